@@ -1,0 +1,91 @@
+#pragma once
+// Cursors over one block of bytes already in memory: little-endian numbers, zero-terminated
+// texts and text lines. Every read is checked against the bytes that remain; a read past the end
+// calls the reader's overrun handler, which throws the exception of the layer that reads
+// (KezDbException 2005 unless the reader's user chooses another).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kez {
+
+class ByteReader {
+public:
+    // Must throw. Gets the position of the read, the bytes wanted and the block length.
+    using OverrunHandler = void (*)(size_t position, size_t wanted, size_t length);
+
+    ByteReader() = default;
+    explicit ByteReader(std::vector<std::uint8_t> bytes) { init(std::move(bytes)); }
+    virtual ~ByteReader() = default;
+
+    // Adopts the bytes; the cursor goes to the start.
+    void init(std::vector<std::uint8_t> bytes);
+    void init(const void* bytes, size_t length);
+    // A deep copy with the cursor at the same distance from the start.
+    void copy(const ByteReader& other);
+    // Adopts a text (kept with its terminating zero).
+    void attach(const std::string& text);
+
+    ByteReader& readByte(std::uint8_t& value);
+    ByteReader& readShort(std::int16_t& value);
+    ByteReader& readUShort(std::uint16_t& value);
+    ByteReader& readInt(std::int32_t& value);
+    ByteReader& readUInt(std::uint32_t& value);
+    ByteReader& readBytes(void* buffer, size_t n);
+    // The zero-terminated text at the cursor; the cursor moves past the terminator. A text
+    // without a terminator inside the block is an overrun.
+    ByteReader& readString(std::string& value);
+    ByteReader& skip(size_t n);
+
+    size_t position() const { return cursor_; }
+    void seek(size_t offset);
+    size_t length() const { return bytes_.size(); }
+    size_t remaining() const { return bytes_.size() - cursor_; }
+    const std::uint8_t* data() const { return bytes_.data(); }
+    const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+
+    void setOverrunHandler(OverrunHandler handler) { overrun_ = handler; }
+
+protected:
+    // Checks that n bytes remain at the cursor.
+    void need(size_t n) const;
+    [[noreturn]] void overrun(size_t wanted) const;
+
+    std::vector<std::uint8_t> bytes_;
+    size_t cursor_ = 0;
+    OverrunHandler overrun_ = nullptr;
+};
+
+// Lines of a zero-terminated text; numbers in the reader's radix (10 or 16).
+class TextReader : public ByteReader {
+public:
+    TextReader() = default;
+    explicit TextReader(const std::string& text, int radix = 10) : radix_(radix) { attach(text); }
+
+    void setRadix(int radix) { radix_ = radix; }
+    int radix() const { return radix_; }
+
+    // The character before the next line feed; the cursor moves past the line feed. Without a
+    // line feed nothing changes and false is answered.
+    bool readLineChar(char& value);
+    // The line up to the next line feed as an unsigned number in the radix (at most 23
+    // characters are converted). Without a line feed nothing changes and false is answered.
+    bool readNumber(std::int32_t& value);
+    // n characters (n = 0: up to and including the next line feed); a final line feed is dropped.
+    // n larger than what remains is an overrun.
+    bool readText(std::string& value, size_t n);
+    bool readLine(std::string& value) { return readText(value, 0); }
+
+private:
+    // Index of the next line feed inside the text, or npos.
+    size_t nextLineFeed() const;
+    size_t textEnd() const;
+
+    int radix_ = 10;
+};
+
+// printf-style formatting of a short number text: the result is cut to 19 characters.
+std::string format20(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace kez

@@ -1,0 +1,104 @@
+#include "data/DataFolders.h"
+
+#include <mutex>
+#include <stdexcept>
+
+#include "platform/os/Paths.h"
+#include "shell/settings/ProfileFunctions.h"
+
+namespace kez {
+
+namespace {
+
+struct FolderRow {
+    int kind;
+    const char* key;
+    const char* defaultFolder;
+};
+
+constexpr FolderRow kFolders[] = {
+    {EstimateFolder, "Estimate", "\\estimate"},
+    {AnnotationFolder, "Annotation", "\\annotate"},
+    {CacheFolder, "Cache", "\\cache"},
+    {CustomItemsFolder, "CustomItems", "\\estimate"},
+    {LocalDataFolder, "LocalData", ""},
+};
+
+const FolderRow* rowOf(int kind)
+{
+    for (const auto& row : kFolders)
+        if (row.kind == kind)
+            return &row;
+    return nullptr;
+}
+
+std::mutex baseMutex;
+std::string baseFolder;
+
+// Creates every folder along the path that does not exist; failures are left to the callers that
+// open files there.
+void createFolders(const std::string& folder)
+{
+    for (size_t i = 1; i < folder.size(); ++i) {
+        if (folder[i] != '\\' && folder[i] != '/')
+            continue;
+        std::string prefix = folder.substr(0, i);
+        if (!prefix.empty() && prefix.back() != ':' && !platform::folderExists(prefix))
+            CreateDirectoryA(prefix.c_str(), nullptr);
+    }
+    char last = folder.empty() ? '\\' : folder.back();
+    if (last != '\\' && last != '/' && !platform::folderExists(folder))
+        CreateDirectoryA(folder.c_str(), nullptr);
+}
+
+}  // namespace
+
+std::string dataBaseFolder()
+{
+    std::lock_guard lock(baseMutex);
+    if (baseFolder.empty()) {
+        char buffer[MAX_PATH];
+        DWORD n = GetCurrentDirectoryA(sizeof buffer, buffer);
+        if (n > 0 && n < sizeof buffer)
+            baseFolder = buffer;
+    }
+    return baseFolder;
+}
+
+void setDataBaseFolder(const std::string& folder)
+{
+    std::lock_guard lock(baseMutex);
+    baseFolder = folder;
+}
+
+std::string dataDirectory(int kind)
+{
+    std::string base = dataBaseFolder();
+    const FolderRow* row = rowOf(kind);
+    if (!row)
+        return {};
+    std::string folder = getProfileString("Directories", row->key, "");
+    if (folder.empty())
+        folder = base + row->defaultFolder;
+    if (!platform::folderExists(folder))
+        createFolders(folder);
+    return folder;
+}
+
+std::string dataFilePath(int kind, const std::string& fileName)
+{
+    if (!rowOf(kind))
+        throw std::invalid_argument("no data folder of this kind");
+    std::string folder = dataDirectory(kind);
+    if (folder.empty() || (folder.back() != '\\' && folder.back() != '/'))
+        folder += '\\';
+    return folder + fileName;
+}
+
+void setDataDirectory(int kind, const std::string& folder)
+{
+    if (const FolderRow* row = rowOf(kind))
+        writeProfileString("Directories", row->key, folder);
+}
+
+}  // namespace kez

@@ -1,0 +1,29 @@
+#pragma once
+// The program's own folders by kind, named by the settings section "Directories" with defaults
+// below the base folder (the working folder, which start-up makes the installation folder).
+
+#include <string>
+
+namespace kez {
+
+enum DataFolderKind {
+    EstimateFolder = 0,
+    AnnotationFolder = 1,
+    CacheFolder = 2,
+    CustomItemsFolder = 4,
+    LocalDataFolder = 5,
+};
+
+// The folder of a kind, created when missing; empty for a kind without a folder.
+std::string dataDirectory(int kind);
+// The kind's folder, a '\' unless it ends in one, and the name; std::invalid_argument for a kind
+// without a folder.
+std::string dataFilePath(int kind, const std::string& fileName);
+// Stores a folder for the kind in "Directories"; a kind without a folder writes nothing.
+void setDataDirectory(int kind, const std::string& folder);
+
+// The base folder (the working folder when first needed). Tests and tools may set it.
+std::string dataBaseFolder();
+void setDataBaseFolder(const std::string& folder);
+
+}  // namespace kez

@@ -1,0 +1,145 @@
+#include "data/FilePtr.h"
+
+#include <cstring>
+
+#include "data/KezException.h"
+#include "platform/os/Paths.h"
+
+namespace kez {
+
+namespace {
+constexpr int kFileError = 2018;
+}
+
+FilePtr::FilePtr(const std::string& path, const char* mode) { open(path, mode); }
+
+FilePtr::~FilePtr()
+{
+    if (stream_)
+        std::fclose(stream_);
+}
+
+void FilePtr::fail(const char* step) const { throw FileException(kFileError, step, path_); }
+
+void FilePtr::open(const std::string& path, const char* mode)
+{
+    if (stream_) {
+        std::fclose(stream_);
+        stream_ = nullptr;
+    }
+    path_ = path;
+    stream_ = platform::openFile(path, mode);
+    if (!stream_)
+        fail("opening");
+}
+
+void FilePtr::seek(long offset)
+{
+    if (!stream_ || offset < 0 || std::fseek(stream_, offset, SEEK_SET) != 0)
+        fail("seeking");
+}
+
+void FilePtr::read(void* buffer, size_t n)
+{
+    if (!stream_ || n == 0 || std::fread(buffer, n, 1, stream_) != 1)
+        fail("reading bytes");
+}
+
+void FilePtr::readInt(std::int32_t& value)
+{
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) {
+        int c = stream_ ? std::fgetc(stream_) : EOF;
+        std::uint32_t byte = c == EOF ? 0xFFu : static_cast<std::uint32_t>(c);
+        v |= byte << (8 * i);
+    }
+    value = static_cast<std::int32_t>(v);
+}
+
+long FilePtr::tell() const { return stream_ ? std::ftell(stream_) : -1; }
+
+long FilePtr::size() const
+{
+    auto n = platform::fileSize(path_);
+    if (!n)
+        fail("statting file");
+    return static_cast<long>(*n);
+}
+
+BlockCache::BlockCache(BuffFilePtr& owner, size_t blockSize, size_t count)
+    : owner_(owner), blockSize_(blockSize)
+{
+    for (size_t i = 0; i < count; ++i) {
+        Block block;
+        block.bytes.resize(blockSize);
+        blocks_.push_back(std::move(block));
+    }
+}
+
+const BlockCache::Block& BlockCache::find(long position)
+{
+    for (auto it = blocks_.begin(); it != blocks_.end(); ++it) {
+        if (!it->valid) {
+            // A never-loaded block is filled before any valid block is replaced.
+            blocks_.splice(blocks_.end(), blocks_, it);
+            break;
+        }
+        if (it->offset <= position && position < it->offset + static_cast<long>(blockSize_)) {
+            blocks_.splice(blocks_.begin(), blocks_, it);
+            return blocks_.front();
+        }
+    }
+    return load(position);
+}
+
+BlockCache::Block& BlockCache::load(long position)
+{
+    auto victim = std::prev(blocks_.end());
+    long remembered = owner_.tell();
+    long start = position & ~static_cast<long>(blockSize_ - 1);
+    owner_.FilePtr::seek(start);
+    long fileLength = owner_.size();
+    long n = std::min(static_cast<long>(blockSize_), fileLength - start);
+    if (n <= 0)
+        owner_.failRead();
+    victim->valid = false;
+    owner_.readRaw(victim->bytes.data(), static_cast<size_t>(n));
+    victim->valid = true;
+    victim->offset = start;
+    victim->length = static_cast<size_t>(n);
+    ++loads_;
+    owner_.FilePtr::seek(remembered);
+    blocks_.splice(blocks_.begin(), blocks_, victim);
+    return blocks_.front();
+}
+
+BuffFilePtr::BuffFilePtr(const std::string& path, size_t blockSize, size_t blockCount,
+                         size_t largestCachedRead)
+    : FilePtr(path, "rb"),
+      largestCachedRead_(largestCachedRead),
+      cache_(std::make_unique<BlockCache>(*this, blockSize, blockCount))
+{
+}
+
+void BuffFilePtr::read(void* buffer, size_t n)
+{
+    if (n > largestCachedRead_) {
+        FilePtr::read(buffer, n);
+        return;
+    }
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    while (n > 0) {
+        long position = tell();
+        const auto& block = cache_->find(position);
+        size_t d = static_cast<size_t>(position - block.offset);
+        size_t k = std::min(n, cache_->blockSize() - d);
+        if (d + k > block.length)
+            failRead();  // past the end of the file
+        std::memcpy(out, block.bytes.data() + d, k);
+        seek(position + static_cast<long>(k));
+        out += k;
+        n -= k;
+    }
+}
+
+}  // namespace kez

@@ -1,0 +1,94 @@
+#pragma once
+// File access for the data layer. FilePtr throws FileException (code 2018) with the failing step
+// and the path; BuffFilePtr serves small reads from a cache of fixed-size blocks, as every
+// data-base file on a data location is read.
+
+#include <cstdint>
+#include <cstdio>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kez {
+
+class FilePtr {
+public:
+    FilePtr() = default;
+    FilePtr(const std::string& path, const char* mode);
+    virtual ~FilePtr();
+    FilePtr(const FilePtr&) = delete;
+    FilePtr& operator=(const FilePtr&) = delete;
+
+    void open(const std::string& path, const char* mode);
+    virtual void seek(long offset);
+    // Exactly n bytes; anything short, n = 0 included, fails with "reading bytes".
+    void read(void* buffer, size_t n);
+    // Four single-byte reads, least significant first; a byte past the end reads as 0xFF.
+    void readInt(std::int32_t& value);
+    long tell() const;
+    // The file's length from the file system, by path.
+    long size() const;
+
+    const std::string& path() const { return path_; }
+    bool isOpen() const { return stream_ != nullptr; }
+
+protected:
+    [[noreturn]] void fail(const char* step) const;
+
+    std::FILE* stream_ = nullptr;
+    std::string path_;
+};
+
+class BuffFilePtr;
+
+// Fixed-size blocks of one file in most-recently-used order.
+class BlockCache {
+public:
+    struct Block {
+        bool valid = false;
+        long offset = 0;     // a multiple of the block size
+        size_t length = 0;   // bytes loaded (short for the file's last block)
+        std::vector<std::uint8_t> bytes;
+    };
+
+    BlockCache(BuffFilePtr& owner, size_t blockSize, size_t count);
+
+    // The block that holds the position, loaded if need be, now at the head of the list.
+    const Block& find(long position);
+    size_t blockSize() const { return blockSize_; }
+    // Number of block loads so far (for tests and statistics).
+    size_t loads() const { return loads_; }
+
+private:
+    Block& load(long position);
+
+    BuffFilePtr& owner_;
+    size_t blockSize_;
+    std::list<Block> blocks_;  // head: most recently used
+    size_t loads_ = 0;
+};
+
+class BuffFilePtr : public FilePtr {
+public:
+    // Opens the path read-only; blockSize must be a power of two.
+    BuffFilePtr(const std::string& path, size_t blockSize, size_t blockCount,
+                size_t largestCachedRead);
+    ~BuffFilePtr() override = default;
+
+    // Reads n bytes at the current position; reads up to the largest cached read come from the
+    // cache, longer ones straight from the file. Bytes past the end of the file fail the read.
+    void read(void* buffer, size_t n);
+
+    const BlockCache& cache() const { return *cache_; }
+
+private:
+    friend class BlockCache;
+    void readRaw(void* buffer, size_t n) { FilePtr::read(buffer, n); }
+    [[noreturn]] void failRead() const { fail("reading bytes"); }
+
+    size_t largestCachedRead_;
+    std::unique_ptr<BlockCache> cache_;
+};
+
+}  // namespace kez

@@ -1,0 +1,471 @@
+#include "platform/os/Profile.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <sys/stat.h>
+
+#include "platform/os/AtomicFile.h"
+#include "platform/os/LastError.h"
+#include "platform/os/Paths.h"
+#include "platform/os/Text.h"
+
+namespace platform {
+
+namespace {
+
+// One line of the file as it stands; lines keep their text so a write changes only its own line.
+struct Line {
+    enum Kind { Other, Section, Entry } kind = Other;
+    std::string text;   // the line without its line end
+    std::string name;   // section or key name
+    std::string value;  // entry value, blanks and quotes removed
+};
+
+struct Document {
+    std::vector<Line> lines;
+    bool crlf = true;
+
+    static std::string stripQuotes(std::string_view v)
+    {
+        if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+            v = v.substr(1, v.size() - 2);
+        return std::string(v);
+    }
+
+    static Line classify(std::string text)
+    {
+        Line line;
+        std::string_view t = trim(text);
+        if (!t.empty() && t.front() == '[') {
+            size_t close = t.find(']');
+            if (close != std::string_view::npos) {
+                line.kind = Line::Section;
+                line.name = std::string(trim(t.substr(1, close - 1)));
+            }
+        } else if (!t.empty() && t.front() != ';') {
+            size_t eq = t.find('=');
+            line.kind = Line::Entry;
+            if (eq == std::string_view::npos) {
+                line.name = std::string(t);
+            } else {
+                line.name = std::string(trim(t.substr(0, eq)));
+                line.value = stripQuotes(trim(t.substr(eq + 1)));
+            }
+        }
+        line.text = std::move(text);
+        return line;
+    }
+
+    void parse(std::string_view bytes)
+    {
+        lines.clear();
+        crlf = bytes.empty() || bytes.find("\r\n") != std::string_view::npos;
+        size_t pos = 0;
+        while (pos < bytes.size()) {
+            size_t end = bytes.find('\n', pos);
+            if (end == std::string_view::npos)
+                end = bytes.size();
+            std::string text(bytes.substr(pos, end - pos));
+            if (!text.empty() && text.back() == '\r')
+                text.pop_back();
+            lines.push_back(classify(std::move(text)));
+            pos = end + 1;
+        }
+    }
+
+    std::string serialize() const
+    {
+        std::string out;
+        for (const auto& line : lines) {
+            out += line.text;
+            out += crlf ? "\r\n" : "\n";
+        }
+        return out;
+    }
+
+    // Index of the first line of a section's header, or npos.
+    size_t findSection(std::string_view section) const
+    {
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].kind == Line::Section && equalsIgnoreCase(lines[i].name, section))
+                return i;
+        return std::string::npos;
+    }
+
+    // One past the last line of the section that starts at header.
+    size_t sectionEnd(size_t header) const
+    {
+        size_t i = header + 1;
+        while (i < lines.size() && lines[i].kind != Line::Section)
+            ++i;
+        return i;
+    }
+
+    size_t findEntry(size_t header, std::string_view key) const
+    {
+        size_t end = sectionEnd(header);
+        for (size_t i = header + 1; i < end; ++i)
+            if (lines[i].kind == Line::Entry && equalsIgnoreCase(lines[i].name, key))
+                return i;
+        return std::string::npos;
+    }
+};
+
+std::mutex profileMutex;
+
+std::optional<std::string> resolveFile(const char* fileName)
+{
+    std::string name = fileName ? fileName : "";
+    if (name.empty())
+        name = "win.ini";
+    if (name.find_first_of("\\/") == std::string::npos)
+        return windowsFolder() + "/" + name;
+    return hostPath(name);
+}
+
+bool load(const std::string& hostFile, Document& doc)
+{
+    std::string bytes;
+    if (!readWholeFile(hostFile, bytes)) {
+        doc.parse("");
+        return false;
+    }
+    doc.parse(bytes);
+    return true;
+}
+
+DWORD copyValue(const std::string& text, char* buffer, DWORD size)
+{
+    if (!buffer || size == 0)
+        return 0;
+    size_t n = std::min<size_t>(text.size(), size - 1);
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+    return static_cast<DWORD>(n);
+}
+
+// Names, each followed by a zero, then one more zero; cut to the buffer as Windows does.
+DWORD copyList(const std::vector<std::string>& names, char* buffer, DWORD size)
+{
+    if (!buffer || size == 0)
+        return 0;
+    if (size == 1) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    DWORD pos = 0;
+    for (const auto& name : names) {
+        for (char c : name) {
+            if (pos + 2 >= size) {
+                buffer[pos] = '\0';
+                buffer[pos + 1] = '\0';
+                return size - 2;
+            }
+            buffer[pos++] = c;
+        }
+        if (pos + 2 >= size) {
+            buffer[pos] = '\0';
+            buffer[pos + 1] = '\0';
+            return size - 2;
+        }
+        buffer[pos++] = '\0';
+    }
+    buffer[pos] = '\0';
+    return pos;
+}
+
+std::optional<std::string> readEntry(const std::string& hostFile, std::string_view section,
+                                     std::string_view key)
+{
+    std::lock_guard guard(profileMutex);
+    FileLock lock(hostFile + ".lock", FileLock::Mode::Shared);
+    Document doc;
+    load(hostFile, doc);
+    size_t header = doc.findSection(section);
+    if (header == std::string::npos)
+        return std::nullopt;
+    size_t entry = doc.findEntry(header, key);
+    if (entry == std::string::npos)
+        return std::nullopt;
+    return doc.lines[entry].value;
+}
+
+// Applies one change: value null deletes the key, key null deletes the section.
+bool writeEntry(const std::string& hostFile, std::string_view section, const char* key,
+                const char* value)
+{
+    std::lock_guard guard(profileMutex);
+    FileLock lock(hostFile + ".lock", FileLock::Mode::Exclusive);
+    if (!lock.locked()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    Document doc;
+    bool existed = load(hostFile, doc);
+    size_t header = doc.findSection(section);
+    if (!key) {
+        if (header == std::string::npos)
+            return true;
+        doc.lines.erase(doc.lines.begin() + static_cast<long>(header),
+                        doc.lines.begin() + static_cast<long>(doc.sectionEnd(header)));
+    } else if (!value) {
+        if (header == std::string::npos)
+            return true;
+        size_t entry = doc.findEntry(header, key);
+        if (entry == std::string::npos)
+            return true;
+        doc.lines.erase(doc.lines.begin() + static_cast<long>(entry));
+    } else {
+        Line line = Document::classify(std::string(key) + "=" + value);
+        if (header == std::string::npos) {
+            if (!doc.lines.empty() && !trim(doc.lines.back().text).empty())
+                doc.lines.push_back(Document::classify(""));
+            doc.lines.push_back(Document::classify("[" + std::string(section) + "]"));
+            doc.lines.push_back(std::move(line));
+        } else if (size_t entry = doc.findEntry(header, key); entry != std::string::npos) {
+            // The key keeps the spelling the file gave it.
+            doc.lines[entry] = Document::classify(doc.lines[entry].name + "=" + value);
+        } else {
+            // After the section's last non-blank line.
+            size_t at = doc.sectionEnd(header);
+            while (at > header + 1 && trim(doc.lines[at - 1].text).empty())
+                --at;
+            doc.lines.insert(doc.lines.begin() + static_cast<long>(at), std::move(line));
+        }
+    }
+    (void)existed;
+    if (!writeFileAtomically(hostFile, doc.serialize())) {
+        SetLastError(static_cast<DWORD>(win32ErrorFromErrno(errno)));
+        return false;
+    }
+    return true;
+}
+
+Document loadShared(const std::string& hostFile)
+{
+    std::lock_guard guard(profileMutex);
+    FileLock lock(hostFile + ".lock", FileLock::Mode::Shared);
+    Document doc;
+    load(hostFile, doc);
+    return doc;
+}
+
+std::vector<std::string> sectionNames(const Document& doc)
+{
+    std::vector<std::string> names;
+    for (const auto& line : doc.lines)
+        if (line.kind == Line::Section)
+            names.push_back(line.name);
+    return names;
+}
+
+std::vector<std::string> keyNames(const Document& doc, std::string_view section)
+{
+    std::vector<std::string> names;
+    size_t header = doc.findSection(section);
+    if (header == std::string::npos)
+        return names;
+    size_t end = doc.sectionEnd(header);
+    for (size_t i = header + 1; i < end; ++i)
+        if (doc.lines[i].kind == Line::Entry)
+            names.push_back(doc.lines[i].name);
+    return names;
+}
+
+}  // namespace
+
+std::string windowsFolder()
+{
+    if (const char* env = std::getenv("KEZ_WINDIR"); env && *env)
+        return env;
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::string(home) + "/.config";
+    else
+        base = "/tmp";
+    std::string folder = base + "/kez/windows";
+    ::mkdir((base + "/kez").c_str(), 0755);
+    ::mkdir(folder.c_str(), 0755);
+    return folder;
+}
+
+int parseProfileInt(const std::string& text)
+{
+    const char* p = text.c_str();
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    bool negative = false;
+    if (*p == '-' || *p == '+')
+        negative = *p++ == '-';
+    int base = 10;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+        base = 16;
+        p += 2;
+    }
+    unsigned long long value = 0;
+    for (;; ++p) {
+        int digit;
+        if (*p >= '0' && *p <= '9')
+            digit = *p - '0';
+        else if (base == 16 && *p >= 'a' && *p <= 'f')
+            digit = *p - 'a' + 10;
+        else if (base == 16 && *p >= 'A' && *p <= 'F')
+            digit = *p - 'A' + 10;
+        else
+            break;
+        value = (value * static_cast<unsigned>(base) + static_cast<unsigned>(digit)) & 0xFFFFFFFFull;
+    }
+    auto result = static_cast<std::uint32_t>(value);
+    if (negative)
+        result = 0u - result;
+    return static_cast<int>(result);
+}
+
+std::optional<std::string> ProfileFile::read(const std::string& section,
+                                             const std::string& key) const
+{
+    auto host = resolveFile(fileName_.c_str());
+    if (!host)
+        return std::nullopt;
+    return readEntry(*host, section, key);
+}
+
+std::string ProfileFile::readString(const std::string& section, const std::string& key,
+                                    const std::string& defaultValue) const
+{
+    return read(section, key).value_or(defaultValue);
+}
+
+int ProfileFile::readInt(const std::string& section, const std::string& key,
+                         int defaultValue) const
+{
+    auto value = read(section, key);
+    if (!value || value->empty())
+        return defaultValue;
+    return parseProfileInt(*value);
+}
+
+bool ProfileFile::write(const std::string& section, const std::string& key,
+                        const std::string& value)
+{
+    auto host = resolveFile(fileName_.c_str());
+    return host && writeEntry(*host, section, key.c_str(), value.c_str());
+}
+
+bool ProfileFile::removeKey(const std::string& section, const std::string& key)
+{
+    auto host = resolveFile(fileName_.c_str());
+    return host && writeEntry(*host, section, key.c_str(), nullptr);
+}
+
+bool ProfileFile::removeSection(const std::string& section)
+{
+    auto host = resolveFile(fileName_.c_str());
+    return host && writeEntry(*host, section, nullptr, nullptr);
+}
+
+std::vector<std::string> ProfileFile::sections() const
+{
+    auto host = resolveFile(fileName_.c_str());
+    return host ? sectionNames(loadShared(*host)) : std::vector<std::string>{};
+}
+
+std::vector<std::string> ProfileFile::keys(const std::string& section) const
+{
+    auto host = resolveFile(fileName_.c_str());
+    return host ? keyNames(loadShared(*host), section) : std::vector<std::string>{};
+}
+
+}  // namespace platform
+
+using namespace platform;
+
+DWORD GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue,
+                               char* buffer, DWORD size, const char* fileName)
+{
+    if (!buffer || size == 0)
+        return 0;
+    auto host = resolveFile(fileName);
+    if (!section || !key) {
+        if (!host)
+            return copyList({}, buffer, size);
+        Document doc = loadShared(*host);
+        return copyList(section ? keyNames(doc, section) : sectionNames(doc), buffer, size);
+    }
+    std::optional<std::string> value;
+    if (host)
+        value = readEntry(*host, section, key);
+    if (!value) {
+        std::string fallback = defaultValue ? defaultValue : "";
+        while (!fallback.empty() && fallback.back() == ' ')
+            fallback.pop_back();
+        return copyValue(fallback, buffer, size);
+    }
+    return copyValue(*value, buffer, size);
+}
+
+UINT GetPrivateProfileIntA(const char* section, const char* key, INT defaultValue,
+                           const char* fileName)
+{
+    if (!section || !key)
+        return static_cast<UINT>(defaultValue);
+    return static_cast<UINT>(ProfileFile(fileName ? fileName : "win.ini")
+                                 .readInt(section, key, defaultValue));
+}
+
+BOOL WritePrivateProfileStringA(const char* section, const char* key, const char* value,
+                                const char* fileName)
+{
+    if (!section)
+        return key || value ? FALSE : TRUE;  // all null only flushes the cache
+    auto host = resolveFile(fileName);
+    if (!host)
+        return FALSE;
+    return writeEntry(*host, section, key, value) ? TRUE : FALSE;
+}
+
+DWORD GetPrivateProfileSectionA(const char* section, char* buffer, DWORD size,
+                                const char* fileName)
+{
+    auto host = resolveFile(fileName);
+    std::vector<std::string> lines;
+    if (host && section) {
+        Document doc = loadShared(*host);
+        size_t header = doc.findSection(section);
+        if (header != std::string::npos) {
+            size_t end = doc.sectionEnd(header);
+            for (size_t i = header + 1; i < end; ++i)
+                if (doc.lines[i].kind == Line::Entry)
+                    lines.emplace_back(trim(doc.lines[i].text));
+        }
+    }
+    return copyList(lines, buffer, size);
+}
+
+DWORD GetProfileStringA(const char* section, const char* key, const char* defaultValue,
+                        char* buffer, DWORD size)
+{
+    return GetPrivateProfileStringA(section, key, defaultValue, buffer, size, "win.ini");
+}
+
+UINT GetProfileIntA(const char* section, const char* key, INT defaultValue)
+{
+    return GetPrivateProfileIntA(section, key, defaultValue, "win.ini");
+}
+
+BOOL WriteProfileStringA(const char* section, const char* key, const char* value)
+{
+    return WritePrivateProfileStringA(section, key, value, "win.ini");
+}
+
+UINT GetWindowsDirectoryA(char* buffer, UINT size)
+{
+    std::string folder = windowsFolder();
+    if (!buffer || size <= folder.size())
+        return static_cast<UINT>(folder.size() + 1);
+    std::memcpy(buffer, folder.c_str(), folder.size() + 1);
+    return static_cast<UINT>(folder.size());
+}

@@ -1,0 +1,280 @@
+#include "platform/os/System.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+#include "platform/os/AtomicFile.h"
+#include "platform/os/LastError.h"
+#include "platform/os/Paths.h"
+#include "platform/os/Registry.h"
+#include "platform/os/Text.h"
+
+namespace platform {
+
+namespace {
+
+struct ErrorText {
+    DWORD code;
+    const char* text;
+};
+
+constexpr ErrorText kErrorTexts[] = {
+    {0, "The operation completed successfully."},
+    {1, "Incorrect function."},
+    {2, "The system cannot find the file specified."},
+    {3, "The system cannot find the path specified."},
+    {5, "Access is denied."},
+    {6, "The handle is invalid."},
+    {8, "Not enough storage is available to process this command."},
+    {13, "The data is invalid."},
+    {18, "There are no more files."},
+    {21, "The device is not ready."},
+    {29, "The system cannot write to the specified device."},
+    {30, "The system cannot read from the specified device."},
+    {32, "The process cannot access the file because it is being used by another process."},
+    {33, "The process cannot access the file because another process has locked a portion of "
+         "the file."},
+    {38, "Reached the end of the file."},
+    {50, "The request is not supported."},
+    {53, "The network path was not found."},
+    {80, "The file exists."},
+    {87, "The parameter is incorrect."},
+    {112, "There is not enough space on the disk."},
+    {122, "The data area passed to a system call is too small."},
+    {123, "The filename, directory name, or volume label syntax is incorrect."},
+    {145, "The directory is not empty."},
+    {161, "The specified path is invalid."},
+    {183, "Cannot create a file when that file already exists."},
+    {234, "More data is available."},
+    {259, "No more data is available."},
+    {267, "The directory name is invalid."},
+    {1009, "The configuration registry database is corrupt."},
+    {1010, "The configuration registry key is invalid."},
+    {1011, "The configuration registry key could not be opened."},
+    {1012, "The configuration registry key could not be read."},
+    {1013, "The configuration registry key could not be written."},
+    {1018, "Illegal operation attempted on a registry key that has been marked for deletion."},
+};
+
+bool readFileVersionBlock(const char* fileName, std::string& block)
+{
+    auto host = hostPath(fileName ? fileName : "");
+    std::string bytes;
+    if (!host || !readWholeFile(*host, bytes)) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return false;
+    }
+    // The block: WORD length, WORD value length, WORD type, L"VS_VERSION_INFO", padding, then
+    // VS_FIXEDFILEINFO.
+    static const char key[] = "V\0S\0_\0V\0E\0R\0S\0I\0O\0N\0_\0I\0N\0F\0O\0\0";
+    std::string_view needle(key, sizeof key);  // includes the wide terminator
+    for (size_t at = bytes.find(needle, 6); at != std::string::npos;
+         at = bytes.find(needle, at + 1)) {
+        size_t start = at - 6;
+        size_t length = static_cast<unsigned char>(bytes[start]) |
+                        (static_cast<size_t>(static_cast<unsigned char>(bytes[start + 1])) << 8);
+        size_t fixed = start + ((at - start + needle.size() + 3) & ~size_t{3});
+        if (length < fixed - start + sizeof(VS_FIXEDFILEINFO) || start + length > bytes.size())
+            continue;
+        DWORD signature;
+        std::memcpy(&signature, bytes.data() + fixed, 4);
+        if (signature != VS_FFI_SIGNATURE)
+            continue;
+        block = bytes.substr(start, length);
+        return true;
+    }
+    SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
+    return false;
+}
+
+}  // namespace
+
+std::string systemErrorText(DWORD code)
+{
+    for (const auto& e : kErrorTexts)
+        if (e.code == code)
+            return e.text;
+    return {};
+}
+
+std::string makeVersionInfoBlock(WORD major, WORD minor, WORD build, WORD revision)
+{
+    std::string block(6, '\0');
+    for (char c : std::string_view("VS_VERSION_INFO")) {
+        block += c;
+        block += '\0';
+    }
+    block.append(2, '\0');
+    while (block.size() % 4)
+        block += '\0';
+    VS_FIXEDFILEINFO info{};
+    info.dwSignature = VS_FFI_SIGNATURE;
+    info.dwStrucVersion = 0x00010000;
+    info.dwFileVersionMS = (DWORD{major} << 16) | minor;
+    info.dwFileVersionLS = (DWORD{build} << 16) | revision;
+    info.dwProductVersionMS = info.dwFileVersionMS;
+    info.dwProductVersionLS = info.dwFileVersionLS;
+    info.dwFileOS = 0x40004;  // VOS_NT_WINDOWS32
+    info.dwFileType = 1;      // VFT_APP
+    block.append(reinterpret_cast<const char*>(&info), sizeof info);
+    auto length = static_cast<WORD>(block.size());
+    block[0] = static_cast<char>(length & 0xFF);
+    block[1] = static_cast<char>(length >> 8);
+    block[2] = static_cast<char>(sizeof info);
+    block[3] = 0;
+    return block;
+}
+
+}  // namespace platform
+
+BOOL GetVersionExA(OSVERSIONINFOA* info)
+{
+    if (!info || (info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOA) &&
+                  info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOEXA))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    info->dwMajorVersion = 5;
+    info->dwMinorVersion = 1;
+    info->dwBuildNumber = 2600;
+    info->dwPlatformId = VER_PLATFORM_WIN32_NT;
+    std::snprintf(info->szCSDVersion, sizeof info->szCSDVersion, "Service Pack 3");
+    if (info->dwOSVersionInfoSize == sizeof(OSVERSIONINFOEXA)) {
+        auto* ex = reinterpret_cast<OSVERSIONINFOEXA*>(info);
+        ex->wServicePackMajor = 3;
+        ex->wServicePackMinor = 0;
+        ex->wSuiteMask = 0;
+        ex->wProductType = 1;  // workstation
+        ex->wReserved = 0;
+    }
+    return TRUE;
+}
+
+DWORD FormatMessageA(DWORD flags, const void*, DWORD messageId, DWORD, char* buffer, DWORD size,
+                     void*)
+{
+    if (!(flags & FORMAT_MESSAGE_FROM_SYSTEM) || !buffer || size == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::string text = platform::systemErrorText(messageId);
+    if (text.empty()) {
+        SetLastError(ERROR_MR_MID_NOT_FOUND);
+        return 0;
+    }
+    text += "\r\n";
+    if (size <= text.size()) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return static_cast<DWORD>(text.size());
+}
+
+BOOL GetComputerNameA(char* buffer, DWORD* size)
+{
+    if (!buffer || !size) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    std::string name;
+    if (const char* env = std::getenv("KEZ_COMPUTERNAME"); env && *env) {
+        name = env;
+    } else {
+        char host[256] = {};
+        ::gethostname(host, sizeof host - 1);
+        name = host;
+        name = name.substr(0, name.find('.'));
+    }
+    name = platform::toUpper(name.substr(0, MAX_COMPUTERNAME_LENGTH));
+    if (*size <= name.size()) {
+        *size = static_cast<DWORD>(name.size() + 1);
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    std::memcpy(buffer, name.c_str(), name.size() + 1);
+    *size = static_cast<DWORD>(name.size());
+    return TRUE;
+}
+
+DWORD GetFileVersionInfoSizeA(const char* fileName, DWORD* handle)
+{
+    if (handle)
+        *handle = 0;
+    std::string block;
+    if (!platform::readFileVersionBlock(fileName, block))
+        return 0;
+    return static_cast<DWORD>(block.size());
+}
+
+BOOL GetFileVersionInfoA(const char* fileName, DWORD, DWORD length, void* data)
+{
+    std::string block;
+    if (!data || !platform::readFileVersionBlock(fileName, block))
+        return FALSE;
+    std::memcpy(data, block.data(), std::min<size_t>(length, block.size()));
+    return length >= block.size() ? TRUE : FALSE;
+}
+
+BOOL VerQueryValueA(const void* block, const char* subBlock, void** buffer, UINT* length)
+{
+    if (!block || !subBlock || !buffer || !length || std::strcmp(subBlock, "\\") != 0)
+        return FALSE;
+    const auto* bytes = static_cast<const unsigned char*>(block);
+    size_t total = bytes[0] | (static_cast<size_t>(bytes[1]) << 8);
+    constexpr size_t kFixedOffset = 40;  // header, L"VS_VERSION_INFO" and padding
+    if (total < kFixedOffset + sizeof(VS_FIXEDFILEINFO))
+        return FALSE;
+    DWORD signature;
+    std::memcpy(&signature, bytes + kFixedOffset, 4);
+    if (signature != VS_FFI_SIGNATURE)
+        return FALSE;
+    *buffer = const_cast<unsigned char*>(bytes + kFixedOffset);
+    *length = sizeof(VS_FIXEDFILEINFO);
+    return TRUE;
+}
+
+HINSTANCE FindExecutableA(const char* file, const char* directory, char* result)
+{
+    auto code = [](int c) { return reinterpret_cast<HINSTANCE>(static_cast<std::intptr_t>(c)); };
+    if (!file || !result)
+        return code(SE_ERR_FNF);
+    result[0] = '\0';
+    std::string path = file;
+    if (directory && *directory && platform::folderPart(path).empty())
+        path = platform::joinPath(directory, path);
+    if (!platform::fileExists(path))
+        return code(SE_ERR_FNF);
+    std::string name = platform::namePart(path);
+    auto dot = name.rfind('.');
+    if (dot == std::string::npos)
+        return code(SE_ERR_NOASSOC);
+    const std::string classes = "HKEY_CLASSES_ROOT\\";
+    auto progId = platform::Registry::readString(classes + name.substr(dot), "");
+    if (!progId || progId->empty())
+        return code(SE_ERR_NOASSOC);
+    auto command = platform::Registry::readString(classes + *progId + "\\shell\\open\\command", "");
+    if (!command || command->empty())
+        return code(SE_ERR_NOASSOC);
+    std::string program;
+    if ((*command)[0] == '"') {
+        program = command->substr(1, command->find('"', 1) - 1);
+    } else {
+        // The executable ends with ".exe", else before its first argument.
+        std::string lower = platform::toLower(*command);
+        size_t end = lower.find(".exe");
+        if (end != std::string::npos)
+            end += 4;
+        else
+            end = std::min(lower.find(" %"), lower.find(" \""));
+        program = command->substr(0, end);
+    }
+    program = std::string(platform::trim(program)).substr(0, MAX_PATH - 1);
+    std::memcpy(result, program.c_str(), program.size() + 1);
+    // The known behaviour of the system call: the path is cut at its first blank, the rest of it
+    // staying in the buffer behind the terminator.
+    if (auto blank = program.find(' '); blank != std::string::npos)
+        result[blank] = '\0';
+    return code(42);
+}

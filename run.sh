@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Sets up a fresh machine, builds, writes a sample installation and runs the main program on it.
+# Usage: ./run.sh [program arguments...]
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/setup.sh build
+cmake --build build --parallel
+sample="$PWD/sample-install"
+rm -rf "$sample"
+build/bin/kezsample "$sample"
+export KEZ_REGISTRY="$sample/registry.reg"
+export KEZ_WINDIR="$sample/windows"
+exec build/bin/kezsettings "$@"

@@ -1,0 +1,89 @@
+#include "shell/settings/ProfileFunctions.h"
+
+#include <mutex>
+
+#include "platform/os/Paths.h"
+#include "platform/os/Profile.h"
+#include "platform/os/Text.h"
+
+namespace kez {
+
+namespace {
+
+std::mutex fileMutex;
+std::string settingsFile;
+
+std::optional<platform::ProfileFile> recorded()
+{
+    std::lock_guard lock(fileMutex);
+    if (settingsFile.empty())
+        return std::nullopt;
+    return platform::ProfileFile(settingsFile);
+}
+
+constexpr size_t kMaxValue = 4095;
+
+}  // namespace
+
+void setProfileFile(const std::string& path)
+{
+    std::lock_guard lock(fileMutex);
+    settingsFile = path;
+}
+
+void clearProfileFile() { setProfileFile(""); }
+
+std::string profileFile()
+{
+    std::lock_guard lock(fileMutex);
+    return settingsFile;
+}
+
+int getProfileInt(const std::string& section, const std::string& key, int defaultValue)
+{
+    auto file = recorded();
+    return file ? file->readInt(section, key, defaultValue) : defaultValue;
+}
+
+std::string getProfileString(const std::string& section, const std::string& key,
+                             const std::string& defaultValue)
+{
+    auto file = recorded();
+    if (!file)
+        return defaultValue;
+    std::string value = file->readString(section, key, defaultValue);
+    if (value.size() > kMaxValue)
+        value.resize(kMaxValue);
+    return value;
+}
+
+int writeProfileInt(const std::string& section, const std::string& key, int value)
+{
+    return writeProfileString(section, key, std::to_string(value));
+}
+
+int writeProfileString(const std::string& section, const std::string& key,
+                       const std::string& value)
+{
+    auto file = recorded();
+    return file && file->write(section, key, value) ? 1 : 0;
+}
+
+int deleteProfileEntry(const std::string& section, const std::string& key)
+{
+    auto file = recorded();
+    return file && file->removeKey(section, key) ? 1 : 0;
+}
+
+std::string settingsFileLocation(const std::string& programFile)
+{
+    std::string name = platform::namePart(programFile);
+    auto dot = name.rfind('.');
+    std::string defaultName = (dot == std::string::npos ? name : name.substr(0, dot)) + ".ini";
+    std::string configured = platform::ProfileFile("win.ini").readString("BRIMOLT", "INIFile", "");
+    if (!configured.empty() && !platform::equalsIgnoreCase(configured, defaultName))
+        return configured;
+    return platform::joinPath(platform::folderPart(programFile), defaultName);
+}
+
+}  // namespace kez

@@ -1,0 +1,29 @@
+#pragma once
+// Every setting of the programs goes through these functions into the settings file ("kez.ini").
+// The file is recorded once at start-up; before that, reads answer their default and writes do
+// nothing. Sections and keys compare without case; a value written is seen by the next read.
+
+#include <optional>
+#include <string>
+
+namespace kez {
+
+int getProfileInt(const std::string& section, const std::string& key, int defaultValue);
+std::string getProfileString(const std::string& section, const std::string& key,
+                             const std::string& defaultValue);
+// Nonzero on success.
+int writeProfileInt(const std::string& section, const std::string& key, int value);
+int writeProfileString(const std::string& section, const std::string& key,
+                       const std::string& value);
+int deleteProfileEntry(const std::string& section, const std::string& key);
+
+// The settings file these functions use; empty until recorded.
+void setProfileFile(const std::string& path);
+void clearProfileFile();
+std::string profileFile();
+
+// Where a program's settings file lies: WIN.INI section "BRIMOLT" key "INIFile" when it is set and
+// differs from the default name; otherwise the program file's name with ".INI" in its folder.
+std::string settingsFileLocation(const std::string& programFile);
+
+}  // namespace kez

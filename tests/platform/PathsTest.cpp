@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/os/LastError.h"
+#include "platform/os/Paths.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using platform::Drive;
+using platform::Drives;
+
+class PathsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_.write("c/KIV/Data/Main.adb", "x");
+        dir_.write("disc1/DATA/main.adb", "disc one");
+        dir_.write("disc2/data/main.adb", "disc two");
+        Drives::define({'C', dir_.file("c"), DRIVE_FIXED, "SYSTEM", 1});
+        Drives::define({'D', dir_.file("disc1"), DRIVE_CDROM, "DISC1", 2});
+    }
+    void TearDown() override
+    {
+        Drives::remove('C');
+        Drives::remove('D');
+    }
+    kez::test::TempDir dir_;
+};
+
+TEST_F(PathsTest, DrivePathsResolveWithoutCase)
+{
+    struct Case {
+        const char* path;
+        std::string host;
+    };
+    const Case cases[] = {
+        {"C:\\kiv\\data\\main.ADB", dir_.file("c/KIV/Data/Main.adb")},
+        {"c:/KIV/./x/../DATA/MAIN.adb", dir_.file("c/KIV/Data/Main.adb")},
+        {"C:\\KIV\\new\\file.txt", dir_.file("c/KIV/new/file.txt")},
+        {"d:\\data\\main.adb", dir_.file("disc1/DATA/main.adb")},
+        {"/tmp\\a", "/tmp/a"},
+    };
+    for (const auto& c : cases) {
+        auto host = platform::hostPath(c.path);
+        ASSERT_TRUE(host) << c.path;
+        EXPECT_EQ(*host, c.host) << c.path;
+    }
+    EXPECT_FALSE(platform::hostPath("Q:\\x"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
+TEST_F(PathsTest, CurrentDirectoryAndRootRelativePaths)
+{
+    ASSERT_TRUE(SetCurrentDirectoryA("c:\\kiv"));
+    char buffer[MAX_PATH];
+    GetCurrentDirectoryA(sizeof buffer, buffer);
+    EXPECT_STREQ(buffer, "C:\\kiv");
+    EXPECT_EQ(platform::fullPath("data\\main.adb"), "C:\\kiv\\data\\main.adb");
+    EXPECT_EQ(platform::fullPath("\\other"), "C:\\other");
+    EXPECT_TRUE(platform::fileExists("data\\main.adb"));
+    SetCurrentDirectoryA(std::filesystem::temp_directory_path().c_str());
+}
+
+TEST_F(PathsTest, SwappingTheDiscChangesFilesAndLabel)
+{
+    char label[32];
+    ASSERT_TRUE(GetVolumeInformationA("D:\\", label, sizeof label, nullptr, nullptr, nullptr,
+                                      nullptr, 0));
+    EXPECT_STREQ(label, "DISC1");
+    EXPECT_EQ(GetDriveTypeA("d:\\"), DRIVE_CDROM);
+
+    ASSERT_TRUE(Drives::ejectDisc('D'));
+    EXPECT_FALSE(GetVolumeInformationA("D:\\", label, sizeof label, nullptr, nullptr, nullptr,
+                                       nullptr, 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_READY));
+    EXPECT_EQ(platform::openFile("D:\\data\\main.adb", "rb"), nullptr);
+
+    ASSERT_TRUE(Drives::insertDisc('D', dir_.file("disc2"), "DISC2"));
+    std::FILE* f = platform::openFile("D:\\DATA\\MAIN.ADB", "rb");
+    ASSERT_NE(f, nullptr);
+    char text[16] = {};
+    std::fread(text, 1, sizeof text - 1, f);
+    std::fclose(f);
+    EXPECT_STREQ(text, "disc two");
+    EXPECT_EQ(GetLogicalDrives(), (1u << 2) | (1u << 3));
+}
+
+TEST_F(PathsTest, FindFilesWithWildcards)
+{
+    dir_.write("c/KIV/estimate/00000001.KEZ", "1");
+    dir_.write("c/KIV/estimate/00000002.kez", "22");
+    dir_.write("c/KIV/estimate/DIR.KEZ", "");
+    dir_.write("c/KIV/estimate/notes.txt", "");
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA("C:\\KIV\\estimate\\????????.kez", &data);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    std::vector<std::string> names{data.cFileName};
+    while (FindNextFileA(find, &data))
+        names.push_back(data.cFileName);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+    FindClose(find);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"00000001.KEZ", "00000002.kez"}));
+
+    const std::pair<const char*, const char*> matches[] = {
+        {"*.*", "noext"}, {"*.kez", "A.KEZ"}, {"a*b?c", "aXXbYc"}, {"*", ""}};
+    for (auto [pattern, name] : matches)
+        EXPECT_TRUE(platform::wildcardMatch(pattern, name)) << pattern << " " << name;
+    EXPECT_FALSE(platform::wildcardMatch("*.kez", "a.kezz"));
+    EXPECT_FALSE(platform::wildcardMatch("a?", "a"));
+}
+
+TEST_F(PathsTest, MoveAndCopyFollowTheReplaceRules)
+{
+    dir_.write("c/a.txt", "A");
+    dir_.write("c/b.txt", "B");
+    EXPECT_FALSE(MoveFileExA("C:\\a.txt", "C:\\b.txt", 0));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_TRUE(MoveFileExA("C:\\a.txt", "C:\\b.txt", MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(dir_.read("c/b.txt"), "A");
+    EXPECT_FALSE(CopyFileA("C:\\b.txt", "C:\\b.txt", TRUE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+    EXPECT_TRUE(CopyFileA("C:\\b.txt", "C:\\c.txt", TRUE));
+    EXPECT_EQ(dir_.read("c/c.txt"), "A");
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/os/Profile.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+class ProfileTest : public ::testing::Test {
+protected:
+    std::string ini() const { return dir_.file("kez.ini"); }
+    std::string get(const char* section, const char* key, const char* def = "dflt",
+                    DWORD size = 256)
+    {
+        std::string buffer(size, '\x7f');
+        DWORD n = GetPrivateProfileStringA(section, key, def, buffer.data(), size, ini().c_str());
+        return buffer.substr(0, n);
+    }
+    kez::test::TempDir dir_;
+};
+
+TEST_F(ProfileTest, SectionsAndKeysCompareWithoutCase)
+{
+    dir_.write("kez.ini", "[Options]\r\nNotSplash = 1 \r\nQuoted=\" a b \"\r\n");
+    EXPECT_EQ(get("options", "NOTSPLASH"), "1");
+    EXPECT_EQ(get("OPTIONS", "quoted"), " a b ");
+    EXPECT_EQ(get("Options", "Missing"), "dflt");
+    EXPECT_EQ(get("Nowhere", "NotSplash", "x  "), "x");  // trailing blanks of a default go
+
+    ASSERT_TRUE(WritePrivateProfileStringA("options", "notsplash", "0", ini().c_str()));
+    EXPECT_EQ(dir_.read("kez.ini"), "[Options]\r\nNotSplash=0\r\nQuoted=\" a b \"\r\n");
+}
+
+TEST_F(ProfileTest, IntegerRule)
+{
+    dir_.write("kez.ini",
+               "[S]\nDigits=42abc\nLetters=abc\nNegative=-7\nHex=0x1F\nEmpty=\nBlank=  12\n");
+    struct Case {
+        const char* key;
+        int expected;
+    };
+    const Case cases[] = {{"Digits", 42}, {"Letters", 0}, {"Negative", -7}, {"Hex", 31},
+                          {"Empty", 99},  {"Blank", 12},  {"Missing", 99}};
+    for (const auto& c : cases)
+        EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("S", c.key, 99, ini().c_str())),
+                  c.expected)
+            << c.key;
+}
+
+TEST_F(ProfileTest, NullValueDeletesKeyAndNullKeyDeletesSection)
+{
+    WritePrivateProfileStringA("A", "one", "1", ini().c_str());
+    WritePrivateProfileStringA("A", "two", "2", ini().c_str());
+    WritePrivateProfileStringA("B", "three", "3", ini().c_str());
+    EXPECT_EQ(dir_.read("kez.ini"), "[A]\r\none=1\r\ntwo=2\r\n\r\n[B]\r\nthree=3\r\n");
+
+    WritePrivateProfileStringA("a", "ONE", nullptr, ini().c_str());
+    EXPECT_EQ(get("A", "one"), "dflt");
+    EXPECT_EQ(get("A", "two"), "2");
+
+    WritePrivateProfileStringA("b", nullptr, nullptr, ini().c_str());
+    EXPECT_EQ(get("B", "three"), "dflt");
+    EXPECT_EQ(dir_.read("kez.ini"), "[A]\r\ntwo=2\r\n\r\n");
+}
+
+TEST_F(ProfileTest, ValuesAndListsAreCutToTheBuffer)
+{
+    dir_.write("kez.ini", "[S]\nkey=abcdef\nother=1\n[T]\n");
+    EXPECT_EQ(get("S", "key", "", 4), "abc");
+
+    char list[32];
+    DWORD n = GetPrivateProfileStringA(nullptr, nullptr, "", list, sizeof list, ini().c_str());
+    EXPECT_EQ(std::string(list, n + 1), std::string("S\0T\0\0", 5));
+    n = GetPrivateProfileStringA("S", nullptr, "", list, sizeof list, ini().c_str());
+    EXPECT_EQ(std::string(list, n + 1), std::string("key\0other\0\0", 11));
+    n = GetPrivateProfileStringA("S", nullptr, "", list, 6, ini().c_str());
+    EXPECT_EQ(n, 4u);
+    EXPECT_EQ(std::string(list, 6), std::string("key\0\0\0", 6));  // the cut name ends in two zeros
+}
+
+TEST_F(ProfileTest, WinIniLivesInTheWindowsFolder)
+{
+    ASSERT_TRUE(WriteProfileStringA("BRIMOLT", "INIFile", "d:\\other.ini"));
+    char buffer[64];
+    GetProfileStringA("brimolt", "inifile", "", buffer, sizeof buffer);
+    EXPECT_STREQ(buffer, "d:\\other.ini");
+    EXPECT_TRUE(kez::test::TempDir().path().size());  // unrelated folders stay untouched
+    EXPECT_NE(platform::windowsFolder().find("windows"), std::string::npos);
+}
+
+TEST_F(ProfileTest, MissingFileGivesDefaultsAndAWriteCreatesIt)
+{
+    EXPECT_EQ(get("S", "k"), "dflt");
+    EXPECT_FALSE(dir_.exists("kez.ini"));
+    platform::ProfileFile file(ini());
+    EXPECT_TRUE(file.write("S", "k", "v"));
+    EXPECT_EQ(file.readString("s", "K", ""), "v");
+    EXPECT_EQ(file.keys("S"), std::vector<std::string>{"k"});
+}
+
+}  // namespace

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/os/Registry.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+// Each test works on a hive of its own.
+class RegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved_ = std::getenv("KEZ_REGISTRY");
+        ::setenv("KEZ_REGISTRY", dir_.file("hive.reg").c_str(), 1);
+    }
+    void TearDown() override { ::setenv("KEZ_REGISTRY", saved_.c_str(), 1); }
+
+    HKEY create(const char* path)
+    {
+        HKEY key = nullptr;
+        EXPECT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        return key;
+    }
+
+    kez::test::TempDir dir_;
+    std::string saved_;
+};
+
+TEST_F(RegistryTest, StringValueRoundTripsThroughTheFileWithoutCase)
+{
+    HKEY key = create("SOFTWARE\\Brimolt Corporation\\Brimolt for Windows\\CurrentVersion");
+    const char path[] = "C:\\KIV \"quoted\"";
+    ASSERT_EQ(RegSetValueExA(key, "Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(path),
+                             sizeof path),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+
+    std::string file = dir_.read("hive.reg");
+    EXPECT_EQ(file.rfind("Windows Registry Editor Version 5.00\r\n", 0), 0u);
+    EXPECT_NE(file.find("\"Path\"=\"C:\\\\KIV \\\"quoted\\\"\""), std::string::npos);
+
+    HKEY again = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE,
+                            "software\\BRIMOLT CORPORATION\\brimolt for windows\\currentversion",
+                            0, KEY_READ, &again),
+              ERROR_SUCCESS);
+    char buffer[64];
+    DWORD size = sizeof buffer;
+    DWORD type = 0;
+    ASSERT_EQ(RegQueryValueExA(again, "PATH", nullptr, &type, reinterpret_cast<BYTE*>(buffer),
+                               &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(type, REG_SZ);
+    EXPECT_EQ(size, sizeof path);
+    EXPECT_STREQ(buffer, path);
+    RegCloseKey(again);
+}
+
+TEST_F(RegistryTest, QueryFollowsTheCallersBufferRules)
+{
+    HKEY key = create("SOFTWARE\\Test");
+    const BYTE bytes[] = {1, 2, 3, 4, 5, 6};
+    ASSERT_EQ(RegSetValueExA(key, "Blob", 0, REG_BINARY, bytes, sizeof bytes), ERROR_SUCCESS);
+
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueExA(key, "Blob", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 6u);
+
+    BYTE small[4];
+    size = sizeof small;
+    EXPECT_EQ(RegQueryValueExA(key, "Blob", nullptr, nullptr, small, &size), ERROR_MORE_DATA);
+    EXPECT_EQ(size, 6u);
+
+    EXPECT_EQ(RegQueryValueExA(key, "Missing", nullptr, nullptr, nullptr, &size),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegQueryValueExA(key, "Blob", nullptr, nullptr, small, nullptr),
+              ERROR_INVALID_PARAMETER);
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, EveryValueTypeSurvivesAReload)
+{
+    HKEY key = create("SOFTWARE\\Types");
+    DWORD dword = 0x12345678;
+    const char multi[] = "a\0bc\0";
+    const BYTE binary[] = {0, 0xFF, 0x10};
+    const char withLineBreak[] = "line1\r\nline2";
+    RegSetValueExA(key, "D", 0, REG_DWORD, reinterpret_cast<BYTE*>(&dword), 4);
+    RegSetValueExA(key, "M", 0, REG_MULTI_SZ, reinterpret_cast<const BYTE*>(multi), sizeof multi);
+    RegSetValueExA(key, "B", 0, REG_BINARY, binary, sizeof binary);
+    RegSetValueExA(key, "S", 0, REG_SZ, reinterpret_cast<const BYTE*>(withLineBreak),
+                   sizeof withLineBreak);
+    RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>("dflt"), 5);
+    RegCloseKey(key);
+
+    // A copy of the file read by a fresh process state is simulated by re-pointing the hive.
+    std::string text = dir_.read("hive.reg");
+    dir_.write("copy.reg", text);
+    ::setenv("KEZ_REGISTRY", dir_.file("copy.reg").c_str(), 1);
+
+    struct Expect {
+        const char* name;
+        DWORD type;
+        std::string bytes;
+    };
+    const Expect table[] = {
+        {"D", REG_DWORD, std::string("\x78\x56\x34\x12", 4)},
+        {"M", REG_MULTI_SZ, std::string(multi, sizeof multi)},
+        {"B", REG_BINARY, std::string("\x00\xFF\x10", 3)},
+        {"S", REG_SZ, std::string(withLineBreak, sizeof withLineBreak)},
+        {"", REG_SZ, std::string("dflt\0", 5)},
+    };
+    HKEY copy = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Types", 0, KEY_READ, &copy),
+              ERROR_SUCCESS);
+    for (const auto& e : table) {
+        BYTE buffer[64];
+        DWORD size = sizeof buffer;
+        DWORD type = 0;
+        ASSERT_EQ(RegQueryValueExA(copy, e.name, nullptr, &type, buffer, &size), ERROR_SUCCESS)
+            << e.name;
+        EXPECT_EQ(type, e.type) << e.name;
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), size), e.bytes) << e.name;
+    }
+    RegCloseKey(copy);
+}
+
+TEST_F(RegistryTest, EnumerationDeletionAndAccessRights)
+{
+    HKEY parent = create("SOFTWARE\\Enum");
+    HKEY child = nullptr;
+    RegCreateKeyExA(parent, "beta", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr);
+    RegCloseKey(child);
+    RegCreateKeyExA(parent, "Alpha\\Deep", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr);
+    RegCloseKey(child);
+
+    char name[16];
+    DWORD length = sizeof name;
+    ASSERT_EQ(RegEnumKeyExA(parent, 0, name, &length, nullptr, nullptr, nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_STREQ(name, "Alpha");
+    EXPECT_EQ(length, 5u);
+    length = 3;
+    EXPECT_EQ(RegEnumKeyExA(parent, 1, name, &length, nullptr, nullptr, nullptr, nullptr),
+              ERROR_MORE_DATA);
+    length = sizeof name;
+    EXPECT_EQ(RegEnumKeyExA(parent, 2, name, &length, nullptr, nullptr, nullptr, nullptr),
+              ERROR_NO_MORE_ITEMS);
+
+    EXPECT_EQ(RegDeleteKeyA(parent, "Alpha"), ERROR_ACCESS_DENIED);  // has a subkey
+    EXPECT_EQ(RegDeleteTreeA(parent, "Alpha"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteKeyA(parent, "BETA"), ERROR_SUCCESS);
+    length = sizeof name;
+    EXPECT_EQ(RegEnumKeyExA(parent, 0, name, &length, nullptr, nullptr, nullptr, nullptr),
+              ERROR_NO_MORE_ITEMS);
+
+    HKEY readOnly = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Enum", 0, KEY_READ, &readOnly),
+              ERROR_SUCCESS);
+    DWORD one = 1;
+    EXPECT_EQ(RegSetValueExA(readOnly, "x", 0, REG_DWORD, reinterpret_cast<BYTE*>(&one), 4),
+              ERROR_ACCESS_DENIED);
+    RegCloseKey(readOnly);
+    RegCloseKey(parent);
+    EXPECT_EQ(RegCloseKey(parent), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(RegistryTest, HandToEditedFileIsReadWithContinuationsAndComments)
+{
+    dir_.write("hive.reg",
+               "Windows Registry Editor Version 5.00\n\n"
+               "; a comment\n"
+               "[HKEY_CURRENT_USER\\Software\\Hand]\n"
+               "\"Bin\"=hex:01,02,\\\n  03,04\n"
+               "\"Num\"=dword:0000002a\n"
+               "\"Bad\"=dword:zz\n");
+    EXPECT_EQ(platform::Registry::readDword("HKEY_CURRENT_USER\\Software\\Hand", "Num"), 42u);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Hand", 0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    BYTE buffer[8];
+    DWORD size = sizeof buffer;
+    ASSERT_EQ(RegQueryValueExA(key, "Bin", nullptr, nullptr, buffer, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 4u);
+    EXPECT_EQ(buffer[3], 4);
+    EXPECT_EQ(RegQueryValueExA(key, "Bad", nullptr, nullptr, nullptr, &size),
+              ERROR_FILE_NOT_FOUND);
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, AMissingFileIsAnEmptyHive)
+{
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE", 0, KEY_READ, &key),
+              ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(key, nullptr);
+    EXPECT_FALSE(dir_.exists("hive.reg"));
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include "platform/os/Profile.h"
+#include "shell/settings/ProfileFunctions.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using namespace kez;
+
+class ProfileFunctionsTest : public ::testing::Test {
+protected:
+    void SetUp() override { setProfileFile(dir_.file("kez.ini")); }
+    void TearDown() override
+    {
+        clearProfileFile();
+        WriteProfileStringA("BRIMOLT", nullptr, nullptr);
+    }
+    kez::test::TempDir dir_;
+};
+
+TEST_F(ProfileFunctionsTest, DeleteGivesTheDefaultAgain)
+{
+    EXPECT_NE(writeProfileInt("Options", "NotSplash", 1), 0);
+    EXPECT_EQ(getProfileInt("options", "NotSplash", 0), 1);  // one section, any case
+    EXPECT_NE(deleteProfileEntry("OPTIONS", "notsplash"), 0);
+    EXPECT_EQ(getProfileInt("Options", "NotSplash", 7), 7);
+}
+
+TEST_F(ProfileFunctionsTest, IntegersTakeTheLeadingDigits)
+{
+    writeProfileString("Window", "x", "120px");
+    writeProfileString("Window", "y", "px");
+    EXPECT_EQ(getProfileInt("Window", "x", -1), 120);
+    EXPECT_EQ(getProfileInt("Window", "y", -1), 0);
+}
+
+TEST_F(ProfileFunctionsTest, NothingHappensBeforeTheFileIsRecorded)
+{
+    clearProfileFile();
+    EXPECT_EQ(writeProfileString("Options", "IN_HOUSE", "1"), 0);
+    EXPECT_EQ(getProfileString("Options", "IN_HOUSE", "dflt"), "dflt");
+    EXPECT_FALSE(dir_.exists("kez.ini"));
+}
+
+TEST_F(ProfileFunctionsTest, SettingsFileLocation)
+{
+    std::string program = dir_.file("bin/kez");
+    EXPECT_EQ(settingsFileLocation(program), dir_.file("bin") + "\\kez.ini");
+    WriteProfileStringA("BRIMOLT", "INIFile", "kez.ini");  // the default name changes nothing
+    EXPECT_EQ(settingsFileLocation(program), dir_.file("bin") + "\\kez.ini");
+    WriteProfileStringA("BRIMOLT", "INIFile", dir_.file("shop/kez.ini").c_str());
+    EXPECT_EQ(settingsFileLocation(program), dir_.file("shop/kez.ini"));
+}
+
+TEST_F(ProfileFunctionsTest, LongValuesAreCut)
+{
+    writeProfileString("Estimate Setup", "Header", std::string(5000, 'h'));
+    EXPECT_EQ(getProfileString("Estimate Setup", "Header", "").size(), 4095u);
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+#include "tools/sample/SampleInstallation.h"
+
+#include <filesystem>
+
+namespace kez::sample {
+
+SampleInstallation::SampleInstallation(std::string rootFolder)
+    : root(std::filesystem::absolute(rootFolder).lexically_normal().string())
+{
+    while (root.size() > 1 && root.back() == '/')
+        root.pop_back();
+}
+
+void SampleInstallation::writeConfiguration() const
+{
+    registry.write(hivePath());
+    makeFolders(windowsFolder());
+    winIni.write(windowsFolder() + "/win.ini");
+    settings.write(settingsPath());
+    writeFile(file("env.sh"), "export KEZ_REGISTRY='" + hivePath() + "'\nexport KEZ_WINDIR='" +
+                                  windowsFolder() + "'\n");
+}
+
+void addBaseConfiguration(SampleInstallation& installation)
+{
+    installation.registry.setString(kInstallKey, "Path", installation.root);
+    installation.registry.setString(kInstallKey, "ReleaseDate", "11/15/2026");
+    installation.winIni.set("BRIMOLT", "INIFile", installation.settingsPath());
+
+    auto& ini = installation.settings;
+    ini.set("Options", "NotSplash", "0");
+    ini.set("Options", "DeviceCheck", "1");
+    ini.set("Options", "AnnotationNavigation", "1");
+    ini.set("options", "KIVCurrentVersion", "");
+    ini.set("Directories", "Estimate", "");
+    ini.set("Directories", "Annotation", "");
+    ini.set("rUvir", "HTTPPort", "56134");
+    ini.set("Window", "state", "normal");
+    ini.set("Fonts", "Name", "Arial");
+    ini.set("Fonts", "Point Offset", "0");
+
+    for (const char* folder : {"estimate", "annotate", "cache"})
+        makeFolders(installation.file(folder));
+}
+
+void writeTaggedValueSample(const SampleInstallation& installation)
+{
+    TaggedValueWriter values;
+    values.addString(1, "Sample shop");
+    values.addShort(2, 2026);
+    values.addInt(3, 56134);
+    values.addByte(4, 1);
+    values.addRaw(6, 5, "");  // a value of the short form
+    writeFile(installation.file("sample.dat"), values.bytes());
+}
+
+void writeSampleInstallation(const std::string& root)
+{
+    SampleInstallation installation(root);
+    makeFolders(installation.root);
+    addBaseConfiguration(installation);
+    writeTaggedValueSample(installation);
+    installation.writeConfiguration();
+}
+
+}  // namespace kez::sample
