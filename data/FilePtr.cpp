@@ -95,20 +95,16 @@ const BlockCache::Block& BlockCache::find(long position)
 BlockCache::Block& BlockCache::load(long position)
 {
     auto victim = std::prev(blocks_.end());
-    long remembered = owner_.tell();
     long start = position & ~static_cast<long>(blockSize_ - 1);
-    owner_.FilePtr::seek(start);
-    long fileLength = owner_.size();
-    long n = std::min(static_cast<long>(blockSize_), fileLength - start);
+    long n = std::min(static_cast<long>(blockSize_), owner_.length_ - start);
     if (n <= 0)
         owner_.failRead();
     victim->valid = false;
-    owner_.readRaw(victim->bytes.data(), static_cast<size_t>(n));
+    owner_.readAt(start, victim->bytes.data(), static_cast<size_t>(n));
     victim->valid = true;
     victim->offset = start;
     victim->length = static_cast<size_t>(n);
     ++loads_;
-    owner_.FilePtr::seek(remembered);
     blocks_.splice(blocks_.begin(), blocks_, victim);
     return blocks_.front();
 }
@@ -117,26 +113,40 @@ BuffFilePtr::BuffFilePtr(const std::string& path, size_t blockSize, size_t block
                          size_t largestCachedRead)
     : FilePtr(path, "rb"),
       largestCachedRead_(largestCachedRead),
+      length_(size()),
       cache_(std::make_unique<BlockCache>(*this, blockSize, blockCount))
 {
+}
+
+void BuffFilePtr::seek(long offset)
+{
+    if (offset < 0)
+        fail("seeking");
+    position_ = offset;
+}
+
+void BuffFilePtr::readAt(long offset, void* buffer, size_t n)
+{
+    FilePtr::seek(offset);
+    FilePtr::read(buffer, n);
 }
 
 void BuffFilePtr::read(void* buffer, size_t n)
 {
     if (n > largestCachedRead_) {
-        FilePtr::read(buffer, n);
+        readAt(position_, buffer, n);
+        position_ += static_cast<long>(n);
         return;
     }
     auto* out = static_cast<std::uint8_t*>(buffer);
     while (n > 0) {
-        long position = tell();
-        const auto& block = cache_->find(position);
-        size_t d = static_cast<size_t>(position - block.offset);
+        const auto& block = cache_->find(position_);
+        size_t d = static_cast<size_t>(position_ - block.offset);
         size_t k = std::min(n, cache_->blockSize() - d);
         if (d + k > block.length)
             failRead();  // past the end of the file
         std::memcpy(out, block.bytes.data() + d, k);
-        seek(position + static_cast<long>(k));
+        position_ += static_cast<long>(k);
         out += k;
         n -= k;
     }

@@ -26,7 +26,7 @@ public:
     void read(void* buffer, size_t n);
     // Four single-byte reads, least significant first; a byte past the end reads as 0xFF.
     void readInt(std::int32_t& value);
-    long tell() const;
+    virtual long tell() const;
     // The file's length from the file system, by path.
     long size() const;
 
@@ -79,15 +79,21 @@ public:
     // Reads n bytes at the current position; reads up to the largest cached read come from the
     // cache, longer ones straight from the file. Bytes past the end of the file fail the read.
     void read(void* buffer, size_t n);
+    // The position is kept here and the stream is moved only for reads that reach the file.
+    void seek(long offset) override;
+    long tell() const override { return position_; }
 
     const BlockCache& cache() const { return *cache_; }
 
 private:
     friend class BlockCache;
-    void readRaw(void* buffer, size_t n) { FilePtr::read(buffer, n); }
+    // n bytes at an offset straight from the file.
+    void readAt(long offset, void* buffer, size_t n);
     [[noreturn]] void failRead() const { fail("reading bytes"); }
 
     size_t largestCachedRead_;
+    long position_ = 0;
+    long length_ = 0;  // data-base files are read-only: the length is taken once
     std::unique_ptr<BlockCache> cache_;
 };
 
