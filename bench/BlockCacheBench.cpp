@@ -38,9 +38,10 @@ std::vector<long> offsets()
     return result;
 }
 
-void BM_CachedReads(benchmark::State& state)
+// A 4-byte header, then the block, at each place.
+template <class File>
+void readAll(benchmark::State& state, File& file)
 {
-    kez::BuffFilePtr file(sampleFile(), 4096, 32, 4096);
     auto places = offsets();
     char buffer[256];
     for (auto _ : state)
@@ -52,21 +53,18 @@ void BM_CachedReads(benchmark::State& state)
         }
     state.SetItemsProcessed(state.iterations() * static_cast<long>(places.size()));
 }
+
+void BM_CachedReads(benchmark::State& state)
+{
+    kez::BuffFilePtr file(sampleFile(), 4096, 32, 4096);
+    readAll(state, file);
+}
 BENCHMARK(BM_CachedReads);
 
 void BM_StreamReads(benchmark::State& state)
 {
     kez::FilePtr file(sampleFile(), "rb");
-    auto places = offsets();
-    char buffer[256];
-    for (auto _ : state)
-        for (long o : places) {
-            file.seek(o);
-            file.read(buffer, 4);
-            file.read(buffer, 200);
-            benchmark::DoNotOptimize(buffer);
-        }
-    state.SetItemsProcessed(state.iterations() * static_cast<long>(places.size()));
+    readAll(state, file);
 }
 BENCHMARK(BM_StreamReads);
 

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -62,6 +63,21 @@ bool writeFileAtomically(const std::string& hostPath, std::string_view bytes)
         ::close(dir);
     }
     return true;
+}
+
+std::string defaultConfigFolder()
+{
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::string(home) + "/.config";
+    else
+        base = "/tmp";
+    ::mkdir(base.c_str(), 0755);
+    std::string folder = base + "/kez";
+    ::mkdir(folder.c_str(), 0755);
+    return folder;
 }
 
 bool readWholeFile(const std::string& hostPath, std::string& bytes)

@@ -11,6 +11,10 @@ namespace platform {
 // Returns false (errno set) when any step fails; the target is then untouched.
 bool writeFileAtomically(const std::string& hostPath, std::string_view bytes);
 
+// The folder for the stand-ins' own files when the environment names none:
+// $XDG_CONFIG_HOME/kez, else ~/.config/kez (created when missing).
+std::string defaultConfigFolder();
+
 // Reads a whole file; false when it cannot be opened or read.
 bool readWholeFile(const std::string& hostPath, std::string& bytes);
 

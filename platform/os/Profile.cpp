@@ -279,15 +279,7 @@ std::string windowsFolder()
 {
     if (const char* env = std::getenv("KEZ_WINDIR"); env && *env)
         return env;
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
-        base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = std::string(home) + "/.config";
-    else
-        base = "/tmp";
-    std::string folder = base + "/kez/windows";
-    ::mkdir((base + "/kez").c_str(), 0755);
+    std::string folder = defaultConfigFolder() + "/windows";
     ::mkdir(folder.c_str(), 0755);
     return folder;
 }

@@ -54,6 +54,21 @@ struct Key {
                 return &v;
         return nullptr;
     }
+    void setValue(const std::string& valueName, DWORD type, std::string data)
+    {
+        if (Value* v = findValue(valueName)) {
+            v->type = type;
+            v->data = std::move(data);
+        } else {
+            values.push_back({valueName, type, std::move(data)});
+        }
+    }
+    bool eraseValue(std::string_view valueName)
+    {
+        return std::erase_if(values, [&](const Value& v) {
+                   return equalsIgnoreCase(v.name, valueName);
+               }) != 0;
+    }
     Key* child(const std::string& childName)
     {
         auto it = subkeys.find(childName);
@@ -79,6 +94,22 @@ std::vector<std::string> splitKeyPath(std::string_view path)
         start = end + 1;
     }
     return parts;
+}
+
+DWORD dwordOf(std::string_view bytes)
+{
+    DWORD d = 0;
+    for (size_t i = bytes.size(); i-- > 0;)
+        d = (d << 8) | static_cast<unsigned char>(bytes[i]);
+    return d;
+}
+
+std::string dwordBytes(DWORD value)
+{
+    std::string data;
+    for (int i = 0; i < 4; ++i)
+        data += static_cast<char>((value >> (8 * i)) & 0xFF);
+    return data;
 }
 
 std::string hexBytes(std::string_view bytes)
@@ -130,10 +161,7 @@ void writeKey(std::string& out, const Key& key, const std::string& fullName)
             out += quote(std::string_view(v.data).substr(0, v.data.size() - 1));
         } else if (v.type == REG_DWORD && v.data.size() == 4) {
             char buffer[16];
-            DWORD d = 0;
-            for (int i = 3; i >= 0; --i)
-                d = (d << 8) | static_cast<unsigned char>(v.data[static_cast<size_t>(i)]);
-            std::snprintf(buffer, sizeof buffer, "dword:%08x", d);
+            std::snprintf(buffer, sizeof buffer, "dword:%08x", dwordOf(v.data));
             out += buffer;
         } else if (v.type == REG_BINARY) {
             out += "hex:" + hexBytes(v.data);
@@ -350,11 +378,7 @@ private:
         Value value;
         value.name = name;
         if (rest == "-") {
-            key.values.erase(std::remove_if(key.values.begin(), key.values.end(),
-                                            [&](const Value& v) {
-                                                return equalsIgnoreCase(v.name, name);
-                                            }),
-                             key.values.end());
+            key.eraseValue(name);
             return;
         }
         if (!rest.empty() && rest[0] == '"') {
@@ -371,8 +395,7 @@ private:
             if (digits.empty() || *end != '\0')
                 return;
             value.type = REG_DWORD;
-            for (int i = 0; i < 4; ++i)
-                value.data += static_cast<char>((d >> (8 * i)) & 0xFF);
+            value.data = dwordBytes(static_cast<DWORD>(d));
         } else if (startsWithIgnoreCase(rest, "hex:")) {
             value.type = REG_BINARY;
             if (!parseHexList(rest.substr(4), value.data))
@@ -390,10 +413,7 @@ private:
         } else {
             return;
         }
-        if (Value* existing = key.findValue(name))
-            *existing = std::move(value);
-        else
-            key.values.push_back(std::move(value));
+        key.setValue(name, value.type, std::move(value.data));
     }
 
     std::vector<std::pair<std::string, std::unique_ptr<Key>>> roots_;
@@ -540,35 +560,49 @@ std::string Registry::hivePath()
 {
     if (const char* env = std::getenv("KEZ_REGISTRY"); env && *env)
         return env;
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg)
-        base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = std::string(home) + "/.config";
-    else
-        base = "/tmp";
-    return base + "/kez/registry.reg";
+    return defaultConfigFolder() + "/registry.reg";
 }
+
+namespace {
+
+// Runs fn(hive, path, modified) on a "ROOT\sub\key" path under the store's locks.
+template <class Fn>
+LONG onRootedPath(const std::string& keyPath, bool forWriting, Fn&& fn)
+{
+    std::vector<std::string> path;
+    if (!lookupRootedPath(keyPath, path))
+        return ERROR_BADKEY;
+    auto& s = store();
+    std::lock_guard lock(s.mutex);
+    return s.withHive(forWriting,
+                      [&](Hive& hive, bool& modified) { return fn(hive, path, modified); });
+}
+
+bool writeValue(const std::string& keyPath, const std::string& name, DWORD type,
+                std::string data)
+{
+    return onRootedPath(keyPath, true, [&](Hive& hive, const auto& path, bool& modified) {
+               bool created = false;
+               Key* key = hive.create(path, created);
+               if (!key)
+                   return ERROR_BADKEY;
+               key->setValue(name, type, std::move(data));
+               modified = true;
+               return ERROR_SUCCESS;
+           }) == ERROR_SUCCESS;
+}
+
+}  // namespace
 
 std::optional<std::string> Registry::readString(const std::string& keyPath,
                                                 const std::string& name)
 {
-    std::vector<std::string> path;
-    if (!lookupRootedPath(keyPath, path))
-        return std::nullopt;
-    auto& s = store();
-    std::lock_guard lock(s.mutex);
     std::optional<std::string> result;
-    s.withHive(false, [&](Hive& hive, bool&) {
+    onRootedPath(keyPath, false, [&](Hive& hive, const auto& path, bool&) {
         if (Key* key = hive.find(path))
             if (Value* v = key->findValue(name);
-                v && (v->type == REG_SZ || v->type == REG_EXPAND_SZ)) {
-                std::string text = v->data;
-                auto zero = text.find('\0');
-                if (zero != std::string::npos)
-                    text.resize(zero);
-                result = text;
-            }
+                v && (v->type == REG_SZ || v->type == REG_EXPAND_SZ))
+                result = v->data.substr(0, v->data.find('\0'));
         return ERROR_SUCCESS;
     });
     return result;
@@ -576,52 +610,15 @@ std::optional<std::string> Registry::readString(const std::string& keyPath,
 
 std::optional<DWORD> Registry::readDword(const std::string& keyPath, const std::string& name)
 {
-    std::vector<std::string> path;
-    if (!lookupRootedPath(keyPath, path))
-        return std::nullopt;
-    auto& s = store();
-    std::lock_guard lock(s.mutex);
     std::optional<DWORD> result;
-    s.withHive(false, [&](Hive& hive, bool&) {
+    onRootedPath(keyPath, false, [&](Hive& hive, const auto& path, bool&) {
         if (Key* key = hive.find(path))
-            if (Value* v = key->findValue(name); v && v->type == REG_DWORD && v->data.size() == 4) {
-                DWORD d = 0;
-                for (int i = 3; i >= 0; --i)
-                    d = (d << 8) | static_cast<unsigned char>(v->data[static_cast<size_t>(i)]);
-                result = d;
-            }
+            if (Value* v = key->findValue(name); v && v->type == REG_DWORD && v->data.size() == 4)
+                result = dwordOf(v->data);
         return ERROR_SUCCESS;
     });
     return result;
 }
-
-namespace {
-
-bool writeValue(const std::string& keyPath, const std::string& name, DWORD type,
-                std::string data)
-{
-    std::vector<std::string> path;
-    if (!lookupRootedPath(keyPath, path))
-        return false;
-    auto& s = store();
-    std::lock_guard lock(s.mutex);
-    return s.withHive(true, [&](Hive& hive, bool& modified) {
-               bool created = false;
-               Key* key = hive.create(path, created);
-               if (!key)
-                   return ERROR_BADKEY;
-               if (Value* v = key->findValue(name)) {
-                   v->type = type;
-                   v->data = std::move(data);
-               } else {
-                   key->values.push_back({name, type, std::move(data)});
-               }
-               modified = true;
-               return ERROR_SUCCESS;
-           }) == ERROR_SUCCESS;
-}
-
-}  // namespace
 
 bool Registry::writeString(const std::string& keyPath, const std::string& name,
                            const std::string& value)
@@ -631,40 +628,24 @@ bool Registry::writeString(const std::string& keyPath, const std::string& name,
 
 bool Registry::writeDword(const std::string& keyPath, const std::string& name, DWORD value)
 {
-    std::string data;
-    for (int i = 0; i < 4; ++i)
-        data += static_cast<char>((value >> (8 * i)) & 0xFF);
-    return writeValue(keyPath, name, REG_DWORD, data);
+    return writeValue(keyPath, name, REG_DWORD, dwordBytes(value));
 }
 
 bool Registry::deleteValue(const std::string& keyPath, const std::string& name)
 {
-    std::vector<std::string> path;
-    if (!lookupRootedPath(keyPath, path))
-        return false;
-    auto& s = store();
-    std::lock_guard lock(s.mutex);
-    return s.withHive(true, [&](Hive& hive, bool& modified) {
+    return onRootedPath(keyPath, true, [&](Hive& hive, const auto& path, bool& modified) {
                Key* key = hive.find(path);
                if (!key)
                    return ERROR_FILE_NOT_FOUND;
-               auto before = key->values.size();
-               std::erase_if(key->values,
-                             [&](const Value& v) { return equalsIgnoreCase(v.name, name); });
-               modified = key->values.size() != before;
+               modified = key->eraseValue(name);
                return modified ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
            }) == ERROR_SUCCESS;
 }
 
 bool Registry::deleteTree(const std::string& keyPath)
 {
-    std::vector<std::string> path;
-    if (!lookupRootedPath(keyPath, path) || path.size() < 2)
-        return false;
-    auto& s = store();
-    std::lock_guard lock(s.mutex);
-    return s.withHive(true, [&](Hive& hive, bool& modified) {
-               if (!hive.find(path))
+    return onRootedPath(keyPath, true, [&](Hive& hive, const auto& path, bool& modified) {
+               if (path.size() < 2 || !hive.find(path))
                    return ERROR_FILE_NOT_FOUND;
                hive.eraseKey(path);
                modified = true;
@@ -675,12 +656,7 @@ bool Registry::deleteTree(const std::string& keyPath)
 std::vector<std::string> Registry::subKeys(const std::string& keyPath)
 {
     std::vector<std::string> names;
-    std::vector<std::string> path;
-    if (!lookupRootedPath(keyPath, path))
-        return names;
-    auto& s = store();
-    std::lock_guard lock(s.mutex);
-    s.withHive(false, [&](Hive& hive, bool&) {
+    onRootedPath(keyPath, false, [&](Hive& hive, const auto& path, bool&) {
         if (Key* key = hive.find(path))
             for (const auto& [name, child] : key->subkeys)
                 names.push_back(child->name);
@@ -729,6 +705,23 @@ LONG onKey(HKEY handle, REGSAM needed, bool forWriting, Fn&& fn)
 }
 
 DWORD byteCount(const std::string& s) { return static_cast<DWORD>(s.size()); }
+
+// The caller's buffer rules of RegQueryValueEx and RegEnumValue: a null buffer asks for the size,
+// a short one gets ERROR_MORE_DATA and the size needed.
+LONG copyValueData(const Value& v, BYTE* data, DWORD* dataSize)
+{
+    if (!dataSize)
+        return ERROR_SUCCESS;
+    DWORD needed = byteCount(v.data);
+    if (data && *dataSize < needed) {
+        *dataSize = needed;
+        return ERROR_MORE_DATA;
+    }
+    if (data)
+        std::memcpy(data, v.data.data(), needed);
+    *dataSize = needed;
+    return ERROR_SUCCESS;
+}
 
 }  // namespace
 
@@ -811,17 +804,7 @@ LONG RegQueryValueExA(HKEY key, const char* name, DWORD*, DWORD* type, BYTE* dat
             return ERROR_FILE_NOT_FOUND;
         if (type)
             *type = v->type;
-        if (!dataSize)
-            return ERROR_SUCCESS;
-        DWORD needed = byteCount(v->data);
-        if (data && *dataSize < needed) {
-            *dataSize = needed;
-            return ERROR_MORE_DATA;
-        }
-        if (data)
-            std::memcpy(data, v->data.data(), needed);
-        *dataSize = needed;
-        return ERROR_SUCCESS;
+        return copyValueData(*v, data, dataSize);
     });
 }
 
@@ -831,14 +814,8 @@ LONG RegSetValueExA(HKEY key, const char* name, DWORD, DWORD type, const BYTE* d
     if (!data && dataSize)
         return ERROR_INVALID_PARAMETER;
     return onKey(key, KEY_SET_VALUE, true, [&](Hive&, Key& k, const auto&, bool& modified) -> LONG {
-        std::string bytes(reinterpret_cast<const char*>(data), data ? dataSize : 0);
-        std::string valueName = name ? name : "";
-        if (Value* v = k.findValue(valueName)) {
-            v->type = type;
-            v->data = std::move(bytes);
-        } else {
-            k.values.push_back({valueName, type, std::move(bytes)});
-        }
+        k.setValue(name ? name : "", type,
+                   std::string(reinterpret_cast<const char*>(data), data ? dataSize : 0));
         modified = true;
         return ERROR_SUCCESS;
     });
@@ -847,11 +824,7 @@ LONG RegSetValueExA(HKEY key, const char* name, DWORD, DWORD type, const BYTE* d
 LONG RegDeleteValueA(HKEY key, const char* name)
 {
     return onKey(key, KEY_SET_VALUE, true, [&](Hive&, Key& k, const auto&, bool& modified) -> LONG {
-        std::string_view valueName = name ? name : "";
-        auto before = k.values.size();
-        std::erase_if(k.values,
-                      [&](const Value& v) { return platform::equalsIgnoreCase(v.name, valueName); });
-        modified = k.values.size() != before;
+        modified = k.eraseValue(name ? name : "");
         return modified ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
     });
 }
@@ -927,17 +900,7 @@ LONG RegEnumValueA(HKEY key, DWORD index, char* name, DWORD* nameLength, DWORD*,
         *nameLength = byteCount(v.name);
         if (type)
             *type = v.type;
-        if (dataSize) {
-            DWORD needed = byteCount(v.data);
-            if (data && *dataSize < needed) {
-                *dataSize = needed;
-                return ERROR_MORE_DATA;
-            }
-            if (data)
-                std::memcpy(data, v.data.data(), needed);
-            *dataSize = needed;
-        }
-        return ERROR_SUCCESS;
+        return copyValueData(v, data, dataSize);
     });
 }
 
