@@ -35,7 +35,7 @@ struct Car {
 
     // Writes the 684 bytes; texts longer than their field are cut.
     void encodeTo(std::uint8_t* out) const;
-    // Reads 684 bytes; a text ends at its first zero byte or at the end of its field.
+    // Reads 684 bytes; a text ends at its first zero byte and is cut to its field's length.
     static Car decodeFrom(const std::uint8_t* in);
 
     bool operator==(const Car&) const = default;

@@ -322,14 +322,16 @@ std::string sunCarMap(const std::vector<SunMapEntry>& entries, std::int32_t buck
     for (std::int32_t offset : bucketTable)
         put32(bucketBytes, offset);
 
+    // The car-id table has no length of its own: it comes last, so that a car id beyond it
+    // lies beyond the file.
     std::string out;
-    const size_t carTableAt = kHeaderSize + records.size();
+    const size_t bucketTableAt = kHeaderSize + records.size();
     put32(out, 1);
     put32(out, 0);
-    put32(out, static_cast<std::int32_t>(carTableAt));
+    put32(out, static_cast<std::int32_t>(bucketTableAt + bucketBytes.size()));
     put32(out, buckets);
-    put32(out, static_cast<std::int32_t>(carTableAt + carTable.size()));
-    return out + records + carTable + bucketBytes;
+    put32(out, static_cast<std::int32_t>(bucketTableAt));
+    return out + records + bucketBytes + carTable;
 }
 
 std::string analyzerSection(const std::string& application,
