@@ -8,13 +8,13 @@ namespace kez {
 
 namespace {
 
-// Finds a row's name by id; CarDbErr 1483 (the vehicle file contradicts itself) when the list
-// lacks it.
-const std::string& nameOf(const std::vector<CarRow>& rows, std::int32_t id, const char* what)
+// The name of the list's entry with the id; CarDbErr 1483 (the vehicle file contradicts itself)
+// when the list lacks it.
+std::string nameOf(const CarYmme& list, std::int32_t id, const char* what)
 {
-    for (const auto& row : rows)
-        if (row.id == id)
-            return row.name;
+    for (std::int32_t i = 0; i < list.size(); ++i)
+        if (list.id(i) == id)
+            return list.name(i);
     throw CarDbErr(CarDbErr::VehicleFileReadFailed, std::string(what) + " not found");
 }
 
@@ -84,10 +84,11 @@ Car CarDb::find(std::int32_t carId, bool withNames)
 
 void CarDb::fillNames(Car& car)
 {
-    car.yearText = nameOf(years(), car.yearId, "year");
-    car.make = nameOf(makes(car.yearId), car.makeId, "make");
-    car.model = nameOf(models(car.yearId, car.makeId), car.modelId, "model");
-    car.engine = nameOf(engines(car.yearId, car.makeId, car.modelId), car.engineId, "engine");
+    car.yearText = nameOf(selectLevel(0, 0, 0), car.yearId, "year");
+    car.make = nameOf(selectLevel(car.yearId, 0, 0), car.makeId, "make");
+    car.model = nameOf(selectLevel(car.yearId, car.makeId, 0), car.modelId, "model");
+    car.engine =
+        nameOf(selectLevel(car.yearId, car.makeId, car.modelId), car.engineId, "engine");
     car.marker = table_->marker(car.carId);
     car.dataFile = table_->dataBaseName(car.carId);
     char description[Car::kDescriptionLength + 1];
@@ -108,8 +109,7 @@ void CarDb::walkDown(CarYmme& list, std::int32_t& first, std::int32_t& count, st
     throw CarDbErr(CarDbErr::OutOfRange);
 }
 
-std::vector<CarRow> CarDb::list(std::int32_t yearId, std::int32_t makeId, std::int32_t modelId,
-                                bool rows)
+CarYmme& CarDb::selectLevel(std::int32_t yearId, std::int32_t makeId, std::int32_t modelId)
 {
     load();
     CarYmme* list = years_.get();
@@ -128,11 +128,18 @@ std::vector<CarRow> CarDb::list(std::int32_t yearId, std::int32_t makeId, std::i
         }
     }
     list->select(first, count);
+    return *list;
+}
+
+std::vector<CarRow> CarDb::list(std::int32_t yearId, std::int32_t makeId, std::int32_t modelId,
+                                bool rows)
+{
+    CarYmme& list = selectLevel(yearId, makeId, modelId);
     std::vector<CarRow> result;
     if (rows) {
-        result.reserve(static_cast<size_t>(list->size()));
-        for (std::int32_t i = 0; i < list->size(); ++i)
-            result.push_back({list->id(i), list->name(i)});
+        result.reserve(static_cast<size_t>(list.size()));
+        for (std::int32_t i = 0; i < list.size(); ++i)
+            result.push_back({list.id(i), list.name(i)});
     }
     return result;
 }
@@ -166,10 +173,10 @@ std::int32_t CarDb::engineName(std::int32_t yearId, std::int32_t makeId, std::in
 {
     if (yearId == 0 || makeId == 0 || modelId == 0 || engineId == 0)
         throw CarDbErr(CarDbErr::OutOfRange);
-    list(yearId, makeId, modelId, false);
-    for (std::int32_t i = 0; i < engines_->size(); ++i)
-        if (engines_->id(i) == engineId)
-            return engines_->carId(i);
+    CarYmme& engines = selectLevel(yearId, makeId, modelId);
+    for (std::int32_t i = 0; i < engines.size(); ++i)
+        if (engines.id(i) == engineId)
+            return engines.carId(i);
     throw CarDbErr(CarDbErr::OutOfRange);
 }
 

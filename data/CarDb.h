@@ -64,6 +64,8 @@ public:
     CarYmme& levelList(int level);
 
 private:
+    // Walks down to the level below the deepest non-zero id and selects it.
+    CarYmme& selectLevel(std::int32_t yearId, std::int32_t makeId, std::int32_t modelId);
     // Selects `list` over `range` and answers the range of the child with the id.
     static void walkDown(CarYmme& list, std::int32_t& first, std::int32_t& count,
                          std::int32_t id);

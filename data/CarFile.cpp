@@ -83,7 +83,17 @@ int PagedCarTable::readPage(std::int32_t p)
     ++pageReads_;
     loadedPage_ = p;
     loadedRecords_ = records;
+    knownBounds_[p] = {slotId(0, records), slotId(kPageRecords - 1, records)};
     return records;
+}
+
+PagedCarTable::Bounds PagedCarTable::bounds(std::int32_t p)
+{
+    auto known = knownBounds_.find(p);
+    if (known != knownBounds_.end())
+        return known->second;
+    readPage(p);
+    return knownBounds_[p];
 }
 
 std::int32_t PagedCarTable::slotId(int slot, int records) const
@@ -97,12 +107,13 @@ bool PagedCarTable::find(std::int32_t carId, std::uint8_t* record)
     std::int32_t hi = count_ > 0 ? (count_ - 1) / kPageRecords : 0;
     while (lo <= hi) {
         std::int32_t mid = lo + (hi - lo) / 2;
-        int records = readPage(mid);
-        if (carId < slotId(0, records)) {
+        Bounds b = bounds(mid);
+        if (carId < b.first) {
             hi = mid - 1;
-        } else if (carId > slotId(kPageRecords - 1, records)) {
+        } else if (carId > b.last) {
             lo = mid + 1;
         } else {
+            int records = readPage(mid);
             for (int slot = 0; slot < records; ++slot)
                 if (slotId(slot, records) == carId) {
                     std::memcpy(record, page_.data() + slot * recordSize_, recordSize_);

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "data/CarFilePtr.h"
 
@@ -56,7 +57,8 @@ private:
 // Binary search over a table sorted by the int32 car id that begins each record, read in pages of
 // 40 records: a page whose first id is larger, or whose 40th slot is smaller, than the id is
 // skipped; missing slots of a short last page count as 0xFFFFFF. Copies the record found into
-// `record` (recordSize bytes). A failed read throws FileErr.
+// `record` (recordSize bytes). A failed read throws FileErr. The first and 40th ids of every page
+// read are remembered, so later searches read only the page that holds the id.
 class PagedCarTable {
 public:
     static constexpr int kPageRecords = 40;
@@ -72,9 +74,15 @@ public:
     int pageReads() const { return pageReads_; }
 
 private:
+    struct Bounds {
+        std::int32_t first;
+        std::int32_t last;  // of the 40th slot
+    };
+
     // Reads page p into page_; answers the number of records on it.
     int readPage(std::int32_t p);
     std::int32_t slotId(int slot, int records) const;
+    Bounds bounds(std::int32_t p);
 
     CarFilePtr& file_;
     std::int32_t offset_;
@@ -83,6 +91,7 @@ private:
     std::int32_t loadedPage_ = -1;
     int loadedRecords_ = 0;
     std::array<std::uint8_t, kPageRecords * 22> page_{};
+    std::unordered_map<std::int32_t, Bounds> knownBounds_;
     int pageReads_ = 0;
 };
 

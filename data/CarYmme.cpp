@@ -111,18 +111,30 @@ void CarYmme::readNames(std::vector<Entry>& entries)
     for (size_t i = 0; i < entries.size(); ++i)
         order.emplace_back(entries[i].nameOffset, i);
     std::sort(order.begin(), order.end());
-    CarFilePtr& file = header_.file();
-    char buffer[Car::kNameLength];
+
+    // The names of one parent usually lie together: they are read through a window of the file.
+    constexpr long long kWindow = 16 * 1024;
+    std::vector<char> window;
+    long long windowStart = 0;
+    auto view = [&](long long position, size_t n) -> const char* {
+        if (position < windowStart || position + static_cast<long long>(n) >
+                                          windowStart + static_cast<long long>(window.size())) {
+            header_.checkInside(position, static_cast<long long>(n));
+            windowStart = position;
+            window.resize(static_cast<size_t>(
+                std::min(kWindow, header_.fileLength() - position)));
+            header_.file().seek(static_cast<long>(position));
+            header_.file().read(window.data(), window.size());
+        }
+        return window.data() + (position - windowStart);
+    };
     try {
         for (const auto& [offset, index] : order) {
-            file.seek(offset);
-            std::int32_t length;
-            file.readInt(length);
-            size_t n = std::min<size_t>(static_cast<std::uint32_t>(length) & kNameLengthMask,
-                                        Car::kNameLength);
-            if (n > 0)
-                file.read(buffer, n);
-            entries[index].name.assign(buffer, strnlen(buffer, n));
+            auto length = static_cast<std::uint32_t>(
+                intAt(reinterpret_cast<const std::uint8_t*>(view(offset, 4))));
+            size_t n = std::min<size_t>(length & kNameLengthMask, Car::kNameLength);
+            const char* name = view(offset + 4LL, n);
+            entries[index].name.assign(name, strnlen(name, n));
         }
     } catch (const FileErr&) {
         throw CarDbErr(CarDbErr::VehicleFileReadFailed);
