@@ -3,6 +3,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "data/CarFile.h"
 #include "data/KezException.h"
 #include "data/MessageTable.h"
 #include "platform/os/MessageBox.h"
@@ -30,12 +31,6 @@ void putInt(std::uint8_t* out, std::int32_t value)
     auto v = static_cast<std::uint32_t>(value);
     for (int i = 0; i < 4; ++i)
         out[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-std::int32_t getInt(const std::uint8_t* in)
-{
-    return static_cast<std::int32_t>(in[0] | (in[1] << 8) | (in[2] << 16) |
-                                     (static_cast<std::uint32_t>(in[3]) << 24));
 }
 
 // The field holds `length` characters and a terminator.
@@ -90,15 +85,15 @@ void Car::encodeTo(std::uint8_t* out) const
 Car Car::decodeFrom(const std::uint8_t* in)
 {
     Car car;
-    car.carId = getInt(in);
+    car.carId = int32At(in);
     car.description = getText(in + kDescription, kDescriptionLength);
-    car.yearId = getInt(in + kYearId);
+    car.yearId = int32At(in + kYearId);
     car.yearText = getText(in + kYearText, kNameLength);
-    car.makeId = getInt(in + kMakeId);
+    car.makeId = int32At(in + kMakeId);
     car.make = getText(in + kMake, kNameLength);
-    car.modelId = getInt(in + kModelId);
+    car.modelId = int32At(in + kModelId);
     car.model = getText(in + kModel, kNameLength);
-    car.engineId = getInt(in + kEngineId);
+    car.engineId = int32At(in + kEngineId);
     car.engine = getText(in + kEngine, kNameLength);
     car.marker = static_cast<char>(in[kMarker]);
     car.dataFile = getText(in + kDataFile, kDataFileLength);

@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include "platform/os/Paths.h"
-
 namespace kez {
 
 namespace {
@@ -28,15 +26,7 @@ void CarDb::load()
 {
     if (file_)
         return;
-    std::string absolute = platform::fullPath(path_);
-    auto file = std::make_unique<CarFilePtr>();
-    try {
-        file->open(absolute, "rb");
-    } catch (const FileErr&) {
-        throw CarDbErr(CarDbErr::VehicleFileOpenFailed, absolute);
-    }
-    auto header = std::make_unique<CarFileHeader>(*file);
-    header->read();
+    auto [file, header] = openCarFile(path_);
     years_ = std::make_unique<CarYears>(*header);
     makes_ = std::make_unique<CarMakes>(*header);
     models_ = std::make_unique<CarModels>(*header);

@@ -4,23 +4,10 @@
 #include <cstring>
 
 #include "data/Car.h"
+#include "platform/os/Paths.h"
 
 namespace kez {
 
-namespace {
-
-std::int32_t intAt(const std::uint8_t* p)
-{
-    return static_cast<std::int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) |
-                                     (static_cast<std::uint32_t>(p[3]) << 24));
-}
-
-std::int16_t shortAt(const std::uint8_t* p)
-{
-    return static_cast<std::int16_t>(p[0] | (p[1] << 8));
-}
-
-}  // namespace
 
 void CarFileHeader::checkTable(int table)
 {
@@ -69,6 +56,20 @@ void CarFileHeader::read()
     }
 }
 
+OpenCarFile openCarFile(const std::string& path)
+{
+    std::string absolute = platform::fullPath(path);
+    OpenCarFile open{std::make_unique<CarFilePtr>(), nullptr};
+    try {
+        open.file->open(absolute, "rb");
+    } catch (const FileErr&) {
+        throw CarDbErr(CarDbErr::VehicleFileOpenFailed, absolute);
+    }
+    open.header = std::make_unique<CarFileHeader>(*open.file);
+    open.header->read();
+    return open;
+}
+
 int PagedCarTable::readPage(std::int32_t p)
 {
     if (p == loadedPage_)
@@ -98,7 +99,7 @@ PagedCarTable::Bounds PagedCarTable::bounds(std::int32_t p)
 
 std::int32_t PagedCarTable::slotId(int slot, int records) const
 {
-    return slot < records ? intAt(page_.data() + slot * recordSize_) : kMissingSlot;
+    return slot < records ? int32At(page_.data() + slot * recordSize_) : kMissingSlot;
 }
 
 bool PagedCarTable::find(std::int32_t carId, std::uint8_t* record)
@@ -151,15 +152,15 @@ bool CarTable::find(std::int32_t carId)
     }
     std::int32_t version = header_.version();
     Record r;
-    r.carId = intAt(bytes);
-    r.yearId = shortAt(bytes + 4);
-    r.makeId = shortAt(bytes + 6);
-    r.modelId = shortAt(bytes + 8);
-    r.engineId = shortAt(bytes + 10);
+    r.carId = int32At(bytes);
+    r.yearId = int16At(bytes + 4);
+    r.makeId = int16At(bytes + 6);
+    r.modelId = int16At(bytes + 8);
+    r.engineId = int16At(bytes + 10);
     r.marker1 = version >= 3 ? static_cast<char>(bytes[12]) : 'A';
     r.marker2 = version >= 3 ? static_cast<char>(bytes[13]) : 0;
-    r.reserved = version >= 3 ? intAt(bytes + 14) : 0;
-    r.nameOffset = version >= 5 ? intAt(bytes + 18) : 0;
+    r.reserved = version >= 3 ? int32At(bytes + 14) : 0;
+    r.nameOffset = version >= 5 ? int32At(bytes + 18) : 0;
     last_ = r;
     return true;
 }

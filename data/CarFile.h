@@ -12,12 +12,25 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
 #include "data/CarFilePtr.h"
 
 namespace kez {
+
+// Little-endian numbers of a record already read.
+inline std::int32_t int32At(const std::uint8_t* p)
+{
+    return static_cast<std::int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) |
+                                     (static_cast<std::uint32_t>(p[3]) << 24));
+}
+
+inline std::int16_t int16At(const std::uint8_t* p)
+{
+    return static_cast<std::int16_t>(p[0] | (p[1] << 8));
+}
 
 class CarFileHeader {
 public:
@@ -53,6 +66,16 @@ private:
     std::array<std::int32_t, kTableCount> counts_{};
     long length_ = 0;
 };
+
+// A vehicle file opened for reading with its header read.
+struct OpenCarFile {
+    std::unique_ptr<CarFilePtr> file;
+    std::unique_ptr<CarFileHeader> header;
+};
+
+// Opens the file at the path (made absolute) and reads its header: CarDbErr 1493 with the
+// absolute path when it cannot be opened, 1491 or 1483 from the header.
+OpenCarFile openCarFile(const std::string& path);
 
 // Binary search over a table sorted by the int32 car id that begins each record, read in pages of
 // 40 records: a page whose first id is larger, or whose 40th slot is smaller, than the id is

@@ -9,16 +9,6 @@ namespace kez {
 
 namespace {
 
-std::int32_t intAt(const std::uint8_t* p)
-{
-    return static_cast<std::int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) |
-                                     (static_cast<std::uint32_t>(p[3]) << 24));
-}
-
-std::int32_t shortAt(const std::uint8_t* p) { return static_cast<std::int16_t>(p[0] | (p[1] << 8)); }
-
-std::int32_t ushortAt(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-
 constexpr std::uint32_t kNameLengthMask = 0xFFFFFF;
 
 }  // namespace
@@ -71,19 +61,19 @@ void CarYmme::load(std::int32_t first, std::int32_t count, int recordSize, Decod
 void CarYmme::select(std::int32_t first, std::int32_t count)
 {
     load(first, count, kRecordSize, [](const std::uint8_t* r, Entry& e) {
-        e.id = shortAt(r);
-        e.firstChild = ushortAt(r + 2);
-        e.childCount = shortAt(r + 4);
-        e.nameOffset = intAt(r + 6);
+        e.id = int16At(r);
+        e.firstChild = static_cast<std::uint16_t>(int16At(r + 2));
+        e.childCount = int16At(r + 4);
+        e.nameOffset = int32At(r + 6);
     });
 }
 
 void CarEngines::select(std::int32_t first, std::int32_t count)
 {
     load(first, count, kRecordSize, [](const std::uint8_t* r, Entry& e) {
-        e.id = shortAt(r);
-        e.carId = intAt(r + 2);
-        e.nameOffset = intAt(r + 6);
+        e.id = int16At(r);
+        e.carId = int32At(r + 2);
+        e.nameOffset = int32At(r + 6);
     });
 }
 
@@ -94,9 +84,9 @@ void CarYears::select(std::int32_t, std::int32_t)
         return;
     constexpr int kYearRecordSize = 6;
     load(0, records, kYearRecordSize, [](const std::uint8_t* r, Entry& e) {
-        e.id = shortAt(r);
-        e.firstChild = shortAt(r + 2);
-        e.childCount = shortAt(r + 4);
+        e.id = int16At(r);
+        e.firstChild = int16At(r + 2);
+        e.childCount = int16At(r + 4);
         e.name = std::to_string(e.id);
     });
     std::stable_sort(entries_.begin(), entries_.end(),
@@ -131,7 +121,7 @@ void CarYmme::readNames(std::vector<Entry>& entries)
     try {
         for (const auto& [offset, index] : order) {
             auto length = static_cast<std::uint32_t>(
-                intAt(reinterpret_cast<const std::uint8_t*>(view(offset, 4))));
+                int32At(reinterpret_cast<const std::uint8_t*>(view(offset, 4))));
             size_t n = std::min<size_t>(length & kNameLengthMask, Car::kNameLength);
             const char* name = view(offset + 4LL, n);
             entries[index].name.assign(name, strnlen(name, n));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "data/CarFile.h"
 #include "data/DataFolders.h"
 #include "data/KezException.h"
 #include "data/VehicleSeams.h"
@@ -173,9 +174,7 @@ bool SunCarMap::readHeader()
     file_->read(bytes.data(), bytes.size());
     buckets_.resize(static_cast<size_t>(bucketCount_));
     for (size_t i = 0; i < buckets_.size(); ++i) {
-        const std::uint8_t* p = bytes.data() + 4 * i;
-        buckets_[i] = static_cast<std::int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) |
-                                                (static_cast<std::uint32_t>(p[3]) << 24));
+        buckets_[i] = int32At(bytes.data() + 4 * i);
     }
     return true;
 }

@@ -19,13 +19,15 @@ namespace {
 constexpr UINT kAcceptReplacementText = 40191;
 constexpr DWORD kAcceptReplacementHelp = 3083;
 
-std::int32_t intAt(const std::uint8_t* p)
-{
-    return static_cast<std::int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) |
-                                     (static_cast<std::uint32_t>(p[3]) << 24));
-}
-
 }  // namespace
+
+VehicleIndex::Session::~Session()
+{
+    if (clearCollected_)
+        index_.collected_.clear();
+    index_.pending_.clear();
+    index_.closeVehicleIndex();
+}
 
 const Car& VehicleIndex::collectedAt(std::int32_t i) const
 {
@@ -59,15 +61,7 @@ void VehicleIndex::locateVehicleFile(int which)
 void VehicleIndex::openVehicleIndex()
 {
     closeVehicleIndex();
-    std::string absolute = platform::fullPath(indexPath_);
-    auto file = std::make_unique<CarFilePtr>();
-    try {
-        file->open(absolute, "rb");
-    } catch (const FileErr&) {
-        throw CarDbErr(CarDbErr::VehicleFileOpenFailed, absolute);
-    }
-    auto header = std::make_unique<CarFileHeader>(*file);
-    header->read();
+    auto [file, header] = openCarFile(indexPath_);
     file_ = std::move(file);
     header_ = std::move(header);
 }
@@ -92,8 +86,8 @@ bool VehicleIndex::findInVehicleIndex(std::int32_t carId, bool belowVersion4)
     } catch (const FileErr&) {
         throw CarDbErr(CarDbErr::VehicleFileReadFailed);
     }
-    found_ = {intAt(bytes), intAt(bytes + 4), intAt(bytes + 8), intAt(bytes + 12),
-              intAt(bytes + 16)};
+    found_ = {int32At(bytes), int32At(bytes + 4), int32At(bytes + 8), int32At(bytes + 12),
+              int32At(bytes + 16)};
     return true;
 }
 
@@ -112,7 +106,7 @@ void VehicleIndex::readReplacementList(std::int32_t offset, std::int32_t count)
         throw CarDbErr(CarDbErr::VehicleFileReadFailed);
     }
     for (size_t i = 0; i < bytes.size(); i += 4)
-        pending_.push_back(intAt(bytes.data() + i));
+        pending_.push_back(int32At(bytes.data() + i));
 }
 
 void VehicleIndex::keepKnownTo(const std::string& path)
@@ -196,16 +190,7 @@ bool VehicleIndex::acceptReplacement()
 Car VehicleIndex::lookup(std::int32_t carId)
 {
     collected_.clear();
-    // Whatever happens, the lists are emptied and the index file closed on the way out.
-    struct Cleanup {
-        VehicleIndex& index;
-        ~Cleanup()
-        {
-            index.collected_.clear();
-            index.pending_.clear();
-            index.closeVehicleIndex();
-        }
-    } cleanup{*this};
+    Session session(*this, true);
 
     Car answer;
     locateVehicleFile(0);
@@ -274,14 +259,7 @@ Car VehicleIndex::lookup(std::int32_t carId)
 void VehicleIndex::collect(std::int32_t carId)
 {
     collected_.clear();
-    struct Cleanup {
-        VehicleIndex& index;
-        ~Cleanup()
-        {
-            index.pending_.clear();
-            index.closeVehicleIndex();
-        }
-    } cleanup{*this};
+    Session session(*this, false);
 
     locateVehicleFile(0);
     openVehicleIndex();

@@ -59,6 +59,21 @@ public:
     int chooseRemappedCar() const;
 
 private:
+    // Whatever happens in a lookup or a collection, the pending ids (and, for a lookup, the
+    // collected vehicles) are emptied and the index file is closed on the way out.
+    class Session {
+    public:
+        Session(VehicleIndex& index, bool clearCollected)
+            : index_(index), clearCollected_(clearCollected)
+        {
+        }
+        ~Session();
+
+    private:
+        VehicleIndex& index_;
+        bool clearCollected_;
+    };
+
     const Car& collectedAt(std::int32_t i) const;
     // which 0: the local vehicle file; 1: the first data location's "main.car" (and its cached
     // copy).
