@@ -8,7 +8,6 @@
 
 namespace kez {
 
-
 void CarFileHeader::checkTable(int table)
 {
     if (table < 0 || table >= kTableCount)

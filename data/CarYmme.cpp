@@ -26,6 +26,12 @@ void CarYmme::load(std::int32_t first, std::int32_t count, int recordSize, Decod
 {
     if (first == first_ && count == count_)
         return;
+    if (count == 0) {  // a parent without children: an empty list
+        entries_.clear();
+        first_ = first;
+        count_ = 0;
+        return;
+    }
     std::int32_t records = header_.count(level_);
     if (first < 0 || first >= records || count < 0 ||
         static_cast<long long>(first) + count > records)
@@ -113,8 +119,10 @@ void CarYmme::readNames(std::vector<Entry>& entries)
             windowStart = position;
             window.resize(static_cast<size_t>(
                 std::min(kWindow, header_.fileLength() - position)));
-            header_.file().seek(static_cast<long>(position));
-            header_.file().read(window.data(), window.size());
+            if (!window.empty()) {
+                header_.file().seek(static_cast<long>(position));
+                header_.file().read(window.data(), window.size());
+            }
         }
         return window.data() + (position - windowStart);
     };
