@@ -60,7 +60,7 @@ std::int32_t toInt32(const std::string& text)
     return static_cast<std::int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
 }
 
-// A line of a text file without its line end.
+// A line of a text file: its text, and the line as it stands in the file.
 struct Line {
     std::string text;
     std::string raw;  // as in the file, line end included
