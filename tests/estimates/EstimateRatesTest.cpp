@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "data/KezException.h"
+#include "estimates/EstimateInfo.h"
 #include "estimates/EstimateRateValues.h"
 #include "estimates/EstimateRatesForm.h"
+#include "estimates/EstimateSetup.h"
 #include "tests/estimates/EstimateFixture.h"
 #include "tests/estimates/EstimateLineSamples.h"
+#include "tools/sample/SampleInstallation.h"
 
 namespace {
 
@@ -189,6 +192,20 @@ TEST(EstimateRatesFormText, InvalidFieldsMessage)
                   {{"Labor Rate 1", "Enter a number"}, {"Parts Tax", "Too many decimals"}}),
               "The following fields are invalid:\n\nLabor Rate 1: Enter a number\nParts Tax: Too "
               "many decimals\n (ERROR #3090)");
+}
+
+TEST_F(EstimateRatesTest, SampleInstallationSettingsRead)
+{
+    kez::sample::writeSampleInstallation(dir_.file("shop"));
+    setProfileFile(dir_.file("shop/kez.ini"));
+    Rates rates = Rates::fromSettings();
+    EXPECT_EQ(rates.valueText(Rates::LaborRate3), "135.00");
+    EXPECT_EQ(rates.value(Rates::OePartsMarkup), Decimal::parse("0.35"));
+    EstimateSetup setup;
+    EXPECT_EQ(setup.headerEditText(),
+              "Main Street Auto Repair\r\n1820 Main Street, Tampa, FL 33602\r\n(813) 555-0100\r\n");
+    EXPECT_EQ(setup.defaultTech(), "Ann Porter");
+    EXPECT_EQ(EstimateInfo().serviceWriter(), "Ann Porter");
 }
 
 }  // namespace
