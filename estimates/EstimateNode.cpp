@@ -61,11 +61,6 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
-std::string fixedText(const std::string& text, int places)
-{
-    return Decimal::parse(text).fixedText(places);
-}
-
 }  // namespace
 
 struct EstimateNode::ReadContext {
@@ -310,17 +305,21 @@ void EstimateNode::setDescription(const std::string& text)
     modified_ = true;
 }
 
-bool EstimateNode::setDecimalText(std::string& field, const std::string& text, int places)
+bool EstimateNode::storeNumber(std::string& field, const std::string& text, int places)
 {
     if (!isValidNumberText(text, places))
         return false;
-    field = fixedText(text, places);
+    // Money and hours are stored with 2 places, exact hours with 8; other counts only check.
+    if (places == 2 || places == 8)
+        field = Decimal::parse(text).fixedText(places);
     return true;
 }
 
-bool EstimateNode::setMoney(std::string& field, const std::string& text)
+bool EstimateNode::markIf(bool taken, bool mark)
 {
-    return setDecimalText(field, text, 2);
+    if (taken && mark)
+        modified_ = true;
+    return taken;
 }
 
 bool EstimateNode::setQuantity(const std::string& text)
@@ -343,74 +342,37 @@ bool EstimateNode::setPercent(const std::string& text)
 
 bool EstimateNode::setMaximum(const std::string& text)
 {
-    if (!setMoney(maximum_, text))
-        return false;
-    modified_ = true;
-    return true;
+    return markIf(storeNumber(maximum_, text, 2), true);
 }
 
 bool EstimateNode::setMinimum(const std::string& text)
 {
-    if (!setMoney(minimum_, text))
-        return false;
-    modified_ = true;
-    return true;
+    return markIf(storeNumber(minimum_, text, 2), true);
 }
 
 bool EstimateNode::setListPrice(const std::string& text)
 {
-    if (!setMoney(listPrice_, text))
-        return false;
-    if (kind_ != LaborKind)
-        modified_ = true;
-    return true;
+    return markIf(storeNumber(listPrice_, text, 2), kind_ != LaborKind);
 }
 
 bool EstimateNode::setPrice(const std::string& text, bool mark)
 {
-    if (!setMoney(price_, text))
-        return false;
-    if (mark && kind_ != LaborKind)
-        modified_ = true;
-    return true;
+    return markIf(storeNumber(price_, text, 2), mark && kind_ != LaborKind);
 }
-
-namespace {
-
-// Hours are stored with 2 or 8 places; other place counts check the text and store nothing.
-bool storesHours(int places) { return places == 2 || places == 8; }
-
-}  // namespace
 
 bool EstimateNode::setHours(const std::string& text, bool mark, int places)
 {
-    if (!isValidNumberText(text, places))
-        return false;
-    if (storesHours(places))
-        hours_ = fixedText(text, places);
-    if (mark)
-        modified_ = true;
-    return true;
+    return markIf(storeNumber(hours_, text, places), mark);
 }
 
 bool EstimateNode::setListHours(const std::string& text, int places)
 {
-    if (!isValidNumberText(text, places))
-        return false;
-    if (storesHours(places))
-        listHours_ = fixedText(text, places);
-    modified_ = true;
-    return true;
+    return markIf(storeNumber(listHours_, text, places), true);
 }
 
 bool EstimateNode::setAltHours(const std::string& text, int places)
 {
-    if (!isValidNumberText(text, places))
-        return false;
-    if (storesHours(places))
-        altHours_ = fixedText(text, places);
-    modified_ = true;
-    return true;
+    return markIf(storeNumber(altHours_, text, places), true);
 }
 
 bool EstimateNode::setTypedPrice(const std::string& text)

@@ -188,8 +188,8 @@ private:
     explicit EstimateNode(Unstamped);
     void copyFields(const EstimateNode& other);
     bool read(ReadContext& context, int depth);  // whether the record held a time stamp
-    bool setMoney(std::string& field, const std::string& text);
-    bool setDecimalText(std::string& field, const std::string& text, int places);
+    bool storeNumber(std::string& field, const std::string& text, int places);
+    bool markIf(bool taken, bool mark);
 
     std::int32_t id_ = 0;
     std::int32_t sourceId_ = 0;
