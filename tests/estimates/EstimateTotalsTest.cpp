@@ -170,6 +170,16 @@ const TotalsCase kCases[] = {
      },
      {"200.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "200.00", "200.00"},
      {"200.00"}},
+    {"a typed labor price survives the markup",
+     // A price of 100.00 typed at 30.00 an hour is kept as 3.33333333 hours.
+     {{Rates::LaborMarkup, "10"}, {Rates::LaborRate1, "30"}},
+     [] {
+         Line typed = dbLabor("1.4");
+         typed->setTypedHours("3.33333333", 8);
+         return lines(std::move(typed));
+     },
+     {"100.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "100.00", "100.00"},
+     {"100.00"}},
     {"cents round half away from zero",
      // 10.05 x 1.1 = 11.055; 0.1 h x 2.85 = 0.285; 7% of 14.50 = 1.015.
      {{Rates::OePartsMarkup, "10"}, {Rates::LaborRate1, "2.85"}, {Rates::LaborTax, "7"}},
