@@ -102,8 +102,11 @@ struct Document {
         return i;
     }
 
+    // Names in the file are read without their surrounding blanks, and so is the key asked for:
+    // "Show Warranty Time " finds the entry written as "Show Warranty Time =1".
     size_t findEntry(size_t header, std::string_view key) const
     {
+        key = trim(key);
         size_t end = sectionEnd(header);
         for (size_t i = header + 1; i < end; ++i)
             if (lines[i].kind == Line::Entry && equalsIgnoreCase(lines[i].name, key))

@@ -26,6 +26,7 @@ TEST_F(ProfileTest, SectionsAndKeysCompareWithoutCase)
     EXPECT_EQ(get("options", "NOTSPLASH"), "1");
     EXPECT_EQ(get("OPTIONS", "quoted"), " a b ");
     EXPECT_EQ(get("Options", "Missing"), "dflt");
+    EXPECT_EQ(get("Options", "NotSplash "), "1");  // blanks around the key asked for go too
     EXPECT_EQ(get("Nowhere", "NotSplash", "x  "), "x");  // trailing blanks of a default go
 
     ASSERT_TRUE(WritePrivateProfileStringA("options", "notsplash", "0", ini().c_str()));

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "tools/sample/EstimateSettings.h"
 #include "tools/sample/SampleVehicles.h"
 
 namespace kez::sample {
@@ -63,6 +64,7 @@ void writeSampleInstallation(const std::string& root)
     addBaseConfiguration(installation);
     writeTaggedValueSample(installation);
     writeVehicleSample(installation);
+    addEstimateSettings(installation);
     installation.writeConfiguration();
 }
 
