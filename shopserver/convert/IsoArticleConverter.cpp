@@ -50,6 +50,8 @@ IsoArticleConverter::IsoArticleConverter(ConversionContext& context, bool blockM
 
 void IsoArticleConverter::run(std::string_view input, std::string& output)
 {
+    if (input.empty() || input.front() == '\0')
+        return;
     parse(input);
     if (!blockMode_) {
         recogniseLayout();
@@ -92,7 +94,7 @@ void IsoArticleConverter::handle(const IsoToken& token, std::string_view& input)
         break;
     case IsoItem::Size:
         if (std::int32_t steps = (token.size - 10) / 5; steps != 0) {
-            segment_.fontSize = token.size;
+            segment_.fontOpen = true;
             htmlFontStart(text, steps);
         }
         break;
@@ -160,7 +162,7 @@ void IsoArticleConverter::flushSegment()
 
 void IsoArticleConverter::closeFontAndFlush()
 {
-    if (segment_.fontSize != 0)
+    if (segment_.fontOpen)
         segment_.text += tag::fontEnd;
     flushSegment();
 }

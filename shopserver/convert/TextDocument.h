@@ -26,14 +26,14 @@ enum SegmentStyle : std::int32_t { Plain = 0, Normal = 1, Bold = 2, Italic = 3, 
 struct TextSegment {
     std::string text;          // HTML
     std::int32_t column = 0;   // from the column sequence; -1 after a dot-drawn break
-    std::int32_t fontSize = 0; // the size sequence's parameter while a FONT tag it wrote is open
+    bool fontOpen = false;     // a FONT tag written by a size sequence is open
     std::int32_t style = Normal;
 
     void reset()
     {
         text.clear();
         column = 0;
-        fontSize = 0;
+        fontOpen = false;
         style = Normal;
     }
 };
