@@ -19,7 +19,7 @@ ConversionResult convertArticle(std::string_view data, Convert::Type type,
         }
         return converted;
     }
-    converted.text.reserve(data.size() + data.size() / 2);
+    converted.text.reserve(2 * data.size());  // the HTML of an article is about twice its text
     IsoArticleConverter(context, type == Convert::BlockTree).run(data, converted.text);
     return converted;
 }

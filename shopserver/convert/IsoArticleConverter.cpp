@@ -1,5 +1,7 @@
 #include "shopserver/convert/IsoArticleConverter.h"
 
+#include <algorithm>
+
 #include "shopserver/convert/BlockTree.h"
 #include "shopserver/convert/HtmlTags.h"
 #include "shopserver/convert/IsoArticleReader.h"
@@ -66,6 +68,7 @@ void IsoArticleConverter::parse(std::string_view input)
 {
     input = input.substr(0, input.find('\0'));
     document_.clear();
+    document_.reserve(static_cast<size_t>(std::count(input.begin(), input.end(), '\n')) + 1);
     items_.clear();
     segment_.reset();
     line_ = {};
