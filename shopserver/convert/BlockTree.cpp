@@ -71,24 +71,10 @@ size_t depthOf(const Block* block)
     return depth;
 }
 
-bool startsWithNoCase(std::string_view text, size_t pos, std::string_view upper)
-{
-    if (text.size() - pos < upper.size())
-        return false;
-    for (size_t i = 0; i < upper.size(); ++i) {
-        char c = text[pos + i];
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-        if (c != upper[i])
-            return false;
-    }
-    return true;
-}
-
 size_t findNoCase(std::string_view text, std::string_view upper, size_t from)
 {
     for (size_t pos = from; pos + upper.size() <= text.size(); ++pos)
-        if (startsWithNoCase(text, pos, upper))
+        if (startsWithTag(text, pos, upper))
             return pos;
     return std::string_view::npos;
 }

@@ -132,6 +132,20 @@ void htmlRowStart(std::string& out, std::int32_t valign)
     out += '>';
 }
 
+bool startsWithTag(std::string_view text, size_t pos, std::string_view upperTag)
+{
+    if (pos > text.size() || text.size() - pos < upperTag.size())
+        return false;
+    for (size_t i = 0; i < upperTag.size(); ++i) {
+        char c = text[pos + i];
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        if (c != upperTag[i])
+            return false;
+    }
+    return true;
+}
+
 void escapeEntities(std::string& out, std::string_view text)
 {
     size_t plain = 0;  // start of the bytes not yet copied

@@ -43,6 +43,9 @@ void htmlTableStart(std::string& out, const HtmlTable& table);
 void htmlCellStart(std::string& out, const HtmlCell& cell);
 void htmlRowStart(std::string& out, std::int32_t valign);
 
+// Whether the text at `pos` starts with the upper-case tag text, compared without case.
+bool startsWithTag(std::string_view text, size_t pos, std::string_view upperTag);
+
 // Plain text as HTML: "&", "<" and ">" as character references, "%" as "&#37;", and the code
 // page's degree sign (0xF8) and fractions one quarter (0xAC) and one half (0xAB) as their
 // characters.

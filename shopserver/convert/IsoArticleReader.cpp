@@ -57,25 +57,11 @@ void unknownSequence(std::string_view parameter, std::string_view ending,
     context.loseConfidence(message);
 }
 
-bool startsWithNoCase(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-        if (c != prefix[i])
-            return false;
-    }
-    return true;
-}
-
 // Reads `prefix`, a quoted value without quotes or angle brackets (digits only when asked) and
 // the closing quote at `pos`; false when the text holds something else there.
 bool readAttribute(std::string_view text, size_t& pos, std::string_view prefix, bool digits)
 {
-    if (!startsWithNoCase(text.substr(pos), prefix))
+    if (!startsWithTag(text, pos, prefix))
         return false;
     pos += prefix.size();
     size_t start = pos;
@@ -94,7 +80,7 @@ bool readAttribute(std::string_view text, size_t& pos, std::string_view prefix, 
 // The length of the node-reference tag at the start of `text`, 0 when there is none.
 size_t referenceTagLength(std::string_view text)
 {
-    if (startsWithNoCase(text, "</A>"))
+    if (startsWithTag(text, 0, "</A>"))
         return 4;
     size_t pos = 0;
     bool tag = readAttribute(text, pos, "<A HREF=\"", false) ||

@@ -58,6 +58,22 @@ TextSegment emptyCell(std::int32_t column)
     return cell;
 }
 
+// Empty cells in the columns of cells [from, to) of a row.
+std::vector<TextSegment> emptyCells(const std::vector<TextSegment>& row, size_t from, size_t to)
+{
+    std::vector<TextSegment> cells;
+    for (size_t i = from; i < to; ++i)
+        cells.push_back(emptyCell(row[i].column));
+    return cells;
+}
+
+void insertCells(std::vector<TextSegment>& row, size_t position,
+                 const std::vector<TextSegment>& cells)
+{
+    row.insert(row.begin() + static_cast<std::ptrdiff_t>(std::min(position, row.size())),
+               cells.begin(), cells.end());
+}
+
 // Walks the document once and cuts it into content items. Lines are referred to by their index
 // in the document; a line's previous line is always the one before it in the text.
 class LayoutRecogniser {
@@ -321,9 +337,7 @@ bool LayoutRecogniser::justifyColumns(size_t reference, size_t tested, size_t fi
         if (match < above.size()) {
             if (cells[x].column != 0 && above[match].column != 0)
                 row.kind = LineKind::TableRow;
-            std::vector<TextSegment> gap;
-            for (size_t i = y; i < match; ++i)
-                gap.push_back(emptyCell(above[i].column));
+            std::vector<TextSegment> gap = emptyCells(above, y, match);
             if (!insertIntoRow(row, x, gap))
                 return false;
             x += gap.size();
@@ -338,9 +352,7 @@ bool LayoutRecogniser::justifyColumns(size_t reference, size_t tested, size_t fi
         if (match < cells.size()) {
             if (cells[match].column != 0 && above[y].column != 0)
                 row.kind = LineKind::TableRow;
-            std::vector<TextSegment> gap;
-            for (size_t i = x; i < match; ++i)
-                gap.push_back(emptyCell(cells[i].column));
+            std::vector<TextSegment> gap = emptyCells(cells, x, match);
             if (!insertIntoRows(first, tested, y, gap))
                 return false;
             y += gap.size();  // the reference row is one of the rows above
@@ -398,9 +410,7 @@ bool LayoutRecogniser::insertIntoRow(TextLine& row, size_t position,
 {
     if (!charge(row.segments.size() + cells.size()))
         return false;
-    auto& segments = row.segments;
-    segments.insert(segments.begin() + static_cast<std::ptrdiff_t>(std::min(position, segments.size())),
-                    cells.begin(), cells.end());
+    insertCells(row.segments, position, cells);
     return true;
 }
 
@@ -414,12 +424,8 @@ bool LayoutRecogniser::insertIntoRows(size_t first, size_t last, size_t position
     if (!charge(cost))
         return false;
     for (size_t i = first; i < last; ++i)
-        if (!isGapOrBlank(doc_[i])) {
-            auto& segments = doc_[i].segments;
-            segments.insert(segments.begin() +
-                                static_cast<std::ptrdiff_t>(std::min(position, segments.size())),
-                            cells.begin(), cells.end());
-        }
+        if (!isGapOrBlank(doc_[i]))
+            insertCells(doc_[i].segments, position, cells);
     return true;
 }
 
