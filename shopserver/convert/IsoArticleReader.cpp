@@ -143,6 +143,8 @@ IsoItem readIsoItem(std::string_view& input, std::int32_t& value, ConversionCont
 
 std::string_view takeTextRun(std::string_view& input)
 {
+    if (input.empty())
+        return {};
     const char* start = input.data();
     size_t end = input.size();
     if (const void* lineFeed = std::memchr(start, '\n', end))
