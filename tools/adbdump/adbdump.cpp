@@ -1,0 +1,146 @@
+// adbdump FILE [--car ID] [--depth N]: prints a data base's index header and tables, then the
+// node tree that the vehicle sees from each root: one line per node with its type name, id,
+// offset and heading. A malformed file gives one error line and exit status 1.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "data/DbNode.h"
+#include "data/KezDbFile.h"
+#include "data/KezException.h"
+
+namespace {
+
+using namespace kez;
+
+struct Options {
+    std::string file;
+    std::int32_t carId = kNoVehicleId;
+    int depth = -1;  // levels below a root; -1: all
+};
+
+bool parseNumber(const char* text, long& value)
+{
+    char* end = nullptr;
+    value = std::strtol(text, &end, 10);
+    return *text && *end == '\0';
+}
+
+bool parseOptions(int argc, char** argv, Options& options)
+{
+    for (int i = 1; i < argc; ++i) {
+        long value = 0;
+        if ((!std::strcmp(argv[i], "--car") || !std::strcmp(argv[i], "--depth")) && i + 1 < argc) {
+            if (!parseNumber(argv[i + 1], value))
+                return false;
+            (argv[i][2] == 'c' ? options.carId : options.depth) = static_cast<int>(value);
+            ++i;
+        } else if (argv[i][0] != '-' && options.file.empty()) {
+            options.file = argv[i];
+        } else {
+            return false;
+        }
+    }
+    return !options.file.empty();
+}
+
+std::string oneLine(std::string text)
+{
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at))
+        text.replace(at, 1, " | ");
+    return text;
+}
+
+void printTable(const char* name, std::int32_t offset, long rows)
+{
+    if (offset == 0)
+        std::printf("  %-22s none\n", name);
+    else
+        std::printf("  %-22s at %d, %ld rows\n", name, offset, rows);
+}
+
+void printHeader(KezDb& db, const Options& options)
+{
+    std::printf("File:     %s\n", options.file.c_str());
+    std::printf("Version:  %s\n", db.version().c_str());
+    std::printf("Date:     %s\n", db.date().c_str());
+    std::printf("Name:     %s\n", db.name().c_str());
+    std::printf("Vehicle:  %d\n", db.carId());
+    std::printf("Roots:\n");
+    for (const auto& root : db.roots())
+        std::printf("  root %d at %d (extra %d)\n", root.id, root.offset, root.extra);
+    std::printf("Tables:\n");
+    if (db.compareVersion("1.6") >= 0)
+        printTable("information types", db.itTableOffset(), static_cast<long>(db.itRows().size()));
+    SpecTables& tables = db.specTables();
+    if (tables.units().offset)
+        tables.readUnits();
+    if (tables.conversions().offset)
+        tables.readConversions();
+    if (tables.types().offset)
+        tables.readTypes();
+    if (tables.images().offset)
+        tables.readImages();
+    printTable("units of measure", tables.units().offset, static_cast<long>(tables.units().rows.size()));
+    printTable("conversions", tables.conversions().offset,
+               static_cast<long>(tables.conversions().rows.size()));
+    printTable("specification types", tables.types().offset,
+               static_cast<long>(tables.types().rows.size()));
+    printTable("specification images", tables.images().offset,
+               static_cast<long>(tables.images().rows.size()));
+}
+
+// Prints the node and, depth allowing, its children. A node whose offset is already on the path
+// above it is printed but not entered again.
+void printTree(const DbNode& node, int level, const Options& options,
+               std::vector<std::int32_t>& above)
+{
+    std::int32_t offset = node.offset();
+    bool again = false;
+    for (std::int32_t seen : above)
+        again = again || seen == offset;
+    std::printf("%*s%s %d @%d %s%s\n", 2 * level, "", node.typeName().c_str(), node.id(), offset,
+                oneLine(node.heading()).c_str(), again ? " (already above)" : "");
+    if (again || (options.depth >= 0 && level >= options.depth))
+        return;
+    above.push_back(offset);
+    for (DbNode child = node.firstChild(); !child.empty(); child = child.sibling(0))
+        printTree(child, level + 1, options, above);
+    above.pop_back();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (!parseOptions(argc, argv, options)) {
+        std::fprintf(stderr, "usage: adbdump FILE [--car ID] [--depth N]\n");
+        return 2;
+    }
+    try {
+        KezDbFile db(options.file);
+        db.setCarId(options.carId);
+        printHeader(db, options);
+        for (const auto& root : db.roots()) {
+            std::printf("Tree of root %d:\n", root.id);
+            DbNode node = db.rootNode(root.id);
+            if (node.empty()) {
+                std::printf("  (no node)\n");
+                continue;
+            }
+            std::vector<std::int32_t> above;
+            printTree(node, 1, options, above);
+        }
+    } catch (const KezException& e) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "adbdump: %s: %s\n", options.file.c_str(), oneLine(e.text()).c_str());
+        return 1;
+    }
+    return 0;
+}
