@@ -1,6 +1,7 @@
 #include "tools/sample/AdbWriter.h"
 
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 #include "tools/sample/SampleFiles.h"
@@ -15,6 +16,18 @@ void putWord(std::string& out, size_t at, std::uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
         out[at + static_cast<size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// The most precise decimal text of the number that fits the width.
+std::string decimalText(double number, size_t width)
+{
+    char text[64];
+    for (int precision = static_cast<int>(width); precision > 1; --precision) {
+        std::snprintf(text, sizeof text, "%.*g", precision, number);
+        if (std::strlen(text) <= width)
+            break;
+    }
+    return text;
 }
 
 }  // namespace
@@ -142,11 +155,8 @@ BlockRef AdbWriter::conversionTable(const std::vector<AdbConversionRow>& rows)
     for (const auto& row : rows) {
         for (std::int32_t value : row.values)
             data.i32(value);
-        for (double number : row.numbers) {
-            char text[32];
-            std::snprintf(text, sizeof text, "%.6g", number);
-            data.fixedText(text, 12);
-        }
+        for (double number : row.numbers)
+            data.fixedText(decimalText(number, 12), 12);
     }
     return add(adb::ConversionTable, std::move(data));
 }
