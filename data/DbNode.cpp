@@ -32,11 +32,19 @@ DbPathPtr rootOf(DbPathPtr path)
 
 }  // namespace
 
+DbPathPtr DbPath::make(std::shared_ptr<RealNode> node, DbPathPtr parent)
+{
+    auto path = std::make_shared<const DbPath>(std::move(node), std::move(parent));
+    if (path->node())
+        path->node()->setOwnerPath(path);
+    return path;
+}
+
 DbNode::DbNode(DbPathPtr path) : path_(std::move(path))
 {
     if (path_)
         node_ = path_->node();
-    // A node's parent is that of the path it was last reached by.
+    // A node's parent is that of the handle that used it last.
     if (node_)
         node_->setOwnerPath(path_);
 }

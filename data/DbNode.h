@@ -24,11 +24,9 @@ public:
         : node_(std::move(node)), parent_(std::move(parent))
     {
     }
+    // The node learns the new path as the one it was last reached by.
     static std::shared_ptr<const DbPath> make(std::shared_ptr<RealNode> node,
-                                              std::shared_ptr<const DbPath> parent)
-    {
-        return std::make_shared<const DbPath>(std::move(node), std::move(parent));
-    }
+                                              std::shared_ptr<const DbPath> parent);
 
     const std::shared_ptr<RealNode>& node() const { return node_; }
     // Empty at a root.

@@ -39,6 +39,13 @@ void SpecTables::setOffsets(std::int32_t units, std::int32_t conversions, std::i
     images_.reset(images);
 }
 
+template <class Row, class ReadRow>
+void SpecTables::load(Table<Row>& table, int type, size_t width, ReadRow readRow)
+{
+    table.rows = readTableRows<Row>(db_, table.offset, type, width, readRow);
+    table.loaded = true;
+}
+
 void SpecTables::readUnits()
 {
     bool hasExtra = db_.compareVersion("2.1") >= 0;
@@ -51,9 +58,8 @@ void SpecTables::readUnits()
             r.readInt(row.extra);
         return row;
     };
-    auto width = static_cast<size_t>(KezDb::readVersionWidth(db_.version()));
-    units_.rows = readTableRows<UnitRow>(db_, units_.offset, UnitTableBlock, width, readRow);
-    units_.loaded = true;
+    load(units_, UnitTableBlock, static_cast<size_t>(KezDb::readVersionWidth(db_.version())),
+         readRow);
 }
 
 void SpecTables::readTypes()
@@ -65,9 +71,7 @@ void SpecTables::readTypes()
         r.readShort(row.flags);
         return row;
     };
-    types_.rows = readTableRows<SpecTypeRow>(db_, types_.offset, SpecTypeTableBlock,
-                                             SpecTypeRow::kWidth, readRow);
-    types_.loaded = true;
+    load(types_, SpecTypeTableBlock, SpecTypeRow::kWidth, readRow);
 }
 
 void SpecTables::readConversions()
@@ -80,9 +84,7 @@ void SpecTables::readConversions()
             number = std::strtof(readFixedText(r, ConversionRow::kNumberWidth).c_str(), nullptr);
         return row;
     };
-    conversions_.rows = readTableRows<ConversionRow>(db_, conversions_.offset, ConversionTableBlock,
-                                                     ConversionRow::kWidth, readRow);
-    conversions_.loaded = true;
+    load(conversions_, ConversionTableBlock, ConversionRow::kWidth, readRow);
 }
 
 void SpecTables::readImages()
@@ -93,9 +95,7 @@ void SpecTables::readImages()
         r.readInt(row.offset);
         return row;
     };
-    images_.rows = readTableRows<SpecImageRow>(db_, images_.offset, SpecImageTableBlock,
-                                               SpecImageRow::kWidth, readRow);
-    images_.loaded = true;
+    load(images_, SpecImageTableBlock, SpecImageRow::kWidth, readRow);
 }
 
 const UnitRow* SpecTables::findUnit(std::int32_t id)

@@ -86,6 +86,9 @@ public:
     const Table<SpecImageRow>& images() const { return images_; }
 
 private:
+    template <class Row, class ReadRow>
+    void load(Table<Row>& table, int type, size_t width, ReadRow readRow);
+
     KezDb& db_;
     Table<UnitRow> units_;
     Table<SpecTypeRow> types_;

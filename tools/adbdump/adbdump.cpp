@@ -2,6 +2,8 @@
 // node tree that the vehicle sees from each root: one line per node with its type name, id,
 // offset and heading. A malformed file gives one error line and exit status 1.
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,30 +18,44 @@ namespace {
 
 using namespace kez;
 
+// What the dump was doing, for the error line: some of the data base's messages name no place.
+std::string step = "reading the index header";
+
+std::string format(const char* pattern, int a, int b)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, pattern, a, b);
+    return text;
+}
+
 struct Options {
     std::string file;
     std::int32_t carId = kNoVehicleId;
-    int depth = -1;  // levels below a root; -1: all
+    std::int32_t depth = -1;  // levels to print from a root; -1: all
 };
 
-bool parseNumber(const char* text, long& value)
+// A decimal int32 that is the whole text.
+bool parseNumber(const char* text, std::int32_t& value)
 {
     char* end = nullptr;
-    value = std::strtol(text, &end, 10);
-    return *text && *end == '\0';
+    errno = 0;
+    long number = std::strtol(text, &end, 10);
+    if (!*text || *end || errno || number < INT32_MIN || number > INT32_MAX)
+        return false;
+    value = static_cast<std::int32_t>(number);
+    return true;
 }
 
 bool parseOptions(int argc, char** argv, Options& options)
 {
     for (int i = 1; i < argc; ++i) {
-        long value = 0;
-        if ((!std::strcmp(argv[i], "--car") || !std::strcmp(argv[i], "--depth")) && i + 1 < argc) {
-            if (!parseNumber(argv[i + 1], value))
+        std::string arg = argv[i];
+        if (arg == "--car" || arg == "--depth") {
+            if (i + 1 == argc ||
+                !parseNumber(argv[++i], arg == "--car" ? options.carId : options.depth))
                 return false;
-            (argv[i][2] == 'c' ? options.carId : options.depth) = static_cast<int>(value);
-            ++i;
-        } else if (argv[i][0] != '-' && options.file.empty()) {
-            options.file = argv[i];
+        } else if (arg[0] != '-' && options.file.empty()) {
+            options.file = arg;
         } else {
             return false;
         }
@@ -109,8 +125,13 @@ void printTree(const DbNode& node, int level, const Options& options,
     if (again || (options.depth >= 0 && level >= options.depth))
         return;
     above.push_back(offset);
-    for (DbNode child = node.firstChild(); !child.empty(); child = child.sibling(0))
+    const std::string children = format("reading the children of node %d at offset %d",
+                                        node.id(), offset);
+    step = children;
+    for (DbNode child = node.firstChild(); !child.empty(); child = child.sibling(0)) {
         printTree(child, level + 1, options, above);
+        step = children;
+    }
     above.pop_back();
 }
 
@@ -126,9 +147,11 @@ int main(int argc, char** argv)
     try {
         KezDbFile db(options.file);
         db.setCarId(options.carId);
+        step = "reading the tables";
         printHeader(db, options);
         for (const auto& root : db.roots()) {
             std::printf("Tree of root %d:\n", root.id);
+            step = format("reading root %d at offset %d", root.id, root.offset);
             DbNode node = db.rootNode(root.id);
             if (node.empty()) {
                 std::printf("  (no node)\n");
@@ -139,7 +162,8 @@ int main(int argc, char** argv)
         }
     } catch (const KezException& e) {
         std::fflush(stdout);
-        std::fprintf(stderr, "adbdump: %s: %s\n", options.file.c_str(), oneLine(e.text()).c_str());
+        std::fprintf(stderr, "adbdump: %s: %s (%s)\n", options.file.c_str(),
+                     oneLine(e.text()).c_str(), step.c_str());
         return 1;
     }
     return 0;
