@@ -23,6 +23,12 @@ DbPathPtr nearestOfType(DbPathPtr path, int type)
     return nullptr;
 }
 
+// A handle for a node one step below the parent path; empty without a node.
+DbNode handleBelow(std::shared_ptr<RealNode> node, const DbPathPtr& parent)
+{
+    return node ? DbNode(DbPath::make(std::move(node), parent)) : DbNode();
+}
+
 DbPathPtr rootOf(DbPathPtr path)
 {
     while (path && path->parent())
@@ -49,7 +55,10 @@ DbNode::DbNode(DbPathPtr path) : path_(std::move(path))
         node_->setOwnerPath(path_);
 }
 
-std::shared_ptr<DbNode> DbNode::make(DbPathPtr path) { return std::make_shared<DbNode>(std::move(path)); }
+std::shared_ptr<DbNode> DbNode::make(DbPathPtr path)
+{
+    return std::make_shared<DbNode>(std::move(path));
+}
 
 void DbNode::reset()
 {
@@ -87,8 +96,7 @@ DbNode DbNode::firstChild() const
     requirePath("getting child");
     if (!node_ || !node_->hasChildren())
         return DbNode();
-    auto child = node_->firstChild();
-    return child ? DbNode(DbPath::make(std::move(child), path_)) : DbNode();
+    return handleBelow(node_->firstChild(), path_);
 }
 
 DbNode DbNode::firstChildOfType(int type) const
@@ -96,8 +104,7 @@ DbNode DbNode::firstChildOfType(int type) const
     requirePath("getting child by type");
     if (!node_ || !node_->hasChildren())
         return DbNode();
-    auto child = node_->firstChildOfType(type);
-    return child ? DbNode(DbPath::make(std::move(child), path_)) : DbNode();
+    return handleBelow(node_->firstChildOfType(type), path_);
 }
 
 DbNode DbNode::sibling(int direction) const
@@ -107,8 +114,7 @@ DbNode DbNode::sibling(int direction) const
     const auto& parentPath = path_->parent();
     if (!parentPath || !parentPath->node())
         return DbNode();
-    auto next = parentPath->node()->nextChild(direction);
-    return next ? DbNode(DbPath::make(std::move(next), parentPath)) : DbNode();
+    return handleBelow(parentPath->node()->nextChild(direction), parentPath);
 }
 
 DbNode DbNode::siblingOfType(int type, int direction) const
@@ -118,8 +124,7 @@ DbNode DbNode::siblingOfType(int type, int direction) const
     const auto& parentPath = path_->parent();
     if (!parentPath || !parentPath->node())
         return DbNode();
-    auto next = parentPath->node()->nextSiblingOfType(type, direction);
-    return next ? DbNode(DbPath::make(std::move(next), parentPath)) : DbNode();
+    return handleBelow(parentPath->node()->nextSiblingOfType(type, direction), parentPath);
 }
 
 std::shared_ptr<RealNode> DbNode::nodeAt(std::int32_t offset) const

@@ -56,7 +56,10 @@ bool RealNode::openChildList()
     return true;
 }
 
-bool RealNode::hasChildOfType(int type) { return openChildList() && childList_->hasChildOfType(type); }
+bool RealNode::hasChildOfType(int type)
+{
+    return openChildList() && childList_->hasChildOfType(type);
+}
 
 bool RealNode::hasChildren() { return openChildList() && childList_->hasChildren(); }
 

@@ -135,7 +135,8 @@ TEST_F(ChildListTest, HighMaskFromVersion20)
     EXPECT_EQ(ChildList(*old, rangesOffset_).count(), 1);
 
     auto withChildren = open("2.0", [&](AdbWriter& w) {
-        BlockRef link = w.add(33, BlockData().i32(0));  // a block of type 33, bit 1 of the high mask
+        // A block of type 33: bit 1 of the high mask.
+        BlockRef link = w.add(33, BlockData().i32(0));
         children_ = {link};
         return w.childListForAll(children_);
     });

@@ -192,7 +192,8 @@ protected:
         AdbWriter w(version);
         AdbHeader header;
         header.itTable = w.itTable({});
-        header.units = w.unitTable({{1, "Newton Meters", "N.m", 11}, {2, "Foot Pounds", "ft. lbs.", 12}});
+        header.units =
+            w.unitTable({{1, "Newton Meters", "N.m", 11}, {2, "Foot Pounds", "ft. lbs.", 12}});
         header.conversions = w.conversionTable({{{1, 1, 2}, {0.737562, 0, 1234567.25, -40, 1, 0}}});
         header.specTypes = w.specTypeTable({{1, "Torque", 3}});
         header.specImages = w.specImageTable({{"Belt Routing", kNoBlock}, {"FUSE BOX", kNoBlock}});

@@ -72,12 +72,12 @@ std::string oneLine(std::string text)
     return text;
 }
 
-void printTable(const char* name, std::int32_t offset, long rows)
+void printTable(const char* name, std::int32_t offset, size_t rows)
 {
     if (offset == 0)
         std::printf("  %-22s none\n", name);
     else
-        std::printf("  %-22s at %d, %ld rows\n", name, offset, rows);
+        std::printf("  %-22s at %d, %zu rows\n", name, offset, rows);
 }
 
 void printHeader(KezDb& db, const Options& options)
@@ -92,7 +92,7 @@ void printHeader(KezDb& db, const Options& options)
         std::printf("  root %d at %d (extra %d)\n", root.id, root.offset, root.extra);
     std::printf("Tables:\n");
     if (db.compareVersion("1.6") >= 0)
-        printTable("information types", db.itTableOffset(), static_cast<long>(db.itRows().size()));
+        printTable("information types", db.itTableOffset(), db.itRows().size());
     SpecTables& tables = db.specTables();
     if (tables.units().offset)
         tables.readUnits();
@@ -102,13 +102,10 @@ void printHeader(KezDb& db, const Options& options)
         tables.readTypes();
     if (tables.images().offset)
         tables.readImages();
-    printTable("units of measure", tables.units().offset, static_cast<long>(tables.units().rows.size()));
-    printTable("conversions", tables.conversions().offset,
-               static_cast<long>(tables.conversions().rows.size()));
-    printTable("specification types", tables.types().offset,
-               static_cast<long>(tables.types().rows.size()));
-    printTable("specification images", tables.images().offset,
-               static_cast<long>(tables.images().rows.size()));
+    printTable("units of measure", tables.units().offset, tables.units().rows.size());
+    printTable("conversions", tables.conversions().offset, tables.conversions().rows.size());
+    printTable("specification types", tables.types().offset, tables.types().rows.size());
+    printTable("specification images", tables.images().offset, tables.images().rows.size());
 }
 
 // Prints the node and, depth allowing, its children. A node whose offset is already on the path
