@@ -1,5 +1,6 @@
 #include "data/ByteReader.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -103,15 +104,21 @@ ByteReader& ByteReader::readBytes(void* buffer, size_t n)
     return *this;
 }
 
+size_t ByteReader::find(std::uint8_t byte, size_t from, size_t to) const
+{
+    // std::find, not memchr: an empty block has no data pointer to search from.
+    auto at = std::find(bytes_.begin() + static_cast<std::ptrdiff_t>(from),
+                        bytes_.begin() + static_cast<std::ptrdiff_t>(to), byte);
+    return static_cast<size_t>(at - bytes_.begin());
+}
+
 ByteReader& ByteReader::readString(std::string& value)
 {
-    const auto* start = bytes_.data() + cursor_;
-    const void* zero = std::memchr(start, 0, bytes_.size() - cursor_);
-    if (!zero)
+    size_t zero = find(0, cursor_, bytes_.size());
+    if (zero == bytes_.size())
         overrun(bytes_.size() - cursor_ + 1);
-    size_t n = static_cast<size_t>(static_cast<const std::uint8_t*>(zero) - start);
-    value.assign(reinterpret_cast<const char*>(start), n);
-    cursor_ += n + 1;
+    value.assign(reinterpret_cast<const char*>(bytes_.data() + cursor_), zero - cursor_);
+    cursor_ = zero + 1;
     return *this;
 }
 
@@ -129,19 +136,13 @@ void ByteReader::seek(size_t offset)
     cursor_ = offset;
 }
 
-size_t TextReader::textEnd() const
-{
-    const void* zero = std::memchr(bytes_.data() + cursor_, 0, bytes_.size() - cursor_);
-    return zero ? static_cast<size_t>(static_cast<const std::uint8_t*>(zero) - bytes_.data())
-                : bytes_.size();
-}
+size_t TextReader::textEnd() const { return find(0, cursor_, bytes_.size()); }
 
 size_t TextReader::nextLineFeed() const
 {
     size_t end = textEnd();
-    const void* lf = std::memchr(bytes_.data() + cursor_, '\n', end - cursor_);
-    return lf ? static_cast<size_t>(static_cast<const std::uint8_t*>(lf) - bytes_.data())
-              : std::string::npos;
+    size_t lf = find('\n', cursor_, end);
+    return lf < end ? lf : std::string::npos;
 }
 
 bool TextReader::readLineChar(char& value)

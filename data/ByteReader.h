@@ -51,6 +51,8 @@ protected:
     // Checks that n bytes remain at the cursor.
     void need(size_t n) const;
     [[noreturn]] void overrun(size_t wanted) const;
+    // The index of the first such byte from `from` up to `to`; `to` when there is none.
+    size_t find(std::uint8_t byte, size_t from, size_t to) const;
 
     std::vector<std::uint8_t> bytes_;
     size_t cursor_ = 0;

@@ -38,6 +38,9 @@ TEST(ByteReaderTest, EveryReadPastTheEndThrows)
         ByteReader reader({'x', 'y', 'z'});
         EXPECT_THROW(c.read(reader), KezDbException) << c.name;
     }
+    ByteReader empty;
+    std::string text;
+    EXPECT_THROW(empty.readString(text), KezDbException);
 }
 
 [[noreturn]] void throwTableError(size_t, size_t, size_t) { throw TableException(2005); }

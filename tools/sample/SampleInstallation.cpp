@@ -4,6 +4,7 @@
 
 #include "tools/sample/EstimateSettings.h"
 #include "tools/sample/SampleArticles.h"
+#include "tools/sample/SampleDataBase.h"
 #include "tools/sample/SampleVehicles.h"
 
 namespace kez::sample {
@@ -67,6 +68,7 @@ void writeSampleInstallation(const std::string& root)
     writeVehicleSample(installation);
     addEstimateSettings(installation);
     writeSampleArticles(installation);
+    writeSampleDataBase(installation);
     installation.writeConfiguration();
 }
 

@@ -1,0 +1,109 @@
+// Opens arbitrary bytes as a data base and reads it as the pages do: the header and its tables,
+// then a bounded walk of the nodes below every root, for a vehicle the input chooses, asking
+// each node its attributes, children and headings. The roots' extra values serve as further
+// offsets for tables and link lists.
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data/DbNode.h"
+#include "data/KezDbFile.h"
+#include "data/KezException.h"
+#include "data/NodePath.h"
+
+namespace {
+
+using namespace kez;
+
+constexpr int kMaxNodes = 100;
+constexpr int kMaxDepth = 8;
+constexpr size_t kMaxRoots = 8;
+
+void ask(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const KezException&) {
+    }
+}
+
+void walk(const DbNode& node, int depth, int& budget, const std::vector<std::int32_t>& offsets)
+{
+    if (--budget < 0)
+        return;
+    ask([&] {
+        (void)node.typeName();
+        (void)node.heading();
+        (void)node.componentName();
+        (void)node.nChildrenOfType(node.type());
+        (void)node.hasGrandchildren();
+        (void)node.firstChildOfType(2).siblingOfType(2, 0);
+    });
+    for (std::int32_t offset : offsets) {
+        ask([&] { (void)node.tableAt(offset); });
+        ask([&] {
+            if (auto path = node.findNodePath(offset, 1, 0)) {
+                (void)path->text();
+                (void)path->toDbNode().heading();
+            }
+        });
+    }
+    if (depth >= kMaxDepth)
+        return;
+    ask([&] {
+        for (DbNode child = node.firstChild(); !child.empty() && budget > 0;
+             child = child.sibling(0))
+            walk(child, depth + 1, budget, offsets);
+    });
+}
+
+// The file the input is written to, one per process.
+const std::string& scratchFile()
+{
+    static const std::string path = (std::filesystem::temp_directory_path() /
+                                     ("kez-fuzz-" + std::to_string(::getpid()) + ".adb"))
+                                        .string();
+    return path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string& path = scratchFile();
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return 0;
+    std::fwrite(data, 1, size, file);
+    std::fclose(file);
+
+    static const std::int32_t kVehicles[] = {1001, 1040, 1075, kNoVehicleId};
+    try {
+        KezDbFile db(path);
+        db.setCarId(kVehicles[size % 4]);
+        std::vector<std::int32_t> offsets;
+        for (size_t i = 0; i < db.roots().size() && i < kMaxRoots; ++i)
+            offsets.push_back(db.roots()[i].extra);
+        ask([&] { (void)db.specTables().findUnit(1); });
+        ask([&] { (void)db.specTables().findType(1); });
+        ask([&] { (void)db.specTables().findImage("a"); });
+        ask([&] { db.specTables().readConversions(); });
+        ask([&] {
+            if (!db.itRows().empty())
+                (void)db.itName(db.itRows().front().id, nullptr);
+        });
+        int budget = kMaxNodes;
+        for (size_t i = 0; i < db.roots().size() && i < kMaxRoots; ++i)
+            ask([&] { walk(db.rootNode(db.roots()[i].id), 1, budget, offsets); });
+    } catch (const KezException&) {
+    }
+    std::remove(path.c_str());
+    return 0;
+}

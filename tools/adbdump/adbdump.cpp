@@ -1,0 +1,167 @@
+// adbdump FILE [--car ID] [--depth N]: prints a data base's index header and tables, then the
+// node tree that the vehicle sees from each root: one line per node with its type name, id,
+// offset and heading. A malformed file gives one error line and exit status 1.
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "data/DbNode.h"
+#include "data/KezDbFile.h"
+#include "data/KezException.h"
+
+namespace {
+
+using namespace kez;
+
+// What the dump was doing, for the error line: some of the data base's messages name no place.
+std::string step = "reading the index header";
+
+std::string format(const char* pattern, int a, int b)
+{
+    char text[160];
+    std::snprintf(text, sizeof text, pattern, a, b);
+    return text;
+}
+
+struct Options {
+    std::string file;
+    std::int32_t carId = kNoVehicleId;
+    std::int32_t depth = -1;  // levels to print from a root; -1: all
+};
+
+// A decimal int32 that is the whole text.
+bool parseNumber(const char* text, std::int32_t& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    long number = std::strtol(text, &end, 10);
+    if (!*text || *end || errno || number < INT32_MIN || number > INT32_MAX)
+        return false;
+    value = static_cast<std::int32_t>(number);
+    return true;
+}
+
+bool parseOptions(int argc, char** argv, Options& options)
+{
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--car" || arg == "--depth") {
+            if (i + 1 == argc ||
+                !parseNumber(argv[++i], arg == "--car" ? options.carId : options.depth))
+                return false;
+        } else if (arg[0] != '-' && options.file.empty()) {
+            options.file = arg;
+        } else {
+            return false;
+        }
+    }
+    return !options.file.empty();
+}
+
+std::string oneLine(std::string text)
+{
+    while (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at))
+        text.replace(at, 1, " | ");
+    return text;
+}
+
+void printTable(const char* name, std::int32_t offset, size_t rows)
+{
+    if (offset == 0)
+        std::printf("  %-22s none\n", name);
+    else
+        std::printf("  %-22s at %d, %zu rows\n", name, offset, rows);
+}
+
+void printHeader(KezDb& db, const Options& options)
+{
+    std::printf("File:     %s\n", options.file.c_str());
+    std::printf("Version:  %s\n", db.version().c_str());
+    std::printf("Date:     %s\n", db.date().c_str());
+    std::printf("Name:     %s\n", db.name().c_str());
+    std::printf("Vehicle:  %d\n", db.carId());
+    std::printf("Roots:\n");
+    for (const auto& root : db.roots())
+        std::printf("  root %d at %d (extra %d)\n", root.id, root.offset, root.extra);
+    std::printf("Tables:\n");
+    if (db.compareVersion("1.6") >= 0)
+        printTable("information types", db.itTableOffset(), db.itRows().size());
+    SpecTables& tables = db.specTables();
+    if (tables.units().offset)
+        tables.readUnits();
+    if (tables.conversions().offset)
+        tables.readConversions();
+    if (tables.types().offset)
+        tables.readTypes();
+    if (tables.images().offset)
+        tables.readImages();
+    printTable("units of measure", tables.units().offset, tables.units().rows.size());
+    printTable("conversions", tables.conversions().offset, tables.conversions().rows.size());
+    printTable("specification types", tables.types().offset, tables.types().rows.size());
+    printTable("specification images", tables.images().offset, tables.images().rows.size());
+}
+
+// Prints the node and, depth allowing, its children. A node whose offset is already on the path
+// above it is printed but not entered again.
+void printTree(const DbNode& node, int level, const Options& options,
+               std::vector<std::int32_t>& above)
+{
+    std::int32_t offset = node.offset();
+    bool again = false;
+    for (std::int32_t seen : above)
+        again = again || seen == offset;
+    std::printf("%*s%s %d @%d %s%s\n", 2 * level, "", node.typeName().c_str(), node.id(), offset,
+                oneLine(node.heading()).c_str(), again ? " (already above)" : "");
+    if (again || (options.depth >= 0 && level >= options.depth))
+        return;
+    above.push_back(offset);
+    const std::string children = format("reading the children of node %d at offset %d",
+                                        node.id(), offset);
+    step = children;
+    for (DbNode child = node.firstChild(); !child.empty(); child = child.sibling(0)) {
+        printTree(child, level + 1, options, above);
+        step = children;
+    }
+    above.pop_back();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (!parseOptions(argc, argv, options)) {
+        std::fprintf(stderr, "usage: adbdump FILE [--car ID] [--depth N]\n");
+        return 2;
+    }
+    try {
+        KezDbFile db(options.file);
+        db.setCarId(options.carId);
+        step = "reading the tables";
+        printHeader(db, options);
+        for (const auto& root : db.roots()) {
+            std::printf("Tree of root %d:\n", root.id);
+            step = format("reading root %d at offset %d", root.id, root.offset);
+            DbNode node = db.rootNode(root.id);
+            if (node.empty()) {
+                std::printf("  (no node)\n");
+                continue;
+            }
+            std::vector<std::int32_t> above;
+            printTree(node, 1, options, above);
+        }
+    } catch (const KezException& e) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "adbdump: %s: %s (%s)\n", options.file.c_str(),
+                     oneLine(e.text()).c_str(), step.c_str());
+        return 1;
+    }
+    return 0;
+}
