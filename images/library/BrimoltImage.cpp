@@ -161,6 +161,7 @@ long BrimoltImage::width() const { return impl_->image.header.biWidth; }
 long BrimoltImage::height() const { return impl_->image.rowCount; }
 long BrimoltImage::resolution() const { return impl_->header.resolution; }
 const CodecHeader& BrimoltImage::codecHeader() const { return impl_->header; }
+void BrimoltImage::codecHeader(const CodecHeader& header) { impl_->header = header; }
 
 std::vector<std::string> BrimoltImage::compAlgorithmNames() { return CompressionAlgorithms::names(); }
 

@@ -55,7 +55,10 @@ public:
     static std::vector<std::string> compAlgorithmNames();
     std::vector<TextRect> textRecs() const;
     void textRecs(const std::vector<TextRect>& rects);
+    // What the last codec read or wrote; encoders take the resolution (and "Legacy Arith" its
+    // descriptor) from here.
     const CodecHeader& codecHeader() const;
+    void codecHeader(const CodecHeader& header);
 
     // Encodes with the codec of exactly that name. 0: `buffer` points to a new buffer of
     // `length` bytes that the caller releases with delete[]. -1: unknown name or the codec

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "tools/sample/SampleImages.h"
+
 namespace kez::sample {
 
 SampleInstallation::SampleInstallation(std::string rootFolder)
@@ -60,6 +62,7 @@ void writeSampleInstallation(const std::string& root)
     makeFolders(installation.root);
     addBaseConfiguration(installation);
     writeTaggedValueSample(installation);
+    writeSampleImages(installation);
     installation.writeConfiguration();
 }
 
