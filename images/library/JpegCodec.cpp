@@ -54,6 +54,7 @@ void termSource(j_decompress_ptr) {}
 struct JpegReadJob {
     const std::uint8_t* data;
     std::size_t size;
+    std::size_t maxBytes;
     // Called once the picture's size is known: sets `rows` to `height` rows of at least
     // width x components bytes. Must not throw; false ends the read.
     bool (*prepare)(JpegReadJob* job);
@@ -87,6 +88,12 @@ bool readJpeg(JpegReadJob* job)
     cinfo.src = &source;
 
     jpeg_read_header(&cinfo, TRUE);
+    // Refuse pictures larger than an image may be before libjpeg allocates for them.
+    if (std::uint64_t(cinfo.image_width) * cinfo.image_height * std::uint64_t(cinfo.num_components) >
+        job->maxBytes) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
     switch (cinfo.jpeg_color_space) {
     case JCS_GRAYSCALE:
         cinfo.out_color_space = JCS_GRAYSCALE;
@@ -210,6 +217,7 @@ int Jpeg::decompress(CodecHeader& header, tagHybridImage& image, std::vector<Tex
     JpegReadJob job{};
     job.data = input_;
     job.size = std::size_t(inputLength_);
+    job.maxBytes = PixelBuffer::kMaxBytes;
     job.context = &rows;
     job.prepare = prepareRows;
     if (!readJpeg(&job))
