@@ -184,6 +184,8 @@ TEST(GeometryTest, ShrinkingAndScalingIndexedImages)
     EXPECT_EQ(s->rows[0][0], index332(255, 0, 0));
     EXPECT_EQ(s->rows[0][1], index332(0, 0, 255));
     EXPECT_EQ(s->rows[0][2], index332(255, 255, 255));  // padding
+    BrimoltImage oneColour = indexedImage(8, 4, 1);
+    EXPECT_EQ(oneColour.reduce(2, 1), 0);
     EXPECT_EQ(BrimoltImage(image).reduce(0, 1), -1);
     BrimoltImage zero(image);
     EXPECT_EQ(zero.reduce(1, 0), -1);
