@@ -14,13 +14,6 @@ namespace {
 constexpr std::size_t kHeader = ArithHeader::kSize;
 constexpr long long kMaxSigned16 = 0x7FFF;
 
-std::unique_ptr<std::uint8_t[]> handOver(const std::vector<std::uint8_t>& bytes)
-{
-    std::unique_ptr<std::uint8_t[]> out(new std::uint8_t[bytes.size()]);
-    std::memcpy(out.get(), bytes.data(), bytes.size());
-    return out;
-}
-
 bool fitsHeader(const tagHybridImage& image, int bits, long long maxSide)
 {
     return image.header.biBitCount == bits && image.rows && image.header.biWidth > 0 &&
@@ -73,14 +66,16 @@ int Arith::decodeBilevel(CodecHeader& header, tagHybridImage& image, int width, 
     return 0;
 }
 
-bool Arith::encodeBilevel(const tagHybridImage& image, std::vector<std::uint8_t>& out)
+void Arith::encodeBilevel(CodecHeader& header, const tagHybridImage& image,
+                          std::vector<std::uint8_t>& out)
 {
     out.assign(kHeader, 0);
     BilevelRowEncoder encoder(image.header.biWidth, out);
     for (int r = 0; r < image.rowCount; ++r)
         encoder.encodeRow(image.rows[r], true);
-    encoder.finish();
-    return true;
+    header.codedLength = std::int32_t(encoder.finish());
+    header.width = image.header.biWidth;
+    header.height = image.rowCount;
 }
 
 int Arith::decompress(CodecHeader& header, tagHybridImage& image, std::vector<TextRecord>&)
@@ -109,10 +104,7 @@ int Arith::compressBilevel(CodecHeader& header, const tagHybridImage& image,
     if (!fitsHeader(image, 1, kMaxSigned16))
         return -1;
     std::vector<std::uint8_t> bytes;
-    encodeBilevel(image, bytes);
-    header.width = image.header.biWidth;
-    header.height = image.rowCount;
-    header.codedLength = std::int32_t(bytes.size() - kHeader);
+    encodeBilevel(header, image, bytes);
     ArithHeader h{name(), std::int16_t(header.width), std::int16_t(header.height),
                   std::int16_t(header.resolution), std::uint32_t(header.codedLength),
                   texts != nullptr};
@@ -123,8 +115,7 @@ int Arith::compressBilevel(CodecHeader& header, const tagHybridImage& image,
         header.textCount = std::int16_t(getBigEndian16(trailer.data()));
         header.textBytes = std::int32_t(getBigEndian32(trailer.data() + 2));
     }
-    header.totalLength = std::int32_t(bytes.size());
-    out = handOver(bytes);
+    handOver(bytes.data(), bytes.size(), header, out);
     return 0;
 }
 
@@ -192,10 +183,7 @@ int LegacyArith::compress(CodecHeader& header, const tagHybridImage& image,
     if (!fitsHeader(image, 1, 0xFFFF))
         return -1;
     std::vector<std::uint8_t> bytes;
-    encodeBilevel(image, bytes);
-    header.width = image.header.biWidth;
-    header.height = image.rowCount;
-    header.codedLength = std::int32_t(bytes.size() - kHeader);
+    encodeBilevel(header, image, bytes);
     LegacyHeader h;
     h.checkWord = std::uint32_t(header.checkWord);
     h.kind = std::int8_t(header.kind);
@@ -207,8 +195,7 @@ int LegacyArith::compress(CodecHeader& header, const tagHybridImage& image,
     h.codedLength = std::uint32_t(header.codedLength);
     h.encodeTo(bytes.data());
     putBigEndian32(bytes.data() + 4, LegacyHeader::checksumOf(bytes.data(), bytes.size()));
-    header.totalLength = std::int32_t(bytes.size());
-    out = handOver(bytes);
+    handOver(bytes.data(), bytes.size(), header, out);
     return 0;
 }
 
@@ -326,8 +313,7 @@ int Ad4::compress(CodecHeader& header, const tagHybridImage& image,
     header.height = image.rowCount;
     header.codedLength = std::int32_t(firstCoded);
     header.bitsPerPixel = BracolorHeader::kPlanes;
-    header.totalLength = std::int32_t(bytes.size());
-    out = handOver(bytes);
+    handOver(bytes.data(), bytes.size(), header, out);
     return 0;
 }
 

@@ -33,8 +33,10 @@ protected:
     // bitsPerPixel to 1.
     int decodeBilevel(CodecHeader& header, tagHybridImage& image, int width, int height,
                       std::size_t codedLength);
-    // The image's rows, inverted, coded from offset 32 of `out` (which is sized to hold them).
-    static bool encodeBilevel(const tagHybridImage& image, std::vector<std::uint8_t>& out);
+    // The image's rows, inverted, coded from offset 32 of `out`; the header gets the image's
+    // width and height and the coded length.
+    static void encodeBilevel(CodecHeader& header, const tagHybridImage& image,
+                              std::vector<std::uint8_t>& out);
     // "Brimolt Arith", or with texts (none is an empty list) "Brimolt ArithT".
     int compressBilevel(CodecHeader& header, const tagHybridImage& image,
                         std::unique_ptr<std::uint8_t[]>& out, const std::vector<TextRecord>* texts);

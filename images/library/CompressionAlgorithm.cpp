@@ -1,5 +1,7 @@
 #include "images/library/CompressionAlgorithm.h"
 
+#include <cstring>
+
 #include "images/library/ArithCodecs.h"
 #include "images/library/GifCodec.h"
 #include "images/library/JpegCodec.h"
@@ -11,6 +13,14 @@ void CompressionAlgorithm::setInput(const std::uint8_t* data, int length)
 {
     input_ = data;
     inputLength_ = data && length > 0 ? length : 0;
+}
+
+void CompressionAlgorithm::handOver(const std::uint8_t* bytes, std::size_t length,
+                                    CodecHeader& header, std::unique_ptr<std::uint8_t[]>& out)
+{
+    out.reset(new std::uint8_t[length ? length : 1]);
+    std::memcpy(out.get(), bytes, length);
+    header.totalLength = std::int32_t(length);
 }
 
 const std::vector<std::unique_ptr<CompressionAlgorithm>>& CompressionAlgorithms::registry()

@@ -45,6 +45,10 @@ public:
     virtual int headerSize() const = 0;
 
 protected:
+    // Copies an encoding into a new buffer for the caller and sets the header's totalLength.
+    static void handOver(const std::uint8_t* bytes, std::size_t length, CodecHeader& header,
+                         std::unique_ptr<std::uint8_t[]>& out);
+
     const std::uint8_t* input_ = nullptr;
     int inputLength_ = 0;
 };

@@ -511,11 +511,9 @@ int Gif::compress(CodecHeader& header, const tagHybridImage& image,
     const std::vector<std::uint8_t> bytes = imageops::compressGifToBuff(image);
     if (bytes.empty())
         return -1;
-    out.reset(new std::uint8_t[bytes.size()]);
-    std::memcpy(out.get(), bytes.data(), bytes.size());
+    handOver(bytes.data(), bytes.size(), header, out);
     header.width = image.header.biWidth;
     header.height = image.rowCount;
-    header.totalLength = std::int32_t(bytes.size());
     return 0;
 }
 

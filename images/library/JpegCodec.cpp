@@ -32,6 +32,15 @@ struct ErrorManager {
 }
 void silent(j_common_ptr) {}
 
+// libjpeg's standard error manager, with fatal errors jumping back and warnings kept quiet.
+jpeg_error_mgr* jumpingErrors(ErrorManager& errors)
+{
+    jpeg_std_error(&errors.pub);
+    errors.pub.error_exit = errorExit;
+    errors.pub.output_message = silent;
+    return &errors.pub;
+}
+
 // The memory source: the whole file is the one buffer.
 void initSource(j_decompress_ptr) {}
 boolean fillInput(j_decompress_ptr cinfo)
@@ -70,9 +79,7 @@ bool readJpeg(JpegReadJob* job)
     jpeg_decompress_struct cinfo;
     ErrorManager errors;
     jpeg_source_mgr source;
-    cinfo.err = jpeg_std_error(&errors.pub);
-    errors.pub.error_exit = errorExit;
-    errors.pub.output_message = silent;
+    cinfo.err = jumpingErrors(errors);
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&cinfo);
         return false;
@@ -161,9 +168,7 @@ bool writeJpeg(JpegWriteJob* job)
     const tagHybridImage& image = *job->image;
     jpeg_compress_struct cinfo;
     ErrorManager errors;
-    cinfo.err = jpeg_std_error(&errors.pub);
-    errors.pub.error_exit = errorExit;
-    errors.pub.output_message = silent;
+    cinfo.err = jumpingErrors(errors);
     if (setjmp(errors.jump)) {
         jpeg_destroy_compress(&cinfo);
         return false;
@@ -251,11 +256,9 @@ int Jpeg::compress(CodecHeader& header, const tagHybridImage& image,
     job.buffer = static_cast<std::uint8_t*>(std::malloc(job.capacity));
     const bool written = job.buffer && writeJpeg(&job);
     if (written) {
-        out.reset(new std::uint8_t[job.length]);
-        std::memcpy(out.get(), job.buffer, job.length);
+        handOver(job.buffer, job.length, header, out);
         header.width = image.header.biWidth;
         header.height = image.rowCount;
-        header.totalLength = std::int32_t(job.length);
     }
     std::free(job.buffer);
     return written ? 0 : -1;

@@ -212,11 +212,9 @@ int Png::compress(CodecHeader& header, const tagHybridImage& image,
     job.image = &image;
     const bool written = writePng(&job);
     if (written) {
-        out.reset(new std::uint8_t[job.length]);
-        std::memcpy(out.get(), job.buffer, job.length);
+        handOver(job.buffer, job.length, header, out);
         header.width = image.header.biWidth;
         header.height = image.rowCount;
-        header.totalLength = std::int32_t(job.length);
     }
     std::free(job.buffer);
     return written ? 0 : -1;
