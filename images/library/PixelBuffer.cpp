@@ -7,7 +7,7 @@ namespace kez {
 
 bool PixelBuffer::allocate(long long rows, long long stride, std::uint8_t fill)
 {
-    if (rows < 0 || stride < 0 || rows > 0x7FFFFFFF ||
+    if (rows < 0 || stride < 0 || std::size_t(rows) > kMaxBytes / sizeof(std::uint8_t*) ||
         (stride > 0 && std::size_t(rows) > kMaxBytes / std::size_t(stride)))
         return false;
     const std::size_t bytes = std::size_t(rows) * std::size_t(stride);

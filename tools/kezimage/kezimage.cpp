@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "images/library/BrimoltImage.h"
@@ -75,7 +76,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: kezimage INPUT OUTPUT.gif|.png|.pbm\n");
         return 2;
     }
-    const std::string input = argv[1], output = argv[2];
+    // Host paths, relative ones taken from the current folder.
+    const std::string input = std::filesystem::absolute(argv[1]).string();
+    const std::string output = std::filesystem::absolute(argv[2]).string();
     const std::string format = extensionOf(output);
     if (format != "gif" && format != "png" && format != "pbm") {
         std::fprintf(stderr, "kezimage: the output must end in .gif, .png or .pbm\n");
