@@ -33,6 +33,13 @@ inline unsigned aboveWindow(const std::uint8_t* above, int i)
 
 inline int pixel(const std::uint8_t* row, int i) { return row[i >> 3] >> (7 - (i & 7)) & 1; }
 
+// The context of pixel i + 1 from that of pixel i and the pixel's value: the window over the
+// row above moves one pixel on, y(i + 3) comes in, and the pixel joins the two on its left.
+inline unsigned nextContext(unsigned c, const std::uint8_t* above, int i, int bit)
+{
+    return (c & 0x3C) << 1 | unsigned(pixel(above, i + 3)) << 2 | (c & 1) << 1 | unsigned(bit);
+}
+
 inline std::uint64_t loadBigEndian64(const std::uint8_t* p)
 {
     std::uint64_t w;
@@ -135,27 +142,27 @@ void BilevelRowEncoder::encodeRow(const std::uint8_t* row, bool invert)
         cur[b] = row[b] ^ mask;
 
     const int width = bytesPerRow_ * 8;
-    unsigned last = 0;  // x(i-2) x(i-1)
+    unsigned c = aboveWindow(above, 0) << 2;
     for (int i = 0; i < width;) {
-        const unsigned c = aboveWindow(above, i) << 2 | last;
         ContextState& cx = contexts_[c];
         if (BilevelContexts::isRunContext(c)) {
             const int n = runStretch(above, i, c >= 124, width);
             const int mps = cx.mps;
             const int same = firstChange(cur, i, mps, i + n) - i;
             coder_.encodeMpsRun(cx, std::size_t(same));
-            last = afterRun(last, mps, same);
+            unsigned last = afterRun(c & 3, mps, same);
             i += same;
-            if (same == n)
-                continue;
-            coder_.encode(cx, mps ^ 1);
-            last = (last << 1 | unsigned(mps ^ 1)) & 3;
-            ++i;
+            if (same < n) {
+                coder_.encode(cx, mps ^ 1);
+                last = (last << 1 | unsigned(mps ^ 1)) & 3;
+                ++i;
+            }
+            c = aboveWindow(above, i) << 2 | last;
             continue;
         }
         const int bit = pixel(cur, i);
         coder_.encode(cx, bit);
-        last = (last << 1 | unsigned(bit)) & 3;
+        c = nextContext(c, above, i, bit);
         ++i;
     }
     rows_.advance();
@@ -176,9 +183,8 @@ bool BilevelRowDecoder::decodeRow(std::uint8_t* row)
     std::memset(cur, 0, std::size_t(bytesPerRow_));
 
     const int width = bytesPerRow_ * 8;
-    unsigned last = 0;
+    unsigned c = aboveWindow(above, 0) << 2;
     for (int i = 0; i < width;) {
-        const unsigned c = aboveWindow(above, i) << 2 | last;
         ContextState& cx = contexts_[c];
         if (BilevelContexts::isRunContext(c)) {
             const int n = runStretch(above, i, c >= 124, width);
@@ -186,21 +192,22 @@ bool BilevelRowDecoder::decodeRow(std::uint8_t* row)
             const int same = int(coder.decodeMpsRun(cx, std::size_t(n)));
             if (mps)
                 setPixels(cur, i, same);
-            last = afterRun(last, mps, same);
+            unsigned last = afterRun(c & 3, mps, same);
             i += same;
-            if (same == n)
-                continue;
-            // The less probable symbol, already decoded; run contexts never flip their MPS.
-            if (!mps)
-                cur[i >> 3] |= 0x80 >> (i & 7);
-            last = (last << 1 | unsigned(mps ^ 1)) & 3;
-            ++i;
+            if (same < n) {
+                // The less probable symbol, already decoded; run contexts never flip their MPS.
+                if (!mps)
+                    cur[i >> 3] |= 0x80 >> (i & 7);
+                last = (last << 1 | unsigned(mps ^ 1)) & 3;
+                ++i;
+            }
+            c = aboveWindow(above, i) << 2 | last;
             continue;
         }
         const int bit = coder.decode(cx);
         if (bit)
             cur[i >> 3] |= 0x80 >> (i & 7);
-        last = (last << 1 | unsigned(bit)) & 3;
+        c = nextContext(c, above, i, bit);
         ++i;
     }
     std::memcpy(row, cur, std::size_t(bytesPerRow_));

@@ -75,53 +75,99 @@ void LineDrawing::fill(int x0, int y0, int x1, int y1)
 
 LineDrawing drawLineArt(int width, int height, unsigned seed)
 {
+    // Laid out in units of a page about 850 units wide, so that a larger drawing shows the same
+    // kind of page at a higher resolution.
     LineDrawing d(width, height);
     std::mt19937 random(seed);
     auto uniform = [&](int lo, int hi) { return lo + int(random() % unsigned(std::max(hi - lo, 1))); };
-    // A label: letter-like strokes in cells of 7 x 10 pixels.
+    const int scale = std::max(1, width / 850);
+    const int pageW = width / scale, pageH = height / scale;
+    auto line = [&](int x0, int y0, int x1, int y1, int weight) {
+        d.line(x0 * scale, y0 * scale, x1 * scale, y1 * scale, weight * scale);
+    };
+    // A label: letter-like strokes in cells of 7 x 10 units.
     auto label = [&](int x, int y, int letters) {
         for (int n = 0; n < letters; ++n, x += 8)
             for (int s = 0; s < 3; ++s)
-                d.line(x + uniform(0, 6), y + uniform(0, 9), x + uniform(0, 6), y + uniform(0, 9), 1);
+                line(x + uniform(0, 6), y + uniform(0, 9), x + uniform(0, 6), y + uniform(0, 9), 1);
     };
-    const int scale = std::max(1, std::min(width, height) / 400);
-    d.box(4, 4, width - 5, height - 5, 2 * scale);
+    line(4, 4, pageW - 5, 4, 2);
+    line(4, pageH - 5, pageW - 5, pageH - 5, 2);
+    line(4, 4, 4, pageH - 5, 2);
+    line(pageW - 5, 4, pageW - 5, pageH - 5, 2);
 
+    // Components in a grid of cells, each with a label and connectors on its lower edge.
     struct Part {
         int x0, y0, x1, y1;
     };
-    std::vector<Part> parts;
-    const int count = std::max(4, width * height / 120000);
-    for (int n = 0; n < count; ++n) {
-        const int w = uniform(60, 240) * scale, h = uniform(40, 140) * scale;
-        const int x = uniform(20, std::max(21, width - w - 20)), y = uniform(20, std::max(21, height - h - 20));
-        parts.push_back({x, y, x + w, y + h});
-        d.box(x, y, x + w, y + h, scale + uniform(0, 2));
-        for (int row = y + 8; row + 12 < y + h && row < y + 8 + 3 * 14; row += 14)
-            label(x + 8, row, std::max(1, (w - 16) / 8 - uniform(0, 6)));
-        for (int pin = 0; pin < 4; ++pin)  // connectors on the box's edge
-            d.circle(x + w * (pin + 1) / 5, y + h, 4 * scale);
+    const int cellW = 200, cellH = 130;
+    const int columns = std::max(1, (pageW - 40) / cellW), rows = std::max(1, (pageH - 120) / cellH);
+    std::vector<std::vector<Part>> grid(std::size_t(rows), std::vector<Part>(std::size_t(columns), Part{0, 0, 0, 0}));
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            if (uniform(0, 10) < 2)
+                continue;
+            const int x = 20 + c * cellW + uniform(10, 30), y = 20 + r * cellH + uniform(8, 20);
+            const int w = uniform(110, cellW - 50), h = uniform(60, cellH - 40);
+            grid[std::size_t(r)][std::size_t(c)] = {x, y, x + w, y + h};
+            line(x, y, x + w, y, 2);
+            line(x, y + h, x + w, y + h, 2);
+            line(x, y, x, y + h, 2);
+            line(x + w, y, x + w, y + h, 2);
+            for (int row = y + 8; row + 12 < y + h && row < y + 8 + 4 * 14; row += 14)
+                label(x + 8, row, uniform(3, std::max(4, (w - 16) / 8)));
+            for (int pin = 1; pin <= 3; ++pin)
+                d.circle((x + w * pin / 4) * scale, (y + h) * scale, 3 * scale);
+        }
+    // Wires to the neighbours on the right and below, at right angles through the gaps.
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            const Part& a = grid[std::size_t(r)][std::size_t(c)];
+            if (a.x1 == 0)
+                continue;
+            if (c + 1 < columns && grid[std::size_t(r)][std::size_t(c + 1)].x1) {
+                const Part& b = grid[std::size_t(r)][std::size_t(c + 1)];
+                const int ya = (a.y0 + a.y1) / 2, yb = (b.y0 + b.y1) / 2, xm = (a.x1 + b.x0) / 2;
+                line(a.x1, ya, xm, ya, 1);
+                line(xm, ya, xm, yb, 1);
+                line(xm, yb, b.x0, yb, 1);
+                label(a.x1 + 4, ya - 12, 2);
+            }
+            if (r + 1 < rows && grid[std::size_t(r + 1)][std::size_t(c)].x1) {
+                const Part& b = grid[std::size_t(r + 1)][std::size_t(c)];
+                const int xa = (a.x0 + a.x1) / 2 + 6, xb = (b.x0 + b.x1) / 2 + 6, ym = (a.y1 + b.y0) / 2;
+                line(xa, a.y1, xa, ym, 1);
+                line(xa, ym, xb, ym, 1);
+                line(xb, ym, xb, b.y0, 1);
+            }
+            if (r + 1 < rows && c + 1 < columns && grid[std::size_t(r + 1)][std::size_t(c + 1)].x1) {
+                const Part& b = grid[std::size_t(r + 1)][std::size_t(c + 1)];  // a harness run
+                const int xa = a.x1 - 12, ym = (a.y1 + b.y0) / 2 + 4;
+                line(xa, a.y1, xa, ym, 1);
+                line(xa, ym, b.x0 + 12, ym, 1);
+                line(b.x0 + 12, ym, b.x0 + 12, b.y0, 1);
+                label((xa + b.x0) / 2, ym + 3, 4);
+            }
+        }
+    // Leader lines from components to callout numbers in the margin.
+    for (int n = 0; n < rows; ++n) {
+        const int y = 40 + n * cellH + uniform(0, cellH / 2);
+        const int x = uniform(60, pageW - 60);
+        const int cx = n % 2 ? pageW - 24 : 24;
+        line(x, y, cx, y + uniform(-30, 30), 1);
+        d.circle(cx * scale, (y + 4) * scale, 10 * scale);
+        label(cx - 7, y - 1, 2);
     }
-    for (std::size_t n = 1; n < parts.size(); ++n) {  // wires between parts, at right angles
-        const Part& a = parts[n - 1];
-        const Part& b = parts[n];
-        const int ax = (a.x0 + a.x1) / 2, ay = a.y1, bx = (b.x0 + b.x1) / 2, by = b.y0;
-        const int mid = (ay + by) / 2;
-        d.line(ax, ay, ax, mid, scale);
-        d.line(ax, mid, bx, mid, scale);
-        d.line(bx, mid, bx, by, scale);
-        label(std::min(ax, bx) + 12, mid - 14, uniform(3, 8));
-    }
-    for (int n = 0; n < count; ++n) {  // leader lines to callout numbers
-        const int x = uniform(20, width - 60), y = uniform(20, height - 30);
-        d.line(x, y, x + uniform(-200, 200) * scale, y + uniform(-120, 120) * scale, 1);
-        d.circle(x, y, 9 * scale);
-        label(x - 6, y - 5, 2);
-    }
-    const int outline = uniform(height / 4, height * 3 / 4);
-    d.dashedLine(30, outline, width - 30, 12 * scale, 6 * scale);
-    d.fill(width - 80 * scale, height - 40 * scale, width - 20 * scale, height - 20 * scale);
-    label(width - 200 * scale, height - 34 * scale, 12);
+    // A dashed outline across the page, and a title block.
+    const int outline = 20 + uniform(1, rows) * cellH - 8;
+    for (int x = 20; x < pageW - 20; x += 18)
+        line(x, outline, std::min(x + 12, pageW - 20), outline, 1);
+    const int tx = pageW - 220, ty = pageH - 70;
+    line(tx, ty, pageW - 12, ty, 2);
+    line(tx, ty, tx, pageH - 12, 2);
+    label(tx + 10, ty + 10, 20);
+    label(tx + 10, ty + 26, 14);
+    d.fill((pageW - 60) * scale, (ty + 40) * scale, (pageW - 20) * scale, (ty + 52) * scale);
     return d;
 }
 
