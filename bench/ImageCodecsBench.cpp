@@ -66,8 +66,10 @@ const LineArtCase& lineArt(int width, int height)
     static std::map<std::pair<int, int>, std::unique_ptr<LineArtCase>> cases;
     auto& slot = cases[{width, height}];
     if (!slot) {
-        auto c = std::make_unique<LineArtCase>(LineArtCase{kez::sample::drawLineArt(width, height, 11), {}, {}});
-        c->kez = kez::encodeBilevelRows(c->drawing.rows.data(), std::size_t(width / 8), width, height);
+        auto c = std::make_unique<LineArtCase>(
+            LineArtCase{kez::sample::drawLineArt(width, height, 11), {}, {}});
+        c->kez =
+            kez::encodeBilevelRows(c->drawing.rows.data(), std::size_t(width / 8), width, height);
         c->jbig = jbigEncode(c->drawing);
         slot = std::move(c);
     }
@@ -87,7 +89,8 @@ Bytes encodeWith(kez::BrimoltImage& image, const char* codec)
 // An 8-bit grey figure, as the programs turn a stored piece into a picture.
 kez::BrimoltImage greyFigure()
 {
-    kez::BrimoltImage figure = kez::sample::bilevelImageOf(kez::sample::drawLineArt(1700, 2200, 12), 200);
+    kez::BrimoltImage figure =
+        kez::sample::bilevelImageOf(kez::sample::drawLineArt(1700, 2200, 12), 200);
     figure.reduce(2, 1);
     return figure;
 }
@@ -134,12 +137,14 @@ void kezBilevel(benchmark::State& state, int width, int height)
     const LineArtCase& c = lineArt(width, height);
     for (auto _ : state) {
         Bytes rows(c.drawing.rows.size());
-        kez::decodeBilevelRows(c.kez.data(), c.kez.size(), width, height, rows.data(), std::size_t(width / 8));
+        kez::decodeBilevelRows(
+            c.kez.data(), c.kez.size(), width, height, rows.data(), std::size_t(width / 8));
         benchmark::DoNotOptimize(rows.data());
         if (state.iterations() == 1 && rows != c.drawing.rows)
             state.SkipWithError("decoded rows differ");
     }
-    state.counters["MP/s"] = benchmark::Counter(double(width) * height / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["MP/s"] = benchmark::Counter(
+        double(width) * height / 1e6, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["bytes"] = double(c.kez.size());
 }
 
@@ -153,13 +158,14 @@ void jbigBilevel(benchmark::State& state, int width, int height)
         size_t used = 0;
         const int result = jbg_dec_in(&decoder, coded.data(), coded.size(), &used);
         if (result != JBG_EOK ||
-            (state.iterations() == 1 &&
-             std::memcmp(jbg_dec_getimage(&decoder, 0), c.drawing.rows.data(), c.drawing.rows.size()) != 0))
+            (state.iterations() == 1 && std::memcmp(jbg_dec_getimage(&decoder, 0),
+                                            c.drawing.rows.data(), c.drawing.rows.size()) != 0))
             state.SkipWithError("JBIG-KIT decoding failed");
         benchmark::DoNotOptimize(jbg_dec_getimage(&decoder, 0));
         jbg_dec_free(&decoder);
     }
-    state.counters["MP/s"] = benchmark::Counter(double(width) * height / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["MP/s"] = benchmark::Counter(
+        double(width) * height / 1e6, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["bytes"] = double(c.jbig.size());
 }
 
@@ -217,7 +223,8 @@ void libjpegDirect(benchmark::State& state, const Bytes& bytes)
         if (cinfo.jpeg_color_space == JCS_YCbCr)
             cinfo.out_color_space = JCS_RGB;
         jpeg_start_decompress(&cinfo);
-        const std::size_t rowBytes = std::size_t(cinfo.output_width) * std::size_t(cinfo.output_components);
+        const std::size_t rowBytes =
+            std::size_t(cinfo.output_width) * std::size_t(cinfo.output_components);
         Bytes pixels(rowBytes * cinfo.output_height);
         while (cinfo.output_scanline < cinfo.output_height) {
             JSAMPROW row = pixels.data() + cinfo.output_scanline * rowBytes;
@@ -258,7 +265,8 @@ void giflibGif(benchmark::State& state, const kez::BrimoltImage& picture)
         }, &error);
         GifColorType colours[256];
         for (int i = 0; i < 256; ++i)
-            colours[i] = GifColorType{r->palette[i].rgbRed, r->palette[i].rgbGreen, r->palette[i].rgbBlue};
+            colours[i] =
+                GifColorType{r->palette[i].rgbRed, r->palette[i].rgbGreen, r->palette[i].rgbBlue};
         ColorMapObject* map = GifMakeMapObject(256, colours);
         EGifPutScreenDesc(gif, r->header.biWidth, r->rowCount, 8, 0, map);
         EGifPutImageDesc(gif, 0, 0, r->header.biWidth, r->rowCount, false, nullptr);
@@ -290,14 +298,19 @@ public:
         for (const char* size : {"1700x2200", "3400x4400"}) {
             const std::string ours = std::string("BilevelDecode/Kez/") + size;
             const std::string theirs = std::string("BilevelDecode/JBIG-KIT/") + size;
-            speed("bilevel decode " + std::string(size), ours, theirs, "Kez", "JBIG-KIT", pixels(size));
+            speed("bilevel decode " + std::string(size), ours, theirs, "Kez", "JBIG-KIT",
+                pixels(size));
         }
         overhead("PNG decode, 8-bit figure", "PngDecode/Library/figure", "PngDecode/libpng/figure");
         overhead("PNG decode, colour photo", "PngDecode/Library/photo", "PngDecode/libpng/photo");
-        overhead("JPEG decode, colour photo", "JpegDecode/Library/photo", "JpegDecode/libjpeg/photo");
-        overhead("JPEG decode, grey figure", "JpegDecode/Library/figure", "JpegDecode/libjpeg/figure");
-        speed("GIF write, 8-bit figure", "GifWrite/Kez/figure", "GifWrite/giflib/figure", "Kez", "giflib", 850.0 * 1100);
-        speed("GIF write, 8-bit photo", "GifWrite/Kez/photo", "GifWrite/giflib/photo", "Kez", "giflib", 1024.0 * 768);
+        overhead(
+            "JPEG decode, colour photo", "JpegDecode/Library/photo", "JpegDecode/libjpeg/photo");
+        overhead(
+            "JPEG decode, grey figure", "JpegDecode/Library/figure", "JpegDecode/libjpeg/figure");
+        speed("GIF write, 8-bit figure", "GifWrite/Kez/figure", "GifWrite/giflib/figure", "Kez",
+            "giflib", 850.0 * 1100);
+        speed("GIF write, 8-bit photo", "GifWrite/Kez/photo", "GifWrite/giflib/photo", "Kez",
+            "giflib", 1024.0 * 768);
     }
 
 private:
@@ -320,13 +333,14 @@ private:
         std::printf("  %-28s %s %8.1f MP/s   %s %8.1f MP/s   ratio %.2fx\n", what.c_str(), ourName,
                     pixelCount / 1e3 / a, theirName, pixelCount / 1e3 / b, b / a);
     }
-    void overhead(const std::string& what, const std::string& library, const std::string& direct) const
+    void overhead(
+        const std::string& what, const std::string& library, const std::string& direct) const
     {
         if (!have(library, direct))
             return;
         const double a = milliseconds_.at(library), b = milliseconds_.at(direct);
-        std::printf("  %-28s library %7.2f ms   direct %7.2f ms   glue %+5.1f%%\n", what.c_str(), a, b,
-                    (a / b - 1) * 100);
+        std::printf("  %-28s library %7.2f ms   direct %7.2f ms   glue %+5.1f%%\n", what.c_str(), a,
+            b, (a / b - 1) * 100);
     }
 
     std::map<std::string, double> milliseconds_;
@@ -336,8 +350,10 @@ void registerAll()
 {
     for (auto [w, h] : {std::pair{1700, 2200}, std::pair{3400, 4400}}) {
         const std::string size = std::to_string(w) + "x" + std::to_string(h);
-        benchmark::RegisterBenchmark(("BilevelDecode/Kez/" + size).c_str(), kezBilevel, w, h)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BilevelDecode/JBIG-KIT/" + size).c_str(), jbigBilevel, w, h)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BilevelDecode/Kez/" + size).c_str(), kezBilevel, w, h)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BilevelDecode/JBIG-KIT/" + size).c_str(), jbigBilevel, w, h)
+            ->Unit(benchmark::kMillisecond);
     }
     const Pictures& p = pictures();
     struct Coded {
@@ -349,12 +365,18 @@ void registerAll()
     for (const Coded& c : {Coded{"figure", &p.figurePng, &p.figureJpeg, &p.figure},
                            Coded{"photo", &p.photoPng, &p.photoJpeg, &p.photoIndexed}}) {
         const std::string n = c.name;
-        benchmark::RegisterBenchmark(("PngDecode/Library/" + n).c_str(), libraryDecode, *c.png)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("PngDecode/libpng/" + n).c_str(), libpngDirect, *c.png)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("JpegDecode/Library/" + n).c_str(), libraryDecode, *c.jpeg)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("JpegDecode/libjpeg/" + n).c_str(), libjpegDirect, *c.jpeg)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("GifWrite/Kez/" + n).c_str(), kezGif, *c.indexed)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("GifWrite/giflib/" + n).c_str(), giflibGif, *c.indexed)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("PngDecode/Library/" + n).c_str(), libraryDecode, *c.png)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("PngDecode/libpng/" + n).c_str(), libpngDirect, *c.png)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("JpegDecode/Library/" + n).c_str(), libraryDecode, *c.jpeg)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("JpegDecode/libjpeg/" + n).c_str(), libjpegDirect, *c.jpeg)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("GifWrite/Kez/" + n).c_str(), kezGif, *c.indexed)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("GifWrite/giflib/" + n).c_str(), giflibGif, *c.indexed)
+            ->Unit(benchmark::kMillisecond);
     }
 }
 

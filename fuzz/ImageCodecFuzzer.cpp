@@ -13,13 +13,16 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static kez::CompressionAlgorithm* const codec = kez::CompressionAlgorithms::find(KEZ_FUZZ_CODEC);
+    static kez::CompressionAlgorithm* const codec =
+        kez::CompressionAlgorithms::find(KEZ_FUZZ_CODEC);
     if (size > (1u << 22))
         return 0;
     std::vector<std::uint8_t> bytes(data, data + size);
     // "Legacy Arith" images carry a checksum: keep it right so that mutations reach the decoder.
-    if (std::strcmp(KEZ_FUZZ_CODEC, "Legacy Arith") == 0 && bytes.size() >= kez::LegacyHeader::kSize)
-        kez::putBigEndian32(bytes.data() + 4, kez::LegacyHeader::checksumOf(bytes.data(), bytes.size()));
+    if (std::strcmp(KEZ_FUZZ_CODEC, "Legacy Arith") == 0 &&
+        bytes.size() >= kez::LegacyHeader::kSize)
+        kez::putBigEndian32(
+            bytes.data() + 4, kez::LegacyHeader::checksumOf(bytes.data(), bytes.size()));
 
     codec->setInput(bytes.data(), int(bytes.size()));
     (void)codec->recognize();

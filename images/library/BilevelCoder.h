@@ -27,7 +27,10 @@ public:
     // Every context at its trained initial state and MPS.
     void reset();
     ContextState& operator[](unsigned context) { return states_[context]; }
-    static constexpr bool isRunContext(unsigned c) { return c == 0 || c == 3 || c == 124 || c == 127; }
+    static constexpr bool isRunContext(unsigned c)
+    {
+        return c == 0 || c == 3 || c == 124 || c == 127;
+    }
 
 private:
     ContextState states_[kCount];

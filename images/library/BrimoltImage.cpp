@@ -26,7 +26,8 @@ std::string& errorMessage()
 
 constexpr const char* kCouldNotRead = "BrimoltImageImpl:  Could not open file for read: ";
 constexpr const char* kCouldNotDecode = "BrimoltImageImpl:  Could not decompress image: ";
-constexpr const char* kCouldNotDecodeBuffer = "BrimoltImageImpl:  Could not decompress from buffer ";
+constexpr const char* kCouldNotDecodeBuffer =
+    "BrimoltImageImpl:  Could not decompress from buffer ";
 constexpr const char* kCouldNotOpenForWrite = "BrimoltImageImpl:  Could not open file for write: ";
 constexpr const char* kCouldNotWrite = "BrimoltImageImpl:  Could not write file: ";
 
@@ -56,7 +57,8 @@ BrimoltImage::BrimoltImage(const std::string& fileName)
     if (!path || !platform::readWholeFile(*path, bytes))
         throw BrimoltImageError(kCouldNotRead + fileName);
     if (bytes.size() > 0x7FFFFFFF ||
-        guard.impl->decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), int(bytes.size())) != 0)
+        guard.impl->decode(
+            reinterpret_cast<const std::uint8_t*>(bytes.data()), int(bytes.size())) != 0)
         throw BrimoltImageError(kCouldNotDecode + fileName);
     impl_ = guard.release();
 }
@@ -83,8 +85,9 @@ BrimoltImage::BrimoltImage(int width, int height, int bitsPerPixel)
     const bool knownDepth = bitsPerPixel == 1 || bitsPerPixel == 4 || bitsPerPixel == 8 ||
                             bitsPerPixel == 24;
     // Rows of whole 32-bit words; 24-bit rows of whole pixels too (a multiple of 4 pixels).
-    const long long stride = bitsPerPixel == 24 ? paddedTo4(std::max(width, 0)) * 3
-                                                : ((long long)std::max(width, 0) * bitsPerPixel + 31) / 32 * 4;
+    const long long stride = bitsPerPixel == 24
+                                 ? paddedTo4(std::max(width, 0)) * 3
+                                 : ((long long)std::max(width, 0) * bitsPerPixel + 31) / 32 * 4;
     PixelBuffer pixels;
     if (!knownDepth || width < 0 || height < 0 || !pixels.allocate(height, stride))
         throw BrimoltImageError("BrimoltImageImpl:  Could not create image");
@@ -163,7 +166,10 @@ long BrimoltImage::resolution() const { return impl_->header.resolution; }
 const CodecHeader& BrimoltImage::codecHeader() const { return impl_->header; }
 void BrimoltImage::codecHeader(const CodecHeader& header) { impl_->header = header; }
 
-std::vector<std::string> BrimoltImage::compAlgorithmNames() { return CompressionAlgorithms::names(); }
+std::vector<std::string> BrimoltImage::compAlgorithmNames()
+{
+    return CompressionAlgorithms::names();
+}
 
 std::vector<TextRect> BrimoltImage::textRecs() const { return impl_->texts; }
 void BrimoltImage::textRecs(const std::vector<TextRect>& rects) { impl_->texts = rects; }
@@ -199,8 +205,8 @@ int BrimoltImage::writeImg(const std::string& fileName, std::string algorithm)
         return -1;
     }
     // The old file is replaced only once the new one is whole on disk.
-    if (!platform::writeFileAtomically(
-            *path, std::string_view(reinterpret_cast<const char*>(out.get()), std::size_t(length)))) {
+    if (!platform::writeFileAtomically(*path,
+            std::string_view(reinterpret_cast<const char*>(out.get()), std::size_t(length)))) {
         const bool full = errno == ENOSPC || errno == EFBIG || errno == EIO || errno == EDQUOT;
         throw BrimoltImageError((full ? kCouldNotWrite : kCouldNotOpenForWrite) + fileName);
     }
@@ -231,10 +237,19 @@ void BrimoltImage::softenPalette(int low, int high, int channelBits)
 void BrimoltImage::packRaster(int inverted) { imageops::packRaster(impl_->image, inverted); }
 void BrimoltImage::unPackRaster() { imageops::unPackRaster(impl_->image); }
 int BrimoltImage::convertTo256Gray() { return imageops::convertTo256Gray(impl_->image); }
-int BrimoltImage::convert8BitToTrueColor() { return imageops::convert8BitToTrueColor(impl_->image); }
+int BrimoltImage::convert8BitToTrueColor()
+{
+    return imageops::convert8BitToTrueColor(impl_->image);
+}
 int BrimoltImage::convert8BitTo4Bit() { return imageops::convert8BitTo4Bit(impl_->image); }
-int BrimoltImage::convertTrueColorTo8Bit() { return imageops::convertTrueColorTo8Bit(impl_->image); }
-int BrimoltImage::convertColorToTrueColor() { return imageops::convertColorToTrueColor(impl_->image); }
+int BrimoltImage::convertTrueColorTo8Bit()
+{
+    return imageops::convertTrueColorTo8Bit(impl_->image);
+}
+int BrimoltImage::convertColorToTrueColor()
+{
+    return imageops::convertColorToTrueColor(impl_->image);
+}
 
 int BrimoltImage::addHotSpots(hotSpotRect** rects)
 {

@@ -45,7 +45,8 @@ int BrimoltImageImpl::decode(const std::uint8_t* data, int length)
     std::vector<TextRecord> records;
     const int result = codec->decompress(header, image, records);
     for (const TextRecord& r : records)
-        texts.push_back(TextRect{r.left, r.top, r.right, r.bottom, r.orderKey, r.orderSubKey, r.text});
+        texts.push_back(
+            TextRect{r.left, r.top, r.right, r.bottom, r.orderKey, r.orderSubKey, r.text});
     std::stable_sort(texts.begin(), texts.end(), [](const TextRect& a, const TextRect& b) {
         return a.orderKey != b.orderKey ? a.orderKey < b.orderKey : a.orderSubKey < b.orderSubKey;
     });

@@ -14,7 +14,10 @@ namespace {
 
 inline bool bitAt(const std::uint8_t* row, long long x) { return row[x >> 3] >> (7 - (x & 7)) & 1; }
 inline void setBit(std::uint8_t* row, long long x) { row[x >> 3] |= std::uint8_t(0x80 >> (x & 7)); }
-inline int nibbleAt(const std::uint8_t* row, long long x) { return x & 1 ? row[x >> 1] & 0x0F : row[x >> 1] >> 4; }
+inline int nibbleAt(const std::uint8_t* row, long long x)
+{
+    return x & 1 ? row[x >> 1] & 0x0F : row[x >> 1] >> 4;
+}
 inline void setNibble(std::uint8_t* row, long long x, int v)
 {
     row[x >> 1] |= std::uint8_t(x & 1 ? v & 0x0F : v << 4);
@@ -418,9 +421,10 @@ int scaleImage(tagHybridImage& image, double factor)
         out[0] = c.rgbRed, out[1] = c.rgbGreen, out[2] = c.rgbBlue;
     };
     if (bits == 1) {
-        resample(w, h, outW, outH, 1,
-                 [&](long long x, int y, double* out) { out[0] = bitAt(source.rows[y], x) ? 255 : 0; },
-                 [&](long long x, int y, const double* v) { scaled.row(y)[x] = toByte(v[0]); });
+        resample(
+            w, h, outW, outH, 1,
+            [&](long long x, int y, double* out) { out[0] = bitAt(source.rows[y], x) ? 255 : 0; },
+            [&](long long x, int y, const double* v) { scaled.row(y)[x] = toByte(v[0]); });
     } else if (bits == 8) {
         resample(w, h, outW, outH, 3,
                  [&](long long x, int y, double* out) { colourOf(source.rows[y][x], out); },
@@ -429,11 +433,12 @@ int scaleImage(tagHybridImage& image, double factor)
                          scaled.row(y)[x * 3 + c] = toByte(v[c]);
                  });
     } else {
-        resample(w, h, outW, outH, 3,
-                 [&](long long x, int y, double* out) { colourOf(nibbleAt(source.rows[y], x), out); },
-                 [&](long long x, int y, const double* v) {
-                     scaled.row(y)[x] = index332(toByte(v[0]), toByte(v[1]), toByte(v[2]));
-                 });
+        resample(
+            w, h, outW, outH, 3,
+            [&](long long x, int y, double* out) { colourOf(nibbleAt(source.rows[y], x), out); },
+            [&](long long x, int y, const double* v) {
+                scaled.row(y)[x] = index332(toByte(v[0]), toByte(v[1]), toByte(v[2]));
+            });
     }
     if (bits == 8) {
         setHeader(image, paddedTo4(outW), 24, 16777216);

@@ -153,7 +153,8 @@ std::vector<std::uint8_t> GifReader::gatherSubBlocks()
 
 bool GifReader::read(tagHybridImage& image)
 {
-    if (size_ < 13 || (std::memcmp(data_, "GIF87a", 6) != 0 && std::memcmp(data_, "GIF89a", 6) != 0))
+    if (size_ < 13 ||
+        (std::memcmp(data_, "GIF87a", 6) != 0 && std::memcmp(data_, "GIF89a", 6) != 0))
         return false;
     const bool gif87 = data_[4] == '7';
     pos_ = 10;  // past the logical screen's width and height

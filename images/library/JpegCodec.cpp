@@ -96,7 +96,8 @@ bool readJpeg(JpegReadJob* job)
 
     jpeg_read_header(&cinfo, TRUE);
     // Refuse pictures larger than an image may be before libjpeg allocates for them.
-    if (std::uint64_t(cinfo.image_width) * cinfo.image_height * std::uint64_t(cinfo.num_components) >
+    if (std::uint64_t(cinfo.image_width) * cinfo.image_height *
+            std::uint64_t(cinfo.num_components) >
         job->maxBytes) {
         jpeg_destroy_decompress(&cinfo);
         return false;

@@ -108,8 +108,14 @@ struct Candidate {
     static constexpr std::uint8_t kVertical = 1, kAligned = 2, kSimilar = 4, kMember = 8;
     bool vertical() const { return flags & kVertical; }
     // The range along the line, and the one across it.
-    std::pair<int, int> along() const { return vertical() ? std::pair{top, bottom} : std::pair{left, right}; }
-    std::pair<int, int> across() const { return vertical() ? std::pair{left, right} : std::pair{top, bottom}; }
+    std::pair<int, int> along() const
+    {
+        return vertical() ? std::pair{top, bottom} : std::pair{left, right};
+    }
+    std::pair<int, int> across() const
+    {
+        return vertical() ? std::pair{left, right} : std::pair{top, bottom};
+    }
 };
 
 // Ink shapes (8-connected) whose box is long and thin enough to be a dash: their pixels are
@@ -144,7 +150,8 @@ std::vector<Candidate> markDashCandidates(UnpackedImage& img, tagHybridImage& im
             }
             const int w = box.right - box.left + 1, h = box.bottom - box.top + 1;
             const int longSide = std::max(w, h), shortSide = std::min(w, h);
-            if (longSide < p.minCandidateParameter || double(longSide) / shortSide < p.candidateRatio)
+            if (longSide < p.minCandidateParameter ||
+                double(longSide) / shortSide < p.candidateRatio)
                 continue;
             box.flags = h > w ? Candidate::kVertical : 0;
             for (auto [py, px] : shape)
@@ -174,7 +181,8 @@ void detectDashedLines(std::vector<Candidate>& candidates, const DashedLineParam
         for (Candidate& t : candidates) {
             if (&t == &s || t.vertical() != s.vertical() || (t.flags & Candidate::kMember))
                 continue;
-            if (contains(t.across(), middle(s.across())) && contains(s.across(), middle(t.across())))
+            if (contains(t.across(), middle(s.across())) &&
+                contains(s.across(), middle(t.across())))
                 t.flags |= Candidate::kAligned;
             const int tw = t.right - t.left + 1, th = t.bottom - t.top + 1;
             if (std::abs(sw - tw) <= p.columnTolerance * std::max(sw, tw) &&
@@ -188,7 +196,7 @@ void detectDashedLines(std::vector<Candidate>& candidates, const DashedLineParam
                 line.push_back(&t);
         // Along the line by start: ranges that do not overlap keep their order.
         std::stable_sort(line.begin(), line.end(),
-                         [](const Candidate* a, const Candidate* b) { return a->along() < b->along(); });
+            [](const Candidate* a, const Candidate* b) { return a->along() < b->along(); });
         const std::size_t run = p.runCount > 0 ? std::size_t(p.runCount) : 0;
         for (std::size_t start = 0; run > 0 && start + run <= line.size(); ++start) {
             std::size_t closeGaps = 0;
@@ -277,9 +285,8 @@ int removeDashedLines(tagHybridImage& image, const DashedLineParameters& p)
     Stopwatch detecting;
     detectDashedLines(candidates, p);
     if (p.verbose) {
-        const auto members = std::count_if(candidates.begin(), candidates.end(), [](const Candidate& c) {
-            return (c.flags & Candidate::kMember) != 0;
-        });
+        const auto members = std::count_if(candidates.begin(), candidates.end(),
+            [](const Candidate& c) { return (c.flags & Candidate::kMember) != 0; });
         std::printf(" (%d/%d) dashes-line segments. ", int(members), int(candidates.size()));
         std::fflush(stdout);
     }

@@ -248,7 +248,8 @@ int removeRectangles(tagHybridImage& image, const std::vector<TextRect>& rects)
         // the image.
         const long long first = std::max(t.left / 8, 0);
         const long long last = std::min<long long>(t.right / 8, stride - 1);
-        const int top = std::max<int>(t.top, 0), bottom = std::min<int>(t.bottom, image.rowCount - 1);
+        const int top = std::max<int>(t.top, 0),
+                  bottom = std::min<int>(t.bottom, image.rowCount - 1);
         if (first > last)
             continue;
         for (int y = top; y <= bottom; ++y)

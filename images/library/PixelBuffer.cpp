@@ -12,7 +12,8 @@ bool PixelBuffer::allocate(long long rows, long long stride, std::uint8_t fill)
         return false;
     const std::size_t bytes = std::size_t(rows) * std::size_t(stride);
     std::unique_ptr<std::uint8_t[]> pixels(new (std::nothrow) std::uint8_t[bytes ? bytes : 1]);
-    std::unique_ptr<std::uint8_t*[]> pointers(new (std::nothrow) std::uint8_t*[std::size_t(rows) + 1]);
+    std::unique_ptr<std::uint8_t*[]> pointers(
+        new (std::nothrow) std::uint8_t*[std::size_t(rows) + 1]);
     if (!pixels || !pointers)
         return false;
     std::memset(pixels.get(), fill, bytes);

@@ -188,7 +188,8 @@ int Png::decompress(CodecHeader& header, tagHybridImage& image, std::vector<Text
     rows.install(image);
     clearPalette(image);
     for (int i = 0; i < job.paletteSize; ++i)
-        image.palette[i] = RGBQUAD{job.palette[i].blue, job.palette[i].green, job.palette[i].red, 0};
+        image.palette[i] =
+            RGBQUAD{job.palette[i].blue, job.palette[i].green, job.palette[i].red, 0};
     if (!job.colour && job.paletteSize == 0) {  // grey levels
         setGreyRamp(image);
         image.header.biClrUsed = 256;

@@ -26,8 +26,8 @@ TEST(ArithCodecsTest, BilevelFormatsRoundTripBitForBit)
         EXPECT_EQ(r->palette[0].rgbRed, 0);
         EXPECT_EQ(r->palette[1].rgbRed, 255);
         EXPECT_EQ(back.codecHeader().bitsPerPixel, 1);
-        EXPECT_EQ(back.codecHeader().codedLength, int(coded.size()) - 32 -
-                                                       (std::string(codec) == "Brimolt ArithT" ? 6 : 0));
+        EXPECT_EQ(back.codecHeader().codedLength,
+            int(coded.size()) - 32 - (std::string(codec) == "Brimolt ArithT" ? 6 : 0));
     }
 }
 
@@ -48,7 +48,8 @@ TEST(ArithCodecsTest, HeaderFieldsOfEachFormat)
     EXPECT_TRUE(std::all_of(withTexts.end() - 6, withTexts.end(), [](auto b) { return b == 0; }));
 
     const Bytes legacy = encode(image, "Legacy Arith");
-    EXPECT_EQ(LegacyHeader::checksumOf(legacy.data(), legacy.size()), getBigEndian32(legacy.data() + 4));
+    EXPECT_EQ(
+        LegacyHeader::checksumOf(legacy.data(), legacy.size()), getBigEndian32(legacy.data() + 4));
 }
 
 TEST(ArithCodecsTest, NamesAreRecognizedExactly)
@@ -123,7 +124,7 @@ TEST(ArithCodecsTest, TextRectanglesTravelWithArithTSorted)
     BrimoltImage image = bilevelImage(64, 16, 7);
     const std::string longText(300, 'x');
     image.textRecs({TextRect{1, 2, 30, 12, 5, 2, "later"}, TextRect{0, 0, 9, 9, 5, -1, "first"},
-                    TextRect{3, 4, 5, 6, 1, 0, "lowest key"}, TextRect{0, 0, 1, 1, 9, 0, longText}});
+        TextRect{3, 4, 5, 6, 1, 0, "lowest key"}, TextRect{0, 0, 1, 1, 9, 0, longText}});
     BrimoltImage back = decode(encode(image, "Brimolt ArithT"));
     const auto texts = back.textRecs();
     ASSERT_EQ(texts.size(), 4u);
@@ -193,8 +194,10 @@ TEST(ArithCodecsTest, MalformedInputsFailCleanly)
     cases.push_back({"text offset outside the pool", patched(withTexts, trailer + 6 + 12, 3, 2)});
     cases.push_back({"text pool past the end", patched(withTexts, trailer + 2, 99, 4)});
     cases.push_back({"plane count 3", [&] { Bytes b = bracolor; b[24] = 3; return b; }()});
-    cases.push_back({"palette offset past the end", patched(bracolor, 28, std::uint32_t(bracolor.size() - 10), 4)});
-    cases.push_back({"plane length past the end", patched(bracolor, 20, std::uint32_t(bracolor.size()), 4)});
+    cases.push_back({"palette offset past the end",
+        patched(bracolor, 28, std::uint32_t(bracolor.size() - 10), 4)});
+    cases.push_back(
+        {"plane length past the end", patched(bracolor, 20, std::uint32_t(bracolor.size()), 4)});
     cases.push_back({"header only", Bytes(arith.begin(), arith.begin() + 32)});
     for (const Case& c : cases)
         EXPECT_THROW(decode(c.bytes), BrimoltImageError) << c.name;

@@ -39,13 +39,16 @@ TEST(BrimoltImageTest, ReadingFilesAndTheirErrors)
     dir.write("empty.img", "");
     EXPECT_THROW(BrimoltImage(dir.file("empty.img")), BrimoltImageError);
     EXPECT_EQ(BrimoltImageError::message(),
-              "brimoltImage Error:  BrimoltImageImpl:  Could not decompress image: " + dir.file("empty.img"));
+        "brimoltImage Error:  BrimoltImageImpl:  Could not decompress image: " +
+            dir.file("empty.img"));
     try {
         BrimoltImage missing(dir.file("missing.img"));
         FAIL();
     } catch (const BrimoltImageError& e) {
-        EXPECT_EQ(std::string(e.what()), "brimoltImage Error:  BrimoltImageImpl:  Could not open file "
-                                         "for read: " + dir.file("missing.img"));
+        EXPECT_EQ(
+            std::string(e.what()), "brimoltImage Error:  BrimoltImageImpl:  Could not open file "
+                                   "for read: " +
+                                       dir.file("missing.img"));
     }
 
     BrimoltImage image = bilevelImage(64, 9, 2);
@@ -66,9 +69,12 @@ TEST(BrimoltImageTest, WritingAFileNeverDestroysTheOldOne)
     EXPECT_EQ(image.writeImg(dir.file("old.gif"), "Gif"), -1);  // a 1-bit image is no GIF
     EXPECT_EQ(dir.read("old.gif"), "previous picture");
 
-    EXPECT_THROW(image.writeImg(dir.file("no/such/folder/x.arith"), "Brimolt Arith"), BrimoltImageError);
-    EXPECT_EQ(BrimoltImageError::message(), "brimoltImage Error:  BrimoltImageImpl:  Could not open file "
-                                            "for write: " + dir.file("no/such/folder/x.arith"));
+    EXPECT_THROW(
+        image.writeImg(dir.file("no/such/folder/x.arith"), "Brimolt Arith"), BrimoltImageError);
+    EXPECT_EQ(
+        BrimoltImageError::message(), "brimoltImage Error:  BrimoltImageImpl:  Could not open file "
+                                      "for write: " +
+                                          dir.file("no/such/folder/x.arith"));
 
     EXPECT_EQ(image.writeImg(dir.file("old.gif"), "Brimolt Arith"), 0);
     EXPECT_EQ(BrimoltImage(dir.file("old.gif")).codecHeader().width, 32);
@@ -89,7 +95,8 @@ TEST(BrimoltImageTest, BlankImages)
         EXPECT_EQ(image.height(), 3);
         EXPECT_EQ(r->header.biHeight, -3);
         EXPECT_EQ(r->header.biClrUsed, c.colours);
-        EXPECT_TRUE(std::all_of(r->pixels, r->pixels + 3 * rowBytes(*r), [](auto b) { return b == 0; }));
+        EXPECT_TRUE(
+            std::all_of(r->pixels, r->pixels + 3 * rowBytes(*r), [](auto b) { return b == 0; }));
     }
     BrimoltImage bilevel(8, 1, 1), indexed(8, 1, 8);
     const tagHybridImage* b = bilevel;
@@ -97,7 +104,8 @@ TEST(BrimoltImageTest, BlankImages)
     EXPECT_EQ(b->palette[0].rgbRed, 0);
     EXPECT_EQ(b->palette[1].rgbBlue, 255);
     EXPECT_EQ(std::memcmp(&i->palette[0x9A], &b->palette[0x9A], 4), 0);  // 3-3-2 past entry 1
-    const RGBQUAD c = i->palette[0x9A];  // 100 110 10: red 0x9A | 0x1F, green 0xD0 | 0x1F, blue 0x80 | 0x3F
+    const RGBQUAD c =
+        i->palette[0x9A];  // 100 110 10: red 0x9A | 0x1F, green 0xD0 | 0x1F, blue 0x80 | 0x3F
     EXPECT_EQ(c.rgbRed, 0x9F);
     EXPECT_EQ(c.rgbGreen, 0xDF);
     EXPECT_EQ(c.rgbBlue, 0xBF);

@@ -21,7 +21,10 @@ struct Bitmap {
     Bitmap() = default;
     Bitmap(int w, int h) : width(w), height(h), pixels(std::size_t(w) * std::size_t(h), 0) {}
     std::uint8_t at(int x, int y) const;  // 0 outside
-    void set(int x, int y, int v) { pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] = std::uint8_t(v); }
+    void set(int x, int y, int v)
+    {
+        pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)] = std::uint8_t(v);
+    }
 
     // Rows packed 8 pixels a byte, most significant bit first.
     std::vector<std::uint8_t> packed() const;

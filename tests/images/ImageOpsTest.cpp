@@ -12,9 +12,18 @@ using namespace kez;
 using namespace kez::test;
 
 int bit(const tagHybridImage* r, int x, int y) { return r->rows[y][x / 8] >> (7 - x % 8) & 1; }
-void setWhite(tagHybridImage* r, int x, int y) { r->rows[y][x / 8] |= std::uint8_t(0x80 >> (x % 8)); }
-void setBlack(tagHybridImage* r, int x, int y) { r->rows[y][x / 8] &= std::uint8_t(~(0x80 >> (x % 8))); }
-int nibble(const tagHybridImage* r, int x, int y) { return x % 2 ? r->rows[y][x / 2] & 15 : r->rows[y][x / 2] >> 4; }
+void setWhite(tagHybridImage* r, int x, int y)
+{
+    r->rows[y][x / 8] |= std::uint8_t(0x80 >> (x % 8));
+}
+void setBlack(tagHybridImage* r, int x, int y)
+{
+    r->rows[y][x / 8] &= std::uint8_t(~(0x80 >> (x % 8)));
+}
+int nibble(const tagHybridImage* r, int x, int y)
+{
+    return x % 2 ? r->rows[y][x / 2] & 15 : r->rows[y][x / 2] >> 4;
+}
 
 // A bilevel image, all white (or all black), of the given stored width.
 BrimoltImage paper(int width, int height, bool white = true)
@@ -57,7 +66,8 @@ TEST(GeometryTest, QuarterTurnsOfBilevelImages)
     const Bytes before = pixelBytes(half);
     half.rotate(180);
     EXPECT_NE(pixelBytes(half), before);
-    EXPECT_EQ(bit(half, 63 - 5, 8 - 2), bit(static_cast<tagHybridImage*>(bilevelImage(64, 9, 3)), 5, 2));
+    EXPECT_EQ(
+        bit(half, 63 - 5, 8 - 2), bit(static_cast<tagHybridImage*>(bilevelImage(64, 9, 3)), 5, 2));
     half.rotate(180);
     EXPECT_EQ(pixelBytes(half), before);
 }
@@ -107,7 +117,8 @@ TEST(GeometryTest, FlipAndNegate)
     BrimoltImage image = bilevelImage(32, 7, 4);
     const Bytes before = pixelBytes(image);
     image.flip();
-    EXPECT_EQ(std::memcmp(static_cast<tagHybridImage*>(image)->rows[0], before.data() + 6 * 4, 4), 0);
+    EXPECT_EQ(
+        std::memcmp(static_cast<tagHybridImage*>(image)->rows[0], before.data() + 6 * 4, 4), 0);
     image.flip();
     EXPECT_EQ(pixelBytes(image), before);
     BrimoltImage row = bilevelImage(32, 1, 5);

@@ -34,7 +34,8 @@ Bytes literalGif(const GifSpec& s)
     auto word = [&](int v) { out.insert(out.end(), {std::uint8_t(v), std::uint8_t(v >> 8)}); };
     auto table = [&](int bits, int seed) {
         for (int i = 0; i < 1 << bits; ++i)
-            out.insert(out.end(), {std::uint8_t(seed + i), std::uint8_t(10 * i), std::uint8_t(255 - i)});
+            out.insert(
+                out.end(), {std::uint8_t(seed + i), std::uint8_t(10 * i), std::uint8_t(255 - i)});
     };
     word(s.width);
     word(s.height);
@@ -45,7 +46,8 @@ Bytes literalGif(const GifSpec& s)
     out.insert(out.end(), {'!', 0xF9, 4, 0, 0, 0, 0, 0});  // a graphic control extension
     out.push_back(',');
     word(0), word(0), word(s.width), word(s.height);
-    out.push_back(std::uint8_t((s.localBits ? 0x80 | (s.localBits - 1) : 0) | (s.interlaced ? 0x40 : 0)));
+    out.push_back(
+        std::uint8_t((s.localBits ? 0x80 | (s.localBits - 1) : 0) | (s.interlaced ? 0x40 : 0)));
     if (s.localBits)
         table(s.localBits, 100);
     out.push_back(std::uint8_t(s.codeSize));
@@ -71,7 +73,8 @@ Bytes literalGif(const GifSpec& s)
     for (std::size_t at = 0; at < data.size(); at += 255) {
         const std::size_t len = std::min<std::size_t>(255, data.size() - at);
         out.push_back(std::uint8_t(len));
-        out.insert(out.end(), data.begin() + std::ptrdiff_t(at), data.begin() + std::ptrdiff_t(at + len));
+        out.insert(
+            out.end(), data.begin() + std::ptrdiff_t(at), data.begin() + std::ptrdiff_t(at + len));
     }
     out.insert(out.end(), {0, ';'});
     return out;
@@ -87,7 +90,8 @@ std::vector<std::uint8_t> sequence(int n, int modulo)
 
 TEST(GifCodecTest, WriterAndReaderRoundTrip)
 {
-    for (auto [width, height, colours] : {std::tuple{10, 7, 16}, std::tuple{300, 200, 256}, std::tuple{1, 1, 2}}) {
+    for (auto [width, height, colours] :
+        {std::tuple{10, 7, 16}, std::tuple{300, 200, 256}, std::tuple{1, 1, 2}}) {
         BrimoltImage image = indexedImage(width, height, colours);
         tagHybridImage* r = image;
         // Noise in the larger image, so the string table fills and is cleared.
@@ -175,13 +179,16 @@ TEST(GifCodecTest, DamagedGifsNeverReadPastTheirEnd)
     EXPECT_EQ(static_cast<tagHybridImage*>(partial)->rows[7][7], 0);
     // Cut in the header or the colour table: nothing to decode.
     for (std::size_t cut : {std::size_t(8), std::size_t(15), std::size_t(28)})
-        EXPECT_THROW(decode(Bytes(gif.begin(), gif.begin() + std::ptrdiff_t(cut))), BrimoltImageError) << cut;
+        EXPECT_THROW(
+            decode(Bytes(gif.begin(), gif.begin() + std::ptrdiff_t(cut))), BrimoltImageError)
+            << cut;
     // Codes that are not in the table, and a code size past 11, end decoding quietly.
     Bytes garbage = gif;
     for (std::size_t i = 46; i < garbage.size() - 2; ++i)  // the LZW data only
         garbage[i] = std::uint8_t(i * 37);
     EXPECT_NO_THROW(decode(garbage));
-    EXPECT_THROW(decode(literalGif(GifSpec{8, 1, {}, 2, 0, false, "GIF89a", 0, 12})), BrimoltImageError);
+    EXPECT_THROW(
+        decode(literalGif(GifSpec{8, 1, {}, 2, 0, false, "GIF89a", 0, 12})), BrimoltImageError);
 }
 
 // ---- PNG fixtures, written with libpng.
@@ -200,8 +207,8 @@ Bytes pngFile(int width, int height, int colourType, int depth, bool interlaced,
         },
         nullptr);
     png_set_IHDR(png, info, std::uint32_t(width), std::uint32_t(height), depth, colourType,
-                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+        interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+        PNG_FILTER_TYPE_DEFAULT);
     if (colourType == PNG_COLOR_TYPE_PALETTE) {
         std::vector<png_color> palette(std::size_t(1) << depth);
         for (std::size_t i = 0; i < palette.size(); ++i)
@@ -256,7 +263,7 @@ TEST(PngCodecTest, DecodesEveryColourTypeAndDepth)
     for (const Case& c : cases) {
         const int mask = c.depth == 4 ? 15 : 255;
         BrimoltImage image = decode(pngFile(10, 10, c.type, c.depth, c.interlaced,
-                                            [&](int x, int y, int ch) { return sample(x, y, ch) & mask; }));
+            [&](int x, int y, int ch) { return sample(x, y, ch) & mask; }));
         const tagHybridImage* r = image;
         EXPECT_EQ(r->header.biBitCount, c.bits) << c.name;
         EXPECT_EQ(image.width(), 12) << c.name;
@@ -270,14 +277,17 @@ TEST(PngCodecTest, DecodesEveryColourTypeAndDepth)
         }
     }
     // 16-bit samples keep their high byte; 1-bit grey becomes 0 and 255.
-    BrimoltImage deep = decode(pngFile(4, 1, PNG_COLOR_TYPE_GRAY, 16, false, [](int x, int, int) { return x * 0x4321; }));
+    BrimoltImage deep = decode(
+        pngFile(4, 1, PNG_COLOR_TYPE_GRAY, 16, false, [](int x, int, int) { return x * 0x4321; }));
     EXPECT_EQ(static_cast<tagHybridImage*>(deep)->rows[0][2], 0x86);
-    BrimoltImage bits = decode(pngFile(4, 1, PNG_COLOR_TYPE_GRAY, 1, false, [](int x, int, int) { return x & 1; }));
+    BrimoltImage bits =
+        decode(pngFile(4, 1, PNG_COLOR_TYPE_GRAY, 1, false, [](int x, int, int) { return x & 1; }));
     const tagHybridImage* b = bits;
     EXPECT_EQ(b->rows[0][0], 0);
     EXPECT_EQ(b->rows[0][1], 255);
     EXPECT_EQ(b->palette[200].rgbGreen, 200);  // grey levels get a grey ramp
-    BrimoltImage indexed = decode(pngFile(4, 1, PNG_COLOR_TYPE_PALETTE, 8, false, [](int x, int, int) { return x; }));
+    BrimoltImage indexed =
+        decode(pngFile(4, 1, PNG_COLOR_TYPE_PALETTE, 8, false, [](int x, int, int) { return x; }));
     EXPECT_EQ(static_cast<tagHybridImage*>(indexed)->header.biClrUsed, 256u);
     EXPECT_EQ(static_cast<tagHybridImage*>(indexed)->palette[3].rgbRed, 48);
 }
@@ -296,7 +306,8 @@ TEST(PngCodecTest, EncodesAndDecodesEveryDepth)
     const tagHybridImage* i = backIndexed;
     EXPECT_EQ(i->header.biClrUsed, 256u);
     EXPECT_EQ(i->rows[3][5], (5 + 9) % 200);
-    EXPECT_EQ(i->palette[(5 + 9) % 200].rgbBlue, static_cast<tagHybridImage*>(indexed)->palette[14].rgbBlue);
+    EXPECT_EQ(i->palette[(5 + 9) % 200].rgbBlue,
+        static_cast<tagHybridImage*>(indexed)->palette[14].rgbBlue);
     // A bilevel image is written at 1 bit per pixel and read back as indices 0 and 1.
     const Bytes png = encode(bilevel, "Png");
     EXPECT_EQ(png[24], 1);  // IHDR bit depth
@@ -309,7 +320,8 @@ TEST(PngCodecTest, EncodesAndDecodesEveryDepth)
 
 TEST(PngCodecTest, DamagedPngsRaiseTheImageError)
 {
-    const Bytes png = pngFile(30, 30, PNG_COLOR_TYPE_RGB, 8, false, [](int x, int y, int c) { return x ^ y ^ c; });
+    const Bytes png = pngFile(
+        30, 30, PNG_COLOR_TYPE_RGB, 8, false, [](int x, int y, int c) { return x ^ y ^ c; });
     EXPECT_THROW(decode(Bytes(png.begin(), png.begin() + 60)), BrimoltImageError);
     EXPECT_THROW(decode(Bytes(png.begin(), png.end() - 30)), BrimoltImageError);
     Bytes badCrc = png;
@@ -360,7 +372,8 @@ TEST(JpegCodecTest, OnlyJfifIsRecognizedAndDamageIsAnError)
     exif[3] = 0xE1;  // APP1 right after the start marker
     EXPECT_THROW(decode(exif), BrimoltImageError);
     EXPECT_THROW(decode(Bytes(jpeg.begin(), jpeg.begin() + 10)), BrimoltImageError);
-    EXPECT_THROW(decode(Bytes(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(jpeg.size() / 2))), BrimoltImageError);
+    EXPECT_THROW(decode(Bytes(jpeg.begin(), jpeg.begin() + std::ptrdiff_t(jpeg.size() / 2))),
+        BrimoltImageError);
     Bytes corrupt = jpeg;
     for (std::size_t i = 20; i < 200; ++i)
         corrupt[i] = std::uint8_t(i * 13);

@@ -18,7 +18,8 @@ void LineDrawing::plot(int x, int y)
 {
     if (x < 0 || y < 0 || x >= width || y >= height)
         return;
-    rows[std::size_t(y) * std::size_t(stride()) + std::size_t(x / 8)] |= std::uint8_t(0x80 >> (x % 8));
+    rows[std::size_t(y) * std::size_t(stride()) + std::size_t(x / 8)] |=
+        std::uint8_t(0x80 >> (x % 8));
 }
 
 void LineDrawing::line(int x0, int y0, int x1, int y1, int thickness)
@@ -56,7 +57,8 @@ void LineDrawing::circle(int cx, int cy, int radius)
     const int steps = std::max(8, radius * 8);
     for (int i = 0; i < steps; ++i) {
         const double a = 2 * M_PI * i / steps;
-        plot(cx + int(std::lround(radius * std::cos(a))), cy + int(std::lround(radius * std::sin(a))));
+        plot(cx + int(std::lround(radius * std::cos(a))),
+            cy + int(std::lround(radius * std::sin(a))));
     }
 }
 
@@ -79,7 +81,9 @@ LineDrawing drawLineArt(int width, int height, unsigned seed)
     // kind of page at a higher resolution.
     LineDrawing d(width, height);
     std::mt19937 random(seed);
-    auto uniform = [&](int lo, int hi) { return lo + int(random() % unsigned(std::max(hi - lo, 1))); };
+    auto uniform = [&](int lo, int hi) {
+        return lo + int(random() % unsigned(std::max(hi - lo, 1)));
+    };
     const int scale = std::max(1, width / 850);
     const int pageW = width / scale, pageH = height / scale;
     auto line = [&](int x0, int y0, int x1, int y1, int weight) {
@@ -101,8 +105,10 @@ LineDrawing drawLineArt(int width, int height, unsigned seed)
         int x0, y0, x1, y1;
     };
     const int cellW = 200, cellH = 130;
-    const int columns = std::max(1, (pageW - 40) / cellW), rows = std::max(1, (pageH - 120) / cellH);
-    std::vector<std::vector<Part>> grid(std::size_t(rows), std::vector<Part>(std::size_t(columns), Part{0, 0, 0, 0}));
+    const int columns = std::max(1, (pageW - 40) / cellW),
+              rows = std::max(1, (pageH - 120) / cellH);
+    std::vector<std::vector<Part>> grid(
+        std::size_t(rows), std::vector<Part>(std::size_t(columns), Part{0, 0, 0, 0}));
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
             if (uniform(0, 10) < 2)
@@ -135,12 +141,14 @@ LineDrawing drawLineArt(int width, int height, unsigned seed)
             }
             if (r + 1 < rows && grid[std::size_t(r + 1)][std::size_t(c)].x1) {
                 const Part& b = grid[std::size_t(r + 1)][std::size_t(c)];
-                const int xa = (a.x0 + a.x1) / 2 + 6, xb = (b.x0 + b.x1) / 2 + 6, ym = (a.y1 + b.y0) / 2;
+                const int xa = (a.x0 + a.x1) / 2 + 6, xb = (b.x0 + b.x1) / 2 + 6,
+                          ym = (a.y1 + b.y0) / 2;
                 line(xa, a.y1, xa, ym, 1);
                 line(xa, ym, xb, ym, 1);
                 line(xb, ym, xb, b.y0, 1);
             }
-            if (r + 1 < rows && c + 1 < columns && grid[std::size_t(r + 1)][std::size_t(c + 1)].x1) {
+            if (r + 1 < rows && c + 1 < columns &&
+                grid[std::size_t(r + 1)][std::size_t(c + 1)].x1) {
                 const Part& b = grid[std::size_t(r + 1)][std::size_t(c + 1)];  // a harness run
                 const int xa = a.x1 - 12, ym = (a.y1 + b.y0) / 2 + 4;
                 line(xa, a.y1, xa, ym, 1);
