@@ -5,6 +5,7 @@
 #include "tools/sample/EstimateSettings.h"
 #include "tools/sample/SampleArticles.h"
 #include "tools/sample/SampleDataBase.h"
+#include "tools/sample/SampleImages.h"
 #include "tools/sample/SampleVehicles.h"
 
 namespace kez::sample {
@@ -69,6 +70,7 @@ void writeSampleInstallation(const std::string& root)
     addEstimateSettings(installation);
     writeSampleArticles(installation);
     writeSampleDataBase(installation);
+    writeSampleImages(installation);
     installation.writeConfiguration();
 }
 

@@ -1,0 +1,109 @@
+// kezimage INPUT OUTPUT.gif|.png|.pbm: converts an image in any format the image library reads
+// (recognized by the library's codecs in their order) into GIF, PNG or a portable bitmap.
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "images/library/BrimoltImage.h"
+#include "platform/os/AtomicFile.h"
+
+namespace {
+
+using kez::BrimoltImage;
+using kez::tagHybridImage;
+
+std::string extensionOf(const std::string& name)
+{
+    const auto dot = name.rfind('.');
+    std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
+    for (char& c : ext)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+// GIF holds 8-bit images only.
+bool toIndexed(BrimoltImage& image)
+{
+    const tagHybridImage* r = image;
+    switch (r->header.biBitCount) {
+    case 1:
+        return image.reduce(1, 1) == 0;  // two grey levels
+    case 4:
+        return image.scaleImage(1.0) == 0;  // the 3-3-2 colours
+    case 24:
+        return image.convertTrueColorTo8Bit() == 0;
+    default:
+        return true;
+    }
+}
+
+// Binary PBM: 1 is black. Pixels of deeper images are black when darker than middle grey.
+bool writePbm(BrimoltImage& image, const std::string& path)
+{
+    const tagHybridImage* r = image;
+    const int width = r->header.biWidth, height = r->rowCount, bits = r->header.biBitCount;
+    std::string out = "P4\n" + std::to_string(width) + " " + std::to_string(height) + "\n";
+    const int stride = (width + 7) / 8;
+    for (int y = 0; y < height; ++y) {
+        std::string row(std::size_t(stride), '\0');
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* p = r->rows[y];
+            int grey = 0;
+            if (bits == 1) {
+                grey = (p[x / 8] >> (7 - x % 8) & 1) ? 255 : 0;
+            } else if (bits == 24) {
+                grey = (p[3 * x] + p[3 * x + 1] + p[3 * x + 2]) / 3;
+            } else {
+                const int index = bits == 4 ? (x % 2 ? p[x / 2] & 15 : p[x / 2] >> 4) : p[x];
+                const kez::RGBQUAD& c = r->palette[index];
+                grey = (c.rgbRed + c.rgbGreen + c.rgbBlue) / 3;
+            }
+            if (grey < 128)
+                row[std::size_t(x / 8)] = char(row[std::size_t(x / 8)] | (0x80 >> (x % 8)));
+        }
+        out += row;
+    }
+    return platform::writeFileAtomically(path, out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: kezimage INPUT OUTPUT.gif|.png|.pbm\n");
+        return 2;
+    }
+    // Host paths, relative ones taken from the current folder.
+    const std::string input = std::filesystem::absolute(argv[1]).string();
+    const std::string output = std::filesystem::absolute(argv[2]).string();
+    const std::string format = extensionOf(output);
+    if (format != "gif" && format != "png" && format != "pbm") {
+        std::fprintf(stderr, "kezimage: the output must end in .gif, .png or .pbm\n");
+        return 2;
+    }
+    try {
+        BrimoltImage image(input);
+        const tagHybridImage* r = image;
+        std::printf("%s: %ld x %ld pixels, %d bits per pixel, %ld dots per inch\n", input.c_str(),
+                    image.width(), image.height(), r->header.biBitCount, image.resolution());
+        bool written = false;
+        if (format == "pbm")
+            written = writePbm(image, output);
+        else if (format == "gif")
+            written = toIndexed(image) && image.writeImg(output, "Gif") == 0;
+        else
+            written = image.writeImg(output, "Png") == 0;
+        if (!written) {
+            std::fprintf(stderr, "kezimage: cannot write %s\n", output.c_str());
+            return 1;
+        }
+    } catch (const kez::BrimoltImageError& e) {
+        std::fprintf(stderr, "kezimage: %s\n", e.what());
+        return 1;
+    }
+    std::printf("%s written\n", output.c_str());
+    return 0;
+}
