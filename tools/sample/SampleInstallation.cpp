@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "tools/sample/EstimateSettings.h"
+#include "tools/sample/SampleEstimates.h"
 #include "tools/sample/SampleVehicles.h"
 
 namespace kez::sample {
@@ -65,6 +66,7 @@ void writeSampleInstallation(const std::string& root)
     writeTaggedValueSample(installation);
     writeVehicleSample(installation);
     addEstimateSettings(installation);
+    writeEstimateSample(installation);
     installation.writeConfiguration();
 }
 

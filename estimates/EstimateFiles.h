@@ -1,0 +1,57 @@
+#pragma once
+// The estimates folder that the computers of a shop share, and the names of the files the
+// program keeps there. Names read from shared files (the index, the older-format index, an
+// estimate's own information) are used only in the forms the program writes, "%08d.KEZ" and
+// "%08d.EST", so nothing outside the folder is opened, replaced or deleted through them.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kez {
+
+class EstimateFiles {
+public:
+    static constexpr const char* kIndexName = "DIR.KEZ";
+    static constexpr const char* kNumberFileName = "ENF.DAT";
+    static constexpr const char* kNumberLockName = "ENF.LOC";
+    static constexpr const char* kOlderIndexName = "estimate.dir";
+    static constexpr const char* kLastOlderFileName = "last.est";
+
+    // The folder named by "Directories"/"Estimate" (created when missing); FileException 2018
+    // when its drive cannot be reached.
+    static EstimateFiles current();
+    explicit EstimateFiles(std::string hostFolder);
+
+    const std::string& hostPath() const { return folder_; }
+    // The host path of a file in the folder.
+    std::string file(std::string_view name) const;
+
+private:
+    std::string folder_;
+};
+
+// File numbers run from 0 to 99999999.
+inline constexpr std::int32_t kLastFileNumber = 99999999;
+
+// "%08d.KEZ" and "%08d.EST".
+std::string estimateFileName(std::int32_t number);
+std::string olderFileName(std::int32_t number);
+// The number of a name of that form (eight digits, then ".KEZ" or ".EST" in either case);
+// nothing for any other name.
+std::optional<std::int32_t> estimateFileNumber(std::string_view name);
+std::optional<std::int32_t> olderFileNumber(std::string_view name);
+
+// Creates a file that must not exist yet (exclusively, so two computers never both create it)
+// and writes the bytes into it as far as the disk takes them (what counts is that the file
+// exists); false with errno set when it exists or cannot be made.
+bool createNewFile(const std::string& hostPath, std::string_view bytes = {});
+
+// Reads at most `maxBytes` of a file; false when it cannot be opened or read.
+bool readFilePrefix(const std::string& hostPath, size_t maxBytes, std::string& bytes);
+
+// A file error of the estimates folder: FileException 2018 naming what failed and the file.
+[[noreturn]] void throwFileError(const std::string& what, const std::string& path);
+
+}  // namespace kez
