@@ -161,6 +161,7 @@ std::string EstimateDirectory::bytes() const
 void EstimateDirectory::save() const
 {
     std::string path = folder_.file(EstimateFiles::kIndexName);
+    announceFolderChange("index");
     if (!platform::writeFileAtomically(path, bytes()))
         throwFileError(std::strerror(errno), path);
 }
@@ -189,6 +190,7 @@ std::string EstimateDirectory::reserveFileName()
         // A number the index does not list may still have a file another computer made.
         std::string name = estimateFileName(n);
         std::string path = folder_.file(name);
+        announceFolderChange("file number");
         if (createNewFile(path))
             return name;
         if (errno != EEXIST)

@@ -216,6 +216,7 @@ bool Estimate::save()
         std::ostringstream bytes;
         write(bytes);
         std::string path = folder.file(names.fileName);
+        announceFolderChange("estimate file");
         if (!platform::writeFileAtomically(path, bytes.str())) {
             int error = errno;
             info_ = before;

@@ -104,6 +104,18 @@ bool readFilePrefix(const std::string& hostPath, size_t maxBytes, std::string& b
     return !failed;
 }
 
+namespace {
+FolderChangeHook changeHook;
+}  // namespace
+
+void setFolderChangeHook(FolderChangeHook hook) { changeHook = std::move(hook); }
+
+void announceFolderChange(const char* step)
+{
+    if (changeHook)
+        changeHook(step);
+}
+
 void throwFileError(const std::string& what, const std::string& path)
 {
     throw FileException(kFileError, what, path);

@@ -5,6 +5,7 @@
 // "%08d.EST", so nothing outside the folder is opened, replaced or deleted through them.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,13 @@ bool createNewFile(const std::string& hostPath, std::string_view bytes = {});
 
 // Reads at most `maxBytes` of a file; false when it cannot be opened or read.
 bool readFilePrefix(const std::string& hostPath, size_t maxBytes, std::string& bytes);
+
+// Every change the estimate storage makes to the folder is announced first, with a name of the
+// step; tests end a process or raise a failure there to see that each step leaves the files
+// whole. No hook is set outside tests.
+using FolderChangeHook = std::function<void(const char* step)>;
+void setFolderChangeHook(FolderChangeHook hook);
+void announceFolderChange(const char* step);
 
 // A file error of the estimates folder: FileException 2018 naming what failed and the file.
 [[noreturn]] void throwFileError(const std::string& what, const std::string& path);

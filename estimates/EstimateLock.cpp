@@ -21,12 +21,6 @@ namespace {
 constexpr DWORD kLockedHelpId = 4037;
 constexpr size_t kMaxComputerName = 15;
 
-std::string folderOf(const std::string& path)
-{
-    auto slash = path.rfind('/');
-    return slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-}
-
 std::string lockFileText(std::time_t lockedAt)
 {
     char name[MAX_COMPUTERNAME_LENGTH + 1] = {};
@@ -58,11 +52,11 @@ std::string lockFilePath(const std::string& estimatePath)
 EstimateLockResult takeEstimateLock(const std::string& estimatePath)
 {
     std::string lockPath = lockFilePath(estimatePath);
-    std::string folder = folderOf(estimatePath);
     // Two rounds: a stale lock file removed in the first is replaced in the second, unless
     // another computer was quicker.
     for (int round = 0; round < 2; ++round) {
-        std::time_t now = folderNow(folder);
+        std::time_t now = serverNow();
+        announceFolderChange("estimate lock");
         if (createNewFile(lockPath, lockFileText(now != 0 ? now : platform::Clock::now()))) {
             int fd = ::open(lockPath.c_str(), O_WRONLY | O_CLOEXEC);
             if (fd >= 0) {
@@ -126,7 +120,7 @@ void EstimateLockKeeper::touch()
 {
     if (path_.empty())
         return;
-    std::time_t now = folderNow(folderOf(path_));
+    std::time_t now = serverNow();
     if (now == 0)
         return;
     int fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);

@@ -72,6 +72,7 @@ EstimateFolderLock::EstimateFolderLock(const EstimateFiles& folder)
 {
     std::uint64_t start = platform::Clock::ticks();
     while (platform::Clock::ticks() - start < kGiveUpMilliseconds) {
+        announceFolderChange("folder lock");
         int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             struct stat st {};
@@ -159,6 +160,7 @@ void EstimateNumberFile::store(std::int32_t number)
     const char bytes[4] = {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
                            static_cast<char>((u >> 16) & 0xFF), static_cast<char>(u >> 24)};
     std::string path = folder_.file(EstimateFiles::kNumberFileName);
+    announceFolderChange("serial number");
     if (!platform::writeFileAtomically(path, std::string_view(bytes, 4)))
         throwFileError(std::strerror(errno), path);
 }

@@ -375,6 +375,7 @@ void Estimate::exportOlderFiles(const EstimateFiles& folder)
     std::vector<OlderIndexEntry> entries = readOlderIndex(indexBytes);
 
     std::string estimate = writeOlderEstimate();
+    announceFolderChange("older estimate");
     if (!platform::writeFileAtomically(folder.file(older), estimate))
         return;
     platform::writeFileAtomically(folder.file(EstimateFiles::kLastOlderFileName), estimate);
@@ -390,6 +391,7 @@ void Estimate::exportOlderFiles(const EstimateFiles& folder)
     std::string rewritten;
     for (size_t i = 0; i < entries.size() && i < kOlderIndexLength; ++i)
         rewritten += entries[i].record;
+    announceFolderChange("older index");
     if (!platform::writeFileAtomically(indexPath, rewritten))
         return;
     for (size_t i = kOlderIndexLength; i < entries.size(); ++i)
