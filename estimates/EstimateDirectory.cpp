@@ -37,8 +37,25 @@ bool isInt(const DataStreamValue& value)
     return value.type() == DataStreamValue::Int && value.length() == 4;
 }
 
-// Takes one value of an entry; values of the wrong type are left out.
-void takeValue(EstimateDirEntry& entry, const DataStreamValue& value)
+std::string timeTextOrNone(const std::string& text)
+{
+    return parseTimeStampFields(text) ? text : std::string();
+}
+
+}  // namespace
+
+std::time_t EstimateDirEntry::created() const
+{
+    return createdText_.empty() ? 0 : parseTimeStampText(createdText_).value_or(0);
+}
+
+void EstimateDirEntry::setCreated(std::time_t time)
+{
+    createdText_ = time == 0 ? std::string() : timeStampText(time);
+}
+
+// Values of the wrong type are left out.
+void EstimateDirectory::takeValue(EstimateDirEntry& entry, const DataStreamValue& value)
 {
     switch (value.id() & 0xFFFF) {
     case NameValue:
@@ -52,7 +69,7 @@ void takeValue(EstimateDirEntry& entry, const DataStreamValue& value)
     case SavedValue:
         // A text that is no time is kept as none; the load dialog sorts and shows by it.
         if (isText(value))
-            entry.savedText = parseTimeStampText(value.getString()) ? value.getString() : "";
+            entry.savedText = timeTextOrNone(value.getString());
         break;
     case FileNameValue:
         if (isText(value))
@@ -74,9 +91,9 @@ void takeValue(EstimateDirEntry& entry, const DataStreamValue& value)
         if (isText(value)) {
             std::string text = value.getString();
             if (text.empty())
-                entry.created = platform::Clock::now();
+                entry.setCreated(platform::Clock::now());
             else
-                entry.created = parseTimeStampText(text).value_or(0);
+                entry.createdText_ = timeTextOrNone(text);
         }
         break;
     default:
@@ -84,26 +101,24 @@ void takeValue(EstimateDirEntry& entry, const DataStreamValue& value)
     }
 }
 
-}  // namespace
-
 std::time_t EstimateDirEntry::displayTime(const EstimateFiles& folder)
 {
     if (auto saved = parseTimeStampText(savedText))
         return *saved;
-    if (created != 0)
-        return created;
+    if (std::time_t time = created(); time != 0)
+        return time;
     auto written = estimateFileNumber(fileName)
                        ? platform::fileModifiedTime(folder.file(fileName))
                        : std::nullopt;
-    created = written.value_or(platform::Clock::now());
-    return created;
+    setCreated(written.value_or(platform::Clock::now()));
+    return created();
 }
 
 void EstimateDirectory::load()
 {
     entries_.clear();
     std::string bytes;
-    if (platform::readWholeFile(folder_.file(EstimateFiles::kIndexName), bytes))
+    if (readFile(folder_.file(EstimateFiles::kIndexName), bytes))
         read(bytes);
 }
 
@@ -111,33 +126,45 @@ void EstimateDirectory::read(const std::string& bytes)
 {
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     size_t pos = 0;
+    // The program writes no entry in fewer than 142 bytes: the list does not move while it is
+    // read.
+    entries_.reserve(entries_.size() + bytes.size() / 142);
     DataStreamValue value;
+    bool inEntry = false;
     try {
         for (;;) {
             value.readFrom(data, bytes.size(), pos);
-            if (value.type() == DataStreamValue::None || value.type() == kEndMarker)
-                return;
-            if (value.type() != kBeginMarker || (value.id() & 0xFFFF) != kRecordId)
-                continue;
-            EstimateDirEntry entry;
-            for (;;) {
-                value.readFrom(data, bytes.size(), pos);
-                if (value.type() == DataStreamValue::None)
-                    return;  // an entry cut short is left out
+            if (value.type() == DataStreamValue::None) {
+                break;
+            } else if (!inEntry) {
                 if (value.type() == kEndMarker)
                     break;
-                takeValue(entry, value);
+                if (value.type() == kBeginMarker && (value.id() & 0xFFFF) == kRecordId) {
+                    entries_.emplace_back();
+                    inEntry = true;
+                }
+            } else if (value.type() == kEndMarker) {
+                inEntry = false;
+            } else {
+                takeValue(entries_.back(), value);
             }
-            entries_.push_back(std::move(entry));
         }
     } catch (const DataStreamException&) {
-        // A damaged value ends the index; the entries before it stay.
+        // A damaged value ends the index.
     }
+    if (inEntry)
+        entries_.pop_back();  // an entry cut short is left out
 }
 
 std::string EstimateDirectory::bytes() const
 {
+    // Ten values of a 12-byte head each, texts with their terminators, "0000" of the markers.
+    constexpr size_t kFixed = 10 * 12 + 2 * 4 + 2 * 4 + platform::kGuidTextLength + 1 + 15 + 15;
+    size_t size = 0;
+    for (const auto& e : entries_)
+        size += kFixed + e.name.size() + e.vid.size() + e.fileName.size() + 3;
     std::string out;
+    out.reserve(size);
     DataStreamValue value;
     auto put = [&](auto&& set) {
         set();
@@ -152,7 +179,7 @@ std::string EstimateDirectory::bytes() const
         put([&] { value.setInt(SerialNumberValue, e.serialNumber); });
         put([&] { value.setInt(ReadOnlyValue, e.readOnly); });
         put([&] { value.setString(GuidValue, platform::guidText(e.guid)); });
-        put([&] { value.setString(CreatedValue, timeStampText(e.created)); });
+        put([&] { value.setString(CreatedValue, e.createdText_); });
         put([&] { value.init(kEndMarker, kRecordId); });
     }
     return out;
@@ -237,7 +264,7 @@ void EstimateDirectory::update(Update& estimate, const WriteFile& writeFile)
     entry->savedText = estimate.savedText;
     entry->vid = estimate.vid;
     entry->serialNumber = estimate.serialNumber;
-    entry->created = estimate.created;
+    entry->setCreated(estimate.created);
     entry->readOnly = estimate.readOnly;
     save();
 }

@@ -21,6 +21,8 @@
 
 namespace kez {
 
+class DataStreamValue;
+
 struct EstimateDirEntry {
     std::string name;
     std::string vid;
@@ -28,12 +30,20 @@ struct EstimateDirEntry {
     std::string fileName;   // "%08d.KEZ"
     std::int32_t serialNumber = 0;
     GUID guid;
-    std::time_t created = 0;
     std::int32_t readOnly = 0;
+
+    // The creation time; 0 when none. It is kept as the text the index stores, so that reading
+    // and writing a large index converts no times.
+    std::time_t created() const;
+    void setCreated(std::time_t time);
 
     // The time the load dialog shows: the save time, else the creation time, else the estimate
     // file's write time, else now (the last two are kept in `created`).
     std::time_t displayTime(const EstimateFiles& folder);
+
+private:
+    friend class EstimateDirectory;
+    std::string createdText_;  // empty, or 14 digits of a valid time
 };
 
 class EstimateDirectory {
@@ -88,6 +98,7 @@ public:
     std::string bytes() const;
 
 private:
+    static void takeValue(EstimateDirEntry& entry, const DataStreamValue& value);
     std::string reserveFileName();
 
     EstimateFiles folder_;

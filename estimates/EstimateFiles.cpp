@@ -1,8 +1,10 @@
 #include "estimates/EstimateFiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "data/DataFolders.h"
@@ -91,17 +93,29 @@ bool createNewFile(const std::string& hostPath, std::string_view bytes)
     return true;
 }
 
-bool readFilePrefix(const std::string& hostPath, size_t maxBytes, std::string& bytes)
+bool readFile(const std::string& hostPath, std::string& bytes, size_t maxBytes)
 {
-    std::FILE* file = std::fopen(hostPath.c_str(), "rb");
-    if (!file)
+    int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    bytes.resize(maxBytes);
-    size_t n = std::fread(bytes.data(), 1, maxBytes, file);
-    bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    bytes.resize(n);
-    return !failed;
+    struct stat st {};
+    size_t expected = ::fstat(fd, &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
+    bytes.clear();
+    bytes.reserve(std::min(expected, maxBytes));
+    char buffer[65536];
+    bool ok = true;
+    while (bytes.size() < maxBytes) {
+        ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, maxBytes - bytes.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return ok;
 }
 
 namespace {

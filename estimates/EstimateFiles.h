@@ -49,8 +49,10 @@ std::optional<std::int32_t> olderFileNumber(std::string_view name);
 // exists); false with errno set when it exists or cannot be made.
 bool createNewFile(const std::string& hostPath, std::string_view bytes = {});
 
-// Reads at most `maxBytes` of a file; false when it cannot be opened or read.
-bool readFilePrefix(const std::string& hostPath, size_t maxBytes, std::string& bytes);
+// Reads a file, or at most `maxBytes` of it, into memory taken at once; false when it cannot be
+// opened or read.
+bool readFile(const std::string& hostPath, std::string& bytes,
+              size_t maxBytes = static_cast<size_t>(-1));
 
 // Every change the estimate storage makes to the folder is announced first, with a name of the
 // step; tests end a process or raise a failure there to see that each step leaves the files

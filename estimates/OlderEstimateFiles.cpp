@@ -370,7 +370,7 @@ void Estimate::exportOlderFiles(const EstimateFiles& folder)
     std::string indexPath = folder.file(EstimateFiles::kOlderIndexName);
     std::string indexBytes;
     if (platform::fileExists(indexPath) &&
-        !readFilePrefix(indexPath, kMaxOlderIndexBytes, indexBytes))
+        !kez::readFile(indexPath, indexBytes, kMaxOlderIndexBytes))
         return;
     std::vector<OlderIndexEntry> entries = readOlderIndex(indexBytes);
 

@@ -67,7 +67,7 @@ TEST_F(EstimateIndexTest, ReadsAndWritesTheRecordsAsTheyStand)
     EXPECT_EQ(e.vid, "1J4FJ68S5SL552311");
     EXPECT_EQ(e.serialNumber, 1001);
     EXPECT_EQ(platform::guidText(e.guid), "{3F2504E0-4F89-11D3-9A0C-0305E82C3301}");
-    EXPECT_EQ(timeStampText(e.created), "20260301090000");
+    EXPECT_EQ(timeStampText(e.created()), "20260301090000");
     EXPECT_EQ(index.bytes(), sample::estimateIndex(entries));
 }
 
@@ -93,8 +93,8 @@ TEST_F(EstimateIndexTest, DamagedEntriesGiveWhatCanBeRead)
     ASSERT_EQ(index.entries().size(), 2u);
     EXPECT_EQ(index.entries()[0].serialNumber, 0);
     EXPECT_EQ(index.entries()[0].savedText, "");
-    EXPECT_EQ(index.entries()[0].created, 1773400000);
-    EXPECT_EQ(index.entries()[1].created, 0);
+    EXPECT_EQ(index.entries()[0].created(), 1773400000);
+    EXPECT_EQ(index.entries()[1].created(), 0);
 }
 
 TEST_F(EstimateIndexTest, NewEstimatesTakeTheLowestNumberNeitherIndexNorFolderHolds)
@@ -181,15 +181,15 @@ TEST_F(EstimateIndexTest, DisplayTimeFallsBackToCreationFileAndNow)
     platform::setFileModifiedTime(estimatePath("00000004.KEZ"), 1773000000);
     EstimateDirEntry e;
     e.savedText = "20260302101500";
-    e.created = 1772000000;
+    e.setCreated(1772000000);
     EXPECT_EQ(timeStampText(e.displayTime(folder())), "20260302101500");
     e.savedText.clear();
     EXPECT_EQ(e.displayTime(folder()), 1772000000);
-    e.created = 0;
+    e.setCreated(0);
     e.fileName = "00000004.KEZ";
     EXPECT_EQ(e.displayTime(folder()), 1773000000);
-    EXPECT_EQ(e.created, 1773000000);  // kept
-    e.created = 0;
+    EXPECT_EQ(e.created(), 1773000000);  // kept
+    e.setCreated(0);
     e.fileName = "00000009.KEZ";
     EXPECT_EQ(e.displayTime(folder()), 1773400000);
 }

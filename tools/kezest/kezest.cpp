@@ -54,7 +54,7 @@ std::string lockState(const EstimateFiles& folder, const std::string& fileName, 
     if (!written)
         return "-";
     std::string content;
-    readFilePrefix(path, 64, content);
+    readFile(path, content, 64);
     std::string computer = content.substr(0, content.find('\r'));
     if (now == 0)
         now = folderNow(folder.hostPath());
