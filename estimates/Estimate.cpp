@@ -252,46 +252,52 @@ void Estimate::clearModified(EstimateNode& line)
 
 // Walks ----------------------------------------------------------------------------------------
 
-void Estimate::layoutLines(const LineVisitor& visit)
+namespace {
+
+// The walk both line walks make: a line comes with its text (its description, indented by its
+// level when asked; empty for a heading line) unless it is a heading line with children, whose
+// children then keep its level.
+using WalkStep = std::function<void(EstimateNode& line, const std::string& text, int level)>;
+
+void walkShownLines(EstimateNode& root, bool indented, const WalkStep& report)
 {
-    std::string walkText;
+    std::string text;
     std::function<void(EstimateNode&, int)> step = [&](EstimateNode& line, int level) {
         if (line.heading() == 0)
-            walkText = std::string(static_cast<size_t>(level * kLevelIndent), ' ') +
-                       line.description();
-        if (line.childCount() == 0 || !walkText.empty()) {
-            line.setDisplayText(walkText);
-            line.setIndent(level * kLevelIndent);
-            visit(line);
-            walkText.clear();
+            text = (indented ? std::string(static_cast<size_t>(level * kLevelIndent), ' ')
+                             : std::string()) +
+                   line.description();
+        if (line.childCount() == 0 || !text.empty()) {
+            report(line, text, level);
+            text.clear();
             ++level;
         }
         for (int i = 0; i < line.childCount(); ++i)
             step(*line.child(i), level);
     };
-    for (int i = 0; i < root_->childCount(); ++i)
-        step(*root_->child(i), 0);
+    for (int i = 0; i < root.childCount(); ++i)
+        step(*root.child(i), 0);
+}
+
+}  // namespace
+
+void Estimate::layoutLines(const LineVisitor& visit)
+{
+    walkShownLines(*root_, true, [&](EstimateNode& line, const std::string& text, int level) {
+        line.setDisplayText(text);
+        line.setIndent(level * kLevelIndent);
+        visit(line);
+    });
 }
 
 void Estimate::walkLines(const LevelVisitor& visit)
 {
-    std::string walkText;
-    std::function<void(EstimateNode&, int)> step = [&](EstimateNode& line, int level) {
-        if (line.heading() == 0)
-            walkText = line.description();
-        if (line.childCount() == 0 || !walkText.empty()) {
-            if (!walkText.empty()) {
-                line.setDisplayText(walkText);
-                visit(&line, level);
-            }
-            walkText.clear();
-            ++level;
-        }
-        for (int i = 0; i < line.childCount(); ++i)
-            step(*line.child(i), level);
-    };
-    for (int i = 0; i < root_->childCount(); ++i)
-        step(*root_->child(i), 0);
+    walkShownLines(*root_, false, [&](EstimateNode& line, const std::string& text, int level) {
+        if (text.empty())
+            return;
+        line.setDisplayText(text);
+        visit(&line, level);
+    });
     visit(nullptr, 0);
 }
 

@@ -14,18 +14,6 @@ namespace kez::sample {
 
 namespace {
 
-void put16(std::string& out, std::int32_t v)
-{
-    out += static_cast<char>(v & 0xFF);
-    out += static_cast<char>((v >> 8) & 0xFF);
-}
-
-void put32(std::string& out, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
 std::string money(double value)
 {
     char text[32];
@@ -75,7 +63,7 @@ SampleDirEntry indexEntryOf(const SampleEstimate& estimate)
 std::string serialNumberFile(std::int32_t next)
 {
     std::string out;
-    put32(out, static_cast<std::uint32_t>(next));
+    put32(out, next);
     return out;
 }
 
@@ -114,13 +102,13 @@ OlderRecordWriter& OlderRecordWriter::int16(std::int16_t id, std::int16_t value)
 OlderRecordWriter& OlderRecordWriter::int32(std::int16_t id, std::int32_t value)
 {
     std::string data;
-    put32(data, static_cast<std::uint32_t>(value));
+    put32(data, value);
     return raw(id, data);
 }
 
 OlderRecordWriter& OlderRecordWriter::float32(std::int16_t id, float value)
 {
-    std::uint32_t bits;
+    std::int32_t bits;
     std::memcpy(&bits, &value, 4);
     std::string data;
     put32(data, bits);
@@ -129,7 +117,7 @@ OlderRecordWriter& OlderRecordWriter::float32(std::int16_t id, float value)
 
 OlderRecordWriter& OlderRecordWriter::float64(std::int16_t id, float value)
 {
-    std::uint32_t bits;
+    std::int32_t bits;
     std::memcpy(&bits, &value, 4);
     std::string data;
     put32(data, bits);
