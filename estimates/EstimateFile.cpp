@@ -208,19 +208,22 @@ bool Estimate::save()
 
     EstimateDirectory index(folder);
     index.update(entry, [&](const EstimateDirectory::Update& names) {
+        // The file carries its own names and save times; they stay only once it is written.
         EstimateInfo before = info_;
-        info_.setLastSaved(names.savedText);
-        info_.setFirstSaved(names.savedText);
-        info_.setFileName(names.fileName);
-        info_.setOlderFileName(names.olderFileName);
-        std::ostringstream bytes;
-        write(bytes);
-        std::string path = folder.file(names.fileName);
-        announceFolderChange("estimate file");
-        if (!platform::writeFileAtomically(path, bytes.str())) {
-            int error = errno;
+        try {
+            info_.setLastSaved(names.savedText);
+            info_.setFirstSaved(names.savedText);
+            info_.setFileName(names.fileName);
+            info_.setOlderFileName(names.olderFileName);
+            std::ostringstream bytes;
+            write(bytes);
+            std::string path = folder.file(names.fileName);
+            announceFolderChange("estimate file");
+            if (!platform::writeFileAtomically(path, bytes.str()))
+                throwFileError(std::strerror(errno), path);
+        } catch (...) {
             info_ = before;
-            throwFileError(std::strerror(error), path);
+            throw;
         }
     });
 

@@ -223,7 +223,9 @@ TEST_F(EstimateFileTest, ASerialNumberGivenWhenPrintingIsSaved)
 
 TEST_F(EstimateFileTest, AFailedSaveIsReportedAndChangesNothing)
 {
+    platform::Clock::setManual(0, 1773400000);
     newEstimate("Maria Garcia")->save();
+    platform::Clock::advance(60000);
     std::string file = dir_.read("estimate/00000000.KEZ");
     std::string indexBytes = dir_.read("estimate/DIR.KEZ");
     Estimate loaded("00000000.KEZ");
@@ -241,6 +243,9 @@ TEST_F(EstimateFileTest, AFailedSaveIsReportedAndChangesNothing)
         EXPECT_EQ(dir_.read("estimate/DIR.KEZ"), indexBytes);
         EXPECT_EQ(loaded.info().fileName(), "00000000.KEZ");
         EXPECT_TRUE(loaded.hasUnsavedData());
+        if (std::string(failing) == "estimate file") {
+            EXPECT_EQ(loaded.info().lastSaved(), stored("00000000.KEZ")->info().lastSaved());
+        }
     }
     setFolderChangeHook(nullptr);
     EXPECT_TRUE(loaded.save());
