@@ -93,6 +93,26 @@ bool createNewFile(const std::string& hostPath, std::string_view bytes)
     return true;
 }
 
+std::optional<FileIdentity> FileIdentity::of(const std::string& hostPath)
+{
+    struct stat st {};
+    if (::stat(hostPath.c_str(), &st) != 0)
+        return std::nullopt;
+    return FileIdentity{st.st_dev, st.st_ino, st.st_mtim};
+}
+
+bool FileIdentity::operator==(const FileIdentity& other) const
+{
+    return device == other.device && inode == other.inode &&
+           written.tv_sec == other.written.tv_sec && written.tv_nsec == other.written.tv_nsec;
+}
+
+void removeIfUnchanged(const std::string& hostPath, const FileIdentity& seen)
+{
+    if (auto now = FileIdentity::of(hostPath); now && *now == seen)
+        ::unlink(hostPath.c_str());
+}
+
 bool readFile(const std::string& hostPath, std::string& bytes, size_t maxBytes)
 {
     int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
+#include <time.h>
 
 namespace kez {
 
@@ -48,6 +50,19 @@ std::optional<std::int32_t> olderFileNumber(std::string_view name);
 // and writes the bytes into it as far as the disk takes them (what counts is that the file
 // exists); false with errno set when it exists or cannot be made.
 bool createNewFile(const std::string& hostPath, std::string_view bytes = {});
+
+// A file as it stands at one moment: a file deleted and made again, or written, is another.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec written{};
+
+    static std::optional<FileIdentity> of(const std::string& hostPath);
+    bool operator==(const FileIdentity& other) const;
+};
+// Deletes the file only while it is still the one seen, so that a lock file left behind is
+// removed but not one that another computer has just put in its place.
+void removeIfUnchanged(const std::string& hostPath, const FileIdentity& seen);
 
 // Reads a file, or at most `maxBytes` of it, into memory taken at once; false when it cannot be
 // opened or read.

@@ -69,16 +69,12 @@ EstimateLockResult takeEstimateLock(const std::string& estimatePath)
         }
         if (errno != EEXIST)
             return EstimateLockResult::Unlocked;
-        struct stat seen {};
-        if (::stat(lockPath.c_str(), &seen) != 0)
+        auto seen = FileIdentity::of(lockPath);
+        if (!seen)
             continue;  // gone meanwhile
-        if (!isStaleLock(now, seen.st_mtime))
+        if (!isStaleLock(now, seen->written.tv_sec))
             return EstimateLockResult::Locked;
-        struct stat last {};
-        if (::stat(lockPath.c_str(), &last) == 0 && last.st_ino == seen.st_ino &&
-            last.st_mtim.tv_sec == seen.st_mtim.tv_sec &&
-            last.st_mtim.tv_nsec == seen.st_mtim.tv_nsec)
-            ::unlink(lockPath.c_str());
+        removeIfUnchanged(lockPath, *seen);
     }
     return EstimateLockResult::Locked;
 }

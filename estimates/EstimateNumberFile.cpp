@@ -22,26 +22,6 @@ namespace {
 // A holder that keeps the lock this long in all is taken to be stuck, and the wait is given up.
 constexpr std::uint64_t kGiveUpMilliseconds = 4 * EstimateFolderLock::kStaleMilliseconds;
 
-// One file as seen at one moment: a file deleted and made again differs in its write time.
-struct FileIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    timespec written{};
-
-    static std::optional<FileIdentity> of(const std::string& path)
-    {
-        struct stat st {};
-        if (::stat(path.c_str(), &st) != 0)
-            return std::nullopt;
-        return FileIdentity{st.st_dev, st.st_ino, st.st_mtim};
-    }
-    bool operator==(const FileIdentity& o) const
-    {
-        return device == o.device && inode == o.inode && written.tv_sec == o.written.tv_sec &&
-               written.tv_nsec == o.written.tv_nsec;
-    }
-};
-
 // Waits until the holder's file is gone or has stood unchanged for the stale time; a stale file
 // is removed (unless it changed at the last moment).
 void waitForHolder(const std::string& path)
@@ -56,8 +36,7 @@ void waitForHolder(const std::string& path)
         if (!now || !(*now == *seen))
             return;
         if (platform::Clock::ticks() - since >= EstimateFolderLock::kStaleMilliseconds) {
-            if (auto last = FileIdentity::of(path); last && *last == *seen)
-                ::unlink(path.c_str());
+            removeIfUnchanged(path, *seen);
             return;
         }
     }
@@ -78,8 +57,7 @@ EstimateFolderLock::EstimateFolderLock(const EstimateFiles& folder)
             struct stat st {};
             ::fstat(fd, &st);
             fd_ = fd;
-            device_ = st.st_dev;
-            inode_ = st.st_ino;
+            identity_ = {st.st_dev, st.st_ino, st.st_mtim};
             return;
         }
         if (errno != EEXIST)
@@ -93,9 +71,7 @@ EstimateFolderLock::~EstimateFolderLock()
     if (fd_ < 0)
         return;
     // Only our own file goes: had another computer taken ours for stale, the file there is its.
-    struct stat st {};
-    if (::stat(path_.c_str(), &st) == 0 && st.st_dev == device_ && st.st_ino == inode_)
-        ::unlink(path_.c_str());
+    removeIfUnchanged(path_, identity_);
     ::close(fd_);
 }
 

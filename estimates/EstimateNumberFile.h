@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <string>
-#include <sys/types.h>
 
 #include "estimates/EstimateFiles.h"
 
@@ -32,8 +31,7 @@ public:
 private:
     std::string path_;
     int fd_ = -1;
-    dev_t device_ = 0;
-    ino_t inode_ = 0;
+    FileIdentity identity_;
 };
 
 class EstimateNumberFile {
