@@ -45,7 +45,9 @@ void setWriteTime(int fd, std::time_t time)
 
 std::string lockFilePath(const std::string& estimatePath)
 {
-    auto at = estimatePath.find(".KEZ");
+    // Within the file name: a folder whose name holds ".KEZ" must not move the lock out of it.
+    size_t name = estimatePath.rfind('/');
+    auto at = estimatePath.find(".KEZ", name == std::string::npos ? 0 : name);
     return (at == std::string::npos ? estimatePath : estimatePath.substr(0, at)) + ".LOC";
 }
 

@@ -19,8 +19,8 @@ inline bool isStaleLock(std::time_t now, std::time_t written)
     return now != 0 && now - written >= kStaleLockSeconds;
 }
 
-// The estimate file's path up to its first ".KEZ" (exact case), followed by ".LOC"; a path
-// without ".KEZ" gets ".LOC" appended.
+// The estimate file's path up to the first ".KEZ" (exact case) of its file name, followed by
+// ".LOC"; a name without ".KEZ" gets ".LOC" appended.
 std::string lockFilePath(const std::string& estimatePath);
 
 enum class EstimateLockResult {

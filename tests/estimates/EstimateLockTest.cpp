@@ -46,6 +46,7 @@ TEST_F(EstimateLockTest, LockFileNamesFollowTheEstimateFile)
     EXPECT_EQ(lockFilePath("/shop/estimate/00000012.KEZ"), "/shop/estimate/00000012.LOC");
     EXPECT_EQ(lockFilePath("/shop/estimate/00000012.kez"), "/shop/estimate/00000012.kez.LOC");
     EXPECT_EQ(lockFilePath("/shop/estimate/notes"), "/shop/estimate/notes.LOC");
+    EXPECT_EQ(lockFilePath("/shop/old.KEZ/00000012.KEZ"), "/shop/old.KEZ/00000012.LOC");
 }
 
 TEST_F(EstimateLockTest, ALockIsReplacedOnlyOnceNineHundredSecondsOld)
