@@ -388,7 +388,7 @@ std::vector<SampleEstimate> sampleEstimates()
         supplies.percent = "5";
         supplies.minimum = "3.00";
         supplies.maximum = "25.00";
-        supplies.total = "3.00";
+        supplies.total = "8.18";
         supplies.kind = 5;
         supplies.keepPrice = 1;
         supplies.guid = "{5A3C1E20-0B7D-4F6A-8E21-6C0D9B4A7706}";
