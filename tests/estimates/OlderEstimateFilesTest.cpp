@@ -131,7 +131,8 @@ TEST_F(OlderEstimateFilesTest, TheIndexKeepsTheLatestTwoHundred)
             EXPECT_FALSE(inFolder(olderFileName(dropped)));
         EXPECT_EQ(dir_.read("estimate/00000500.EST"), dir_.read("estimate/last.est"));
     }
-    auto head = findLegacyField(records(dir_.read("estimate/estimate.dir"))[0], 214);
+    std::string index = dir_.read("estimate/estimate.dir");
+    auto head = findLegacyField(records(index)[0], 214);
     EXPECT_EQ(legacyText(*head), " 3/14/26");
 }
 
