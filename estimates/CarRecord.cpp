@@ -3,7 +3,20 @@
 #include <algorithm>
 #include <cstring>
 
-namespace kez::car_record {
+#include "data/Car.h"
+
+namespace kez {
+
+CarRecord carRecordOf(const Car& car)
+{
+    CarRecord record{};
+    car.encodeTo(record.data());
+    return record;
+}
+
+Car carOf(const CarRecord& record) { return Car::decodeFrom(record.data()); }
+
+namespace car_record {
 
 std::int32_t intAt(const CarRecord& record, size_t offset)
 {
@@ -35,4 +48,6 @@ void setTextAt(CarRecord& record, size_t offset, size_t room, const std::string&
     std::memcpy(record.data() + offset, text.data(), n);
 }
 
-}  // namespace kez::car_record
+}  // namespace car_record
+
+}  // namespace kez

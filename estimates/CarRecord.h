@@ -1,6 +1,8 @@
 #pragma once
 // The vehicle record of the vehicle file as an estimate keeps it: 684 bytes with the car id, the
-// vehicle's description and the year, make, model and engine of the selection lists.
+// vehicle's description and the year, make, model and engine of the selection lists. The estimate
+// stores and reads these bytes field by field; the vehicle layer's Car is the same record
+// decoded, and the estimate meets the rest of the program with it.
 
 #include <array>
 #include <cstddef>
@@ -8,6 +10,8 @@
 #include <string>
 
 namespace kez {
+
+struct Car;
 
 inline constexpr size_t kCarRecordSize = 684;
 using CarRecord = std::array<std::uint8_t, kCarRecordSize>;
@@ -36,5 +40,9 @@ std::string textAt(const CarRecord& record, size_t offset, size_t room);
 void setTextAt(CarRecord& record, size_t offset, size_t room, const std::string& text,
                size_t maxLength);
 }  // namespace car_record
+
+// The record of a vehicle of the vehicle layer, and back (the layout is the same).
+CarRecord carRecordOf(const Car& car);
+Car carOf(const CarRecord& record);
 
 }  // namespace kez

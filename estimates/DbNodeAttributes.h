@@ -1,9 +1,11 @@
 #pragma once
-// What an estimate line takes from a repair data-base node when it is made from one. The
-// data-base node handle implements it; a line asks only for the attributes its node type has
-// (a part's price, a labor operation's times), since the handle raises for the others.
+// What an estimate takes from a repair data-base node when it makes lines from one: the node's
+// attributes, and its parent and child counts for the group lines above it. The data-base node
+// handle implements it; a line asks only for the attributes its node type has (a part's price,
+// a labor operation's times), since the handle raises for the others.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace kez {
@@ -11,7 +13,7 @@ namespace kez {
 class DbNodeAttributes {
 public:
     // Node types a line is made from.
-    enum NodeType { PartNode = 8, LaborNode = 9, AftermarketPartNode = 23 };
+    enum NodeType { ComponentNode = 0, PartNode = 8, LaborNode = 9, AftermarketPartNode = 23 };
 
     virtual ~DbNodeAttributes() = default;
 
@@ -30,6 +32,11 @@ public:
     virtual char skillLevel() const = 0;
     virtual std::string regularTime() const = 0;
     virtual std::string warrantyTime() const = 0;
+
+    // The parent node; null at the data base's root.
+    virtual std::unique_ptr<DbNodeAttributes> parent() const = 0;
+    // The number of children of a node type (0 when there is none).
+    virtual int childCountOfType(int type) const = 0;
 };
 
 }  // namespace kez

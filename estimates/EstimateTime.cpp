@@ -1,5 +1,6 @@
 #include "estimates/EstimateTime.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <random>
@@ -15,21 +16,29 @@ namespace kez {
 std::time_t serverNow()
 {
     auto folder = platform::hostPath(dataDirectory(EstimateFolder));
-    if (!folder)
-        return 0;
+    return folder ? folderNow(*folder) : 0;
+}
+
+std::time_t folderNow(const std::string& folder)
+{
     static thread_local std::minstd_rand names{std::random_device{}()};
     for (int attempt = 0; attempt < 16; ++attempt) {
         char name[16];
         std::snprintf(name, sizeof name, "KIV%04X.TMP", static_cast<unsigned>(names() & 0xFFFF));
-        std::string path = *folder + "/" + name;
+        std::string path = folder + "/" + name;
         int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0)
-            continue;
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return 0;
+        }
         struct stat info {};
         bool known = ::fstat(fd, &info) == 0;
         ::close(fd);
         ::unlink(path.c_str());
-        return known ? info.st_mtime : 0;
+        if (!known)
+            return 0;
+        return platform::Clock::isManual() ? platform::Clock::now() : info.st_mtime;
     }
     return 0;
 }

@@ -280,6 +280,8 @@ public:
     }
     std::string regularTime() const override { return has(LaborNode, LaborNode, "1.4"); }
     std::string warrantyTime() const override { return has(LaborNode, LaborNode, "1.1"); }
+    std::unique_ptr<DbNodeAttributes> parent() const override { return nullptr; }
+    int childCountOfType(int) const override { return 0; }
 
 private:
     std::string has(int a, int b, const char* value) const

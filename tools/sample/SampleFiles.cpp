@@ -32,6 +32,19 @@ bool sameName(const std::string& a, const std::string& b)
 
 }  // namespace
 
+void put16(std::string& out, std::int32_t value)
+{
+    out += static_cast<char>(value & 0xFF);
+    out += static_cast<char>((value >> 8) & 0xFF);
+}
+
+void put32(std::string& out, std::int32_t value)
+{
+    auto u = static_cast<std::uint32_t>(value);
+    for (int i = 0; i < 4; ++i)
+        out += static_cast<char>((u >> (8 * i)) & 0xFF);
+}
+
 std::vector<SampleRegistry::Value>& SampleRegistry::key(const std::string& keyPath)
 {
     for (auto& [path, values] : keys_)

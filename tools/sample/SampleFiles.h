@@ -53,6 +53,10 @@ private:
     std::string bytes_;
 };
 
+// Little-endian 16-bit and 32-bit words appended to binary records.
+void put16(std::string& out, std::int32_t value);
+void put32(std::string& out, std::int32_t value);
+
 void writeFile(const std::string& hostPath, const std::string& bytes);
 void makeFolders(const std::string& hostPath);
 

@@ -5,6 +5,7 @@
 #include "tools/sample/EstimateSettings.h"
 #include "tools/sample/SampleArticles.h"
 #include "tools/sample/SampleDataBase.h"
+#include "tools/sample/SampleEstimates.h"
 #include "tools/sample/SampleImages.h"
 #include "tools/sample/SampleVehicles.h"
 
@@ -71,6 +72,7 @@ void writeSampleInstallation(const std::string& root)
     writeSampleArticles(installation);
     writeSampleDataBase(installation);
     writeSampleImages(installation);
+    writeEstimateSample(installation);
     installation.writeConfiguration();
 }
 

@@ -11,19 +11,6 @@ namespace kez::sample {
 
 namespace {
 
-void put16(std::string& out, std::int32_t v)
-{
-    out += static_cast<char>(v & 0xFF);
-    out += static_cast<char>((v >> 8) & 0xFF);
-}
-
-void put32(std::string& out, std::int32_t v)
-{
-    auto u = static_cast<std::uint32_t>(v);
-    for (int i = 0; i < 4; ++i)
-        out += static_cast<char>((u >> (8 * i)) & 0xFF);
-}
-
 void patch32(std::string& out, size_t at, std::int32_t v)
 {
     std::string bytes;

@@ -1,0 +1,39 @@
+#pragma once
+// The one estimate the program edits at a time. Every page that adds lines, the worksheet, the
+// printout and the estimate service reach it here, and every action that replaces it (another
+// vehicle, a load, closing the main window, a hand-over to a shop-management program) first asks
+// it to close the estimate, which offers to save unsaved data.
+
+#include <memory>
+
+#include "estimates/Estimate.h"
+
+namespace kez {
+
+class CurrentEstimate {
+public:
+    static constexpr int kMessageUnnamedUnsaved = 40217;
+    static constexpr unsigned kSavePromptHelpId = 3049;
+
+    // The held estimate; with `create`, a new one is made and held first when there is none.
+    Estimate* estimate(bool create);
+    // True when nothing is held, or the held estimate was new and empty and is dropped.
+    bool dropIfEmpty();
+    // Drops the held estimate without asking (command 218).
+    void discard();
+    // Closes the held estimate, asking to save unsaved data; false when the user cancels or the
+    // save does not complete (a failure is shown), and the estimate stays held then.
+    bool confirmSave();
+    // The load dialog, then the chosen estimate replaces the held one; null when nothing was
+    // chosen, the held estimate stays, or the chosen one is locked (a new estimate is held
+    // then). An error raised while loading leaves nothing held and reaches the caller.
+    Estimate* load();
+
+private:
+    std::unique_ptr<Estimate> estimate_;
+};
+
+// The program's current estimate.
+CurrentEstimate& currentEstimate();
+
+}  // namespace kez

@@ -1,0 +1,158 @@
+#include "estimates/EstimateFiles.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "data/DataFolders.h"
+#include "data/KezException.h"
+#include "platform/os/Paths.h"
+#include "platform/os/Text.h"
+
+namespace kez {
+
+namespace {
+
+constexpr int kFileError = 2018;
+constexpr size_t kDigits = 8;
+
+std::string numberedName(std::int32_t number, const char* extension)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "%08d%s", static_cast<int>(number), extension);
+    return name;
+}
+
+std::optional<std::int32_t> numberOf(std::string_view name, std::string_view extension)
+{
+    if (name.size() != kDigits + extension.size() ||
+        !platform::equalsIgnoreCase(name.substr(kDigits), extension))
+        return std::nullopt;
+    std::int32_t number = 0;
+    for (size_t i = 0; i < kDigits; ++i) {
+        if (name[i] < '0' || name[i] > '9')
+            return std::nullopt;
+        number = number * 10 + (name[i] - '0');
+    }
+    return number;
+}
+
+}  // namespace
+
+EstimateFiles EstimateFiles::current()
+{
+    std::string folder = dataDirectory(EstimateFolder);
+    auto host = platform::hostPath(folder);
+    if (!host)
+        throwFileError("the folder cannot be reached", folder);
+    return EstimateFiles(*host);
+}
+
+EstimateFiles::EstimateFiles(std::string hostFolder) : folder_(std::move(hostFolder))
+{
+    while (folder_.size() > 1 && folder_.back() == '/')
+        folder_.pop_back();
+}
+
+std::string EstimateFiles::file(std::string_view name) const
+{
+    return folder_ + "/" + std::string(name);
+}
+
+std::string estimateFileName(std::int32_t number) { return numberedName(number, ".KEZ"); }
+
+std::string olderFileName(std::int32_t number) { return numberedName(number, ".EST"); }
+
+std::optional<std::int32_t> estimateFileNumber(std::string_view name)
+{
+    return numberOf(name, ".KEZ");
+}
+
+std::optional<std::int32_t> olderFileNumber(std::string_view name)
+{
+    return numberOf(name, ".EST");
+}
+
+bool createNewFile(const std::string& hostPath, std::string_view bytes)
+{
+    int fd = ::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+std::optional<FileIdentity> FileIdentity::of(const std::string& hostPath)
+{
+    struct stat st {};
+    if (::stat(hostPath.c_str(), &st) != 0)
+        return std::nullopt;
+    return FileIdentity{st.st_dev, st.st_ino, st.st_mtim};
+}
+
+bool FileIdentity::operator==(const FileIdentity& other) const
+{
+    return device == other.device && inode == other.inode &&
+           written.tv_sec == other.written.tv_sec && written.tv_nsec == other.written.tv_nsec;
+}
+
+void removeIfUnchanged(const std::string& hostPath, const FileIdentity& seen)
+{
+    if (auto now = FileIdentity::of(hostPath); now && *now == seen)
+        ::unlink(hostPath.c_str());
+}
+
+bool readFile(const std::string& hostPath, std::string& bytes, size_t maxBytes)
+{
+    int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    size_t expected = ::fstat(fd, &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
+    bytes.clear();
+    bytes.reserve(std::min(expected, maxBytes));
+    char buffer[65536];
+    bool ok = true;
+    while (bytes.size() < maxBytes) {
+        ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, maxBytes - bytes.size()));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return ok;
+}
+
+namespace {
+FolderChangeHook changeHook;
+}  // namespace
+
+void setFolderChangeHook(FolderChangeHook hook) { changeHook = std::move(hook); }
+
+void announceFolderChange(const char* step)
+{
+    if (changeHook)
+        changeHook(step);
+}
+
+void throwFileError(const std::string& what, const std::string& path)
+{
+    throw FileException(kFileError, what, path);
+}
+
+}  // namespace kez

@@ -1,0 +1,459 @@
+// Estimate files: saving and loading through the shared index, serial numbers, renaming, "New
+// From Prev", the current estimate's prompts, and what several processes and a killed save leave
+// in the folder.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "data/KezException.h"
+#include "estimates/CurrentEstimate.h"
+#include "estimates/Estimate.h"
+#include "estimates/EstimateDirectory.h"
+#include "tests/estimates/EstimateStorageFixture.h"
+#include "tools/sample/SampleEstimates.h"
+
+namespace {
+
+using namespace kez;
+
+std::unique_ptr<EstimateNode> part(const std::string& description, const std::string& price)
+{
+    auto line = std::make_unique<EstimateNode>();
+    line->setDescription(description);
+    line->setKind(EstimateNode::PartKind);
+    line->setTaxClass(EstimateNode::PartsTaxed);
+    line->setQuantity("1");
+    line->setTypedPrice(price);
+    return line;
+}
+
+std::string linesOf(Estimate& estimate)
+{
+    std::string text;
+    estimate.layoutLines([&](EstimateNode& line) { text += line.displayText() + ";"; });
+    return text;
+}
+
+class EstimateFileTest : public kez::test::EstimateStorageFixture {
+protected:
+    // A new estimate for the customer with one part.
+    std::unique_ptr<Estimate> newEstimate(const std::string& customer,
+                                          const std::string& line = "Front Brake Pads")
+    {
+        auto estimate = std::make_unique<Estimate>();
+        estimate->info().setCustomerName(customer);
+        estimate->addNode(part(line, "54.99"), false, false, false);
+        return estimate;
+    }
+    std::vector<EstimateDirEntry> index() const
+    {
+        EstimateDirectory directory(folder());
+        directory.load();
+        return directory.entries();
+    }
+    std::unique_ptr<Estimate> stored(const std::string& fileName) const
+    {
+        return Estimate::readFile(estimatePath(fileName));
+    }
+};
+
+TEST_F(EstimateFileTest, AFirstSaveNumbersNamesAndLocksTheEstimate)
+{
+    auto estimate = newEstimate("Maria Garcia");
+    ASSERT_TRUE(estimate->save());
+    EXPECT_EQ(dialogs_.nameAsked, 1);
+    EXPECT_EQ(host_.events, std::vector<int>{Estimate::kSaveEvent});
+    EXPECT_EQ(estimate->serialNumber(), 1000);
+    EXPECT_EQ(dir_.read("estimate/ENF.DAT"), std::string("\xE9\x03\0\0", 4));
+    EXPECT_EQ(estimate->info().fileName(), "00000000.KEZ");
+    EXPECT_EQ(estimate->info().olderFileName(), "00000000.EST");
+    EXPECT_FALSE(estimate->info().lastSaved().empty());
+    EXPECT_EQ(estimate->info().firstSaved(), estimate->info().lastSaved());
+    EXPECT_FALSE(estimate->hasUnsavedData());
+    EXPECT_TRUE(inFolder("00000000.LOC"));
+    EXPECT_TRUE(inFolder("00000000.EST"));
+    EXPECT_EQ(estimateLockKeeper().fileName(), estimatePath("00000000.LOC"));
+
+    auto entries = index();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, "Maria Garcia");
+    EXPECT_EQ(entries[0].serialNumber, 1000);
+    EXPECT_EQ(entries[0].guid, estimate->info().guid());
+    EXPECT_EQ(entries[0].savedText, estimate->info().lastSaved());
+
+    // Saving again with nothing changed asks nothing.
+    EXPECT_TRUE(estimate->save());
+    EXPECT_EQ(dialogs_.nameAsked, 1);
+    estimate.reset();
+    EXPECT_FALSE(inFolder("00000000.LOC"));
+}
+
+TEST_F(EstimateFileTest, ALoadedEstimateIsTheSavedOne)
+{
+    std::string written;
+    {
+        auto estimate = newEstimate("Tran Nguyen");
+        estimate->info().setVid("1HGCD5634RA071224");
+        estimate->info().setCar(carRecordOf(kez::test::sampleCar(1068, "Cherokee")));
+        estimate->rates().setValueText(EstimateRateValues::LaborRate1, "99.00");
+        estimate->save();
+        std::ostringstream out;
+        estimate->write(out);
+        written = out.str();
+    }
+    host_.current = kez::test::sampleCar(1068, "Cherokee");  // the estimate's own vehicle
+    Estimate loaded("00000000.KEZ");
+    EXPECT_FALSE(loaded.lockFailed());
+    EXPECT_TRUE(loaded.isSaved());
+    EXPECT_FALSE(loaded.hasUnsavedData());
+    EXPECT_EQ(dialogs_.vehicleAsked, 0);
+    std::ostringstream out;
+    loaded.write(out);
+    EXPECT_EQ(out.str(), written);
+    EXPECT_EQ(loaded.serialNumber(), 1000);
+    EXPECT_EQ(loaded.info().vid(), "1HGCD5634RA071224");
+    EXPECT_EQ(loaded.info().vehicleText(), "1995 Jeep Cherokee 4.0L L6 VIN S");
+    EXPECT_TRUE(inFolder("00000000.LOC"));
+}
+
+TEST_F(EstimateFileTest, ALoadedEstimateOfAnotherVehicleAsksWhichOneCounts)
+{
+    {
+        auto estimate = newEstimate("Raj Patel");
+        estimate->info().setCar(carRecordOf(kez::test::sampleCar(1068, "Cherokee")));
+        estimate->save();
+    }
+    host_.current = kez::test::sampleCar(1070, "Wrangler");
+    {
+        Estimate cancelled("00000000.KEZ");
+        EXPECT_EQ(dialogs_.vehicleAsked, 1);
+        EXPECT_EQ(cancelled.info().carId(), 1068);
+    }
+    dialogs_.vehicleAnswer = EstimateDialogs::Accepted;
+    dialogs_.takeCurrentVehicle = true;
+    Estimate taken("00000000.KEZ");
+    EXPECT_EQ(taken.info().carId(), 1070);
+}
+
+TEST_F(EstimateFileTest, CancellingTheNameSavesNothing)
+{
+    dialogs_.names = {""};
+    auto estimate = newEstimate("");
+    EXPECT_FALSE(estimate->save());
+    EXPECT_EQ(estimate->serialNumber(), 0);
+    EXPECT_TRUE(index().empty());
+    EXPECT_FALSE(inFolder("00000000.KEZ"));
+    EXPECT_TRUE(estimate->hasUnsavedData());
+}
+
+TEST_F(EstimateFileTest, ARenamedEstimateMovesToANewFile)
+{
+    newEstimate("Karen Johnson")->save();
+    {
+        Estimate loaded("00000000.KEZ");
+        loaded.addNode(part("Timing Belt", "56.57"), false, false, false);
+        dialogs_.names = {"Karen Johnson 2"};
+        host_.broadcasts.clear();
+        ASSERT_TRUE(loaded.save());
+        EXPECT_EQ(loaded.info().fileName(), "00000001.KEZ");
+        EXPECT_EQ(loaded.serialNumber(), 1000);  // the estimate keeps its number
+        EXPECT_FALSE(inFolder("00000000.LOC"));
+        EXPECT_TRUE(inFolder("00000001.LOC"));
+        EXPECT_EQ(host_.broadcasts, std::vector<int>{EstimateChangedCommand});
+    }
+    auto entries = index();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].name, "Karen Johnson");
+    EXPECT_EQ(entries[1].name, "Karen Johnson 2");
+    EXPECT_EQ(linesOf(*stored("00000000.KEZ")), "Front Brake Pads;");
+    EXPECT_EQ(linesOf(*stored("00000001.KEZ")), "Front Brake Pads;Timing Belt;");
+}
+
+TEST_F(EstimateFileTest, UnreadableFilesGiveTheirLockUp)
+{
+    newEstimate("Maria Garcia")->save();
+    std::string bytes = dir_.read("estimate/00000000.KEZ");
+    dir_.write("estimate/00000001.KEZ", sample::estimateIndex({}));  // no record 32000
+    dir_.write("estimate/00000002.KEZ", bytes.substr(0, bytes.size() - 40));
+    {
+        Estimate empty("00000001.KEZ");
+        EXPECT_FALSE(empty.lockFailed());
+        EXPECT_EQ(empty.root().childCount(), 0);
+        EXPECT_FALSE(inFolder("00000001.LOC"));
+    }
+    EXPECT_THROW(Estimate("00000002.KEZ"), DataStreamException);
+    EXPECT_FALSE(inFolder("00000002.LOC"));
+    EXPECT_EQ(estimateLockKeeper().fileName(), "");
+    EXPECT_THROW(Estimate("../kez.ini"), FileException);
+}
+
+TEST_F(EstimateFileTest, ALockedEstimateIsNotRead)
+{
+    newEstimate("Maria Garcia")->save();
+    dir_.write("estimate/00000000.LOC", "BAY2\r\n");
+    Estimate locked("00000000.KEZ");
+    EXPECT_TRUE(locked.lockFailed());
+    EXPECT_EQ(locked.root().childCount(), 0);
+    ASSERT_EQ(platform::MessageBoxes::log().size(), 1u);
+    EXPECT_TRUE(inFolder("00000000.LOC"));
+}
+
+TEST_F(EstimateFileTest, ASerialNumberGivenWhenPrintingIsSaved)
+{
+    sample::SampleEstimate old = sample::sampleEstimates()[0];
+    old.serialNumber = 0;
+    dir_.write("estimate/00000000.KEZ", sample::estimateFile(old));
+    dir_.write("estimate/DIR.KEZ", sample::estimateIndex({sample::indexEntryOf(old)}));
+    dir_.write("estimate/ENF.DAT", sample::serialNumberFile(1500));
+    Estimate loaded("00000000.KEZ");
+    EXPECT_FALSE(loaded.hasUnsavedData());
+    loaded.takeSerialNumber();
+    EXPECT_EQ(loaded.serialNumber(), 1500);
+    EXPECT_TRUE(loaded.hasUnsavedData());
+    ASSERT_TRUE(loaded.save());
+    EXPECT_EQ(stored("00000000.KEZ")->serialNumber(), 1500);
+    EXPECT_EQ(index()[0].serialNumber, 1500);
+}
+
+TEST_F(EstimateFileTest, AFailedSaveIsReportedAndChangesNothing)
+{
+    platform::Clock::setManual(0, 1773400000);
+    newEstimate("Maria Garcia")->save();
+    platform::Clock::advance(60000);
+    std::string file = dir_.read("estimate/00000000.KEZ");
+    std::string indexBytes = dir_.read("estimate/DIR.KEZ");
+    Estimate loaded("00000000.KEZ");
+    loaded.addNode(part("Rotor", "83.36"), false, false, false);
+    for (const char* failing : {"estimate file", "index"}) {
+        SCOPED_TRACE(failing);
+        setFolderChangeHook([&](const char* step) {
+            if (std::string(step) == failing)
+                throw FileException(2018, "No space left on device", step);
+        });
+        EXPECT_THROW(loaded.save(), FileException);
+        if (std::string(failing) == "estimate file") {
+            EXPECT_EQ(dir_.read("estimate/00000000.KEZ"), file);
+        }
+        EXPECT_EQ(dir_.read("estimate/DIR.KEZ"), indexBytes);
+        EXPECT_EQ(loaded.info().fileName(), "00000000.KEZ");
+        EXPECT_TRUE(loaded.hasUnsavedData());
+        if (std::string(failing) == "estimate file") {
+            EXPECT_EQ(loaded.info().lastSaved(), stored("00000000.KEZ")->info().lastSaved());
+        }
+    }
+    setFolderChangeHook(nullptr);
+    EXPECT_TRUE(loaded.save());
+    EXPECT_EQ(linesOf(*stored("00000000.KEZ")), "Front Brake Pads;Rotor;");
+}
+
+TEST_F(EstimateFileTest, NewFromPreviousMakesANewEstimateOfTheLines)
+{
+    newEstimate("Maria Garcia")->save();
+    Estimate loaded("00000000.KEZ");
+    GUID guid = loaded.info().guid();
+    GUID lineGuid = loaded.root().child(0)->guid();
+    loaded.newFromPrevious();
+    EXPECT_EQ(loaded.serialNumber(), 0);
+    EXPECT_NE(loaded.info().guid(), guid);
+    EXPECT_NE(loaded.root().child(0)->guid(), lineGuid);
+    EXPECT_EQ(loaded.info().estimateName(), "");
+    EXPECT_TRUE(loaded.info().firstSaved().empty());
+    EXPECT_FALSE(inFolder("00000000.LOC"));
+    dialogs_.names = {"Maria Garcia, second visit"};
+    ASSERT_TRUE(loaded.save());
+    EXPECT_EQ(loaded.info().fileName(), "00000001.KEZ");
+    EXPECT_EQ(loaded.serialNumber(), 1001);
+}
+
+// Saves a few new estimates from a child process; the exit status says whether all went well.
+[[noreturn]] void saveFromChild(int startSignal, const std::string& customer, int count)
+{
+    char go;
+    if (::read(startSignal, &go, 1) < 0)
+        ::_exit(3);
+    try {
+        for (int i = 0; i < count; ++i) {
+            Estimate estimate;
+            estimate.info().setCustomerName(customer + " " + std::to_string(i));
+            estimate.addNode(part("Spark Plug", "6.55"), false, false, false);
+            if (!estimate.save())
+                ::_exit(2);
+        }
+    } catch (...) {
+        ::_exit(1);
+    }
+    ::_exit(0);
+}
+
+TEST_F(EstimateFileTest, TwoComputersSavingAtOnceGetTheirOwnNumbersAndKeepEverything)
+{
+    constexpr int kSaves = 6;
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    std::vector<pid_t> children;
+    for (const char* customer : {"Bay one", "Bay two"}) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(start[1]);
+            saveFromChild(start[0], customer, kSaves);
+        }
+        children.push_back(pid);
+    }
+    ::close(start[0]);
+    ::close(start[1]);  // both start now
+    for (pid_t pid : children) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+
+    auto entries = index();
+    ASSERT_EQ(entries.size(), 2u * kSaves);
+    std::set<std::string> files, names;
+    std::set<std::int32_t> serials;
+    for (const auto& e : entries) {
+        files.insert(e.fileName);
+        serials.insert(e.serialNumber);
+        names.insert(e.name);
+        EXPECT_EQ(stored(e.fileName)->info().estimateName(), e.name);
+    }
+    EXPECT_EQ(files.size(), entries.size());
+    EXPECT_EQ(serials.size(), entries.size());
+    EXPECT_EQ(names.size(), entries.size());
+    EXPECT_EQ(*serials.begin(), 1000);
+    EXPECT_FALSE(inFolder("ENF.LOC"));
+}
+
+TEST_F(EstimateFileTest, ASaveKilledAtAnyStepLeavesTheOldOrTheNewEstimateWhole)
+{
+    newEstimate("Maria Garcia")->save();
+    const std::string estimates = dir_.file("estimate");
+    const std::string snapshot = dir_.file("snapshot");
+    std::filesystem::copy(estimates, snapshot);
+    const std::string before = "Front Brake Pads;";
+    const std::string after = "Front Brake Pads;Rotor;";
+    int steps = 0;
+    for (;; ++steps) {
+        // Each run starts from the folder as the first save left it.
+        std::filesystem::remove_all(estimates);
+        std::filesystem::copy(snapshot, estimates);
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int seen = 0;
+            setFolderChangeHook([&](const char*) {
+                if (seen++ == steps)
+                    ::raise(SIGKILL);
+            });
+            try {
+                Estimate loaded("00000000.KEZ");
+                loaded.addNode(part("Rotor", "83.36"), false, false, false);
+                loaded.save();
+                newEstimate("Tran Nguyen", "Spark Plug")->save();
+            } catch (...) {
+                ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        bool killed = WIFSIGNALED(status);
+        ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
+
+        // Every estimate the index lists reads whole; the first one is one version or the other.
+        auto entries = index();
+        ASSERT_GE(entries.size(), 1u);
+        ASSERT_LE(entries.size(), 2u);
+        std::string first = linesOf(*stored("00000000.KEZ"));
+        EXPECT_TRUE(first == before || first == after) << first;
+        if (entries.size() == 2) {
+            EXPECT_EQ(linesOf(*stored(entries[1].fileName)), "Spark Plug;");
+        }
+        if (!killed)
+            break;
+    }
+    EXPECT_GE(steps, 8);
+}
+
+class CurrentEstimateTest : public kez::test::EstimateStorageFixture {
+protected:
+    CurrentEstimate current_;
+};
+
+TEST_F(CurrentEstimateTest, ClosingAsksToSaveOnlyUnsavedData)
+{
+    EXPECT_TRUE(current_.confirmSave());
+    Estimate* estimate = current_.estimate(true);
+    EXPECT_EQ(current_.estimate(false), estimate);
+    EXPECT_TRUE(current_.confirmSave());  // new and empty: no question
+    EXPECT_TRUE(platform::MessageBoxes::log().empty());
+    EXPECT_EQ(current_.estimate(false), nullptr);
+
+    current_.estimate(true)->info().setCustomerName("Raj Patel");
+    current_.estimate(false)->addNode(part("Water Pump", "97.61"), false, false, false);
+    platform::MessageBoxes::script({IDCANCEL});
+    EXPECT_FALSE(current_.confirmSave());
+    ASSERT_NE(current_.estimate(false), nullptr);
+    const auto& box = platform::MessageBoxes::log().back();
+    EXPECT_EQ(box.text, "The current estimate \"Raj Patel\"\rcontains information that has not "
+                        "been saved.\rWould you like to save this estimate? (WARNING #2010)");
+    EXPECT_EQ(box.helpId, 3049u);
+
+    dialogs_.names = {""};
+    platform::MessageBoxes::script({IDYES});
+    EXPECT_FALSE(current_.confirmSave());  // the name dialog was cancelled
+    EXPECT_NE(current_.estimate(false), nullptr);
+    EXPECT_FALSE(inFolder("DIR.KEZ"));
+
+    platform::MessageBoxes::script({IDNO});
+    host_.broadcasts.clear();
+    EXPECT_TRUE(current_.confirmSave());
+    EXPECT_EQ(current_.estimate(false), nullptr);
+    EXPECT_EQ(host_.broadcasts, std::vector<int>{EstimateChangedCommand});
+}
+
+TEST_F(CurrentEstimateTest, ASaveThatFailsKeepsTheEstimate)
+{
+    current_.estimate(true)->info().setCustomerName("Raj Patel");
+    current_.estimate(false)->addNode(part("Water Pump", "97.61"), false, false, false);
+    setFolderChangeHook([](const char* step) {
+        if (std::string(step) == "estimate file")
+            throw FileException(2018, "No space left on device", step);
+    });
+    platform::MessageBoxes::script({IDYES});
+    EXPECT_FALSE(current_.confirmSave());
+    EXPECT_NE(current_.estimate(false), nullptr);
+    EXPECT_NE(platform::MessageBoxes::log().back().text.find("No space left"), std::string::npos);
+}
+
+TEST_F(CurrentEstimateTest, LoadingALockedEstimateLeavesANewOne)
+{
+    EXPECT_EQ(current_.load(), nullptr);  // nothing chosen
+    {
+        auto saved = std::make_unique<Estimate>();
+        saved->info().setCustomerName("Karen Johnson");
+        saved->addNode(part("Timing Belt", "56.57"), false, false, false);
+        saved->save();
+    }
+    dialogs_.chosenFile = "00000000.KEZ";
+    Estimate* loaded = current_.load();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->info().estimateName(), "Karen Johnson");
+
+    dir_.write("estimate/00000001.KEZ", dir_.read("estimate/00000000.KEZ"));
+    dir_.write("estimate/00000001.LOC", "BAY2\r\n");
+    dialogs_.chosenFile = "00000001.KEZ";
+    EXPECT_EQ(current_.load(), nullptr);
+    ASSERT_NE(current_.estimate(false), nullptr);
+    EXPECT_TRUE(current_.estimate(false)->isNewAndEmpty());
+    EXPECT_FALSE(inFolder("00000000.LOC"));  // the estimate closed gave its lock up
+}
+
+}  // namespace

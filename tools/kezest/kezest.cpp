@@ -1,0 +1,183 @@
+// kezest FOLDER COMMAND: looks at an estimates folder.
+//   list          the index: file names, serial numbers, save times, names, VIDs and locks
+//   show FILE     one estimate: information, rates, the line tree and the totals
+//   export FILE   writes the estimate in the older format ("%08d.EST", "last.est" and
+//                 "estimate.dir"), as a save does
+// FILE is a file name of the folder ("00000001.KEZ"). The folder is taken as an installation's
+// estimates folder: the settings file beside it, when there is one, gives the shop's defaults.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "data/DataFolders.h"
+#include "data/KezException.h"
+#include "estimates/Estimate.h"
+#include "estimates/EstimateDirectory.h"
+#include "estimates/EstimateFiles.h"
+#include "estimates/EstimateLock.h"
+#include "estimates/EstimateTime.h"
+#include "platform/os/Clock.h"
+#include "platform/os/MessageBox.h"
+#include "platform/os/Paths.h"
+#include "shell/settings/ProfileFunctions.h"
+
+namespace {
+
+using namespace kez;
+
+int usage()
+{
+    std::fprintf(stderr,
+                 "usage: kezest FOLDER list\n"
+                 "       kezest FOLDER show FILE\n"
+                 "       kezest FOLDER export FILE\n");
+    return 2;
+}
+
+std::string timeText(std::time_t time)
+{
+    std::tm tm = platform::Clock::localTime(time);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1,
+                  tm.tm_mday, tm.tm_hour, tm.tm_min);
+    return text;
+}
+
+// "-", or who holds the estimate's lock file and whether it is left behind.
+std::string lockState(const EstimateFiles& folder, const std::string& fileName, std::time_t& now)
+{
+    if (!estimateFileNumber(fileName))
+        return "-";
+    std::string path = lockFilePath(folder.file(fileName));
+    auto written = platform::fileModifiedTime(path);
+    if (!written)
+        return "-";
+    std::string content;
+    readFile(path, content, 64);
+    std::string computer = content.substr(0, content.find('\r'));
+    if (now == 0)
+        now = folderNow(folder.hostPath());
+    return std::string(isStaleLock(now, *written) ? "stale lock of " : "locked by ") +
+           (computer.empty() ? "?" : computer) + " since " + timeText(*written);
+}
+
+void list(const EstimateFiles& folder)
+{
+    EstimateDirectory index(folder);
+    index.load();
+    std::time_t now = 0;
+    std::printf("%-12s  %6s  %-16s  %-24s  %-17s  %s\n", "file", "serial", "saved", "name",
+                "VID", "lock");
+    for (auto& e : index.entries())
+        std::printf("%-12s  %6d  %-16s  %-24s  %-17s  %s\n", e.fileName.c_str(), e.serialNumber,
+                    timeText(e.displayTime(folder)).c_str(), e.name.c_str(), e.vid.c_str(),
+                    lockState(folder, e.fileName, now).c_str());
+    std::printf("%zu estimates\n", index.entries().size());
+}
+
+void printLine(const EstimateNode& line, int depth)
+{
+    static const char* const kKinds[] = {"note", "part", "labor", "parts %", "labor %",
+                                         "subtotal %", "item group"};
+    int kind = line.kind();
+    const char* kindText = kind >= 0 && kind <= 6 ? kKinds[kind] : "?";
+    if (line.heading() != 0 && line.childCount() > 0)
+        kindText = "group";
+    std::string indent(static_cast<size_t>(depth) * 2, ' ');
+    std::string amounts;
+    if (kind == EstimateNode::PartKind)
+        amounts = line.quantityText() + " x " + line.priceText();
+    else if (kind == EstimateNode::LaborKind)
+        amounts = line.quantityText() + " x " + line.hoursText() + " h at " + line.rateText();
+    else if (kind >= EstimateNode::PartsPercentKind && kind <= EstimateNode::SubtotalPercentKind)
+        amounts = line.percentText() + "% (min " + line.minimumText() + ", max " +
+                  line.maximumText() + ")";
+    std::printf("  %s%-*s  %-10s %-28s %10s\n", indent.c_str(),
+                std::max(1, 44 - static_cast<int>(indent.size())), line.description().c_str(),
+                kindText, amounts.c_str(), line.totalText().c_str());
+    for (int i = 0; i < line.childCount(); ++i)
+        printLine(*line.child(i), depth + 1);
+}
+
+void show(Estimate& estimate)
+{
+    const EstimateInfo& info = estimate.info();
+    std::printf("estimate\t%s (serial %d)\n", info.estimateName().c_str(),
+                estimate.serialNumber());
+    std::printf("file\t%s, older %s\n", info.fileName().c_str(), info.olderFileName().c_str());
+    std::printf("saved\tfirst %s, last %s\n", info.firstSaved().c_str(),
+                info.lastSaved().c_str());
+    std::printf("customer\t%s, %s, %s\n", info.customerName().c_str(), info.address().c_str(),
+                estimate.cityStateZip().c_str());
+    std::printf("phone\tday %s, night %s\n", info.dayPhone().c_str(), info.nightPhone().c_str());
+    std::printf("vehicle\t%s (car id %d), VID %s, mileage %s\n", info.vehicleText().c_str(),
+                info.carId(), info.vid().c_str(), info.mileage().c_str());
+    std::printf("service\twriter %s, tech %s, labor rate %c%s\n", info.serviceWriter().c_str(),
+                info.serviceTech().c_str(), static_cast<char>(info.rateLetter()),
+                info.isTaxable() ? "" : ", not taxable");
+    std::printf("rates\n");
+    for (int i = 0; i < EstimateRateValues::kCount; ++i)
+        std::printf("  %-18s %s\n", EstimateRateValues::keyOf(i).c_str(),
+                    estimate.rates().valueText(i).c_str());
+    estimate.totals().compute();
+    std::printf("lines\n");
+    for (int i = 0; i < estimate.root().childCount(); ++i)
+        printLine(*estimate.root().child(i), 0);
+    static const char* const kSums[] = {"labor",     "parts",       "untaxed",
+                                        "labor tax", "parts tax",   "tax total",
+                                        "service tax", "subtotal", "total"};
+    std::printf("totals\n");
+    for (int i = 0; i < EstimateTotals::kSumCount; ++i)
+        std::printf("  %-12s %10s\n", kSums[i], estimate.totals().valueText(i).c_str());
+}
+
+int run(const EstimateFiles& folder, const std::vector<std::string>& args)
+{
+    const std::string& command = args[0];
+    if (command == "list" && args.size() == 1) {
+        list(folder);
+        return 0;
+    }
+    if ((command != "show" && command != "export") || args.size() != 2)
+        return usage();
+    const std::string& file = args[1];
+    if (file.find('/') != std::string::npos || file.find('\\') != std::string::npos) {
+        std::fprintf(stderr, "kezest: give a file name of the folder: %s\n", file.c_str());
+        return 2;
+    }
+    auto estimate = Estimate::readFile(folder.file(file));
+    if (command == "show") {
+        show(*estimate);
+        return 0;
+    }
+    estimate->exportOlderFiles(folder);
+    std::printf("exported %s as %s\n", file.c_str(), estimate->info().olderFileName().c_str());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+        return usage();
+    platform::MessageBoxes::setDefaultCaption("kezest");
+    std::string folder = argv[1];
+    if (!platform::folderExists(folder)) {
+        std::fprintf(stderr, "kezest: no folder %s\n", folder.c_str());
+        return 1;
+    }
+    std::string installation = platform::folderPart(platform::fullPath(folder));
+    setDataBaseFolder(installation);
+    if (platform::fileExists(platform::joinPath(installation, "kez.ini")))
+        setProfileFile(platform::joinPath(installation, "kez.ini"));
+    try {
+        auto host = platform::hostPath(folder);
+        return run(EstimateFiles(host ? *host : folder),
+                   std::vector<std::string>(argv + 2, argv + argc));
+    } catch (const KezException& e) {
+        std::fprintf(stderr, "kezest: %s\n", e.text().c_str());
+    }
+    return 1;
+}
