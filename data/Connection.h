@@ -46,6 +46,8 @@ public:
     bool askForDisc();
 
     const std::string& devicePath() const { return state_.devicePath; }
+    // The file's path: the device path joined with the file name.
+    const std::string& filePath() const { return state_.file->path(); }
     const std::string& discName() const { return state_.discInfo->name(); }
     const DiscInfo& discInfo() const { return *state_.discInfo; }
     // The marker of the file's folder: the file name's folder followed by "\brimolt.ver".
