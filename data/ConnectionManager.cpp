@@ -242,7 +242,8 @@ std::string discNameInIndex(std::string_view index, std::int32_t carId)
         std::int32_t id = int32At(record);
         if (id == carId) {
             std::int32_t at = int32At(record + 4);
-            if (at < 0 || static_cast<size_t>(at) >= index.size())
+            if (at < 0 || index.size() < kDiscNameSize ||
+                static_cast<size_t>(at) > index.size() - kDiscNameSize)
                 return {};
             std::string_view name = index.substr(static_cast<size_t>(at), kDiscNameSize);
             return std::string(name.substr(0, name.find('\0')));
