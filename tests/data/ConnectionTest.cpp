@@ -194,6 +194,22 @@ TEST_F(ConnectionTest, RenumberedVehicleReplacesTheRecord)
     }
 }
 
+TEST_F(ConnectionTest, RenumberingInACircleEndsAtTheDiscPrompt)
+{
+    // Each vehicle stands for the other where the location lacks the data file.
+    auto vehicles = kez::test::testVehicles({901, 902}, "\\missing.adb");
+    vehicles.addRemap({901, {902}, {}});
+    vehicles.addRemap({902, {901}, {}});
+    vehicles.write(dir_.file("local/brimolt.car"));
+    std::string folder = disc("a", {"DISC A", {}});
+    vehicles.write(folder + "/data/main.car");
+    manager().addDevice(folder, false);
+
+    EXPECT_EQ(connectError(testCar(901)), 2023);
+    EXPECT_EQ(host_.currentCars.size(), static_cast<size_t>(ConnectionManager::kMaxRenumbered));
+    EXPECT_EQ(host_.prompts.size(), 1u);
+}
+
 // Reads fail as often as asked.
 class FlakyDevice : public DOSDevice {
 public:
