@@ -28,12 +28,15 @@ struct DataBaseFile {
     const char* name;
 };
 
-constexpr DataBaseFile kDataBaseFiles[] = {
-    {0, true, "\\main.adb"}, {1, true, "\\techhelp.adb"}, {2, true, "\\whatsnew.adb"},
-    {4, true, "\\uman_win.adb"}, {3, false, ""}, {5, false, ""},
-};
 constexpr int kEndKind = 5;
-constexpr int kHelpKind = 1;
+constexpr DataBaseFile kDataBaseFiles[] = {
+    {RepairDataBase, true, "\\main.adb"},
+    {TechnicianHelpDataBase, true, "\\techhelp.adb"},
+    {WhatsNewDataBase, true, "\\whatsnew.adb"},
+    {UserManualDataBase, true, "\\uman_win.adb"},
+    {NoDataBase, false, ""},
+    {kEndKind, false, ""},
+};
 constexpr const char* kSecondEditionHelp = "\\varkhelp.adb";
 
 const DataBaseFile& fileRow(int kind)
@@ -107,9 +110,9 @@ bool ConnectionManager::isConnected(int kind) { return fileRow(kind).connected; 
 
 std::string ConnectionManager::fileName(int kind, const Car* car) const
 {
-    if (kind == 0 && car)
+    if (kind == RepairDataBase && car)
         return staysInLocation(car->dataFile) ? car->dataFile : "";
-    if (kind == kHelpKind)
+    if (kind == TechnicianHelpDataBase)
         return helpFileName_;
     return fileRow(kind).name;
 }
@@ -187,12 +190,7 @@ DOSDevice* ConnectionManager::searchDevices(int kind, Car* car)
 std::string ConnectionManager::openableName(DOSDevice& device, const std::string& name)
 {
     for (const std::string& candidate : {"\\data" + name, name}) {
-        DeviceFile file;
-        try {
-            file = device.open(candidate);
-        } catch (const KezException&) {
-        }
-        if (file) {
+        if (DeviceFile file = device.open(candidate)) {
             device.close(std::move(file));
             return candidate;
         }

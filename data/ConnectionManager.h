@@ -4,9 +4,6 @@
 // for the device that holds a data-base file of a vehicle. When no device holds it, the user is
 // asked to insert the disc, named by the disc index "cdnum.car".
 //
-// Data-base kinds: 0 the vehicle's repair data (the file named in the vehicle's record), 1 the
-// technician help, 2 what's new, 3 none (no file), 4 the user manual.
-//
 // Disc index "cdnum.car" (LocalData folder; little-endian): int32 (not read), int32 N (the size of
 // the index in bytes), N / 8 records {int32 car id, int32 offset of the disc name} sorted by car
 // id, and the disc names (80 bytes each, NUL padded) at the offsets.
@@ -24,6 +21,15 @@
 namespace kez {
 
 struct Car;
+
+// Data-base kinds.
+enum DataBaseKind : int {
+    RepairDataBase = 0,  // the vehicle's repair data, in the file its record names
+    TechnicianHelpDataBase = 1,
+    WhatsNewDataBase = 2,
+    NoDataBase = 3,  // no file of its own
+    UserManualDataBase = 4,
+};
 
 class ConnectionManager : public DataLocations {
 public:

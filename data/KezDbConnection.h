@@ -8,20 +8,12 @@
 #include <vector>
 
 #include "data/Connection.h"
+#include "data/ConnectionManager.h"
 #include "data/KezDb.h"
 
 namespace kez {
 
 struct Car;
-
-// Data-base kinds.
-enum DataBaseKind : int {
-    RepairDataBase = 0,
-    TechnicianHelpDataBase = 1,
-    WhatsNewDataBase = 2,
-    NoDataBase = 3,
-    UserManualDataBase = 4,
-};
 
 class KezDbConnection : public KezDb {
 public:
