@@ -40,7 +40,7 @@ bool isDrivePath(const std::string& path)
            (path.size() == 2 || (path.size() == 3 && isSeparator(path[2])));
 }
 
-// Windows 95, 98 and Me read volume labels slowly enough to be tested at every read.
+// Only the Windows 9x family carries out every disc-change test of mode 1.
 bool throttlesDiscTest()
 {
     OSVERSIONINFOA info{};

@@ -1,9 +1,10 @@
 #include "data/DiscInfo.h"
 
+#include <algorithm>
 #include <cctype>
-#include <climits>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 #include "data/DataHost.h"
