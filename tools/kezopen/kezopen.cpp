@@ -106,7 +106,8 @@ int openVehicle(Car car)
 int main(int argc, char** argv)
 {
     std::int32_t carId = 0;
-    if (argc == 3 && std::string(argv[1]) == "--car" ? !parseCarId(argv[2], carId) : argc != 1) {
+    const bool carGiven = argc == 3 && std::string(argv[1]) == "--car";
+    if (argc != 1 && !(carGiven && parseCarId(argv[2], carId))) {
         std::fprintf(stderr, "usage: kezopen [--car CARID]\n");
         return 2;
     }
