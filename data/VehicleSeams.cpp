@@ -1,5 +1,7 @@
 #include "data/VehicleSeams.h"
 
+#include "data/ConnectionManager.h"
+
 namespace kez {
 
 namespace {
@@ -7,8 +9,7 @@ namespace {
 VehicleChooser defaultChooser;
 VehicleChooser* currentChooser = &defaultChooser;
 
-FolderLocations noLocations;
-DataLocations* currentLocations = &noLocations;
+DataLocations* currentLocations = nullptr;  // the connection manager's devices
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -52,11 +53,11 @@ std::string FolderLocations::joinPath(int location, const std::string& name)
     return joinLocationPath(paths_.at(static_cast<size_t>(location)), name);
 }
 
-DataLocations& dataLocations() { return *currentLocations; }
-
-void setDataLocations(DataLocations* locations)
+DataLocations& dataLocations()
 {
-    currentLocations = locations ? locations : &noLocations;
+    return currentLocations ? *currentLocations : connectionManager();
 }
+
+void setDataLocations(DataLocations* locations) { currentLocations = locations; }
 
 }  // namespace kez

@@ -70,7 +70,7 @@ public:
     virtual std::string cachedIndexPath(int location) = 0;
 };
 
-// Data locations given as paths, none cached. The default list is empty.
+// Data locations given as paths, none cached (for tools and tests).
 class FolderLocations : public DataLocations {
 public:
     explicit FolderLocations(std::vector<std::string> paths = {}) : paths_(std::move(paths)) {}
@@ -87,7 +87,7 @@ private:
 // are, so names are given with their leading '\' ("\main.car").
 std::string joinLocationPath(const std::string& path, const std::string& name);
 
-// The process-wide data locations; null restores the default (none).
+// The process-wide data locations; null restores the default, the connection manager's list.
 DataLocations& dataLocations();
 void setDataLocations(DataLocations* locations);
 

@@ -235,10 +235,4 @@ std::string sampleMainDataBase()
     return w.bytes();
 }
 
-void writeSampleDataBase(const SampleInstallation& installation)
-{
-    makeFolders(installation.file("data"));
-    writeFile(installation.file("data/main.adb"), sampleMainDataBase());
-}
-
 }  // namespace kez::sample

@@ -19,7 +19,5 @@ inline constexpr std::int16_t kCarIdsPerGroup = 30;
 
 // The bytes of the data base.
 std::string sampleMainDataBase();
-// Writes it to <installation>/data/main.adb.
-void writeSampleDataBase(const SampleInstallation& installation);
 
 }  // namespace kez::sample

@@ -4,7 +4,7 @@
 
 #include "tools/sample/EstimateSettings.h"
 #include "tools/sample/SampleArticles.h"
-#include "tools/sample/SampleDataBase.h"
+#include "tools/sample/SampleDataLocations.h"
 #include "tools/sample/SampleEstimates.h"
 #include "tools/sample/SampleImages.h"
 #include "tools/sample/SampleVehicles.h"
@@ -26,6 +26,15 @@ void SampleInstallation::writeConfiguration() const
     settings.write(settingsPath());
     writeFile(file("env.sh"), "export KEZ_REGISTRY='" + hivePath() + "'\nexport KEZ_WINDIR='" +
                                   windowsFolder() + "'\n");
+}
+
+void SampleInstallation::defineDrive(const platform::Drive& drive)
+{
+    std::string key = std::string(platform::Drives::kTableKey) + "\\" + drive.letter;
+    registry.setDword(key, "Type", drive.type);
+    registry.setString(key, "Path", drive.hostFolder);
+    registry.setString(key, "Label", drive.label);
+    registry.setDword(key, "Serial", drive.serial);
 }
 
 void addBaseConfiguration(SampleInstallation& installation)
@@ -70,9 +79,9 @@ void writeSampleInstallation(const std::string& root)
     writeVehicleSample(installation);
     addEstimateSettings(installation);
     writeSampleArticles(installation);
-    writeSampleDataBase(installation);
     writeSampleImages(installation);
     writeEstimateSample(installation);
+    writeDataLocationSample(installation);
     installation.writeConfiguration();
 }
 

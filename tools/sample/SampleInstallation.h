@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/os/Paths.h"
 #include "tools/sample/SampleFiles.h"
 
 namespace kez::sample {
@@ -25,6 +26,9 @@ struct SampleInstallation {
     std::string hivePath() const { return file("registry.reg"); }
     std::string windowsFolder() const { return file("windows"); }
     std::string settingsPath() const { return file("kez.ini"); }
+
+    // An entry of the drive table in the hive.
+    void defineDrive(const platform::Drive& drive);
 
     // Writes the hive, WIN.INI, "kez.ini" and "env.sh" (the environment that points the
     // programs at this installation).

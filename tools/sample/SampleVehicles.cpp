@@ -61,6 +61,14 @@ void VehicleFileWriter::add(const SampleVehicle& vehicle)
     vehicles_.push_back(vehicle);
 }
 
+VehicleFileWriter VehicleFileWriter::only(
+    const std::function<bool(const SampleVehicle&)>& keep) const
+{
+    VehicleFileWriter copy = *this;
+    std::erase_if(copy.vehicles_, [&](const SampleVehicle& v) { return !keep(v); });
+    return copy;
+}
+
 std::int16_t VehicleFileWriter::makeId(const std::string& make) const
 {
     return find(makeIds_, make);
@@ -396,7 +404,6 @@ void writeVehicleSample(SampleInstallation& installation)
 {
     VehicleFileWriter file = sampleVehicleFile();
     file.write(installation.file("brimolt.car"));
-    file.write(installation.file("data/main.car"));
 
     writeFile(installation.file("carhist.dat"),
               historyFile({file.historyRecord(carIdOf(file, 1995, "Cherokee", "4.0L L6 VIN S")),
@@ -443,11 +450,8 @@ void writeVehicleSample(SampleInstallation& installation)
     writeFile(installation.file("suncars.dat"), sunCarMap(map));
 
     // The engine analyzer shares drive C: with the program.
-    std::string driveKey = std::string(platform::Drives::kTableKey) + "\\C";
-    installation.registry.setDword(driveKey, "Type", DRIVE_FIXED);
-    installation.registry.setString(driveKey, "Path", installation.file("drive_c"));
-    installation.registry.setString(driveKey, "Label", "SYSTEM");
-    installation.registry.setDword(driveKey, "Serial", 0x1A2B3C4D);
+    installation.defineDrive(
+        {'C', installation.file("drive_c"), DRIVE_FIXED, "SYSTEM", 0x1A2B3C4D});
     writeFile(installation.file("drive_c/vid.dat"),
               analyzerSection("Sun Emissions Analysis", {{"YEAR", "1987"}, {"MAKE", "DODGE"}}) +
                   analyzerSection(kAnalyzerSectionName, {{"YEAR", "1990"},

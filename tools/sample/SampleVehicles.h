@@ -5,6 +5,7 @@
 // vehicles.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -46,6 +47,9 @@ public:
     void setFirstIds(std::int16_t make, std::int16_t model, std::int16_t engine);
     void add(const SampleVehicle& vehicle);
     void addRemap(const SampleRemap& remap) { remaps_.push_back(remap); }
+    // The same file with only the vehicles kept (ids and replacement lists unchanged), as a data
+    // disc's "main.car" lists the vehicles of that disc.
+    VehicleFileWriter only(const std::function<bool(const SampleVehicle&)>& keep) const;
 
     std::string bytes() const;
     void write(const std::string& hostPath) const;
@@ -99,8 +103,9 @@ std::string analyzerSection(const std::string& application,
 
 // The sample installation's vehicles: car ids 1001 to 1090, data in "\main.adb".
 VehicleFileWriter sampleVehicleFile();
-// "brimolt.car" in the LocalData folder, the data disc's "main.car", "carhist.dat",
-// "suncars.dat" and the analyzer's "c:\vid.dat" (drive C of the installation).
+// "brimolt.car" in the LocalData folder, "carhist.dat", "suncars.dat" and the analyzer's
+// "c:\vid.dat" (drive C of the installation). The data discs' "main.car" files are written with
+// the data locations.
 void writeVehicleSample(SampleInstallation& installation);
 
 }  // namespace kez::sample

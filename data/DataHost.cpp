@@ -1,0 +1,41 @@
+#include "data/DataHost.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "data/FindDlg.h"
+#include "platform/os/Registry.h"
+#include "platform/os/WinTypes.h"
+
+namespace kez {
+
+namespace {
+
+DataHost headlessHost;
+DataHost* currentHost = &headlessHost;
+
+// The registry holds at most this much of the date text.
+constexpr size_t kMaxReleaseDateText = 255;
+
+}  // namespace
+
+std::optional<ReleaseDate> DataHost::releaseDate()
+{
+    auto text = platform::Registry::readString(kInstallationKey, "ReleaseDate");
+    if (!text || text->size() > kMaxReleaseDateText)
+        return std::nullopt;
+    ReleaseDate date;
+    if (std::sscanf(text->c_str(), "%02d/%02d/%04d", &date.month, &date.day, &date.year) != 3)
+        return std::nullopt;
+    return date;
+}
+
+int DataHost::runDiscDialog(FindDlg& dialog) { return dialog.onCommand(IDCANCEL); }
+
+void DataHost::endProgram(int exitCode) { std::exit(exitCode); }
+
+DataHost& dataHost() { return *currentHost; }
+
+void setDataHost(DataHost* host) { currentHost = host ? host : &headlessHost; }
+
+}  // namespace kez

@@ -1,0 +1,72 @@
+#include "data/DataLocationList.h"
+
+#include <cstdio>
+
+#include "data/ConnectionManager.h"
+#include "platform/os/Text.h"
+#include "shell/settings/ProfileFunctions.h"
+
+namespace kez {
+
+namespace {
+
+constexpr const char* kSection = "DeviceWindow";
+
+std::string keyName(const char* family, int n)
+{
+    char key[32];
+    std::snprintf(key, sizeof key, "%s_%d", family, n);
+    return key;
+}
+
+}  // namespace
+
+DeviceSetting parseDeviceSetting(const std::string& value)
+{
+    size_t comma = value.find(',');
+    if (comma == std::string::npos)
+        return {value, false};
+    return {value.substr(0, comma), comma + 1 < value.size() && value[comma + 1] == '1'};
+}
+
+void reloadDevices()
+{
+    ConnectionManager& manager = connectionManager();
+    for (const char* family : {"Subset", "Device", "Final"}) {
+        for (int n = 0; n <= kMaxDeviceKey; ++n) {
+            std::string value = getProfileString(kSection, keyName(family, n), "");
+            DeviceSetting setting = std::string_view(family) == "Device"
+                                        ? parseDeviceSetting(value)
+                                        : DeviceSetting{value, false};
+            if (!setting.path.empty())
+                manager.addDevice(setting.path, setting.cached);
+        }
+    }
+}
+
+DOSDevice* saveDevice(const std::string& path, bool cached)
+{
+    for (int n = 0; n <= kMaxDeviceKey; ++n) {
+        std::string key = keyName("Device", n);
+        if (!getProfileString(kSection, key, "").empty())
+            continue;
+        writeProfileString(kSection, key, path + (cached ? ",1" : ",0"));
+        return &connectionManager().addDevice(path, cached);
+    }
+    return nullptr;
+}
+
+void removeSavedDevices(const std::string& path)
+{
+    connectionManager().removeDevice(path);
+    for (int n = 0; n <= kMaxDeviceKey; ++n) {
+        std::string key = keyName("Device", n);
+        std::string value = getProfileString(kSection, key, "");
+        if (!value.empty() && platform::equalsIgnoreCase(parseDeviceSetting(value).path, path)) {
+            deleteProfileEntry(kSection, key);
+            return;
+        }
+    }
+}
+
+}  // namespace kez

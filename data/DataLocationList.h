@@ -1,0 +1,35 @@
+#pragma once
+// The data locations as the settings list them: section "DeviceWindow" of "kez.ini", shared with
+// the copy wizard and the maintenance utility. Keys "Subset_%d", "Device_%d" and "Final_%d", each
+// numbered 0 to 254 and not necessarily contiguous. A "Device_%d" value is the path, a comma and
+// the cached flag ("1" cached, anything else not); the other two families hold a bare path.
+
+#include <string>
+
+namespace kez {
+
+class DOSDevice;
+
+// Numbers 0 to kMaxDeviceKey are read and written.
+inline constexpr int kMaxDeviceKey = 254;
+
+struct DeviceSetting {
+    std::string path;
+    bool cached = false;
+};
+
+// A "Device_%d" value: the text before the first comma, and whether the character after it is
+// '1'. A value without a comma is a path with the flag clear.
+DeviceSetting parseDeviceSetting(const std::string& value);
+
+// Appends every "Subset_%d" path, then every "Device_%d" location, then every "Final_%d" path to
+// the connection manager's list (which is not emptied first).
+void reloadDevices();
+// Writes the location under the first free "Device_%d" and appends a device for it; null, with
+// nothing changed, when all numbers are taken. Duplicates are not checked.
+DOSDevice* saveDevice(const std::string& path, bool cached);
+// Removes the location from the list (not when in use) and the first "Device_%d" key that names
+// it; paths compare without case.
+void removeSavedDevices(const std::string& path);
+
+}  // namespace kez
