@@ -10,4 +10,6 @@ rm -rf "$sample"
 build/bin/kezsample "$sample"
 export KEZ_REGISTRY="$sample/registry.reg"
 export KEZ_WINDIR="$sample/windows"
-exec build/bin/kezsettings "$@"
+# The most complete program so far: finds the data location of a vehicle (the most recent one in
+# the vehicle history, or --car ID) and opens its data base.
+exec build/bin/kezopen "$@"
