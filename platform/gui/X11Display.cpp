@@ -1,0 +1,7 @@
+#include "platform/gui/DisplayBackend.h"
+
+namespace platform::gui {
+
+DisplayBackend* openX11Display() { return nullptr; }
+
+}  // namespace platform::gui
