@@ -330,7 +330,7 @@ void step(Tracker& t, int direction)
 
 void openBarItem(Tracker& t, int item);
 
-bool handleKey(Tracker& t, const MSG& msg)
+bool handleKey(Tracker& t, MSG& msg)
 {
     if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) {
         switch (msg.wParam) {
@@ -366,7 +366,9 @@ bool handleKey(Tracker& t, const MSG& msg)
             if (!t.levels.empty() && t.levels.back().selected >= 0)
                 choose(t, t.levels.size() - 1, t.levels.back().selected);
             return true;
-        default: return true;
+        default:
+            TranslateMessage(&msg);  // mnemonics come as characters
+            return true;
         }
     }
     if (msg.message == WM_CHAR || msg.message == WM_SYSCHAR) {

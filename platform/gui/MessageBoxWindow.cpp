@@ -251,7 +251,9 @@ bool handleKey(HWND box, Box& b, MSG& msg)
             SetFocus(b.buttons[(i + (back ? n - 1 : 1)) % n]);
             return true;
         }
-        default: return true;
+        default:
+            TranslateMessage(&msg);  // a button's letter comes as a character
+            return true;
         }
     }
     char key = asciiUpper(static_cast<char>(msg.wParam));

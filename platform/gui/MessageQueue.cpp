@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/gui/DisplayBackend.h"
+#include "platform/gui/Modal.h"
 #include "platform/gui/WindowManager.h"
 #include "platform/os/Clock.h"
 #include "platform/os/LastError.h"
@@ -655,6 +656,8 @@ bool pumpMessages()
             PostQuitMessage(static_cast<int>(msg.wParam));
             return false;
         }
+        if (ModalLoops::filter(msg))
+            continue;
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }

@@ -1,6 +1,7 @@
 #include "platform/gui/Modal.h"
 
 #include <mutex>
+#include <vector>
 
 #include "platform/gui/Display.h"
 #include "platform/gui/Window.h"
@@ -15,13 +16,26 @@ ModalLoops::Handler& handler()
     return h;
 }
 
+thread_local std::vector<const std::function<bool(MSG&)>*> t_filters;
+
+struct FilterScope {
+    explicit FilterScope(const std::function<bool(MSG&)>& f) { t_filters.push_back(&f); }
+    ~FilterScope() { t_filters.pop_back(); }
+};
+
 }  // namespace
 
 void ModalLoops::setHandler(Handler h) { handler() = std::move(h); }
 
+bool ModalLoops::filter(MSG& msg)
+{
+    return !t_filters.empty() && *t_filters.back() && (*t_filters.back())(msg);
+}
+
 bool ModalLoops::run(HWND window, const std::function<bool()>& done,
                      const std::function<bool(MSG&)>& filter)
 {
+    FilterScope scope(filter);
     bool handed = false;
     while (!done()) {
         MSG msg;

@@ -22,6 +22,10 @@ public:
     // `done` (no user to wait for, or WM_QUIT, which is posted again).
     static bool run(HWND window, const std::function<bool()>& done,
                     const std::function<bool(MSG&)>& filter = {});
+
+    // Offers a message to the filter of the innermost running modal loop; true when it took
+    // it. Message pumps inside a loop (the robot's) call it before dispatching.
+    static bool filter(MSG& msg);
 };
 
 }  // namespace platform

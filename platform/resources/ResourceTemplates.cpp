@@ -496,9 +496,10 @@ std::string encodeVersionInfo(const VersionInfo& info)
             versionNode(out, "StringFileInfo", 1, 0, [&] {
                 for (const auto& table : info.strings)
                     versionNode(out, table.language, 1, 0, [&] {
-                        for (const auto& [key, value] : table.values) {
+                        for (const auto& entry : table.values) {
+                            const std::string& value = entry.second;
                             auto chars = static_cast<std::uint16_t>(cp1252ToUtf16(value).size() + 1);
-                            versionNode(out, key, 1, chars, [&] { text(out, value); });
+                            versionNode(out, entry.first, 1, chars, [&] { text(out, value); });
                         }
                     });
             });
