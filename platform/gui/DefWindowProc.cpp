@@ -5,6 +5,7 @@
 
 #include "platform/gui/Gdi.h"
 #include "platform/gui/MenuData.h"
+#include "platform/gui/Modal.h"
 #include "platform/gui/SystemMetrics.h"
 #include "platform/gui/WindowManager.h"
 
@@ -42,9 +43,71 @@ HCURSOR sizeCursor(LRESULT hit)
     }
 }
 
+// Moves (SC_MOVE) or sizes (SC_SIZE with the WMSZ_ edge in the low bits) a window after the
+// mouse until the button goes up; Escape puts it back.
+void trackMoveSize(HWND hwnd, WPARAM command, POINT start)
+{
+    auto w = findWindow(hwnd);
+    bool sizing = (command & 0xFFF0) == SC_SIZE;
+    if (!w || (w->style & (WS_MAXIMIZE | WS_MINIMIZE)) || (sizing && !(w->style & WS_THICKFRAME)))
+        return;
+    int edge = sizing ? static_cast<int>(command & 0x0F) : 0;
+    RECT origin;
+    GetWindowRect(hwnd, &origin);
+    auto place = [&](const RECT& screen) {
+        POINT at{screen.left, screen.top};
+        if (w->style & WS_CHILD)
+            ScreenToClient(w->parent, &at);
+        SetWindowPos(hwnd, nullptr, at.x, at.y, rectWidth(screen), rectHeight(screen),
+                     SWP_NOZORDER | SWP_NOACTIVATE | (sizing ? 0 : SWP_NOSIZE));
+    };
+    send(hwnd, WM_ENTERSIZEMOVE, 0, 0);
+    SetCapture(hwnd);
+    bool done = false;
+    ModalLoops::run(
+        hwnd, [&] { return done || GetCapture() != hwnd || !IsWindow(hwnd); },
+        [&](MSG& msg) {
+            switch (msg.message) {
+            case WM_MOUSEMOVE: {
+                int dx = msg.pt.x - start.x;
+                int dy = msg.pt.y - start.y;
+                RECT r = origin;
+                if (!sizing) {
+                    OffsetRect(&r, dx, dy);
+                } else {
+                    if (edge == 1 || edge == 4 || edge == 7)  // WMSZ_LEFT, TOPLEFT, BOTTOMLEFT
+                        r.left += dx;
+                    if (edge == 2 || edge == 5 || edge == 8)
+                        r.right += dx;
+                    if (edge == 3 || edge == 4 || edge == 5)
+                        r.top += dy;
+                    if (edge == 6 || edge == 7 || edge == 8)
+                        r.bottom += dy;
+                }
+                place(r);
+                return true;
+            }
+            case WM_LBUTTONUP: done = true; return true;
+            case WM_KEYDOWN:
+                if (msg.wParam == VK_ESCAPE) {
+                    place(origin);
+                    done = true;
+                }
+                return true;
+            default: return false;
+            }
+        });
+    if (GetCapture() == hwnd)
+        ReleaseCapture();
+    if (IsWindow(hwnd))
+        send(hwnd, WM_EXITSIZEMOVE, 0, 0);
+}
+
 LRESULT systemCommand(HWND hwnd, WPARAM command, LPARAM lParam)
 {
     switch (command & 0xFFF0) {
+    case SC_MOVE:
+    case SC_SIZE: trackMoveSize(hwnd, command, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); break;
     case SC_CLOSE: send(hwnd, WM_CLOSE, 0, 0); break;
     case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
     case SC_MAXIMIZE: ShowWindow(hwnd, SW_MAXIMIZE); break;
@@ -193,7 +256,11 @@ LRESULT defaultWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             send(hwnd, WM_SYSCOMMAND, (w->style & WS_MAXIMIZE) ? SC_RESTORE : SC_MAXIMIZE, lParam);
             break;
         case HTMENU: send(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU + HTMENU, lParam); break;
-        default: break;
+        case HTCAPTION: send(hwnd, WM_SYSCOMMAND, SC_MOVE + HTCAPTION, lParam); break;
+        default:
+            if (wParam >= static_cast<WPARAM>(HTLEFT) && wParam <= static_cast<WPARAM>(HTBOTTOMRIGHT))
+                send(hwnd, WM_SYSCOMMAND, SC_SIZE + (wParam - HTLEFT + 1), lParam);
+            break;
         }
         return 0;
     case WM_NCLBUTTONDBLCLK:

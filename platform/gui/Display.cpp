@@ -95,8 +95,7 @@ DisplayOptions Display::parseArguments(int& argc, char** argv)
         }
     }
     argc = out;
-    if (out < 1 || argv[out] != nullptr)
-        argv[out] = nullptr;
+    argv[out] = nullptr;
     return result;
 }
 

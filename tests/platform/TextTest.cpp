@@ -279,3 +279,31 @@ TEST_F(TextTest, AWidthInTheLogfontStretchesTheText)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextTest, ExtTextOutFillsItsRectangleAndPlacesCharactersWhereTold)
+{
+    HFONT f = font(-13, "Arial");
+    use(f);
+    SetBkColor(dc_, RGB(0, 128, 0));
+    RECT r{10, 10, 60, 30};
+    ExtTextOutA(dc_, 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr);
+    EXPECT_EQ(GetPixel(dc_, 10, 10), RGB(0, 128, 0));
+    EXPECT_EQ(GetPixel(dc_, 59, 29), RGB(0, 128, 0));
+    EXPECT_EQ(GetPixel(dc_, 60, 29), RGB(255, 255, 255));
+
+    // Characters 40 pixels apart; clipped to a rectangle that holds the first two only.
+    SetBkMode(dc_, TRANSPARENT);
+    const int dx[3] = {40, 40, 40};
+    RECT clip{100, 100, 180, 140};
+    ExtTextOutA(dc_, 100, 100, ETO_CLIPPED, &clip, "III", 3, dx);
+    EXPECT_TRUE(inked({100, 100, 110, 120}));
+    EXPECT_TRUE(inked({140, 100, 150, 120}));
+    EXPECT_FALSE(inked({110, 100, 139, 120}));
+    EXPECT_FALSE(inked({180, 100, 200, 120}));
+    SelectObject(dc_, oldFont_);
+    DeleteObject(f);
+}
+
+}  // namespace

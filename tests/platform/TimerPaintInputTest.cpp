@@ -310,3 +310,74 @@ TEST_F(GuiTest, TheCloseButtonClosesTheWindow)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GuiTest, DraggingTheCaptionMovesAndTheFrameSizesTheWindow)
+{
+    HWND hwnd = topLevel(WS_OVERLAPPEDWINDOW | WS_VISIBLE, "", {100, 100, 400, 300});
+    Robot::pump();
+    MessageLog log;
+    log.watch(hwnd);
+    Robot::onModal([](HWND) {
+        Input::mouseMove({250, 158});
+        Input::mouseButton(MouseButton::Left, false, {250, 158});
+        Robot::pump();
+    });
+    Input::mouseButton(MouseButton::Left, true, {200, 108});
+    Robot::pump();
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    EXPECT_EQ(r, (RECT{150, 150, 450, 350}));
+    bool entered = false, exited = false;
+    for (const auto& m : log.messages()) {
+        entered |= m.message == WM_ENTERSIZEMOVE;
+        exited |= m.message == WM_EXITSIZEMOVE;
+    }
+    EXPECT_TRUE(entered && exited);
+
+    Robot::onModal([](HWND) {
+        Input::mouseMove({469, 380});
+        Input::mouseButton(MouseButton::Left, false, {469, 380});
+        Robot::pump();
+    });
+    Input::mouseButton(MouseButton::Left, true, {449, 349});  // the bottom-right corner
+    Robot::pump();
+    GetWindowRect(hwnd, &r);
+    EXPECT_EQ(r, (RECT{150, 150, 470, 381}));
+
+    // Escape puts the window back.
+    Robot::onModal([](HWND) {
+        Input::mouseMove({500, 500});
+        Robot::key(VK_ESCAPE);
+    });
+    Input::mouseButton(MouseButton::Left, true, {300, 158});
+    Robot::pump();
+    GetWindowRect(hwnd, &r);
+    EXPECT_EQ(r, (RECT{150, 150, 470, 381}));
+    Input::mouseButton(MouseButton::Left, false, {300, 158});
+    Robot::pump();
+}
+
+TEST_F(GuiTest, WheelAndThreadMessages)
+{
+    HWND hwnd = topLevel();
+    Robot::pump();
+    MessageLog log;
+    log.watch(hwnd);
+    Robot::wheel(hwnd, -WHEEL_DELTA);
+    bool wheel = false;
+    for (const auto& m : log.messages())
+        if (m.message == WM_MOUSEWHEEL)
+            wheel = static_cast<SHORT>(HIWORD(m.wParam)) == -WHEEL_DELTA;
+    EXPECT_TRUE(wheel);
+    EXPECT_TRUE(PostThreadMessageA(GetCurrentThreadId(), WM_USER + 5, 1, 2));
+    EXPECT_FALSE(PostThreadMessageA(12345678, WM_USER, 0, 0));
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.hwnd, nullptr);
+    EXPECT_EQ(msg.message, WM_USER + 5u);
+    EXPECT_EQ(msg.lParam, 2);
+}
+
+}  // namespace

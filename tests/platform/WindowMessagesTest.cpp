@@ -527,3 +527,32 @@ TEST_F(GuiTest, MaximizeAndRestoreKeepThePlacement)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GuiTest, ASequenceCheckReportsTheFirstDifferenceWithTheRecording)
+{
+    HWND hwnd = topLevel(WS_POPUP);
+    MessageLog log;
+    log.watch(hwnd);
+    SendMessageA(hwnd, WM_USER, 1, 0);
+    SendMessageA(hwnd, WM_USER + 1, 2, 0);
+    const ExpectedMessage wrongParameter[] = {{WM_USER, kSent | kCheckWParam, 9},
+                                              {WM_USER + 1, kSent}, {0, 0}};
+    std::string report = log.check(wrongParameter, "scenario");
+    EXPECT_NE(report.find("scenario: expected WM_USER sent wParam=0x9"), std::string::npos)
+        << report;
+    EXPECT_NE(report.find("recorded:"), std::string::npos);
+
+    SendMessageA(hwnd, WM_USER + 1, 2, 0);
+    const ExpectedMessage optionalSkipped[] = {{WM_USER, kSent | kOptional},
+                                               {WM_USER + 1, kSent},
+                                               {WM_USER + 2, kSent | kOptional}, {0, 0}};
+    EXPECT_EQ(log.check(optionalSkipped, "optional"), "");
+    PostMessageA(hwnd, WM_USER, 0, 0);
+    Robot::pump();
+    const ExpectedMessage sentInstead[] = {{WM_USER, kSent}, {0, 0}};
+    EXPECT_NE(log.check(sentInstead, "posted"), "");
+}
+
+}  // namespace
