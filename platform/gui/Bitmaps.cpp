@@ -209,13 +209,6 @@ void transfer(DeviceContext& dst, RECT dstRect, const Source& src, RECT srcRect,
     });
 }
 
-std::shared_ptr<DeviceContext> dcOrError(HDC hdc)
-{
-    auto dc = findDc(hdc);
-    if (!dc)
-        SetLastError(ERROR_INVALID_HANDLE);
-    return dc;
-}
 
 std::optional<DibLayout> layoutOf(const BITMAPINFO* info, UINT usage)
 {
@@ -299,7 +292,7 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
 
 HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height)
 {
-    auto dc = dcOrError(hdc);
+    auto dc = findDcOrError(hdc);
     if (!dc)
         return nullptr;
     return CreateBitmap(width, height, 1, dc->monochrome() ? 1 : 32, nullptr);
@@ -476,12 +469,12 @@ BOOL GetBitmapDimensionEx(HBITMAP handle, SIZE* size)
 BOOL StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int srcY,
                 int srcWidth, int srcHeight, DWORD rop)
 {
-    auto d = dcOrError(dst);
+    auto d = findDcOrError(dst);
     if (!d)
         return FALSE;
     if (!ropUsesSource(rop))
         return PatBlt(dst, x, y, width, height, rop);
-    auto s = dcOrError(src);
+    auto s = findDcOrError(src);
     if (!s)
         return FALSE;
     auto source = sourceOfDc(*s);
@@ -539,7 +532,7 @@ int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD width, DWORD height, int srcX
                       UINT startScan, UINT scanLines, const void* bits, const BITMAPINFO* info,
                       UINT usage)
 {
-    auto dc = dcOrError(hdc);
+    auto dc = findDcOrError(hdc);
     DibLayout layout;
     auto image = dc ? decodeCallerDib(hdc, info, bits, usage, layout, static_cast<int>(scanLines))
                     : std::nullopt;
@@ -582,7 +575,7 @@ int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD width, DWORD height, int srcX
 int StretchDIBits(HDC hdc, int x, int y, int width, int height, int srcX, int srcY, int srcWidth,
                   int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop)
 {
-    auto dc = dcOrError(hdc);
+    auto dc = findDcOrError(hdc);
     DibLayout layout;
     auto image = dc ? decodeCallerDib(hdc, info, bits, usage, layout) : std::nullopt;
     if (!image)

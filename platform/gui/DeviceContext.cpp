@@ -164,6 +164,14 @@ void DeviceContext::selectBitmap(std::shared_ptr<Bitmap> bitmap)
 
 std::shared_ptr<DeviceContext> findDc(HDC hdc) { return dcTable().get(handleValue(hdc)); }
 
+std::shared_ptr<DeviceContext> findDcOrError(HDC hdc)
+{
+    auto dc = findDc(hdc);
+    if (!dc)
+        SetLastError(ERROR_INVALID_HANDLE);
+    return dc;
+}
+
 HDC addDc(std::shared_ptr<DeviceContext> dc)
 {
     dc->handle = toHandle<HDC>(dcTable().add(dc));
@@ -178,18 +186,11 @@ using namespace platform::gui;
 
 namespace {
 
-std::shared_ptr<DeviceContext> dcOrError(HDC hdc)
-{
-    auto dc = findDc(hdc);
-    if (!dc)
-        SetLastError(ERROR_INVALID_HANDLE);
-    return dc;
-}
 
 template <typename T, typename V>
 T swapAttribute(HDC hdc, V DcState::*field, V value, T failure)
 {
-    auto dc = dcOrError(hdc);
+    auto dc = findDcOrError(hdc);
     if (!dc)
         return failure;
     V old = dc->state.*field;
@@ -200,7 +201,7 @@ T swapAttribute(HDC hdc, V DcState::*field, V value, T failure)
 template <typename T, typename V>
 T readAttribute(HDC hdc, V DcState::*field, T failure)
 {
-    auto dc = dcOrError(hdc);
+    auto dc = findDcOrError(hdc);
     return dc ? static_cast<T>(dc->state.*field) : failure;
 }
 
@@ -208,7 +209,7 @@ T readAttribute(HDC hdc, V DcState::*field, T failure)
 
 HDC CreateCompatibleDC(HDC hdc)
 {
-    if (hdc && !dcOrError(hdc))
+    if (hdc && !findDcOrError(hdc))
         return nullptr;
     auto dc = std::make_shared<DeviceContext>(DeviceContext::Kind::Memory);
     HDC handle = addDc(dc);
@@ -227,7 +228,7 @@ HDC CreateDCA(const char* driver, const char*, const char*, const void*)
 
 BOOL DeleteDC(HDC hdc)
 {
-    auto dc = dcOrError(hdc);
+    auto dc = findDcOrError(hdc);
     if (!dc)
         return FALSE;
     if (dc->state.bitmap && dc->state.bitmap->selectedInto == hdc)
@@ -238,7 +239,7 @@ BOOL DeleteDC(HDC hdc)
 
 int SaveDC(HDC hdc)
 {
-    auto dc = dcOrError(hdc);
+    auto dc = findDcOrError(hdc);
     if (!dc)
         return 0;
     dc->saved.push_back(dc->state);
@@ -247,7 +248,7 @@ int SaveDC(HDC hdc)
 
 BOOL RestoreDC(HDC hdc, int saved)
 {
-    auto dc = dcOrError(hdc);
+    auto dc = findDcOrError(hdc);
     if (!dc)
         return FALSE;
     int level = saved < 0 ? static_cast<int>(dc->saved.size()) + saved + 1 : saved;
@@ -263,7 +264,7 @@ BOOL RestoreDC(HDC hdc, int saved)
 
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ handle)
 {
-    auto dc = dcOrError(hdc);
+    auto dc = findDcOrError(hdc);
     auto object = findGdiObject(handle);
     if (!dc || !object) {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -307,7 +308,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ handle)
 
 HGDIOBJ GetCurrentObject(HDC hdc, UINT type)
 {
-    auto dc = dcOrError(hdc);
+    auto dc = findDcOrError(hdc);
     if (!dc)
         return nullptr;
     switch (type) {
@@ -324,7 +325,7 @@ BOOL GdiFlush() { return TRUE; }
 
 int GetDeviceCaps(HDC hdc, int index)
 {
-    auto dc = dcOrError(hdc);
+    auto dc = findDcOrError(hdc);
     if (!dc)
         return 0;
     SIZE screen = platform::Screen::size();
@@ -423,7 +424,7 @@ namespace {
 
 BOOL setPoint(HDC hdc, POINT DcState::*field, POINT value, POINT* old)
 {
-    auto dc = dcOrError(hdc);
+    auto dc = findDcOrError(hdc);
     if (!dc)
         return FALSE;
     if (old)
@@ -434,7 +435,7 @@ BOOL setPoint(HDC hdc, POINT DcState::*field, POINT value, POINT* old)
 
 BOOL getPoint(HDC hdc, POINT DcState::*field, POINT* out)
 {
-    auto dc = dcOrError(hdc);
+    auto dc = findDcOrError(hdc);
     if (!dc || !out)
         return FALSE;
     *out = dc->state.*field;
@@ -477,7 +478,7 @@ BOOL OffsetWindowOrgEx(HDC hdc, int dx, int dy, POINT* old)
 
 BOOL DPtoLP(HDC hdc, POINT* points, int count)
 {
-    auto dc = dcOrError(hdc);
+    auto dc = findDcOrError(hdc);
     if (!dc || (!points && count))
         return FALSE;
     for (int i = 0; i < count; ++i)
@@ -487,7 +488,7 @@ BOOL DPtoLP(HDC hdc, POINT* points, int count)
 
 BOOL LPtoDP(HDC hdc, POINT* points, int count)
 {
-    auto dc = dcOrError(hdc);
+    auto dc = findDcOrError(hdc);
     if (!dc || (!points && count))
         return FALSE;
     for (int i = 0; i < count; ++i)
@@ -499,7 +500,7 @@ BOOL LPtoDP(HDC hdc, POINT* points, int count)
 
 HPALETTE SelectPalette(HDC hdc, HPALETTE handle, BOOL)
 {
-    auto dc = dcOrError(hdc);
+    auto dc = findDcOrError(hdc);
     auto palette = findPalette(handle);
     if (!dc || !palette)
         return nullptr;
@@ -510,7 +511,7 @@ HPALETTE SelectPalette(HDC hdc, HPALETTE handle, BOOL)
 
 UINT RealizePalette(HDC hdc)
 {
-    auto dc = dcOrError(hdc);
+    auto dc = findDcOrError(hdc);
     if (!dc)
         return GDI_ERROR;
     // A true-colour display: every entry of a logical palette shows as it is.
@@ -519,7 +520,7 @@ UINT RealizePalette(HDC hdc)
 
 COLORREF GetNearestColor(HDC hdc, COLORREF color)
 {
-    auto dc = dcOrError(hdc);
+    auto dc = findDcOrError(hdc);
     if (!dc)
         return CLR_INVALID;
     return fromPixel(dc->pixel(color));
@@ -543,7 +544,7 @@ int SelectClipRgn(HDC hdc, HRGN region)
 
 int ExtSelectClipRgn(HDC hdc, HRGN handle, int mode)
 {
-    auto dc = dcOrError(hdc);
+    auto dc = findDcOrError(hdc);
     if (!dc)
         return ERROR;
     auto region = findRegion(handle);
@@ -566,33 +567,39 @@ int ExtSelectClipRgn(HDC hdc, HRGN handle, int mode)
     return clipResult(*dc);
 }
 
-int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom)
+namespace {
+
+// Narrows the clip region to a logical rectangle, or cuts the rectangle out of it.
+int clipToRect(HDC hdc, const RECT& logical, bool exclude)
 {
-    auto dc = dcOrError(hdc);
+    auto dc = findDcOrError(hdc);
     if (!dc)
         return ERROR;
-    RECT device = dc->toDevice(RECT{left, top, right, bottom});
+    RECT device = dc->toDevice(logical);
     Region clip = dc->state.clip ? *dc->state.clip : dc->visible();
-    clip.intersect(device);
+    if (exclude)
+        clip.subtract(device);
+    else
+        clip.intersect(device);
     dc->state.clip = std::move(clip);
     return clipResult(*dc);
+}
+
+}  // namespace
+
+int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom)
+{
+    return clipToRect(hdc, {left, top, right, bottom}, false);
 }
 
 int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom)
 {
-    auto dc = dcOrError(hdc);
-    if (!dc)
-        return ERROR;
-    RECT device = dc->toDevice(RECT{left, top, right, bottom});
-    Region clip = dc->state.clip ? *dc->state.clip : dc->visible();
-    clip.subtract(device);
-    dc->state.clip = std::move(clip);
-    return clipResult(*dc);
+    return clipToRect(hdc, {left, top, right, bottom}, true);
 }
 
 int GetClipBox(HDC hdc, RECT* rect)
 {
-    auto dc = dcOrError(hdc);
+    auto dc = findDcOrError(hdc);
     if (!dc || !rect)
         return ERROR;
     Region clip = dc->effectiveClip();
@@ -605,7 +612,7 @@ int GetClipBox(HDC hdc, RECT* rect)
 
 int GetClipRgn(HDC hdc, HRGN handle)
 {
-    auto dc = dcOrError(hdc);
+    auto dc = findDcOrError(hdc);
     auto region = findRegion(handle);
     if (!dc || !region)
         return -1;
@@ -617,13 +624,13 @@ int GetClipRgn(HDC hdc, HRGN handle)
 
 BOOL PtVisible(HDC hdc, int x, int y)
 {
-    auto dc = dcOrError(hdc);
+    auto dc = findDcOrError(hdc);
     return dc && dc->effectiveClip().contains(dc->toDevice(POINT{x, y}));
 }
 
 BOOL RectVisible(HDC hdc, const RECT* rect)
 {
-    auto dc = dcOrError(hdc);
+    auto dc = findDcOrError(hdc);
     return dc && rect && dc->effectiveClip().intersects(dc->toDevice(*rect));
 }
 
@@ -631,7 +638,7 @@ BOOL RectVisible(HDC hdc, const RECT* rect)
 
 COLORREF GetPixel(HDC hdc, int x, int y)
 {
-    auto dc = dcOrError(hdc);
+    auto dc = findDcOrError(hdc);
     if (!dc || !dc->surface())
         return CLR_INVALID;
     POINT p = dc->toDevice(POINT{x, y});
@@ -653,7 +660,7 @@ COLORREF GetPixel(HDC hdc, int x, int y)
 
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color)
 {
-    auto dc = dcOrError(hdc);
+    auto dc = findDcOrError(hdc);
     if (!dc)
         return CLR_INVALID;
     POINT p = dc->toDevice(POINT{x, y});

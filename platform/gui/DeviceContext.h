@@ -85,6 +85,8 @@ private:
 };
 
 std::shared_ptr<DeviceContext> findDc(HDC hdc);
+// As findDc, setting ERROR_INVALID_HANDLE for a stale handle.
+std::shared_ptr<DeviceContext> findDcOrError(HDC hdc);
 HDC addDc(std::shared_ptr<DeviceContext> dc);
 void removeDc(HDC hdc);
 

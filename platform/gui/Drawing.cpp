@@ -11,13 +11,6 @@ using namespace platform::gui;
 
 namespace {
 
-std::shared_ptr<DeviceContext> dcOrError(HDC hdc)
-{
-    auto dc = findDc(hdc);
-    if (!dc)
-        SetLastError(ERROR_INVALID_HANDLE);
-    return dc;
-}
 
 std::uint32_t penColor(const DeviceContext& dc)
 {
@@ -33,6 +26,14 @@ BrushPainter penPainter(const DeviceContext& dc)
     Brush brush;
     brush.color = fromPixel(penColor(dc));
     return BrushPainter(dc, brush);
+}
+
+std::vector<POINT> devicePoints(const DeviceContext& dc, const POINT* points, int count)
+{
+    std::vector<POINT> device(points, points + count);
+    for (auto& p : device)
+        p = dc.toDevice(p);
+    return device;
 }
 
 RECT normalized(RECT r)
@@ -104,7 +105,7 @@ void fillDeviceRect(DeviceContext& dc, const RECT& device, const BrushPainter& b
 template <typename Build>
 BOOL drawShape(HDC hdc, RECT logical, Build&& build)
 {
-    auto dc = dcOrError(hdc);
+    auto dc = findDcOrError(hdc);
     if (!dc)
         return FALSE;
     RECT r = normalized(dc->toDevice(logical));
@@ -135,7 +136,7 @@ BOOL drawShape(HDC hdc, RECT logical, Build&& build)
 
 BOOL MoveToEx(HDC hdc, int x, int y, POINT* old)
 {
-    auto dc = dcOrError(hdc);
+    auto dc = findDcOrError(hdc);
     if (!dc)
         return FALSE;
     if (old)
@@ -146,7 +147,7 @@ BOOL MoveToEx(HDC hdc, int x, int y, POINT* old)
 
 BOOL LineTo(HDC hdc, int x, int y)
 {
-    auto dc = dcOrError(hdc);
+    auto dc = findDcOrError(hdc);
     if (!dc)
         return FALSE;
     POINT from = dc->toDevice(dc->state.currentPos);
@@ -160,12 +161,10 @@ BOOL LineTo(HDC hdc, int x, int y)
 
 BOOL Polyline(HDC hdc, const POINT* points, int count)
 {
-    auto dc = dcOrError(hdc);
+    auto dc = findDcOrError(hdc);
     if (!dc || !points || count < 2)
         return FALSE;
-    std::vector<POINT> device(points, points + count);
-    for (auto& p : device)
-        p = dc->toDevice(p);
+    std::vector<POINT> device = devicePoints(*dc, points, count);
     Canvas canvas(*dc);
     if (canvas.ok())
         strokePolyline(*dc, canvas, device, false);
@@ -174,12 +173,10 @@ BOOL Polyline(HDC hdc, const POINT* points, int count)
 
 BOOL Polygon(HDC hdc, const POINT* points, int count)
 {
-    auto dc = dcOrError(hdc);
+    auto dc = findDcOrError(hdc);
     if (!dc || !points || count < 2)
         return FALSE;
-    std::vector<POINT> device(points, points + count);
-    for (auto& p : device)
-        p = dc->toDevice(p);
+    std::vector<POINT> device = devicePoints(*dc, points, count);
     Canvas canvas(*dc);
     if (!canvas.ok())
         return TRUE;
@@ -200,7 +197,7 @@ BOOL Polygon(HDC hdc, const POINT* points, int count)
 
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom)
 {
-    auto dc = dcOrError(hdc);
+    auto dc = findDcOrError(hdc);
     if (!dc)
         return FALSE;
     RECT r = normalized(dc->toDevice(RECT{left, top, right, bottom}));
@@ -272,7 +269,7 @@ BOOL RoundRect(HDC hdc, int left, int top, int right, int bottom, int width, int
 
 int FillRect(HDC hdc, const RECT* rect, HBRUSH brushHandle)
 {
-    auto dc = dcOrError(hdc);
+    auto dc = findDcOrError(hdc);
     if (!dc || !rect)
         return 0;
     std::shared_ptr<Brush> brush;
@@ -291,7 +288,7 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brushHandle)
 
 int FrameRect(HDC hdc, const RECT* rect, HBRUSH brushHandle)
 {
-    auto dc = dcOrError(hdc);
+    auto dc = findDcOrError(hdc);
     auto brush = findBrush(brushHandle);
     if (!dc || !rect || !brush)
         return 0;
@@ -308,7 +305,7 @@ int FrameRect(HDC hdc, const RECT* rect, HBRUSH brushHandle)
 
 BOOL InvertRect(HDC hdc, const RECT* rect)
 {
-    auto dc = dcOrError(hdc);
+    auto dc = findDcOrError(hdc);
     if (!dc || !rect)
         return FALSE;
     Canvas canvas(*dc);
@@ -320,7 +317,7 @@ BOOL InvertRect(HDC hdc, const RECT* rect)
 
 BOOL DrawFocusRect(HDC hdc, const RECT* rect)
 {
-    auto dc = dcOrError(hdc);
+    auto dc = findDcOrError(hdc);
     if (!dc || !rect)
         return FALSE;
     RECT r = normalized(dc->toDevice(*rect));
@@ -348,7 +345,7 @@ BOOL DrawFocusRect(HDC hdc, const RECT* rect)
 
 BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop)
 {
-    auto dc = dcOrError(hdc);
+    auto dc = findDcOrError(hdc);
     if (!dc)
         return FALSE;
     if (ropUsesSource(rop))
@@ -369,7 +366,7 @@ BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop)
 
 BOOL FillRgn(HDC hdc, HRGN regionHandle, HBRUSH brushHandle)
 {
-    auto dc = dcOrError(hdc);
+    auto dc = findDcOrError(hdc);
     auto region = findRegion(regionHandle);
     auto brush = findBrush(brushHandle);
     if (!dc || !region || !brush)
@@ -449,7 +446,7 @@ BOOL DrawEdge(HDC hdc, RECT* rect, UINT edge, UINT flags)
 
 BOOL DrawFrameControl(HDC hdc, RECT* rect, UINT type, UINT state)
 {
-    auto dc = dcOrError(hdc);
+    auto dc = findDcOrError(hdc);
     if (!dc || !rect)
         return FALSE;
     RECT r = *rect;

@@ -12,13 +12,6 @@ using namespace platform::gui;
 
 namespace {
 
-std::shared_ptr<DeviceContext> dcOrError(HDC hdc)
-{
-    auto dc = findDc(hdc);
-    if (!dc)
-        SetLastError(ERROR_INVALID_HANDLE);
-    return dc;
-}
 
 const FontFace& faceOf(DeviceContext& dc)
 {
@@ -125,7 +118,7 @@ HFONT CreateFontA(int height, int width, int escapement, int orientation, int we
 
 BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* metrics)
 {
-    auto dc = dcOrError(hdc);
+    auto dc = findDcOrError(hdc);
     if (!dc || !metrics)
         return FALSE;
     *metrics = faceOf(*dc).metrics();
@@ -134,7 +127,7 @@ BOOL GetTextMetricsA(HDC hdc, TEXTMETRICA* metrics)
 
 int GetTextFaceA(HDC hdc, int size, char* face)
 {
-    auto dc = dcOrError(hdc);
+    auto dc = findDcOrError(hdc);
     if (!dc)
         return 0;
     // The face asked for: the program sees the Windows name, whichever font stands in for it.
@@ -154,7 +147,7 @@ int GetTextFaceA(HDC hdc, int size, char* face)
 
 BOOL GetTextExtentPoint32A(HDC hdc, const char* text, int length, SIZE* size)
 {
-    auto dc = dcOrError(hdc);
+    auto dc = findDcOrError(hdc);
     if (!dc || !size || length < 0 || (!text && length))
         return FALSE;
     const FontFace& face = faceOf(*dc);
@@ -166,7 +159,7 @@ BOOL GetTextExtentPoint32A(HDC hdc, const char* text, int length, SIZE* size)
 BOOL GetTextExtentExPointA(HDC hdc, const char* text, int length, int maxExtent, int* fit,
                            int* dx, SIZE* size)
 {
-    auto dc = dcOrError(hdc);
+    auto dc = findDcOrError(hdc);
     if (!dc || length < 0 || (!text && length))
         return FALSE;
     const FontFace& face = faceOf(*dc);
@@ -188,7 +181,7 @@ BOOL GetTextExtentExPointA(HDC hdc, const char* text, int length, int maxExtent,
 
 BOOL GetCharWidth32A(HDC hdc, UINT first, UINT last, int* widths)
 {
-    auto dc = dcOrError(hdc);
+    auto dc = findDcOrError(hdc);
     if (!dc || !widths || first > last || last > 0xFF)
         return FALSE;
     const FontFace& face = faceOf(*dc);
@@ -211,7 +204,7 @@ BOOL TextOutA(HDC hdc, int x, int y, const char* text, int length)
 BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, const char* text,
                  UINT length, const int* dx)
 {
-    auto dc = dcOrError(hdc);
+    auto dc = findDcOrError(hdc);
     if (!dc || (!text && length))
         return FALSE;
     std::string_view s = textOf(text, static_cast<int>(length));
@@ -295,7 +288,7 @@ int nextTabStop(int pos, int count, const int* stops, int origin, int defaultWid
 LONG tabbedText(HDC hdc, int x, int y, std::string_view text, int count, const int* stops,
                 int origin, bool draw)
 {
-    auto dc = dcOrError(hdc);
+    auto dc = findDcOrError(hdc);
     if (!dc)
         return 0;
     const FontFace& face = faceOf(*dc);
@@ -440,7 +433,7 @@ std::string ellipsize(const std::string& text, const FontFace& face, int extra, 
 
 int DrawTextA(HDC hdc, const char* text, int length, RECT* rect, UINT format)
 {
-    auto dc = dcOrError(hdc);
+    auto dc = findDcOrError(hdc);
     if (!dc || !rect || (!text && length))
         return 0;
     std::string_view all = textOf(text, length);
