@@ -225,6 +225,10 @@ void Bitmap::pullBits()
 {
     if (!dibSection)
         return;
+    if (sharedBits) {
+        cairo_surface_mark_dirty(surface);
+        return;
+    }
     auto layout = readDibLayout(dibInfo.data(), dibInfo.size(), DIB_RGB_COLORS);
     Image image;
     if (layout && decodeDib(*layout, dibInfo.data(), dibBits.data(), DIB_RGB_COLORS, nullptr,
@@ -234,7 +238,7 @@ void Bitmap::pullBits()
 
 void Bitmap::pushBits()
 {
-    if (!dibSection)
+    if (!dibSection || sharedBits)
         return;
     auto layout = readDibLayout(dibInfo.data(), dibInfo.size(), DIB_RGB_COLORS);
     if (!layout)
@@ -332,6 +336,14 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bit
         table[i] = {static_cast<BYTE>(c), static_cast<BYTE>(c >> 8), static_cast<BYTE>(c >> 16), 0};
     }
     bitmap->dibBits.assign(layout->imageSize(), 0);
+    if (layout->bitCount == 32 && layout->topDown && layout->compression == BI_RGB) {
+        // Rows in the surface's own layout: GDI and the program share the one copy.
+        cairo_surface_destroy(bitmap->surface);
+        bitmap->surface = cairo_image_surface_create_for_data(
+            bitmap->dibBits.data(), CAIRO_FORMAT_RGB24, layout->width, layout->height,
+            static_cast<int>(layout->stride));
+        bitmap->sharedBits = true;
+    }
     if (bits)
         *bits = bitmap->dibBits.data();
     bitmap->pullBits();

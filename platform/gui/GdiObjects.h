@@ -54,7 +54,8 @@ struct Font : GdiObject {
 // A device-dependent bitmap is a 32-bit cairo surface; a monochrome one keeps only black and
 // white pixels in it. A DIB section also keeps its bits in the DIB layout that the program
 // reads and writes: the surface is refreshed from them before GDI reads it and written back
-// after GDI draws on it.
+// after GDI draws on it, unless the layout is the surface's own (32 bits, top-down), when both
+// share the bits.
 struct Bitmap : GdiObject {
     Bitmap() : GdiObject(GdiKind::Bitmap) {}
     ~Bitmap() override;
@@ -65,6 +66,7 @@ struct Bitmap : GdiObject {
     bool dibSection = false;
     std::vector<unsigned char> dibInfo;  // BITMAPINFOHEADER and colour table of a DIB section
     std::vector<unsigned char> dibBits;
+    bool sharedBits = false;  // 32-bit top-down: the surface draws in dibBits itself
     HDC selectedInto = nullptr;
     SIZE dimension{};  // SetBitmapDimensionEx, in 0.1 mm
 

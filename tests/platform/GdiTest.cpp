@@ -252,23 +252,41 @@ TEST(Gdi, DibsOfEveryDepthDrawTheirColoursTopDown)
 
 TEST(Gdi, DibSectionsShowWhatTheProgramWritesAndGetWhatGdiDraws)
 {
-    BITMAPINFO info{};
-    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 8, -4, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* bits = nullptr;
-    HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    ASSERT_TRUE(section);
-    ASSERT_TRUE(bits);
-    auto* pixels = static_cast<std::uint32_t*>(bits);
-    pixels[0] = 0x00FF0000;  // top-left: red
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, section);
-    EXPECT_EQ(GetPixel(dc, 0, 0), kRed);
-    RECT r{7, 3, 8, 4};
-    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    EXPECT_EQ(pixels[3 * 8 + 7] & 0xFFFFFF, 0xFFFFFFu);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    DeleteObject(section);
+    // 32 bits top-down (shared with the surface) and 8 bits bottom-up (converted both ways).
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colors[256];
+    } info{};
+    info.colors[1] = {0, 0, 255, 0};      // red
+    info.colors[2] = {255, 255, 255, 0};  // white
+    for (int depth : {32, 8}) {
+        info.header = {sizeof(BITMAPINFOHEADER), 8, depth == 32 ? -4 : 4, 1,
+                       static_cast<WORD>(depth), BI_RGB, 0, 0, 0, 0, 0};
+        void* bits = nullptr;
+        HBITMAP section = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info),
+                                           DIB_RGB_COLORS, &bits, nullptr, 0);
+        ASSERT_TRUE(section);
+        ASSERT_TRUE(bits);
+        // The top-left pixel: the first row, or the last one of a bottom-up DIB.
+        auto* topRow = static_cast<unsigned char*>(bits) + (depth == 32 ? 0 : 3 * 8);
+        auto* bottomRow = static_cast<unsigned char*>(bits) + (depth == 32 ? 3 * 32 : 0);
+        if (depth == 32)
+            *reinterpret_cast<std::uint32_t*>(topRow) = 0x00FF0000;
+        else
+            topRow[0] = 1;
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, section);
+        EXPECT_EQ(GetPixel(dc, 0, 0), kRed) << depth;
+        RECT r{7, 3, 8, 4};  // the bottom-right pixel
+        FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        if (depth == 32)
+            EXPECT_EQ(reinterpret_cast<std::uint32_t*>(bottomRow)[7] & 0xFFFFFF, 0xFFFFFFu);
+        else
+            EXPECT_EQ(bottomRow[7], 2);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(section);
+    }
 }
 
 TEST(Gdi, ShrinkingKeepsThinBlackLinesAndStretchingRepeatsPixels)
