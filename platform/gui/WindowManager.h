@@ -88,7 +88,8 @@ std::vector<std::shared_ptr<Window>> allWindows();
 std::vector<HWND> topLevelOrder();
 void setTopLevelOrder(std::vector<HWND> order);
 HWND desktopWindow();
-std::shared_ptr<WindowClass> findClass(const std::string& name);
+// A registered class by name (without regard to case) or by atom (MAKEINTATOM).
+std::shared_ptr<WindowClass> findClass(const char* nameOrAtom);
 
 // How a message reached a window procedure, for the message log.
 enum DeliveryFlags : unsigned {
