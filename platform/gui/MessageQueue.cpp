@@ -536,7 +536,16 @@ LRESULT DispatchMessageA(const MSG* msg)
     }
     if (!msg->hwnd || !IsWindow(msg->hwnd))
         return 0;
-    return callWindow(msg->hwnd, msg->message, msg->wParam, msg->lParam, kDeliverPosted);
+    if (msg->message != WM_PAINT)
+        return callWindow(msg->hwnd, msg->message, msg->wParam, msg->lParam, kDeliverPosted);
+    // A procedure that paints without BeginPaint would get WM_PAINT for ever: what it left
+    // invalid is validated.
+    unsigned long painted = beginPaintCount();
+    LRESULT result = callWindow(msg->hwnd, WM_PAINT, msg->wParam, msg->lParam, kDeliverPosted);
+    if (beginPaintCount() == painted)
+        RedrawWindow(msg->hwnd, nullptr, nullptr, RDW_VALIDATE | RDW_NOFRAME | RDW_NOINTERNALPAINT |
+                                                      RDW_NOCHILDREN);
+    return result;
 }
 
 BOOL WaitMessage()

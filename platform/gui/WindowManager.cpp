@@ -4,8 +4,8 @@
 #include "platform/gui/WindowManager.h"
 
 #include <algorithm>
-#include <utility>
 #include <cstring>
+#include <utility>
 #include <unistd.h>
 
 #include "platform/gui/GdiObjects.h"
@@ -249,7 +249,15 @@ LRESULT callWindow(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, unsign
                 : DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
-BeginPaintScope::BeginPaintScope() { ++t_beginPaintDepth; }
+thread_local unsigned long t_beginPaintCount = 0;
+
+BeginPaintScope::BeginPaintScope()
+{
+    ++t_beginPaintDepth;
+    ++t_beginPaintCount;
+}
+
+unsigned long beginPaintCount() { return t_beginPaintCount; }
 BeginPaintScope::~BeginPaintScope() { --t_beginPaintDepth; }
 
 struct DefWindowProcScope {
@@ -334,10 +342,7 @@ HWND CreateWindowExA(DWORD exStyle, const char* classNameArg, const char* window
     else if (menu)
         w->menu = menu;
     else if (!cls->menuName.empty())
-        w->menu = LoadMenuA(cls->instance, cls->menuName[0] == '#'
-                                               ? MAKEINTRESOURCEA(static_cast<WORD>(
-                                                     std::atoi(cls->menuName.c_str() + 1)))
-                                               : cls->menuName.c_str());
+        w->menu = LoadMenuA(cls->instance, cls->menuName.c_str());  // "#n" names a number
 
     if (overlapped) {
         SIZE screen = platform::Screen::size();

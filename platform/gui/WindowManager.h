@@ -111,6 +111,8 @@ struct BeginPaintScope {
     BeginPaintScope();
     ~BeginPaintScope();
 };
+// How many times BeginPaint ran on this thread.
+unsigned long beginPaintCount();
 
 // The top-level window at the root of a window's parent chain (itself when top-level).
 HWND topLevelOf(HWND hwnd);

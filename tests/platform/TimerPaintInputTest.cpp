@@ -381,3 +381,32 @@ TEST_F(GuiTest, WheelAndThreadMessages)
 }
 
 }  // namespace
+
+namespace {
+
+LRESULT ignoresPaint(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_PAINT)
+        return 0;  // no BeginPaint
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+TEST_F(GuiTest, AProcedureThatIgnoresWmPaintIsNotPaintedForEver)
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = ignoresPaint;
+    wc.lpszClassName = "IgnoresPaint";
+    RegisterClassA(&wc);
+    HWND hwnd = CreateWindowA("IgnoresPaint", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
+                              nullptr, nullptr, nullptr);
+    MessageLog log;
+    log.watch(hwnd);
+    Robot::pump();
+    int paints = 0;
+    for (const auto& m : log.messages())
+        paints += m.message == WM_PAINT;
+    EXPECT_EQ(paints, 1);
+    EXPECT_TRUE(isIdle());
+}
+
+}  // namespace
