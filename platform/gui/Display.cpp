@@ -59,6 +59,12 @@ void displayTitle(Window& window)
         b->title(window);
 }
 
+void displayActivated(Window& window)
+{
+    if (auto* b = displayBackend(); b && window.displayData)
+        b->activated(window);
+}
+
 void displayPresent(Window& window)
 {
     if (window.dirty.empty())

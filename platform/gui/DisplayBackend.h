@@ -16,6 +16,7 @@ public:
     virtual void moved(Window& window) = 0;
     virtual void shown(Window& window, bool shown) = 0;
     virtual void title(Window& window) = 0;
+    virtual void activated(Window& window) = 0;
     virtual void present(Window& window, const RECT& area) = 0;
     virtual void cursor(HCURSOR cursor) = 0;
     // A file descriptor that becomes readable when events wait, or -1.

@@ -167,6 +167,7 @@ void displayDestroyed(Window& window);
 void displayMoved(Window& window);
 void displayShown(Window& window, bool shown);
 void displayTitle(Window& window);
+void displayActivated(Window& window);
 void displayPresent(Window& window);
 void displayCursor(HCURSOR cursor);
 

@@ -181,8 +181,8 @@ void activateWindow(HWND hwnd, WORD how)
     if (!w)
         return;
     in.foreground = hwnd;
-    if (reorder(*w, HWND_TOP))
-        displayMoved(*w);
+    reorder(*w, HWND_TOP);
+    displayActivated(*w);
     if (w->owner)
         if (auto owner = findWindow(w->owner))
             owner->lastActivePopup = hwnd;

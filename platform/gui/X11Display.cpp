@@ -27,7 +27,12 @@ struct XWindowData {
     cairo_surface_t* target = nullptr;
     int width = 0;
     int height = 0;
+    bool mapped = false;
 };
+
+// X reports errors (a focus change refused while a window manager maps the window, a window
+// gone on the server) asynchronously; none of them should end the program.
+int ignoreError(::Display*, XErrorEvent*) { return 0; }
 
 UINT virtualKeyOf(KeySym sym)
 {
@@ -97,6 +102,7 @@ public:
         motifHints_ = XInternAtom(display_, "_MOTIF_WM_HINTS", False);
         netWmName_ = XInternAtom(display_, "_NET_WM_NAME", False);
         utf8String_ = XInternAtom(display_, "UTF8_STRING", False);
+        XSetErrorHandler(ignoreError);
     }
 
     ~X11Display() override
@@ -171,14 +177,22 @@ public:
             data->height = height;
             cairo_xlib_surface_set_size(data->target, width, height);
         }
-        if (inputState().active == w.handle)
-            XRaiseWindow(display_, data->xwindow);
+        XFlush(display_);
+    }
+
+    void activated(Window& w) override
+    {
+        auto* data = static_cast<XWindowData*>(w.displayData);
+        XRaiseWindow(display_, data->xwindow);
+        if (data->mapped)
+            XSetInputFocus(display_, data->xwindow, RevertToParent, CurrentTime);
         XFlush(display_);
     }
 
     void shown(Window& w, bool show) override
     {
         auto* data = static_cast<XWindowData*>(w.displayData);
+        data->mapped = show;
         if (show) {
             XMapRaised(display_, data->xwindow);
             w.dirty.unite(RECT{0, 0, data->width, data->height});
