@@ -250,6 +250,7 @@ void Bitmap::pushBits()
 
 }  // namespace platform::gui
 
+using namespace platform;
 using namespace platform::gui;
 
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits)

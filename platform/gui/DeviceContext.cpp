@@ -182,6 +182,7 @@ void removeDc(HDC hdc) { dcTable().remove(handleValue(hdc)); }
 
 }  // namespace platform::gui
 
+using namespace platform;
 using namespace platform::gui;
 
 namespace {

@@ -85,6 +85,7 @@ void displayCursor(HCURSOR cursor)
 
 namespace platform {
 
+using namespace platform;
 using namespace platform::gui;
 
 DisplayOptions Display::parseArguments(int& argc, char** argv)

@@ -7,6 +7,7 @@
 #include "platform/gui/SystemMetrics.h"
 #include "platform/os/LastError.h"
 
+using namespace platform;
 using namespace platform::gui;
 
 namespace {

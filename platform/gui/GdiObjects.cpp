@@ -161,6 +161,7 @@ Bitmap::~Bitmap()
 
 }  // namespace platform::gui
 
+using namespace platform;
 using namespace platform::gui;
 
 HGDIOBJ GetStockObject(int index)

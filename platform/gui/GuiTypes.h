@@ -103,10 +103,6 @@ inline constexpr LRESULT MAKELRESULT(WORD low, WORD high)
 // Signed coordinates packed in an LPARAM (mouse messages).
 inline constexpr int GET_X_LPARAM(LPARAM lp) { return static_cast<SHORT>(LOWORD(lp)); }
 inline constexpr int GET_Y_LPARAM(LPARAM lp) { return static_cast<SHORT>(HIWORD(lp)); }
-inline constexpr LPARAM pointToLParam(int x, int y)
-{
-    return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
-}
 
 // Names of classes: a text, or an atom carried in the pointer (as resource numbers are).
 inline const char* MAKEINTATOM(ATOM atom) { return MAKEINTRESOURCEA(atom); }
@@ -124,9 +120,19 @@ BOOL IntersectRect(RECT* dst, const RECT* a, const RECT* b);
 BOOL UnionRect(RECT* dst, const RECT* a, const RECT* b);
 BOOL SubtractRect(RECT* dst, const RECT* a, const RECT* b);
 
+namespace platform {
+
 // Width and height of a rectangle (negative when its sides are swapped).
 inline LONG rectWidth(const RECT& r) { return r.right - r.left; }
 inline LONG rectHeight(const RECT& r) { return r.bottom - r.top; }
+
+// A point packed in an LPARAM, as mouse messages carry it.
+inline constexpr LPARAM pointToLParam(int x, int y)
+{
+    return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
+}
+
+}  // namespace platform
 
 inline bool operator==(const RECT& a, const RECT& b)
 {

@@ -304,6 +304,7 @@ HBITMAP bitmapFromImage(const Image& image, bool monochrome)
 
 }  // namespace platform::gui
 
+using namespace platform;
 using namespace platform::gui;
 
 HICON LoadIconA(HINSTANCE instance, const char* name)

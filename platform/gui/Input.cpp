@@ -225,6 +225,7 @@ bool translateInput(const InputEvent& event, MSG* msg)
 
 }  // namespace platform::gui
 
+using namespace platform;
 using namespace platform::gui;
 
 HWND SetFocus(HWND hwnd)
@@ -364,7 +365,7 @@ HWND ChildWindowFromPoint(HWND parent, POINT clientPoint)
     return parent;
 }
 
-int vkToChar(UINT vk, bool shift, bool capsLock)
+int platform::vkToChar(UINT vk, bool shift, bool capsLock)
 {
     if (vk >= 'A' && vk <= 'Z')
         return (shift != capsLock) ? static_cast<int>(vk) : static_cast<int>(vk) + 32;

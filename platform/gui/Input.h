@@ -145,10 +145,11 @@ int ShowCursor(BOOL show);
 HCURSOR LoadCursorA(HINSTANCE instance, const char* name);
 UINT GetDoubleClickTime();
 BOOL SetDoubleClickTime(UINT milliseconds);
-// The character of a key with the shift state given (a US keyboard), 0 for none.
-int vkToChar(UINT virtualKey, bool shift, bool capsLock);
 
 namespace platform {
+
+// The character of a key with the shift state given (a US keyboard), 0 for none.
+int vkToChar(UINT virtualKey, bool shift, bool capsLock);
 
 enum class MouseButton { Left, Right, Middle };
 

@@ -61,6 +61,7 @@ MenuItem* findMenuItem(HMENU handle, UINT item, UINT flags, HMENU* holder, int* 
 
 }  // namespace platform::gui
 
+using namespace platform;
 using namespace platform::gui;
 
 namespace {

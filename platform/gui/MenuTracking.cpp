@@ -613,6 +613,7 @@ void trackMenuBar(HWND hwnd, int item, WPARAM character)
 
 }  // namespace platform::gui
 
+using namespace platform;
 using namespace platform::gui;
 
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*)

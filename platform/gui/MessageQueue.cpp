@@ -391,6 +391,7 @@ bool messageMatches(HWND msgWindow, UINT message, HWND filter, UINT min, UINT ma
 
 }  // namespace platform::gui
 
+using namespace platform;
 using namespace platform::gui;
 
 DWORD GetCurrentThreadId() { return static_cast<DWORD>(::syscall(SYS_gettid)); }

@@ -182,6 +182,7 @@ void tagSurface(Window& window)
 
 }  // namespace platform::gui
 
+using namespace platform;
 using namespace platform::gui;
 
 BOOL RedrawWindow(HWND hwnd, const RECT* rect, HRGN regionHandle, UINT flags)

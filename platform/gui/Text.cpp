@@ -8,6 +8,7 @@
 #include "platform/gui/FontFace.h"
 #include "platform/os/LastError.h"
 
+using namespace platform;
 using namespace platform::gui;
 
 namespace {

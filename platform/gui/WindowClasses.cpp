@@ -76,6 +76,7 @@ void registerSystemClass(const WNDCLASSA& wc)
 
 }  // namespace platform::gui
 
+using namespace platform;
 using namespace platform::gui;
 
 ATOM RegisterClassA(const WNDCLASSA* wc)

@@ -293,6 +293,7 @@ void placeWindow(Window& window, const RECT& rect, const RECT& client)
 
 }  // namespace platform::gui
 
+using namespace platform;
 using namespace platform::gui;
 
 // ---- creation and destruction ----

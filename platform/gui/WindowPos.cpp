@@ -210,6 +210,7 @@ void destroyFocusAndActivation(HWND dying)
 
 }  // namespace platform::gui
 
+using namespace platform;
 using namespace platform::gui;
 
 BOOL GetWindowRect(HWND hwnd, RECT* rect)
