@@ -3,6 +3,7 @@
 
 #include <thread>
 
+#include "platform/gui/Input.h"
 #include "platform/os/LastError.h"
 #include "tests/platform/GuiTestSupport.h"
 
@@ -553,6 +554,54 @@ TEST_F(GuiTest, ASequenceCheckReportsTheFirstDifferenceWithTheRecording)
     Robot::pump();
     const ExpectedMessage sentInstead[] = {{WM_USER, kSent}, {0, 0}};
     EXPECT_NE(log.check(sentInstead, "posted"), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GuiTest, ZOrderFollowsCreationAndSetWindowPos)
+{
+    HWND parent = topLevel(WS_POPUP | WS_VISIBLE);
+    HWND a = child(parent, 1, {0, 0, 50, 50});
+    HWND b = child(parent, 2, {0, 0, 50, 50});
+    HWND c = child(parent, 3, {0, 0, 50, 50});
+    auto order = [&] {
+        std::vector<int> ids;
+        for (HWND h = GetWindow(parent, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT))
+            ids.push_back(GetDlgCtrlID(h));
+        return ids;
+    };
+    EXPECT_EQ(order(), (std::vector<int>{3, 2, 1}));  // the newest on top
+    SetWindowPos(a, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(order(), (std::vector<int>{1, 3, 2}));
+    SetWindowPos(a, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(order(), (std::vector<int>{3, 2, 1}));
+    SetWindowPos(a, c, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);  // just below c
+    EXPECT_EQ(order(), (std::vector<int>{3, 1, 2}));
+    // The topmost child under a point is the one found.
+    EXPECT_EQ(WindowFromPoint({110, 110}), c);
+    (void)b;
+}
+
+TEST_F(GuiTest, TheClassCursorIsSetWhenTheMouseMovesOverTheClientArea)
+{
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hCursor = LoadCursorA(nullptr, IDC_IBEAM);
+    wc.lpszClassName = "IBeam";
+    RegisterClassA(&wc);
+    HWND parent = topLevel(WS_POPUP | WS_VISIBLE, "", {0, 0, 200, 200});
+    HWND edit = CreateWindowA("IBeam", "", WS_CHILD | WS_VISIBLE, 10, 10, 50, 20, parent, nullptr,
+                              nullptr, nullptr);
+    Robot::moveTo(edit, {5, 5});
+    EXPECT_EQ(GetCursor(), LoadCursorA(nullptr, IDC_IBEAM));
+    EnableWindow(edit, FALSE);  // a disabled child lets its parent have the mouse
+    MessageLog log;
+    Robot::moveTo(parent, {15, 15});
+    ASSERT_FALSE(log.messages().empty());
+    EXPECT_EQ(log.messages().front().message, WM_NCHITTEST);
+    EXPECT_EQ(log.messages().front().hwnd, parent);
 }
 
 }  // namespace
