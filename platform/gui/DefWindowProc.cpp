@@ -6,6 +6,7 @@
 #include "platform/gui/Gdi.h"
 #include "platform/gui/MenuData.h"
 #include "platform/gui/Modal.h"
+#include "platform/gui/ScrollBar.h"
 #include "platform/gui/SystemMetrics.h"
 #include "platform/gui/WindowManager.h"
 
@@ -84,6 +85,9 @@ void trackMoveSize(HWND hwnd, WPARAM command, POINT start)
                     if (edge == 6 || edge == 7 || edge == 8)
                         r.bottom += dy;
                 }
+                // The window may change the rectangle it is dragged to.
+                send(hwnd, sizing ? WM_SIZING : WM_MOVING, sizing ? static_cast<WPARAM>(edge) : 0,
+                     reinterpret_cast<LPARAM>(&r));
                 place(r);
                 return true;
             }
@@ -257,6 +261,11 @@ LRESULT defaultWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             break;
         case HTMENU: send(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU + HTMENU, lParam); break;
         case HTCAPTION: send(hwnd, WM_SYSCOMMAND, SC_MOVE + HTCAPTION, lParam); break;
+        case HTVSCROLL:
+        case HTHSCROLL:
+            trackScrollBar(hwnd, wParam == HTVSCROLL ? SB_VERT : SB_HORZ,
+                           {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            break;
         default:
             if (wParam >= static_cast<WPARAM>(HTLEFT) && wParam <= static_cast<WPARAM>(HTBOTTOMRIGHT))
                 send(hwnd, WM_SYSCOMMAND, SC_SIZE + (wParam - HTLEFT + 1), lParam);

@@ -5,6 +5,7 @@
 
 #include "platform/gui/Gdi.h"
 #include "platform/gui/MenuData.h"
+#include "platform/gui/ScrollBar.h"
 #include "platform/gui/SystemMetrics.h"
 #include "platform/gui/WindowManager.h"
 
@@ -67,25 +68,6 @@ HFONT captionFont()
     static HFONT font = CreateFontA(-11, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0,
                                     VARIABLE_PITCH | FF_SWISS, "MS Sans Serif");
     return font;
-}
-
-void paintScrollBar(HDC hdc, RECT bar, bool vertical)
-{
-    if (IsRectEmpty(&bar))
-        return;
-    FillRect(hdc, &bar, GetSysColorBrush(COLOR_SCROLLBAR));
-    int size = vertical ? rectWidth(bar) : rectHeight(bar);
-    RECT first = bar;
-    RECT second = bar;
-    if (vertical) {
-        first.bottom = first.top + size;
-        second.top = second.bottom - size;
-    } else {
-        first.right = first.left + size;
-        second.left = second.right - size;
-    }
-    DrawFrameControl(hdc, &first, DFC_SCROLL, vertical ? DFCS_SCROLLUP : DFCS_SCROLLLEFT);
-    DrawFrameControl(hdc, &second, DFC_SCROLL, vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT);
 }
 
 }  // namespace
@@ -160,8 +142,10 @@ void paintNonClient(HWND hwnd, bool active)
         DrawEdge(hdc, &edge, (w->exStyle & WS_EX_CLIENTEDGE) ? EDGE_SUNKEN : BDR_SUNKENOUTER,
                  BF_RECT);
     }
-    paintScrollBar(hdc, l.vscroll, true);
-    paintScrollBar(hdc, l.hscroll, false);
+    if (!IsRectEmpty(&l.vscroll))
+        paintScrollBar(hdc, w->scroll[SB_VERT], l.vscroll, true);
+    if (!IsRectEmpty(&l.hscroll))
+        paintScrollBar(hdc, w->scroll[SB_HORZ], l.hscroll, false);
     if (!IsRectEmpty(&l.vscroll) && !IsRectEmpty(&l.hscroll)) {
         RECT corner{l.vscroll.left, l.hscroll.top, l.vscroll.right, l.hscroll.bottom};
         FillRect(hdc, &corner, GetSysColorBrush(COLOR_BTNFACE));
@@ -219,6 +203,15 @@ LRESULT nonClientHitTest(HWND hwnd, POINT screen)
     if (PtInRect(&l.hscroll, p))
         return HTHSCROLL;
     return HTBORDER;
+}
+
+RECT scrollBarRect(HWND hwnd, int bar)
+{
+    auto w = findWindow(hwnd);
+    if (!w)
+        return {};
+    NonClientLayout l = layoutOf(*w);
+    return bar == SB_VERT ? l.vscroll : l.hscroll;
 }
 
 // The menu-bar item under a screen point of a window, -1 for none.

@@ -41,6 +41,16 @@ struct WindowClass {
 
 class MessageQueue;
 
+// A standard scroll bar of a window.
+struct ScrollState {
+    int min = 0;
+    int max = 100;
+    UINT page = 0;
+    int pos = 0;
+    int trackPos = 0;
+    bool disabled = false;
+};
+
 struct Window {
     HWND handle = nullptr;
     std::shared_ptr<WindowClass> windowClass;
@@ -64,6 +74,8 @@ struct Window {
     bool created = false;     // WM_NCCREATE accepted
     bool destroying = false;
     bool sizeMoveSent = false;
+
+    ScrollState scroll[2];    // SB_HORZ, SB_VERT
 
     // Painting.
     Region update;            // client coordinates
@@ -174,6 +186,13 @@ void displayCursor(HCURSOR cursor);
 // Non-client drawing and hit testing (NonClient.cpp).
 void paintNonClient(HWND hwnd, bool active);
 LRESULT nonClientHitTest(HWND hwnd, POINT screen);
+// A standard scroll bar's place in window coordinates (empty without one).
+RECT scrollBarRect(HWND hwnd, int bar);
+
+// Standard scroll bars (ScrollBars.cpp): drawing in a bar's rectangle, and the mouse pressed on
+// one at a screen point.
+void paintScrollBar(HDC hdc, const ScrollState& state, const RECT& rect, bool vertical);
+void trackScrollBar(HWND hwnd, int bar, POINT screen);
 
 // Sets the window rectangle and the client rectangle it yields, resizing a top-level surface.
 void placeWindow(Window& window, const RECT& rect, const RECT& client);

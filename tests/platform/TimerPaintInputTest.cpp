@@ -1,6 +1,7 @@
 // Timers on the stepped clock, invalidation and WM_PAINT, and input turned into messages.
 
 #include "platform/gui/Input.h"
+#include "platform/gui/ScrollBar.h"
 #include "tests/platform/GuiTestSupport.h"
 
 using namespace platform;
@@ -407,6 +408,62 @@ TEST_F(GuiTest, AProcedureThatIgnoresWmPaintIsNotPaintedForEver)
         paints += m.message == WM_PAINT;
     EXPECT_EQ(paints, 1);
     EXPECT_TRUE(isIdle());
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::pair<WORD, int>> scrollCodes(const MessageLog& log)
+{
+    std::vector<std::pair<WORD, int>> codes;
+    for (const auto& m : log.messages())
+        if (m.message == WM_VSCROLL)
+            codes.emplace_back(LOWORD(m.wParam), static_cast<SHORT>(HIWORD(m.wParam)));
+    return codes;
+}
+
+TEST_F(GuiTest, StandardScrollBarsKeepTheirRangeAndSendScrollCodes)
+{
+    HWND hwnd = topLevel(WS_POPUP | WS_VISIBLE | WS_VSCROLL, "", {0, 0, 200, 216});
+    RECT client;
+    GetClientRect(hwnd, &client);
+    EXPECT_EQ(client.right, 200 - GetSystemMetrics(SM_CXVSCROLL));
+    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 10, 95, 0};
+    EXPECT_EQ(SetScrollInfo(hwnd, SB_VERT, &si, TRUE), 90);  // the last page starts at 90
+    EXPECT_EQ(SetScrollPos(hwnd, SB_VERT, 40, TRUE), 90);
+    EXPECT_EQ(GetScrollPos(hwnd, SB_VERT), 40);
+    Robot::pump();
+
+    MessageLog log;
+    log.watch(hwnd);
+    Robot::clickAt(hwnd, {190, 208});  // the down arrow at the bottom of the bar
+    Robot::clickAt(hwnd, {190, 190});  // the track below the thumb
+    using Codes = std::vector<std::pair<WORD, int>>;
+    EXPECT_EQ(scrollCodes(log), (Codes{{SB_LINEDOWN, 0}, {SB_ENDSCROLL, 0},
+                                       {SB_PAGEDOWN, 0}, {SB_ENDSCROLL, 0}}));
+    log.clear();
+    // Dragging the thumb from its middle to the bottom: the position follows the mouse.
+    // Track: 16..200 (184 pixels), thumb 18 pixels, at 16 + 166 * 40 / 90 = 89.
+    Robot::onModal([](HWND) {
+        Input::mouseMove({190, 300});
+        Input::mouseButton(MouseButton::Left, false, {190, 300});
+        Robot::pump();
+    });
+    Input::mouseButton(MouseButton::Left, true, {190, 95});
+    Robot::pump();
+    EXPECT_EQ(scrollCodes(log), (Codes{{SB_THUMBTRACK, 90}, {SB_THUMBPOSITION, 90},
+                                       {SB_ENDSCROLL, 0}}));
+
+    // A range that fits the page hides the bar, unless asked to keep it disabled.
+    si = {sizeof si, SIF_RANGE | SIF_PAGE, 0, 9, 10, 0, 0};
+    SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
+    GetClientRect(hwnd, &client);
+    EXPECT_EQ(client.right, 200);
+    si.fMask |= SIF_DISABLENOSCROLL;
+    SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
+    GetClientRect(hwnd, &client);
+    EXPECT_EQ(client.right, 200 - GetSystemMetrics(SM_CXVSCROLL));
 }
 
 }  // namespace
