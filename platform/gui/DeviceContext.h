@@ -74,7 +74,7 @@ public:
     // The 0x00RRGGBB value drawn for a colour on this DC (palette and monochrome rules).
     std::uint32_t pixel(COLORREF color) const;
 
-    // Reselects every object after RestoreDC, keeping the bitmap's selected-into mark current.
+    // Makes a bitmap the memory DC's target, keeping the bitmaps' selected-into marks current.
     void selectBitmap(std::shared_ptr<Bitmap> bitmap);
 
 private:

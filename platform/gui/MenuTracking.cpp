@@ -335,9 +335,10 @@ bool handleKey(Tracker& t, MSG& msg)
     if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) {
         switch (msg.wParam) {
         case VK_ESCAPE:
-            if (t.levels.size() > 1 || (!t.bar && !t.levels.empty()))
+            // Escape closes the innermost submenu, or leaves the menu.
+            if (t.levels.size() > 1)
                 closeLevel(t);
-            if (t.levels.empty() || (t.bar && t.levels.size() == 0))
+            else
                 t.done = true;
             return true;
         case VK_MENU:

@@ -439,7 +439,6 @@ BOOL SendNotifyMessageA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     sent->message = message;
     sent->wParam = wParam;
     sent->lParam = lParam;
-    sent->wantsReply = false;
     w->queue->postSent(sent);
     return TRUE;
 }

@@ -23,7 +23,6 @@ struct SentMessage {
     LPARAM lParam = 0;
     LRESULT result = 0;
     std::atomic<bool> done = false;
-    bool wantsReply = true;
     std::shared_ptr<class MessageQueue> sender;
 };
 

@@ -68,10 +68,8 @@ ATOM addClass(std::shared_ptr<WindowClass> cls)
 
 void registerSystemClass(const WNDCLASSA& wc)
 {
-    if (findClass(wc.lpszClassName))
-        return;
-    if (RegisterClassA(&wc))
-        findClass(wc.lpszClassName)->system = true;
+    if (!findClass(wc.lpszClassName))
+        RegisterClassA(&wc);
 }
 
 }  // namespace platform::gui

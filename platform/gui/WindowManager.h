@@ -36,7 +36,6 @@ struct WindowClass {
     HCURSOR cursor = nullptr;
     HBRUSH background = nullptr;
     std::string menuName;     // a name, or "#123" for a numbered menu
-    bool system = false;      // registered by the window system itself
 };
 
 class MessageQueue;
