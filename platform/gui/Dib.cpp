@@ -1,5 +1,6 @@
 #include "platform/gui/Dib.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <unordered_map>
@@ -143,7 +144,8 @@ bool decodeDib(const DibLayout& layout, const void* info, const void* bits, UINT
     out.width = layout.width;
     out.height = height;
     out.pixels.assign(static_cast<size_t>(layout.width) * height, 0);
-    std::vector<std::uint32_t> colors(static_cast<size_t>(layout.colors));
+    // Indexes the table lacks (a short table) give black.
+    std::vector<std::uint32_t> colors(std::max<size_t>(static_cast<size_t>(layout.colors), 2), 0);
     for (int i = 0; i < layout.colors; ++i)
         colors[static_cast<size_t>(i)] = tableColor(layout, table, i, usage, palette);
     for (int row = 0; row < height; ++row) {
@@ -152,8 +154,19 @@ bool decodeDib(const DibLayout& layout, const void* info, const void* bits, UINT
         std::uint32_t* dst = out.pixels.data() + static_cast<size_t>(y) * layout.width;
         switch (layout.bitCount) {
         case 1:
-        case 4:
-        case 8: {
+            // Eight pixels a byte: the common case of line drawings.
+            for (int x = 0; x < layout.width; x += 8) {
+                unsigned bits = src[x / 8];
+                int n = std::min(8, layout.width - x);
+                for (int b = 0; b < n; ++b)
+                    dst[x + b] = colors[(bits >> (7 - b)) & 1];
+            }
+            break;
+        case 8:
+            for (int x = 0; x < layout.width; ++x)
+                dst[x] = src[x] < layout.colors ? colors[src[x]] : 0;
+            break;
+        case 4: {
             int perByte = 8 / layout.bitCount;
             int mask = (1 << layout.bitCount) - 1;
             for (int x = 0; x < layout.width; ++x) {
