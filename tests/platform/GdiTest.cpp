@@ -248,6 +248,11 @@ TEST(Gdi, DibsOfEveryDepthDrawTheirColoursTopDown)
                       reinterpret_cast<BITMAPINFO*>(mono.info.data()), DIB_RGB_COLORS);
     EXPECT_EQ(s.at(0, 1), kBlack);  // index 0 of its table
     EXPECT_EQ(s.at(1, 1), kRed);    // index 1
+    // A table shorter than the depth allows: the missing colours are black.
+    reinterpret_cast<BITMAPINFOHEADER*>(mono.info.data())->biClrUsed = 1;
+    SetDIBitsToDevice(s.dc(), 0, 0, 4, 2, 0, 0, 0, 2, mono.bits.data(),
+                      reinterpret_cast<BITMAPINFO*>(mono.info.data()), DIB_RGB_COLORS);
+    EXPECT_EQ(s.at(1, 1), kBlack);
 }
 
 TEST(Gdi, DibSectionsShowWhatTheProgramWritesAndGetWhatGdiDraws)
