@@ -44,3 +44,24 @@ function(kez_add_benchmark name)
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
+
+# kez_add_resource_pack(TARGET SCRIPT script.rc OUTPUT file [INCLUDES folder...]): compiles a
+# resource script with kezrc into a resource pack at build time (rebuilt when the script, its
+# headers or the files it names change); TARGET builds it.
+function(kez_add_resource_pack target)
+  cmake_parse_arguments(R "" "SCRIPT;OUTPUT" "INCLUDES" ${ARGN})
+  get_filename_component(script ${R_SCRIPT} ABSOLUTE)
+  set(includes)
+  foreach(folder IN LISTS R_INCLUDES)
+    get_filename_component(folder ${folder} ABSOLUTE)
+    list(APPEND includes -I ${folder})
+  endforeach()
+  add_custom_command(
+    OUTPUT ${R_OUTPUT}
+    COMMAND kezrc ${includes} -d ${R_OUTPUT}.d -o ${R_OUTPUT} ${script}
+    DEPENDS kezrc ${script}
+    DEPFILE ${R_OUTPUT}.d
+    COMMENT "Compiling resources ${R_SCRIPT}"
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${R_OUTPUT})
+endfunction()

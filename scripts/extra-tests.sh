@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Checks that run after the unit tests: a short fuzzing run of every fuzz target.
+# Checks that run after the unit tests: a short fuzzing run of every fuzz target, and the window
+# system on its headless and X11 displays.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/fuzz-smoke.sh "${KEZ_FUZZ_SECONDS:-5}"
+scripts/x11-check.sh

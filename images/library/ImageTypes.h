@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/os/WinTypes.h"
+
 #if defined(__GNUC__)
 #define KEZ_IMAGE_API __attribute__((visibility("default")))
 #else
@@ -13,29 +15,9 @@
 
 namespace kez {
 
-// A palette entry as GDI stores it.
-struct RGBQUAD {
-    std::uint8_t rgbBlue;
-    std::uint8_t rgbGreen;
-    std::uint8_t rgbRed;
-    std::uint8_t rgbReserved;
-};
-
-// GDI's device-independent bitmap header (40 bytes).
-struct BITMAPINFOHEADER {
-    std::uint32_t biSize;
-    std::int32_t biWidth;
-    std::int32_t biHeight;
-    std::uint16_t biPlanes;
-    std::uint16_t biBitCount;
-    std::uint32_t biCompression;
-    std::uint32_t biSizeImage;
-    std::int32_t biXPelsPerMeter;
-    std::int32_t biYPelsPerMeter;
-    std::uint32_t biClrUsed;
-    std::uint32_t biClrImportant;
-};
-static_assert(sizeof(BITMAPINFOHEADER) == 40);
+// The bitmap records of the platform, under the names the library's callers use.
+using ::BITMAPINFOHEADER;
+using ::RGBQUAD;
 
 // The in-memory image. Rows lie back to back in `pixels`, top row first, each
 // biWidth x biBitCount / 8 bytes long; biWidth is the stored width, widened by producers to the

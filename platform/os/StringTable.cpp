@@ -13,6 +13,7 @@ namespace {
 struct Table {
     std::mutex mutex;
     std::unordered_map<UINT, std::string> texts;
+    StringTable::Source source;
 };
 
 Table& table()
@@ -48,20 +49,36 @@ bool StringTable::contains(UINT id)
     return table().texts.count(id) != 0;
 }
 
+void StringTable::setResourceSource(Source source)
+{
+    std::lock_guard lock(table().mutex);
+    table().source = std::move(source);
+}
+
 }  // namespace platform
 
-int LoadStringA(HINSTANCE, UINT id, char* buffer, int bufferSize)
+int LoadStringA(HINSTANCE instance, UINT id, char* buffer, int bufferSize)
 {
     if (!buffer || bufferSize <= 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    if (!platform::StringTable::contains(id)) {
+    platform::StringTable::Source source;
+    {
+        std::lock_guard lock(platform::table().mutex);
+        source = platform::table().source;
+    }
+    std::optional<std::string> found;
+    if (source)
+        found = source(instance, id);
+    if (!found && platform::StringTable::contains(id))
+        found = platform::StringTable::text(id);
+    if (!found) {
         buffer[0] = '\0';
         SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
         return 0;
     }
-    std::string text = platform::StringTable::text(id);
+    std::string text = *found;
     size_t n = std::min(text.size(), static_cast<size_t>(bufferSize - 1));
     std::memcpy(buffer, text.data(), n);
     buffer[n] = '\0';

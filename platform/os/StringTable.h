@@ -1,7 +1,10 @@
 #pragma once
-// String resources by id. Until programs load compiled resource packs, texts are registered here
-// by the code that owns them; LoadStringA answers from this table whatever module it is given.
+// String resources by id. LoadStringA asks the resource packs first (once the resource library
+// has installed itself as the source), then the texts registered here by the code that owns
+// them, whatever module it is given.
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/os/WinTypes.h"
@@ -17,6 +20,10 @@ public:
     // The text of an id; empty when there is none.
     static std::string text(UINT id);
     static bool contains(UINT id);
+
+    // Where LoadStringA looks first: the string of a module's resources, if it has one.
+    using Source = std::function<std::optional<std::string>(HINSTANCE, UINT)>;
+    static void setResourceSource(Source source);
 };
 
 }  // namespace platform

@@ -1,0 +1,153 @@
+#include "platform/gui/Robot.h"
+
+#include "platform/gui/Display.h"
+#include "platform/gui/Menu.h"
+#include "platform/gui/Modal.h"
+#include "platform/gui/Window.h"
+#include "platform/os/Clock.h"
+#include "platform/os/MessageBox.h"
+
+namespace platform {
+
+namespace {
+
+POINT middleOf(HWND hwnd)
+{
+    RECT r;
+    GetWindowRect(hwnd, &r);
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+HWND target(HWND window, int controlId)
+{
+    return controlId ? GetDlgItem(window, controlId) : window;
+}
+
+void press(MouseButton button, POINT screen)
+{
+    Input::mouseMove(screen);
+    Input::mouseButton(button, true, screen);
+    Input::mouseButton(button, false, screen);
+}
+
+}  // namespace
+
+bool Robot::click(HWND window, int controlId, MouseButton button)
+{
+    HWND hwnd = target(window, controlId);
+    if (!hwnd)
+        return false;
+    press(button, middleOf(hwnd));
+    pump();
+    return true;
+}
+
+bool Robot::doubleClick(HWND window, int controlId)
+{
+    HWND hwnd = target(window, controlId);
+    if (!hwnd)
+        return false;
+    POINT pt = middleOf(hwnd);
+    press(MouseButton::Left, pt);
+    press(MouseButton::Left, pt);
+    pump();
+    return true;
+}
+
+void Robot::clickAt(HWND hwnd, POINT client, MouseButton button)
+{
+    ClientToScreen(hwnd, &client);
+    press(button, client);
+    pump();
+}
+
+void Robot::moveTo(HWND hwnd, POINT client)
+{
+    ClientToScreen(hwnd, &client);
+    Input::mouseMove(client);
+    pump();
+}
+
+void Robot::wheel(HWND hwnd, int delta)
+{
+    Input::mouseWheel(delta, middleOf(hwnd));
+    pump();
+}
+
+void Robot::key(UINT virtualKey, unsigned modifiers)
+{
+    if (modifiers & kShift)
+        Input::key(VK_SHIFT, true);
+    if (modifiers & kControl)
+        Input::key(VK_CONTROL, true);
+    if (modifiers & kAlt)
+        Input::key(VK_MENU, true);
+    Input::key(virtualKey, true);
+    Input::key(virtualKey, false);
+    if (modifiers & kAlt)
+        Input::key(VK_MENU, false);
+    if (modifiers & kControl)
+        Input::key(VK_CONTROL, false);
+    if (modifiers & kShift)
+        Input::key(VK_SHIFT, false);
+    pump();
+}
+
+void Robot::type(std::string_view text)
+{
+    for (char c : text) {
+        // The key and shift state that type the character on a US keyboard.
+        for (UINT vk = 0; vk < 256; ++vk) {
+            bool found = false;
+            for (bool shift : {false, true})
+                if (vkToChar(vk, shift, false) == static_cast<unsigned char>(c)) {
+                    if (shift)
+                        Input::key(VK_SHIFT, true);
+                    Input::key(vk, true, c);
+                    Input::key(vk, false);
+                    if (shift)
+                        Input::key(VK_SHIFT, false);
+                    found = true;
+                    break;
+                }
+            if (found)
+                break;
+        }
+    }
+    pump();
+}
+
+bool Robot::menuCommand(HWND hwnd, UINT command)
+{
+    bool found = chooseMenuCommand(hwnd, command);
+    pump();
+    return found;
+}
+
+void Robot::answerMessageBoxes(std::vector<int> answers) { MessageBoxes::script(std::move(answers)); }
+
+void Robot::answerMenus(std::vector<UINT> commands) { Menus::script(std::move(commands)); }
+
+void Robot::onModal(std::function<void(HWND)> action) { ModalLoops::setHandler(std::move(action)); }
+
+void Robot::stepClock(std::uint64_t milliseconds, std::uint64_t step)
+{
+    if (step == 0)
+        step = milliseconds;
+    for (std::uint64_t done = 0; done < milliseconds;) {
+        std::uint64_t now = std::min(step, milliseconds - done);
+        Clock::advance(now);
+        done += now;
+        pump();
+    }
+}
+
+void Robot::pump() { pumpMessages(); }
+
+bool Robot::screenshot(HWND hwnd, const std::string& path)
+{
+    pump();
+    return Display::saveScreenshot(hwnd, path);
+}
+
+}  // namespace platform

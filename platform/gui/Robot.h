@@ -1,0 +1,50 @@
+#pragma once
+// The test robot: drives windows as a user would (clicks and keys go through the input queue,
+// so hit testing, activation, focus and double clicks happen as they do for real input),
+// answers message boxes, popup menus and modal windows, steps the clock and takes screenshots.
+// Every action ends by delivering what it caused.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/gui/Input.h"
+
+namespace platform {
+
+class Robot {
+public:
+    enum Modifiers : unsigned { kShift = 1, kControl = 2, kAlt = 4 };
+
+    // Clicks the middle of a child found by control id (0: the window itself).
+    static bool click(HWND window, int controlId = 0, MouseButton button = MouseButton::Left);
+    static bool doubleClick(HWND window, int controlId = 0);
+    // Clicks a point of a window's client area.
+    static void clickAt(HWND hwnd, POINT client, MouseButton button = MouseButton::Left);
+    static void moveTo(HWND hwnd, POINT client);
+    static void wheel(HWND hwnd, int delta);
+    // Presses and releases a key with modifiers held; the character it types is worked out
+    // as on a US keyboard.
+    static void key(UINT virtualKey, unsigned modifiers = 0);
+    // Types text (letters, digits, blanks and punctuation of a US keyboard).
+    static void type(std::string_view text);
+    // Chooses a command from a window's menu bar, through its popup menu.
+    static bool menuCommand(HWND hwnd, UINT command);
+
+    // Answers for the next message boxes, and for the next popup menus (commands, 0 cancels).
+    static void answerMessageBoxes(std::vector<int> answers);
+    static void answerMenus(std::vector<UINT> commands);
+    // Runs `action` with each modal window (message box, dialog, popup menu) once it shows.
+    static void onModal(std::function<void(HWND)> action);
+
+    // Moves the manual clock on in steps (one step when `step` is 0), delivering what falls due
+    // after each.
+    static void stepClock(std::uint64_t milliseconds, std::uint64_t step = 0);
+    // Delivers everything waiting.
+    static void pump();
+    static bool screenshot(HWND hwnd, const std::string& path);
+};
+
+}  // namespace platform

@@ -1,0 +1,353 @@
+// The X11 display: one X window per top-level window, showing the window's surface (frame,
+// caption and menu bar included, drawn by us; the X window manager adds no decorations), and X
+// events turned into input events and window changes.
+
+#include <algorithm>
+#include <map>
+
+#include "platform/gui/DisplayBackend.h"
+#include "platform/gui/MessageQueue.h"
+#include "platform/gui/SystemMetrics.h"
+#include "platform/os/CodePage.h"
+
+// X11 last: its macros (None, Bool, Status, ...) would otherwise reach our headers.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/keysym.h>
+#include <cairo-xlib.h>
+
+namespace platform::gui {
+
+namespace {
+
+struct XWindowData {
+    ::Window xwindow = 0;
+    cairo_surface_t* target = nullptr;
+    int width = 0;
+    int height = 0;
+    bool mapped = false;
+};
+
+// X reports errors (a focus change refused while a window manager maps the window, a window
+// gone on the server) asynchronously; none of them should end the program.
+int ignoreError(::Display*, XErrorEvent*) { return 0; }
+
+UINT virtualKeyOf(KeySym sym)
+{
+    if (sym >= XK_a && sym <= XK_z)
+        return static_cast<UINT>('A' + (sym - XK_a));
+    if (sym >= XK_A && sym <= XK_Z)
+        return static_cast<UINT>('A' + (sym - XK_A));
+    if (sym >= XK_0 && sym <= XK_9)
+        return static_cast<UINT>('0' + (sym - XK_0));
+    if (sym >= XK_F1 && sym <= XK_F12)
+        return static_cast<UINT>(VK_F1 + (sym - XK_F1));
+    if (sym >= XK_KP_0 && sym <= XK_KP_9)
+        return static_cast<UINT>(VK_NUMPAD0 + (sym - XK_KP_0));
+    struct Pair {
+        KeySym sym;
+        UINT vk;
+    };
+    static const Pair kKeys[] = {
+        {XK_Return, VK_RETURN},    {XK_KP_Enter, VK_RETURN},   {XK_Escape, VK_ESCAPE},
+        {XK_Tab, VK_TAB},          {XK_ISO_Left_Tab, VK_TAB},  {XK_BackSpace, VK_BACK},
+        {XK_Delete, VK_DELETE},    {XK_Insert, VK_INSERT},     {XK_Home, VK_HOME},
+        {XK_End, VK_END},          {XK_Prior, VK_PRIOR},       {XK_Next, VK_NEXT},
+        {XK_Left, VK_LEFT},        {XK_Right, VK_RIGHT},       {XK_Up, VK_UP},
+        {XK_Down, VK_DOWN},        {XK_space, VK_SPACE},       {XK_Shift_L, VK_SHIFT},
+        {XK_Shift_R, VK_SHIFT},    {XK_Control_L, VK_CONTROL}, {XK_Control_R, VK_CONTROL},
+        {XK_Alt_L, VK_MENU},       {XK_Alt_R, VK_MENU},        {XK_Caps_Lock, VK_CAPITAL},
+        {XK_Pause, VK_PAUSE},      {XK_Menu, VK_APPS},         {XK_comma, VK_OEM_COMMA},
+        {XK_period, VK_OEM_PERIOD}, {XK_minus, VK_OEM_MINUS},  {XK_equal, VK_OEM_PLUS},
+        {XK_semicolon, VK_OEM_1},  {XK_slash, VK_OEM_2},       {XK_grave, VK_OEM_3},
+        {XK_bracketleft, VK_OEM_4}, {XK_backslash, VK_OEM_5},  {XK_bracketright, VK_OEM_6},
+        {XK_apostrophe, VK_OEM_7}, {XK_KP_Add, VK_ADD},        {XK_KP_Subtract, VK_SUBTRACT},
+        {XK_KP_Multiply, VK_MULTIPLY}, {XK_KP_Divide, VK_DIVIDE}, {XK_KP_Decimal, VK_DECIMAL},
+    };
+    for (const auto& k : kKeys)
+        if (k.sym == sym)
+            return k.vk;
+    return 0;
+}
+
+unsigned int fontCursorOf(int id)
+{
+    switch (id) {
+    case 32513: return XC_xterm;
+    case 32514: return XC_watch;
+    case 32515: return XC_crosshair;
+    case 32516: return XC_center_ptr;
+    case 32642: return XC_bottom_right_corner;
+    case 32643: return XC_bottom_left_corner;
+    case 32644: return XC_sb_h_double_arrow;
+    case 32645: return XC_sb_v_double_arrow;
+    case 32646: return XC_fleur;
+    case 32648: return XC_X_cursor;
+    case 32649: return XC_hand2;
+    case 32650: return XC_watch;
+    case 32651: return XC_question_arrow;
+    default: return XC_left_ptr;
+    }
+}
+
+class X11Display final : public DisplayBackend {
+public:
+    explicit X11Display(::Display* display) : display_(display), threadId_(GetCurrentThreadId())
+    {
+        int screen = DefaultScreen(display_);
+        Screen::setDisplaySize(DisplayWidth(display_, screen), DisplayHeight(display_, screen));
+        deleteWindow_ = XInternAtom(display_, "WM_DELETE_WINDOW", False);
+        motifHints_ = XInternAtom(display_, "_MOTIF_WM_HINTS", False);
+        netWmName_ = XInternAtom(display_, "_NET_WM_NAME", False);
+        utf8String_ = XInternAtom(display_, "UTF8_STRING", False);
+        XSetErrorHandler(ignoreError);
+    }
+
+    ~X11Display() override
+    {
+        for (auto& [cursor, x] : cursors_)
+            XFreeCursor(display_, x);
+        XCloseDisplay(display_);
+    }
+
+    DWORD threadId() const override { return threadId_; }
+
+    void created(Window& w) override
+    {
+        if (w.displayData)
+            return;
+        int screen = DefaultScreen(display_);
+        XSetWindowAttributes attributes{};
+        attributes.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask |
+                                ButtonReleaseMask | PointerMotionMask | StructureNotifyMask |
+                                FocusChangeMask;
+        attributes.background_pixmap = None;
+        attributes.override_redirect = (w.exStyle & WS_EX_TOOLWINDOW) && (w.style & WS_POPUP) &&
+                                       !(w.style & WS_CAPTION);
+        auto* data = new XWindowData;
+        data->width = std::max<LONG>(1, rectWidth(w.rect));
+        data->height = std::max<LONG>(1, rectHeight(w.rect));
+        data->xwindow = XCreateWindow(display_, RootWindow(display_, screen), w.rect.left,
+                                      w.rect.top, static_cast<unsigned>(data->width),
+                                      static_cast<unsigned>(data->height), 0, CopyFromParent,
+                                      InputOutput, CopyFromParent,
+                                      CWEventMask | CWBackPixmap | CWOverrideRedirect, &attributes);
+        XSetWMProtocols(display_, data->xwindow, &deleteWindow_, 1);
+        // The frame is ours: no decorations from the window manager.
+        long hints[5] = {2, 0, 0, 0, 0};
+        XChangeProperty(display_, data->xwindow, motifHints_, motifHints_, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(hints), 5);
+        XSizeHints size{};
+        size.flags = PPosition | PSize | USPosition;
+        size.x = w.rect.left;
+        size.y = w.rect.top;
+        XSetWMNormalHints(display_, data->xwindow, &size);
+        data->target = cairo_xlib_surface_create(display_, data->xwindow,
+                                                 DefaultVisual(display_, screen), data->width,
+                                                 data->height);
+        w.displayData = data;
+        windows_[data->xwindow] = w.handle;
+        title(w);
+    }
+
+    void destroyed(Window& w) override
+    {
+        auto* data = static_cast<XWindowData*>(w.displayData);
+        if (!data)
+            return;
+        windows_.erase(data->xwindow);
+        cairo_surface_destroy(data->target);
+        XDestroyWindow(display_, data->xwindow);
+        XFlush(display_);
+        delete data;
+        w.displayData = nullptr;
+    }
+
+    void moved(Window& w) override
+    {
+        auto* data = static_cast<XWindowData*>(w.displayData);
+        int width = std::max<LONG>(1, rectWidth(w.rect));
+        int height = std::max<LONG>(1, rectHeight(w.rect));
+        XMoveResizeWindow(display_, data->xwindow, w.rect.left, w.rect.top,
+                          static_cast<unsigned>(width), static_cast<unsigned>(height));
+        if (width != data->width || height != data->height) {
+            data->width = width;
+            data->height = height;
+            cairo_xlib_surface_set_size(data->target, width, height);
+        }
+        XFlush(display_);
+    }
+
+    void activated(Window& w) override
+    {
+        auto* data = static_cast<XWindowData*>(w.displayData);
+        XRaiseWindow(display_, data->xwindow);
+        if (data->mapped)
+            XSetInputFocus(display_, data->xwindow, RevertToParent, CurrentTime);
+        XFlush(display_);
+    }
+
+    void shown(Window& w, bool show) override
+    {
+        auto* data = static_cast<XWindowData*>(w.displayData);
+        data->mapped = show;
+        if (show) {
+            XMapRaised(display_, data->xwindow);
+            w.dirty.unite(RECT{0, 0, data->width, data->height});
+        } else {
+            XUnmapWindow(display_, data->xwindow);
+        }
+        XFlush(display_);
+    }
+
+    void title(Window& w) override
+    {
+        auto* data = static_cast<XWindowData*>(w.displayData);
+        std::string utf8 = cp1252ToUtf8(w.text);
+        XStoreName(display_, data->xwindow, w.text.c_str());
+        XChangeProperty(display_, data->xwindow, netWmName_, utf8String_, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(utf8.data()),
+                        static_cast<int>(utf8.size()));
+        XFlush(display_);
+    }
+
+    void present(Window& w, const RECT& area) override
+    {
+        auto* data = static_cast<XWindowData*>(w.displayData);
+        if (!data || !w.surface)
+            return;
+        cairo_surface_flush(w.surface);
+        cairo_t* cr = cairo_create(data->target);
+        cairo_rectangle(cr, area.left, area.top, rectWidth(area), rectHeight(area));
+        cairo_clip(cr);
+        cairo_set_source_surface(cr, w.surface, 0, 0);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(data->target);
+        XFlush(display_);
+    }
+
+    void cursor(HCURSOR cursor) override
+    {
+        unsigned int shape = fontCursorOf(platform::Input::standardCursorId(cursor));
+        auto it = cursors_.find(shape);
+        if (it == cursors_.end())
+            it = cursors_.emplace(shape, XCreateFontCursor(display_, shape)).first;
+        for (auto& [xwindow, hwnd] : windows_)
+            XDefineCursor(display_, xwindow, it->second);
+        XFlush(display_);
+    }
+
+    int eventFd() const override { return ConnectionNumber(display_); }
+
+    void pumpEvents() override
+    {
+        while (XPending(display_)) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            handle(event);
+        }
+    }
+
+private:
+    void handle(XEvent& e)
+    {
+        auto it = windows_.find(e.xany.window);
+        if (it == windows_.end())
+            return;
+        HWND hwnd = it->second;
+        auto w = findWindow(hwnd);
+        if (!w)
+            return;
+        switch (e.type) {
+        case Expose: {
+            // The surface keeps the window's picture: it is shown again without repainting.
+            RECT area{e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width,
+                      e.xexpose.y + e.xexpose.height};
+            present(*w, area);
+            break;
+        }
+        case ConfigureNotify: {
+            // A window manager moved or resized the window.
+            RECT r{e.xconfigure.x, e.xconfigure.y, e.xconfigure.x + e.xconfigure.width,
+                   e.xconfigure.y + e.xconfigure.height};
+            if (e.xconfigure.send_event || rectWidth(r) != rectWidth(w->rect) ||
+                rectHeight(r) != rectHeight(w->rect)) {
+                if (!(r == w->rect))
+                    SetWindowPos(hwnd, nullptr, r.left, r.top, rectWidth(r), rectHeight(r),
+                                 SWP_NOZORDER | SWP_NOACTIVATE);
+            }
+            break;
+        }
+        case ClientMessage:
+            if (static_cast<Atom>(e.xclient.data.l[0]) == deleteWindow_)
+                PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+            break;
+        case FocusIn:
+            if (inputState().active != hwnd && IsWindowEnabled(hwnd))
+                SetActiveWindow(hwnd);
+            break;
+        case ButtonPress:
+        case ButtonRelease: {
+            POINT pt{e.xbutton.x_root, e.xbutton.y_root};
+            bool down = e.type == ButtonPress;
+            switch (e.xbutton.button) {
+            case Button1: platform::Input::mouseButton(MouseButton::Left, down, pt); break;
+            case Button2: platform::Input::mouseButton(MouseButton::Middle, down, pt); break;
+            case Button3: platform::Input::mouseButton(MouseButton::Right, down, pt); break;
+            case Button4:
+                if (down)
+                    platform::Input::mouseWheel(WHEEL_DELTA, pt);
+                break;
+            case Button5:
+                if (down)
+                    platform::Input::mouseWheel(-WHEEL_DELTA, pt);
+                break;
+            default: break;
+            }
+            break;
+        }
+        case MotionNotify:
+            platform::Input::mouseMove({e.xmotion.x_root, e.xmotion.y_root});
+            break;
+        case KeyPress:
+        case KeyRelease: {
+            char text[8] = {};
+            KeySym sym = 0;
+            int n = XLookupString(&e.xkey, text, sizeof text, &sym, nullptr);
+            UINT vk = virtualKeyOf(sym);
+            if (!vk)
+                break;
+            // X gives Latin-1 text, which is CP1252 for the printable characters.
+            char character = (n == 1 && e.type == KeyPress) ? text[0] : 0;
+            platform::Input::key(vk, e.type == KeyPress, character);
+            break;
+        }
+        default: break;
+        }
+    }
+
+    ::Display* display_;
+    DWORD threadId_;
+    Atom deleteWindow_;
+    Atom motifHints_;
+    Atom netWmName_;
+    Atom utf8String_;
+    std::map<::Window, HWND> windows_;
+    std::map<unsigned int, Cursor> cursors_;
+};
+
+}  // namespace
+
+DisplayBackend* openX11Display()
+{
+    ::Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return nullptr;
+    return new X11Display(display);
+}
+
+}  // namespace platform::gui

@@ -1,0 +1,126 @@
+#include "tools/rc/Symbols.h"
+
+#include <map>
+#include <string>
+
+#include "platform/gui/Input.h"
+#include "platform/gui/MessageBoxWindow.h"
+#include "platform/gui/Window.h"
+
+namespace kez::rc {
+
+namespace {
+
+#define KEZ_SYMBOL(name) {#name, static_cast<long>(name)}
+
+const std::map<std::string, long, std::less<>>& symbols()
+{
+    static const std::map<std::string, long, std::less<>> table = {
+        // Window styles and extended styles (from the window system's own headers).
+        KEZ_SYMBOL(WS_OVERLAPPED), KEZ_SYMBOL(WS_TABSTOP), KEZ_SYMBOL(WS_MAXIMIZEBOX),
+        KEZ_SYMBOL(WS_GROUP), KEZ_SYMBOL(WS_MINIMIZEBOX), KEZ_SYMBOL(WS_THICKFRAME),
+        KEZ_SYMBOL(WS_SIZEBOX), KEZ_SYMBOL(WS_SYSMENU), KEZ_SYMBOL(WS_HSCROLL),
+        KEZ_SYMBOL(WS_VSCROLL), KEZ_SYMBOL(WS_DLGFRAME), KEZ_SYMBOL(WS_BORDER),
+        KEZ_SYMBOL(WS_CAPTION), KEZ_SYMBOL(WS_MAXIMIZE), KEZ_SYMBOL(WS_CLIPCHILDREN),
+        KEZ_SYMBOL(WS_CLIPSIBLINGS), KEZ_SYMBOL(WS_DISABLED), KEZ_SYMBOL(WS_VISIBLE),
+        KEZ_SYMBOL(WS_MINIMIZE), KEZ_SYMBOL(WS_ICONIC), KEZ_SYMBOL(WS_CHILD),
+        KEZ_SYMBOL(WS_CHILDWINDOW), KEZ_SYMBOL(WS_POPUP), KEZ_SYMBOL(WS_OVERLAPPEDWINDOW),
+        KEZ_SYMBOL(WS_POPUPWINDOW), KEZ_SYMBOL(WS_EX_DLGMODALFRAME),
+        KEZ_SYMBOL(WS_EX_NOPARENTNOTIFY), KEZ_SYMBOL(WS_EX_TOPMOST),
+        KEZ_SYMBOL(WS_EX_ACCEPTFILES), KEZ_SYMBOL(WS_EX_TRANSPARENT),
+        KEZ_SYMBOL(WS_EX_TOOLWINDOW), KEZ_SYMBOL(WS_EX_WINDOWEDGE), KEZ_SYMBOL(WS_EX_CLIENTEDGE),
+        KEZ_SYMBOL(WS_EX_CONTEXTHELP), KEZ_SYMBOL(WS_EX_RIGHT), KEZ_SYMBOL(WS_EX_LEFT),
+        KEZ_SYMBOL(WS_EX_CONTROLPARENT), KEZ_SYMBOL(WS_EX_STATICEDGE),
+        KEZ_SYMBOL(WS_EX_APPWINDOW), KEZ_SYMBOL(WS_EX_NOACTIVATE),
+        // Answers and virtual keys.
+        KEZ_SYMBOL(IDOK), KEZ_SYMBOL(IDCANCEL), KEZ_SYMBOL(IDABORT), KEZ_SYMBOL(IDRETRY),
+        KEZ_SYMBOL(IDIGNORE), KEZ_SYMBOL(IDYES), KEZ_SYMBOL(IDNO), KEZ_SYMBOL(IDHELP),
+        KEZ_SYMBOL(IDTRYAGAIN), KEZ_SYMBOL(IDCONTINUE),
+        KEZ_SYMBOL(VK_BACK), KEZ_SYMBOL(VK_TAB), KEZ_SYMBOL(VK_RETURN), KEZ_SYMBOL(VK_SHIFT),
+        KEZ_SYMBOL(VK_CONTROL), KEZ_SYMBOL(VK_MENU), KEZ_SYMBOL(VK_PAUSE), KEZ_SYMBOL(VK_ESCAPE),
+        KEZ_SYMBOL(VK_SPACE), KEZ_SYMBOL(VK_PRIOR), KEZ_SYMBOL(VK_NEXT), KEZ_SYMBOL(VK_END),
+        KEZ_SYMBOL(VK_HOME), KEZ_SYMBOL(VK_LEFT), KEZ_SYMBOL(VK_UP), KEZ_SYMBOL(VK_RIGHT),
+        KEZ_SYMBOL(VK_DOWN), KEZ_SYMBOL(VK_INSERT), KEZ_SYMBOL(VK_DELETE), KEZ_SYMBOL(VK_HELP),
+        KEZ_SYMBOL(VK_F1), KEZ_SYMBOL(VK_F2), KEZ_SYMBOL(VK_F3), KEZ_SYMBOL(VK_F4),
+        KEZ_SYMBOL(VK_F5), KEZ_SYMBOL(VK_F6), KEZ_SYMBOL(VK_F7), KEZ_SYMBOL(VK_F8),
+        KEZ_SYMBOL(VK_F9), KEZ_SYMBOL(VK_F10), KEZ_SYMBOL(VK_F11), KEZ_SYMBOL(VK_F12),
+        KEZ_SYMBOL(VK_ADD), KEZ_SYMBOL(VK_SUBTRACT), KEZ_SYMBOL(VK_MULTIPLY),
+        KEZ_SYMBOL(VK_DIVIDE), KEZ_SYMBOL(VK_NUMPAD0), KEZ_SYMBOL(VK_APPS),
+        {"IDC_STATIC", -1},
+        // Dialog styles.
+        {"DS_ABSALIGN", 0x01}, {"DS_SYSMODAL", 0x02}, {"DS_3DLOOK", 0x04}, {"DS_FIXEDSYS", 0x08},
+        {"DS_NOFAILCREATE", 0x10}, {"DS_LOCALEDIT", 0x20}, {"DS_SETFONT", 0x40},
+        {"DS_MODALFRAME", 0x80}, {"DS_NOIDLEMSG", 0x100}, {"DS_SETFOREGROUND", 0x200},
+        {"DS_CONTROL", 0x400}, {"DS_CENTER", 0x800}, {"DS_CENTERMOUSE", 0x1000},
+        {"DS_CONTEXTHELP", 0x2000}, {"DS_SHELLFONT", 0x48},
+        // Button styles.
+        {"BS_PUSHBUTTON", 0x0}, {"BS_DEFPUSHBUTTON", 0x1}, {"BS_CHECKBOX", 0x2},
+        {"BS_AUTOCHECKBOX", 0x3}, {"BS_RADIOBUTTON", 0x4}, {"BS_3STATE", 0x5},
+        {"BS_AUTO3STATE", 0x6}, {"BS_GROUPBOX", 0x7}, {"BS_USERBUTTON", 0x8},
+        {"BS_AUTORADIOBUTTON", 0x9}, {"BS_PUSHBOX", 0xA}, {"BS_OWNERDRAW", 0xB},
+        {"BS_LEFTTEXT", 0x20}, {"BS_RIGHTBUTTON", 0x20}, {"BS_TEXT", 0x0}, {"BS_ICON", 0x40},
+        {"BS_BITMAP", 0x80}, {"BS_LEFT", 0x100}, {"BS_RIGHT", 0x200}, {"BS_CENTER", 0x300},
+        {"BS_TOP", 0x400}, {"BS_BOTTOM", 0x800}, {"BS_VCENTER", 0xC00}, {"BS_PUSHLIKE", 0x1000},
+        {"BS_MULTILINE", 0x2000}, {"BS_NOTIFY", 0x4000}, {"BS_FLAT", 0x8000},
+        // Edit styles.
+        {"ES_LEFT", 0x0}, {"ES_CENTER", 0x1}, {"ES_RIGHT", 0x2}, {"ES_MULTILINE", 0x4},
+        {"ES_UPPERCASE", 0x8}, {"ES_LOWERCASE", 0x10}, {"ES_PASSWORD", 0x20},
+        {"ES_AUTOVSCROLL", 0x40}, {"ES_AUTOHSCROLL", 0x80}, {"ES_NOHIDESEL", 0x100},
+        {"ES_OEMCONVERT", 0x400}, {"ES_READONLY", 0x800}, {"ES_WANTRETURN", 0x1000},
+        {"ES_NUMBER", 0x2000},
+        // Static styles.
+        {"SS_LEFT", 0x0}, {"SS_CENTER", 0x1}, {"SS_RIGHT", 0x2}, {"SS_ICON", 0x3},
+        {"SS_BLACKRECT", 0x4}, {"SS_GRAYRECT", 0x5}, {"SS_WHITERECT", 0x6},
+        {"SS_BLACKFRAME", 0x7}, {"SS_GRAYFRAME", 0x8}, {"SS_WHITEFRAME", 0x9},
+        {"SS_USERITEM", 0xA}, {"SS_SIMPLE", 0xB}, {"SS_LEFTNOWORDWRAP", 0xC},
+        {"SS_OWNERDRAW", 0xD}, {"SS_BITMAP", 0xE}, {"SS_ENHMETAFILE", 0xF},
+        {"SS_ETCHEDHORZ", 0x10}, {"SS_ETCHEDVERT", 0x11}, {"SS_ETCHEDFRAME", 0x12},
+        {"SS_TYPEMASK", 0x1F}, {"SS_NOPREFIX", 0x80}, {"SS_NOTIFY", 0x100},
+        {"SS_CENTERIMAGE", 0x200}, {"SS_RIGHTJUST", 0x400}, {"SS_REALSIZEIMAGE", 0x800},
+        {"SS_SUNKEN", 0x1000}, {"SS_ENDELLIPSIS", 0x4000}, {"SS_PATHELLIPSIS", 0x8000},
+        {"SS_WORDELLIPSIS", 0xC000},
+        // List box, combo box and scroll bar styles.
+        {"LBS_NOTIFY", 0x1}, {"LBS_SORT", 0x2}, {"LBS_NOREDRAW", 0x4}, {"LBS_MULTIPLESEL", 0x8},
+        {"LBS_OWNERDRAWFIXED", 0x10}, {"LBS_OWNERDRAWVARIABLE", 0x20}, {"LBS_HASSTRINGS", 0x40},
+        {"LBS_USETABSTOPS", 0x80}, {"LBS_NOINTEGRALHEIGHT", 0x100}, {"LBS_MULTICOLUMN", 0x200},
+        {"LBS_WANTKEYBOARDINPUT", 0x400}, {"LBS_EXTENDEDSEL", 0x800},
+        {"LBS_DISABLENOSCROLL", 0x1000}, {"LBS_NODATA", 0x2000}, {"LBS_NOSEL", 0x4000},
+        {"LBS_STANDARD", 0xA00003},
+        {"CBS_SIMPLE", 0x1}, {"CBS_DROPDOWN", 0x2}, {"CBS_DROPDOWNLIST", 0x3},
+        {"CBS_OWNERDRAWFIXED", 0x10}, {"CBS_OWNERDRAWVARIABLE", 0x20},
+        {"CBS_AUTOHSCROLL", 0x40}, {"CBS_OEMCONVERT", 0x80}, {"CBS_SORT", 0x100},
+        {"CBS_HASSTRINGS", 0x200}, {"CBS_NOINTEGRALHEIGHT", 0x400},
+        {"CBS_DISABLENOSCROLL", 0x800}, {"CBS_UPPERCASE", 0x2000}, {"CBS_LOWERCASE", 0x4000},
+        {"SBS_HORZ", 0x0}, {"SBS_VERT", 0x1}, {"SBS_TOPALIGN", 0x2}, {"SBS_LEFTALIGN", 0x2},
+        {"SBS_BOTTOMALIGN", 0x4}, {"SBS_RIGHTALIGN", 0x4}, {"SBS_SIZEBOX", 0x8},
+        {"SBS_SIZEGRIP", 0x10},
+        // Version resources.
+        {"VS_FF_DEBUG", 0x1}, {"VS_FF_PRERELEASE", 0x2}, {"VS_FF_PATCHED", 0x4},
+        {"VS_FF_PRIVATEBUILD", 0x8}, {"VS_FF_INFOINFERRED", 0x10}, {"VS_FF_SPECIALBUILD", 0x20},
+        {"VS_FFI_FILEFLAGSMASK", 0x3F}, {"VOS_UNKNOWN", 0x0}, {"VOS_NT", 0x40000},
+        {"VOS__WINDOWS32", 0x4}, {"VOS_NT_WINDOWS32", 0x40004}, {"VOS_DOS_WINDOWS32", 0x10004},
+        {"VFT_UNKNOWN", 0x0}, {"VFT_APP", 0x1}, {"VFT_DLL", 0x2}, {"VFT_DRV", 0x3},
+        {"VFT_FONT", 0x4}, {"VFT_STATIC_LIB", 0x7}, {"VFT2_UNKNOWN", 0x0},
+        // Languages.
+        {"LANG_NEUTRAL", 0x00}, {"LANG_ENGLISH", 0x09}, {"LANG_GERMAN", 0x07},
+        {"LANG_FRENCH", 0x0C}, {"LANG_SPANISH", 0x0A}, {"SUBLANG_NEUTRAL", 0x00},
+        {"SUBLANG_DEFAULT", 0x01}, {"SUBLANG_SYS_DEFAULT", 0x02}, {"SUBLANG_ENGLISH_US", 0x01},
+        {"SUBLANG_ENGLISH_UK", 0x02},
+    };
+    return table;
+}
+
+#undef KEZ_SYMBOL
+
+}  // namespace
+
+std::optional<long> builtinSymbol(std::string_view name)
+{
+    const auto& table = symbols();
+    auto it = table.find(name);
+    if (it == table.end())
+        return std::nullopt;
+    return it->second;
+}
+
+}  // namespace kez::rc
