@@ -15,6 +15,12 @@ void specLine(std::string& out, const std::string& text)
     out += '\n';
 }
 
+// A character line; the character 0 is an empty line.
+void specCharacter(std::string& out, std::int32_t c)
+{
+    specLine(out, c ? std::string(1, static_cast<char>(c)) : std::string());
+}
+
 void specNumber(std::string& out, std::int32_t value, bool hex = false)
 {
     char text[16];
@@ -41,7 +47,7 @@ void specRecord(std::string& out, int version, const AdbSpecRecord& record)
 {
     specNumber(out, record.fields[0]);
     specNumber(out, record.fields[1]);
-    specLine(out, std::string(1, static_cast<char>(record.fields[2])));
+    specCharacter(out, record.fields[2]);
     for (int i = 3; i < 6; ++i)
         specNumber(out, record.fields[i]);
     specLines(out, record.lines);
@@ -52,7 +58,7 @@ void specRecord(std::string& out, int version, const AdbSpecRecord& record)
 void specCell(std::string& out, int version, const AdbSpecCell& cell)
 {
     specNumber(out, cell.field1);
-    specLine(out, std::string(1, cell.character));
+    specCharacter(out, cell.character);
     specNumber(out, cell.field2);
     specLine(out, cell.value);
     specNumber(out, cell.field3);
@@ -282,7 +288,7 @@ std::string specificationText(const AdbSpecification& spec)
     if (spec.version > 0)
         specLine(out, "VERSION " + std::to_string(spec.version));
     specNumber(out, spec.headers[0]);
-    specLine(out, std::string(1, static_cast<char>(spec.headers[1])));
+    specCharacter(out, spec.headers[1]);
     specNumber(out, spec.headers[2]);
     specNumber(out, spec.headers[3], true);
     specNumber(out, spec.headers[4]);
