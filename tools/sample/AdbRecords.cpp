@@ -7,6 +7,7 @@ namespace kez::sample {
 namespace {
 
 constexpr std::int32_t kArticleTimestamp = 1767225600;  // 01/01/2026
+constexpr char kIntroducer = static_cast<char>(0x9B);
 
 // A line of a specification text.
 void specLine(std::string& out, const std::string& text)
@@ -133,16 +134,54 @@ BlockRef addMfgName(AdbWriter& writer, const std::string& name)
 
 BlockRef addArticle(AdbWriter& writer, const std::string& text, bool html, std::int8_t imageCount)
 {
+    BlockData data;
+    data.raw(text);
+    return addArticle(writer, data, html, imageCount);
+}
+
+BlockRef addArticle(AdbWriter& writer, const BlockData& text, bool html, std::int8_t imageCount)
+{
     std::int32_t id = writer.nextId();
     BlockData textBlock;
     textBlock.i32(id).u8(0).i32(kArticleTimestamp);
     if (writer.versionAbove("1.6"))
         textBlock.u8(static_cast<std::uint8_t>(imageCount));
-    textBlock.text(text);
+    textBlock.append(text).u8(0);
     BlockRef textRef = writer.add(html ? adb::HtmlArticle : adb::ArticleText, std::move(textBlock));
     BlockData record;
     record.i32(id).ref(textRef);
     return writer.add(adb::Article, std::move(record));
+}
+
+ArticleText& ArticleText::text(const std::string& text)
+{
+    data_.raw(text);
+    return *this;
+}
+
+ArticleText& ArticleText::sequence(BlockRef block, char final)
+{
+    data_.raw(std::string(1, kIntroducer)).decimal(block).raw(std::string(1, final));
+    return *this;
+}
+
+ArticleText& ArticleText::htmlFigure(BlockRef image)
+{
+    data_.raw("<a href=\"br:").decimal(image);
+    data_.raw(".image.offset\"><img src=\"br:image_pushbutton\"></a>");
+    return *this;
+}
+
+ArticleText& ArticleText::htmlHyperlink(BlockRef links)
+{
+    data_.raw("<a href=\"br:").decimal(links).raw(".hyper.offset\"></a>");
+    return *this;
+}
+
+ArticleText& ArticleText::htmlMetalink(BlockRef links, const std::string& text)
+{
+    data_.raw("<a href=\"br:").decimal(links).raw(".meta.offset\">" + text + "</a>");
+    return *this;
 }
 
 BlockRef addTableData(AdbWriter& writer, const std::string& title, const std::string& data)

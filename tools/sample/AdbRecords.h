@@ -42,6 +42,29 @@ BlockRef addMfgName(AdbWriter& writer, const std::string& name);
 // the image count (above "1.6"), the text.
 BlockRef addArticle(AdbWriter& writer, const std::string& text, bool html = false,
                     std::int8_t imageCount = 0);
+BlockRef addArticle(AdbWriter& writer, const BlockData& text, bool html = false,
+                    std::int8_t imageCount = 0);
+
+// Article text whose figures and links name blocks by their offsets, filled in at layout.
+class ArticleText {
+public:
+    ArticleText& text(const std::string& text);
+    // Markup: the introducer, the block's offset and the final character: '@' a figure (an image
+    // record), '>' a hyperlink and '<' a metalink (a link list of node paths).
+    ArticleText& sequence(BlockRef block, char final);
+    ArticleText& figure(BlockRef image) { return sequence(image, '@'); }
+    ArticleText& hyperlink(BlockRef links) { return sequence(links, '>'); }
+    ArticleText& metalink(BlockRef links) { return sequence(links, '<'); }
+    // HTML: the image-button placeholder of a figure, a hyperlink without text, a metalink.
+    ArticleText& htmlFigure(BlockRef image);
+    ArticleText& htmlHyperlink(BlockRef links);
+    ArticleText& htmlMetalink(BlockRef links, const std::string& text);
+
+    const BlockData& data() const { return data_; }
+
+private:
+    BlockData data_;
+};
 
 // A table block (type 15: title, then the table data) and a table record (type 7) naming it.
 // Read through a table record, the block also starts with an id (addTableDataWithId).

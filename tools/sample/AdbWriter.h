@@ -66,14 +66,27 @@ public:
     // The offset of a block, once laid out.
     BlockData& ref(BlockRef block);
     BlockData& raw(const std::string& bytes);
+    // The offset of a block as a decimal text of `width` digits with leading zeros (as article
+    // texts name figures and links), once laid out.
+    BlockData& decimal(BlockRef block, size_t width = kDecimalWidth);
+    // Another block's data, references included.
+    BlockData& append(const BlockData& other);
 
     size_t size() const { return bytes_.size(); }
     const std::string& bytes() const { return bytes_; }
-    const std::vector<std::pair<size_t, BlockRef>>& refs() const { return refs_; }
+    // Position in bytes_, block named, and the width of a decimal reference (0: a 32-bit one).
+    struct Reference {
+        size_t position;
+        BlockRef block;
+        size_t decimalWidth;
+    };
+    const std::vector<Reference>& refs() const { return refs_; }
+
+    static constexpr size_t kDecimalWidth = 8;
 
 private:
     std::string bytes_;
-    std::vector<std::pair<size_t, BlockRef>> refs_;  // position in bytes_, block named
+    std::vector<Reference> refs_;
 };
 
 // A root entry of the index header.

@@ -69,6 +69,7 @@ void writeSampleInstallation(const std::string& root)
     addEstimateSettings(installation);
     writeSampleArticles(installation);
     writeSampleDataBase(installation);
+    writeSampleArchive(installation);
     installation.writeConfiguration();
 }
 
