@@ -557,7 +557,7 @@ std::string brakeTableData()
     t.cell(2, 6, 0x0000, "4.5");
     t.cell(3, 6, 0x0000, std::string("1.0 at 20\xF8") + "C", {2, 3});
     t.note(1, {"Measured without the backing plate."});
-    t.note(2, {"Replace the linings of both wheels ", "of an axle together."});
+    t.note(2, {"Replace the linings of both wheels", "of an axle together."});
     t.note(3, {});
     return t.tableData(3, 2);
 }
