@@ -58,7 +58,11 @@ Decompression::Decompression(std::shared_ptr<const ImagePiece> piece) : piece_(s
         bytesPerRow_ = piece_->width / 8;
         if (piece_->compression == 18)
             rows_ *= 2;
-        buffer_.assign(static_cast<size_t>(rows_) * static_cast<size_t>(bytesPerRow_), 0);
+        size_t size = static_cast<size_t>(rows_) * static_cast<size_t>(bytesPerRow_);
+        // Uncompressed rows are copied from the data, which must hold them all.
+        if (isUncompressed(piece_->compression) && size > piece_->data.size())
+            throw DecompException(kParsingError, "image piece data");
+        buffer_.assign(size, 0);
     }
     workRow_.assign(static_cast<size_t>(bytesPerRow_), 0);
 }
@@ -76,13 +80,6 @@ std::uint8_t* Decompression::rowPointer(int i)
 int Decompression::resolution() const
 {
     return piece_->resolution > 0 ? piece_->resolution : ImagePiece::kDefaultResolution;
-}
-
-NoDecompression::NoDecompression(std::shared_ptr<const ImagePiece> piece)
-    : Decompression(std::move(piece))
-{
-    if (buffer_.size() > piece_->data.size())
-        throw DecompException(kParsingError, "image piece data");
 }
 
 int NoDecompression::decode(int)

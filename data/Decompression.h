@@ -27,7 +27,8 @@ public:
     static void setArithmeticDecoder(Maker maker);
 
     // Prepares the output buffer for the piece: native types get the coded bytes and 10000 bytes
-    // more, all rows ready; the others rows x (width / 8) zero bytes.
+    // more, all rows ready; the others rows x (width / 8) zero bytes. DecompException 2007 for
+    // a negative size, and for uncompressed data shorter than its rows.
     explicit Decompression(std::shared_ptr<const ImagePiece> piece);
     virtual ~Decompression();
     Decompression(const Decompression&) = delete;
@@ -62,7 +63,10 @@ protected:
 // Uncompressed pieces. DecompException 2007 when the data holds fewer bytes than the rows.
 class NoDecompression final : public Decompression {
 public:
-    explicit NoDecompression(std::shared_ptr<const ImagePiece> piece);
+    explicit NoDecompression(std::shared_ptr<const ImagePiece> piece)
+        : Decompression(std::move(piece))
+    {
+    }
     int decode(int rowsWanted) override;
 };
 
