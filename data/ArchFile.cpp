@@ -1,5 +1,6 @@
 #include "data/ArchFile.h"
 
+#include <charconv>
 #include <cstring>
 #include <mutex>
 
@@ -181,20 +182,11 @@ bool ArchFile::parseKey(const std::string& text, Key& key)
 {
     if (text.size() != 2 * kKeyLength)
         return false;
-    auto digit = [](char c) {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
     for (size_t i = 0; i < kKeyLength; ++i) {
-        int high = digit(text[2 * i]), low = digit(text[2 * i + 1]);
-        if (high < 0 || low < 0)
+        const char* digits = text.data() + 2 * i;
+        auto [end, error] = std::from_chars(digits, digits + 2, key[i], 16);
+        if (error != std::errc() || end != digits + 2)
             return false;
-        key[i] = static_cast<std::uint8_t>(high * 16 + low);
     }
     return true;
 }

@@ -9,6 +9,7 @@
 #include "shell/settings/ProfileFunctions.h"
 #include "tests/data/AdbFixture.h"
 #include "tools/sample/ArchiveWriter.h"
+#include "tools/sample/SampleDataBase.h"
 #include "tools/sample/SampleVehicles.h"
 
 namespace {
@@ -18,7 +19,7 @@ using namespace kez::sample;
 using kez::test::AdbFiles;
 using kez::test::dbError;
 
-const ArchiveWriter::Key kKey = {0x9C, 0xC1, 0xE7, 0xA3, 0xDB, 0x82, 0xD6, 0xF0, 0xC3, 0xA8};
+const ArchiveWriter::Key& kKey = kSampleArchiveKey;
 
 TEST(PartNodeTest, RecordLayoutsByVersion)
 {

@@ -160,13 +160,17 @@ const MakeParts kMakeParts[] = {
     {"Toyota", "11115-74030", "04465-33050", "43512-33030", "27060-74430", "90919-01164"},
 };
 
-const MakeParts& partsOf(const SampleModelRun& run)
+// The row of a table by make for the run's make.
+template <class Row, size_t N>
+const Row& rowOfMake(const Row (&rows)[N], const SampleModelRun& run)
 {
-    for (const auto& parts : kMakeParts)
-        if (std::string(parts.make) == run.make)
-            return parts;
-    throw std::out_of_range(std::string("no parts for ") + run.make);
+    for (const auto& row : rows)
+        if (std::string(row.make) == run.make)
+            return row;
+    throw std::out_of_range(std::string("no sample row for ") + run.make);
 }
+
+const MakeParts& partsOf(const SampleModelRun& run) { return rowOfMake(kMakeParts, run); }
 
 // Prices by part; the archive carries newer ones for some of them.
 constexpr const char* kHeadGasketPrice = "38.60";
@@ -210,13 +214,7 @@ const SampleBulletin kBulletins[] = {
      "Clean the idle air control passages and the throttle body."},
 };
 
-const SampleBulletin& bulletinOf(const SampleModelRun& run)
-{
-    for (const auto& bulletin : kBulletins)
-        if (std::string(bulletin.make) == run.make)
-            return bulletin;
-    throw std::out_of_range(std::string("no bulletin for ") + run.make);
-}
+const SampleBulletin& bulletinOf(const SampleModelRun& run) { return rowOfMake(kBulletins, run); }
 
 bool hasEngineComputer(const SampleModelRun& run) { return run.firstYear >= 1982; }
 bool hasProms(const SampleModelRun& run)
