@@ -1,6 +1,8 @@
 #pragma once
 // The attributes an estimate line takes, read from a data-base node handle.
 
+#include <memory>
+
 #include "data/DbNode.h"
 #include "estimates/DbNodeAttributes.h"
 
@@ -21,6 +23,14 @@ public:
     char skillLevel() const override { return static_cast<char>(node_.skillLevel()); }
     std::string regularTime() const override { return node_.regularTime(); }
     std::string warrantyTime() const override { return node_.warrantyTime(); }
+
+    // Null at a root.
+    std::unique_ptr<DbNodeAttributes> parent() const
+    {
+        DbNode up = node_.parent();
+        return up.empty() ? nullptr : std::make_unique<NodeAttributes>(std::move(up));
+    }
+    int childCountOfType(int type) const { return node_.nChildrenOfType(type); }
 
 private:
     DbNode node_;

@@ -360,6 +360,14 @@ TEST_F(EstimateNodeTest, LinesFromTheDataBase)
 
     EstimateNode aftermarketLine(NodeAttributes(laborNode.sibling(0)), 'A');
     EXPECT_EQ(aftermarketLine.description(), "Brake pad set");
+
+    auto component = NodeAttributes(partNode).parent();
+    ASSERT_NE(component, nullptr);
+    EXPECT_EQ(component->name(), "Front Brakes");
+    NodeAttributes root(partNode.parent());
+    EXPECT_EQ(root.childCountOfType(DbNodeAttributes::LaborNode), 1);
+    EXPECT_EQ(root.childCountOfType(DbNodeAttributes::AftermarketPartNode), 1);
+    EXPECT_EQ(root.parent(), nullptr);
 }
 
 TEST(EstimateTimeTest, StampTexts)
