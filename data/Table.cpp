@@ -16,6 +16,7 @@ constexpr size_t kHeadingRowAt = 4;
 constexpr size_t kHeadingColumnAt = 8;
 constexpr size_t kNoteLines = 14;
 constexpr size_t kNoteUnusedBytes = 2;
+constexpr size_t kCellHeaderSize = 12;  // three words and six note references
 constexpr int kColumnPadding = 4;
 
 std::int64_t cellKey(std::int32_t row, std::int32_t column)
@@ -74,6 +75,24 @@ public:
         at_ = end + 1;
         return value;
     }
+    // The cell records from the position up to a marker (fewer when the data ends early); the
+    // position stays.
+    size_t countRecords() const
+    {
+        size_t count = 0;
+        for (size_t at = at_; at + 2 <= length_ && !(data_[at] == kMarker[0] &&
+                                                     data_[at + 1] == kMarker[1]);
+             ++count) {
+            at += kCellHeaderSize;
+            if (at >= length_)
+                break;
+            const void* zero = std::memchr(data_ + at, 0, length_ - at);
+            if (!zero)
+                break;
+            at = static_cast<size_t>(static_cast<const std::uint8_t*>(zero) - data_) + 1;
+        }
+        return count;
+    }
     // Stands after the first marker from the offset on, and after any markers that follow it.
     void passMarkersFrom(size_t from)
     {
@@ -104,6 +123,7 @@ TableData::TableData(const std::uint8_t* data, size_t length)
     headerColumnCount_ = std::max(in.wordAt(kHeadingColumnAt) - 1, 0);
     in.passMarkersFrom(kHeadingColumnAt);
 
+    cells_.reserve(in.countRecords());
     while (!in.atMarker()) {
         TableCell cell;
         cell.column_ = in.word() - 1;
