@@ -54,11 +54,16 @@ void ChildList::readGroups(std::int32_t groupsOffset)
 
 bool ChildList::hasBrowseChildren() const { return count_ != 0 && (maskLow_ & kBrowseTypes); }
 
+bool ChildList::maskHasType(std::uint32_t low, std::uint32_t high, int type)
+{
+    if (type < 0 || type >= 64)
+        return false;
+    return type < 32 ? (low >> type) & 1 : (high >> (type - 32)) & 1;
+}
+
 bool ChildList::hasChildOfType(int type) const
 {
-    if (count_ == 0 || type < 0 || type >= 64)
-        return false;
-    return type < 32 ? (maskLow_ >> type) & 1 : (maskHigh_ >> (type - 32)) & 1;
+    return count_ != 0 && maskHasType(maskLow_, maskHigh_, type);
 }
 
 std::int32_t ChildList::childAt(std::int32_t index)

@@ -28,6 +28,8 @@ public:
     bool hasChildren() const { return count_ != 0; }
     bool hasBrowseChildren() const;
     bool hasChildOfType(int type) const;
+    // Bit `type` of the 64-bit mask made of the two words; false outside 0 to 63.
+    static bool maskHasType(std::uint32_t low, std::uint32_t high, int type);
     std::int32_t count() const { return count_; }
     std::int32_t position() const { return position_; }
     std::uint32_t maskLow() const { return maskLow_; }

@@ -3,6 +3,7 @@
 #include "data/BlockType.h"
 #include "data/ChildList.h"
 #include "data/KezDb.h"
+#include "data/KezException.h"
 
 namespace kez {
 
@@ -69,5 +70,112 @@ std::string ComponentNode::qualifiedName()
 }
 
 bool ComponentNode::hasMfgName() { return displayName(true) != name_; }
+
+TSBNode::TSBNode(KezDb& db, ByteReader& record, std::int32_t offset)
+    : RealNode(db, BulletinBlock, record, offset)
+{
+    record.readString(name_).readInt(childListOffset_);
+    if (db.compareVersion("1.7") > 0)
+        record.readUInt(maskLow_);
+    if (db.compareVersion("1.9") > 0)
+        record.readUInt(maskHigh_);
+    record.readString(number_).readString(date_).readString(synopsis_);
+    if (db.compareVersion("1.7") > 0) {
+        std::uint8_t interest = 0;
+        record.readByte(interest);
+        customerInterest_ = static_cast<std::int8_t>(interest);
+    }
+}
+
+bool TSBNode::hasChildren()
+{
+    return maskLow_ != 0 || maskHigh_ != 0 || RealNode::hasChildren();
+}
+
+bool TSBNode::hasChildOfType(int type)
+{
+    if (maskLow_ == 0 && maskHigh_ == 0)
+        return RealNode::hasChildOfType(type);
+    return ChildList::maskHasType(maskLow_, maskHigh_, type);
+}
+
+namespace {
+
+constexpr int kBadData = 2005;
+// Each bulletin of a PROM record is two texts of at least their terminator.
+constexpr size_t kSmallestBulletin = 2;
+
+}  // namespace
+
+PROMNode::PROMNode(KezDb& db, ByteReader& record, std::int32_t offset)
+    : RealNode(db, PromBlock, record, offset)
+{
+    record.readString(scanId_).readString(extId_).readString(bcc_).readString(number_);
+    record.readString(note_).readString(superPartNum_).readString(superScanId_);
+    std::int16_t count = 0;
+    record.readShort(count);
+    if (count < 0 || static_cast<size_t>(count) * kSmallestBulletin > record.remaining())
+        throw KezDbException(kBadData);
+    bulletins_.resize(static_cast<size_t>(count));
+    for (auto& bulletin : bulletins_)
+        record.readString(bulletin.make).readString(bulletin.number);
+}
+
+const PROMBulletin& PROMNode::bulletin(std::int16_t index) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= bulletins_.size())
+        throw KezDbException(kBadData);
+    return bulletins_[static_cast<size_t>(index)];
+}
+
+ServiceIntervalNode::ServiceIntervalNode(KezDb& db, ByteReader& record, std::int32_t offset)
+    : RealNode(db, ServiceIntervalBlock, record, offset)
+{
+    record.readInt(mileage_).readInt(itId_).readInt(compId_).readString(compName_);
+    record.readByte(severe_).readByte(warranty_);
+    record.readString(qualifier_).readString(lubeNote_).readString(notes_);
+}
+
+namespace {
+
+// Information types by their IT id, as the features list them.
+enum FeatureIt : std::int32_t {
+    PREC = 1, APPS = 2, DESC = 3, ADJ = 5, TEST = 6, DIAG = 7, LOC = 8, SPEC = 9, SERV = 10,
+    PARTS = 12, TSB = 13, FIELD = 39, TOOL = 42, EXPLODED_DIAGRAMS = 83, SUPNEWS = 332,
+    SUPPROM = 333, SRVINTR = 334, FNDMNTL = 337, EMERGENCY = 341, RETROFITTING = 342, DTC = 344,
+};
+
+constexpr std::int32_t kRepairTypes[] = {DTC, TSB, SPEC, LOC, DIAG, PREC, APPS, DESC,
+                                         TEST, ADJ, SERV, TOOL, FIELD, EMERGENCY,
+                                         RETROFITTING, FNDMNTL, SUPNEWS, SUPPROM, SRVINTR};
+constexpr std::int32_t kEstimateTypes[] = {PARTS, EXPLODED_DIAGRAMS};
+constexpr std::int32_t kMaintenanceTypes[] = {TSB, PREC, APPS, DESC, TEST, LOC, DIAG,
+                                              SPEC, ADJ, SERV, PARTS, TOOL, FIELD, DTC,
+                                              EMERGENCY, RETROFITTING, SUPNEWS, SUPPROM,
+                                              SRVINTR};
+
+// IT ids that stand for parts.
+constexpr std::int32_t kPartsAliases[] = {'Z', '&'};
+
+}  // namespace
+
+bool isFeatureInformationType(int featureType, std::int32_t itId)
+{
+    for (std::int32_t alias : kPartsAliases)
+        if (itId == alias)
+            itId = PARTS;
+    auto inList = [itId](const auto& list) {
+        for (std::int32_t id : list)
+            if (id == itId)
+                return true;
+        return false;
+    };
+    switch (featureType) {
+    case 2: return inList(kRepairTypes);
+    case 4: return inList(kEstimateTypes);
+    case 5: return inList(kMaintenanceTypes);
+    default: return false;
+    }
+}
 
 }  // namespace kez

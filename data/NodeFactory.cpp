@@ -1,9 +1,14 @@
 #include "data/NodeFactory.h"
 
+#include "data/ArticleNodes.h"
 #include "data/BlockType.h"
+#include "data/ImageNode.h"
 #include "data/KezException.h"
 #include "data/NavigationNodes.h"
+#include "data/PartNodes.h"
 #include "data/RealNode.h"
+#include "data/SpecificationNode.h"
+#include "data/TableNode.h"
 
 namespace kez {
 
@@ -17,18 +22,16 @@ std::shared_ptr<RealNode> fromRecord(KezDb& db, ByteReader& record, std::int32_t
     return std::make_shared<Node>(db, record, offset);
 }
 
-// Node types whose class reads nothing beyond the id yet.
-template <int Type>
-std::shared_ptr<RealNode> plainNode(KezDb& db, ByteReader& record, std::int32_t offset)
+// A block reached directly (an image or a table block) is a node of its record's type, id 0.
+template <class Node>
+std::shared_ptr<RealNode> fromBlock(KezDb& db, ByteReader& block, std::int32_t offset)
 {
-    return std::make_shared<RealNode>(db, Type, record, offset);
+    return std::make_shared<Node>(db, block, 1, offset);
 }
 
-// A block reached directly (an image or a table block) is a node of its record's type, id 0.
-template <int TypeCode>
-std::shared_ptr<RealNode> blockNode(KezDb& db, ByteReader&, std::int32_t offset)
+std::shared_ptr<RealNode> article(KezDb& db, ByteReader& record, std::int32_t offset)
 {
-    return std::make_shared<RealNode>(db, TypeCode, offset);
+    return ArticleNodeFactory::instance().make(db, record, offset);
 }
 
 struct MakerEntry {
@@ -40,18 +43,18 @@ const MakerEntry kMakers[] = {
     {ComponentBlock, fromRecord<ComponentNode>},
     {TableOfContentsBlock, fromRecord<TOCNode>},
     {InformationTypeBlock, fromRecord<ITNode>},
-    {BulletinBlock, plainNode<BulletinBlock>},
-    {ArticleBlock, plainNode<ArticleBlock>},
-    {ImageRecordBlock, plainNode<ImageRecordBlock>},
-    {PromBlock, plainNode<PromBlock>},
-    {TableRecordBlock, plainNode<TableRecordBlock>},
-    {PartBlock, plainNode<PartBlock>},
-    {LaborBlock, plainNode<LaborBlock>},
-    {ImageBlock, blockNode<ImageRecordBlock>},
-    {TableDataBlock, blockNode<TableRecordBlock>},
-    {AmPartBlock, plainNode<AmPartBlock>},
-    {SpecificationsBlock, plainNode<SpecificationsBlock>},
-    {ServiceIntervalBlock, plainNode<ServiceIntervalBlock>},
+    {BulletinBlock, fromRecord<TSBNode>},
+    {ArticleBlock, article},
+    {ImageRecordBlock, fromRecord<ImageNode>},
+    {PromBlock, fromRecord<PROMNode>},
+    {TableRecordBlock, fromRecord<TableNode>},
+    {PartBlock, fromRecord<PartNode>},
+    {LaborBlock, fromRecord<LaborNode>},
+    {ImageBlock, fromBlock<ImageNode>},
+    {TableDataBlock, fromBlock<TableNode>},
+    {AmPartBlock, fromRecord<AMPartNode>},
+    {SpecificationsBlock, fromRecord<SpecificationNode>},
+    {ServiceIntervalBlock, fromRecord<ServiceIntervalNode>},
 };
 
 }  // namespace

@@ -42,6 +42,12 @@ void RealNode::missingAttribute(const char* attribute)
     throw KezDbException(kMissingAttribute, attribute, typeDescription());
 }
 
+std::string RealNode::parentQualifiedName()
+{
+    auto up = parent();
+    return up ? up->qualifiedName() : std::string();
+}
+
 bool RealNode::openChildList()
 {
     if (childListOffset_ == 0)
@@ -147,8 +153,7 @@ Table RealNode::tableAt(std::int32_t offset)
             ByteReader reader(std::move(block->data));
             std::string title;
             reader.readString(title);
-            return Table(std::vector<std::uint8_t>(reader.data() + reader.position(),
-                                                   reader.data() + reader.length()));
+            return Table(reader.data() + reader.position(), reader.remaining());
         }
         if (!block || block->type != TableRecordBlock)
             throw KezDbException(kWrongType, TableRecordBlock, block ? block->type : -1, offset);

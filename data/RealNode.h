@@ -134,6 +134,9 @@ public:
 
 protected:
     [[noreturn]] void missingAttribute(const char* attribute);
+    // The display name of nodes that have none of their own: their parent's qualified name,
+    // empty without a parent.
+    std::string parentQualifiedName();
 
     std::int32_t id_ = 0;
     std::string name_;

@@ -1,7 +1,9 @@
 // Opens arbitrary bytes as a data base and reads it as the pages do: the header and its tables,
 // then a bounded walk of the nodes below every root, for a vehicle the input chooses, asking
-// each node its attributes, children and headings. The roots' extra values serve as further
-// offsets for tables and link lists.
+// each node its attributes, children and headings, and reading its content: article text,
+// table cells and notes, specification entries, image hot spots and pieces through their
+// decoders, PROM bulletins. The roots' extra values serve as further offsets for tables and link
+// lists, and as nodes read directly.
 
 #include <unistd.h>
 
@@ -14,9 +16,11 @@
 #include <vector>
 
 #include "data/DbNode.h"
+#include "data/Decompression.h"
 #include "data/KezDbFile.h"
 #include "data/KezException.h"
 #include "data/NodePath.h"
+#include "data/SpecificationData.h"
 
 namespace {
 
@@ -34,10 +38,50 @@ void ask(const std::function<void()>& step)
     }
 }
 
+void readContent(RealNode& node)
+{
+    ask([&] { (void)node.text(); });
+    ask([&] { (void)node.imageCount(); });
+    ask([&] {
+        Table table = node.table();
+        for (std::int32_t column = 0; column < table.columnCount(); ++column)
+            (void)table.columnWidth(column);
+        for (const auto& cell : table.cells())
+            if (table.noteCount() > 0)
+                (void)cell.noteText(0);
+        for (int i = 0; i < table.noteCount(); ++i)
+            (void)table.noteText(i);
+    });
+    ask([&] {
+        auto data = node.getSpecTable();
+        (void)data->findEntry(1, 1);
+        for (const auto& entry : data->cells())
+            (void)countTextLines(entry.text);
+    });
+    ask([&] {
+        for (std::int16_t i = 0; i < node.nHyperlinks(); ++i)
+            (void)node.hyperlink(i).target;
+    });
+    ask([&] {
+        for (std::int16_t i = 0; i < node.splitPieces(); ++i)
+            ask([&] { Decompression::make(node.piece(i))->decode(0); });
+    });
+    ask([&] {
+        for (std::int16_t i = 0; i < node.nTSB(); ++i)
+            (void)node.PROMtsbNumber(i);
+    });
+    ask([&] { (void)node.price(); });
+    ask([&] { (void)node.regularTime(); });
+    ask([&] { (void)node.loPrice(); });
+    ask([&] { (void)node.getNotes(); });
+    ask([&] { (void)node.hasChildOfType(40); });
+}
+
 void walk(const DbNode& node, int depth, int& budget, const std::vector<std::int32_t>& offsets)
 {
     if (--budget < 0)
         return;
+    readContent(*node.getReal());
     ask([&] {
         (void)node.typeName();
         (void)node.heading();
@@ -102,6 +146,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         int budget = kMaxNodes;
         for (size_t i = 0; i < db.roots().size() && i < kMaxRoots; ++i)
             ask([&] { walk(db.rootNode(db.roots()[i].id), 1, budget, offsets); });
+        for (std::int32_t offset : offsets)
+            ask([&] {
+                if (auto node = db.nodeAt(offset))
+                    readContent(*node);
+            });
     } catch (const KezException&) {
     }
     std::remove(path.c_str());

@@ -5,6 +5,7 @@
 #include "data/KezException.h"
 #include "data/RealNode.h"
 #include "tests/data/AdbFixture.h"
+#include "tools/sample/SampleArticles.h"
 
 namespace {
 
@@ -116,7 +117,9 @@ TEST(RealNodeTest, TableAtFollowsTableRecords)
 {
     AdbFiles files;
     AdbWriter w("2.3");
-    BlockRef table = addTableData(w, "Torque", std::string("\x01\xD0\0\0", 4));
+    TableRecordWriter cells;
+    cells.cell(1, 1, 0, "Wheel nuts");
+    BlockRef table = addTableData(w, "Torque", cells.tableData(0, 0));
     BlockRef record = addTableRecord(w, table);
     BlockRef selfRef = w.reserve(adb::TableRecord);
     w.set(selfRef, BlockData().i32(1).ref(selfRef));
@@ -131,7 +134,8 @@ TEST(RealNodeTest, TableAtFollowsTableRecords)
     for (BlockRef at : {table, record}) {
         Table t = node->tableAt(w.offsetOf(at));
         ASSERT_FALSE(t.empty());
-        EXPECT_EQ(t.data(), (std::vector<std::uint8_t>{0x01, 0xD0, 0, 0}));
+        ASSERT_NE(t.cell(0, 0), nullptr);
+        EXPECT_EQ(t.cell(0, 0)->text(), "Wheel nuts");
     }
     auto e = dbError([&] { node->tableAt(w.offsetOf(root)); });
     EXPECT_EQ(e.code(), 2010);

@@ -6,7 +6,9 @@
 #include "estimates/DbNodeAttributes.h"
 #include "estimates/EstimateNode.h"
 #include "estimates/EstimateTime.h"
+#include "estimates/NodeAttributes.h"
 #include "estimates/RecordStream.h"
+#include "tests/data/AdbFixture.h"
 #include "tests/estimates/EstimateFixture.h"
 #include "tests/estimates/EstimateLineSamples.h"
 
@@ -330,6 +332,44 @@ TEST_F(EstimateNodeTest, LinesFromDataBaseNodes)
     EstimateNode title(FakeNode(4), 'A');
     EXPECT_EQ(title.kind(), EstimateNode::NoteKind);
     EXPECT_EQ(title.id(), 4711);
+}
+
+TEST_F(EstimateNodeTest, LinesFromTheDataBase)
+{
+    using namespace kez::sample;
+    test::AdbFiles files;
+    AdbWriter w("2.3");
+    BlockRef part = addPart(w, addPartData(w, {"Ford", "E7TZ-2001-A", "61.35", "Pad kit"}));
+    BlockRef labor = addLabor(w, {'R', "1.2", "1.0", 'B', "Pads, replace"});
+    BlockRef aftermarket = addAmPart(w, {false, "89.99", "42.50", "Brake pad set"});
+    test::setSingleRootHeader(
+        w, addComponent(w, {"Front Brakes", w.childListForAll({part, labor, aftermarket})}));
+    auto db = files.open(w);
+
+    DbNode partNode = db->rootNode(0).firstChild();
+    EstimateNode partLine(NodeAttributes(partNode), 'A');
+    EXPECT_EQ(partLine.id(), partNode.id());
+    EXPECT_EQ(partLine.description(), "Front Brakes");
+    EXPECT_EQ(partLine.partNumber(), "E7TZ-2001-A");
+    EXPECT_EQ(partLine.listPriceText(), "61.35");
+    EXPECT_EQ(partLine.dbDescription(), "Pad kit");
+
+    DbNode laborNode = partNode.sibling(0);
+    EstimateNode laborLine(NodeAttributes(laborNode), 'B');
+    EXPECT_EQ(laborLine.description(), "Front Brakes (B)");
+    EXPECT_EQ(laborLine.listHoursText(), "1.2");
+    EXPECT_EQ(laborLine.altHoursText(), "1.0");
+
+    EstimateNode aftermarketLine(NodeAttributes(laborNode.sibling(0)), 'A');
+    EXPECT_EQ(aftermarketLine.description(), "Brake pad set");
+
+    auto component = NodeAttributes(partNode).parent();
+    ASSERT_NE(component, nullptr);
+    EXPECT_EQ(component->name(), "Front Brakes");
+    NodeAttributes root(partNode.parent());
+    EXPECT_EQ(root.childCountOfType(DbNodeAttributes::LaborNode), 1);
+    EXPECT_EQ(root.childCountOfType(DbNodeAttributes::AftermarketPartNode), 1);
+    EXPECT_EQ(root.parent(), nullptr);
 }
 
 TEST(EstimateTimeTest, StampTexts)

@@ -1,6 +1,7 @@
-// adbdump FILE [--car ID] [--depth N]: prints a data base's index header and tables, then the
-// node tree that the vehicle sees from each root: one line per node with its type name, id,
-// offset and heading. A malformed file gives one error line and exit status 1.
+// adbdump FILE [--car ID] [--depth N] [--node OFFSET]: prints a data base's index header and
+// tables, then the node tree that the vehicle sees from each root: one line per node with its
+// type name, id, offset and heading. With --node, prints the node at the offset in full instead.
+// A malformed file gives one error line and exit status 1.
 
 #include <cerrno>
 #include <cstdint>
@@ -13,6 +14,8 @@
 #include "data/DbNode.h"
 #include "data/KezDbFile.h"
 #include "data/KezException.h"
+#include "data/RealNode.h"
+#include "tools/adbdump/NodeDump.h"
 
 namespace {
 
@@ -32,6 +35,7 @@ struct Options {
     std::string file;
     std::int32_t carId = kNoVehicleId;
     std::int32_t depth = -1;  // levels to print from a root; -1: all
+    std::int32_t node = 0;    // the offset of a node to print in full; 0: the tree
 };
 
 // A decimal int32 that is the whole text.
@@ -50,9 +54,11 @@ bool parseOptions(int argc, char** argv, Options& options)
 {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg == "--car" || arg == "--depth") {
-            if (i + 1 == argc ||
-                !parseNumber(argv[++i], arg == "--car" ? options.carId : options.depth))
+        if (arg == "--car" || arg == "--depth" || arg == "--node") {
+            std::int32_t& value = arg == "--car"     ? options.carId
+                                  : arg == "--depth" ? options.depth
+                                                     : options.node;
+            if (i + 1 == argc || !parseNumber(argv[++i], value))
                 return false;
         } else if (arg[0] != '-' && options.file.empty()) {
             options.file = arg;
@@ -138,12 +144,22 @@ int main(int argc, char** argv)
 {
     Options options;
     if (!parseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: adbdump FILE [--car ID] [--depth N]\n");
+        std::fprintf(stderr, "usage: adbdump FILE [--car ID] [--depth N] [--node OFFSET]\n");
         return 2;
     }
     try {
         KezDbFile db(options.file);
         db.setCarId(options.carId);
+        if (options.node != 0) {
+            step = format("reading the node at offset %d", options.node, 0);
+            auto node = db.nodeAt(options.node);
+            if (!node) {
+                std::printf("The block at %d makes no node.\n", options.node);
+                return 0;
+            }
+            printNode(stdout, *node);
+            return 0;
+        }
         step = "reading the tables";
         printHeader(db, options);
         for (const auto& root : db.roots()) {

@@ -1,23 +1,61 @@
 // iso2html [--kind 0|1|2] [FILE]: converts a repair article in ISO article text (kind 1, the
 // default, or 2), or a table record stream (kind 0), from FILE or standard input and prints the
-// HTML. Exits with the converter's result: 0 converted, 1 the conversion failed, 2 bad usage or
-// an unreadable file.
+// HTML. iso2html [--kind 1|2] --adb FILE --node OFFSET converts the text of the article node at
+// the offset of a data base (an HTML article is printed as it stands). Exits with the
+// converter's result: 0 converted, 1 the conversion failed, 2 bad usage, an unreadable file or
+// no article at the offset.
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
 
+#include "data/ArticleNodes.h"
+#include "data/KezDbFile.h"
+#include "data/KezException.h"
 #include "shopserver/convert/Convert.h"
 
 namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: iso2html [--kind 0|1|2] [FILE]\n");
+    std::fprintf(stderr, "usage: iso2html [--kind 0|1|2] [FILE]\n"
+                         "       iso2html [--kind 1|2] --adb FILE --node OFFSET\n");
     return 2;
+}
+
+// The decimal offset that is the whole text; 0 for anything else.
+std::int32_t parseOffset(std::string_view text)
+{
+    std::int32_t offset = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9' || offset > (INT32_MAX - (c - '0')) / 10)
+            return 0;
+        offset = offset * 10 + (c - '0');
+    }
+    return offset;
+}
+
+// The text of the article node at the offset; false (with a message) when there is none.
+bool readArticle(const char* path, std::int32_t offset, std::string& text, bool& html)
+{
+    try {
+        kez::KezDbFile db(path);
+        auto article = std::dynamic_pointer_cast<kez::ArticleNode>(db.nodeAt(offset));
+        if (!article) {
+            std::fprintf(stderr, "iso2html: %s: the node at %d is no article\n", path, offset);
+            return false;
+        }
+        text = article->text();
+        html = article->isHtml();
+        return true;
+    } catch (const kez::KezException& e) {
+        std::fprintf(stderr, "iso2html: %s: %s\n", path, e.text().c_str());
+        return false;
+    }
 }
 
 bool readAll(std::FILE* file, std::string& bytes)
@@ -38,6 +76,8 @@ int main(int argc, char** argv)
 {
     int kind = kez::Convert::Article;
     const char* path = nullptr;
+    const char* dataBase = nullptr;
+    std::int32_t node = 0;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         if (arg == "--kind" && i + 1 < argc) {
@@ -45,6 +85,12 @@ int main(int argc, char** argv)
             if (value.size() != 1 || value[0] < '0' || value[0] > '2')
                 return usage();
             kind = value[0] - '0';
+        } else if (arg == "--adb" && i + 1 < argc && !dataBase) {
+            dataBase = argv[++i];
+        } else if (arg == "--node" && i + 1 < argc && node == 0) {
+            node = parseOffset(argv[++i]);
+            if (node == 0)
+                return usage();
         } else if (!path && (arg == "-" || !arg.starts_with("-"))) {
             path = argv[i];
         } else {
@@ -53,14 +99,26 @@ int main(int argc, char** argv)
     }
 
     std::string bytes;
-    std::FILE* file = path && std::strcmp(path, "-") != 0 ? std::fopen(path, "rb") : stdin;
-    if (!file || !readAll(file, bytes)) {
-        std::fprintf(stderr, "iso2html: cannot read %s: %s\n", path ? path : "standard input",
-                     std::strerror(errno));
-        return 2;
+    if (dataBase || node != 0) {
+        bool html = false;
+        if (!dataBase || node == 0 || path || kind == kez::Convert::TableRecords)
+            return usage();
+        if (!readArticle(dataBase, node, bytes, html))
+            return 2;
+        if (html) {
+            std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+            return 0;
+        }
+    } else {
+        std::FILE* file = path && std::strcmp(path, "-") != 0 ? std::fopen(path, "rb") : stdin;
+        if (!file || !readAll(file, bytes)) {
+            std::fprintf(stderr, "iso2html: cannot read %s: %s\n",
+                         path ? path : "standard input", std::strerror(errno));
+            return 2;
+        }
+        if (file != stdin)
+            std::fclose(file);
     }
-    if (file != stdin)
-        std::fclose(file);
 
     // The HTML goes to standard output, so the converter's notes go to standard error.
     kez::ConversionContext::process().diagnostics = [](kez::DiagnosticStream,

@@ -72,8 +72,25 @@ BlockData& BlockData::fixedText(const std::string& value, size_t width)
 
 BlockData& BlockData::ref(BlockRef block)
 {
-    refs_.emplace_back(bytes_.size(), block);
+    refs_.push_back({bytes_.size(), block, 0});
     return u32(0);
+}
+
+BlockData& BlockData::decimal(BlockRef block, size_t width)
+{
+    refs_.push_back({bytes_.size(), block, width});
+    bytes_.append(width, '0');
+    return *this;
+}
+
+BlockData& BlockData::append(const BlockData& other)
+{
+    for (Reference ref : other.refs_) {
+        ref.position += bytes_.size();
+        refs_.push_back(ref);
+    }
+    bytes_ += other.bytes_;
+    return *this;
 }
 
 BlockData& BlockData::raw(const std::string& bytes)
@@ -240,9 +257,17 @@ std::string AdbWriter::bytes() const
         putWord(out, at, static_cast<std::uint32_t>(block.data.size()) |
                              (static_cast<std::uint32_t>(block.type) << 24));
         std::string data = block.data.bytes();
-        for (const auto& [position, target] : block.data.refs())
-            putWord(data, position,
-                    target == kNoBlock ? 0 : static_cast<std::uint32_t>(offsets.at(target)));
+        for (const auto& ref : block.data.refs()) {
+            std::int32_t offset = ref.block == kNoBlock ? 0 : offsets.at(ref.block);
+            if (ref.decimalWidth == 0) {
+                putWord(data, ref.position, static_cast<std::uint32_t>(offset));
+                continue;
+            }
+            std::string digits = std::to_string(offset);
+            if (digits.size() > ref.decimalWidth)
+                throw std::length_error("an offset wider than its decimal reference");
+            data.replace(ref.position + ref.decimalWidth - digits.size(), digits.size(), digits);
+        }
         out += data;
     }
     return out;

@@ -20,6 +20,7 @@ enum BlockType : std::uint8_t {
     Bulletin = 3,
     Article = 4,
     ImageRecord = 5,
+    Prom = 6,
     TableRecord = 7,
     Part = 8,
     Labor = 9,
@@ -30,10 +31,15 @@ enum BlockType : std::uint8_t {
     Ranges = 16,
     Groups = 17,
     IndexHeader = 18,
+    Bitmap = 19,
     MfgCrossReference = 20,
+    PartData = 21,
+    AmPart = 23,
     NodePath = 24,
     ItTable = 25,
     BitMask = 26,
+    Specifications = 31,
+    ServiceInterval = 32,
     UnitTable = 33,
     ConversionTable = 34,
     SpecTypeTable = 35,
@@ -60,14 +66,27 @@ public:
     // The offset of a block, once laid out.
     BlockData& ref(BlockRef block);
     BlockData& raw(const std::string& bytes);
+    // The offset of a block as a decimal text of `width` digits with leading zeros (as article
+    // texts name figures and links), once laid out.
+    BlockData& decimal(BlockRef block, size_t width = kDecimalWidth);
+    // Another block's data, references included.
+    BlockData& append(const BlockData& other);
 
     size_t size() const { return bytes_.size(); }
     const std::string& bytes() const { return bytes_; }
-    const std::vector<std::pair<size_t, BlockRef>>& refs() const { return refs_; }
+    // Position in bytes_, block named, and the width of a decimal reference (0: a 32-bit one).
+    struct Reference {
+        size_t position;
+        BlockRef block;
+        size_t decimalWidth;
+    };
+    const std::vector<Reference>& refs() const { return refs_; }
+
+    static constexpr size_t kDecimalWidth = 8;
 
 private:
     std::string bytes_;
-    std::vector<std::pair<size_t, BlockRef>> refs_;  // position in bytes_, block named
+    std::vector<Reference> refs_;
 };
 
 // A root entry of the index header.

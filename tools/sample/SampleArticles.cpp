@@ -179,6 +179,19 @@ std::string TableRecordWriter::bytes() const
     return out;
 }
 
+std::string TableRecordWriter::tableData(int headingRowWord, int headingColumnWord) const
+{
+    std::string out;
+    for (int header : {kMarker, 0, headingRowWord, 0, headingColumnWord, kMarker})
+        word(out, header);
+    // Without notes the marker after the cells is directly followed by the closing one.
+    out += cells_;
+    word(out, kMarker);
+    out += notes_;
+    word(out, kMarker);
+    return out;
+}
+
 void writeSampleArticles(const SampleInstallation& installation)
 {
     makeFolders(installation.file("articles"));

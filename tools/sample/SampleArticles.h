@@ -55,6 +55,10 @@ public:
     // A note of up to 14 texts (written as 14, the missing ones empty), joined when read.
     void note(int number, const std::vector<std::string>& texts);
     std::string bytes() const;
+    // The same cells and notes as the table data of a table block, whose header holds the
+    // heading-row word (the last heading row + 1) and the heading-column word (the heading
+    // columns + 1).
+    std::string tableData(int headingRowWord, int headingColumnWord) const;
 
 private:
     std::string cells_;

@@ -1,9 +1,16 @@
 #include "tools/sample/SampleDataBase.h"
 
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <stdexcept>
 #include <vector>
 
 #include "tools/sample/AdbRecords.h"
 #include "tools/sample/AdbWriter.h"
+#include "tools/sample/SampleArticles.h"
+#include "tools/sample/SampleVehicles.h"
 
 namespace kez::sample {
 
@@ -22,6 +29,7 @@ enum ItId : std::int32_t {
     PartsAndLabor = 12,
     Bulletins = 13,
     SpecialTools = 42,
+    PromIdentification = 333,
     ServiceIntervals = 334,
 };
 
@@ -38,6 +46,7 @@ const std::vector<AdbItRow> kItRows = {
     {PartsAndLabor, 0, 0, "Parts & Labor"},
     {Bulletins, 32000, 0, "Technical Service Bulletins"},
     {SpecialTools, 0, 0, "Special Tools"},
+    {PromIdentification, 0, 0, "PROM Identification"},
     {ServiceIntervals, 0, 0, "Maintenance Service Intervals"},
 };
 
@@ -51,168 +60,795 @@ const std::vector<AdbSpecTypeRow> kSpecTypes = {
     {Pressure, "Pressure", 0},
 };
 
+enum Unit : std::int32_t {
+    NewtonMeters = 1,
+    FootPounds = 2,
+    Millimeters = 3,
+    Inches = 4,
+    Liters = 5,
+    Quarts = 6,
+    Kilopascals = 7,
+    PoundsPerSquareInch = 8,
+    KilopascalsAtRpm = 9,
+};
+
 const std::vector<AdbUnitRow> kUnits = {
-    {1, "Newton Meters", "N.m", Torque},   {2, "Foot Pounds", "ft. lbs.", Torque},
-    {3, "Millimeters", "mm", Length},      {4, "Inches", "in.", Length},
-    {5, "Liters", "L", Capacity},          {6, "Quarts", "qts.", Capacity},
-    {7, "Kilopascals", "kPa", Pressure},   {8, "Pounds per Square Inch", "psi", Pressure},
+    {NewtonMeters, "Newton Meters", "N.m", Torque},
+    {FootPounds, "Foot Pounds", "ft. lbs.", Torque},
+    {Millimeters, "Millimeters", "mm", Length},
+    {Inches, "Inches", "in.", Length},
+    {Liters, "Liters", "L", Capacity},
+    {Quarts, "Quarts", "qts.", Capacity},
+    {Kilopascals, "Kilopascals", "kPa", Pressure},
+    {PoundsPerSquareInch, "Pounds per Square Inch", "psi", Pressure},
+    {KilopascalsAtRpm, "Kilopascals at Engine Speed", "kPa @ rpm", Pressure},
 };
 
 // Id, from unit, to unit; then a factor and an addend for each of three parts of a value.
 const std::vector<AdbConversionRow> kConversions = {
-    {{1, 1, 2}, {0.737562, 0, 0.737562, 0, 0.737562, 0}},
-    {{2, 2, 1}, {1.35582, 0, 1.35582, 0, 1.35582, 0}},
-    {{3, 3, 4}, {0.0393701, 0, 0.0393701, 0, 0.0393701, 0}},
-    {{4, 4, 3}, {25.4, 0, 25.4, 0, 25.4, 0}},
-    {{5, 5, 6}, {1.05669, 0, 1.05669, 0, 1.05669, 0}},
-    {{6, 6, 5}, {0.946353, 0, 0.946353, 0, 0.946353, 0}},
-    {{7, 7, 8}, {0.145038, 0, 0.145038, 0, 0.145038, 0}},
-    {{8, 8, 7}, {6.89476, 0, 6.89476, 0, 6.89476, 0}},
+    {{1, NewtonMeters, FootPounds}, {0.737562, 0, 0.737562, 0, 0.737562, 0}},
+    {{2, FootPounds, NewtonMeters}, {1.35582, 0, 1.35582, 0, 1.35582, 0}},
+    {{3, Millimeters, Inches}, {0.0393701, 0, 0.0393701, 0, 0.0393701, 0}},
+    {{4, Inches, Millimeters}, {25.4, 0, 25.4, 0, 25.4, 0}},
+    {{5, Liters, Quarts}, {1.05669, 0, 1.05669, 0, 1.05669, 0}},
+    {{6, Quarts, Liters}, {0.946353, 0, 0.946353, 0, 0.946353, 0}},
+    {{7, Kilopascals, PoundsPerSquareInch}, {0.145038, 0, 0.145038, 0, 0.145038, 0}},
+    {{8, PoundsPerSquareInch, Kilopascals}, {6.89476, 0, 6.89476, 0, 6.89476, 0}},
+    {{9, KilopascalsAtRpm, PoundsPerSquareInch}, {0.145038, 0, 1, 0, 1, 0}},
 };
 
-// Builds the tree; sections and components shared by several parents are written once.
+// ---- What differs by engine and by make ----
+
+// Figures of an engine layout (the cylinder arrangement named in the engine text).
+struct EngineFamily {
+    const char* layout;
+    const char* firingOrder;
+    const char* headBoltTorque;  // first pass, in N.m
+    const char* headBoltSteps;
+    int compressionKpa;
+    int oilPressureKpa;  // at 2000 rpm
+    const char* oilCapacityLiters;
+    const char* plugGapMm;
+    const char* headGasketHours;  // regular, warranty
+    const char* headGasketWarrantyHours;
+};
+
+const EngineFamily kFamilies[] = {
+    {"L4", "1-3-4-2", "30", "then 90 degrees, then a further 90 degrees", 930, 290, "4.0", "1.1",
+     "4.8", "4.1"},
+    {"L6", "1-5-3-6-2-4", "30", "then 60 N.m, then 115 N.m", 1030, 310, "5.7", "0.89", "5.6",
+     "4.9"},
+    {"V6", "1-2-3-4-5-6", "45", "then 90 degrees", 1000, 300, "4.3", "1.5", "7.9", "6.8"},
+    {"V8", "1-5-4-2-6-3-7-8", "30", "then 90 degrees, then a further 90 degrees", 1100, 340,
+     "4.7", "1.4", "8.6", "7.4"},
+};
+
+const EngineFamily& familyOf(const SampleModelRun& run)
+{
+    std::string engine = run.engine;
+    for (const auto& family : kFamilies)
+        if (engine.find(std::string(" ") + family.layout + " ") != std::string::npos)
+            return family;
+    throw std::out_of_range(std::string("no engine family for ") + run.engine);
+}
+
+// "5.0L" of "5.0L V8 VIN F".
+std::string displacementOf(const SampleModelRun& run)
+{
+    std::string engine = run.engine;
+    return engine.substr(0, engine.find(' '));
+}
+
+// Part numbers and prices of a make.
+struct MakeParts {
+    const char* make;
+    const char* headGasket;
+    const char* padKit;
+    const char* rotor;
+    const char* generator;
+    const char* sparkPlug;
+};
+
+const MakeParts kMakeParts[] = {
+    {"Chevrolet", "10105117", "18022720", "14039000", "10463152", "5614006"},
+    {"Dodge", "4663857", "4423896", "4313636", "5234014", "4557124"},
+    {"Ford", "E7TZ-6051-A", "E7TZ-2001-A", "F1TZ-1125-B", "E9ZZ-10346-A", "AWSF-32P"},
+    {"Honda", "12251-P2A-004", "45022-S04-000", "45251-S04-000", "31100-P2A-003",
+     "98079-5514N"},
+    {"Jeep", "53007523", "4713780", "52008484", "56005690", "4637556"},
+    {"Nissan", "11044-1E400", "41060-1E425", "40206-1E405", "23100-1E400", "22401-1E415"},
+    {"Toyota", "11115-74030", "04465-33050", "43512-33030", "27060-74430", "90919-01164"},
+};
+
+// The row of a table by make for the run's make.
+template <class Row, size_t N>
+const Row& rowOfMake(const Row (&rows)[N], const SampleModelRun& run)
+{
+    for (const auto& row : rows)
+        if (std::string(row.make) == run.make)
+            return row;
+    throw std::out_of_range(std::string("no sample row for ") + run.make);
+}
+
+const MakeParts& partsOf(const SampleModelRun& run) { return rowOfMake(kMakeParts, run); }
+
+// Prices by part; the archive carries newer ones for some of them.
+constexpr const char* kHeadGasketPrice = "38.60";
+constexpr const char* kPadKitPrice = "61.35";
+constexpr const char* kRotorPrice = "88.00";
+constexpr const char* kGeneratorPrice = "245.00";
+constexpr const char* kSparkPlugPrice = "3.15";
+
+struct SampleBulletin {
+    const char* make;
+    const char* name;
+    const char* number;
+    const char* date;
+    const char* synopsis;
+    const char* repair;
+};
+
+const SampleBulletin kBulletins[] = {
+    {"Chevrolet", "Engine - Spark Knock During Acceleration", "91-102-6E", "04/18/1991",
+     "Spark knock on light acceleration may be caused by carbon deposits or an early PROM.",
+     "Clean the combustion chambers with top engine cleaner, then check the PROM "
+     "identification; install the superseding PROM where one is listed."},
+    {"Dodge", "Engine - Hesitation On Acceleration", "18-05-93", "03/08/1993",
+     "A hesitation when accelerating from a stop with a cold engine.",
+     "Reprogram the engine controller with the revised calibration."},
+    {"Ford", "Engine - Ticking Noise At Cold Start", "92-14-8", "07/13/1992",
+     "A ticking noise from the valve train for up to 30 seconds after a cold start.",
+     "Replace the hydraulic lash adjusters and change the engine oil and filter."},
+    {"Honda", "Engine - Oil Leak At Distributor", "95-018", "03/20/1995",
+     "Oil seeps from the distributor housing onto the transaxle.",
+     "Replace the distributor O-ring and the shaft seal; clean the area before the "
+     "final inspection."},
+    {"Jeep", "Engine - Rear Main Seal Leak", "09-02-96", "02/12/1996",
+     "Oil drips from the bell housing after the vehicle is parked overnight.",
+     "Replace the rear main seal with the revised two-piece seal."},
+    {"Nissan", "Engine - Timing Chain Noise", "NTB95-042", "06/01/1995",
+     "A rattle from the front of the engine at idle after a cold start.",
+     "Replace the upper timing chain tensioner."},
+    {"Toyota", "Engine - Rough Idle After Cold Start", "EG93-004", "01/22/1993",
+     "The engine idles roughly for the first minutes after a cold start.",
+     "Clean the idle air control passages and the throttle body."},
+};
+
+const SampleBulletin& bulletinOf(const SampleModelRun& run) { return rowOfMake(kBulletins, run); }
+
+bool hasEngineComputer(const SampleModelRun& run) { return run.firstYear >= 1982; }
+bool hasProms(const SampleModelRun& run)
+{
+    return hasEngineComputer(run) && std::string(run.make) == "Chevrolet";
+}
+
+// ---- Figures ----
+
+// A brake rotor seen from the side with its caliper: a ring and a block over its edge.
+std::vector<std::string> rotorDrawing(int width, int height)
+{
+    std::vector<std::string> rows(static_cast<size_t>(height), std::string(static_cast<size_t>(width), '.'));
+    double cx = width / 2.0, cy = height / 2.0, outer = height / 2.0 - 1, inner = outer / 3;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            double d = std::hypot((x - cx) / 2, y - cy);  // pixels are twice as tall
+            bool ring = (d <= outer && d >= outer - 1.5) || (d <= inner && d >= inner - 1);
+            bool caliper = x >= width * 3 / 4 && x < width - 2 && y >= 2 && y < height / 3;
+            if (ring || caliper)
+                rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = '#';
+        }
+    return rows;
+}
+
+// Two brake pads with their wear indicators.
+std::vector<std::string> padDrawing(int width, int height)
+{
+    std::vector<std::string> rows(static_cast<size_t>(height), std::string(static_cast<size_t>(width), '.'));
+    for (int y = 2; y < height - 2; ++y)
+        for (int x = 0; x < width; ++x) {
+            bool pad = (x >= 4 && x < 12) || (x >= width - 12 && x < width - 4);
+            bool edge = y == 2 || y == height - 3 || x == 4 || x == 11 || x == width - 12 ||
+                        x == width - 5;
+            bool indicator = y < 6 && (x == 13 || x == width - 14);
+            if ((pad && edge) || indicator)
+                rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = '#';
+        }
+    return rows;
+}
+
+// An engine seen from above: the block and a row of cylinders.
+std::vector<std::string> engineDrawing(int width, int height, int cylinders)
+{
+    std::vector<std::string> rows(static_cast<size_t>(height), std::string(static_cast<size_t>(width), '.'));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            bool block = y == 2 || y == height - 3 || x == 2 || x == width - 3;
+            int pitch = (width - 8) / cylinders;
+            int slot = (x - 4) % pitch;
+            bool cylinder = x >= 4 && x < 4 + pitch * cylinders && y >= 6 && y < height - 6 &&
+                            (slot == 1 || slot == pitch - 2);
+            if ((block && y >= 2 && y <= height - 3 && x >= 2 && x <= width - 3) || cylinder)
+                rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = '#';
+        }
+    return rows;
+}
+
+BlockRef rawPiece(AdbWriter& w, const std::vector<std::string>& rows, int width)
+{
+    return addBitmap(w, {0, 0, static_cast<std::int16_t>(width),
+                         static_cast<std::int16_t>(rows.size()), 200, rawBitmapRows(rows, width)});
+}
+
+// ---- The tree ----
+
+// Builds the tree. Nodes alike for several runs are written once, under a key.
 class SampleTree {
 public:
     AdbWriter writer{"2.3"};
 
-    // Different children for the three vehicle groups.
-    BlockRef byVehicle(const std::vector<BlockRef>& sedan, const std::vector<BlockRef>& pickup,
-                       const std::vector<BlockRef>& suv)
+    // Children by run of model years.
+    BlockRef byRun(const std::function<std::vector<BlockRef>(const SampleModelRun&)>& children)
     {
-        return writer.childList({{kSedanCarIds, kCarIdsPerGroup, sedan},
-                                 {kPickupCarIds, kCarIdsPerGroup, pickup},
-                                 {kSuvCarIds, kCarIdsPerGroup, suv}});
+        std::vector<AdbVehicleRange> ranges;
+        for (const auto& run : sampleModelRuns())
+            ranges.push_back({run.firstCarId, run.count(), children(run)});
+        return writer.childList(ranges);
     }
 
-    // An information type holding articles.
-    BlockRef section(ItId it, const std::vector<std::string>& articles)
+    BlockRef shared(const std::string& key, const std::function<BlockRef()>& make)
     {
-        std::vector<BlockRef> children;
-        for (const auto& text : articles)
-            children.push_back(addArticle(writer, text));
-        return addInformationType(writer, it, children.empty() ? kNoBlock
-                                                               : writer.childListForAll(children));
+        return sharedList(key, [&] { return std::vector<BlockRef>{make()}; }).front();
+    }
+    std::vector<BlockRef> sharedList(const std::string& key,
+                                     const std::function<std::vector<BlockRef>()>& make)
+    {
+        auto it = shared_.find(key);
+        if (it == shared_.end())
+            it = shared_.emplace(key, make()).first;
+        return it->second;
     }
 
-    // A component whose child list (and name) differ by vehicle.
-    BlockRef componentByVehicle(const std::string& name, BlockRef childList, BlockRef mfgLink)
+    BlockRef section(ItId it, const std::vector<BlockRef>& children)
+    {
+        return addInformationType(writer, it,
+                                  children.empty() ? kNoBlock : writer.childListForAll(children));
+    }
+    BlockRef sectionByRun(ItId it,
+                          const std::function<std::vector<BlockRef>(const SampleModelRun&)>& children)
+    {
+        return addInformationType(writer, it, byRun(children));
+    }
+
+    BlockRef component(const std::string& name, BlockRef childList, BlockRef mfgLink = kNoBlock)
     {
         return addComponent(writer, {name, childList, mfgLink, 'C', nextCompId_++});
     }
-
-    BlockRef component(const std::string& name, const std::vector<BlockRef>& children)
+    // A component reserved before its children, so that links can name it.
+    BlockRef reserveComponent() { return writer.reserve(adb::Component); }
+    // Answers the component id.
+    std::int32_t setComponent(BlockRef block, const std::string& name, BlockRef childList,
+                              BlockRef mfgLink = kNoBlock)
     {
-        return componentByVehicle(name, writer.childListForAll(children), kNoBlock);
+        writer.set(block, componentRecord(writer, writer.nextId(),
+                                          {name, childList, mfgLink, 'C', nextCompId_}));
+        return nextCompId_++;
+    }
+
+    // A link list naming one node path, for every vehicle.
+    BlockRef linkTo(const std::vector<BlockRef>& path)
+    {
+        return writer.childListForAll({writer.nodePath(path)});
     }
 
 private:
     std::int32_t nextCompId_ = 100;
+    std::map<std::string, std::vector<BlockRef>> shared_;
 };
 
-BlockRef repairRoot(SampleTree& t)
+// The blocks that links name, reserved before the blocks that link to them.
+struct LinkTargets {
+    BlockRef repairRoot = kNoBlock;
+    BlockRef engine = kNoBlock;
+    BlockRef brakes = kNoBlock;
+};
+
+struct RepairTree {
+    BlockRef root = kNoBlock;
+    std::int32_t engineCompId = 0;
+    std::int32_t brakesCompId = 0;
+};
+
+// ---- Engine ----
+
+BlockRef engineFigure(SampleTree& t, const SampleModelRun& run, BlockRef specLinks)
+{
+    const EngineFamily& family = familyOf(run);
+    int cylinders = family.layout[1] - '0';
+    return t.shared(std::string("engine figure ") + family.layout, [&] {
+        const int width = 64, height = 24;
+        BlockRef image = addImageBlock(
+            t.writer, {std::string(family.layout) + " Engine Component Locations", 1767225600,
+                       {{1, 2, 2, 61, 21, specLinks}},
+                       1,
+                       {rawPiece(t.writer, engineDrawing(width, height, cylinders), width)},
+                       std::string("Fig. 1: ") + family.layout + " engine, top view (firing order " +
+                           family.firingOrder + ")"});
+        return addImageRecord(t.writer, image);
+    });
+}
+
+std::string engineSpecificationText(const EngineFamily& family)
+{
+    AdbSpecification spec;
+    spec.version = 3;
+    spec.firstNumber = Torque;
+    spec.tableText = std::string(family.layout) + " Engine Mechanical";
+    spec.columns = {{{0, 0, 'C', 0, 0, 0}, {"Component"}, ""},
+                    {{0, 0, 'C', 0, 0, 0}, {"Specification"}, ""}};
+    auto row = [&](std::int32_t r, const std::string& name, const std::string& value,
+                   std::int32_t unit, const std::string& note = "") {
+        AdbSpecCell label;
+        label.row = r;
+        label.column = 1;
+        label.value = name;
+        AdbSpecCell cell;
+        cell.row = r;
+        cell.column = 2;
+        cell.value = value;
+        cell.unitId = unit;
+        if (!note.empty())
+            cell.lines = {note};
+        spec.cells.push_back(label);
+        spec.cells.push_back(cell);
+    };
+    row(1, "Cylinder head bolts", family.headBoltTorque, NewtonMeters, family.headBoltSteps);
+    row(2, "Compression pressure, minimum", std::to_string(family.compressionKpa), Kilopascals);
+    row(3, "Oil pressure", std::to_string(family.oilPressureKpa) + " at 2000", KilopascalsAtRpm);
+    row(4, "Oil capacity with filter", family.oilCapacityLiters, Liters);
+    row(5, "Spark plug gap", family.plugGapMm, Millimeters);
+    row(6, "Firing order", family.firingOrder, 0);
+    spec.noteLines = {"Replace the cylinder head bolts once they have been removed."};
+    spec.notesText = "Values apply to an engine at operating temperature unless stated.";
+    return specificationText(spec);
+}
+
+BlockRef engineDescription(SampleTree& t, const SampleModelRun& run, BlockRef figure,
+                           BlockRef specLinks, BlockRef testLinks)
+{
+    const EngineFamily& family = familyOf(run);
+    IsoArticleWriter heading;
+    heading.centred().size(15).bold().text(std::string(run.engine) + " ENGINE").plain();
+    heading.leftAligned().lineEnd().lineEnd();
+    ArticleText text;
+    text.text(heading.bytes());
+    text.text("The " + displacementOf(run) + " " + family.layout + " engine of the " +
+              std::to_string(run.firstYear) + "-" + std::to_string(run.lastYear) + " " +
+              run.make + " " + run.model + " fires in the order " + family.firingOrder +
+              ".\nSee the ");
+    text.metalink(specLinks).text("engine specifications");
+    text.text(" before any repair, and the ");
+    text.hyperlink(testLinks).text("compression test");
+    text.text(" when a cylinder misfires.\n\n");
+    text.figure(figure).text("\n");
+    return addArticle(t.writer, text.data(), false, 1);
+}
+
+BlockRef compressionTest(SampleTree& t, const SampleModelRun& run)
+{
+    const EngineFamily& family = familyOf(run);
+    return t.shared(std::string("compression ") + family.layout, [&] {
+        IsoArticleWriter a;
+        a.size(15).bold().text("COMPRESSION TEST").plain().lineEnd().lineEnd();
+        a.text("1.").column(5).line("Run the engine to operating temperature, then stop it.");
+        a.text("2.").column(5).line("Disable the ignition and the fuel injection.");
+        a.text("3.").column(5).line("Remove all spark plugs and open the throttle fully.");
+        a.text("4.").column(5).line("Crank each cylinder through five compression strokes.");
+        a.lineEnd();
+        a.text("Minimum pressure").dotBreak();
+        a.line(std::to_string(family.compressionKpa) + " kPa (" +
+               std::to_string(family.compressionKpa * 145 / 1000) + " psi)");
+        a.text("Largest difference between cylinders").dotBreak().line("10%");
+        return addArticle(t.writer, a.bytes());
+    });
+}
+
+BlockRef engineBulletins(SampleTree& t, const SampleModelRun& run)
+{
+    const SampleBulletin& b = bulletinOf(run);
+    return t.shared(std::string("bulletin ") + run.make, [&] {
+        IsoArticleWriter a;
+        a.bold().text(b.number).plain().text(" - ").line(b.name);
+        a.lineEnd().line(b.synopsis).lineEnd().line(b.repair);
+        BlockRef article = addArticle(t.writer, a.bytes());
+        return addBulletin(t.writer, {b.name, t.writer.childListForAll({article}),
+                                      1u << adb::Article, 0, b.number, b.date, b.synopsis, 1});
+    });
+}
+
+// Answers the component id.
+std::int32_t engineRoot(SampleTree& t, const LinkTargets& targets)
+{
+    BlockRef specs = t.sectionByRun(Specifications, [&](const SampleModelRun& run) {
+        const EngineFamily& family = familyOf(run);
+        return t.sharedList(std::string("engine spec ") + family.layout, [&] {
+            return std::vector<BlockRef>{
+                addSpecification(t.writer, std::string(family.layout) + " Engine Mechanical",
+                                 engineSpecificationText(family))};
+        });
+    });
+    BlockRef testing = t.sectionByRun(Testing, [&](const SampleModelRun& run) {
+        return std::vector<BlockRef>{compressionTest(t, run)};
+    });
+    BlockRef specLinks = t.linkTo({targets.repairRoot, targets.engine, specs});
+    BlockRef testLinks = t.linkTo({targets.repairRoot, targets.engine, testing});
+
+    BlockRef description = t.sectionByRun(Description, [&](const SampleModelRun& run) {
+        BlockRef figure = engineFigure(t, run, specLinks);
+        return std::vector<BlockRef>{engineDescription(t, run, figure, specLinks, testLinks)};
+    });
+    BlockRef locations = t.sectionByRun(ComponentLocation, [&](const SampleModelRun& run) {
+        return std::vector<BlockRef>{engineFigure(t, run, specLinks)};
+    });
+    BlockRef bulletins = t.sectionByRun(Bulletins, [&](const SampleModelRun& run) {
+        return std::vector<BlockRef>{engineBulletins(t, run)};
+    });
+
+    BlockRef children = t.byRun([&](const SampleModelRun&) {
+        return std::vector<BlockRef>{description, locations, testing, specs, bulletins};
+    });
+    BlockRef names = t.byRun([&](const SampleModelRun& run) {
+        return std::vector<BlockRef>{addMfgName(t.writer, std::string("Engine, ") + run.engine)};
+    });
+    return t.setComponent(targets.engine, "Engine", children, names);
+}
+
+// ---- Brakes ----
+
+std::string brakeSpecificationText()
+{
+    AdbSpecification spec;
+    spec.version = 2;
+    spec.firstNumber = Length;
+    spec.tableText = "Disc Brakes";
+    spec.rows = {{{0, 0, 'R', 0, 0, 0}, {"Front"}, "Front"},
+                 {{0, 0, 'R', 0, 0, 0}, {"Rear"}, "Rear"}};
+    auto cell = [&](std::int32_t row, std::int32_t column, const std::string& value,
+                    std::int32_t unit) {
+        AdbSpecCell c;
+        c.row = row;
+        c.column = column;
+        c.value = value;
+        c.unitId = unit;
+        spec.cells.push_back(c);
+    };
+    cell(0, 1, "Minimum rotor thickness", 0);
+    cell(0, 2, "Maximum runout", 0);
+    cell(0, 3, "Caliper bolts", 0);
+    cell(1, 1, "26.0", Millimeters);
+    cell(1, 2, "0.05", Millimeters);
+    cell(1, 3, "25", NewtonMeters);
+    cell(2, 1, "8.4", Millimeters);
+    cell(2, 2, "0.08", Millimeters);
+    cell(2, 3, "22", NewtonMeters);
+    spec.noteLines = {"Machine both rotors of an axle to the same thickness."};
+    spec.notesText = "Replace rotors worn below the minimum thickness;\ndo not machine them.";
+    return specificationText(spec);
+}
+
+std::string brakeTableData()
+{
+    TableRecordWriter t;
+    t.cell(1, 1, 0x0C02, "BRAKE LINING SPECIFICATIONS");
+    t.cell(1, 2, 0x4000, "Lining");
+    t.cell(2, 2, 0x4000, "New thickness", {1});
+    t.cell(3, 2, 0x4000, "Service limit");
+    t.cell(1, 3, 0x4000, "");
+    t.cell(2, 3, 0x4000, "mm");
+    t.cell(3, 3, 0x4000, "mm");
+    t.cell(1, 4, 0x0000, "Front disc pads");
+    t.cell(2, 4, 0x0000, "10.0");
+    t.cell(3, 4, 0x0000, "2.0", {2});
+    t.cell(1, 5, 0x0000, "Rear disc pads");
+    t.cell(2, 5, 0x0000, "9.0");
+    t.cell(3, 5, 0x0000, "2.0", {2});
+    t.cell(1, 6, 0x0000, "Rear drum shoes");
+    t.cell(2, 6, 0x0000, "4.5");
+    t.cell(3, 6, 0x0000, std::string("1.0 at 20\xF8") + "C", {2, 3});
+    t.note(1, {"Measured without the backing plate."});
+    t.note(2, {"Replace the linings of both wheels", "of an axle together."});
+    t.note(3, {});
+    return t.tableData(3, 2);
+}
+
+BlockRef brakePadArticle(SampleTree& t, BlockRef figure, BlockRef specLinks, BlockRef tableLinks)
+{
+    IsoArticleWriter heading;
+    heading.centred().size(15).bold().text("FRONT DISC BRAKE PADS").plain().leftAligned();
+    heading.lineEnd().lineEnd().bold().text("REMOVAL").plain().lineEnd();
+    heading.text("1.").column(5).line("Raise and support the vehicle. Remove the front wheels.");
+    heading.text("2.").column(5).text("Remove the caliper guide pin bolts. See: ");
+    ArticleText text;
+    text.text(heading.bytes()).hyperlink(specLinks).text("\n");
+    IsoArticleWriter steps;
+    steps.text("3.").column(5).line("Lift the caliper off the rotor and support it with wire;");
+    steps.column(5).line("do not let the caliper hang from the brake hose.");
+    steps.text("4.").column(5).line("Remove the pads from the anchor bracket.").lineEnd();
+    steps.bold().text("INSTALLATION").plain().lineEnd();
+    steps.text("1.").column(5).text("Check the lining thickness against the ");
+    text.text(steps.bytes()).metalink(tableLinks).text("lining specifications.\n");
+    IsoArticleWriter rest;
+    rest.text("2.").column(5).line("Install the pads with the wear indicators at the top.");
+    rest.text("3.").column(5).line("Install the caliper and tighten the guide pin bolts.");
+    rest.text("4.").column(5).line("Pump the brake pedal until it is firm before driving.");
+    rest.lineEnd();
+    text.text(rest.bytes()).figure(figure).text("\n");
+    // The count is left to be taken from the text.
+    return addArticle(t.writer, text.data(), false, -1);
+}
+
+// Answers the component id.
+std::int32_t brakesRoot(SampleTree& t, const LinkTargets& targets)
 {
     AdbWriter& w = t.writer;
-    BlockRef engineNames = t.byVehicle({addMfgName(w, "Engine, 2.0L L4")},
-                                       {addMfgName(w, "Engine, 5.3L V8")},
-                                       {addMfgName(w, "Engine, 3.5L V6")});
-    BlockRef engineSpecs = t.section(Specifications, {
-        "Cylinder head bolts: 30 N.m, then an additional 90 degrees.\nSpark plugs: 20 N.m."});
-    BlockRef engine = t.componentByVehicle(
-        "Engine",
-        t.byVehicle(
-            {t.section(Description, {"The 2.0L L4 engine has dual overhead camshafts driven by "
-                                     "a timing chain and four valves per cylinder."}),
-             engineSpecs},
-            {t.section(Description, {"The 5.3L V8 engine has a cam-in-block valve train with "
-                                     "hydraulic roller lifters and cylinder deactivation."}),
-             t.section(Testing, {"Compression test: disable the fuel system, remove all spark "
-                                 "plugs and crank the engine through five compression strokes."}),
-             t.section(Diagnosis, {"Engine misfire: read the misfire counters with a scan tool "
-                                   "before replacing ignition components."}),
-             engineSpecs},
-            {t.section(Description, {"The 3.5L V6 engine has variable valve timing on both "
-                                     "intake and exhaust camshafts."}),
-             t.section(Testing, {"Cylinder leakage test: bring each piston to top dead center "
-                                 "on its compression stroke and pressurise the cylinder."}),
-             engineSpecs,
-             t.section(ComponentLocation, {"The crankshaft position sensor is at the rear of the "
-                                           "engine block, above the starter motor."})}),
-        engineNames);
+    BlockRef specNode = addSpecification(w, "Disc Brake Specifications", brakeSpecificationText());
+    BlockRef table = addTableRecord(w, addTableDataWithId(w, "Brake Lining Specifications",
+                                                           brakeTableData()));
+    BlockRef specs = t.section(Specifications, {specNode, table});
+    BlockRef specLinks = t.linkTo({targets.repairRoot, targets.brakes, specs, specNode});
+    BlockRef tableLinks = t.linkTo({targets.repairRoot, targets.brakes, specs, table});
 
-    BlockRef brakes = t.component(
-        "Brakes",
-        {t.section(Description, {"Front disc brakes with single-piston sliding calipers; rear "
-                                 "disc brakes with an integrated parking brake."}),
-         t.section(Adjustments, {"Parking brake: apply and release the parking brake five "
-                                 "times to set the rear caliper adjusters."}),
-         t.section(Service, {"Brake pad replacement: remove the caliper guide pin bolts, pivot "
-                             "the caliper up and replace the pads and abutment clips.",
-                             "Brake bleeding: bleed in the order right rear, left rear, right "
-                             "front, left front."})});
+    BlockRef service = w.reserve(adb::InformationType);  // set once its articles exist
+    const int width = 64, height = 32;
+    BlockRef padsLinks = t.linkTo({targets.repairRoot, targets.brakes, service});
+    BlockRef image = addImageBlock(
+        w, {"Front Disc Brake Assembly", 1767225600,
+            {{1, 48, 2, 62, 10, padsLinks}, {2, 0, 0, 63, 31, specLinks}},
+            1,
+            {rawPiece(w, rotorDrawing(width, height), width),
+             rawPiece(w, padDrawing(width, height), width)},
+            "Fig. 1: Caliper, rotor and pads (left); pads with wear indicators (right)"});
+    BlockRef figure = addImageRecord(w, image);
+    BlockRef pads = brakePadArticle(t, figure, specLinks, tableLinks);
+    BlockRef bleeding = addArticle(
+        w, IsoArticleWriter()
+               .bold().text("BRAKE BLEEDING").plain().lineEnd().lineEnd()
+               .line("Bleed the wheels in the order right rear, left rear, right front, left "
+                     "front.")
+               .line("Keep the master cylinder reservoir at least half full.")
+               .bytes());
+    w.set(service, informationTypeRecord(w, w.nextId(), "", Service,
+                                         w.childListForAll({pads, bleeding})));
 
-    BlockRef manual = t.component(
-        "Manual Transmission",
-        {t.section(Description, {"Six-speed manual transmission with a hydraulic clutch."}),
-         t.section(Adjustments, {"The hydraulic clutch adjusts itself; no free-play "
-                                 "adjustment is required."})});
-    BlockRef automatic = t.component(
-        "Automatic Transmission",
-        {t.section(Description, {"Eight-speed automatic transmission, electronically "
-                                 "controlled."}),
-         t.section(Testing, {"Line pressure test: connect a gauge to the line pressure port "
-                             "and compare readings in park, reverse and drive."}),
-         t.section(Service, {"Fluid level check: with the engine running at operating "
-                             "temperature, remove the check plug; fluid should drip out."})});
-    BlockRef transferCase = t.component(
-        "Transfer Case",
-        {t.section(Description, {"Two-speed electronic shift transfer case with an "
-                                 "automatic four-wheel-drive mode."})});
+    ArticleText html;
+    html.text("<html><head><title>Disc Brakes</title></head><body><h1>Disc Brakes</h1>"
+              "<p>Single-piston sliding calipers act on ventilated front rotors. ");
+    html.htmlFigure(figure);
+    html.text("</p><p>Worn pads are found by the wear indicators; for the service limits see ");
+    html.htmlMetalink(tableLinks, "the lining specifications");
+    html.text(", and for the procedure ");
+    html.htmlHyperlink(padsLinks);
+    html.text(".</p></body></html>");
+    BlockRef description = t.section(Description, {addArticle(w, html.data(), true, 1)});
+    BlockRef locations = t.section(ComponentLocation, {figure});
+    BlockRef adjustments = t.section(
+        Adjustments,
+        {addArticle(w, "Parking brake: apply and release the parking brake five times to set "
+                       "the rear caliper adjusters.")});
 
-    BlockRef electrical = addToc(
-        w, "Electrical",
-        w.childListForAll(
-            {t.component("Charging System",
-                         {t.section(Description, {"The generator output is controlled by the "
-                                                  "engine control module."}),
-                          t.section(Testing, {"Charging voltage: 13.9 to 14.8 volts at 2000 "
-                                              "rpm with all accessories off."})}),
-             t.component("Starting System",
-                         {t.section(Testing, {"Starter draw test: current should not exceed "
-                                              "250 amperes while cranking."})})}));
-
-    return addToc(w, "Repair Information",
-                  t.byVehicle({engine, brakes, manual, electrical},
-                              {engine, brakes, automatic, transferCase, electrical},
-                              {engine, brakes, automatic, electrical}));
+    return t.setComponent(targets.brakes, "Brakes",
+                          w.childListForAll({description, locations, adjustments, service,
+                                             specs}));
 }
+
+// ---- Electrical ----
+
+std::string chargingSpecificationText()
+{
+    AdbSpecification spec;
+    spec.version = 0;
+    spec.firstNumber = 0;
+    spec.tableText = "Charging System";
+    auto cell = [&](std::int32_t row, std::int32_t column, const std::string& value) {
+        AdbSpecCell c;
+        c.row = row;
+        c.column = column;
+        c.value = value;
+        spec.cells.push_back(c);
+    };
+    cell(0, 0, "Regulated voltage at 2000 rpm");
+    cell(0, 1, "13.9-14.8 volts");
+    cell(1, 0, "Generator output, minimum");
+    cell(1, 1, "70 amperes");
+    cell(2, 0, "Drive belt deflection");
+    cell(2, 1, "6-9 mm at 98 N");
+    spec.noteLines = {"All accessories off during the voltage test."};
+    return specificationText(spec);
+}
+
+std::vector<BlockRef> promsOf(SampleTree& t, const SampleModelRun& run)
+{
+    if (!hasProms(run))
+        return {};
+    std::string years = std::to_string(run.firstYear) + "-" + std::to_string(run.lastYear);
+    std::string engine = displacementOf(run);
+    return {
+        addProm(t.writer, {"A" + engine.substr(0, 1) + "JK", "122" + std::to_string(run.firstCarId),
+                           "BCC " + engine, "1619" + std::to_string(run.firstCarId),
+                           years + " " + run.model + ", automatic transmission", "", "",
+                           {{"Chevrolet", "91-102-6E"}}}),
+        addProm(t.writer, {"A" + engine.substr(0, 1) + "JL", "123" + std::to_string(run.firstCarId),
+                           "BCC " + engine, "1620" + std::to_string(run.firstCarId),
+                           years + " " + run.model + ", manual transmission; superseded",
+                           "1621" + std::to_string(run.firstCarId), "A" + engine.substr(0, 1) + "JM",
+                           {{"Chevrolet", "91-102-6E"}, {"Chevrolet", "90-171-6E"}}}),
+    };
+}
+
+BlockRef electricalRoot(SampleTree& t)
+{
+    AdbWriter& w = t.writer;
+    BlockRef charging = t.component(
+        "Charging System",
+        w.childListForAll(
+            {t.section(Description, {addArticle(w, "The generator output is controlled by the "
+                                                   "voltage regulator inside the generator.")}),
+             t.section(Testing, {addArticle(w, "Charging voltage: run the engine at 2000 rpm "
+                                               "with all accessories off and measure the "
+                                               "voltage at the battery.")}),
+             t.section(Specifications, {addSpecification(w, "Charging System",
+                                                         chargingSpecificationText())})}));
+    BlockRef starting = t.component(
+        "Starting System",
+        w.childListForAll({t.section(Testing, {addArticle(w, "Starter draw test: current "
+                                                             "should not exceed 250 amperes "
+                                                             "while cranking.")})}));
+    BlockRef proms = t.sectionByRun(PromIdentification, [&](const SampleModelRun& run) {
+        return promsOf(t, run);
+    });
+    BlockRef computer = t.component("Engine Control Module", w.childListForAll({proms}));
+    return addToc(w, "Electrical", t.byRun([&](const SampleModelRun& run) {
+        std::vector<BlockRef> children{charging, starting};
+        if (hasProms(run))
+            children.push_back(computer);
+        return children;
+    }));
+}
+
+RepairTree repairRoot(SampleTree& t)
+{
+    LinkTargets targets;
+    targets.repairRoot = t.writer.reserve(adb::TableOfContents);
+    targets.engine = t.reserveComponent();
+    targets.brakes = t.reserveComponent();
+    RepairTree tree;
+    tree.root = targets.repairRoot;
+    tree.engineCompId = engineRoot(t, targets);
+    tree.brakesCompId = brakesRoot(t, targets);
+    BlockRef electrical = electricalRoot(t);
+    BlockRef children = t.byRun([&](const SampleModelRun& run) {
+        // Vehicles before engine computers carry engine and brake information only.
+        if (!hasEngineComputer(run))
+            return std::vector<BlockRef>{targets.engine, targets.brakes};
+        return std::vector<BlockRef>{targets.engine, targets.brakes, electrical};
+    });
+    t.writer.set(targets.repairRoot,
+                 tocRecord(t.writer.nextId(), "Repair Information", children));
+    return tree;
+}
+
+// ---- Parts and labor ----
 
 BlockRef partsAndLaborRoot(SampleTree& t)
 {
-    auto partsAndLabor = [&](const char* name) {
-        return t.component(name, {t.section(PartsAndLabor, {})});
+    AdbWriter& w = t.writer;
+    // Part lines of one number share its part block.
+    auto part = [&](const SampleModelRun& run, const char* number, const char* price,
+                    const char* description, const char* spot) {
+        BlockRef data = t.shared(std::string("part ") + number, [&] {
+            return addPartData(w, {run.make, number, price, description});
+        });
+        return addPart(w, data, spot);
     };
-    BlockRef engine = partsAndLabor("Engine");
-    BlockRef brakes = partsAndLabor("Brakes");
-    BlockRef manual = partsAndLabor("Manual Transmission");
-    BlockRef automatic = partsAndLabor("Automatic Transmission");
-    return addToc(t.writer, "Parts & Labor",
-                  t.byVehicle({engine, brakes, manual}, {engine, brakes, automatic},
-                              {engine, brakes, automatic}));
+    BlockRef engine = t.sectionByRun(PartsAndLabor, [&](const SampleModelRun& run) {
+        const MakeParts& parts = partsOf(run);
+        const EngineFamily& family = familyOf(run);
+        return t.sharedList(std::string("engine parts ") + run.make + family.layout, [&] {
+            return std::vector<BlockRef>{
+                part(run, parts.headGasket, kHeadGasketPrice, "Gasket, cylinder head",
+                     family.layout[0] == 'V' ? "Each bank" : ""),
+                part(run, parts.sparkPlug, kSparkPlugPrice, "Spark plug", ""),
+                addLabor(w, {'R', family.headGasketHours, family.headGasketWarrantyHours, 'A',
+                             "Gasket, cylinder head, R&R"}),
+                addLabor(w, {'R', "0.9", "0.7", 'C', "Spark plugs, replace"}),
+                addAmPart(w, {false, "7.49", "2.99", "Spark plug, platinum"}),
+            };
+        });
+    });
+    BlockRef brakes = t.sectionByRun(PartsAndLabor, [&](const SampleModelRun& run) {
+        const MakeParts& parts = partsOf(run);
+        return t.sharedList(std::string("brake parts ") + run.make, [&] {
+            return std::vector<BlockRef>{
+                part(run, parts.padKit, kPadKitPrice, "Pad kit, front disc", "Front"),
+                part(run, parts.rotor, kRotorPrice, "Rotor, front", "Front"),
+                addLabor(w, {'R', "1.0", "0.8", 'C', "Pads, front, R&R"}),
+                addLabor(w, {'R', "1.6", "1.3", 'B', "Rotors, front, R&R"}),
+                addAmPart(w, {false, "74.99", "32.50", "Brake pad set, ceramic"}),
+            };
+        });
+    });
+    BlockRef electrical = t.sectionByRun(PartsAndLabor, [&](const SampleModelRun& run) {
+        const MakeParts& parts = partsOf(run);
+        return t.sharedList(std::string("electrical parts ") + run.make, [&] {
+            return std::vector<BlockRef>{
+                part(run, parts.generator, kGeneratorPrice, "Generator, remanufactured", ""),
+                addLabor(w, {'R', "0.9", "0.8", 'B', "Generator, R&R"}),
+                // Fits several engines: the catalog cannot tell which one.
+                addAmPart(w, {true, "289.00", "149.00", "Generator, remanufactured"}),
+            };
+        });
+    });
+    BlockRef engineComponent = t.component("Engine", w.childListForAll({engine}));
+    BlockRef brakeComponent = t.component("Brakes", w.childListForAll({brakes}));
+    BlockRef electricalComponent = t.component("Electrical", w.childListForAll({electrical}));
+    return addToc(w, "Parts & Labor", t.byRun([&](const SampleModelRun& run) {
+        if (!hasEngineComputer(run))
+            return std::vector<BlockRef>{engineComponent, brakeComponent};
+        return std::vector<BlockRef>{engineComponent, brakeComponent, electricalComponent};
+    }));
 }
 
-BlockRef maintenanceRoot(SampleTree& t)
+// ---- Maintenance ----
+
+BlockRef maintenanceRoot(SampleTree& t, const RepairTree& repair)
 {
+    AdbWriter& w = t.writer;
+    BlockRef intervals = t.sectionByRun(ServiceIntervals, [&](const SampleModelRun& run) {
+        const EngineFamily& family = familyOf(run);
+        return t.sharedList(std::string("intervals ") + family.layout, [&] {
+            std::vector<BlockRef> list = {
+                addServiceInterval(w, {3000, Service, repair.engineCompId, "Engine Oil & Filter",
+                                       true, false, "Severe service", "SAE 5W-30",
+                                       "Change the engine oil and filter."}),
+                addServiceInterval(w, {7500, Service, repair.engineCompId, "Engine Oil & Filter",
+                                       false, false, "Normal service", "SAE 5W-30",
+                                       "Change the engine oil and filter."}),
+                addServiceInterval(w, {15000, Service, repair.brakesCompId, "Brake Linings",
+                                       false, false, "", "",
+                                       "Inspect the pads, rotors and brake hoses."}),
+                addServiceInterval(w, {30000, Service, repair.engineCompId, "Spark Plugs", false,
+                                       true, "", "",
+                                       std::string("Replace the spark plugs; gap ") +
+                                           family.plugGapMm + " mm."}),
+            };
+            if (std::string(family.layout) == "L4")
+                list.push_back(addServiceInterval(w, {60000, Service, repair.engineCompId,
+                                                      "Timing Belt", false, true, "", "",
+                                                      "Replace the timing belt and its "
+                                                      "tensioner."}));
+            return list;
+        });
+    });
     BlockRef schedule = t.component(
         "Maintenance Schedule",
-        {t.section(Precautions, {"Severe service applies to vehicles that tow, idle for long "
-                                 "periods or operate in dusty conditions."}),
-         t.section(ServiceIntervals, {})});
+        w.childListForAll(
+            {t.section(Precautions, {addArticle(w, "Severe service applies to vehicles that "
+                                                   "tow, idle for long periods or operate in "
+                                                   "dusty conditions.")}),
+             intervals}));
     BlockRef fluids = t.component(
         "Fluids",
-        {t.section(Specifications, {"Engine oil: SAE 0W-20.\nCoolant: extended-life, "
-                                    "50/50 mixture."})});
-    return addToc(t.writer, "Maintenance",
-                  t.byVehicle({schedule, fluids}, {schedule, fluids}, {schedule, fluids}));
+        w.childListForAll({t.sectionByRun(Specifications, [&](const SampleModelRun& run) {
+            const EngineFamily& family = familyOf(run);
+            return t.sharedList(std::string("fluids ") + family.layout, [&] {
+                IsoArticleWriter a;
+                a.bold().text("FLUID CAPACITIES").plain().lineEnd().lineEnd();
+                a.text("Engine oil with filter").dotBreak();
+                a.line(std::string(family.oilCapacityLiters) + " L");
+                a.text("Brake fluid").dotBreak().line("DOT 3");
+                return std::vector<BlockRef>{addArticle(w, a.bytes())};
+            });
+        })}));
+    return addToc(w, "Maintenance", w.childListForAll({schedule, fluids}));
 }
 
 }  // namespace
@@ -229,10 +865,33 @@ std::string sampleMainDataBase()
     header.conversions = w.conversionTable(kConversions);
     header.headerText = "SAMPLE";
     header.specTypes = w.specTypeTable(kSpecTypes);
-    header.roots = {{0, repairRoot(tree)}, {1, partsAndLaborRoot(tree)},
-                    {2, maintenanceRoot(tree)}};
+    RepairTree repair = repairRoot(tree);
+    header.roots = {{0, repair.root}, {1, partsAndLaborRoot(tree)},
+                    {2, maintenanceRoot(tree, repair)}};
     w.setHeader(header);
     return w.bytes();
+}
+
+std::string sampleArchive()
+{
+    VehicleFileWriter vehicles = sampleVehicleFile();
+    ArchiveWriter archive(kSampleArchiveKey);
+    archive.addMake(vehicles.makeId("Ford"), "FORD");
+    archive.addMake(vehicles.makeId("Chevrolet"), "CHEVROLET");
+    archive.addMake(vehicles.makeId("Honda"), "HONDA");
+    archive.addPart("FORD", "E7TZ-6051-A", "42.75", "F1TZ-6051-A");
+    archive.addPart("FORD", "E7TZ-2001-A", "58.90", "E7TZ-2001-A");
+    archive.addPart("FORD", "E9ZZ-10346-A", "229.00", "F5ZZ-10346-AB");
+    archive.addPart("CHEVROLET", "18022720", "64.15", "18029883");
+    archive.addPart("CHEVROLET", "10105117", "39.80", "10105117");
+    return archive.bytes();
+}
+
+void writeSampleArchive(SampleInstallation& installation)
+{
+    writeFile(installation.file("parts.arc"), sampleArchive());
+    installation.settings.set("Archive", "File", installation.file("parts.arc"));
+    installation.settings.set("Archive", "Key", ArchiveWriter::keyText(kSampleArchiveKey));
 }
 
 }  // namespace kez::sample

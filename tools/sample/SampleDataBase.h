@@ -1,23 +1,30 @@
 #pragma once
-// The sample installation's main data base ("\data\main.adb", version "2.3"): roots 0 (repair),
-// 1 (parts and labor) and 2 (maintenance), the IT, unit, conversion and specification-type
-// tables, and a tree of tables of contents, components, information types and articles whose
-// children differ by vehicle.
+// The sample installation's main data base ("\data\main.adb", version "2.3") and its
+// manufacturer archive. The data base holds roots 0 (repair), 1 (parts and labor) and 2
+// (maintenance), the IT, unit, conversion and specification-type tables, and repair content for
+// every vehicle of the sample vehicle file: an engine named after the vehicle's engine, brakes and
+// the electrical system, with articles in markup and in HTML, figures, bulletins, PROM records,
+// specifications, a table, parts, labor and aftermarket parts, and service intervals. The
+// children differ by run of model years (SampleVehicles.h).
 
 #include <cstdint>
 #include <string>
 
+#include "tools/sample/ArchiveWriter.h"
 #include "tools/sample/SampleInstallation.h"
 
 namespace kez::sample {
 
-// The vehicle ids the data base lists children for: three groups of thirty.
-inline constexpr std::int32_t kSedanCarIds = 1001;   // 1001-1030: compact sedan, 2.0L L4, manual
-inline constexpr std::int32_t kPickupCarIds = 1031;  // 1031-1060: pickup, 5.3L V8, automatic, 4WD
-inline constexpr std::int32_t kSuvCarIds = 1061;     // 1061-1090: SUV, 3.5L V6, automatic
-inline constexpr std::int16_t kCarIdsPerGroup = 30;
+// The archive's scrambling key, as the settings hold it ("Archive", "Key").
+inline constexpr ArchiveWriter::Key kSampleArchiveKey = {0x9C, 0xC1, 0xE7, 0xA3, 0xDB,
+                                                         0x82, 0xD6, 0xF0, 0xC3, 0xA8};
 
 // The bytes of the data base.
 std::string sampleMainDataBase();
+
+// The current numbers and prices of some of the data base's parts.
+std::string sampleArchive();
+// Writes it to <installation>/parts.arc and names it and its key in the settings.
+void writeSampleArchive(SampleInstallation& installation);
 
 }  // namespace kez::sample

@@ -4,6 +4,7 @@
 
 #include "tools/sample/EstimateSettings.h"
 #include "tools/sample/SampleArticles.h"
+#include "tools/sample/SampleDataBase.h"
 #include "tools/sample/SampleDataLocations.h"
 #include "tools/sample/SampleEstimates.h"
 #include "tools/sample/SampleImages.h"
@@ -82,6 +83,7 @@ void writeSampleInstallation(const std::string& root)
     writeSampleImages(installation);
     writeEstimateSample(installation);
     writeDataLocationSample(installation);
+    writeSampleArchive(installation);
     installation.writeConfiguration();
 }
 

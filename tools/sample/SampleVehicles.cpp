@@ -342,34 +342,7 @@ std::string analyzerSection(const std::string& application,
 
 namespace {
 
-struct Production {
-    const char* make;
-    const char* model;
-    const char* engine;
-    int firstYear;
-    int lastYear;
-};
-
 constexpr const char* kAnalyzerSectionName = "Sun VIP Engine Analysis";
-
-// Model years 1979 to 2001; those before 1982 carry emissions information only.
-constexpr Production kProduction[] = {
-    {"Chevrolet", "Malibu", "3.8L V6 VIN A", 1979, 1981},
-    {"Ford", "Mustang", "5.0L V8 VIN F", 1987, 1993},
-    {"Ford", "Mustang", "2.3L L4 VIN A", 1987, 1993},
-    {"Chevrolet", "Camaro", "5.7L V8 VIN 8", 1987, 1992},
-    {"Chevrolet", "Camaro", "3.1L V6 VIN T", 1990, 1992},
-    {"Honda", "Accord", "2.2L L4 VIN 6", 1994, 1997},
-    {"Toyota", "Camry", "2.2L L4 VIN S", 1992, 1996},
-    {"Toyota", "Camry", "3.0L V6 VIN W", 1992, 1993},
-    {"Ford", "F-150", "4.9L L6 VIN Y", 1987, 1996},
-    {"Ford", "F-150", "5.0L V8 VIN N", 1987, 1996},
-    {"Dodge", "Caravan", "3.3L V6 VIN R", 1990, 1995},
-    {"Jeep", "Cherokee", "4.0L L6 VIN S", 1991, 2001},
-    {"Honda", "Civic", "1.6L L4 VIN 8", 1996, 2000},
-    {"Nissan", "Altima", "2.4L L4 VIN D", 1993, 1997},
-    {"Chevrolet", "S10 Pickup", "4.3L V6 VIN W", 1992, 1997},
-};
 
 std::int32_t carIdOf(const VehicleFileWriter& file, int year, const std::string& model,
                      const std::string& engine)
@@ -382,15 +355,47 @@ std::int32_t carIdOf(const VehicleFileWriter& file, int year, const std::string&
 
 }  // namespace
 
+const std::vector<SampleModelRun>& sampleModelRuns()
+{
+    // Model years 1979 to 2001; those before 1982 carry emissions information only.
+    static const std::vector<SampleModelRun> runs = [] {
+        const SampleModelRun production[] = {
+            {"Chevrolet", "Malibu", "3.8L V6 VIN A", 1979, 1981, 0},
+            {"Ford", "Mustang", "5.0L V8 VIN F", 1987, 1993, 0},
+            {"Ford", "Mustang", "2.3L L4 VIN A", 1987, 1993, 0},
+            {"Chevrolet", "Camaro", "5.7L V8 VIN 8", 1987, 1992, 0},
+            {"Chevrolet", "Camaro", "3.1L V6 VIN T", 1990, 1992, 0},
+            {"Honda", "Accord", "2.2L L4 VIN 6", 1994, 1997, 0},
+            {"Toyota", "Camry", "2.2L L4 VIN S", 1992, 1996, 0},
+            {"Toyota", "Camry", "3.0L V6 VIN W", 1992, 1993, 0},
+            {"Ford", "F-150", "4.9L L6 VIN Y", 1987, 1996, 0},
+            {"Ford", "F-150", "5.0L V8 VIN N", 1987, 1996, 0},
+            {"Dodge", "Caravan", "3.3L V6 VIN R", 1990, 1995, 0},
+            {"Jeep", "Cherokee", "4.0L L6 VIN S", 1991, 2001, 0},
+            {"Honda", "Civic", "1.6L L4 VIN 8", 1996, 2000, 0},
+            {"Nissan", "Altima", "2.4L L4 VIN D", 1993, 1997, 0},
+            {"Chevrolet", "S10 Pickup", "4.3L V6 VIN W", 1992, 1997, 0},
+        };
+        std::vector<SampleModelRun> list;
+        std::int32_t carId = 1001;
+        for (SampleModelRun run : production) {
+            run.firstCarId = carId;
+            carId += run.count();
+            list.push_back(run);
+        }
+        return list;
+    }();
+    return runs;
+}
+
 VehicleFileWriter sampleVehicleFile()
 {
     VehicleFileWriter file(2);
     file.setFirstIds(20, 100, 300);
-    std::int32_t carId = 1001;
-    for (const auto& p : kProduction)
-        for (int year = p.firstYear; year <= p.lastYear; ++year)
-            file.add({carId++, static_cast<std::int16_t>(year), p.make, p.model, p.engine,
-                      "\\main.adb", 'A'});
+    for (const auto& run : sampleModelRuns())
+        for (int year = run.firstYear; year <= run.lastYear; ++year)
+            file.add({run.firstCarId + (year - run.firstYear), static_cast<std::int16_t>(year),
+                      run.make, run.model, run.engine, "\\main.adb", 'A'});
     // Car ids of an earlier release: one vehicle renumbered, one split into two.
     file.addRemap({901, {}, {carIdOf(file, 1990, "Mustang", "5.0L V8 VIN F")}});
     file.addRemap({902,

@@ -101,7 +101,22 @@ std::uint32_t sunBucketHash(const std::string& key);
 std::string analyzerSection(const std::string& application,
                             const std::vector<std::pair<std::string, std::string>>& lines);
 
-// The sample installation's vehicles: car ids 1001 to 1090, data in "\main.adb".
+// A run of model years of one make, model and engine among the sample installation's vehicles.
+struct SampleModelRun {
+    const char* make;
+    const char* model;
+    const char* engine;
+    int firstYear;
+    int lastYear;
+    std::int32_t firstCarId;  // the car ids of the years follow each other
+
+    std::int16_t count() const { return static_cast<std::int16_t>(lastYear - firstYear + 1); }
+};
+
+// The sample installation's vehicles by run, car ids 1001 to 1090 in order; the vehicle file and
+// the main data base are both written from it.
+const std::vector<SampleModelRun>& sampleModelRuns();
+// The vehicle file of those vehicles, data in "\main.adb".
 VehicleFileWriter sampleVehicleFile();
 // "brimolt.car" in the LocalData folder, "carhist.dat", "suncars.dat" and the analyzer's
 // "c:\vid.dat" (drive C of the installation). The data discs' "main.car" files are written with
