@@ -20,6 +20,7 @@ using namespace kez;
 using sample::AdbBitmap;
 using sample::AdbWriter;
 using sample::BlockRef;
+using test::raised;
 
 class DbImageTest : public ::testing::Test {
 protected:
@@ -47,19 +48,6 @@ const sample::LineDrawing& drawing()
 const std::uint8_t* drawingRow(int y)
 {
     return drawing().rows.data() + static_cast<size_t>(y * drawing().stride());
-}
-
-// The exception the call raises (a test failure when it raises none).
-template <class Exception, class Call>
-Exception raised(Call call)
-{
-    try {
-        call();
-    } catch (const Exception& e) {
-        return e;
-    }
-    ADD_FAILURE() << "nothing raised";
-    return Exception(0);
 }
 
 TEST_F(DbImageTest, IncrementalDecodingEqualsOneShot)
