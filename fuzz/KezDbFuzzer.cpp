@@ -2,8 +2,9 @@
 // then a bounded walk of the nodes below every root, for a vehicle the input chooses, asking
 // each node its attributes, children and headings, and reading its content: article text,
 // table cells and notes, specification entries, image hot spots, pieces through their decoders
-// (a band of rows, then the rest) and the GIF conversion of the print path, PROM bulletins. The roots' extra values serve as further offsets for tables and link
-// lists, and as nodes read directly.
+// (a band of rows, then the rest) and the GIF conversion of the print path, PROM bulletins. The
+// roots' extra values serve as further offsets for tables and link lists, and as nodes read
+// directly.
 
 #include <unistd.h>
 

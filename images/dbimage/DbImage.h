@@ -66,11 +66,12 @@ public:
     void releasePiece(const DbImagePiece* piece);
 
 private:
-    std::vector<std::unique_ptr<DbImagePiece>> pieces_;  // empty until a piece is asked for
     std::shared_ptr<ImageNode> ownNode_;
     std::shared_ptr<ImageNode> referencedNode_;
     DbNode handle_;
     std::string caption_;
+    // Empty until a piece is asked for; destroyed before the nodes.
+    std::vector<std::unique_ptr<DbImagePiece>> pieces_;
 };
 
 }  // namespace kez

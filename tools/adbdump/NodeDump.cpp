@@ -7,8 +7,8 @@
 #include "data/BlockType.h"
 #include "data/Decompression.h"
 #include "data/ImageNode.h"
-#include "data/KezException.h"
 #include "data/KezDb.h"
+#include "data/KezException.h"
 #include "data/RealNode.h"
 #include "data/SpecificationData.h"
 #include "data/Table.h"
@@ -146,7 +146,8 @@ void printPiece(std::FILE* out, int index, const std::shared_ptr<const ImagePiec
     std::fprintf(out, "  piece %d: compression %d, orientation %d, %d x %d at %d dpi, %d bytes\n",
                  index, piece->compression, piece->orientation, piece->width, piece->height,
                  piece->resolution, piece->dataLength());
-    // Bilevel pieces are drawn; native ones (20 to 22) hold a whole image file.
+    // Native pieces (20 to 22) hold a whole image file. Every bilevel piece is decoded, so that a
+    // corrupt one shows; the narrow ones are drawn.
     if (piece->compression >= 20 && piece->compression <= 22)
         return;
     try {

@@ -2,7 +2,6 @@
 
 #include <memory>
 #include <stdexcept>
-#include <vector>
 
 #include "images/library/BilevelCoder.h"
 
