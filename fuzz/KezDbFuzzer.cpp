@@ -1,9 +1,10 @@
 // Opens arbitrary bytes as a data base and reads it as the pages do: the header and its tables,
 // then a bounded walk of the nodes below every root, for a vehicle the input chooses, asking
 // each node its attributes, children and headings, and reading its content: article text,
-// table cells and notes, specification entries, image hot spots and pieces through their
-// decoders, PROM bulletins. The roots' extra values serve as further offsets for tables and link
-// lists, and as nodes read directly.
+// table cells and notes, specification entries, image hot spots, pieces through their decoders
+// (a band of rows, then the rest) and the GIF conversion of the print path, PROM bulletins. The
+// roots' extra values serve as further offsets for tables and link lists, and as nodes read
+// directly.
 
 #include <unistd.h>
 
@@ -16,11 +17,13 @@
 #include <vector>
 
 #include "data/DbNode.h"
-#include "data/Decompression.h"
+#include "data/ImageNode.h"
 #include "data/KezDbFile.h"
 #include "data/KezException.h"
 #include "data/NodePath.h"
 #include "data/SpecificationData.h"
+#include "images/dbimage/DbImage.h"
+#include "images/dbimage/ImageDecoders.h"
 
 namespace {
 
@@ -29,6 +32,8 @@ using namespace kez;
 constexpr int kMaxNodes = 100;
 constexpr int kMaxDepth = 8;
 constexpr size_t kMaxRoots = 8;
+constexpr int kBandOfRows = 100;
+constexpr std::int64_t kMaxGifPixels = 1 << 22;
 
 void ask(const std::function<void()>& step)
 {
@@ -38,8 +43,35 @@ void ask(const std::function<void()>& step)
     }
 }
 
-void readContent(RealNode& node)
+void readPieces(const std::shared_ptr<RealNode>& node)
 {
+    auto imageNode = std::dynamic_pointer_cast<ImageNode>(node);
+    if (!imageNode)
+        return;
+    DbImage image(imageNode);
+    for (int i = 0; i < image.pieceCount(); ++i) {
+        ask([&] {
+            DbImagePiece& piece = image.piece(i);
+            piece.decode(kBandOfRows);
+            piece.decode(0);
+            image.releasePiece(&piece);
+        });
+        ask([&] {
+            const auto stored = imageNode->piece(static_cast<std::int16_t>(i));
+            if (std::int64_t(stored->width) * stored->height > kMaxGifPixels)
+                return;
+            std::vector<std::uint8_t> gif;
+            int size[2] = {};
+            (void)ImageNode::pieceToGif(gif, imageNode, size, static_cast<std::int16_t>(i), true,
+                                        2);
+        });
+    }
+}
+
+void readContent(const std::shared_ptr<RealNode>& shared)
+{
+    RealNode& node = *shared;
+    ask([&] { readPieces(shared); });
     ask([&] { (void)node.text(); });
     ask([&] { (void)node.imageCount(); });
     ask([&] {
@@ -63,10 +95,6 @@ void readContent(RealNode& node)
             (void)node.hyperlink(i).target;
     });
     ask([&] {
-        for (std::int16_t i = 0; i < node.splitPieces(); ++i)
-            ask([&] { Decompression::make(node.piece(i))->decode(0); });
-    });
-    ask([&] {
         for (std::int16_t i = 0; i < node.nTSB(); ++i)
             (void)node.PROMtsbNumber(i);
     });
@@ -81,7 +109,7 @@ void walk(const DbNode& node, int depth, int& budget, const std::vector<std::int
 {
     if (--budget < 0)
         return;
-    readContent(*node.getReal());
+    readContent(node.getReal());
     ask([&] {
         (void)node.typeName();
         (void)node.heading();
@@ -121,6 +149,8 @@ const std::string& scratchFile()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    static const bool registered = (registerImageDecoders(), true);
+    (void)registered;
     const std::string& path = scratchFile();
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
@@ -149,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::int32_t offset : offsets)
             ask([&] {
                 if (auto node = db.nodeAt(offset))
-                    readContent(*node);
+                    readContent(node);
             });
     } catch (const KezException&) {
     }

@@ -54,17 +54,23 @@ inline void setSingleRootHeader(sample::AdbWriter& writer, sample::BlockRef root
     writer.setHeader(header);
 }
 
-// The KezDbException the call raises (a test failure when it raises none).
-template <class Call>
-KezDbException dbError(Call call)
+// The exception of that class the call raises (a test failure when it raises none).
+template <class Exception, class Call>
+Exception raised(Call call)
 {
     try {
         call();
-    } catch (const KezDbException& e) {
+    } catch (const Exception& e) {
         return e;
     }
-    ADD_FAILURE() << "no KezDbException";
-    return KezDbException(0);
+    ADD_FAILURE() << "no exception raised";
+    return Exception(0);
+}
+
+template <class Call>
+KezDbException dbError(Call call)
+{
+    return raised<KezDbException>(call);
 }
 
 }  // namespace kez::test

@@ -5,8 +5,10 @@
 
 #include "data/ArticleNodes.h"
 #include "data/BlockType.h"
+#include "data/Decompression.h"
 #include "data/ImageNode.h"
 #include "data/KezDb.h"
+#include "data/KezException.h"
 #include "data/RealNode.h"
 #include "data/SpecificationData.h"
 #include "data/Table.h"
@@ -139,25 +141,29 @@ void printSpecification(std::FILE* out, RealNode& node)
     field(out, "Total lines", data->totalLines());
 }
 
-void printPiece(std::FILE* out, int index, const ImagePiece& piece)
+void printPiece(std::FILE* out, int index, const std::shared_ptr<const ImagePiece>& piece)
 {
     std::fprintf(out, "  piece %d: compression %d, orientation %d, %d x %d at %d dpi, %d bytes\n",
-                 index, piece.compression, piece.orientation, piece.width, piece.height,
-                 piece.resolution, piece.dataLength());
-    // Uncompressed 1-bit rows are drawn.
-    const bool raw = piece.compression == 0 || piece.compression == 4 || piece.compression == 14;
-    const size_t bytesPerRow = static_cast<size_t>(piece.width / 8);
-    if (!raw || piece.width > kWidestDrawnPiece ||
-        bytesPerRow * static_cast<size_t>(piece.height) > piece.data.size())
+                 index, piece->compression, piece->orientation, piece->width, piece->height,
+                 piece->resolution, piece->dataLength());
+    // Native pieces (20 to 22) hold a whole image file. Every bilevel piece is decoded, so that a
+    // corrupt one shows; the narrow ones are drawn.
+    if (piece->compression >= 20 && piece->compression <= 22)
         return;
-    for (int y = 0; y < piece.height; ++y) {
-        std::string row;
-        for (int x = 0; x < piece.width / 8 * 8; ++x) {
-            std::uint8_t byte = piece.data[static_cast<size_t>(y) * bytesPerRow +
-                                           static_cast<size_t>(x / 8)];
-            row += (byte & (0x80 >> (x % 8))) ? '#' : '.';
+    try {
+        auto decoder = Decompression::make(piece);
+        decoder->decode(0);
+        if (decoder->width() > kWidestDrawnPiece)
+            return;
+        for (int y = 0; y < decoder->rows(); ++y) {
+            const std::uint8_t* bytes = decoder->rowPointer(y);
+            std::string row;
+            for (int x = 0; x < decoder->bytesPerRow() * 8; ++x)
+                row += (bytes[x / 8] & (0x80 >> (x % 8))) ? '#' : '.';
+            std::fprintf(out, "    %s\n", row.c_str());
         }
-        std::fprintf(out, "    %s\n", row.c_str());
+    } catch (const DecompException& e) {
+        std::fprintf(out, "    (not decoded: %s)\n", e.text().c_str());
     }
 }
 
@@ -175,7 +181,7 @@ void printImage(std::FILE* out, RealNode& node)
     std::fprintf(out, "Pieces: %d in %d rows of %d\n", node.splitPieces(), node.splitRows(),
                  node.splitColumns());
     for (std::int16_t i = 0; i < node.splitPieces(); ++i)
-        printPiece(out, i, *node.piece(i));
+        printPiece(out, i, node.piece(i));
 }
 
 }  // namespace

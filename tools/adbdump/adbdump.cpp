@@ -15,6 +15,7 @@
 #include "data/KezDbFile.h"
 #include "data/KezException.h"
 #include "data/RealNode.h"
+#include "images/dbimage/ImageDecoders.h"
 #include "tools/adbdump/NodeDump.h"
 
 namespace {
@@ -147,6 +148,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: adbdump FILE [--car ID] [--depth N] [--node OFFSET]\n");
         return 2;
     }
+    registerImageDecoders();
     try {
         KezDbFile db(options.file);
         db.setCarId(options.carId);

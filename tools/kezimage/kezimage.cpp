@@ -1,11 +1,20 @@
 // kezimage INPUT OUTPUT.gif|.png|.pbm: converts an image in any format the image library reads
 // (recognized by the library's codecs in their order) into GIF, PNG or a portable bitmap.
+// kezimage --adb FILE --node OFFSET --piece N OUTPUT.gif|.png|.pbm: writes piece N (from 0) of
+// the image record at OFFSET of a data base, decoded as the program decodes it.
 
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "data/KezDbFile.h"
+#include "data/KezException.h"
+#include "images/dbimage/DbImage.h"
+#include "images/dbimage/ImageDecoders.h"
 #include "images/library/BrimoltImage.h"
 #include "platform/os/AtomicFile.h"
 
@@ -68,24 +77,87 @@ bool writePbm(BrimoltImage& image, const std::string& path)
     return platform::writeFileAtomically(path, out);
 }
 
+// A decimal int32 that is the whole text.
+bool parseNumber(std::string_view text, std::int32_t& value)
+{
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    return !text.empty() && result.ec == std::errc() && result.ptr == end;
+}
+
+struct Options {
+    std::string input;  // an image file, or with a node offset a data base
+    std::optional<std::int32_t> node;
+    std::int32_t piece = 0;
+    std::string output;
+};
+
+bool parseOptions(int argc, char** argv, Options& options)
+{
+    if (argc == 3) {
+        options.input = argv[1];
+        options.output = argv[2];
+        return true;
+    }
+    if (argc != 8)
+        return false;
+    std::int32_t node = 0;
+    for (int i = 1; i < 7; i += 2) {
+        const std::string flag = argv[i];
+        const char* value = argv[i + 1];
+        bool understood = true;
+        if (flag == "--adb")
+            options.input = value;
+        else if (flag == "--node")
+            understood = parseNumber(value, node);
+        else if (flag == "--piece")
+            understood = parseNumber(value, options.piece);
+        else
+            understood = false;
+        if (!understood)
+            return false;
+    }
+    options.node = node;
+    options.output = argv[7];
+    return !options.input.empty() && node != 0;
+}
+
+// The piece as the image library holds it.
+BrimoltImage readPiece(const Options& options)
+{
+    kez::KezDbFile db(options.input);
+    kez::DbImage figure(kez::DbImage::imageNodeAt(db, *options.node));
+    kez::DbImagePiece& piece = figure.piece(options.piece);
+    const kez::ImagePiece& stored = piece.descriptor();
+    std::printf("%s: node %d piece %d of %d, compression %d, orientation %d, %d x %d, %d bytes\n",
+                options.input.c_str(), *options.node, options.piece, figure.pieceCount(),
+                stored.compression, stored.orientation, piece.width(), piece.height(),
+                piece.dataLength());
+    return kez::imageOfPiece(piece.decompression());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: kezimage INPUT OUTPUT.gif|.png|.pbm\n");
+    Options options;
+    if (!parseOptions(argc, argv, options)) {
+        std::fprintf(stderr, "usage: kezimage INPUT OUTPUT.gif|.png|.pbm\n"
+                             "       kezimage --adb FILE --node OFFSET --piece N "
+                             "OUTPUT.gif|.png|.pbm\n");
         return 2;
     }
     // Host paths, relative ones taken from the current folder.
-    const std::string input = std::filesystem::absolute(argv[1]).string();
-    const std::string output = std::filesystem::absolute(argv[2]).string();
+    const std::string input = std::filesystem::absolute(options.input).string();
+    const std::string output = std::filesystem::absolute(options.output).string();
     const std::string format = extensionOf(output);
     if (format != "gif" && format != "png" && format != "pbm") {
         std::fprintf(stderr, "kezimage: the output must end in .gif, .png or .pbm\n");
         return 2;
     }
+    kez::registerImageDecoders();
     try {
-        BrimoltImage image(input);
+        BrimoltImage image = options.node ? readPiece(options) : BrimoltImage(input);
         const tagHybridImage* r = image;
         std::printf("%s: %ld x %ld pixels, %d bits per pixel, %ld dots per inch\n", input.c_str(),
                     image.width(), image.height(), r->header.biBitCount, image.resolution());
@@ -102,6 +174,9 @@ int main(int argc, char** argv)
         }
     } catch (const kez::BrimoltImageError& e) {
         std::fprintf(stderr, "kezimage: %s\n", e.what());
+        return 1;
+    } catch (const kez::KezException& e) {
+        std::fprintf(stderr, "kezimage: %s\n", e.text().c_str());
         return 1;
     }
     std::printf("%s written\n", output.c_str());

@@ -10,6 +10,8 @@
 #include "tools/sample/AdbRecords.h"
 #include "tools/sample/AdbWriter.h"
 #include "tools/sample/SampleArticles.h"
+#include "tools/sample/SampleImages.h"
+#include "tools/sample/SamplePieces.h"
 #include "tools/sample/SampleVehicles.h"
 
 namespace kez::sample {
@@ -279,6 +281,26 @@ BlockRef rawPiece(AdbWriter& w, const std::vector<std::string>& rows, int width)
                          static_cast<std::int16_t>(rows.size()), 200, rawBitmapRows(rows, width)});
 }
 
+constexpr std::int32_t kFigureTime = 1767225600;
+
+// A figure of one row of pieces and its image record.
+BlockRef addFigure(AdbWriter& w, const std::string& title, const std::vector<AdbHotSpot>& spots,
+                   const std::vector<AdbBitmap>& pieces, const std::string& caption)
+{
+    std::vector<BlockRef> blocks;
+    for (const auto& piece : pieces)
+        blocks.push_back(addBitmap(w, piece));
+    return addImageRecord(w, addImageBlock(w, {title, kFigureTime, spots, 1, blocks, caption}));
+}
+
+// A line drawing shrunk into grey levels, as the standard formats carry scanned figures.
+BrimoltImage greyFigure(int width, int height, unsigned seed)
+{
+    BrimoltImage image = bilevelImageOf(drawLineArt(width, height, seed), 200);
+    image.reduce(2, 1);
+    return image;
+}
+
 // ---- The tree ----
 
 // Builds the tree. Nodes alike for several runs are written once, under a key.
@@ -367,13 +389,35 @@ BlockRef engineFigure(SampleTree& t, const SampleModelRun& run, BlockRef specLin
     return t.shared(std::string("engine figure ") + family.layout, [&] {
         const int width = 64, height = 24;
         BlockRef image = addImageBlock(
-            t.writer, {std::string(family.layout) + " Engine Component Locations", 1767225600,
+            t.writer, {std::string(family.layout) + " Engine Component Locations", kFigureTime,
                        {{1, 2, 2, 61, 21, specLinks}},
                        1,
                        {rawPiece(t.writer, engineDrawing(width, height, cylinders), width)},
                        std::string("Fig. 1: ") + family.layout + " engine, top view (firing order " +
                            family.firingOrder + ")"});
         return addImageRecord(t.writer, image);
+    });
+}
+
+// The engine compartment from above in two pieces side by side, arithmetic-coded.
+BlockRef engineCompartmentFigure(SampleTree& t, BlockRef specLinks)
+{
+    return t.shared("engine compartment", [&] {
+        return addFigure(t.writer, "Engine Compartment Components",
+                         {{1, 20, 20, 220, 150, specLinks}},
+                         {bilevelPiece(drawLineArt(640, 480, 11), 17),
+                          bilevelPiece(drawLineArt(640, 480, 12), 17)},
+                         "Fig. 2: Engine compartment, left and right side");
+    });
+}
+
+// Scanned at half the resolution down the page: every stored row stands for two.
+BlockRef compressionGaugeFigure(SampleTree& t)
+{
+    return t.shared("compression gauge", [&] {
+        return addFigure(t.writer, "Compression Gauge Installation", {},
+                         {bilevelPiece(drawLineArt(640, 480, 13), 18)},
+                         "Fig. 1: Gauge adapter in the spark plug hole");
     });
 }
 
@@ -477,7 +521,7 @@ std::int32_t engineRoot(SampleTree& t, const LinkTargets& targets)
         });
     });
     BlockRef testing = t.sectionByRun(Testing, [&](const SampleModelRun& run) {
-        return std::vector<BlockRef>{compressionTest(t, run)};
+        return std::vector<BlockRef>{compressionTest(t, run), compressionGaugeFigure(t)};
     });
     BlockRef specLinks = t.linkTo({targets.repairRoot, targets.engine, specs});
     BlockRef testLinks = t.linkTo({targets.repairRoot, targets.engine, testing});
@@ -487,7 +531,8 @@ std::int32_t engineRoot(SampleTree& t, const LinkTargets& targets)
         return std::vector<BlockRef>{engineDescription(t, run, figure, specLinks, testLinks)};
     });
     BlockRef locations = t.sectionByRun(ComponentLocation, [&](const SampleModelRun& run) {
-        return std::vector<BlockRef>{engineFigure(t, run, specLinks)};
+        return std::vector<BlockRef>{engineFigure(t, run, specLinks),
+                                     engineCompartmentFigure(t, specLinks)};
     });
     BlockRef bulletins = t.sectionByRun(Bulletins, [&](const SampleModelRun& run) {
         return std::vector<BlockRef>{engineBulletins(t, run)};
@@ -601,7 +646,7 @@ std::int32_t brakesRoot(SampleTree& t, const LinkTargets& targets)
     const int width = 64, height = 32;
     BlockRef padsLinks = t.linkTo({targets.repairRoot, targets.brakes, service});
     BlockRef image = addImageBlock(
-        w, {"Front Disc Brake Assembly", 1767225600,
+        w, {"Front Disc Brake Assembly", kFigureTime,
             {{1, 48, 2, 62, 10, padsLinks}, {2, 0, 0, 63, 31, specLinks}},
             1,
             {rawPiece(w, rotorDrawing(width, height), width),
@@ -629,7 +674,15 @@ std::int32_t brakesRoot(SampleTree& t, const LinkTargets& targets)
     html.htmlHyperlink(padsLinks);
     html.text(".</p></body></html>");
     BlockRef description = t.section(Description, {addArticle(w, html.data(), true, 1)});
-    BlockRef locations = t.section(ComponentLocation, {figure});
+    BrimoltImage photo = photograph(320, 240);
+    BlockRef locations = t.section(
+        ComponentLocation,
+        {figure,
+         addFigure(w, "Brake Hydraulic System", {{1, 40, 30, 260, 170, padsLinks}},
+                   {bilevelPiece(drawLineArt(960, 720, 21), 19)},
+                   "Fig. 2: Master cylinder, lines and proportioning valve"),
+         addFigure(w, "Front Caliper", {}, {nativePiece(photo, "Jpeg")},
+                   "Fig. 3: Front caliper installed, seen from the rear")});
     BlockRef adjustments = t.section(
         Adjustments,
         {addArticle(w, "Parking brake: apply and release the parking brake five times to set "
@@ -687,11 +740,28 @@ std::vector<BlockRef> promsOf(SampleTree& t, const SampleModelRun& run)
 BlockRef electricalRoot(SampleTree& t)
 {
     AdbWriter& w = t.writer;
+    BrimoltImage wiring = colourFigure(drawLineArt(480, 320, 31));
+    BrimoltImage connector = greyFigure(320, 240, 32);
+    BrimoltImage location = greyFigure(480, 360, 33);
+    BlockRef chargingFigures = t.section(
+        ComponentLocation,
+        {addFigure(w, "Charging System Wiring", {}, {nativePiece(wiring, "BRACOLOR")},
+                   "Fig. 1: Charging system wiring, wire colours as on the vehicle"),
+         addFigure(w, "Generator Connector", {}, {nativePiece(connector, "Gif")},
+                   "Fig. 2: Generator connector, terminal side"),
+         addFigure(w, "Generator Location", {}, {nativePiece(location, "Png")},
+                   "Fig. 3: Generator and drive belt, front of the engine")});
+    // Drawn across a page that is stored turned.
+    BlockRef startingFigures = t.section(
+        ComponentLocation,
+        {addFigure(w, "Starter Circuit", {}, {bilevelPiece(drawLineArt(256, 128, 34), 14, 1)},
+                   "Fig. 1: Starter circuit")});
     BlockRef charging = t.component(
         "Charging System",
         w.childListForAll(
             {t.section(Description, {addArticle(w, "The generator output is controlled by the "
                                                    "voltage regulator inside the generator.")}),
+             chargingFigures,
              t.section(Testing, {addArticle(w, "Charging voltage: run the engine at 2000 rpm "
                                                "with all accessories off and measure the "
                                                "voltage at the battery.")}),
@@ -699,7 +769,8 @@ BlockRef electricalRoot(SampleTree& t)
                                                          chargingSpecificationText())})}));
     BlockRef starting = t.component(
         "Starting System",
-        w.childListForAll({t.section(Testing, {addArticle(w, "Starter draw test: current "
+        w.childListForAll({startingFigures,
+                           t.section(Testing, {addArticle(w, "Starter draw test: current "
                                                              "should not exceed 250 amperes "
                                                              "while cranking.")})}));
     BlockRef proms = t.sectionByRun(PromIdentification, [&](const SampleModelRun& run) {

@@ -3,7 +3,8 @@
 // manufacturer archive. The data base holds roots 0 (repair), 1 (parts and labor) and 2
 // (maintenance), the IT, unit, conversion and specification-type tables, and repair content for
 // every vehicle of the sample vehicle file: an engine named after the vehicle's engine, brakes and
-// the electrical system, with articles in markup and in HTML, figures, bulletins, PROM records,
+// the electrical system, with articles in markup and in HTML, figures (pieces raw, arithmetic-coded
+// and in the standard and four-plane formats, SamplePieces.h), bulletins, PROM records,
 // specifications, a table, parts, labor and aftermarket parts, and service intervals. The
 // children differ by run of model years (SampleVehicles.h).
 

@@ -24,9 +24,6 @@ void writeImageFile(BrimoltImage& image, const std::string& codec, const std::st
         throw std::runtime_error("cannot encode " + hostPath + " as " + codec);
 }
 
-namespace {
-
-// A 16-colour figure: the drawing in dark blue on white, with coloured areas.
 BrimoltImage colourFigure(const LineDrawing& drawing)
 {
     BrimoltImage image(drawing.width, drawing.height, 8);
@@ -53,7 +50,6 @@ BrimoltImage colourFigure(const LineDrawing& drawing)
     return image;
 }
 
-// A small colour photograph-like picture: smooth shading and a highlight.
 BrimoltImage photograph(int width, int height)
 {
     BrimoltImage image(width, height, 24);
@@ -68,8 +64,6 @@ BrimoltImage photograph(int width, int height)
         }
     return image;
 }
-
-}  // namespace
 
 void writeSampleImages(const SampleInstallation& installation)
 {
