@@ -10,6 +10,9 @@ rm -rf "$sample"
 build/bin/kezsample "$sample"
 export KEZ_REGISTRY="$sample/registry.reg"
 export KEZ_WINDIR="$sample/windows"
-# The most complete program so far: finds the data location of a vehicle (the most recent one in
-# the vehicle history, or --car ID) and opens its data base.
+# The installation's registry and settings, then the most complete program so far: it finds the
+# data location of a vehicle (the most recent one in the vehicle history, or --car ID) and opens
+# its data base.
+build/bin/kezsettings
+echo
 exec build/bin/kezopen "$@"
