@@ -23,6 +23,16 @@ void CompressionAlgorithm::handOver(const std::uint8_t* bytes, std::size_t lengt
     header.totalLength = std::int32_t(length);
 }
 
+CodecHeader CompressionAlgorithm::standardHeader(const tagHybridImage& image, int bitsPerPixel)
+{
+    CodecHeader header;
+    header.resolution = 300;
+    header.width = image.header.biWidth;
+    header.height = image.rowCount;
+    header.bitsPerPixel = bitsPerPixel;
+    return header;
+}
+
 const std::vector<std::unique_ptr<CompressionAlgorithm>>& CompressionAlgorithms::registry()
 {
     static const std::vector<std::unique_ptr<CompressionAlgorithm>> codecs = [] {

@@ -48,6 +48,8 @@ protected:
     // Copies an encoding into a new buffer for the caller and sets the header's totalLength.
     static void handOver(const std::uint8_t* bytes, std::size_t length, CodecHeader& header,
                          std::unique_ptr<std::uint8_t[]>& out);
+    // The header of an image decoded from a standard file format (taken to be at 300 dpi).
+    static CodecHeader standardHeader(const tagHybridImage& image, int bitsPerPixel);
 
     const std::uint8_t* input_ = nullptr;
     int inputLength_ = 0;

@@ -498,11 +498,7 @@ int Gif::decompress(CodecHeader& header, tagHybridImage& image, std::vector<Text
     GifReader reader(input_, std::size_t(inputLength_));
     if (!reader.read(image))
         return -1;
-    header = CodecHeader{};
-    header.resolution = 300;
-    header.width = image.header.biWidth;
-    header.height = image.rowCount;
-    header.bitsPerPixel = 8;
+    header = standardHeader(image, 8);
     return 0;
 }
 

@@ -236,11 +236,7 @@ int Jpeg::decompress(CodecHeader& header, tagHybridImage& image, std::vector<Tex
         clearPalette(image);
     else
         setGreyRamp(image);
-    header = CodecHeader{};
-    header.resolution = 300;
-    header.width = image.header.biWidth;
-    header.height = image.rowCount;
-    header.bitsPerPixel = image.header.biBitCount;
+    header = standardHeader(image, image.header.biBitCount);
     return 0;
 }
 

@@ -194,11 +194,7 @@ int Png::decompress(CodecHeader& header, tagHybridImage& image, std::vector<Text
         setGreyRamp(image);
         image.header.biClrUsed = 256;
     }
-    header = CodecHeader{};
-    header.resolution = 300;
-    header.width = image.header.biWidth;
-    header.height = image.rowCount;
-    header.bitsPerPixel = image.header.biBitCount;
+    header = standardHeader(image, image.header.biBitCount);
     return 0;
 }
 
