@@ -438,12 +438,15 @@ void CommandStringFormatter::newPage()
     std::string line = headerLine();
     if (line.empty())
         return;
+    // The header leaves the text's own font and offsets as they were.
+    const int textFont = currentFont_;
+    const std::int32_t offset = textOffset_;
     selectFont(kHeaderSize, kProportionalFamily, kBold);
-    std::int32_t offset = textOffset_;  // the header does not move the text's own offsets
     owner_.layoutText(line);
     textOffset_ = offset;
     selectFont(kHeaderSize, kProportionalFamily, kPlain);
     newLine(LineEnd::Soft);
+    restoreFont(textFont);
 }
 
 std::string CommandStringFormatter::headerLine() const

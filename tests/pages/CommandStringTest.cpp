@@ -126,6 +126,10 @@ TEST(CommandStringTest, PrinterPagesHeadersAndFigures)
         {44, "", "a\nb\n^1h", "L0 F0 X0 'a' L16 F0 X0 'b' L32 R1 P2 X0 L41 R1 L44"},
         // Keeping the next three lines together starts a page.
         {80, "", "a\nb\nc\n^196608hd", "L0 F0 X0 'a' L16 F0 X0 'b' L32 F0 X0 'c' L48 P2 L80 F0 X0 'd'"},
+        // Text in its own font across a page break: the header's font does not carry over.
+        {80, "Manual 10.53", "^14Ca\nb\nc\nd",
+         "L0 F1 X0 'Manual 10.53        Page 1' L16 F2 X0 'a' L38 F2 X0 'b' L60 F2 X0 'c' P2 L80 "
+         "F1 X0 'Manual 10.53        Page 2' L112 F2 X0 'd'"},
         // Text only for print shows; text only for the screen does not.
         {400, "", "A^37mB^30mC^47mD^40mE", "L0 F0 X0 'A' F0 X8 'C' F0 X16 'D' F0 X24 'E'"},
     };
