@@ -222,9 +222,9 @@ ComObject<T>* createObject(A&&... args)
 
 // A new object held by the returned reference.
 template <class T, class... A>
-ComPtr<T> makeObject(A&&... args)
+ComPtr<ComObject<T>> makeObject(A&&... args)
 {
-    return ComPtr<T>(createObject<T>(std::forward<A>(args)...));
+    return ComPtr<ComObject<T>>(createObject<T>(std::forward<A>(args)...));
 }
 
 // Creates an object of class T for a class factory: aggregated when outer is given (then riid
