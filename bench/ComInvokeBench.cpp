@@ -7,16 +7,11 @@
 
 using namespace platform::com;
 
-static void BM_InvokeTwoArguments(benchmark::State& state)
+namespace {
+
+void invokeAdd(benchmark::State& state, VARIANT* args)
 {
     ComPtr<kez::test::ITestShop> shop = makeObject<kez::test::TestShop<>>();
-    VARIANT args[2];
-    VariantInit(&args[0]);
-    VariantInit(&args[1]);
-    args[0].vt = VT_I4;
-    args[0].lVal = 3;
-    args[1].vt = VT_I4;
-    args[1].lVal = 2;
     DISPPARAMS params{args, nullptr, 2, 0};
     VARIANT result;
     for (auto _ : state) {
@@ -26,20 +21,20 @@ static void BM_InvokeTwoArguments(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
+
+}  // namespace
+
+static void BM_InvokeTwoArguments(benchmark::State& state)
+{
+    Variant args[2] = {Variant(3), Variant(2)};
+    invokeAdd(state, args);
+}
 BENCHMARK(BM_InvokeTwoArguments);
 
 static void BM_InvokeConvertingAString(benchmark::State& state)
 {
-    ComPtr<kez::test::ITestShop> shop = makeObject<kez::test::TestShop<>>();
     Variant args[2] = {Variant(Bstr(u"3")), Variant(2)};
-    DISPPARAMS params{args, nullptr, 2, 0};
-    VARIANT result;
-    for (auto _ : state) {
-        shop->Invoke(1, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result, nullptr,
-                     nullptr);
-        benchmark::DoNotOptimize(result.lVal);
-    }
-    state.SetItemsProcessed(state.iterations());
+    invokeAdd(state, args);
 }
 BENCHMARK(BM_InvokeConvertingAString);
 

@@ -125,19 +125,26 @@ int vtableSlotOf(const void* memberPointer, std::size_t size)
 
 }  // namespace detail
 
+namespace {
+
+// A member that is named and placed but not called through its description.
+MemberDesc placedMember(const char* name, int slot)
+{
+    MemberDesc m;
+    m.name = name;
+    m.dispid = 0x60000000 + slot;
+    m.slot = slot;
+    return m;
+}
+
+}  // namespace
+
 const InterfaceDesc& unknownDescription()
 {
-    auto member = [](const char* name, int slot) {
-        MemberDesc m;
-        m.name = name;
-        m.dispid = 0x60000000 + slot;
-        m.slot = slot;
-        return m;
-    };
     // The members of IUnknown are the runtime's own business: named and placed, not called.
     static const InterfaceDesc d("IUnknown", IID_IUnknown, nullptr,
-                                 {member("QueryInterface", 0), member("AddRef", 1),
-                                  member("Release", 2)},
+                                 {placedMember("QueryInterface", 0), placedMember("AddRef", 1),
+                                  placedMember("Release", 2)},
                                  0);
     return d;
 }
@@ -146,16 +153,9 @@ const InterfaceDesc& dispatchDescription()
 {
     // IDispatch's own members carry types late binding cannot express: named and placed only,
     // for the marshaller to carry by hand.
-    auto member = [](const char* name, int slot) {
-        MemberDesc m;
-        m.name = name;
-        m.dispid = 0x60010000 + slot;
-        m.slot = slot;
-        return m;
-    };
     static const InterfaceDesc d("IDispatch", IID_IDispatch, &unknownDescription(),
-                                 {member("GetTypeInfoCount", 3), member("GetTypeInfo", 4),
-                                  member("GetIDsOfNames", 5), member("Invoke", 6)},
+                                 {placedMember("GetTypeInfoCount", 3), placedMember("GetTypeInfo", 4),
+                                  placedMember("GetIDsOfNames", 5), placedMember("Invoke", 6)},
                                  0);
     return d;
 }
