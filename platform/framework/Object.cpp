@@ -7,7 +7,7 @@
 
 #include "platform/framework/WinApp.h"
 
-const CRuntimeClass CObject::classCObject = {"CObject", static_cast<int>(sizeof(CObject)), nullptr,
+CRuntimeClass CObject::classCObject = {"CObject", static_cast<int>(sizeof(CObject)), nullptr,
                                              nullptr};
 
 namespace {

@@ -42,7 +42,7 @@ public:
     virtual const CRuntimeClass* GetRuntimeClass() const;
     bool IsKindOf(const CRuntimeClass* cls) const;
 
-    static const CRuntimeClass classCObject;
+    static CRuntimeClass classCObject;
 
 protected:
     CObject() = default;
@@ -69,7 +69,7 @@ struct ClassRegistration {
 
 #define DECLARE_DYNAMIC(class_name)                          \
 public:                                                      \
-    static const CRuntimeClass class##class_name;            \
+    static CRuntimeClass class##class_name;          \
     const CRuntimeClass* GetRuntimeClass() const override;
 
 #define DECLARE_DYNCREATE(class_name) \
@@ -77,7 +77,7 @@ public:                                                      \
     static CObject* CreateObject();
 
 #define IMPLEMENT_RUNTIMECLASS_(class_name, base_class_name, creator)                          \
-    const CRuntimeClass class_name::class##class_name = {                                     \
+    CRuntimeClass class_name::class##class_name = {                                     \
         #class_name, static_cast<int>(sizeof(class_name)), creator,                            \
         RUNTIME_CLASS(base_class_name)};                                                        \
     const CRuntimeClass* class_name::GetRuntimeClass() const { return RUNTIME_CLASS(class_name); } \

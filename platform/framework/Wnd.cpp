@@ -197,9 +197,9 @@ BOOL CWnd::PreCreateWindow(CREATESTRUCTA& cs)
 }
 
 BOOL CWnd::Create(const char* className, const char* windowName, DWORD style, const RECT& rect,
-                  CWnd* parent, UINT id, void*)
+                  CWnd* parent, UINT id, void* context)
 {
-    return CreateEx(0, className, windowName, style | WS_CHILD, rect, parent, id);
+    return CreateEx(0, className, windowName, style | WS_CHILD, rect, parent, id, context);
 }
 
 BOOL CWnd::CreateEx(DWORD exStyle, const char* className, const char* windowName, DWORD style,
@@ -803,8 +803,6 @@ void CWnd::RepositionBars(UINT first, UINT last, UINT idLeftOver, UINT flags, RE
     }
     if (idLeftOver && leftOver && !(flags & reposNoPosLeftOver)) {
         CRect r = layout.rect;
-        if (CWnd* wnd = FromHandlePermanent(leftOver))
-            wnd->CalcWindowRect(&r);
         layout.hDWP = ::DeferWindowPos(layout.hDWP, leftOver, nullptr, r.left, r.top, r.Width(),
                                        r.Height(), SWP_NOACTIVATE | SWP_NOZORDER);
     }
