@@ -608,17 +608,21 @@ void CommandStringFormatter::rule(std::int32_t n)
     lineTop_ = clampY(static_cast<long long>(y_) + height);
 }
 
-void CommandStringFormatter::figure(int n)
+template <class Element>
+std::unique_ptr<Element> CommandStringFormatter::makeElement(
+    const std::function<std::unique_ptr<Element>(int)>& factory, int n)
 {
-    if (!owner_.figureFactory_)
+    if (!factory)
         throw CommandStringException(kNoFactory);
-    std::unique_ptr<CommandStringFigure> figure = owner_.figureFactory_(n);
-    font_.setCurrentFont(currentFont_);
-    if (!figure)
+    std::unique_ptr<Element> element = factory(n);
+    font_.setCurrentFont(currentFont_);  // a factory may measure in fonts of its own
+    if (!element)
         throw CommandStringException(kNoElement);
-    figure->number = n;
-    placeFigure(std::move(figure));
+    element->number = n;
+    return element;
 }
+
+void CommandStringFormatter::figure(int n) { placeFigure(makeElement(owner_.figureFactory_, n)); }
 
 void CommandStringFormatter::placeFigure(std::unique_ptr<CommandStringFigure> figure)
 {
@@ -662,13 +666,7 @@ void CommandStringFormatter::placeFigure(std::unique_ptr<CommandStringFigure> fi
 
 void CommandStringFormatter::hyperlink(int n)
 {
-    if (!owner_.hyperlinkFactory_)
-        throw CommandStringException(kNoFactory);
-    std::unique_ptr<CommandStringHyperlink> link = owner_.hyperlinkFactory_(n);
-    font_.setCurrentFont(currentFont_);
-    if (!link)
-        throw CommandStringException(kNoElement);
-    link->number = n;
+    std::unique_ptr<CommandStringHyperlink> link = makeElement(owner_.hyperlinkFactory_, n);
     const std::string text = link->text;
     add(CommandStringItem(HyperlinkItem, ElementUse(link.release())));
     owner_.layoutText(text);
@@ -685,16 +683,10 @@ void CommandStringFormatter::metalink(int n)
         add(CommandStringItem(MetalinkItem, 0));
         return;
     }
-    if (!owner_.metalinkFactory_)
-        throw CommandStringException(kNoFactory);
-    std::unique_ptr<CommandStringMetalink> link = owner_.metalinkFactory_(n);
-    font_.setCurrentFont(currentFont_);
-    if (!link)
-        throw CommandStringException(kNoElement);
+    std::unique_ptr<CommandStringMetalink> link = makeElement(owner_.metalinkFactory_, n);
     if (!link->target && !link->flag)
         return;
     g_savedMetalinkFont = currentFont_;
-    link->number = n;
     const std::string text = link->text;
     add(CommandStringItem(MetalinkItem, ElementUse(link.release())));
     owner_.layoutText(text);

@@ -13,6 +13,13 @@ using kez::test::commandStringError;
 using kez::test::FixedLayout;
 using kez::test::markup;
 
+// A hyperlink that tells when it is deleted.
+struct Link : CommandStringHyperlink {
+    explicit Link(bool* deleted) : deleted(deleted) {}
+    ~Link() override { *deleted = true; }
+    bool* deleted;
+};
+
 struct LayoutCase {
     const char* text;
     const char* narrow;  // 80 pixels: ten characters
@@ -162,11 +169,6 @@ TEST(CommandStringTest, FigureCaptionsAndHeadings)
 
 TEST(CommandStringTest, LinksLayOutTheirText)
 {
-    struct Link : CommandStringHyperlink {
-        explicit Link(bool* deleted) : deleted(deleted) {}
-        ~Link() override { *deleted = true; }
-        bool* deleted;
-    };
     bool linkDeleted = false;
     FixedLayout layout(160);
     layout.commandString.setHyperlinkFactory([&](int) {
@@ -194,11 +196,6 @@ TEST(CommandStringTest, LinksLayOutTheirText)
 
 TEST(CommandStringTest, ElementsLiveWhileAnItemHoldsThem)
 {
-    struct Link : CommandStringHyperlink {
-        explicit Link(bool* deleted) : deleted(deleted) {}
-        ~Link() override { *deleted = true; }
-        bool* deleted;
-    };
     bool deleted = false;
     FixedLayout layout(160);
     ElementUse use(new Link(&deleted));

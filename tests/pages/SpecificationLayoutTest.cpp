@@ -27,6 +27,18 @@ const SampleSpec kSampleSpecs[] = {
     {3, 1075, {"*", "Specifications", "L4 Engine Mechanical"}},
 };
 
+// The factories a specification window lays its tables out with: figures of their number's
+// size, convertible values (metalink 101) marked, other metalinks dropped.
+void setSpecFactories(CommandString& commandString)
+{
+    commandString.setFigureFactory(sizedFigure);
+    commandString.setMetalinkFactory([](int n) {
+        auto link = std::make_unique<CommandStringMetalink>();
+        link->flag = n == 101;
+        return link;
+    });
+}
+
 // A layout of a specification table on fixed metrics: at size 10 a unit (the width of "0") is
 // 8 pixels, at size 8 characters are 6 pixels wide.
 struct SpecLayout {
@@ -39,12 +51,7 @@ struct SpecLayout {
     std::string lines(const std::string& markup)
     {
         CommandString commandString(context);
-        commandString.setFigureFactory(sizedFigure);
-        commandString.setMetalinkFactory([](int) {
-            auto link = std::make_unique<CommandStringMetalink>();
-            link->flag = 1;
-            return link;
-        });
+        setSpecFactories(commandString);
         commandString.parse(markup);
         CommandStringCursor cursor(commandString);
         std::map<std::int32_t, std::string> byLine;
@@ -155,12 +162,7 @@ TEST(SpecificationLayoutTest, SampleTablesOfEveryVersionNarrowAndWide)
 std::vector<std::string> metalinkTexts(LayoutContext& context, const std::string& markup)
 {
     CommandString commandString(context);
-    commandString.setFigureFactory(sizedFigure);
-    commandString.setMetalinkFactory([](int n) {
-        auto link = std::make_unique<CommandStringMetalink>();
-        link->flag = n == 101;
-        return link;
-    });
+    setSpecFactories(commandString);
     commandString.parse(markup);
     CommandStringCursor cursor(commandString);
     std::vector<std::string> texts;
@@ -253,12 +255,7 @@ TEST(SpecificationLayoutTest, GridRulesRespectSpanningCells)
     std::string markup;
     formatSpecTable(*cooling, layout.context, markup, SpecTableMode::Screen);
     CommandString commandString(layout.context);
-    commandString.setFigureFactory(sizedFigure);
-    commandString.setMetalinkFactory([](int) {
-        auto link = std::make_unique<CommandStringMetalink>();
-        link->flag = 1;
-        return link;
-    });
+    setSpecFactories(commandString);
     commandString.parse(markup);
     // The horizontal rules from column to column (in units), by line.
     std::map<std::int32_t, std::string> rules;

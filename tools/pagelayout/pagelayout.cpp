@@ -12,7 +12,6 @@
 // links with their targets' names. A malformed input gives one error line and exit status 1.
 
 #include <cctype>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +34,7 @@
 #include "pages/UnitConversion.h"
 #include "pages/gdi/GdiFont.h"
 #include "platform/os/CodePage.h"
+#include "tools/ToolArguments.h"
 #include "tools/pagelayout/ItemPainter.h"
 
 namespace {
@@ -55,17 +55,6 @@ struct Options {
     std::int32_t node = 0;
     std::int32_t unit = 0;
 };
-
-bool parseNumber(const char* text, std::int32_t& value)
-{
-    char* end = nullptr;
-    errno = 0;
-    long number = std::strtol(text, &end, 10);
-    if (!*text || *end || errno || number < INT32_MIN || number > INT32_MAX)
-        return false;
-    value = static_cast<std::int32_t>(number);
-    return true;
-}
 
 // The text with \xHH, \n, \t and \\ turned into their bytes.
 std::string unescape(const std::string& text)
@@ -117,7 +106,7 @@ bool parseOptions(int argc, char** argv, Options& options)
             return false;
         } else if (arg == "--width" || arg == "--page-height" || arg == "--car" ||
                    arg == "--node" || arg == "--unit") {
-            if (!parseNumber(value, number))
+            if (!tools::parseNumber(value, number))
                 return false;
             (arg == "--width"         ? options.width
              : arg == "--page-height" ? options.pageHeight
