@@ -199,7 +199,7 @@ void TableLayout::index()
         const int lastRow = static_cast<int>(std::min<long long>(rows_, row + rowSpan(*e) - 1LL));
         const int lastColumn =
             static_cast<int>(std::min<long long>(columns_, column + columnSpan(*e) - 1LL));
-        const int endColumn = column + columnSpan(*e) - 1;
+        const long long endColumn = column + static_cast<long long>(columnSpan(*e)) - 1;
         budget -= static_cast<long long>(lastRow - row + 1) * (lastColumn - column + 1);
         if (budget < 0)
             break;
