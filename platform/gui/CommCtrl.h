@@ -9,3 +9,6 @@
 #include "platform/gui/controls/CommonBase.h"
 #include "platform/gui/controls/UpDown.h"
 #include "platform/gui/controls/Progress.h"
+#include "platform/gui/controls/TabControl.h"
+#include "platform/gui/controls/StatusBar.h"
+#include "platform/gui/controls/ToolTips.h"

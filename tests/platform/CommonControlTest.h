@@ -39,6 +39,9 @@ inline LRESULT notifyParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
+// Text is drawn antialiased: its pixels are dark rather than exactly the text colour.
+inline bool isDark(COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c) < 300; }
+
 class ControlTest : public GuiTest {
 protected:
     void SetUp() override

@@ -7,6 +7,9 @@ namespace platform::gui {
 
 void registerUpDownClass();
 void registerProgressClass();
+void registerTabControlClass();
+void registerStatusBarClass();
+void registerToolTipsClass();
 
 }  // namespace platform::gui
 
@@ -22,6 +25,12 @@ BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init)
         registerUpDownClass();
     if (init->dwICC & ICC_PROGRESS_CLASS)
         registerProgressClass();
+    if (init->dwICC & ICC_TAB_CLASSES)
+        registerTabControlClass();
+    if (init->dwICC & ICC_BAR_CLASSES) {
+        registerStatusBarClass();
+        registerToolTipsClass();
+    }
     return TRUE;
 }
 

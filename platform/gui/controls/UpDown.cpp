@@ -21,7 +21,6 @@ constexpr UINT kFirstRepeat = 500;
 constexpr UINT kRepeat = 100;
 constexpr char kBuddyProcProp[] = "KezUpDownBuddyProc";
 constexpr char kBuddyOwnerProp[] = "KezUpDownOwner";
-constexpr LRESULT kWantArrows = 0x0001;  // DLGC_WANTARROWS
 
 std::string formatNumber(int value, int base, bool thousands)
 {
