@@ -1,15 +1,15 @@
 // Device contexts: creation, selection of objects, the drawing attributes, SaveDC/RestoreDC,
 // coordinate origins and clipping.
 
-#include "platform/gui/DeviceContext.h"
+#include "platform/gui/internal/DeviceContext.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "platform/gui/PrinterDevice.h"
 #include "platform/gui/SystemMetrics.h"
-#include "platform/gui/WindowManager.h"
+#include "platform/gui/internal/PrinterDevice.h"
 #include "platform/os/LastError.h"
+#include "platform/os/Text.h"
 
 namespace platform::gui {
 
@@ -17,7 +17,7 @@ namespace {
 
 HandleTable<DeviceContext>& dcTable()
 {
-    static auto* table = new HandleTable<DeviceContext>(3);
+    static auto* table = new HandleTable<DeviceContext>(HandleTag::DeviceContext);
     return *table;
 }
 
@@ -113,12 +113,12 @@ void DeviceContext::end()
         state.bitmap->pushBits();
     if (device)
         device->pixelsChanged();
-    if (kind == Kind::Window) {
+    if (surfaceChanged) {
         Region clip = effectiveClip();
         if (!clip.empty()) {
             RECT area = clip.extents();
             OffsetRect(&area, origin_.x, origin_.y);
-            surfaceChanged(surface_, area);
+            surfaceChanged(area);
         }
     }
 }
@@ -183,6 +183,8 @@ HDC addDc(std::shared_ptr<DeviceContext> dc)
 
 void removeDc(HDC hdc) { dcTable().remove(handleValue(hdc)); }
 
+HDC createScreenDc() { return addDc(std::make_shared<DeviceContext>(DeviceContext::Kind::Screen)); }
+
 }  // namespace platform::gui
 
 using namespace platform;
@@ -224,7 +226,7 @@ HDC CreateCompatibleDC(HDC hdc)
 HDC CreateDCA(const char* driver, const char* device, const char* output, const void* init)
 {
     if (driver && platform::equalsIgnoreCase(driver, "DISPLAY"))
-        return GetDC(nullptr);
+        return createScreenDc();
     return createPrinterDc(driver, device, output, static_cast<const DEVMODEA*>(init));
 }
 

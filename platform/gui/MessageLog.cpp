@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "platform/gui/Window.h"
-#include "platform/gui/WindowManager.h"
 #include "platform/gui/controls/CommonBase.h"
+#include "platform/gui/internal/WindowManager.h"
 
 namespace platform {
 

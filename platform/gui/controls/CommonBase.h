@@ -5,12 +5,6 @@
 #include "platform/gui/GuiTypes.h"
 #include "platform/gui/Messages.h"
 
-struct NMHDR {
-    HWND hwndFrom;
-    UINT_PTR idFrom;
-    UINT code;
-};
-
 // Notifications every common control may send.
 inline constexpr UINT NM_FIRST = 0u;
 inline constexpr UINT NM_OUTOFMEMORY = NM_FIRST - 1;

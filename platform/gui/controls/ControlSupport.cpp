@@ -1,6 +1,6 @@
-#include "platform/gui/controls/ControlSupport.h"
+#include "platform/gui/internal/ControlSupport.h"
 
-#include "platform/gui/WindowManager.h"
+#include "platform/gui/internal/WindowManager.h"
 
 namespace platform::gui {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/gui/controls/ControlSupport.h"
+#include "platform/gui/internal/ControlSupport.h"
 #include "platform/gui/controls/Progress.h"
 
 namespace platform::gui {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/controls/ControlSupport.h"
+#include "platform/gui/internal/ControlSupport.h"
 #include "platform/gui/controls/StatusBar.h"
 
 namespace platform::gui {

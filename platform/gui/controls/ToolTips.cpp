@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/gui/Input.h"
-#include "platform/gui/controls/ControlSupport.h"
+#include "platform/gui/internal/ControlSupport.h"
 #include "platform/gui/controls/ToolTips.h"
 #include "platform/os/StringTable.h"
 

@@ -8,7 +8,7 @@
 
 #include "platform/gui/Input.h"
 #include "platform/gui/ScrollBar.h"
-#include "platform/gui/controls/ControlSupport.h"
+#include "platform/gui/internal/ControlSupport.h"
 #include "platform/gui/controls/UpDown.h"
 #include "platform/os/Clock.h"
 
