@@ -84,6 +84,7 @@ void writeSampleInstallation(const std::string& root)
     writeEstimateSample(installation);
     writeDataLocationSample(installation);
     writeSampleArchive(installation);
+    addSamplePrinter(installation);
     installation.writeConfiguration();
 }
 
