@@ -56,7 +56,10 @@ int parameterValue(std::string_view parameters)
                                                   std::numeric_limits<int>::max()));
 }
 
-int clampPosition(long long x) { return static_cast<int>(std::clamp<long long>(x, -kMaxPosition, kMaxPosition)); }
+int clampPosition(long long x)
+{
+    return static_cast<int>(std::clamp<long long>(x, -kMaxPosition, kMaxPosition));
+}
 
 int clampY(long long y) { return static_cast<int>(std::clamp<long long>(y, -kMaxY, kMaxY)); }
 
@@ -247,8 +250,8 @@ void CommandStringFormatter::special(int n)
         const char* skip;
     };
     static constexpr Special kSpecials[] = {
-        {"\xB0", nullptr}, {">=", nullptr},     {"<=", nullptr},   {nullptr, "."},
-        {"\x95", nullptr}, {"\xB1", nullptr},   {"\xBB", nullptr}, {"\xA9", nullptr},
+        {"\xB0", nullptr},     {">=", nullptr},   {"<=", nullptr},   {nullptr, "."},
+        {"\x95", nullptr},     {"\xB1", nullptr}, {"\xBB", nullptr}, {"\xA9", nullptr},
         {"\x8B\x9B", nullptr}, {"\xF7", nullptr}, {"\x87", nullptr}, {nullptr, "M"},
         {nullptr, "N"},
     };
@@ -548,9 +551,9 @@ size_t CommandStringFormatter::placeCollectedSegment(CollectedLine& line, size_t
         int available = clampPosition(line.right - total);
         if (line.x0 > available) {
             newLine(LineEnd::Soft);
-            x_ = std::max(clampPosition(available - static_cast<long long>(kHangingPeriods) *
-                                                       width(".")),
-                          lineStart_);
+            x_ = std::max(
+                clampPosition(available - static_cast<long long>(kHangingPeriods) * width(".")),
+                lineStart_);
         }
         add(CommandStringItem(XItem, x_));
         dotLeader(available);
@@ -596,7 +599,8 @@ void CommandStringFormatter::rule(std::int32_t n)
         return;
     }
     const int height = context_.isWindow() ? kWindowRuleHeight : kPrinterRuleHeight;
-    if (context_.isPaged() && (static_cast<long long>(y_) + 2 * height) / pageHeight != y_ / pageHeight) {
+    if (context_.isPaged() &&
+        (static_cast<long long>(y_) + 2 * height) / pageHeight != y_ / pageHeight) {
         add(CommandStringItem(LineItem, y_));
         add(CommandStringItem(RuleItem, n));
         // The rule is drawn again below the new page's header; one break is enough.

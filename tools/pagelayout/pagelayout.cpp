@@ -172,7 +172,7 @@ void setArticleFactories(CommandString& commandString, const DbNode& article, Ke
         if (!article.empty())
             link->target = article.findNodePath(offset, 1, 0);
         std::string name = link->target ? link->target->text() : "link " + std::to_string(offset);
-        link->text = "\x9B" " 10C\x9B" " 1mSee: " + name + "\x9B" " 0m";
+        link->text = "\233 10C\233 1mSee: " + name + "\233 0m";
         return link;
     });
     commandString.setMetalinkFactory([article](int offset) {
@@ -180,7 +180,7 @@ void setArticleFactories(CommandString& commandString, const DbNode& article, Ke
         if (!article.empty())
             link->target = article.findNodePath(offset, 1, 0);
         link->flag = 1;
-        link->text = "\x9B" " 1m\x9B" " 4m";
+        link->text = "\233 1m\233 4m";
         return link;
     });
 }
@@ -210,7 +210,8 @@ void printItems(CommandString& commandString, KezFont& font)
             break;
         case HyperlinkItem:
         case MetalinkItem:
-            std::printf("  %s %s\n", item.kind() == HyperlinkItem ? "HyperlinkItem" : "MetalinkItem",
+            std::printf("  %s %s\n",
+                        item.kind() == HyperlinkItem ? "HyperlinkItem" : "MetalinkItem",
                         item.element() ? ("start " + std::to_string(item.element()->number)).c_str()
                                        : "end");
             break;
@@ -238,7 +239,7 @@ int run(const Options& options)
         font = std::make_unique<FixedMetricsFont>();
     else
         font = std::make_unique<GdiFont>(dc);
-    int pageHeight = options.pageHeight > 0 ? options.pageHeight
+    int pageHeight = options.pageHeight > 0                      ? options.pageHeight
                      : options.surface == LayoutSurface::Printer ? 1000
                                                                  : 0x7FFFFFFF;
     LayoutContext context(options.surface, *font, options.width, pageHeight);
