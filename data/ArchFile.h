@@ -23,14 +23,18 @@
 #include <string>
 #include <vector>
 
-#include "data/CarFilePtr.h"
+#include "data/FilePtr.h"
 
 namespace kez {
 
 class CarDb;
 
 // Thrown after the error box; the catcher learns nothing more from it.
-struct ArchFileErr {
+struct ArchFileErr : PlainError {
+    explicit ArchFileErr(std::string failedStep) : step(std::move(failedStep)) {}
+    // The error box's text.
+    std::string text() const override;
+
     std::string step;
 };
 
@@ -78,6 +82,10 @@ private:
 
     std::int32_t readInt(const char* step);
     void seekTo(long long offset);
+    // Runs an operation on the file or the vehicle file; its FileErr or CarDbErr becomes the
+    // archive's failure at the step.
+    template <class Operation>
+    auto guarded(const char* step, Operation&& operation);
 
     Key key_{};
     CarDb& cars_;
