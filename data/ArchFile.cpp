@@ -84,7 +84,7 @@ std::int32_t ArchFile::readInt(const char* step)
     return static_cast<std::int32_t>(platform::getLE32(bytes));
 }
 
-void ArchFile::seek(std::int32_t offset) { seekTo(offset); }
+void ArchFile::seek(long offset) { seekTo(offset); }
 
 void ArchFile::seekTo(long long offset)
 {

@@ -60,7 +60,7 @@ public:
     std::int32_t search(const std::string& scrambledName, std::int16_t low, std::int16_t high);
     // The archive code of the vehicle's make.
     std::int32_t manufacturerCode(std::int32_t carId);
-    void seek(std::int32_t offset);
+    void seek(long offset) override;
     // n bytes at the position, as a text that ends at its first zero.
     std::string readName(size_t n);
     // The zero-terminated text at the position (at most kLongestText characters).
