@@ -4,9 +4,9 @@
 #include "data/KezException.h"
 #include "platform/os/ByteCodec.h"
 #include "platform/os/MessageBox.h"
-#include "platform/os/StringTable.h"
 #include "shell/settings/ProfileFunctions.h"
 #include "tests/data/AdbFixture.h"
+#include "tests/support/ScopedString.h"
 
 namespace {
 
@@ -100,7 +100,7 @@ TEST(KezDbHeaderTest, ItTableIsMissingBeforeVersion16)
 
 TEST(KezDbHeaderTest, InformationTypeSixOfAClass83ComponentIsRenamed)
 {
-    platform::StringTable::add(32922, "Exploded Views");
+    test::ScopedString renamed(32922, "Exploded Views");
     AdbFiles files;
     AdbWriter w("2.3");
     AdbComponent assembly{"Assembly"};
@@ -116,7 +116,6 @@ TEST(KezDbHeaderTest, InformationTypeSixOfAClass83ComponentIsRenamed)
     DbNode assemblyNode = engine.sibling(0);
     EXPECT_EQ(db->itName(6, &engine), "Testing");
     EXPECT_EQ(db->itName(6, &assemblyNode), "Exploded Views");
-    platform::StringTable::remove(32922);
 }
 
 TEST(KezDbHeaderTest, MalformedHeadersAreNotDataBases)
@@ -244,7 +243,7 @@ TEST_F(SpecTablesTest, UnknownUnitIsReportedInHouse)
     test::TempDir dir;
     dir.write("kez.ini", "[Options]\nIN_HOUSE=1\n");
     setProfileFile(dir.file("kez.ini"));
-    platform::StringTable::add(40185, "Unknown unit of measure %d.");
+    test::ScopedString unknownUnit(40185, "Unknown unit of measure %d.");
     platform::MessageBoxes::clearLog();
 
     auto db = open("2.3");
@@ -254,7 +253,6 @@ TEST_F(SpecTablesTest, UnknownUnitIsReportedInHouse)
     EXPECT_EQ(platform::MessageBoxes::log()[0].helpId, 3015u);
 
     clearProfileFile();
-    platform::StringTable::remove(40185);
 }
 
 TEST_F(SpecTablesTest, TablesMissingFromTheDataBase)

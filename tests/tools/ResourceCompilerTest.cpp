@@ -10,10 +10,10 @@
 #include "platform/os/ByteCodec.h"
 #include "platform/os/LastError.h"
 #include "platform/gui/Menu.h"
-#include "platform/os/StringTable.h"
 #include "platform/os/System.h"
 #include "platform/resources/Modules.h"
 #include "platform/resources/ResourceTemplates.h"
+#include "tests/support/ScopedString.h"
 #include "tests/support/TempDir.h"
 #include "tools/rc/ResourceCompiler.h"
 
@@ -247,7 +247,7 @@ protected:
 TEST_F(ResourceCompilerTest, StringsAreFoundByLoadStringBeforeRegisteredTexts)
 {
     load();
-    StringTable::add(5, "registered");
+    kez::test::ScopedString registered(5, "registered");
     HINSTANCE self = GetModuleHandleA(nullptr);
     char buffer[64];
     EXPECT_EQ(LoadStringA(self, 100, buffer, sizeof buffer), 12);
