@@ -2,7 +2,7 @@
 // The program's exception family. Every failure inside Kez is thrown as a KezException subclass
 // built from a message-table code and printf-style arguments; the text and help id come from
 // the message table (MessageTable.h). what() answers the text, so a program's main can catch
-// std::exception for this family and for the plain error records (DataErrors.h) alike.
+// std::exception for this family and for the plain error records (PlainError.h) alike.
 
 #include <cstdint>
 #include <exception>
