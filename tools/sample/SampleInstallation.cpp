@@ -88,6 +88,7 @@ void writeSampleInstallation(const std::string& root, const SampleOptions& optio
         growDisc(installation.file("discs/BRIMP2611"), options.importDiscBytes);
     writeDiscListSample(installation);
     writeSampleArchive(installation);
+    addSamplePrinter(installation);
     installation.writeConfiguration();
 }
 

@@ -5,11 +5,12 @@
 // and the selected clip region, translated so that device coordinates can be used directly.
 
 #include <cairo.h>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
-#include "platform/gui/GdiObjects.h"
+#include "platform/gui/internal/GdiObjects.h"
 
 namespace platform::gui {
 
@@ -37,9 +38,25 @@ struct DcState {
     std::optional<Region> clip;  // device coordinates
 };
 
+class DeviceContext;
+
+// A device behind a DC that keeps more than the pixels of its surface (a printer page keeps its
+// text as text). Its DC draws into the surface as usual and tells the device.
+class OutputDevice {
+public:
+    virtual ~OutputDevice() = default;
+    // The DC's drawing changed pixels of its surface.
+    virtual void pixelsChanged() = 0;
+    // Draws a run of text: `paint` draws it on a cairo context in device coordinates; `clip`
+    // (device coordinates) limits it besides the DC's clip region.
+    virtual void drawText(DeviceContext& dc, const RECT* clip,
+                          const std::function<void(cairo_t*)>& paint) = 0;
+    virtual int deviceCaps(int index) const = 0;
+};
+
 class DeviceContext {
 public:
-    enum class Kind { Window, Memory, Screen };
+    enum class Kind { Window, Memory, Screen, Printer };
 
     DeviceContext(Kind kind);
     ~DeviceContext();
@@ -52,6 +69,7 @@ public:
     bool wholeWindow = false;   // GetWindowDC
     DcState state;
     std::vector<DcState> saved;
+    std::shared_ptr<OutputDevice> device;  // printer DCs
 
     // Where device (0, 0) lies on the surface, and which device pixels belong to the DC.
     void setTarget(cairo_surface_t* surface, POINT origin, Region visible);
@@ -77,6 +95,10 @@ public:
     // Makes a bitmap the memory DC's target, keeping the bitmaps' selected-into marks current.
     void selectBitmap(std::shared_ptr<Bitmap> bitmap);
 
+    // Told by end() which part of the surface changed (surface coordinates): the window system
+    // installs it on window DCs so that the display shows what was drawn.
+    std::function<void(const RECT& area)> surfaceChanged;
+
 private:
     cairo_surface_t* surface_ = nullptr;
     cairo_t* cairo_ = nullptr;
@@ -89,8 +111,7 @@ std::shared_ptr<DeviceContext> findDc(HDC hdc);
 std::shared_ptr<DeviceContext> findDcOrError(HDC hdc);
 HDC addDc(std::shared_ptr<DeviceContext> dc);
 void removeDc(HDC hdc);
-
-// Called by end() on window DCs: the window system shows the changed part of the surface.
-void surfaceChanged(cairo_surface_t* surface, const RECT& area);
+// A DC of the whole screen (GetDC(NULL), CreateDC("DISPLAY")).
+HDC createScreenDc();
 
 }  // namespace platform::gui
