@@ -11,13 +11,6 @@ namespace kez {
 
 namespace {
 
-// Message-table codes of the engine's failures.
-constexpr int kMissingTerminator = 2000;
-constexpr int kNoFactory = 2002;
-constexpr int kNoElement = 2003;
-constexpr int kBadArticle = 2005;
-constexpr int kNoFont = 2006;
-
 constexpr unsigned char kIntroducer = 0x9B;
 // Positions (x, limits, widths) stay within a 16-bit screen coordinate; y within this.
 constexpr int kMaxPosition = 32767;
@@ -151,7 +144,8 @@ void CommandStringFormatter::layoutText(std::string_view text)
             while (end < text.size() && isParameterByte(static_cast<unsigned char>(text[end])))
                 ++end;
             if (end >= text.size())
-                throw CommandStringException(kMissingTerminator, static_cast<int>(pos));
+                throw CommandStringException(MessageCode::MissingIsoTerminator,
+                                             static_cast<int>(pos));
             execute(text.substr(pos + 1, end - pos - 1), text[end]);
             pos = end + 1;
         } else {
@@ -206,7 +200,7 @@ void CommandStringFormatter::execute(std::string_view parameters, char final)
 void CommandStringFormatter::invalid()
 {
     if (strict_)
-        throw CommandStringException(kBadArticle);
+        throw CommandStringException(MessageCode::BadData);
 }
 
 void CommandStringFormatter::mode(int n)
@@ -270,7 +264,7 @@ void CommandStringFormatter::selectFont(int size, int family, int style)
 {
     int number = font_.selectFont(size, family, style);
     if (number < 0)
-        throw CommandStringException(kNoFont);
+        throw CommandStringException(MessageCode::FontFailed);
     currentFont_ = number;
     if (x_ == lineStart_)
         lineHeight_ = 0;
@@ -617,11 +611,11 @@ std::unique_ptr<Element> CommandStringFormatter::makeElement(
     const std::function<std::unique_ptr<Element>(int)>& factory, int n)
 {
     if (!factory)
-        throw CommandStringException(kNoFactory);
+        throw CommandStringException(MessageCode::HyperlinkFailed);
     std::unique_ptr<Element> element = factory(n);
     font_.setCurrentFont(currentFont_);  // a factory may measure in fonts of its own
     if (!element)
-        throw CommandStringException(kNoElement);
+        throw CommandStringException(MessageCode::HyperlinkTargetMissing);
     element->number = n;
     return element;
 }
