@@ -7,7 +7,7 @@
 
 namespace platform::gui {
 
-void fillWithSysColor(HDC hdc, const RECT& rect, int colorIndex)
+void fillSysColor(HDC hdc, const RECT& rect, int colorIndex)
 {
     FillRect(hdc, &rect, GetSysColorBrush(colorIndex));
 }
@@ -23,16 +23,16 @@ RECT drawPushButtonFace(HDC hdc, const RECT& rect, bool pushed, bool isDefault)
         FrameRect(hdc, &r, GetSysColorBrush(COLOR_BTNSHADOW));
         RECT inner = r;
         InflateRect(&inner, -1, -1);
-        fillWithSysColor(hdc, inner, COLOR_BTNFACE);
+        fillSysColor(hdc, inner, COLOR_BTNFACE);
     } else {
         // Outer edge white and dark shadow, inner edge light and shadow, as button faces have.
         auto line = [&](LONG l, LONG t, LONG rr, LONG b, int color) {
             RECT part{l, t, rr, b};
-            fillWithSysColor(hdc, part, color);
+            fillSysColor(hdc, part, color);
         };
         RECT inner = r;
         InflateRect(&inner, -2, -2);
-        fillWithSysColor(hdc, inner, COLOR_BTNFACE);
+        fillSysColor(hdc, inner, COLOR_BTNFACE);
         line(r.left, r.top, r.right - 1, r.top + 1, COLOR_BTNHIGHLIGHT);
         line(r.left, r.top, r.left + 1, r.bottom - 1, COLOR_BTNHIGHLIGHT);
         line(r.left, r.bottom - 1, r.right, r.bottom, COLOR_3DDKSHADOW);
@@ -116,7 +116,7 @@ void drawGroupFrame(HDC hdc, const RECT& rect, std::string_view caption, bool en
               DT_SINGLELINE | DT_CALCRECT);
     label.right = std::min(label.right, measured.right + 2);
     label.left -= 2;
-    fillWithSysColor(hdc, label, COLOR_BTNFACE);
+    fillSysColor(hdc, label, COLOR_BTNFACE);
     label.left += 2;
     drawLabel(hdc, caption, label, DT_SINGLELINE | DT_LEFT | DT_TOP, enabled,
               GetSysColor(COLOR_BTNTEXT));

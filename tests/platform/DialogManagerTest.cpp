@@ -70,9 +70,11 @@ TEST_F(DialogTest, EnterPressesTheFocusedPushButtonElseTheDefaultOneAndEscapeCan
         SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, c.focus)), TRUE);
         Robot::pump();
         EXPECT_TRUE(looksDefault(dialog, c.looksDefault)) << c.focus;
-        for (int other : {IDOK, IDCANCEL, kApply})
-            if (other != c.looksDefault)
+        for (int other : {IDOK, IDCANCEL, kApply}) {
+            if (other != c.looksDefault) {
                 EXPECT_FALSE(looksDefault(dialog, other)) << c.focus << " " << other;
+            }
+        }
         recording.commands.clear();
         Robot::key(c.key);
         ASSERT_EQ(recording.commands.size(), 1u) << c.focus;

@@ -30,7 +30,7 @@ void drawGroupFrame(HDC hdc, const RECT& rect, std::string_view caption, bool en
 void drawLabel(HDC hdc, std::string_view text, RECT rect, UINT format, bool enabled,
                COLORREF color);
 
-void fillWithSysColor(HDC hdc, const RECT& rect, int colorIndex);
+void fillSysColor(HDC hdc, const RECT& rect, int colorIndex);
 
 // The upper-case letter after a single '&' of a label, 0 when there is none.
 char mnemonicOf(std::string_view text);

@@ -127,9 +127,9 @@ void Static::paint(HDC hdc)
         return;
     }
     switch (t) {
-    case SS_BLACKRECT: fillWithSysColor(hdc, r, COLOR_3DDKSHADOW); return;
-    case SS_GRAYRECT: fillWithSysColor(hdc, r, COLOR_BTNSHADOW); return;
-    case SS_WHITERECT: fillWithSysColor(hdc, r, COLOR_BTNHIGHLIGHT); return;
+    case SS_BLACKRECT: fillSysColor(hdc, r, COLOR_3DDKSHADOW); return;
+    case SS_GRAYRECT: fillSysColor(hdc, r, COLOR_BTNSHADOW); return;
+    case SS_WHITERECT: fillSysColor(hdc, r, COLOR_BTNHIGHLIGHT); return;
     case SS_BLACKFRAME: FrameRect(hdc, &r, GetSysColorBrush(COLOR_3DDKSHADOW)); return;
     case SS_GRAYFRAME: FrameRect(hdc, &r, GetSysColorBrush(COLOR_BTNSHADOW)); return;
     case SS_WHITEFRAME: FrameRect(hdc, &r, GetSysColorBrush(COLOR_BTNHIGHLIGHT)); return;
