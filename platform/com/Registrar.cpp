@@ -238,20 +238,38 @@ private:
         return out;
     }
 
-    std::string name(const char* what)
+    // The current name token's text with its variables replaced; the token stays current, so
+    // that a complaint about it names its line.
+    std::string nameText(const char* what)
     {
         if (!current_.isName())
             fail(std::string(what) + " is expected");
-        std::string text = substituted(current_.text);
-        advance();
-        return text;
+        return substituted(current_.text);
+    }
+
+    static bool hasControlCharacter(std::string_view text)
+    {
+        for (char c : text)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+                return true;
+        return false;
     }
 
     std::string keyName()
     {
-        std::string text = name("a key name");
-        if (text.empty() || text.find('\\') != std::string::npos)
-            fail("a key name is empty or holds a backslash");
+        std::string text = nameText("a key name");
+        if (text.empty() || text.find('\\') != std::string::npos || hasControlCharacter(text))
+            fail("a key name is empty or holds a backslash or a control character");
+        advance();
+        return text;
+    }
+
+    std::string valueName()
+    {
+        std::string text = nameText("a value name");
+        if (hasControlCharacter(text))
+            fail("a value name holds a control character");
+        advance();
         return text;
     }
 
@@ -263,7 +281,7 @@ private:
         if (type != 's' && type != 'd' && type != 'b')
             fail("a value type (s, d or b) is expected");
         advance();
-        std::string text = name("a value");
+        std::string text = nameText("a value");
         ScriptValue v;
         if (type == 's') {
             v.type = REG_SZ;
@@ -275,6 +293,7 @@ private:
             v.type = REG_BINARY;
             v.data = hexBytes(text);
         }
+        advance();
         return v;
     }
 
@@ -377,7 +396,7 @@ private:
                 advance();
                 if (current_.isName()) {
                     item.isValue = true;
-                    item.valueName = name("a value name");
+                    item.valueName = valueName();
                     expect(Token::Kind::Equals, "'=' is expected after a value name");
                     item.value = value();
                 } else {

@@ -23,6 +23,7 @@
 // - A root key (HKCR, HKCU, HKLM, HKU or the full HKEY_ names) holds a block of keys; a key is
 //   a name, optionally "= value" (its default value), optionally a block of named values
 //   ("val Name = value") and subkeys.
+// - Names may not hold control characters, nor key names a backslash.
 // - Values: s 'text' (REG_SZ), d 'number' (REG_DWORD, decimal or 0x hexadecimal), b 'hex digits'
 //   (REG_BINARY). In quoted text '' stands for one quote. Names with blanks or braces are quoted.
 // - %NAME% is replaced by the caller's variable NAME (%MODULE% is the server's path; %% is one
