@@ -10,6 +10,7 @@ void registerProgressClass();
 void registerTabControlClass();
 void registerStatusBarClass();
 void registerToolTipsClass();
+void registerToolBarClass();
 
 }  // namespace platform::gui
 
@@ -30,6 +31,7 @@ BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init)
     if (init->dwICC & ICC_BAR_CLASSES) {
         registerStatusBarClass();
         registerToolTipsClass();
+        registerToolBarClass();
     }
     return TRUE;
 }
