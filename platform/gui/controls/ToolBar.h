@@ -8,8 +8,8 @@
 // so a separator of width 0 is not shown. With TBSTYLE_TOOLTIPS the bar makes a tool tip control
 // with a tool per button (uId the command id, text LPSTR_TEXTCALLBACKA), relays its own mouse
 // messages to it, and passes the tips' notifications (TTN_NEEDTEXTA, TTN_SHOW, TTN_POP) on to
-// the parent. Unless CCS_NORESIZE or
-// CCS_NOPARENTALIGN say otherwise, TB_AUTOSIZE (and WM_SIZE) place it along the parent's top.
+// the parent. Unless CCS_NORESIZE or CCS_NOPARENTALIGN say otherwise, TB_AUTOSIZE (and WM_SIZE)
+// place it along the parent's top.
 // Bitmaps given by resource id are loaded with their greys mapped to the button colours; a
 // bitmap given as a handle (hInst null) is drawn as it is and stays the caller's.
 
