@@ -13,3 +13,4 @@
 #include "platform/gui/controls/StatusBar.h"
 #include "platform/gui/controls/ToolTips.h"
 #include "platform/gui/controls/ToolBar.h"
+#include "platform/gui/controls/ListView.h"

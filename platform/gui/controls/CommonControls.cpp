@@ -11,6 +11,7 @@ void registerTabControlClass();
 void registerStatusBarClass();
 void registerToolTipsClass();
 void registerToolBarClass();
+void registerListViewClass();
 
 }  // namespace platform::gui
 
@@ -33,6 +34,8 @@ BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init)
         registerToolTipsClass();
         registerToolBarClass();
     }
+    if (init->dwICC & ICC_LISTVIEW_CLASSES)
+        registerListViewClass();
     return TRUE;
 }
 
