@@ -14,3 +14,4 @@
 #include "platform/gui/controls/ToolTips.h"
 #include "platform/gui/controls/ToolBar.h"
 #include "platform/gui/controls/ListView.h"
+#include "platform/gui/controls/TreeView.h"

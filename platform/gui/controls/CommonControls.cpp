@@ -12,6 +12,7 @@ void registerStatusBarClass();
 void registerToolTipsClass();
 void registerToolBarClass();
 void registerListViewClass();
+void registerTreeViewClass();
 
 }  // namespace platform::gui
 
@@ -36,6 +37,8 @@ BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init)
     }
     if (init->dwICC & ICC_LISTVIEW_CLASSES)
         registerListViewClass();
+    if (init->dwICC & ICC_TREEVIEW_CLASSES)
+        registerTreeViewClass();
     return TRUE;
 }
 
