@@ -73,6 +73,8 @@ void writeDisc(const std::string& hostFolder, const SampleDisc& disc)
     makeFolders(data);
     writeFile(hostFolder + "/brimolt.ver", marker);
     writeFile(hostFolder + "/coverage.txt", coverageText(disc));
+    if (!disc.idFile.empty())
+        writeFile(hostFolder + "/" + disc.idFile, disc.marker.name + "\r\n");
     if (disc.dataFolder)
         writeFile(data + "/brimolt.ver", marker);
     writeFile(data + "/main.adb", disc.dataBase);
@@ -92,6 +94,7 @@ void writeDataLocationSample(SampleInstallation& installation)
                        "11/01/2026", "Disc 1 of 2"};
     domestic.dataBase = dataBase;
     domestic.vehicles = all.only(isDomestic);
+    domestic.idFile = "BRDOM2611.cid";
     writeDisc(installation.file("drive_c/BRIMOLTData/BRDOM2611"), domestic);
 
     SampleDisc imports;
@@ -100,6 +103,7 @@ void writeDataLocationSample(SampleInstallation& installation)
     imports.dataFolder = false;
     imports.dataBase = dataBase;
     imports.vehicles = all.only([&](const SampleVehicle& v) { return !isDomestic(v); });
+    imports.idFile = "BRIMP2611.cid";
     const std::string importDisc = installation.file("discs/BRIMP2611");
     writeDisc(importDisc, imports);
     installation.defineDrive({'D', importDisc, DRIVE_CDROM, "BRIMP2611", 0x26110002});
