@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "platform/os/AtomicFile.h"
+#include "platform/os/ByteCodec.h"
 #include "platform/os/LastError.h"
 #include "platform/os/Text.h"
 
@@ -107,8 +108,7 @@ DWORD dwordOf(std::string_view bytes)
 std::string dwordBytes(DWORD value)
 {
     std::string data;
-    for (int i = 0; i < 4; ++i)
-        data += static_cast<char>((value >> (8 * i)) & 0xFF);
+    appendLE32(data, value);
     return data;
 }
 
@@ -663,6 +663,47 @@ std::vector<std::string> Registry::subKeys(const std::string& keyPath)
         return ERROR_SUCCESS;
     });
     return names;
+}
+
+bool Registry::apply(const std::vector<RegistryEdit>& edits)
+{
+    std::vector<std::vector<std::string>> paths(edits.size());
+    for (size_t i = 0; i < edits.size(); ++i)
+        if (!lookupRootedPath(edits[i].key, paths[i]))
+            return false;
+    auto& s = store();
+    std::lock_guard lock(s.mutex);
+    return s.withHive(true, [&](Hive& hive, bool& modified) {
+               for (size_t i = 0; i < edits.size(); ++i) {
+                   const RegistryEdit& edit = edits[i];
+                   const auto& path = paths[i];
+                   bool created = false;
+                   switch (edit.kind) {
+                   case RegistryEdit::Kind::CreateKey:
+                       hive.create(path, created);
+                       modified |= created;
+                       break;
+                   case RegistryEdit::Kind::SetValue:
+                       hive.create(path, created)->setValue(edit.name, edit.type, edit.data);
+                       modified = true;
+                       break;
+                   case RegistryEdit::Kind::DeleteValue:
+                       if (Key* key = hive.find(path))
+                           modified |= key->eraseValue(edit.name);
+                       break;
+                   case RegistryEdit::Kind::DeleteKey:
+                   case RegistryEdit::Kind::DeleteTree:
+                       if (Key* key = hive.find(path);
+                           key && path.size() >= 2 &&
+                           (edit.kind == RegistryEdit::Kind::DeleteTree || key->subkeys.empty())) {
+                           hive.eraseKey(path);
+                           modified = true;
+                       }
+                       break;
+                   }
+               }
+               return ERROR_SUCCESS;
+           }) == ERROR_SUCCESS;
 }
 
 std::string Registry::exportText()

@@ -4,6 +4,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/os/ByteCodec.h"
 #include "platform/os/WinTypes.h"
 #include "tools/sample/SampleDataBase.h"
 #include "tools/sample/SampleInstallation.h"
@@ -51,12 +52,12 @@ std::string discIndex(const std::map<std::int32_t, std::string>& discOfCar)
             names.push_back(name);
     const size_t namesAt = 8 + 8 * discOfCar.size();
     std::string out;
-    put32(out, 1);
-    put32(out, static_cast<std::int32_t>(8 * discOfCar.size()));
+    platform::appendLE32(out, 1);
+    platform::appendLE32(out, static_cast<std::int32_t>(8 * discOfCar.size()));
     for (const auto& [carId, name] : discOfCar) {
         size_t n = static_cast<size_t>(std::find(names.begin(), names.end(), name) - names.begin());
-        put32(out, carId);
-        put32(out, static_cast<std::int32_t>(namesAt + n * kDiscNameSize));
+        platform::appendLE32(out, carId);
+        platform::appendLE32(out, static_cast<std::int32_t>(namesAt + n * kDiscNameSize));
     }
     for (const auto& name : names) {
         std::string field = name.substr(0, kDiscNameSize - 1);
