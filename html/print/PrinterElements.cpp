@@ -43,7 +43,8 @@ std::unique_ptr<PrinterFigureClass> PrinterFigureClass::omitted()
 
 std::unique_ptr<CommandStringFigure> makePrinterFigure(PrinterBase& printer, int imageOffset)
 {
-    if (printer.jobMode() == kPrintTextOnly)
+    // A text printed without a node has no figures to find.
+    if (printer.jobMode() == kPrintTextOnly || printer.node().empty())
         return PrinterFigureClass::omitted();
     if (namesTable(printer.node(), imageOffset)) {
         printTableNode(printer, printer.node(), printer.job(), imageOffset);

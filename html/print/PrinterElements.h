@@ -40,7 +40,7 @@ private:
 
 class PrinterHyperlinkClass : public CommandStringHyperlink {};
 
-// Figure sequence: in text-only jobs an omitted figure. Otherwise the figure of the image at the
+// Figure sequence: in text-only jobs, and without a node, an omitted figure. Otherwise the figure of the image at the
 // offset of the printer's node, every piece but the last placed at once, the last returned
 // with the caption; an offset that names a table instead prints the table in place (an omitted
 // figure is returned). Null for an image without pieces.

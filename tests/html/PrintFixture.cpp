@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -189,6 +191,46 @@ std::string readFile(const std::string& path)
     std::stringstream out;
     out << in.rdbuf();
     return out.str();
+}
+
+}  // namespace kez::test
+
+namespace kez::test {
+
+namespace {
+
+std::string output(const std::string& command)
+{
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, n);
+    ::pclose(pipe);
+    return out;
+}
+
+}  // namespace
+
+std::string pdfText(const std::string& path)
+{
+    std::string text = output("pdftotext -raw '" + path + "' -");
+    // Runs of blanks (the printer places words and columns apart) read as one.
+    std::string out;
+    for (char c : text)
+        if (!(c == ' ' && !out.empty() && out.back() == ' '))
+            out += c;
+    return out;
+}
+
+int pdfPages(const std::string& path)
+{
+    std::string info = output("pdfinfo '" + path + "'");
+    size_t at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
 }
 
 }  // namespace kez::test

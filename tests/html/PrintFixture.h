@@ -81,6 +81,9 @@ std::string withCaret(std::string text);
 std::string fromCaret(std::string text);
 
 std::string readFile(const std::string& path);
+// A PDF's text as pdftotext reads it (blanks between words), and its page count by pdfinfo.
+std::string pdfText(const std::string& path);
+int pdfPages(const std::string& path);
 
 // The code of the program exception the call raises; none when it raises none.
 template <class Call>
