@@ -52,7 +52,7 @@ public:
             return 0;
         case WM_SETFONT: setFont(reinterpret_cast<HFONT>(wParam)); return 0;
         case WM_GETFONT: return reinterpret_cast<LRESULT>(font_);
-        case WM_GETDLGCODE: return kWantArrows | kWantChars;
+        case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
         case WM_LBUTTONDOWN: SetFocus(hwnd_); return 0;
         case WM_KEYDOWN: key(static_cast<UINT>(wParam)); return 0;
         case WM_VSCROLL: vscroll(LOWORD(wParam)); return 0;
