@@ -54,6 +54,10 @@ public:
     // to stop the walk.
     bool forEachElement(const std::function<bool(Element&)>& f) const;
 
+    // The layout's object for this node, owned by the layout (expired when it has none).
+    const std::weak_ptr<void>& layoutObject() const { return layout_; }
+    void setLayoutObject(std::weak_ptr<void> object) { layout_ = std::move(object); }
+
 protected:
     explicit Node(NodeType type) : type_(type) {}
     // Tells the document that this node's children changed.
@@ -63,6 +67,7 @@ private:
     NodeType type_;
     Node* parent_ = nullptr;
     std::vector<std::shared_ptr<Node>> children_;
+    std::weak_ptr<void> layout_;
 };
 
 class Text final : public Node {
