@@ -14,6 +14,7 @@ packages=(
   clang libclang-rt-dev
   fonts-dejavu-core fonts-liberation
   xvfb xauth imagemagick
+  poppler-utils
   libjbig-dev libgif-dev cmark
 )
 

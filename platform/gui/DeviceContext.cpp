@@ -1,14 +1,15 @@
 // Device contexts: creation, selection of objects, the drawing attributes, SaveDC/RestoreDC,
 // coordinate origins and clipping.
 
-#include "platform/gui/DeviceContext.h"
+#include "platform/gui/internal/DeviceContext.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "platform/gui/SystemMetrics.h"
-#include "platform/gui/WindowManager.h"
+#include "platform/gui/internal/PrinterDevice.h"
 #include "platform/os/LastError.h"
+#include "platform/os/Text.h"
 
 namespace platform::gui {
 
@@ -16,7 +17,7 @@ namespace {
 
 HandleTable<DeviceContext>& dcTable()
 {
-    static auto* table = new HandleTable<DeviceContext>(3);
+    static auto* table = new HandleTable<DeviceContext>(HandleTag::DeviceContext);
     return *table;
 }
 
@@ -110,12 +111,14 @@ void DeviceContext::end()
     cairo_surface_flush(surface_);
     if (state.bitmap && state.bitmap->dibSection)
         state.bitmap->pushBits();
-    if (kind == Kind::Window) {
+    if (device)
+        device->pixelsChanged();
+    if (surfaceChanged) {
         Region clip = effectiveClip();
         if (!clip.empty()) {
             RECT area = clip.extents();
             OffsetRect(&area, origin_.x, origin_.y);
-            surfaceChanged(surface_, area);
+            surfaceChanged(area);
         }
     }
 }
@@ -180,6 +183,8 @@ HDC addDc(std::shared_ptr<DeviceContext> dc)
 
 void removeDc(HDC hdc) { dcTable().remove(handleValue(hdc)); }
 
+HDC createScreenDc() { return addDc(std::make_shared<DeviceContext>(DeviceContext::Kind::Screen)); }
+
 }  // namespace platform::gui
 
 using namespace platform;
@@ -218,13 +223,11 @@ HDC CreateCompatibleDC(HDC hdc)
     return handle;
 }
 
-HDC CreateDCA(const char* driver, const char*, const char*, const void*)
+HDC CreateDCA(const char* driver, const char* device, const char* output, const void* init)
 {
-    if (!driver || !platform::equalsIgnoreCase(driver, "DISPLAY")) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    return GetDC(nullptr);
+    if (driver && platform::equalsIgnoreCase(driver, "DISPLAY"))
+        return createScreenDc();
+    return createPrinterDc(driver, device, output, static_cast<const DEVMODEA*>(init));
 }
 
 BOOL DeleteDC(HDC hdc)
@@ -329,6 +332,8 @@ int GetDeviceCaps(HDC hdc, int index)
     auto dc = findDcOrError(hdc);
     if (!dc)
         return 0;
+    if (dc->device)
+        return dc->device->deviceCaps(index);
     SIZE screen = platform::Screen::size();
     int width = screen.cx;
     int height = screen.cy;

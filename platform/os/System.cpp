@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/os/AtomicFile.h"
+#include "platform/os/ByteCodec.h"
 #include "platform/os/LastError.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Registry.h"
@@ -55,6 +56,43 @@ constexpr ErrorText kErrorTexts[] = {
     {1012, "The configuration registry key could not be read."},
     {1013, "The configuration registry key could not be written."},
     {1018, "Illegal operation attempted on a registry key that has been marked for deletion."},
+    {14, "Not enough storage is available to complete this operation."},
+    // HRESULTs of the COM runtime (those of FACILITY_WIN32 are the Win32 texts above).
+    {0x80004001u, "Not implemented"},
+    {0x80004002u, "No such interface supported"},
+    {0x80004003u, "Invalid pointer"},
+    {0x80004004u, "Operation aborted"},
+    {0x80004005u, "Unspecified error"},
+    {0x8000FFFFu, "Catastrophic failure"},
+    {0x80010105u, "The server threw an exception."},
+    {0x80010108u, "The object invoked has disconnected from its clients."},
+    {0x8001010Eu, "The application called an interface that was marshalled for a different "
+                  "thread."},
+    {0x80020001u, "Unknown interface."},
+    {0x80020003u, "Member not found."},
+    {0x80020004u, "Parameter not found."},
+    {0x80020005u, "Type mismatch."},
+    {0x80020006u, "Unknown name."},
+    {0x80020007u, "No named arguments."},
+    {0x80020008u, "Bad variable type."},
+    {0x80020009u, "Exception occurred."},
+    {0x8002000Au, "Out of present range."},
+    {0x8002000Bu, "Invalid index."},
+    {0x8002000Cu, "Unknown language."},
+    {0x8002000Du, "Memory is locked."},
+    {0x8002000Eu, "Invalid number of parameters."},
+    {0x8002000Fu, "Parameter not optional."},
+    {0x80020010u, "Invalid callee."},
+    {0x80020011u, "Does not support a collection."},
+    {0x80020012u, "Division by zero."},
+    {0x8002801Du, "Library not registered."},
+    {0x8002802Bu, "Element not found."},
+    {0x80040110u, "Class does not support aggregation (or class object is remote)"},
+    {0x80040111u, "ClassFactory cannot supply requested class"},
+    {0x80040154u, "Class not registered"},
+    {0x800401F0u, "CoInitialize has not been called."},
+    {0x800401F3u, "Invalid class string"},
+    {0x80080005u, "Server execution failed"},
 };
 
 bool readFileVersionBlock(const char* fileName, std::string& block)
@@ -72,14 +110,11 @@ bool readFileVersionBlock(const char* fileName, std::string& block)
     for (size_t at = bytes.find(needle, 6); at != std::string::npos;
          at = bytes.find(needle, at + 1)) {
         size_t start = at - 6;
-        size_t length = static_cast<unsigned char>(bytes[start]) |
-                        (static_cast<size_t>(static_cast<unsigned char>(bytes[start + 1])) << 8);
+        size_t length = getLE16(bytes.data() + start);
         size_t fixed = start + ((at - start + needle.size() + 3) & ~size_t{3});
         if (length < fixed - start + sizeof(VS_FIXEDFILEINFO) || start + length > bytes.size())
             continue;
-        DWORD signature;
-        std::memcpy(&signature, bytes.data() + fixed, 4);
-        if (signature != VS_FFI_SIGNATURE)
+        if (getLE32(bytes.data() + fixed) != VS_FFI_SIGNATURE)
             continue;
         block = bytes.substr(start, length);
         return true;
@@ -92,6 +127,8 @@ bool readFileVersionBlock(const char* fileName, std::string& block)
 
 std::string systemErrorText(DWORD code)
 {
+    if ((code & 0xFFFF0000u) == 0x80070000u)  // an HRESULT made from a Win32 code
+        code &= 0xFFFFu;
     for (const auto& e : kErrorTexts)
         if (e.code == code)
             return e.text;
@@ -118,9 +155,7 @@ std::string makeVersionInfoBlock(WORD major, WORD minor, WORD build, WORD revisi
     info.dwFileOS = 0x40004;  // VOS_NT_WINDOWS32
     info.dwFileType = 1;      // VFT_APP
     block.append(reinterpret_cast<const char*>(&info), sizeof info);
-    auto length = static_cast<WORD>(block.size());
-    block[0] = static_cast<char>(length & 0xFF);
-    block[1] = static_cast<char>(length >> 8);
+    putLE16(block.data(), static_cast<WORD>(block.size()));
     block[2] = static_cast<char>(sizeof info);
     block[3] = 0;
     return block;
@@ -222,13 +257,11 @@ BOOL VerQueryValueA(const void* block, const char* subBlock, void** buffer, UINT
     if (!block || !subBlock || !buffer || !length || std::strcmp(subBlock, "\\") != 0)
         return FALSE;
     const auto* bytes = static_cast<const unsigned char*>(block);
-    size_t total = bytes[0] | (static_cast<size_t>(bytes[1]) << 8);
+    size_t total = platform::getLE16(bytes);
     constexpr size_t kFixedOffset = 40;  // header, L"VS_VERSION_INFO" and padding
     if (total < kFixedOffset + sizeof(VS_FIXEDFILEINFO))
         return FALSE;
-    DWORD signature;
-    std::memcpy(&signature, bytes + kFixedOffset, 4);
-    if (signature != VS_FFI_SIGNATURE)
+    if (platform::getLE32(bytes + kFixedOffset) != VS_FFI_SIGNATURE)
         return FALSE;
     *buffer = const_cast<unsigned char*>(bytes + kFixedOffset);
     *length = sizeof(VS_FIXEDFILEINFO);
