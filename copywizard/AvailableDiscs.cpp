@@ -121,10 +121,13 @@ bool AvailableDiscs::loadDiscList()
         return true;
     loadError_.clear();
     auto document = loadXmlDocument();
-    if (!document)
-        return false;
+    return document && readDiscList(*document);
+}
 
-    auto discLists = document->node().elementsByTagName("DISCLIST");
+bool AvailableDiscs::readDiscList(const Document& document)
+{
+    discs_.clear();
+    auto discLists = document.node().elementsByTagName("DISCLIST");
     if (discLists.empty())
         return refuse(listFile_ + ": no DISCLIST element");
     std::vector<DiscInfo> discs;
@@ -142,7 +145,7 @@ bool AvailableDiscs::loadDiscList()
         disc.name = *name;
         disc.label = *label;
         disc.idFile = *idFile;
-        auto size = measureComponents(*document, disc);
+        auto size = measureComponents(document, disc);
         if (!size)
             return false;
         disc.size = *size;
