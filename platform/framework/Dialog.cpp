@@ -6,6 +6,7 @@
 
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Modal.h"
+#include "platform/resources/Modules.h"
 #include "platform/resources/ResourceTemplates.h"
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
@@ -50,16 +51,36 @@ BOOL CDialog::InitModalIndirect(const platform::DialogTemplate& dialogTemplate, 
     return TRUE;
 }
 
-HWND CDialog::createFromTemplate(HWND owner)
+std::optional<platform::DialogTemplate> CDialog::dialogTemplate() const
+{
+    if (m_template)
+        return *m_template;
+    if (!m_lpszTemplateName)
+        return std::nullopt;
+    using platform::ResourceId;
+    auto find = [&](HINSTANCE instance) {
+        return platform::ResourceModules::find(instance, ResourceId::fromArgument(RT_DIALOG),
+                                               ResourceId::fromArgument(m_lpszTemplateName));
+    };
+    auto bytes = find(AfxGetResourceHandle());
+    if (!bytes)
+        bytes = find(AfxGetInstanceHandle());
+    if (!bytes)
+        return std::nullopt;
+    return platform::decodeDialog(*bytes);
+}
+
+HWND CDialog::createFrom(const platform::DialogTemplate& dialogTemplate, HWND owner)
 {
     fw::AttachNextWindow attach(this);
-    HINSTANCE instance = AfxGetResourceHandle();
-    if (m_template)
-        return platform::createDialogFromTemplate(instance, *m_template, owner, &frameworkDialogProc, 0,
-                                                  m_nIDHelp);
-    if (!m_lpszTemplateName)
-        return nullptr;
-    return ::CreateDialogParamA(instance, m_lpszTemplateName, owner, &frameworkDialogProc, 0);
+    return platform::createDialogFromTemplate(AfxGetResourceHandle(), dialogTemplate, owner,
+                                              &frameworkDialogProc, 0, m_nIDHelp);
+}
+
+HWND CDialog::createFromTemplate(HWND owner)
+{
+    auto t = dialogTemplate();
+    return t ? createFrom(*t, owner) : nullptr;
 }
 
 BOOL CDialog::Create(UINT templateId, CWnd* parent)

@@ -43,6 +43,7 @@
 // Commands a dialog does not handle go on to the application object.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/framework/Wnd.h"
@@ -104,6 +105,10 @@ protected:
     // Creates the window from the template (the resource, or the one in memory) without
     // showing it unless the template says so; null when there is no template.
     HWND createFromTemplate(HWND owner);
+    // The dialog's template: the one in memory, else the resource (nullopt when there is none).
+    std::optional<platform::DialogTemplate> dialogTemplate() const;
+    // Creates the window from a template, attached to this object from its first message.
+    HWND createFrom(const platform::DialogTemplate& dialogTemplate, HWND owner);
     // The loop of DoModal, after the window exists.
     void runModalLoop(HWND owner);
 
