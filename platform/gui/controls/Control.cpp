@@ -33,7 +33,7 @@ DWORD Control::exStyle() const { return static_cast<DWORD>(GetWindowLongA(hwnd_,
 
 int Control::id() const { return GetDlgCtrlID(hwnd_); }
 
-HWND Control::parent() const { return GetParent(hwnd_); }
+HWND Control::parent() const { return notifyWindow_ ? notifyWindow_ : GetParent(hwnd_); }
 
 std::string Control::text() const { return windowText(hwnd_); }
 
@@ -135,3 +135,5 @@ void registerControlClass(const char* name, WNDPROC proc, UINT classStyle, const
 }
 
 }  // namespace platform::gui
+
+BOOL MessageBeep(UINT) { return TRUE; }

@@ -10,6 +10,10 @@ namespace platform::gui {
 void registerButtonClass();
 void registerStaticClass();
 void registerDialogClass();
+void registerEditClass();
+void registerListBoxClass();
+void registerComboBoxClass();
+void registerScrollBarClass();
 
 void registerControlClasses()
 {
@@ -17,6 +21,10 @@ void registerControlClasses()
     std::call_once(once, [] {
         registerButtonClass();
         registerStaticClass();
+        registerEditClass();
+        registerListBoxClass();
+        registerComboBoxClass();
+        registerScrollBarClass();
         registerDialogClass();
     });
 }

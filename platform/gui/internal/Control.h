@@ -15,6 +15,7 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/Gdi.h"
 #include "platform/gui/Input.h"
+#include "platform/gui/SystemMetrics.h"
 #include "platform/gui/Window.h"
 
 namespace platform::gui {
@@ -53,6 +54,10 @@ public:
     // The brush the parent answers to a WM_CTLCOLOR* message, with the colours it set on hdc.
     HBRUSH parentBrush(HDC hdc, UINT ctlColorMessage) const;
 
+    // Notifications and owner requests go to this window instead of the parent (a combo box's
+    // dropped list tells the combo box).
+    void setNotifyWindow(HWND hwnd) { notifyWindow_ = hwnd; }
+
     void invalidate(bool erase = false) const;
     // Repaints at once (state changes the user must see before the next message).
     void redrawNow() const;
@@ -66,6 +71,7 @@ private:
 
     HWND hwnd_;
     HFONT font_ = nullptr;
+    HWND notifyWindow_ = nullptr;
 
     friend LRESULT dispatchToControl(Control*, HWND, UINT, WPARAM, LPARAM);
     int depth_ = 0;
