@@ -359,4 +359,20 @@ TEST_F(DialogTest, ScrollBarControlsTellTheParentWithThemselvesInLParam)
     g_scroll = nullptr;
 }
 
+TEST_F(DialogTest, TheRobotDrivesListsCombosChecksAndEdits)
+{
+    HWND dialog = modeless(controls());
+    add(control(dialog, kSorted), {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"});
+    for (const char* t : {"x", "y", "z"})
+        SendMessageA(control(dialog, kCombo), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+    EXPECT_TRUE(Robot::chooseListItem(dialog, kSorted, 8));
+    EXPECT_EQ(SendMessageA(control(dialog, kSorted), LB_GETCURSEL, 0, 0), 8);
+    EXPECT_TRUE(Robot::chooseComboItem(dialog, kCombo, 2));
+    EXPECT_EQ(windowText(control(dialog, kCombo)), "z");
+    EXPECT_TRUE(Robot::typeInto(dialog, kText, "Brake disc"));
+    EXPECT_EQ(windowText(control(dialog, kText)), "Brake disc");
+    EXPECT_TRUE(Robot::chooseListItem(dialog, kSorted, 0));
+    EXPECT_FALSE(Robot::chooseListItem(dialog, kSorted, 10));
+}
+
 }  // namespace

@@ -25,6 +25,9 @@ public:
     ComboBox(HWND hwnd, const CREATESTRUCTA& create)
         : Control(hwnd), droppedHeight_(create.cy)
     {
+        // The scroll bar styles belong to the dropped list, not to the field.
+        SetWindowLongA(hwnd, GWL_STYLE,
+                       static_cast<LONG>(static_cast<DWORD>(create.style) & ~(WS_VSCROLL | WS_HSCROLL)));
     }
 
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override;

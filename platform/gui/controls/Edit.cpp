@@ -69,9 +69,11 @@ private:
     std::vector<Line> lines_{{0, 0}};
     int firstLine_ = 0;
     int xOffset_ = 0;
+    bool verticalBar_;  // WS_VSCROLL at creation: the bar shows when the lines need it
 };
 
-Edit::Edit(HWND hwnd, const CREATESTRUCTA& create) : Control(hwnd)
+Edit::Edit(HWND hwnd, const CREATESTRUCTA& create)
+    : Control(hwnd), verticalBar_(static_cast<DWORD>(create.style) & WS_VSCROLL)
 {
     if (create.lpszName)
         text_ = create.lpszName;
@@ -448,7 +450,7 @@ void Edit::scrollLines(int lines)
 
 void Edit::updateScrollBar()
 {
-    if (!(style() & WS_VSCROLL))
+    if (!verticalBar_)
         return;
     SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0,
                     static_cast<int>(lines_.size()) - 1, static_cast<UINT>(visibleLines()),

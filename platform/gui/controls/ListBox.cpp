@@ -22,7 +22,10 @@ namespace {
 
 class ListBox : public Control {
 public:
-    ListBox(HWND hwnd, const CREATESTRUCTA& create) : Control(hwnd) {}
+    ListBox(HWND hwnd, const CREATESTRUCTA& create)
+        : Control(hwnd), scrollBars_(static_cast<DWORD>(create.style) & (WS_VSCROLL | WS_HSCROLL))
+    {
+    }
 
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -78,6 +81,7 @@ private:
     int xOffset_ = 0;
     std::vector<int> tabStops_;  // quarters of the font's average character width
     bool tracking_ = false;
+    DWORD scrollBars_;  // the scroll bars asked for at creation (shown only when needed)
 };
 
 LRESULT ListBox::handle(UINT message, WPARAM wParam, LPARAM lParam)
@@ -621,7 +625,7 @@ void ListBox::ensureVisible(int index)
 void ListBox::updateScrollBars()
 {
     if (multiColumn()) {
-        if (style() & WS_HSCROLL) {
+        if (scrollBars_ & WS_HSCROLL) {
             int rows = rowsPerColumn();
             int columns = (count() + rows - 1) / rows;
             SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, columns - 1),
@@ -630,14 +634,14 @@ void ListBox::updateScrollBars()
         }
         return;
     }
-    if (style() & WS_VSCROLL) {
+    if (scrollBars_ & WS_VSCROLL) {
         SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, count() - 1),
                         static_cast<UINT>(visibleItems()), top_, 0};
         if (style() & LBS_DISABLENOSCROLL)
             info.fMask |= SIF_DISABLENOSCROLL;
         SetScrollInfo(hwnd(), SB_VERT, &info, TRUE);
     }
-    if ((style() & WS_HSCROLL) && horizontalExtent_ > 0) {
+    if ((scrollBars_ & WS_HSCROLL) && horizontalExtent_ > 0) {
         SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, horizontalExtent_ - 1,
                         static_cast<UINT>(rectWidth(client())), xOffset_, 0};
         SetScrollInfo(hwnd(), SB_HORZ, &info, TRUE);
