@@ -12,6 +12,7 @@
 #include "platform/gui/SystemMetrics.h"
 #include "platform/gui/internal/ClassicLook.h"
 #include "platform/gui/internal/Control.h"
+#include "platform/gui/internal/ControlSupport.h"
 
 namespace platform::gui {
 
@@ -54,16 +55,7 @@ private:
     int selectionWhenDropped_ = -1;
 };
 
-int ComboBox::fieldHeight() const
-{
-    HDC hdc = GetDC(hwnd());
-    HGDIOBJ old = SelectObject(hdc, font());
-    TEXTMETRICA tm{};
-    GetTextMetricsA(hdc, &tm);
-    SelectObject(hdc, old);
-    ReleaseDC(hwnd(), hdc);
-    return tm.tmHeight + 8;
-}
+int ComboBox::fieldHeight() const { return fontHeight(font()) + 8; }
 
 RECT ComboBox::arrowRect() const
 {

@@ -3,6 +3,7 @@
 
 #include "platform/gui/internal/Control.h"
 
+#include "platform/gui/Dialogs.h"
 #include "platform/gui/SystemMetrics.h"
 #include "platform/gui/internal/Dialog.h"
 #include "platform/gui/internal/WindowManager.h"
@@ -118,6 +119,17 @@ LRESULT dispatchToControl(Control* control, HWND hwnd, UINT message, WPARAM wPar
     if (control->destroyed_ && control->depth_ == 0)
         delete control;
     return result;
+}
+
+std::vector<int> tabStopsInPixels(const std::vector<int>& dialogUnits, HFONT font)
+{
+    int unit = dialogBaseUnits(font).cx;
+    std::vector<int> stops;
+    for (int units : dialogUnits)
+        stops.push_back(MulDiv(units, unit, 4));
+    if (stops.empty())
+        stops.push_back(MulDiv(32, unit, 4));
+    return stops;
 }
 
 void registerControlClass(const char* name, WNDPROC proc, UINT classStyle, const char* cursor,

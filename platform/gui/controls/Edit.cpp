@@ -13,6 +13,7 @@
 #include "platform/gui/ScrollBar.h"
 #include "platform/gui/internal/ClassicLook.h"
 #include "platform/gui/internal/Control.h"
+#include "platform/gui/internal/ControlSupport.h"
 #include "platform/os/Text.h"
 
 namespace platform::gui {
@@ -287,33 +288,19 @@ LRESULT Edit::handle(UINT message, WPARAM wParam, LPARAM lParam)
     return defaultHandling(message, wParam, lParam);
 }
 
-int Edit::lineHeight() const
-{
-    HDC hdc = GetDC(hwnd());
-    HGDIOBJ old = SelectObject(hdc, font());
-    TEXTMETRICA tm{};
-    GetTextMetricsA(hdc, &tm);
-    SelectObject(hdc, old);
-    ReleaseDC(hwnd(), hdc);
-    return std::max<int>(1, tm.tmHeight);
-}
+int Edit::lineHeight() const { return std::max(1, fontHeight(font())); }
 
 int Edit::visibleLines() const
 {
     return std::max(1, static_cast<int>(rectHeight(client())) / lineHeight());
 }
 
-// The tab stops in pixels (dialog units of the edit's font).
+// The width of part of the text, its tabs expanded.
 int Edit::textWidth(HDC hdc, size_t start, size_t length) const
 {
     if (length == 0)
         return 0;
-    std::vector<int> stops;
-    int unit = dialogBaseUnits(font()).cx;
-    for (int dlu : tabStops_)
-        stops.push_back(MulDiv(dlu, unit, 4));
-    if (stops.empty())
-        stops.push_back(MulDiv(32, unit, 4));
+    std::vector<int> stops = tabStopsInPixels(tabStops_, font());
     DWORD extent = GetTabbedTextExtentA(hdc, text_.data() + start, static_cast<int>(length),
                                         static_cast<int>(stops.size()), stops.data());
     return LOWORD(extent);
@@ -579,12 +566,7 @@ void Edit::paint(HDC hdc)
     HGDIOBJ old = SelectObject(hdc, font());
     SetBkMode(hdc, TRANSPARENT);
     int height = lineHeight();
-    std::vector<int> stops;
-    int unit = dialogBaseUnits(font()).cx;
-    for (int dlu : tabStops_)
-        stops.push_back(MulDiv(dlu, unit, 4));
-    if (stops.empty())
-        stops.push_back(MulDiv(32, unit, 4));
+    std::vector<int> stops = tabStopsInPixels(tabStops_, font());
     bool showSelection = focused() || (style() & ES_NOHIDESEL);
     int y = multiLine() ? 0 : 1;
     for (size_t i = static_cast<size_t>(firstLine_); i < lines_.size() && y < r.bottom; ++i, y += height) {

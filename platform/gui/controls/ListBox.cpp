@@ -14,6 +14,7 @@
 #include "platform/gui/ScrollBar.h"
 #include "platform/gui/internal/ClassicLook.h"
 #include "platform/gui/internal/Control.h"
+#include "platform/gui/internal/ControlSupport.h"
 #include "platform/os/Text.h"
 
 namespace platform::gui {
@@ -69,7 +70,6 @@ private:
 
     void paint(HDC hdc);
     void drawItem(HDC hdc, int index, UINT action);
-    std::vector<int> tabStopsInPixels() const;
 
     std::vector<Item> items_;
     int itemHeight_ = 16;
@@ -389,13 +389,7 @@ LRESULT ListBox::handle(UINT message, WPARAM wParam, LPARAM lParam)
 // The item height: the font's, or what the owner answers to WM_MEASUREITEM.
 void ListBox::measure()
 {
-    HDC hdc = GetDC(hwnd());
-    HGDIOBJ old = SelectObject(hdc, font());
-    TEXTMETRICA tm{};
-    GetTextMetricsA(hdc, &tm);
-    SelectObject(hdc, old);
-    ReleaseDC(hwnd(), hdc);
-    itemHeight_ = std::max<int>(1, tm.tmHeight);
+    itemHeight_ = std::max(1, fontHeight(font()));
     if (ownerDraw() && parent()) {
         MEASUREITEMSTRUCT m{ODT_LISTBOX, static_cast<UINT>(id()), 0,
                             static_cast<UINT>(rectWidth(client())), static_cast<UINT>(itemHeight_), 0};
@@ -717,17 +711,6 @@ LRESULT ListBox::character(char c)
     return 0;
 }
 
-std::vector<int> ListBox::tabStopsInPixels() const
-{
-    int unit = dialogBaseUnits(font()).cx;
-    std::vector<int> stops;
-    for (int quarters : tabStops_)
-        stops.push_back(MulDiv(quarters, unit, 4));
-    if (stops.empty())
-        stops.push_back(MulDiv(32, unit, 4));
-    return stops;
-}
-
 void ListBox::drawItem(HDC hdc, int index, UINT action)
 {
     RECT r = itemRect(index);
@@ -750,7 +733,7 @@ void ListBox::drawItem(HDC hdc, int index, UINT action)
     SetTextColor(hdc, color);
     const std::string& text = items_[static_cast<size_t>(index)].text;
     if (style() & LBS_USETABSTOPS) {
-        std::vector<int> stops = tabStopsInPixels();
+        std::vector<int> stops = tabStopsInPixels(tabStops_, font());
         TabbedTextOutA(hdc, r.left + 1, r.top, text.c_str(), static_cast<int>(text.size()),
                        static_cast<int>(stops.size()), stops.data(), r.left + 1);
     } else {

@@ -11,6 +11,7 @@
 // stays the program's.
 
 #include <string>
+#include <vector>
 
 #include "platform/gui/Controls.h"
 #include "platform/gui/Gdi.h"
@@ -111,6 +112,10 @@ void registerControlClass(const char* name, UINT classStyle, const char* cursor 
 {
     registerControlClass(name, controlWindowProc<T>, classStyle, cursor, background);
 }
+
+// Tab stops given in dialog units of a font (quarters of its average character width) as
+// pixels; none means one every 32 units.
+std::vector<int> tabStopsInPixels(const std::vector<int>& dialogUnits, HFONT font);
 
 // Every control class of the window system, registered on the first class lookup.
 void registerControlClasses();
