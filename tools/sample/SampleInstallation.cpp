@@ -9,6 +9,7 @@
 #include "tools/sample/SampleDiscList.h"
 #include "tools/sample/SampleEstimates.h"
 #include "tools/sample/SampleImages.h"
+#include "tools/sample/SampleRichText.h"
 #include "tools/sample/SampleVehicles.h"
 
 namespace kez::sample {
@@ -89,6 +90,7 @@ void writeSampleInstallation(const std::string& root, const SampleOptions& optio
     writeDiscListSample(installation);
     writeSampleArchive(installation);
     addSamplePrinter(installation);
+    writeSampleRichText(installation);
     installation.writeConfiguration();
 }
 

@@ -10,10 +10,14 @@ namespace platform::gui {
 void registerButtonClass();
 void registerStaticClass();
 void registerDialogClass();
+<<<<<<< HEAD
 void registerEditClass();
 void registerListBoxClass();
 void registerComboBoxClass();
 void registerScrollBarClass();
+=======
+void registerCommonControlClasses();
+>>>>>>> main
 
 void registerControlClasses()
 {
@@ -26,6 +30,7 @@ void registerControlClasses()
         registerComboBoxClass();
         registerScrollBarClass();
         registerDialogClass();
+        registerCommonControlClasses();
     });
 }
 
