@@ -10,14 +10,11 @@ namespace platform::gui {
 void registerButtonClass();
 void registerStaticClass();
 void registerDialogClass();
-<<<<<<< HEAD
 void registerEditClass();
 void registerListBoxClass();
 void registerComboBoxClass();
 void registerScrollBarClass();
-=======
 void registerCommonControlClasses();
->>>>>>> main
 
 void registerControlClasses()
 {
