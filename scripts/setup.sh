@@ -14,6 +14,7 @@ packages=(
   fonts-dejavu-core fonts-liberation
   xvfb xauth imagemagick
   libjbig-dev libgif-dev cmark
+  curl python3
 )
 
 missing=()
