@@ -8,6 +8,7 @@
 #include "tools/sample/SampleDataLocations.h"
 #include "tools/sample/SampleEstimates.h"
 #include "tools/sample/SampleImages.h"
+#include "tools/sample/SampleTemplates.h"
 #include "tools/sample/SampleVehicles.h"
 
 namespace kez::sample {
@@ -84,6 +85,7 @@ void writeSampleInstallation(const std::string& root)
     writeEstimateSample(installation);
     writeDataLocationSample(installation);
     writeSampleArchive(installation);
+    writeSampleTemplates(installation);
     installation.writeConfiguration();
 }
 
