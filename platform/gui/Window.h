@@ -421,6 +421,12 @@ void sendMessageToDescendants(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
 std::string windowText(HWND hwnd);
 std::string className(HWND hwnd);
 
+// Called on the creating thread with each new window before its first message (WM_GETMINMAXINFO
+// or WM_NCCREATE), so that an application framework can attach its object and subclass the
+// window from the start. One hook per thread; null removes it.
+using CreationHook = void (*)(HWND hwnd, CREATESTRUCTA* cs);
+void setCreationHook(CreationHook hook);
+
 // The thread's top-level windows in z-order (topmost first), for robots and screenshots.
 std::vector<HWND> topLevelWindows();
 

@@ -298,6 +298,12 @@ using namespace platform::gui;
 
 // ---- creation and destruction ----
 
+namespace {
+thread_local platform::CreationHook t_creationHook = nullptr;
+}  // namespace
+
+void platform::setCreationHook(CreationHook hook) { t_creationHook = hook; }
+
 HWND CreateWindowExA(DWORD exStyle, const char* classNameArg, const char* windowName,
                      DWORD style, int x, int y, int width, int height, HWND parentArg,
                      HMENU menu, HINSTANCE instance, LPVOID param)
@@ -373,6 +379,8 @@ HWND CreateWindowExA(DWORD exStyle, const char* classNameArg, const char* window
     CREATESTRUCTA cs{param,  instance, menu,  parentArg, height, width,
                      y,      x,        static_cast<LONG>(style), windowName,
                      classNameArg, exStyle};
+    if (t_creationHook)
+        t_creationHook(hwnd, &cs);
     if ((w->style & WS_THICKFRAME) || overlapped) {
         MINMAXINFO info{};
         SIZE screen = platform::Screen::size();
