@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/gui/Canvas.h"
 #include "platform/gui/Dib.h"
+#include "platform/gui/internal/Canvas.h"
 #include "platform/os/LastError.h"
 
 namespace platform::gui {

@@ -1,4 +1,4 @@
-#include "platform/gui/Canvas.h"
+#include "platform/gui/internal/Canvas.h"
 
 #include <cstdlib>
 

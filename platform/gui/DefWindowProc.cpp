@@ -4,11 +4,11 @@
 #include <cstring>
 
 #include "platform/gui/Gdi.h"
-#include "platform/gui/MenuData.h"
 #include "platform/gui/Modal.h"
 #include "platform/gui/ScrollBar.h"
 #include "platform/gui/SystemMetrics.h"
-#include "platform/gui/WindowManager.h"
+#include "platform/gui/internal/MenuData.h"
+#include "platform/gui/internal/WindowManager.h"
 
 namespace platform::gui {
 

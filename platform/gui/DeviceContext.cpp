@@ -1,14 +1,14 @@
 // Device contexts: creation, selection of objects, the drawing attributes, SaveDC/RestoreDC,
 // coordinate origins and clipping.
 
-#include "platform/gui/DeviceContext.h"
+#include "platform/gui/internal/DeviceContext.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "platform/gui/SystemMetrics.h"
-#include "platform/gui/WindowManager.h"
 #include "platform/os/LastError.h"
+#include "platform/os/Text.h"
 
 namespace platform::gui {
 
@@ -16,7 +16,7 @@ namespace {
 
 HandleTable<DeviceContext>& dcTable()
 {
-    static auto* table = new HandleTable<DeviceContext>(3);
+    static auto* table = new HandleTable<DeviceContext>(HandleTag::DeviceContext);
     return *table;
 }
 
@@ -110,12 +110,12 @@ void DeviceContext::end()
     cairo_surface_flush(surface_);
     if (state.bitmap && state.bitmap->dibSection)
         state.bitmap->pushBits();
-    if (kind == Kind::Window) {
+    if (surfaceChanged) {
         Region clip = effectiveClip();
         if (!clip.empty()) {
             RECT area = clip.extents();
             OffsetRect(&area, origin_.x, origin_.y);
-            surfaceChanged(surface_, area);
+            surfaceChanged(area);
         }
     }
 }
@@ -180,6 +180,8 @@ HDC addDc(std::shared_ptr<DeviceContext> dc)
 
 void removeDc(HDC hdc) { dcTable().remove(handleValue(hdc)); }
 
+HDC createScreenDc() { return addDc(std::make_shared<DeviceContext>(DeviceContext::Kind::Screen)); }
+
 }  // namespace platform::gui
 
 using namespace platform;
@@ -224,7 +226,7 @@ HDC CreateDCA(const char* driver, const char*, const char*, const void*)
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    return GetDC(nullptr);
+    return createScreenDc();
 }
 
 BOOL DeleteDC(HDC hdc)

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "platform/gui/GdiObjects.h"
+#include "platform/gui/internal/GdiObjects.h"
 
 namespace platform::gui {
 

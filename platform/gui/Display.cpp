@@ -5,8 +5,8 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/gui/DisplayBackend.h"
 #include "platform/gui/MessageBoxWindow.h"
+#include "platform/gui/internal/DisplayBackend.h"
 #include "platform/os/MessageBox.h"
 
 namespace platform::gui {

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/gui/Canvas.h"
 #include "platform/gui/SystemMetrics.h"
-#include "platform/os/LastError.h"
+#include "platform/gui/internal/Canvas.h"
 
 using namespace platform;
 using namespace platform::gui;

@@ -1,4 +1,4 @@
-#include "platform/gui/FontFace.h"
+#include "platform/gui/internal/FontFace.h"
 
 #include <algorithm>
 #include <cmath>

@@ -357,6 +357,22 @@ inline const char* const IDI_ASTERISK = MAKEINTRESOURCEA(32516);
 inline const char* const IDI_INFORMATION = IDI_ASTERISK;
 inline const char* const IDI_WINLOGO = MAKEINTRESOURCEA(32517);
 
+// Standard cursors (LoadCursor with a null instance).
+inline const char* const IDC_ARROW = MAKEINTRESOURCEA(32512);
+inline const char* const IDC_IBEAM = MAKEINTRESOURCEA(32513);
+inline const char* const IDC_WAIT = MAKEINTRESOURCEA(32514);
+inline const char* const IDC_CROSS = MAKEINTRESOURCEA(32515);
+inline const char* const IDC_UPARROW = MAKEINTRESOURCEA(32516);
+inline const char* const IDC_SIZENWSE = MAKEINTRESOURCEA(32642);
+inline const char* const IDC_SIZENESW = MAKEINTRESOURCEA(32643);
+inline const char* const IDC_SIZEWE = MAKEINTRESOURCEA(32644);
+inline const char* const IDC_SIZENS = MAKEINTRESOURCEA(32645);
+inline const char* const IDC_SIZEALL = MAKEINTRESOURCEA(32646);
+inline const char* const IDC_NO = MAKEINTRESOURCEA(32648);
+inline const char* const IDC_HAND = MAKEINTRESOURCEA(32649);
+inline const char* const IDC_APPSTARTING = MAKEINTRESOURCEA(32650);
+inline const char* const IDC_HELP = MAKEINTRESOURCEA(32651);
+
 inline constexpr UINT DI_MASK = 0x0001;
 inline constexpr UINT DI_IMAGE = 0x0002;
 inline constexpr UINT DI_NORMAL = 0x0003;
@@ -563,8 +579,9 @@ int GetClipRgn(HDC hdc, HRGN region);
 BOOL PtVisible(HDC hdc, int x, int y);
 BOOL RectVisible(HDC hdc, const RECT* rect);
 
-// Icons.
+// Icons and cursors.
 HICON LoadIconA(HINSTANCE instance, const char* name);
+HCURSOR LoadCursorA(HINSTANCE instance, const char* name);
 HICON CreateIconIndirect(const ICONINFO* info);
 HICON CopyIcon(HICON icon);
 BOOL DestroyIcon(HICON icon);
@@ -582,5 +599,8 @@ bool saveDcAsPng(HDC hdc, const std::string& path);
 
 // The installed font family that stands in for a font's face name.
 std::string fontFamilyOf(HFONT font);
+
+// The standard cursor shape of a cursor handle (its IDC_ number), 0 for other cursors.
+int standardCursorId(HCURSOR cursor);
 
 }  // namespace platform

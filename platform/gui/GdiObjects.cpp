@@ -1,15 +1,14 @@
 // GDI objects: the handle table, stock objects, creation, selection and deletion of pens,
 // brushes, palettes and regions.
 
-#include "platform/gui/GdiObjects.h"
+#include "platform/gui/internal/GdiObjects.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <mutex>
 
-#include "platform/gui/DeviceContext.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gui/internal/DeviceContext.h"
 #include "platform/os/LastError.h"
 
 namespace platform::gui {
@@ -99,7 +98,7 @@ int regionType(const Region& region)
 
 HandleTable<GdiObject>& gdiObjects()
 {
-    static auto* table = new HandleTable<GdiObject>(2);
+    static auto* table = new HandleTable<GdiObject>(HandleTag::GdiObject);
     return *table;
 }
 

@@ -6,11 +6,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/gui/DeviceContext.h"
 #include "platform/gui/Dib.h"
-#include "platform/gui/GdiObjects.h"
-#include "platform/gui/Input.h"
 #include "platform/gui/SystemMetrics.h"
+#include "platform/gui/internal/DeviceContext.h"
+#include "platform/gui/internal/GdiObjects.h"
 #include "platform/os/LastError.h"
 #include "platform/os/Paths.h"
 #include "platform/resources/Modules.h"
@@ -33,7 +32,7 @@ struct IconObject {
 
 HandleTable<IconObject>& icons()
 {
-    static auto* table = new HandleTable<IconObject>(5);
+    static auto* table = new HandleTable<IconObject>(HandleTag::Icon);
     return *table;
 }
 
@@ -480,7 +479,7 @@ HANDLE LoadImageA(HINSTANCE instance, const char* name, UINT type, int width, in
 
 namespace platform {
 
-int Input::standardCursorId(HCURSOR cursor)
+int standardCursorId(HCURSOR cursor)
 {
     auto icon = icons().get(handleValue(cursor));
     return icon && !icon->icon ? icon->standardId : 0;

@@ -3,9 +3,9 @@
 
 #include <cstdlib>
 
-#include "platform/gui/MessageQueue.h"
 #include "platform/gui/SystemMetrics.h"
-#include "platform/gui/WindowManager.h"
+#include "platform/gui/internal/MessageQueue.h"
+#include "platform/gui/internal/WindowManager.h"
 #include "platform/os/Clock.h"
 #include "platform/os/LastError.h"
 

@@ -113,22 +113,6 @@ inline constexpr LRESULT HTBORDER = 18;
 inline constexpr LRESULT HTCLOSE = 20;
 inline constexpr LRESULT HTHELP = 21;
 
-// Standard cursors (LoadCursor with a null instance).
-inline const char* const IDC_ARROW = MAKEINTRESOURCEA(32512);
-inline const char* const IDC_IBEAM = MAKEINTRESOURCEA(32513);
-inline const char* const IDC_WAIT = MAKEINTRESOURCEA(32514);
-inline const char* const IDC_CROSS = MAKEINTRESOURCEA(32515);
-inline const char* const IDC_UPARROW = MAKEINTRESOURCEA(32516);
-inline const char* const IDC_SIZENWSE = MAKEINTRESOURCEA(32642);
-inline const char* const IDC_SIZENESW = MAKEINTRESOURCEA(32643);
-inline const char* const IDC_SIZEWE = MAKEINTRESOURCEA(32644);
-inline const char* const IDC_SIZENS = MAKEINTRESOURCEA(32645);
-inline const char* const IDC_SIZEALL = MAKEINTRESOURCEA(32646);
-inline const char* const IDC_NO = MAKEINTRESOURCEA(32648);
-inline const char* const IDC_HAND = MAKEINTRESOURCEA(32649);
-inline const char* const IDC_APPSTARTING = MAKEINTRESOURCEA(32650);
-inline const char* const IDC_HELP = MAKEINTRESOURCEA(32651);
-
 HWND SetFocus(HWND hwnd);
 HWND GetFocus();
 HWND SetCapture(HWND hwnd);
@@ -142,7 +126,6 @@ BOOL SetCursorPos(int x, int y);
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
 int ShowCursor(BOOL show);
-HCURSOR LoadCursorA(HINSTANCE instance, const char* name);
 UINT GetDoubleClickTime();
 BOOL SetDoubleClickTime(UINT milliseconds);
 
@@ -161,8 +144,6 @@ public:
     static void mouseButton(MouseButton button, bool down, POINT screen);
     static void mouseWheel(int delta, POINT screen);
     static void key(UINT virtualKey, bool down, char character = 0);
-    // The standard cursor shape of a cursor handle (its IDC_ number), 0 for other cursors.
-    static int standardCursorId(HCURSOR cursor);
 };
 
 }  // namespace platform

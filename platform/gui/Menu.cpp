@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "platform/gui/Input.h"
-#include "platform/gui/MenuData.h"
-#include "platform/gui/WindowManager.h"
+#include "platform/gui/internal/MenuData.h"
+#include "platform/gui/internal/WindowManager.h"
 #include "platform/os/LastError.h"
 #include "platform/resources/Modules.h"
 #include "platform/resources/ResourceTemplates.h"
@@ -15,7 +15,7 @@ namespace platform::gui {
 
 HandleTable<Menu>& menus()
 {
-    static auto* table = new HandleTable<Menu>(4);
+    static auto* table = new HandleTable<Menu>(HandleTag::Menu);
     return *table;
 }
 
@@ -509,7 +509,7 @@ struct AcceleratorTable {
 
 HandleTable<AcceleratorTable>& accelerators()
 {
-    static auto* table = new HandleTable<AcceleratorTable>(7);
+    static auto* table = new HandleTable<AcceleratorTable>(HandleTag::Accelerator);
     return *table;
 }
 

@@ -5,10 +5,10 @@
 #include <deque>
 
 #include "platform/gui/Gdi.h"
-#include "platform/gui/MenuData.h"
 #include "platform/gui/Modal.h"
 #include "platform/gui/SystemMetrics.h"
-#include "platform/gui/WindowManager.h"
+#include "platform/gui/internal/MenuData.h"
+#include "platform/gui/internal/WindowManager.h"
 #include "platform/os/LastError.h"
 
 namespace platform::gui {

@@ -8,7 +8,7 @@
 #include "platform/gui/Modal.h"
 #include "platform/gui/SystemMetrics.h"
 #include "platform/gui/Window.h"
-#include "platform/gui/WindowManager.h"
+#include "platform/gui/internal/WindowManager.h"
 #include "platform/os/MessageBox.h"
 
 namespace platform {

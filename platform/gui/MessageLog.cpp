@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "platform/gui/Window.h"
-#include "platform/gui/WindowManager.h"
+#include "platform/gui/internal/WindowManager.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 // Message queues, sending and posting, the message loop functions and timers.
 
-#include "platform/gui/MessageQueue.h"
+#include "platform/gui/internal/MessageQueue.h"
 
 #include <algorithm>
 #include <map>
@@ -9,9 +9,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "platform/gui/DisplayBackend.h"
 #include "platform/gui/Modal.h"
-#include "platform/gui/WindowManager.h"
+#include "platform/gui/internal/DisplayBackend.h"
+#include "platform/gui/internal/WindowManager.h"
 #include "platform/os/Clock.h"
 #include "platform/os/LastError.h"
 

@@ -4,15 +4,12 @@
 
 #include <algorithm>
 
-#include "platform/gui/DeviceContext.h"
-#include "platform/gui/WindowManager.h"
-#include "platform/os/LastError.h"
+#include "platform/gui/internal/DeviceContext.h"
+#include "platform/gui/internal/WindowManager.h"
 
 namespace platform::gui {
 
 namespace {
-
-const cairo_user_data_key_t kSurfaceWindowKey{};
 
 bool redrawSuppressed(const Window& window)
 {
@@ -124,11 +121,6 @@ void updateNow(HWND hwnd, bool children)
         updateNow(child, true);
 }
 
-HWND windowOfSurface(cairo_surface_t* surface)
-{
-    return static_cast<HWND>(cairo_surface_get_user_data(surface, &kSurfaceWindowKey));
-}
-
 }  // namespace
 
 Region visibleRegion(const Window& window, bool wholeWindow, bool clipChildren)
@@ -165,19 +157,6 @@ Region visibleRegion(const Window& window, bool wholeWindow, bool clipChildren)
         }
     region.offset(-own.left, -own.top);
     return region;
-}
-
-void surfaceChanged(cairo_surface_t* surface, const RECT& area)
-{
-    if (auto w = findWindow(windowOfSurface(surface)))
-        w->dirty.unite(area);
-}
-
-// Marks a top-level surface with its window, so that drawing on it can be shown.
-void tagSurface(Window& window)
-{
-    if (window.surface)
-        cairo_surface_set_user_data(window.surface, &kSurfaceWindowKey, window.handle, nullptr);
 }
 
 }  // namespace platform::gui
@@ -267,10 +246,8 @@ int GetUpdateRgn(HWND hwnd, HRGN regionHandle, BOOL erase)
 
 HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags)
 {
-    if (!hwnd) {
-        auto dc = std::make_shared<DeviceContext>(DeviceContext::Kind::Screen);
-        return addDc(dc);
-    }
+    if (!hwnd)
+        return createScreenDc();
     auto w = windowOrError(hwnd);
     if (!w)
         return nullptr;
@@ -288,7 +265,10 @@ HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags)
             visible.subtract(region->region);
     }
     if (top)
-        tagSurface(*top);
+        dc->surfaceChanged = [topHandle = top->handle](const RECT& area) {
+            if (auto shown = findWindow(topHandle))
+                shown->dirty.unite(area);
+        };
     dc->setTarget(top ? top->surface : nullptr, surfaceOffset(*w, whole), std::move(visible));
     return addDc(dc);
 }

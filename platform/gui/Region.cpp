@@ -1,4 +1,4 @@
-#include "platform/gui/Region.h"
+#include "platform/gui/internal/Region.h"
 
 #include <cairo.h>
 #include <utility>

@@ -6,7 +6,7 @@
 #include "platform/gui/Modal.h"
 #include "platform/gui/ScrollBar.h"
 #include "platform/gui/SystemMetrics.h"
-#include "platform/gui/WindowManager.h"
+#include "platform/gui/internal/WindowManager.h"
 #include "platform/os/LastError.h"
 
 namespace platform::gui {

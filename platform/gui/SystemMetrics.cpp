@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "platform/gui/GdiObjects.h"
+#include "platform/gui/internal/GdiObjects.h"
 
 namespace platform {
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/gui/DeviceContext.h"
-#include "platform/gui/FontFace.h"
+#include "platform/gui/internal/DeviceContext.h"
+#include "platform/gui/internal/FontFace.h"
 #include "platform/os/LastError.h"
 
 using namespace platform;

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/gui/WindowManager.h"
+#include "platform/gui/internal/WindowManager.h"
 #include "platform/os/LastError.h"
 
 namespace platform::gui {

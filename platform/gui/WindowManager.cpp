@@ -1,17 +1,17 @@
 // The window table and tree, creation and destruction, window words, properties and text, and
 // the delivery of messages to window procedures.
 
-#include "platform/gui/WindowManager.h"
+#include "platform/gui/internal/WindowManager.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 #include <unistd.h>
 
-#include "platform/gui/GdiObjects.h"
 #include "platform/gui/Menu.h"
-#include "platform/gui/MessageQueue.h"
 #include "platform/gui/SystemMetrics.h"
+#include "platform/gui/internal/GdiObjects.h"
+#include "platform/gui/internal/MessageQueue.h"
 #include "platform/os/LastError.h"
 
 namespace platform::gui {
@@ -20,7 +20,7 @@ namespace {
 
 struct Tables {
     std::mutex mutex;  // the top-level order; the window table locks itself
-    HandleTable<Window> windows{1};
+    HandleTable<Window> windows{HandleTag::Window};
     std::vector<HWND> topLevels;  // topmost first
     HWND desktop = nullptr;
     int staggered = 0;
@@ -288,7 +288,6 @@ void placeWindow(Window& window, const RECT& rect, const RECT& client)
     }
     window.surface = surface;
     window.dirty = Region(RECT{0, 0, width, height});
-    tagSurface(window);
 }
 
 }  // namespace platform::gui

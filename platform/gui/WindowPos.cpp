@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/gui/GdiObjects.h"
 #include "platform/gui/SystemMetrics.h"
-#include "platform/gui/WindowManager.h"
+#include "platform/gui/internal/GdiObjects.h"
+#include "platform/gui/internal/WindowManager.h"
 #include "platform/os/LastError.h"
 
 namespace platform::gui {
@@ -417,7 +417,7 @@ struct DeferBatch {
 
 HandleTable<DeferBatch>& deferBatches()
 {
-    static HandleTable<DeferBatch> table(9);
+    static HandleTable<DeferBatch> table(HandleTag::DeferWindowPos);
     return table;
 }
 

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <map>
 
-#include "platform/gui/DisplayBackend.h"
-#include "platform/gui/MessageQueue.h"
+#include "platform/gui/Gdi.h"
 #include "platform/gui/SystemMetrics.h"
+#include "platform/gui/internal/DisplayBackend.h"
 #include "platform/os/CodePage.h"
 
 // X11 last: its macros (None, Bool, Status, ...) would otherwise reach our headers.
@@ -232,7 +232,7 @@ public:
 
     void cursor(HCURSOR cursor) override
     {
-        unsigned int shape = fontCursorOf(platform::Input::standardCursorId(cursor));
+        unsigned int shape = fontCursorOf(platform::standardCursorId(cursor));
         auto it = cursors_.find(shape);
         if (it == cursors_.end())
             it = cursors_.emplace(shape, XCreateFontCursor(display_, shape)).first;

@@ -55,6 +55,43 @@ constexpr ErrorText kErrorTexts[] = {
     {1012, "The configuration registry key could not be read."},
     {1013, "The configuration registry key could not be written."},
     {1018, "Illegal operation attempted on a registry key that has been marked for deletion."},
+    {14, "Not enough storage is available to complete this operation."},
+    // HRESULTs of the COM runtime (those of FACILITY_WIN32 are the Win32 texts above).
+    {0x80004001u, "Not implemented"},
+    {0x80004002u, "No such interface supported"},
+    {0x80004003u, "Invalid pointer"},
+    {0x80004004u, "Operation aborted"},
+    {0x80004005u, "Unspecified error"},
+    {0x8000FFFFu, "Catastrophic failure"},
+    {0x80010105u, "The server threw an exception."},
+    {0x80010108u, "The object invoked has disconnected from its clients."},
+    {0x8001010Eu, "The application called an interface that was marshalled for a different "
+                  "thread."},
+    {0x80020001u, "Unknown interface."},
+    {0x80020003u, "Member not found."},
+    {0x80020004u, "Parameter not found."},
+    {0x80020005u, "Type mismatch."},
+    {0x80020006u, "Unknown name."},
+    {0x80020007u, "No named arguments."},
+    {0x80020008u, "Bad variable type."},
+    {0x80020009u, "Exception occurred."},
+    {0x8002000Au, "Out of present range."},
+    {0x8002000Bu, "Invalid index."},
+    {0x8002000Cu, "Unknown language."},
+    {0x8002000Du, "Memory is locked."},
+    {0x8002000Eu, "Invalid number of parameters."},
+    {0x8002000Fu, "Parameter not optional."},
+    {0x80020010u, "Invalid callee."},
+    {0x80020011u, "Does not support a collection."},
+    {0x80020012u, "Division by zero."},
+    {0x8002801Du, "Library not registered."},
+    {0x8002802Bu, "Element not found."},
+    {0x80040110u, "Class does not support aggregation (or class object is remote)"},
+    {0x80040111u, "ClassFactory cannot supply requested class"},
+    {0x80040154u, "Class not registered"},
+    {0x800401F0u, "CoInitialize has not been called."},
+    {0x800401F3u, "Invalid class string"},
+    {0x80080005u, "Server execution failed"},
 };
 
 bool readFileVersionBlock(const char* fileName, std::string& block)
@@ -92,6 +129,8 @@ bool readFileVersionBlock(const char* fileName, std::string& block)
 
 std::string systemErrorText(DWORD code)
 {
+    if ((code & 0xFFFF0000u) == 0x80070000u)  // an HRESULT made from a Win32 code
+        code &= 0xFFFFu;
     for (const auto& e : kErrorTexts)
         if (e.code == code)
             return e.text;

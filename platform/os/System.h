@@ -75,7 +75,8 @@ HINSTANCE FindExecutableA(const char* file, const char* directory, char* result)
 
 namespace platform {
 
-// The text of a Win32 error code, without a line end; empty when unknown.
+// The text of a Win32 error code or of an HRESULT (those made from Win32 codes give the Win32
+// text), without a line end; empty when unknown.
 std::string systemErrorText(DWORD code);
 
 // A VS_VERSIONINFO block holding only the fixed file information (what version resources of

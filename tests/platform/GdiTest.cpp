@@ -4,7 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "tests/platform/GuiTestSupport.h"
+#include <gtest/gtest.h>
+
+#include "platform/gui/Gdi.h"
+#include "platform/gui/SystemMetrics.h"
 
 using namespace platform;
 
@@ -411,7 +414,7 @@ TEST(Gdi, StandardIconsHaveTransparentCorners)
     EXPECT_EQ(s.at(5, 5), RGB(0, 128, 0));       // corner: transparent
     EXPECT_EQ(s.at(20, 10), RGB(255, 0, 0));     // the red disc
     EXPECT_TRUE(LoadCursorA(nullptr, IDC_ARROW));
-    EXPECT_EQ(Input::standardCursorId(LoadCursorA(nullptr, IDC_IBEAM)), 32513);
+    EXPECT_EQ(standardCursorId(LoadCursorA(nullptr, IDC_IBEAM)), 32513);
 }
 
 }  // namespace

@@ -3,7 +3,10 @@
 
 #include <cstring>
 
-#include "tests/platform/GuiTestSupport.h"
+#include <gtest/gtest.h>
+
+#include "platform/gui/Gdi.h"
+#include "platform/gui/SystemMetrics.h"
 
 using namespace platform;
 

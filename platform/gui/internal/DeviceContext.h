@@ -5,11 +5,12 @@
 // and the selected clip region, translated so that device coordinates can be used directly.
 
 #include <cairo.h>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
-#include "platform/gui/GdiObjects.h"
+#include "platform/gui/internal/GdiObjects.h"
 
 namespace platform::gui {
 
@@ -77,6 +78,10 @@ public:
     // Makes a bitmap the memory DC's target, keeping the bitmaps' selected-into marks current.
     void selectBitmap(std::shared_ptr<Bitmap> bitmap);
 
+    // Told by end() which part of the surface changed (surface coordinates): the window system
+    // installs it on window DCs so that the display shows what was drawn.
+    std::function<void(const RECT& area)> surfaceChanged;
+
 private:
     cairo_surface_t* surface_ = nullptr;
     cairo_t* cairo_ = nullptr;
@@ -89,8 +94,7 @@ std::shared_ptr<DeviceContext> findDc(HDC hdc);
 std::shared_ptr<DeviceContext> findDcOrError(HDC hdc);
 HDC addDc(std::shared_ptr<DeviceContext> dc);
 void removeDc(HDC hdc);
-
-// Called by end() on window DCs: the window system shows the changed part of the surface.
-void surfaceChanged(cairo_surface_t* surface, const RECT& area);
+// A DC of the whole screen (GetDC(NULL), CreateDC("DISPLAY")).
+HDC createScreenDc();
 
 }  // namespace platform::gui

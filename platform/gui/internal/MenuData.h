@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/HandleTable.h"
 #include "platform/gui/Menu.h"
+#include "platform/gui/internal/HandleTable.h"
 
 namespace platform::gui {
 

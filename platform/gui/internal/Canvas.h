@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/gui/DeviceContext.h"
+#include "platform/gui/internal/DeviceContext.h"
 
 namespace platform::gui {
 

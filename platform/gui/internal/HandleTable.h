@@ -13,10 +13,21 @@
 
 namespace platform::gui {
 
+// The tag of each table, so that a handle of one kind is never taken for another.
+enum class HandleTag : unsigned {
+    Window = 1,
+    GdiObject = 2,
+    DeviceContext = 3,
+    Menu = 4,
+    Icon = 5,
+    Accelerator = 7,
+    DeferWindowPos = 9,
+};
+
 template <typename T>
 class HandleTable {
 public:
-    explicit HandleTable(unsigned tag) : tag_(tag & 0xF) {}
+    explicit HandleTable(HandleTag tag) : tag_(static_cast<unsigned>(tag) & 0xF) {}
 
     // 0 when the table is full.
     std::uintptr_t add(std::shared_ptr<T> object)

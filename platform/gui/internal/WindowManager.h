@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "platform/gui/Input.h"
-#include "platform/gui/Region.h"
 #include "platform/gui/Window.h"
+#include "platform/gui/internal/Region.h"
 #include "platform/os/Text.h"
 
 namespace platform::gui {
@@ -195,7 +195,5 @@ void trackScrollBar(HWND hwnd, int bar, POINT screen);
 
 // Sets the window rectangle and the client rectangle it yields, resizing a top-level surface.
 void placeWindow(Window& window, const RECT& rect, const RECT& client);
-// Marks a top-level surface with its window, so that drawing on it can be shown (Painting.cpp).
-void tagSurface(Window& window);
 
 }  // namespace platform::gui

@@ -3,7 +3,7 @@
 // move, show, title, destroy), shows the changed parts of their surfaces, and turns its events
 // into input and invalidation on the thread that started it. Headless has no backend object.
 
-#include "platform/gui/WindowManager.h"
+#include "platform/gui/internal/WindowManager.h"
 
 namespace platform::gui {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/gui/Gdi.h"
-#include "platform/gui/HandleTable.h"
-#include "platform/gui/Region.h"
+#include "platform/gui/internal/HandleTable.h"
+#include "platform/gui/internal/Region.h"
 
 namespace platform::gui {
 

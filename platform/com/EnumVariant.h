@@ -1,0 +1,21 @@
+#pragma once
+// IEnumVARIANT over a list of items fixed when the enumerator is made. Next copies items out
+// (S_FALSE when fewer than asked remain; an out-count is required when more than one item is
+// asked for; a failed copy clears what this call filled), Skip moves on (S_FALSE past the end),
+// Reset goes back to the first item, and Clone makes an enumerator at the same position over
+// the same items. The enumerator holds a reference to its owner (the collection), so the
+// collection lives while it is walked.
+
+#include <vector>
+
+#include "platform/com/ComPtr.h"
+#include "platform/com/Variant.h"
+
+namespace platform::com {
+
+ComPtr<IEnumVARIANT> createEnumVariant(std::vector<Variant> items, IUnknown* owner);
+
+// An item as a collection hands it out: VT_DISPATCH when it answers IDispatch, else VT_UNKNOWN.
+Variant interfaceVariant(IUnknown* item);
+
+}  // namespace platform::com
