@@ -2,16 +2,10 @@
 
 #include <cstdio>
 
-#include "platform/os/CodePage.h"
 
 namespace kez {
 
-std::string bstrToStdString(const char16_t* bstr)
-{
-    if (!bstr)
-        return {};
-    return platform::utf16ToCp1252(std::u16string_view(bstr));
-}
+std::string bstrToStdString(BSTR bstr) { return platform::com::bstrToAnsi(bstr); }
 
 void PageGroup::addAttribute(std::string name, std::string value)
 {
@@ -23,9 +17,9 @@ void PageGroup::addAttribute(std::string name, const char* value)
     addAttribute(std::move(name), std::string(value ? value : ""));
 }
 
-void PageGroup::addAttribute(std::string name, std::u16string_view value)
+void PageGroup::addAttribute(std::string name, const platform::com::Bstr& value)
 {
-    addAttribute(std::move(name), platform::utf16ToCp1252(value));
+    addAttribute(std::move(name), bstrToStdString(value.get()));
 }
 
 void PageGroup::addAttribute(std::string name, std::int32_t value)

@@ -9,11 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/com/Bstr.h"
+
 namespace kez {
 
-// A COM string (UTF-16, zero-terminated, null for none) as narrow text in the ANSI code page;
-// null and empty give the empty text.
-std::string bstrToStdString(const char16_t* bstr);
+// A COM string as narrow text in the ANSI code page; null and empty give the empty text.
+std::string bstrToStdString(BSTR bstr);
 
 class PageGroup {
 public:
@@ -33,8 +34,8 @@ public:
     // Appends the pair, whatever pairs are there already.
     void addAttribute(std::string name, std::string value);
     void addAttribute(std::string name, const char* value);
-    // A COM string, converted to the ANSI code page.
-    void addAttribute(std::string name, std::u16string_view value);
+    // A COM string, converted to the ANSI code page (null: the empty text).
+    void addAttribute(std::string name, const platform::com::Bstr& value);
     // Written "%ld".
     void addAttribute(std::string name, std::int32_t value);
     // Written "%.2f".

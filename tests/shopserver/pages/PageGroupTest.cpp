@@ -19,11 +19,12 @@ TEST(PageGroupTest, AttributesAreAppendedAsTextInCallOrder)
     group.addAttribute("Zero", 0);
     group.addAttribute("Quantity", 2.0);
     group.addAttribute("Half", 0.5);
-    group.addAttribute("Com", std::u16string_view(u"Caf\u00e9 \u20ac \u4e2d"));
+    group.addAttribute("Com", platform::com::Bstr(u"Caf\u00e9 \u20ac \u4e2d"));
+    group.addAttribute("NullCom", platform::com::Bstr());
     const std::vector<PageGroup::Attribute> expected = {
         {"GroupName", "Engine"}, {"GroupName", "Brakes"}, {"Null", ""},
         {"Minus", "-1"},         {"Zero", "0"},           {"Quantity", "2.00"},
-        {"Half", "0.50"},        {"Com", "Caf\xE9 \x80 ?"},
+        {"Half", "0.50"},        {"Com", "Caf\xE9 \x80 ?"}, {"NullCom", ""},
     };
     EXPECT_EQ(group.attributes(), expected);
     EXPECT_EQ(group.attribute("GroupName"), "Engine");
@@ -33,8 +34,10 @@ TEST(PageGroupTest, AttributesAreAppendedAsTextInCallOrder)
 TEST(PageGroupTest, ComStringsBecomeAnsiText)
 {
     EXPECT_EQ(bstrToStdString(nullptr), "");
-    EXPECT_EQ(bstrToStdString(u""), "");
-    EXPECT_EQ(bstrToStdString(u"Stra\u00dfe"), "Stra\xDF" "e");
+    EXPECT_EQ(bstrToStdString(platform::com::Bstr(u"")), "");
+    platform::com::Bstr street(u"Stra\u00dfe");
+    EXPECT_EQ(bstrToStdString(street), "Stra\xDF" "e");
+    EXPECT_EQ(bstrToStdString(street), "Stra\xDF" "e");  // the string is not used up
 }
 
 TEST(PageGroupTest, ACopyIsIndependentOfItsSource)
