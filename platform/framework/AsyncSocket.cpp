@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/gui/MessageQueue.h"
+#include "platform/gui/Messages.h"
 #include "platform/gui/Window.h"
 #include "platform/os/LastError.h"
 
@@ -120,7 +120,6 @@ private:
 
     int epollFd_ = -1;
     HWND window_ = nullptr;
-    std::shared_ptr<platform::gui::MessageQueue> queue_;
     std::unordered_map<SOCKET, SocketState> sockets_;
     int dispatching_ = 0;
     std::vector<SOCKET> rearmAfterDispatch_;
@@ -138,15 +137,14 @@ struct NotifierOwner {
 };
 thread_local NotifierOwner t_notifierOwner;
 
-SocketNotifier::SocketNotifier()
-    : epollFd_(::epoll_create1(EPOLL_CLOEXEC)), queue_(platform::gui::currentQueue())
+SocketNotifier::SocketNotifier() : epollFd_(::epoll_create1(EPOLL_CLOEXEC))
 {
-    queue_->watchDescriptor(epollFd_, [this] { collect(); });
+    platform::watchDescriptor(epollFd_, [this] { collect(); });
 }
 
 SocketNotifier::~SocketNotifier()
 {
-    queue_->unwatchDescriptor(epollFd_);
+    platform::unwatchDescriptor(epollFd_);
     ::close(epollFd_);
     if (window_ && IsWindow(window_))
         DestroyWindow(window_);
@@ -155,8 +153,11 @@ SocketNotifier::~SocketNotifier()
 SocketNotifier& SocketNotifier::current()
 {
     if (!t_notifier) {
+        // The notifier first: it makes the thread's message queue, which must outlive the
+        // owner made next (thread objects go in the reverse order).
+        auto* notifier = new SocketNotifier;
         (void)&t_notifierOwner;
-        t_notifier = new SocketNotifier;
+        t_notifier = notifier;
     }
     return *t_notifier;
 }

@@ -699,6 +699,13 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id)
 
 namespace platform {
 
+void watchDescriptor(int fd, std::function<void()> onReadable)
+{
+    currentQueue()->watchDescriptor(fd, std::move(onReadable));
+}
+
+void unwatchDescriptor(int fd) { currentQueue()->unwatchDescriptor(fd); }
+
 bool pumpMessages()
 {
     auto queue = currentQueue();

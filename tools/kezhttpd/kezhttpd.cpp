@@ -24,7 +24,7 @@
 #include "data/DbNode.h"
 #include "data/KezDbConnection.h"
 #include "data/KezException.h"
-#include "platform/gui/MessageQueue.h"
+#include "platform/gui/Messages.h"
 #include "platform/os/Paths.h"
 #include "shell/settings/ProfileFunctions.h"
 #include "shopserver/http/HTTPServerRegistry.h"
@@ -149,7 +149,7 @@ void quitOnSignals()
     sigaddset(&signals, SIGTERM);
     sigprocmask(SIG_BLOCK, &signals, nullptr);
     int fd = ::signalfd(-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC);
-    platform::gui::currentQueue()->watchDescriptor(fd, [fd] {
+    platform::watchDescriptor(fd, [fd] {
         signalfd_siginfo info;
         while (::read(fd, &info, sizeof info) == sizeof info)
             PostQuitMessage(0);
