@@ -1,6 +1,6 @@
 #include "estimates/EstimateSetup.h"
 
-#include "estimates/PrintMarkup.h"
+#include "pages/PrintMarkup.h"
 #include "platform/os/Text.h"
 #include "shell/settings/ProfileFunctions.h"
 

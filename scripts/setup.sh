@@ -13,6 +13,7 @@ packages=(
   clang libclang-rt-dev
   fonts-dejavu-core fonts-liberation
   xvfb xauth imagemagick
+  poppler-utils
   libjbig-dev libgif-dev cmark
   curl python3
 )

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/gui/SystemMetrics.h"
+#include "platform/gui/internal/PrinterDevice.h"
 #include "platform/os/LastError.h"
 #include "platform/os/Text.h"
 
@@ -110,6 +111,8 @@ void DeviceContext::end()
     cairo_surface_flush(surface_);
     if (state.bitmap && state.bitmap->dibSection)
         state.bitmap->pushBits();
+    if (device)
+        device->pixelsChanged();
     if (surfaceChanged) {
         Region clip = effectiveClip();
         if (!clip.empty()) {
@@ -220,13 +223,11 @@ HDC CreateCompatibleDC(HDC hdc)
     return handle;
 }
 
-HDC CreateDCA(const char* driver, const char*, const char*, const void*)
+HDC CreateDCA(const char* driver, const char* device, const char* output, const void* init)
 {
-    if (!driver || !platform::equalsIgnoreCase(driver, "DISPLAY")) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    return createScreenDc();
+    if (driver && platform::equalsIgnoreCase(driver, "DISPLAY"))
+        return createScreenDc();
+    return createPrinterDc(driver, device, output, static_cast<const DEVMODEA*>(init));
 }
 
 BOOL DeleteDC(HDC hdc)
@@ -331,6 +332,8 @@ int GetDeviceCaps(HDC hdc, int index)
     auto dc = findDcOrError(hdc);
     if (!dc)
         return 0;
+    if (dc->device)
+        return dc->device->deviceCaps(index);
     SIZE screen = platform::Screen::size();
     int width = screen.cx;
     int height = screen.cy;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/gui/Window.h"
+#include "platform/gui/controls/CommonBase.h"
 #include "platform/gui/internal/WindowManager.h"
 
 namespace platform {
@@ -46,6 +47,7 @@ constexpr Name kNames[] = {
     {WM_GETFONT, "WM_GETFONT"},
     {WM_WINDOWPOSCHANGING, "WM_WINDOWPOSCHANGING"},
     {WM_WINDOWPOSCHANGED, "WM_WINDOWPOSCHANGED"},
+    {WM_NOTIFY, "WM_NOTIFY"},
     {WM_HELP, "WM_HELP"},
     {WM_CONTEXTMENU, "WM_CONTEXTMENU"},
     {WM_STYLECHANGING, "WM_STYLECHANGING"},
@@ -162,6 +164,8 @@ void MessageLog::record(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, u
         logged |= kParent;
     if ((message == WM_WINDOWPOSCHANGING || message == WM_WINDOWPOSCHANGED) && lParam)
         wParam = reinterpret_cast<const WINDOWPOS*>(lParam)->flags;
+    if (message == WM_NOTIFY && lParam)
+        lParam = notifyCode(reinterpret_cast<const NMHDR*>(lParam)->code);
     messages_.push_back({hwnd, message, logged, wParam, lParam});
 }
 

@@ -3,7 +3,8 @@
 // the way window behaviour is tested here. A table lists the messages in order, each with flags
 // saying how it arrived (sent, posted, sent from inside DefWindowProc, to a window watched as
 // the parent), whether it may be missing, and whether its wParam or lParam must match. For
-// WM_WINDOWPOSCHANGING and WM_WINDOWPOSCHANGED the recorded wParam is the WINDOWPOS flags.
+// WM_WINDOWPOSCHANGING and WM_WINDOWPOSCHANGED the recorded wParam is the WINDOWPOS flags; for
+// WM_NOTIFY the recorded lParam is the notification code (as notifyCode gives it).
 
 #include <string>
 #include <vector>
@@ -22,6 +23,12 @@ enum MessageFlags : unsigned {
     kCheckWParam = 0x200,
     kCheckLParam = 0x400,
 };
+
+// A WM_NOTIFY code as the log records it in lParam.
+inline constexpr LPARAM notifyCode(UINT code)
+{
+    return static_cast<LPARAM>(static_cast<int>(code));
+}
 
 struct ExpectedMessage {
     UINT message;

@@ -44,6 +44,21 @@ void paintRun(DeviceContext& dc, POINT topLeft, std::string_view text, const REC
     int extra = dc.state.charExtra;
     int width = face.width(text, extra);
     int height = face.metrics().tmHeight;
+    auto paint = [&](cairo_t* cr) {
+        if (dc.state.bkMode == OPAQUE) {
+            std::uint32_t bk = dc.pixel(dc.state.bkColor);
+            cairo_set_source_rgb(cr, ((bk >> 16) & 0xFF) / 255.0, ((bk >> 8) & 0xFF) / 255.0,
+                                 (bk & 0xFF) / 255.0);
+            cairo_rectangle(cr, topLeft.x, topLeft.y, width, height);
+            cairo_fill(cr);
+        }
+        face.draw(cr, topLeft.x, topLeft.y, text, dc.pixel(dc.state.textColor), extra,
+                  antialiased(dc), underlineAt);
+    };
+    if (dc.device) {
+        dc.device->drawText(dc, clip, paint);
+        return;
+    }
     cairo_t* cr = dc.begin();
     if (!cr)
         return;
@@ -51,15 +66,7 @@ void paintRun(DeviceContext& dc, POINT topLeft, std::string_view text, const REC
         cairo_rectangle(cr, clip->left, clip->top, rectWidth(*clip), rectHeight(*clip));
         cairo_clip(cr);
     }
-    if (dc.state.bkMode == OPAQUE) {
-        std::uint32_t bk = dc.pixel(dc.state.bkColor);
-        cairo_set_source_rgb(cr, ((bk >> 16) & 0xFF) / 255.0, ((bk >> 8) & 0xFF) / 255.0,
-                             (bk & 0xFF) / 255.0);
-        cairo_rectangle(cr, topLeft.x, topLeft.y, width, height);
-        cairo_fill(cr);
-    }
-    face.draw(cr, topLeft.x, topLeft.y, text, dc.pixel(dc.state.textColor), extra, antialiased(dc),
-              underlineAt);
+    paint(cr);
     dc.end();
 }
 

@@ -147,7 +147,7 @@ TEST_F(SampleDataBaseTest, BrakeArticlesTableAndSpecifications)
     auto chargingSpec = childNamed(charging, "Specifications").firstChild().getReal()
                             ->getSpecTable();
     EXPECT_EQ(chargingSpec->version(), 0);
-    EXPECT_EQ(chargingSpec->findEntry(1, 1)->value, "70 amperes");
+    EXPECT_EQ(chargingSpec->findEntry(2, 2)->value, "70 amperes");
 }
 
 TEST_F(SampleDataBaseTest, PromsPartsAndIntervals)

@@ -26,8 +26,12 @@ public:
     IsoArticleWriter& italic() { return sequence(3, 'm'); }
     IsoArticleWriter& underline() { return sequence(4, 'm'); }
     IsoArticleWriter& plain() { return sequence(0, 'm'); }
-    // Text that is kept in the data but not shown.
-    IsoArticleWriter& hidden(std::string_view text) { return sequence(8, 'm').text(text); }
+    // Text that is kept in the data but not shown (hidden up to the attribute that shows text
+    // again).
+    IsoArticleWriter& hidden(std::string_view text)
+    {
+        return sequence(8, 'm').text(text).sequence(28, 'm');
+    }
     IsoArticleWriter& column(int column) { return sequence(column, 'G'); }
     // The break between the two sides of a dot-drawn table row.
     IsoArticleWriter& dotBreak() { return sequence("", 'H'); }

@@ -421,14 +421,28 @@ BlockRef compressionGaugeFigure(SampleTree& t)
     });
 }
 
+// The specification figures: names of the specification image table.
+constexpr const char* kGaugeFigureName = "COMPRESSION GAUGE";
+constexpr const char* kClampFigureName = "Hose Clamps";
+
+BlockRef hoseClampFigure(SampleTree& t)
+{
+    return t.shared("hose clamps", [&] {
+        return addFigure(t.writer, "Hose Clamp Position", {},
+                         {bilevelPiece(drawLineArt(320, 240, 14), 16)},
+                         "Fig. 1: Clamp screw on top of the hose");
+    });
+}
+
 std::string engineSpecificationText(const EngineFamily& family)
 {
     AdbSpecification spec;
     spec.version = 3;
     spec.firstNumber = Torque;
     spec.tableText = std::string(family.layout) + " Engine Mechanical";
-    spec.columns = {{{0, 0, 'C', 0, 0, 0}, {"Component"}, ""},
-                    {{0, 0, 'C', 0, 0, 0}, {"Specification"}, ""}};
+    spec.rows.assign(6, {{0, 0, 'R', 0, 0, 0}, {}, ""});
+    spec.columns = {{{0, 0, 'C', 0, 0, 0}, {}, "Component"},
+                    {{0, 0, 'C', 0, 0, 0}, {}, "Specification"}};
     auto row = [&](std::int32_t r, const std::string& name, const std::string& value,
                    std::int32_t unit, const std::string& note = "") {
         AdbSpecCell label;
@@ -440,8 +454,7 @@ std::string engineSpecificationText(const EngineFamily& family)
         cell.column = 2;
         cell.value = value;
         cell.unitId = unit;
-        if (!note.empty())
-            cell.lines = {note};
+        cell.text = note;
         spec.cells.push_back(label);
         spec.cells.push_back(cell);
     };
@@ -451,8 +464,53 @@ std::string engineSpecificationText(const EngineFamily& family)
     row(4, "Oil capacity with filter", family.oilCapacityLiters, Liters);
     row(5, "Spark plug gap", family.plugGapMm, Millimeters);
     row(6, "Firing order", family.firingOrder, 0);
-    spec.noteLines = {"Replace the cylinder head bolts once they have been removed."};
+    spec.noteLines = {kGaugeFigureName};
     spec.notesText = "Values apply to an engine at operating temperature unless stated.";
+    return specificationText(spec);
+}
+
+// Cooling system specifications in the oldest format with a "VERSION" line: a cell spanning two
+// rows and one spanning two columns, notes (one of them the bare "Note:" that is never shown),
+// an empty place, a value with a decimal comma that no conversion may touch, and a figure named
+// in a cell.
+std::string coolingSpecificationText()
+{
+    AdbSpecification spec;
+    spec.version = 1;
+    spec.firstNumber = Capacity;
+    spec.tableText = "Cooling System";
+    spec.rows.assign(5, {{0, 0, 'R', 0, 0, 0}, {}, ""});
+    spec.columns.assign(3, {{0, 0, 'C', 0, 0, 0}, {}, ""});
+    auto cell = [&](std::int32_t row, std::int32_t column, const std::string& value,
+                    std::int32_t unit = 0) -> AdbSpecCell& {
+        AdbSpecCell c;
+        c.row = row;
+        c.column = column;
+        c.value = value;
+        c.unitId = unit;
+        c.field4 = column > 1;  // the data flag: column 1 holds the labels
+        c.extra[0] = c.extra[1] = 1;
+        spec.cells.push_back(c);
+        return spec.cells.back();
+    };
+    cell(1, 1, "Coolant capacity").extra[0] = 2;
+    cell(1, 2, "With rear heater");
+    cell(1, 3, "7.5", Liters).field1 = 2;
+    cell(2, 2, "Without rear heater");
+    cell(2, 3, "6,8", Liters).field1 = 2;
+    cell(3, 1, "Radiator cap opening pressure");
+    AdbSpecCell& cap = cell(3, 2, "108", Kilopascals);
+    cap.extra[1] = 2;
+    cap.field1 = 1;
+    cap.text = "Note:";
+    cell(4, 1, "Cooling fan switch");
+    cell(4, 2, "On at 95, off at 90\xB0" "C");
+    cell(5, 1, "Hose clamp torque");
+    AdbSpecCell& clamp = cell(5, 2, "3", NewtonMeters);
+    clamp.text = "Tighten the clamps with the engine cold, the screw on the top of the hose so "
+                 "that it can be reached from above.";
+    cell(5, 3, "").lines = {kClampFigureName};
+    spec.noteLines = {};
     return specificationText(spec);
 }
 
@@ -517,7 +575,11 @@ std::int32_t engineRoot(SampleTree& t, const LinkTargets& targets)
         return t.sharedList(std::string("engine spec ") + family.layout, [&] {
             return std::vector<BlockRef>{
                 addSpecification(t.writer, std::string(family.layout) + " Engine Mechanical",
-                                 engineSpecificationText(family))};
+                                 engineSpecificationText(family)),
+                t.shared("cooling spec", [&] {
+                    return addSpecification(t.writer, "Cooling System",
+                                            coolingSpecificationText());
+                })};
         });
     });
     BlockRef testing = t.sectionByRun(Testing, [&](const SampleModelRun& run) {
@@ -549,14 +611,18 @@ std::int32_t engineRoot(SampleTree& t, const LinkTargets& targets)
 
 // ---- Brakes ----
 
+// Column headings in the column records' texts; the front and rear axles in rows of their own.
 std::string brakeSpecificationText()
 {
     AdbSpecification spec;
     spec.version = 2;
     spec.firstNumber = Length;
     spec.tableText = "Disc Brakes";
-    spec.rows = {{{0, 0, 'R', 0, 0, 0}, {"Front"}, "Front"},
-                 {{0, 0, 'R', 0, 0, 0}, {"Rear"}, "Rear"}};
+    spec.rows.assign(2, {{0, 0, 'R', 0, 0, 0}, {}, ""});
+    spec.columns = {{{0, 0, 'C', 0, 0, 0}, {}, ""},
+                    {{0, 0, 'C', 0, 0, 0}, {}, "Minimum rotor thickness"},
+                    {{0, 0, 'C', 0, 0, 0}, {}, "Maximum runout"},
+                    {{0, 0, 'C', 0, 0, 0}, {}, "Caliper bolts"}};
     auto cell = [&](std::int32_t row, std::int32_t column, const std::string& value,
                     std::int32_t unit) {
         AdbSpecCell c;
@@ -564,18 +630,19 @@ std::string brakeSpecificationText()
         c.column = column;
         c.value = value;
         c.unitId = unit;
+        c.field4 = column > 1;
+        c.extra[0] = c.extra[1] = 1;
         spec.cells.push_back(c);
     };
-    cell(0, 1, "Minimum rotor thickness", 0);
-    cell(0, 2, "Maximum runout", 0);
-    cell(0, 3, "Caliper bolts", 0);
-    cell(1, 1, "26.0", Millimeters);
-    cell(1, 2, "0.05", Millimeters);
-    cell(1, 3, "25", NewtonMeters);
-    cell(2, 1, "8.4", Millimeters);
-    cell(2, 2, "0.08", Millimeters);
-    cell(2, 3, "22", NewtonMeters);
-    spec.noteLines = {"Machine both rotors of an axle to the same thickness."};
+    cell(1, 1, "Front", 0);
+    cell(1, 2, "26.0", Millimeters);
+    cell(1, 3, "0.05", Millimeters);
+    cell(1, 4, "25", NewtonMeters);
+    cell(2, 1, "Rear", 0);
+    cell(2, 2, "8.4", Millimeters);
+    cell(2, 3, "0.08", Millimeters);
+    cell(2, 4, "22", NewtonMeters);
+    spec.noteLines = {};
     spec.notesText = "Replace rotors worn below the minimum thickness;\ndo not machine them.";
     return specificationText(spec);
 }
@@ -695,26 +762,31 @@ std::int32_t brakesRoot(SampleTree& t, const LinkTargets& targets)
 
 // ---- Electrical ----
 
+// The format without a "VERSION" line: no record texts, no heading note.
 std::string chargingSpecificationText()
 {
     AdbSpecification spec;
     spec.version = 0;
     spec.firstNumber = 0;
     spec.tableText = "Charging System";
+    spec.rows.assign(3, {{0, 0, 'R', 0, 0, 0}, {}, ""});
+    spec.columns.assign(2, {{0, 0, 'C', 0, 0, 0}, {}, ""});
     auto cell = [&](std::int32_t row, std::int32_t column, const std::string& value) {
         AdbSpecCell c;
         c.row = row;
         c.column = column;
         c.value = value;
+        c.field4 = column > 1;
+        c.extra[0] = c.extra[1] = 1;
         spec.cells.push_back(c);
     };
-    cell(0, 0, "Regulated voltage at 2000 rpm");
-    cell(0, 1, "13.9-14.8 volts");
-    cell(1, 0, "Generator output, minimum");
-    cell(1, 1, "70 amperes");
-    cell(2, 0, "Drive belt deflection");
-    cell(2, 1, "6-9 mm at 98 N");
-    spec.noteLines = {"All accessories off during the voltage test."};
+    cell(1, 1, "Regulated voltage at 2000 rpm");
+    cell(1, 2, "13.9-14.8 volts");
+    cell(2, 1, "Generator output, minimum");
+    cell(2, 2, "70 amperes");
+    cell(3, 1, "Drive belt deflection");
+    cell(3, 2, "6-9 mm at 98 N");
+    spec.noteLines = {};
     return specificationText(spec);
 }
 
@@ -937,6 +1009,8 @@ std::string sampleMainDataBase()
     header.headerText = "SAMPLE";
     header.specTypes = w.specTypeTable(kSpecTypes);
     RepairTree repair = repairRoot(tree);
+    header.specImages = w.specImageTable({{kGaugeFigureName, compressionGaugeFigure(tree)},
+                                          {kClampFigureName, hoseClampFigure(tree)}});
     header.roots = {{0, repair.root}, {1, partsAndLaborRoot(tree)},
                     {2, maintenanceRoot(tree, repair)}};
     w.setHeader(header);

@@ -86,6 +86,7 @@ void writeSampleInstallation(const std::string& root)
     writeDataLocationSample(installation);
     writeSampleArchive(installation);
     writeSampleTemplates(installation);
+    addSamplePrinter(installation);
     installation.writeConfiguration();
 }
 

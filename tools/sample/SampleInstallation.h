@@ -37,6 +37,9 @@ struct SampleInstallation {
 
 // The installation folder's registry values, the settings and the program's own folders.
 void addBaseConfiguration(SampleInstallation& installation);
+// The PDF printer (the default printer) that writes into the folder "spool".
+inline constexpr const char* kSamplePrinter = "Kez PDF Printer";
+void addSamplePrinter(SampleInstallation& installation);
 // A small file of tagged values ("sample.dat").
 void writeTaggedValueSample(const SampleInstallation& installation);
 

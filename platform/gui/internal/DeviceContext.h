@@ -38,9 +38,25 @@ struct DcState {
     std::optional<Region> clip;  // device coordinates
 };
 
+class DeviceContext;
+
+// A device behind a DC that keeps more than the pixels of its surface (a printer page keeps its
+// text as text). Its DC draws into the surface as usual and tells the device.
+class OutputDevice {
+public:
+    virtual ~OutputDevice() = default;
+    // The DC's drawing changed pixels of its surface.
+    virtual void pixelsChanged() = 0;
+    // Draws a run of text: `paint` draws it on a cairo context in device coordinates; `clip`
+    // (device coordinates) limits it besides the DC's clip region.
+    virtual void drawText(DeviceContext& dc, const RECT* clip,
+                          const std::function<void(cairo_t*)>& paint) = 0;
+    virtual int deviceCaps(int index) const = 0;
+};
+
 class DeviceContext {
 public:
-    enum class Kind { Window, Memory, Screen };
+    enum class Kind { Window, Memory, Screen, Printer };
 
     DeviceContext(Kind kind);
     ~DeviceContext();
@@ -53,6 +69,7 @@ public:
     bool wholeWindow = false;   // GetWindowDC
     DcState state;
     std::vector<DcState> saved;
+    std::shared_ptr<OutputDevice> device;  // printer DCs
 
     // Where device (0, 0) lies on the surface, and which device pixels belong to the DC.
     void setTarget(cairo_surface_t* surface, POINT origin, Region visible);

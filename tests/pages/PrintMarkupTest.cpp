@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "estimates/PrintMarkup.h"
+#include "pages/PrintMarkup.h"
 
 namespace {
 

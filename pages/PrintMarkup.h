@@ -1,7 +1,8 @@
 #pragma once
-// Builders of the command-string markup that every printout hands to the printer manager. A
-// control sequence is the byte 0x9B, a decimal parameter and one letter: 'C' font, 'm'
-// attribute, 'G' start column, 'R' right limit, 'F' alignment, 'w' wrapping, 'y' leader.
+// Builders of command-string markup, the text that CommandString lays out; pages and printouts
+// write their markup with these. A control sequence is the byte 0x9B, a decimal parameter and
+// one letter: 'C' font, 'm' attribute, 'G' start column, 'R' right limit, 'F' alignment, 'w'
+// wrapping, 'y' leader.
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "estimates/PrintMarkup.h"
+#include "pages/PrintMarkup.h"
 
 #include <cstdio>
 

@@ -1,0 +1,41 @@
+// Registration of the common control classes.
+
+#include "platform/gui/controls/CommonBase.h"
+#include "platform/os/LastError.h"
+
+namespace platform::gui {
+
+void registerUpDownClass();
+void registerProgressClass();
+void registerTabControlClass();
+void registerStatusBarClass();
+void registerToolTipsClass();
+
+}  // namespace platform::gui
+
+using namespace platform::gui;
+
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init)
+{
+    if (!init || init->dwSize != sizeof(INITCOMMONCONTROLSEX)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (init->dwICC & ICC_UPDOWN_CLASS)
+        registerUpDownClass();
+    if (init->dwICC & ICC_PROGRESS_CLASS)
+        registerProgressClass();
+    if (init->dwICC & ICC_TAB_CLASSES)
+        registerTabControlClass();
+    if (init->dwICC & ICC_BAR_CLASSES) {
+        registerStatusBarClass();
+        registerToolTipsClass();
+    }
+    return TRUE;
+}
+
+void InitCommonControls()
+{
+    INITCOMMONCONTROLSEX all{sizeof all, ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&all);
+}
