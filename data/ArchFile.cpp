@@ -6,6 +6,7 @@
 
 #include "data/CarDb.h"
 #include "data/KezException.h"
+#include "platform/os/ByteCodec.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/StringTable.h"
 #include "shell/settings/ProfileFunctions.h"
@@ -20,7 +21,7 @@ constexpr size_t kMakeRowSize = 6;
 
 ArchiveSource* g_archiveSource = nullptr;
 
-void showArchiveError(const std::string& step)
+std::string archiveErrorText(const std::string& step)
 {
     static std::once_flag once;
     std::call_once(once, [] {
@@ -28,32 +29,41 @@ void showArchiveError(const std::string& step)
             platform::StringTable::add(kArchiveErrorString,
                                        "Unable to read the parts archive: %s.");
     });
-    platform::showMessageBox(
-        nullptr, formatMessage(platform::StringTable::text(kArchiveErrorString), {step}), "",
-        MB_OK | MB_ICONERROR | MB_HELP, kArchiveErrorHelpId);
+    return formatMessage(platform::StringTable::text(kArchiveErrorString), {step});
+}
+
+void showArchiveError(const std::string& step)
+{
+    platform::showMessageBox(nullptr, archiveErrorText(step), "", MB_OK | MB_ICONERROR | MB_HELP,
+                             kArchiveErrorHelpId);
 }
 
 }  // namespace
 
-ArchFile::ArchFile(const std::string& path, const Key& key, CarDb& cars) : key_(key), cars_(cars)
+std::string ArchFileErr::text() const { return archiveErrorText(step); }
+
+template <class Operation>
+auto ArchFile::guarded(const char* step, Operation&& operation)
 {
     try {
-        open(path, "rb");
+        return operation();
     } catch (const FileErr&) {
-        reportError("opening");
+        reportError(step);
+    } catch (const CarDbErr&) {
+        reportError(step);
     }
+}
+
+ArchFile::ArchFile(const std::string& path, const Key& key, CarDb& cars) : key_(key), cars_(cars)
+{
+    guarded("opening", [&] { open(path, "rb"); });
     std::int32_t count = readInt("reading the manufacturer table");
-    long fileSize = 0;
-    try {
-        fileSize = size();
-    } catch (const FileErr&) {
-        reportError("reading the manufacturer table");
-    }
+    long fileSize = guarded("reading the manufacturer table", [&] { return size(); });
     if (count < 0 || static_cast<long long>(count) * static_cast<long long>(kMakeRowSize) > fileSize - 4)
         reportError("reading the manufacturer table");
     makes_.resize(static_cast<size_t>(count));
     for (auto& row : makes_) {
-        CarFilePtr::readShort(row.makeId);
+        readShort(row.makeId);
         row.code = readInt("reading the manufacturer table");
     }
 }
@@ -64,41 +74,28 @@ void ArchFile::reportError(const std::string& step)
         reported_ = true;
         showArchiveError(step);
     }
-    throw ArchFileErr{step};
+    throw ArchFileErr(step);
 }
 
 std::int32_t ArchFile::readInt(const char* step)
 {
-    unsigned char bytes[4];
-    try {
-        read(bytes, sizeof bytes);
-    } catch (const FileErr&) {
-        reportError(step);
-    }
-    return static_cast<std::int32_t>(bytes[0] | (bytes[1] << 8) | (bytes[2] << 16) |
-                                     (static_cast<std::uint32_t>(bytes[3]) << 24));
+    std::uint8_t bytes[4];
+    guarded(step, [&] { read(bytes, sizeof bytes); });
+    return static_cast<std::int32_t>(platform::getLE32(bytes));
 }
 
-void ArchFile::seek(std::int32_t offset) { seekTo(offset); }
+void ArchFile::seek(long offset) { seekTo(offset); }
 
 void ArchFile::seekTo(long long offset)
 {
-    try {
-        CarFilePtr::seek(static_cast<long>(offset));
-    } catch (const FileErr&) {
-        reportError("seeking");
-    }
+    guarded("seeking", [&] { CarFilePtr::seek(static_cast<long>(offset)); });
 }
 
 std::string ArchFile::readName(size_t n)
 {
     std::string bytes(n, '\0');
-    try {
-        if (n)
-            read(bytes.data(), n);
-    } catch (const FileErr&) {
-        reportError("reading string");
-    }
+    if (n)
+        guarded("reading string", [&] { read(bytes.data(), n); });
     bytes.resize(std::strlen(bytes.c_str()));
     return bytes;
 }
@@ -108,11 +105,7 @@ std::string ArchFile::readText()
     std::string text;
     for (;;) {
         char c = 0;
-        try {
-            read(&c, 1);
-        } catch (const FileErr&) {
-            reportError("reading string");
-        }
+        guarded("reading string", [&] { read(&c, 1); });
         if (c == '\0')
             return text;
         if (text.size() == kLongestText)
@@ -166,12 +159,7 @@ std::int32_t ArchFile::search(const std::string& scrambledName, std::int16_t low
 
 std::int32_t ArchFile::manufacturerCode(std::int32_t carId)
 {
-    Car car;
-    try {
-        car = cars_.find(carId, false);
-    } catch (const CarDbErr&) {
-        reportError("reading the vehicle file");
-    }
+    Car car = guarded("reading the vehicle file", [&] { return cars_.find(carId, false); });
     for (const auto& row : makes_)
         if (row.makeId == car.makeId)
             return row.code;
@@ -203,7 +191,7 @@ std::unique_ptr<ArchFile> openArchiveFromSettings(CarDb& cars)
     ArchFile::Key key{};
     if (!ArchFile::parseKey(getProfileString(ArchFile::kSection, "Key", ""), key)) {
         showArchiveError("reading the key");
-        throw ArchFileErr{"reading the key"};
+        throw ArchFileErr("reading the key");
     }
     return std::make_unique<ArchFile>(path, key, cars);
 }

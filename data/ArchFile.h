@@ -23,14 +23,18 @@
 #include <string>
 #include <vector>
 
-#include "data/CarFilePtr.h"
+#include "data/FilePtr.h"
 
 namespace kez {
 
 class CarDb;
 
 // Thrown after the error box; the catcher learns nothing more from it.
-struct ArchFileErr {
+struct ArchFileErr : PlainError {
+    explicit ArchFileErr(std::string failedStep) : step(std::move(failedStep)) {}
+    // The error box's text.
+    std::string text() const override;
+
     std::string step;
 };
 
@@ -56,7 +60,7 @@ public:
     std::int32_t search(const std::string& scrambledName, std::int16_t low, std::int16_t high);
     // The archive code of the vehicle's make.
     std::int32_t manufacturerCode(std::int32_t carId);
-    void seek(std::int32_t offset);
+    void seek(long offset) override;
     // n bytes at the position, as a text that ends at its first zero.
     std::string readName(size_t n);
     // The zero-terminated text at the position (at most kLongestText characters).
@@ -78,6 +82,10 @@ private:
 
     std::int32_t readInt(const char* step);
     void seekTo(long long offset);
+    // Runs an operation on the file or the vehicle file; its FileErr or CarDbErr becomes the
+    // archive's failure at the step.
+    template <class Operation>
+    auto guarded(const char* step, Operation&& operation);
 
     Key key_{};
     CarDb& cars_;

@@ -9,7 +9,6 @@ namespace kez {
 
 namespace {
 
-constexpr int kWrongType = 2010;
 constexpr char kIntroducer = static_cast<char>(0x9B);
 constexpr char kFigureFinal = '@';
 constexpr std::string_view kHtmlFigure = ".image.offset";
@@ -29,7 +28,7 @@ ArticleNode::ArticleNode(KezDb& db, ByteReader& record, std::int32_t offset, int
     std::int32_t textOffset = 0;
     record.readInt(textOffset);
     if (textBlock.type != expectedType)
-        throw KezDbException(kWrongType, expectedType, textBlock.type, textOffset);
+        throw KezDbException(MessageCode::WrongTypeAtOffset, expectedType, textBlock.type, textOffset);
     ByteReader text(std::move(textBlock.data));
     text.readInt(id_).readByte(flags_).readInt(timestamp_);
     if (db.compareVersion("1.6") > 0) {
@@ -97,7 +96,7 @@ std::shared_ptr<RealNode> ArticleNodeFactory::make(KezDb& db, ByteReader& record
     copy.readInt(id).readInt(textOffset);
     auto textBlock = db.readBlock(textOffset);
     if (!textBlock)
-        throw KezDbException(kWrongType, ArticleTextBlock, -1, textOffset);
+        throw KezDbException(MessageCode::WrongTypeAtOffset, ArticleTextBlock, -1, textOffset);
     switch (textBlock->type) {
     case ArticleTextBlock:
         return std::make_shared<ISOArticleNode>(db, record, offset, std::move(*textBlock));

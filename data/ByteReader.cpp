@@ -10,97 +10,98 @@
 namespace kez {
 
 namespace {
-constexpr int kBadData = 2005;
+[[noreturn]] void throwBadData(size_t, size_t, size_t) { throw KezDbException(MessageCode::BadData); }
+}  // namespace
+
+void ByteReader::rebind(size_t position)
+{
+    cursor_ = platform::ByteCursor(bytes_.data(), bytes_.size(), overrun_ ? overrun_ : throwBadData);
+    cursor_.seek(position);
+}
+
+void ByteReader::setOverrunHandler(OverrunHandler handler)
+{
+    overrun_ = handler;
+    rebind(cursor_.position());
+}
+
+ByteReader& ByteReader::operator=(const ByteReader& other)
+{
+    if (this != &other)
+        copy(other);
+    return *this;
+}
+
+ByteReader& ByteReader::operator=(ByteReader&& other) noexcept
+{
+    size_t position = other.cursor_.position();
+    bytes_ = std::move(other.bytes_);
+    overrun_ = other.overrun_;
+    rebind(position);
+    other.rebind(0);
+    return *this;
 }
 
 void ByteReader::init(std::vector<std::uint8_t> bytes)
 {
     bytes_ = std::move(bytes);
-    cursor_ = 0;
+    rebind(0);
 }
 
 void ByteReader::init(const void* bytes, size_t length)
 {
     const auto* p = static_cast<const std::uint8_t*>(bytes);
     bytes_.assign(p, p + length);
-    cursor_ = 0;
+    rebind(0);
 }
 
 void ByteReader::copy(const ByteReader& other)
 {
     bytes_ = other.bytes_;
-    cursor_ = other.cursor_;
     overrun_ = other.overrun_;
+    rebind(other.cursor_.position());
 }
 
 void ByteReader::attach(const std::string& text)
 {
     bytes_.assign(text.begin(), text.end());
     bytes_.push_back(0);
-    cursor_ = 0;
-}
-
-void ByteReader::overrun(size_t wanted) const
-{
-    if (overrun_)
-        overrun_(cursor_, wanted, bytes_.size());
-    throw KezDbException(kBadData);
-}
-
-void ByteReader::need(size_t n) const
-{
-    if (n > bytes_.size() - cursor_)
-        overrun(n);
+    rebind(0);
 }
 
 ByteReader& ByteReader::readByte(std::uint8_t& value)
 {
-    need(1);
-    value = bytes_[cursor_++];
+    value = cursor_.u8();
     return *this;
 }
 
 ByteReader& ByteReader::readUShort(std::uint16_t& value)
 {
-    need(2);
-    value = static_cast<std::uint16_t>(bytes_[cursor_] | (bytes_[cursor_ + 1] << 8));
-    cursor_ += 2;
+    value = cursor_.u16();
     return *this;
 }
 
 ByteReader& ByteReader::readShort(std::int16_t& value)
 {
-    std::uint16_t v;
-    readUShort(v);
-    value = static_cast<std::int16_t>(v);
+    value = cursor_.i16();
     return *this;
 }
 
 ByteReader& ByteReader::readUInt(std::uint32_t& value)
 {
-    need(4);
-    value = static_cast<std::uint32_t>(bytes_[cursor_]) |
-            (static_cast<std::uint32_t>(bytes_[cursor_ + 1]) << 8) |
-            (static_cast<std::uint32_t>(bytes_[cursor_ + 2]) << 16) |
-            (static_cast<std::uint32_t>(bytes_[cursor_ + 3]) << 24);
-    cursor_ += 4;
+    value = cursor_.u32();
     return *this;
 }
 
 ByteReader& ByteReader::readInt(std::int32_t& value)
 {
-    std::uint32_t v;
-    readUInt(v);
-    value = static_cast<std::int32_t>(v);
+    value = cursor_.i32();
     return *this;
 }
 
 ByteReader& ByteReader::readBytes(void* buffer, size_t n)
 {
-    need(n);
-    if (n)
-        std::memcpy(buffer, bytes_.data() + cursor_, n);
-    cursor_ += n;
+    cursor_.read(buffer, n);
     return *this;
 }
 
@@ -114,34 +115,26 @@ size_t ByteReader::find(std::uint8_t byte, size_t from, size_t to) const
 
 ByteReader& ByteReader::readString(std::string& value)
 {
-    size_t zero = find(0, cursor_, bytes_.size());
+    size_t at = cursor_.position();
+    size_t zero = find(0, at, bytes_.size());
     if (zero == bytes_.size())
-        overrun(bytes_.size() - cursor_ + 1);
-    value.assign(reinterpret_cast<const char*>(bytes_.data() + cursor_), zero - cursor_);
-    cursor_ = zero + 1;
+        overrun(bytes_.size() - at + 1);
+    value.assign(reinterpret_cast<const char*>(cursor_.take(zero + 1 - at)), zero - at);
     return *this;
 }
 
 ByteReader& ByteReader::skip(size_t n)
 {
-    need(n);
-    cursor_ += n;
+    cursor_.skip(n);
     return *this;
 }
 
-void ByteReader::seek(size_t offset)
-{
-    if (offset > bytes_.size())
-        overrun(offset - cursor_);
-    cursor_ = offset;
-}
-
-size_t TextReader::textEnd() const { return find(0, cursor_, bytes_.size()); }
+size_t TextReader::textEnd() const { return find(0, position(), bytes_.size()); }
 
 size_t TextReader::nextLineFeed() const
 {
     size_t end = textEnd();
-    size_t lf = find('\n', cursor_, end);
+    size_t lf = find('\n', position(), end);
     return lf < end ? lf : std::string::npos;
 }
 
@@ -150,8 +143,8 @@ bool TextReader::readLineChar(char& value)
     size_t lf = nextLineFeed();
     if (lf == std::string::npos)
         return false;
-    value = lf > cursor_ ? static_cast<char>(bytes_[lf - 1]) : '\0';
-    cursor_ = lf + 1;
+    value = lf > position() ? static_cast<char>(bytes_[lf - 1]) : '\0';
+    seek(lf + 1);
     return true;
 }
 
@@ -160,10 +153,10 @@ bool TextReader::readNumber(std::int32_t& value)
     size_t lf = nextLineFeed();
     if (lf == std::string::npos)
         return false;
-    size_t n = std::min<size_t>(lf - cursor_, 23);
+    size_t n = std::min<size_t>(lf - position(), 23);
     std::uint32_t v = 0;
     for (size_t i = 0; i < n; ++i) {
-        char c = static_cast<char>(bytes_[cursor_ + i]);
+        char c = static_cast<char>(bytes_[position() + i]);
         int digit;
         if (c >= '0' && c <= '9')
             digit = c - '0';
@@ -178,7 +171,7 @@ bool TextReader::readNumber(std::int32_t& value)
         v = v * static_cast<std::uint32_t>(radix_) + static_cast<std::uint32_t>(digit);
     }
     value = static_cast<std::int32_t>(v);
-    cursor_ = lf + 1;
+    seek(lf + 1);
     return true;
 }
 
@@ -188,14 +181,13 @@ bool TextReader::readText(std::string& value, size_t n)
         size_t lf = nextLineFeed();
         if (lf == std::string::npos)
             return false;
-        value.assign(reinterpret_cast<const char*>(bytes_.data() + cursor_), lf - cursor_);
-        cursor_ = lf + 1;
+        value.assign(reinterpret_cast<const char*>(bytes_.data() + position()), lf - position());
+        seek(lf + 1);
         return true;
     }
-    if (n > textEnd() - cursor_)
+    if (n > textEnd() - position())
         overrun(n);
-    value.assign(reinterpret_cast<const char*>(bytes_.data() + cursor_), n);
-    cursor_ += n;
+    value.assign(reinterpret_cast<const char*>(cursor_.take(n)), n);
     if (!value.empty() && value.back() == '\n')
         value.pop_back();
     return true;

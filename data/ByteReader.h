@@ -1,22 +1,29 @@
 #pragma once
-// Cursors over one block of bytes already in memory: little-endian numbers, zero-terminated
-// texts and text lines. Every read is checked against the bytes that remain; a read past the end
-// calls the reader's overrun handler, which throws the exception of the layer that reads
-// (KezDbException 2005 unless the reader's user chooses another).
+// Cursors over one block of bytes already in memory that they own: little-endian numbers,
+// zero-terminated texts and text lines, read through platform's ByteCursor. Every read is checked
+// against the bytes that remain; a read past the end calls the reader's overrun handler, which
+// throws the exception of the layer that reads (KezDbException 2005 unless the reader's user
+// chooses another).
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/os/ByteCodec.h"
 
 namespace kez {
 
 class ByteReader {
 public:
     // Must throw. Gets the position of the read, the bytes wanted and the block length.
-    using OverrunHandler = void (*)(size_t position, size_t wanted, size_t length);
+    using OverrunHandler = platform::ByteCursor::OverrunHandler;
 
-    ByteReader() = default;
+    ByteReader() { rebind(0); }
     explicit ByteReader(std::vector<std::uint8_t> bytes) { init(std::move(bytes)); }
+    ByteReader(const ByteReader& other) { copy(other); }
+    ByteReader(ByteReader&& other) noexcept { *this = std::move(other); }
+    ByteReader& operator=(const ByteReader& other);
+    ByteReader& operator=(ByteReader&& other) noexcept;
     virtual ~ByteReader() = default;
 
     // Adopts the bytes; the cursor goes to the start.
@@ -38,24 +45,27 @@ public:
     ByteReader& readString(std::string& value);
     ByteReader& skip(size_t n);
 
-    size_t position() const { return cursor_; }
-    void seek(size_t offset);
+    size_t position() const { return cursor_.position(); }
+    void seek(size_t offset) { cursor_.seek(offset); }
     size_t length() const { return bytes_.size(); }
-    size_t remaining() const { return bytes_.size() - cursor_; }
+    size_t remaining() const { return cursor_.remaining(); }
     const std::uint8_t* data() const { return bytes_.data(); }
     const std::vector<std::uint8_t>& bytes() const { return bytes_; }
 
-    void setOverrunHandler(OverrunHandler handler) { overrun_ = handler; }
+    void setOverrunHandler(OverrunHandler handler);
 
 protected:
-    // Checks that n bytes remain at the cursor.
-    void need(size_t n) const;
-    [[noreturn]] void overrun(size_t wanted) const;
+    [[noreturn]] void overrun(size_t wanted) const { cursor_.overrun(wanted); }
     // The index of the first such byte from `from` up to `to`; `to` when there is none.
     size_t find(std::uint8_t byte, size_t from, size_t to) const;
 
     std::vector<std::uint8_t> bytes_;
-    size_t cursor_ = 0;
+    platform::ByteCursor cursor_;
+
+private:
+    // A cursor over the bytes, at the position.
+    void rebind(size_t position);
+
     OverrunHandler overrun_ = nullptr;
 };
 

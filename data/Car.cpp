@@ -3,9 +3,9 @@
 #include <cstring>
 #include <mutex>
 
-#include "data/CarFile.h"
 #include "data/KezException.h"
 #include "data/MessageTable.h"
+#include "platform/os/ByteCodec.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/StringTable.h"
 
@@ -25,13 +25,6 @@ constexpr size_t kEngineId = 432;
 constexpr size_t kEngine = 436;
 constexpr size_t kMarker = 520;
 constexpr size_t kDataFile = 521;
-
-void putInt(std::uint8_t* out, std::int32_t value)
-{
-    auto v = static_cast<std::uint32_t>(value);
-    for (int i = 0; i < 4; ++i)
-        out[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 // The field holds `length` characters and a terminator.
 void putText(std::uint8_t* out, const std::string& text, size_t length)
@@ -68,15 +61,15 @@ constexpr CodeStyle kStyles[] = {
 void Car::encodeTo(std::uint8_t* out) const
 {
     std::memset(out, 0, kSize);
-    putInt(out, carId);
+    platform::putLE32(out, static_cast<std::uint32_t>(carId));
     putText(out + kDescription, description, kDescriptionLength);
-    putInt(out + kYearId, yearId);
+    platform::putLE32(out + kYearId, static_cast<std::uint32_t>(yearId));
     putText(out + kYearText, yearText, kNameLength);
-    putInt(out + kMakeId, makeId);
+    platform::putLE32(out + kMakeId, static_cast<std::uint32_t>(makeId));
     putText(out + kMake, make, kNameLength);
-    putInt(out + kModelId, modelId);
+    platform::putLE32(out + kModelId, static_cast<std::uint32_t>(modelId));
     putText(out + kModel, model, kNameLength);
-    putInt(out + kEngineId, engineId);
+    platform::putLE32(out + kEngineId, static_cast<std::uint32_t>(engineId));
     putText(out + kEngine, engine, kNameLength);
     out[kMarker] = static_cast<std::uint8_t>(marker);
     putText(out + kDataFile, dataFile, kDataFileLength);
@@ -85,15 +78,15 @@ void Car::encodeTo(std::uint8_t* out) const
 Car Car::decodeFrom(const std::uint8_t* in)
 {
     Car car;
-    car.carId = int32At(in);
+    car.carId = platform::getLEInt32(in);
     car.description = getText(in + kDescription, kDescriptionLength);
-    car.yearId = int32At(in + kYearId);
+    car.yearId = platform::getLEInt32(in + kYearId);
     car.yearText = getText(in + kYearText, kNameLength);
-    car.makeId = int32At(in + kMakeId);
+    car.makeId = platform::getLEInt32(in + kMakeId);
     car.make = getText(in + kMake, kNameLength);
-    car.modelId = int32At(in + kModelId);
+    car.modelId = platform::getLEInt32(in + kModelId);
     car.model = getText(in + kModel, kNameLength);
-    car.engineId = int32At(in + kEngineId);
+    car.engineId = platform::getLEInt32(in + kEngineId);
     car.engine = getText(in + kEngine, kNameLength);
     car.marker = static_cast<char>(in[kMarker]);
     car.dataFile = getText(in + kDataFile, kDataFileLength);

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "data/PlainError.h"
+
 namespace kez {
 
 // On disk (little-endian; texts zero-terminated and zero-filled, each field followed by padding
@@ -43,7 +45,7 @@ struct Car {
 
 // A failure of the vehicle file or the vehicle history. Thrown by value, caught by type; not a
 // KezException.
-struct CarDbErr {
+struct CarDbErr : PlainError {
     static constexpr std::int32_t kTitle = 1494;
     enum Code : std::int32_t {
         HistoryWriteFailed = 1477,
@@ -64,7 +66,7 @@ struct CarDbErr {
     std::string detail;  // at most 1023 characters
 
     // The message text with the detail put in.
-    std::string text() const;
+    std::string text() const override;
     // Shows the text in a message box with the code's icon and, when it has one, a Help button.
     // Answers the box's answer.
     int report() const;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "data/Car.h"
+#include "platform/os/ByteCodec.h"
 #include "platform/os/Paths.h"
 
 namespace kez {
@@ -98,7 +99,7 @@ PagedCarTable::Bounds PagedCarTable::bounds(std::int32_t p)
 
 std::int32_t PagedCarTable::slotId(int slot, int records) const
 {
-    return slot < records ? int32At(page_.data() + slot * recordSize_) : kMissingSlot;
+    return slot < records ? platform::getLEInt32(page_.data() + slot * recordSize_) : kMissingSlot;
 }
 
 bool PagedCarTable::find(std::int32_t carId, std::uint8_t* record)
@@ -151,15 +152,15 @@ bool CarTable::find(std::int32_t carId)
     }
     std::int32_t version = header_.version();
     Record r;
-    r.carId = int32At(bytes);
-    r.yearId = int16At(bytes + 4);
-    r.makeId = int16At(bytes + 6);
-    r.modelId = int16At(bytes + 8);
-    r.engineId = int16At(bytes + 10);
+    r.carId = platform::getLEInt32(bytes);
+    r.yearId = platform::getLEInt16(bytes + 4);
+    r.makeId = platform::getLEInt16(bytes + 6);
+    r.modelId = platform::getLEInt16(bytes + 8);
+    r.engineId = platform::getLEInt16(bytes + 10);
     r.marker1 = version >= 3 ? static_cast<char>(bytes[12]) : 'A';
     r.marker2 = version >= 3 ? static_cast<char>(bytes[13]) : 0;
-    r.reserved = version >= 3 ? int32At(bytes + 14) : 0;
-    r.nameOffset = version >= 5 ? int32At(bytes + 18) : 0;
+    r.reserved = version >= 3 ? platform::getLEInt32(bytes + 14) : 0;
+    r.nameOffset = version >= 5 ? platform::getLEInt32(bytes + 18) : 0;
     last_ = r;
     return true;
 }

@@ -16,21 +16,10 @@
 #include <string>
 #include <unordered_map>
 
-#include "data/CarFilePtr.h"
+#include "data/FilePtr.h"
+#include "platform/os/ByteCodec.h"
 
 namespace kez {
-
-// Little-endian numbers of a record already read.
-inline std::int32_t int32At(const std::uint8_t* p)
-{
-    return static_cast<std::int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) |
-                                     (static_cast<std::uint32_t>(p[3]) << 24));
-}
-
-inline std::int16_t int16At(const std::uint8_t* p)
-{
-    return static_cast<std::int16_t>(p[0] | (p[1] << 8));
-}
 
 class CarFileHeader {
 public:

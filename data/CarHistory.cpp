@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "data/CarFilePtr.h"
+#include "data/FilePtr.h"
 #include "platform/os/AtomicFile.h"
+#include "platform/os/ByteCodec.h"
 #include "platform/os/Paths.h"
 
 namespace kez {
@@ -18,12 +19,6 @@ std::string& historyPath()
 {
     static std::string path;
     return path;
-}
-
-void putInt(std::string& out, std::int32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out += static_cast<char>((static_cast<std::uint32_t>(value) >> (8 * i)) & 0xFF);
 }
 
 }  // namespace
@@ -60,7 +55,7 @@ void CarHistory::load()
             return;
         // The count must fit in the file before anything is allocated for it.
         if (n < 0 || n > (length - kHeaderSize) / static_cast<long>(Car::kSize))
-            throw FileErr{"Error reading bytes " + path};
+            throw FileErr("Error reading bytes " + path);
         std::vector<std::uint8_t> bytes(static_cast<size_t>(n) * Car::kSize);
         if (n > 0)
             file.read(bytes.data(), bytes.size());
@@ -105,8 +100,8 @@ void CarHistory::write() const
 {
     std::string bytes;
     bytes.reserve(kHeaderSize + cars_.size() * Car::kSize);
-    putInt(bytes, kVersion);
-    putInt(bytes, static_cast<std::int32_t>(cars_.size()));
+    platform::appendLE32(bytes, static_cast<std::uint32_t>(kVersion));
+    platform::appendLE32(bytes, static_cast<std::uint32_t>(cars_.size()));
     std::uint8_t record[Car::kSize];
     for (const Car& c : cars_) {
         c.encodeTo(record);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "data/Car.h"
+#include "platform/os/ByteCodec.h"
 
 namespace kez {
 
@@ -67,19 +68,19 @@ void CarYmme::load(std::int32_t first, std::int32_t count, int recordSize, Decod
 void CarYmme::select(std::int32_t first, std::int32_t count)
 {
     load(first, count, kRecordSize, [](const std::uint8_t* r, Entry& e) {
-        e.id = int16At(r);
-        e.firstChild = static_cast<std::uint16_t>(int16At(r + 2));
-        e.childCount = int16At(r + 4);
-        e.nameOffset = int32At(r + 6);
+        e.id = platform::getLEInt16(r);
+        e.firstChild = static_cast<std::uint16_t>(platform::getLEInt16(r + 2));
+        e.childCount = platform::getLEInt16(r + 4);
+        e.nameOffset = platform::getLEInt32(r + 6);
     });
 }
 
 void CarEngines::select(std::int32_t first, std::int32_t count)
 {
     load(first, count, kRecordSize, [](const std::uint8_t* r, Entry& e) {
-        e.id = int16At(r);
-        e.carId = int32At(r + 2);
-        e.nameOffset = int32At(r + 6);
+        e.id = platform::getLEInt16(r);
+        e.carId = platform::getLEInt32(r + 2);
+        e.nameOffset = platform::getLEInt32(r + 6);
     });
 }
 
@@ -90,9 +91,9 @@ void CarYears::select(std::int32_t, std::int32_t)
         return;
     constexpr int kYearRecordSize = 6;
     load(0, records, kYearRecordSize, [](const std::uint8_t* r, Entry& e) {
-        e.id = int16At(r);
-        e.firstChild = int16At(r + 2);
-        e.childCount = int16At(r + 4);
+        e.id = platform::getLEInt16(r);
+        e.firstChild = platform::getLEInt16(r + 2);
+        e.childCount = platform::getLEInt16(r + 4);
         e.name = std::to_string(e.id);
     });
     std::stable_sort(entries_.begin(), entries_.end(),
@@ -129,7 +130,7 @@ void CarYmme::readNames(std::vector<Entry>& entries)
     try {
         for (const auto& [offset, index] : order) {
             auto length = static_cast<std::uint32_t>(
-                int32At(reinterpret_cast<const std::uint8_t*>(view(offset, 4))));
+                platform::getLEInt32(reinterpret_cast<const std::uint8_t*>(view(offset, 4))));
             size_t n = std::min<size_t>(length & kNameLengthMask, Car::kNameLength);
             const char* name = view(offset + 4LL, n);
             entries[index].name.assign(name, strnlen(name, n));

@@ -9,7 +9,6 @@ namespace kez {
 
 namespace {
 
-constexpr int kBadData = 2005;
 constexpr size_t kMaskSize = 4;
 constexpr std::uint32_t kBrowseTypes = (1u << ComponentBlock) | (1u << TableOfContentsBlock) |
                                        (1u << InformationTypeBlock) | (1u << BulletinBlock);
@@ -45,7 +44,7 @@ void ChildList::readGroups(std::int32_t groupsOffset)
     if (db_.compareVersion("2.0") >= 0) {
         masks += kMaskSize;
         if (length < masks)
-            throw KezDbException(kBadData, "Groups block", groupsOffset);
+            throw KezDbException(MessageCode::BadData, "Groups block", groupsOffset);
         groups_.seek(length - kMaskSize);
         groups_.readUInt(maskHigh_);
     }
@@ -88,7 +87,7 @@ std::int32_t ChildList::step(std::int32_t index, int direction)
         return index + 1;
     if (direction == 1)
         return index - 1;
-    throw KezDbException(kBadData);
+    throw KezDbException(MessageCode::BadData);
 }
 
 std::int32_t ChildList::next(int direction)

@@ -8,7 +8,6 @@ namespace kez {
 
 namespace {
 
-constexpr int kFileError = 2018;
 constexpr const char* kInsertDiscPrompt = "Please Insert the Disc ";
 
 // The marker of a file's folder: "\data\main.adb" -> "\data\brimolt.ver", "\main.adb" ->
@@ -29,7 +28,7 @@ Connection::Connection(DOSDevice& device, const std::string& fileName)
     state_.discInfo = DiscInfo::read(device, markerPath_);
     state_.file = device.open(fileName);
     if (!state_.file)
-        throw FileException(kFileError, "opening", device.joinPath(fileName));
+        throw FileException(MessageCode::FileError, "opening", device.joinPath(fileName));
     try {
         state_.fileSize = device.size(*state_.file);
     } catch (...) {

@@ -13,6 +13,7 @@
 #include "data/FindDlg.h"
 #include "data/KezException.h"
 #include "data/VehicleIndex.h"
+#include "platform/os/ByteCodec.h"
 #include "platform/os/Paths.h"
 #include "platform/os/StringTable.h"
 #include "platform/os/Text.h"
@@ -47,9 +48,6 @@ const DataBaseFile& fileRow(int kind)
     return kDataBaseFiles[std::size(kDataBaseFiles) - 1];
 }
 
-constexpr int kDialogAnswered2 = 2021;
-constexpr int kNotCreated = 2022;
-constexpr int kDiscNotInserted = 2023;
 constexpr UINT kNoVehiclePrompt = 33033;
 
 constexpr const char* kDiscIndexName = "cdnum.car";
@@ -155,16 +153,16 @@ std::unique_ptr<Connection> ConnectionManager::connect(int kind, Car* car)
             }
         }
         if (!dataHost().hasDiscDialog())
-            throw ConnectException(kNotCreated, "a Connection");
+            throw ConnectException(MessageCode::NotCreated, "a Connection");
         switch (askForDisc(car)) {
         case 1:
             continue;
         case 0:
-            throw ConnectException(kDiscNotInserted);
+            throw ConnectException(MessageCode::DiscNotInserted);
         case 2:
-            throw ConnectException(kDialogAnswered2);
+            throw ConnectException(MessageCode::DiscDialogAnswered2);
         default:
-            throw ConnectException(kNotCreated, "a Connection");
+            throw ConnectException(MessageCode::NotCreated, "a Connection");
         }
     }
 }
@@ -227,7 +225,7 @@ std::string discNameInIndex(std::string_view index, std::int32_t carId)
     auto bytes = reinterpret_cast<const std::uint8_t*>(index.data());
     if (index.size() < kDiscIndexHeader)
         return {};
-    const std::int32_t indexSize = int32At(bytes + 4);
+    const std::int32_t indexSize = platform::getLEInt32(bytes + 4);
     // Only records inside both the index and the file are read.
     const std::int64_t records =
         std::min<std::int64_t>(std::max(indexSize, 0) / static_cast<std::int32_t>(kDiscIndexRecord),
@@ -237,9 +235,9 @@ std::string discNameInIndex(std::string_view index, std::int32_t carId)
     while (low <= high) {
         std::int64_t mid = low + (high - low) / 2;
         const std::uint8_t* record = bytes + kDiscIndexHeader + kDiscIndexRecord * mid;
-        std::int32_t id = int32At(record);
+        std::int32_t id = platform::getLEInt32(record);
         if (id == carId) {
-            std::int32_t at = int32At(record + 4);
+            std::int32_t at = platform::getLEInt32(record + 4);
             if (at < 0 || index.size() < kDiscNameSize ||
                 static_cast<size_t>(at) > index.size() - kDiscNameSize)
                 return {};

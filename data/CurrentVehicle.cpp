@@ -7,10 +7,6 @@
 
 namespace kez {
 
-namespace {
-constexpr int kCarFileNotUpdated = 2033;
-}
-
 CurrentVehicle::CurrentVehicle(const std::string& carFilePath, const std::string& historyPath)
     : carFilePath_(carFilePath.empty() ? ".\\brimolt.car" : carFilePath),
       historyPath_(historyPath),
@@ -71,7 +67,7 @@ bool CurrentVehicle::prepareChoice()
     try {
         host_->findCarFile(dataFilePath(LocalDataFolder, "brimolt.car"));
     } catch (const KezDbException& e) {
-        if (e.code() != kCarFileNotUpdated)
+        if (e.code() != MessageCode::CarFileNotUpdated)
             throw;
         e.report();
         return false;

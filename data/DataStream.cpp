@@ -4,29 +4,14 @@
 #include <cstring>
 
 #include "data/KezException.h"
+#include "platform/os/ByteCodec.h"
 
 namespace kez {
 
 namespace {
 
-constexpr int kWrongType = 2011;
 constexpr std::int32_t kLastType = 250;
 constexpr size_t kChunk = 64 * 1024;
-
-void putWord(std::string& out, std::int32_t word)
-{
-    auto v = static_cast<std::uint32_t>(word);
-    for (int i = 0; i < 4; ++i)
-        out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-std::int32_t wordOf(const std::uint8_t* p)
-{
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) |
-                                     (static_cast<std::uint32_t>(p[1]) << 8) |
-                                     (static_cast<std::uint32_t>(p[2]) << 16) |
-                                     (static_cast<std::uint32_t>(p[3]) << 24));
-}
 
 // Data length of a short-form value (length word 0) by its type.
 size_t shortFormLength(std::int32_t type)
@@ -52,18 +37,18 @@ void readValue(std::int32_t& type, std::int32_t& id, std::vector<std::uint8_t>& 
         type = 0;
         return;
     }
-    type = wordOf(word);
+    type = platform::getLEInt32(word);
     if (type > kLastType) {
         type = 0;
         return;
     }
     std::uint8_t header[8];
     if (!read(header, 8))
-        throw DataStreamException(kWrongType, type, 0);
-    id = wordOf(header);
-    std::int32_t length = wordOf(header + 4);
+        throw DataStreamException(MessageCode::WrongType, type, 0);
+    id = platform::getLEInt32(header);
+    std::int32_t length = platform::getLEInt32(header + 4);
     if (length < 0)
-        throw DataStreamException(kWrongType, type, 0);
+        throw DataStreamException(MessageCode::WrongType, type, 0);
     if (length > 0) {
         // Read in pieces, so a corrupt length costs no more memory than the data that is there.
         size_t left = static_cast<size_t>(length);
@@ -73,14 +58,14 @@ void readValue(std::int32_t& type, std::int32_t& id, std::vector<std::uint8_t>& 
             data.resize(at + n);
             if (!read(data.data() + at, n)) {
                 data.clear();
-                throw DataStreamException(kWrongType, type, 0);
+                throw DataStreamException(MessageCode::WrongType, type, 0);
             }
             left -= n;
         }
         return;
     }
     if (!read(word, 4))
-        throw DataStreamException(kWrongType, type, 0);
+        throw DataStreamException(MessageCode::WrongType, type, 0);
     data.assign(word, word + shortFormLength(type));
 }
 
@@ -109,17 +94,15 @@ void DataStreamValue::setByte(std::int16_t id, std::uint8_t value)
 void DataStreamValue::setShort(std::int16_t id, std::int16_t value)
 {
     init(Short, id);
-    auto v = static_cast<std::uint16_t>(value);
-    data_ = {static_cast<std::uint8_t>(v & 0xFF), static_cast<std::uint8_t>(v >> 8)};
+    data_.resize(2);
+    platform::putLE16(data_.data(), static_cast<std::uint16_t>(value));
 }
 
 void DataStreamValue::setInt(std::int16_t id, std::int32_t value)
 {
     init(Int, id);
-    auto v = static_cast<std::uint32_t>(value);
     data_.resize(4);
-    for (int i = 0; i < 4; ++i)
-        data_[static_cast<size_t>(i)] = static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF);
+    platform::putLE32(data_.data(), static_cast<std::uint32_t>(value));
 }
 
 void DataStreamValue::setString(std::int16_t id, const std::string& value)
@@ -132,28 +115,28 @@ void DataStreamValue::setString(std::int16_t id, const std::string& value)
 std::uint8_t DataStreamValue::getByte() const
 {
     if (type_ != Byte || data_.size() < 1)
-        throw DataStreamException(kWrongType, static_cast<int>(Byte), type_);
+        throw DataStreamException(MessageCode::WrongType, static_cast<int>(Byte), type_);
     return data_[0];
 }
 
 std::int16_t DataStreamValue::getShort() const
 {
     if (type_ != Short || data_.size() < 2)
-        throw DataStreamException(kWrongType, static_cast<int>(Short), type_);
-    return static_cast<std::int16_t>(data_[0] | (data_[1] << 8));
+        throw DataStreamException(MessageCode::WrongType, static_cast<int>(Short), type_);
+    return platform::getLEInt16(data_.data());
 }
 
 std::int32_t DataStreamValue::getInt() const
 {
     if (type_ != Int || data_.size() < 4)
-        throw DataStreamException(kWrongType, static_cast<int>(Int), type_);
-    return wordOf(data_.data());
+        throw DataStreamException(MessageCode::WrongType, static_cast<int>(Int), type_);
+    return platform::getLEInt32(data_.data());
 }
 
 std::string DataStreamValue::getString() const
 {
     if (type_ != String)
-        throw DataStreamException(kWrongType, static_cast<int>(String), type_);
+        throw DataStreamException(MessageCode::WrongType, static_cast<int>(String), type_);
     // The text ends at its terminator, or at the end of a value written without one.
     auto end = std::find(data_.begin(), data_.end(), std::uint8_t{0});
     return std::string(data_.begin(), end);
@@ -161,9 +144,9 @@ std::string DataStreamValue::getString() const
 
 void DataStreamValue::appendTo(std::string& out) const
 {
-    putWord(out, type_);
-    putWord(out, id_);
-    putWord(out, static_cast<std::int32_t>(data_.size()));
+    platform::appendLE32(out, static_cast<std::uint32_t>(type_));
+    platform::appendLE32(out, static_cast<std::uint32_t>(id_));
+    platform::appendLE32(out, static_cast<std::uint32_t>(data_.size()));
     if (data_.empty())
         out += "0000";
     else

@@ -10,9 +10,6 @@ namespace kez {
 
 namespace {
 
-constexpr int kUninitializedNode = 2014;
-constexpr int kMissingPath = 2015;
-constexpr int kMissingNode = 2017;
 
 // The nearest path, this one first, whose node has the type.
 DbPathPtr nearestOfType(DbPathPtr path, int type)
@@ -69,7 +66,7 @@ void DbNode::reset()
 RealNode& DbNode::use(const char* method) const
 {
     if (!node_)
-        throw KezDbException(kMissingNode, method);
+        throw KezDbException(MessageCode::MissingRealNode, method);
     node_->setOwnerPath(path_);
     return *node_;
 }
@@ -77,7 +74,7 @@ RealNode& DbNode::use(const char* method) const
 const DbPath& DbNode::requirePath(const char* step) const
 {
     if (!path_)
-        throw KezDbException(kUninitializedNode, step);
+        throw KezDbException(MessageCode::UninitializedNode, step);
     return *path_;
 }
 
@@ -110,7 +107,7 @@ DbNode DbNode::firstChildOfType(int type) const
 DbNode DbNode::sibling(int direction) const
 {
     if (!path_)
-        throw KezDbException(kMissingPath, "sibling", "getting sibling");
+        throw KezDbException(MessageCode::MissingPath, "sibling", "getting sibling");
     const auto& parentPath = path_->parent();
     if (!parentPath || !parentPath->node())
         return DbNode();
@@ -120,7 +117,7 @@ DbNode DbNode::sibling(int direction) const
 DbNode DbNode::siblingOfType(int type, int direction) const
 {
     if (!path_)
-        throw KezDbException(kMissingPath, "sibling", "getting sibling by type");
+        throw KezDbException(MessageCode::MissingPath, "sibling", "getting sibling by type");
     const auto& parentPath = path_->parent();
     if (!parentPath || !parentPath->node())
         return DbNode();

@@ -9,9 +9,6 @@ namespace kez {
 
 namespace {
 
-constexpr int kParsingError = 2007;
-constexpr int kInvalidCommand = 2008;
-constexpr int kNotImplemented = 2009;
 constexpr size_t kNativeSlack = 10000;
 
 bool isNative(int type) { return type >= 20 && type <= 22; }
@@ -35,11 +32,11 @@ std::unique_ptr<Decompression> Decompression::make(std::shared_ptr<const ImagePi
         return std::make_unique<NativeDecompression>(std::move(piece));
     if (isArithmetic(type)) {
         if (!arithmeticDecoder())
-            throw DecompException(kNotImplemented, "Decompression of type " + std::to_string(type),
+            throw DecompException(MessageCode::NotImplemented, "Decompression of type " + std::to_string(type),
                                   "image", "pieces");
         return arithmeticDecoder()(std::move(piece));
     }
-    throw DecompException(kInvalidCommand, "Image decompression", type);
+    throw DecompException(MessageCode::InvalidCommand, "Image decompression", type);
 }
 
 void Decompression::setArithmeticDecoder(Maker maker) { arithmeticDecoder() = std::move(maker); }
@@ -47,7 +44,7 @@ void Decompression::setArithmeticDecoder(Maker maker) { arithmeticDecoder() = st
 Decompression::Decompression(std::shared_ptr<const ImagePiece> piece) : piece_(std::move(piece))
 {
     if (piece_->width < 0 || piece_->height < 0)
-        throw DecompException(kParsingError, "image piece size");
+        throw DecompException(MessageCode::ParsingError, "image piece size");
     rows_ = piece_->height;
     if (isNative(piece_->compression)) {
         bytesPerRow_ = piece_->width;
@@ -61,7 +58,7 @@ Decompression::Decompression(std::shared_ptr<const ImagePiece> piece) : piece_(s
         size_t size = static_cast<size_t>(rows_) * static_cast<size_t>(bytesPerRow_);
         // Uncompressed rows are copied from the data, which must hold them all.
         if (isUncompressed(piece_->compression) && size > piece_->data.size())
-            throw DecompException(kParsingError, "image piece data");
+            throw DecompException(MessageCode::ParsingError, "image piece data");
         buffer_.assign(size, 0);
     }
     workRow_.assign(static_cast<size_t>(bytesPerRow_), 0);

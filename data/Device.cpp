@@ -1,7 +1,6 @@
 #include "data/Device.h"
 
 #include "data/CarDb.h"
-#include "data/CarFilePtr.h"
 #include "data/DataPathList.h"
 #include "data/KezException.h"
 #include "data/VehicleSeams.h"
@@ -14,7 +13,6 @@ namespace kez {
 
 namespace {
 
-constexpr int kDiscChanged = 2019;
 constexpr size_t kShortNameLength = 8;
 constexpr DWORD kVolumeLabelSize = 127;
 constexpr DWORD kThrottleMs = 1000;
@@ -136,7 +134,7 @@ std::vector<std::uint8_t> DOSDevice::read(BuffFilePtr& file, long offset, size_t
 {
     discCheck.readLength = length;
     if (discChanged())
-        throw DeviceException(kDiscChanged);
+        throw DeviceException(MessageCode::DiscChanged);
     std::vector<std::uint8_t> bytes(length);
     file.seek(offset);
     if (length > 0)
@@ -147,7 +145,7 @@ std::vector<std::uint8_t> DOSDevice::read(BuffFilePtr& file, long offset, size_t
 long DOSDevice::size(BuffFilePtr& file)
 {
     if (discChanged())
-        throw DeviceException(kDiscChanged);
+        throw DeviceException(MessageCode::DiscChanged);
     return file.size();
 }
 

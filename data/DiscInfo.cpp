@@ -20,7 +20,6 @@ namespace kez {
 
 namespace {
 
-constexpr int kDeviceError = 2020;
 constexpr UINT kDiscTooNewText = 40161;
 constexpr DWORD kDiscTooNewHelp = 3037;
 constexpr int kDiscTooNewExitCode = 1;
@@ -118,7 +117,7 @@ std::unique_ptr<DiscInfo> DiscInfo::read(DOSDevice& device, const std::string& m
         std::string atRoot = markerName.substr(last);
         text = readMarker(device, atRoot);
         if (!text)
-            throw DeviceException(kDeviceError, "Opening discInfo", atRoot);
+            throw DeviceException(MessageCode::DeviceError, "Opening discInfo", atRoot);
     }
     parse(*text, *info);
     return info;

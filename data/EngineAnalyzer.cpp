@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "data/CarFile.h"
 #include "data/DataFolders.h"
 #include "data/KezException.h"
 #include "data/VehicleSeams.h"
 #include "platform/os/AtomicFile.h"
+#include "platform/os/ByteCodec.h"
 #include "platform/os/Paths.h"
 
 namespace kez {
@@ -174,7 +174,7 @@ bool SunCarMap::readHeader()
     file_->read(bytes.data(), bytes.size());
     buckets_.resize(static_cast<size_t>(bucketCount_));
     for (size_t i = 0; i < buckets_.size(); ++i) {
-        buckets_[i] = int32At(bytes.data() + 4 * i);
+        buckets_[i] = platform::getLEInt32(bytes.data() + 4 * i);
     }
     return true;
 }

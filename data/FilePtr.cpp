@@ -3,34 +3,52 @@
 #include <cstring>
 
 #include "data/KezException.h"
+#include "data/PlainError.h"
+#include "platform/os/ByteCodec.h"
 #include "platform/os/Paths.h"
 
 namespace kez {
 
-namespace {
-constexpr int kFileError = 2018;
-}
-
-FilePtr::FilePtr(const std::string& path, const char* mode) { open(path, mode); }
-
-FilePtr::~FilePtr()
+void FilePtr::throwFileException(const char* step, const std::string& path)
 {
-    if (stream_)
-        std::fclose(stream_);
+    throw FileException(MessageCode::FileError, step, path);
 }
 
-void FilePtr::fail(const char* step) const { throw FileException(kFileError, step, path_); }
+void FilePtr::throwFileErr(const char* step, const std::string& path)
+{
+    throw FileErr("Error " + std::string(step) + " " + path);
+}
+
+FilePtr::FilePtr(const std::string& path, const char* mode, FailureHandler onFailure)
+    : onFailure_(onFailure)
+{
+    open(path, mode);
+}
+
+FilePtr::~FilePtr() { close(); }
+
+void FilePtr::fail(const char* step) const
+{
+    onFailure_(step, path_);
+    throw FileException(MessageCode::FileError, step, path_);  // a handler that returned
+}
 
 void FilePtr::open(const std::string& path, const char* mode)
 {
-    if (stream_) {
-        std::fclose(stream_);
-        stream_ = nullptr;
-    }
+    close();
     path_ = path;
     stream_ = platform::openFile(path, mode);
     if (!stream_)
         fail("opening");
+}
+
+bool FilePtr::close()
+{
+    if (!stream_)
+        return false;
+    std::fclose(stream_);
+    stream_ = nullptr;
+    return true;
 }
 
 void FilePtr::seek(long offset)
@@ -45,15 +63,37 @@ void FilePtr::read(void* buffer, size_t n)
         fail("reading bytes");
 }
 
-void FilePtr::readInt(std::int32_t& value)
+void FilePtr::write(const void* buffer, size_t n)
+{
+    if (!stream_ || n == 0 || std::fwrite(buffer, n, 1, stream_) != 1)
+        fail("writing bytes");
+}
+
+std::uint32_t FilePtr::readLittleEndian(int bytes)
 {
     std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < bytes; ++i) {
         int c = stream_ ? std::fgetc(stream_) : EOF;
-        std::uint32_t byte = c == EOF ? 0xFFu : static_cast<std::uint32_t>(c);
-        v |= byte << (8 * i);
+        v |= (c == EOF ? 0xFFu : static_cast<std::uint32_t>(c)) << (8 * i);
     }
-    value = static_cast<std::int32_t>(v);
+    return v;
+}
+
+void FilePtr::readShort(std::int16_t& value)
+{
+    value = static_cast<std::int16_t>(readLittleEndian(2));
+}
+
+void FilePtr::readInt(std::int32_t& value)
+{
+    value = static_cast<std::int32_t>(readLittleEndian(4));
+}
+
+void FilePtr::writeInt(std::int32_t value)
+{
+    std::uint8_t bytes[4];
+    platform::putLE32(bytes, static_cast<std::uint32_t>(value));
+    write(bytes, 4);
 }
 
 long FilePtr::tell() const { return stream_ ? std::ftell(stream_) : -1; }
@@ -65,6 +105,8 @@ long FilePtr::size() const
         fail("statting file");
     return static_cast<long>(*n);
 }
+
+bool FilePtr::flush() { return stream_ && std::fflush(stream_) == 0; }
 
 BlockCache::BlockCache(BuffFilePtr& owner, size_t blockSize, size_t count)
     : owner_(owner), blockSize_(blockSize)

@@ -1,7 +1,9 @@
 #pragma once
-// File access for the data layer. FilePtr throws FileException (code 2018) with the failing step
-// and the path; BuffFilePtr serves small reads from a cache of fixed-size blocks, as every
-// data-base file on a data location is read.
+// File access for the data layer: one wrapper of a file stream whose failures go to a handler.
+// The data bases' files throw FileException (code 2018) with the failing step and the path;
+// CarFilePtr, the vehicle files', the vehicle history's and the archive reader's file, throws the
+// plain record FileErr instead. BuffFilePtr serves small reads from a cache of fixed-size blocks,
+// as every data-base file on a data location is read.
 
 #include <cstdint>
 #include <cstdio>
@@ -10,25 +12,44 @@
 #include <string>
 #include <vector>
 
+#include "data/PlainError.h"
+
 namespace kez {
 
 class FilePtr {
 public:
-    FilePtr() = default;
-    FilePtr(const std::string& path, const char* mode);
+    // Gets the failing step ("opening", "seeking", "reading bytes", "writing bytes", "statting
+    // file") and the path; must throw.
+    using FailureHandler = void (*)(const char* step, const std::string& path);
+    // The default handler: FileException 2018 with the step and the path.
+    [[noreturn]] static void throwFileException(const char* step, const std::string& path);
+    // CarFilePtr's handler: FileErr "Error <step> <path>".
+    [[noreturn]] static void throwFileErr(const char* step, const std::string& path);
+
+    explicit FilePtr(FailureHandler onFailure = throwFileException) : onFailure_(onFailure) {}
+    FilePtr(const std::string& path, const char* mode,
+            FailureHandler onFailure = throwFileException);
     virtual ~FilePtr();
     FilePtr(const FilePtr&) = delete;
     FilePtr& operator=(const FilePtr&) = delete;
 
     void open(const std::string& path, const char* mode);
+    // True when the file was open.
+    bool close();
     virtual void seek(long offset);
     // Exactly n bytes; anything short, n = 0 included, fails with "reading bytes".
     void read(void* buffer, size_t n);
-    // Four single-byte reads, least significant first; a byte past the end reads as 0xFF.
+    // Exactly n bytes; anything short, n = 0 included, fails with "writing bytes".
+    void write(const void* buffer, size_t n);
+    // Single-byte reads, least significant first; a byte past the end reads as 0xFF.
+    void readShort(std::int16_t& value);
     void readInt(std::int32_t& value);
+    void writeInt(std::int32_t value);
     virtual long tell() const;
     // The file's length from the file system, by path.
     long size() const;
+    // Flushes written bytes to the file; false when that fails.
+    bool flush();
 
     const std::string& path() const { return path_; }
     bool isOpen() const { return stream_ != nullptr; }
@@ -36,8 +57,19 @@ public:
 protected:
     [[noreturn]] void fail(const char* step) const;
 
+private:
+    std::uint32_t readLittleEndian(int bytes);
+
+    FailureHandler onFailure_;
     std::FILE* stream_ = nullptr;
     std::string path_;
+};
+
+// The file of the vehicle classes and the archive reader: a FilePtr that throws FileErr.
+class CarFilePtr : public FilePtr {
+public:
+    CarFilePtr() : FilePtr(throwFileErr) {}
+    CarFilePtr(const std::string& path, const char* mode) : FilePtr(path, mode, throwFileErr) {}
 };
 
 class BuffFilePtr;

@@ -3,14 +3,12 @@
 #include "data/BlockType.h"
 #include "data/KezDb.h"
 #include "data/KezException.h"
+#include "platform/os/ByteCodec.h"
 
 namespace kez {
 
 namespace {
 
-constexpr int kBadData = 2005;
-constexpr int kParsingError = 2007;
-constexpr int kNotImplemented = 2009;
 constexpr double kScreenDpi = 96;
 
 // The stored piece the image library reads: header fields (big-endian) at these offsets.
@@ -28,13 +26,6 @@ PieceImageReader& pieceImageReader()
     return reader;
 }
 
-void putBigEndian(std::vector<std::uint8_t>& out, size_t at, std::uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out[at + static_cast<size_t>(i)] =
-            static_cast<std::uint8_t>(value >> (8 * (bytes - 1 - i)));
-}
-
 // The 32-bit sum of the big-endian words, and of the 1 to 3 bytes after the last whole word as
 // signed bytes.
 std::uint32_t storedChecksum(const std::vector<std::uint8_t>& bytes)
@@ -42,8 +33,7 @@ std::uint32_t storedChecksum(const std::vector<std::uint8_t>& bytes)
     std::uint32_t sum = 0;
     size_t whole = bytes.size() / 4 * 4;
     for (size_t i = 0; i < whole; i += 4)
-        sum += (static_cast<std::uint32_t>(bytes[i]) << 24) | (bytes[i + 1] << 16) |
-               (bytes[i + 2] << 8) | bytes[i + 3];
+        sum += platform::getBE32(bytes.data() + i);
     for (size_t i = whole; i < bytes.size(); ++i)
         sum += static_cast<std::uint32_t>(static_cast<std::int8_t>(bytes[i]));
     return sum;
@@ -89,7 +79,7 @@ void ImageNode::parse(ByteReader& block)
     std::uint8_t rows = 0, pieces = 0;
     block.readByte(rows).readByte(pieces);
     if (rows == 0 || pieces == 0)
-        throw KezDbException(kParsingError, "Missing image data");
+        throw KezDbException(MessageCode::ParsingError, "Missing image data");
     rows_ = rows;
     pieceOffsets_.resize(pieces);
     for (auto& pieceOffset : pieceOffsets_)
@@ -106,16 +96,16 @@ std::string ImageNode::displayName(bool)
 const ImageHotSpot& ImageNode::hyperlink(std::int16_t index)
 {
     if (index < 0 || static_cast<size_t>(index) >= hotSpots_.size())
-        throw KezDbException(kBadData);
+        throw KezDbException(MessageCode::BadData);
     return hotSpots_[static_cast<size_t>(index)];
 }
 
-const ImageHotSpot& ImageNode::label(std::int16_t) { throw KezDbException(kBadData); }
+const ImageHotSpot& ImageNode::label(std::int16_t) { throw KezDbException(MessageCode::BadData); }
 
 std::shared_ptr<const ImagePiece> ImageNode::piece(std::int16_t index)
 {
     if (index < 0 || index >= pieceCount())
-        throw KezDbException(kBadData);
+        throw KezDbException(MessageCode::BadData);
     auto& loaded = pieces_[static_cast<size_t>(index)];
     if (loaded)
         return loaded;
@@ -138,11 +128,11 @@ std::vector<std::uint8_t> ImageNode::pieceImageBytes(const ImagePiece& piece)
     std::vector<std::uint8_t> bytes(kStoredHeaderSize, 0);
     bytes[kCompressionAt] = piece.compression;
     bytes[kOrientationAt] = piece.orientation;
-    putBigEndian(bytes, kWidthAt, static_cast<std::uint16_t>(piece.width), 2);
-    putBigEndian(bytes, kHeightAt, static_cast<std::uint16_t>(piece.height), 2);
-    putBigEndian(bytes, kLengthAt, static_cast<std::uint32_t>(piece.dataLength()), 4);
+    platform::putBE16(bytes.data() + kWidthAt, static_cast<std::uint16_t>(piece.width));
+    platform::putBE16(bytes.data() + kHeightAt, static_cast<std::uint16_t>(piece.height));
+    platform::putBE32(bytes.data() + kLengthAt, static_cast<std::uint32_t>(piece.dataLength()));
     bytes.insert(bytes.end(), piece.data.begin(), piece.data.end());
-    putBigEndian(bytes, kChecksumAt, storedChecksum(bytes), 4);
+    platform::putBE32(bytes.data() + kChecksumAt, storedChecksum(bytes));
     return bytes;
 }
 
@@ -151,7 +141,7 @@ int ImageNode::pieceToGif(std::vector<std::uint8_t>& gif, const std::shared_ptr<
 {
     gif.clear();
     if (!pieceImageReader())
-        throw ImageException(kNotImplemented, "GIF conversion", "image", "pieces");
+        throw ImageException(MessageCode::NotImplemented, "GIF conversion", "image", "pieces");
     auto piece = node->piece(index);
     std::vector<std::uint8_t> bytes = pieceImageBytes(*piece);
     try {

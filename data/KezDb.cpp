@@ -13,11 +13,6 @@ namespace kez {
 
 namespace {
 
-constexpr int kBadData = 2005;
-constexpr int kNotImplemented = 2009;
-constexpr int kWrongType = 2010;
-constexpr int kNotADataBase = 2012;
-constexpr int kNoNodeClass = 2013;
 
 constexpr int kNoBlock = -1;  // the "actual type" of a block that cannot be read
 
@@ -31,7 +26,7 @@ constexpr std::int32_t kRenamedInformationType = 6;
 constexpr std::int32_t kRenamingComponentClass = 83;
 constexpr UINT kRenamedInformationTypeString = 32922;
 
-[[noreturn]] void headerCutShort(size_t, size_t, size_t) { throw KezDbException(kNotADataBase); }
+[[noreturn]] void headerCutShort(size_t, size_t, size_t) { throw KezDbException(MessageCode::NotADataBase); }
 
 const char* const kBlockTypeNames[] = {
     "Component",                     // 0
@@ -124,7 +119,7 @@ void KezDb::readHeader()
 {
     auto block = readBlock(0);
     if (!block || block->type != IndexHeaderBlock)
-        throw KezDbException(kNotADataBase);
+        throw KezDbException(MessageCode::NotADataBase);
     ByteReader header(std::move(block->data));
     header.setOverrunHandler(&headerCutShort);
 
@@ -140,7 +135,7 @@ void KezDb::readHeader()
     std::int16_t rootCount = 0;
     header.readShort(rootCount);
     if (rootCount < 0)
-        throw KezDbException(kNotADataBase);
+        throw KezDbException(MessageCode::NotADataBase);
     bool rootsHaveExtra = compareVersion("1.6") > 0;
     roots_.assign(static_cast<size_t>(rootCount), KezDbRoot{});
     for (auto& root : roots_) {
@@ -182,9 +177,9 @@ KezBlock KezDb::readBlockOfType(std::int32_t offset, int type)
 {
     auto block = readBlock(offset);
     if (!block)
-        throw KezDbException(kWrongType, type, kNoBlock, offset);
+        throw KezDbException(MessageCode::WrongTypeAtOffset, type, kNoBlock, offset);
     if (block->type != type)
-        throw KezDbException(kWrongType, type, block->type, offset);
+        throw KezDbException(MessageCode::WrongTypeAtOffset, type, block->type, offset);
     return std::move(*block);
 }
 
@@ -197,7 +192,7 @@ std::shared_ptr<RealNode> KezDb::nodeAt(std::int32_t offset)
 {
     auto block = readBlock(offset);
     if (!block)
-        throw KezDbException(kNoNodeClass, kNoBlock, offset);
+        throw KezDbException(MessageCode::NoNodeClass, kNoBlock, offset);
     ByteReader record(std::move(block->data));
     return NodeFactory::instance().make(block->type, *this, record, offset);
 }
@@ -218,12 +213,12 @@ DbNode KezDb::rootNode(std::int32_t id)
 const ItRow& KezDb::findIt(std::int32_t id) const
 {
     if (compareVersion("1.6") < 0)
-        throw KezDbException(kNotImplemented, "IT Table retrieval", "KEZ Databases",
+        throw KezDbException(MessageCode::NotImplemented, "IT Table retrieval", "KEZ Databases",
                              "that are pre 1.6");
     for (const auto& row : itRows_)
         if (row.id == id)
             return row;
-    throw KezDbException(kBadData, "IT Search", id);
+    throw KezDbException(MessageCode::BadData, "IT Search", id);
 }
 
 std::string KezDb::itName(std::int32_t id, const DbNode* asker) const

@@ -3,17 +3,15 @@
 #include <stdexcept>
 
 #include "data/Car.h"
-#include "data/CarFile.h"
 #include "data/ConnectionManager.h"
 #include "data/DiscInfo.h"
 #include "data/KezException.h"
+#include "platform/os/ByteCodec.h"
 
 namespace kez {
 
 namespace {
 
-constexpr int kNoConnection = 2032;
-constexpr int kDatesApart = 2034;
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) { return a / b - (a % b < 0 ? 1 : 0); }
 
@@ -36,10 +34,10 @@ std::int64_t dayNumber(const std::tm& date)
 KezDbConnection::KezDbConnection(int kind, Car* car) : connection_(openConnection(kind, car))
 {
     if (!connection_)
-        throw KezDbException(kNoConnection, "No Connection");
+        throw KezDbException(MessageCode::NoConnection, "No Connection");
     readHeader();
     if (!checkDate())
-        throw KezDbException(kDatesApart);
+        throw KezDbException(MessageCode::DatesApart);
     if (car)
         setCarId(car->carId);
 }
@@ -52,7 +50,7 @@ std::optional<KezBlock> KezDbConnection::readBlock(std::int32_t offset)
     if (start < 0 || start > size - kHeader)
         return std::nullopt;
     std::vector<std::uint8_t> word = connection_->read(start, KezBlock::kHeaderSize);
-    const auto header = static_cast<std::uint32_t>(int32At(word.data()));
+    const auto header = platform::getLE32(word.data());
     const long length = KezBlock::lengthOf(header);
     if (length > size - start - kHeader)
         return std::nullopt;

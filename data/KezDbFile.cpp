@@ -1,5 +1,7 @@
 #include "data/KezDbFile.h"
 
+#include "platform/os/ByteCodec.h"
+
 namespace kez {
 
 KezDbFile::KezDbFile(const std::string& path)
@@ -16,10 +18,7 @@ std::optional<KezBlock> KezDbFile::readBlock(std::int32_t offset)
     std::uint8_t word[KezBlock::kHeaderSize];
     file_.seek(start);
     file_.read(word, sizeof word);
-    const std::uint32_t header = static_cast<std::uint32_t>(word[0]) |
-                                 (static_cast<std::uint32_t>(word[1]) << 8) |
-                                 (static_cast<std::uint32_t>(word[2]) << 16) |
-                                 (static_cast<std::uint32_t>(word[3]) << 24);
+    const std::uint32_t header = platform::getLE32(word);
     const long length = KezBlock::lengthOf(header);
     if (length > length_ - start - static_cast<long>(KezBlock::kHeaderSize))
         return std::nullopt;

@@ -2,14 +2,12 @@
 
 #include <cstdio>
 
-#include "data/MessageTable.h"
 #include "platform/os/MessageBox.h"
 
 namespace kez {
 
 namespace {
 constexpr size_t kMaxText = 2047;
-constexpr int kDiscChanged = 2019;
 }  // namespace
 
 long long MessageArg::number() const
@@ -90,7 +88,7 @@ std::string formatMessage(std::string_view format, const std::vector<MessageArg>
     return out;
 }
 
-void KezException::format(int code, const std::vector<MessageArg>& args)
+void KezException::format(MessageCode code, const std::vector<MessageArg>& args)
 {
     helpId_ = 0;
     std::string pattern;
@@ -105,13 +103,13 @@ void KezException::format(int code, const std::vector<MessageArg>& args)
         std::string component;
         std::int32_t unused = 0;
         lookupMessage(kindCode(), component, unused);
-        text_ = component + " error #" + std::to_string(code) + ".";
+        text_ = component + " error #" + std::to_string(toInt(code)) + ".";
     }
 }
 
 int KezException::report() const
 {
-    if (code_ == kDiscChanged)
+    if (code_ == MessageCode::DiscChanged)
         return 0;
     return platform::showMessageBox(nullptr, text_, "", MB_OK | MB_ICONERROR | MB_HELP,
                                     static_cast<DWORD>(helpId_));

@@ -1,13 +1,17 @@
 #pragma once
 // The program's exception family. Every failure inside Kez is thrown as a KezException subclass
 // built from a message-table code and printf-style arguments; the text and help id come from
-// the message table (MessageTable.h).
+// the message table (MessageTable.h). what() answers the text, so a program's main can catch
+// std::exception for this family and for the plain error records (PlainError.h) alike.
 
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "data/MessageTable.h"
 
 namespace kez {
 
@@ -34,31 +38,32 @@ private:
 // argument shows as 0 or an empty text instead of undefined behaviour.
 std::string formatMessage(std::string_view format, const std::vector<MessageArg>& args);
 
-class KezException {
+class KezException : public std::exception {
 public:
-    explicit KezException(int code) : code_(code) {}
-    virtual ~KezException() = default;
+    explicit KezException(MessageCode code) : code_(code) {}
+    ~KezException() override = default;
     KezException(const KezException&) = default;
     KezException& operator=(const KezException&) = default;
 
     // The layer that failed (0 data base ... 10 data stream).
     virtual int category() const = 0;
-    // The message-table code whose text names the failing component (1000 to 1010).
-    virtual int kindCode() const = 0;
+    // The message-table code whose text names the failing component.
+    virtual MessageCode kindCode() const = 0;
 
-    int code() const { return code_; }
+    MessageCode code() const { return code_; }
     const std::string& text() const { return text_; }
     std::int32_t helpId() const { return helpId_; }
+    const char* what() const noexcept override { return text_.c_str(); }
 
     // Looks the code up and formats its text; the help id becomes the row's (0 without a row).
-    void format(int code, const std::vector<MessageArg>& args);
+    void format(MessageCode code, const std::vector<MessageArg>& args);
 
-    // Shows the text in an error box with a Help button and returns the box's answer. Code 2019
-    // (the data disc was changed) is never shown and answers 0.
+    // Shows the text in an error box with a Help button and returns the box's answer.
+    // DiscChanged is never shown and answers 0.
     int report() const;
 
 private:
-    int code_;
+    MessageCode code_;
     std::string text_;
     std::int32_t helpId_ = 0;
 };
@@ -67,24 +72,24 @@ private:
     class Name : public KezException {                                                     \
     public:                                                                                \
         template <class... Args>                                                           \
-        explicit Name(int code, Args&&... args) : KezException(code)                       \
+        explicit Name(MessageCode code, Args&&... args) : KezException(code)               \
         {                                                                                  \
             format(code, {MessageArg(std::forward<Args>(args))...});                       \
         }                                                                                  \
         int category() const override { return Category; }                                \
-        int kindCode() const override { return Kind; }                                     \
+        MessageCode kindCode() const override { return MessageCode::Kind; }                \
     }
 
-KEZ_DECLARE_EXCEPTION(KezDbException, 0, 1002);
-KEZ_DECLARE_EXCEPTION(PrinterException, 1, 1001);
-KEZ_DECLARE_EXCEPTION(CommandStringException, 2, 1000);
-KEZ_DECLARE_EXCEPTION(FileException, 3, 1003);
-KEZ_DECLARE_EXCEPTION(DecompException, 4, 1004);
-KEZ_DECLARE_EXCEPTION(ImageException, 5, 1005);
-KEZ_DECLARE_EXCEPTION(DeviceException, 6, 1006);
-KEZ_DECLARE_EXCEPTION(ConnectException, 7, 1007);
-KEZ_DECLARE_EXCEPTION(TableException, 9, 1009);
-KEZ_DECLARE_EXCEPTION(DataStreamException, 10, 1010);
+KEZ_DECLARE_EXCEPTION(KezDbException, 0, KezDbKind);
+KEZ_DECLARE_EXCEPTION(PrinterException, 1, PrinterKind);
+KEZ_DECLARE_EXCEPTION(CommandStringException, 2, CommandStringKind);
+KEZ_DECLARE_EXCEPTION(FileException, 3, FilePtrKind);
+KEZ_DECLARE_EXCEPTION(DecompException, 4, DecompressionKind);
+KEZ_DECLARE_EXCEPTION(ImageException, 5, ImageKind);
+KEZ_DECLARE_EXCEPTION(DeviceException, 6, DeviceKind);
+KEZ_DECLARE_EXCEPTION(ConnectException, 7, ConnectionKind);
+KEZ_DECLARE_EXCEPTION(TableException, 9, TableKind);
+KEZ_DECLARE_EXCEPTION(DataStreamException, 10, DataStreamKind);
 
 #undef KEZ_DECLARE_EXCEPTION
 

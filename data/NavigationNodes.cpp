@@ -101,7 +101,6 @@ bool TSBNode::hasChildOfType(int type)
 
 namespace {
 
-constexpr int kBadData = 2005;
 // Each bulletin of a PROM record is two texts of at least their terminator.
 constexpr size_t kSmallestBulletin = 2;
 
@@ -115,7 +114,7 @@ PROMNode::PROMNode(KezDb& db, ByteReader& record, std::int32_t offset)
     std::int16_t count = 0;
     record.readShort(count);
     if (count < 0 || static_cast<size_t>(count) * kSmallestBulletin > record.remaining())
-        throw KezDbException(kBadData);
+        throw KezDbException(MessageCode::BadData);
     bulletins_.resize(static_cast<size_t>(count));
     for (auto& bulletin : bulletins_)
         record.readString(bulletin.make).readString(bulletin.number);
@@ -124,7 +123,7 @@ PROMNode::PROMNode(KezDb& db, ByteReader& record, std::int32_t offset)
 const PROMBulletin& PROMNode::bulletin(std::int16_t index) const
 {
     if (index < 0 || static_cast<size_t>(index) >= bulletins_.size())
-        throw KezDbException(kBadData);
+        throw KezDbException(MessageCode::BadData);
     return bulletins_[static_cast<size_t>(index)];
 }
 

@@ -14,7 +14,6 @@ namespace kez {
 
 namespace {
 
-constexpr int kNoNodeClass = 2013;
 
 template <class Node>
 std::shared_ptr<RealNode> fromRecord(KezDb& db, ByteReader& record, std::int32_t offset)
@@ -78,7 +77,7 @@ std::shared_ptr<RealNode> NodeFactory::make(int type, KezDb& db, ByteReader& rec
 {
     Maker maker = makerOf(type);
     if (!maker)
-        throw KezDbException(kNoNodeClass, type, offset);
+        throw KezDbException(MessageCode::NoNodeClass, type, offset);
     return maker(db, record, offset);
 }
 

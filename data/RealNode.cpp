@@ -10,14 +10,6 @@
 
 namespace kez {
 
-namespace {
-
-constexpr int kBadData = 2005;
-constexpr int kWrongType = 2010;
-constexpr int kMissingAttribute = 2016;
-
-}  // namespace
-
 RealNode::RealNode(KezDb& db, int typeCode, ByteReader& record, std::int32_t offset)
     : recordLength_(static_cast<std::int32_t>(record.length())),
       db_(db),
@@ -39,7 +31,7 @@ std::string RealNode::typeName() const { return KezDb::blockTypeName(typeCode_);
 
 void RealNode::missingAttribute(const char* attribute)
 {
-    throw KezDbException(kMissingAttribute, attribute, typeDescription());
+    throw KezDbException(MessageCode::MissingAttribute, attribute, typeDescription());
 }
 
 std::string RealNode::parentQualifiedName()
@@ -124,7 +116,7 @@ std::shared_ptr<RealNode> RealNode::findAncestor(Visit visit)
     for (auto node = parent(); node; node = node->parent()) {
         for (const RealNode* seen : visited)
             if (seen == node.get())
-                throw KezDbException(kBadData, "parent chain", offset_);
+                throw KezDbException(MessageCode::BadData, "parent chain", offset_);
         if (visit(*node))
             return node;
         visited.push_back(node.get());
@@ -156,12 +148,12 @@ Table RealNode::tableAt(std::int32_t offset)
             return Table(reader.data() + reader.position(), reader.remaining());
         }
         if (!block || block->type != TableRecordBlock)
-            throw KezDbException(kWrongType, TableRecordBlock, block ? block->type : -1, offset);
+            throw KezDbException(MessageCode::WrongTypeAtOffset, TableRecordBlock, block ? block->type : -1, offset);
         // A table record refers to the table block; a chain that comes back to a record it
         // passed would never end.
         for (std::int32_t seen : followed)
             if (seen == offset)
-                throw KezDbException(kWrongType, TableDataBlock, TableRecordBlock, offset);
+                throw KezDbException(MessageCode::WrongTypeAtOffset, TableDataBlock, TableRecordBlock, offset);
         followed.push_back(offset);
         ByteReader reader(std::move(block->data));
         std::int32_t id = 0;

@@ -14,8 +14,6 @@ namespace kez {
 
 namespace {
 
-constexpr int kBadData = 2005;
-constexpr int kNotImplemented = 2009;
 constexpr UINT kUnknownUnitString = 40185;
 constexpr DWORD kUnknownUnitHelpId = 3015;
 
@@ -101,7 +99,7 @@ void SpecTables::readImages()
 const UnitRow* SpecTables::findUnit(std::int32_t id)
 {
     if (db_.compareVersion("2.0") < 0)
-        throw KezDbException(kNotImplemented, "UOM Table retrieval", "KEZ Databases",
+        throw KezDbException(MessageCode::NotImplemented, "UOM Table retrieval", "KEZ Databases",
                              "that are pre 2.0");
     if (units_.offset == 0)
         return nullptr;
@@ -124,7 +122,7 @@ const SpecTypeRow* SpecTables::findType(std::int32_t id)
         readTypes();
     if (const auto* row = firstRow(types_.rows, [id](const SpecTypeRow& r) { return r.id == id; }))
         return row;
-    throw KezDbException(kBadData, "Type Table retrieval", id);
+    throw KezDbException(MessageCode::BadData, "Type Table retrieval", id);
 }
 
 const SpecImageRow* SpecTables::findImage(const std::string& name)
@@ -137,7 +135,7 @@ const SpecImageRow* SpecTables::findImage(const std::string& name)
             return platform::equalsIgnoreCase(r.name, name);
         }))
         return row;
-    throw KezDbException(kBadData, "Image Table retrieval", name);
+    throw KezDbException(MessageCode::BadData, "Image Table retrieval", name);
 }
 
 }  // namespace kez

@@ -11,7 +11,6 @@ namespace kez {
 
 namespace {
 
-constexpr int kParsingError = 2007;
 constexpr const char* kVersionLine = "VERSION";
 // The fewest lines (each at least its line feed) a record and a cell take.
 constexpr size_t kSmallestRecord = 7;
@@ -19,7 +18,7 @@ constexpr size_t kSmallestEntry = 17;
 // A value is split at "at" into at most this many pieces; the last holds the rest.
 constexpr size_t kMostValuePieces = 3;
 
-[[noreturn]] void parsingError() { throw KezDbException(kParsingError, "Specification data"); }
+[[noreturn]] void parsingError() { throw KezDbException(MessageCode::ParsingError, "Specification data"); }
 
 [[noreturn]] void overrun(size_t, size_t, size_t) { parsingError(); }
 

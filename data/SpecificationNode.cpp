@@ -9,14 +9,13 @@ namespace kez {
 
 namespace {
 
-constexpr int kNotImplemented = 2009;
 
 SpecificationLayout* g_layout = nullptr;
 
 SpecificationLayout& requireLayout()
 {
     if (!g_layout)
-        throw KezDbException(kNotImplemented, "Specification layout", "this", "program");
+        throw KezDbException(MessageCode::NotImplemented, "Specification layout", "this", "program");
     return *g_layout;
 }
 

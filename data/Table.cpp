@@ -5,12 +5,12 @@
 #include <stdexcept>
 
 #include "data/KezException.h"
+#include "platform/os/ByteCodec.h"
 
 namespace kez {
 
 namespace {
 
-constexpr int kParsingError = 2007;
 constexpr std::uint8_t kMarker[2] = {0x01, 0xD0};
 constexpr size_t kHeadingRowAt = 4;
 constexpr size_t kHeadingColumnAt = 8;
@@ -24,7 +24,7 @@ std::int64_t cellKey(std::int32_t row, std::int32_t column)
     return (static_cast<std::int64_t>(row) << 32) | static_cast<std::uint32_t>(column);
 }
 
-[[noreturn]] void parsingError() { throw TableException(kParsingError, "parsing Table data"); }
+[[noreturn]] void parsingError() { throw TableException(MessageCode::ParsingError, "parsing Table data"); }
 
 }  // namespace
 
@@ -46,7 +46,7 @@ public:
     std::int16_t word()
     {
         need(2);
-        auto value = static_cast<std::int16_t>((data_[at_] << 8) | data_[at_ + 1]);
+        auto value = static_cast<std::int16_t>(platform::getBE16(data_ + at_));
         at_ += 2;
         return value;
     }

@@ -8,6 +8,7 @@
 #include "data/CarDb.h"
 #include "data/DataFolders.h"
 #include "data/VehicleSeams.h"
+#include "platform/os/ByteCodec.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/Paths.h"
 #include "platform/os/StringTable.h"
@@ -86,8 +87,8 @@ bool VehicleIndex::findInVehicleIndex(std::int32_t carId, bool belowVersion4)
     } catch (const FileErr&) {
         throw CarDbErr(CarDbErr::VehicleFileReadFailed);
     }
-    found_ = {int32At(bytes), int32At(bytes + 4), int32At(bytes + 8), int32At(bytes + 12),
-              int32At(bytes + 16)};
+    found_ = {platform::getLEInt32(bytes), platform::getLEInt32(bytes + 4), platform::getLEInt32(bytes + 8), platform::getLEInt32(bytes + 12),
+              platform::getLEInt32(bytes + 16)};
     return true;
 }
 
@@ -106,7 +107,7 @@ void VehicleIndex::readReplacementList(std::int32_t offset, std::int32_t count)
         throw CarDbErr(CarDbErr::VehicleFileReadFailed);
     }
     for (size_t i = 0; i < bytes.size(); i += 4)
-        pending_.push_back(int32At(bytes.data() + i));
+        pending_.push_back(platform::getLEInt32(bytes.data() + i));
 }
 
 void VehicleIndex::keepKnownTo(const std::string& path)

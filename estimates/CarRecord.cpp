@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "data/Car.h"
+#include "platform/os/ByteCodec.h"
 
 namespace kez {
 
@@ -20,17 +21,12 @@ namespace car_record {
 
 std::int32_t intAt(const CarRecord& record, size_t offset)
 {
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = (v << 8) | record[offset + static_cast<size_t>(i)];
-    return static_cast<std::int32_t>(v);
+    return platform::getLEInt32(record.data() + offset);
 }
 
 void setIntAt(CarRecord& record, size_t offset, std::int32_t value)
 {
-    auto v = static_cast<std::uint32_t>(value);
-    for (size_t i = 0; i < 4; ++i)
-        record[offset + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    platform::putLE32(record.data() + offset, static_cast<std::uint32_t>(value));
 }
 
 std::string textAt(const CarRecord& record, size_t offset, size_t room)

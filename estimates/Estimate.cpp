@@ -11,7 +11,6 @@ namespace kez {
 
 namespace {
 
-constexpr int kCarFileMissing = 2033;
 constexpr int kLevelIndent = 5;
 
 }  // namespace
@@ -29,7 +28,7 @@ Estimate::Estimate() : Estimate(Loaded{})
     try {
         estimateHost().findCarFile(dataFilePath(LocalDataFolder, "brimolt.car"));
     } catch (const KezDbException& e) {
-        if (e.code() != kCarFileMissing)
+        if (e.code() != MessageCode::CarFileNotUpdated)
             throw;
         e.report();
     }

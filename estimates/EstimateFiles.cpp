@@ -16,7 +16,6 @@ namespace kez {
 
 namespace {
 
-constexpr int kFileError = 2018;
 constexpr size_t kDigits = 8;
 
 std::string numberedName(std::int32_t number, const char* extension)
@@ -152,7 +151,7 @@ void announceFolderChange(const char* step)
 
 void throwFileError(const std::string& what, const std::string& path)
 {
-    throw FileException(kFileError, what, path);
+    throw FileException(MessageCode::FileError, what, path);
 }
 
 }  // namespace kez

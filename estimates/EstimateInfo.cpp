@@ -226,7 +226,7 @@ void EstimateInfo::read(std::istream& in)
                 break;  // left for the loader to stamp
             auto time = parseTimeStampText(text);
             if (!time)
-                throw DataStreamException(2011, static_cast<int>(DataStreamValue::String),
+                throw DataStreamException(MessageCode::WrongType, static_cast<int>(DataStreamValue::String),
                                           reader.value().type());
             created_ = *time;
             break;

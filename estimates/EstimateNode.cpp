@@ -534,7 +534,7 @@ bool EstimateNode::read(ReadContext& context, int depth)
             } else {
                 auto time = parseTimeStampText(text);
                 if (!time)
-                    throw DataStreamException(2011, static_cast<int>(DataStreamValue::String),
+                    throw DataStreamException(MessageCode::WrongType, static_cast<int>(DataStreamValue::String),
                                               reader.value().type());
                 timeStamp_ = *time;
             }

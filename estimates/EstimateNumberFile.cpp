@@ -11,6 +11,7 @@
 #include "estimates/EstimateDirectory.h"
 #include "estimates/EstimateHost.h"
 #include "estimates/EstimateSetup.h"
+#include "platform/os/ByteCodec.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/os/Clock.h"
 #include "shell/settings/ProfileFunctions.h"
@@ -93,11 +94,7 @@ std::int32_t EstimateNumberFile::current()
     std::string bytes;
     if (platform::readWholeFile(folder_.file(EstimateFiles::kNumberFileName), bytes) &&
         bytes.size() >= 4) {
-        auto u = static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[0])) |
-                 static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[1])) << 8 |
-                 static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[2])) << 16 |
-                 static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[3])) << 24;
-        current_ = static_cast<std::int32_t>(u);
+        current_ = platform::getLEInt32(bytes.data());
         // A number no save hands out (a damaged file) is taken as no file.
         if (current_ > 0)
             return current_;
@@ -132,9 +129,8 @@ void EstimateNumberFile::set(std::int32_t number)
 
 void EstimateNumberFile::store(std::int32_t number)
 {
-    auto u = static_cast<std::uint32_t>(number);
-    const char bytes[4] = {static_cast<char>(u & 0xFF), static_cast<char>((u >> 8) & 0xFF),
-                           static_cast<char>((u >> 16) & 0xFF), static_cast<char>(u >> 24)};
+    char bytes[4];
+    platform::putLE32(bytes, static_cast<std::uint32_t>(number));
     std::string path = folder_.file(EstimateFiles::kNumberFileName);
     announceFolderChange("serial number");
     if (!platform::writeFileAtomically(path, std::string_view(bytes, 4)))

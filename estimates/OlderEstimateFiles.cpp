@@ -1,6 +1,7 @@
 #include "estimates/OlderEstimateFiles.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include "data/Car.h"
 #include "estimates/Estimate.h"
 #include "estimates/EstimateFiles.h"
+#include "platform/os/ByteCodec.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/os/Clock.h"
 #include "platform/os/Paths.h"
@@ -23,30 +25,12 @@ constexpr int kMaxLegacyDepth = 8;
 // "estimate.dir" holds 200 entries of at most three short texts; more than this is not read.
 constexpr size_t kMaxOlderIndexBytes = 1 << 20;
 
-void put16(std::string& out, std::uint16_t v)
-{
-    out += static_cast<char>(v & 0xFF);
-    out += static_cast<char>(v >> 8);
-}
-
-void put32(std::string& out, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-std::uint16_t get16(std::string_view bytes, size_t at)
-{
-    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[at]) |
-                                      static_cast<std::uint8_t>(bytes[at + 1]) << 8);
-}
-
 // A 16-bit size as stored, refused when it is negative or smaller than a head.
 std::optional<size_t> sizeAt(std::string_view bytes, size_t at)
 {
     if (bytes.size() < at + kLegacyHeadSize)
         return std::nullopt;
-    auto size = static_cast<std::int16_t>(get16(bytes, at));
+    auto size = platform::getLEInt16(bytes.data() + at);
     if (size < static_cast<std::int16_t>(kLegacyHeadSize))
         return std::nullopt;
     return static_cast<size_t>(size);
@@ -54,7 +38,7 @@ std::optional<size_t> sizeAt(std::string_view bytes, size_t at)
 
 std::int16_t idAt(std::string_view bytes, size_t at)
 {
-    return static_cast<std::int16_t>(get16(bytes, at + 2));
+    return platform::getLEInt16(bytes.data() + at + 2);
 }
 
 bool findIn(std::string_view record, size_t base, std::int16_t id, size_t from, int depth,
@@ -207,8 +191,8 @@ std::string makeLegacyField(std::int16_t id, std::string_view data, LegacyFieldT
         break;
     }
     std::string field;
-    put16(field, static_cast<std::uint16_t>(kLegacyHeadSize + stored.size()));
-    put16(field, static_cast<std::uint16_t>(id));
+    platform::appendLE16(field, static_cast<std::uint16_t>(kLegacyHeadSize + stored.size()));
+    platform::appendLE16(field, static_cast<std::uint16_t>(id));
     return field + stored;
 }
 
@@ -225,23 +209,21 @@ std::string legacyByteField(std::int16_t id, std::uint8_t value)
 std::string legacyShortField(std::int16_t id, std::int16_t value)
 {
     std::string data;
-    put16(data, static_cast<std::uint16_t>(value));
+    platform::appendLE16(data, static_cast<std::uint16_t>(value));
     return makeLegacyField(id, data, LegacyShort);
 }
 
 std::string legacyLongField(std::int16_t id, std::int32_t value)
 {
     std::string data;
-    put32(data, static_cast<std::uint32_t>(value));
+    platform::appendLE32(data, static_cast<std::uint32_t>(value));
     return makeLegacyField(id, data, LegacyLong);
 }
 
 std::string legacyFloatField(std::int16_t id, float value, LegacyFieldType type)
 {
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
     std::string data;
-    put32(data, bits);
+    platform::appendLE32(data, std::bit_cast<std::uint32_t>(value));
     return makeLegacyField(id, data, type);
 }
 
@@ -255,8 +237,8 @@ std::optional<std::string> packLegacyRecord(std::int16_t recordId,
         return std::nullopt;
     std::string record;
     record.reserve(size);
-    put16(record, static_cast<std::uint16_t>(size));
-    put16(record, static_cast<std::uint16_t>(recordId));
+    platform::appendLE16(record, static_cast<std::uint16_t>(size));
+    platform::appendLE16(record, static_cast<std::uint16_t>(recordId));
     for (const auto& f : fields)
         record += f;
     return record;

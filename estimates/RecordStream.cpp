@@ -4,12 +4,6 @@
 
 namespace kez {
 
-namespace {
-
-constexpr int kWrongData = 2011;
-
-}  // namespace
-
 RecordReader::RecordReader(std::istream& in, int depth) : in_(in), depth_(depth) {}
 
 bool RecordReader::next()
@@ -28,14 +22,14 @@ bool RecordReader::isBeginOf(std::int32_t recordId) const
 int RecordReader::nestedDepth() const
 {
     if (depth_ >= kMaxRecordDepth)
-        throw DataStreamException(kWrongData, kEndMarker, kBeginMarker);
+        throw DataStreamException(MessageCode::WrongType, kEndMarker, kBeginMarker);
     return depth_ + 1;
 }
 
 void RecordReader::requireSize(DataStreamValue::Type type, size_t size) const
 {
     if (value_.type() != type || value_.data().size() != size)
-        throw DataStreamException(kWrongData, static_cast<int>(type), value_.type());
+        throw DataStreamException(MessageCode::WrongType, static_cast<int>(type), value_.type());
 }
 
 std::int32_t RecordReader::intValue() const

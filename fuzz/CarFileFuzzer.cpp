@@ -12,6 +12,7 @@
 
 #include "data/CarDb.h"
 #include "data/VehicleIndex.h"
+#include "platform/os/ByteCodec.h"
 #include "platform/os/MessageBox.h"
 
 namespace {
@@ -74,10 +75,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // The id of the first vehicle-index record, when there is one.
             std::int32_t carId = 1001;
             if (size >= 60) {
-                std::int32_t offset;
-                std::memcpy(&offset, data + 54, 4);
+                std::int32_t offset = platform::getLEInt32(data + 54);
                 if (offset >= 0 && static_cast<size_t>(offset) + 4 <= size)
-                    std::memcpy(&carId, data + offset, 4);
+                    carId = platform::getLEInt32(data + offset);
             }
             index.lookup(carId);
             index.collect(carId);

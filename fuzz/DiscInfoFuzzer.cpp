@@ -51,6 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::int32_t carId : {0, 1, INT_MIN, INT_MAX})
         kez::discNameInIndex(bytes, carId);
     for (size_t i = 0; i < kLookups && 8 + 8 * i + 4 <= size; ++i)
-        kez::discNameInIndex(bytes, kez::int32At(data + 8 + 8 * i));
+        kez::discNameInIndex(bytes, platform::getLEInt32(data + 8 + 8 * i));
     return 0;
 }

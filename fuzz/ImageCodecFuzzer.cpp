@@ -10,6 +10,7 @@
 #include "images/library/ArithFormats.h"
 #include "images/library/CompressionAlgorithm.h"
 #include "images/library/PixelBuffer.h"
+#include "platform/os/ByteCodec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // "Legacy Arith" images carry a checksum: keep it right so that mutations reach the decoder.
     if (std::strcmp(KEZ_FUZZ_CODEC, "Legacy Arith") == 0 &&
         bytes.size() >= kez::LegacyHeader::kSize)
-        kez::putBigEndian32(
+        platform::putBE32(
             bytes.data() + 4, kez::LegacyHeader::checksumOf(bytes.data(), bytes.size()));
 
     codec->setInput(bytes.data(), int(bytes.size()));

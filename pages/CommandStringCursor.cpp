@@ -9,12 +9,6 @@
 
 namespace kez {
 
-namespace {
-
-constexpr int kMissingLine = 2001;
-
-}  // namespace
-
 CommandStringCursor::CommandStringCursor(CommandString& commandString)
     : items_((commandString.finish(), commandString.items_)),
       locations_(commandString.locations_),
@@ -24,7 +18,7 @@ CommandStringCursor::CommandStringCursor(CommandString& commandString)
     auto lastLine = std::find_if(items_.rbegin(), items_.rend(),
                                  [](const CommandStringItem& item) { return item.kind() == LineItem; });
     if (lastLine == items_.rend())
-        throw CommandStringException(kMissingLine);
+        throw CommandStringException(MessageCode::MissingYLocation);
     long long texts = std::count_if(items_.rbegin(), lastLine, [](const CommandStringItem& item) {
         return item.kind() == TextItem;
     });

@@ -12,11 +12,6 @@ namespace kez {
 namespace {
 
 // Message-table codes of the engine's failures.
-constexpr int kMissingTerminator = 2000;
-constexpr int kNoFactory = 2002;
-constexpr int kNoElement = 2003;
-constexpr int kBadArticle = 2005;
-constexpr int kNoFont = 2006;
 
 constexpr unsigned char kIntroducer = 0x9B;
 // Positions (x, limits, widths) stay within a 16-bit screen coordinate; y within this.
@@ -148,7 +143,7 @@ void CommandStringFormatter::layoutText(std::string_view text)
             while (end < text.size() && isParameterByte(static_cast<unsigned char>(text[end])))
                 ++end;
             if (end >= text.size())
-                throw CommandStringException(kMissingTerminator, static_cast<int>(pos));
+                throw CommandStringException(MessageCode::MissingIsoTerminator, static_cast<int>(pos));
             execute(text.substr(pos + 1, end - pos - 1), text[end]);
             pos = end + 1;
         } else {
@@ -203,7 +198,7 @@ void CommandStringFormatter::execute(std::string_view parameters, char final)
 void CommandStringFormatter::invalid()
 {
     if (strict_)
-        throw CommandStringException(kBadArticle);
+        throw CommandStringException(MessageCode::BadData);
 }
 
 void CommandStringFormatter::mode(int n)
@@ -267,7 +262,7 @@ void CommandStringFormatter::selectFont(int size, int family, int style)
 {
     int number = font_.selectFont(size, family, style);
     if (number < 0)
-        throw CommandStringException(kNoFont);
+        throw CommandStringException(MessageCode::FontFailed);
     currentFont_ = number;
     if (x_ == lineStart_)
         lineHeight_ = 0;
@@ -611,11 +606,11 @@ void CommandStringFormatter::rule(std::int32_t n)
 void CommandStringFormatter::figure(int n)
 {
     if (!owner_.figureFactory_)
-        throw CommandStringException(kNoFactory);
+        throw CommandStringException(MessageCode::HyperlinkFailed);
     std::unique_ptr<CommandStringFigure> figure = owner_.figureFactory_(n);
     font_.setCurrentFont(currentFont_);
     if (!figure)
-        throw CommandStringException(kNoElement);
+        throw CommandStringException(MessageCode::HyperlinkTargetMissing);
     figure->number = n;
     placeFigure(std::move(figure));
 }
@@ -663,11 +658,11 @@ void CommandStringFormatter::placeFigure(std::unique_ptr<CommandStringFigure> fi
 void CommandStringFormatter::hyperlink(int n)
 {
     if (!owner_.hyperlinkFactory_)
-        throw CommandStringException(kNoFactory);
+        throw CommandStringException(MessageCode::HyperlinkFailed);
     std::unique_ptr<CommandStringHyperlink> link = owner_.hyperlinkFactory_(n);
     font_.setCurrentFont(currentFont_);
     if (!link)
-        throw CommandStringException(kNoElement);
+        throw CommandStringException(MessageCode::HyperlinkTargetMissing);
     link->number = n;
     const std::string text = link->text;
     add(CommandStringItem(HyperlinkItem, ElementUse(link.release())));
@@ -686,11 +681,11 @@ void CommandStringFormatter::metalink(int n)
         return;
     }
     if (!owner_.metalinkFactory_)
-        throw CommandStringException(kNoFactory);
+        throw CommandStringException(MessageCode::HyperlinkFailed);
     std::unique_ptr<CommandStringMetalink> link = owner_.metalinkFactory_(n);
     font_.setCurrentFont(currentFont_);
     if (!link)
-        throw CommandStringException(kNoElement);
+        throw CommandStringException(MessageCode::HyperlinkTargetMissing);
     if (!link->target && !link->flag)
         return;
     g_savedMetalinkFont = currentFont_;

@@ -16,8 +16,6 @@ namespace kez {
 
 namespace {
 
-constexpr int kParsingError = 2007;
-constexpr int kBadData = 2005;
 // Rows times columns laid out at most; a bigger table is malformed data.
 constexpr long long kMostPositions = 16384;
 // Cells covered by spanning entries that are marked at most; further spans count as one cell.
@@ -80,7 +78,7 @@ std::int32_t figureOffset(KezDb* db, const std::string& name)
         const SpecImageRow* row = db->specTables().findImage(name);
         return row ? row->offset : 0;
     } catch (const KezDbException& e) {
-        if (e.code() == kBadData)  // no such figure
+        if (e.code() == MessageCode::BadData)  // no such figure
             return 0;
         throw;
     }
@@ -173,7 +171,7 @@ private:
 void TableLayout::select(int size)
 {
     if (font_.selectFont(size, kKeepFamily, kPlain) < 0)
-        throw KezDbException(kParsingError, "Specification font");
+        throw KezDbException(MessageCode::ParsingError, "Specification font");
 }
 
 void TableLayout::index()
@@ -182,7 +180,7 @@ void TableLayout::index()
     columns_ = data_.columnRecordCount();
     if (rows_ < 0 || columns_ < 0 ||
         static_cast<long long>(rows_) * std::max(columns_, 1) * 2 > 2 * kMostPositions)
-        throw KezDbException(kParsingError, "Specification layout");
+        throw KezDbException(MessageCode::ParsingError, "Specification layout");
     const int slots = 2 * rows_;
     for (auto& e : data_.cells())
         if (e.row >= 1 && e.row <= slots && e.column >= 1 && e.column <= columns_)

@@ -8,7 +8,6 @@ namespace kez {
 
 namespace {
 
-constexpr int kParsingError = 2007;
 constexpr int kDoubledRows = 18;
 
 }  // namespace
@@ -29,7 +28,7 @@ int ArithmeticDecompression::decode(int rowsWanted)
     while (rowsReady_ < target) {
         if (truncated_ || !decoder_.decodeRow(scratch_.data())) {
             truncated_ = true;
-            throw DecompException(kParsingError, "image piece data");
+            throw DecompException(MessageCode::ParsingError, "image piece data");
         }
         for (int copy = 0; copy < copies_; ++copy) {
             if (stride > 0)

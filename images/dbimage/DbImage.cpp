@@ -8,15 +8,12 @@ namespace kez {
 
 namespace {
 
-constexpr int kHyperlinkFailed = 2003;
-constexpr int kBadData = 2005;
-constexpr int kWrongType = 2010;
 
 std::shared_ptr<ImageNode> requireImageNode(std::shared_ptr<RealNode> node)
 {
     auto image = std::dynamic_pointer_cast<ImageNode>(std::move(node));
     if (!image)
-        throw ImageException(kHyperlinkFailed);
+        throw ImageException(MessageCode::HyperlinkTargetMissing);
     return image;
 }
 
@@ -52,11 +49,11 @@ std::shared_ptr<ImageNode> DbImage::imageNodeAt(KezDb& db, std::int32_t offset)
     // image record is an image of its own.
     auto block = db.readBlock(offset);
     if (!block)
-        throw ImageException(kHyperlinkFailed);
+        throw ImageException(MessageCode::HyperlinkTargetMissing);
     if (block->type == ImageBlock)
-        throw ImageException(kWrongType, ImageRecordBlock, block->type, offset);
+        throw ImageException(MessageCode::WrongTypeAtOffset, ImageRecordBlock, block->type, offset);
     if (block->type != ImageRecordBlock)
-        throw ImageException(kHyperlinkFailed);
+        throw ImageException(MessageCode::HyperlinkTargetMissing);
     return requireImageNode(db.nodeAt(offset));
 }
 
@@ -64,7 +61,7 @@ DbImagePiece& DbImage::piece(int n)
 {
     const int count = pieceCount();
     if (n < 0 || n >= count)
-        throw KezDbException(kBadData);
+        throw KezDbException(MessageCode::BadData);
     if (pieces_.empty())
         pieces_.resize(static_cast<size_t>(count));
     auto& slot = pieces_[static_cast<size_t>(n)];

@@ -12,7 +12,6 @@ namespace kez {
 
 namespace {
 
-constexpr int kParsingError = 2007;
 
 bool isNative(int type) { return type >= 20 && type <= 22; }
 
@@ -72,17 +71,17 @@ std::unique_ptr<PieceImage> readPieceImage(const std::uint8_t* bytes, size_t len
         if (auto piece = storedRowPiece(bytes, length))
             return std::make_unique<LibraryPieceImage>(imageOfPiece(*Decompression::make(piece)));
         if (length > INT_MAX)
-            throw ImageException(kParsingError, "image piece size");
+            throw ImageException(MessageCode::ParsingError, "image piece size");
         BrimoltImage image(bytes, static_cast<int>(length));
         // GIF holds palette images only.
         const tagHybridImage* record = image;
         if (record->header.biBitCount == 24 && image.convertTrueColorTo8Bit() != 0)
-            throw ImageException(kParsingError, "image piece colours");
+            throw ImageException(MessageCode::ParsingError, "image piece colours");
         return std::make_unique<LibraryPieceImage>(std::move(image));
     } catch (const BrimoltImageError& e) {
-        throw ImageException(kParsingError, e.what());
+        throw ImageException(MessageCode::ParsingError, e.what());
     } catch (const DecompException& e) {
-        throw ImageException(kParsingError, e.text());
+        throw ImageException(MessageCode::ParsingError, e.text());
     }
 }
 

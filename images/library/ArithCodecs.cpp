@@ -112,8 +112,8 @@ int Arith::compressBilevel(CodecHeader& header, const tagHybridImage& image,
     if (texts) {
         const auto trailer = TextTrailer::encode(*texts);
         bytes.insert(bytes.end(), trailer.begin(), trailer.end());
-        header.textCount = std::int16_t(getBigEndian16(trailer.data()));
-        header.textBytes = std::int32_t(getBigEndian32(trailer.data() + 2));
+        header.textCount = std::int16_t(platform::getBE16(trailer.data()));
+        header.textBytes = std::int32_t(platform::getBE32(trailer.data() + 2));
     }
     handOver(bytes.data(), bytes.size(), header, out);
     return 0;
@@ -125,7 +125,7 @@ int ArithT::decompress(CodecHeader& header, tagHybridImage& image, std::vector<T
 {
     if (std::size_t(inputLength_) < kHeader)
         return -1;
-    const std::uint32_t coded = getBigEndian32(input_ + 20);
+    const std::uint32_t coded = platform::getBE32(input_ + 20);
     const std::size_t afterHeader = std::size_t(inputLength_) - kHeader;
     if (coded > afterHeader)
         return -1;
@@ -152,7 +152,7 @@ int LegacyArith::recognize()
 {
     return input_ && std::size_t(inputLength_) >= kHeader &&
            LegacyHeader::checksumOf(input_, std::size_t(inputLength_)) ==
-               getBigEndian32(input_ + 4);
+               platform::getBE32(input_ + 4);
 }
 
 int LegacyArith::decompress(CodecHeader& header, tagHybridImage& image, std::vector<TextRecord>&)
@@ -194,7 +194,7 @@ int LegacyArith::compress(CodecHeader& header, const tagHybridImage& image,
     h.legacyB = std::int8_t(header.legacyB);
     h.codedLength = std::uint32_t(header.codedLength);
     h.encodeTo(bytes.data());
-    putBigEndian32(bytes.data() + 4, LegacyHeader::checksumOf(bytes.data(), bytes.size()));
+    platform::putBE32(bytes.data() + 4, LegacyHeader::checksumOf(bytes.data(), bytes.size()));
     handOver(bytes.data(), bytes.size(), header, out);
     return 0;
 }
@@ -223,7 +223,7 @@ int Ad4::decompress(CodecHeader& header, tagHybridImage& image, std::vector<Text
         // all are decoded at the first plane's size.
         if (length - offset < kHeader)
             return -1;
-        const std::uint32_t coded = getBigEndian32(input_ + offset + 20);
+        const std::uint32_t coded = platform::getBE32(input_ + offset + 20);
         if (coded > length - offset - kHeader)
             return -1;
         PixelBuffer bits;

@@ -8,27 +8,9 @@
 #include <vector>
 
 #include "images/library/CompressionAlgorithm.h"
+#include "platform/os/ByteCodec.h"
 
 namespace kez {
-
-inline std::uint16_t getBigEndian16(const std::uint8_t* p)
-{
-    return std::uint16_t(p[0] << 8 | p[1]);
-}
-inline std::uint32_t getBigEndian32(const std::uint8_t* p)
-{
-    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
-}
-inline void putBigEndian16(std::uint8_t* p, std::uint32_t v)
-{
-    p[0] = std::uint8_t(v >> 8);
-    p[1] = std::uint8_t(v);
-}
-inline void putBigEndian32(std::uint8_t* p, std::uint32_t v)
-{
-    putBigEndian16(p, v >> 16);
-    putBigEndian16(p + 2, v);
-}
 
 // The 32-byte header of "Brimolt Arith" and "Brimolt ArithT" images and of the planes of a
 // "BRACOLOR" image: name (14 bytes, zero-padded), width, height, resolution (16-bit signed),

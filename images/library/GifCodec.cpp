@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "images/library/PixelBuffer.h"
+#include "platform/os/ByteCodec.h"
 
 namespace kez {
 
@@ -23,7 +24,7 @@ constexpr std::uint8_t kDefaultPalette[16][3] = {
 // Reads the block structure of a GIF; every read is checked against the end of the input.
 class GifReader {
 public:
-    GifReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    GifReader(const std::uint8_t* data, std::size_t size) : in_(data, size) {}
 
     // Decodes the first image into `image`; false when there is none.
     bool read(tagHybridImage& image);
@@ -31,24 +32,23 @@ public:
 private:
     bool byte(std::uint8_t& v)
     {
-        if (pos_ >= size_)
+        if (!in_.has(1))
             return false;
-        v = data_[pos_++];
+        v = in_.u8();
         return true;
     }
     bool word(std::uint16_t& v)
     {
-        if (size_ - pos_ < 2)
+        if (!in_.has(2))
             return false;
-        v = std::uint16_t(data_[pos_] | data_[pos_ + 1] << 8);
-        pos_ += 2;
+        v = in_.u16();
         return true;
     }
     bool skip(std::size_t n)
     {
-        if (size_ - pos_ < n)
+        if (!in_.has(n))
             return false;
-        pos_ += n;
+        in_.skip(n);
         return true;
     }
     bool colourTable(int bits, tagHybridImage& image);
@@ -59,9 +59,7 @@ private:
     bool decodeImage(tagHybridImage& image);
     bool skipImage();
 
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t pos_ = 0;
+    platform::ByteCursor in_;
     int pixelMask_ = 0xFF;
 };
 
@@ -122,10 +120,12 @@ private:
 bool GifReader::colourTable(int bits, tagHybridImage& image)
 {
     const int entries = 1 << bits;
-    if (size_ - pos_ < std::size_t(entries) * 3)
+    if (!in_.has(std::size_t(entries) * 3))
         return false;
-    for (int i = 0; i < entries; ++i, pos_ += 3)
-        image.palette[i] = RGBQUAD{data_[pos_ + 2], data_[pos_ + 1], data_[pos_], 0};
+    for (int i = 0; i < entries; ++i) {
+        const std::uint8_t* rgb = in_.take(3);
+        image.palette[i] = RGBQUAD{rgb[2], rgb[1], rgb[0], 0};
+    }
     return true;
 }
 
@@ -144,20 +144,21 @@ std::vector<std::uint8_t> GifReader::gatherSubBlocks()
     std::vector<std::uint8_t> gathered;
     std::uint8_t length = 0;
     while (byte(length) && length != 0) {
-        const std::size_t n = std::min<std::size_t>(length, size_ - pos_);
-        gathered.insert(gathered.end(), data_ + pos_, data_ + pos_ + n);
-        pos_ += n;
+        const std::size_t n = std::min<std::size_t>(length, in_.remaining());
+        const std::uint8_t* block = in_.take(n);
+        gathered.insert(gathered.end(), block, block + n);
     }
     return gathered;
 }
 
 bool GifReader::read(tagHybridImage& image)
 {
-    if (size_ < 13 ||
-        (std::memcmp(data_, "GIF87a", 6) != 0 && std::memcmp(data_, "GIF89a", 6) != 0))
+    const std::uint8_t* data = in_.data();
+    if (in_.length() < 13 ||
+        (std::memcmp(data, "GIF87a", 6) != 0 && std::memcmp(data, "GIF89a", 6) != 0))
         return false;
-    const bool gif87 = data_[4] == '7';
-    pos_ = 10;  // past the logical screen's width and height
+    const bool gif87 = data[4] == '7';
+    in_.seek(10);  // past the logical screen's width and height
     std::uint8_t packed = 0, background = 0, aspect = 0;
     byte(packed);
     byte(background);
@@ -421,12 +422,6 @@ void WriteGIF::flushPacket()
     packetLength_ = 0;
 }
 
-void putLittleEndian16(std::vector<std::uint8_t>& out, int v)
-{
-    out.push_back(std::uint8_t(v));
-    out.push_back(std::uint8_t(v >> 8));
-}
-
 }  // namespace
 
 namespace imageops {
@@ -460,8 +455,8 @@ std::vector<std::uint8_t> compressGifToBuff(const tagHybridImage& image)
     out.reserve(800 + std::size_t(width) * std::size_t(height) / 2);
     const char* signature = "GIF87a";
     out.insert(out.end(), signature, signature + 6);
-    putLittleEndian16(out, width);
-    putLittleEndian16(out, height);
+    platform::appendLE16(out, std::uint16_t(width));
+    platform::appendLE16(out, std::uint16_t(height));
     out.insert(out.end(), {std::uint8_t((bits - 1) | 0xF0), 0, 0});
     for (int i = 0; i < 1 << bits; ++i) {
         const bool used = std::size_t(i) < colours.size();
@@ -470,10 +465,10 @@ std::vector<std::uint8_t> compressGifToBuff(const tagHybridImage& image)
                                used ? colours[std::size_t(i)].rgbBlue : std::uint8_t(0)});
     }
     out.push_back(',');
-    putLittleEndian16(out, 0);
-    putLittleEndian16(out, 0);
-    putLittleEndian16(out, width);
-    putLittleEndian16(out, height);
+    platform::appendLE16(out, std::uint16_t(0));
+    platform::appendLE16(out, std::uint16_t(0));
+    platform::appendLE16(out, std::uint16_t(width));
+    platform::appendLE16(out, std::uint16_t(height));
     out.push_back(0);
     out.push_back(std::uint8_t(codeSize));
     auto writer = std::make_unique<WriteGIF>(out);

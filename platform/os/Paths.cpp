@@ -1,13 +1,16 @@
 #include "platform/os/Paths.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "platform/os/LastError.h"
@@ -197,6 +200,27 @@ bool Drives::define(const Drive& drive)
            Registry::writeString(key, "Path", drive.hostFolder) &&
            Registry::writeString(key, "Label", drive.label) &&
            Registry::writeDword(key, "Serial", drive.serial);
+}
+
+bool Drives::setFreeSpace(char letter, std::optional<unsigned long long> bytes)
+{
+    if (!find(letter))
+        return false;
+    if (!bytes) {
+        Registry::deleteValue(driveKey(letter), "FreeSpace");
+        return true;
+    }
+    return Registry::writeString(driveKey(letter), "FreeSpace", std::to_string(*bytes));
+}
+
+std::optional<unsigned long long> Drives::freeSpace(char letter)
+{
+    auto text = Registry::readString(driveKey(asciiUpper(letter)), "FreeSpace");
+    if (!text || text->empty() || text->find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    errno = 0;
+    unsigned long long bytes = std::strtoull(text->c_str(), nullptr, 10);
+    return errno ? std::nullopt : std::optional(bytes);
 }
 
 bool Drives::remove(char letter) { return Registry::deleteTree(driveKey(letter)); }
@@ -399,6 +423,33 @@ DWORD GetLogicalDrives()
     for (const auto& d : Drives::all())
         mask |= 1u << (d.letter - 'A');
     return mask;
+}
+
+BOOL GetDiskFreeSpaceExA(const char* folder, ULARGE_INTEGER* freeBytesAvailableToCaller,
+                         ULARGE_INTEGER* totalBytes, ULARGE_INTEGER* totalFreeBytes)
+{
+    std::string path = rootOf(folder);
+    auto host = hostPath(path);
+    struct statvfs fs {};
+    if (!host || ::statvfs(host->c_str(), &fs) != 0) {
+        if (host)
+            SetLastError(static_cast<DWORD>(win32ErrorFromErrno(errno)));
+        return FALSE;
+    }
+    std::uint64_t available = std::uint64_t{fs.f_bavail} * fs.f_frsize;
+    std::uint64_t total = std::uint64_t{fs.f_blocks} * fs.f_frsize;
+    std::uint64_t free = std::uint64_t{fs.f_bfree} * fs.f_frsize;
+    std::string full = fullPath(path);
+    if (hasDriveLetter(full))
+        if (auto set = Drives::freeSpace(full[0]))
+            available = free = *set;
+    if (freeBytesAvailableToCaller)
+        freeBytesAvailableToCaller->QuadPart = available;
+    if (totalBytes)
+        totalBytes->QuadPart = std::max(total, free);
+    if (totalFreeBytes)
+        totalFreeBytes->QuadPart = free;
+    return TRUE;
 }
 
 BOOL GetVolumeInformationA(const char* rootPath, char* volumeName, DWORD volumeNameSize,

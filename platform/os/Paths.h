@@ -36,6 +36,10 @@ public:
     static bool insertDisc(char letter, const std::string& hostFolder, const std::string& label,
                            DWORD serial = 0);
     static bool ejectDisc(char letter);
+    // The bytes free on a drive as it reports them: unset, the host file system's; a test sets
+    // it to stand for a drive that is small or full.
+    static bool setFreeSpace(char letter, std::optional<unsigned long long> bytes);
+    static std::optional<unsigned long long> freeSpace(char letter);
 };
 
 // The host path of a Windows-style or host path; nullopt (with the last error set) when its drive
@@ -90,6 +94,14 @@ inline constexpr DWORD MOVEFILE_COPY_ALLOWED = 0x2;
 inline constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x8;
 BOOL MoveFileExA(const char* existing, const char* target, DWORD flags);
 DWORD GetModuleFileNameA(HMODULE module, char* buffer, DWORD size);
+
+struct ULARGE_INTEGER {
+    std::uint64_t QuadPart;
+};
+// The free and total bytes of the file system that holds the folder (the drive table's free
+// space when it sets one); any argument may be null.
+BOOL GetDiskFreeSpaceExA(const char* folder, ULARGE_INTEGER* freeBytesAvailableToCaller,
+                         ULARGE_INTEGER* totalBytes, ULARGE_INTEGER* totalFreeBytes);
 
 struct WIN32_FIND_DATAA {
     DWORD dwFileAttributes;

@@ -194,30 +194,21 @@ std::optional<std::string> readEntry(const std::string& hostFile, std::string_vi
     return doc.lines[entry].value;
 }
 
-// Applies one change: value null deletes the key, key null deletes the section.
-bool writeEntry(const std::string& hostFile, std::string_view section, const char* key,
-                const char* value)
+// Applies one change to the document: value null deletes the key, key null deletes the section.
+void applyChange(Document& doc, std::string_view section, const char* key, const char* value)
 {
-    std::lock_guard guard(profileMutex);
-    FileLock lock(hostFile + ".lock", FileLock::Mode::Exclusive);
-    if (!lock.locked()) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return false;
-    }
-    Document doc;
-    bool existed = load(hostFile, doc);
     size_t header = doc.findSection(section);
     if (!key) {
         if (header == std::string::npos)
-            return true;
+            return;
         doc.lines.erase(doc.lines.begin() + static_cast<long>(header),
                         doc.lines.begin() + static_cast<long>(doc.sectionEnd(header)));
     } else if (!value) {
         if (header == std::string::npos)
-            return true;
+            return;
         size_t entry = doc.findEntry(header, key);
         if (entry == std::string::npos)
-            return true;
+            return;
         doc.lines.erase(doc.lines.begin() + static_cast<long>(entry));
     } else {
         Line line = Document::classify(std::string(key) + "=" + value);
@@ -237,12 +228,33 @@ bool writeEntry(const std::string& hostFile, std::string_view section, const cha
             doc.lines.insert(doc.lines.begin() + static_cast<long>(at), std::move(line));
         }
     }
-    (void)existed;
+}
+
+// Loads the file, lets `change` edit it and replaces the file in one atomic write, all under the
+// file's exclusive lock.
+template <typename Change>
+bool editFile(const std::string& hostFile, Change&& change)
+{
+    std::lock_guard guard(profileMutex);
+    FileLock lock(hostFile + ".lock", FileLock::Mode::Exclusive);
+    if (!lock.locked()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    Document doc;
+    load(hostFile, doc);
+    change(doc);
     if (!writeFileAtomically(hostFile, doc.serialize())) {
         SetLastError(static_cast<DWORD>(win32ErrorFromErrno(errno)));
         return false;
     }
     return true;
+}
+
+bool writeEntry(const std::string& hostFile, std::string_view section, const char* key,
+                const char* value)
+{
+    return editFile(hostFile, [&](Document& doc) { applyChange(doc, section, key, value); });
 }
 
 Document loadShared(const std::string& hostFile)
@@ -360,6 +372,15 @@ bool ProfileFile::removeSection(const std::string& section)
 {
     auto host = resolveFile(fileName_.c_str());
     return host && writeEntry(*host, section, nullptr, nullptr);
+}
+
+bool ProfileFile::apply(const std::vector<ProfileChange>& changes)
+{
+    auto host = resolveFile(fileName_.c_str());
+    return host && editFile(*host, [&](Document& doc) {
+        for (const auto& c : changes)
+            applyChange(doc, c.section, c.key.c_str(), c.value ? c.value->c_str() : nullptr);
+    });
 }
 
 std::vector<std::string> ProfileFile::sections() const

@@ -26,6 +26,13 @@ UINT GetWindowsDirectoryA(char* buffer, UINT size);
 
 namespace platform {
 
+// One change of a batch: a value to write, or none to delete the key.
+struct ProfileChange {
+    std::string section;
+    std::string key;
+    std::optional<std::string> value;
+};
+
 // The same operations for the system's own code, with string results.
 class ProfileFile {
 public:
@@ -38,6 +45,8 @@ public:
     bool write(const std::string& section, const std::string& key, const std::string& value);
     bool removeKey(const std::string& section, const std::string& key);
     bool removeSection(const std::string& section);
+    // Applies the changes in order and replaces the file once: a crash leaves all of them or none.
+    bool apply(const std::vector<ProfileChange>& changes);
     std::vector<std::string> sections() const;
     std::vector<std::string> keys(const std::string& section) const;
 

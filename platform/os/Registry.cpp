@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "platform/os/AtomicFile.h"
+#include "platform/os/ByteCodec.h"
 #include "platform/os/LastError.h"
 #include "platform/os/Text.h"
 
@@ -107,8 +108,7 @@ DWORD dwordOf(std::string_view bytes)
 std::string dwordBytes(DWORD value)
 {
     std::string data;
-    for (int i = 0; i < 4; ++i)
-        data += static_cast<char>((value >> (8 * i)) & 0xFF);
+    appendLE32(data, value);
     return data;
 }
 

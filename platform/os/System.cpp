@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/os/AtomicFile.h"
+#include "platform/os/ByteCodec.h"
 #include "platform/os/LastError.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Registry.h"
@@ -109,14 +110,11 @@ bool readFileVersionBlock(const char* fileName, std::string& block)
     for (size_t at = bytes.find(needle, 6); at != std::string::npos;
          at = bytes.find(needle, at + 1)) {
         size_t start = at - 6;
-        size_t length = static_cast<unsigned char>(bytes[start]) |
-                        (static_cast<size_t>(static_cast<unsigned char>(bytes[start + 1])) << 8);
+        size_t length = getLE16(bytes.data() + start);
         size_t fixed = start + ((at - start + needle.size() + 3) & ~size_t{3});
         if (length < fixed - start + sizeof(VS_FIXEDFILEINFO) || start + length > bytes.size())
             continue;
-        DWORD signature;
-        std::memcpy(&signature, bytes.data() + fixed, 4);
-        if (signature != VS_FFI_SIGNATURE)
+        if (getLE32(bytes.data() + fixed) != VS_FFI_SIGNATURE)
             continue;
         block = bytes.substr(start, length);
         return true;
@@ -157,9 +155,7 @@ std::string makeVersionInfoBlock(WORD major, WORD minor, WORD build, WORD revisi
     info.dwFileOS = 0x40004;  // VOS_NT_WINDOWS32
     info.dwFileType = 1;      // VFT_APP
     block.append(reinterpret_cast<const char*>(&info), sizeof info);
-    auto length = static_cast<WORD>(block.size());
-    block[0] = static_cast<char>(length & 0xFF);
-    block[1] = static_cast<char>(length >> 8);
+    putLE16(block.data(), static_cast<WORD>(block.size()));
     block[2] = static_cast<char>(sizeof info);
     block[3] = 0;
     return block;
@@ -261,13 +257,11 @@ BOOL VerQueryValueA(const void* block, const char* subBlock, void** buffer, UINT
     if (!block || !subBlock || !buffer || !length || std::strcmp(subBlock, "\\") != 0)
         return FALSE;
     const auto* bytes = static_cast<const unsigned char*>(block);
-    size_t total = bytes[0] | (static_cast<size_t>(bytes[1]) << 8);
+    size_t total = platform::getLE16(bytes);
     constexpr size_t kFixedOffset = 40;  // header, L"VS_VERSION_INFO" and padding
     if (total < kFixedOffset + sizeof(VS_FIXEDFILEINFO))
         return FALSE;
-    DWORD signature;
-    std::memcpy(&signature, bytes + kFixedOffset, 4);
-    if (signature != VS_FFI_SIGNATURE)
+    if (platform::getLE32(bytes + kFixedOffset) != VS_FFI_SIGNATURE)
         return FALSE;
     *buffer = const_cast<unsigned char*>(bytes + kFixedOffset);
     *length = sizeof(VS_FIXEDFILEINFO);

@@ -75,6 +75,7 @@ inline constexpr LONG ERROR_CANTREAD = 1012;
 inline constexpr LONG ERROR_CANTWRITE = 1013;
 inline constexpr LONG ERROR_KEY_DELETED = 1018;
 inline constexpr LONG ERROR_NO_UNICODE_TRANSLATION = 1113;
+inline constexpr LONG ERROR_REQUEST_ABORTED = 1235;
 inline constexpr LONG ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
 
 // HRESULTs.

@@ -1,7 +1,7 @@
 #include "platform/resources/ResourceFile.h"
 
 #include "platform/os/CodePage.h"
-#include "platform/resources/BinaryIO.h"
+#include "platform/os/ByteCodec.h"
 
 namespace platform {
 
@@ -10,7 +10,7 @@ namespace {
 constexpr size_t kEmptyEntrySize = 32;
 constexpr std::uint32_t kMaxEntrySize = 256u << 20;
 
-ResourceId readId(ByteReader& in)
+ResourceId readId(ByteCursor& in)
 {
     std::uint16_t first = in.u16();
     if (first == 0xFFFF)
@@ -67,7 +67,7 @@ std::optional<std::vector<ResourceEntry>> readResourcePack(std::string_view byte
         return std::nullopt;
     }
     std::vector<ResourceEntry> entries;
-    ByteReader in(bytes);
+    ByteCursor in(bytes);
     try {
         in.seek(kEmptyEntrySize);
         while (in.remaining() >= 8) {

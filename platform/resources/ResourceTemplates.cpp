@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "platform/os/CodePage.h"
-#include "platform/resources/BinaryIO.h"
+#include "platform/os/ByteCodec.h"
 
 namespace platform {
 
@@ -12,11 +12,11 @@ namespace {
 constexpr size_t kMaxDepth = 32;
 constexpr size_t kMaxItems = 65535;
 
-std::string text(ByteReader& in) { return utf16ToCp1252(in.utf16z()); }
+std::string text(ByteCursor& in) { return utf16ToCp1252(in.utf16z()); }
 void text(ByteWriter& out, std::string_view s) { out.utf16z(cp1252ToUtf16(s)); }
 
 // A name or number field: 0 for none, 0xFFFF and a number, or a string.
-std::optional<ResourceId> nameOrNumber(ByteReader& in)
+std::optional<ResourceId> nameOrNumber(ByteCursor& in)
 {
     std::uint16_t first = in.u16();
     if (first == 0)
@@ -47,7 +47,7 @@ struct Field {
     std::optional<std::string> name;
 };
 
-Field readField(ByteReader& in)
+Field readField(ByteCursor& in)
 {
     Field f;
     std::uint16_t first = in.u16();
@@ -117,7 +117,7 @@ void writeExtendedItems(ByteWriter& out, const std::vector<MenuItemTemplate>& it
     }
 }
 
-std::vector<MenuItemTemplate> readClassicItems(ByteReader& in, size_t depth)
+std::vector<MenuItemTemplate> readClassicItems(ByteCursor& in, size_t depth)
 {
     if (depth > kMaxDepth)
         throw FormatError("menu nested too deeply");
@@ -144,7 +144,7 @@ std::vector<MenuItemTemplate> readClassicItems(ByteReader& in, size_t depth)
     }
 }
 
-std::vector<MenuItemTemplate> readExtendedItems(ByteReader& in, size_t depth)
+std::vector<MenuItemTemplate> readExtendedItems(ByteCursor& in, size_t depth)
 {
     if (depth > kMaxDepth)
         throw FormatError("menu nested too deeply");
@@ -196,7 +196,7 @@ struct VersionNode {
     std::vector<VersionNode> children;
 };
 
-VersionNode readVersionNode(ByteReader& in, std::string_view whole, size_t depth)
+VersionNode readVersionNode(ByteCursor& in, std::string_view whole, size_t depth)
 {
     if (depth > 4)
         throw FormatError("version information nested too deeply");
@@ -245,7 +245,7 @@ std::optional<std::string> stringFromBlock(std::string_view block, unsigned inde
     if (index > 15)
         return std::nullopt;
     try {
-        ByteReader in(block);
+        ByteCursor in(block);
         for (unsigned i = 0;; ++i) {
             std::uint16_t length = in.u16();
             if (i == index) {
@@ -282,7 +282,7 @@ std::string encodeMenu(const MenuTemplate& menu)
 std::optional<MenuTemplate> decodeMenu(std::string_view bytes)
 {
     try {
-        ByteReader in(bytes);
+        ByteCursor in(bytes);
         MenuTemplate menu;
         std::uint16_t version = in.u16();
         std::uint16_t offset = in.u16();
@@ -323,7 +323,7 @@ std::string encodeAccelerators(const std::vector<AcceleratorEntry>& entries)
 std::optional<std::vector<AcceleratorEntry>> decodeAccelerators(std::string_view bytes)
 {
     std::vector<AcceleratorEntry> entries;
-    ByteReader in(bytes);
+    ByteCursor in(bytes);
     try {
         while (!in.atEnd()) {
             std::uint16_t flags = in.u16();
@@ -405,7 +405,7 @@ std::string encodeDialog(const DialogTemplate& d)
 std::optional<DialogTemplate> decodeDialog(std::string_view bytes)
 {
     try {
-        ByteReader in(bytes);
+        ByteCursor in(bytes);
         DialogTemplate d;
         if (bytes.size() >= 4 && static_cast<unsigned char>(bytes[2]) == 0xFF &&
             static_cast<unsigned char>(bytes[3]) == 0xFF && bytes[0] == 1 && bytes[1] == 0) {
@@ -520,11 +520,11 @@ std::string encodeVersionInfo(const VersionInfo& info)
 std::optional<VersionInfo> decodeVersionInfo(std::string_view bytes)
 {
     try {
-        ByteReader in(bytes);
+        ByteCursor in(bytes);
         VersionNode root = readVersionNode(in, bytes, 0);
         if (root.key != "VS_VERSION_INFO" || root.value.size() < 52)
             return std::nullopt;
-        ByteReader fixed(root.value);
+        ByteCursor fixed(root.value);
         if (fixed.u32() != 0xFEEF04BD)
             return std::nullopt;
         VersionInfo info;
@@ -550,7 +550,7 @@ std::optional<VersionInfo> decodeVersionInfo(std::string_view bytes)
                     VersionInfo::StringTable t;
                     t.language = table.key;
                     for (const auto& s : table.children) {
-                        ByteReader value(s.value);
+                        ByteCursor value(s.value);
                         std::u16string u;
                         while (value.remaining() >= 2) {
                             char16_t c = static_cast<char16_t>(value.u16());
@@ -564,7 +564,7 @@ std::optional<VersionInfo> decodeVersionInfo(std::string_view bytes)
                 }
             } else if (child.key == "VarFileInfo") {
                 for (const auto& var : child.children) {
-                    ByteReader value(var.value);
+                    ByteCursor value(var.value);
                     while (value.remaining() >= 4) {
                         WORD language = value.u16();
                         WORD codePage = value.u16();
@@ -584,7 +584,7 @@ std::optional<VersionInfo> decodeVersionInfo(std::string_view bytes)
 std::optional<IconFile> decodeIconFile(std::string_view bytes)
 {
     try {
-        ByteReader in(bytes);
+        ByteCursor in(bytes);
         if (in.u16() != 0)
             return std::nullopt;
         std::uint16_t type = in.u16();
@@ -622,8 +622,7 @@ namespace {
 WORD imageBitCount(const IconImage& image)
 {
     if (image.data.size() >= 16 && image.data.compare(0, 4, "\x89PNG") != 0)
-        return static_cast<WORD>(static_cast<unsigned char>(image.data[14]) |
-                                 (static_cast<unsigned char>(image.data[15]) << 8));
+        return getLE16(image.data.data() + 14);
     return 32;
 }
 
@@ -671,7 +670,7 @@ std::string encodeIconResource(const IconFile& file, const IconImage& image)
 std::optional<std::vector<IconGroupEntry>> decodeIconGroup(std::string_view bytes, bool cursor)
 {
     try {
-        ByteReader in(bytes);
+        ByteCursor in(bytes);
         in.u16();
         in.u16();
         std::uint16_t count = in.u16();

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/os/ByteCodec.h"
+
 namespace BRReusable {
 
 HKEY KeyRep::invalidHandle()
@@ -86,8 +88,7 @@ bool RegistryKey::queryDword(const std::string& name, DWORD& value) const
     lastError_ = RegQueryValueExA(key_->handle(), name.c_str(), nullptr, &type, buffer, &size);
     if (lastError_ != ERROR_SUCCESS || type != REG_DWORD)
         return false;
-    value = static_cast<DWORD>(buffer[0]) | (static_cast<DWORD>(buffer[1]) << 8) |
-            (static_cast<DWORD>(buffer[2]) << 16) | (static_cast<DWORD>(buffer[3]) << 24);
+    value = platform::getLE32(buffer);
     return true;
 }
 

@@ -75,6 +75,12 @@ int deleteProfileEntry(const std::string& section, const std::string& key)
     return file && file->removeKey(section, key) ? 1 : 0;
 }
 
+int writeProfileChanges(const std::vector<platform::ProfileChange>& changes)
+{
+    auto file = recorded();
+    return file && file->apply(changes) ? 1 : 0;
+}
+
 std::string settingsFileLocation(const std::string& programFile)
 {
     std::string name = platform::namePart(programFile);

@@ -5,6 +5,9 @@
 
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "platform/os/Profile.h"
 
 namespace kez {
 
@@ -16,6 +19,8 @@ int writeProfileInt(const std::string& section, const std::string& key, int valu
 int writeProfileString(const std::string& section, const std::string& key,
                        const std::string& value);
 int deleteProfileEntry(const std::string& section, const std::string& key);
+// Writes and deletes several keys in one replacement of the file: all of them or none.
+int writeProfileChanges(const std::vector<platform::ProfileChange>& changes);
 
 // The settings file these functions use; empty until recorded.
 void setProfileFile(const std::string& path);

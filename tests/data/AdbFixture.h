@@ -64,7 +64,7 @@ Exception raised(Call call)
         return e;
     }
     ADD_FAILURE() << "no exception raised";
-    return Exception(0);
+    return Exception(MessageCode{});
 }
 
 template <class Call>

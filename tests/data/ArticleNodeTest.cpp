@@ -101,7 +101,7 @@ TEST(ArticleNodeTest, FactoryChoosesByTextBlockType)
     EXPECT_TRUE(htmlNode->isHtml());
     EXPECT_EQ(htmlNode->imageCount(), 0);
     EXPECT_EQ(db->nodeAt(w.offsetOf(notText)), nullptr);
-    EXPECT_EQ(dbError([&] { db->nodeAt(w.offsetOf(nowhere)); }).code(), 2010);
+    EXPECT_EQ(dbError([&] { db->nodeAt(w.offsetOf(nowhere)); }).code(), MessageCode::WrongTypeAtOffset);
 
     // The id is the text block's, whatever the record holds.
     EXPECT_EQ(db->nodeAt(w.offsetOf(otherId))->id(), isoNode->id());
@@ -111,7 +111,7 @@ TEST(ArticleNodeTest, FactoryChoosesByTextBlockType)
     auto e = dbError([&] {
         HtmlArticleNode(*db, record, w.offsetOf(iso), *db->readBlock(w.offsetOf(isoText)));
     });
-    EXPECT_EQ(e.code(), 2010);
+    EXPECT_EQ(e.code(), MessageCode::WrongTypeAtOffset);
     EXPECT_NE(e.text().find("type 41, but received data of type 13"), std::string::npos);
 }
 

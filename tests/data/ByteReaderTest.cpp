@@ -43,7 +43,7 @@ TEST(ByteReaderTest, EveryReadPastTheEndThrows)
     EXPECT_THROW(empty.readString(text), KezDbException);
 }
 
-[[noreturn]] void throwTableError(size_t, size_t, size_t) { throw TableException(2005); }
+[[noreturn]] void throwTableError(size_t, size_t, size_t) { throw TableException(MessageCode::BadData); }
 
 TEST(ByteReaderTest, ReaderChoosesItsException)
 {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "data/CarDb.h"
+#include "platform/os/ByteCodec.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample/SampleVehicles.h"
 
@@ -12,16 +13,17 @@ using namespace kez;
 using kez::sample::SampleVehicle;
 using kez::sample::VehicleFileWriter;
 
-std::int32_t get32(const std::string& bytes, size_t at)
+std::int32_t get32(const std::string& bytes, size_t at) { return platform::getLEInt32(bytes.data() + at); }
+
+void put32(std::string& bytes, size_t at, std::int32_t v)
 {
-    std::int32_t v;
-    std::memcpy(&v, bytes.data() + at, 4);
-    return v;
+    platform::putLE32(bytes.data() + at, static_cast<std::uint32_t>(v));
 }
 
-void put32(std::string& bytes, size_t at, std::int32_t v) { std::memcpy(bytes.data() + at, &v, 4); }
-
-void put16(std::string& bytes, size_t at, std::int16_t v) { std::memcpy(bytes.data() + at, &v, 2); }
+void put16(std::string& bytes, size_t at, std::int16_t v)
+{
+    platform::putLE16(bytes.data() + at, static_cast<std::uint16_t>(v));
+}
 
 // Header fields of table t.
 size_t countAt(int t) { return 2 + 8 * t; }

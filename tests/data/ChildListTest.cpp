@@ -80,7 +80,7 @@ TEST_F(ChildListTest, PositionMovesOnlyInsideTheList)
     EXPECT_EQ(list.next(0), 0);
     EXPECT_EQ(list.position(), 2);
     EXPECT_EQ(list.next(1), offsets_[1]);
-    EXPECT_EQ(dbError([&] { list.next(7); }).code(), 2005);
+    EXPECT_EQ(dbError([&] { list.next(7); }).code(), MessageCode::BadData);
 }
 
 TEST_F(ChildListTest, TypeMasksAndTypeSearches)
@@ -154,24 +154,24 @@ TEST_F(ChildListTest, MalformedBlocksRaise)
         const char* name;
         const char* version;
         std::function<BlockRef(AdbWriter&)> build;
-        int code;
+        MessageCode code;
     };
     auto rangesTo = [](AdbWriter& w, BlockRef groups) {
         return w.add(adb::Ranges, BlockData().i32(1).i16(100).ref(groups));
     };
     const Case cases[] = {
-        {"Ranges of another type", "2.3", [](AdbWriter& w) { return addToc(w, "x"); }, 2010},
+        {"Ranges of another type", "2.3", [](AdbWriter& w) { return addToc(w, "x"); }, MessageCode::WrongTypeAtOffset},
         {"Groups of another type", "2.3",
-         [&](AdbWriter& w) { return rangesTo(w, addToc(w, "x")); }, 2010},
+         [&](AdbWriter& w) { return rangesTo(w, addToc(w, "x")); }, MessageCode::WrongTypeAtOffset},
         {"Groups shorter than its two masks", "2.0",
-         [&](AdbWriter& w) { return rangesTo(w, w.add(adb::Groups, BlockData().u32(0))); }, 2005},
+         [&](AdbWriter& w) { return rangesTo(w, w.add(adb::Groups, BlockData().u32(0))); }, MessageCode::BadData},
         {"Groups without a mask", "1.9",
-         [&](AdbWriter& w) { return rangesTo(w, w.add(adb::Groups, BlockData().i16(0))); }, 2005},
+         [&](AdbWriter& w) { return rangesTo(w, w.add(adb::Groups, BlockData().i16(0))); }, MessageCode::BadData},
         {"Ranges entry cut short", "2.3",
          [&](AdbWriter& w) {
              return w.add(adb::Ranges, BlockData().i32(1).i16(100));
          },
-         2005},
+         MessageCode::BadData},
     };
     for (const auto& c : cases) {
         auto db = open(c.version, c.build);
@@ -181,7 +181,7 @@ TEST_F(ChildListTest, MalformedBlocksRaise)
     // A Ranges offset outside the file.
     auto db = open("2.3", [](AdbWriter& w) { return w.childListForAll({}); });
     auto e = dbError([&] { ChildList(*db, 1 << 20); });
-    EXPECT_EQ(e.code(), 2010);
+    EXPECT_EQ(e.code(), MessageCode::WrongTypeAtOffset);
     EXPECT_NE(e.text().find("type 16, but received data of type -1 at offset 1048576"),
               std::string::npos);
 }

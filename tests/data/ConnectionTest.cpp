@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "data/Connection.h"
 #include "data/ConnectionManager.h"
 #include "data/DataLocationList.h"
 #include "data/KezException.h"
 #include "data/VehicleIndex.h"
+#include "platform/os/ByteCodec.h"
 #include "tests/data/LocationFixture.h"
 
 namespace {
@@ -29,14 +32,14 @@ protected:
             paths.push_back(manager().device(i).path());
         return paths;
     }
-    int connectError(Car car)
+    std::optional<MessageCode> connectError(Car car)
     {
         try {
             manager().connect(0, &car);
         } catch (const ConnectException& e) {
             return e.code();
         }
-        return 0;
+        return std::nullopt;
     }
 };
 
@@ -116,8 +119,7 @@ TEST_F(ConnectionTest, DiscIndexLookupReadsOnlyRecordsOfTheIndex)
         sample::discIndex({{10, "TEN"}, {20, "TWENTY"}, {30, "THIRTY"}, {40, "FORTY"}});
     auto withSize = [&](std::int32_t size) {
         std::string copy = index;
-        for (int i = 0; i < 4; ++i)
-            copy[4 + i] = static_cast<char>((static_cast<std::uint32_t>(size) >> (8 * i)) & 0xFF);
+        platform::putLE32(copy.data() + 4, static_cast<std::uint32_t>(size));
         return copy;
     };
     struct Case {
@@ -149,26 +151,26 @@ TEST_F(ConnectionTest, DiscIndexLookupReadsOnlyRecordsOfTheIndex)
 TEST_F(ConnectionTest, MissingDiscEndsAsTheHostAllows)
 {
     manager().addDevice(disc("a", {"DISC A", {1001}}), false);
-    EXPECT_EQ(connectError(testCar(1003)), 2023);
+    EXPECT_EQ(connectError(testCar(1003)), MessageCode::DiscNotInserted);
     EXPECT_EQ(host_.prompts.size(), 1u);
 
     host_.hostMode = DataHost::Mode::Library;
-    EXPECT_EQ(connectError(testCar(1003)), 2023);
+    EXPECT_EQ(connectError(testCar(1003)), MessageCode::DiscNotInserted);
     EXPECT_EQ(host_.prompts.size(), 2u);
 
     host_.hostMode = DataHost::Mode::Server;
-    EXPECT_EQ(connectError(testCar(1003)), 2022);
+    EXPECT_EQ(connectError(testCar(1003)), MessageCode::NotCreated);
     EXPECT_EQ(host_.prompts.size(), 2u);
 
     // A disc dialog already open answers at once, as if cancelled.
     host_.hostMode = DataHost::Mode::Program;
-    int nested = 0;
+    std::optional<MessageCode> nested;
     host_.dialogs = {[&](FindDlg& dialog) {
         nested = connectError(testCar(1003));
         return dialog.onCommand(IDCANCEL);
     }};
-    EXPECT_EQ(connectError(testCar(1003)), 2023);
-    EXPECT_EQ(nested, 2023);
+    EXPECT_EQ(connectError(testCar(1003)), MessageCode::DiscNotInserted);
+    EXPECT_EQ(nested, MessageCode::DiscNotInserted);
     EXPECT_EQ(host_.prompts.size(), 3u);
 }
 
@@ -205,7 +207,7 @@ TEST_F(ConnectionTest, RenumberingInACircleEndsAtTheDiscPrompt)
     vehicles.write(folder + "/data/main.car");
     manager().addDevice(folder, false);
 
-    EXPECT_EQ(connectError(testCar(901)), 2023);
+    EXPECT_EQ(connectError(testCar(901)), MessageCode::DiscNotInserted);
     EXPECT_EQ(host_.currentCars.size(), static_cast<size_t>(ConnectionManager::kMaxRenumbered));
     EXPECT_EQ(host_.prompts.size(), 1u);
 }
@@ -219,7 +221,7 @@ public:
         ++reads;
         if (failures > 0) {
             --failures;
-            throw DeviceException(2019);
+            throw DeviceException(MessageCode::DiscChanged);
         }
         return DOSDevice::read(file, offset, length);
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 #include "data/CarHistory.h"
 #include "data/CurrentVehicle.h"
@@ -24,11 +25,11 @@ public:
     {
         carFilePaths.push_back(path);
         if (failWith)
-            throw KezDbException(failWith);
+            throw KezDbException(*failWith);
     }
     std::vector<int> posted;
     std::vector<std::string> carFilePaths;
-    int failWith = 0;
+    std::optional<MessageCode> failWith;
 };
 
 // The vehicle dialogs, answered by the test.
@@ -131,7 +132,7 @@ TEST_F(CurrentVehicleTest, ClearingTheVehicleAnswersZero)
 
 TEST_F(CurrentVehicleTest, VehicleFileThatCannotBeUpdatedStopsTheChoice)
 {
-    host_.failWith = 2033;
+    host_.failWith = MessageCode::CarFileNotUpdated;
     chooser_.newCar = [](CarDb& db) { return VehicleChooser::NewCarChoice{db.find(1001, true)}; };
     EXPECT_EQ(vehicle_.chooseNew(), 0);
     EXPECT_EQ(vehicle_.choosePrevious(), 0);
@@ -139,7 +140,7 @@ TEST_F(CurrentVehicleTest, VehicleFileThatCannotBeUpdatedStopsTheChoice)
     ASSERT_EQ(platform::MessageBoxes::log().size(), 2u);
     EXPECT_NE(platform::MessageBoxes::log()[0].text.find("Brimolt.car"), std::string::npos);
 
-    host_.failWith = 2021;  // any other failure goes to the caller
+    host_.failWith = MessageCode::DiscDialogAnswered2;  // any other failure goes to the caller
     EXPECT_THROW(vehicle_.chooseNew(), KezDbException);
 }
 

@@ -105,7 +105,7 @@ TEST(DataStreamTest, EndRulesAndCorruptLengths)
             readOne(c.bytes);
             ADD_FAILURE() << c.name;
         } catch (const DataStreamException& e) {
-            EXPECT_EQ(e.code(), 2011) << c.name;
+            EXPECT_EQ(e.code(), MessageCode::WrongType) << c.name;
         }
     }
 }
@@ -118,7 +118,7 @@ TEST(DataStreamTest, WrongGetterRaises2011)
         v.getInt();
         FAIL();
     } catch (const DataStreamException& e) {
-        EXPECT_EQ(e.code(), 2011);
+        EXPECT_EQ(e.code(), MessageCode::WrongType);
         EXPECT_NE(e.text().find("Expected data of type 6, but received data of type 4."),
                   std::string::npos);
     }

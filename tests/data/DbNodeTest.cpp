@@ -94,19 +94,19 @@ TEST_F(DbNodeTest, EmptyHandlesAndHandlesWithoutPaths)
 {
     DbNode none;
     auto e = dbError([&] { none.price(); });
-    EXPECT_EQ(e.code(), 2017);
+    EXPECT_EQ(e.code(), MessageCode::MissingRealNode);
     EXPECT_NE(e.text().find("missing in method price"), std::string::npos);
     EXPECT_NE(dbError([&] { none.hasChildrenOfType(1); }).text().find("hasChilren"),
               std::string::npos);
     EXPECT_NE(dbError([&] { (void)(none == db->rootNode(0)); }).text().find("getReal"),
               std::string::npos);
-    EXPECT_EQ(dbError([&] { none.firstChild(); }).code(), 2014);
-    EXPECT_EQ(dbError([&] { none.level(); }).code(), 2014);
-    EXPECT_EQ(dbError([&] { none.sibling(0); }).code(), 2015);
+    EXPECT_EQ(dbError([&] { none.firstChild(); }).code(), MessageCode::UninitializedNode);
+    EXPECT_EQ(dbError([&] { none.level(); }).code(), MessageCode::UninitializedNode);
+    EXPECT_EQ(dbError([&] { none.sibling(0); }).code(), MessageCode::MissingPath);
     EXPECT_EQ(none.nodeAt(at(root)), nullptr);
 
     auto priced = dbError([&] { db->rootNode(0).price(); });
-    EXPECT_EQ(priced.code(), 2016);
+    EXPECT_EQ(priced.code(), MessageCode::MissingAttribute);
     EXPECT_NE(priced.text().find("Table of Contents"), std::string::npos);
 
     DbNode reset = db->rootNode(0);
@@ -166,7 +166,7 @@ TEST_F(DbNodeTest, NodePathsAreScoredByTheSharedBeginning)
     EXPECT_FALSE(owner.findNodePath(at(lone), 1, 0));
     EXPECT_TRUE(owner.findNodePath(at(lone), 0, 0));
     EXPECT_TRUE(owner.findNodePath(at(lone), 1, 1));
-    EXPECT_EQ(dbError([&] { owner.findNodePath(at(root), 0, 0); }).code(), 2010);
+    EXPECT_EQ(dbError([&] { owner.findNodePath(at(root), 0, 0); }).code(), MessageCode::WrongTypeAtOffset);
 }
 
 TEST_F(DbNodeTest, PathToTheOwnersComponentKeepsTheWorstScore)

@@ -83,7 +83,7 @@ TEST_F(DeviceTest, DiscChangeModesDecideWhenTheLabelIsRead)
                 device.read(*file, 0, length);
                 return false;
             } catch (const DeviceException& e) {
-                EXPECT_EQ(e.code(), 2019);
+                EXPECT_EQ(e.code(), MessageCode::DiscChanged);
                 return true;
             }
         };

@@ -90,7 +90,7 @@ TEST_F(DiscInfoTest, MarkerOfAFolderFallsBackToTheRoot)
         DiscInfo::read(empty, "\\data\\brimolt.ver");
         FAIL() << "no marker";
     } catch (const DeviceException& e) {
-        EXPECT_EQ(e.code(), 2020);
+        EXPECT_EQ(e.code(), MessageCode::DeviceError);
         EXPECT_NE(e.text().find("Opening discInfo"), std::string::npos);
         EXPECT_NE(e.text().find("\\brimolt.ver"), std::string::npos);
     }

@@ -5,6 +5,7 @@
 
 #include "data/DataFolders.h"
 #include "data/EngineAnalyzer.h"
+#include "platform/os/ByteCodec.h"
 #include "platform/os/Paths.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample/SampleInstallation.h"
@@ -244,9 +245,9 @@ TEST_F(EngineAnalyzerTest, MapsThatEndOrLieAreReadSafely)
 {
     std::string record = "0|1990|FORD|5.0L|A|8|302|5.0|-|SEFI|-|Ford|Mustang|5.0L V8 VIN F|1007|\n";
     auto header = [](std::int32_t carTable, std::int32_t buckets, std::int32_t bucketTable) {
-        std::string h(20, '\0');
-        std::int32_t values[] = {1, 0, carTable, buckets, bucketTable};
-        std::memcpy(h.data(), values, sizeof values);
+        std::string h;
+        for (std::int32_t value : {1, 0, carTable, buckets, bucketTable})
+            platform::appendLE32(h, static_cast<std::uint32_t>(value));
         return h;
     };
     SunCarInfo vehicle;

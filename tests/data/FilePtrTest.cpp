@@ -2,7 +2,7 @@
 
 #include <numeric>
 
-#include "data/CarFilePtr.h"
+#include "data/FilePtr.h"
 #include "data/FilePtr.h"
 #include "data/KezException.h"
 #include "tests/support/TempDir.h"
@@ -53,7 +53,7 @@ TEST_F(BlockCacheTest, ShortLastBlockAndEndOfFile)
         file.read(buffer, 4);
         FAIL() << "a read at the end of the file succeeded";
     } catch (const FileException& e) {
-        EXPECT_EQ(e.code(), 2018);
+        EXPECT_EQ(e.code(), MessageCode::FileError);
         EXPECT_NE(e.text().find("reading bytes"), std::string::npos);
     }
     file.seek(kSize - 2);
@@ -131,7 +131,7 @@ TEST(CarFilePtrTest, ThrowsFileErrAndRoundTripsNumbers)
         CarFilePtr missing(dir.file("none.car"), "rb");
         FAIL();
     } catch (const FileErr& e) {
-        EXPECT_EQ(e.text, "Error opening " + dir.file("none.car"));
+        EXPECT_EQ(e.text(), "Error opening " + dir.file("none.car"));
     }
 }
 

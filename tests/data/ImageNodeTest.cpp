@@ -5,6 +5,7 @@
 #include "data/Decompression.h"
 #include "data/ImageNode.h"
 #include "data/KezException.h"
+#include "platform/os/ByteCodec.h"
 #include "tests/data/AdbFixture.h"
 
 namespace {
@@ -55,7 +56,7 @@ TEST(ImageNodeTest, BlockLayoutsByVersion)
         EXPECT_EQ(spot.right, 30);
         EXPECT_EQ(spot.bottom, 40);
         EXPECT_EQ(spot.target, w.offsetOf(target));
-        EXPECT_EQ(dbError([&] { node->hyperlink(2); }).code(), 2005);
+        EXPECT_EQ(dbError([&] { node->hyperlink(2); }).code(), MessageCode::BadData);
 
         // Five pieces in two rows: two columns, and the fifth piece is still there.
         EXPECT_EQ(node->splitRows(), 2);
@@ -69,7 +70,7 @@ TEST(ImageNodeTest, BlockLayoutsByVersion)
         EXPECT_EQ(piece->resolution, c.resolution);
         EXPECT_EQ(piece->data, std::vector<std::uint8_t>(kRows.begin(), kRows.end()));
         EXPECT_EQ(node->piece(4), piece);  // kept
-        EXPECT_EQ(dbError([&] { node->piece(5); }).code(), 2005);
+        EXPECT_EQ(dbError([&] { node->piece(5); }).code(), MessageCode::BadData);
 
         // Reached directly, the image block is an image node of its own with id 0.
         auto direct = db->nodeAt(w.offsetOf(image));
@@ -95,13 +96,13 @@ TEST(ImageNodeTest, BadImageData)
 
     for (BlockRef missing : {noRows, noPieces}) {
         auto e = dbError([&] { db->nodeAt(w.offsetOf(missing)); });
-        EXPECT_EQ(e.code(), 2007);
+        EXPECT_EQ(e.code(), MessageCode::ParsingError);
         EXPECT_NE(e.text().find("Missing image data"), std::string::npos);
     }
     auto wrongPiece = db->nodeAt(w.offsetOf(notBitmap));
-    EXPECT_EQ(dbError([&] { wrongPiece->piece(0); }).code(), 2010);
-    EXPECT_EQ(dbError([&] { db->nodeAt(w.offsetOf(recordOfToc)); }).code(), 2010);
-    EXPECT_EQ(dbError([&] { db->nodeAt(w.offsetOf(cutHotSpot)); }).code(), 2005);
+    EXPECT_EQ(dbError([&] { wrongPiece->piece(0); }).code(), MessageCode::WrongTypeAtOffset);
+    EXPECT_EQ(dbError([&] { db->nodeAt(w.offsetOf(recordOfToc)); }).code(), MessageCode::WrongTypeAtOffset);
+    EXPECT_EQ(dbError([&] { db->nodeAt(w.offsetOf(cutHotSpot)); }).code(), MessageCode::BadData);
 }
 
 std::shared_ptr<ImagePiece> piece(std::uint8_t type, std::int16_t width, std::int16_t height,
@@ -143,7 +144,7 @@ TEST(DecompressionTest, DecodersByCompressionType)
         Decompression::make(piece(5, 8, 1, 1));
         ADD_FAILURE();
     } catch (const DecompException& e) {
-        EXPECT_EQ(e.code(), 2008);
+        EXPECT_EQ(e.code(), MessageCode::InvalidCommand);
         EXPECT_EQ(e.category(), 4);
     }
     // Raw rows longer than the data, and a negative size.
@@ -248,7 +249,7 @@ TEST(ImageNodeTest, PieceToGif)
     setPieceImageReader([&](const std::uint8_t* bytes, size_t length) {
         read.emplace_back(bytes, bytes + length);
         if (length == 0)
-            throw ImageException(2029, 0, 0, 0);
+            throw ImageException(MessageCode::BitmapFailed, 0, 0, 0);
         return std::make_unique<FakeImage>();
     });
     EXPECT_EQ(ImageNode::pieceToGif(gif, node, size, 0, true, 2), 6);
@@ -262,10 +263,7 @@ TEST(ImageNodeTest, PieceToGif)
     // The header's words, then the two bytes after them as signed bytes.
     std::uint32_t sum = (3u << 16) + 8 + (2u << 16) + 2 + 0xFFFF'FFFF + 0xFFFF'FFAA;
     std::vector<std::uint8_t> expected = header;
-    expected[4] = static_cast<std::uint8_t>(sum >> 24);
-    expected[5] = static_cast<std::uint8_t>(sum >> 16);
-    expected[6] = static_cast<std::uint8_t>(sum >> 8);
-    expected[7] = static_cast<std::uint8_t>(sum);
+    platform::putBE32(expected.data() + 4, sum);
     expected.push_back(0xFF);
     expected.push_back(0xAA);
     EXPECT_EQ(read[0], expected);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 
 #include "data/CarDb.h"
@@ -24,14 +25,14 @@ protected:
         LocationTest::SetUp();
         localVehicles({1001, 1002});
     }
-    int openError(int kind, Car car)
+    std::optional<MessageCode> openError(int kind, Car car)
     {
         try {
             KezDbConnection db(kind, &car);
         } catch (const KezException& e) {
             return e.code();
         }
-        return 0;
+        return std::nullopt;
     }
 };
 
@@ -40,11 +41,11 @@ TEST_F(KezDbConnectionTest, DataBaseAndDiscDatesLieAtMostSixtyDaysApart)
     host_.release = ReleaseDate{12, 31, 2004};
     struct Case {
         const char* dataBase;
-        int error;
+        std::optional<MessageCode> error;
     };
     const Case cases[] = {
-        {"1/1/2004", 0}, {"12/31/2003", 2034}, {"4/30/2004", 0}, {"5/1/2004", 2034},
-        {"3/1/2004", 0}, {"03/01", 2034},  // no year
+        {"1/1/2004", {}}, {"12/31/2003", MessageCode::DatesApart}, {"4/30/2004", {}},
+        {"5/1/2004", MessageCode::DatesApart}, {"3/1/2004", {}}, {"03/01", MessageCode::DatesApart},  // no year
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -75,8 +76,8 @@ TEST_F(KezDbConnectionTest, OpensThroughTheLocationForTheVehicleOrKind)
 
     KezDbConnection news(WhatsNewDataBase, nullptr);
     EXPECT_EQ(news.carId(), kNoVehicleId);
-    EXPECT_EQ(openError(NoDataBase, car), 2032);
-    EXPECT_EQ(openError(UserManualDataBase, car), 2023);  // no location holds it
+    EXPECT_EQ(openError(NoDataBase, car), MessageCode::NoConnection);
+    EXPECT_EQ(openError(UserManualDataBase, car), MessageCode::DiscNotInserted);  // no location holds it
 
     // Another disc under the same folder is no longer the disc the data base was opened on.
     dir_.write("disc/data/brimolt.ver", sample::discMarker({"DISC B", "", "", "11/1/2026", ""}));
@@ -174,7 +175,7 @@ TEST_F(KezDbConnectionTest, SampleInstallationOpensVehiclesOfBothLocations)
         EXPECT_EQ(import.discName(), "Brimolt Import 11/2026");
     }
     platform::Drives::ejectDisc('D');
-    EXPECT_EQ(openError(RepairDataBase, accord), 2023);
+    EXPECT_EQ(openError(RepairDataBase, accord), MessageCode::DiscNotInserted);
     EXPECT_EQ(host_.prompts, std::vector<std::string>{"1994 Honda|Brimolt Import 11/2026"});
 }
 

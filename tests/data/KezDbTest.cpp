@@ -2,10 +2,11 @@
 
 #include "data/DbNode.h"
 #include "data/KezException.h"
+#include "platform/os/ByteCodec.h"
 #include "platform/os/MessageBox.h"
-#include "platform/os/StringTable.h"
 #include "shell/settings/ProfileFunctions.h"
 #include "tests/data/AdbFixture.h"
+#include "tests/support/ScopedString.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ TEST(KezDbHeaderTest, ItTableRows)
     EXPECT_EQ(db->findIt(6).flags, 5);
     EXPECT_EQ(db->itField(6), 32000);
     EXPECT_EQ(db->itName(3, nullptr), "Description");
-    EXPECT_EQ(dbError([&] { db->findIt(4); }).code(), 2005);
+    EXPECT_EQ(dbError([&] { db->findIt(4); }).code(), MessageCode::BadData);
 }
 
 TEST(KezDbHeaderTest, ItTableIsMissingBeforeVersion16)
@@ -91,7 +92,7 @@ TEST(KezDbHeaderTest, ItTableIsMissingBeforeVersion16)
     test::setSingleRootHeader(w, addToc(w, "Root"));
     auto db = files.open(w);
     auto e = dbError([&] { db->findIt(3); });
-    EXPECT_EQ(e.code(), 2009);
+    EXPECT_EQ(e.code(), MessageCode::NotImplemented);
     EXPECT_NE(e.text().find("IT Table retrieval has not been implemented for KEZ Databases that "
                             "are pre 1.6"),
               std::string::npos);
@@ -99,7 +100,7 @@ TEST(KezDbHeaderTest, ItTableIsMissingBeforeVersion16)
 
 TEST(KezDbHeaderTest, InformationTypeSixOfAClass83ComponentIsRenamed)
 {
-    platform::StringTable::add(32922, "Exploded Views");
+    test::ScopedString renamed(32922, "Exploded Views");
     AdbFiles files;
     AdbWriter w("2.3");
     AdbComponent assembly{"Assembly"};
@@ -115,7 +116,6 @@ TEST(KezDbHeaderTest, InformationTypeSixOfAClass83ComponentIsRenamed)
     DbNode assemblyNode = engine.sibling(0);
     EXPECT_EQ(db->itName(6, &engine), "Testing");
     EXPECT_EQ(db->itName(6, &assemblyNode), "Exploded Views");
-    platform::StringTable::remove(32922);
 }
 
 TEST(KezDbHeaderTest, MalformedHeadersAreNotDataBases)
@@ -126,8 +126,7 @@ TEST(KezDbHeaderTest, MalformedHeadersAreNotDataBases)
 
     auto withWord = [&](size_t at, std::uint32_t word) {
         std::string bytes = good;
-        for (int i = 0; i < 4; ++i)
-            bytes[at + static_cast<size_t>(i)] = static_cast<char>(word >> (8 * i));
+        platform::putLE32(bytes.data() + at, word);
         return bytes;
     };
     const std::pair<const char*, std::string> cases[] = {
@@ -141,7 +140,7 @@ TEST(KezDbHeaderTest, MalformedHeadersAreNotDataBases)
     };
     AdbFiles files;
     for (const auto& [name, bytes] : cases)
-        EXPECT_EQ(dbError([&] { files.open(bytes); }).code(), 2012) << name;
+        EXPECT_EQ(dbError([&] { files.open(bytes); }).code(), MessageCode::NotADataBase) << name;
 }
 
 TEST(KezDbHeaderTest, NegativeRootCountIsNotADataBase)
@@ -155,7 +154,7 @@ TEST(KezDbHeaderTest, NegativeRootCountIsNotADataBase)
     bytes[4 + 39] = '\xFF';
     bytes[4 + 40] = '\xFF';
     AdbFiles files;
-    EXPECT_EQ(dbError([&] { files.open(bytes); }).code(), 2012);
+    EXPECT_EQ(dbError([&] { files.open(bytes); }).code(), MessageCode::NotADataBase);
 }
 
 TEST(KezDbHeaderTest, RootNodes)
@@ -224,11 +223,11 @@ TEST_F(SpecTablesTest, LookupsAndTheirFailures)
     auto db = open("2.3");
     SpecTables& tables = db->specTables();
     EXPECT_EQ(tables.findType(1)->flags, 3);
-    EXPECT_EQ(dbError([&] { tables.findType(9); }).code(), 2005);
+    EXPECT_EQ(dbError([&] { tables.findType(9); }).code(), MessageCode::BadData);
     const SpecImageRow* image = tables.findImage("fuse box");
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->name, "FUSE BOX");
-    EXPECT_EQ(dbError([&] { tables.findImage("Wiring"); }).code(), 2005);
+    EXPECT_EQ(dbError([&] { tables.findImage("Wiring"); }).code(), MessageCode::BadData);
 
     tables.readConversions();
     ASSERT_EQ(tables.conversions().rows.size(), 1u);
@@ -244,7 +243,7 @@ TEST_F(SpecTablesTest, UnknownUnitIsReportedInHouse)
     test::TempDir dir;
     dir.write("kez.ini", "[Options]\nIN_HOUSE=1\n");
     setProfileFile(dir.file("kez.ini"));
-    platform::StringTable::add(40185, "Unknown unit of measure %d.");
+    test::ScopedString unknownUnit(40185, "Unknown unit of measure %d.");
     platform::MessageBoxes::clearLog();
 
     auto db = open("2.3");
@@ -254,7 +253,6 @@ TEST_F(SpecTablesTest, UnknownUnitIsReportedInHouse)
     EXPECT_EQ(platform::MessageBoxes::log()[0].helpId, 3015u);
 
     clearProfileFile();
-    platform::StringTable::remove(40185);
 }
 
 TEST_F(SpecTablesTest, TablesMissingFromTheDataBase)
@@ -267,7 +265,7 @@ TEST_F(SpecTablesTest, TablesMissingFromTheDataBase)
     EXPECT_EQ(db->specTables().findImage("x"), nullptr);
 
     auto old = open("1.9");
-    EXPECT_EQ(dbError([&] { old->specTables().findUnit(1); }).code(), 2009);
+    EXPECT_EQ(dbError([&] { old->specTables().findUnit(1); }).code(), MessageCode::NotImplemented);
 }
 
 TEST_F(SpecTablesTest, TableBlockOfTheWrongType)
@@ -279,7 +277,7 @@ TEST_F(SpecTablesTest, TableBlockOfTheWrongType)
     w.setHeader(header);
     auto db = files_.open(w);
     auto e = dbError([&] { db->specTables().findUnit(1); });
-    EXPECT_EQ(e.code(), 2010);
+    EXPECT_EQ(e.code(), MessageCode::WrongTypeAtOffset);
     EXPECT_NE(e.text().find("Expected data of type 33, but received data of type 35 at offset " +
                             std::to_string(w.offsetOf(header.units))),
               std::string::npos);

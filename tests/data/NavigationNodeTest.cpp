@@ -42,7 +42,7 @@ TEST(BulletinNodeTest, RecordLayoutByVersion)
         EXPECT_EQ(node->hasChildOfType(TableOfContentsBlock), !c.lowMaskStored);
         EXPECT_EQ(node->hasChildOfType(ArticleBlock), c.lowMaskStored);
         EXPECT_EQ(node->hasChildOfType(32), c.highMaskStored);
-        EXPECT_EQ(dbError([&] { node->price(); }).code(), 2016);
+        EXPECT_EQ(dbError([&] { node->price(); }).code(), MessageCode::MissingAttribute);
     }
 }
 
@@ -84,12 +84,12 @@ TEST(PromNodeTest, FieldsAndBulletins)
     ASSERT_EQ(node->nTSB(), 2);
     EXPECT_EQ(node->PROMtsbMake(1), "GMC");
     EXPECT_EQ(node->PROMtsbNumber(0), "91-65-6E");
-    EXPECT_EQ(dbError([&] { node->PROMtsbMake(2); }).code(), 2005);
-    EXPECT_EQ(dbError([&] { node->PROMtsbNumber(-1); }).code(), 2005);
+    EXPECT_EQ(dbError([&] { node->PROMtsbMake(2); }).code(), MessageCode::BadData);
+    EXPECT_EQ(dbError([&] { node->PROMtsbNumber(-1); }).code(), MessageCode::BadData);
 
     EXPECT_EQ(db->nodeAt(w.offsetOf(empty))->nTSB(), 0);
     for (BlockRef bad : {negative, tooMany})
-        EXPECT_EQ(dbError([&] { db->nodeAt(w.offsetOf(bad)); }).code(), 2005);
+        EXPECT_EQ(dbError([&] { db->nodeAt(w.offsetOf(bad)); }).code(), MessageCode::BadData);
 }
 
 TEST(ServiceIntervalNodeTest, Fields)

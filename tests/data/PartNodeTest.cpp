@@ -62,12 +62,12 @@ TEST(PartNodeTest, RecordLayoutsByVersion)
         EXPECT_EQ(am->loPrice(), "42.50");
         EXPECT_EQ(am->uom(), "Set");
         EXPECT_EQ(am->ambiguous(), 1);
-        EXPECT_EQ(dbError([&] { am->price(); }).code(), 2016);
+        EXPECT_EQ(dbError([&] { am->price(); }).code(), MessageCode::MissingAttribute);
 
         // Reached as roots they have no display name.
         EXPECT_EQ(db->nodeAt(w.offsetOf(part))->displayName(true), "");
         auto e = dbError([&] { db->nodeAt(w.offsetOf(notPart)); });
-        EXPECT_EQ(e.code(), 2010);
+        EXPECT_EQ(e.code(), MessageCode::WrongTypeAtOffset);
         EXPECT_NE(e.text().find("type 21, but received data of type 9"), std::string::npos);
     }
 }

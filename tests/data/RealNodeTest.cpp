@@ -23,7 +23,7 @@ TEST(NodeFactoryTest, MissingAttributeNamesItselfAndTheType)
     auto db = files.open(w);
     auto node = db->nodeAt(w.offsetOf(toc));
     auto e = dbError([&] { node->price(); });
-    EXPECT_EQ(e.code(), 2016);
+    EXPECT_EQ(e.code(), MessageCode::MissingAttribute);
     EXPECT_EQ(e.helpId(), 4014);
     EXPECT_NE(e.text().find("Unable to get price from a node with a type of Table of Contents"),
               std::string::npos);
@@ -42,7 +42,7 @@ TEST(NodeFactoryTest, BlocksThatMakeNoNode)
     const std::int32_t outside = static_cast<std::int32_t>(bytes.size());
     for (std::int32_t offset :
          {w.offsetOf(link), w.offsetOf(high), w.offsetOf(ranges), outside - 2, outside, -4})
-        EXPECT_EQ(dbError([&] { db->nodeAt(offset); }).code(), 2013) << "offset " << offset;
+        EXPECT_EQ(dbError([&] { db->nodeAt(offset); }).code(), MessageCode::NoNodeClass) << "offset " << offset;
 }
 
 TEST(NodeFactoryTest, RecordsShorterThanTheirFields)
@@ -58,7 +58,7 @@ TEST(NodeFactoryTest, RecordsShorterThanTheirFields)
     test::setSingleRootHeader(w, addToc(w, "Root"));
     auto db = files.open(w);
     for (BlockRef block : cases)
-        EXPECT_EQ(dbError([&] { db->nodeAt(w.offsetOf(block)); }).code(), 2005);
+        EXPECT_EQ(dbError([&] { db->nodeAt(w.offsetOf(block)); }).code(), MessageCode::BadData);
 }
 
 TEST(RealNodeTest, NoChildListIsAnsweredWithoutReading)
@@ -138,10 +138,10 @@ TEST(RealNodeTest, TableAtFollowsTableRecords)
         EXPECT_EQ(t.cell(0, 0)->text(), "Wheel nuts");
     }
     auto e = dbError([&] { node->tableAt(w.offsetOf(root)); });
-    EXPECT_EQ(e.code(), 2010);
+    EXPECT_EQ(e.code(), MessageCode::WrongTypeAtOffset);
     EXPECT_NE(e.text().find("type 7, but received data of type 1"), std::string::npos);
     for (BlockRef cycle : {selfRef, loopA})
-        EXPECT_EQ(dbError([&] { node->tableAt(w.offsetOf(cycle)); }).code(), 2010);
+        EXPECT_EQ(dbError([&] { node->tableAt(w.offsetOf(cycle)); }).code(), MessageCode::WrongTypeAtOffset);
 }
 
 TEST(NavigationNodesTest, RecordLayoutsByVersion)

@@ -238,8 +238,8 @@ TEST(SpecificationTest, MalformedTexts)
     for (BlockRef block : bad) {
         auto node = db.node(block);
         auto e = dbError([&] { node->getSpecTable(); });
-        EXPECT_EQ(e.code(), 2007);
-        EXPECT_EQ(dbError([&] { node->getSpecTable(); }).code(), 2007);
+        EXPECT_EQ(e.code(), MessageCode::ParsingError);
+        EXPECT_EQ(dbError([&] { node->getSpecTable(); }).code(), MessageCode::ParsingError);
     }
     // A text that simply ends leaves the rest of the fields as they were.
     auto data = db.node(cut)->getSpecTable();
@@ -273,7 +273,7 @@ TEST(SpecificationTest, LayoutIsRegistered)
     SpecDb db("2.3");
     auto node = db.node(db.add("Head", specificationText(spec)));
     FixedMetricsContext context(2);
-    EXPECT_EQ(dbError([&] { layoutSpecificationTable(*node, context); }).code(), 2009);
+    EXPECT_EQ(dbError([&] { layoutSpecificationTable(*node, context); }).code(), MessageCode::NotImplemented);
 
     FakeLayout layout;
     setSpecificationLayout(&layout);

@@ -141,7 +141,7 @@ TEST(TableTest, MalformedDataIsAParsingError)
             parse(bytes);
             ADD_FAILURE() << "parsed " << bytes.size() << " bytes";
         } catch (const TableException& e) {
-            EXPECT_EQ(e.code(), 2007);
+            EXPECT_EQ(e.code(), MessageCode::ParsingError);
             EXPECT_NE(e.text().find("parsing Table data"), std::string::npos);
         }
     }
@@ -185,7 +185,7 @@ TEST(TableNodeTest, RecordAndBlockReadings)
     auto brokenNode = db->nodeAt(w.offsetOf(broken));
     for (int attempt = 0; attempt < 2; ++attempt)
         EXPECT_THROW(brokenNode->table(), TableException);
-    EXPECT_EQ(dbError([&] { db->nodeAt(w.offsetOf(wrong)); }).code(), 2010);
+    EXPECT_EQ(dbError([&] { db->nodeAt(w.offsetOf(wrong)); }).code(), MessageCode::WrongTypeAtOffset);
 }
 
 }  // namespace

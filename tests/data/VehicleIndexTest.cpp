@@ -7,6 +7,7 @@
 #include "data/DataFolders.h"
 #include "data/VehicleIndex.h"
 #include "data/VehicleSeams.h"
+#include "platform/os/ByteCodec.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/Paths.h"
 #include "tests/support/TempDir.h"
@@ -215,10 +216,8 @@ TEST_F(VehicleIndexTest, FailuresOfTheLocalFileGoToTheCaller)
     // A replacement list that runs past the end of the file.
     files(vehicles(2), {{901, {}, {1002}}});
     std::string bytes = dir_.read("local/brimolt.car");
-    std::int32_t indexAt;
-    std::memcpy(&indexAt, bytes.data() + 6 + 8 * 6, 4);
-    std::int32_t huge = 0x20000000;
-    std::memcpy(bytes.data() + indexAt + 16, &huge, 4);
+    std::int32_t indexAt = platform::getLEInt32(bytes.data() + 6 + 8 * 6);
+    platform::putLE32(bytes.data() + indexAt + 16, 0x20000000);
     dir_.write("local/brimolt.car", bytes);
     try {
         lookup(901, 0);

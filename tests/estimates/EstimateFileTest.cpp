@@ -234,7 +234,7 @@ TEST_F(EstimateFileTest, AFailedSaveIsReportedAndChangesNothing)
         SCOPED_TRACE(failing);
         setFolderChangeHook([&](const char* step) {
             if (std::string(step) == failing)
-                throw FileException(2018, "No space left on device", step);
+                throw FileException(MessageCode::FileError, "No space left on device", step);
         });
         EXPECT_THROW(loaded.save(), FileException);
         if (std::string(failing) == "estimate file") {
@@ -425,7 +425,7 @@ TEST_F(CurrentEstimateTest, ASaveThatFailsKeepsTheEstimate)
     current_.estimate(false)->addNode(part("Water Pump", "97.61"), false, false, false);
     setFolderChangeHook([](const char* step) {
         if (std::string(step) == "estimate file")
-            throw FileException(2018, "No space left on device", step);
+            throw FileException(MessageCode::FileError, "No space left on device", step);
     });
     platform::MessageBoxes::script({IDYES});
     EXPECT_FALSE(current_.confirmSave());

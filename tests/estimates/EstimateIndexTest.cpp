@@ -238,7 +238,7 @@ TEST_F(EstimateIndexTest, ANumberLockThatCannotBeHadIsReportedNotNumberedZero)
         numbers.next();
         FAIL() << "no exception";
     } catch (const FileException& e) {
-        EXPECT_EQ(e.code(), 2018);
+        EXPECT_EQ(e.code(), MessageCode::FileError);
     }
     EXPECT_FALSE(inFolder("ENF.DAT"));
 }

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
 #include <filesystem>
 
 #include "estimates/Estimate.h"
 #include "estimates/EstimateFiles.h"
 #include "estimates/OlderEstimateFiles.h"
+#include "platform/os/ByteCodec.h"
 #include "tests/estimates/EstimateStorageFixture.h"
 #include "tools/sample/SampleEstimates.h"
 
@@ -29,15 +31,12 @@ std::vector<std::string_view> records(std::string_view bytes)
 
 std::int16_t shortOf(const LegacyField& f)
 {
-    return static_cast<std::int16_t>(static_cast<std::uint8_t>(f.data[0]) |
-                                      static_cast<std::uint8_t>(f.data[1]) << 8);
+    return platform::getLEInt16(f.data.data());
 }
 
 float floatOf(const LegacyField& f)
 {
-    float value;
-    std::memcpy(&value, f.data.data(), 4);
-    return value;
+    return std::bit_cast<float>(platform::getLE32(f.data.data()));
 }
 
 TEST(OlderRecordFormatTest, ReadersTakeOnlyRecordsWhoseSizesAddUp)

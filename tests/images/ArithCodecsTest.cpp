@@ -4,6 +4,7 @@
 
 #include "images/library/ArithFormats.h"
 #include "images/library/BrimoltImage.h"
+#include "platform/os/ByteCodec.h"
 #include "tests/images/ImageFixtures.h"
 
 namespace {
@@ -36,9 +37,9 @@ TEST(ArithCodecsTest, HeaderFieldsOfEachFormat)
     BrimoltImage image = bilevelImage(64, 20, 2);
     const Bytes arith = encode(image, "Brimolt Arith");
     EXPECT_EQ(ArithHeader::nameOf(arith.data()), "Brimolt Arith");
-    EXPECT_EQ(getBigEndian16(arith.data() + 14), 64);
-    EXPECT_EQ(getBigEndian16(arith.data() + 16), 20);
-    EXPECT_EQ(getBigEndian32(arith.data() + 20), arith.size() - 32);
+    EXPECT_EQ(platform::getBE16(arith.data() + 14), 64);
+    EXPECT_EQ(platform::getBE16(arith.data() + 16), 20);
+    EXPECT_EQ(platform::getBE32(arith.data() + 20), arith.size() - 32);
     EXPECT_TRUE(std::all_of(arith.begin() + 24, arith.begin() + 32, [](auto b) { return b == 0; }));
 
     const Bytes withTexts = encode(image, "Brimolt ArithT");
@@ -49,7 +50,7 @@ TEST(ArithCodecsTest, HeaderFieldsOfEachFormat)
 
     const Bytes legacy = encode(image, "Legacy Arith");
     EXPECT_EQ(
-        LegacyHeader::checksumOf(legacy.data(), legacy.size()), getBigEndian32(legacy.data() + 4));
+        LegacyHeader::checksumOf(legacy.data(), legacy.size()), platform::getBE32(legacy.data() + 4));
 }
 
 TEST(ArithCodecsTest, NamesAreRecognizedExactly)
@@ -73,7 +74,7 @@ TEST(ArithCodecsTest, NarrowStoredWidthDecodesPaddedWithWhite)
     tagHybridImage* r = image;
     r->header.biWidth = 104;  // code 13 bytes of each row
     Bytes coded = encode(image, "Brimolt Arith");
-    putBigEndian16(coded.data() + 14, 100);
+    platform::putBE16(coded.data() + 14, 100);
     BrimoltImage back = decode(coded);
     const tagHybridImage* b = back;
     EXPECT_EQ(b->header.biWidth, 128);
@@ -96,8 +97,8 @@ TEST(ArithCodecsTest, LegacyDescriptorAndResolutionByKind)
         coded[8] = std::uint8_t(c.kind);
         coded[9] = 7;
         coded[18] = 0x12;
-        putBigEndian32(coded.data(), 0xCAFEF00D);
-        putBigEndian32(coded.data() + 4, LegacyHeader::checksumOf(coded.data(), coded.size()));
+        platform::putBE32(coded.data(), 0xCAFEF00D);
+        platform::putBE32(coded.data() + 4, LegacyHeader::checksumOf(coded.data(), coded.size()));
         BrimoltImage back = decode(coded);
         EXPECT_EQ(back.resolution(), c.resolution) << c.kind;
         EXPECT_EQ(back.codecHeader().kind, c.kind);
@@ -175,7 +176,7 @@ TEST(ArithCodecsTest, MalformedInputsFailCleanly)
     const Bytes withTexts = encode(image, "Brimolt ArithT");
     BrimoltImage colours = indexedImage(32, 8, 16);
     const Bytes bracolor = encode(colours, "BRACOLOR");
-    const std::size_t trailer = 32 + getBigEndian32(withTexts.data() + 20);
+    const std::size_t trailer = 32 + platform::getBE32(withTexts.data() + 20);
 
     struct Case {
         const char* name;
@@ -183,7 +184,7 @@ TEST(ArithCodecsTest, MalformedInputsFailCleanly)
     };
     std::vector<Case> cases;
     auto patched = [](Bytes b, std::size_t at, std::uint32_t v, int size) {
-        size == 2 ? putBigEndian16(b.data() + at, v) : putBigEndian32(b.data() + at, v);
+        size == 2 ? platform::putBE16(b.data() + at, std::uint16_t(v)) : platform::putBE32(b.data() + at, v);
         return b;
     };
     cases.push_back({"coded data cut short", Bytes(arith.begin(), arith.end() - 20)});

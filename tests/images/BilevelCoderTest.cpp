@@ -62,24 +62,27 @@ std::vector<Picture> pictures()
     return list;
 }
 
-TEST(BilevelCoderTest, EncoderMatchesTheRegisterRulesAndRoundTrips)
+TEST(BilevelCoderTest, EncoderWritesTheExactCodeValueAndRoundTrips)
 {
-    test::EncoderBranches branches;
-    bool sawCarryAfterFF = false;
+    bool sawCarryAfterFF = false, sawSevenBitsAfterFF = false, sawBorrowedFirstByte = false;
     for (const auto& picture : pictures()) {
         const Bitmap& image = picture.image;
         const auto coded = encode(image);
-        ASSERT_EQ(coded, test::oracleEncode(image, &branches)) << picture.name;
+        ASSERT_EQ(test::codedValue(coded), test::exactCodeValue(image)) << picture.name;
         EXPECT_EQ(decode(coded, image.width, image.height), image) << picture.name;
-        for (std::size_t i = 1; i + 1 < coded.size(); ++i)
-            sawCarryAfterFF = sawCarryAfterFF || (coded[i] == 0xFF && coded[i + 1] & 0x80);
+        sawBorrowedFirstByte = sawBorrowedFirstByte || coded[0] == 0x7F;
+        for (std::size_t i = 1; i + 1 < coded.size(); ++i) {
+            if (coded[i] != 0xFF)
+                continue;
+            sawCarryAfterFF = sawCarryAfterFF || (coded[i + 1] & 0x80);
+            sawSevenBitsAfterFF = sawSevenBitsAfterFF || !(coded[i + 1] & 0x80);
+        }
     }
-    // The pictures reach every way the encoder writes a byte, and a byte after 0xFF that
-    // carries into it.
+    // The pictures reach the ways the encoder writes a byte: a borrow into the first byte, a
+    // byte after 0xFF that carries into it, and one that holds 7 new bits.
+    EXPECT_TRUE(sawBorrowedFirstByte);
     EXPECT_TRUE(sawCarryAfterFF);
-    EXPECT_GT(branches.borrowIntoHeldByte, 0);
-    EXPECT_GT(branches.heldByteBorrowed, 0);
-    EXPECT_GT(branches.stuffedAfterFF, 0);
+    EXPECT_TRUE(sawSevenBitsAfterFF);
 }
 
 TEST(BilevelCoderTest, DecoderAgreesWithTheExactArithmetic)

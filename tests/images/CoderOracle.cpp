@@ -1,7 +1,6 @@
 #include "tests/images/CoderOracle.h"
 
 #include <algorithm>
-#include <cassert>
 #include <stdexcept>
 
 namespace kez::test {
@@ -73,100 +72,69 @@ int contextOf(const Bitmap& image, int x, int y)
     return c << 2 | image.at(x - 2, y) << 1 | image.at(x - 1, y);
 }
 
-class OracleEncoder {
+// The coding interval in exact arithmetic, as the coder's rules define it: its top T and its
+// width A, both in units of 2^-(12 + j) after j doublings, so that T starts at 0x1000 (the whole
+// unit interval) and every step is a subtraction or a doubling of whole numbers. T is kept as
+// bits, most significant first: a doubling appends a zero, a subtraction borrows from the end.
+class ExactInterval {
 public:
-    OracleEncoder(std::vector<std::uint8_t>& out, EncoderBranches& branches)
-        : out_(out), branches_(branches)
-    {
-    }
+    ExactInterval() : top_(13, 0) { top_[0] = 1; }
 
     void code(Context& cx, int bit)
     {
-        const std::int32_t q = cx.estimate();
-        const std::int32_t x = a_ - q;
+        const std::int64_t q = cx.estimate();
         if (bit == cx.mps) {
-            a_ = x;
-            if (x >= 0x1000)
-                return;
-            renormalize();
-            cx.afterMps();
+            width_ -= q;  // the MPS keeps the upper part of the interval
+            if (width_ < 0x1000) {
+                doubleUntilWhole();
+                cx.afterMps();
+            }
         } else {
-            k_ -= std::uint32_t(x);
-            a_ = q;
-            renormalize();
+            subtract(top_, width_ - q);  // the LPS takes the lower part, Q wide
+            width_ = q;
+            doubleUntilWhole();
             cx.afterLps();
         }
     }
 
-    void flush()
+    // The bottom of the interval, T - A, as the bits after the binary point without trailing
+    // zeros: the value an encoder that finishes at the bottom must write.
+    std::vector<std::uint8_t> bottom() const
     {
-        k_ -= std::uint32_t(a_);
-        int n = 23;
-        while (std::int32_t(k_) >= 0) {
-            k_ *= 2;
-            --n;
-        }
-        k_ *= 2;
-        if (std::int32_t(k_) > 0)
-            --b_;
-        do {
-            if (b_ == 0xFF) {
-                out_.push_back(0xFF);
-                b_ = std::uint8_t(k_ >> 17);
-                k_ = (k_ & 0x1FFFF) << 7;
-                n -= 7;
-            } else {
-                out_.push_back(b_);
-                b_ = std::uint8_t(k_ >> 16);
-                k_ = (k_ & 0xFFFF) << 8;
-                n -= 8;
-            }
-        } while (n > 0);
-        out_.push_back(b_);
+        std::vector<std::uint8_t> bits = top_;
+        subtract(bits, width_);
+        if (bits[0] != 0)
+            throw std::runtime_error("the interval reaches 1");
+        bits.erase(bits.begin());
+        while (!bits.empty() && bits.back() == 0)
+            bits.pop_back();
+        return bits;
     }
 
 private:
-    void renormalize()
+    static void subtract(std::vector<std::uint8_t>& bits, std::int64_t value)
     {
-        while (a_ < 0x1000) {
-            a_ *= 2;
-            if (std::int32_t(k_) >= 0) {
-                k_ *= 2;
-                continue;
-            }
-            k_ *= 2;
-            if (std::int32_t(k_) > 0) {
-                ++branches_.borrowIntoHeldByte;
-                out_.push_back(std::uint8_t(b_ - 1));
-                b_ = std::uint8_t((k_ >> 16) & 0xFF);
-                k_ = (k_ & 0xFFFF) | 0x1800000;
-                continue;
-            }
-            k_ &= 0x1FFFFFF;
-            if (a_ > std::int32_t(k_)) {
-                ++branches_.heldByteBorrowed;
-                out_.push_back(std::uint8_t(b_ - 1));
-                b_ = 0xFF;
-                k_ |= 0x1810000;
-            } else if (b_ != 0xFF) {
-                ++branches_.plainByte;
-                out_.push_back(b_);
-                b_ = std::uint8_t((k_ >> 16) & 0xFF);
-                k_ = (k_ & 0xFFFF) | 0x1800000;
-            } else {
-                ++branches_.stuffedAfterFF;
-                out_.push_back(0xFF);
-                b_ = std::uint8_t((k_ >> 17) & 0xFF);
-                k_ = (k_ & 0x1FFFF) | 0x3000000;
-            }
+        int borrow = 0;
+        for (std::size_t at = bits.size(); at-- > 0 && (value != 0 || borrow != 0);) {
+            int difference = bits[at] - int(value & 1) - borrow;
+            borrow = difference < 0;
+            bits[at] = std::uint8_t(difference & 1);
+            value >>= 1;
+        }
+        if (value != 0 || borrow != 0)
+            throw std::runtime_error("the interval fell below 0");
+    }
+
+    void doubleUntilWhole()
+    {
+        while (width_ < 0x1000) {
+            width_ *= 2;
+            top_.push_back(0);
         }
     }
 
-    std::vector<std::uint8_t>& out_;
-    EncoderBranches& branches_;
-    std::int32_t a_ = 0x1000;
-    std::uint32_t k_ = 0x180000;
-    std::uint8_t b_ = 0x80;
+    std::vector<std::uint8_t> top_;
+    std::int64_t width_ = 0x1000;
 };
 
 // The bits of V after the binary point, exactly: every byte from the second on is added at its
@@ -230,17 +198,22 @@ Bitmap Bitmap::unpack(const std::vector<std::uint8_t>& rows, int width, int heig
     return image;
 }
 
-std::vector<std::uint8_t> oracleEncode(const Bitmap& image, EncoderBranches* branches)
+std::vector<std::uint8_t> exactCodeValue(const Bitmap& image)
 {
-    EncoderBranches unused;
-    std::vector<std::uint8_t> out;
-    OracleEncoder encoder(out, branches ? *branches : unused);
+    ExactInterval interval;
     auto contexts = initialContexts();
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x)
-            encoder.code(contexts[std::size_t(contextOf(image, x, y))], image.at(x, y));
-    encoder.flush();
-    return out;
+            interval.code(contexts[std::size_t(contextOf(image, x, y))], image.at(x, y));
+    return interval.bottom();
+}
+
+std::vector<std::uint8_t> codedValue(const std::vector<std::uint8_t>& coded)
+{
+    auto bits = fractionBits(coded, 0);
+    while (!bits.empty() && bits.back() == 0)
+        bits.pop_back();
+    return bits;
 }
 
 Bitmap oracleDecode(const std::vector<std::uint8_t>& coded, int width, int height)

@@ -1,10 +1,10 @@
 #pragma once
-// Reference coders for the bilevel images, written pixel by pixel from the coder's rules and with
-// tables of their own, to hold the library's fast coders to:
+// Reference coders for the bilevel images, written from the coder's rules in exact arithmetic and
+// with tables of their own, to hold the library's fast register coders to:
 // - the decoder reads the coded bytes as one exact binary fraction V (a byte after 0xFF standing
 //   7 bits below it, carries added in) and decides each pixel from G = floor(V x 0x1000 x 2^j) - T;
-// - the encoder runs the registers one decision at a time and counts which of its byte-output
-//   branches ran, so that tests can show they reached the borrow and 0xFF cases.
+// - the encoder narrows the interval exactly, decision by decision, and gives the value the
+//   stream must carry: the bottom of the final interval, where the coder's flush ends.
 
 #include <cstdint>
 #include <random>
@@ -32,14 +32,10 @@ struct Bitmap {
     bool operator==(const Bitmap&) const = default;
 };
 
-struct EncoderBranches {
-    int borrowIntoHeldByte = 0;  // K turned positive: B - 1 written
-    int heldByteBorrowed = 0;    // A > K: B - 1 written, 0xFF held
-    int plainByte = 0;
-    int stuffedAfterFF = 0;      // 0xFF written, 7 bits follow
-};
-
-std::vector<std::uint8_t> oracleEncode(const Bitmap& image, EncoderBranches* branches = nullptr);
+// The exact value, as the bits after the binary point without trailing zeros, that a coded
+// stream of the image must carry; and the value a coded stream does carry.
+std::vector<std::uint8_t> exactCodeValue(const Bitmap& image);
+std::vector<std::uint8_t> codedValue(const std::vector<std::uint8_t>& coded);
 // Pixels of `width` x `height` from the coded bytes (reading past their end as zero bits).
 Bitmap oracleDecode(const std::vector<std::uint8_t>& coded, int width, int height);
 

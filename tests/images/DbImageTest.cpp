@@ -110,7 +110,7 @@ TEST_F(DbImageTest, TheCodedLengthBoundsTheDecoder)
         truncated->data.resize(cut);
         auto cutDecoder = Decompression::make(truncated);
         auto e = raised<DecompException>([&] { cutDecoder->decode(0); });
-        EXPECT_EQ(e.code(), 2007);
+        EXPECT_EQ(e.code(), MessageCode::ParsingError);
         EXPECT_EQ(e.category(), 4);
         EXPECT_LT(cutDecoder->rowsReady(), 200);
         EXPECT_THROW(cutDecoder->decode(0), DecompException);
@@ -154,7 +154,7 @@ TEST_F(DbImageFixture, MadeFromAnOffsetOrAHandle)
 
     const std::int32_t imageBlock = writer.offsetOf(block);
     auto e = raised<ImageException>([&] { DbImage(root, imageBlock); });
-    EXPECT_EQ(e.code(), 2010);
+    EXPECT_EQ(e.code(), MessageCode::WrongTypeAtOffset);
     EXPECT_EQ(e.category(), 5);
     EXPECT_EQ(e.text().rfind("Expected data of type 5, but received data of type 14 at offset " +
                                  std::to_string(imageBlock) + ".",
@@ -162,10 +162,10 @@ TEST_F(DbImageFixture, MadeFromAnOffsetOrAHandle)
               0u);
     for (std::int32_t noImage : {writer.offsetOf(toc), std::int32_t(0x7FFFFFF0)}) {
         e = raised<ImageException>([&] { DbImage(root, noImage); });
-        EXPECT_EQ(e.code(), 2003);
+        EXPECT_EQ(e.code(), MessageCode::HyperlinkTargetMissing);
         EXPECT_NE(e.text().find("(ERROR #3023)"), std::string::npos);
     }
-    EXPECT_EQ(raised<ImageException>([&] { DbImage{root}; }).code(), 2003);
+    EXPECT_EQ(raised<ImageException>([&] { DbImage{root}; }).code(), MessageCode::HyperlinkTargetMissing);
 }
 
 TEST_F(DbImageFixture, PiecesAreMadeOnFirstUseAndReleased)
@@ -189,10 +189,10 @@ TEST_F(DbImageFixture, PiecesAreMadeOnFirstUseAndReleased)
     EXPECT_EQ(image.piece(0).decode(0), 200);
 
     auto e = raised<DecompException>([&] { image.piece(1); });
-    EXPECT_EQ(e.code(), 2008);
+    EXPECT_EQ(e.code(), MessageCode::InvalidCommand);
     EXPECT_EQ(e.text().rfind("Invalid Image decompression command: 23.", 0), 0u);
     EXPECT_THROW(image.piece(1), DecompException);  // still not made
-    EXPECT_EQ(raised<KezDbException>([&] { image.piece(2); }).code(), 2005);
+    EXPECT_EQ(raised<KezDbException>([&] { image.piece(2); }).code(), MessageCode::BadData);
 }
 
 // Every image node below the roots, by title.

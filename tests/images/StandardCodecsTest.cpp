@@ -6,6 +6,7 @@
 
 #include "images/library/BrimoltImage.h"
 #include "images/library/PixelBuffer.h"
+#include "platform/os/ByteCodec.h"
 #include "tests/images/ImageFixtures.h"
 
 namespace {
@@ -31,7 +32,7 @@ struct GifSpec {
 Bytes literalGif(const GifSpec& s)
 {
     Bytes out(s.version, s.version + 6);
-    auto word = [&](int v) { out.insert(out.end(), {std::uint8_t(v), std::uint8_t(v >> 8)}); };
+    auto word = [&](int v) { platform::appendLE16(out, std::uint16_t(v)); };
     auto table = [&](int bits, int seed) {
         for (int i = 0; i < 1 << bits; ++i)
             out.insert(

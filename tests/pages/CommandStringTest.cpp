@@ -215,33 +215,33 @@ TEST(CommandStringTest, ElementsLiveWhileAnItemHoldsThem)
 TEST(CommandStringTest, MalformedAndStrictMarkup)
 {
     FixedLayout layout(160);
-    EXPECT_EQ(commandStringError([&] { layout.commandString.parse(markup("abc^12")); }), 2000);
+    EXPECT_EQ(commandStringError([&] { layout.commandString.parse(markup("abc^12")); }), MessageCode::MissingIsoTerminator);
     EXPECT_EQ(kez::test::describeItems(layout.commandString), "L0 F0 X0 'abc'");
     try {
         layout.commandString.parse(markup("abc^12"));
     } catch (const CommandStringException& e) {
         EXPECT_EQ(e.text(), "Missing ISO terminator after character 3. (ERROR #3126)");
         EXPECT_EQ(e.category(), 2);
-        EXPECT_EQ(e.kindCode(), 1000);
+        EXPECT_EQ(e.kindCode(), MessageCode::CommandStringKind);
     }
 
     layout.commandString.setFigureFactory(nullptr);
-    EXPECT_EQ(commandStringError([&] { layout.items("^5@"); }), 2002);
-    EXPECT_EQ(commandStringError([&] { layout.items("^5>"); }), 2002);
+    EXPECT_EQ(commandStringError([&] { layout.items("^5@"); }), MessageCode::HyperlinkFailed);
+    EXPECT_EQ(commandStringError([&] { layout.items("^5>"); }), MessageCode::HyperlinkFailed);
     layout.commandString.setFigureFactory([](int) { return nullptr; });
-    EXPECT_EQ(commandStringError([&] { layout.items("^5@"); }), 2003);
+    EXPECT_EQ(commandStringError([&] { layout.items("^5@"); }), MessageCode::HyperlinkTargetMissing);
 
     // Unknown finals, attributes, alignments and special characters are ignored, unless the
     // settings ask for strict checking.
     const char* invalid[] = {"^99m", "^3F", "^14|", "^Z", "^8m^99m"};
     for (const char* text : invalid)
-        EXPECT_EQ(commandStringError([&] { layout.items(text); }), 0) << text;
+        EXPECT_EQ(commandStringError([&] { layout.items(text); }), std::nullopt) << text;
     kez::test::TempDir dir;
     setProfileFile(dir.file("kez.ini"));
     writeProfileString("Options", "IN_HOUSE", "1");
     for (const char* text : invalid) {
         FixedLayout strict(160);
-        EXPECT_EQ(commandStringError([&] { strict.items(text); }), 2005) << text;
+        EXPECT_EQ(commandStringError([&] { strict.items(text); }), MessageCode::BadData) << text;
     }
     clearProfileFile();
 
@@ -255,7 +255,7 @@ TEST(CommandStringTest, MalformedAndStrictMarkup)
     } fonts;
     LayoutContext context(LayoutSurface::Window, fonts, 100, 100);
     CommandString small(context);
-    EXPECT_EQ(commandStringError([&] { small.parse(markup("^60C")); }), 2006);
+    EXPECT_EQ(commandStringError([&] { small.parse(markup("^60C")); }), MessageCode::FontFailed);
 }
 
 TEST(CommandStringTest, CursorWalksTheItems)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -88,16 +89,16 @@ struct FixedLayout {
     CommandString commandString;
 };
 
-// The code of the CommandStringException the call raises (0 when it raises none).
+// The code of the CommandStringException the call raises (none when it raises none).
 template <class Call>
-int commandStringError(Call call)
+std::optional<MessageCode> commandStringError(Call call)
 {
     try {
         call();
     } catch (const CommandStringException& e) {
         return e.code();
     }
-    return 0;
+    return std::nullopt;
 }
 
 }  // namespace kez::test

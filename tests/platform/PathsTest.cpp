@@ -63,6 +63,24 @@ TEST_F(PathsTest, CurrentDirectoryAndRootRelativePaths)
     SetCurrentDirectoryA(std::filesystem::temp_directory_path().c_str());
 }
 
+TEST_F(PathsTest, FreeSpaceComesFromTheHostUnlessTheDriveTableSetsIt)
+{
+    ULARGE_INTEGER available{}, total{}, free{};
+    ASSERT_TRUE(GetDiskFreeSpaceExA("c:\\", &available, &total, &free));
+    EXPECT_GT(total.QuadPart, 0u);
+    EXPECT_LE(available.QuadPart, total.QuadPart);
+
+    ASSERT_TRUE(Drives::setFreeSpace('c', 3'000'000'001ull));
+    ASSERT_TRUE(GetDiskFreeSpaceExA("C:\\KIV", &available, nullptr, nullptr));
+    EXPECT_EQ(available.QuadPart, 3'000'000'001ull);
+    EXPECT_EQ(Drives::find('C')->hostFolder, dir_.file("c")) << "the drive itself is unchanged";
+    ASSERT_TRUE(Drives::setFreeSpace('C', std::nullopt));
+    EXPECT_EQ(Drives::freeSpace('C'), std::nullopt);
+
+    EXPECT_FALSE(GetDiskFreeSpaceExA("q:\\", &available, nullptr, nullptr));
+    EXPECT_FALSE(Drives::setFreeSpace('Q', 1));
+}
+
 TEST_F(PathsTest, SwappingTheDiscChangesFilesAndLabel)
 {
     char label[32];

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/os/Profile.h"
@@ -31,6 +32,24 @@ TEST_F(ProfileTest, SectionsAndKeysCompareWithoutCase)
 
     ASSERT_TRUE(WritePrivateProfileStringA("options", "notsplash", "0", ini().c_str()));
     EXPECT_EQ(dir_.read("kez.ini"), "[Options]\r\nNotSplash=0\r\nQuoted=\" a b \"\r\n");
+}
+
+TEST_F(ProfileTest, ABatchOfChangesIsOneReplacementOfTheFile)
+{
+    dir_.write("kez.ini", "[DeviceWindow]\r\nDevice_0=a,1\r\nSubset_3=b\r\nOther=keep\r\n");
+    platform::ProfileFile file(ini());
+    ASSERT_TRUE(file.apply({{"DeviceWindow", "device_0", std::nullopt},
+                            {"DeviceWindow", "Subset_3", std::nullopt},
+                            {"DeviceWindow", "Device_0", "c,0"},
+                            {"Directories", "QSCatalogData", std::nullopt},
+                            {"New", "Key", "v"}}));
+    EXPECT_EQ(dir_.read("kez.ini"),
+              "[DeviceWindow]\r\nOther=keep\r\nDevice_0=c,0\r\n\r\n[New]\r\nKey=v\r\n");
+    // Only the file itself and its lock are left: the batch was written in one replacement.
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir_.path()))
+        ++entries;
+    EXPECT_EQ(entries, 2u);
 }
 
 TEST_F(ProfileTest, IntegerRule)

@@ -7,12 +7,13 @@
 #include "platform/gui/Gdi.h"
 #include "platform/gui/Input.h"
 #include "platform/gui/Window.h"
+#include "platform/os/ByteCodec.h"
 #include "platform/os/LastError.h"
 #include "platform/gui/Menu.h"
-#include "platform/os/StringTable.h"
 #include "platform/os/System.h"
 #include "platform/resources/Modules.h"
 #include "platform/resources/ResourceTemplates.h"
+#include "tests/support/ScopedString.h"
 #include "tests/support/TempDir.h"
 #include "tools/rc/ResourceCompiler.h"
 
@@ -20,30 +21,18 @@ using namespace platform;
 
 namespace {
 
-void put16(std::string& s, unsigned v)
-{
-    s += static_cast<char>(v & 0xFF);
-    s += static_cast<char>((v >> 8) & 0xFF);
-}
-
-void put32(std::string& s, unsigned v)
-{
-    put16(s, v & 0xFFFF);
-    put16(s, v >> 16);
-}
-
 // A 24-bit .bmp file: the left half red, the right half blue.
 std::string bmpFile(int width, int height)
 {
     int stride = ((width * 3 + 3) / 4) * 4;
     std::string dib;
-    put32(dib, 40);
-    put32(dib, static_cast<unsigned>(width));
-    put32(dib, static_cast<unsigned>(height));
-    put16(dib, 1);
-    put16(dib, 24);
+    platform::appendLE32(dib, 40);
+    platform::appendLE32(dib, static_cast<unsigned>(width));
+    platform::appendLE32(dib, static_cast<unsigned>(height));
+    platform::appendLE16(dib, 1);
+    platform::appendLE16(dib, 24);
     for (int i = 0; i < 6; ++i)
-        put32(dib, 0);
+        platform::appendLE32(dib, 0);
     for (int y = 0; y < height; ++y) {
         std::string row;
         for (int x = 0; x < width; ++x)
@@ -52,9 +41,9 @@ std::string bmpFile(int width, int height)
         dib += row;
     }
     std::string file = "BM";
-    put32(file, static_cast<unsigned>(14 + dib.size()));
-    put32(file, 0);
-    put32(file, 14 + 40);
+    platform::appendLE32(file, static_cast<unsigned>(14 + dib.size()));
+    platform::appendLE32(file, 0);
+    platform::appendLE32(file, 14 + 40);
     return file + dib;
 }
 
@@ -62,28 +51,28 @@ std::string bmpFile(int width, int height)
 std::string iconFile(bool cursor)
 {
     std::string image;
-    put32(image, 40);
-    put32(image, 16);
-    put32(image, 32);  // twice the height: colours and mask
-    put16(image, 1);
-    put16(image, 32);
+    platform::appendLE32(image, 40);
+    platform::appendLE32(image, 16);
+    platform::appendLE32(image, 32);  // twice the height: colours and mask
+    platform::appendLE16(image, 1);
+    platform::appendLE16(image, 32);
     for (int i = 0; i < 6; ++i)
-        put32(image, 0);
+        platform::appendLE32(image, 0);
     for (int i = 0; i < 16 * 16; ++i)
         image += std::string("\x00\xC0\x00\xFF", 4);
     image += std::string(16 * 4, '\0');  // AND mask: all opaque
     std::string file;
-    put16(file, 0);
-    put16(file, cursor ? 2 : 1);
-    put16(file, 1);
+    platform::appendLE16(file, 0);
+    platform::appendLE16(file, cursor ? 2 : 1);
+    platform::appendLE16(file, 1);
     file += static_cast<char>(16);
     file += static_cast<char>(16);
     file += '\0';
     file += '\0';
-    put16(file, cursor ? 3 : 1);   // hot spot x for cursors
-    put16(file, cursor ? 4 : 32);  // hot spot y for cursors
-    put32(file, static_cast<unsigned>(image.size()));
-    put32(file, 22);
+    platform::appendLE16(file, cursor ? 3 : 1);   // hot spot x for cursors
+    platform::appendLE16(file, cursor ? 4 : 32);  // hot spot y for cursors
+    platform::appendLE32(file, static_cast<unsigned>(image.size()));
+    platform::appendLE32(file, 22);
     return file + image;
 }
 
@@ -258,7 +247,7 @@ protected:
 TEST_F(ResourceCompilerTest, StringsAreFoundByLoadStringBeforeRegisteredTexts)
 {
     load();
-    StringTable::add(5, "registered");
+    kez::test::ScopedString registered(5, "registered");
     HINSTANCE self = GetModuleHandleA(nullptr);
     char buffer[64];
     EXPECT_EQ(LoadStringA(self, 100, buffer, sizeof buffer), 12);

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,8 @@ int usage()
     return 2;
 }
 
-struct BadArgument {
-    std::string text;
+struct BadArgument : std::runtime_error {
+    using std::runtime_error::runtime_error;
 };
 
 std::int32_t number(const std::string& text)
@@ -44,7 +45,7 @@ std::int32_t number(const std::string& text)
     errno = 0;
     long v = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || errno != 0 || v < INT32_MIN || v > INT32_MAX)
-        throw BadArgument{"not a number: " + text};
+        throw BadArgument("not a number: " + text);
     return static_cast<std::int32_t>(v);
 }
 
@@ -57,7 +58,7 @@ std::int32_t idOf(const std::vector<CarRow>& rows, const std::string& text, cons
     try {
         return number(text);
     } catch (const BadArgument&) {
-        throw BadArgument{std::string("no ") + what + " " + text};
+        throw BadArgument(std::string("no ") + what + " " + text);
     }
 }
 
@@ -151,10 +152,8 @@ int main(int argc, char** argv)
     std::vector<std::string> args(argv + 2, argv + argc);
     try {
         return run(argv[1], args);
-    } catch (const CarDbErr& e) {
-        std::fprintf(stderr, "cardb: %s\n", e.text().c_str());
-    } catch (const BadArgument& e) {
-        std::fprintf(stderr, "cardb: %s\n", e.text.c_str());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "cardb: %s\n", e.what());
     }
     return 1;
 }

@@ -172,11 +172,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "kezimage: cannot write %s\n", output.c_str());
             return 1;
         }
-    } catch (const kez::BrimoltImageError& e) {
+    } catch (const std::exception& e) {
         std::fprintf(stderr, "kezimage: %s\n", e.what());
-        return 1;
-    } catch (const kez::KezException& e) {
-        std::fprintf(stderr, "kezimage: %s\n", e.text().c_str());
         return 1;
     }
     std::printf("%s written\n", output.c_str());

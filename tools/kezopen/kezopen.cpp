@@ -29,7 +29,6 @@ namespace {
 using namespace kez;
 
 constexpr int kTocLevels = 2;
-constexpr int kDiscNotInserted = 2023;
 
 // Shows the disc prompt on standard error and answers it as a user who has no such disc.
 class CommandLineHost : public DataHost {
@@ -89,14 +88,14 @@ int openVehicle(Car car)
         printToc(root, 1);
         return 0;
     } catch (const KezException& e) {
-        if (e.code() == kDiscNotInserted) {
+        if (e.code() == MessageCode::DiscNotInserted) {
             std::string disc = connectionManager().discNameForCar(car.carId);
             return fail("no data location holds the data of vehicle " + std::to_string(car.carId) +
                         " and its disc \"" + disc + "\" was not inserted (error 2023)");
         }
         return fail((e.text().empty() ? "no connection" : e.text()) + " (error " +
-                    std::to_string(e.code()) + ")");
-    } catch (const CarDbErr& e) {
+                    std::to_string(toInt(e.code())) + ")");
+    } catch (const PlainError& e) {
         return fail(e.text());
     }
 }
@@ -133,7 +132,7 @@ int main(int argc, char** argv)
         if (car.carId != carId)
             return fail("the vehicle file lists no vehicle " + std::to_string(carId));
         return openVehicle(car);
-    } catch (const CarDbErr& e) {
-        return fail(e.text());
+    } catch (const std::exception& e) {
+        return fail(e.what());
     }
 }

@@ -7,9 +7,9 @@
 #include <sstream>
 
 #include "platform/gui/Window.h"
+#include "platform/os/ByteCodec.h"
 #include "platform/os/CodePage.h"
 #include "platform/os/Text.h"
-#include "platform/resources/BinaryIO.h"
 #include "platform/resources/ResourceTemplates.h"
 #include "tools/rc/Symbols.h"
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/os/ByteCodec.h"
 #include "tools/sample/SampleFiles.h"
 
 namespace kez::sample {
@@ -11,12 +12,6 @@ namespace kez::sample {
 namespace {
 
 constexpr std::uint32_t kMaxBlockLength = 0xFFFFFF;
-
-void putWord(std::string& out, size_t at, std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out[at + static_cast<size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
-}
 
 // The most precise decimal text of the number that fits the width.
 std::string decimalText(double number, size_t width)
@@ -40,16 +35,13 @@ BlockData& BlockData::u8(std::uint8_t value)
 
 BlockData& BlockData::i16(std::int16_t value)
 {
-    auto v = static_cast<std::uint16_t>(value);
-    bytes_ += static_cast<char>(v & 0xFF);
-    bytes_ += static_cast<char>(v >> 8);
+    platform::appendLE16(bytes_, static_cast<std::uint16_t>(value));
     return *this;
 }
 
 BlockData& BlockData::u32(std::uint32_t value)
 {
-    bytes_.append(4, '\0');
-    putWord(bytes_, bytes_.size() - 4, value);
+    platform::appendLE32(bytes_, value);
     return *this;
 }
 
@@ -252,15 +244,13 @@ std::string AdbWriter::bytes() const
     }
     std::string out;
     for (const auto& block : blocks_) {
-        size_t at = out.size();
-        out.append(4, '\0');
-        putWord(out, at, static_cast<std::uint32_t>(block.data.size()) |
-                             (static_cast<std::uint32_t>(block.type) << 24));
+        platform::appendLE32(out, static_cast<std::uint32_t>(block.data.size()) |
+                                      (static_cast<std::uint32_t>(block.type) << 24));
         std::string data = block.data.bytes();
         for (const auto& ref : block.data.refs()) {
             std::int32_t offset = ref.block == kNoBlock ? 0 : offsets.at(ref.block);
             if (ref.decimalWidth == 0) {
-                putWord(data, ref.position, static_cast<std::uint32_t>(offset));
+                platform::putLE32(data.data() + ref.position, static_cast<std::uint32_t>(offset));
                 continue;
             }
             std::string digits = std::to_string(offset);

@@ -1,4 +1,5 @@
 #include "tools/sample/ArchiveWriter.h"
+#include "platform/os/ByteCodec.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,18 +11,6 @@ namespace {
 constexpr size_t kNameWidth = 20;
 constexpr size_t kRecordSize = 24;
 constexpr size_t kMakeRowSize = 6;
-
-void put16(std::string& out, std::int32_t v)
-{
-    out += static_cast<char>(v & 0xFF);
-    out += static_cast<char>((v >> 8) & 0xFF);
-}
-
-void put32(std::string& out, std::int64_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out += static_cast<char>((v >> (8 * i)) & 0xFF);
-}
 
 }  // namespace
 
@@ -65,21 +54,21 @@ std::string ArchiveWriter::bytes() const
         const size_t entriesAt = indexAt + 4 + records.size() * kRecordSize;
         indexOffsets[manufacturer] = static_cast<std::int64_t>(indexAt);
         std::string entries;
-        put32(body, static_cast<std::int64_t>(records.size()));
+        platform::appendLE32(body, static_cast<std::int64_t>(records.size()));
         for (const auto& [name, part] : records) {
             std::string field = name;
             field.resize(kNameWidth, '\0');
             body += field;
-            put32(body, static_cast<std::int64_t>(entriesAt + entries.size()));
+            platform::appendLE32(body, static_cast<std::int64_t>(entriesAt + entries.size()));
             entries += scrambled(part->price) + '\0' + scrambled(part->currentNumber) + '\0';
         }
         body += entries;
     }
     std::string out;
-    put32(out, static_cast<std::int64_t>(makes_.size()));
+    platform::appendLE32(out, static_cast<std::int64_t>(makes_.size()));
     for (const auto& row : makes_) {
-        put16(out, row.makeId);
-        put32(out, row.manufacturer.empty() ? row.code : indexOffsets.at(row.manufacturer));
+        platform::appendLE16(out, row.makeId);
+        platform::appendLE32(out, row.manufacturer.empty() ? row.code : indexOffsets.at(row.manufacturer));
     }
     return out + body;
 }

@@ -1,5 +1,6 @@
 #include "tools/sample/SampleArticles.h"
 
+#include "platform/os/ByteCodec.h"
 #include "tools/sample/SampleInstallation.h"
 
 namespace kez::sample {
@@ -13,10 +14,12 @@ constexpr int kNoNote = 255;
 constexpr size_t kNoteBytes = 6;
 constexpr size_t kNoteTexts = 14;
 
+// The table records' words are big-endian.
 void word(std::string& out, int value)
 {
-    out += static_cast<char>((value >> 8) & 0xFF);
-    out += static_cast<char>(value & 0xFF);
+    char bytes[2];
+    platform::putBE16(bytes, static_cast<std::uint16_t>(value));
+    out.append(bytes, 2);
 }
 
 // Removal and installation steps, a nested list, a continuation line, a figure, a link and a

@@ -4,6 +4,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/os/ByteCodec.h"
 #include "platform/os/WinTypes.h"
 #include "tools/sample/SampleDataBase.h"
 #include "tools/sample/SampleInstallation.h"
@@ -51,12 +52,12 @@ std::string discIndex(const std::map<std::int32_t, std::string>& discOfCar)
             names.push_back(name);
     const size_t namesAt = 8 + 8 * discOfCar.size();
     std::string out;
-    put32(out, 1);
-    put32(out, static_cast<std::int32_t>(8 * discOfCar.size()));
+    platform::appendLE32(out, 1);
+    platform::appendLE32(out, static_cast<std::int32_t>(8 * discOfCar.size()));
     for (const auto& [carId, name] : discOfCar) {
         size_t n = static_cast<size_t>(std::find(names.begin(), names.end(), name) - names.begin());
-        put32(out, carId);
-        put32(out, static_cast<std::int32_t>(namesAt + n * kDiscNameSize));
+        platform::appendLE32(out, carId);
+        platform::appendLE32(out, static_cast<std::int32_t>(namesAt + n * kDiscNameSize));
     }
     for (const auto& name : names) {
         std::string field = name.substr(0, kDiscNameSize - 1);
@@ -73,6 +74,8 @@ void writeDisc(const std::string& hostFolder, const SampleDisc& disc)
     makeFolders(data);
     writeFile(hostFolder + "/brimolt.ver", marker);
     writeFile(hostFolder + "/coverage.txt", coverageText(disc));
+    if (!disc.idFile.empty())
+        writeFile(hostFolder + "/" + disc.idFile, disc.marker.name + "\r\n");
     if (disc.dataFolder)
         writeFile(data + "/brimolt.ver", marker);
     writeFile(data + "/main.adb", disc.dataBase);
@@ -92,6 +95,7 @@ void writeDataLocationSample(SampleInstallation& installation)
                        "11/01/2026", "Disc 1 of 2"};
     domestic.dataBase = dataBase;
     domestic.vehicles = all.only(isDomestic);
+    domestic.idFile = "BRDOM2611.cid";
     writeDisc(installation.file("drive_c/BRIMOLTData/BRDOM2611"), domestic);
 
     SampleDisc imports;
@@ -100,6 +104,7 @@ void writeDataLocationSample(SampleInstallation& installation)
     imports.dataFolder = false;
     imports.dataBase = dataBase;
     imports.vehicles = all.only([&](const SampleVehicle& v) { return !isDomestic(v); });
+    imports.idFile = "BRIMP2611.cid";
     const std::string importDisc = installation.file("discs/BRIMP2611");
     writeDisc(importDisc, imports);
     installation.defineDrive({'D', importDisc, DRIVE_CDROM, "BRIMP2611", 0x26110002});

@@ -28,14 +28,15 @@ std::string discMarker(const DiscMarker& marker, const std::string& lineEnd = "\
 // the disc name} by ascending car id, then each disc name once in 80 NUL-padded bytes.
 std::string discIndex(const std::map<std::int32_t, std::string>& discOfCar);
 
-// The files of one data disc: "\brimolt.ver" and "\coverage.txt" at its root; the data base
-// ("main.adb") and the vehicle index ("main.car") in "\data", with a second marker there, or at
-// the root.
+// The files of one data disc: "\brimolt.ver" and "\coverage.txt" at its root, with the disc's
+// identifying file when it has one; the data base ("main.adb") and the vehicle index ("main.car")
+// in "\data", with a second marker there, or at the root.
 struct SampleDisc {
     DiscMarker marker;
     bool dataFolder = true;
     std::string dataBase;
     VehicleFileWriter vehicles;
+    std::string idFile;  // such as "BRIMP2611.cid"
 };
 void writeDisc(const std::string& hostFolder, const SampleDisc& disc);
 

@@ -1,5 +1,6 @@
 #include "tools/sample/SampleEstimates.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -7,6 +8,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include "platform/os/ByteCodec.h"
 #include "tools/sample/SampleInstallation.h"
 #include "tools/sample/SampleVehicles.h"
 
@@ -63,7 +65,7 @@ SampleDirEntry indexEntryOf(const SampleEstimate& estimate)
 std::string serialNumberFile(std::int32_t next)
 {
     std::string out;
-    put32(out, next);
+    platform::appendLE32(out, next);
     return out;
 }
 
@@ -76,8 +78,8 @@ std::string lockFile(const std::string& computer, const std::string& lockedAt)
 
 OlderRecordWriter& OlderRecordWriter::raw(std::int16_t id, const std::string& data)
 {
-    put16(fields_, static_cast<std::int32_t>(4 + data.size()));
-    put16(fields_, id);
+    platform::appendLE16(fields_, static_cast<std::int32_t>(4 + data.size()));
+    platform::appendLE16(fields_, id);
     fields_ += data;
     return *this;
 }
@@ -95,41 +97,37 @@ OlderRecordWriter& OlderRecordWriter::byte(std::int16_t id, std::uint8_t value)
 OlderRecordWriter& OlderRecordWriter::int16(std::int16_t id, std::int16_t value)
 {
     std::string data;
-    put16(data, value);
+    platform::appendLE16(data, value);
     return raw(id, data);
 }
 
 OlderRecordWriter& OlderRecordWriter::int32(std::int16_t id, std::int32_t value)
 {
     std::string data;
-    put32(data, value);
+    platform::appendLE32(data, value);
     return raw(id, data);
 }
 
 OlderRecordWriter& OlderRecordWriter::float32(std::int16_t id, float value)
 {
-    std::int32_t bits;
-    std::memcpy(&bits, &value, 4);
     std::string data;
-    put32(data, bits);
+    platform::appendLE32(data, std::bit_cast<std::uint32_t>(value));
     return raw(id, data);
 }
 
 OlderRecordWriter& OlderRecordWriter::float64(std::int16_t id, float value)
 {
-    std::int32_t bits;
-    std::memcpy(&bits, &value, 4);
     std::string data;
-    put32(data, bits);
-    put32(data, 0);
+    platform::appendLE32(data, std::bit_cast<std::uint32_t>(value));
+    platform::appendLE32(data, 0);
     return raw(id, data);
 }
 
 std::string OlderRecordWriter::bytes() const
 {
     std::string out;
-    put16(out, static_cast<std::int32_t>(4 + fields_.size()));
-    put16(out, id_);
+    platform::appendLE16(out, static_cast<std::int32_t>(4 + fields_.size()));
+    platform::appendLE16(out, id_);
     return out + fields_;
 }
 

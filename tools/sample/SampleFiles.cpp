@@ -1,4 +1,5 @@
 #include "tools/sample/SampleFiles.h"
+#include "platform/os/ByteCodec.h"
 
 #include <filesystem>
 #include <fstream>
@@ -31,19 +32,6 @@ bool sameName(const std::string& a, const std::string& b)
 }
 
 }  // namespace
-
-void put16(std::string& out, std::int32_t value)
-{
-    out += static_cast<char>(value & 0xFF);
-    out += static_cast<char>((value >> 8) & 0xFF);
-}
-
-void put32(std::string& out, std::int32_t value)
-{
-    auto u = static_cast<std::uint32_t>(value);
-    for (int i = 0; i < 4; ++i)
-        out += static_cast<char>((u >> (8 * i)) & 0xFF);
-}
 
 std::vector<SampleRegistry::Value>& SampleRegistry::key(const std::string& keyPath)
 {
@@ -112,17 +100,11 @@ std::string SampleIni::text() const
 
 void SampleIni::write(const std::string& hostPath) const { writeFile(hostPath, text()); }
 
-void TaggedValueWriter::word(std::uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes_ += static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
 void TaggedValueWriter::addRaw(std::int32_t type, std::int16_t id, const std::string& data)
 {
-    word(static_cast<std::uint32_t>(type));
-    word(static_cast<std::uint32_t>(static_cast<std::int32_t>(id)));
-    word(static_cast<std::uint32_t>(data.size()));
+    platform::appendLE32(bytes_, static_cast<std::uint32_t>(type));
+    platform::appendLE32(bytes_, static_cast<std::uint32_t>(static_cast<std::int32_t>(id)));
+    platform::appendLE32(bytes_, static_cast<std::uint32_t>(data.size()));
     bytes_ += data.empty() ? std::string("0000") : data;
 }
 
@@ -133,16 +115,15 @@ void TaggedValueWriter::addByte(std::int16_t id, std::uint8_t value)
 
 void TaggedValueWriter::addShort(std::int16_t id, std::int16_t value)
 {
-    auto v = static_cast<std::uint16_t>(value);
-    addRaw(4, id, std::string{static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)});
+    std::string data;
+    platform::appendLE16(data, static_cast<std::uint16_t>(value));
+    addRaw(4, id, data);
 }
 
 void TaggedValueWriter::addInt(std::int16_t id, std::int32_t value)
 {
     std::string data;
-    auto v = static_cast<std::uint32_t>(value);
-    for (int i = 0; i < 4; ++i)
-        data += static_cast<char>((v >> (8 * i)) & 0xFF);
+    platform::appendLE32(data, static_cast<std::uint32_t>(value));
     addRaw(6, id, data);
 }
 

@@ -49,13 +49,8 @@ public:
     const std::string& bytes() const { return bytes_; }
 
 private:
-    void word(std::uint32_t value);
     std::string bytes_;
 };
-
-// Little-endian 16-bit and 32-bit words appended to binary records.
-void put16(std::string& out, std::int32_t value);
-void put32(std::string& out, std::int32_t value);
 
 void writeFile(const std::string& hostPath, const std::string& bytes);
 void makeFolders(const std::string& hostPath);

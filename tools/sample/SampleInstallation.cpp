@@ -6,6 +6,7 @@
 #include "tools/sample/SampleArticles.h"
 #include "tools/sample/SampleDataBase.h"
 #include "tools/sample/SampleDataLocations.h"
+#include "tools/sample/SampleDiscList.h"
 #include "tools/sample/SampleEstimates.h"
 #include "tools/sample/SampleImages.h"
 #include "tools/sample/SampleTemplates.h"
@@ -72,7 +73,7 @@ void writeTaggedValueSample(const SampleInstallation& installation)
     writeFile(installation.file("sample.dat"), values.bytes());
 }
 
-void writeSampleInstallation(const std::string& root)
+void writeSampleInstallation(const std::string& root, const SampleOptions& options)
 {
     SampleInstallation installation(root);
     makeFolders(installation.root);
@@ -84,6 +85,9 @@ void writeSampleInstallation(const std::string& root)
     writeSampleImages(installation);
     writeEstimateSample(installation);
     writeDataLocationSample(installation);
+    if (options.importDiscBytes > 0)
+        growDisc(installation.file("discs/BRIMP2611"), options.importDiscBytes);
+    writeDiscListSample(installation);
     writeSampleArchive(installation);
     writeSampleTemplates(installation);
     addSamplePrinter(installation);

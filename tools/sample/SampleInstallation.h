@@ -4,6 +4,7 @@
 // writeSampleInstallation; the registry hive and the settings files are written last, so those
 // functions can add their entries to them.
 
+#include <cstdint>
 #include <string>
 
 #include "platform/os/Paths.h"
@@ -43,7 +44,12 @@ void addSamplePrinter(SampleInstallation& installation);
 // A small file of tagged values ("sample.dat").
 void writeTaggedValueSample(const SampleInstallation& installation);
 
+struct SampleOptions {
+    // The import disc in the DVD drive grows to this many bytes (0: as small as it is).
+    std::int64_t importDiscBytes = 0;
+};
+
 // Everything, into `root` (created when missing).
-void writeSampleInstallation(const std::string& root);
+void writeSampleInstallation(const std::string& root, const SampleOptions& options = {});
 
 }  // namespace kez::sample

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "platform/os/ByteCodec.h"
 #include "platform/os/Paths.h"
 #include "platform/os/WinTypes.h"
 #include "tools/sample/SampleInstallation.h"
@@ -10,13 +11,6 @@
 namespace kez::sample {
 
 namespace {
-
-void patch32(std::string& out, size_t at, std::int32_t v)
-{
-    std::string bytes;
-    put32(bytes, v);
-    out.replace(at, 4, bytes);
-}
 
 // A text of at most size - 1 characters in a zero-filled field of `size` bytes.
 void putText(std::string& out, const std::string& text, size_t size)
@@ -108,28 +102,28 @@ std::string VehicleFileWriter::bytes() const
     std::vector<NameRef> nameRefs;
     std::int32_t makeCount = 0, modelCount = 0, engineCount = 0;
     for (const auto& [year, yearMakes] : tree) {
-        put16(years, year);
-        put16(years, makeCount);
-        put16(years, static_cast<std::int32_t>(yearMakes.size()));
+        platform::appendLE16(years, year);
+        platform::appendLE16(years, makeCount);
+        platform::appendLE16(years, static_cast<std::int32_t>(yearMakes.size()));
         for (const auto& [make, makeModels] : yearMakes) {
-            put16(makes, makeId(make));
-            put16(makes, modelCount);
-            put16(makes, static_cast<std::int32_t>(makeModels.size()));
+            platform::appendLE16(makes, makeId(make));
+            platform::appendLE16(makes, modelCount);
+            platform::appendLE16(makes, static_cast<std::int32_t>(makeModels.size()));
             nameRefs.push_back({&makes, makes.size(), make});
-            put32(makes, 0);
+            platform::appendLE32(makes, 0);
             ++makeCount;
             for (const auto& [model, modelEngines] : makeModels) {
-                put16(models, modelId(make, model));
-                put16(models, engineCount);
-                put16(models, static_cast<std::int32_t>(modelEngines.size()));
+                platform::appendLE16(models, modelId(make, model));
+                platform::appendLE16(models, engineCount);
+                platform::appendLE16(models, static_cast<std::int32_t>(modelEngines.size()));
                 nameRefs.push_back({&models, models.size(), model});
-                put32(models, 0);
+                platform::appendLE32(models, 0);
                 ++modelCount;
                 for (const auto& [engine, vehicle] : modelEngines) {
-                    put16(engines, engineId(engine));
-                    put32(engines, vehicle->carId);
+                    platform::appendLE16(engines, engineId(engine));
+                    platform::appendLE32(engines, vehicle->carId);
                     nameRefs.push_back({&engines, engines.size(), engine});
-                    put32(engines, 0);
+                    platform::appendLE32(engines, 0);
                     ++engineCount;
                 }
             }
@@ -155,12 +149,12 @@ std::string VehicleFileWriter::bytes() const
 
     std::string index, lists;
     for (const auto& r : remaps) {
-        put32(index, r.carId);
+        platform::appendLE32(index, r.carId);
         for (const auto* list : {&r.listA, &r.listB}) {
-            put32(index, list->empty() ? 0 : static_cast<std::int32_t>(listsAt + lists.size()));
-            put32(index, static_cast<std::int32_t>(list->size()));
+            platform::appendLE32(index, list->empty() ? 0 : static_cast<std::int32_t>(listsAt + lists.size()));
+            platform::appendLE32(index, static_cast<std::int32_t>(list->size()));
             for (std::int32_t id : *list)
-                put32(lists, id);
+                platform::appendLE32(lists, id);
         }
     }
 
@@ -172,10 +166,10 @@ std::string VehicleFileWriter::bytes() const
         auto [it, added] =
             nameOffsets.try_emplace(ref.name, static_cast<std::int32_t>(namesAt + names.size()));
         if (added) {
-            put32(names, static_cast<std::int32_t>(ref.name.size()));
+            platform::appendLE32(names, static_cast<std::int32_t>(ref.name.size()));
             names += ref.name;
         }
-        patch32(*ref.table, ref.at, it->second);
+        platform::putLE32(ref.table->data() + ref.at, static_cast<std::uint32_t>(it->second));
     }
 
     // Data-base file names (zero-terminated), each distinct name once.
@@ -184,15 +178,15 @@ std::string VehicleFileWriter::bytes() const
     std::map<std::string, std::int32_t> dataNameOffsets;
     std::string vehicles;
     for (const SampleVehicle* v : byId) {
-        put32(vehicles, v->carId);
-        put16(vehicles, v->year);
-        put16(vehicles, makeId(v->make));
-        put16(vehicles, modelId(v->make, v->model));
-        put16(vehicles, engineId(v->engine));
+        platform::appendLE32(vehicles, v->carId);
+        platform::appendLE16(vehicles, v->year);
+        platform::appendLE16(vehicles, makeId(v->make));
+        platform::appendLE16(vehicles, modelId(v->make, v->model));
+        platform::appendLE16(vehicles, engineId(v->engine));
         if (version >= 3) {
             vehicles += v->marker;
             vehicles += '\0';
-            put32(vehicles, 0);
+            platform::appendLE32(vehicles, 0);
         }
         if (version >= 5) {
             std::int32_t offset = 0;
@@ -203,12 +197,12 @@ std::string VehicleFileWriter::bytes() const
                     dataNames += v->dataFile + '\0';
                 offset = it->second;
             }
-            put32(vehicles, offset);
+            platform::appendLE32(vehicles, offset);
         }
     }
 
     std::string out;
-    put16(out, 3);
+    platform::appendLE16(out, 3);
     const std::pair<size_t, size_t> tables[] = {
         {years.size() / 6, yearsAt},     {makes.size() / 10, makesAt},
         {models.size() / 10, modelsAt},  {engines.size() / 10, enginesAt},
@@ -216,10 +210,10 @@ std::string VehicleFileWriter::bytes() const
         {remaps.size(), remaps.empty() ? 0 : indexAt},
     };
     for (const auto& [count, offset] : tables) {
-        put32(out, static_cast<std::int32_t>(count));
-        put32(out, static_cast<std::int32_t>(offset));
+        platform::appendLE32(out, static_cast<std::int32_t>(count));
+        platform::appendLE32(out, static_cast<std::int32_t>(offset));
     }
-    put16(out, versionStep_);
+    platform::appendLE16(out, versionStep_);
     return out + years + makes + models + engines + vehicles + index + lists + names + dataNames;
 }
 
@@ -234,15 +228,15 @@ std::string VehicleFileWriter::historyRecord(std::int32_t carId) const
     const SampleVehicle& v = *it;
     std::string year = std::to_string(v.year);
     std::string out;
-    put32(out, v.carId);                                                          // 0
+    platform::appendLE32(out, v.carId);                                                          // 0
     putText(out, year + " " + v.make + " " + v.model + " " + v.engine, 161 + 3);  // 4
-    put32(out, v.year);                                                           // 168
+    platform::appendLE32(out, v.year);                                                           // 168
     putText(out, year, 81 + 3);                                                   // 172
-    put32(out, makeId(v.make));                                                   // 256
+    platform::appendLE32(out, makeId(v.make));                                                   // 256
     putText(out, v.make, 81 + 3);                                                 // 260
-    put32(out, modelId(v.make, v.model));                                         // 344
+    platform::appendLE32(out, modelId(v.make, v.model));                                         // 344
     putText(out, v.model, 81 + 3);                                                // 348
-    put32(out, engineId(v.engine));                                               // 432
+    platform::appendLE32(out, engineId(v.engine));                                               // 432
     putText(out, v.engine, 81 + 3);                                               // 436
     out += v.marker;                                                              // 520
     putText(out, v.dataFile.empty() ? "\\main.adb" : v.dataFile, 161 + 2);        // 521
@@ -252,8 +246,8 @@ std::string VehicleFileWriter::historyRecord(std::int32_t carId) const
 std::string historyFile(const std::vector<std::string>& records, std::int32_t version)
 {
     std::string out;
-    put32(out, version);
-    put32(out, static_cast<std::int32_t>(records.size()));
+    platform::appendLE32(out, version);
+    platform::appendLE32(out, static_cast<std::int32_t>(records.size()));
     for (const auto& r : records)
         out += r;
     return out;
@@ -312,20 +306,20 @@ std::string sunCarMap(const std::vector<SunMapEntry>& entries, std::int32_t buck
     std::int32_t largestCar = recordOfCar.empty() ? 0 : recordOfCar.rbegin()->first;
     std::string carTable;
     for (std::int32_t id = 0; id <= largestCar; ++id)
-        put32(carTable, recordOfCar.count(id) ? recordOfCar[id] : 0);
+        platform::appendLE32(carTable, recordOfCar.count(id) ? recordOfCar[id] : 0);
     std::string bucketBytes;
     for (std::int32_t offset : bucketTable)
-        put32(bucketBytes, offset);
+        platform::appendLE32(bucketBytes, offset);
 
     // The car-id table has no length of its own: it comes last, so that a car id beyond it
     // lies beyond the file.
     std::string out;
     const size_t bucketTableAt = kHeaderSize + records.size();
-    put32(out, 1);
-    put32(out, 0);
-    put32(out, static_cast<std::int32_t>(bucketTableAt + bucketBytes.size()));
-    put32(out, buckets);
-    put32(out, static_cast<std::int32_t>(bucketTableAt));
+    platform::appendLE32(out, 1);
+    platform::appendLE32(out, 0);
+    platform::appendLE32(out, static_cast<std::int32_t>(bucketTableAt + bucketBytes.size()));
+    platform::appendLE32(out, buckets);
+    platform::appendLE32(out, static_cast<std::int32_t>(bucketTableAt));
     return out + records + bucketBytes + carTable;
 }
 

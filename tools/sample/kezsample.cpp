@@ -1,23 +1,37 @@
-// kezsample DIR: writes a complete sample installation into DIR.
+// kezsample [--import-disc-bytes N] DIR: writes a complete sample installation into DIR; with
+// the option, the import disc in the DVD drive grows to N bytes of files.
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <exception>
 
 #include "tools/sample/SampleInstallation.h"
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: kezsample DIR\n");
+    kez::sample::SampleOptions options;
+    int arg = 1;
+    if (argc == 4 && std::strcmp(argv[1], "--import-disc-bytes") == 0) {
+        char* end = nullptr;
+        options.importDiscBytes = std::strtoll(argv[2], &end, 10);
+        if (!*argv[2] || *end || options.importDiscBytes <= 0) {
+            std::fprintf(stderr, "kezsample: not a byte count: %s\n", argv[2]);
+            return 2;
+        }
+        arg = 3;
+    }
+    if (argc != arg + 1) {
+        std::fprintf(stderr, "usage: kezsample [--import-disc-bytes N] DIR\n");
         return 2;
     }
     try {
-        kez::sample::writeSampleInstallation(argv[1]);
+        kez::sample::writeSampleInstallation(argv[arg], options);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "kezsample: %s\n", e.what());
         return 1;
     }
-    kez::sample::SampleInstallation installation(argv[1]);
+    kez::sample::SampleInstallation installation(argv[arg]);
     std::printf("Sample installation written to %s\n", installation.root.c_str());
     std::printf("Use it with: . %s\n", installation.file("env.sh").c_str());
     return 0;

@@ -1,0 +1,229 @@
+#include "copywizard/ActionThread.h"
+
+#include <set>
+
+#include "copywizard/FileCopier.h"
+#include "copywizard/FolderEntries.h"
+#include "copywizard/ShowMessage.h"
+#include "platform/os/Paths.h"
+
+namespace kez {
+
+namespace {
+
+// An empty folder names the current drive's root.
+bool isDriveRoot(const std::string& folder)
+{
+    if (folder.empty())
+        return true;
+    std::string full = platform::fullPath(folder);
+    return full.size() <= 3 || full == "/";
+}
+
+}  // namespace
+
+ActionThread::~ActionThread() { wait(); }
+
+void ActionThread::start()
+{
+    thread_ = std::thread([this] { Run(); });
+}
+
+void ActionThread::wait()
+{
+    if (thread_.joinable())
+        thread_.join();
+}
+
+int ActionThread::Run()
+{
+    std::vector<std::string> networkFolders;
+    page_.getNetworkDataFolders(networkFolders);
+    if (!networkFolders.empty()) {
+        page_.finish();
+        return 0;
+    }
+    const std::string sourceDrive = page_.getSourceDrive();
+
+    InstalledDiscs& installed = page_.getInstalledDiscs();
+    for (int i = 0; i < installed.count(); ++i) {
+        auto& copy = installed.disc(i);
+        if (copy.shown && copy.remove && removeInstalledData(copy))
+            copy.removed = true;
+    }
+
+    // Discs are copied in the order of the disc list file.
+    CopyPlan& plan = page_.getCopyPlan();
+    std::vector<int> order(static_cast<size_t>(page_.getAvailableDiscs().count()), -1);
+    for (int e = 0; e < plan.entryCount(); ++e) {
+        auto listIndex = static_cast<size_t>(plan.entry(e).disc.listIndex);
+        if (listIndex < order.size())
+            order[listIndex] = e;
+    }
+    for (int e : order) {
+        if (e < 0)
+            continue;
+        CopyPlan::Entry entry = plan.entry(e);
+        if (entry.noRoom)
+            continue;
+        if (!hasRoomNow(entry)) {
+            plan.markNoRoom(e);
+            page_.appendLog(entry.disc.name +
+                            " can not be copied because there is not enough free disc space\r\n");
+            continue;
+        }
+        if (copyDisc(sourceDrive, entry.root, entry.folder, entry)) {
+            plan.markCopied(e);
+            page_.endAction(true);
+        } else {
+            abandonDisc(CopyPlan::destinationOf(entry));
+            page_.endAction(false);
+        }
+    }
+    page_.finish();
+    return 0;
+}
+
+bool ActionThread::hasRoomNow(const CopyPlan::Entry& entry) const
+{
+    ULARGE_INTEGER available{};
+    if (!GetDiskFreeSpaceExA(entry.root.c_str(), &available, nullptr, nullptr))
+        return false;
+    return available.QuadPart > static_cast<std::uint64_t>(entry.disc.size);
+}
+
+void ActionThread::abandonDisc(const std::string& destination)
+{
+    for (const auto& file : copiedFiles_) {
+        DeleteFileA(file.c_str());
+        DeleteFileA(partialFileOf(file).c_str());
+    }
+    if (!copiedFiles_.empty())
+        DeleteFileA((withBackslash(destination) + "brimolt.ver").c_str());
+}
+
+bool ActionThread::removeInstalledData(const InstalledDiscs::InstalledDisc& copy)
+{
+    logStart("Removing", copy.description, "from", copy.folder);
+    page_.setProgressRange(copy.entryCount);
+    int counter = 0;
+    bool removed;
+    if (isDriveRoot(copy.folder)) {
+        // A copy named by a drive's root is never removed: that would empty the whole drive.
+        showMessage("ERROR: Unable to remove " + copy.folder +
+                        ".  You will need to remove this directory manually!",
+                    MB_OK | MB_ICONEXCLAMATION, kHelpFolderNotRemoved);
+        removed = false;
+    } else {
+        removed = removeTree(copy.folder, counter) && RemoveDirectoryA(copy.folder.c_str());
+    }
+    page_.endAction(true);
+    return removed;
+}
+
+bool ActionThread::removeTree(const std::string& folder, int& counter)
+{
+    for (const auto& entry : folderEntries(folder)) {
+        if (entry.isFolder) {
+            if (!removeTree(withBackslash(entry.path), counter))
+                return false;
+            if (!RemoveDirectoryA(entry.path.c_str())) {
+                showMessage("ERROR: Unable to remove " + entry.path +
+                                ".  You will need to remove this directory manually!",
+                            MB_OK | MB_ICONEXCLAMATION, kHelpFolderNotRemoved);
+                return false;
+            }
+        } else {
+            if (!DeleteFileA(entry.path.c_str())) {
+                showMessage("ERROR: Unable to remove " + entry.path +
+                                ".  You will need to remove this file manually!",
+                            MB_OK | MB_ICONEXCLAMATION, kHelpFileNotRemoved);
+                return false;
+            }
+            page_.setProgressPos(++counter);
+        }
+    }
+    return true;
+}
+
+void ActionThread::logStart(const std::string& verb, const std::string& object,
+                            const std::string& preposition, const std::string& place)
+{
+    page_.appendLog(verb + " " + object + " " + preposition + " " + place + "... In Progress");
+}
+
+bool ActionThread::copyDisc(const std::string& sourceDrive, const std::string& root,
+                            const std::string& folder, const CopyPlan::Entry& entry)
+{
+    cancelRequested_ = false;
+    const std::string& name = entry.disc.name;
+    const std::string destination = root + folder + "\\" + name;
+    logStart("Copying", name, "to", destination);
+    page_.setProgressRangeBytes(entry.disc.size);
+    copiedFiles_.clear();
+
+    FileCopier copier;
+    FileCopier::makeFolder(root + folder);
+    copier.setSourceRoot(sourceDrive);
+    while (!copier.sourceExists(entry.disc.idFile)) {
+        int answer = showMessage("Please insert the " + name + " disc into the " + sourceDrive +
+                                     " DVD drive and press 'OK' when ready.  To skip this disc, "
+                                     "press 'Cancel'",
+                                 MB_OKCANCEL, kHelpInsertDisc);
+        if (answer == IDCANCEL)
+            return false;
+    }
+    if (!FileCopier::makeFolder(destination)) {
+        showMessage("Error creating the destination directory, " + destination +
+                        ".  Make sure the directory's parent is writeable.  This disc will be "
+                        "skipped.",
+                    MB_OK | MB_ICONSTOP, kHelpDestinationFolder);
+        return false;
+    }
+    copier.setDestinationRoot(destination);
+    bytesDone_ = 0;
+
+    std::string sourceRoot = copier.getSourceRoot();
+    sourceRoot.pop_back();
+    std::set<std::string> folders = {root + folder, destination};
+    for (const auto& path : entry.disc.files) {
+        const std::string sourceFile = sourceRoot + path;
+        const std::string destinationFile = destination + path;
+        const std::string fileFolder = platform::folderPart(destinationFile);
+        FileCopier::makeFolder(fileFolder);
+        folders.insert(fileFolder);
+        copiedFiles_.push_back(destinationFile);
+        std::int32_t cancelled = 0;
+        while (!copyFileWithProgress(sourceFile, destinationFile, copyProgress, this, &cancelled,
+                                     0)) {
+            if (cancelled == 1)
+                return false;
+            int answer = showMessage("Error copying " + path + " to " + destination +
+                                         ".  Please check that the disc is OK, and that the "
+                                         "destination directory is not full.  Press OK to retry, "
+                                         "or 'Cancel' to quit.",
+                                     MB_OKCANCEL, kHelpCopyError);
+            if (answer == IDCANCEL)
+                return false;
+        }
+        bytesDone_ += FileCopier::fileSize(destinationFile);
+    }
+    // The files are on the disk; their names in the folders must be too.
+    for (const auto& made : folders)
+        if (!FileCopier::flushFolder(made))
+            return false;
+    return true;
+}
+
+DWORD ActionThread::copyProgress(std::uint64_t totalSize, std::uint64_t totalTransferred,
+                                 std::uint64_t streamSize, std::uint64_t streamTransferred,
+                                 DWORD streamNumber, DWORD reason, HANDLE source,
+                                 HANDLE destination, void* context)
+{
+    auto* worker = static_cast<ActionThread*>(context);
+    worker->page_.setProgressPosBytes(worker->bytesDone_ +
+                                      static_cast<std::int64_t>(totalTransferred));
+    return worker->cancelRequested_ ? kProgressCancel : kProgressContinue;
+}
+
+}  // namespace kez

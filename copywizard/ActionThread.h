@@ -1,0 +1,75 @@
+#pragma once
+// The copy worker: on a thread of its own it removes the installed copies marked for removal,
+// copies every planned disc from the DVD drive into its target folder (in the order of the disc
+// list, asking for each disc, offering retry or cancel on errors, deleting what it copied of a
+// disc it did not finish) and ends with the page's finish, which writes the configuration. In
+// network mode it only finishes.
+//
+// A disc counts as copied only when every file is complete, flushed to the disk and in place, and
+// the drive still had room for it right before its copy began; a drive that filled since the plan
+// was made leaves the disc out as the plan does a disc without room. An abandoned disc's folder
+// loses its marker "brimolt.ver" together with the files begun, so that neither this run's
+// settings update nor the main program take it for a data folder.
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "copywizard/ActionPageInterface.h"
+#include "copywizard/CopyPlan.h"
+#include "copywizard/InstalledDiscs.h"
+#include "platform/os/Paths.h"
+#include "platform/os/WinTypes.h"
+
+namespace kez {
+
+class ActionThread {
+public:
+    explicit ActionThread(ActionPageInterface& page) : page_(page) {}
+    // Waits for the thread.
+    ~ActionThread();
+    ActionThread(const ActionThread&) = delete;
+    ActionThread& operator=(const ActionThread&) = delete;
+
+    // Runs `Run` on a new thread.
+    void start();
+    void wait();
+
+    // The whole job, on the calling thread; 0.
+    int Run();
+
+    // "Cancel Current Operation": abandons the disc being copied (from any thread).
+    void requestCancel() { cancelRequested_ = true; }
+
+    // True when the copy's folder was emptied and removed.
+    bool removeInstalledData(const InstalledDiscs::InstalledDisc& copy);
+    // Removes everything inside the folder, counting the files removed.
+    bool removeTree(const std::string& folder, int& counter);
+    // True when every file of the entry's disc was copied.
+    bool copyDisc(const std::string& sourceDrive, const std::string& root,
+                  const std::string& folder, const CopyPlan::Entry& entry);
+    void logStart(const std::string& verb, const std::string& object,
+                  const std::string& preposition, const std::string& place);
+
+    // The progress routine of every file copy, with the worker as its context.
+    static DWORD copyProgress(std::uint64_t totalSize, std::uint64_t totalTransferred,
+                              std::uint64_t streamSize, std::uint64_t streamTransferred,
+                              DWORD streamNumber, DWORD reason, HANDLE source, HANDLE destination,
+                              void* context);
+
+private:
+    // Whether the entry's drive has more bytes free now than the disc needs.
+    bool hasRoomNow(const CopyPlan::Entry& entry) const;
+    // Deletes the files of an abandoned disc and its folder's marker.
+    void abandonDisc(const std::string& destination);
+
+    std::atomic<bool> cancelRequested_{false};
+    ActionPageInterface& page_;
+    std::int64_t bytesDone_ = 0;
+    std::vector<std::string> copiedFiles_;
+    std::thread thread_;
+};
+
+}  // namespace kez

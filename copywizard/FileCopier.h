@@ -1,0 +1,75 @@
+#pragma once
+// The wizard's small file utility: a source and a destination root against which relative paths
+// are tested, folders made and files sized (paths are joined by plain concatenation), and the
+// file copy that reports every 16384-byte piece to a progress routine.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/os/Paths.h"
+#include "platform/os/WinTypes.h"
+
+namespace kez {
+
+// What a progress routine answers.
+inline constexpr DWORD kProgressContinue = 0;
+inline constexpr DWORD kProgressCancel = 1;  // stop and delete what was copied
+inline constexpr DWORD kProgressStop = 2;  // stop and keep it (as a partial file, below)
+// The copy fails when the destination exists.
+inline constexpr DWORD kCopyFailIfExists = 0x1;
+
+// Called with the file's size, the bytes written so far, the same two again (the stream's), the
+// stream number (1 at the start, 0 after), the reason (always 1), the source and destination
+// files and the caller's context.
+using CopyProgressRoutine = DWORD (*)(std::uint64_t totalSize, std::uint64_t totalTransferred,
+                                      std::uint64_t streamSize, std::uint64_t streamTransferred,
+                                      DWORD streamNumber, DWORD reason, HANDLE source,
+                                      HANDLE destination, void* context);
+
+class FileCopier {
+public:
+    static constexpr size_t kPieceSize = 16384;
+
+    void setSourceRoot(const std::string& folder);  // "\" is added when missing
+    void setDestinationRoot(const std::string& folder) { destinationRoot_ = folder; }
+    std::string getSourceRoot() const { return sourceRoot_; }
+    std::string getDestinationRoot() const { return destinationRoot_; }
+
+    bool sourceExists(const std::string& relativePath) const;
+    bool destinationExists(const std::string& relativePath) const;
+
+    // Whether the path names a file or a folder.
+    static bool exists(const std::string& path);
+    // The size in bytes, -1 when the path has no status.
+    static std::int64_t fileSize(const std::string& path);
+    // Creates the folder (its last level only); whether it exists afterwards.
+    static bool makeFolder(const std::string& path);
+    // Makes the entries made and renamed in a folder durable (the files' own bytes are flushed
+    // by the copy).
+    static bool flushFolder(const std::string& path);
+
+private:
+    std::string sourceRoot_ = ".\\";
+    std::string destinationRoot_ = ".\\";
+};
+
+// Copies one file in pieces of kPieceSize bytes, calling the routine before the first piece,
+// after each piece and at the end. The bytes go to a partial file beside the destination (its
+// name and partialFileSuffix), which is flushed to the disk and renamed over the destination only
+// when the whole file was copied: a copy that fails, is cancelled or killed never leaves a
+// destination that looks whole but is not. False, with the last error set, when the copy did not
+// complete: cancel (the routine answered kProgressCancel: *cancelled is set to 1 and the partial
+// file deleted), stop (kProgressStop: the partial file stays) or a failure (the partial file is
+// deleted). kCopyFailIfExists in `flags` refuses an existing destination (ERROR_FILE_EXISTS).
+bool copyFileWithProgress(const std::string& source, const std::string& destination,
+                          CopyProgressRoutine routine, void* context, std::int32_t* cancelled,
+                          DWORD flags);
+
+inline constexpr const char* kPartialFileSuffix = ".kezpart";
+// The partial file of a destination.
+inline std::string partialFileOf(const std::string& destination)
+{
+    return destination + kPartialFileSuffix;
+}
+
+}  // namespace kez

@@ -1,0 +1,168 @@
+#include "copywizard/INIUpdate.h"
+
+#include <cstdio>
+
+#include "copywizard/FileCopier.h"
+#include "copywizard/FolderEntries.h"
+#include "copywizard/WizardState.h"
+#include "data/DataLocationList.h"
+#include "shell/reusable/RegistryKey.h"
+#include "shell/settings/ProfileFunctions.h"
+
+namespace kez {
+
+namespace {
+
+constexpr const char* kSection = "DeviceWindow";
+constexpr const char* kCatalogFolder = "QSCatalog";
+constexpr const char* kCatalogMarker = "version.br";
+
+bool isCdRom(const std::string& folder) { return GetDriveTypeA(folder.c_str()) == DRIVE_CDROM; }
+
+bool catalogKeyOpens(REGSAM access)
+{
+    return BRReusable::RegistryKey::localMachine()
+        .openSubKey(InstalledDiscs::kCatalogKey, access)
+        .isOpen();
+}
+
+}  // namespace
+
+void INIUpdate::run()
+{
+    collect();
+    update();
+    writeDataLocations();
+    commit();
+}
+
+void INIUpdate::collect()
+{
+    std::vector<std::string> networkFolders;
+    state_.getNetworkDataFolders(networkFolders);
+    InstalledDiscs& installed = state_.getInstalledDiscs();
+    for (int i = 0; i < installed.count(); ++i) {
+        const auto& copy = installed.disc(i);
+        if (!networkFolders.empty() || !(copy.shown && copy.remove))
+            addInstalled(copy);
+    }
+    CopyPlan& plan = state_.getCopyPlan();
+    for (int i = 0; i < plan.entryCount(); ++i)
+        addCopied(plan.entry(i));
+    for (const auto& folder : networkFolders)
+        addNetworkFolder(folder);
+}
+
+void INIUpdate::add(NowInstalled record)
+{
+    if (!contains(record.folder) && isDataFolder(record.folder))
+        records_.push_back(std::move(record));
+}
+
+void INIUpdate::addInstalled(const InstalledDiscs::InstalledDisc& copy)
+{
+    add({copy.folder, copy.description.find("Varnholt") != std::string::npos,
+         copy.settingsKey.empty()});
+}
+
+void INIUpdate::addCopied(const CopyPlan::Entry& entry)
+{
+    if (entry.disc.copied)
+        add({CopyPlan::destinationOf(entry), entry.disc.kind == AvailableDiscs::kVarnholtDisc,
+             entry.disc.kind == AvailableDiscs::kCatalogDisc});
+}
+
+void INIUpdate::addNetworkFolder(const std::string& folder)
+{
+    const std::string root = withBackslash(folder);
+    bool catalog = FileCopier::exists(root + kCatalogMarker) ||
+                   FileCopier::exists(root + "qscatalog\\" + kCatalogMarker);
+    add({folder, false, catalog});
+}
+
+bool INIUpdate::contains(const std::string& folder) const
+{
+    for (const auto& record : records_)
+        if (record.folder == folder)
+            return true;
+    return false;
+}
+
+bool INIUpdate::isDataFolder(const std::string& folder)
+{
+    if (folder.empty())
+        return false;
+    FileCopier copier;
+    copier.setSourceRoot(folder);
+    return copier.sourceExists("brimolt.ver") || isCdRom(folder);
+}
+
+void INIUpdate::clearKeys(const char* keyFormat)
+{
+    for (int n = 0; n <= kMaxDeviceKey; ++n) {
+        char key[32];
+        std::snprintf(key, sizeof key, keyFormat, n);
+        if (!getProfileString(kSection, key, "").empty())
+            settingsChanges_.push_back({kSection, key, std::nullopt});
+    }
+}
+
+void INIUpdate::update()
+{
+    clearKeys("Device_%d");
+    clearKeys("Subset_%d");
+    clearKeys("Final_%d");
+    settingsChanges_.push_back({"Directories", "QSCatalogData", std::nullopt});
+    // The catalog is read from the DVD drive unless a copied catalog replaces it below.
+    if (catalogKeyOpens(KEY_ALL_ACCESS))
+        catalogLocation_ = state_.getAvailableDiscs().getSourceDrive() + kCatalogFolder;
+}
+
+void INIUpdate::writeDevice(int& n, const std::string& folder)
+{
+    settingsChanges_.push_back({kSection, "Device_" + std::to_string(n++), folder + ",0"});
+}
+
+void INIUpdate::writeDataLocations()
+{
+    int n = 0;
+    const NowInstalled* varnholt = nullptr;
+    std::vector<std::string> cdRomFolders;
+    for (const auto& record : records_) {
+        if (isCdRom(record.folder)) {
+            cdRomFolders.push_back(record.folder);
+        } else if (record.isCatalog) {
+            std::string folder = withBackslash(record.folder);
+            if (!FileCopier::exists(folder + kCatalogMarker))
+                folder += kCatalogFolder;
+            else
+                folder = record.folder;
+            if (catalogKeyOpens(KEY_SET_VALUE))
+                catalogLocation_ = folder;
+        } else if (record.isFinal) {
+            varnholt = &record;
+        } else {
+            writeDevice(n, record.folder);
+        }
+    }
+    for (const auto& folder : cdRomFolders)
+        writeDevice(n, folder);
+    if (varnholt)
+        writeDevice(n, varnholt->folder);
+}
+
+void INIUpdate::commit()
+{
+    // Failures are not reported: the former settings then stay as they were.
+    writeProfileChanges(settingsChanges_);
+    settingsChanges_.clear();
+    if (catalogLocation_) {
+        auto key = BRReusable::RegistryKey::localMachine().openSubKey(InstalledDiscs::kCatalogKey,
+                                                                      KEY_SET_VALUE);
+        if (key.isOpen())
+            key.setString(InstalledDiscs::kCatalogValue, *catalogLocation_);
+        catalogLocation_.reset();
+    }
+}
+
+}  // namespace kez

@@ -1,0 +1,332 @@
+// The copy worker over the sample installation: the import disc in the DVD drive D:, the domestic
+// disc's copy installed on C:, a fresh target drive F:. Each run ends with the settings update,
+// whose result is compared with a golden file.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+
+#include "copywizard/ActionLog.h"
+#include "copywizard/ActionThread.h"
+#include "copywizard/WizardState.h"
+#include "platform/os/Profile.h"
+#include "tests/copywizard/WizardFixture.h"
+#include "tools/sample/SampleInstallation.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kez::ActionLog;
+using kez::ActionThread;
+using kez::WizardState;
+
+constexpr unsigned long long kTargetFree = 10'000'000'000;
+
+// The progress page of the tests: the worker's calls land in the log; a test may act on progress.
+class TestPage : public ActionLog {
+public:
+    using ActionLog::ActionLog;
+    std::function<void(int position)> onProgress;
+    int largestRange = 0;
+
+protected:
+    void progressChanged() override
+    {
+        largestRange = std::max(largestRange, progressRange());
+        if (onProgress)
+            onProgress(progressPos());
+    }
+};
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// Every file below a folder, "relative path=size", sorted.
+std::string tree(const std::string& folder)
+{
+    std::vector<std::string> lines;
+    if (fs::exists(folder))
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            lines.push_back(fs::relative(entry.path(), folder).string() +
+                            (entry.is_directory() ? "/" : "=" + std::to_string(entry.file_size())));
+    std::sort(lines.begin(), lines.end());
+    std::string out;
+    for (const auto& line : lines)
+        out += line + "\n";
+    return out;
+}
+
+class CopyWorkerTest : public kez::test::WizardFixture {
+protected:
+    void SetUp() override
+    {
+        WizardFixture::SetUp();
+        kez::sample::writeSampleInstallation(dir_.file("install"));
+        installation_ = std::make_unique<kez::sample::SampleInstallation>(dir_.file("install"));
+        kez::setProfileFile(installation_->settingsPath());
+        platform::Drives::define({'C', installation_->file("drive_c"), DRIVE_FIXED, "SYSTEM", 1});
+        platform::Drives::define({'D', importDisc(), DRIVE_CDROM, "BRIMP2611", 2});
+        drives_.insert(drives_.end(), {'C', 'D'});
+        defineDrive('F', DRIVE_FIXED, kTargetFree);
+        setCatalogLocation("c:\\Former\\QSCatalog");
+        state_ = std::make_unique<WizardState>(installation_->file("SubsetListP4.xml"));
+        page_ = std::make_unique<TestPage>(*state_);
+    }
+
+    std::string importDisc() const { return installation_->file("discs/BRIMP2611"); }
+    std::string domesticCopy() const { return installation_->file("drive_c/BRIMOLTData/BRDOM2611"); }
+    std::string target(const std::string& disc) const { return onDrive('F', "BRIMOLTData/" + disc); }
+
+    // The pages' choices: the discs to copy from the source drive, the drives to copy to, the
+    // installed copies to remove (measured as the installed-data page does).
+    void choose(const std::vector<std::string>& discs, const std::vector<std::string>& removals = {},
+                const std::string& sourceDrive = "d:\\")
+    {
+        auto& available = state_->getAvailableDiscs();
+        ASSERT_TRUE(available.loadDiscList()) << available.loadError();
+        for (int i = 0; i < available.count(); ++i)
+            available.disc(i).selected =
+                std::find(discs.begin(), discs.end(), available.disc(i).name) != discs.end();
+        available.setSourceDrive(sourceDrive);
+        auto& installed = state_->getInstalledDiscs();
+        installed.findInstalled(false);
+        for (int i = 0; i < installed.count(); ++i) {
+            auto& copy = installed.disc(i);
+            copy.remove = std::find(removals.begin(), removals.end(), copy.folder) != removals.end();
+            if (copy.remove)
+                copy.size = kez::measureFolder(copy.folder, copy.entryCount);
+        }
+        auto& devices = state_->getAvailableDevices();
+        devices.findDevices(false);
+        for (int i = 0; i < devices.count(); ++i)
+            devices.device(i).selected = devices.device(i).root == "f:\\";
+        state_->getCopyPlan().build();
+    }
+
+    void run(ActionThread* worker = nullptr)
+    {
+        std::unique_ptr<ActionThread> own;
+        if (!worker) {
+            own = std::make_unique<ActionThread>(*page_);
+            worker = own.get();
+        }
+        worker->start();
+        worker->wait();
+        EXPECT_TRUE(page_->finished());
+    }
+
+    // The data locations and the catalog folder as the run left them.
+    std::string configuration() const
+    {
+        platform::ProfileFile settings(installation_->settingsPath());
+        std::string out = "[DeviceWindow]\n";
+        for (const auto& key : settings.keys("DeviceWindow"))
+            out += key + "=" + settings.readString("DeviceWindow", key, "") + "\n";
+        out += "[Directories]\n";
+        for (const auto& key : settings.keys("Directories"))
+            out += key + "=" + settings.readString("Directories", key, "") + "\n";
+        out += "[registry]\nDataLocation=" + catalogLocation().value_or("(none)") + "\n";
+        return out;
+    }
+
+    void expectConfiguration(const char* golden) const
+    {
+        EXPECT_EQ(configuration(), readFile(std::string(KEZ_COPYWIZARD_GOLDEN_DIR "/") + golden))
+            << golden;
+    }
+
+    std::vector<std::string> messages() const
+    {
+        std::vector<std::string> out;
+        for (const auto& box : platform::MessageBoxes::log())
+            out.push_back(std::to_string(box.helpId) + " " + box.text);
+        return out;
+    }
+
+    std::unique_ptr<kez::sample::SampleInstallation> installation_;
+    std::unique_ptr<WizardState> state_;
+    std::unique_ptr<TestPage> page_;
+};
+
+TEST_F(CopyWorkerTest, CopiesTheSampleDiscWholeAndRecordsIt)
+{
+    choose({"BRIMP2611"});
+    int lastPosition = 0;
+    page_->onProgress = [&](int position) { lastPosition = position; };
+    run();
+
+    EXPECT_EQ(page_->log(), "Copying BRIMP2611 to f:\\BRIMOLTData\\BRIMP2611... Done.\r\n"
+                            "Updating Brimolt Configuration file... Done.\r\n");
+    EXPECT_EQ(tree(target("BRIMP2611")), tree(importDisc()));
+    for (const auto& entry : fs::recursive_directory_iterator(importDisc())) {
+        if (entry.is_regular_file()) {
+            EXPECT_EQ(readFile(target("BRIMP2611") + "/" +
+                               fs::relative(entry.path(), importDisc()).string()),
+                      readFile(entry.path()))
+                << entry.path();
+        }
+    }
+    EXPECT_TRUE(state_->getCopyPlan().entry(0).disc.copied);
+    EXPECT_EQ(page_->largestRange, state_->getCopyPlan().entry(0).disc.size / 1000);
+    EXPECT_GT(lastPosition, 0);
+    EXPECT_TRUE(messages().empty());
+    expectConfiguration("whole-copy.txt");
+}
+
+TEST_F(CopyWorkerTest, CancelAbandonsTheDiscBeingCopiedAndTheNextDiscFollows)
+{
+    // D: holds the import disc: the domestic disc is asked for first and inserted at the prompt,
+    // then the import disc again.
+    platform::MessageBoxes::setPresenter([&](HWND, const std::string& text, const std::string&,
+                                             UINT, DWORD helpId) {
+        bool domestic = text.find("BRDOM2611") != std::string::npos;
+        platform::Drives::insertDisc('D', domestic ? domesticCopy() : importDisc(), "");
+        return IDOK;
+    });
+    choose({"BRIMP2611", "BRDOM2611"});
+    ActionThread worker(*page_);
+    page_->onProgress = [&](int position) {
+        if (position > 0 && page_->log().find("Copying BRDOM2611") != std::string::npos &&
+            page_->log().find("BRIMP2611 to") == std::string::npos)
+            worker.requestCancel();
+    };
+    run(&worker);
+
+    EXPECT_EQ(page_->log(),
+              "Copying BRDOM2611 to f:\\BRIMOLTData\\BRDOM2611... Cancelled.\r\n"
+              "Copying BRIMP2611 to f:\\BRIMOLTData\\BRIMP2611... Done.\r\n"
+              "Updating Brimolt Configuration file... Done.\r\n");
+    EXPECT_EQ(messages(),
+              (std::vector<std::string>{
+                  "2002 Please insert the BRDOM2611 disc into the d:\\ DVD drive and press 'OK' "
+                  "when ready.  To skip this disc, press 'Cancel'",
+                  "2002 Please insert the BRIMP2611 disc into the d:\\ DVD drive and press 'OK' "
+                  "when ready.  To skip this disc, press 'Cancel'"}));
+    // Only folders are left of the cancelled disc: no file begun, no partial file, no marker.
+    for (const auto& entry : fs::recursive_directory_iterator(target("BRDOM2611")))
+        EXPECT_TRUE(entry.is_directory()) << entry.path();
+    EXPECT_EQ(tree(target("BRIMP2611")), tree(importDisc()));
+    expectConfiguration("cancelled-then-copied.txt");
+}
+
+TEST_F(CopyWorkerTest, AFailingFileIsRetriedUntilTheUserCancels)
+{
+    // A folder where the file should go: the copy cannot put the file in place.
+    fs::create_directories(target("BRIMP2611") + "/main.adb");
+    struct Case {
+        const char* what;
+        bool fixOnRetry;
+        std::vector<int> answers;
+        const char* log;
+        const char* golden;
+    } cases[] = {
+        {"retried and cancelled", false, {IDOK, IDCANCEL},
+         "Copying BRIMP2611 to f:\\BRIMOLTData\\BRIMP2611... Cancelled.\r\n", "not-copied.txt"},
+        {"retried after the cause was removed", true, {IDOK},
+         "Copying BRIMP2611 to f:\\BRIMOLTData\\BRIMP2611... Done.\r\n", "whole-copy.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::MessageBoxes::clearLog();
+        setCatalogLocation("c:\\Former\\QSCatalog");
+        size_t answered = 0;
+        platform::MessageBoxes::setPresenter([&](HWND, const std::string&, const std::string&,
+                                                 UINT, DWORD) {
+            if (c.fixOnRetry)
+                fs::remove(target("BRIMP2611") + "/main.adb");
+            return c.answers.at(answered++);
+        });
+        state_ = std::make_unique<WizardState>(installation_->file("SubsetListP4.xml"));
+        page_ = std::make_unique<TestPage>(*state_);
+        choose({"BRIMP2611"});
+        run();
+
+        EXPECT_EQ(page_->log(), std::string(c.log) + "Updating Brimolt Configuration file... Done.\r\n");
+        EXPECT_EQ(messages().size(), c.answers.size());
+        for (const auto& message : messages())
+            EXPECT_EQ(message, "2004 Error copying \\main.adb to f:\\BRIMOLTData\\BRIMP2611.  "
+                               "Please check that the disc is OK, and that the destination "
+                               "directory is not full.  Press OK to retry, or 'Cancel' to quit.");
+        EXPECT_EQ(fs::exists(target("BRIMP2611") + "/brimolt.ver"), c.fixOnRetry);
+        expectConfiguration(c.golden);
+    }
+}
+
+TEST_F(CopyWorkerTest, RemovesAnInstalledCopyAndDropsItFromTheSettings)
+{
+    const std::string copy = "C:\\BRIMOLTData\\BRDOM2611";
+    const std::string before = tree(domesticCopy());
+    choose({}, {copy});
+    auto& installed = state_->getInstalledDiscs();
+    ASSERT_EQ(installed.disc(0).folder, copy);
+    int files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(domesticCopy()))
+        files += entry.is_regular_file();
+    run();
+
+    EXPECT_EQ(page_->log(), "Removing Brimolt Domestic 11/2026 from " + copy + "... Done.\r\n"
+                            "Updating Brimolt Configuration file... Done.\r\n");
+    EXPECT_FALSE(fs::exists(domesticCopy())) << before;
+    EXPECT_TRUE(installed.disc(0).removed);
+    EXPECT_EQ(page_->progressRange(), installed.disc(0).entryCount);
+    EXPECT_EQ(page_->progressPos(), files);
+    expectConfiguration("removed.txt");
+}
+
+TEST_F(CopyWorkerTest, ADriveRootIsNeverRemoved)
+{
+    kez::writeProfileString("DeviceWindow", "Device_5", "c:\\,0");
+    choose({}, {"c:\\"});
+    run();
+    EXPECT_EQ(page_->log(), "Removing  from c:\\... Done.\r\n"
+                            "Updating Brimolt Configuration file... Done.\r\n");
+    EXPECT_EQ(messages(), (std::vector<std::string>{"2000 ERROR: Unable to remove c:\\.  You will "
+                                                    "need to remove this directory manually!"}));
+    EXPECT_TRUE(fs::exists(domesticCopy()));
+    ASSERT_EQ(state_->getInstalledDiscs().disc(2).folder, "c:\\");
+    EXPECT_FALSE(state_->getInstalledDiscs().disc(2).removed);
+}
+
+TEST_F(CopyWorkerTest, NetworkModeOnlyRecordsTheNetworkFolders)
+{
+    defineDrive('N', DRIVE_REMOTE);
+    writeOnDrive('N', "Data/Disc/brimolt.ver", "Network disc\r\n");
+    writeOnDrive('N', "Data/Parts/QSCatalog/version.br", "1");
+    writeOnDrive('N', "Data/Parts/brimolt.ver", "Parts\r\n");
+    writeOnDrive('N', "Data/Empty/readme.txt", "no marker");
+    state_ = std::make_unique<WizardState>(installation_->file("SubsetListP4.xml"));
+    page_ = std::make_unique<TestPage>(*state_);
+    choose({"BRIMP2611"}, {"C:\\BRIMOLTData\\BRDOM2611"});
+    state_->setNetworkDataFolders({"n:\\Data\\Disc", "n:\\Data\\Parts", "n:\\Data\\Empty"});
+    run();
+
+    EXPECT_EQ(page_->log(), "Adding network drives... Done.\r\n"
+                            "Updating Brimolt Configuration file... Done.\r\n");
+    EXPECT_TRUE(fs::exists(domesticCopy()));
+    EXPECT_FALSE(fs::exists(target("BRIMP2611")));
+    expectConfiguration("network.txt");
+}
+
+TEST_F(CopyWorkerTest, ADriveThatFilledSinceThePlanReceivesNothing)
+{
+    choose({"BRIMP2611"});
+    ASSERT_FALSE(state_->getCopyPlan().entry(0).noRoom);
+    platform::Drives::setFreeSpace('F', 1000);
+    run();
+    EXPECT_EQ(page_->log(), "BRIMP2611 can not be copied because there is not enough free disc "
+                            "space\r\nUpdating Brimolt Configuration file... Done.\r\n");
+    EXPECT_TRUE(state_->getCopyPlan().entry(0).noRoom);
+    EXPECT_FALSE(fs::exists(target("BRIMP2611")));
+    expectConfiguration("not-copied.txt");
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "copywizard/FileCopier.h"
+#include "platform/os/LastError.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+using kez::copyFileWithProgress;
+using kez::FileCopier;
+
+// Records every call of the routine as "transferred/stream" and answers from a script.
+struct Recorder {
+    std::vector<std::string> calls;
+    std::vector<DWORD> answers;  // one per call, kProgressContinue when run out
+    std::uint64_t size = 0;
+
+    static DWORD routine(std::uint64_t total, std::uint64_t transferred, std::uint64_t streamSize,
+                         std::uint64_t streamTransferred, DWORD stream, DWORD reason, HANDLE,
+                         HANDLE, void* context)
+    {
+        auto* self = static_cast<Recorder*>(context);
+        EXPECT_EQ(total, streamSize);
+        EXPECT_EQ(transferred, streamTransferred);
+        EXPECT_EQ(reason, 1u);
+        self->size = total;
+        size_t call = self->calls.size();
+        self->calls.push_back(std::to_string(transferred) + "/" + std::to_string(stream));
+        return call < self->answers.size() ? self->answers[call] : kez::kProgressContinue;
+    }
+};
+
+class FileCopierTest : public ::testing::Test {
+protected:
+    std::string path(const char* name) const { return dir_.file(name); }
+    kez::test::TempDir dir_;
+};
+
+TEST_F(FileCopierTest, CopiesInPiecesAndReportsEachPiece)
+{
+    struct Case {
+        size_t bytes;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {0, {"0/1", "0/0"}},
+        {16384, {"0/1", "16384/0", "16384/0"}},
+        {16385, {"0/1", "16384/0", "16385/0", "16385/0"}},
+    };
+    for (const Case& c : cases) {
+        std::string bytes(c.bytes, '\0');
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<char>(i * 7);
+        dir_.write("source", bytes);
+        Recorder recorder;
+        std::int32_t cancelled = 0;
+        ASSERT_TRUE(copyFileWithProgress(path("source"), path("copy"), Recorder::routine,
+                                         &recorder, &cancelled, 0))
+            << c.bytes;
+        EXPECT_EQ(recorder.calls, c.calls) << c.bytes;
+        EXPECT_EQ(recorder.size, c.bytes);
+        EXPECT_EQ(dir_.read("copy"), bytes) << c.bytes;
+        EXPECT_FALSE(dir_.exists(std::string("copy") + kez::kPartialFileSuffix));
+    }
+}
+
+TEST_F(FileCopierTest, AnUnfinishedCopyNeverLeavesAWholeLookingDestination)
+{
+    dir_.write("source", std::string(40000, 'n'));
+    dir_.write("old", "the former file");
+    struct Case {
+        const char* what;
+        std::vector<DWORD> answers;
+        const char* destination;  // what the destination holds afterwards
+        bool partialKept;
+        std::int32_t cancelled;
+    } cases[] = {
+        {"cancel on the first piece", {0, kez::kProgressCancel}, "the former file", false, 1},
+        {"stop on the second piece", {0, 0, kez::kProgressStop}, "the former file", true, 0},
+        {"the first call's answer does not count", {kez::kProgressCancel}, nullptr, false, 0},
+    };
+    for (const Case& c : cases) {
+        dir_.write("copy", "the former file");
+        std::remove((path("copy") + kez::kPartialFileSuffix).c_str());
+        Recorder recorder{{}, c.answers};
+        std::int32_t cancelled = 0;
+        SetLastError(0);
+        bool copied = copyFileWithProgress(path("source"), path("copy"), Recorder::routine,
+                                           &recorder, &cancelled, 0);
+        EXPECT_EQ(cancelled, c.cancelled) << c.what;
+        if (!c.destination) {
+            EXPECT_TRUE(copied) << c.what;
+            EXPECT_EQ(dir_.read("copy"), std::string(40000, 'n')) << c.what;
+            continue;
+        }
+        EXPECT_FALSE(copied) << c.what;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_REQUEST_ABORTED)) << c.what;
+        EXPECT_EQ(dir_.read("copy"), c.destination) << c.what;
+        std::string partial = std::string("copy") + kez::kPartialFileSuffix;
+        EXPECT_EQ(dir_.exists(partial), c.partialKept) << c.what;
+        if (c.partialKept) {
+            EXPECT_EQ(dir_.read(partial), std::string(2 * FileCopier::kPieceSize, 'n'));
+        }
+    }
+}
+
+TEST_F(FileCopierTest, FailuresSetTheLastError)
+{
+    dir_.write("source", "bytes");
+    dir_.write("existing", "kept");
+    std::filesystem::create_directories(path("folder"));
+    struct Case {
+        const char* what;
+        std::string source;
+        std::string destination;
+        DWORD flags;
+        LONG error;
+    } cases[] = {
+        {"destination exists", path("source"), path("existing"), kez::kCopyFailIfExists,
+         ERROR_FILE_EXISTS},
+        {"missing source", path("missing"), path("copy"), 0, ERROR_FILE_NOT_FOUND},
+        {"folder as source", path("folder"), path("copy"), 0, ERROR_ACCESS_DENIED},
+        {"destination folder missing", path("source"), path("nowhere/copy"), 0,
+         ERROR_FILE_NOT_FOUND},
+    };
+    for (const Case& c : cases) {
+        Recorder recorder;
+        std::int32_t cancelled = 0;
+        EXPECT_FALSE(copyFileWithProgress(c.source, c.destination, Recorder::routine, &recorder,
+                                          &cancelled, c.flags))
+            << c.what;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(c.error)) << c.what;
+        EXPECT_TRUE(recorder.calls.empty()) << c.what;
+    }
+    EXPECT_EQ(dir_.read("existing"), "kept");
+    EXPECT_TRUE(copyFileWithProgress(path("source"), path("existing"), nullptr, nullptr, nullptr,
+                                     0))
+        << "without the flag an existing destination is replaced";
+    EXPECT_EQ(dir_.read("existing"), "bytes");
+}
+
+TEST_F(FileCopierTest, RootsExistenceSizesAndFolders)
+{
+    FileCopier copier;
+    EXPECT_EQ(copier.getSourceRoot(), ".\\");
+    EXPECT_EQ(copier.getDestinationRoot(), ".\\");
+    copier.setSourceRoot("d:");
+    EXPECT_EQ(copier.getSourceRoot(), "d:\\");
+    copier.setSourceRoot("d:\\");
+    EXPECT_EQ(copier.getSourceRoot(), "d:\\");
+
+    dir_.write("disc/ID.cid", "12345");
+    copier.setSourceRoot(dir_.file("disc"));
+    copier.setDestinationRoot(dir_.file("target"));
+    EXPECT_TRUE(copier.sourceExists("id.CID"));
+    EXPECT_FALSE(copier.destinationExists("\\ID.cid"));
+    EXPECT_EQ(FileCopier::fileSize(dir_.file("disc/ID.cid")), 5);
+    EXPECT_EQ(FileCopier::fileSize(dir_.file("disc/none")), -1);
+    EXPECT_TRUE(FileCopier::exists(dir_.file("disc")));
+
+    EXPECT_FALSE(FileCopier::makeFolder(dir_.file("a/b"))) << "one level only";
+    EXPECT_TRUE(FileCopier::makeFolder(dir_.file("a")));
+    EXPECT_TRUE(FileCopier::makeFolder(dir_.file("a"))) << "an existing folder is fine";
+    EXPECT_TRUE(FileCopier::flushFolder(dir_.file("a")));
+}
+
+}  // namespace
