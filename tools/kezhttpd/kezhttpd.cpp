@@ -218,7 +218,7 @@ int main(int argc, char** argv)
         registry->unregisterServer(&server);
         return 0;
     } catch (const KezException& e) {
-        return fail(e.text() + " (error " + std::to_string(e.code()) + ")");
+        return fail(e.text() + " (error " + std::to_string(toInt(e.code())) + ")");
     } catch (const CarDbErr& e) {
         return fail(e.text());
     }
