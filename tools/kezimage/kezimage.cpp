@@ -4,7 +4,6 @@
 // the image record at OFFSET of a data base, decoded as the program decodes it.
 
 #include <cctype>
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -17,6 +16,7 @@
 #include "images/dbimage/ImageDecoders.h"
 #include "images/library/BrimoltImage.h"
 #include "platform/os/AtomicFile.h"
+#include "tools/ToolArguments.h"
 
 namespace {
 
@@ -77,14 +77,6 @@ bool writePbm(BrimoltImage& image, const std::string& path)
     return platform::writeFileAtomically(path, out);
 }
 
-// A decimal int32 that is the whole text.
-bool parseNumber(std::string_view text, std::int32_t& value)
-{
-    const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, value);
-    return !text.empty() && result.ec == std::errc() && result.ptr == end;
-}
-
 struct Options {
     std::string input;  // an image file, or with a node offset a data base
     std::optional<std::int32_t> node;
@@ -109,9 +101,9 @@ bool parseOptions(int argc, char** argv, Options& options)
         if (flag == "--adb")
             options.input = value;
         else if (flag == "--node")
-            understood = parseNumber(value, node);
+            understood = kez::tools::parseNumber(value, node);
         else if (flag == "--piece")
-            understood = parseNumber(value, options.piece);
+            understood = kez::tools::parseNumber(value, options.piece);
         else
             understood = false;
         if (!understood)

@@ -10,6 +10,9 @@ void registerProgressClass();
 void registerTabControlClass();
 void registerStatusBarClass();
 void registerToolTipsClass();
+void registerToolBarClass();
+void registerListViewClass();
+void registerTreeViewClass();
 
 }  // namespace platform::gui
 
@@ -30,7 +33,12 @@ BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init)
     if (init->dwICC & ICC_BAR_CLASSES) {
         registerStatusBarClass();
         registerToolTipsClass();
+        registerToolBarClass();
     }
+    if (init->dwICC & ICC_LISTVIEW_CLASSES)
+        registerListViewClass();
+    if (init->dwICC & ICC_TREEVIEW_CLASSES)
+        registerTreeViewClass();
     return TRUE;
 }
 

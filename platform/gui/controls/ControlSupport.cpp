@@ -37,11 +37,6 @@ HFONT ControlFont::get() const
     return font_ ? font_ : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
-void fillSysColor(HDC hdc, const RECT& rect, int colorIndex)
-{
-    FillRect(hdc, &rect, GetSysColorBrush(colorIndex));
-}
-
 int fontHeight(HFONT font)
 {
     HDC hdc = GetDC(nullptr);

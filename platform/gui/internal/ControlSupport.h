@@ -9,6 +9,7 @@
 #include "platform/gui/SystemMetrics.h"
 #include "platform/gui/Window.h"
 #include "platform/gui/controls/CommonBase.h"
+#include "platform/gui/internal/ClassicLook.h"
 
 namespace platform::gui {
 
@@ -74,7 +75,6 @@ private:
     HGDIOBJ old_;
 };
 
-void fillSysColor(HDC hdc, const RECT& rect, int colorIndex);
 // Text height (tmHeight) of a font.
 int fontHeight(HFONT font);
 // Text width of a string in a font.
