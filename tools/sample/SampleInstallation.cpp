@@ -9,6 +9,7 @@
 #include "tools/sample/SampleDiscList.h"
 #include "tools/sample/SampleEstimates.h"
 #include "tools/sample/SampleImages.h"
+#include "tools/sample/SampleRichText.h"
 #include "tools/sample/SampleTemplates.h"
 #include "tools/sample/SampleVehicles.h"
 
@@ -91,6 +92,7 @@ void writeSampleInstallation(const std::string& root, const SampleOptions& optio
     writeSampleArchive(installation);
     writeSampleTemplates(installation);
     addSamplePrinter(installation);
+    writeSampleRichText(installation);
     installation.writeConfiguration();
 }
 
