@@ -10,6 +10,7 @@ namespace platform::gui {
 void registerButtonClass();
 void registerStaticClass();
 void registerDialogClass();
+void registerCommonControlClasses();
 
 void registerControlClasses()
 {
@@ -18,6 +19,7 @@ void registerControlClasses()
         registerButtonClass();
         registerStaticClass();
         registerDialogClass();
+        registerCommonControlClasses();
     });
 }
 
