@@ -222,10 +222,11 @@ TEST_F(WindowsPrinterTest, BandsAreHalvedWhenTheirBitmapCannotBeMade)
         EXPECT_EQ(bands, c.bands) << c.largest;
         EXPECT_EQ(documents(), c.documents) << c.largest;
         EXPECT_EQ(manager.hasQueuedCommands(), 0);
-        if (c.documents.empty())
+        if (c.documents.empty()) {
             EXPECT_EQ(messages(), std::vector<std::string>{
                                       "Unable to create a bitmap (error code 8, width 64, "
                                       "height 25). (ERROR #3144)"});
+        }
     }
 }
 
