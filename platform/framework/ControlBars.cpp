@@ -608,6 +608,7 @@ BOOL CStatusBar::SetIndicators(const UINT* ids, int count)
     }
     ::SelectObject(hdc, old);
     ::ReleaseDC(m_hWnd, hdc);
+    m_edges.clear();
     layoutPanes();
     return TRUE;
 }
@@ -652,6 +653,7 @@ void CStatusBar::SetPaneInfo(int index, UINT id, UINT style, int width)
     p.id = id;
     p.style = style;
     p.width = width;
+    m_edges.clear();
     layoutPanes();
 }
 
@@ -671,10 +673,12 @@ void CStatusBar::SetPaneStyle(int index, UINT style)
         return;
     bool resize = (p.style & SBPS_STRETCH) != (style & SBPS_STRETCH);
     p.style = style;
-    if (resize)
+    if (resize) {
+        m_edges.clear();
         layoutPanes();
-    else
+    } else {
         showPane(index);
+    }
 }
 
 CString CStatusBar::GetPaneText(int index) const
@@ -736,6 +740,9 @@ void CStatusBar::layoutPanes()
         edges.push_back(x);
         x += kGap;
     }
+    if (edges == m_edges)
+        return;  // a move that changes nothing repaints nothing
+    m_edges = edges;
     SendMessage(SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
     for (size_t i = 0; i < m_panes.size(); ++i)
         showPane(static_cast<int>(i));

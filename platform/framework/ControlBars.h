@@ -207,6 +207,7 @@ protected:
     void layoutPanes();
     void showPane(int index);
     std::vector<Pane> m_panes;
+    std::vector<int> m_edges;  // the right edges the control has
     HFONT m_hFont = nullptr;
     DECLARE_MESSAGE_MAP()
 };
