@@ -10,6 +10,7 @@
 #include "tools/sample/SampleEstimates.h"
 #include "tools/sample/SampleImages.h"
 #include "tools/sample/SampleRichText.h"
+#include "tools/sample/SampleTemplates.h"
 #include "tools/sample/SampleVehicles.h"
 
 namespace kez::sample {
@@ -89,6 +90,7 @@ void writeSampleInstallation(const std::string& root, const SampleOptions& optio
         growDisc(installation.file("discs/BRIMP2611"), options.importDiscBytes);
     writeDiscListSample(installation);
     writeSampleArchive(installation);
+    writeSampleTemplates(installation);
     addSamplePrinter(installation);
     writeSampleRichText(installation);
     installation.writeConfiguration();
