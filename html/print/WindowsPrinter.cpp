@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "data/KezException.h"
@@ -11,6 +12,7 @@
 #include "images/library/BrimoltImage.h"
 #include "pages/gdi/GdiFont.h"
 #include "platform/gui/Print.h"
+#include "platform/gui/RichEdit.h"
 #include "platform/os/LastError.h"
 #include "shell/settings/ProfileFunctions.h"
 
@@ -24,6 +26,9 @@ constexpr const char* kProgramShortName = "KEZ";
 constexpr int kBandRows = 100;
 // A band whose bitmap cannot be made is halved down to this many rows.
 constexpr int kSmallestBand = 20;
+constexpr int kTwipsPerInch = 1440;
+// Rich-edit texts print from this far (twips) into the page on the left and at the top.
+constexpr LONG kRichEditMargin = 360;
 
 // Compression types of the pieces a codec of the image library decodes whole.
 bool isNativePiece(int compression) { return compression >= 20 && compression <= 22; }
@@ -427,8 +432,81 @@ void WindowsPrinter::drawBilevelRows(int x, int y, int width, int rows, int reso
 
 // ---- Rich-edit texts ----
 
-int WindowsPrinter::printRichEdit(HWND) { return 0; }
+FORMATRANGE WindowsPrinter::pageRange() const
+{
+    // The page in whole inches, as twips.
+    const int width = GetDeviceCaps(dc_, HORZRES) / std::max(1, GetDeviceCaps(dc_, LOGPIXELSX));
+    const int height = GetDeviceCaps(dc_, VERTRES) / std::max(1, GetDeviceCaps(dc_, LOGPIXELSY));
+    const LONG pageWidth = width * kTwipsPerInch;
+    const LONG pageHeight = height * kTwipsPerInch;
+    return FORMATRANGE{dc_, dc_, RECT{kRichEditMargin, kRichEditMargin, pageWidth - kRichEditMargin,
+                                      pageHeight},
+                       RECT{0, 0, pageWidth, pageHeight}, CHARRANGE{0, -1}};
+}
 
-int WindowsPrinter::printRichEditPair(HWND, HWND) { return 0; }
+LONG WindowsPrinter::renderRichEdit(HWND control, FORMATRANGE& range, const RECT& area,
+                                    LONG position)
+{
+    range.rc = area;
+    range.chrg = CHARRANGE{position, -1};
+    const auto next = static_cast<LONG>(
+        SendMessageA(control, EM_FORMATRANGE, TRUE, reinterpret_cast<LPARAM>(&range)));
+    // A control that lays nothing out would never reach its end.
+    return next > position ? next : std::numeric_limits<LONG>::max();
+}
+
+int WindowsPrinter::printRichEdit(HWND control)
+{
+    const int previousMode = SetMapMode(dc_, MM_TEXT);
+    HGDIOBJ previousFont = SelectObject(dc_, fonts_->handle(fonts_->currentFont()));
+    FORMATRANGE range = pageRange();
+    const RECT area = range.rc;
+    const auto length = static_cast<LONG>(SendMessageA(control, WM_GETTEXTLENGTH, 0, 0));
+    startDocument();
+    LONG position = 0;
+    do {
+        startPage();
+        position = renderRichEdit(control, range, area, position);
+        endPage();
+    } while (position < length);
+    SendMessageA(control, EM_FORMATRANGE, FALSE, 0);
+    endDocument();
+    SetMapMode(dc_, previousMode);
+    if (previousFont)
+        SelectObject(dc_, previousFont);
+    return 1;
+}
+
+int WindowsPrinter::printRichEditPair(HWND heading, HWND body)
+{
+    const int previousMode = SetMapMode(dc_, MM_TEXT);
+    FORMATRANGE range = pageRange();
+    const RECT area = range.rc;
+    startDocument();
+    startPage();
+    SendMessageA(heading, EM_FORMATRANGE, FALSE, 0);
+    const auto headingLength = static_cast<LONG>(SendMessageA(heading, WM_GETTEXTLENGTH, 0, 0));
+    LONG position = 0;
+    do
+        position = renderRichEdit(heading, range, area, position);
+    while (position < headingLength);
+
+    // The body starts half an inch below the heading, on every page.
+    const RECT bodyArea{area.left, range.rc.bottom + kTwipsPerInch / 2, area.right, area.bottom};
+    SendMessageA(body, EM_FORMATRANGE, FALSE, 0);
+    const auto bodyLength = static_cast<LONG>(SendMessageA(body, WM_GETTEXTLENGTH, 0, 0));
+    position = renderRichEdit(body, range, bodyArea, 0);
+    while (position < bodyLength) {
+        endPage();
+        startPage();
+        position = renderRichEdit(body, range, bodyArea, position);
+    }
+    SendMessageA(heading, EM_FORMATRANGE, FALSE, 0);
+    SendMessageA(body, EM_FORMATRANGE, FALSE, 0);
+    endPage();
+    endDocument();
+    SetMapMode(dc_, previousMode);
+    return 1;
+}
 
 }  // namespace kez

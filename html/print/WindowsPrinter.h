@@ -16,6 +16,7 @@
 
 #include "html/print/PrinterBase.h"
 #include "platform/gui/Gdi.h"
+#include "platform/gui/RichEdit.h"
 
 namespace kez {
 
@@ -59,6 +60,9 @@ public:
     int setup(HWND owner, int storeFlag) override;
     int runQueue() override;
     int hasQueuedCommands() override { return queueLength() > 0 ? 1 : 0; }
+    // The control's text page after page, 360 twips into each page on the left and at the top
+    // (the page in whole inches); the pair: the heading on the first page, the body from half an
+    // inch below it, on that page and every further one.
     int printRichEditPair(HWND heading, HWND body) override;
     int printRichEdit(HWND control) override;
 
@@ -103,6 +107,10 @@ private:
     // The scale that fits the part of a piece in force to the page (1 without a part).
     double partScale(int resolution);
     void drawText(const PrinterCommand& command);
+    // The page and the printing area of rich-edit texts.
+    FORMATRANGE pageRange() const;
+    // Renders the control's text from the position into the area; the position after it.
+    LONG renderRichEdit(HWND control, FORMATRANGE& range, const RECT& area, LONG position);
     void closeDevice();
 
     HDC dc_ = nullptr;

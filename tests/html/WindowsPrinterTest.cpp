@@ -12,6 +12,8 @@
 #include "html/print/PrinterManager.h"
 #include "pages/SpecificationLayout.h"
 #include "platform/gui/Print.h"
+#include "platform/gui/RichEdit.h"
+#include "platform/gui/Window.h"
 #include "platform/os/LastError.h"
 #include "platform/os/MessageBox.h"
 #include "shell/settings/ProfileFunctions.h"
@@ -282,6 +284,40 @@ TEST_F(WindowsPrinterTest, PrintOnChosenPrinterPrintsOnceThere)
     EXPECT_TRUE(documents("spool").empty());
     EXPECT_EQ(manager.printer()->names().device, kPrinter);
     EXPECT_EQ(getProfileString("Printer", "Device", ""), "");
+}
+
+// Rich-edit texts print at once, page after page; the pair puts its heading above the body on
+// the first page.
+TEST_F(WindowsPrinterTest, RichEditTextsPrintAtOnce)
+{
+    LoadRichEdit();
+    auto richEdit = [](const std::string& text) {
+        HWND control = CreateWindowExA(0, RICHEDIT_CLASS10A, "", WS_POPUP, 0, 0, 400, 300, nullptr,
+                                       nullptr, nullptr, nullptr);
+        SendMessageA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        return control;
+    };
+    std::string terms;
+    for (int i = 1; i <= 120; ++i)
+        terms += "Clause " + std::to_string(i) + ": the shop keeps the old parts for thirty days.\r\n";
+    HWND long_ = richEdit(terms);
+    HWND heading = richEdit("Did you know...");
+    HWND tip = richEdit("Shift+F5 prints the figures of the article shown.");
+
+    PrinterManager manager;
+    EXPECT_EQ(manager.printRichEdit(long_), 1);
+    EXPECT_EQ(manager.printRichEditPair(heading, tip), 1);
+    EXPECT_EQ(manager.hasQueuedCommands(), 0);
+    const std::string terms0 = dir.file("spool/KEZ - 0.pdf");
+    EXPECT_GE(pdfPages(terms0), 2);
+    EXPECT_NE(pdfText(terms0).find("Clause 120: the shop keeps"), std::string::npos);
+    const std::string tip1 = dir.file("spool/KEZ - 1.pdf");
+    EXPECT_EQ(pdfPages(tip1), 1);
+    const std::string text = pdfText(tip1);
+    EXPECT_LT(text.find("Did you know"), text.find("Shift+F5 prints"));
+    EXPECT_NE(text.find("Shift+F5 prints"), std::string::npos);
+    for (HWND control : {long_, heading, tip})
+        DestroyWindow(control);
 }
 
 // The printouts read back: their text and their page count.
