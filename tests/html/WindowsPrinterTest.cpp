@@ -18,6 +18,7 @@
 #include "platform/os/MessageBox.h"
 #include "shell/settings/ProfileFunctions.h"
 #include "tests/html/PrintFixture.h"
+#include "tests/platform/PrinterTestSupport.h"
 
 namespace kez::test {
 namespace {
@@ -230,6 +231,32 @@ TEST_F(WindowsPrinterTest, BandsAreHalvedWhenTheirBitmapCannotBeMade)
                                       "height 25). (ERROR #3144)"});
         }
     }
+}
+
+// With "Printer"/"InvertImages" set, bilevel bands are inverted before they are copied: the
+// figure's paper prints black.
+TEST_F(WindowsPrinterTest, InvertImagesPrintsBandsInNegative)
+{
+    FixtureDataBase fixture;
+    auto image = std::dynamic_pointer_cast<ImageNode>(fixture.find(ImageRecordBlock).getReal());
+    auto darkPixels = [&](int invert) {
+        writeProfileInt("Printer", "InvertImages", invert);
+        PrinterManager manager;
+        manager.printImage(image, "", kPrintTextOnly, "", 0, nullptr);
+        drain(manager);
+        const std::string pdf = dir.file("spool/KEZ - " + std::to_string(invert) + ".pdf");
+        Rendered page = render(pdf, 1, dir);
+        int dark = 0;
+        for (int y = 0; y < page.height; ++y)
+            for (int x = 0; x < page.width; ++x)
+                dark += GetRValue(page.at(x, y)) < 128;
+        return dark;
+    };
+    const int plain = darkPixels(0);
+    const int inverted = darkPixels(1);
+    // The piece prints 86 x 337 pixels at 300 dots per inch: about 6 x 22 at 20.
+    EXPECT_GT(plain, 10);
+    EXPECT_GT(inverted, plain + 60);
 }
 
 // Documents are named "KEZ - <n>" by the job number of the program; a document whose start
