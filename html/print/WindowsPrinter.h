@@ -32,31 +32,20 @@ struct PrinterNames {
     bool operator==(const PrinterNames&) const = default;
 };
 
-// The system's print dialogs as printing uses them; a program or test may put its own in place.
-// Until the window system offers the print-setup dialog, the default printer comes from the
-// printer list and the setup dialog answers "cancelled".
-struct PrintDialogs {
-    // The default printer, or none.
-    std::function<std::optional<PrinterNames>()> defaultPrinter;
-    // The user's choice, starting at the current printer (none: no current one); none when
-    // cancelled.
-    std::function<std::optional<PrinterNames>(const std::optional<PrinterNames>& current)> setup;
-
-    static PrintDialogs& instance();
-};
-
 class WindowsPrinter : public PrinterBase {
 public:
     enum State { Closed = 0, Starting = 1, Open = 2, Ending = 3 };
 
-    // The names from the settings, else the default printer's; no device context yet.
+    // The names from the settings, else the default printer's (the print dialog's
+    // PD_RETURNDEFAULT); no device context yet.
     WindowsPrinter();
     // Ends an open page and document.
     ~WindowsPrinter() override;
 
     int open() override;
-    // The print-setup dialog; when confirmed the printer is opened again with the chosen names,
-    // which the store flag also writes to the settings.
+    // The print-setup dialog (PD_PRINTSETUP), starting at the open printer; when confirmed the
+    // printer is opened again with the chosen names, which the store flag also writes to the
+    // settings. The dialog's result.
     int setup(HWND owner, int storeFlag) override;
     int runQueue() override;
     int hasQueuedCommands() override { return queueLength() > 0 ? 1 : 0; }

@@ -13,6 +13,7 @@
 #include "pages/SpecificationLayout.h"
 #include "platform/gui/Print.h"
 #include "platform/gui/RichEdit.h"
+#include "platform/gui/Robot.h"
 #include "platform/gui/Window.h"
 #include "platform/os/LastError.h"
 #include "platform/os/MessageBox.h"
@@ -43,7 +44,7 @@ protected:
     }
     void TearDown() override
     {
-        PrintDialogs::instance() = saved;
+        platform::Robot::onModal({});
         platform::Printers::remove(kPrinter);
         platform::Printers::remove(kSecondPrinter);
         clearProfileFile();
@@ -59,10 +60,7 @@ protected:
     // The user's answer to the print-setup dialog: a printer of the list, or cancel.
     void chooseInSetup(std::optional<std::string> device)
     {
-        PrintDialogs::instance().setup = [device](const std::optional<PrinterNames>&) {
-            return device ? std::optional<PrinterNames>(PrinterNames{"winspool", *device, "PDF:"})
-                          : std::nullopt;
-        };
+        platform::Robot::answerPrintSetup(device.value_or(kPrinter), 0, false, device.has_value());
     }
     // Runs the queue until it is empty; the passes taken.
     int drain(PrinterManager& manager)
@@ -90,7 +88,6 @@ protected:
     }
 
     TempDir dir;
-    PrintDialogs saved = PrintDialogs::instance();
 };
 
 TEST_F(WindowsPrinterTest, PrinterComesFromTheSettingsOrTheDefaultPrinter)
@@ -118,10 +115,11 @@ TEST_F(WindowsPrinterTest, PrinterComesFromTheSettingsOrTheDefaultPrinter)
     WindowsPrinter second;
     EXPECT_EQ(second.names(), (PrinterNames{"winspool", kSecondPrinter, "PDF:"}));
 
-    // Without settings and without a default printer there is no device context: the print
-    // commands are disabled, print setup is not, and a printout says the printer cannot be used.
+    // Without settings and without printers there is no device context: the print commands are
+    // disabled, print setup is not, and a printout says the printer cannot be used.
     writeProfileString("Printer", "Device", "");
     platform::Printers::remove(kPrinter);
+    platform::Printers::remove(kSecondPrinter);
     PrinterManager manager;
     EXPECT_EQ(manager.printer()->names(), PrinterNames{});
     EXPECT_EQ(manager.canPrint(PrinterManager::kPrintSetupCommand), 1);
