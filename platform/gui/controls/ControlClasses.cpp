@@ -10,6 +10,10 @@ namespace platform::gui {
 void registerButtonClass();
 void registerStaticClass();
 void registerDialogClass();
+void registerEditClass();
+void registerListBoxClass();
+void registerComboBoxClass();
+void registerScrollBarClass();
 void registerCommonControlClasses();
 
 void registerControlClasses()
@@ -18,6 +22,10 @@ void registerControlClasses()
     std::call_once(once, [] {
         registerButtonClass();
         registerStaticClass();
+        registerEditClass();
+        registerListBoxClass();
+        registerComboBoxClass();
+        registerScrollBarClass();
         registerDialogClass();
         registerCommonControlClasses();
     });
