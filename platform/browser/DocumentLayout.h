@@ -26,12 +26,14 @@ struct LayoutLimits {
     long long maxTableCells = 250000;       // rows times columns: above it spans count as 1
 };
 
-// Where the keyboard focus and the text selection of a field are, for drawing fields.
+// Where the keyboard focus is, and the text selection (a caret when empty) of the field that
+// had it last, for drawing fields. Offsets are bytes of the field's UTF-8 value.
 struct FieldState {
     const Element* focused = nullptr;
+    const Element* selectionOwner = nullptr;
     size_t selectionStart = 0;
     size_t selectionEnd = 0;
-    bool caretVisible = false;
+    bool caretVisible = true;
 };
 
 class DocumentLayout {
