@@ -227,8 +227,10 @@ Frame* Browser::targetOf(const std::string& name, Frame* from)
 void Browser::navigate(NavigationRequest request, Frame* from)
 {
     Frame* frame = targetOf(request.targetFrame, from);
-    std::string base = from ? from->locationUrl() : frame->locationUrl();
-    request.url = normaliseAddress(base.empty() ? request.url : resolveUrl(base, request.url));
+    // A page's links are relative to the page; the host's addresses stand for themselves.
+    request.url = normaliseAddress(from && !from->locationUrl().empty()
+                                       ? resolveUrl(from->locationUrl(), request.url)
+                                       : request.url);
     bool cancel = false;
     events_.beforeNavigate(*frame, request, cancel);
     if (cancel)

@@ -30,6 +30,12 @@ class Browser;
 class Frame;
 
 struct NavigationRequest {
+    NavigationRequest() = default;
+    NavigationRequest(std::string address, long navigateFlags = 0, std::string target = {})
+        : url(std::move(address)), flags(navigateFlags), targetFrame(std::move(target))
+    {
+    }
+
     std::string url;
     long flags = 0;
     std::string targetFrame;
@@ -150,7 +156,8 @@ public:
     const std::string& userAgent() const { return userAgent_; }
 
     // Navigates the named frame ("" or "_self": `from`, "_top" and "_blank": the top, "_parent",
-    // or a frame's name; unknown names: the top).
+    // or a frame's name; unknown names: the top). The address is relative to the page of
+    // `from` (a link's frame), else absolute (the host's).
     void navigate(NavigationRequest request, Frame* from = nullptr);
     // Replaces the top document by parsed text; documentComplete follows.
     void loadHtml(std::string_view html);

@@ -359,8 +359,9 @@ private:
     std::unordered_map<const Element*, bool> tableSizes_;
 };
 
-DocumentLayout::DocumentLayout(PageResources* resources, LayoutLimits limits)
-    : resources_(resources), limits_(limits), container_(std::make_unique<PageContainer>())
+DocumentLayout::DocumentLayout(PageResources* resources, LayoutLimits limits, Watch watch)
+    : resources_(resources), limits_(limits), watch_(watch),
+      container_(std::make_unique<PageContainer>())
 {
     container_->setResources(resources);
 }
@@ -385,7 +386,8 @@ void DocumentLayout::setDocument(std::shared_ptr<Document> document, const std::
     document_ = std::move(document);
     container_->setBaseUrl(baseUrl);
     if (document_) {
-        document_->takeChanges();
+        if (watch_ == Watch::Changes)
+            document_->takeChanges();
         // <base href> changes where relative addresses lead.
         if (Element* head = document_->head())
             head->forEachElement([&](Element& e) {
@@ -595,12 +597,13 @@ bool DocumentLayout::applyChanges()
 
 bool DocumentLayout::needsLayout() const
 {
-    return dirty_ || rebuild_ || (document_ && document_->hasChanges());
+    return dirty_ || rebuild_ || (watch_ == Watch::Changes && document_ && document_->hasChanges());
 }
 
 void DocumentLayout::layout(int width, int viewportHeight)
 {
-    if (document_ && (rebuild_ || document_->hasChanges())) {
+    bool changed = watch_ == Watch::Changes && document_ && document_->hasChanges();
+    if (document_ && (rebuild_ || changed)) {
         if (rebuild_ || !applyChanges())
             buildAll();
         dirty_ = true;

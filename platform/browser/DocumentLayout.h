@@ -38,7 +38,12 @@ struct FieldState {
 
 class DocumentLayout {
 public:
-    explicit DocumentLayout(PageResources* resources, LayoutLimits limits = {});
+    // A layout follows the document's changes (the screen's), or is built once and leaves the
+    // changes to the others (a printout's).
+    enum class Watch { Changes, Once };
+
+    explicit DocumentLayout(PageResources* resources, LayoutLimits limits = {},
+                            Watch watch = Watch::Changes);
     ~DocumentLayout();
     DocumentLayout(const DocumentLayout&) = delete;
     DocumentLayout& operator=(const DocumentLayout&) = delete;
@@ -95,6 +100,7 @@ private:
 
     PageResources* resources_;
     LayoutLimits limits_;
+    Watch watch_;
     std::unique_ptr<PageContainer> container_;
     std::shared_ptr<Document> document_;
     litehtml::document::ptr html_;
