@@ -224,6 +224,21 @@ private:
         return large;
     }
 
+    // A table in CENTER (or a block aligned to the centre) stands in the middle, as the
+    // classic browsers placed it.
+    static bool inCentredBlock(const Element& e)
+    {
+        for (const Element* a = e.parentElement(); a; a = a->parentElement()) {
+            if (a->is("td") || a->is("th") || a->is("table"))
+                return false;
+            if (a->is("center"))
+                return true;
+            if ((a->is("div") || a->is("p")) && a->attribute("align"))
+                return equalsIgnoreCase(trim(*a->attribute("align")), "center");
+        }
+        return false;
+    }
+
     // HTML's presentational attributes as style, written before the element's own style so
     // that the page's CSS wins.
     std::string presentationalStyle(const Element& e)
@@ -268,7 +283,7 @@ private:
             if (auto spacing = attr("cellspacing"); spacing && !cssLength(*spacing, most).empty())
                 s += "border-spacing: " + cssLength(*spacing, 1000) + ";";
             std::string align = toLower(trim(attr("align").value_or("")));
-            if (align == "center")
+            if (align == "center" || (align.empty() && inCentredBlock(e)))
                 s += "margin-left: auto; margin-right: auto;";
             else if (align == "left" || align == "right")
                 s += "float: " + align + ";";
@@ -345,6 +360,9 @@ private:
                     s += std::string("list-style-type: ") + css + ";";
         } else if (e.is("font")) {
             colour("color", "color");
+            if (auto face = attr("face"); face && !face->empty() &&
+                face->find_first_of(";{}\"\\") == std::string::npos)
+                s += "font-family: " + *face + ";";
         } else if (e.is("iframe")) {
             length("width", "width");
             length("height", "height");

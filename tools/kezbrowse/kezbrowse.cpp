@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -142,6 +143,10 @@ int main(int argc, char** argv)
     }
     if (address.empty())
         return usage();
+    // A file named on the command line may be relative to the current folder.
+    std::error_code ec;
+    if (std::filesystem::exists(address, ec))
+        address = std::filesystem::absolute(address, ec).string();
     bool onScreen = platform::Display::start(options);
     bool oneShot = !onScreen || dumpText || print;
 

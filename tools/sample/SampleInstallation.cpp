@@ -10,6 +10,7 @@
 #include "tools/sample/SampleEstimates.h"
 #include "tools/sample/SampleImages.h"
 #include "tools/sample/SampleVehicles.h"
+#include "tools/sample/SampleWebPages.h"
 
 namespace kez::sample {
 
@@ -84,6 +85,7 @@ void writeSampleInstallation(const std::string& root, const SampleOptions& optio
     writeSampleImages(installation);
     writeEstimateSample(installation);
     writeDataLocationSample(installation);
+    writeSampleWebPages(installation);
     if (options.importDiscBytes > 0)
         growDisc(installation.file("discs/BRIMP2611"), options.importDiscBytes);
     writeDiscListSample(installation);
