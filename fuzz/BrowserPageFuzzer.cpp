@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     layout.layout(160, 120);
     layout.paint(PaintTarget{dc}, RECT{0, 0, 160, 120});
     if (auto box = layout.borderBox(*doc->body()))
-        layout.nodeAt((box->left + box->right) / 2, (box->top + box->bottom) / 2);
+        layout.elementAt((box->left + box->right) / 2, (box->top + box->bottom) / 2);
 
     // The first element with content gets new content, as pages change theirs.
     Element* target = nullptr;

@@ -154,17 +154,15 @@ public:
             [&](const char* space) {
                 words.push_back(std::make_shared<litehtml::el_space>(space, doc_));
             });
-        for (const auto& w : words)
-            layout_.nodes_[w.get()] = const_cast<Text&>(t).shared_from_this();
-        if (!words.empty())
-            const_cast<Text&>(t).setLayoutObject(words.front());
+        // Words are found through their parent element (what hit tests need).
         return words;
     }
 
 private:
     void remember(const Element& e, const litehtml::element::ptr& el)
     {
-        layout_.nodes_[el.get()] = const_cast<Element&>(e).shared_from_this();
+        layout_.nodes_[el.get()] =
+            std::static_pointer_cast<Element>(const_cast<Element&>(e).shared_from_this());
         const_cast<Element&>(e).setLayoutObject(el);
     }
 
@@ -478,7 +476,7 @@ void DocumentLayout::buildAll()
     Builder builder(*this);
     Element* html = document_->documentElement();
     if (html) {
-        nodes_[root.get()] = html->shared_from_this();
+        nodes_[root.get()] = std::static_pointer_cast<Element>(html->shared_from_this());
         html->setLayoutObject(root);
         for (const auto& a : html->attributes())
             root->set_attr(toLower(a.name).c_str(), a.value.c_str());
@@ -494,7 +492,7 @@ litehtml::element::ptr DocumentLayout::layoutOf(const Node& node) const
     return std::static_pointer_cast<litehtml::element>(node.layoutObject().lock());
 }
 
-Node* DocumentLayout::nodeOf(const litehtml::element* element) const
+Element* DocumentLayout::elementOf(const litehtml::element* element) const
 {
     for (; element; element = element->parent().get()) {
         auto found = nodes_.find(element);
@@ -504,7 +502,7 @@ Node* DocumentLayout::nodeOf(const litehtml::element* element) const
         if (!node || !document_ || node->document() != document_.get())
             continue;
         // The entry may be left from an element whose address was used again.
-        if (node->isElement() && layoutOf(*node).get() != element)
+        if (layoutOf(*node).get() != element)
             continue;
         return node.get();
     }
@@ -763,12 +761,13 @@ Element* DocumentLayout::offsetParent(const Element& element) const
     return document_->body();
 }
 
-Node* DocumentLayout::nodeAt(int x, int y) const
+Element* DocumentLayout::elementAt(int x, int y) const
 {
     if (!html_)
         return nullptr;
     // The last element in document order whose box holds the point is the innermost, or the
-    // one drawn over the others. Inline elements count by their words.
+    // one drawn over the others. Inline elements count by their words, which stand for the
+    // element they are in.
     const litehtml::element* hit = nullptr;
     std::vector<const litehtml::element*> stack{html_->root().get()};
     while (!stack.empty()) {
@@ -783,7 +782,7 @@ Node* DocumentLayout::nodeAt(int x, int y) const
         for (size_t i = n; i-- > 0;)
             stack.push_back(el->get_child(static_cast<int>(i)).get());
     }
-    return nodeOf(hit);
+    return elementOf(hit);
 }
 
 std::vector<std::pair<int, int>> DocumentLayout::lineExtents() const

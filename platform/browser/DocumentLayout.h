@@ -75,8 +75,8 @@ public:
     std::optional<RECT> paddingBox(const Element& element) const;
     // The nearest positioned ancestor, table cell or table, else the body.
     Element* offsetParent(const Element& element) const;
-    // The innermost node at a document point (a text or an element); null outside the page.
-    Node* nodeAt(int x, int y) const;
+    // The innermost element at a document point; null outside the page.
+    Element* elementAt(int x, int y) const;
     // Vertical extents of the page's lines and pictures, for breaking it into printed pages.
     std::vector<std::pair<int, int>> lineExtents() const;
 
@@ -96,7 +96,7 @@ private:
     void collectStyleSheets();
     void styleSubtree(const litehtml::element::ptr& element);
     litehtml::element::ptr layoutOf(const Node& node) const;
-    Node* nodeOf(const litehtml::element* element) const;
+    Element* elementOf(const litehtml::element* element) const;
 
     PageResources* resources_;
     LayoutLimits limits_;
@@ -105,7 +105,7 @@ private:
     std::shared_ptr<Document> document_;
     litehtml::document::ptr html_;
     litehtml::css styles_;
-    std::unordered_map<const litehtml::element*, std::weak_ptr<Node>> nodes_;
+    std::unordered_map<const litehtml::element*, std::weak_ptr<Element>> nodes_;
     FieldState fields_;
     litehtml::uint_ptr fieldFont_ = 0;
     int width_ = -1;

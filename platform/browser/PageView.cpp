@@ -287,10 +287,7 @@ Element* PageView::actionableAt(int x, int y, Frame** frameOut)
     POINT p;
     Frame* frame = frameAt(x, y, &p);
     *frameOut = frame;
-    Node* node = frame->layout().nodeAt(p.x, p.y);
-    for (Element* e = node ? (node->isElement() ? static_cast<Element*>(node) : node->parentElement())
-                           : nullptr;
-         e; e = e->parentElement())
+    for (Element* e = frame->layout().elementAt(p.x, p.y); e; e = e->parentElement())
         if (isFormField(*e) || (e->is("a") && e->hasAttribute("href")))
             return e;
     return nullptr;
