@@ -16,6 +16,7 @@ packages=(
   xvfb xauth imagemagick
   poppler-utils
   libjbig-dev libgif-dev cmark
+  curl python3
 )
 
 missing=()

@@ -12,6 +12,23 @@ void fillSysColor(HDC hdc, const RECT& rect, int colorIndex)
     FillRect(hdc, &rect, GetSysColorBrush(colorIndex));
 }
 
+SIZE bitmapSize(HANDLE bitmap)
+{
+    BITMAP bm{};
+    GetObjectA(bitmap, sizeof bm, &bm);
+    return {bm.bmWidth, bm.bmHeight};
+}
+
+void drawBitmap(HDC hdc, HANDLE bitmap, int x, int y)
+{
+    SIZE size = bitmapSize(bitmap);
+    HDC source = CreateCompatibleDC(hdc);
+    HGDIOBJ old = SelectObject(source, bitmap);
+    BitBlt(hdc, x, y, size.cx, size.cy, source, 0, 0, SRCCOPY);
+    SelectObject(source, old);
+    DeleteDC(source);
+}
+
 RECT drawPushButtonFace(HDC hdc, const RECT& rect, bool pushed, bool isDefault)
 {
     RECT r = rect;

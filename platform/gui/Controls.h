@@ -317,3 +317,6 @@ inline constexpr LRESULT DLGC_RADIOBUTTON = 0x0040;
 inline constexpr LRESULT DLGC_WANTCHARS = 0x0080;
 inline constexpr LRESULT DLGC_STATIC = 0x0100;
 inline constexpr LRESULT DLGC_BUTTON = 0x2000;
+
+// The sound of a refused key (a letter typed into a number-only edit); silent here.
+BOOL MessageBeep(UINT type);

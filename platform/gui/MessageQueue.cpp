@@ -262,9 +262,53 @@ bool MessageQueue::takeTimer(MSG* msg, HWND filter, UINT min, UINT max, bool rem
     return true;
 }
 
+void MessageQueue::watchDescriptor(int fd, std::function<void()> onReadable)
+{
+    unwatchDescriptor(fd);
+    watched_.push_back({fd, std::move(onReadable)});
+}
+
+void MessageQueue::unwatchDescriptor(int fd)
+{
+    std::erase_if(watched_, [fd](const WatchedDescriptor& w) { return w.fd == fd; });
+}
+
+void MessageQueue::serviceDescriptors()
+{
+    if (watched_.empty())
+        return;
+    std::vector<pollfd> fds;
+    for (const auto& w : watched_)
+        fds.push_back({w.fd, POLLIN, 0});
+    if (::poll(fds.data(), fds.size(), 0) <= 0)
+        return;
+    for (const auto& fd : fds) {
+        if (!(fd.revents & (POLLIN | POLLERR | POLLHUP)))
+            continue;
+        // A callback may change the list: find the descriptor again and call a copy.
+        auto it = std::find_if(watched_.begin(), watched_.end(),
+                               [&](const WatchedDescriptor& w) { return w.fd == fd.fd; });
+        if (it != watched_.end()) {
+            auto callback = it->onReadable;
+            callback();
+        }
+    }
+}
+
+bool MessageQueue::descriptorReadable()
+{
+    if (watched_.empty())
+        return false;
+    std::vector<pollfd> fds;
+    for (const auto& w : watched_)
+        fds.push_back({w.fd, POLLIN, 0});
+    return ::poll(fds.data(), fds.size(), 0) > 0;
+}
+
 bool MessageQueue::next(MSG* msg, HWND filter, UINT min, UINT max, bool remove)
 {
     answerSentMessages();
+    serviceDescriptors();
     if (auto* display = displayBackend(); display && threadId == display->threadId())
         display->pumpEvents();
     if (takePosted(msg, filter, min, max, remove))
@@ -313,7 +357,7 @@ bool MessageQueue::hasWork()
     for (const auto& timer : timers)
         if (timer.due <= now)
             return true;
-    return false;
+    return descriptorReadable();
 }
 
 void MessageQueue::waitForWork()
@@ -328,14 +372,13 @@ void MessageQueue::waitForWork()
         display->pumpEvents();
     if (hasWork())
         return;
-    pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {-1, POLLIN, 0}};
-    int count = 1;
-    if (displayThread && display->eventFd() >= 0) {
-        fds[1].fd = display->eventFd();
-        count = 2;
-    }
+    std::vector<pollfd> fds = {{wakeFd_, POLLIN, 0}};
+    if (displayThread && display->eventFd() >= 0)
+        fds.push_back({display->eventFd(), POLLIN, 0});
+    for (const auto& w : watched_)
+        fds.push_back({w.fd, POLLIN, 0});
     std::int64_t timeout = millisecondsToNextTimer();
-    ::poll(fds, static_cast<nfds_t>(count),
+    ::poll(fds.data(), fds.size(),
            timeout < 0 ? -1 : static_cast<int>(std::min<std::int64_t>(timeout, INT32_MAX)));
     std::uint64_t drained;
     [[maybe_unused]] auto n = ::read(wakeFd_, &drained, sizeof drained);
@@ -655,6 +698,13 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id)
 }
 
 namespace platform {
+
+void watchDescriptor(int fd, std::function<void()> onReadable)
+{
+    currentQueue()->watchDescriptor(fd, std::move(onReadable));
+}
+
+void unwatchDescriptor(int fd) { currentQueue()->unwatchDescriptor(fd); }
 
 bool pumpMessages()
 {

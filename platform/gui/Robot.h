@@ -30,6 +30,13 @@ public:
     static void key(UINT virtualKey, unsigned modifiers = 0);
     // Types text (letters, digits, blanks and punctuation of a US keyboard).
     static void type(std::string_view text);
+    // Drives the standard controls of a dialog by id, through the mouse and the keyboard as a
+    // user would: clicks an item of a list box, drops a combo box and clicks an item of its
+    // list, sets a check box (or radio button) to the state asked, replaces an edit's text.
+    static bool chooseListItem(HWND dialog, int controlId, int index);
+    static bool chooseComboItem(HWND dialog, int controlId, int index);
+    static bool setCheck(HWND dialog, int controlId, bool checked);
+    static bool typeInto(HWND dialog, int controlId, std::string_view text);
     // Chooses a command from a window's menu bar, through its popup menu.
     static bool menuCommand(HWND hwnd, UINT command);
 

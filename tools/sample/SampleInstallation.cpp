@@ -9,6 +9,8 @@
 #include "tools/sample/SampleDiscList.h"
 #include "tools/sample/SampleEstimates.h"
 #include "tools/sample/SampleImages.h"
+#include "tools/sample/SampleRichText.h"
+#include "tools/sample/SampleTemplates.h"
 #include "tools/sample/SampleVehicles.h"
 #include "tools/sample/SampleWebPages.h"
 
@@ -90,7 +92,9 @@ void writeSampleInstallation(const std::string& root, const SampleOptions& optio
         growDisc(installation.file("discs/BRIMP2611"), options.importDiscBytes);
     writeDiscListSample(installation);
     writeSampleArchive(installation);
+    writeSampleTemplates(installation);
     addSamplePrinter(installation);
+    writeSampleRichText(installation);
     installation.writeConfiguration();
 }
 

@@ -365,14 +365,8 @@ void Button::paintCheckOrRadio(HDC hdc, const RECT& r)
 void Button::paintContent(HDC hdc, RECT r, UINT horizontal, bool)
 {
     if ((style() & BS_BITMAP) && image_) {
-        BITMAP bm{};
-        GetObjectA(image_, sizeof bm, &bm);
-        HDC source = CreateCompatibleDC(hdc);
-        HGDIOBJ old = SelectObject(source, image_);
-        BitBlt(hdc, (r.left + r.right - bm.bmWidth) / 2, (r.top + r.bottom - bm.bmHeight) / 2,
-               bm.bmWidth, bm.bmHeight, source, 0, 0, SRCCOPY);
-        SelectObject(source, old);
-        DeleteDC(source);
+        SIZE size = bitmapSize(image_);
+        drawBitmap(hdc, image_, (r.left + r.right - size.cx) / 2, (r.top + r.bottom - size.cy) / 2);
         return;
     }
     if ((style() & BS_ICON) && image_) {

@@ -1,5 +1,6 @@
 // Registration of the common control classes.
 
+#include "platform/gui/RichEdit.h"
 #include "platform/gui/controls/CommonBase.h"
 #include "platform/os/LastError.h"
 
@@ -13,6 +14,21 @@ void registerToolTipsClass();
 void registerToolBarClass();
 void registerListViewClass();
 void registerTreeViewClass();
+
+// The common controls and the rich edit control are there from the start, as if the program had
+// called InitCommonControls and loaded the rich edit library: dialog templates name them.
+void registerCommonControlClasses()
+{
+    registerUpDownClass();
+    registerProgressClass();
+    registerTabControlClass();
+    registerStatusBarClass();
+    registerToolTipsClass();
+    registerToolBarClass();
+    registerListViewClass();
+    registerTreeViewClass();
+    LoadRichEdit();
+}
 
 }  // namespace platform::gui
 

@@ -3,6 +3,7 @@
 
 #include "platform/gui/internal/Control.h"
 
+#include "platform/gui/Dialogs.h"
 #include "platform/gui/SystemMetrics.h"
 #include "platform/gui/internal/Dialog.h"
 #include "platform/gui/internal/WindowManager.h"
@@ -33,7 +34,7 @@ DWORD Control::exStyle() const { return static_cast<DWORD>(GetWindowLongA(hwnd_,
 
 int Control::id() const { return GetDlgCtrlID(hwnd_); }
 
-HWND Control::parent() const { return GetParent(hwnd_); }
+HWND Control::parent() const { return notifyWindow_ ? notifyWindow_ : GetParent(hwnd_); }
 
 std::string Control::text() const { return windowText(hwnd_); }
 
@@ -120,6 +121,17 @@ LRESULT dispatchToControl(Control* control, HWND hwnd, UINT message, WPARAM wPar
     return result;
 }
 
+std::vector<int> tabStopsInPixels(const std::vector<int>& dialogUnits, HFONT font)
+{
+    int unit = dialogBaseUnits(font).cx;
+    std::vector<int> stops;
+    for (int units : dialogUnits)
+        stops.push_back(MulDiv(units, unit, 4));
+    if (stops.empty())
+        stops.push_back(MulDiv(32, unit, 4));
+    return stops;
+}
+
 void registerControlClass(const char* name, WNDPROC proc, UINT classStyle, const char* cursor,
                           int background, int extraBytes)
 {
@@ -135,3 +147,5 @@ void registerControlClass(const char* name, WNDPROC proc, UINT classStyle, const
 }
 
 }  // namespace platform::gui
+
+BOOL MessageBeep(UINT) { return TRUE; }

@@ -10,6 +10,11 @@ namespace platform::gui {
 void registerButtonClass();
 void registerStaticClass();
 void registerDialogClass();
+void registerEditClass();
+void registerListBoxClass();
+void registerComboBoxClass();
+void registerScrollBarClass();
+void registerCommonControlClasses();
 
 void registerControlClasses()
 {
@@ -17,7 +22,12 @@ void registerControlClasses()
     std::call_once(once, [] {
         registerButtonClass();
         registerStaticClass();
+        registerEditClass();
+        registerListBoxClass();
+        registerComboBoxClass();
+        registerScrollBarClass();
         registerDialogClass();
+        registerCommonControlClasses();
     });
 }
 

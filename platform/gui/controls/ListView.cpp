@@ -41,7 +41,7 @@ public:
                 InvalidateRect(hwnd_, nullptr, TRUE);
             return 0;
         case WM_GETFONT: return reinterpret_cast<LRESULT>(font_.raw());
-        case WM_GETDLGCODE: return kWantArrows | kWantChars;
+        case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
         case WM_SETFOCUS:
             notify(hwnd_, NM_SETFOCUS);
             invalidateItem(focused_);

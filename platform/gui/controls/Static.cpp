@@ -58,11 +58,8 @@ void Static::fitToImage()
     if (!image_ || (style() & (SS_CENTERIMAGE | SS_REALSIZEIMAGE)) == SS_CENTERIMAGE)
         return;
     SIZE size{GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)};
-    if (type() == SS_BITMAP) {
-        BITMAP bm{};
-        GetObjectA(image_, sizeof bm, &bm);
-        size = {bm.bmWidth, bm.bmHeight};
-    }
+    if (type() == SS_BITMAP)
+        size = bitmapSize(image_);
     SetWindowPos(hwnd(), nullptr, 0, 0, size.cx, size.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -153,16 +150,10 @@ void Static::paint(HDC hdc)
     }
     if (t == SS_BITMAP) {
         if (image_) {
-            BITMAP bm{};
-            GetObjectA(image_, sizeof bm, &bm);
+            SIZE size = bitmapSize(image_);
             bool centre = style() & SS_CENTERIMAGE;
-            HDC source = CreateCompatibleDC(hdc);
-            HGDIOBJ old = SelectObject(source, image_);
-            BitBlt(hdc, centre ? (r.left + r.right - bm.bmWidth) / 2 : r.left,
-                   centre ? (r.top + r.bottom - bm.bmHeight) / 2 : r.top, bm.bmWidth,
-                   bm.bmHeight, source, 0, 0, SRCCOPY);
-            SelectObject(source, old);
-            DeleteDC(source);
+            drawBitmap(hdc, image_, centre ? (r.left + r.right - size.cx) / 2 : r.left,
+                       centre ? (r.top + r.bottom - size.cy) / 2 : r.top);
         }
         return;
     }

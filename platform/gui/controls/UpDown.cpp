@@ -374,7 +374,7 @@ LRESULT buddyProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
     }
     if (message == WM_GETDLGCODE && old)
-        return CallWindowProcA(old, hwnd, message, wParam, lParam) | kWantArrows;
+        return CallWindowProcA(old, hwnd, message, wParam, lParam) | DLGC_WANTARROWS;
     return old ? CallWindowProcA(old, hwnd, message, wParam, lParam)
                : DefWindowProcA(hwnd, message, wParam, lParam);
 }

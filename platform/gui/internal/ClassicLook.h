@@ -32,6 +32,10 @@ void drawLabel(HDC hdc, std::string_view text, RECT rect, UINT format, bool enab
 
 void fillSysColor(HDC hdc, const RECT& rect, int colorIndex);
 
+// The size of a bitmap, and the bitmap copied whole to a point.
+SIZE bitmapSize(HANDLE bitmap);
+void drawBitmap(HDC hdc, HANDLE bitmap, int x, int y);
+
 // The upper-case letter after a single '&' of a label, 0 when there is none.
 char mnemonicOf(std::string_view text);
 

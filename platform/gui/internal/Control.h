@@ -11,10 +11,12 @@
 // stays the program's.
 
 #include <string>
+#include <vector>
 
 #include "platform/gui/Controls.h"
 #include "platform/gui/Gdi.h"
 #include "platform/gui/Input.h"
+#include "platform/gui/SystemMetrics.h"
 #include "platform/gui/Window.h"
 
 namespace platform::gui {
@@ -53,6 +55,10 @@ public:
     // The brush the parent answers to a WM_CTLCOLOR* message, with the colours it set on hdc.
     HBRUSH parentBrush(HDC hdc, UINT ctlColorMessage) const;
 
+    // Notifications and owner requests go to this window instead of the parent (a combo box's
+    // dropped list tells the combo box).
+    void setNotifyWindow(HWND hwnd) { notifyWindow_ = hwnd; }
+
     void invalidate(bool erase = false) const;
     // Repaints at once (state changes the user must see before the next message).
     void redrawNow() const;
@@ -66,6 +72,7 @@ private:
 
     HWND hwnd_;
     HFONT font_ = nullptr;
+    HWND notifyWindow_ = nullptr;
 
     friend LRESULT dispatchToControl(Control*, HWND, UINT, WPARAM, LPARAM);
     int depth_ = 0;
@@ -105,6 +112,10 @@ void registerControlClass(const char* name, UINT classStyle, const char* cursor 
 {
     registerControlClass(name, controlWindowProc<T>, classStyle, cursor, background);
 }
+
+// Tab stops given in dialog units of a font (quarters of its average character width) as
+// pixels; none means one every 32 units.
+std::vector<int> tabStopsInPixels(const std::vector<int>& dialogUnits, HFONT font);
 
 // Every control class of the window system, registered on the first class lookup.
 void registerControlClasses();

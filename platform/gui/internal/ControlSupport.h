@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "platform/gui/Controls.h"
 #include "platform/gui/Gdi.h"
 #include "platform/gui/SystemMetrics.h"
 #include "platform/gui/Window.h"
@@ -13,9 +14,6 @@
 
 namespace platform::gui {
 
-// WM_GETDLGCODE answers.
-inline constexpr LRESULT kWantArrows = 0x0001;  // DLGC_WANTARROWS
-inline constexpr LRESULT kWantChars = 0x0080;   // DLGC_WANTCHARS
 
 // Registers a control class whose windows each own a `Control` (made from the window and its
 // CREATESTRUCT at WM_NCCREATE; `Control::handle` answers every message).

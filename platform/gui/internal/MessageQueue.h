@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -73,6 +74,12 @@ public:
     void waitForWork();
     bool hasWork();
 
+    // Descriptors the owning thread's loop watches besides its own queue (sockets, pipes): when
+    // one is readable as the queue is searched or waited on, its callback runs on the owning
+    // thread, typically to post messages. Added and removed by the owning thread only.
+    void watchDescriptor(int fd, std::function<void()> onReadable);
+    void unwatchDescriptor(int fd);
+
     std::vector<Timer> timers;
     int sendDepth = 0;  // inside a procedure called for another thread's SendMessage
     MSG lastMessage{};
@@ -83,6 +90,14 @@ private:
     bool takePaint(MSG* msg, HWND filter, UINT min, UINT max);
     bool takeTimer(MSG* msg, HWND filter, UINT min, UINT max, bool remove);
     std::int64_t millisecondsToNextTimer() const;
+    // Runs the callbacks of the watched descriptors that are readable now.
+    void serviceDescriptors();
+    bool descriptorReadable();
+
+    struct WatchedDescriptor {
+        int fd = -1;
+        std::function<void()> onReadable;
+    };
 
     std::mutex mutex_;
     std::deque<std::shared_ptr<SentMessage>> sent_;
@@ -91,6 +106,7 @@ private:
     bool quit_ = false;
     int quitCode_ = 0;
     int wakeFd_ = -1;
+    std::vector<WatchedDescriptor> watched_;
 };
 
 // The calling thread's queue, made on first use.
