@@ -39,6 +39,8 @@ public:
 
     // TaskQueue: safe from any thread.
     void post(std::function<void()> task) override;
+    // Draws the page again (after its document changed) and updates the scroll bars.
+    void refresh() { repaint(); }
     // Runs the queued tasks now (the window's message does the same).
     void runTasks();
     // The window procedure's work.

@@ -324,6 +324,13 @@ bool PageView::mouseUp(int x, int y)
     return true;
 }
 
+void PageView::click(Element& element)
+{
+    Frame* frame = frameOf(element);
+    if (frame)
+        activate(element, *frame);
+}
+
 void PageView::fire(Element& element, ElementEvent event)
 {
     // Keep the element alive while the host handles its event.

@@ -41,6 +41,9 @@ public:
     bool keyUp(unsigned key);
     bool character(std::string_view text);
 
+    // What a click on the element does (follow a link, tick a box, send a form), with its
+    // click event.
+    void click(Element& element);
     // Moves the keyboard focus (null: to the page), reporting blur and focus.
     void focus(Element* element);
     Element* focusedElement() const;
