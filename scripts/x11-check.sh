@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # The window system on its two displays: the demonstration program writes a screenshot headless,
-# then runs on an X server (Xvfb) where its window must appear on the screen; the browser shows
-# the sample installation's partner page both ways, its logo on the screen. Skipped with a
-# message when xvfb-run is not installed.
+# then runs on an X server (Xvfb) where its window must appear on the screen; the framework's
+# document/view program (kezframe) writes its headless screenshot too; the browser shows the
+# sample installation's partner page both ways, its logo on the screen. Skipped with a message
+# when xvfb-run is not installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 demo=build/bin/kezdemo
+frame=build/bin/kezframe
 out=build/x11-check
 rm -rf "$out"
 mkdir -p "$out"
 
 "$demo" --headless --screenshot "$out/headless.png"
 [ -s "$out/headless.png" ] || { echo "x11-check: no headless screenshot"; exit 1; }
+"$frame" --headless --screenshot "$out/frame-headless.png"
+[ -s "$out/frame-headless.png" ] || { echo "x11-check: no headless screenshot of kezframe"; exit 1; }
 
 browse=build/bin/kezbrowse
 build/bin/kezsample "$out/sample" >/dev/null
@@ -54,4 +58,4 @@ xvfb-run -a -s "-screen 0 1024x768x24" sh -c \
 if [ -s "$out/browse-root.png" ]; then
   shows_logo "$out/browse-root.png" 40 || { echo "x11-check: the X screen does not show the page"; exit 1; }
 fi
-echo "x11-check: the demo window and a page showed headless and on X11 ($out)"
+echo "x11-check: the demo window and a page showed headless and on X11, kezframe headless ($out)"
