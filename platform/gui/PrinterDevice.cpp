@@ -364,14 +364,14 @@ private:
             const auto* b = reinterpret_cast<const std::uint32_t*>(before + y * stride);
             if (std::memcmp(a, b, static_cast<size_t>(width_) * 4) == 0)
                 continue;
-            // A row may differ in its alpha bytes only: then no pixel changed.
+            // The unused byte of a pixel may differ where the colour does not.
             int first = 0;
             while (first < width_ && (a[first] & 0xFFFFFF) == (b[first] & 0xFFFFFF))
                 ++first;
             if (first == width_)
                 continue;
             int last = width_ - 1;
-            while (last > first && (a[last] & 0xFFFFFF) == (b[last] & 0xFFFFFF))
+            while ((a[last] & 0xFFFFFF) == (b[last] & 0xFFFFFF))
                 --last;
             box = {std::min<LONG>(box.left, first), std::min<LONG>(box.top, y),
                    std::max<LONG>(box.right, last + 1), y + 1};
