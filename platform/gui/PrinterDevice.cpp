@@ -365,9 +365,12 @@ private:
             const auto* b = reinterpret_cast<const std::uint32_t*>(before + y * stride);
             if (std::memcmp(a, b, static_cast<size_t>(width_) * 4) == 0)
                 continue;
+            // The unused byte of a pixel may differ where the colour does not.
             int first = 0;
-            while ((a[first] & 0xFFFFFF) == (b[first] & 0xFFFFFF))
+            while (first < width_ && (a[first] & 0xFFFFFF) == (b[first] & 0xFFFFFF))
                 ++first;
+            if (first == width_)
+                continue;
             int last = width_ - 1;
             while ((a[last] & 0xFFFFFF) == (b[last] & 0xFFFFFF))
                 --last;
