@@ -249,7 +249,13 @@ Apartment::Apartment() : name_(newApartmentName())
     }
 }
 
-Apartment::~Apartment() { shutdown(false); }
+// Runs as the thread ends: the thread's message queue may already be gone, and its watches go
+// with it, so the loop is not asked to stop watching.
+Apartment::~Apartment()
+{
+    watched_ = false;
+    shutdown(false);
+}
 
 void Apartment::exitApartment(void*)
 {
