@@ -10,9 +10,7 @@
 #include "data/DataFolders.h"
 #include "data/DataHost.h"
 #include "data/DataLocationList.h"
-#include "platform/os/Paths.h"
-#include "platform/os/Registry.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "tools/InstallationFolder.h"
 
 namespace kez::tools {
 
@@ -21,12 +19,8 @@ namespace kez::tools {
 // error text, empty on success.
 inline std::string enterInstallation(DataHost& host)
 {
-    auto folder = platform::Registry::readString(kInstallationKey, "Path");
-    if (!folder)
-        return "the registry names no installation folder";
-    if (!SetCurrentDirectoryA(folder->c_str()))
-        return "cannot enter the installation folder " + *folder;
-    setProfileFile(settingsFileLocation(platform::programPath()));
+    if (auto error = enterInstallationFolder())
+        return *error;
     setDataHost(&host);
     reloadDevices();
     return {};

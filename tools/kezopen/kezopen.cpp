@@ -21,7 +21,6 @@
 #include "data/KezDbConnection.h"
 #include "data/KezException.h"
 #include "platform/os/Paths.h"
-#include "platform/os/Registry.h"
 #include "shell/settings/ProfileFunctions.h"
 #include "tools/ToolInstallation.h"
 
