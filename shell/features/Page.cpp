@@ -18,6 +18,15 @@ Page::~Page()
         view_->setPage(nullptr, false);
 }
 
+void Page::moveTo(GuiView* view)
+{
+    if (view_ && view_->page() == this)
+        view_->setPage(nullptr, false);
+    view_ = view;
+    if (view_)
+        view_->setPage(this, true);
+}
+
 BOOL Page::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
     if (feature_ && feature_->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))

@@ -12,6 +12,9 @@ namespace kez {
 class Feature;
 class GuiView;
 
+// The page type of the image page, which moves between the two- and three-pane layouts.
+inline constexpr int kImagePageType = 10;
+
 class Page : public CCmdTarget {
 public:
     // Attaches itself to the view, which then owns it.
@@ -23,6 +26,10 @@ public:
     GuiView* view() const { return view_; }
     // The view is going: the page no longer touches it.
     void forgetView() { view_ = nullptr; }
+    // Moves into another view, which then owns the page.
+    void moveTo(GuiView* view);
+    // Builds what the page shows again in its view (after it moved to another pane).
+    virtual void refresh() {}
 
     // The feature first, then the page's own handlers.
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
