@@ -40,6 +40,12 @@ public:
     // Chooses a command from a window's menu bar, through its popup menu.
     static bool menuCommand(HWND hwnd, UINT command);
 
+    // Answers the next common dialog of a kind as a user would (RobotDialogs.cpp). Message
+    // boxes the dialog raises on the way are answered as answerMessageBoxes scripts them.
+    // The file dialog: types `name` into the file name box and presses OK; an empty name
+    // presses Cancel.
+    static void answerFileDialog(std::string name);
+
     // Answers for the next message boxes, and for the next popup menus (commands, 0 cancels).
     static void answerMessageBoxes(std::vector<int> answers);
     static void answerMenus(std::vector<UINT> commands);
