@@ -184,6 +184,14 @@ LPOLESTR taskMemString(std::u16string_view text)
 
 std::string textOf(LPCOLESTR text) { return utf16ToCp1252(text ? text : u""); }
 
+HRESULT answerClsid(const std::optional<CLSID>& found, CLSID* clsid)
+{
+    if (!found)
+        return CO_E_CLASSSTRING;
+    *clsid = *found;
+    return S_OK;
+}
+
 }  // namespace
 
 void setOutOfProcessActivation(const OutOfProcessActivation& hooks)
@@ -217,13 +225,7 @@ HRESULT CLSIDFromString(LPCOLESTR text, CLSID* clsid)
     if (!clsid)
         return E_INVALIDARG;
     *clsid = CLSID_NULL;
-    if (!text)
-        return S_OK;
-    auto found = clsidFromText(textOf(text));
-    if (!found)
-        return CO_E_CLASSSTRING;
-    *clsid = *found;
-    return S_OK;
+    return text ? answerClsid(clsidFromText(textOf(text)), clsid) : S_OK;
 }
 
 HRESULT IIDFromString(LPCOLESTR text, IID* iid)
@@ -260,11 +262,7 @@ HRESULT CLSIDFromProgID(LPCOLESTR progId, CLSID* clsid)
 {
     if (!progId || !clsid)
         return E_INVALIDARG;
-    auto found = clsidOfProgId(textOf(progId));
-    if (!found)
-        return CO_E_CLASSSTRING;
-    *clsid = *found;
-    return S_OK;
+    return answerClsid(clsidOfProgId(textOf(progId)), clsid);
 }
 
 HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* progId)

@@ -117,6 +117,18 @@ const char* CWnd::RegisterClass(UINT classStyle, HCURSOR cursor, HBRUSH backgrou
     return it->c_str();
 }
 
+fw::AttachNextWindow::AttachNextWindow(CWnd* wnd) : wnd_(wnd), outer_(t_state.m_pWndInit)
+{
+    platform::setCreationHook(&attachNewWindow);
+    t_state.m_pWndInit = wnd;
+}
+
+fw::AttachNextWindow::~AttachNextWindow()
+{
+    if (t_state.m_pWndInit == wnd_)
+        t_state.m_pWndInit = outer_;
+}
+
 CWnd::~CWnd()
 {
     if (m_hWnd && t_windows.permanent(m_hWnd) == this) {

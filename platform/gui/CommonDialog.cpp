@@ -16,8 +16,6 @@ namespace {
 
 constexpr char kCommonDialogProperty[] = "KezCommonDialog";
 
-thread_local DWORD t_error = 0;
-
 // The dialog being made: WM_INITDIALOG finds it here before the property is set.
 thread_local CommonDialog* t_starting = nullptr;
 
@@ -115,11 +113,3 @@ FolderEntries listFolder(const std::string& folder)
 }
 
 }  // namespace platform::gui
-
-namespace platform {
-
-void setCommonDialogError(DWORD error) { gui::t_error = error; }
-
-}  // namespace platform
-
-DWORD CommDlgExtendedError() { return platform::gui::t_error; }

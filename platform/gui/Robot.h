@@ -54,6 +54,21 @@ public:
 
     // Moves the manual clock on in steps (one step when `step` is 0), delivering what falls due
     // after each.
+    // The common controls and the print dialog (RobotControls.cpp). Each finds the control by id
+    // in `window` and acts through the mouse, as a user would; false when there is no such
+    // control or item.
+    // Clicks the tab at `index` of a tab control.
+    static bool pickTab(HWND window, int controlId, int index);
+    // Clicks a row of a list view (scrolled into view first), or its check box.
+    static bool pickListViewRow(HWND window, int controlId, int row);
+    static bool clickListViewCheckBox(HWND window, int controlId, int row);
+    // Clicks the item of a tree view that a path of texts names ("Brakes/Pads"), expanding the
+    // branches on the way with their buttons.
+    static bool pickTreeItem(HWND window, int controlId, std::string_view path);
+    // Answers the next print setup dialog: the printer by name (empty: as it stands), the
+    // paper size (DMPAPER_*, 0: as it stands) and orientation, then OK or Cancel.
+    static void answerPrintSetup(std::string printer, int paperSize, bool landscape, bool ok);
+
     static void stepClock(std::uint64_t milliseconds, std::uint64_t step = 0);
     // Delivers everything waiting.
     static void pump();
