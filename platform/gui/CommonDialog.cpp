@@ -112,4 +112,14 @@ FolderEntries listFolder(const std::string& folder)
     return entries;
 }
 
+std::string resolvePath(const std::string& folder, std::string_view text)
+{
+    bool absolute = text.starts_with("/") || text.starts_with("\\") ||
+                    (text.size() >= 2 && text[1] == ':');
+    if (absolute && text.starts_with("\\") && !text.starts_with("\\\\") && folder.size() >= 2 &&
+        folder[1] == ':')
+        return fullPath(folder.substr(0, 2) + std::string(text));
+    return fullPath(absolute ? std::string(text) : joinPath(folder, text));
+}
+
 }  // namespace platform::gui

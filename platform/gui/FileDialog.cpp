@@ -91,17 +91,6 @@ std::string extensionOf(std::string_view name)
     return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot + 1));
 }
 
-// A typed path, taken in the folder unless it is absolute.
-std::string resolveIn(const std::string& folder, std::string_view text)
-{
-    bool absolute = text.starts_with("/") || text.starts_with("\\") ||
-                    (text.size() >= 2 && text[1] == ':');
-    if (absolute && text.starts_with("\\") && !text.starts_with("\\\\") && folder.size() >= 2 &&
-        folder[1] == ':')
-        return fullPath(folder.substr(0, 2) + std::string(text));  // the folder's drive
-    return fullPath(absolute ? std::string(text) : joinPath(folder, text));
-}
-
 void copyText(const std::string& text, char* buffer, DWORD size)
 {
     if (!buffer || size == 0)
@@ -311,7 +300,7 @@ void FileDialog::confirm(HWND dialog)
     if (hasWildcards(text)) {
         // A pattern, perhaps in another folder, becomes the filter.
         if (std::string in = folderPart(text); !in.empty() || text.starts_with("\\")) {
-            std::string folder = resolveIn(folder_, in.empty() ? "\\" : in);
+            std::string folder = resolvePath(folder_, in.empty() ? "\\" : in);
             if (hasWildcards(folder) || !folderExists(folder)) {
                 refuse(dialog, text + "\nPath does not exist.\nCheck the path and try again.");
                 return;
@@ -323,7 +312,7 @@ void FileDialog::confirm(HWND dialog)
         SetDlgItemTextA(dialog, edt1, pattern_.c_str());
         return;
     }
-    std::string target = resolveIn(folder_, text);
+    std::string target = resolvePath(folder_, text);
     if (folderExists(target)) {
         openFolder(dialog, target);
         SetDlgItemTextA(dialog, edt1, pattern_.c_str());

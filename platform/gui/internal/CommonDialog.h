@@ -6,6 +6,7 @@
 // structure). The dialog window is an ordinary dialog, so a program may also subclass it.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/gui/Dialogs.h"
@@ -57,5 +58,8 @@ struct FolderEntries {
     std::vector<std::string> files;
 };
 FolderEntries listFolder(const std::string& folder);
+
+// A typed path, taken in the folder unless it is absolute ("\\x" is on the folder's drive).
+std::string resolvePath(const std::string& folder, std::string_view text);
 
 }  // namespace platform::gui
