@@ -37,7 +37,7 @@ HWND emptyList()
                                 WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, 0, 0, 780,
                                 580, frame(), nullptr, nullptr, nullptr);
     SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
-    const char* headings[kColumns] = {"Estimate Name", "Vehicle ID", "Estimate Number",
+    const char* headings[kColumns] = {"Estimate Name",   "Vehicle ID",       "Estimate Number",
                                       "Locking Machine", "Date/Time Locked", ""};
     const int widths[kColumns] = {120, 65, 93, 120, 120, 0};
     for (int c = 0; c < kColumns; ++c) {
@@ -46,7 +46,8 @@ HWND emptyList()
         column.pszText = const_cast<char*>(headings[c]);
         column.cx = widths[c];
         column.iSubItem = c;
-        SendMessageA(list, LVM_INSERTCOLUMNA, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(&column));
+        SendMessageA(list, LVM_INSERTCOLUMNA, static_cast<WPARAM>(c),
+                     reinterpret_cast<LPARAM>(&column));
     }
     return list;
 }
@@ -68,7 +69,8 @@ void fill(HWND list)
             LVITEMA sub{};
             sub.iSubItem = c;
             sub.pszText = cells[c - 1].data();
-            SendMessageA(list, LVM_SETITEMTEXTA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&sub));
+            SendMessageA(list, LVM_SETITEMTEXTA, static_cast<WPARAM>(i),
+                         reinterpret_cast<LPARAM>(&sub));
         }
     }
     SendMessageA(list, WM_SETREDRAW, TRUE, 0);

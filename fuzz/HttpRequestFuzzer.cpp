@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     size_t length = response.find("Content-Length: ");
     check(length != std::string_view::npos && length < end);
     size_t declared = std::strtoul(std::string(response.substr(length + 16, 20)).c_str(), nullptr, 10);
-    size_t body = response.size() - end - 4;
+    size_t body = response.size() - end - 4 + static_cast<size_t>(protocol.fileBytes());
     check(protocol.method() == kez::HTTPProtocol::Head ? body == 0 : body == declared);
     return 0;
 }

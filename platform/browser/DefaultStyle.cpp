@@ -12,7 +12,8 @@ datalist, template { display: none; }
 html { color: black; }
 body { margin: 8px; line-height: normal; }
 li { display: list-item; }
-table { display: table; border-spacing: 2px; border-collapse: separate; text-indent: 0; }
+table { display: table; border-spacing: 2px; border-collapse: separate; text-indent: 0;
+    text-align: left; }
 caption { display: table-caption; text-align: center; }
 tr { display: table-row; vertical-align: inherit; }
 thead { display: table-header-group; vertical-align: middle; }

@@ -154,17 +154,15 @@ public:
             [&](const char* space) {
                 words.push_back(std::make_shared<litehtml::el_space>(space, doc_));
             });
-        for (const auto& w : words)
-            layout_.nodes_[w.get()] = const_cast<Text&>(t).shared_from_this();
-        if (!words.empty())
-            const_cast<Text&>(t).setLayoutObject(words.front());
+        // Words are found through their parent element (what hit tests need).
         return words;
     }
 
 private:
     void remember(const Element& e, const litehtml::element::ptr& el)
     {
-        layout_.nodes_[el.get()] = const_cast<Element&>(e).shared_from_this();
+        layout_.nodes_[el.get()] =
+            std::static_pointer_cast<Element>(const_cast<Element&>(e).shared_from_this());
         const_cast<Element&>(e).setLayoutObject(el);
     }
 
@@ -224,6 +222,21 @@ private:
         return large;
     }
 
+    // A table in CENTER (or a block aligned to the centre) stands in the middle, as the
+    // classic browsers placed it.
+    static bool inCentredBlock(const Element& e)
+    {
+        for (const Element* a = e.parentElement(); a; a = a->parentElement()) {
+            if (a->is("td") || a->is("th") || a->is("table"))
+                return false;
+            if (a->is("center"))
+                return true;
+            if ((a->is("div") || a->is("p")) && a->attribute("align"))
+                return equalsIgnoreCase(trim(*a->attribute("align")), "center");
+        }
+        return false;
+    }
+
     // HTML's presentational attributes as style, written before the element's own style so
     // that the page's CSS wins.
     std::string presentationalStyle(const Element& e)
@@ -268,7 +281,7 @@ private:
             if (auto spacing = attr("cellspacing"); spacing && !cssLength(*spacing, most).empty())
                 s += "border-spacing: " + cssLength(*spacing, 1000) + ";";
             std::string align = toLower(trim(attr("align").value_or("")));
-            if (align == "center")
+            if (align == "center" || (align.empty() && inCentredBlock(e)))
                 s += "margin-left: auto; margin-right: auto;";
             else if (align == "left" || align == "right")
                 s += "float: " + align + ";";
@@ -345,6 +358,9 @@ private:
                     s += std::string("list-style-type: ") + css + ";";
         } else if (e.is("font")) {
             colour("color", "color");
+            if (auto face = attr("face"); face && !face->empty() &&
+                face->find_first_of(";{}\"\\") == std::string::npos)
+                s += "font-family: " + *face + ";";
         } else if (e.is("iframe")) {
             length("width", "width");
             length("height", "height");
@@ -359,8 +375,9 @@ private:
     std::unordered_map<const Element*, bool> tableSizes_;
 };
 
-DocumentLayout::DocumentLayout(PageResources* resources, LayoutLimits limits)
-    : resources_(resources), limits_(limits), container_(std::make_unique<PageContainer>())
+DocumentLayout::DocumentLayout(PageResources* resources, LayoutLimits limits, Watch watch)
+    : resources_(resources), limits_(limits), watch_(watch),
+      container_(std::make_unique<PageContainer>())
 {
     container_->setResources(resources);
 }
@@ -385,7 +402,8 @@ void DocumentLayout::setDocument(std::shared_ptr<Document> document, const std::
     document_ = std::move(document);
     container_->setBaseUrl(baseUrl);
     if (document_) {
-        document_->takeChanges();
+        if (watch_ == Watch::Changes)
+            document_->takeChanges();
         // <base href> changes where relative addresses lead.
         if (Element* head = document_->head())
             head->forEachElement([&](Element& e) {
@@ -458,7 +476,7 @@ void DocumentLayout::buildAll()
     Builder builder(*this);
     Element* html = document_->documentElement();
     if (html) {
-        nodes_[root.get()] = html->shared_from_this();
+        nodes_[root.get()] = std::static_pointer_cast<Element>(html->shared_from_this());
         html->setLayoutObject(root);
         for (const auto& a : html->attributes())
             root->set_attr(toLower(a.name).c_str(), a.value.c_str());
@@ -474,7 +492,7 @@ litehtml::element::ptr DocumentLayout::layoutOf(const Node& node) const
     return std::static_pointer_cast<litehtml::element>(node.layoutObject().lock());
 }
 
-Node* DocumentLayout::nodeOf(const litehtml::element* element) const
+Element* DocumentLayout::elementOf(const litehtml::element* element) const
 {
     for (; element; element = element->parent().get()) {
         auto found = nodes_.find(element);
@@ -484,7 +502,7 @@ Node* DocumentLayout::nodeOf(const litehtml::element* element) const
         if (!node || !document_ || node->document() != document_.get())
             continue;
         // The entry may be left from an element whose address was used again.
-        if (node->isElement() && layoutOf(*node).get() != element)
+        if (layoutOf(*node).get() != element)
             continue;
         return node.get();
     }
@@ -595,12 +613,13 @@ bool DocumentLayout::applyChanges()
 
 bool DocumentLayout::needsLayout() const
 {
-    return dirty_ || rebuild_ || (document_ && document_->hasChanges());
+    return dirty_ || rebuild_ || (watch_ == Watch::Changes && document_ && document_->hasChanges());
 }
 
 void DocumentLayout::layout(int width, int viewportHeight)
 {
-    if (document_ && (rebuild_ || document_->hasChanges())) {
+    bool changed = watch_ == Watch::Changes && document_ && document_->hasChanges();
+    if (document_ && (rebuild_ || changed)) {
         if (rebuild_ || !applyChanges())
             buildAll();
         dirty_ = true;
@@ -742,12 +761,13 @@ Element* DocumentLayout::offsetParent(const Element& element) const
     return document_->body();
 }
 
-Node* DocumentLayout::nodeAt(int x, int y) const
+Element* DocumentLayout::elementAt(int x, int y) const
 {
     if (!html_)
         return nullptr;
     // The last element in document order whose box holds the point is the innermost, or the
-    // one drawn over the others. Inline elements count by their words.
+    // one drawn over the others. Inline elements count by their words, which stand for the
+    // element they are in.
     const litehtml::element* hit = nullptr;
     std::vector<const litehtml::element*> stack{html_->root().get()};
     while (!stack.empty()) {
@@ -762,7 +782,7 @@ Node* DocumentLayout::nodeAt(int x, int y) const
         for (size_t i = n; i-- > 0;)
             stack.push_back(el->get_child(static_cast<int>(i)).get());
     }
-    return nodeOf(hit);
+    return elementOf(hit);
 }
 
 std::vector<std::pair<int, int>> DocumentLayout::lineExtents() const

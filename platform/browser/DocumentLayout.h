@@ -26,17 +26,24 @@ struct LayoutLimits {
     long long maxTableCells = 250000;       // rows times columns: above it spans count as 1
 };
 
-// Where the keyboard focus and the text selection of a field are, for drawing fields.
+// Where the keyboard focus is, and the text selection (a caret when empty) of the field that
+// had it last, for drawing fields. Offsets are bytes of the field's UTF-8 value.
 struct FieldState {
     const Element* focused = nullptr;
+    const Element* selectionOwner = nullptr;
     size_t selectionStart = 0;
     size_t selectionEnd = 0;
-    bool caretVisible = false;
+    bool caretVisible = true;
 };
 
 class DocumentLayout {
 public:
-    explicit DocumentLayout(PageResources* resources, LayoutLimits limits = {});
+    // A layout follows the document's changes (the screen's), or is built once and leaves the
+    // changes to the others (a printout's).
+    enum class Watch { Changes, Once };
+
+    explicit DocumentLayout(PageResources* resources, LayoutLimits limits = {},
+                            Watch watch = Watch::Changes);
     ~DocumentLayout();
     DocumentLayout(const DocumentLayout&) = delete;
     DocumentLayout& operator=(const DocumentLayout&) = delete;
@@ -68,8 +75,8 @@ public:
     std::optional<RECT> paddingBox(const Element& element) const;
     // The nearest positioned ancestor, table cell or table, else the body.
     Element* offsetParent(const Element& element) const;
-    // The innermost node at a document point (a text or an element); null outside the page.
-    Node* nodeAt(int x, int y) const;
+    // The innermost element at a document point; null outside the page.
+    Element* elementAt(int x, int y) const;
     // Vertical extents of the page's lines and pictures, for breaking it into printed pages.
     std::vector<std::pair<int, int>> lineExtents() const;
 
@@ -89,15 +96,16 @@ private:
     void collectStyleSheets();
     void styleSubtree(const litehtml::element::ptr& element);
     litehtml::element::ptr layoutOf(const Node& node) const;
-    Node* nodeOf(const litehtml::element* element) const;
+    Element* elementOf(const litehtml::element* element) const;
 
     PageResources* resources_;
     LayoutLimits limits_;
+    Watch watch_;
     std::unique_ptr<PageContainer> container_;
     std::shared_ptr<Document> document_;
     litehtml::document::ptr html_;
     litehtml::css styles_;
-    std::unordered_map<const litehtml::element*, std::weak_ptr<Node>> nodes_;
+    std::unordered_map<const litehtml::element*, std::weak_ptr<Element>> nodes_;
     FieldState fields_;
     litehtml::uint_ptr fieldFont_ = 0;
     int width_ = -1;

@@ -162,15 +162,17 @@ std::optional<std::string> Element::attribute(std::string_view name, NameMatch m
     return std::nullopt;
 }
 
-void Element::setAttribute(std::string_view name, std::string value, NameMatch match)
+void Element::setAttribute(std::string_view name, std::string value, NameMatch match,
+                           bool boolean)
 {
     if (auto* a = const_cast<Attribute*>(findAttribute(name, match))) {
-        if (a->value == value)
+        if (a->value == value && a->boolean == boolean)
             return;
         a->value = std::move(value);
         a->source.clear();
+        a->boolean = boolean;
     } else {
-        attributes_.push_back({std::string(name), std::move(value), {}});
+        attributes_.push_back({std::string(name), std::move(value), {}, boolean});
     }
     attributesChanged();
 }

@@ -96,6 +96,7 @@ struct Attribute {
     std::string name;    // as written
     std::string value;   // entities decoded
     std::string source;  // the attribute as written (name, '=' and quoted value); empty once changed
+    bool boolean = false;  // set by a program as a truth value ("true" or "false")
 };
 
 // Matching of attribute names: the control's getAttribute and setAttribute take flag 1 for a
@@ -118,7 +119,7 @@ public:
     bool hasAttribute(std::string_view name) const { return findAttribute(name) != nullptr; }
     // Replaces the value of the matching attribute, or adds the attribute under `name`.
     void setAttribute(std::string_view name, std::string value,
-                      NameMatch match = NameMatch::IgnoreCase);
+                      NameMatch match = NameMatch::IgnoreCase, bool boolean = false);
     bool removeAttribute(std::string_view name, NameMatch match = NameMatch::IgnoreCase);
     std::string id() const { return attribute("id").value_or(std::string()); }
 

@@ -223,8 +223,9 @@ void FieldBox::draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::positi
         int top = element->is("textarea") ? box.y + 3 : box.y + (box.height - lineHeight) / 2;
         RECT inner = {r.left + 2, r.top + 2, r.right - 2, r.bottom - 2};
         IntersectClipRect(dc, inner.left, inner.top, inner.right, inner.bottom);
-        size_t start = std::min(state.selectionStart, text.size());
-        size_t end = std::min(state.selectionEnd, text.size());
+        bool owner = state.selectionOwner == element.get();
+        size_t start = owner ? std::min(state.selectionStart, text.size()) : text.size();
+        size_t end = owner ? std::min(state.selectionEnd, text.size()) : text.size();
         if (focused && start < end && !element->is("textarea")) {
             int x0 = left + c.textWidth(text.substr(0, start), font);
             int x1 = left + c.textWidth(text.substr(0, end), font);

@@ -143,6 +143,8 @@ std::string normaliseAddress(std::string_view address)
         return "file:///" + forwardSlashes(text);
     if (isUncPath(text))
         return "file:" + forwardSlashes(text);
+    if (!text.empty() && text[0] == '/' && (text.size() < 2 || text[1] != '/'))
+        return "file://" + std::string(text);  // a host path
     if (startsWithIgnoreCase(text, "file:")) {
         std::string rest = forwardSlashes(text.substr(5));
         // "file:C:/x" and "file://C:/x" name a drive path.

@@ -28,8 +28,9 @@ std::optional<Url> parseUrl(std::string_view text);
 // The scheme of an address in lower case ("file" for a Windows path); empty when it has none.
 std::string schemeOf(std::string_view address);
 
-// An address in the form the control reports: Windows paths become "file:///C:/..." URLs,
-// backslashes in file URLs become slashes; other addresses stay as they are.
+// An address in the form the control reports: Windows paths become "file:///C:/..." URLs, host
+// paths ("/home/...") "file:///home/..."; backslashes in file URLs become slashes; other
+// addresses stay as they are.
 std::string normaliseAddress(std::string_view address);
 
 // A reference resolved against a base address (RFC 3986); an absolute reference or a Windows

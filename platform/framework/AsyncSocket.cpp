@@ -8,10 +8,12 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <memory>
 #include <netinet/in.h>
 #include <sys/epoll.h>
+#include <sys/sendfile.h>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
@@ -201,15 +203,8 @@ void SocketNotifier::add(SOCKET socket, CAsyncSocket* owner, int fd, long events
     rearm(socket, state);
 }
 
-void SocketNotifier::remove(SOCKET socket)
-{
-    auto it = sockets_.find(socket);
-    if (it == sockets_.end())
-        return;
-    if (it->second.registered)
-        ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, it->second.fd, nullptr);
-    sockets_.erase(it);
-}
+// Closing the descriptor, which follows, takes it out of the epoll set.
+void SocketNotifier::remove(SOCKET socket) { sockets_.erase(socket); }
 
 SocketState* SocketNotifier::find(SOCKET socket)
 {
@@ -314,14 +309,18 @@ void SocketNotifier::report(SOCKET socket, SocketState& state, std::uint32_t eve
             ::getsockopt(state.fd, SOL_SOCKET, SO_ERROR, &error, &length);
             error = wsaErrorFromErrno(error ? error : ECONNRESET);
         }
+        // Data readable with the peer still sending is all a plain read report says; after a
+        // hang-up what is left to read decides between a read and the close.
+        const bool hangUp = events & (EPOLLRDHUP | EPOLLHUP);
         int unread = 0;
-        if (!error)
+        if (!error && hangUp)
             ::ioctl(state.fd, FIONREAD, &unread);
+        else if (!error && (events & EPOLLIN))
+            unread = 1;
         if (unread > 0 && (state.selected & FD_READ)) {
             if (wants(FD_READ))
                 post(socket, state, FD_READ, 0);
-        } else if (error || (events & (EPOLLRDHUP | EPOLLHUP)) || (events & EPOLLIN)) {
-            // Readable with nothing to read is the end of the stream.
+        } else if (error || hangUp) {
             state.peerGone = true;
             if (wants(FD_CLOSE))
                 post(socket, state, FD_CLOSE, error);
@@ -369,6 +368,15 @@ void WSASetLastError(int error) { SetLastError(static_cast<DWORD>(error)); }
 
 BOOL AfxSocketInit()
 {
+    // A peer that went away makes a send fail, never end the program (sendfile cannot be told
+    // so per call).
+    static const bool sigpipeIgnored = [] {
+        struct sigaction current {};
+        if (::sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+            ::signal(SIGPIPE, SIG_IGN);
+        return true;
+    }();
+    (void)sigpipeIgnored;
     SocketNotifier::current();
     return TRUE;
 }
@@ -487,6 +495,21 @@ int CAsyncSocket::Send(const void* buffer, int length, int flags)
         setLastErrorFromErrno(err);
         return SOCKET_ERROR;
     }
+    return static_cast<int>(n);
+}
+
+int CAsyncSocket::TransmitFile(int fileDescriptor, long long& offset, int count)
+{
+    off_t at = static_cast<off_t>(offset);
+    ssize_t n = ::sendfile(fd(), fileDescriptor, &at, static_cast<size_t>(count));
+    int err = errno;
+    if (n < count)
+        SocketNotifier::current().reenable(m_hSocket, FD_WRITE);
+    if (n < 0) {
+        setLastErrorFromErrno(err);
+        return SOCKET_ERROR;
+    }
+    offset = at;
     return static_cast<int>(n);
 }
 

@@ -103,6 +103,10 @@ public:
     virtual int Receive(void* buffer, int length, int flags = 0);
     // The bytes sent, or SOCKET_ERROR with the last error set (WSAEWOULDBLOCK: no room now).
     virtual int Send(const void* buffer, int length, int flags = 0);
+    // Sends up to `count` bytes of an open file from `offset` (advanced by what was sent)
+    // without copying them through the program, as Winsock's TransmitFile does; the result and
+    // the write notifications are those of Send.
+    int TransmitFile(int fileDescriptor, long long& offset, int count);
     BOOL ShutDown(int how = sends);
     virtual void Close();
     // The local address and port.

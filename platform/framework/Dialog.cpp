@@ -330,6 +330,16 @@ void exchangeNumber(CDataExchange* dx, int id, T& value, long long low, long lon
     value = static_cast<T>(parsed);
 }
 
+// The text of a list box's or combo box's item through its length and text messages.
+std::string itemText(HWND control, UINT lengthMessage, UINT textMessage, LRESULT index)
+{
+    auto length = ::SendMessageA(control, lengthMessage, static_cast<WPARAM>(index), 0);
+    std::string text(static_cast<size_t>(std::max<LRESULT>(length, 0)) + 1, '\0');
+    auto got = ::SendMessageA(control, textMessage, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<size_t>(std::clamp<LRESULT>(got, 0, std::max<LRESULT>(length, 0))));
+    return text;
+}
+
 bool isRadioButton(HWND hwnd)
 {
     if (::SendMessageA(hwnd, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON)
@@ -424,11 +434,7 @@ void DDX_LBString(CDataExchange* dx, int id, CString& value)
         value.Empty();
         return;
     }
-    auto length = ::SendMessageA(control, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
-    std::string text(static_cast<size_t>(std::max<LRESULT>(length, 0)) + 1, '\0');
-    auto got = ::SendMessageA(control, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
-    text.resize(static_cast<size_t>(std::clamp<LRESULT>(got, 0, length)));
-    value = text;
+    value = itemText(control, LB_GETTEXTLEN, LB_GETTEXT, index);
 }
 
 void DDX_LBIndex(CDataExchange* dx, int id, int& value)
@@ -469,9 +475,5 @@ void DDX_CBString(CDataExchange* dx, int id, CString& value)
         value.Empty();
         return;
     }
-    auto length = ::SendMessageA(control, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
-    std::string text(static_cast<size_t>(std::max<LRESULT>(length, 0)) + 1, '\0');
-    auto got = ::SendMessageA(control, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
-    text.resize(static_cast<size_t>(std::clamp<LRESULT>(got, 0, length)));
-    value = text;
+    value = itemText(control, CB_GETLBTEXTLEN, CB_GETLBTEXT, index);
 }

@@ -19,7 +19,10 @@ HWND controlIn(HWND window, int controlId)
     return controlId ? GetDlgItem(window, controlId) : window;
 }
 
-POINT middle(const RECT& r) { return {(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+POINT middle(const RECT& r)
+{
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
 
 std::string treeText(HWND tree, HTREEITEM item)
 {
@@ -76,7 +79,8 @@ bool Robot::pickTab(HWND window, int controlId, int index)
 {
     HWND tabs = controlIn(window, controlId);
     RECT r{};
-    if (!tabs || !SendMessageA(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r)))
+    if (!tabs || !SendMessageA(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(index),
+                               reinterpret_cast<LPARAM>(&r)))
         return false;
     clickAt(tabs, middle(r));
     return true;

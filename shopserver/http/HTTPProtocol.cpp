@@ -1,6 +1,8 @@
 #include "shopserver/http/HTTPProtocol.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <unistd.h>
 
 #include "platform/framework/AsyncSocket.h"
 #include "platform/os/Text.h"
@@ -31,23 +33,6 @@ std::string errorPage(int status)
            "</h1></body></html>\n";
 }
 
-// The whole file, or nothing when it cannot be read.
-bool readFile(const std::string& path, std::string& bytes)
-{
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return false;
-    bool ok = std::fseek(file, 0, SEEK_END) == 0;
-    long length = ok ? std::ftell(file) : -1;
-    ok = length >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
-    if (ok) {
-        bytes.resize(static_cast<size_t>(length));
-        ok = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    }
-    std::fclose(file);
-    return ok;
-}
-
 }  // namespace
 
 HTTPProtocol::HTTPProtocol(RequestCallback callback, std::shared_ptr<const WebFiles> files)
@@ -55,7 +40,11 @@ HTTPProtocol::HTTPProtocol(RequestCallback callback, std::shared_ptr<const WebFi
 {
 }
 
-HTTPProtocol::~HTTPProtocol() = default;
+HTTPProtocol::~HTTPProtocol()
+{
+    if (file_ >= 0)
+        ::close(file_);
+}
 
 HTTPProtocol::Received HTTPProtocol::addReceived(std::string_view piece)
 {
@@ -105,7 +94,11 @@ void HTTPProtocol::addLine(const std::string& line)
             return;
         size_t blank = upper.find(' ');
         size_t end = blank == std::string::npos ? blank : upper.find(' ', blank + 1);
-        storePath(end == std::string::npos ? std::string() : upper.substr(blank + 1, end - blank - 1));
+        if (end != std::string::npos) {
+            storePath(upper.substr(blank + 1, end - blank - 1));
+            // Files are found without regard to case; the name as sent is found at once.
+            lookupPath_ = line.substr(blank + 1, end - blank - 1);
+        }
         state_ = Headers;
         // A request line without a protocol version has no headers to wait for.
         if (end == std::string::npos)
@@ -146,7 +139,7 @@ bool HTTPProtocol::isComplete()
         if (filePath_.empty())
             runCommand();
         else
-            loadFile(filePath_);
+            loadFile(lookupPath_);
     }
     return true;
 }
@@ -157,14 +150,14 @@ void HTTPProtocol::loadFile(const std::string& path)
     if (files_)
         lookup = files_->find(path);
     switch (lookup.outcome) {
-    case WebFiles::Outcome::Found: {
-        std::string bytes;
-        if (readFile(lookup.hostPath, bytes))
-            respond(200, lookup.contentType, std::move(bytes));
-        else
-            respond(404, "text/html", errorPage(404));
+    case WebFiles::Outcome::Found:
+        respondHead(200, lookup.contentType, static_cast<size_t>(lookup.size));
+        if (method_ != Head) {
+            file_ = lookup.take();
+            fileOffset_ = 0;
+            fileEnd_ = lookup.size;
+        }
         break;
-    }
     case WebFiles::Outcome::Forbidden: respond(403, "text/html", errorPage(403)); break;
     case WebFiles::Outcome::BadRequest: respond(400, "text/html", errorPage(400)); break;
     case WebFiles::Outcome::NotFound: respond(404, "text/html", errorPage(404)); break;
@@ -194,30 +187,47 @@ void HTTPProtocol::setError(int status)
     respond(status, "text/html", errorPage(status));
 }
 
-void HTTPProtocol::respond(int status, const char* contentType, std::string body)
+void HTTPProtocol::respondHead(int status, const char* contentType, size_t length)
 {
     status_ = status;
     char head[256];
-    int length = std::snprintf(head, sizeof head,
-                               "HTTP/1.0 %d %s\r\nContent-Type: %s\r\nContent-Length: %zu\r\n"
-                               "Connection: close\r\n\r\n",
-                               status, reasonPhrase(status), contentType, body.size());
-    response_.assign(head, static_cast<size_t>(length));
+    int size = std::snprintf(head, sizeof head,
+                             "HTTP/1.0 %d %s\r\nContent-Type: %s\r\nContent-Length: %zu\r\n"
+                             "Connection: close\r\n\r\n",
+                             status, reasonPhrase(status), contentType, length);
+    response_.assign(head, static_cast<size_t>(size));
+    sent_ = 0;
+}
+
+void HTTPProtocol::respond(int status, const char* contentType, std::string body)
+{
+    respondHead(status, contentType, body.size());
     if (method_ != Head)
         response_ += body;
-    sent_ = 0;
 }
 
 bool HTTPProtocol::sendResponse(HTTPRequestSocket& connection)
 {
-    size_t remaining = response_.size() - sent_;
-    if (remaining == 0)
+    if (sent_ < response_.size()) {
+        // Headers followed by a file leave in the file's first segment.
+        int flags = fileBytes() > 0 ? MSG_MORE : 0;
+        int n = connection.Send(response_.data() + sent_, static_cast<int>(response_.size() - sent_),
+                                flags);
+        if (n == SOCKET_ERROR)
+            return CAsyncSocket::GetLastError() != WSAEWOULDBLOCK;
+        sent_ += static_cast<size_t>(n);
+        if (sent_ < response_.size())
+            return false;
+    }
+    if (fileBytes() <= 0)
         return true;
-    int n = connection.Send(response_.data() + sent_, static_cast<int>(remaining));
+    constexpr long long kMaxPiece = 1 << 30;
+    int n = connection.TransmitFile(file_, fileOffset_,
+                                    static_cast<int>(std::min(fileBytes(), kMaxPiece)));
     if (n == SOCKET_ERROR)
         return CAsyncSocket::GetLastError() != WSAEWOULDBLOCK;
-    sent_ += static_cast<size_t>(n);
-    return sent_ == response_.size();
+    // A file that got shorter ends the answer where it ends.
+    return n == 0 || fileBytes() <= 0;
 }
 
 }  // namespace kez

@@ -8,7 +8,8 @@
 // The response is an HTTP/1.0 answer with Content-Type, Content-Length and "Connection: close":
 // a path that holds "BRISHOP" is a page of the request callback (404 when it is empty, 500 when
 // building it fails); any other path is a web file of the installation folder (WebFiles: 403
-// when refused, 404 when missing). HEAD is answered like GET without the body; POST like GET.
+// when refused, 404 when missing), sent from the open file after the headers. HEAD is answered
+// like GET without the body; POST like GET.
 
 #include <cstdint>
 #include <functional>
@@ -64,20 +65,24 @@ public:
     std::int32_t declaredLength() const { return declaredLength_; }
     std::int32_t receivedLength() const { return receivedLength_; }
     int status() const { return status_; }
-    // The bytes still to be sent.
+    // What is still to be sent: these bytes, then fileBytes() of the file that is answered.
     std::string_view response() const { return std::string_view(response_).substr(sent_); }
+    long long fileBytes() const { return fileEnd_ - fileOffset_; }
     // Whether the client may still be sending: the request had bytes behind it that were not
     // taken, or declared a body. Its connection drains them before it closes.
     bool clientMaySend() const { return trailingBytes_ || declaredLength_ > 0; }
 
 private:
     void respond(int status, const char* contentType, std::string body);
+    // The status line and headers of an answer whose body is `length` bytes.
+    void respondHead(int status, const char* contentType, size_t length);
 
     RequestCallback callback_;
     std::shared_ptr<const WebFiles> files_;
     int state_ = RequestLine;
     int method_ = None;
     std::string filePath_;
+    std::string lookupPath_;  // the file path as the client wrote it
     std::string dynamicPath_;
     bool complete_ = false;
     bool built_ = false;
@@ -90,6 +95,10 @@ private:
     int status_ = 0;
     std::string response_;
     size_t sent_ = 0;
+    // A file answered is sent from the file itself, after the headers.
+    int file_ = -1;
+    long long fileOffset_ = 0;
+    long long fileEnd_ = 0;
 };
 
 }  // namespace kez

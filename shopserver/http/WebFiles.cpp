@@ -2,7 +2,9 @@
 
 #include <climits>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "data/DataFolders.h"
 #include "platform/os/Paths.h"
@@ -72,6 +74,16 @@ std::string realHostPath(const std::string& path)
 {
     auto host = platform::hostPath(path);
     return host ? realPath(*host) : std::string();
+}
+
+// The real path of an open file, as the system keeps it.
+std::string openedPath(int file)
+{
+    char buffer[PATH_MAX];
+    std::string link = "/proc/self/fd/" + std::to_string(file);
+    ssize_t n = ::readlink(link.c_str(), buffer, sizeof buffer);
+    return n > 0 && static_cast<size_t>(n) < sizeof buffer ? std::string(buffer, static_cast<size_t>(n))
+                                                            : std::string();
 }
 
 bool isBelow(const std::string& path, const std::string& folder)
@@ -169,21 +181,59 @@ WebFiles::Lookup WebFiles::find(std::string_view requestPath) const
         lookup.outcome = Outcome::Forbidden;
         return lookup;
     }
-    auto host = platform::hostPath(folder_ + relative);
-    std::string real = host ? realPath(*host) : std::string();
-    if (real.empty())
+    // The name as written is tried first; only when that fails are names compared without
+    // regard to case.
+    int file = ::open((folder_ + relative).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (file < 0)
+        if (auto host = platform::hostPath(folder_ + relative))
+            file = ::open(host->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (file < 0)
         return lookup;
+    lookup.file = file;
+    std::string real = openedPath(file);
     // A link is judged by what it leads to.
-    if (!isBelow(real, folder_) || isClosed(real) || !contentType(platform::namePart(real))) {
+    if (real.empty() || !isBelow(real, folder_) || isClosed(real) ||
+        !contentType(platform::namePart(real))) {
         lookup.outcome = Outcome::Forbidden;
         return lookup;
     }
     struct stat st {};
-    if (::stat(real.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::fstat(file, &st) != 0 || !S_ISREG(st.st_mode))
         return lookup;
     lookup.outcome = Outcome::Found;
-    lookup.hostPath = std::move(real);
+    lookup.size = st.st_size;
     return lookup;
+}
+
+WebFiles::Lookup::Lookup(Lookup&& other) noexcept
+    : outcome(other.outcome), file(other.take()), size(other.size), contentType(other.contentType)
+{
+}
+
+WebFiles::Lookup& WebFiles::Lookup::operator=(Lookup&& other) noexcept
+{
+    if (this != &other) {
+        if (file >= 0)
+            ::close(file);
+        outcome = other.outcome;
+        file = other.take();
+        size = other.size;
+        contentType = other.contentType;
+    }
+    return *this;
+}
+
+WebFiles::Lookup::~Lookup()
+{
+    if (file >= 0)
+        ::close(file);
+}
+
+int WebFiles::Lookup::take()
+{
+    int taken = file;
+    file = -1;
+    return taken;
 }
 
 }  // namespace kez

@@ -17,10 +17,21 @@ class WebFiles {
 public:
     enum class Outcome { Found, Forbidden, NotFound, BadRequest };
 
+    // A file found is open: it is judged by what was opened, so a file renamed or linked
+    // meanwhile cannot slip past the checks.
     struct Lookup {
+        Lookup() = default;
+        Lookup(Lookup&& other) noexcept;
+        Lookup& operator=(Lookup&& other) noexcept;
+        ~Lookup();
+
         Outcome outcome = Outcome::NotFound;
-        std::string hostPath;             // the file, when found
+        int file = -1;  // open for reading when found; closed with the lookup unless taken
+        long long size = 0;
         const char* contentType = nullptr;
+
+        // The open file, now the caller's to close.
+        int take();
     };
 
     // The installation folder that the registry names ("." when the key holds no folder), with

@@ -62,7 +62,7 @@ protected:
         DWORD ex = static_cast<DWORD>(SendMessageA(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
         SendMessageA(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, ex | LVS_EX_CHECKBOXES);
         const std::pair<const char*, int> columns[] = {
-            {"Estimate Name", 120}, {"Vehicle ID", 65}, {"Estimate Number", 93},
+            {"Estimate Name", 120},   {"Vehicle ID", 65},        {"Estimate Number", 93},
             {"Locking Machine", 120}, {"Date/Time Locked", 120}, {"", 0}};
         int i = 0;
         for (auto [heading, width] : columns) {
@@ -72,7 +72,8 @@ protected:
             column.cx = width;
             column.pszText = const_cast<char*>(heading);
             column.iSubItem = i;
-            SendMessageA(list, LVM_INSERTCOLUMNA, static_cast<WPARAM>(i++), reinterpret_cast<LPARAM>(&column));
+            SendMessageA(list, LVM_INSERTCOLUMNA, static_cast<WPARAM>(i++),
+                         reinterpret_cast<LPARAM>(&column));
         }
         // Rows go in by date: each at the place the dialog computes.
         row(list, 0, "Smith brakes", "c:\\est\\00000012.loc");
@@ -87,11 +88,13 @@ protected:
         item.mask = LVIF_TEXT;
         item.iItem = at;
         item.pszText = const_cast<char*>(name);
-        int index = static_cast<int>(SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+        int index = static_cast<int>(
+            SendMessageA(list, LVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&item)));
         LVITEMA sub{};
         sub.iSubItem = 5;
         sub.pszText = const_cast<char*>(lockPath);
-        SendMessageA(list, LVM_SETITEMTEXTA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&sub));
+        SendMessageA(list, LVM_SETITEMTEXTA, static_cast<WPARAM>(index),
+                     reinterpret_cast<LPARAM>(&sub));
     }
 
     static std::string text(HWND list, int index, int column)
@@ -101,7 +104,8 @@ protected:
         item.iSubItem = column;
         item.pszText = buffer;
         item.cchTextMax = sizeof buffer;
-        SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+        SendMessageA(list, LVM_GETITEMTEXTA, static_cast<WPARAM>(index),
+                     reinterpret_cast<LPARAM>(&item));
         return buffer;
     }
 
@@ -109,7 +113,8 @@ protected:
     {
         RECT r{};
         r.left = static_cast<LONG>(part);
-        SendMessageA(list, LVM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+        SendMessageA(list, LVM_GETITEMRECT, static_cast<WPARAM>(index),
+                     reinterpret_cast<LPARAM>(&r));
         return r;
     }
 
@@ -127,13 +132,14 @@ protected:
 
     static bool checked(HWND list, int index)
     {
-        return SendMessageA(list, LVM_GETITEMSTATE, static_cast<WPARAM>(index), LVIS_STATEIMAGEMASK) ==
-               INDEXTOSTATEIMAGEMASK(2);
+        return SendMessageA(list, LVM_GETITEMSTATE, static_cast<WPARAM>(index),
+                            LVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2);
     }
 
     static int selectedIndex(HWND list)
     {
-        return static_cast<int>(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+        return static_cast<int>(
+            SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
     }
 };
 

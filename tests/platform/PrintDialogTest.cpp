@@ -23,8 +23,8 @@ Names namesOf(HGLOBAL block)
     auto* bytes = static_cast<const char*>(GlobalLock(block));
     DEVNAMES header;
     std::memcpy(&header, bytes, sizeof header);
-    Names n{bytes + header.wDriverOffset, bytes + header.wDeviceOffset, bytes + header.wOutputOffset,
-            header.wDefault};
+    Names n{bytes + header.wDriverOffset, bytes + header.wDeviceOffset,
+            bytes + header.wOutputOffset, header.wDefault};
     GlobalUnlock(block);
     return n;
 }
@@ -126,7 +126,8 @@ TEST_F(PrintDialogTest, SetupStartsFromTheDevNamesTheCallerBuilt)
     bool officeChecked = false;
     Robot::onModal([&](HWND dialog) {
         int office = print_setup::kPrinterFirst;
-        while (GetDlgItem(dialog, office) && windowText(GetDlgItem(dialog, office)) != "Office Laser")
+        while (GetDlgItem(dialog, office) &&
+               windowText(GetDlgItem(dialog, office)) != "Office Laser")
             ++office;
         officeChecked = IsDlgButtonChecked(dialog, office) &&
                         IsDlgButtonChecked(dialog, print_setup::kA4) &&

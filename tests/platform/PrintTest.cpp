@@ -29,8 +29,8 @@ TEST_F(PrintTest, DeviceCapsFollowThePrinterAndTheDeviceMode)
         int logpixels;
     } cases[] = {
         {0, 0, 0, 0, 2550, 3300, 300},  // the listed letter paper at 300 dpi
-        {DM_PAPERSIZE | DM_ORIENTATION | DM_PRINTQUALITY, DMPAPER_A4, DMORIENT_LANDSCAPE, 200,
-         2338, 1653, 200},
+        {DM_PAPERSIZE | DM_ORIENTATION | DM_PRINTQUALITY, DMPAPER_A4, DMORIENT_LANDSCAPE, 200, 2338,
+         1653, 200},
         {DM_PRINTQUALITY, 0, 0, 5000, 2550, 3300, 300},  // an impossible resolution is ignored
     };
     for (const Case& c : cases) {
@@ -58,8 +58,8 @@ TEST_F(PrintTest, ATwoPageDocumentHoldsItsTextAndItsBitmap)
     HDC hdc = open();
     ASSERT_TRUE(hdc);
     int dpi = GetDeviceCaps(hdc, LOGPIXELSY);
-    HFONT font = CreateFontA(-12 * dpi / 72, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET,
-                             0, 0, 0, 0, "Arial");
+    HFONT font =
+        CreateFontA(-12 * dpi / 72, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
     HGDIOBJ oldFont = SelectObject(hdc, font);
     DOCINFOA info{sizeof info, "KEZ - 0", nullptr, nullptr, 0};
     ASSERT_GT(StartDocA(hdc, &info), 0);
@@ -166,8 +166,8 @@ TEST_F(PrintTest, DocumentsOfTheSameNameDoNotReplaceEachOther)
         ASSERT_GT(EndDoc(hdc), 0);
     }
     DeleteDC(hdc);
-    EXPECT_EQ(filesIn(spool),
-              (std::vector<std::string>{"Estimate 12_7_ brakes_ (2).pdf", "Estimate 12_7_ brakes_.pdf"}));
+    EXPECT_EQ(filesIn(spool), (std::vector<std::string>{"Estimate 12_7_ brakes_ (2).pdf",
+                                                        "Estimate 12_7_ brakes_.pdf"}));
 }
 
 TEST_F(PrintTest, CallsOutOfOrderOrOnOtherDevicesFail)
@@ -208,8 +208,9 @@ TEST_F(PrintTest, APrinterWithAQueueHandsTheDocumentToLp)
     // A stand-in `lp` first on the PATH records its arguments, and fails for queue "broken".
     std::string bin = dir.file("bin");
     std::filesystem::create_directories(bin);
-    dir.write("bin/lp", "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"$(dirname \"$0\")/args\"\n"
-                        "[ \"$2\" != broken ]\n");
+    dir.write("bin/lp",
+              "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"$(dirname \"$0\")/args\"\n"
+              "[ \"$2\" != broken ]\n");
     std::filesystem::permissions(bin + "/lp", std::filesystem::perms::owner_all);
     std::string oldPath = std::getenv("PATH");
     ::setenv("PATH", (bin + ":" + oldPath).c_str(), 1);

@@ -41,7 +41,10 @@ inline std::string field(std::string report, const std::string& name)
     return report.substr(start, report.find('\n', start) - start);
 }
 
-inline std::string shellQuoted(const std::string& path) { return "'" + path + "'"; }
+inline std::string shellQuoted(const std::string& path)
+{
+    return "'" + path + "'";
+}
 
 inline std::vector<std::string> filesIn(const std::string& folder)
 {

@@ -23,9 +23,10 @@ std::vector<std::string> runsOf(const RichDocument& doc)
     std::vector<std::string> out;
     for (const auto& p : doc.paragraphs)
         for (const auto& r : p.runs)
-            out.push_back(r.text + "|" + r.style.face + "|" + std::to_string(r.style.halfPoints) + "|" +
-                          (r.style.bold ? "b" : "") + (r.style.italic ? "i" : "") +
-                          (r.style.underline ? "u" : "") + (r.style.color != CLR_INVALID ? "c" : ""));
+            out.push_back(r.text + "|" + r.style.face + "|" + std::to_string(r.style.halfPoints) +
+                          "|" + (r.style.bold ? "b" : "") + (r.style.italic ? "i" : "") +
+                          (r.style.underline ? "u" : "") +
+                          (r.style.color != CLR_INVALID ? "c" : ""));
     return out;
 }
 
@@ -39,7 +40,8 @@ LRESULT streamIn(HWND hwnd, const std::string& bytes, WPARAM format = SF_RTF)
     EDITSTREAM stream{reinterpret_cast<DWORD_PTR>(&source), 0,
                       [](DWORD_PTR cookie, BYTE* buffer, LONG size, LONG* read) -> DWORD {
                           auto* s = reinterpret_cast<Source*>(cookie);
-                          size_t n = std::min<size_t>(std::min<LONG>(size, 100), s->bytes->size() - s->at);
+                          size_t n =
+                              std::min<size_t>(std::min<LONG>(size, 100), s->bytes->size() - s->at);
                           std::memcpy(buffer, s->bytes->data() + s->at, n);
                           s->at += n;
                           *read = static_cast<LONG>(n);
@@ -56,13 +58,18 @@ TEST(RtfReaderTest, DocumentsBecomeParagraphsOfStyledRuns)
         std::vector<std::string> runs;
     } cases[] = {
         {"{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\froman Times New Roman;}}"
-         "{\\colortbl;\\red255\\green0\\blue0;}\\pard Plain \\b bold\\b0  \\i it\\i0  \\ul u\\ulnone  "
+         "{\\colortbl;\\red255\\green0\\blue0;}\\pard Plain \\b bold\\b0  \\i it\\i0  \\ul "
+         "u\\ulnone  "
          "\\cf1 red\\cf0\\par\\f1\\fs32 Big\\par}",
          "Plain bold it u red\r\nBig\r\n",
          {"Plain |Arial|24|", "bold|Arial|24|b", " |Arial|24|", "it|Arial|24|i", " |Arial|24|",
           "u|Arial|24|u", " |Arial|24|", "red|Arial|24|c", "Big|Times New Roman|32|"}},
-        {"{\\rtf1 caf\\'e9 \\u8364? \\{x\\} a\\\\b\\tab c\\line d}", "caf\xe9 \x80 {x} a\\b\tc\vd", {}},
-        {"{\\rtf1 {\\*\\generator Word;}{\\info{\\title T}}{\\pict\\wmetafile8 0102}shown}", "shown", {}},
+        {"{\\rtf1 caf\\'e9 \\u8364? \\{x\\} a\\\\b\\tab c\\line d}",
+         "caf\xe9 \x80 {x} a\\b\tc\vd",
+         {}},
+        {"{\\rtf1 {\\*\\generator Word;}{\\info{\\title T}}{\\pict\\wmetafile8 0102}shown}",
+         "shown",
+         {}},
         {"{\\rtf1 {\\b grouped} {\\plain after}}", "grouped after", {}},
         // Malformed: cut off, unbalanced, huge numbers, a cut escape.
         {"{\\rtf1 unterminated {\\b bold", "unterminated bold", {}},
@@ -81,8 +88,9 @@ TEST(RtfReaderTest, DocumentsBecomeParagraphsOfStyledRuns)
 
 TEST(RtfReaderTest, ParagraphFormatsCarryOnUntilPard)
 {
-    RichDocument doc = readRtf("{\\rtf1\\pard\\qc\\li720\\ri360\\fi-360\\sb120\\sa240\\tx1440\\tx720 "
-                               "one\\par two\\par\\pard\\qr three}");
+    RichDocument doc =
+        readRtf("{\\rtf1\\pard\\qc\\li720\\ri360\\fi-360\\sb120\\sa240\\tx1440\\tx720 "
+                "one\\par two\\par\\pard\\qr three}");
     ASSERT_EQ(doc.paragraphs.size(), 3u);
     const auto& one = doc.paragraphs[0];
     EXPECT_EQ(one.alignment, Alignment::Center);
@@ -113,7 +121,8 @@ protected:
     static std::string text(HWND hwnd)
     {
         std::string out(static_cast<size_t>(SendMessageA(hwnd, WM_GETTEXTLENGTH, 0, 0)) + 1, '\0');
-        out.resize(static_cast<size_t>(SendMessageA(hwnd, WM_GETTEXT, out.size(), reinterpret_cast<LPARAM>(out.data()))));
+        out.resize(static_cast<size_t>(
+            SendMessageA(hwnd, WM_GETTEXT, out.size(), reinterpret_cast<LPARAM>(out.data()))));
         return out;
     }
 
@@ -163,7 +172,9 @@ TEST_F(RichEditTest, StylesColoursAndAlignmentAreDrawn)
                 n += test(pixelOf(hwnd, x, y));
         return n;
     };
-    auto red = [](COLORREF c) { return GetRValue(c) > 150 && GetGValue(c) < 80 && GetBValue(c) < 80; };
+    auto red = [](COLORREF c) {
+        return GetRValue(c) > 150 && GetGValue(c) < 80 && GetBValue(c) < 80;
+    };
     auto dark = [](COLORREF c) { return kez::test::isDark(c); };
     height = 24;
     EXPECT_GT(count(0, 120, 0, height, red), 20);  // the red first line
@@ -204,7 +215,8 @@ TEST_F(RichEditPrintTest, LongTermsPrintPageAfterPageWithFormatRange)
     // at the top.
     int pageWidth = GetDeviceCaps(hdc, HORZRES) / GetDeviceCaps(hdc, LOGPIXELSX) * 1440;
     int pageHeight = GetDeviceCaps(hdc, VERTRES) / GetDeviceCaps(hdc, LOGPIXELSY) * 1440;
-    FORMATRANGE range{hdc, hdc, {360, 360, pageWidth - 360, pageHeight}, {0, 0, pageWidth, pageHeight}, {0, -1}};
+    FORMATRANGE range{
+        hdc, hdc, {360, 360, pageWidth - 360, pageHeight}, {0, 0, pageWidth, pageHeight}, {0, -1}};
     DOCINFOA info{sizeof info, "KEZ - 0", nullptr, nullptr, 0};
     ASSERT_GT(StartDocA(hdc, &info), 0);
     LONG length = static_cast<LONG>(SendMessageA(hwnd, WM_GETTEXTLENGTH, 0, 0));
@@ -215,7 +227,8 @@ TEST_F(RichEditPrintTest, LongTermsPrintPageAfterPageWithFormatRange)
         StartPage(hdc);
         range.chrg = {position, -1};
         range.rc.bottom = pageHeight;
-        LONG next = static_cast<LONG>(SendMessageA(hwnd, EM_FORMATRANGE, TRUE, reinterpret_cast<LPARAM>(&range)));
+        LONG next = static_cast<LONG>(
+            SendMessageA(hwnd, EM_FORMATRANGE, TRUE, reinterpret_cast<LPARAM>(&range)));
         EXPECT_GT(next, position);
         bottoms.push_back(range.rc.bottom);
         position = next;
@@ -234,8 +247,9 @@ TEST_F(RichEditPrintTest, LongTermsPrintPageAfterPageWithFormatRange)
     EXPECT_EQ(kez::test::field(kez::test::run("pdfinfo " + kez::test::shellQuoted(pdf)), "Pages"),
               std::to_string(pages));
     std::string first = kez::test::run("pdftotext -f 1 -l 1 " + kez::test::shellQuoted(pdf) + " -");
-    std::string last = kez::test::run("pdftotext -f " + std::to_string(pages) + " -l " +
-                                      std::to_string(pages) + " " + kez::test::shellQuoted(pdf) + " -");
+    std::string last =
+        kez::test::run("pdftotext -f " + std::to_string(pages) + " -l " + std::to_string(pages) +
+                       " " + kez::test::shellQuoted(pdf) + " -");
     EXPECT_NE(first.find("Terms and Conditions"), std::string::npos) << first;
     EXPECT_NE(last.find("Brake pads"), std::string::npos) << last;
     EXPECT_NE(last.find("60."), std::string::npos) << last;
@@ -246,7 +260,8 @@ TEST_F(RichEditPrintTest, ATooSmallAreaStillMovesOnALineAtATime)
     streamIn(hwnd, kez::sample::sampleTermsRtf(1));
     HDC hdc = open();
     FORMATRANGE range{hdc, hdc, {0, 0, 1440, 10}, {0, 0, 1440, 10}, {0, -1}};
-    LONG first = static_cast<LONG>(SendMessageA(hwnd, EM_FORMATRANGE, FALSE, reinterpret_cast<LPARAM>(&range)));
+    LONG first = static_cast<LONG>(
+        SendMessageA(hwnd, EM_FORMATRANGE, FALSE, reinterpret_cast<LPARAM>(&range)));
     EXPECT_GT(first, 0);
     range.chrg = {first, -1};
     range.rc.bottom = 10;

@@ -40,7 +40,8 @@ TEST_F(RobotControlsTest, TabsRowsCheckBoxesAndTreeItems)
     EXPECT_TRUE(Robot::pickListViewRow(parent, 2, 33));  // scrolled into view first
     EXPECT_EQ(SendMessageA(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED), 33);
     EXPECT_TRUE(Robot::clickListViewCheckBox(parent, 2, 5));
-    EXPECT_EQ(SendMessageA(list, LVM_GETITEMSTATE, 5, LVIS_STATEIMAGEMASK), INDEXTOSTATEIMAGEMASK(2));
+    EXPECT_EQ(SendMessageA(list, LVM_GETITEMSTATE, 5, LVIS_STATEIMAGEMASK),
+              INDEXTOSTATEIMAGEMASK(2));
 
     HWND tree = control(WC_TREEVIEWA, TVS_HASBUTTONS | TVS_LINESATROOT, {320, 10, 560, 300}, 3);
     auto insert = [&](HTREEITEM parentItem, const char* text) {
@@ -49,14 +50,16 @@ TEST_F(RobotControlsTest, TabsRowsCheckBoxesAndTreeItems)
         in.hInsertAfter = TVI_LAST;
         in.item.mask = TVIF_TEXT;
         in.item.pszText = const_cast<char*>(text);
-        return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&in)));
+        return reinterpret_cast<HTREEITEM>(
+            SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&in)));
     };
     HTREEITEM brakes = insert(TVI_ROOT, "Brakes");
     HTREEITEM front = insert(brakes, "Front");
     HTREEITEM pads = insert(front, "Pads");
     insert(TVI_ROOT, "Wheels");
     EXPECT_TRUE(Robot::pickTreeItem(parent, 3, "Brakes/Front/Pads"));
-    EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)), pads);
+    EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)),
+              pads);
     EXPECT_FALSE(Robot::pickTreeItem(parent, 3, "Brakes/Rear"));
 }
 

@@ -14,11 +14,11 @@ constexpr int kOpen = 100;
 constexpr int kToggle = 101;
 constexpr int kZoomIn = 102;
 constexpr int kZoomOut = 103;
-constexpr COLORREF kImageColors[] = {RGB(200, 0, 0), RGB(0, 150, 0), RGB(0, 0, 200), RGB(100, 0, 100)};
+constexpr COLORREF kImageColors[] = {RGB(200, 0, 0), RGB(0, 150, 0), RGB(0, 0, 200),
+                                     RGB(100, 0, 100)};
 
-const ExpectedMessage kClickOpen[] = {
-    {WM_COMMAND, kSent | kCheckWParam, MAKEWPARAM(kOpen, 0)},
-    {0, 0}};
+const ExpectedMessage kClickOpen[] = {{WM_COMMAND, kSent | kCheckWParam, MAKEWPARAM(kOpen, 0)},
+                                      {0, 0}};
 
 const ExpectedMessage kNothing[] = {{0, 0}};
 
@@ -156,7 +156,9 @@ TEST_F(ToolBarTest, TextsGoBelowTheImagesOrBesideThemInTheListStyle)
         HWND bar = makeBar(style);
         int plainHeight = rectHeight(itemRect(bar, 0));
         int plainWidth = rectWidth(itemRect(bar, 0));
-        EXPECT_EQ(SendMessageA(bar, TB_ADDSTRINGA, 0, reinterpret_cast<LPARAM>("&Open file\0Print\0")), 0);
+        EXPECT_EQ(
+            SendMessageA(bar, TB_ADDSTRINGA, 0, reinterpret_cast<LPARAM>("&Open file\0Print\0")),
+            0);
         TBBUTTONINFOA info{};
         info.cbSize = sizeof info;
         info.dwMask = TBIF_TEXT;
@@ -191,8 +193,9 @@ TEST_F(ToolBarTest, HoveringAButtonAsksTheParentForItsTip)
     ASSERT_TRUE(tips);
     kez::test::notifyHook() = [](const NMHDR& header) {
         if (header.code == TTN_NEEDTEXTA)
-            std::strcpy(const_cast<NMTTDISPINFOA&>(reinterpret_cast<const NMTTDISPINFOA&>(header)).szText,
-                        "Open a vehicle");
+            std::strcpy(
+                const_cast<NMTTDISPINFOA&>(reinterpret_cast<const NMTTDISPINFOA&>(header)).szText,
+                "Open a vehicle");
     };
     MessageLog log;
     watchParent(log);

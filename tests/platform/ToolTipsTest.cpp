@@ -17,9 +17,7 @@ const ExpectedMessage kShow[] = {
     {WM_NOTIFY, kSent | kCheckWParam | kCheckLParam, kRectTool, notifyCode(TTN_SHOW)},
     {0, 0}};
 
-const ExpectedMessage kPop[] = {
-    {WM_NOTIFY, kSent | kCheckLParam, 0, notifyCode(TTN_POP)},
-    {0, 0}};
+const ExpectedMessage kPop[] = {{WM_NOTIFY, kSent | kCheckLParam, 0, notifyCode(TTN_POP)}, {0, 0}};
 
 const ExpectedMessage kNothing[] = {{0, 0}};
 
@@ -29,8 +27,8 @@ protected:
     {
         ControlTest::SetUp();
         button = child(parent, 7, {300, 50, 380, 80});
-        tips = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP,
-                               0, 0, 0, 0, parent, nullptr, nullptr, nullptr);
+        tips = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0,
+                               0, 0, 0, parent, nullptr, nullptr, nullptr);
         TOOLINFOA rectTool{};
         rectTool.cbSize = sizeof rectTool;
         rectTool.hwnd = parent;
@@ -47,7 +45,8 @@ protected:
         SendMessageA(tips, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&windowTool));
         kez::test::notifyHook() = [](const NMHDR& header) {
             if (header.code == TTN_GETDISPINFOA) {
-                auto& info = const_cast<NMTTDISPINFOA&>(reinterpret_cast<const NMTTDISPINFOA&>(header));
+                auto& info =
+                    const_cast<NMTTDISPINFOA&>(reinterpret_cast<const NMTTDISPINFOA&>(header));
                 std::strcpy(info.szText, "Brake pads");
             }
         };
@@ -106,7 +105,7 @@ TEST_F(ToolTipsTest, AClickEndsTheTipAndTheAutoPopDelayToo)
     ASSERT_TRUE(IsWindowVisible(tips));
     char text[80] = {};
     TOOLINFOA info{};
-        info.cbSize = sizeof info;
+    info.cbSize = sizeof info;
     info.hwnd = parent;
     info.uId = reinterpret_cast<UINT_PTR>(button);
     info.lpszText = text;
@@ -145,7 +144,7 @@ TEST_F(ToolTipsTest, ToolsAreFoundChangedAndRemoved)
     EXPECT_FALSE(SendMessageA(tips, TTM_HITTESTA, 0, reinterpret_cast<LPARAM>(&hit)));
 
     TOOLINFOA moved{};
-        moved.cbSize = sizeof moved;
+    moved.cbSize = sizeof moved;
     moved.hwnd = parent;
     moved.uId = kRectTool;
     moved.rect = {150, 10, 250, 40};

@@ -57,11 +57,13 @@ protected:
     HWND tree()
     {
         return control(WC_TREEVIEWA,
-                       TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | WS_BORDER,
+                       TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS |
+                           WS_BORDER,
                        {20, 20, 320, 380}, kId);
     }
 
-    static HTREEITEM insert(HWND tree, HTREEITEM parent, HTREEITEM after, const char* text, LPARAM entry)
+    static HTREEITEM insert(HWND tree, HTREEITEM parent, HTREEITEM after, const char* text,
+                            LPARAM entry)
     {
         TVINSERTSTRUCTA in{};
         in.hParent = parent;
@@ -69,7 +71,8 @@ protected:
         in.item.mask = TVIF_TEXT | TVIF_PARAM;
         in.item.pszText = const_cast<char*>(text);
         in.item.lParam = entry;
-        return reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&in)));
+        return reinterpret_cast<HTREEITEM>(
+            SendMessageA(tree, TVM_INSERTITEMA, 0, reinterpret_cast<LPARAM>(&in)));
     }
 
     static HTREEITEM nextOf(HWND tree, UINT relation, HTREEITEM item = nullptr)
@@ -128,7 +131,8 @@ TEST_F(TreeViewTest, SortedAndOrderedInsertsAndTextRewrites)
     for (const char* name : {"Wheels", "Brakes", "engine", "Axle", "brakes"})
         insert(hwnd, TVI_ROOT, TVI_SORT, name, 0);
     // Without regard to case; an equal text goes after the one already there.
-    EXPECT_EQ(level(hwnd), (std::vector<std::string>{"Axle", "Brakes", "brakes", "engine", "Wheels"}));
+    EXPECT_EQ(level(hwnd),
+              (std::vector<std::string>{"Axle", "Brakes", "brakes", "engine", "Wheels"}));
 
     HTREEITEM brakes = nextOf(hwnd, TVGN_NEXT, nextOf(hwnd, TVGN_ROOT));
     HTREEITEM pads = insert(hwnd, brakes, TVI_LAST, "Pads", 12);

@@ -12,6 +12,7 @@
 #include "tools/sample/SampleRichText.h"
 #include "tools/sample/SampleTemplates.h"
 #include "tools/sample/SampleVehicles.h"
+#include "tools/sample/SampleWebPages.h"
 
 namespace kez::sample {
 
@@ -86,6 +87,7 @@ void writeSampleInstallation(const std::string& root, const SampleOptions& optio
     writeSampleImages(installation);
     writeEstimateSample(installation);
     writeDataLocationSample(installation);
+    writeSampleWebPages(installation);
     if (options.importDiscBytes > 0)
         growDisc(installation.file("discs/BRIMP2611"), options.importDiscBytes);
     writeDiscListSample(installation);

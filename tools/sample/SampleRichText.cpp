@@ -28,7 +28,8 @@ std::string sampleTermsRtf(int repeat)
 {
     std::string rtf =
         "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033"
-        "{\\fonttbl{\\f0\\fswiss\\fprq2\\fcharset0 Arial;}{\\f1\\froman\\fprq2\\fcharset0 Times New Roman;}"
+        "{\\fonttbl{\\f0\\fswiss\\fprq2\\fcharset0 Arial;}{\\f1\\froman\\fprq2\\fcharset0 Times "
+        "New Roman;}"
         "{\\f2\\fmodern\\fprq1\\fcharset0 Courier New;}}\n"
         "{\\colortbl ;\\red192\\green0\\blue0;\\red0\\green0\\blue128;}\n"
         "{\\stylesheet{ Normal;}{\\s1 heading 1;}}\n"

@@ -20,13 +20,16 @@ constexpr int kStateImageWidth = 16;
 constexpr int kCheckBoxSize = 13;
 constexpr int kWheelLines = 3;
 
-UINT checkStateOf(UINT state) { return (state & LVIS_STATEIMAGEMASK) >> 12; }
+UINT checkStateOf(UINT state)
+{
+    return (state & LVIS_STATEIMAGEMASK) >> 12;
+}
 
-class ListView {
+class ListView : public Control {
 public:
-    ListView(HWND hwnd, const CREATESTRUCTA&) : hwnd_(hwnd) {}
+    ListView(HWND hwnd, const CREATESTRUCTA&) : Control(hwnd) {}
 
-    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam)
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         switch (message) {
         case WM_CREATE: metrics(); return 0;
@@ -38,17 +41,17 @@ public:
             metrics();
             updateScrollBars();
             if (lParam)
-                InvalidateRect(hwnd_, nullptr, TRUE);
+                InvalidateRect(hwnd(), nullptr, TRUE);
             return 0;
         case WM_GETFONT: return reinterpret_cast<LRESULT>(font_.raw());
         case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
         case WM_SETFOCUS:
-            notify(hwnd_, NM_SETFOCUS);
+            sendNotify(hwnd(), NM_SETFOCUS);
             invalidateItem(focused_);
             invalidateSelection();
             return 0;
         case WM_KILLFOCUS:
-            notify(hwnd_, NM_KILLFOCUS);
+            sendNotify(hwnd(), NM_KILLFOCUS);
             invalidateItem(focused_);
             invalidateSelection();
             return 0;
@@ -58,7 +61,7 @@ public:
             press(message, wParam, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
             return 0;
         case WM_LBUTTONUP:
-            if (GetCapture() == hwnd_) {
+            if (GetCapture() == hwnd()) {
                 ReleaseCapture();
                 clickNotify(NM_CLICK, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
             }
@@ -75,7 +78,8 @@ public:
         case LVM_GETITEMA: return getItem(reinterpret_cast<LVITEMA*>(lParam));
         case LVM_DELETEITEM: return remove(static_cast<int>(wParam));
         case LVM_DELETEALLITEMS: return removeAll();
-        case LVM_GETNEXTITEM: return next(static_cast<int>(wParam), static_cast<UINT>(LOWORD(lParam)));
+        case LVM_GETNEXTITEM:
+            return next(static_cast<int>(wParam), static_cast<UINT>(LOWORD(lParam)));
         case LVM_FINDITEMA:
             return find(static_cast<int>(wParam), reinterpret_cast<const LVFINDINFOA*>(lParam));
         case LVM_GETITEMRECT: {
@@ -112,9 +116,10 @@ public:
             scrollX(left_ + static_cast<int>(wParam));
             return TRUE;
         case LVM_REDRAWITEMS:
-        case LVM_UPDATE: InvalidateRect(hwnd_, nullptr, TRUE); return TRUE;
+        case LVM_UPDATE: InvalidateRect(hwnd(), nullptr, TRUE); return TRUE;
         case LVM_INSERTCOLUMNA:
-            return insertColumn(static_cast<int>(wParam), reinterpret_cast<const LVCOLUMNA*>(lParam));
+            return insertColumn(static_cast<int>(wParam),
+                                reinterpret_cast<const LVCOLUMNA*>(lParam));
         case LVM_SETCOLUMNA:
             return setColumn(static_cast<int>(wParam), reinterpret_cast<const LVCOLUMNA*>(lParam));
         case LVM_GETCOLUMNA:
@@ -132,9 +137,12 @@ public:
         }
         case LVM_GETCOLUMNWIDTH: {
             int c = static_cast<int>(wParam);
-            return c >= 0 && c < static_cast<int>(columns_.size()) ? columns_[static_cast<size_t>(c)].width : 0;
+            return c >= 0 && c < static_cast<int>(columns_.size())
+                       ? columns_[static_cast<size_t>(c)].width
+                       : 0;
         }
-        case LVM_SETCOLUMNWIDTH: return setColumnWidth(static_cast<int>(wParam), static_cast<SHORT>(LOWORD(lParam)));
+        case LVM_SETCOLUMNWIDTH:
+            return setColumnWidth(static_cast<int>(wParam), static_cast<SHORT>(LOWORD(lParam)));
         case LVM_GETHEADER: return 0;
         case LVM_GETBKCOLOR: return static_cast<LRESULT>(background());
         case LVM_SETBKCOLOR: return setColor(background_, lParam);
@@ -160,7 +168,8 @@ public:
             int i = static_cast<int>(wParam);
             return valid(i) ? items_[static_cast<size_t>(i)].state & static_cast<UINT>(lParam) : 0;
         }
-        case LVM_GETITEMTEXTA: return getText(static_cast<int>(wParam), reinterpret_cast<LVITEMA*>(lParam));
+        case LVM_GETITEMTEXTA:
+            return getText(static_cast<int>(wParam), reinterpret_cast<LVITEMA*>(lParam));
         case LVM_SETITEMTEXTA: {
             auto* item = reinterpret_cast<const LVITEMA*>(lParam);
             int i = static_cast<int>(wParam);
@@ -170,7 +179,9 @@ public:
             return TRUE;
         }
         case LVM_SETITEMCOUNT: items_.reserve(wParam); return TRUE;
-        case LVM_SORTITEMS: return sort(lParam ? reinterpret_cast<PFNLVCOMPARE>(lParam) : nullptr, static_cast<LPARAM>(wParam));
+        case LVM_SORTITEMS:
+            return sort(lParam ? reinterpret_cast<PFNLVCOMPARE>(lParam) : nullptr,
+                        static_cast<LPARAM>(wParam));
         case LVM_GETSELECTEDCOUNT:
             return std::count_if(items_.begin(), items_.end(),
                                  [](const Item& i) { return i.state & LVIS_SELECTED; });
@@ -195,7 +206,7 @@ public:
         }
         default: break;
         }
-        return DefWindowProcA(hwnd_, message, wParam, lParam);
+        return DefWindowProcA(hwnd(), message, wParam, lParam);
     }
 
 private:
@@ -220,11 +231,16 @@ private:
         UINT flags = LVHT_NOWHERE;
     };
 
-    DWORD style() const { return static_cast<DWORD>(GetWindowLongA(hwnd_, GWL_STYLE)); }
     bool valid(int i) const { return i >= 0 && i < static_cast<int>(items_.size()); }
     bool checkBoxes() const { return extended_ & LVS_EX_CHECKBOXES; }
-    COLORREF background() const { return background_ == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : background_; }
-    COLORREF textColor() const { return textColor_ == CLR_DEFAULT ? GetSysColor(COLOR_WINDOWTEXT) : textColor_; }
+    COLORREF background() const
+    {
+        return background_ == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : background_;
+    }
+    COLORREF textColor() const
+    {
+        return textColor_ == CLR_DEFAULT ? GetSysColor(COLOR_WINDOWTEXT) : textColor_;
+    }
 
     static LRESULT setColor(COLORREF& field, LPARAM value)
     {
@@ -242,7 +258,7 @@ private:
     int perPage() const
     {
         RECT r;
-        GetClientRect(hwnd_, &r);
+        GetClientRect(hwnd(), &r);
         return std::max(0, static_cast<int>((r.bottom - headerHeight_) / rowHeight_));
     }
 
@@ -272,7 +288,9 @@ private:
     {
         RECT r = rowRect(item);
         r.left = columnLeft(column);
-        r.right = r.left + (column < static_cast<int>(columns_.size()) ? columns_[static_cast<size_t>(column)].width : 0);
+        r.right = r.left + (column < static_cast<int>(columns_.size())
+                                ? columns_[static_cast<size_t>(column)].width
+                                : 0);
         return r;
     }
 
@@ -287,7 +305,9 @@ private:
     const std::string& textOf(const Item& item, int column) const
     {
         static const std::string empty;
-        return column < static_cast<int>(item.texts.size()) ? item.texts[static_cast<size_t>(column)] : empty;
+        return column < static_cast<int>(item.texts.size())
+                   ? item.texts[static_cast<size_t>(column)]
+                   : empty;
     }
 
     RECT itemRect(int item, UINT part) const
@@ -315,7 +335,7 @@ private:
     {
         Hit hit;
         RECT client;
-        GetClientRect(hwnd_, &client);
+        GetClientRect(hwnd(), &client);
         if (p.y < headerHeight_ || !PtInRect(&client, p))
             return hit;
         int item = top_ + (p.y - headerHeight_) / rowHeight_;
@@ -323,7 +343,8 @@ private:
             return hit;
         hit.item = item;
         for (int c = 0; c < static_cast<int>(columns_.size()); ++c)
-            if (p.x >= columnLeft(c) && p.x < columnLeft(c) + columns_[static_cast<size_t>(c)].width)
+            if (p.x >= columnLeft(c) &&
+                p.x < columnLeft(c) + columns_[static_cast<size_t>(c)].width)
                 hit.column = c;
         RECT state = stateRect(item);
         hit.flags = checkBoxes() && PtInRect(&state, p) ? LVHT_ONITEMSTATEICON : LVHT_ONITEMLABEL;
@@ -344,7 +365,7 @@ private:
         change.uOldState = old;
         change.uChanged = LVIF_STATE;
         change.lParam = item.param;
-        if (notify(hwnd_, LVN_ITEMCHANGING, &change.hdr))
+        if (sendNotify(hwnd(), LVN_ITEMCHANGING, &change.hdr))
             return false;
         item.state = next;
         if ((next & LVIS_FOCUSED) && !(old & LVIS_FOCUSED)) {
@@ -358,7 +379,7 @@ private:
         }
         invalidateItem(index);
         change.hdr = {};
-        notify(hwnd_, LVN_ITEMCHANGED, &change.hdr);
+        sendNotify(hwnd(), LVN_ITEMCHANGED, &change.hdr);
         return true;
     }
 
@@ -366,7 +387,8 @@ private:
     void selectOnly(int index)
     {
         for (int i = 0; i < static_cast<int>(items_.size()); ++i)
-            if (i != index && (items_[static_cast<size_t>(i)].state & (LVIS_SELECTED | LVIS_FOCUSED)))
+            if (i != index &&
+                (items_[static_cast<size_t>(i)].state & (LVIS_SELECTED | LVIS_FOCUSED)))
                 changeState(i, 0, LVIS_SELECTED | LVIS_FOCUSED);
         if (valid(index))
             changeState(index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
@@ -393,8 +415,8 @@ private:
 
     void press(UINT message, WPARAM keys, POINT p)
     {
-        if (GetFocus() != hwnd_)
-            SetFocus(hwnd_);
+        if (GetFocus() != hwnd())
+            SetFocus(hwnd());
         if (p.y < headerHeight_) {
             columnClick(p);
             return;
@@ -416,7 +438,8 @@ private:
             changeState(hit.item, LVIS_FOCUSED, LVIS_FOCUSED);
         } else if ((keys & MK_CONTROL) && !(style() & LVS_SINGLESEL)) {
             bool selected = items_[static_cast<size_t>(hit.item)].state & LVIS_SELECTED;
-            changeState(hit.item, (selected ? 0 : LVIS_SELECTED) | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+            changeState(hit.item, (selected ? 0 : LVIS_SELECTED) | LVIS_FOCUSED,
+                        LVIS_SELECTED | LVIS_FOCUSED);
             mark_ = hit.item;
         } else {
             selectOnly(hit.item);
@@ -424,7 +447,7 @@ private:
         if (message == WM_LBUTTONDBLCLK)
             clickNotify(NM_DBLCLK, p);
         else
-            SetCapture(hwnd_);
+            SetCapture(hwnd());
     }
 
     void clickNotify(UINT code, POINT p)
@@ -442,18 +465,19 @@ private:
             click.uKeyFlags |= 0x0004;  // LVKF_SHIFT
         if (GetKeyState(VK_CONTROL) < 0)
             click.uKeyFlags |= 0x0002;  // LVKF_CONTROL
-        notify(hwnd_, code, &click.hdr);
+        sendNotify(hwnd(), code, &click.hdr);
     }
 
     void columnClick(POINT p)
     {
         for (int c = 0; c < static_cast<int>(columns_.size()); ++c)
-            if (p.x >= columnLeft(c) && p.x < columnLeft(c) + columns_[static_cast<size_t>(c)].width) {
+            if (p.x >= columnLeft(c) &&
+                p.x < columnLeft(c) + columns_[static_cast<size_t>(c)].width) {
                 NMLISTVIEW click{};
                 click.iItem = -1;
                 click.iSubItem = c;
                 click.ptAction = p;
-                notify(hwnd_, LVN_COLUMNCLICK, &click.hdr);
+                sendNotify(hwnd(), LVN_COLUMNCLICK, &click.hdr);
                 return;
             }
     }
@@ -462,7 +486,7 @@ private:
     {
         NMLVKEYDOWN down{};
         down.wVKey = static_cast<WORD>(vk);
-        notify(hwnd_, LVN_KEYDOWN, &down.hdr);
+        sendNotify(hwnd(), LVN_KEYDOWN, &down.hdr);
         if (items_.empty())
             return;
         int last = static_cast<int>(items_.size()) - 1;
@@ -479,7 +503,7 @@ private:
             if (checkBoxes() && valid(focused_))
                 toggleCheck(focused_);
             return;
-        case VK_RETURN: notify(hwnd_, NM_RETURN); return;
+        case VK_RETURN: sendNotify(hwnd(), NM_RETURN); return;
         default: return;
         }
         if (to == from && valid(from))
@@ -504,7 +528,10 @@ private:
             scrollTo(index - page + 1);
     }
 
-    int maxTop() const { return std::max(0, static_cast<int>(items_.size()) - std::max(1, perPage())); }
+    int maxTop() const
+    {
+        return std::max(0, static_cast<int>(items_.size()) - std::max(1, perPage()));
+    }
 
     void scrollTo(int top)
     {
@@ -512,50 +539,34 @@ private:
         if (top == top_)
             return;
         top_ = top;
-        SetScrollPos(hwnd_, SB_VERT, top_, TRUE);
+        SetScrollPos(hwnd(), SB_VERT, top_, TRUE);
         RECT rows;
-        GetClientRect(hwnd_, &rows);
+        GetClientRect(hwnd(), &rows);
         rows.top = headerHeight_;
-        InvalidateRect(hwnd_, &rows, TRUE);
+        InvalidateRect(hwnd(), &rows, TRUE);
     }
 
     void scrollX(int left)
     {
         RECT client;
-        GetClientRect(hwnd_, &client);
+        GetClientRect(hwnd(), &client);
         left = std::clamp(left, 0, std::max(0, static_cast<int>(totalWidth() - client.right)));
         if (left == left_)
             return;
         left_ = left;
-        SetScrollPos(hwnd_, SB_HORZ, left_, TRUE);
-        InvalidateRect(hwnd_, nullptr, TRUE);
+        SetScrollPos(hwnd(), SB_HORZ, left_, TRUE);
+        InvalidateRect(hwnd(), nullptr, TRUE);
     }
 
     void vscroll(WORD code)
     {
-        int page = std::max(1, perPage());
-        switch (code) {
-        case SB_LINEUP: scrollTo(top_ - 1); break;
-        case SB_LINEDOWN: scrollTo(top_ + 1); break;
-        case SB_PAGEUP: scrollTo(top_ - page); break;
-        case SB_PAGEDOWN: scrollTo(top_ + page); break;
-        case SB_TOP: scrollTo(0); break;
-        case SB_BOTTOM: scrollTo(maxTop()); break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: {
-            SCROLLINFO info{sizeof info, SIF_TRACKPOS, 0, 0, 0, 0, 0};
-            GetScrollInfo(hwnd_, SB_VERT, &info);
-            scrollTo(info.nTrackPos);
-            break;
-        }
-        default: break;
-        }
+        scrollTo(scrollRequest(hwnd(), SB_VERT, code, top_, std::max(1, perPage()), maxTop()));
     }
 
     void hscroll(WORD code)
     {
         RECT client;
-        GetClientRect(hwnd_, &client);
+        GetClientRect(hwnd(), &client);
         switch (code) {
         case SB_LINELEFT: scrollX(left_ - 8); break;
         case SB_LINERIGHT: scrollX(left_ + 8); break;
@@ -564,7 +575,7 @@ private:
         case SB_THUMBTRACK:
         case SB_THUMBPOSITION: {
             SCROLLINFO info{sizeof info, SIF_TRACKPOS, 0, 0, 0, 0, 0};
-            GetScrollInfo(hwnd_, SB_HORZ, &info);
+            GetScrollInfo(hwnd(), SB_HORZ, &info);
             scrollX(info.nTrackPos);
             break;
         }
@@ -578,15 +589,24 @@ private:
         if ((style() & LVS_NOSCROLL) || updatingBars_)
             return;
         updatingBars_ = true;
-        SCROLLINFO v{sizeof v, SIF_RANGE | SIF_PAGE | SIF_POS, 0,
+        SCROLLINFO v{sizeof v,
+                     SIF_RANGE | SIF_PAGE | SIF_POS,
+                     0,
                      std::max(0, static_cast<int>(items_.size()) - 1),
-                     static_cast<UINT>(std::max(1, perPage())), top_, 0};
-        SetScrollInfo(hwnd_, SB_VERT, &v, TRUE);
+                     static_cast<UINT>(std::max(1, perPage())),
+                     top_,
+                     0};
+        SetScrollInfo(hwnd(), SB_VERT, &v, TRUE);
         RECT client;
-        GetClientRect(hwnd_, &client);
-        SCROLLINFO h{sizeof h, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, totalWidth() - 1),
-                     static_cast<UINT>(std::max<LONG>(1, client.right)), left_, 0};
-        SetScrollInfo(hwnd_, SB_HORZ, &h, TRUE);
+        GetClientRect(hwnd(), &client);
+        SCROLLINFO h{sizeof h,
+                     SIF_RANGE | SIF_PAGE | SIF_POS,
+                     0,
+                     std::max(0, totalWidth() - 1),
+                     static_cast<UINT>(std::max<LONG>(1, client.right)),
+                     left_,
+                     0};
+        SetScrollInfo(hwnd(), SB_HORZ, &h, TRUE);
         top_ = std::clamp(top_, 0, maxTop());
         updatingBars_ = false;
     }
@@ -594,7 +614,7 @@ private:
     void layoutChanged()
     {
         updateScrollBars();
-        InvalidateRect(hwnd_, nullptr, TRUE);
+        InvalidateRect(hwnd(), nullptr, TRUE);
     }
 
     void invalidateItem(int index)
@@ -604,9 +624,9 @@ private:
         RECT r = rowRect(index);
         r.left = 0;
         RECT client;
-        GetClientRect(hwnd_, &client);
+        GetClientRect(hwnd(), &client);
         r.right = client.right;
-        InvalidateRect(hwnd_, &r, TRUE);
+        InvalidateRect(hwnd(), &r, TRUE);
     }
 
     void invalidateSelection()
@@ -624,7 +644,8 @@ private:
         Item& item = items_[static_cast<size_t>(index)];
         if (static_cast<int>(item.texts.size()) <= column)
             item.texts.resize(static_cast<size_t>(column) + 1);
-        item.texts[static_cast<size_t>(column)] = text && text != reinterpret_cast<char*>(-1) ? text : "";
+        item.texts[static_cast<size_t>(column)] =
+            text && text != reinterpret_cast<char*>(-1) ? text : "";
         invalidateItem(index);
     }
 
@@ -660,17 +681,17 @@ private:
         NMLISTVIEW inserted{};
         inserted.iItem = index;
         inserted.lParam = items_[static_cast<size_t>(index)].param;
-        notify(hwnd_, LVN_INSERTITEM, &inserted.hdr);
+        sendNotify(hwnd(), LVN_INSERTITEM, &inserted.hdr);
         return index;
     }
 
     void invalidateFrom(int index)
     {
         RECT r;
-        GetClientRect(hwnd_, &r);
+        GetClientRect(hwnd(), &r);
         r.top = std::max<LONG>(headerHeight_, rowRect(index).top);
         if (r.top < r.bottom)
-            InvalidateRect(hwnd_, &r, TRUE);
+            InvalidateRect(hwnd(), &r, TRUE);
     }
 
     BOOL setItem(const LVITEMA* in)
@@ -737,7 +758,7 @@ private:
         NMLISTVIEW removed{};
         removed.iItem = index;
         removed.lParam = items_[static_cast<size_t>(index)].param;
-        notify(hwnd_, LVN_DELETEITEM, &removed.hdr);
+        sendNotify(hwnd(), LVN_DELETEITEM, &removed.hdr);
         items_.erase(items_.begin() + index);
         for (int* i : {&focused_, &mark_})
             if (*i == index)
@@ -753,13 +774,13 @@ private:
     {
         NMLISTVIEW all{};
         all.iItem = -1;
-        bool quiet = notify(hwnd_, LVN_DELETEALLITEMS, &all.hdr) != 0;
+        bool quiet = sendNotify(hwnd(), LVN_DELETEALLITEMS, &all.hdr) != 0;
         if (!quiet)
             for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
                 NMLISTVIEW removed{};
                 removed.iItem = i;
                 removed.lParam = items_[static_cast<size_t>(i)].param;
-                notify(hwnd_, LVN_DELETEITEM, &removed.hdr);
+                sendNotify(hwnd(), LVN_DELETEITEM, &removed.hdr);
             }
         items_.clear();
         focused_ = mark_ = -1;
@@ -819,7 +840,7 @@ private:
             if ((items_[static_cast<size_t>(i)].state & LVIS_FOCUSED) &&
                 items_[static_cast<size_t>(i)].param == focusedParam)
                 focused_ = i;
-        InvalidateRect(hwnd_, nullptr, TRUE);
+        InvalidateRect(hwnd(), nullptr, TRUE);
         return TRUE;
     }
 
@@ -901,9 +922,9 @@ private:
     void paint()
     {
         PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hwnd_, &ps);
+        HDC hdc = BeginPaint(hwnd(), &ps);
         RECT client;
-        GetClientRect(hwnd_, &client);
+        GetClientRect(hwnd(), &client);
         HBRUSH back = CreateSolidBrush(background());
         FillRect(hdc, &ps.rcPaint, back);
         DeleteObject(back);
@@ -916,7 +937,7 @@ private:
             paintRow(hdc, i);
         if (headerHeight_ > 0 && ps.rcPaint.top < headerHeight_)
             paintHeader(hdc, client);
-        EndPaint(hwnd_, &ps);
+        EndPaint(hwnd(), &ps);
     }
 
     void paintHeader(HDC hdc, const RECT& client)
@@ -934,7 +955,8 @@ private:
             RECT text = r;
             InflateRect(&text, -kCellPadding, 0);
             DrawTextA(hdc, column.text.c_str(), -1, &text,
-                      alignment(column.format) | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+                      alignment(column.format) | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX |
+                          DT_END_ELLIPSIS);
         }
         // The rest of the header is an empty column heading.
         RECT rest{columnLeft(static_cast<int>(columns_.size())), 0, client.right, headerHeight_};
@@ -945,10 +967,10 @@ private:
     void paintRow(HDC hdc, int index)
     {
         const Item& item = items_[static_cast<size_t>(index)];
-        bool focusedWindow = GetFocus() == hwnd_;
+        bool focusedWindow = GetFocus() == hwnd();
         bool selected = item.state & LVIS_SELECTED;
         bool showSelection = selected && (focusedWindow || (style() & LVS_SHOWSELALWAYS));
-        bool enabled = IsWindowEnabled(hwnd_);
+        bool enabled = IsWindowEnabled(hwnd());
         RECT selection = itemRect(index, LVIR_SELECTBOUNDS);
         if (!(extended_ & LVS_EX_FULLROWSELECT)) {
             // Only the label's text is highlighted.
@@ -978,14 +1000,15 @@ private:
                 cell.left = state.right;
             }
             bool inSelection = showSelection && (c == 0 || (extended_ & LVS_EX_FULLROWSELECT));
-            COLORREF color = !enabled ? GetSysColor(COLOR_GRAYTEXT)
+            COLORREF color = !enabled                       ? GetSysColor(COLOR_GRAYTEXT)
                              : inSelection && focusedWindow ? GetSysColor(COLOR_HIGHLIGHTTEXT)
                                                             : textColor();
             SetTextColor(hdc, color);
             RECT text = cell;
             InflateRect(&text, -kCellPadding, 0);
             DrawTextA(hdc, textOf(item, c).c_str(), -1, &text,
-                      alignment(column.format) | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+                      alignment(column.format) | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX |
+                          DT_END_ELLIPSIS);
             if (extended_ & LVS_EX_GRIDLINES) {
                 RECT line{cell.right - 1, cell.top, cell.right, cell.bottom};
                 fillSysColor(hdc, line, COLOR_BTNFACE);
@@ -1000,7 +1023,6 @@ private:
             DrawFocusRect(hdc, &selection);
     }
 
-    HWND hwnd_;
     ControlFont font_;
     std::vector<Column> columns_;
     std::vector<Item> items_;
@@ -1021,7 +1043,8 @@ private:
 
 void registerListViewClass()
 {
-    registerControl<ListView>(WC_LISTVIEWA, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, COLOR_WINDOW);
+    registerControlClass<ListView>(WC_LISTVIEWA, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, IDC_ARROW,
+                                   COLOR_WINDOW);
 }
 
 }  // namespace platform::gui

@@ -30,18 +30,24 @@ constexpr DWORD kEsReadOnly = 0x0800;
 constexpr int kMargin = 2;
 constexpr size_t kMaxStream = 16 * 1024 * 1024;
 
-int twipsToPixels(int twips, int dpi) { return static_cast<int>(static_cast<long long>(twips) * dpi / 1440); }
-int pixelsToTwips(int pixels, int dpi) { return dpi ? static_cast<int>(static_cast<long long>(pixels) * 1440 / dpi) : 0; }
+int twipsToPixels(int twips, int dpi)
+{
+    return static_cast<int>(static_cast<long long>(twips) * dpi / 1440);
+}
+int pixelsToTwips(int pixels, int dpi)
+{
+    return dpi ? static_cast<int>(static_cast<long long>(pixels) * 1440 / dpi) : 0;
+}
 
-class RichEdit {
+class RichEdit : public Control {
 public:
-    RichEdit(HWND hwnd, const CREATESTRUCTA& create) : hwnd_(hwnd)
+    RichEdit(HWND hwnd, const CREATESTRUCTA& create) : Control(hwnd)
     {
         if (create.lpszName && *create.lpszName)
             document_ = readRtf(create.lpszName);
     }
 
-    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam)
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         switch (message) {
         case WM_PAINT: paint(); return 0;
@@ -53,10 +59,12 @@ public:
         case WM_SETFONT: setFont(reinterpret_cast<HFONT>(wParam)); return 0;
         case WM_GETFONT: return reinterpret_cast<LRESULT>(font_);
         case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-        case WM_LBUTTONDOWN: SetFocus(hwnd_); return 0;
+        case WM_LBUTTONDOWN: SetFocus(hwnd()); return 0;
         case WM_KEYDOWN: key(static_cast<UINT>(wParam)); return 0;
         case WM_VSCROLL: vscroll(LOWORD(wParam)); return 0;
-        case WM_MOUSEWHEEL: scrollTo(first_ - static_cast<SHORT>(HIWORD(wParam)) / WHEEL_DELTA * 3); return 0;
+        case WM_MOUSEWHEEL:
+            scrollTo(first_ - static_cast<SHORT>(HIWORD(wParam)) / WHEEL_DELTA * 3);
+            return 0;
         case WM_SETTEXT:
             replace(readRtf(lParam ? reinterpret_cast<const char*>(lParam) : ""), false);
             return TRUE;
@@ -71,13 +79,17 @@ public:
         }
         case WM_GETTEXTLENGTH: return document_.length();
         case EM_STREAMIN: return streamIn(wParam, reinterpret_cast<EDITSTREAM*>(lParam));
-        case EM_FORMATRANGE: return formatRange(wParam != 0, reinterpret_cast<FORMATRANGE*>(lParam));
+        case EM_FORMATRANGE:
+            return formatRange(wParam != 0, reinterpret_cast<FORMATRANGE*>(lParam));
         case kEmSetReadOnly: {
-            DWORD style = static_cast<DWORD>(GetWindowLongA(hwnd_, GWL_STYLE));
-            SetWindowLongA(hwnd_, GWL_STYLE, static_cast<LONG>(wParam ? style | kEsReadOnly : style & ~kEsReadOnly));
+            DWORD style = static_cast<DWORD>(GetWindowLongA(hwnd(), GWL_STYLE));
+            SetWindowLongA(hwnd(), GWL_STYLE,
+                           static_cast<LONG>(wParam ? style | kEsReadOnly : style & ~kEsReadOnly));
             return TRUE;
         }
-        case kEmSetSel: setSelection(static_cast<LONG>(wParam), static_cast<LONG>(lParam)); return 0;
+        case kEmSetSel:
+            setSelection(static_cast<LONG>(wParam), static_cast<LONG>(lParam));
+            return 0;
         case EM_EXSETSEL: {
             auto* range = reinterpret_cast<const CHARRANGE*>(lParam);
             if (range)
@@ -89,7 +101,8 @@ public:
                 *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(selection_.cpMin);
             if (lParam)
                 *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(selection_.cpMax);
-            return MAKELONG(static_cast<WORD>(selection_.cpMin), static_cast<WORD>(selection_.cpMax));
+            return MAKELONG(static_cast<WORD>(selection_.cpMin),
+                            static_cast<WORD>(selection_.cpMax));
         case EM_EXGETSEL:
             if (lParam)
                 *reinterpret_cast<CHARRANGE*>(lParam) = selection_;
@@ -104,22 +117,25 @@ public:
             if (line < 0)
                 line = view().lineOf(selection_.cpMin);
             const auto& lines = view().lines();
-            return line < static_cast<int>(lines.size()) ? lines[static_cast<size_t>(line)].cpStart : -1;
+            return line < static_cast<int>(lines.size()) ? lines[static_cast<size_t>(line)].cpStart
+                                                         : -1;
         }
         case kEmLineLength: {
             int cp = static_cast<int>(wParam);
-            const auto& line = view().lines()[static_cast<size_t>(view().lineOf(cp < 0 ? selection_.cpMin : cp))];
+            const auto& line =
+                view().lines()[static_cast<size_t>(view().lineOf(cp < 0 ? selection_.cpMin : cp))];
             return line.cpEnd - line.cpStart - line.breakLength;
         }
         case kEmLineFromChar:
         case EM_EXLINEFROMCHAR: {
-            auto cp = static_cast<int>(message == kEmLineFromChar ? static_cast<LPARAM>(wParam) : lParam);
+            auto cp =
+                static_cast<int>(message == kEmLineFromChar ? static_cast<LPARAM>(wParam) : lParam);
             return view().lineOf(cp < 0 ? selection_.cpMin : cp);
         }
         case EM_SETBKGNDCOLOR: {
             COLORREF old = background_ == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : background_;
             background_ = wParam ? CLR_DEFAULT : static_cast<COLORREF>(lParam);
-            InvalidateRect(hwnd_, nullptr, TRUE);
+            InvalidateRect(hwnd(), nullptr, TRUE);
             return static_cast<LRESULT>(old);
         }
         case EM_SETEVENTMASK: {
@@ -132,7 +148,7 @@ public:
         case EM_SETTARGETDEVICE: return TRUE;
         default: break;
         }
-        return DefWindowProcA(hwnd_, message, wParam, lParam);
+        return DefWindowProcA(hwnd(), message, wParam, lParam);
     }
 
 private:
@@ -154,7 +170,7 @@ private:
         if (plain_)
             restyle();
         view_.reset();
-        InvalidateRect(hwnd_, nullptr, TRUE);
+        InvalidateRect(hwnd(), nullptr, TRUE);
     }
 
     // Plain text takes the control's font.
@@ -178,7 +194,7 @@ private:
         first_ = 0;
         selection_ = {0, 0};
         updateScrollBar();
-        InvalidateRect(hwnd_, nullptr, TRUE);
+        InvalidateRect(hwnd(), nullptr, TRUE);
     }
 
     LRESULT streamIn(WPARAM format, EDITSTREAM* stream)
@@ -197,7 +213,8 @@ private:
             }
             if (read <= 0)
                 break;
-            bytes.append(reinterpret_cast<const char*>(buffer), static_cast<size_t>(std::min<LONG>(read, sizeof buffer)));
+            bytes.append(reinterpret_cast<const char*>(buffer),
+                         static_cast<size_t>(std::min<LONG>(read, sizeof buffer)));
         }
         bool rtf = (format & SF_RTF) && bytes.compare(0, 5, "{\\rtf") == 0;
         replace(rtf ? readRtf(bytes) : readPlainText(bytes), !rtf);
@@ -211,7 +228,8 @@ private:
         std::string text = document_.text();
         LONG length = static_cast<LONG>(text.size());
         LONG from = std::clamp<LONG>(range->chrg.cpMin, 0, length);
-        LONG to = range->chrg.cpMax < 0 ? length : std::clamp<LONG>(range->chrg.cpMax, from, length);
+        LONG to =
+            range->chrg.cpMax < 0 ? length : std::clamp<LONG>(range->chrg.cpMax, from, length);
         text.copy(range->lpstrText, static_cast<size_t>(to - from), static_cast<size_t>(from));
         range->lpstrText[to - from] = '\0';
         return to - from;
@@ -235,10 +253,10 @@ private:
     {
         if (!view_) {
             RECT r;
-            GetClientRect(hwnd_, &r);
-            HDC hdc = GetDC(hwnd_);
+            GetClientRect(hwnd(), &r);
+            HDC hdc = GetDC(hwnd());
             view_ = std::make_unique<RichLayout>(document_, hdc, rectWidth(r) - 2 * kMargin);
-            ReleaseDC(hwnd_, hdc);
+            ReleaseDC(hwnd(), hdc);
         }
         return *view_;
     }
@@ -247,7 +265,7 @@ private:
     int linesFitting(int from)
     {
         RECT r;
-        GetClientRect(hwnd_, &r);
+        GetClientRect(hwnd(), &r);
         const auto& lines = view().lines();
         if (from >= static_cast<int>(lines.size()))
             return 0;
@@ -266,8 +284,8 @@ private:
         if (line == first_)
             return;
         first_ = line;
-        SetScrollPos(hwnd_, SB_VERT, first_, TRUE);
-        InvalidateRect(hwnd_, nullptr, TRUE);
+        SetScrollPos(hwnd(), SB_VERT, first_, TRUE);
+        InvalidateRect(hwnd(), nullptr, TRUE);
     }
 
     void ensureVisible(int line)
@@ -280,23 +298,7 @@ private:
 
     void vscroll(WORD code)
     {
-        int page = linesFitting(first_);
-        switch (code) {
-        case SB_LINEUP: scrollTo(first_ - 1); break;
-        case SB_LINEDOWN: scrollTo(first_ + 1); break;
-        case SB_PAGEUP: scrollTo(first_ - page); break;
-        case SB_PAGEDOWN: scrollTo(first_ + page); break;
-        case SB_TOP: scrollTo(0); break;
-        case SB_BOTTOM: scrollTo(static_cast<int>(view().lines().size())); break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: {
-            SCROLLINFO info{sizeof info, SIF_TRACKPOS, 0, 0, 0, 0, 0};
-            GetScrollInfo(hwnd_, SB_VERT, &info);
-            scrollTo(info.nTrackPos);
-            break;
-        }
-        default: break;
-        }
+        scrollTo(scrollRequest(hwnd(), SB_VERT, code, first_, linesFitting(first_), static_cast<int>(view().lines().size())));
     }
 
     void key(UINT vk)
@@ -321,25 +323,33 @@ private:
 
     void updateScrollBar()
     {
-        if (!(GetWindowLongA(hwnd_, GWL_STYLE) & WS_VSCROLL) || updatingBar_)
+        if (!(GetWindowLongA(hwnd(), GWL_STYLE) & WS_VSCROLL) || updatingBar_)
             return;
         updatingBar_ = true;
-        SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL, 0,
+        SCROLLINFO info{sizeof info,
+                        SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL,
+                        0,
                         std::max(0, static_cast<int>(view().lines().size()) - 1),
-                        static_cast<UINT>(linesFitting(0)), first_, 0};
-        SetScrollInfo(hwnd_, SB_VERT, &info, TRUE);
+                        static_cast<UINT>(linesFitting(0)),
+                        first_,
+                        0};
+        SetScrollInfo(hwnd(), SB_VERT, &info, TRUE);
         updatingBar_ = false;
     }
 
-    COLORREF textColor() const { return GetSysColor(IsWindowEnabled(hwnd_) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT); }
+    COLORREF textColor() const
+    {
+        return GetSysColor(IsWindowEnabled(hwnd()) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
+    }
 
     void paint()
     {
         PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hwnd_, &ps);
+        HDC hdc = BeginPaint(hwnd(), &ps);
         RECT r;
-        GetClientRect(hwnd_, &r);
-        HBRUSH back = CreateSolidBrush(background_ == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : background_);
+        GetClientRect(hwnd(), &r);
+        HBRUSH back =
+            CreateSolidBrush(background_ == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : background_);
         FillRect(hdc, &r, back);
         DeleteObject(back);
         IntersectClipRect(hdc, kMargin, kMargin, r.right - kMargin, r.bottom - kMargin);
@@ -348,10 +358,11 @@ private:
         const auto& lines = layout.lines();
         int last = first_;
         while (last < static_cast<int>(lines.size()) &&
-               lines[static_cast<size_t>(last)].top - lines[static_cast<size_t>(first_)].top < r.bottom)
+               lines[static_cast<size_t>(last)].top - lines[static_cast<size_t>(first_)].top <
+                   r.bottom)
             ++last;
         layout.draw(hdc, first_, last, kMargin, kMargin, textColor());
-        EndPaint(hwnd_, &ps);
+        EndPaint(hwnd(), &ps);
     }
 
     LRESULT formatRange(bool render, FORMATRANGE* range)
@@ -384,9 +395,11 @@ private:
         int origin = lines[static_cast<size_t>(first)].top;
         int end = first;
         // Whole lines that fit; the first one always, so that printing goes on.
-        while (end < static_cast<int>(lines.size()) && lines[static_cast<size_t>(end)].cpStart < to &&
-               (end == first ||
-                lines[static_cast<size_t>(end)].top - origin + lines[static_cast<size_t>(end)].height <= rectHeight(area)))
+        while (end < static_cast<int>(lines.size()) &&
+               lines[static_cast<size_t>(end)].cpStart < to &&
+               (end == first || lines[static_cast<size_t>(end)].top - origin +
+                                        lines[static_cast<size_t>(end)].height <=
+                                    rectHeight(area)))
             ++end;
         if (render)
             print_->draw(hdc, first, end, area.left, area.top, RGB(0, 0, 0));
@@ -395,7 +408,6 @@ private:
         return std::min(last.cpEnd, length);
     }
 
-    HWND hwnd_;
     RichDocument document_;
     bool plain_ = false;
     CharStyle defaultStyle_;
@@ -417,7 +429,7 @@ private:
 bool LoadRichEdit()
 {
     using namespace platform::gui;
-    registerControl<RichEdit>(RICHEDIT_CLASS10A, CS_DBLCLKS, COLOR_WINDOW);
-    registerControl<RichEdit>(RICHEDIT_CLASSA, CS_DBLCLKS, COLOR_WINDOW);
+    registerControlClass<RichEdit>(RICHEDIT_CLASS10A, CS_DBLCLKS, IDC_ARROW, COLOR_WINDOW);
+    registerControlClass<RichEdit>(RICHEDIT_CLASSA, CS_DBLCLKS, IDC_ARROW, COLOR_WINDOW);
     return true;
 }

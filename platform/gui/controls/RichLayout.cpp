@@ -10,7 +10,10 @@ namespace {
 
 constexpr int kDefaultTab = 720;  // twips
 
-int toPixels(int twips, int dpi) { return static_cast<int>(static_cast<long long>(twips) * dpi / 1440); }
+int toPixels(int twips, int dpi)
+{
+    return static_cast<int>(static_cast<long long>(twips) * dpi / 1440);
+}
 
 struct FontMetrics {
     int ascent = 0;
@@ -71,9 +74,10 @@ HFONT RichLayout::fontFor(const CharStyle& style) const
         if (s == style)
             return font;
     int height = -static_cast<int>(static_cast<long long>(style.halfPoints) * dpiY_ / 144);
-    HFONT font = CreateFontA(height, 0, 0, 0, style.bold ? FW_BOLD : FW_NORMAL, style.italic,
-                             style.underline, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, style.face.c_str());
+    HFONT font =
+        CreateFontA(height, 0, 0, 0, style.bold ? FW_BOLD : FW_NORMAL, style.italic,
+                    style.underline, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                    DEFAULT_QUALITY, DEFAULT_PITCH, style.face.c_str());
     fonts_.emplace_back(style, font);
     return font;
 }
@@ -227,7 +231,8 @@ void RichLayout::draw(HDC hdc, int first, int last, int left, int top, COLORREF 
             if (!oldFont)
                 oldFont = previous;
             FontMetrics m = metricsOf(hdc, font);
-            SetTextColor(hdc, piece.style->color == CLR_INVALID ? defaultColor : piece.style->color);
+            SetTextColor(hdc,
+                         piece.style->color == CLR_INVALID ? defaultColor : piece.style->color);
             TextOutA(hdc, left + piece.x, top + line.top - origin + line.ascent - m.ascent,
                      piece.text.data(), static_cast<int>(piece.text.size()));
         }

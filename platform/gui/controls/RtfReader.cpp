@@ -56,10 +56,13 @@ void appendText(Paragraph& paragraph, const CharStyle& style, std::string_view t
 // The state a group keeps: its formatting and what it is a destination of.
 struct GroupState {
     CharStyle style;
-    int font = 0;
-    int colour = 0;
-    enum class Destination { Text, FontTable, FontEntry, ColourTable, Skip } destination =
-        Destination::Text;
+    enum class Destination {
+        Text,
+        FontTable,
+        FontEntry,
+        ColourTable,
+        Skip
+    } destination = Destination::Text;
     int unicodeSkip = 1;
 };
 
@@ -136,7 +139,9 @@ private:
             return;
         }
         switch (state().destination) {
-        case GroupState::Destination::Text: appendText(paragraph(), state().style, std::string_view(&c, 1)); break;
+        case GroupState::Destination::Text:
+            appendText(paragraph(), state().style, std::string_view(&c, 1));
+            break;
         case GroupState::Destination::FontTable:
         case GroupState::Destination::FontEntry:
             if (c == ';')
@@ -223,7 +228,7 @@ private:
         }
         case '\r':
         case '\n': apply("par", std::nullopt); break;  // a backslash before a line end
-        default: break;  // \- \| \: and others
+        default: break;                                // \- \| \: and others
         }
     }
 
@@ -254,18 +259,20 @@ private:
             return;
         }
         static const std::map<std::string, char, std::less<>> kSpecials = {
-            {"tab", '\t'},      {"line", '\v'},       {"bullet", '\x95'}, {"endash", '\x96'},
-            {"emdash", '\x97'}, {"lquote", '\x91'},   {"rquote", '\x92'}, {"ldblquote", '\x93'},
-            {"rdblquote", '\x94'}, {"emspace", ' '},  {"enspace", ' '},   {"qmspace", ' '}};
+            {"tab", '\t'},         {"line", '\v'},     {"bullet", '\x95'}, {"endash", '\x96'},
+            {"emdash", '\x97'},    {"lquote", '\x91'}, {"rquote", '\x92'}, {"ldblquote", '\x93'},
+            {"rdblquote", '\x94'}, {"emspace", ' '},   {"enspace", ' '},   {"qmspace", ' '}};
         if (auto it = kSpecials.find(word); it != kSpecials.end()) {
             character(it->second);
             return;
         }
         static const char* const kSkipped[] = {
-            "stylesheet", "info", "pict", "object", "header", "headerl", "headerr", "headerf",
-            "footer", "footerl", "footerr", "footerf", "footnote", "listtable", "listoverridetable",
-            "rsidtbl", "generator", "xmlnstbl", "themedata", "colorschememapping", "latentstyles",
-            "datastore", "fldinst", "filetbl", "revtbl", "bkmkstart", "bkmkend", "nonshppict"};
+            "stylesheet",   "info",      "pict",      "object",    "header",
+            "headerl",      "headerr",   "headerf",   "footer",    "footerl",
+            "footerr",      "footerf",   "footnote",  "listtable", "listoverridetable",
+            "rsidtbl",      "generator", "xmlnstbl",  "themedata", "colorschememapping",
+            "latentstyles", "datastore", "fldinst",   "filetbl",   "revtbl",
+            "bkmkstart",    "bkmkend",   "nonshppict"};
         if (std::find(std::begin(kSkipped), std::end(kSkipped), word) != std::end(kSkipped)) {
             state().destination = D::Skip;
             return;
@@ -291,7 +298,8 @@ private:
             style.bold = value != 0;
         } else if (word == "i") {
             style.italic = value != 0;
-        } else if (word == "ul" || word == "uld" || word == "uldb" || word == "ulw" || word == "uldash") {
+        } else if (word == "ul" || word == "uld" || word == "uldb" || word == "ulw" ||
+                   word == "uldash") {
             style.underline = value != 0;
         } else if (word == "ulnone") {
             style.underline = false;

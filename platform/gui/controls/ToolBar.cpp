@@ -55,13 +55,14 @@ HBITMAP loadMappedBitmap(HINSTANCE instance, UINT_PTR id)
     return mapped;
 }
 
-class ToolBar {
+class ToolBar : public Control {
 public:
-    ToolBar(HWND hwnd, const CREATESTRUCTA& create) : hwnd_(hwnd), notifyTarget_(create.hwndParent)
+    ToolBar(HWND hwnd, const CREATESTRUCTA& create)
+        : Control(hwnd), notifyTarget_(create.hwndParent)
     {
     }
 
-    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam)
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         switch (message) {
         case WM_CREATE:
@@ -131,8 +132,10 @@ public:
             return i < 0 ? -1 : buttons_[static_cast<size_t>(i)].state;
         }
         case TB_ADDBITMAP:
-            return addBitmap(static_cast<int>(wParam), reinterpret_cast<const TBADDBITMAP*>(lParam));
-        case TB_REPLACEBITMAP: return replaceBitmap(reinterpret_cast<const TBREPLACEBITMAP*>(lParam));
+            return addBitmap(static_cast<int>(wParam),
+                             reinterpret_cast<const TBADDBITMAP*>(lParam));
+        case TB_REPLACEBITMAP:
+            return replaceBitmap(reinterpret_cast<const TBREPLACEBITMAP*>(lParam));
         case TB_ADDBUTTONSA: {
             auto* list = reinterpret_cast<const TBBUTTON*>(lParam);
             if (!list)
@@ -147,7 +150,8 @@ public:
             if (!button)
                 return FALSE;
             size_t at = std::min(static_cast<size_t>(wParam), buttons_.size());
-            buttons_.insert(buttons_.begin() + static_cast<std::ptrdiff_t>(at), fromTbButton(*button));
+            buttons_.insert(buttons_.begin() + static_cast<std::ptrdiff_t>(at),
+                            fromTbButton(*button));
             changed();
             return TRUE;
         }
@@ -170,7 +174,8 @@ public:
         case TB_ADDSTRINGA: return addStrings(reinterpret_cast<HINSTANCE>(wParam), lParam);
         case TB_GETITEMRECT:
         case TB_GETRECT: {
-            int i = message == TB_GETRECT ? indexOf(static_cast<int>(wParam)) : static_cast<int>(wParam);
+            int i = message == TB_GETRECT ? indexOf(static_cast<int>(wParam))
+                                          : static_cast<int>(wParam);
             auto* r = reinterpret_cast<RECT*>(lParam);
             if (i < 0 || static_cast<size_t>(i) >= buttons_.size() || !r)
                 return FALSE;
@@ -238,10 +243,10 @@ public:
             changed();
             return TRUE;
         case TB_SETSTYLE:
-            SetWindowLongA(hwnd_, GWL_STYLE, static_cast<LONG>(lParam));
+            SetWindowLongA(hwnd(), GWL_STYLE, static_cast<LONG>(lParam));
             changed();
             return 0;
-        case TB_GETSTYLE: return GetWindowLongA(hwnd_, GWL_STYLE);
+        case TB_GETSTYLE: return GetWindowLongA(hwnd(), GWL_STYLE);
         case TB_SETMAXTEXTROWS:
             textRows_ = static_cast<int>(wParam);
             changed();
@@ -249,7 +254,8 @@ public:
         case TB_GETBUTTONINFOA:
             return getInfo(static_cast<int>(wParam), reinterpret_cast<TBBUTTONINFOA*>(lParam));
         case TB_SETBUTTONINFOA:
-            return setInfo(static_cast<int>(wParam), reinterpret_cast<const TBBUTTONINFOA*>(lParam));
+            return setInfo(static_cast<int>(wParam),
+                           reinterpret_cast<const TBBUTTONINFOA*>(lParam));
         case TB_SETEXTENDEDSTYLE: {
             DWORD old = extendedStyle_;
             extendedStyle_ = static_cast<DWORD>(lParam);
@@ -258,7 +264,7 @@ public:
         case TB_GETEXTENDEDSTYLE: return extendedStyle_;
         default: break;
         }
-        return DefWindowProcA(hwnd_, message, wParam, lParam);
+        return DefWindowProcA(hwnd(), message, wParam, lParam);
     }
 
 private:
@@ -280,7 +286,6 @@ private:
         UINT_PTR id = 0;
     };
 
-    DWORD style() const { return static_cast<DWORD>(GetWindowLongA(hwnd_, GWL_STYLE)); }
     bool listStyle() const { return style() & TBSTYLE_LIST; }
 
     static bool isSeparator(const Button& b) { return b.style & TBSTYLE_SEP; }
@@ -334,7 +339,8 @@ private:
     {
         auto inGroup = [&](int i) {
             return i >= 0 && i < static_cast<int>(buttons_.size()) &&
-                   (buttons_[static_cast<size_t>(i)].style & TBSTYLE_CHECKGROUP) == TBSTYLE_CHECKGROUP;
+                   (buttons_[static_cast<size_t>(i)].style & TBSTYLE_CHECKGROUP) ==
+                       TBSTYLE_CHECKGROUP;
         };
         for (int step : {-1, +1})
             for (int i = index + step; inGroup(i); i += step)
@@ -370,7 +376,7 @@ private:
             return -1;
         int first = imageCount();
         strips_.push_back(strip);
-        InvalidateRect(hwnd_, nullptr, TRUE);
+        InvalidateRect(hwnd(), nullptr, TRUE);
         return first;
     }
 
@@ -387,9 +393,10 @@ private:
             s.instance = add.hInst;
             s.id = add.nID;
             s.owned = add.hInst != nullptr;
-            s.bitmap = add.hInst ? loadMappedBitmap(add.hInst, add.nID) : reinterpret_cast<HBITMAP>(add.nID);
+            s.bitmap = add.hInst ? loadMappedBitmap(add.hInst, add.nID)
+                                 : reinterpret_cast<HBITMAP>(add.nID);
             s.count = replace->nButtons;
-            InvalidateRect(hwnd_, nullptr, TRUE);
+            InvalidateRect(hwnd(), nullptr, TRUE);
             return s.bitmap != nullptr;
         }
         return FALSE;
@@ -534,27 +541,27 @@ private:
     {
         dirtyLayout_ = true;
         layout();
-        InvalidateRect(hwnd_, nullptr, TRUE);
+        InvalidateRect(hwnd(), nullptr, TRUE);
     }
 
     void invalidate(int index)
     {
         layout();
         if (index >= 0 && static_cast<size_t>(index) < rects_.size())
-            InvalidateRect(hwnd_, &rects_[static_cast<size_t>(index)], TRUE);
+            InvalidateRect(hwnd(), &rects_[static_cast<size_t>(index)], TRUE);
     }
 
     // Along the parent's top (or bottom with CCS_BOTTOM), as wide as its client area, as high as
     // a button and the borders.
     void autoSize()
     {
-        HWND parent = GetParent(hwnd_);
+        HWND parent = GetParent(hwnd());
         if (!parent)
             return;
         DWORD s = style();
         layout();
         RECT own, client;
-        GetWindowRect(hwnd_, &own);
+        GetWindowRect(hwnd(), &own);
         MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&own), 2);
         GetClientRect(parent, &client);
         int height = buttonExtent().cy + ((s & CCS_NODIVIDER) ? 0 : kTopBorder) + 2;
@@ -574,7 +581,7 @@ private:
             y = own.top;
         }
         placing_ = true;
-        SetWindowPos(hwnd_, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(hwnd(), nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
         placing_ = false;
     }
 
@@ -596,7 +603,7 @@ private:
                 return;
             pressed_ = at;
             buttons_[static_cast<size_t>(at)].state |= TBSTATE_PRESSED;
-            SetCapture(hwnd_);
+            SetCapture(hwnd());
             invalidate(at);
         } else if (message == WM_MOUSEMOVE && pressed_ >= 0) {
             Button& b = buttons_[static_cast<size_t>(pressed_)];
@@ -620,14 +627,14 @@ private:
             else if (b.style & TBSTYLE_CHECK)
                 setFlag(static_cast<WPARAM>(b.id), TBSTATE_CHECKED, !(b.state & TBSTATE_CHECKED));
             SendMessageA(notifyTarget_, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(b.id), 0),
-                         reinterpret_cast<LPARAM>(hwnd_));
+                         reinterpret_cast<LPARAM>(hwnd()));
         }
     }
 
     void makeToolTips()
     {
         tips_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP, 0, 0, 0, 0,
-                                hwnd_, nullptr, nullptr, nullptr);
+                                hwnd(), nullptr, nullptr, nullptr);
         ownTips_ = tips_ != nullptr;
     }
 
@@ -638,9 +645,9 @@ private:
             return;
         TOOLINFOA info{};
         info.cbSize = sizeof info;
-        info.hwnd = hwnd_;
+        info.hwnd = hwnd();
         while (SendMessageA(tips_, TTM_ENUMTOOLSA, 0, reinterpret_cast<LPARAM>(&info))) {
-            if (info.hwnd != hwnd_)
+            if (info.hwnd != hwnd())
                 break;
             SendMessageA(tips_, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&info));
             info = TOOLINFOA{};
@@ -651,8 +658,8 @@ private:
             if (isSeparator(b) || (b.state & TBSTATE_HIDDEN))
                 continue;
             TOOLINFOA tool{};
-        tool.cbSize = sizeof tool;
-            tool.hwnd = hwnd_;
+            tool.cbSize = sizeof tool;
+            tool.hwnd = hwnd();
             tool.uId = static_cast<UINT_PTR>(b.id);
             tool.rect = rects_[i];
             tool.lpszText = LPSTR_TEXTCALLBACKA;
@@ -665,7 +672,7 @@ private:
         if (!tips_ || !IsWindow(tips_))
             return;
         MSG msg{};
-        msg.hwnd = hwnd_;
+        msg.hwnd = hwnd();
         msg.message = message;
         msg.wParam = wParam;
         msg.lParam = lParam;
@@ -693,9 +700,9 @@ private:
     void paint()
     {
         PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hwnd_, &ps);
+        HDC hdc = BeginPaint(hwnd(), &ps);
         RECT client;
-        GetClientRect(hwnd_, &client);
+        GetClientRect(hwnd(), &client);
         fillSysColor(hdc, client, COLOR_BTNFACE);
         if (!(style() & CCS_NODIVIDER)) {
             RECT divider{client.left, 0, client.right, kTopBorder};
@@ -707,9 +714,10 @@ private:
         for (size_t i = 0; i < buttons_.size(); ++i)
             if (!isSeparator(buttons_[i]) && !(buttons_[i].state & TBSTATE_HIDDEN))
                 paintButton(hdc, buttons_[i], rects_[i]);
-            else if (isSeparator(buttons_[i]) && (style() & TBSTYLE_FLAT) && rectWidth(rects_[i]) > 2)
+            else if (isSeparator(buttons_[i]) && (style() & TBSTYLE_FLAT) &&
+                     rectWidth(rects_[i]) > 2)
                 paintSeparator(hdc, rects_[i]);
-        EndPaint(hwnd_, &ps);
+        EndPaint(hwnd(), &ps);
         if (checkedBrush_) {
             DeleteObject(checkedBrush_);
             checkedBrush_ = nullptr;
@@ -725,7 +733,7 @@ private:
 
     void paintButton(HDC hdc, const Button& b, RECT r)
     {
-        bool enabled = (b.state & TBSTATE_ENABLED) && IsWindowEnabled(hwnd_);
+        bool enabled = (b.state & TBSTATE_ENABLED) && IsWindowEnabled(hwnd());
         bool pressed = b.state & TBSTATE_PRESSED;
         bool checked = b.state & TBSTATE_CHECKED;
         bool flat = style() & TBSTYLE_FLAT;
@@ -742,9 +750,8 @@ private:
         std::string text = textOf(b);
         bool list = listStyle() && !text.empty();
         int imageX = list ? r.left + 3 + kTextGap : (r.left + r.right - imageSize_.cx) / 2;
-        int imageY = list || text.empty() || textRows_ == 0
-                         ? (r.top + r.bottom - imageSize_.cy) / 2
-                         : r.top + 3;
+        int imageY = list || text.empty() || textRows_ == 0 ? (r.top + r.bottom - imageSize_.cy) / 2
+                                                            : r.top + 3;
         drawImage(hdc, b.image, imageX + shift, imageY + shift, enabled,
                   (b.state & TBSTATE_INDETERMINATE) != 0);
         if (text.empty() || textRows_ == 0)
@@ -818,7 +825,6 @@ private:
         }
     }
 
-    HWND hwnd_;
     HWND notifyTarget_;
     HWND tips_ = nullptr;
     bool ownTips_ = false;
@@ -842,7 +848,8 @@ private:
 
 void registerToolBarClass()
 {
-    registerControl<ToolBar>(TOOLBARCLASSNAMEA, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW);
+    registerControlClass<ToolBar>(TOOLBARCLASSNAMEA, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW,
+                                  IDC_ARROW, COLOR_BTNFACE);
 }
 
 }  // namespace platform::gui

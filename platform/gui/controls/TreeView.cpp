@@ -21,11 +21,11 @@ constexpr int kButtonSize = 9;
 constexpr int kLabelPadding = 2;
 constexpr int kWheelLines = 3;
 
-class TreeView {
+class TreeView : public Control {
 public:
-    TreeView(HWND hwnd, const CREATESTRUCTA&) : hwnd_(hwnd) {}
+    TreeView(HWND hwnd, const CREATESTRUCTA&) : Control(hwnd) {}
 
-    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam)
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         switch (message) {
         case WM_CREATE: metrics(); return 0;
@@ -37,24 +37,26 @@ public:
             metrics();
             updateScrollBar();
             if (lParam)
-                InvalidateRect(hwnd_, nullptr, TRUE);
+                InvalidateRect(hwnd(), nullptr, TRUE);
             return 0;
         case WM_GETFONT: return reinterpret_cast<LRESULT>(font_.raw());
         case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
         case WM_SETFOCUS:
-            notify(hwnd_, NM_SETFOCUS);
+            sendNotify(hwnd(), NM_SETFOCUS);
             invalidate(caret_);
             return 0;
         case WM_KILLFOCUS:
-            notify(hwnd_, NM_KILLFOCUS);
+            sendNotify(hwnd(), NM_KILLFOCUS);
             invalidate(caret_);
             return 0;
         case WM_LBUTTONDOWN: press(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); return 0;
-        case WM_LBUTTONDBLCLK: doubleClick(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); return 0;
+        case WM_LBUTTONDBLCLK:
+            doubleClick(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            return 0;
         case WM_RBUTTONDOWN:
-            if (GetFocus() != hwnd_)
-                SetFocus(hwnd_);
-            notify(hwnd_, NM_RCLICK);
+            if (GetFocus() != hwnd())
+                SetFocus(hwnd());
+            sendNotify(hwnd(), NM_RCLICK);
             return 0;
         case WM_KEYDOWN: key(static_cast<UINT>(wParam)); return 0;
         case WM_VSCROLL: vscroll(LOWORD(wParam)); return 0;
@@ -62,7 +64,8 @@ public:
             scrollTo(top_ - static_cast<SHORT>(HIWORD(wParam)) / WHEEL_DELTA * kWheelLines);
             return 0;
         case TVM_INSERTITEMA:
-            return reinterpret_cast<LRESULT>(insert(reinterpret_cast<const TVINSERTSTRUCTA*>(lParam)));
+            return reinterpret_cast<LRESULT>(
+                insert(reinterpret_cast<const TVINSERTSTRUCTA*>(lParam)));
         case TVM_DELETEITEM: return remove(reinterpret_cast<HTREEITEM>(lParam));
         case TVM_EXPAND: {
             Node* node = find(reinterpret_cast<HTREEITEM>(lParam));
@@ -73,12 +76,13 @@ public:
         case TVM_GETINDENT: return indent_;
         case TVM_SETINDENT:
             indent_ = std::max(static_cast<int>(wParam), kButtonSize + 4);
-            InvalidateRect(hwnd_, nullptr, TRUE);
+            InvalidateRect(hwnd(), nullptr, TRUE);
             return 0;
         case TVM_GETNEXTITEM:
-            return reinterpret_cast<LRESULT>(
-                handleOf(next(static_cast<UINT>(wParam), find(reinterpret_cast<HTREEITEM>(lParam)))));
-        case TVM_SELECTITEM: return selectItem(static_cast<UINT>(wParam), reinterpret_cast<HTREEITEM>(lParam));
+            return reinterpret_cast<LRESULT>(handleOf(
+                next(static_cast<UINT>(wParam), find(reinterpret_cast<HTREEITEM>(lParam)))));
+        case TVM_SELECTITEM:
+            return selectItem(static_cast<UINT>(wParam), reinterpret_cast<HTREEITEM>(lParam));
         case TVM_GETITEMA: return getItem(reinterpret_cast<TVITEMA*>(lParam));
         case TVM_SETITEMA: return setItem(reinterpret_cast<const TVITEMA*>(lParam));
         case TVM_GETVISIBLECOUNT: return perPage();
@@ -119,7 +123,7 @@ public:
         case TVM_GETTEXTCOLOR: return static_cast<LRESULT>(textColor_);
         default: break;
         }
-        return DefWindowProcA(hwnd_, message, wParam, lParam);
+        return DefWindowProcA(hwnd(), message, wParam, lParam);
     }
 
 private:
@@ -140,8 +144,6 @@ private:
         Node* node = nullptr;
         UINT flags = TVHT_NOWHERE;
     };
-
-    DWORD style() const { return static_cast<DWORD>(GetWindowLongA(hwnd_, GWL_STYLE)); }
 
     static HTREEITEM handleOf(const Node* node)
     {
@@ -303,7 +305,7 @@ private:
             removeNode(node->children.back());
         NMTREEVIEWA removed{};
         describe(node, removed.itemOld);
-        notify(hwnd_, TVN_DELETEITEMA, &removed.hdr);
+        sendNotify(hwnd(), TVN_DELETEITEMA, &removed.hdr);
         if (caret_ == node)
             caret_ = nullptr;
         if (dropHighlight_ == node)
@@ -315,9 +317,9 @@ private:
 
     void sortChildren(Node& parent, bool recurse)
     {
-        std::stable_sort(parent.children.begin(), parent.children.end(), [](const Node* a, const Node* b) {
-            return compareIgnoreCase(a->text, b->text) < 0;
-        });
+        std::stable_sort(
+            parent.children.begin(), parent.children.end(),
+            [](const Node* a, const Node* b) { return compareIgnoreCase(a->text, b->text) < 0; });
         if (recurse)
             for (Node* child : parent.children)
                 sortChildren(*child, true);
@@ -330,8 +332,9 @@ private:
         auto& siblings = node->parent->children;
         auto it = std::find(siblings.begin(), siblings.end(), node);
         std::ptrdiff_t i = (it - siblings.begin()) + step;
-        return i >= 0 && i < static_cast<std::ptrdiff_t>(siblings.size()) ? siblings[static_cast<size_t>(i)]
-                                                                           : nullptr;
+        return i >= 0 && i < static_cast<std::ptrdiff_t>(siblings.size())
+                   ? siblings[static_cast<size_t>(i)]
+                   : nullptr;
     }
 
     Node* next(UINT relation, Node* node)
@@ -341,7 +344,8 @@ private:
         case TVGN_ROOT: return root_.children.empty() ? nullptr : root_.children.front();
         case TVGN_CARET: return caret_;
         case TVGN_DROPHILITE: return dropHighlight_;
-        case TVGN_FIRSTVISIBLE: return top_ < static_cast<int>(rows.size()) ? rows[static_cast<size_t>(top_)] : nullptr;
+        case TVGN_FIRSTVISIBLE:
+            return top_ < static_cast<int>(rows.size()) ? rows[static_cast<size_t>(top_)] : nullptr;
         case TVGN_LASTVISIBLE: return rows.empty() ? nullptr : rows.back();
         default: break;
         }
@@ -358,7 +362,8 @@ private:
             if (row < 0)
                 return nullptr;
             row += relation == TVGN_NEXTVISIBLE ? 1 : -1;
-            return row >= 0 && row < static_cast<int>(rows.size()) ? rows[static_cast<size_t>(row)] : nullptr;
+            return row >= 0 && row < static_cast<int>(rows.size()) ? rows[static_cast<size_t>(row)]
+                                                                   : nullptr;
         }
         default: return nullptr;
         }
@@ -426,7 +431,7 @@ private:
         describe(node, change.itemNew);
         if (node)
             change.itemNew.state |= TVIS_SELECTED;
-        if (notify(hwnd_, TVN_SELCHANGINGA, &change.hdr))
+        if (sendNotify(hwnd(), TVN_SELCHANGINGA, &change.hdr))
             return false;
         Node* old = caret_;
         if (old)
@@ -442,7 +447,7 @@ private:
         change.hdr = {};
         describe(old, change.itemOld);
         describe(node, change.itemNew);
-        notify(hwnd_, TVN_SELCHANGEDA, &change.hdr);
+        sendNotify(hwnd(), TVN_SELCHANGEDA, &change.hdr);
         return true;
     }
 
@@ -463,13 +468,15 @@ private:
             return false;
         if (open == wantOpen)
             return true;
-        bool tell = hasChildren(*node) && (byUser || (wantOpen && !(node->state & TVIS_EXPANDEDONCE)));
+        bool tell =
+            hasChildren(*node) && (byUser || (wantOpen && !(node->state & TVIS_EXPANDEDONCE)));
         NMTREEVIEWA change{};
         change.action = wantOpen ? TVE_EXPAND : TVE_COLLAPSE;
         describe(node, change.itemNew);
-        if (tell && notify(hwnd_, TVN_ITEMEXPANDINGA, &change.hdr))
+        if (tell && sendNotify(hwnd(), TVN_ITEMEXPANDINGA, &change.hdr))
             return false;
-        node->state = wantOpen ? (node->state | TVIS_EXPANDED | TVIS_EXPANDEDONCE) : (node->state & ~TVIS_EXPANDED);
+        node->state = wantOpen ? (node->state | TVIS_EXPANDED | TVIS_EXPANDEDONCE)
+                               : (node->state & ~TVIS_EXPANDED);
         // A collapsed branch gives the selection to the collapsed item.
         if (!wantOpen && caret_ && isBelow(caret_, node))
             select(node, TVC_UNKNOWN);
@@ -477,7 +484,7 @@ private:
         if (tell) {
             change.hdr = {};
             describe(node, change.itemNew);
-            notify(hwnd_, TVN_ITEMEXPANDEDA, &change.hdr);
+            sendNotify(hwnd(), TVN_ITEMEXPANDEDA, &change.hdr);
         }
         return true;
     }
@@ -495,7 +502,7 @@ private:
     int perPage() const
     {
         RECT r;
-        GetClientRect(hwnd_, &r);
+        GetClientRect(hwnd(), &r);
         return std::max(0, static_cast<int>(r.bottom / itemHeight_));
     }
 
@@ -508,7 +515,7 @@ private:
     RECT rowRect(int row) const
     {
         RECT client;
-        GetClientRect(hwnd_, &client);
+        GetClientRect(hwnd(), &client);
         int y = (row - top_) * itemHeight_;
         return {0, y, client.right, y + itemHeight_};
     }
@@ -554,7 +561,7 @@ private:
     {
         Hit hit;
         RECT client;
-        GetClientRect(hwnd_, &client);
+        GetClientRect(hwnd(), &client);
         if (!PtInRect(&client, p))
             return hit;
         int row = top_ + p.y / itemHeight_;
@@ -578,7 +585,10 @@ private:
 
     // --- Scrolling ---
 
-    int maxTop() { return std::max(0, static_cast<int>(visibleRows().size()) - std::max(1, perPage())); }
+    int maxTop()
+    {
+        return std::max(0, static_cast<int>(visibleRows().size()) - std::max(1, perPage()));
+    }
 
     void scrollTo(int top)
     {
@@ -586,8 +596,8 @@ private:
         if (top == top_)
             return;
         top_ = top;
-        SetScrollPos(hwnd_, SB_VERT, top_, TRUE);
-        InvalidateRect(hwnd_, nullptr, TRUE);
+        SetScrollPos(hwnd(), SB_VERT, top_, TRUE);
+        InvalidateRect(hwnd(), nullptr, TRUE);
     }
 
     void ensureVisible(Node* node)
@@ -603,23 +613,7 @@ private:
 
     void vscroll(WORD code)
     {
-        int page = std::max(1, perPage());
-        switch (code) {
-        case SB_LINEUP: scrollTo(top_ - 1); break;
-        case SB_LINEDOWN: scrollTo(top_ + 1); break;
-        case SB_PAGEUP: scrollTo(top_ - page); break;
-        case SB_PAGEDOWN: scrollTo(top_ + page); break;
-        case SB_TOP: scrollTo(0); break;
-        case SB_BOTTOM: scrollTo(maxTop()); break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: {
-            SCROLLINFO info{sizeof info, SIF_TRACKPOS, 0, 0, 0, 0, 0};
-            GetScrollInfo(hwnd_, SB_VERT, &info);
-            scrollTo(info.nTrackPos);
-            break;
-        }
-        default: break;
-        }
+        scrollTo(scrollRequest(hwnd(), SB_VERT, code, top_, std::max(1, perPage()), maxTop()));
     }
 
     void updateScrollBar()
@@ -628,10 +622,14 @@ private:
             return;
         updatingBar_ = true;
         top_ = std::clamp(top_, 0, maxTop());
-        SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0,
+        SCROLLINFO info{sizeof info,
+                        SIF_RANGE | SIF_PAGE | SIF_POS,
+                        0,
                         std::max(0, static_cast<int>(visibleRows().size()) - 1),
-                        static_cast<UINT>(std::max(1, perPage())), top_, 0};
-        SetScrollInfo(hwnd_, SB_VERT, &info, TRUE);
+                        static_cast<UINT>(std::max(1, perPage())),
+                        top_,
+                        0};
+        SetScrollInfo(hwnd(), SB_VERT, &info, TRUE);
         updatingBar_ = false;
     }
 
@@ -639,7 +637,7 @@ private:
     {
         rowsDirty_ = true;
         updateScrollBar();
-        InvalidateRect(hwnd_, nullptr, TRUE);
+        InvalidateRect(hwnd(), nullptr, TRUE);
     }
 
     void invalidate(Node* node)
@@ -650,17 +648,17 @@ private:
         if (row < 0)
             return;
         RECT r = rowRect(row);
-        InvalidateRect(hwnd_, &r, TRUE);
+        InvalidateRect(hwnd(), &r, TRUE);
     }
 
     // --- Input ---
 
     void press(POINT p)
     {
-        if (GetFocus() != hwnd_)
-            SetFocus(hwnd_);
+        if (GetFocus() != hwnd())
+            SetFocus(hwnd());
         Hit hit = hitTest(p);
-        if (notify(hwnd_, NM_CLICK))
+        if (sendNotify(hwnd(), NM_CLICK))
             return;
         if (!hit.node)
             return;
@@ -673,7 +671,7 @@ private:
     void doubleClick(POINT p)
     {
         Hit hit = hitTest(p);
-        if (notify(hwnd_, NM_DBLCLK) || !hit.node)
+        if (sendNotify(hwnd(), NM_DBLCLK) || !hit.node)
             return;
         if (hit.flags == TVHT_ONITEMBUTTON || hit.flags == TVHT_ONITEMLABEL)
             expand(hit.node, TVE_TOGGLE, true);
@@ -683,14 +681,16 @@ private:
     {
         NMTVKEYDOWN down{};
         down.wVKey = static_cast<WORD>(vk);
-        notify(hwnd_, TVN_KEYDOWN, &down.hdr);
+        sendNotify(hwnd(), TVN_KEYDOWN, &down.hdr);
         const auto& rows = visibleRows();
         if (rows.empty())
             return;
         int row = caret_ ? rowOf(caret_) : -1;
         int last = static_cast<int>(rows.size()) - 1;
         int page = std::max(1, perPage() - 1);
-        auto go = [&](int to) { select(rows[static_cast<size_t>(std::clamp(to, 0, last))], TVC_BYKEYBOARD); };
+        auto go = [&](int to) {
+            select(rows[static_cast<size_t>(std::clamp(to, 0, last))], TVC_BYKEYBOARD);
+        };
         switch (vk) {
         case VK_UP: go(row - 1); break;
         case VK_DOWN: go(row + 1); break;
@@ -718,7 +718,7 @@ private:
             if (caret_)
                 expand(caret_, TVE_COLLAPSE, true);
             break;
-        case VK_RETURN: notify(hwnd_, NM_RETURN); break;
+        case VK_RETURN: sendNotify(hwnd(), NM_RETURN); break;
         default: break;
         }
     }
@@ -728,18 +728,20 @@ private:
     void paint()
     {
         PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hwnd_, &ps);
-        HBRUSH back = CreateSolidBrush(background_ == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : background_);
+        HDC hdc = BeginPaint(hwnd(), &ps);
+        HBRUSH back =
+            CreateSolidBrush(background_ == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : background_);
         FillRect(hdc, &ps.rcPaint, back);
         DeleteObject(back);
         FontScope font(hdc, font_.get());
         SetBkMode(hdc, TRANSPARENT);
         const auto& rows = visibleRows();
         int first = top_ + std::max<int>(0, ps.rcPaint.top / itemHeight_);
-        int last = std::min<int>(static_cast<int>(rows.size()), top_ + ps.rcPaint.bottom / itemHeight_ + 1);
+        int last = std::min<int>(static_cast<int>(rows.size()),
+                                 top_ + ps.rcPaint.bottom / itemHeight_ + 1);
         for (int row = first; row < last; ++row)
             paintRow(hdc, *rows[static_cast<size_t>(row)], row);
-        EndPaint(hwnd_, &ps);
+        EndPaint(hwnd(), &ps);
     }
 
     // A dotted line of the line colour, every other pixel, from (x0, y0) along x or y.
@@ -793,12 +795,15 @@ private:
             }
         }
         RECT label = labelRect(node, row);
-        bool focused = GetFocus() == hwnd_;
+        bool focused = GetFocus() == hwnd();
         bool selected = &node == caret_ || &node == dropHighlight_;
-        bool showSelection = selected && (focused || &node == dropHighlight_ || (style() & TVS_SHOWSELALWAYS));
+        bool showSelection =
+            selected && (focused || &node == dropHighlight_ || (style() & TVS_SHOWSELALWAYS));
         if (showSelection)
-            FillRect(hdc, &label, GetSysColorBrush(focused || &node == dropHighlight_ ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
-        COLORREF color = !IsWindowEnabled(hwnd_) ? GetSysColor(COLOR_GRAYTEXT)
+            FillRect(hdc, &label,
+                     GetSysColorBrush(focused || &node == dropHighlight_ ? COLOR_HIGHLIGHT
+                                                                         : COLOR_BTNFACE));
+        COLORREF color = !IsWindowEnabled(hwnd()) ? GetSysColor(COLOR_GRAYTEXT)
                          : showSelection && (focused || &node == dropHighlight_)
                              ? GetSysColor(COLOR_HIGHLIGHTTEXT)
                          : textColor_ == CLR_DEFAULT ? GetSysColor(COLOR_WINDOWTEXT)
@@ -806,12 +811,12 @@ private:
         SetTextColor(hdc, color);
         RECT text = label;
         InflateRect(&text, -kLabelPadding, 0);
-        DrawTextA(hdc, node.text.c_str(), -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        DrawTextA(hdc, node.text.c_str(), -1, &text,
+                  DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         if (&node == caret_ && focused)
             DrawFocusRect(hdc, &label);
     }
 
-    HWND hwnd_;
     ControlFont font_;
     Node root_;
     std::unordered_map<std::uintptr_t, std::unique_ptr<Node>> nodes_;
@@ -833,7 +838,8 @@ private:
 
 void registerTreeViewClass()
 {
-    registerControl<TreeView>(WC_TREEVIEWA, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, COLOR_WINDOW);
+    registerControlClass<TreeView>(WC_TREEVIEWA, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, IDC_ARROW,
+                                   COLOR_WINDOW);
 }
 
 }  // namespace platform::gui

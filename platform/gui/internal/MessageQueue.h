@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <poll.h>
 #include <vector>
 
 #include "platform/gui/Input.h"
@@ -70,7 +71,8 @@ public:
     bool answerSentMessages();
     // The next message for GetMessage/PeekMessage (see Messages.h for the order).
     bool next(MSG* msg, HWND filter, UINT min, UINT max, bool remove);
-    // Blocks until something arrives, a timer falls due or the display has events.
+    // Blocks until something arrives, a timer falls due, the display has events or a watched
+    // descriptor is readable.
     void waitForWork();
     bool hasWork();
 
@@ -93,6 +95,8 @@ private:
     // Runs the callbacks of the watched descriptors that are readable now.
     void serviceDescriptors();
     bool descriptorReadable();
+    // Messages, paint or a timer due, descriptors aside.
+    bool hasQueuedWork();
 
     struct WatchedDescriptor {
         int fd = -1;
@@ -107,6 +111,8 @@ private:
     int quitCode_ = 0;
     int wakeFd_ = -1;
     std::vector<WatchedDescriptor> watched_;
+    std::vector<pollfd> watchedPoll_;  // the same descriptors, as poll takes them
+    unsigned searchesSinceService_ = 0;
 };
 
 // The calling thread's queue, made on first use.

@@ -142,14 +142,13 @@ TEST(Layout, PointsFindTheInnermostNode)
     Page page("<p id=p><a id=a href=x.htm>link</a> plain</p><div id=d style=\"height:30px\">"
               "<input id=i size=5></div>");
     RECT a = page.box("a");
-    Node* hit = page.layout.nodeAt((a.left + a.right) / 2, (a.top + a.bottom) / 2);
-    ASSERT_NE(hit, nullptr);
-    EXPECT_EQ(hit->parentElement(), &page["a"]);
+    Element* hit = page.layout.elementAt((a.left + a.right) / 2, (a.top + a.bottom) / 2);
+    EXPECT_EQ(hit, &page["a"]);
     RECT i = page.box("i");
-    EXPECT_EQ(page.layout.nodeAt(i.left + 2, i.top + 2), &page["i"]);
+    EXPECT_EQ(page.layout.elementAt(i.left + 2, i.top + 2), &page["i"]);
     RECT d = page.box("d");
-    EXPECT_EQ(page.layout.nodeAt(d.right - 2, d.bottom - 2), &page["d"]);
-    EXPECT_EQ(page.layout.nodeAt(a.right + 200, a.top), &page["p"]);
+    EXPECT_EQ(page.layout.elementAt(d.right - 2, d.bottom - 2), &page["d"]);
+    EXPECT_EQ(page.layout.elementAt(a.right + 200, a.top), &page["p"]);
 }
 
 // After each change the boxes are those of a fresh layout of the changed document.

@@ -143,5 +143,21 @@ TEST_F(WebFilesTest, FilesGoOverTheWireWithTheirTypeAndLength)
     }
 }
 
+TEST_F(WebFilesTest, AFileLargerThanTheSocketTakesIsSentWhole)
+{
+    std::string big(16 << 20, '\0');
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>('A' + (i / 4099 + i) % 26);
+    install.write("html/big.txt", big);
+    PageServer server;
+    registerServer(server);
+    // The client reads only after a while: the rest of the file waits for write notifications.
+    Response r = parseResponse(exchange({"GET /html/big.txt HTTP/1.0\r\n\r\n"}, 0, 300));
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.headers["Content-Length"], std::to_string(big.size()));
+    ASSERT_EQ(r.body.size(), big.size());
+    EXPECT_TRUE(r.body == big);
+}
+
 }  // namespace
 }  // namespace kez::test
