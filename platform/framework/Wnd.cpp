@@ -818,8 +818,13 @@ void CWnd::RepositionBars(UINT first, UINT last, UINT idLeftOver, UINT flags, RE
     HWND leftOver = nullptr;
     for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
         auto id = static_cast<UINT>(::GetDlgCtrlID(child));
-        if (id == idLeftOver)
-            leftOver = child;
+        if (id == idLeftOver) {
+            // A hidden pane may share the id with the one that shows (a view and a splitter
+            // that took its place): the visible one gets the space.
+            bool visible = ::GetWindowLongA(child, GWL_STYLE) & WS_VISIBLE;
+            if (!leftOver || visible || !(::GetWindowLongA(leftOver, GWL_STYLE) & WS_VISIBLE))
+                leftOver = child;
+        }
         else if (id >= first && id <= last && FromHandlePermanent(child))
             ::SendMessageA(child, WM_SIZEPARENT, 0, reinterpret_cast<LPARAM>(&layout));
     }
