@@ -31,6 +31,13 @@ int main(int argc, char** argv)
         args.push_back(argv[i]);
     }
     args.push_back(nullptr);
+    // Without a screen nobody can close the window: unless a time was given, the first idle
+    // moment after start-up (the window painted) ends the run.
+    bool screen = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
+    for (char* arg : args)
+        if (arg && std::strcmp(arg, "--headless") == 0)
+            screen = false;
+    options.closeWhenIdle = !screen && options.quitAfterSeconds == 0;
     theApp.setRunOptions(options);
     return AfxWinMain(static_cast<int>(args.size()) - 1, args.data());
 }
