@@ -3,11 +3,14 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "data/DataHost.h"
 #include "platform/framework/Frame.h"
+#include "platform/framework/Menu.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/framework/WinApp.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/NamedMutex.h"
@@ -16,6 +19,7 @@
 #include "platform/resources/Modules.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
+#include "shell/controls/AboutDlg.h"
 #include "shell/controls/Colors.h"
 #include "shell/controls/FontDlg.h"
 #include "shell/controls/WindowFont.h"
@@ -125,14 +129,24 @@ protected:
 
     void TearDown() override
     {
-        if (app_) {
-            if (CWnd* main = app_->mainWindow(); main && main->m_hWnd)
-                main->DestroyWindow();
-            app_->ExitInstance();
-            app_.reset();
-        }
+        stop();
         shellServices() = ShellServices{};
         test::GuiTest::TearDown();
+    }
+
+    // Closes the main window and ends the application as the framework does after its loop;
+    // the quit message that the main window's end posts is taken out of the queue.
+    void stop()
+    {
+        if (!app_)
+            return;
+        if (CWnd* main = app_->mainWindow(); main && main->m_hWnd)
+            main->DestroyWindow();
+        app_->ExitInstance();
+        app_.reset();
+        MSG quit;
+        while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
     }
 
     void setInstallation(const std::string& releaseDate)
@@ -231,11 +245,9 @@ TEST_F(KezAppTest, StartUpAndExitCallThePartsInOrder)
     EXPECT_TRUE(platform::MessageBoxes::log().empty()) << lastMessage();
 
     g_calls.clear();
-    frame().DestroyWindow();
-    app_->ExitInstance();
+    stop();
     const std::vector<std::string> exit = {"report 23333", "stopEstimateService"};
     EXPECT_EQ(g_calls, exit);
-    app_.reset();
 }
 
 TEST_F(KezAppTest, TheScreenWidthAndTheInstalledLibrariesChooseTheEdition)
@@ -278,8 +290,7 @@ TEST_F(KezAppTest, StartUpRefusalsShowTheirMessageAndEnd)
     EXPECT_NE(lastMessage().find("(ERROR #3070)"), std::string::npos);
     EXPECT_EQ(platform::MessageBoxes::log().back().caption, "Varek/Brimolt");
     EXPECT_TRUE(g_calls.empty()) << g_calls.front();
-    app_->ExitInstance();
-    app_.reset();
+    stop();
     g_calls.clear();
 
     // An unreadable release date ends the process with code 0.
@@ -294,8 +305,7 @@ TEST_F(KezAppTest, StartUpRefusalsShowTheirMessageAndEnd)
     }
     EXPECT_NE(lastMessage().find("(ERROR #3148)\n\r"), std::string::npos);
     EXPECT_TRUE(g_calls.empty()) << testing::PrintToString(g_calls);
-    app_->ExitInstance();
-    app_.reset();
+    stop();
     g_calls.clear();
 
     // Another copy holds the mutex: this one ends; without the other copy's window to bring
@@ -463,6 +473,51 @@ TEST_F(KezAppTest, CommandsAndUpdatesTakeTheRouteFromTheActivePaneToTheApplicati
     }
 }
 
+TEST_F(KezAppTest, DisabledCommandsLeaveTheToolBarAndGreyOnTheMenu)
+{
+    ASSERT_TRUE(start());
+    AToolBar& bar = frame().toolBar();
+    auto button = [&](int index) {
+        UINT id = 0, style = 0;
+        int image = -1;
+        bar.GetButtonInfo(index, id, style, image);
+        return std::tuple{id, (style & TBBS_SEPARATOR) != 0, image};
+    };
+    // Position 7 is command 340, the eighth picture; 8 is 341, the ninth.
+    EXPECT_EQ(button(7), std::tuple(340u, false, 7));
+    EXPECT_EQ(button(0), std::tuple(363u, true, 0));  // starts disabled: hidden
+
+    app_->enableCommand(340, FALSE);
+    EXPECT_EQ(std::get<1>(button(7)), true);
+    EXPECT_EQ(button(8), std::tuple(341u, false, 8));
+    EXPECT_TRUE(frame().GetMenu()->GetMenuState(340, MF_BYCOMMAND) & MF_GRAYED);
+    app_->enableCommand(340, TRUE);
+    EXPECT_EQ(button(7), std::tuple(340u, false, 7));
+    EXPECT_FALSE(frame().GetMenu()->GetMenuState(340, MF_BYCOMMAND) & MF_GRAYED);
+
+    // Command 350 never shows on the menu, and enabling it keeps its button hidden.
+    EXPECT_EQ(frame().GetMenu()->GetMenuState(kHiddenMenuCommand, MF_BYCOMMAND), 0xFFFFFFFFu);
+    app_->enableCommand(kHiddenMenuCommand, TRUE);
+    EXPECT_EQ(std::get<1>(button(12)), true);
+}
+
+TEST_F(KezAppTest, TheAboutBoxShowsTheNoticeAndTheBuildOfTheVersion)
+{
+    ASSERT_TRUE(start());
+    std::string version, notice;
+    platform::Robot::onModal([&](HWND dialog) {
+        char text[512]{};
+        GetDlgItemTextA(dialog, 208, text, sizeof text);
+        version = text;
+        GetDlgItemTextA(dialog, 250, text, sizeof text);
+        notice = text;
+        platform::Robot::click(dialog, IDOK);
+    });
+    command(ID_APP_ABOUT);
+    EXPECT_EQ(version, "10.53.1000") << lastMessage();
+    EXPECT_EQ(notice.rfind("Warning:", 0), 0u) << notice;
+}
+
 class FontProbe : public GuiControl {
 public:
     FontProbe() : GuiControl(RECT{0, 0, 100, 20}, 77) {}
@@ -493,9 +548,7 @@ TEST_F(KezAppTest, AChosenFontOffsetReachesEveryControlAndIsSavedAtExit)
     EXPECT_EQ(app_->windowFont()->pointOffset(), 4);
     EXPECT_GT(probe->height(), before);
 
-    frame().DestroyWindow();
-    app_->ExitInstance();
-    app_.reset();
+    stop();
     EXPECT_EQ(readSetting("Fonts", "Name"), "Arial");
     EXPECT_EQ(readSetting("Fonts", "Point Offset"), "4");
 }
@@ -519,9 +572,7 @@ TEST_F(KezAppTest, ColourSettingsApplyAndMalformedOnesKeepTheirDefault)
         writeSetting("Color", c.key, c.value);
         ASSERT_TRUE(start());
         EXPECT_EQ(colors().*c.field, c.expected);
-        frame().DestroyWindow();
-        app_->ExitInstance();
-        app_.reset();
+        stop();
         writeSetting("Color", c.key, nullptr);
     }
 }
@@ -536,9 +587,7 @@ TEST_F(KezAppTest, ThePlacementIsSavedAtExitAndRestoredAtTheNextStart)
     EXPECT_EQ(r, CRect(m, m, 1024 - m, 768 - m));
 
     frame().MoveWindow(50, 60, 850, 720);
-    frame().DestroyWindow();
-    app_->ExitInstance();
-    app_.reset();
+    stop();
     EXPECT_EQ(readSetting("Window", "x"), "50");
     EXPECT_EQ(readSetting("Window", "width"), "850");
     EXPECT_EQ(readSetting("Window", "state"), "normal");
