@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/gui/Display.h"
+#include "apps/kez/Services.h"
 #include "shell/app/KezApp.h"
 
 namespace {
@@ -39,5 +40,6 @@ int main(int argc, char** argv)
             screen = false;
     options.closeWhenIdle = !screen && options.quitAfterSeconds == 0;
     theApp.setRunOptions(options);
+    kez::registerServices();
     return AfxWinMain(static_cast<int>(args.size()) - 1, args.data());
 }
