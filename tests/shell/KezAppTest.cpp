@@ -64,6 +64,7 @@ public:
         g_calls.push_back("activate Home");
         return 0;
     }
+    void focusPage() override { g_calls.push_back("focus Home"); }
     void OnCommand(UINT id) { g_calls.push_back("feature " + std::to_string(id)); }
     void OnUpdate(CCmdUI* ui) { g_calls.push_back("feature update " + std::to_string(ui->m_nID)); }
     DECLARE_MESSAGE_MAP()
@@ -98,6 +99,17 @@ BEGIN_MESSAGE_MAP(ActivePage, TestPage)
     ON_UPDATE_COMMAND_UI_RANGE(kFeatureAndPage, kPageOnly, OnUpdate)
     ON_COMMAND_RANGE(kBothPanes, kBothPanes, OnCommand)
     ON_UPDATE_COMMAND_UI_RANGE(kBothPanes, kBothPanes, OnUpdate)
+END_MESSAGE_MAP()
+
+// Takes the command that closes the annotation-placing dialog.
+class PlacingPage : public TestPage {
+public:
+    using TestPage::TestPage;
+    void OnClosePlacing() { g_calls.push_back("command 235"); }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(PlacingPage, TestPage)
+    ON_COMMAND(kCloseAnnotationPlaceCommand, OnClosePlacing)
 END_MESSAGE_MAP()
 
 class OtherPage : public TestPage {
@@ -516,6 +528,55 @@ TEST_F(KezAppTest, TheAboutBoxShowsTheNoticeAndTheBuildOfTheVersion)
     command(ID_APP_ABOUT);
     EXPECT_EQ(version, "10.53.1000") << lastMessage();
     EXPECT_EQ(notice.rfind("Warning:", 0), 0u) << notice;
+}
+
+TEST_F(KezAppTest, AStatusHeldByAWaitOutlivesNestedWaitsAndGivesWayToTheIdleText)
+{
+    ASSERT_TRUE(start());
+    auto status = [&] { return std::string(frame().statusBar().GetPaneText(0)); };
+    EXPECT_EQ(status(), "Ready");
+
+    app_->DoWaitCursor(1);
+    EXPECT_EQ(status(), "Working, please wait...");
+    app_->DoWaitCursor(-1);
+    EXPECT_EQ(status(), "Ready");
+
+    app_->beginWaitWithStatus(32740);
+    EXPECT_EQ(status(), "Print the page");
+    app_->DoWaitCursor(1);
+    app_->DoWaitCursor(-1);
+    EXPECT_EQ(status(), "Print the page");
+    app_->DoWaitCursor(-1);
+    EXPECT_EQ(status(), "Ready");
+}
+
+TEST_F(KezAppTest, TheKeyboardFilterClosesThePlacingDialogAndPassesAltL)
+{
+    ASSERT_TRUE(start());
+    struct Case {
+        UINT message;
+        WPARAM key;
+        bool placing;      // the annotation-placing dialog is open
+        BOOL consumed;
+        const char* call;  // what the filter did ("" nothing)
+    };
+    const Case cases[] = {
+        {WM_KEYDOWN, VK_ESCAPE, true, TRUE, "command 235"},
+        {WM_KEYDOWN, VK_ESCAPE, false, FALSE, ""},
+        {WM_SYSKEYDOWN, 'L', false, FALSE, "focus Home"},
+        {WM_KEYDOWN, 'L', false, FALSE, ""},
+    };
+    new PlacingPage(app_->currentView(), app_->currentFeature(), "placing");
+    CWnd placing;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        g_calls.clear();
+        app_->setAnnotationPlaceDialog(c.placing ? &placing : nullptr);
+        MSG msg{frame().m_hWnd, c.message, c.key, 0};
+        EXPECT_EQ(app_->PreTranslateMessage(&msg), c.consumed);
+        EXPECT_EQ(g_calls, *c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{});
+    }
+    app_->setAnnotationPlaceDialog(nullptr);
 }
 
 class FontProbe : public GuiControl {
