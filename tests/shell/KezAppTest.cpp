@@ -579,6 +579,21 @@ TEST_F(KezAppTest, TheKeyboardFilterClosesThePlacingDialogAndPassesAltL)
     app_->setAnnotationPlaceDialog(nullptr);
 }
 
+TEST_F(KezAppTest, TheTitleCaptionShowsItsFirstLineBreakAsASlash)
+{
+    ASSERT_TRUE(start());
+    const std::pair<const char*, const char*> cases[] = {
+        {"Brakes\nFront Disc", "Brakes/Front Disc"},
+        {"A\nB\nC", "A/B\nC"},
+        {"\nFirst", "\nFirst"},
+        {nullptr, ""},
+    };
+    for (const auto& [text, shown] : cases) {
+        app_->setTitleCaption(text);
+        EXPECT_EQ(app_->titleCaption(), shown);
+    }
+}
+
 class FontProbe : public GuiControl {
 public:
     FontProbe() : GuiControl(RECT{0, 0, 100, 20}, 77) {}
