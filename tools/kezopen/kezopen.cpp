@@ -21,8 +21,8 @@
 #include "data/KezDbConnection.h"
 #include "data/KezException.h"
 #include "platform/os/Paths.h"
-#include "platform/os/Registry.h"
 #include "shell/settings/ProfileFunctions.h"
+#include "tools/InstallationFolder.h"
 
 namespace {
 
@@ -110,12 +110,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: kezopen [--car CARID]\n");
         return 2;
     }
-    auto installFolder = platform::Registry::readString(kInstallationKey, "Path");
-    if (!installFolder)
-        return fail("the registry names no installation folder");
-    if (!SetCurrentDirectoryA(installFolder->c_str()))
-        return fail("cannot enter the installation folder " + *installFolder);
-    setProfileFile(settingsFileLocation(platform::programPath()));
+    if (auto error = tools::enterInstallationFolder())
+        return fail(*error);
     CommandLineHost host;
     setDataHost(&host);
     reloadDevices();
