@@ -40,6 +40,15 @@ public:
     // Chooses a command from a window's menu bar, through its popup menu.
     static bool menuCommand(HWND hwnd, UINT command);
 
+    // Answers the next common dialog of a kind as a user would (RobotDialogs.cpp). Message
+    // boxes the dialog raises on the way are answered as answerMessageBoxes scripts them.
+    // The file dialog: types `name` into the file name box and presses OK; an empty name
+    // presses Cancel.
+    static void answerFileDialog(std::string name);
+    // The folder browser: types the folder into its edit box when it has one showing, else
+    // opens the tree down to it and clicks it; then presses OK. An empty folder presses Cancel.
+    static void answerFolderBrowser(std::string folder);
+
     // Answers for the next message boxes, and for the next popup menus (commands, 0 cancels).
     static void answerMessageBoxes(std::vector<int> answers);
     static void answerMenus(std::vector<UINT> commands);
