@@ -1,7 +1,5 @@
 #include "platform/framework/OleControl.h"
 
-#include <algorithm>
-
 #include "platform/com/Activation.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/OleHosting.h"
@@ -21,13 +19,13 @@ public:
 
     explicit SiteObject(COleControlSite* owner) : owner_(owner) {}
     void forget() { owner_ = nullptr; }
+    void acceptEvents(const IID& iid) { eventsIid_ = iid; }
 
     HRESULT queryExtraInterface(REFIID riid, void** object)
     {
         *object = nullptr;
         if (!owner_)
             return E_NOINTERFACE;
-        // The control's event interface: the site takes whatever the control sends.
         if (owner_->events_ && riid == eventsIid_) {
             *object = static_cast<IDispatch*>(this);
             static_cast<IDispatch*>(this)->AddRef();
@@ -35,7 +33,6 @@ public:
         }
         return owner_->QueryExtraInterface(riid, object);
     }
-    void acceptEvents(const IID& iid) { eventsIid_ = iid; }
 
     // IOleClientSite
     HRESULT SaveObject() override { return S_OK; }
@@ -65,20 +62,23 @@ public:
         return S_OK;
     }
     HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override
+    {
+        return DISP_E_UNKNOWNNAME;
+    }
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                    EXCEPINFO*, UINT*) override
     {
-        if (!owner_)
+        if (!owner_ || !owner_->m_pCtrlCont)
             return E_UNEXPECTED;
+        COleControlContainer& container = *owner_->m_pCtrlCont;
         if (flags & DISPATCH_PROPERTYGET) {
             if (!result)
                 return E_POINTER;
             VariantInit(result);
-            return owner_->container_.OnAmbientProperty(owner_, id, result) ? S_OK
-                                                                              : DISP_E_MEMBERNOTFOUND;
+            return container.OnAmbientProperty(owner_, id, result) ? S_OK : DISP_E_MEMBERNOTFOUND;
         }
-        owner_->container_.OnControlEvent(owner_->id_, id, params);
+        container.OnEvent(owner_, id, params);
         return S_OK;
     }
 
@@ -87,22 +87,38 @@ private:
     IID eventsIid_{};
 };
 
-COleControlSite::COleControlSite(COleControlContainer& container, UINT id)
-    : container_(container), id_(id)
+// --- The site --------------------------------------------------------------------------------
+
+COleControlSite::COleControlSite(COleControlContainer* container) : m_pCtrlCont(container)
 {
-    site_ = ComPtr<IUnknown>(static_cast<IOleClientSite*>(
-        platform::com::createObject<SiteObject>(this)));
+    site_ = ComPtr<IUnknown>(
+        static_cast<IOleClientSite*>(platform::com::createObject<SiteObject>(this)));
 }
 
 COleControlSite::~COleControlSite()
 {
     DestroyControl();
-    static_cast<SiteObject*>(static_cast<IOleClientSite*>(site_.get()))->forget();
+    siteObject().forget();
 }
 
-IUnknown* COleControlSite::GetSiteUnknown() const
+COleControlSite::SiteObject& COleControlSite::siteObject() const
 {
-    return site_.get();
+    return *static_cast<SiteObject*>(static_cast<IOleClientSite*>(site_.get()));
+}
+
+ULONG COleControlSite::ExternalAddRef()
+{
+    return site_->AddRef();
+}
+
+ULONG COleControlSite::ExternalRelease()
+{
+    return site_->Release();
+}
+
+HRESULT COleControlSite::ExternalQueryInterface(REFIID riid, void** object)
+{
+    return site_->QueryInterface(riid, object);
 }
 
 HRESULT COleControlSite::QueryExtraInterface(REFIID, void** object)
@@ -111,9 +127,10 @@ HRESULT COleControlSite::QueryExtraInterface(REFIID, void** object)
     return E_NOINTERFACE;
 }
 
-BOOL COleControlSite::CreateControl(HWND parent, REFCLSID clsid, DWORD style, const RECT& rect)
+BOOL COleControlSite::CreateControl(CWnd* wndCtrl, REFCLSID clsid, const char* windowName,
+                                    DWORD style, const RECT& rect, UINT id)
 {
-    if (control_)
+    if (control_ || (wndCtrl && wndCtrl->m_hWnd) || !m_pCtrlCont || !m_pCtrlCont->m_pWnd)
         return FALSE;
     ComPtr<IUnknown> control;
     if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
@@ -123,6 +140,8 @@ BOOL COleControlSite::CreateControl(HWND parent, REFCLSID clsid, DWORD style, co
     auto clientSite = site_.as<IOleClientSite>();
     if (!ole || FAILED(ole->SetClientSite(clientSite.get())))
         return FALSE;
+    control_ = control;
+    m_nID = id;
     // The site hears the control's events from its first outgoing interface.
     if (auto points = control.as<IConnectionPointContainer>()) {
         ComPtr<IEnumConnectionPoints> list;
@@ -132,30 +151,49 @@ BOOL COleControlSite::CreateControl(HWND parent, REFCLSID clsid, DWORD style, co
         if (SUCCEEDED(points->EnumConnectionPoints(list.out())) &&
             list->Next(1, first.out(), &fetched) == S_OK && fetched == 1 &&
             SUCCEEDED(first->GetConnectionInterface(&iid))) {
+            siteObject().acceptEvents(iid);
             events_ = first;
-            static_cast<SiteObject*>(clientSite.get())->acceptEvents(iid);
             if (FAILED(first->Advise(site_.get(), &cookie_)))
                 events_.reset();
         }
     }
-    control_ = control;
-    if (FAILED(ole->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, clientSite.get(), 0, parent, &rect))) {
+    HWND parent = m_pCtrlCont->m_pWnd->GetSafeHwnd();
+    HWND window = nullptr;
+    auto placed = control.as<IOleWindow>();
+    if (FAILED(ole->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, clientSite.get(), 0, parent, &rect)) ||
+        !placed || FAILED(placed->GetWindow(&window)) || !window) {
         DestroyControl();
         return FALSE;
     }
-    if (auto window = control.as<IOleWindow>())
-        window->GetWindow(&hwnd_);
-    if (hwnd_) {
-        SetWindowLongPtrA(hwnd_, GWLP_ID, static_cast<LONG_PTR>(id_));
-        DWORD current = static_cast<DWORD>(GetWindowLongA(hwnd_, GWL_STYLE));
-        SetWindowLongA(hwnd_, GWL_STYLE, static_cast<LONG>(current | (style & (WS_VISIBLE | WS_TABSTOP | WS_BORDER))));
-        ShowWindow(hwnd_, (style & WS_VISIBLE) ? SW_SHOW : SW_HIDE);
+    m_hWnd = window;
+    ::SetWindowLongPtrA(window, GWLP_ID, static_cast<LONG_PTR>(id));
+    if (windowName && *windowName)
+        ::SetWindowTextA(window, windowName);
+    const DWORD kept = WS_TABSTOP | WS_BORDER | WS_GROUP | WS_DISABLED;
+    DWORD current = static_cast<DWORD>(::GetWindowLongA(window, GWL_STYLE));
+    ::SetWindowLongA(window, GWL_STYLE, static_cast<LONG>((current & ~kept) | (style & kept)));
+    ::ShowWindow(window, (style & WS_VISIBLE) ? SW_SHOWNA : SW_HIDE);
+    if (wndCtrl) {
+        wndCtrl->Attach(window);
+        wndCtrl->m_pCtrlSite = this;
+        m_pWndCtrl = wndCtrl;
     }
     return TRUE;
 }
 
 void COleControlSite::DestroyControl()
 {
+    if (m_pWndCtrl) {
+        m_pWndCtrl->m_pCtrlSite = nullptr;
+        if (m_pWndCtrl->m_hWnd == m_hWnd) {
+            // An object bound to a dialog's control (DDX_Control) routes its messages.
+            if (m_pWndCtrl->m_pfnSuper)
+                m_pWndCtrl->UnsubclassWindow();
+            else
+                m_pWndCtrl->Detach();
+        }
+        m_pWndCtrl = nullptr;
+    }
     if (events_) {
         events_->Unadvise(cookie_);
         events_.reset();
@@ -167,52 +205,35 @@ void COleControlSite::DestroyControl()
         }
         control_.reset();
     }
-    hwnd_ = nullptr;
+    m_hWnd = nullptr;
 }
 
-BOOL COleControlSite::SetWindowPos(HWND insertAfter, int x, int y, int cx, int cy, UINT flags)
+BOOL COleControlSite::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy,
+                                   UINT flags)
 {
-    if (!hwnd_)
+    if (!m_hWnd)
         return FALSE;
-    if (!(flags & SWP_NOSIZE) || !(flags & SWP_NOMOVE)) {
-        if (auto place = control_.as<IOleInPlaceObject>()) {
-            RECT now;
-            GetWindowRect(hwnd_, &now);
-            POINT topLeft{now.left, now.top};
-            ScreenToClient(GetParent(hwnd_), &topLeft);
-            RECT r{(flags & SWP_NOMOVE) ? topLeft.x : x, (flags & SWP_NOMOVE) ? topLeft.y : y, 0, 0};
-            r.right = r.left + ((flags & SWP_NOSIZE) ? now.right - now.left : cx);
-            r.bottom = r.top + ((flags & SWP_NOSIZE) ? now.bottom - now.top : cy);
-            place->SetObjectRects(&r, &r);
-        }
+    if ((flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) {
+        RECT now;
+        ::GetWindowRect(m_hWnd, &now);
+        POINT topLeft{now.left, now.top};
+        ::ScreenToClient(::GetParent(m_hWnd), &topLeft);
+        RECT place{(flags & SWP_NOMOVE) ? topLeft.x : x, (flags & SWP_NOMOVE) ? topLeft.y : y, 0, 0};
+        place.right = place.left + ((flags & SWP_NOSIZE) ? now.right - now.left : cx);
+        place.bottom = place.top + ((flags & SWP_NOSIZE) ? now.bottom - now.top : cy);
+        auto inPlace = control_.as<IOleInPlaceObject>();
+        if (!inPlace || FAILED(inPlace->SetObjectRects(&place, &place)))
+            return FALSE;
     }
-    return ::SetWindowPos(hwnd_, insertAfter, x, y, cx, cy, flags | SWP_NOMOVE | SWP_NOSIZE);
+    HWND after = insertAfter ? insertAfter->m_hWnd : nullptr;
+    return ::SetWindowPos(m_hWnd, after, x, y, cx, cy, flags | SWP_NOMOVE | SWP_NOSIZE);
 }
+
+// --- The container ---------------------------------------------------------------------------
+
+COleControlContainer::COleControlContainer(CWnd* wnd) : m_pWnd(wnd) {}
 
 COleControlContainer::~COleControlContainer()
-{
-    DestroyControls();
-}
-
-COleControlSite* COleControlContainer::CreateControl(CWnd& parent, REFCLSID clsid, DWORD style,
-                                                     const RECT& rect, UINT id)
-{
-    std::unique_ptr<COleControlSite> site(CreateControlSite(id, clsid));
-    if (!site || !site->CreateControl(parent.GetSafeHwnd(), clsid, style, rect))
-        return nullptr;
-    sites_.push_back(std::move(site));
-    return sites_.back().get();
-}
-
-COleControlSite* COleControlContainer::FindSite(UINT id) const
-{
-    for (const auto& site : sites_)
-        if (site->GetID() == id)
-            return site.get();
-    return nullptr;
-}
-
-void COleControlContainer::DestroyControls()
 {
     // A control may call back while it closes: the list empties first.
     auto sites = std::move(sites_);
@@ -220,17 +241,83 @@ void COleControlContainer::DestroyControls()
     sites.clear();
 }
 
-COleControlSite* COleControlContainer::CreateControlSite(UINT id, REFCLSID)
+COleControlSite* COleControlContainer::CreateControl(CWnd* wndCtrl, REFCLSID clsid,
+                                                     const char* windowName, DWORD style,
+                                                     const RECT& rect, UINT id)
 {
-    return new COleControlSite(*this, id);
+    COleControlSite* made = nullptr;
+    m_pWnd->CreateControlSite(this, &made, id, clsid);
+    std::unique_ptr<COleControlSite> site(made ? made : new COleControlSite(this));
+    if (!site->CreateControl(wndCtrl, clsid, windowName, style, rect, id))
+        return nullptr;
+    sites_.push_back(std::move(site));
+    return sites_.back().get();
 }
 
-BOOL COleControlContainer::OnAmbientProperty(COleControlSite*, DISPID, VARIANT*)
+COleControlSite* COleControlContainer::FindItem(UINT id) const
+{
+    for (const auto& site : sites_)
+        if (site->m_nID == id)
+            return site.get();
+    return nullptr;
+}
+
+void COleControlContainer::DestroySite(COleControlSite* site)
+{
+    for (auto it = sites_.begin(); it != sites_.end(); ++it)
+        if (it->get() == site) {
+            std::unique_ptr<COleControlSite> going = std::move(*it);
+            sites_.erase(it);
+            return;  // `going` closes the control
+        }
+}
+
+BOOL COleControlContainer::OnAmbientProperty(COleControlSite* site, DISPID dispid, VARIANT* value)
+{
+    return m_pWnd->OnAmbientProperty(site, dispid, value);
+}
+
+HRESULT COleControlContainer::OnEvent(COleControlSite* site, DISPID dispid, DISPPARAMS* params)
+{
+    AFX_EVENT event;
+    event.m_dispid = dispid;
+    event.m_pDispParams = params;
+    return m_pWnd->OnCmdMsg(site->m_nID, CN_EVENT, &event, nullptr) ? S_OK : S_FALSE;
+}
+
+// --- The window's side -----------------------------------------------------------------------
+
+BOOL CWnd::CreateControl(REFCLSID clsid, const char* windowName, DWORD style, const RECT& rect,
+                         CWnd* parent, UINT id)
+{
+    if (!parent || !parent->m_hWnd)
+        return FALSE;
+    if (!parent->m_pCtrlCont)
+        parent->m_pCtrlCont = new COleControlContainer(parent);
+    return parent->m_pCtrlCont->CreateControl(this, clsid, windowName, style, rect, id) ? TRUE
+                                                                                         : FALSE;
+}
+
+IUnknown* CWnd::GetControlUnknown() const
+{
+    return m_pCtrlSite ? m_pCtrlSite->GetControlUnknown() : nullptr;
+}
+
+BOOL CWnd::CreateControlSite(COleControlContainer*, COleControlSite** site, UINT, REFCLSID)
+{
+    *site = nullptr;
+    return FALSE;
+}
+
+BOOL CWnd::OnAmbientProperty(COleControlSite*, DISPID, VARIANT*)
 {
     return FALSE;
 }
 
-BOOL COleControlContainer::OnControlEvent(UINT, DISPID, DISPPARAMS*)
+void CWnd::DestroyControlContainment()
 {
-    return FALSE;
+    if (m_pCtrlSite)
+        m_pCtrlSite->m_pCtrlCont->DestroySite(m_pCtrlSite);
+    delete m_pCtrlCont;
+    m_pCtrlCont = nullptr;
 }
