@@ -214,14 +214,14 @@ const TotalsCase kCases[] = {
      [] { return lines(handPart("0.05"), handPart("0.05")); },  // 0.005 twice
      {"0.00", "0.10", "0.00", "0.00", "0.02", "0.02", "0.00", "0.10", "0.12"},
      {"0.05", "0.05"}},
-    {"each charge is rounded to cents before it is added",
+    {"each line is rounded to cents before it is added",
      {},
      [] {
-         return lines(handPart("20.10"), charge(EstimateNode::PartsPercentKind, "5", "0", "0"),
-                      charge(EstimateNode::PartsPercentKind, "5", "0", "0"));  // 1.005 twice
+         return lines(handPart("0.33", EstimateNode::PartsTaxed, "1.5"),
+                      handPart("0.33", EstimateNode::PartsTaxed, "1.5"));  // 0.495 twice
      },
-     {"0.00", "20.10", "2.02", "0.00", "0.00", "0.00", "0.00", "22.12", "22.12"},
-     {"20.10", "1.01", "1.01"}},
+     {"0.00", "1.00", "0.00", "0.00", "0.00", "0.00", "0.00", "1.00", "1.00"},
+     {"0.50", "0.50"}},
 };
 
 class EstimateTotalsTest : public kez::test::EstimateFixture {};
