@@ -25,6 +25,15 @@ HRESULT notImplemented(T* out)
     return out ? E_NOTIMPL : E_POINTER;
 }
 
+template <class T>
+HRESULT handOutValue(T* out, T value)
+{
+    if (!out)
+        return E_POINTER;
+    *out = value;
+    return S_OK;
+}
+
 bool isWhiteSpace(char16_t c)
 {
     return c == u' ' || (c >= u'\t' && c <= u'\r') || c == u'\u00A0' || c == u'\u3000' ||
@@ -94,10 +103,7 @@ HRESULT CQualifier::get_ValueText(BSTR* text) { return valueText_.handOut(text);
 
 HRESULT CQualifier::get_Value(LONG* value)
 {
-    if (!value)
-        return E_POINTER;
-    *value = decimalValue(valueText_.get());
-    return S_OK;
+    return handOutValue(value, decimalValue(valueText_.get()));
 }
 
 HRESULT CQualifier::set(BSTR type, BSTR value, BSTR name, BSTR description)
@@ -182,10 +188,7 @@ HRESULT CQualifierCollection::removeAt(std::size_t position)
 
 HRESULT CQualifierCollection::get_Count(LONG* count)
 {
-    if (!count)
-        return E_POINTER;
-    *count = static_cast<LONG>(items_.size());
-    return S_OK;
+    return handOutValue(count, static_cast<LONG>(items_.size()));
 }
 
 HRESULT CQualifierCollection::get_Item(VARIANT index, IDispatch** item)
@@ -250,10 +253,8 @@ HRESULT CServerAdmin::get_DataCopyright(BSTR* text) { return constantText(text, 
 HRESULT CServerAdmin::get_DataExpiration(DATE*) { return E_NOTIMPL; }
 HRESULT CServerAdmin::get_DataExpirationEnforced(VARIANT_BOOL* enforced)
 {
-    if (!enforced)
-        return E_POINTER;
-    *enforced = 1;  // not VARIANT_TRUE: clients that test for -1 read it as false
-    return S_OK;
+    // 1, not VARIANT_TRUE: clients that test for -1 read it as false.
+    return handOutValue(enforced, VARIANT_BOOL{1});
 }
 HRESULT CServerAdmin::get_DataVersion(BSTR* version) { return constantText(version, "1.1"); }
 HRESULT CServerAdmin::Reserved12(BSTR*) { return E_NOTIMPL; }
@@ -273,13 +274,7 @@ HRESULT CVehicle::finalConstruct()
     return S_OK;
 }
 
-HRESULT CVehicle::get_AAIAVehicleID(LONG* id)
-{
-    if (!id)
-        return E_POINTER;
-    *id = vehicleId_;
-    return S_OK;
-}
+HRESULT CVehicle::get_AAIAVehicleID(LONG* id) { return handOutValue(id, vehicleId_); }
 
 HRESULT CVehicle::put_AAIAVehicleID(LONG id)
 {
@@ -289,24 +284,11 @@ HRESULT CVehicle::put_AAIAVehicleID(LONG id)
 
 HRESULT CVehicle::Reserved9(LONG, IDispatch** item) { return notImplemented(item); }
 HRESULT CVehicle::Reserved29(LONG, IDispatch** item) { return notImplemented(item); }
-
-HRESULT CVehicle::Reserved10(LONG* value)
-{
-    if (!value)
-        return E_POINTER;
-    *value = 0;
-    return S_OK;
-}
-
-HRESULT CVehicle::Reserved27(LONG* value) { return Reserved10(value); }
-
-HRESULT CVehicle::get_Number1(double* number)
-{
-    if (!number)
-        return E_POINTER;
-    *number = number1_;
-    return S_OK;
-}
+HRESULT CVehicle::Reserved10(LONG* value) { return handOutValue(value, LONG{0}); }
+HRESULT CVehicle::Reserved27(LONG* value) { return handOutValue(value, LONG{0}); }
+HRESULT CVehicle::get_Number1(double* number) { return handOutValue(number, number1_); }
+HRESULT CVehicle::get_Number2(double* number) { return handOutValue(number, number2_); }
+HRESULT CVehicle::get_Integer1(LONG* value) { return handOutValue(value, integer1_); }
 
 HRESULT CVehicle::put_Number1(double number)
 {
@@ -314,25 +296,9 @@ HRESULT CVehicle::put_Number1(double number)
     return S_OK;
 }
 
-HRESULT CVehicle::get_Number2(double* number)
-{
-    if (!number)
-        return E_POINTER;
-    *number = number2_;
-    return S_OK;
-}
-
 HRESULT CVehicle::put_Number2(double number)
 {
     number2_ = number;
-    return S_OK;
-}
-
-HRESULT CVehicle::get_Integer1(LONG* value)
-{
-    if (!value)
-        return E_POINTER;
-    *value = integer1_;
     return S_OK;
 }
 

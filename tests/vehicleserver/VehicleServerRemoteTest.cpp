@@ -309,13 +309,14 @@ TEST_F(VehicleServer, QualifiersByPosition)
 
 TEST_F(VehicleServer, EndsWhenIdleAndNotWhileAnObjectLives)
 {
+    ScopedEnvironment idle("KEZ_VEHICLESERVER_IDLE_MS", "1000");
     auto vehicle = createVehicle();
     ASSERT_TRUE(vehicle);
     pid_t server = serverProcess();
     ComPtr<IiSHOPVehicleQualifierSet> set;
     ASSERT_EQ(vehicle->get_Qualifiers(set.out()), S_OK);
     vehicle.reset();
-    EXPECT_FALSE(waitForEnd(server, 1000ms)) << "the collection still lives";
+    EXPECT_FALSE(waitForEnd(server, 1500ms)) << "the collection still lives";
 
     set.reset();
     std::this_thread::sleep_for(150ms);
@@ -329,7 +330,7 @@ TEST_F(VehicleServer, EndsWhenIdleAndNotWhileAnObjectLives)
     EXPECT_FALSE(waitForEnd(server, 200ms)) << "idle time not over";
     ASSERT_TRUE(waitForEnd(server, 5s));
     auto lived = std::chrono::steady_clock::now() - released;
-    EXPECT_GE(lived, 1200ms) << "the idle time and the pause after revoking";
+    EXPECT_GE(lived, 1900ms) << "the idle time and the pause after revoking";
 }
 
 TEST_F(VehicleServer, VehicleHandedOnOutlivesTheClientThatMadeIt)
