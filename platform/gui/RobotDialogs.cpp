@@ -4,8 +4,11 @@
 #include <string>
 
 #include "platform/gui/CommCtrl.h"
+#include "platform/gui/Controls.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/gui/FileDialog.h"
 #include "platform/gui/FolderBrowser.h"
+#include "platform/gui/FontDialog.h"
 #include "platform/gui/Robot.h"
 #include "platform/gui/Window.h"
 
@@ -85,6 +88,22 @@ void Robot::answerFolderBrowser(std::string folder)
             if (path.empty() || !pickTreeItem(dialog, kFolderBrowserTree, path))
                 return;
         }
+        click(dialog, IDOK);
+    });
+}
+
+void Robot::answerFontDialog(std::string face, std::string size)
+{
+    whenShown({cmb1, cmb2, cmb3}, [face, size](HWND dialog) {
+        if (face.empty()) {
+            click(dialog, IDCANCEL);
+            return;
+        }
+        auto index = SendDlgItemMessageA(dialog, cmb1, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                         reinterpret_cast<LPARAM>(face.c_str()));
+        if (index == CB_ERR || !chooseComboItem(dialog, cmb1, static_cast<int>(index)))
+            return;
+        typeInto(dialog, cmb3, size);
         click(dialog, IDOK);
     });
 }
