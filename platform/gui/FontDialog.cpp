@@ -162,7 +162,7 @@ private:
     LOGFONTA logFont(const Choice& choice) const;
     void fillStyles(HWND dialog, int style);
     void showSample(HWND dialog);
-    void confirm(HWND dialog);
+    void confirm(HWND dialog) override;
 
     CHOOSEFONTA& choice_;
     std::vector<Face> faces_;
@@ -310,9 +310,6 @@ INT_PTR FontDialog::handle(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
     int id = LOWORD(wParam);
     int code = HIWORD(wParam);
     switch (id) {
-    case IDOK: confirm(dialog); return TRUE;
-    case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
-    case pshHelp: requestHelp(dialog); return TRUE;
     case cmb1:
     case cmb2:
     case cmb3:

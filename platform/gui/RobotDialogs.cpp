@@ -11,6 +11,7 @@
 #include "platform/gui/FontDialog.h"
 #include "platform/gui/Robot.h"
 #include "platform/gui/Window.h"
+#include "platform/gui/internal/TreeItems.h"
 
 namespace platform {
 
@@ -36,19 +37,10 @@ std::string treePathOf(HWND tree, const std::string& folder)
     if (folder.size() < 2 || folder[1] != ':')
         return {};
     std::string drive = folder.substr(0, 2);
-    for (HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
-         item; item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT,
-                                                               reinterpret_cast<LPARAM>(item)))) {
-        char text[MAX_PATH] = {};
-        TVITEMA get{};
-        get.mask = TVIF_TEXT;
-        get.hItem = item;
-        get.pszText = text;
-        get.cchTextMax = sizeof text;
-        SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&get));
-        std::string_view shown = text;
+    for (HTREEITEM item = gui::treeItem(tree, TVGN_ROOT); item; item = gui::treeItem(tree, TVGN_NEXT, item)) {
+        std::string shown = gui::treeItemText(tree, item);
         if (shown == drive || shown.ends_with("(" + drive + ")")) {
-            std::string path(shown);
+            std::string path = shown;
             for (char c : folder.substr(2))
                 path += c == '\\' ? '/' : c;
             while (path.ends_with("/"))
