@@ -63,8 +63,6 @@ public:
     // Runs `action` with each modal window (message box, dialog, popup menu) once it shows.
     static void onModal(std::function<void(HWND)> action);
 
-    // Moves the manual clock on in steps (one step when `step` is 0), delivering what falls due
-    // after each.
     // The common controls and the print dialog (RobotControls.cpp). Each finds the control by id
     // in `window` and acts through the mouse, as a user would; false when there is no such
     // control or item.
@@ -79,7 +77,14 @@ public:
     // Answers the next print setup dialog: the printer by name (empty: as it stands), the
     // paper size (DMPAPER_*, 0: as it stands) and orientation, then OK or Cancel.
     static void answerPrintSetup(std::string printer, int paperSize, bool landscape, bool ok);
+    // Clicks the button of a tool bar that sends `command` (false when it is hidden).
+    static bool clickToolBarButton(HWND window, int controlId, int command);
+    // Clicks an up-down control's up arrow (right with UDS_HORZ) `clicks` times, or its down
+    // (left) arrow when `clicks` is negative.
+    static bool spin(HWND window, int controlId, int clicks);
 
+    // Moves the manual clock on in steps (one step when `step` is 0), delivering what falls due
+    // after each.
     static void stepClock(std::uint64_t milliseconds, std::uint64_t step = 0);
     // Delivers everything waiting.
     static void pump();
