@@ -17,6 +17,7 @@ packages=(
   poppler-utils
   libjbig-dev libgif-dev cmark
   curl python3
+  libacl1-dev acl
 )
 
 missing=()
