@@ -181,7 +181,7 @@ void setArticleFactories(CommandString& commandString, const DbNode& article, Ke
     commandString.setHyperlinkFactory([article](int offset) {
         auto link = std::make_unique<CommandStringHyperlink>();
         if (!article.empty())
-            link->target = article.findNodePath(offset, 1, 0);
+            link->target = article.findNodePath(offset, DbNode::PathMatch::MatchingOnly);
         std::string name = link->target ? link->target->text() : "link " + std::to_string(offset);
         link->text = "\x9B" " 10C\x9B" " 1mSee: " + name + "\x9B" " 0m";
         return link;
@@ -189,7 +189,7 @@ void setArticleFactories(CommandString& commandString, const DbNode& article, Ke
     commandString.setMetalinkFactory([article](int offset) {
         auto link = std::make_unique<CommandStringMetalink>();
         if (!article.empty())
-            link->target = article.findNodePath(offset, 1, 0);
+            link->target = article.findNodePath(offset, DbNode::PathMatch::MatchingOnly);
         link->flag = 1;
         link->text = "\x9B" " 1m\x9B" " 4m";
         return link;
