@@ -1,6 +1,7 @@
 // Layout of 1 KB to 1 MB of article markup (the sample articles repeated) in a window 600
 // pixels wide: with the fonts of the GDI stand-in (pango metrics) and with fixed metrics. The
-// time per byte stays about the same as the size grows; bytes per second give MB/s.
+// time per byte stays about the same as the size grows; bytes per second give MB/s. ("\233"
+// is the byte 0x9B.)
 
 #include <benchmark/benchmark.h>
 
@@ -30,7 +31,7 @@ void layOut(benchmark::State& state, KezFont& font)
     });
     commandString.setHyperlinkFactory([](int) {
         auto link = std::make_unique<CommandStringHyperlink>();
-        link->text = "\x9B" " 10C\x9B" " 1mSee: Brakes/Disc Brake Pads\x9B" " 0m";
+        link->text = "\233 10C\233 1mSee: Brakes/Disc Brake Pads\233 0m";
         return link;
     });
     for (auto _ : state) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <stdexcept>
 
+#include "copywizard/IndexedAccess.h"
 #include "copywizard/InstalledDiscs.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Text.h"
@@ -38,14 +38,12 @@ std::int64_t AvailableDevices::measureFreeSpace(const std::string& root) const
 
 AvailableDevices::Device& AvailableDevices::device(int index)
 {
-    if (index < 0 || index >= count())
-        throw std::invalid_argument("drive index " + std::to_string(index));
-    return devices_[static_cast<size_t>(index)];
+    return elementAt(devices_, index, "drive");
 }
 
 const AvailableDevices::Device& AvailableDevices::device(int index) const
 {
-    return const_cast<AvailableDevices*>(this)->device(index);
+    return elementAt(devices_, index, "drive");
 }
 
 }  // namespace kez

@@ -1,8 +1,8 @@
 #include "copywizard/AvailableDiscs.h"
 
 #include <charconv>
-#include <stdexcept>
 
+#include "copywizard/IndexedAccess.h"
 #include "copywizard/ShowMessage.h"
 #include "platform/os/Paths.h"
 
@@ -85,14 +85,12 @@ AvailableDiscs::AvailableDiscs(std::string listFile) : listFile_(std::move(listF
 
 AvailableDiscs::DiscInfo& AvailableDiscs::disc(int index)
 {
-    if (index < 0 || index >= count())
-        throw std::invalid_argument("disc index " + std::to_string(index));
-    return discs_[static_cast<size_t>(index)];
+    return elementAt(discs_, index, "disc");
 }
 
 const AvailableDiscs::DiscInfo& AvailableDiscs::disc(int index) const
 {
-    return const_cast<AvailableDiscs*>(this)->disc(index);
+    return elementAt(discs_, index, "disc");
 }
 
 bool AvailableDiscs::refuse(std::string reason)
@@ -121,10 +119,13 @@ bool AvailableDiscs::loadDiscList()
         return true;
     loadError_.clear();
     auto document = loadXmlDocument();
-    if (!document)
-        return false;
+    return document && readDiscList(*document);
+}
 
-    auto discLists = document->node().elementsByTagName("DISCLIST");
+bool AvailableDiscs::readDiscList(const Document& document)
+{
+    discs_.clear();
+    auto discLists = document.node().elementsByTagName("DISCLIST");
     if (discLists.empty())
         return refuse(listFile_ + ": no DISCLIST element");
     std::vector<DiscInfo> discs;
@@ -142,7 +143,7 @@ bool AvailableDiscs::loadDiscList()
         disc.name = *name;
         disc.label = *label;
         disc.idFile = *idFile;
-        auto size = measureComponents(*document, disc);
+        auto size = measureComponents(document, disc);
         if (!size)
             return false;
         disc.size = *size;

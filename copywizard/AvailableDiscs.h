@@ -56,6 +56,8 @@ public:
     bool loadDiscList();
     // The parsed disc list, or nullopt after showing "Unable to load XML file".
     std::optional<platform::xml::Document> loadXmlDocument();
+    // Fills the list from a parsed disc list; false after showing that it is refused.
+    bool readDiscList(const platform::xml::Document& document);
     // Appends the disc's files to its file list; their total size. Nullopt for a refused list.
     std::optional<std::int64_t> measureComponents(const platform::xml::Document& document,
                                                   DiscInfo& disc);

@@ -1,7 +1,6 @@
 #include "copywizard/CopyPlan.h"
 
-#include <stdexcept>
-
+#include "copywizard/IndexedAccess.h"
 #include "platform/os/Paths.h"
 
 namespace kez {
@@ -71,23 +70,10 @@ void CopyPlan::assign()
     }
 }
 
-void CopyPlan::checkEntry(int index) const
-{
-    if (index < 0 || index >= entryCount())
-        throw std::invalid_argument("plan entry " + std::to_string(index));
-}
-
-void CopyPlan::checkDevice(int index) const
-{
-    if (index < 0 || index >= deviceCount())
-        throw std::invalid_argument("plan drive " + std::to_string(index));
-}
-
 CopyPlan::Entry CopyPlan::entry(int index) const
 {
-    checkEntry(index);
     Entry entry;
-    entry.disc = discs_[static_cast<size_t>(index)];
+    entry.disc = elementAt(discs_, index, "plan entry");
     std::int32_t device = discToDevice_[static_cast<size_t>(index)];
     entry.noRoom = device < 0;
     if (!entry.noRoom) {
@@ -102,40 +88,35 @@ CopyPlan::Entry CopyPlan::entry(int index) const
 
 AvailableDevices::Device& CopyPlan::device(int index)
 {
-    checkDevice(index);
-    return devices_[static_cast<size_t>(index)];
+    return elementAt(devices_, index, "plan drive");
 }
 
 std::int64_t CopyPlan::remainingFree(int device) const
 {
-    checkDevice(device);
-    return remainingFree_[static_cast<size_t>(device)];
+    return elementAt(remainingFree_, device, "plan drive");
 }
 
 void CopyPlan::moveEntry(int entry, int device)
 {
-    checkEntry(entry);
-    checkDevice(device);
+    const std::int64_t size = elementAt(discs_, entry, "plan entry").size;
+    elementAt(remainingFree_, device, "plan drive") -= size;
     auto& placed = discToDevice_[static_cast<size_t>(entry)];
-    const std::int64_t size = discs_[static_cast<size_t>(entry)].size;
     if (placed >= 0)
         remainingFree_[static_cast<size_t>(placed)] += size;
     placed = device;
-    remainingFree_[static_cast<size_t>(device)] -= size;
 }
 
 void CopyPlan::markCopied(int entry)
 {
-    checkEntry(entry);
-    discs_[static_cast<size_t>(entry)].copied = true;
+    elementAt(discs_, entry, "plan entry").copied = true;
 }
 
 void CopyPlan::markNoRoom(int entry)
 {
-    checkEntry(entry);
+    const std::int64_t size = elementAt(discs_, entry, "plan entry").size;
     auto& placed = discToDevice_[static_cast<size_t>(entry)];
     if (placed >= 0)
-        remainingFree_[static_cast<size_t>(placed)] += discs_[static_cast<size_t>(entry)].size;
+        remainingFree_[static_cast<size_t>(placed)] += size;
     placed = -1;
 }
 

@@ -55,8 +55,6 @@ private:
     void collectDiscs();
     void collectDevices();
     void assign();
-    void checkEntry(int index) const;
-    void checkDevice(int index) const;
 
     const AvailableDiscs& availableDiscs_;
     const AvailableDevices& availableDevices_;

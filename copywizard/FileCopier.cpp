@@ -12,6 +12,9 @@ namespace kez {
 namespace {
 
 constexpr DWORD kStreamSwitch = 1;
+// Written bytes are handed to the disk every so often while the copy goes on, so that the flush
+// at the end of the file has little left to wait for.
+constexpr std::uint64_t kWritebackChunk = 8u << 20;
 
 void setErrorFromErrno(int err)
 {
@@ -151,6 +154,7 @@ bool copyFileWithProgress(const std::string& source, const std::string& destinat
     int error = 0;
     char buffer[FileCopier::kPieceSize];
     std::uint64_t written = 0;
+    std::uint64_t handedToDisk = 0;
     for (;;) {
         ssize_t n = readSome(in.get(), buffer, sizeof buffer);
         if (n < 0) {
@@ -168,6 +172,11 @@ bool copyFileWithProgress(const std::string& source, const std::string& destinat
             break;
         }
         written += static_cast<std::uint64_t>(n);
+        if (written - handedToDisk >= kWritebackChunk) {
+            ::sync_file_range(out.get(), static_cast<off_t>(handedToDisk),
+                              static_cast<off_t>(written - handedToDisk), SYNC_FILE_RANGE_WRITE);
+            handedToDisk = written;
+        }
         DWORD answer = report(written, 0);
         if (answer == kProgressCancel) {
             if (cancelled)

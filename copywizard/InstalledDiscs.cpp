@@ -1,10 +1,10 @@
 #include "copywizard/InstalledDiscs.h"
 
 #include <cstdio>
-#include <stdexcept>
 
 #include "copywizard/AvailableDiscs.h"
 #include "copywizard/FolderEntries.h"
+#include "copywizard/IndexedAccess.h"
 #include "data/DataLocationList.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Text.h"
@@ -54,14 +54,12 @@ InstalledDiscs::InstalledDiscs()
 
 InstalledDiscs::InstalledDisc& InstalledDiscs::disc(int index)
 {
-    if (index < 0 || index >= count())
-        throw std::invalid_argument("installed copy index " + std::to_string(index));
-    return discs_[static_cast<size_t>(index)];
+    return elementAt(discs_, index, "installed copy");
 }
 
 const InstalledDiscs::InstalledDisc& InstalledDiscs::disc(int index) const
 {
-    return const_cast<InstalledDiscs*>(this)->disc(index);
+    return elementAt(discs_, index, "installed copy");
 }
 
 InstalledDiscs::DriveKind InstalledDiscs::driveKind(char letter) const

@@ -3,7 +3,9 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "data/DataHost.h"
 #include "platform/os/Paths.h"
+#include "platform/os/Registry.h"
 #include "shell/settings/ProfileFunctions.h"
 
 namespace kez {
@@ -71,15 +73,35 @@ void setDataBaseFolder(const std::string& folder)
     baseFolder = folder;
 }
 
-std::string dataDirectory(int kind)
+std::optional<std::string> installationFolder()
 {
-    std::string base = dataBaseFolder();
+    constexpr std::string_view kRoot = "HKEY_LOCAL_MACHINE\\";
+    std::string key = kInstallationKey;
+    HKEY opened = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, key.substr(kRoot.size()).c_str(), 0, KEY_READ,
+                      &opened) != ERROR_SUCCESS)
+        return std::nullopt;
+    RegCloseKey(opened);
+    std::string folder = platform::Registry::readString(key, "Path").value_or("");
+    return folder.empty() ? std::string(".") : folder;
+}
+
+std::string dataDirectoryName(int kind, const std::string& base)
+{
     const FolderRow* row = rowOf(kind);
     if (!row)
         return {};
     std::string folder = getProfileString("Directories", row->key, "");
     if (folder.empty())
         folder = *row->defaultFolder ? platform::joinPath(base, row->defaultFolder) : base;
+    return folder;
+}
+
+std::string dataDirectory(int kind)
+{
+    std::string folder = dataDirectoryName(kind, dataBaseFolder());
+    if (folder.empty())
+        return {};
     if (!platform::folderExists(folder))
         createFolders(folder);
     return folder;

@@ -102,6 +102,7 @@ public:
     int imageCount() const;
     std::int16_t splitPieces() const;
     std::string date() const;
+    std::string synopsis() const;
     std::string number() const;
     std::uint8_t skillLevel() const;
     std::string regularTime() const;

@@ -1,5 +1,6 @@
 // Lays arbitrary bytes out as a command string on a narrow window and on short printed pages
 // with page headers, with factories whose links nest markup in markup, then walks the items.
+// ("\233" is the byte 0x9B.)
 
 #include <cstddef>
 #include <cstdint>
@@ -36,7 +37,7 @@ void layOut(std::string_view text, LayoutSurface surface, int width, int pageHei
     FixedMetricsFont font(7, 13);
     LayoutContext context(surface, font, width, pageHeight);
     CommandString commandString(context);
-    commandString.setTitle("\x9B" "1mTitle 10.53 \x9B" "6Fof the page\n");
+    commandString.setTitle("\2331mTitle 10.53 \2336Fof the page\n");
     commandString.setVersionText("10.53");
     commandString.setHeading("Heading");
     commandString.setFigureFactory([](int n) {
@@ -44,17 +45,17 @@ void layOut(std::string_view text, LayoutSurface surface, int width, int pageHei
         figure->width = (n & 0x3FF) - 100;
         figure->height = (n >> 10) & 0x3FF;
         figure->skip = (n & 0x7) == 7;
-        figure->caption = (n & 1) ? "Fig. \x9B" "5@caption" : "";
+        figure->caption = (n & 1) ? "Fig. \2335@caption" : "";
         return figure;
     });
     commandString.setHyperlinkFactory([](int n) {
         auto link = std::make_unique<CommandStringHyperlink>();
-        link->text = (n & 1) ? "See \x9B" "1m\x9B" "3>again\x9B" "0m" : "plain link";
+        link->text = (n & 1) ? "See \2331m\2333>again\2330m" : "plain link";
         return n == 13 ? nullptr : std::move(link);
     });
     commandString.setMetalinkFactory([](int n) {
         auto link = std::make_unique<CommandStringMetalink>();
-        link->text = "\x9B" "1m\x9B" "4m\x9B" "2<";
+        link->text = "\2331m\2334m\2332<";
         link->flag = n & 1;
         return link;
     });

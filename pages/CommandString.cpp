@@ -104,7 +104,8 @@ void CommandString::finish()
     for (size_t i = 0; i < items_.size(); ++i) {
         if (items_[i].kind() != LineItem && !blocks.empty())
             continue;
-        std::int32_t y = items_[i].kind() == LineItem ? items_[i].value() : std::numeric_limits<std::int32_t>::min();
+        std::int32_t y = items_[i].kind() == LineItem ? items_[i].value()
+                                                      : std::numeric_limits<std::int32_t>::min();
         if (!blocks.empty()) {
             blocks.back().end = i;
             sorted = sorted && blocks.back().y <= y;

@@ -62,7 +62,9 @@ enum CommandStringItemKind : std::int32_t {
 
 class CommandStringItem {
 public:
-    CommandStringItem(CommandStringItemKind kind, std::int32_t value) : kind_(kind), value_(value) {}
+    CommandStringItem(CommandStringItemKind kind, std::int32_t value) : kind_(kind), value_(value)
+    {
+    }
     explicit CommandStringItem(std::string text) : kind_(TextItem), text_(std::move(text)) {}
     CommandStringItem(CommandStringItemKind kind, ElementUse element)
         : kind_(kind), element_(std::move(element))

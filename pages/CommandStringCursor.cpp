@@ -15,15 +15,17 @@ CommandStringCursor::CommandStringCursor(CommandString& commandString)
       endItem_(LineItem, 0),
       width_(commandString.contentWidth_)
 {
-    auto lastLine = std::find_if(items_.rbegin(), items_.rend(),
-                                 [](const CommandStringItem& item) { return item.kind() == LineItem; });
+    auto lastLine = std::find_if(items_.rbegin(), items_.rend(), [](const CommandStringItem& item) {
+        return item.kind() == LineItem;
+    });
     if (lastLine == items_.rend())
         throw CommandStringException(MessageCode::MissingYLocation);
     long long texts = std::count_if(items_.rbegin(), lastLine, [](const CommandStringItem& item) {
         return item.kind() == TextItem;
     });
     long long end = lastLine->value() + texts * commandString.formatter_->lineHeight();
-    end_ = static_cast<std::int32_t>(std::min<long long>(end, std::numeric_limits<std::int32_t>::max()));
+    end_ = static_cast<std::int32_t>(
+        std::min<long long>(end, std::numeric_limits<std::int32_t>::max()));
     endItem_ = CommandStringItem(LineItem, end_);
     if (!items_.empty())
         position_ = 0;

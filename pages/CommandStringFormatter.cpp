@@ -11,8 +11,6 @@ namespace kez {
 
 namespace {
 
-// Message-table codes of the engine's failures.
-
 constexpr unsigned char kIntroducer = 0x9B;
 // Positions (x, limits, widths) stay within a 16-bit screen coordinate; y within this.
 constexpr int kMaxPosition = 32767;
@@ -51,7 +49,10 @@ int parameterValue(std::string_view parameters)
                                                   std::numeric_limits<int>::max()));
 }
 
-int clampPosition(long long x) { return static_cast<int>(std::clamp<long long>(x, -kMaxPosition, kMaxPosition)); }
+int clampPosition(long long x)
+{
+    return static_cast<int>(std::clamp<long long>(x, -kMaxPosition, kMaxPosition));
+}
 
 int clampY(long long y) { return static_cast<int>(std::clamp<long long>(y, -kMaxY, kMaxY)); }
 
@@ -143,7 +144,8 @@ void CommandStringFormatter::layoutText(std::string_view text)
             while (end < text.size() && isParameterByte(static_cast<unsigned char>(text[end])))
                 ++end;
             if (end >= text.size())
-                throw CommandStringException(MessageCode::MissingIsoTerminator, static_cast<int>(pos));
+                throw CommandStringException(MessageCode::MissingIsoTerminator,
+                                             static_cast<int>(pos));
             execute(text.substr(pos + 1, end - pos - 1), text[end]);
             pos = end + 1;
         } else {
@@ -242,8 +244,8 @@ void CommandStringFormatter::special(int n)
         const char* skip;
     };
     static constexpr Special kSpecials[] = {
-        {"\xB0", nullptr}, {">=", nullptr},     {"<=", nullptr},   {nullptr, "."},
-        {"\x95", nullptr}, {"\xB1", nullptr},   {"\xBB", nullptr}, {"\xA9", nullptr},
+        {"\xB0", nullptr},     {">=", nullptr},   {"<=", nullptr},   {nullptr, "."},
+        {"\x95", nullptr},     {"\xB1", nullptr}, {"\xBB", nullptr}, {"\xA9", nullptr},
         {"\x8B\x9B", nullptr}, {"\xF7", nullptr}, {"\x87", nullptr}, {nullptr, "M"},
         {nullptr, "N"},
     };
@@ -543,9 +545,9 @@ size_t CommandStringFormatter::placeCollectedSegment(CollectedLine& line, size_t
         int available = clampPosition(line.right - total);
         if (line.x0 > available) {
             newLine(LineEnd::Soft);
-            x_ = std::max(clampPosition(available - static_cast<long long>(kHangingPeriods) *
-                                                       width(".")),
-                          lineStart_);
+            x_ = std::max(
+                clampPosition(available - static_cast<long long>(kHangingPeriods) * width(".")),
+                lineStart_);
         }
         add(CommandStringItem(XItem, x_));
         dotLeader(available);
@@ -591,7 +593,8 @@ void CommandStringFormatter::rule(std::int32_t n)
         return;
     }
     const int height = context_.isWindow() ? kWindowRuleHeight : kPrinterRuleHeight;
-    if (context_.isPaged() && (static_cast<long long>(y_) + 2 * height) / pageHeight != y_ / pageHeight) {
+    if (context_.isPaged() &&
+        (static_cast<long long>(y_) + 2 * height) / pageHeight != y_ / pageHeight) {
         add(CommandStringItem(LineItem, y_));
         add(CommandStringItem(RuleItem, n));
         // The rule is drawn again below the new page's header; one break is enough.
@@ -603,17 +606,21 @@ void CommandStringFormatter::rule(std::int32_t n)
     lineTop_ = clampY(static_cast<long long>(y_) + height);
 }
 
-void CommandStringFormatter::figure(int n)
+template <class Element>
+std::unique_ptr<Element> CommandStringFormatter::makeElement(
+    const std::function<std::unique_ptr<Element>(int)>& factory, int n)
 {
-    if (!owner_.figureFactory_)
+    if (!factory)
         throw CommandStringException(MessageCode::HyperlinkFailed);
-    std::unique_ptr<CommandStringFigure> figure = owner_.figureFactory_(n);
-    font_.setCurrentFont(currentFont_);
-    if (!figure)
+    std::unique_ptr<Element> element = factory(n);
+    font_.setCurrentFont(currentFont_);  // a factory may measure in fonts of its own
+    if (!element)
         throw CommandStringException(MessageCode::HyperlinkTargetMissing);
-    figure->number = n;
-    placeFigure(std::move(figure));
+    element->number = n;
+    return element;
 }
+
+void CommandStringFormatter::figure(int n) { placeFigure(makeElement(owner_.figureFactory_, n)); }
 
 void CommandStringFormatter::placeFigure(std::unique_ptr<CommandStringFigure> figure)
 {
@@ -657,13 +664,7 @@ void CommandStringFormatter::placeFigure(std::unique_ptr<CommandStringFigure> fi
 
 void CommandStringFormatter::hyperlink(int n)
 {
-    if (!owner_.hyperlinkFactory_)
-        throw CommandStringException(MessageCode::HyperlinkFailed);
-    std::unique_ptr<CommandStringHyperlink> link = owner_.hyperlinkFactory_(n);
-    font_.setCurrentFont(currentFont_);
-    if (!link)
-        throw CommandStringException(MessageCode::HyperlinkTargetMissing);
-    link->number = n;
+    std::unique_ptr<CommandStringHyperlink> link = makeElement(owner_.hyperlinkFactory_, n);
     const std::string text = link->text;
     add(CommandStringItem(HyperlinkItem, ElementUse(link.release())));
     owner_.layoutText(text);
@@ -680,16 +681,10 @@ void CommandStringFormatter::metalink(int n)
         add(CommandStringItem(MetalinkItem, 0));
         return;
     }
-    if (!owner_.metalinkFactory_)
-        throw CommandStringException(MessageCode::HyperlinkFailed);
-    std::unique_ptr<CommandStringMetalink> link = owner_.metalinkFactory_(n);
-    font_.setCurrentFont(currentFont_);
-    if (!link)
-        throw CommandStringException(MessageCode::HyperlinkTargetMissing);
+    std::unique_ptr<CommandStringMetalink> link = makeElement(owner_.metalinkFactory_, n);
     if (!link->target && !link->flag)
         return;
     g_savedMetalinkFont = currentFont_;
-    link->number = n;
     const std::string text = link->text;
     add(CommandStringItem(MetalinkItem, ElementUse(link.release())));
     owner_.layoutText(text);

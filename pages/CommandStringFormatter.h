@@ -9,6 +9,8 @@
 // forced line end, an indent or the end of the layout flushes it.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,6 +73,10 @@ private:
     void beginHanging();
     void dotLeader(int target);
     void rule(std::int32_t n);
+    // The element the factory makes for the number.
+    template <class Element>
+    std::unique_ptr<Element> makeElement(
+        const std::function<std::unique_ptr<Element>(int)>& factory, int n);
     void figure(int n);
     void hyperlink(int n);
     void metalink(int n);

@@ -125,7 +125,10 @@ class LayoutContext : public OutputContext {
 public:
     // A page height below 1 counts as 1.
     LayoutContext(LayoutSurface surface, KezFont& font, int width, int pageHeight)
-        : surface_(surface), font_(font), width_(width), pageHeight_(pageHeight < 1 ? 1 : pageHeight)
+        : surface_(surface),
+          font_(font),
+          width_(width),
+          pageHeight_(pageHeight < 1 ? 1 : pageHeight)
     {
     }
 

@@ -19,22 +19,30 @@ void MapLocationOffset::add(std::int32_t y, std::int32_t offset)
     entries_.push_back({y, offset});
 }
 
+namespace {
+
+// The `answer` field of the entry before the first whose `key` field lies beyond the value: 0
+// when that is the first entry, the last entry's answer when none lies beyond.
+std::int32_t lookup(const std::vector<LocationOffset>& entries, std::int32_t value,
+                    std::int32_t LocationOffset::*key, std::int32_t LocationOffset::*answer)
+{
+    auto beyond = std::find_if(entries.begin(), entries.end(),
+                               [&](const LocationOffset& e) { return e.*key > value; });
+    if (beyond == entries.end())
+        return entries.empty() ? 0 : entries.back().*answer;
+    return beyond == entries.begin() ? 0 : (*std::prev(beyond)).*answer;
+}
+
+}  // namespace
+
 std::int32_t MapLocationOffset::offsetAtLine(std::int32_t y) const
 {
-    auto beyond = std::find_if(entries_.begin(), entries_.end(),
-                               [y](const LocationOffset& e) { return e.y > y; });
-    if (beyond == entries_.end())
-        return entries_.empty() ? 0 : entries_.back().offset;
-    return beyond == entries_.begin() ? 0 : std::prev(beyond)->offset;
+    return lookup(entries_, y, &LocationOffset::y, &LocationOffset::offset);
 }
 
 std::int32_t MapLocationOffset::lineOfOffset(std::int32_t offset) const
 {
-    auto beyond = std::find_if(entries_.begin(), entries_.end(),
-                               [offset](const LocationOffset& e) { return e.offset > offset; });
-    if (beyond == entries_.end())
-        return entries_.empty() ? 0 : entries_.back().y;
-    return beyond == entries_.begin() ? 0 : std::prev(beyond)->y;
+    return lookup(entries_, offset, &LocationOffset::offset, &LocationOffset::y);
 }
 
 }  // namespace kez

@@ -49,7 +49,8 @@ std::string cell(const std::string& text, int start, int width, unsigned flags)
 
 int horizontalRule(int from, int to)
 {
-    return static_cast<int>((static_cast<std::uint32_t>(to) << 16) | (static_cast<std::uint32_t>(from) & 0xFFFF));
+    return static_cast<int>((static_cast<std::uint32_t>(to) << 16) |
+                            (static_cast<std::uint32_t>(from) & 0xFFFF));
 }
 
 std::string trimLeadingSpace(std::string text)
@@ -131,11 +132,17 @@ private:
     int columnSpan(const SpecificationEntry& e) const { return std::max(1, e.extra[1]); }
     bool showsText() const { return mode_ != SpecTableMode::PrintFigures; }
     bool showsFigures() const { return mode_ != SpecTableMode::PrintText; }
-    bool shown(int column, int group) const { return groups_[column] < 1 || groups_[column] == group; }
+    bool shown(int column, int group) const
+    {
+        return groups_[column] < 1 || groups_[column] == group;
+    }
 
     void index();
     void select(int size);
-    int widthInUnits(const std::string& text) { return (font_.textWidth(text) + unit_ / 2) / unit_; }
+    int widthInUnits(const std::string& text)
+    {
+        return (font_.textWidth(text) + unit_ / 2) / unit_;
+    }
     void measureColumns();
     void measureColumn(int column);
     void narrow();
@@ -197,7 +204,7 @@ void TableLayout::index()
         const int lastRow = static_cast<int>(std::min<long long>(rows_, row + rowSpan(*e) - 1LL));
         const int lastColumn =
             static_cast<int>(std::min<long long>(columns_, column + columnSpan(*e) - 1LL));
-        const int endColumn = column + columnSpan(*e) - 1;
+        const long long endColumn = column + static_cast<long long>(columnSpan(*e)) - 1;
         budget -= static_cast<long long>(lastRow - row + 1) * (lastColumn - column + 1);
         if (budget < 0)
             break;
@@ -220,14 +227,16 @@ void TableLayout::measureColumn(int column)
             for (const std::string& line : linesOf(e->text)) {
                 width = std::max(width, widthInUnits(line));
                 noteWidths_[column] = std::max(noteWidths_[column], width);
-                longestNotes_[column] = std::max(longestNotes_[column], static_cast<int>(line.size()));
+                longestNotes_[column] =
+                    std::max(longestNotes_[column], static_cast<int>(line.size()));
             }
     select(kValueSize);
     for (int slot = 1; slot <= 2 * rows_; ++slot)
         if (SpecificationEntry* e = entry(slot, column))
             for (const std::string& line : linesOf(e->value)) {
                 width = std::max(width, widthInUnits(line));
-                longestValues_[column] = std::max(longestValues_[column], static_cast<int>(line.size()));
+                longestValues_[column] =
+                    std::max(longestValues_[column], static_cast<int>(line.size()));
             }
     width += kMarginColumns;
 }
@@ -379,15 +388,18 @@ void TableLayout::rowLines(int row, int group, std::string& out)
     for (size_t k = 0; k < lineCount; ++k) {
         bool written = false;
         int x = kMarginColumns;
-        for (int column = 1; column <= columns_; x += shown(column, group) ? widths_[column] : 0, ++column) {
+        for (int column = 1; column <= columns_;
+             x += shown(column, group) ? widths_[column] : 0, ++column) {
             const SpecificationEntry* e = entry(row, column);
-            if (!shown(column, group) || !e || k >= cells[column].size() || cells[column][k].text.empty())
+            if (!shown(column, group) || !e || k >= cells[column].size() ||
+                cells[column][k].text.empty())
                 continue;
             const CellLine& line = cells[column][k];
             if (line.kind == LineKind::Figure) {
                 std::int32_t offset = showsFigures() ? figureOffset(db_, line.text) : 0;
                 if (offset != 0) {
-                    out += code('G', x) + code('R', x + kFigureColumns) + code('w', 0) + code('@', offset);
+                    out += code('G', x) + code('R', x + kFigureColumns) + code('w', 0) +
+                           code('@', offset);
                     written = true;
                 }
                 continue;
@@ -399,7 +411,9 @@ void TableLayout::rowLines(int row, int group, std::string& out)
             out += code('C', value ? kValueSize : kNoteSize) + code('w', 0);
             if (metalink)
                 out += code('<', kConvertibleMetalink);
-            unsigned alignment = e->field1 == 1 ? CellCentre : e->field1 == 2 ? CellRight : kLeftAligned;
+            unsigned alignment = e->field1 == 1   ? CellCentre
+                                 : e->field1 == 2 ? CellRight
+                                                  : kLeftAligned;
             out += cell(line.text, x, widths_[column] - 1, alignment);
             if (metalink)
                 out += code('<', 0);

@@ -98,7 +98,8 @@ std::optional<std::string> convertPart(const std::string& part, double factor, d
         size_t numberStart = position;
         std::string number = scanSpecNumber(part, position);
         if (!number.empty()) {
-            std::string_view read = std::string_view(part).substr(numberStart, position - numberStart);
+            std::string_view read =
+                std::string_view(part).substr(numberStart, position - numberStart);
             if (std::none_of(number.begin(), number.end(), isDigit)) {
                 out += read;  // a sign without digits is text
             } else {
@@ -226,8 +227,8 @@ std::optional<std::string> formatConvertedValue(const std::string& raw, bool con
         for (size_t n = 0; n < parts.size(); ++n) {
             if (parts[n].empty())
                 continue;
-            auto converted = convertPart(parts[n], conversion.numbers[2 * n],
-                                         conversion.numbers[2 * n + 1]);
+            auto converted =
+                convertPart(parts[n], conversion.numbers[2 * n], conversion.numbers[2 * n + 1]);
             if (!converted)
                 return std::nullopt;
             parts[n] = *converted;
@@ -314,7 +315,8 @@ void convertSpecTableUnits(SpecificationData& data, std::int32_t target)
         for (const ConversionRow& conversion : conversions) {
             if (conversion.values[1] != entry.unitId)
                 continue;
-            if (auto text = formatConvertedValue(entry.storedValue, entry.convertible, conversion, db)) {
+            if (auto text =
+                    formatConvertedValue(entry.storedValue, entry.convertible, conversion, db)) {
                 entry.value = *text;
                 entry.currentUnitId = target;
             } else {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (AddressSanitizer and UndefinedBehaviorSanitizer) and runs
-# each one briefly on seeds from a sample installation.
+# each one briefly on seeds from a sample installation and on those in fuzz/seeds/<target>/.
 # Usage: scripts/fuzz-smoke.sh [seconds per target]   (default 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -35,6 +35,9 @@ for target in "$build"/fuzzers/*; do
       [ -n "$pattern" ] || continue
       for f in $sample/$pattern; do [ -f "$f" ] && cp "$f" "$corpus/"; done
     done < "fuzz/$name.seeds"
+  fi
+  if [ -d "fuzz/seeds/$name" ]; then
+    cp fuzz/seeds/"$name"/* "$corpus/"
   fi
   if "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
        "$corpus" >"$build/$name.log" 2>&1; then

@@ -9,12 +9,14 @@ packages=(
   zlib1g-dev libpng-dev libjpeg62-turbo-dev
   libboost-dev libboost-regex-dev libboost-filesystem-dev libboost-date-time-dev
   libcairo2-dev libpango1.0-dev libxml2-dev libcurl4-openssl-dev libx11-dev
+  libgumbo-dev liblitehtml-dev poppler-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
   fonts-dejavu-core fonts-liberation
   xvfb xauth imagemagick
   poppler-utils
   libjbig-dev libgif-dev cmark
+  curl python3
 )
 
 missing=()

@@ -1,16 +1,35 @@
 #!/usr/bin/env bash
 # The window system on its two displays: the demonstration program writes a screenshot headless,
-# then runs on an X server (Xvfb) where its window must appear on the screen. Skipped with a
-# message when xvfb-run is not installed.
+# then runs on an X server (Xvfb) where its window must appear on the screen; the framework's
+# document/view program (kezframe) writes its headless screenshot too; the browser shows the
+# sample installation's partner page both ways, its logo on the screen. Skipped with a message
+# when xvfb-run is not installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 demo=build/bin/kezdemo
+frame=build/bin/kezframe
 out=build/x11-check
 rm -rf "$out"
 mkdir -p "$out"
 
 "$demo" --headless --screenshot "$out/headless.png"
 [ -s "$out/headless.png" ] || { echo "x11-check: no headless screenshot"; exit 1; }
+"$frame" --headless --screenshot "$out/frame-headless.png"
+[ -s "$out/frame-headless.png" ] || { echo "x11-check: no headless screenshot of kezframe"; exit 1; }
+
+browse=build/bin/kezbrowse
+build/bin/kezsample "$out/sample" >/dev/null
+page="$out/sample/drive_c/BRIMOLTData/BRDOM2611/alliance.htm"
+"$browse" --headless --size 640x480 --screenshot "$out/browse-headless.png" "$page" >/dev/null
+[ -s "$out/browse-headless.png" ] || { echo "x11-check: no headless screenshot of a page"; exit 1; }
+# The partner logo's colour shows near the top-left corner of a screenshot or of the screen.
+shows_logo() {
+  command -v convert >/dev/null || return 0
+  local colours
+  colours=$(convert "$1" -crop "200x120+$2+$2" +repage -format %c histogram:info:-)
+  [[ "$colours" == *"(51,102,153)"* ]]
+}
+shows_logo "$out/browse-headless.png" 0 || { echo "x11-check: the page has no logo headless"; exit 1; }
 
 if ! command -v xvfb-run >/dev/null; then
   echo "x11-check: xvfb-run not found, the X11 check is skipped"
@@ -29,4 +48,14 @@ if [ -s "$out/root.png" ] && command -v convert >/dev/null; then
     *) echo "x11-check: the X screen does not show the window (found $pixel)"; exit 1 ;;
   esac
 fi
-echo "x11-check: the demo window showed headless and on X11 ($out)"
+
+# The browser on X11: its window at (40, 40) shows the page.
+xvfb-run -a -s "-screen 0 1024x768x24" sh -c \
+  "'$browse' --size 640x480 --quit-after 4 --screenshot '$out/browse-x11.png' '$page' >/dev/null &
+   pid=\$!; sleep 2.5;
+   if command -v import >/dev/null; then import -window root '$out/browse-root.png'; fi; wait \$pid"
+[ -s "$out/browse-x11.png" ] || { echo "x11-check: no screenshot of the browser on X11"; exit 1; }
+if [ -s "$out/browse-root.png" ]; then
+  shows_logo "$out/browse-root.png" 40 || { echo "x11-check: the X screen does not show the page"; exit 1; }
+fi
+echo "x11-check: the demo window and a page showed headless and on X11, kezframe headless ($out)"

@@ -41,54 +41,98 @@ int parameterPosition(const MemberDesc& member, std::u16string_view name)
     return -1;
 }
 
-// A small array that lives on the stack for the usual handful of parameters.
-template <class T, std::size_t Inline = 8>
-class SmallArray {
-public:
-    explicit SmallArray(std::size_t n) : n_(n)
-    {
-        if (n > Inline)
-            heap_.resize(n);
-    }
-    T& operator[](std::size_t i) { return n_ > Inline ? heap_[i] : inline_[i]; }
-    T* data() { return n_ > Inline ? heap_.data() : inline_.data(); }
-
-private:
-    std::size_t n_;
-    std::array<T, Inline> inline_{};
-    std::vector<T> heap_;
-};
-
 // The frame of one call: the arguments in declaration order, the storage of [out] values that
-// go to referenced VARIANTs or to the result, and what the frame must free afterwards.
-struct Frame {
-    explicit Frame(std::size_t n) : count(n), args(n), store(n), lent(n), viaStore(n)
+// go to referenced VARIANTs or to the result, and what the frame must free afterwards. The usual
+// handful of parameters lives on the stack, uninitialised until the frame sets it up.
+class Frame {
+public:
+    static constexpr std::size_t kInline = 6;
+    static constexpr std::uint8_t kLent = 0x1;      // the caller's value: not freed here
+    static constexpr std::uint8_t kViaStore = 0x2;  // written to store, handed on after the call
+    static constexpr std::uint8_t kStored = 0x4;    // store holds something to free
+
+    explicit Frame(std::size_t n) : count_(n)
     {
+        if (n > kInline) {
+            heapArgs_.resize(n);
+            heapStore_.resize(n);
+            heapFlags_.resize(n);
+            args_ = heapArgs_.data();
+            store_ = heapStore_.data();
+            flags_ = heapFlags_.data();
+        }
         for (std::size_t i = 0; i < n; ++i) {
-            VariantInit(&args[i]);
-            VariantInit(&store[i]);
+            args_[i].vt = VT_EMPTY;
+            flags_[i] = 0;
         }
     }
     ~Frame()
     {
-        for (std::size_t i = 0; i < count; ++i) {
-            if (!lent[i])
-                VariantClear(&args[i]);
-            VariantClear(&store[i]);
+        for (std::size_t i = 0; i < count_; ++i) {
+            if (!(flags_[i] & kLent))
+                VariantClear(&args_[i]);
+            if (flags_[i] & kStored)
+                VariantClear(&store_[i]);
         }
     }
-    std::size_t count;
-    SmallArray<VARIANT> args;
-    SmallArray<VARIANT> store;
-    SmallArray<char> lent;      // an array the caller lends; not freed here
-    SmallArray<char> viaStore;  // written to store, handed on after the call
+    Frame(const Frame&) = delete;
+    Frame& operator=(const Frame&) = delete;
+
+    VARIANT* args() { return args_; }
+    VARIANT& arg(std::size_t i) { return args_[i]; }
+    // The storage of parameter i, cleared and owned by the frame from now on.
+    VARIANT& store(std::size_t i)
+    {
+        flags_[i] |= kStored;
+        VariantInit(&store_[i]);
+        store_[i].llVal = 0;
+        return store_[i];
+    }
+    VARIANT& stored(std::size_t i) { return store_[i]; }
+    std::uint8_t& flags(std::size_t i) { return flags_[i]; }
+
+private:
+    std::size_t count_;
+    VARIANT inlineArgs_[kInline];
+    VARIANT inlineStore_[kInline];
+    std::uint8_t inlineFlags_[kInline];
+    VARIANT* args_ = inlineArgs_;
+    VARIANT* store_ = inlineStore_;
+    std::uint8_t* flags_ = inlineFlags_;
+    std::vector<VARIANT> heapArgs_;
+    std::vector<VARIANT> heapStore_;
+    std::vector<std::uint8_t> heapFlags_;
 };
+
+// Whether a value of tag vt can be handed to a parameter of the same tag as it is: plain values,
+// and strings and interfaces lent for the call (the caller keeps them alive).
+bool passesAsItIs(const ParamDesc& param, VARTYPE vt)
+{
+    if (vt != param.vt)
+        return false;
+    switch (vt) {
+    case VT_I1: case VT_UI1: case VT_I2: case VT_UI2: case VT_I4: case VT_UI4: case VT_I8:
+    case VT_UI8: case VT_INT: case VT_UINT: case VT_R4: case VT_R8: case VT_CY: case VT_DATE:
+    case VT_BOOL: case VT_ERROR: case VT_BSTR:
+        return true;
+    case VT_DISPATCH:
+    case VT_UNKNOWN:
+        return !param.iid || *param.iid == IID_IDispatch || *param.iid == IID_IUnknown;
+    default:
+        return false;
+    }
+}
 
 // The value of an [in] argument, converted to the parameter's type, into frame entry `slot`.
 HRESULT convertArgument(const ParamDesc& param, const VARIANT& argument, VARIANT& slot,
                         bool& lent)
 {
     lent = false;
+    if (passesAsItIs(param, argument.vt)) {
+        slot = argument;
+        lent = true;
+        return S_OK;
+    }
     if (param.vt == VT_VARIANT)
         return VariantCopyInd(&slot, &argument);
     if (param.vt & VT_ARRAY) {
@@ -121,8 +165,9 @@ HRESULT convertArgument(const ParamDesc& param, const VARIANT& argument, VARIANT
 
 // Where an [out] argument is written: straight through a reference of the parameter's type, or
 // into frame storage that is handed to a referenced VARIANT afterwards.
+template <class Storage>
 HRESULT bindOutArgument(const ParamDesc& param, const VARIANT& argument, VARIANT& slot,
-                        VARIANT& storage, bool& viaVariant)
+                        Storage storageOf, bool& viaVariant)
 {
     viaVariant = false;
     if (!(argument.vt & VT_BYREF) || !argument.byref)
@@ -136,6 +181,7 @@ HRESULT bindOutArgument(const ParamDesc& param, const VARIANT& argument, VARIANT
     if (target != VT_VARIANT)
         return DISP_E_TYPEMISMATCH;
     viaVariant = true;
+    VARIANT& storage = storageOf();
     storage.vt = param.vt;
     slot.byref = &storage.llVal;
     return S_OK;
@@ -247,15 +293,17 @@ HRESULT dispatchInvoke(const InterfaceDesc& description, const DispatchRules& ru
     Frame frame(member->params.size());
     for (std::size_t i = 0; i < member->params.size(); ++i) {
         const ParamDesc& p = member->params[i];
+        VARIANT& slot = frame.arg(i);
         if (p.isRetval()) {
-            frame.args[i].vt = static_cast<VARTYPE>(VT_BYREF | p.vt);
+            VARIANT& storage = frame.store(i);
+            slot.vt = static_cast<VARTYPE>(VT_BYREF | p.vt);
             if (p.vt == VT_VARIANT) {
-                frame.args[i].byref = &frame.store[i];
+                slot.byref = &storage;
             } else {
-                frame.store[i].vt = p.vt;
-                frame.args[i].byref = &frame.store[i].llVal;
+                storage.vt = p.vt;
+                slot.byref = &storage.llVal;
             }
-            frame.viaStore[i] = true;
+            frame.flags(i) |= Frame::kViaStore;
             continue;
         }
         int at = from[i];
@@ -265,14 +313,22 @@ HRESULT dispatchInvoke(const InterfaceDesc& description, const DispatchRules& ru
         if (missing) {
             if (!(p.flags & kParamOptional) || p.vt != VT_VARIANT)
                 return DISP_E_PARAMNOTOPTIONAL;
-            frame.args[i].vt = VT_ERROR;
-            frame.args[i].scode = DISP_E_PARAMNOTFOUND;
+            slot.vt = VT_ERROR;
+            slot.scode = DISP_E_PARAMNOTFOUND;
             continue;
         }
+        HRESULT hr = S_OK;
         bool flag = false;
-        HRESULT hr = p.isOut() ? bindOutArgument(p, *argument, frame.args[i], frame.store[i], flag)
-                               : convertArgument(p, *argument, frame.args[i], flag);
-        (p.isOut() ? frame.viaStore[i] : frame.lent[i]) = flag;
+        if (p.isOut()) {
+            hr = bindOutArgument(p, *argument, slot, [&]() -> VARIANT& { return frame.store(i); },
+                                 flag);
+            if (flag)
+                frame.flags(i) |= Frame::kViaStore;
+        } else {
+            hr = convertArgument(p, *argument, slot, flag);
+            if (flag)
+                frame.flags(i) |= Frame::kLent;
+        }
         if (FAILED(hr)) {
             if (argumentError)
                 *argumentError = static_cast<UINT>(at);
@@ -280,11 +336,11 @@ HRESULT dispatchInvoke(const InterfaceDesc& description, const DispatchRules& ru
         }
     }
 
-    HRESULT hr = member->call(self, frame.args.data());
+    HRESULT hr = member->call(self, frame.args());
     if (FAILED(hr)) {
         for (std::size_t i = 0; i < member->params.size(); ++i)
-            if (frame.viaStore[i])
-                VariantInit(&frame.store[i]);  // nothing of a failed call is taken over
+            if (frame.flags(i) & Frame::kViaStore)
+                frame.flags(i) &= ~Frame::kStored;  // nothing of a failed call is taken over
         if (exception) {
             fillExceptionInfo(exception, hr);
             return DISP_E_EXCEPTION;
@@ -292,16 +348,16 @@ HRESULT dispatchInvoke(const InterfaceDesc& description, const DispatchRules& ru
         return hr;
     }
     for (std::size_t i = 0; i < member->params.size(); ++i) {
-        if (!frame.viaStore[i])
+        if (!(frame.flags(i) & Frame::kViaStore))
             continue;
         VARIANT* target = member->params[i].isRetval() ? result
                                                        : params->rgvarg[from[i]].pvarVal;
         if (!target)
-            continue;  // the store frees a result nobody asked for
+            continue;  // the frame frees a result nobody asked for
         if (target != result)
             VariantClear(target);
-        *target = frame.store[i];
-        VariantInit(&frame.store[i]);
+        *target = frame.stored(i);
+        frame.flags(i) &= ~Frame::kStored;
     }
     return hr;
 }

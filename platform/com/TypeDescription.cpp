@@ -388,8 +388,9 @@ private:
 template <class D>
 HRESULT cachedTypeInfo(const D& description, ITypeInfo** info)
 {
-    static std::mutex mutex;
-    static std::map<const D*, TypeInfo*> cache;
+    // Kept for the process and never destroyed, so objects released late still find it.
+    static std::mutex& mutex = *new std::mutex;
+    static auto& cache = *new std::map<const D*, TypeInfo*>;
     if (!info)
         return E_INVALIDARG;
     std::lock_guard lock(mutex);

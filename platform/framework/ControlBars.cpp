@@ -5,6 +5,7 @@
 
 #include "platform/framework/WinApp.h"
 #include "platform/gui/SystemMetrics.h"
+#include "platform/gui/controls/StatusBar.h"
 #include "platform/resources/Modules.h"
 
 IMPLEMENT_DYNAMIC(CControlBar, CWnd)
@@ -20,29 +21,12 @@ BEGIN_MESSAGE_MAP(CControlBar, CWnd)
     ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
 END_MESSAGE_MAP()
 
-BEGIN_MESSAGE_MAP(CToolBar, CControlBar)
-    ON_WM_LBUTTONDOWN()
-    ON_WM_LBUTTONUP()
-    ON_WM_MOUSEMOVE()
-    ON_WM_CANCELMODE()
-END_MESSAGE_MAP()
-
 BEGIN_MESSAGE_MAP(CStatusBar, CControlBar)
     ON_WM_SIZE()
     ON_MESSAGE(WM_SETTEXT, OnSetText)
     ON_MESSAGE(WM_GETTEXT, OnGetText)
     ON_MESSAGE(WM_GETTEXTLENGTH, OnGetTextLength)
 END_MESSAGE_MAP()
-
-namespace {
-
-const char* barClass()
-{
-    return AfxRegisterWndClass(0, ::LoadCursorA(nullptr, IDC_ARROW),
-                               reinterpret_cast<HBRUSH>(static_cast<UINT_PTR>(COLOR_BTNFACE + 1)));
-}
-
-}  // namespace
 
 // --- CControlBar ------------------------------------------------------------------------------
 
@@ -196,6 +180,53 @@ void CControlBar::DoPaint(CDC* dc)
 
 namespace {
 
+// The control's button as the bar's TBBS_* style.
+UINT styleOf(const TBBUTTON& b)
+{
+    UINT style = 0;
+    if (b.fsStyle & TBSTYLE_SEP)
+        style |= TBBS_SEPARATOR;
+    if (b.fsStyle & TBSTYLE_CHECK)
+        style |= TBBS_CHECKBOX;
+    if (b.fsStyle & TBSTYLE_GROUP)
+        style |= TBBS_GROUP;
+    if (b.fsState & TBSTATE_CHECKED)
+        style |= TBBS_CHECKED;
+    if (b.fsState & TBSTATE_PRESSED)
+        style |= TBBS_PRESSED;
+    if (!(b.fsState & TBSTATE_ENABLED))
+        style |= TBBS_DISABLED;
+    if (b.fsState & TBSTATE_INDETERMINATE)
+        style |= TBBS_INDETERMINATE;
+    return style;
+}
+
+BYTE controlStyleOf(UINT style)
+{
+    BYTE s = TBSTYLE_BUTTON;
+    if (style & TBBS_SEPARATOR)
+        s |= TBSTYLE_SEP;
+    if (style & TBBS_CHECKBOX)
+        s |= TBSTYLE_CHECK;
+    if (style & TBBS_GROUP)
+        s |= TBSTYLE_GROUP;
+    return s;
+}
+
+BYTE controlStateOf(UINT style, BYTE hidden)
+{
+    BYTE s = hidden;
+    if (style & TBBS_CHECKED)
+        s |= TBSTATE_CHECKED;
+    if (style & TBBS_PRESSED)
+        s |= TBSTATE_PRESSED;
+    if (!(style & TBBS_DISABLED))
+        s |= TBSTATE_ENABLED;
+    if (style & TBBS_INDETERMINATE)
+        s |= TBSTATE_INDETERMINATE;
+    return s;
+}
+
 // Updates one button of a tool bar.
 class ToolCmdUI : public CCmdUI {
 public:
@@ -233,72 +264,112 @@ BOOL CToolBar::Create(CWnd* parent, DWORD style, UINT id)
     return CreateEx(parent, 0, style, CRect(0, 0, 0, 0), id);
 }
 
-BOOL CToolBar::CreateEx(CWnd* parent, DWORD, DWORD style, CRect, UINT id)
+BOOL CToolBar::CreateEx(CWnd* parent, DWORD ctrlStyle, DWORD style, CRect, UINT id)
 {
     m_dwStyle = style & (CBRS_ALIGN_ANY | CBRS_BORDER_ANY | CBRS_TOOLTIPS | CBRS_FLYBY |
                          CBRS_SIZE_DYNAMIC | CBRS_SIZE_FIXED | CBRS_GRIPPER | CBRS_FLOATING);
-    DWORD windowStyle = (style & 0xFFFF0000u & ~CBRS_GRIPPER) | WS_CHILD;
-    if (!CWnd::CreateEx(0, barClass(), nullptr, windowStyle, CRect(0, 0, 0, 0), parent, id))
+    // The frame places the bar; the control keeps to the rectangle it is given.
+    DWORD windowStyle = (style & 0xFFFF0000u & ~CBRS_GRIPPER) | WS_CHILD | CCS_NORESIZE |
+                        CCS_NOPARENTALIGN | (ctrlStyle & 0xFFFFu);
+    if (m_dwStyle & CBRS_TOOLTIPS)
+        windowStyle |= TBSTYLE_TOOLTIPS;
+    if (!CWnd::CreateEx(0, TOOLBARCLASSNAMEA, nullptr, windowStyle, CRect(0, 0, 0, 0), parent, id))
         return FALSE;
     SetOwner(parent);
+    SendMessage(TB_SETINDENT, static_cast<WPARAM>(m_cxLeftBorder));
+    SetSizes(m_sizeButton, m_sizeImage);
     return TRUE;
+}
+
+CToolBarCtrl& CToolBar::GetToolBarCtrl() const
+{
+    m_toolBarCtrl.m_hWnd = m_hWnd;
+    return m_toolBarCtrl;
 }
 
 void CToolBar::SetSizes(SIZE button, SIZE image)
 {
     m_sizeButton = button;
     m_sizeImage = image;
-    layoutButtons();
-    Invalidate();
+    if (!m_hWnd)
+        return;
+    SendMessage(TB_SETBITMAPSIZE, 0, MAKELPARAM(image.cx, image.cy));
+    SendMessage(TB_SETBUTTONSIZE, 0, MAKELPARAM(button.cx, button.cy));
 }
 
 void CToolBar::SetHeight(int height)
 {
-    m_sizeButton.cy = height - m_cyTopBorder - m_cyBottomBorder;
-    layoutButtons();
+    SetSizes(CSize(m_sizeButton.cx, height - m_cyTopBorder - m_cyBottomBorder), m_sizeImage);
 }
 
 BOOL CToolBar::LoadBitmap(UINT id) { return LoadBitmap(MAKEINTRESOURCEA(id)); }
 
 BOOL CToolBar::LoadBitmap(const char* name)
 {
-    HBITMAP bitmap = ::LoadBitmapA(AfxGetResourceHandle(), name);
-    if (!bitmap)
-        return FALSE;
-    SetBitmap(bitmap);
-    m_ownsBitmap = true;
-    return TRUE;
+    if (!IS_INTRESOURCE(name)) {
+        // A named bitmap: loaded here and kept by the bar.
+        HBITMAP bitmap = ::LoadBitmapA(AfxGetResourceHandle(), name);
+        if (!bitmap || !setImages(nullptr, reinterpret_cast<UINT_PTR>(bitmap)))
+            return FALSE;
+        if (m_ownedBitmap)
+            ::DeleteObject(m_ownedBitmap);
+        m_ownedBitmap = bitmap;
+        return TRUE;
+    }
+    return setImages(AfxGetResourceHandle(), reinterpret_cast<UINT_PTR>(name));
 }
 
-BOOL CToolBar::SetBitmap(HBITMAP bitmap)
+BOOL CToolBar::SetBitmap(HBITMAP bitmap) { return setImages(nullptr, reinterpret_cast<UINT_PTR>(bitmap)); }
+
+BOOL CToolBar::setImages(HINSTANCE instance, UINT_PTR id)
 {
-    if (m_ownsBitmap && m_hbmImageWell)
-        ::DeleteObject(m_hbmImageWell);
-    m_hbmImageWell = bitmap;
-    m_ownsBitmap = false;
-    Invalidate();
-    return TRUE;
+    if (instance && !::FindResourceA(instance, MAKEINTRESOURCEA(id), RT_BITMAP))
+        return FALSE;
+    int images = 0;
+    for (int i = 0; i < GetCount(); ++i)
+        if (!(GetButtonStyle(i) & TBBS_SEPARATOR))
+            ++images;
+    images = std::max(images, 1);
+    BOOL done;
+    if (m_hasImages) {
+        TBREPLACEBITMAP replace{m_imagesInstance, m_imagesId, instance, id, images};
+        done = static_cast<BOOL>(SendMessage(TB_REPLACEBITMAP, 0, reinterpret_cast<LPARAM>(&replace)));
+    } else {
+        TBADDBITMAP add{instance, id};
+        done = SendMessage(TB_ADDBITMAP, static_cast<WPARAM>(images), reinterpret_cast<LPARAM>(&add)) >= 0;
+    }
+    if (done) {
+        m_hasImages = true;
+        m_imagesInstance = instance;
+        m_imagesId = id;
+    }
+    return done;
 }
 
 BOOL CToolBar::SetButtons(const UINT* ids, int count)
 {
-    m_buttons.clear();
+    for (int i = GetCount() - 1; i >= 0; --i)
+        SendMessage(TB_DELETEBUTTON, static_cast<WPARAM>(i));
+    std::vector<TBBUTTON> buttons;
     int image = 0;
     for (int i = 0; i < count; ++i) {
-        Button b;
-        b.id = ids ? ids[i] : 0;
-        if (b.id == ID_SEPARATOR) {
-            b.style = TBBS_SEPARATOR;
-            b.image = 8;
+        TBBUTTON b{};
+        b.idCommand = ids ? static_cast<int>(ids[i]) : 0;
+        b.fsState = TBSTATE_ENABLED;
+        if (b.idCommand == ID_SEPARATOR) {
+            b.fsStyle = TBSTYLE_SEP;
+            b.iBitmap = 8;
         } else {
-            b.image = image++;
+            b.fsStyle = TBSTYLE_BUTTON;
+            b.iBitmap = image++;
         }
-        m_buttons.push_back(b);
+        b.iString = -1;
+        buttons.push_back(b);
     }
-    layoutButtons();
+    if (!buttons.empty())
+        SendMessage(TB_ADDBUTTONSA, buttons.size(), reinterpret_cast<LPARAM>(buttons.data()));
     if (CFrameWnd* frame = GetParentFrame())
         frame->DelayRecalcLayout();
-    Invalidate();
     return TRUE;
 }
 
@@ -323,111 +394,128 @@ BOOL CToolBar::LoadToolBar(UINT id)
     return SetButtons(ids.data(), count) && LoadBitmap(id);
 }
 
+int CToolBar::GetCount() const { return m_hWnd ? static_cast<int>(::SendMessageA(m_hWnd, TB_BUTTONCOUNT, 0, 0)) : 0; }
+
 int CToolBar::CommandToIndex(UINT id) const
 {
-    for (size_t i = 0; i < m_buttons.size(); ++i)
-        if (m_buttons[i].id == id)
-            return static_cast<int>(i);
+    for (int i = 0; i < GetCount(); ++i)
+        if (GetItemID(i) == id)
+            return i;
     return -1;
+}
+
+void CToolBar::checkIndex(int index) const
+{
+    if (index < 0 || index >= GetCount())
+        AfxThrowInvalidArgException();
 }
 
 UINT CToolBar::GetItemID(int index) const
 {
-    if (index < 0 || static_cast<size_t>(index) >= m_buttons.size())
-        AfxThrowInvalidArgException();
-    return m_buttons[static_cast<size_t>(index)].style & TBBS_SEPARATOR ? ID_SEPARATOR
-                                                                        : m_buttons[static_cast<size_t>(index)].id;
+    checkIndex(index);
+    TBBUTTON b{};
+    ::SendMessageA(m_hWnd, TB_GETBUTTON, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&b));
+    return (b.fsStyle & TBSTYLE_SEP) ? ID_SEPARATOR : static_cast<UINT>(b.idCommand);
 }
 
 void CToolBar::GetItemRect(int index, RECT* rect) const
 {
-    if (index < 0 || static_cast<size_t>(index) >= m_rects.size())
-        AfxThrowInvalidArgException();
-    *rect = m_rects[static_cast<size_t>(index)];
+    checkIndex(index);
+    ::SendMessageA(m_hWnd, TB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(rect));
 }
 
 UINT CToolBar::GetButtonStyle(int index) const
 {
-    if (index < 0 || static_cast<size_t>(index) >= m_buttons.size())
-        AfxThrowInvalidArgException();
-    return m_buttons[static_cast<size_t>(index)].style;
+    checkIndex(index);
+    TBBUTTON b{};
+    ::SendMessageA(m_hWnd, TB_GETBUTTON, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&b));
+    return styleOf(b);
 }
 
 void CToolBar::SetButtonStyle(int index, UINT style)
 {
-    if (index < 0 || static_cast<size_t>(index) >= m_buttons.size())
-        AfxThrowInvalidArgException();
-    Button& b = m_buttons[static_cast<size_t>(index)];
-    if (b.style == style)
+    checkIndex(index);
+    TBBUTTON b{};
+    SendMessage(TB_GETBUTTON, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&b));
+    if (styleOf(b) == style)
         return;
-    bool relayout = (b.style & TBBS_SEPARATOR) != (style & TBBS_SEPARATOR);
-    b.style = style;
-    if (relayout)
-        layoutButtons();
-    if (m_hWnd && static_cast<size_t>(index) < m_rects.size())
-        InvalidateRect(&m_rects[static_cast<size_t>(index)]);
+    TBBUTTONINFOA info{};
+    info.cbSize = sizeof info;
+    info.dwMask = TBIF_BYINDEX | TBIF_STYLE | TBIF_STATE;
+    info.fsStyle = controlStyleOf(style);
+    info.fsState = controlStateOf(style, b.fsState & TBSTATE_HIDDEN);
+    SendMessage(TB_SETBUTTONINFOA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&info));
 }
 
 void CToolBar::GetButtonInfo(int index, UINT& id, UINT& style, int& image) const
 {
-    style = GetButtonStyle(index);
-    id = m_buttons[static_cast<size_t>(index)].id;
-    image = m_buttons[static_cast<size_t>(index)].image;
+    checkIndex(index);
+    TBBUTTON b{};
+    ::SendMessageA(m_hWnd, TB_GETBUTTON, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&b));
+    id = static_cast<UINT>(b.idCommand);
+    style = styleOf(b);
+    image = b.iBitmap;
 }
 
 void CToolBar::SetButtonInfo(int index, UINT id, UINT style, int image)
 {
-    if (index < 0 || static_cast<size_t>(index) >= m_buttons.size())
-        AfxThrowInvalidArgException();
-    Button& b = m_buttons[static_cast<size_t>(index)];
-    b.id = id;
-    b.style = style;
-    b.image = image;
-    layoutButtons();
-    Invalidate();
+    checkIndex(index);
+    TBBUTTONINFOA info{};
+    info.cbSize = sizeof info;
+    info.dwMask = TBIF_BYINDEX | TBIF_COMMAND | TBIF_STYLE | TBIF_STATE | TBIF_IMAGE;
+    info.idCommand = static_cast<int>(id);
+    info.fsStyle = controlStyleOf(style);
+    info.fsState = controlStateOf(style, 0);
+    info.iImage = image;
+    SendMessage(TB_SETBUTTONINFOA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&info));
+    if (CFrameWnd* frame = GetParentFrame())
+        frame->DelayRecalcLayout();
 }
 
 BOOL CToolBar::SetButtonText(int index, const char* text)
 {
-    if (index < 0 || static_cast<size_t>(index) >= m_buttons.size())
+    if (index < 0 || index >= GetCount())
         return FALSE;
-    m_buttons[static_cast<size_t>(index)].text = text;
-    Invalidate();
-    return TRUE;
+    TBBUTTONINFOA info{};
+    info.cbSize = sizeof info;
+    info.dwMask = TBIF_BYINDEX | TBIF_TEXT;
+    info.pszText = const_cast<char*>(text ? text : "");
+    return static_cast<BOOL>(SendMessage(TB_SETBUTTONINFOA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&info)));
 }
 
 CString CToolBar::GetButtonText(int index) const
 {
-    if (index < 0 || static_cast<size_t>(index) >= m_buttons.size())
+    if (index < 0 || index >= GetCount())
         return CString();
-    return m_buttons[static_cast<size_t>(index)].text;
-}
-
-void CToolBar::layoutButtons()
-{
-    m_rects.clear();
-    int x = m_cxLeftBorder;
-    int y = m_cyTopBorder;
-    for (const Button& b : m_buttons) {
-        int w = (b.style & TBBS_SEPARATOR) ? b.image : m_sizeButton.cx;
-        m_rects.emplace_back(x, y, x + w, y + m_sizeButton.cy);
-        x += w;
-    }
+    char buffer[256] = {};
+    TBBUTTONINFOA info{};
+    info.cbSize = sizeof info;
+    info.dwMask = TBIF_BYINDEX | TBIF_TEXT;
+    info.pszText = buffer;
+    info.cchText = sizeof buffer;
+    ::SendMessageA(m_hWnd, TB_GETBUTTONINFOA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&info));
+    return CString(buffer);
 }
 
 int CToolBar::HitTest(CPoint point) const
 {
-    for (size_t i = 0; i < m_rects.size(); ++i)
-        if (!(m_buttons[i].style & TBBS_SEPARATOR) && m_rects[i].PtInRect(point))
-            return static_cast<int>(i);
+    for (int i = 0; i < GetCount(); ++i) {
+        CRect r;
+        ::SendMessageA(m_hWnd, TB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r));
+        if (GetItemID(i) != ID_SEPARATOR && r.PtInRect(point))
+            return i;
+    }
     return -1;
 }
 
 CSize CToolBar::CalcFixedLayout(BOOL stretch, BOOL horz)
 {
     int length = m_cxLeftBorder + m_cxRightBorder;
-    for (const CRect& r : m_rects)
+    for (int i = 0; i < GetCount(); ++i) {
+        CRect r;
+        GetItemRect(i, &r);
         length += r.Width();
+    }
     int thickness = m_sizeButton.cy + m_cyTopBorder + m_cyBottomBorder +
                     ((m_dwStyle & (CBRS_BORDER_TOP)) ? 1 : 0) + ((m_dwStyle & CBRS_BORDER_BOTTOM) ? 1 : 0);
     if (horz)
@@ -439,102 +527,14 @@ void CToolBar::OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler)
 {
     ToolCmdUI state;
     state.m_pOther = this;
-    state.m_nIndexMax = static_cast<UINT>(m_buttons.size());
+    state.m_nIndexMax = static_cast<UINT>(GetCount());
     for (state.m_nIndex = 0; state.m_nIndex < state.m_nIndexMax; ++state.m_nIndex) {
-        const Button& b = m_buttons[state.m_nIndex];
-        if (b.style & TBBS_SEPARATOR)
+        UINT id = GetItemID(static_cast<int>(state.m_nIndex));
+        if (id == ID_SEPARATOR)
             continue;
-        state.m_nID = b.id;
+        state.m_nID = id;
         state.DoUpdate(target, disableIfNoHandler);
     }
-}
-
-void CToolBar::DoPaint(CDC* dc)
-{
-    CControlBar::DoPaint(dc);
-    HDC source = ::CreateCompatibleDC(dc->m_hDC);
-    HGDIOBJ old = m_hbmImageWell ? ::SelectObject(source, m_hbmImageWell) : nullptr;
-    COLORREF light = ::GetSysColor(COLOR_BTNHIGHLIGHT);
-    COLORREF shadow = ::GetSysColor(COLOR_BTNSHADOW);
-    for (size_t i = 0; i < m_buttons.size(); ++i) {
-        const Button& b = m_buttons[i];
-        const CRect& r = m_rects[i];
-        if (b.style & TBBS_SEPARATOR) {
-            if (r.Width() > 2)
-                dc->Draw3dRect(r.left + r.Width() / 2 - 1, r.top + 2, 2, r.Height() - 4, shadow, light);
-            continue;
-        }
-        bool pressed = (b.style & (TBBS_PRESSED | TBBS_CHECKED)) != 0;
-        if (pressed)
-            dc->Draw3dRect(&r, shadow, light);
-        else if (static_cast<int>(i) == m_hot && !(b.style & TBBS_DISABLED))
-            dc->Draw3dRect(&r, light, shadow);
-        int ix = r.left + (r.Width() - m_sizeImage.cx) / 2 + (pressed ? 1 : 0);
-        int iy = r.top + (r.Height() - m_sizeImage.cy) / 2 + (pressed ? 1 : 0);
-        if (m_hbmImageWell)
-            ::BitBlt(dc->m_hDC, ix, iy, m_sizeImage.cx, m_sizeImage.cy, source,
-                     b.image * m_sizeImage.cx, 0, SRCCOPY);
-        if (b.style & TBBS_DISABLED) {
-            // Disabled buttons are shown dimmed: every other pixel in the face colour.
-            COLORREF face = ::GetSysColor(COLOR_BTNFACE);
-            for (int y = 0; y < m_sizeImage.cy; ++y)
-                for (int x = (y & 1); x < m_sizeImage.cx; x += 2)
-                    dc->SetPixel(ix + x, iy + y, face);
-        }
-    }
-    if (old)
-        ::SelectObject(source, old);
-    ::DeleteDC(source);
-}
-
-void CToolBar::OnLButtonDown(UINT, CPoint point)
-{
-    int hit = HitTest(point);
-    if (hit < 0 || (m_buttons[static_cast<size_t>(hit)].style & TBBS_DISABLED))
-        return;
-    m_pressed = hit;
-    SetButtonStyle(hit, m_buttons[static_cast<size_t>(hit)].style | TBBS_PRESSED);
-    SetCapture();
-}
-
-void CToolBar::OnLButtonUp(UINT, CPoint point)
-{
-    if (m_pressed < 0)
-        return;
-    int index = m_pressed;
-    m_pressed = -1;
-    if (::GetCapture() == m_hWnd)
-        ::ReleaseCapture();
-    SetButtonStyle(index, m_buttons[static_cast<size_t>(index)].style & ~TBBS_PRESSED);
-    if (HitTest(point) == index) {
-        UINT id = m_buttons[static_cast<size_t>(index)].id;
-        if (CWnd* owner = GetOwner())
-            owner->SendMessage(WM_COMMAND, id, 0);
-    }
-}
-
-void CToolBar::OnMouseMove(UINT, CPoint point)
-{
-    int hit = HitTest(point);
-    if (hit != m_hot) {
-        int old = m_hot;
-        m_hot = hit;
-        if (old >= 0 && static_cast<size_t>(old) < m_rects.size())
-            InvalidateRect(&m_rects[static_cast<size_t>(old)]);
-        if (hit >= 0)
-            InvalidateRect(&m_rects[static_cast<size_t>(hit)]);
-    }
-}
-
-void CToolBar::OnCancelMode()
-{
-    if (m_pressed >= 0) {
-        SetButtonStyle(m_pressed, m_buttons[static_cast<size_t>(m_pressed)].style & ~TBBS_PRESSED);
-        m_pressed = -1;
-        if (::GetCapture() == m_hWnd)
-            ::ReleaseCapture();
-    }
-    CControlBar::OnCancelMode();
 }
 
 // --- CStatusBar -------------------------------------------------------------------------------
@@ -572,16 +572,18 @@ public:
 
 BOOL CStatusBar::Create(CWnd* parent, DWORD style, UINT id) { return CreateEx(parent, 0, style, id); }
 
-BOOL CStatusBar::CreateEx(CWnd* parent, DWORD, DWORD style, UINT id)
+BOOL CStatusBar::CreateEx(CWnd* parent, DWORD ctrlStyle, DWORD style, UINT id)
 {
     m_dwStyle = style & (CBRS_ALIGN_ANY | CBRS_BORDER_ANY);
     m_cxLeftBorder = 2;
     m_cyTopBorder = 2;
     m_cyBottomBorder = 0;
-    DWORD windowStyle = (style & 0xFFFF0000u) | WS_CHILD;
-    if (!CWnd::CreateEx(0, barClass(), nullptr, windowStyle, CRect(0, 0, 0, 0), parent, id))
+    DWORD windowStyle = (style & 0xFFFF0000u) | WS_CHILD | CCS_NORESIZE | CCS_NOPARENTALIGN |
+                        CCS_NODIVIDER | (ctrlStyle & 0xFFFFu);
+    if (!CWnd::CreateEx(0, STATUSCLASSNAMEA, nullptr, windowStyle, CRect(0, 0, 0, 0), parent, id))
         return FALSE;
     m_hFont = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+    SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_hFont), FALSE);
     SetOwner(parent);
     return TRUE;
 }
@@ -606,8 +608,8 @@ BOOL CStatusBar::SetIndicators(const UINT* ids, int count)
     }
     ::SelectObject(hdc, old);
     ::ReleaseDC(m_hWnd, hdc);
+    m_edges.clear();
     layoutPanes();
-    Invalidate();
     return TRUE;
 }
 
@@ -628,9 +630,9 @@ UINT CStatusBar::GetItemID(int index) const
 
 void CStatusBar::GetItemRect(int index, RECT* rect) const
 {
-    if (index < 0 || static_cast<size_t>(index) >= m_rects.size())
+    if (index < 0 || static_cast<size_t>(index) >= m_panes.size())
         AfxThrowInvalidArgException();
-    *rect = m_rects[static_cast<size_t>(index)];
+    ::SendMessageA(m_hWnd, SB_GETRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(rect));
 }
 
 void CStatusBar::GetPaneInfo(int index, UINT& id, UINT& style, int& width) const
@@ -651,8 +653,8 @@ void CStatusBar::SetPaneInfo(int index, UINT id, UINT style, int width)
     p.id = id;
     p.style = style;
     p.width = width;
+    m_edges.clear();
     layoutPanes();
-    Invalidate();
 }
 
 UINT CStatusBar::GetPaneStyle(int index) const
@@ -666,9 +668,17 @@ void CStatusBar::SetPaneStyle(int index, UINT style)
 {
     if (index < 0 || static_cast<size_t>(index) >= m_panes.size())
         AfxThrowInvalidArgException();
-    m_panes[static_cast<size_t>(index)].style = style;
-    if (static_cast<size_t>(index) < m_rects.size())
-        InvalidateRect(&m_rects[static_cast<size_t>(index)]);
+    Pane& p = m_panes[static_cast<size_t>(index)];
+    if (p.style == style)
+        return;
+    bool resize = (p.style & SBPS_STRETCH) != (style & SBPS_STRETCH);
+    p.style = style;
+    if (resize) {
+        m_edges.clear();
+        layoutPanes();
+    } else {
+        showPane(index);
+    }
 }
 
 CString CStatusBar::GetPaneText(int index) const
@@ -678,7 +688,7 @@ CString CStatusBar::GetPaneText(int index) const
     return m_panes[static_cast<size_t>(index)].text;
 }
 
-BOOL CStatusBar::SetPaneText(int index, const char* text, BOOL update)
+BOOL CStatusBar::SetPaneText(int index, const char* text, BOOL)
 {
     if (index < 0 || static_cast<size_t>(index) >= m_panes.size())
         return FALSE;
@@ -686,14 +696,27 @@ BOOL CStatusBar::SetPaneText(int index, const char* text, BOOL update)
     if (p.text == CString(text))
         return TRUE;
     p.text = text;
-    if (update && static_cast<size_t>(index) < m_rects.size())
-        InvalidateRect(&m_rects[static_cast<size_t>(index)]);
+    showPane(index);
     return TRUE;
+}
+
+void CStatusBar::showPane(int index)
+{
+    if (!m_hWnd)
+        return;
+    const Pane& p = m_panes[static_cast<size_t>(index)];
+    UINT flags = SBT_NOTABPARSING;
+    if (p.style & SBPS_NOBORDERS)
+        flags |= SBT_NOBORDERS;
+    if (p.style & SBPS_POPOUT)
+        flags |= SBT_POPOUT;
+    // A disabled pane shows no text.
+    const char* text = (p.style & SBPS_DISABLED) ? "" : p.text.GetString();
+    SendMessage(SB_SETTEXTA, static_cast<WPARAM>(index) | flags, reinterpret_cast<LPARAM>(text));
 }
 
 void CStatusBar::layoutPanes()
 {
-    m_rects.clear();
     if (!m_hWnd)
         return;
     CRect client;
@@ -709,19 +732,26 @@ void CStatusBar::layoutPanes()
         fixed += kGap;
     }
     int extra = std::max(0, static_cast<int>(client.Width()) - fixed);
+    std::vector<int> edges;
     int x = m_cxLeftBorder;
     for (const Pane& p : m_panes) {
         int w = (p.style & SBPS_STRETCH) ? extra / std::max(1, stretchers) : p.width + kEdge;
-        m_rects.emplace_back(x, client.top + m_cyTopBorder, x + w, client.bottom - m_cyBottomBorder);
-        x += w + kGap;
+        x += w;
+        edges.push_back(x);
+        x += kGap;
     }
+    if (edges == m_edges)
+        return;  // a move that changes nothing repaints nothing
+    m_edges = edges;
+    SendMessage(SB_SETPARTS, edges.size(), reinterpret_cast<LPARAM>(edges.data()));
+    for (size_t i = 0; i < m_panes.size(); ++i)
+        showPane(static_cast<int>(i));
 }
 
 void CStatusBar::OnSize(UINT type, int cx, int cy)
 {
-    layoutPanes();
-    Invalidate();
     CControlBar::OnSize(type, cx, cy);
+    layoutPanes();
 }
 
 CSize CStatusBar::CalcFixedLayout(BOOL stretch, BOOL horz)
@@ -775,25 +805,4 @@ LRESULT CStatusBar::OnGetTextLength(WPARAM, LPARAM)
 {
     int index = CommandToIndex(ID_SEPARATOR);
     return index >= 0 ? GetPaneText(index).GetLength() : 0;
-}
-
-void CStatusBar::DoPaint(CDC* dc)
-{
-    CControlBar::DoPaint(dc);
-    HGDIOBJ old = ::SelectObject(dc->m_hDC, m_hFont ? static_cast<HGDIOBJ>(m_hFont) : ::GetStockObject(DEFAULT_GUI_FONT));
-    dc->SetBkMode(TRANSPARENT);
-    COLORREF light = ::GetSysColor(COLOR_BTNHIGHLIGHT);
-    COLORREF shadow = ::GetSysColor(COLOR_BTNSHADOW);
-    for (size_t i = 0; i < m_panes.size() && i < m_rects.size(); ++i) {
-        const Pane& p = m_panes[i];
-        CRect r = m_rects[i];
-        if (!(p.style & SBPS_NOBORDERS))
-            dc->Draw3dRect(&r, (p.style & SBPS_POPOUT) ? light : shadow, (p.style & SBPS_POPOUT) ? shadow : light);
-        if (p.style & SBPS_DISABLED)
-            continue;
-        r.DeflateRect(3, 1);
-        dc->SetTextColor(::GetSysColor(COLOR_BTNTEXT));
-        dc->DrawText(p.text, &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
-    }
-    ::SelectObject(dc->m_hDC, old);
 }

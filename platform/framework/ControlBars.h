@@ -7,14 +7,19 @@
 // a visible bar updates its items through OnUpdateCmdUI with its owner frame as the target, so
 // every item's state comes from the frame's command route.
 //
-// CToolBar draws buttons from one bitmap strip (SetSizes: button and image sizes) for a list of
-// command ids (SetButtons; ID_SEPARATOR makes a gap). A click sends WM_COMMAND to the owner.
-// CStatusBar draws panes (SetIndicators: ids; ID_SEPARATOR is the message pane), each with its
-// text; the indicator panes' texts are their string resources, shown while their update
-// handler enables them.
+// CToolBar is the window system's tool-bar control ("ToolbarWindow32") placed as a bar: its
+// buttons show images from one bitmap strip (SetSizes: button and image sizes) for a list of
+// command ids (SetButtons; ID_SEPARATOR makes a gap), a click sends WM_COMMAND to the frame,
+// and the TB_ messages a program sends the bar's window (or through GetToolBarCtrl) act on the
+// same buttons that idle updates set. With CBRS_TOOLTIPS the buttons show tips: the text after
+// the "\n" of the command's string resource, which the frame answers TTN_NEEDTEXT with.
+// CStatusBar is the status-bar control ("msctls_statusbar32") with panes (SetIndicators: ids;
+// ID_SEPARATOR is the message pane), each with its text; the indicator panes' texts are their
+// string resources, shown while their update handler enables them.
 
 #include <vector>
 
+#include "platform/framework/Controls.h"
 #include "platform/framework/Frame.h"
 
 inline constexpr DWORD CBRS_ALIGN_LEFT = 0x1000;
@@ -108,6 +113,7 @@ public:
     CToolBar() = default;
 
     BOOL Create(CWnd* parent, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_TOP, UINT id = AFX_IDW_TOOLBAR);
+    // `ctrlStyle`: styles of the tool-bar control (TBSTYLE_FLAT, TBSTYLE_LIST...).
     BOOL CreateEx(CWnd* parent, DWORD ctrlStyle = 0, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_TOP,
                   CRect borders = CRect(0, 0, 0, 0), UINT id = AFX_IDW_TOOLBAR);
     // A button's size and its image's size (the default is 23×22 and 16×15).
@@ -115,6 +121,7 @@ public:
     void SetHeight(int height);
     BOOL LoadBitmap(UINT id);
     BOOL LoadBitmap(const char* name);
+    // A bitmap the caller keeps.
     BOOL SetBitmap(HBITMAP bitmap);
     // The buttons' command ids (ID_SEPARATOR for a gap); image i goes to the i-th non-gap.
     BOOL SetButtons(const UINT* ids, int count);
@@ -123,6 +130,7 @@ public:
     int CommandToIndex(UINT id) const;
     UINT GetItemID(int index) const;
     void GetItemRect(int index, RECT* rect) const;
+    // TBBS_* (indexes outside the bar throw CInvalidArgException).
     UINT GetButtonStyle(int index) const;
     void SetButtonStyle(int index, UINT style);
     void GetButtonInfo(int index, UINT& id, UINT& style, int& image) const;
@@ -130,37 +138,30 @@ public:
     void SetButtonInfo(int index, UINT id, UINT style, int image);
     BOOL SetButtonText(int index, const char* text);
     CString GetButtonText(int index) const;
-    int GetCount() const { return static_cast<int>(m_buttons.size()); }
+    int GetCount() const;
     // Index of the button at a client point, or -1.
     int HitTest(CPoint point) const;
+    // The bar's window as the tool-bar control.
+    CToolBarCtrl& GetToolBarCtrl() const;
 
     CSize CalcFixedLayout(BOOL stretch, BOOL horz) override;
     void OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) override;
 
-    void OnLButtonDown(UINT flags, CPoint point) override;
-    void OnLButtonUp(UINT flags, CPoint point) override;
-    void OnMouseMove(UINT flags, CPoint point) override;
-    void OnCancelMode() override;
-
-    struct Button {
-        UINT id = 0;
-        UINT style = 0;  // TBBS_*
-        int image = 0;   // separators: the width
-        CString text;
-    };
-
 protected:
-    void DoPaint(CDC* dc) override;
-    void layoutButtons();
-    std::vector<Button> m_buttons;
-    std::vector<CRect> m_rects;
+    // The control paints itself.
+    void OnPaint() override { Default(); }
+    BOOL OnEraseBkgnd(CDC*) override { return static_cast<BOOL>(Default()); }
+    // Replaces the image strip (the first one added, else a new one).
+    BOOL setImages(HINSTANCE instance, UINT_PTR id);
+    void checkIndex(int index) const;
+
     CSize m_sizeButton{23, 22};
     CSize m_sizeImage{16, 15};
-    HBITMAP m_hbmImageWell = nullptr;
-    bool m_ownsBitmap = false;
-    int m_pressed = -1;
-    int m_hot = -1;
-    DECLARE_MESSAGE_MAP()
+    bool m_hasImages = false;
+    HINSTANCE m_imagesInstance = nullptr;
+    UINT_PTR m_imagesId = 0;
+    HBITMAP m_ownedBitmap = nullptr;
+    mutable CToolBarCtrl m_toolBarCtrl;  // the same window, not in the handle map
 };
 
 class CStatusBar : public CControlBar {
@@ -188,6 +189,8 @@ public:
     CSize CalcFixedLayout(BOOL stretch, BOOL horz) override;
     void OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler) override;
     void OnSize(UINT type, int cx, int cy) override;
+    void OnPaint() override { Default(); }
+    BOOL OnEraseBkgnd(CDC*) override { return static_cast<BOOL>(Default()); }
     LRESULT OnSetText(WPARAM wParam, LPARAM lParam);
     LRESULT OnGetText(WPARAM wParam, LPARAM lParam);
     LRESULT OnGetTextLength(WPARAM wParam, LPARAM lParam);
@@ -200,10 +203,11 @@ public:
     };
 
 protected:
-    void DoPaint(CDC* dc) override;
+    // Gives the panes' edges and texts to the control.
     void layoutPanes();
+    void showPane(int index);
     std::vector<Pane> m_panes;
-    std::vector<CRect> m_rects;
+    std::vector<int> m_edges;  // the right edges the control has
     HFONT m_hFont = nullptr;
     DECLARE_MESSAGE_MAP()
 };

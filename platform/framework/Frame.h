@@ -109,6 +109,8 @@ public:
     void OnActivate(UINT state, CWnd* other, BOOL minimized) override;
     LRESULT OnSetMessageString(WPARAM wParam, LPARAM lParam);
     LRESULT OnPopMessageString(WPARAM wParam, LPARAM lParam);
+    // A tool tip's text for a command (a tool-bar button): the part of its string after "\n".
+    BOOL OnToolTipText(UINT id, NMHDR* header, LRESULT* result);
     LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
     LRESULT OnHelpInfo(WPARAM wParam, LPARAM lParam);
     void OnUpdateControlBarMenu(CCmdUI* cmdUI);

@@ -8,6 +8,7 @@
 #include "platform/framework/Frame.h"
 #include "platform/framework/HandleMap.h"
 #include "platform/framework/Menu.h"
+#include "platform/gui/controls/ToolTips.h"
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Input.h"
 #include "platform/gui/SystemMetrics.h"
@@ -115,6 +116,18 @@ const char* CWnd::RegisterClass(UINT classStyle, HCURSOR cursor, HBRUSH backgrou
         ::RegisterClassA(&wc);
     }
     return it->c_str();
+}
+
+fw::AttachNextWindow::AttachNextWindow(CWnd* wnd) : wnd_(wnd), outer_(t_state.m_pWndInit)
+{
+    platform::setCreationHook(&attachNewWindow);
+    t_state.m_pWndInit = wnd;
+}
+
+fw::AttachNextWindow::~AttachNextWindow()
+{
+    if (t_state.m_pWndInit == wnd_)
+        t_state.m_pWndInit = outer_;
 }
 
 CWnd::~CWnd()
@@ -339,7 +352,11 @@ BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* result)
     if (header->hwndFrom && ReflectLastMsg(header->hwndFrom, result))
         return TRUE;
     AFX_NOTIFY notify{result, header};
-    return OnCmdMsg(static_cast<UINT>(header->idFrom),
+    auto id = static_cast<UINT>(header->idFrom);
+    // A tip for a whole window names the window: its id routes the request.
+    if (header->code == TTN_NEEDTEXTA && (reinterpret_cast<NMTTDISPINFOA*>(header)->uFlags & TTF_IDISHWND))
+        id = static_cast<UINT>(::GetDlgCtrlID(reinterpret_cast<HWND>(header->idFrom)));
+    return OnCmdMsg(id,
                     static_cast<int>(MAKELONG(static_cast<WORD>(header->code), WM_NOTIFY)),
                     &notify, nullptr);
 }

@@ -332,6 +332,23 @@ struct AFX_THREAD_STATE {
 };
 AFX_THREAD_STATE* AfxGetThreadState();
 
+namespace fw {
+// While it lives, the next window the thread creates (through the window system directly, as
+// the dialog manager creates a dialog) is attached to `wnd` and routed through its WindowProc
+// from its first message.
+class AttachNextWindow {
+public:
+    explicit AttachNextWindow(CWnd* wnd);
+    ~AttachNextWindow();
+    AttachNextWindow(const AttachNextWindow&) = delete;
+    AttachNextWindow& operator=(const AttachNextWindow&) = delete;
+
+private:
+    CWnd* wnd_;
+    CWnd* outer_;
+};
+}  // namespace fw
+
 // What RepositionBars sends each bar in WM_SIZEPARENT: the space left, shrinking as bars
 // take their part, and the batch their moves join.
 struct AFX_SIZEPARENTPARAMS {

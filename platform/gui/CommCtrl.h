@@ -12,3 +12,6 @@
 #include "platform/gui/controls/TabControl.h"
 #include "platform/gui/controls/StatusBar.h"
 #include "platform/gui/controls/ToolTips.h"
+#include "platform/gui/controls/ToolBar.h"
+#include "platform/gui/controls/ListView.h"
+#include "platform/gui/controls/TreeView.h"

@@ -478,12 +478,15 @@ BOOL DrawFrameControl(HDC hdc, RECT* rect, UINT type, UINT state)
             DrawEdge(hdc, &r, (state & DFCS_PUSHED) ? EDGE_SUNKEN : EDGE_RAISED,
                      BF_RECT | BF_MIDDLE);
         } else {
+            // Pushed, disabled and indeterminate boxes show the button face inside.
+            bool indeterminate = (state & DFCS_BUTTON3STATE) && (state & DFCS_CHECKED);
             DrawEdge(hdc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
-            fillSys(hdc, r, (state & DFCS_INACTIVE) ? COLOR_BTNFACE : COLOR_WINDOW);
+            fillSys(hdc, r, (state & (DFCS_INACTIVE | DFCS_PUSHED)) || indeterminate
+                                ? COLOR_BTNFACE : COLOR_WINDOW);
             if (state & DFCS_CHECKED)
                 for (int i = 0; i < 3; ++i)
                     mark({{cx - s, cy - 1 + i}, {cx - 1, cy + 2 + i}, {cx + s + 1, cy - 3 + i}},
-                         ink);
+                         indeterminate ? COLOR_BTNSHADOW : ink);
         }
         return TRUE;
     case DFC_CAPTION:

@@ -235,22 +235,10 @@ void FontFace::draw(cairo_t* cr, double x, double y, std::string_view text, std:
     if (text.empty())
         return;
     std::lock_guard lock(pangoMutex());
-    PangoLayout* layout = newLayout(context(antialias), description_, 0, logFont_.lfUnderline,
-                                    logFont_.lfStrikeOut);
+    // Underlines and strike-outs are drawn below, not by pango.
+    PangoLayout* layout = newLayout(context(antialias), description_, 0, false, false);
     std::string utf8 = displayText(text);
     pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
-    if (underlineAt >= 0 && static_cast<size_t>(underlineAt) < text.size()) {
-        // Byte offsets of the marked character in the UTF-8 text.
-        size_t start = displayText(text.substr(0, static_cast<size_t>(underlineAt))).size();
-        size_t end = displayText(text.substr(0, static_cast<size_t>(underlineAt) + 1)).size();
-        PangoAttrList* attrs = pango_attr_list_copy(pango_layout_get_attributes(layout));
-        PangoAttribute* u = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
-        u->start_index = static_cast<guint>(start);
-        u->end_index = static_cast<guint>(end);
-        pango_attr_list_insert(attrs, u);
-        pango_layout_set_attributes(layout, attrs);
-        pango_attr_list_unref(attrs);
-    }
     cairo_save(cr);
     cairo_set_source_rgb(cr, ((color >> 16) & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0,
                          (color & 0xFF) / 255.0);
@@ -277,6 +265,24 @@ void FontFace::draw(cairo_t* cr, double x, double y, std::string_view text, std:
             cairo_restore(cr);
             pen += advance(static_cast<unsigned char>(text[i])) + extra;
         }
+    }
+    // Lines whole pixels thick, as GDI draws them: pango's own can fall between pixel centres
+    // and vanish at small sizes.
+    double thickness = std::max(1.0, std::round(metrics_.tmHeight / 16.0));
+    double baseline = std::round(y + metrics_.tmAscent);
+    auto line = [&](double from, double to, double offset) {
+        cairo_rectangle(cr, from, baseline + offset, to - from, thickness);
+        cairo_fill(cr);
+    };
+    double underline = std::max(1.0, std::round(metrics_.tmDescent / 3.0));
+    if (logFont_.lfUnderline)
+        line(x, x + width(text, extra), underline);
+    if (logFont_.lfStrikeOut)
+        line(x, x + width(text, extra), -std::round(metrics_.tmAscent * 0.3));
+    if (underlineAt >= 0 && static_cast<size_t>(underlineAt) < text.size()) {
+        double from = x + width(text.substr(0, static_cast<size_t>(underlineAt)), extra);
+        line(from, from + advance(static_cast<unsigned char>(text[static_cast<size_t>(underlineAt)])),
+             underline);
     }
     cairo_restore(cr);
     g_object_unref(layout);

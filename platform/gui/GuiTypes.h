@@ -15,6 +15,7 @@ using COLORREF = DWORD;
 using UINT_PTR = std::uintptr_t;
 using LONG_PTR = std::intptr_t;
 using ULONG_PTR = std::uintptr_t;
+using INT_PTR = std::intptr_t;
 using DWORD_PTR = std::uintptr_t;
 using SHORT = std::int16_t;
 using USHORT = std::uint16_t;
@@ -100,6 +101,19 @@ inline constexpr LRESULT MAKELRESULT(WORD low, WORD high)
 {
     return static_cast<LRESULT>(MAKELONG(low, high));
 }
+// a * b / c rounded to the nearest integer (halves away from zero); -1 when c is 0.
+inline int MulDiv(int a, int b, int c)
+{
+    if (c == 0)
+        return -1;
+    long long product = static_cast<long long>(a) * b;
+    long long half = (c < 0 ? -c : c) / 2;
+    bool negative = (product < 0) != (c < 0);
+    long long magnitude = (product < 0 ? -product : product) + half;
+    long long q = magnitude / (c < 0 ? -c : c);
+    return static_cast<int>(negative ? -q : q);
+}
+
 // Signed coordinates packed in an LPARAM (mouse messages).
 inline constexpr int GET_X_LPARAM(LPARAM lp) { return static_cast<SHORT>(LOWORD(lp)); }
 inline constexpr int GET_Y_LPARAM(LPARAM lp) { return static_cast<SHORT>(HIWORD(lp)); }

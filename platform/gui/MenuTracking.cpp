@@ -7,6 +7,7 @@
 #include "platform/gui/Gdi.h"
 #include "platform/gui/Modal.h"
 #include "platform/gui/SystemMetrics.h"
+#include "platform/gui/internal/ClassicLook.h"
 #include "platform/gui/internal/MenuData.h"
 #include "platform/gui/internal/WindowManager.h"
 #include "platform/os/LastError.h"
@@ -40,20 +41,6 @@ int labelWidth(HDC hdc, const std::string& label)
     RECT r{0, 0, 0, 0};
     DrawTextA(hdc, label.c_str(), static_cast<int>(label.size()), &r, DT_SINGLELINE | DT_CALCRECT);
     return rectWidth(r);
-}
-
-char mnemonicOf(const std::string& text)
-{
-    for (size_t i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] == '&') {
-            if (text[i + 1] == '&') {
-                ++i;
-                continue;
-            }
-            return asciiUpper(text[i + 1]);
-        }
-    }
-    return 0;
 }
 
 bool selectable(const MenuItem& item) { return !(item.type & MFT_SEPARATOR); }

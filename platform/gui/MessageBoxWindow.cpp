@@ -8,6 +8,7 @@
 #include "platform/gui/Modal.h"
 #include "platform/gui/SystemMetrics.h"
 #include "platform/gui/Window.h"
+#include "platform/gui/internal/ClassicLook.h"
 #include "platform/gui/internal/WindowManager.h"
 #include "platform/os/MessageBox.h"
 
@@ -119,18 +120,7 @@ LRESULT buttonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         bool isDefault = focused || (b && GetDlgCtrlID(hwnd) == b->defaultId &&
                                      !(GetFocus() && GetParent(GetFocus()) == box));
         bool pushed = GetPropA(hwnd, "pushed") != nullptr;
-        if (isDefault) {
-            FrameRect(hdc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
-            InflateRect(&r, -1, -1);
-        }
-        if (pushed) {
-            FrameRect(hdc, &r, GetSysColorBrush(COLOR_BTNSHADOW));
-            RECT inner = r;
-            InflateRect(&inner, -1, -1);
-            FillRect(hdc, &inner, GetSysColorBrush(COLOR_BTNFACE));
-        } else {
-            DrawEdge(hdc, &r, EDGE_RAISED, BF_RECT | BF_MIDDLE);
-        }
+        r = gui::drawPushButtonFace(hdc, r, pushed, isDefault);
         char text[32];
         GetWindowTextA(hwnd, text, sizeof text);
         HGDIOBJ old = SelectObject(hdc, boxFont());
@@ -141,8 +131,7 @@ LRESULT buttonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
             OffsetRect(&label, 1, 1);
         DrawTextA(hdc, text, -1, &label, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
         if (focused) {
-            RECT focus = r;
-            InflateRect(&focus, -3, -3);
+            RECT focus = gui::focusRectOf(r);
             DrawFocusRect(hdc, &focus);
         }
         SelectObject(hdc, old);
@@ -258,9 +247,7 @@ bool handleKey(HWND box, Box& b, MSG& msg)
     }
     char key = asciiUpper(static_cast<char>(msg.wParam));
     for (HWND button : b.buttons) {
-        std::string text = windowText(button);
-        auto amp = text.find('&');
-        if (amp != std::string::npos && amp + 1 < text.size() && asciiUpper(text[amp + 1]) == key) {
+        if (gui::mnemonicOf(windowText(button)) == key) {
             answer(box, GetDlgCtrlID(button));
             return true;
         }

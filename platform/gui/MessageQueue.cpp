@@ -114,7 +114,10 @@ bool MessageQueue::post(const MSG& msg)
         std::lock_guard lock(mutex_);
         posted_.push_back(msg);
     }
-    wake();
+    // The owning thread posting to itself is not waiting: it sees the message when it next
+    // looks.
+    if (t_queue.get() != this)
+        wake();
     return true;
 }
 
@@ -262,9 +265,58 @@ bool MessageQueue::takeTimer(MSG* msg, HWND filter, UINT min, UINT max, bool rem
     return true;
 }
 
+void MessageQueue::watchDescriptor(int fd, std::function<void()> onReadable)
+{
+    unwatchDescriptor(fd);
+    watched_.push_back({fd, std::move(onReadable)});
+    watchedPoll_.push_back({fd, POLLIN, 0});
+}
+
+void MessageQueue::unwatchDescriptor(int fd)
+{
+    std::erase_if(watched_, [fd](const WatchedDescriptor& w) { return w.fd == fd; });
+    std::erase_if(watchedPoll_, [fd](const pollfd& p) { return p.fd == fd; });
+}
+
+void MessageQueue::serviceDescriptors()
+{
+    if (!descriptorReadable())
+        return;
+    std::vector<int> ready;
+    for (const auto& p : watchedPoll_)
+        if (p.revents & (POLLIN | POLLERR | POLLHUP))
+            ready.push_back(p.fd);
+    for (int fd : ready) {
+        // A callback may change the list: find the descriptor again and call a copy.
+        auto it = std::find_if(watched_.begin(), watched_.end(),
+                               [fd](const WatchedDescriptor& w) { return w.fd == fd; });
+        if (it != watched_.end()) {
+            auto callback = it->onReadable;
+            callback();
+        }
+    }
+}
+
+bool MessageQueue::descriptorReadable()
+{
+    return !watchedPoll_.empty() && ::poll(watchedPoll_.data(), watchedPoll_.size(), 0) > 0;
+}
+
 bool MessageQueue::next(MSG* msg, HWND filter, UINT min, UINT max, bool remove)
 {
     answerSentMessages();
+    // Descriptors are looked at when no posted message waits, and now and then in between, so
+    // that a stream of posted messages cannot keep them waiting.
+    constexpr unsigned kServiceEvery = 16;
+    bool postedWaiting;
+    {
+        std::lock_guard lock(mutex_);
+        postedWaiting = !posted_.empty();
+    }
+    if (!postedWaiting || ++searchesSinceService_ >= kServiceEvery) {
+        searchesSinceService_ = 0;
+        serviceDescriptors();
+    }
     if (auto* display = displayBackend(); display && threadId == display->threadId())
         display->pumpEvents();
     if (takePosted(msg, filter, min, max, remove))
@@ -298,7 +350,9 @@ std::int64_t MessageQueue::millisecondsToNextTimer() const
     return next <= now ? 0 : static_cast<std::int64_t>(next - now);
 }
 
-bool MessageQueue::hasWork()
+bool MessageQueue::hasWork() { return hasQueuedWork() || descriptorReadable(); }
+
+bool MessageQueue::hasQueuedWork()
 {
     {
         std::lock_guard lock(mutex_);
@@ -326,19 +380,20 @@ void MessageQueue::waitForWork()
     bool displayThread = display && threadId == display->threadId();
     if (displayThread)
         display->pumpEvents();
-    if (hasWork())
+    // The wait below returns at once for a watched descriptor that is readable.
+    if (hasQueuedWork())
         return;
-    pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {-1, POLLIN, 0}};
-    int count = 1;
-    if (displayThread && display->eventFd() >= 0) {
-        fds[1].fd = display->eventFd();
-        count = 2;
-    }
+    std::vector<pollfd> fds = {{wakeFd_, POLLIN, 0}};
+    if (displayThread && display->eventFd() >= 0)
+        fds.push_back({display->eventFd(), POLLIN, 0});
+    fds.insert(fds.end(), watchedPoll_.begin(), watchedPoll_.end());
     std::int64_t timeout = millisecondsToNextTimer();
-    ::poll(fds, static_cast<nfds_t>(count),
+    ::poll(fds.data(), fds.size(),
            timeout < 0 ? -1 : static_cast<int>(std::min<std::int64_t>(timeout, INT32_MAX)));
-    std::uint64_t drained;
-    [[maybe_unused]] auto n = ::read(wakeFd_, &drained, sizeof drained);
+    if (fds[0].revents & POLLIN) {
+        std::uint64_t drained;
+        [[maybe_unused]] auto n = ::read(wakeFd_, &drained, sizeof drained);
+    }
 }
 
 std::shared_ptr<MessageQueue> currentQueue()
@@ -655,6 +710,13 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id)
 }
 
 namespace platform {
+
+void watchDescriptor(int fd, std::function<void()> onReadable)
+{
+    currentQueue()->watchDescriptor(fd, std::move(onReadable));
+}
+
+void unwatchDescriptor(int fd) { currentQueue()->unwatchDescriptor(fd); }
 
 bool pumpMessages()
 {

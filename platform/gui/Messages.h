@@ -7,6 +7,7 @@
 // fell due on the platform clock.
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/gui/GuiTypes.h"
 
@@ -215,5 +216,12 @@ bool pumpMessages();
 
 // No message waits for the calling thread (what the framework's idle processing waits for).
 bool isIdle();
+
+// A descriptor (a socket, a pipe) that the calling thread's message loop watches besides its
+// messages: whenever the thread looks for messages and the descriptor is readable, the callback
+// runs on the thread, typically to post messages. Watching a descriptor again replaces its
+// callback.
+void watchDescriptor(int fd, std::function<void()> onReadable);
+void unwatchDescriptor(int fd);
 
 }  // namespace platform

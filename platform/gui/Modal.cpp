@@ -18,12 +18,19 @@ ModalLoops::Handler& handler()
 
 thread_local std::vector<const std::function<bool(MSG&)>*> t_filters;
 
-struct FilterScope {
-    explicit FilterScope(const std::function<bool(MSG&)>& f) { t_filters.push_back(&f); }
-    ~FilterScope() { t_filters.pop_back(); }
+struct LoopFilter {
+    explicit LoopFilter(const std::function<bool(MSG&)>& f) { t_filters.push_back(&f); }
+    ~LoopFilter() { t_filters.pop_back(); }
 };
 
 }  // namespace
+
+ModalLoops::FilterScope::FilterScope(std::function<bool(MSG&)> filter) : filter_(std::move(filter))
+{
+    t_filters.push_back(&filter_);
+}
+
+ModalLoops::FilterScope::~FilterScope() { t_filters.pop_back(); }
 
 void ModalLoops::setHandler(Handler h) { handler() = std::move(h); }
 
@@ -35,7 +42,7 @@ bool ModalLoops::filter(MSG& msg)
 bool ModalLoops::run(HWND window, const std::function<bool()>& done,
                      const std::function<bool(MSG&)>& filter)
 {
-    FilterScope scope(filter);
+    LoopFilter scope(filter);
     bool handed = false;
     while (!done()) {
         MSG msg;

@@ -26,6 +26,19 @@ public:
     // Offers a message to the filter of the innermost running modal loop; true when it took
     // it. Message pumps inside a loop (the robot's) call it before dispatching.
     static bool filter(MSG& msg);
+
+    // A filter in force while it lives, as a modal loop's is: what a program's own loop does
+    // before dispatching (IsDialogMessage for a modeless dialog), for the robot's pumps.
+    class FilterScope {
+    public:
+        explicit FilterScope(std::function<bool(MSG&)> filter);
+        ~FilterScope();
+        FilterScope(const FilterScope&) = delete;
+        FilterScope& operator=(const FilterScope&) = delete;
+
+    private:
+        std::function<bool(MSG&)> filter_;
+    };
 };
 
 }  // namespace platform

@@ -212,7 +212,8 @@ public:
             output_ = *path;
             folder = std::filesystem::path(*path).parent_path().string();
         } else {
-            auto path = printer_.spoolFolder.empty() ? std::nullopt : hostPath(printer_.spoolFolder);
+            auto path =
+                printer_.spoolFolder.empty() ? std::nullopt : hostPath(printer_.spoolFolder);
             if (!path) {
                 SetLastError(ERROR_PATH_NOT_FOUND);
                 return SP_ERROR;
@@ -223,8 +224,8 @@ public:
         }
         int job = nextJob++;
         folder_ = folder.empty() ? "." : folder;
-        temp_ = folder_ + "/.~" + std::to_string(::getpid()) + "-" + std::to_string(job) +
-                ".pdf.part";
+        temp_ =
+            folder_ + "/.~" + std::to_string(::getpid()) + "-" + std::to_string(job) + ".pdf.part";
         int fd = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
         if (fd < 0) {
             SetLastError(errorOfErrno(errno));
@@ -364,9 +365,12 @@ private:
             const auto* b = reinterpret_cast<const std::uint32_t*>(before + y * stride);
             if (std::memcmp(a, b, static_cast<size_t>(width_) * 4) == 0)
                 continue;
+            // The unused byte of a pixel may differ where the colour does not.
             int first = 0;
-            while ((a[first] & 0xFFFFFF) == (b[first] & 0xFFFFFF))
+            while (first < width_ && (a[first] & 0xFFFFFF) == (b[first] & 0xFFFFFF))
                 ++first;
+            if (first == width_)
+                continue;
             int last = width_ - 1;
             while ((a[last] & 0xFFFFFF) == (b[last] & 0xFFFFFF))
                 --last;

@@ -10,7 +10,10 @@ namespace platform {
 
 namespace {
 
-std::string keyOf(const std::string& name) { return std::string(Printers::kListKey) + "\\" + name; }
+std::string keyOf(const std::string& name)
+{
+    return std::string(Printers::kListKey) + "\\" + name;
+}
 
 std::optional<PrinterInfo> read(const std::string& name)
 {
@@ -26,8 +29,8 @@ std::optional<PrinterInfo> read(const std::string& name)
     p.cupsQueue = Registry::readString(key, "Queue").value_or("");
     p.paperSize = static_cast<int>(Registry::readDword(key, "Paper Size").value_or(DMPAPER_LETTER));
     // A hand-edited resolution stays within what a page surface can hold.
-    p.resolution = std::clamp(
-        static_cast<int>(Registry::readDword(key, "Resolution").value_or(300)), 72, 600);
+    p.resolution =
+        std::clamp(static_cast<int>(Registry::readDword(key, "Resolution").value_or(300)), 72, 600);
     return p;
 }
 
@@ -87,7 +90,8 @@ std::optional<PrinterInfo> Printers::defaultPrinter()
 bool Printers::setDefault(const std::string& name)
 {
     auto p = find(name);
-    return p && Registry::writeString(kWindowsKey, "Device", p->name + "," + p->driver + "," + p->port);
+    return p &&
+           Registry::writeString(kWindowsKey, "Device", p->name + "," + p->driver + "," + p->port);
 }
 
 SIZE Printers::paperSize(int dmPaper)

@@ -1,5 +1,6 @@
 #include "platform/gui/Robot.h"
 
+#include "platform/gui/Controls.h"
 #include "platform/gui/Display.h"
 #include "platform/gui/Menu.h"
 #include "platform/gui/Modal.h"
@@ -115,6 +116,65 @@ void Robot::type(std::string_view text)
         }
     }
     pump();
+}
+
+bool Robot::chooseListItem(HWND dialog, int controlId, int index)
+{
+    HWND list = GetDlgItem(dialog, controlId);
+    if (!list || index < 0 || index >= SendMessageA(list, LB_GETCOUNT, 0, 0))
+        return false;
+    SendMessageA(list, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
+    RECT item;
+    SendMessageA(list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+    clickAt(list, {item.left + 2, (item.top + item.bottom) / 2});
+    return true;
+}
+
+bool Robot::chooseComboItem(HWND dialog, int controlId, int index)
+{
+    HWND combo = GetDlgItem(dialog, controlId);
+    if (!combo || index < 0 || index >= SendMessageA(combo, CB_GETCOUNT, 0, 0))
+        return false;
+    RECT r;
+    GetClientRect(combo, &r);
+    clickAt(combo, {r.right - 5, r.bottom / 2});  // the arrow drops the list
+    // The dropped list is the popup list box just below the field.
+    RECT field;
+    GetWindowRect(combo, &field);
+    for (HWND top : topLevelWindows()) {
+        RECT dropped;
+        GetWindowRect(top, &dropped);
+        if (className(top) != WC_LISTBOXA || !IsWindowVisible(top) || dropped.top != field.bottom ||
+            dropped.left != field.left)
+            continue;
+        SendMessageA(top, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
+        RECT item;
+        SendMessageA(top, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+        clickAt(top, {item.left + 2, (item.top + item.bottom) / 2});
+        return true;
+    }
+    return false;
+}
+
+bool Robot::setCheck(HWND dialog, int controlId, bool checked)
+{
+    HWND button = GetDlgItem(dialog, controlId);
+    if (!button)
+        return false;
+    for (int tries = 0; tries < 3 && (SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED) != checked; ++tries)
+        click(dialog, controlId);
+    return (SendMessageA(button, BM_GETCHECK, 0, 0) == BST_CHECKED) == checked;
+}
+
+bool Robot::typeInto(HWND dialog, int controlId, std::string_view text)
+{
+    HWND edit = GetDlgItem(dialog, controlId);
+    if (!edit)
+        return false;
+    click(dialog, controlId);
+    SendMessageA(edit, EM_SETSEL, 0, -1);
+    type(text);
+    return true;
 }
 
 bool Robot::menuCommand(HWND hwnd, UINT command)

@@ -30,6 +30,13 @@ public:
     static void key(UINT virtualKey, unsigned modifiers = 0);
     // Types text (letters, digits, blanks and punctuation of a US keyboard).
     static void type(std::string_view text);
+    // Drives the standard controls of a dialog by id, through the mouse and the keyboard as a
+    // user would: clicks an item of a list box, drops a combo box and clicks an item of its
+    // list, sets a check box (or radio button) to the state asked, replaces an edit's text.
+    static bool chooseListItem(HWND dialog, int controlId, int index);
+    static bool chooseComboItem(HWND dialog, int controlId, int index);
+    static bool setCheck(HWND dialog, int controlId, bool checked);
+    static bool typeInto(HWND dialog, int controlId, std::string_view text);
     // Chooses a command from a window's menu bar, through its popup menu.
     static bool menuCommand(HWND hwnd, UINT command);
 
@@ -41,6 +48,21 @@ public:
 
     // Moves the manual clock on in steps (one step when `step` is 0), delivering what falls due
     // after each.
+    // The common controls and the print dialog (RobotControls.cpp). Each finds the control by id
+    // in `window` and acts through the mouse, as a user would; false when there is no such
+    // control or item.
+    // Clicks the tab at `index` of a tab control.
+    static bool pickTab(HWND window, int controlId, int index);
+    // Clicks a row of a list view (scrolled into view first), or its check box.
+    static bool pickListViewRow(HWND window, int controlId, int row);
+    static bool clickListViewCheckBox(HWND window, int controlId, int row);
+    // Clicks the item of a tree view that a path of texts names ("Brakes/Pads"), expanding the
+    // branches on the way with their buttons.
+    static bool pickTreeItem(HWND window, int controlId, std::string_view path);
+    // Answers the next print setup dialog: the printer by name (empty: as it stands), the
+    // paper size (DMPAPER_*, 0: as it stands) and orientation, then OK or Cancel.
+    static void answerPrintSetup(std::string printer, int paperSize, bool landscape, bool ok);
+
     static void stepClock(std::uint64_t milliseconds, std::uint64_t step = 0);
     // Delivers everything waiting.
     static void pump();

@@ -70,14 +70,26 @@ void setVisible(HWND hwnd, int bar, bool visible)
                  SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
-void redrawBar(HWND hwnd)
+void redrawBar(HWND hwnd, int bar)
 {
+    if (bar == SB_CTL) {
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return;
+    }
     auto w = findWindow(hwnd);
     if (w && reallyVisible(*w))
         paintNonClient(hwnd, inputState().active == topLevelOf(hwnd));
 }
 
-bool validBar(int bar) { return bar == SB_HORZ || bar == SB_VERT; }
+bool validBar(int bar) { return bar == SB_HORZ || bar == SB_VERT || bar == SB_CTL; }
+
+// A scroll bar control keeps its state in the slot of its direction.
+int slotOf(const Window& w, int bar)
+{
+    if (bar != SB_CTL)
+        return bar;
+    return (w.style & 1) ? SB_VERT : SB_HORZ;  // SBS_VERT
+}
 
 }  // namespace
 
@@ -100,19 +112,35 @@ void paintScrollBar(HDC hdc, const ScrollState& state, const RECT& rect, bool ve
 void trackScrollBar(HWND hwnd, int bar, POINT screen)
 {
     auto w = findWindow(hwnd);
-    RECT rect = scrollBarRect(hwnd, bar);
-    if (!w || IsRectEmpty(&rect) || !scrollable(w->scroll[bar]))
+    if (!w)
         return;
-    RECT windowRect;
-    GetWindowRect(hwnd, &windowRect);
-    OffsetRect(&rect, windowRect.left, windowRect.top);
-    bool vertical = bar == SB_VERT;
+    // A scroll bar control is its whole client area and tells its parent.
+    bool control = bar == SB_CTL;
+    RECT rect;
+    if (control) {
+        GetClientRect(hwnd, &rect);
+        POINT origin{0, 0};
+        ClientToScreen(hwnd, &origin);
+        OffsetRect(&rect, origin.x, origin.y);
+    } else {
+        rect = scrollBarRect(hwnd, bar);
+        RECT windowRect;
+        GetWindowRect(hwnd, &windowRect);
+        OffsetRect(&rect, windowRect.left, windowRect.top);
+    }
+    int slot = slotOf(*w, bar);
+    if (IsRectEmpty(&rect) || !scrollable(w->scroll[slot]))
+        return;
+    bar = slot;
+    bool vertical = slot == SB_VERT;
     UINT message = vertical ? WM_VSCROLL : WM_HSCROLL;
-    const ScrollState& s = w->scroll[bar];
+    HWND target = control ? GetParent(hwnd) : hwnd;
+    LPARAM from = control ? reinterpret_cast<LPARAM>(hwnd) : 0;
+    const ScrollState& s = w->scroll[slot];
     ScrollParts p = partsOf(s, rect, vertical, s.pos);
     int at = vertical ? screen.y - rect.top : screen.x - rect.left;
     auto scroll = [&](WORD code, int pos) {
-        SendMessageA(hwnd, message, MAKEWPARAM(code, static_cast<WORD>(pos)), 0);
+        SendMessageA(target, message, MAKEWPARAM(code, static_cast<WORD>(pos)), from);
     };
     if (at < p.arrow)
         scroll(SB_LINEUP, 0);
@@ -169,7 +197,7 @@ int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw)
             SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    ScrollState& s = w->scroll[bar];
+    ScrollState& s = w->scroll[slotOf(*w, bar)];
     if (info->fMask & SIF_RANGE) {
         s.min = info->nMin;
         s.max = std::max(info->nMin, info->nMax);
@@ -179,7 +207,7 @@ int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw)
     if (info->fMask & SIF_POS)
         s.pos = info->nPos;
     s.pos = std::clamp(s.pos, s.min, maxPosition(s));
-    if (info->fMask & (SIF_RANGE | SIF_PAGE)) {
+    if ((info->fMask & (SIF_RANGE | SIF_PAGE)) && bar != SB_CTL) {
         bool needed = maxPosition(s) > s.min;
         if (info->fMask & SIF_DISABLENOSCROLL) {
             s.disabled = !needed;
@@ -189,7 +217,7 @@ int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw)
         }
     }
     if (redraw)
-        redrawBar(hwnd);
+        redrawBar(hwnd, bar);
     return s.pos;
 }
 
@@ -198,7 +226,7 @@ BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info)
     auto w = windowOrError(hwnd);
     if (!w || !info || !validBar(bar))
         return FALSE;
-    const ScrollState& s = w->scroll[bar];
+    const ScrollState& s = w->scroll[slotOf(*w, bar)];
     if (info->fMask & SIF_RANGE) {
         info->nMin = s.min;
         info->nMax = s.max;
@@ -266,6 +294,6 @@ BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows)
     for (int b : {SB_HORZ, SB_VERT})
         if (static_cast<UINT>(b) == bar || bar == SB_BOTH)
             w->scroll[b].disabled = arrows == ESB_DISABLE_BOTH;
-    redrawBar(hwnd);
+    redrawBar(hwnd, SB_HORZ);
     return TRUE;
 }

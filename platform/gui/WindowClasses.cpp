@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/gui/internal/Control.h"
 #include "platform/gui/internal/WindowManager.h"
 #include "platform/os/LastError.h"
 
@@ -34,7 +35,9 @@ std::string classKey(const char* name)
 
 }  // namespace
 
-std::shared_ptr<WindowClass> findClass(const char* name)
+namespace {
+
+std::shared_ptr<WindowClass> lookUp(const char* name)
 {
     auto& t = classes();
     std::lock_guard lock(t.mutex);
@@ -47,6 +50,14 @@ std::shared_ptr<WindowClass> findClass(const char* name)
     }
     auto it = t.byName.find(classKey(name));
     return it == t.byName.end() ? nullptr : it->second;
+}
+
+}  // namespace
+
+std::shared_ptr<WindowClass> findClass(const char* name)
+{
+    registerControlClasses();
+    return lookUp(name);
 }
 
 namespace {
@@ -66,10 +77,13 @@ ATOM addClass(std::shared_ptr<WindowClass> cls)
 
 }  // namespace
 
-void registerSystemClass(const WNDCLASSA& wc)
+void registerSystemClass(const WNDCLASSA& wc, ATOM atom)
 {
-    if (!findClass(wc.lpszClassName))
-        RegisterClassA(&wc);
+    if (lookUp(wc.lpszClassName) || !RegisterClassA(&wc) || !atom)
+        return;
+    auto cls = lookUp(wc.lpszClassName);
+    std::lock_guard lock(classes().mutex);
+    cls->atom = atom;
 }
 
 }  // namespace platform::gui

@@ -405,8 +405,14 @@ HWND CreateWindowExA(DWORD exStyle, const char* classNameArg, const char* window
     }
     w->created = true;
     if (parent) {
-        if (auto p = findWindow(parent))
-            p->children.insert(p->children.begin(), hwnd);
+        // A new child goes below its siblings (so that creation order is the tab order), a
+        // maximized one on top.
+        if (auto p = findWindow(parent)) {
+            if (w->style & WS_MAXIMIZE)
+                p->children.insert(p->children.begin(), hwnd);
+            else
+                p->children.push_back(hwnd);
+        }
     } else {
         auto& t = tables();
         std::lock_guard lock(t.mutex);

@@ -42,7 +42,8 @@ Block* find(Blocks& b, HGLOBAL memory)
 std::unique_ptr<unsigned char[]> allocate(std::size_t bytes, bool zero)
 {
     // Zero-byte blocks still get an address of their own.
-    auto data = std::unique_ptr<unsigned char[]>(new (std::nothrow) unsigned char[bytes ? bytes : 1]);
+    auto data =
+        std::unique_ptr<unsigned char[]>(new (std::nothrow) unsigned char[bytes ? bytes : 1]);
     if (data && zero)
         std::memset(data.get(), 0, bytes ? bytes : 1);
     return data;

@@ -665,6 +665,47 @@ std::vector<std::string> Registry::subKeys(const std::string& keyPath)
     return names;
 }
 
+bool Registry::apply(const std::vector<RegistryEdit>& edits)
+{
+    std::vector<std::vector<std::string>> paths(edits.size());
+    for (size_t i = 0; i < edits.size(); ++i)
+        if (!lookupRootedPath(edits[i].key, paths[i]))
+            return false;
+    auto& s = store();
+    std::lock_guard lock(s.mutex);
+    return s.withHive(true, [&](Hive& hive, bool& modified) {
+               for (size_t i = 0; i < edits.size(); ++i) {
+                   const RegistryEdit& edit = edits[i];
+                   const auto& path = paths[i];
+                   bool created = false;
+                   switch (edit.kind) {
+                   case RegistryEdit::Kind::CreateKey:
+                       hive.create(path, created);
+                       modified |= created;
+                       break;
+                   case RegistryEdit::Kind::SetValue:
+                       hive.create(path, created)->setValue(edit.name, edit.type, edit.data);
+                       modified = true;
+                       break;
+                   case RegistryEdit::Kind::DeleteValue:
+                       if (Key* key = hive.find(path))
+                           modified |= key->eraseValue(edit.name);
+                       break;
+                   case RegistryEdit::Kind::DeleteKey:
+                   case RegistryEdit::Kind::DeleteTree:
+                       if (Key* key = hive.find(path);
+                           key && path.size() >= 2 &&
+                           (edit.kind == RegistryEdit::Kind::DeleteTree || key->subkeys.empty())) {
+                           hive.eraseKey(path);
+                           modified = true;
+                       }
+                       break;
+                   }
+               }
+               return ERROR_SUCCESS;
+           }) == ERROR_SUCCESS;
+}
+
 std::string Registry::exportText()
 {
     auto& s = store();

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/os/WinTypes.h"
@@ -48,6 +49,45 @@ LONG RegFlushKey(HKEY key);
 
 namespace platform {
 
+// One change in a batch that Registry::apply makes as a single update of the hive.
+struct RegistryEdit {
+    enum class Kind {
+        CreateKey,
+        SetValue,
+        DeleteValue,
+        DeleteKey,   // only when it has no subkeys left; else it stays
+        DeleteTree,  // with everything under it
+    };
+    Kind kind = Kind::CreateKey;
+    std::string key;  // "ROOT\sub\key"
+    std::string name;  // of a value; empty for the default value
+    DWORD type = REG_SZ;
+    std::string data;  // raw bytes (a REG_SZ with its terminating zero)
+
+    static RegistryEdit createKey(std::string key) { return of(Kind::CreateKey, std::move(key)); }
+    static RegistryEdit setValue(std::string key, std::string name, DWORD type, std::string data)
+    {
+        return of(Kind::SetValue, std::move(key), std::move(name), type, std::move(data));
+    }
+    static RegistryEdit setString(std::string key, std::string name, std::string_view text)
+    {
+        return setValue(std::move(key), std::move(name), REG_SZ, std::string(text) + '\0');
+    }
+    static RegistryEdit deleteValue(std::string key, std::string name)
+    {
+        return of(Kind::DeleteValue, std::move(key), std::move(name));
+    }
+    static RegistryEdit deleteKey(std::string key) { return of(Kind::DeleteKey, std::move(key)); }
+    static RegistryEdit deleteTree(std::string key) { return of(Kind::DeleteTree, std::move(key)); }
+    static RegistryEdit of(Kind kind, std::string key, std::string name = {}, DWORD type = REG_SZ,
+                           std::string data = {})
+    {
+        return {kind, std::move(key), std::move(name), type, std::move(data)};
+    }
+
+    friend bool operator==(const RegistryEdit&, const RegistryEdit&) = default;
+};
+
 // Convenience access for the system's own tools and the other stand-ins. Paths are "ROOT\sub\key"
 // with the root's full name ("HKEY_LOCAL_MACHINE\SOFTWARE\...").
 class Registry {
@@ -63,6 +103,11 @@ public:
     static bool deleteValue(const std::string& keyPath, const std::string& name);
     static bool deleteTree(const std::string& keyPath);
     static std::vector<std::string> subKeys(const std::string& keyPath);
+
+    // Applies the edits in order under one lock and writes the hive once. Deleting what does not
+    // exist is no failure, and root keys are never deleted. False, with nothing changed, when a
+    // path names no root key or the hive cannot be written.
+    static bool apply(const std::vector<RegistryEdit>& edits);
 
     // The whole hive in its file format (what the file holds, or would hold).
     static std::string exportText();

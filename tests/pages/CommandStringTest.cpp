@@ -13,6 +13,13 @@ using kez::test::commandStringError;
 using kez::test::FixedLayout;
 using kez::test::markup;
 
+// A hyperlink that tells when it is deleted.
+struct Link : CommandStringHyperlink {
+    explicit Link(bool* deleted) : deleted(deleted) {}
+    ~Link() override { *deleted = true; }
+    bool* deleted;
+};
+
 struct LayoutCase {
     const char* text;
     const char* narrow;  // 80 pixels: ten characters
@@ -120,12 +127,14 @@ TEST(CommandStringTest, PrinterPagesHeadersAndFigures)
          "L0 F0 X0 'a' L16 F0 X0 'b' L32 F0 X0 'c' L48 F0 X0 'd' L64 F0 X0 'e'"},
         // Figures are centred on a line of their own and move to the next page when they do
         // not fit below.
-        {80, "", "a\nb\nc^8@d", "L0 F0 X0 'a' L16 F0 X0 'b' L32 F0 X0 'c' L48 P2 L96 X168 @8 L144 F0 X0 'd'"},
+        {80, "", "a\nb\nc^8@d",
+         "L0 F0 X0 'a' L16 F0 X0 'b' L32 F0 X0 'c' L48 P2 L96 X168 @8 L144 F0 X0 'd'"},
         {400, "", "ab^5@cd", "L0 F0 X0 'ab' L16 X180 @5 L46 F0 X0 'cd'"},
         // A rule that would cross the page end is drawn there and again on the next page.
         {44, "", "a\nb\n^1h", "L0 F0 X0 'a' L16 F0 X0 'b' L32 R1 P2 X0 L41 R1 L44"},
         // Keeping the next three lines together starts a page.
-        {80, "", "a\nb\nc\n^196608hd", "L0 F0 X0 'a' L16 F0 X0 'b' L32 F0 X0 'c' L48 P2 L80 F0 X0 'd'"},
+        {80, "", "a\nb\nc\n^196608hd",
+         "L0 F0 X0 'a' L16 F0 X0 'b' L32 F0 X0 'c' L48 P2 L80 F0 X0 'd'"},
         // Text in its own font across a page break: the header's font does not carry over.
         {80, "Manual 10.53", "^14Ca\nb\nc\nd",
          "L0 F1 X0 'Manual 10.53        Page 1' L16 F2 X0 'a' L38 F2 X0 'b' L60 F2 X0 'c' P2 L80 "
@@ -162,11 +171,6 @@ TEST(CommandStringTest, FigureCaptionsAndHeadings)
 
 TEST(CommandStringTest, LinksLayOutTheirText)
 {
-    struct Link : CommandStringHyperlink {
-        explicit Link(bool* deleted) : deleted(deleted) {}
-        ~Link() override { *deleted = true; }
-        bool* deleted;
-    };
     bool linkDeleted = false;
     FixedLayout layout(160);
     layout.commandString.setHyperlinkFactory([&](int) {
@@ -194,11 +198,6 @@ TEST(CommandStringTest, LinksLayOutTheirText)
 
 TEST(CommandStringTest, ElementsLiveWhileAnItemHoldsThem)
 {
-    struct Link : CommandStringHyperlink {
-        explicit Link(bool* deleted) : deleted(deleted) {}
-        ~Link() override { *deleted = true; }
-        bool* deleted;
-    };
     bool deleted = false;
     FixedLayout layout(160);
     ElementUse use(new Link(&deleted));

@@ -14,19 +14,8 @@
 
 namespace kez::test {
 
-// The sample data base's units.
-enum SampleUnit : std::int32_t {
-    NewtonMeters = 1,
-    FootPounds = 2,
-    Millimeters = 3,
-    Inches = 4,
-    Liters = 5,
-    Quarts = 6,
-    Kilopascals = 7,
-    PoundsPerSquareInch = 8,
-    KilopascalsAtRpm = 9,
-};
-enum SampleSpecType : std::int32_t { Torque = 1, Length = 2, Capacity = 3, Pressure = 4 };
+// The sample's units and specification types (NewtonMeters, Torque, ...).
+using namespace sample;
 
 class SampleDb {
 public:

@@ -27,6 +27,18 @@ const SampleSpec kSampleSpecs[] = {
     {3, 1075, {"*", "Specifications", "L4 Engine Mechanical"}},
 };
 
+// The factories a specification window lays its tables out with: figures of their number's
+// size, convertible values (metalink 101) marked, other metalinks dropped.
+void setSpecFactories(CommandString& commandString)
+{
+    commandString.setFigureFactory(sizedFigure);
+    commandString.setMetalinkFactory([](int n) {
+        auto link = std::make_unique<CommandStringMetalink>();
+        link->flag = n == 101;
+        return link;
+    });
+}
+
 // A layout of a specification table on fixed metrics: at size 10 a unit (the width of "0") is
 // 8 pixels, at size 8 characters are 6 pixels wide.
 struct SpecLayout {
@@ -39,12 +51,7 @@ struct SpecLayout {
     std::string lines(const std::string& markup)
     {
         CommandString commandString(context);
-        commandString.setFigureFactory(sizedFigure);
-        commandString.setMetalinkFactory([](int) {
-            auto link = std::make_unique<CommandStringMetalink>();
-            link->flag = 1;
-            return link;
-        });
+        setSpecFactories(commandString);
         commandString.parse(markup);
         CommandStringCursor cursor(commandString);
         std::map<std::int32_t, std::string> byLine;
@@ -54,7 +61,8 @@ struct SpecLayout {
                 x = cursor.value();
             if (cursor.kind() == TextItem && cursor.item()->text() != " ") {
                 std::string& line = byLine[cursor.currentY()];
-                line += (line.empty() ? "" : " ") + std::to_string(x / 8) + ":" + cursor.item()->text();
+                line += (line.empty() ? "" : " ") + std::to_string(x / 8) + ":" +
+                        cursor.item()->text();
             }
             if (cursor.kind() == FigureItem)
                 byLine[cursor.currentY()] += " @" + std::to_string(x / 8);
@@ -90,7 +98,9 @@ TEST(SpecificationLayoutTest, WrappingAtBlanks)
         const char* text;
         int n;
         const char* line;
-    } lines[] = {{"a\nb\n", 2, "b"}, {"a\nb", 2, "b"}, {"a\nb", 3, ""}, {"", 1, ""}, {"a\n", 2, ""}};
+    } lines[] = {
+        {"a\nb\n", 2, "b"}, {"a\nb", 2, "b"}, {"a\nb", 3, ""}, {"", 1, ""}, {"a\n", 2, ""},
+    };
     for (const auto& c : lines)
         EXPECT_EQ(textLine(c.text, c.n), c.line) << c.text << " " << c.n;
 }
@@ -110,12 +120,12 @@ TEST(SpecificationLayoutTest, SampleTablesOfEveryVersionNarrowAndWide)
          "output, minimum 33:70 amperes | 2:Drive belt deflection 33:6-9 mm at 98 N"},
         {"2:Cooling System | 2:Coolant 16:With rear 32:7.5 L | 2:capacity 16:heater | "
          "16:Without rear 32:6,8 L | 16:heater | 2:Radiator cap 19:108 kPa | 2:opening | "
-         "2:pressure | 2:Cooling fan 16:On at 95, off | 2:switch 16:at 90\xB0" "C | 2:Hose clamp "
+         "2:pressure | 2:Cooling fan 16:On at 95, off | 2:switch 16:at 90\260C | 2:Hose clamp "
          "16:3 N.m |  @32 | 2:torque 16:Tighten the clamps | 16:with the engine | 16:cold, the "
          "screw on | 16:the top of the hose | 16:so that it can be | 16:reached from above.",
          "2:Cooling System | 2:Coolant capacity 33:With rear heater 78:7.5 L | 33:Without rear "
          "heater 78:6,8 L | 2:Radiator cap opening pressure 51:108 kPa | 2:Cooling fan switch "
-         "33:On at 95, off at 90\xB0" "C | 2:Hose clamp torque 33:3 N.m |  @78 | 33:Tighten the "
+         "33:On at 95, off at 90\260C | 2:Hose clamp torque 33:3 N.m |  @78 | 33:Tighten the "
          "clamps with the engine cold, the screw on the | 33:top of the hose so that it can be "
          "reached from above."},
         {"2:Disc Brake Specifications | 2:Replace rotors worn below | 2:the minimum thickness; "
@@ -148,6 +158,10 @@ TEST(SpecificationLayoutTest, SampleTablesOfEveryVersionNarrowAndWide)
             layoutSpecificationTable(*node, layout.context);
             EXPECT_EQ(layout.lines(node->text()), expected[spec.version][wide]);
         }
+        // A context that only measures text lays the table out as for a window without limits.
+        FixedMetricsContext measuring(8);
+        layoutSpecificationTable(*node, measuring);
+        EXPECT_NE(node->text().find(node->name()), std::string::npos) << node->name();
     }
 }
 
@@ -155,12 +169,7 @@ TEST(SpecificationLayoutTest, SampleTablesOfEveryVersionNarrowAndWide)
 std::vector<std::string> metalinkTexts(LayoutContext& context, const std::string& markup)
 {
     CommandString commandString(context);
-    commandString.setFigureFactory(sizedFigure);
-    commandString.setMetalinkFactory([](int n) {
-        auto link = std::make_unique<CommandStringMetalink>();
-        link->flag = n == 101;
-        return link;
-    });
+    setSpecFactories(commandString);
     commandString.parse(markup);
     CommandStringCursor cursor(commandString);
     std::vector<std::string> texts;
@@ -210,7 +219,7 @@ TEST(SpecificationLayoutTest, PrintoutsSplitWideTablesIntoGroups)
               "9:0.08 mm | 9:Caliper bolts | 2:Front 9:25 N.m | 2:Rear 9:22 N.m");
     // Each group's top rule spans its own columns: 2 + 7 + 12, 2 + 7 + 13 and 2 + 7 + 12 units.
     auto count = [&](int from, int to) {
-        std::string rule = "\x9B" + std::to_string((to << 16) | from) + "h\x9B" "0v";
+        std::string rule = "\x9B" + std::to_string((to << 16) | from) + "h\2330v";
         int n = 0;
         for (size_t at = markup.find(rule); at != std::string::npos; at = markup.find(rule, at + 1))
             ++n;
@@ -253,12 +262,7 @@ TEST(SpecificationLayoutTest, GridRulesRespectSpanningCells)
     std::string markup;
     formatSpecTable(*cooling, layout.context, markup, SpecTableMode::Screen);
     CommandString commandString(layout.context);
-    commandString.setFigureFactory(sizedFigure);
-    commandString.setMetalinkFactory([](int) {
-        auto link = std::make_unique<CommandStringMetalink>();
-        link->flag = 1;
-        return link;
-    });
+    setSpecFactories(commandString);
     commandString.parse(markup);
     // The horizontal rules from column to column (in units), by line.
     std::map<std::int32_t, std::string> rules;

@@ -40,7 +40,10 @@ inline LRESULT notifyParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
 }
 
 // Text is drawn antialiased: its pixels are dark rather than exactly the text colour.
-inline bool isDark(COLORREF c) { return GetRValue(c) + GetGValue(c) + GetBValue(c) < 300; }
+inline bool isDark(COLORREF c)
+{
+    return GetRValue(c) + GetGValue(c) + GetBValue(c) < 300;
+}
 
 class ControlTest : public GuiTest {
 protected:
@@ -83,8 +86,8 @@ protected:
         log.watch(parent);
         for (UINT m : {WM_SETCURSOR, WM_MOUSEACTIVATE, WM_PARENTNOTIFY, WM_NCHITTEST, WM_PAINT,
                        WM_ERASEBKGND, WM_NCPAINT, WM_CTLCOLORSTATIC, WM_CTLCOLOREDIT,
-                       WM_CTLCOLORBTN, WM_CTLCOLORSCROLLBAR, WM_GETFONT, WM_KILLFOCUS,
-                       WM_SETFOCUS, WM_NCACTIVATE, WM_ACTIVATE, WM_MOUSEMOVE, WM_TIMER})
+                       WM_CTLCOLORBTN, WM_CTLCOLORSCROLLBAR, WM_GETFONT, WM_KILLFOCUS, WM_SETFOCUS,
+                       WM_NCACTIVATE, WM_ACTIVATE, WM_MOUSEMOVE, WM_TIMER})
             log.ignore(m);
     }
 

@@ -89,9 +89,9 @@ TEST_F(FrameworkLayoutTest, BarsTakeTheirEdgesAndTheViewTheRest)
         CRect client;
         frame->GetClientRect(&client);
         SCOPED_TRACE(::testing::Message() << "frame " << size.cx << "x" << size.cy);
-        // Bars are laid out in z-order: the one made last is nearest the edge.
-        EXPECT_EQ(placeOf(&heading), CRect(0, 0, client.right, 20));
-        EXPECT_EQ(placeOf(&toolBar), CRect(0, 20, client.right, 20 + toolHeight));
+        // Bars are laid out in z-order, which is creation order: the first is nearest the edge.
+        EXPECT_EQ(placeOf(&toolBar), CRect(0, 0, client.right, toolHeight));
+        EXPECT_EQ(placeOf(&heading), CRect(0, toolHeight, client.right, toolHeight + 20));
         EXPECT_EQ(placeOf(&statusBar), CRect(0, client.bottom - statusHeight, client.right, client.bottom));
         EXPECT_EQ(placeOf(view), CRect(0, toolHeight + 20, client.right, client.bottom - statusHeight));
     }

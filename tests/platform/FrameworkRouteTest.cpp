@@ -114,7 +114,7 @@ public:
     void OnFrame101() { g_log.push_back("Frame.101"); }
     void OnFrameUpdate102(CCmdUI* ui) { g_log.push_back("Frame.update102"); ui->Enable(FALSE); }
     void OnUpdate200(CCmdUI* ui) { ui->Enable(FALSE); }
-    void On201() {}
+    void On201() { g_log.push_back("Frame.201"); }
     void OnUpdate203(CCmdUI* ui) { ui->SetCheck(1); }
     void On203() {}
     DECLARE_MESSAGE_MAP()
@@ -253,6 +253,37 @@ TEST_F(FrameworkRouteTest, IdleUpdatesToolBarButtonsAndMenuPopupsUpdateItems)
     g_log.clear();
     frame->SendMessage(WM_COMMAND, 100, 0);
     EXPECT_EQ(g_log, (std::vector<std::string>{"B.ex100"}));
+}
+
+TEST_F(FrameworkRouteTest, ToolBarIsTheToolBarControlThatProgramsSendMessagesTo)
+{
+    ASSERT_TRUE(frame->toolBar.CreateEx(frame, 0, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS));
+    const UINT ids[] = {200, ID_SEPARATOR, 201, 203};
+    frame->toolBar.SetButtons(ids, 4);
+    frame->RecalcLayout();
+    app.OnIdle(0);
+    HWND bar = frame->toolBar.m_hWnd;
+    EXPECT_EQ(::SendMessageA(bar, TB_BUTTONCOUNT, 0, 0), 4);
+    EXPECT_FALSE(::SendMessageA(bar, TB_ISBUTTONENABLED, 200, 0));  // set by the idle update
+    EXPECT_TRUE(::SendMessageA(bar, TB_ISBUTTONCHECKED, 203, 0));
+    EXPECT_TRUE(frame->toolBar.GetToolBarCtrl().IsButtonEnabled(201));
+    EXPECT_NE(::SendMessageA(bar, TB_GETTOOLTIPS, 0, 0), 0);
+
+    // A program's message and the bar's own calls act on the same buttons.
+    ::SendMessageA(bar, TB_ENABLEBUTTON, 201, MAKELPARAM(FALSE, 0));
+    EXPECT_TRUE(frame->toolBar.GetButtonStyle(2) & TBBS_DISABLED);
+    frame->toolBar.SetButtonInfo(2, 201, TBBS_SEPARATOR, 0);  // a hidden button: a gap of width 0
+    CRect gap;
+    frame->toolBar.GetItemRect(2, &gap);
+    EXPECT_EQ(gap.Width(), 0);
+    frame->toolBar.SetButtonInfo(2, 201, TBBS_BUTTON, 1);
+
+    // A click on a button is a command of the frame's route.
+    CRect button;
+    frame->toolBar.GetItemRect(2, &button);
+    g_log.clear();
+    platform::Robot::clickAt(bar, button.CenterPoint());
+    EXPECT_EQ(g_log, (std::vector<std::string>{"Frame.201"}));
 }
 
 TEST_F(FrameworkRouteTest, PreTranslateMessageWalksFromTheTargetUpToTheApp)

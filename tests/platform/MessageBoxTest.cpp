@@ -15,7 +15,7 @@ std::vector<std::string> buttonTexts(HWND box)
 {
     std::vector<std::string> texts;
     for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        texts.insert(texts.begin(), windowText(child));  // newest child is on top
+        texts.push_back(windowText(child));  // in creation order
     return texts;
 }
 

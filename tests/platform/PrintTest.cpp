@@ -1,121 +1,21 @@
 // Printer device contexts: device caps from the printer list, documents written through the same
 // GDI calls as on screen and read back with the PDF tools, whole documents only, the CUPS queue.
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <gtest/gtest.h>
-#include <sstream>
-
-#include "platform/gui/Print.h"
 #include "platform/os/LastError.h"
-#include "tests/support/TempDir.h"
+#include "tests/platform/PrinterTestSupport.h"
 
 using namespace platform;
 
 namespace {
 
-std::string run(const std::string& command)
-{
-    std::string out;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p)
-        return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0)
-        out.append(buffer, n);
-    ::pclose(p);
-    return out;
-}
-
-// A field of pdfinfo's report.
-std::string field(std::string report, const std::string& name)
-{
-    report.insert(0, "\n");
-    size_t at = report.find("\n" + name + ":");
-    if (at == std::string::npos)
-        return {};
-    size_t start = report.find_first_not_of(' ', at + name.size() + 2);
-    return report.substr(start, report.find('\n', start) - start);
-}
-
-std::string shellQuoted(const std::string& path) { return "'" + path + "'"; }
-
-std::vector<std::string> filesIn(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (auto& e : std::filesystem::directory_iterator(folder))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-// A page of a PDF rendered at 20 dots per inch, as RGB pixels.
-struct Rendered {
-    int width = 0;
-    int height = 0;
-    std::string pixels;
-    COLORREF at(int x, int y) const
-    {
-        size_t i = (static_cast<size_t>(y) * width + x) * 3;
-        return RGB(static_cast<BYTE>(pixels[i]), static_cast<BYTE>(pixels[i + 1]),
-                   static_cast<BYTE>(pixels[i + 2]));
-    }
-};
-
-// Colours as a PDF renderer gives them back: each channel within `tolerance`.
-bool near(COLORREF a, COLORREF b, int tolerance = 8)
-{
-    return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance &&
-           std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
-           std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
-}
-
-Rendered render(const std::string& pdf, int page, const kez::test::TempDir& dir)
-{
-    std::string base = dir.file("page");
-    run("pdftoppm -r 20 -f " + std::to_string(page) + " -l " + std::to_string(page) +
-        " -singlefile " + shellQuoted(pdf) + " " + shellQuoted(base));
-    std::ifstream in(base + ".ppm", std::ios::binary);
-    Rendered r;
-    std::string magic;
-    int max = 0;
-    in >> magic >> r.width >> r.height >> max;
-    in.get();
-    r.pixels.assign(std::istreambuf_iterator<char>(in), {});
-    return r;
-}
-
-class PrintTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        spool = dir.file("spool");
-        PrinterInfo printer;
-        printer.name = "Shop PDF";
-        printer.spoolFolder = spool;
-        ASSERT_TRUE(Printers::define(printer));
-        ASSERT_TRUE(Printers::setDefault("Shop PDF"));
-    }
-    void TearDown() override { Printers::remove("Shop PDF"); }
-
-    HDC open(const DEVMODEA* mode = nullptr)
-    {
-        return CreateDCA("WINSPOOL", "Shop PDF", nullptr, mode);
-    }
-
-    std::string onlyDocument()
-    {
-        auto names = filesIn(spool);
-        EXPECT_EQ(names.size(), 1u);
-        return names.empty() ? std::string() : spool + "/" + names[0];
-    }
-
-    kez::test::TempDir dir;
-    std::string spool;
-};
+using PrintTest = kez::test::PrinterTest;
+using kez::test::field;
+using kez::test::filesIn;
+using kez::test::near;
+using kez::test::render;
+using kez::test::Rendered;
+using kez::test::run;
+using kez::test::shellQuoted;
 
 TEST_F(PrintTest, DeviceCapsFollowThePrinterAndTheDeviceMode)
 {
@@ -129,8 +29,8 @@ TEST_F(PrintTest, DeviceCapsFollowThePrinterAndTheDeviceMode)
         int logpixels;
     } cases[] = {
         {0, 0, 0, 0, 2550, 3300, 300},  // the listed letter paper at 300 dpi
-        {DM_PAPERSIZE | DM_ORIENTATION | DM_PRINTQUALITY, DMPAPER_A4, DMORIENT_LANDSCAPE, 200,
-         2338, 1653, 200},
+        {DM_PAPERSIZE | DM_ORIENTATION | DM_PRINTQUALITY, DMPAPER_A4, DMORIENT_LANDSCAPE, 200, 2338,
+         1653, 200},
         {DM_PRINTQUALITY, 0, 0, 5000, 2550, 3300, 300},  // an impossible resolution is ignored
     };
     for (const Case& c : cases) {
@@ -158,8 +58,8 @@ TEST_F(PrintTest, ATwoPageDocumentHoldsItsTextAndItsBitmap)
     HDC hdc = open();
     ASSERT_TRUE(hdc);
     int dpi = GetDeviceCaps(hdc, LOGPIXELSY);
-    HFONT font = CreateFontA(-12 * dpi / 72, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET,
-                             0, 0, 0, 0, "Arial");
+    HFONT font =
+        CreateFontA(-12 * dpi / 72, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
     HGDIOBJ oldFont = SelectObject(hdc, font);
     DOCINFOA info{sizeof info, "KEZ - 0", nullptr, nullptr, 0};
     ASSERT_GT(StartDocA(hdc, &info), 0);
@@ -266,8 +166,8 @@ TEST_F(PrintTest, DocumentsOfTheSameNameDoNotReplaceEachOther)
         ASSERT_GT(EndDoc(hdc), 0);
     }
     DeleteDC(hdc);
-    EXPECT_EQ(filesIn(spool),
-              (std::vector<std::string>{"Estimate 12_7_ brakes_ (2).pdf", "Estimate 12_7_ brakes_.pdf"}));
+    EXPECT_EQ(filesIn(spool), (std::vector<std::string>{"Estimate 12_7_ brakes_ (2).pdf",
+                                                        "Estimate 12_7_ brakes_.pdf"}));
 }
 
 TEST_F(PrintTest, CallsOutOfOrderOrOnOtherDevicesFail)
@@ -308,8 +208,9 @@ TEST_F(PrintTest, APrinterWithAQueueHandsTheDocumentToLp)
     // A stand-in `lp` first on the PATH records its arguments, and fails for queue "broken".
     std::string bin = dir.file("bin");
     std::filesystem::create_directories(bin);
-    dir.write("bin/lp", "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"$(dirname \"$0\")/args\"\n"
-                        "[ \"$2\" != broken ]\n");
+    dir.write("bin/lp",
+              "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"$(dirname \"$0\")/args\"\n"
+              "[ \"$2\" != broken ]\n");
     std::filesystem::permissions(bin + "/lp", std::filesystem::perms::owner_all);
     std::string oldPath = std::getenv("PATH");
     ::setenv("PATH", (bin + ":" + oldPath).c_str(), 1);

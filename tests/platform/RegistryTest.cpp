@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/os/Registry.h"
 #include "tests/support/TempDir.h"
@@ -200,6 +201,31 @@ TEST_F(RegistryTest, AMissingFileIsAnEmptyHive)
               ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(key, nullptr);
     EXPECT_FALSE(dir_.exists("hive.reg"));
+}
+
+TEST_F(RegistryTest, ABatchOfEditsIsOneUpdateAndKeepsKeysThatStillHoldSubkeys)
+{
+    using platform::Registry;
+    using Edit = platform::RegistryEdit;
+    const std::string shop = "HKEY_CLASSES_ROOT\\Shop";
+    ASSERT_TRUE(Registry::apply({
+        Edit::setString(shop + "\\Kept\\Inner", "Name", "a"),
+        Edit::createKey(shop + "\\Empty"),
+        Edit::setValue(shop, "", REG_DWORD, std::string("\x2a\0\0\0", 4)),
+    }));
+    ASSERT_TRUE(Registry::apply({
+        Edit::deleteKey(shop + "\\Kept"),  // has a subkey: stays
+        Edit::deleteKey(shop + "\\Empty"),
+        Edit::deleteValue(shop + "\\Missing", "Name"),  // nothing there: no failure
+        Edit::deleteTree("HKEY_CLASSES_ROOT"),          // a root key stays
+    }));
+    EXPECT_EQ(Registry::readString(shop + "\\Kept\\Inner", "name"), "a");
+    EXPECT_EQ(Registry::readDword(shop, ""), 42u);
+    EXPECT_EQ(Registry::subKeys(shop), std::vector<std::string>{"Kept"});
+
+    std::string before = dir_.read("hive.reg");
+    EXPECT_FALSE(Registry::apply({Edit::deleteTree(shop), Edit::createKey("HKEY_NOWHERE\\X")}));
+    EXPECT_EQ(dir_.read("hive.reg"), before);
 }
 
 }  // namespace

@@ -12,8 +12,8 @@ class StatusBarTest : public ControlTest {
 protected:
     HWND bar(DWORD style = 0)
     {
-        return CreateStatusWindowA(static_cast<LONG>(WS_CHILD | WS_VISIBLE | style), "Ready", parent,
-                                   0xE801);
+        return CreateStatusWindowA(static_cast<LONG>(WS_CHILD | WS_VISIBLE | style), "Ready",
+                                   parent, 0xE801);
     }
     static RECT paneRect(HWND hwnd, int pane)
     {
@@ -76,7 +76,8 @@ TEST_F(StatusBarTest, PanesHoldTheirTextsAndSimpleModeShowsOne)
 
     SendMessageA(hwnd, SB_SETTEXTA, 2 | SBT_POPOUT, reinterpret_cast<LPARAM>("CAP"));
     char text[16];
-    EXPECT_EQ(SendMessageA(hwnd, SB_GETTEXTA, 2, reinterpret_cast<LPARAM>(text)), MAKELONG(3, SBT_POPOUT));
+    EXPECT_EQ(SendMessageA(hwnd, SB_GETTEXTA, 2, reinterpret_cast<LPARAM>(text)),
+              MAKELONG(3, SBT_POPOUT));
     EXPECT_STREQ(text, "CAP");
     EXPECT_EQ(SendMessageA(hwnd, SB_GETTEXTLENGTHA, 0, 0), MAKELONG(5, 0));  // "Ready"
     SetWindowTextA(hwnd, "Loading...");

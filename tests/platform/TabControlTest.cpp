@@ -16,8 +16,7 @@ const ExpectedMessage kClickOtherTab[] = {
     {0, 0}};
 
 const ExpectedMessage kVetoed[] = {
-    {WM_NOTIFY, kSent | kCheckLParam, 0, notifyCode(TCN_SELCHANGING)},
-    {0, 0}};
+    {WM_NOTIFY, kSent | kCheckLParam, 0, notifyCode(TCN_SELCHANGING)}, {0, 0}};
 
 const ExpectedMessage kRightArrow[] = {
     {WM_NOTIFY, kSent | kCheckLParam, 0, notifyCode(TCN_KEYDOWN)},
@@ -38,17 +37,22 @@ protected:
             item.mask = TCIF_TEXT | TCIF_PARAM;
             item.pszText = const_cast<char*>(caption);
             item.lParam = 1000 + i;
-            SendMessageA(hwnd, TCM_INSERTITEMA, static_cast<WPARAM>(i++), reinterpret_cast<LPARAM>(&item));
+            SendMessageA(hwnd, TCM_INSERTITEMA, static_cast<WPARAM>(i++),
+                         reinterpret_cast<LPARAM>(&item));
         }
         return hwnd;
     }
     static POINT middleOf(HWND hwnd, int index)
     {
         RECT r;
-        SendMessageA(hwnd, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+        SendMessageA(hwnd, TCM_GETITEMRECT, static_cast<WPARAM>(index),
+                     reinterpret_cast<LPARAM>(&r));
         return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     }
-    static int selected(HWND hwnd) { return static_cast<int>(SendMessageA(hwnd, TCM_GETCURSEL, 0, 0)); }
+    static int selected(HWND hwnd)
+    {
+        return static_cast<int>(SendMessageA(hwnd, TCM_GETCURSEL, 0, 0));
+    }
 };
 
 TEST_F(TabControlTest, AClickAsksTheParentThenTellsIt)
@@ -140,7 +144,8 @@ TEST_F(TabControlTest, TheSelectedTabStandsRaisedAndShowsTheFocus)
 
     auto dotted = [&](int index) {
         RECT r;
-        SendMessageA(hwnd, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+        SendMessageA(hwnd, TCM_GETITEMRECT, static_cast<WPARAM>(index),
+                     reinterpret_cast<LPARAM>(&r));
         int count = 0;
         for (int x = r.left + 4; x < r.right - 4; ++x)
             count += pixelOf(hwnd, x, r.top + 1) != face;

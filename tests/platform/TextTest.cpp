@@ -305,4 +305,28 @@ TEST_F(TextTest, ExtTextOutFillsItsRectangleAndPlacesCharactersWhereTold)
     DeleteObject(f);
 }
 
+TEST_F(TextTest, UnderlinesAndStrikeOutsOfSmallFontsAreWholeLines)
+{
+    for (bool strikeOut : {false, true}) {
+        PatBlt(dc_, 0, 0, 300, 200, WHITENESS);
+        HFONT f = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, !strikeOut, strikeOut, ANSI_CHARSET, 0, 0, 0,
+                              0, "Times New Roman");
+        use(f);
+        SetBkMode(dc_, TRANSPARENT);
+        TextOutA(dc_, 10, 10, "mmmmmmmm", 8);
+        SIZE size;
+        GetTextExtentPoint32A(dc_, "mmmmmmmm", 8, &size);
+        // Some row under (or through) the text is dark all along it.
+        bool whole = false;
+        for (int y = 10; y < 10 + size.cy + 2 && !whole; ++y) {
+            whole = true;
+            for (int x = 10; x < 10 + size.cx && whole; ++x)
+                whole = inked({x, y, x + 1, y + 1});
+        }
+        EXPECT_TRUE(whole) << (strikeOut ? "strike-out" : "underline");
+        SelectObject(dc_, oldFont_);
+        DeleteObject(f);
+    }
+}
+
 }  // namespace

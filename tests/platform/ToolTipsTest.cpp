@@ -17,9 +17,7 @@ const ExpectedMessage kShow[] = {
     {WM_NOTIFY, kSent | kCheckWParam | kCheckLParam, kRectTool, notifyCode(TTN_SHOW)},
     {0, 0}};
 
-const ExpectedMessage kPop[] = {
-    {WM_NOTIFY, kSent | kCheckLParam, 0, notifyCode(TTN_POP)},
-    {0, 0}};
+const ExpectedMessage kPop[] = {{WM_NOTIFY, kSent | kCheckLParam, 0, notifyCode(TTN_POP)}, {0, 0}};
 
 const ExpectedMessage kNothing[] = {{0, 0}};
 
@@ -29,15 +27,17 @@ protected:
     {
         ControlTest::SetUp();
         button = child(parent, 7, {300, 50, 380, 80});
-        tips = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP,
-                               0, 0, 0, 0, parent, nullptr, nullptr, nullptr);
-        TOOLINFOA rectTool{sizeof(TOOLINFOA)};
+        tips = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0,
+                               0, 0, 0, parent, nullptr, nullptr, nullptr);
+        TOOLINFOA rectTool{};
+        rectTool.cbSize = sizeof rectTool;
         rectTool.hwnd = parent;
         rectTool.uId = kRectTool;
         rectTool.rect = {10, 10, 110, 40};
         rectTool.lpszText = LPSTR_TEXTCALLBACKA;
         SendMessageA(tips, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&rectTool));
-        TOOLINFOA windowTool{sizeof(TOOLINFOA)};
+        TOOLINFOA windowTool{};
+        windowTool.cbSize = sizeof windowTool;
         windowTool.uFlags = TTF_IDISHWND;
         windowTool.hwnd = parent;
         windowTool.uId = reinterpret_cast<UINT_PTR>(button);
@@ -45,7 +45,8 @@ protected:
         SendMessageA(tips, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&windowTool));
         kez::test::notifyHook() = [](const NMHDR& header) {
             if (header.code == TTN_GETDISPINFOA) {
-                auto& info = const_cast<NMTTDISPINFOA&>(reinterpret_cast<const NMTTDISPINFOA&>(header));
+                auto& info =
+                    const_cast<NMTTDISPINFOA&>(reinterpret_cast<const NMTTDISPINFOA&>(header));
                 std::strcpy(info.szText, "Brake pads");
             }
         };
@@ -59,7 +60,11 @@ protected:
         ClientToScreen(hwnd, &screen);
         Input::mouseMove(screen);
         Robot::pump();
-        MSG msg{hwnd, WM_MOUSEMOVE, 0, platform::pointToLParam(client.x, client.y)};
+        MSG msg{};
+        msg.hwnd = hwnd;
+        msg.message = WM_MOUSEMOVE;
+        msg.wParam = 0;
+        msg.lParam = platform::pointToLParam(client.x, client.y);
         SendMessageA(tips, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
     }
 
@@ -99,14 +104,19 @@ TEST_F(ToolTipsTest, AClickEndsTheTipAndTheAutoPopDelayToo)
     Robot::stepClock(500);
     ASSERT_TRUE(IsWindowVisible(tips));
     char text[80] = {};
-    TOOLINFOA info{sizeof(TOOLINFOA)};
+    TOOLINFOA info{};
+    info.cbSize = sizeof info;
     info.hwnd = parent;
     info.uId = reinterpret_cast<UINT_PTR>(button);
     info.lpszText = text;
     SendMessageA(tips, TTM_GETTEXTA, 0, reinterpret_cast<LPARAM>(&info));
     EXPECT_STREQ(text, "Print the estimate");
 
-    MSG press{button, WM_LBUTTONDOWN, MK_LBUTTON, platform::pointToLParam(10, 10)};
+    MSG press{};
+    press.hwnd = button;
+    press.message = WM_LBUTTONDOWN;
+    press.wParam = MK_LBUTTON;
+    press.lParam = platform::pointToLParam(10, 10);
     SendMessageA(tips, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&press));
     EXPECT_FALSE(IsWindowVisible(tips));
     moveTo(button, {12, 12});
@@ -133,7 +143,8 @@ TEST_F(ToolTipsTest, ToolsAreFoundChangedAndRemoved)
     hit.pt = {160, 30};
     EXPECT_FALSE(SendMessageA(tips, TTM_HITTESTA, 0, reinterpret_cast<LPARAM>(&hit)));
 
-    TOOLINFOA moved{sizeof(TOOLINFOA)};
+    TOOLINFOA moved{};
+    moved.cbSize = sizeof moved;
     moved.hwnd = parent;
     moved.uId = kRectTool;
     moved.rect = {150, 10, 250, 40};

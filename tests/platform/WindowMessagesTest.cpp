@@ -469,8 +469,8 @@ TEST_F(GuiTest, BroadcastToDescendantsVisitsEachChildThenItsChildren)
     for (const auto& m : log.messages())
         if (m.message == WM_USER + 9)
             order.push_back(m.hwnd);
-    // Children are in z-order, newest on top.
-    EXPECT_EQ(order, (std::vector<HWND>{b, a, a1}));
+    // Children are in z-order, oldest on top.
+    EXPECT_EQ(order, (std::vector<HWND>{a, a1, b}));
 }
 
 TEST_F(GuiTest, CoordinatesMapBetweenClientAndScreen)
@@ -564,15 +564,16 @@ TEST_F(GuiTest, ZOrderFollowsCreationAndSetWindowPos)
             ids.push_back(GetDlgCtrlID(h));
         return ids;
     };
-    EXPECT_EQ(order(), (std::vector<int>{3, 2, 1}));  // the newest on top
-    SetWindowPos(a, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    EXPECT_EQ(order(), (std::vector<int>{1, 3, 2}));
-    SetWindowPos(a, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-    EXPECT_EQ(order(), (std::vector<int>{3, 2, 1}));
-    SetWindowPos(a, c, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);  // just below c
+    // A new child goes below its siblings, so that creation order is the dialogs' tab order.
+    EXPECT_EQ(order(), (std::vector<int>{1, 2, 3}));
+    SetWindowPos(c, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     EXPECT_EQ(order(), (std::vector<int>{3, 1, 2}));
+    SetWindowPos(c, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_EQ(order(), (std::vector<int>{1, 2, 3}));
+    SetWindowPos(c, a, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);  // just below a
+    EXPECT_EQ(order(), (std::vector<int>{1, 3, 2}));
     // The topmost child under a point is the one found.
-    EXPECT_EQ(WindowFromPoint({110, 110}), c);
+    EXPECT_EQ(WindowFromPoint({110, 110}), a);
     (void)b;
 }
 

@@ -3,7 +3,6 @@
 // type name, id, offset and heading. With --node, prints the node at the offset in full instead.
 // A malformed file gives one error line and exit status 1.
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +15,7 @@
 #include "data/KezException.h"
 #include "data/RealNode.h"
 #include "images/dbimage/ImageDecoders.h"
+#include "tools/ToolArguments.h"
 #include "tools/adbdump/NodeDump.h"
 
 namespace {
@@ -39,18 +39,6 @@ struct Options {
     std::int32_t node = 0;    // the offset of a node to print in full; 0: the tree
 };
 
-// A decimal int32 that is the whole text.
-bool parseNumber(const char* text, std::int32_t& value)
-{
-    char* end = nullptr;
-    errno = 0;
-    long number = std::strtol(text, &end, 10);
-    if (!*text || *end || errno || number < INT32_MIN || number > INT32_MAX)
-        return false;
-    value = static_cast<std::int32_t>(number);
-    return true;
-}
-
 bool parseOptions(int argc, char** argv, Options& options)
 {
     for (int i = 1; i < argc; ++i) {
@@ -59,7 +47,7 @@ bool parseOptions(int argc, char** argv, Options& options)
             std::int32_t& value = arg == "--car"     ? options.carId
                                   : arg == "--depth" ? options.depth
                                                      : options.node;
-            if (i + 1 == argc || !parseNumber(argv[++i], value))
+            if (i + 1 == argc || !tools::parseNumber(argv[++i], value))
                 return false;
         } else if (arg[0] != '-' && options.file.empty()) {
             options.file = arg;

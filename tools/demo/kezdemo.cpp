@@ -1,5 +1,6 @@
-// kezdemo: opens a window built from a resource script (menu, accelerators, texts, a bitmap)
-// and paints text in two fonts, the bitmap and some shapes.
+// kezdemo: opens a window built from a resource script (menu, accelerators, texts, a bitmap),
+// paints text in two fonts, the bitmap and some shapes, and shows a child dialog from the script
+// that holds one of each control.
 // Usage: kezdemo [--headless] [--screenshot FILE] [--quit-after SECONDS]
 // Headless, it paints once, writes the screenshot and ends; on X11 it runs until closed (or
 // until the time given), writing the screenshot when it ends.
@@ -9,6 +10,9 @@
 #include <cstring>
 #include <string>
 
+#include "platform/gui/CommCtrl.h"
+#include "platform/gui/Controls.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/gui/Display.h"
 #include "platform/gui/Gdi.h"
 #include "platform/gui/Input.h"
@@ -26,6 +30,8 @@ constexpr char kClassName[] = "KezDemoWindow";
 
 HINSTANCE g_instance = nullptr;
 HBITMAP g_car = nullptr;
+HWND g_controls = nullptr;
+constexpr int kPictureHeight = 250;
 bool g_frame = true;
 bool g_finished = false;
 bool g_screenshotOk = true;
@@ -66,7 +72,7 @@ void paint(HWND hwnd, HDC hdc)
         y += tm.tmHeight + 2;
     }
 
-    RECT box{16, y + 12, client.right - 16, client.bottom - 16};
+    RECT box{16, y + 12, client.right - 16, kPictureHeight - 16};
     if (g_frame)
         DrawEdge(hdc, &box, EDGE_ETCHED, BF_RECT);
     SelectObject(hdc, GetStockObject(DEFAULT_GUI_FONT));
@@ -149,6 +155,51 @@ LRESULT windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
+template <typename T>
+void send(HWND dialog, int id, UINT message, WPARAM wParam, const T* lParam)
+{
+    SendDlgItemMessageA(dialog, id, message, wParam, reinterpret_cast<LPARAM>(lParam));
+}
+
+// Fills the controls of the demonstration dialog.
+INT_PTR controlsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
+    if (message != WM_INITDIALOG)
+        return FALSE;
+    for (const char* make : {"Volvo", "Audi", "Opel", "Saab", "Fiat", "Skoda", "Seat"})
+        send(dialog, IDC_MAKES, LB_ADDSTRING, 0, make);
+    for (const char* model : {"Estate", "Coupe", "Saloon"})
+        send(dialog, IDC_MODEL, CB_ADDSTRING, 0, model);
+    SendDlgItemMessageA(dialog, IDC_MODEL, CB_SETCURSEL, 0, 0);
+    SendDlgItemMessageA(dialog, IDC_ZOOM, SBM_SETRANGE, 0, 100);
+    SendDlgItemMessageA(dialog, IDC_ZOOM, SBM_SETPOS, 40, TRUE);
+    SendDlgItemMessageA(dialog, IDC_SPIN, UDM_SETRANGE, 0, MAKELPARAM(99, 1));
+    SetDlgItemInt(dialog, IDC_COUNT, 4, FALSE);
+    SendDlgItemMessageA(dialog, IDC_PROGRESS, PBM_SETPOS, 60, 0);
+    CheckRadioButton(dialog, IDC_RED, IDC_BLUE, IDC_RED);
+    char tabTexts[][12] = {"Parts", "Labour"};
+    for (int i = 0; i < 2; ++i) {
+        TCITEMA tab{TCIF_TEXT, 0, 0, tabTexts[i], 0, 0, 0};
+        send(dialog, IDC_TABS, TCM_INSERTITEMA, static_cast<WPARAM>(i), &tab);
+    }
+    char columnTexts[][12] = {"Part", "Price"};
+    for (int i = 0; i < 2; ++i) {
+        LVCOLUMNA column{LVCF_TEXT | LVCF_WIDTH, 0, i == 0 ? 150 : 90, columnTexts[i], 0, i};
+        send(dialog, IDC_PARTS, LVM_INSERTCOLUMNA, static_cast<WPARAM>(i), &column);
+    }
+    char partTexts[][16] = {"Brake pad", "Oil filter", "Wiper blade"};
+    for (int i = 0; i < 3; ++i) {
+        LVITEMA part{LVIF_TEXT, i, 0, 0, 0, partTexts[i], 0, 0, 0, 0};
+        send(dialog, IDC_PARTS, LVM_INSERTITEMA, 0, &part);
+    }
+    char treeTexts[][16] = {"Engine", "Brakes", "Body"};
+    for (auto& text : treeTexts) {
+        TVINSERTSTRUCTA insert{TVI_ROOT, TVI_LAST, {TVIF_TEXT, nullptr, 0, 0, text, 0, 0, 0, 0, 0}};
+        send(dialog, IDC_TREE, TVM_INSERTITEMA, 0, &insert);
+    }
+    return TRUE;
+}
+
 void quitNow(HWND, UINT, UINT_PTR, DWORD)
 {
     for (HWND hwnd : platform::topLevelWindows())
@@ -172,6 +223,7 @@ int main(int argc, char** argv)
         }
     }
     bool onScreen = platform::Display::start(options);
+    InitCommonControls();
     g_instance = GetModuleHandleA(nullptr);
     g_car = LoadBitmapA(g_instance, MAKEINTRESOURCEA(IDB_CAR));
     if (!g_car) {
@@ -191,8 +243,11 @@ int main(int argc, char** argv)
     RegisterClassA(&wc);
     std::string title = loadString(IDS_TITLE);
     HWND hwnd = CreateWindowExA(0, kClassName, title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40,
-                                40, 560, 340, nullptr, nullptr, g_instance, nullptr);
+                                40, 640, 560, nullptr, nullptr, g_instance, nullptr);
     HACCEL accelerators = LoadAcceleratorsA(g_instance, MAKEINTRESOURCEA(IDR_MAIN));
+    g_controls = CreateDialogParamA(g_instance, MAKEINTRESOURCEA(IDD_CONTROLS), hwnd, controlsProc, 0);
+    if (g_controls)
+        SetWindowPos(g_controls, nullptr, 0, kPictureHeight, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 
     if (!onScreen) {
         platform::pumpMessages();
@@ -204,6 +259,8 @@ int main(int argc, char** argv)
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0)) {
         if (TranslateAcceleratorA(hwnd, accelerators, &msg))
+            continue;
+        if (g_controls && IsDialogMessageA(g_controls, &msg))
             continue;
         TranslateMessage(&msg);
         DispatchMessageA(&msg);

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -18,6 +17,7 @@
 #include "images/dbimage/ImageDecoders.h"
 #include "images/library/BrimoltImage.h"
 #include "platform/os/AtomicFile.h"
+#include "tools/ToolArguments.h"
 
 namespace {
 
@@ -104,14 +104,6 @@ bool writePbm(BrimoltImage& image, const std::string& path)
     return file.commit();
 }
 
-// A decimal int32 that is the whole text.
-bool parseNumber(std::string_view text, std::int32_t& value)
-{
-    const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, value);
-    return !text.empty() && result.ec == std::errc() && result.ptr == end;
-}
-
 struct Options {
     std::string input;  // an image file, or with a node offset a data base
     std::optional<std::int32_t> node;
@@ -136,9 +128,9 @@ bool parseOptions(int argc, char** argv, Options& options)
         if (flag == "--adb")
             options.input = value;
         else if (flag == "--node")
-            understood = parseNumber(value, node);
+            understood = kez::tools::parseNumber(value, node);
         else if (flag == "--piece")
-            understood = parseNumber(value, options.piece);
+            understood = kez::tools::parseNumber(value, options.piece);
         else
             understood = false;
         if (!understood)

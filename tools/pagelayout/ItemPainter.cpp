@@ -43,8 +43,8 @@ bool renderItems(HDC dc, CommandString& commandString, GdiFont& fonts, const std
 {
     CommandStringCursor cursor(commandString);
     const int unit = unitOf(fonts);
-    const int width =
-        std::min(kLargestPicture, std::max(cursor.width(), commandString.context().width()) + 2 * kMargin);
+    const int width = std::min(
+        kLargestPicture, std::max(cursor.width(), commandString.context().width()) + 2 * kMargin);
     const int height = std::min(kLargestPicture, std::max(cursor.lastLine(), 1) + 2 * kMargin);
     HBITMAP bitmap = CreateBitmap(width, height, 1, 32, nullptr);
     if (!bitmap)

@@ -12,7 +12,6 @@
 // links with their targets' names. A malformed input gives one error line and exit status 1.
 
 #include <cctype>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +34,7 @@
 #include "pages/UnitConversion.h"
 #include "pages/gdi/GdiFont.h"
 #include "platform/os/CodePage.h"
+#include "tools/ToolArguments.h"
 #include "tools/pagelayout/ItemPainter.h"
 
 namespace {
@@ -55,17 +55,6 @@ struct Options {
     std::int32_t node = 0;
     std::int32_t unit = 0;
 };
-
-bool parseNumber(const char* text, std::int32_t& value)
-{
-    char* end = nullptr;
-    errno = 0;
-    long number = std::strtol(text, &end, 10);
-    if (!*text || *end || errno || number < INT32_MIN || number > INT32_MAX)
-        return false;
-    value = static_cast<std::int32_t>(number);
-    return true;
-}
 
 // The text with \xHH, \n, \t and \\ turned into their bytes.
 std::string unescape(const std::string& text)
@@ -117,7 +106,7 @@ bool parseOptions(int argc, char** argv, Options& options)
             return false;
         } else if (arg == "--width" || arg == "--page-height" || arg == "--car" ||
                    arg == "--node" || arg == "--unit") {
-            if (!parseNumber(value, number))
+            if (!tools::parseNumber(value, number))
                 return false;
             (arg == "--width"         ? options.width
              : arg == "--page-height" ? options.pageHeight
@@ -183,7 +172,7 @@ void setArticleFactories(CommandString& commandString, const DbNode& article, Ke
         if (!article.empty())
             link->target = article.findNodePath(offset, DbNode::PathMatch::MatchingOnly);
         std::string name = link->target ? link->target->text() : "link " + std::to_string(offset);
-        link->text = "\x9B" " 10C\x9B" " 1mSee: " + name + "\x9B" " 0m";
+        link->text = "\233 10C\233 1mSee: " + name + "\233 0m";
         return link;
     });
     commandString.setMetalinkFactory([article](int offset) {
@@ -191,7 +180,7 @@ void setArticleFactories(CommandString& commandString, const DbNode& article, Ke
         if (!article.empty())
             link->target = article.findNodePath(offset, DbNode::PathMatch::MatchingOnly);
         link->flag = 1;
-        link->text = "\x9B" " 1m\x9B" " 4m";
+        link->text = "\233 1m\233 4m";
         return link;
     });
 }
@@ -221,7 +210,8 @@ void printItems(CommandString& commandString, KezFont& font)
             break;
         case HyperlinkItem:
         case MetalinkItem:
-            std::printf("  %s %s\n", item.kind() == HyperlinkItem ? "HyperlinkItem" : "MetalinkItem",
+            std::printf("  %s %s\n",
+                        item.kind() == HyperlinkItem ? "HyperlinkItem" : "MetalinkItem",
                         item.element() ? ("start " + std::to_string(item.element()->number)).c_str()
                                        : "end");
             break;
@@ -249,7 +239,7 @@ int run(const Options& options)
         font = std::make_unique<FixedMetricsFont>();
     else
         font = std::make_unique<GdiFont>(dc);
-    int pageHeight = options.pageHeight > 0 ? options.pageHeight
+    int pageHeight = options.pageHeight > 0                      ? options.pageHeight
                      : options.surface == LayoutSurface::Printer ? 1000
                                                                  : 0x7FFFFFFF;
     LayoutContext context(options.surface, *font, options.width, pageHeight);

@@ -53,25 +53,11 @@ const std::vector<AdbItRow> kItRows = {
 };
 
 // Specification types and the units of each.
-enum SpecType : std::int32_t { Torque = 1, Length = 2, Capacity = 3, Pressure = 4 };
-
 const std::vector<AdbSpecTypeRow> kSpecTypes = {
     {Torque, "Torque", 0},
     {Length, "Length", 0},
     {Capacity, "Capacity", 0},
     {Pressure, "Pressure", 0},
-};
-
-enum Unit : std::int32_t {
-    NewtonMeters = 1,
-    FootPounds = 2,
-    Millimeters = 3,
-    Inches = 4,
-    Liters = 5,
-    Quarts = 6,
-    Kilopascals = 7,
-    PoundsPerSquareInch = 8,
-    KilopascalsAtRpm = 9,
 };
 
 const std::vector<AdbUnitRow> kUnits = {
@@ -421,6 +407,21 @@ BlockRef compressionGaugeFigure(SampleTree& t)
     });
 }
 
+// A cell of a specification table: one row and one column, the data flag set outside the
+// first column (the labels).
+AdbSpecCell specCell(std::int32_t row, std::int32_t column, const std::string& value,
+                     std::int32_t unit = 0)
+{
+    AdbSpecCell c;
+    c.row = row;
+    c.column = column;
+    c.value = value;
+    c.unitId = unit;
+    c.field4 = column > 1;
+    c.extra[0] = c.extra[1] = 1;
+    return c;
+}
+
 // The specification figures: names of the specification image table.
 constexpr const char* kGaugeFigureName = "COMPRESSION GAUGE";
 constexpr const char* kClampFigureName = "Hose Clamps";
@@ -445,18 +446,8 @@ std::string engineSpecificationText(const EngineFamily& family)
                     {{0, 0, 'C', 0, 0, 0}, {}, "Specification"}};
     auto row = [&](std::int32_t r, const std::string& name, const std::string& value,
                    std::int32_t unit, const std::string& note = "") {
-        AdbSpecCell label;
-        label.row = r;
-        label.column = 1;
-        label.value = name;
-        AdbSpecCell cell;
-        cell.row = r;
-        cell.column = 2;
-        cell.value = value;
-        cell.unitId = unit;
-        cell.text = note;
-        spec.cells.push_back(label);
-        spec.cells.push_back(cell);
+        spec.cells.push_back(specCell(r, 1, name));
+        spec.cells.emplace_back(specCell(r, 2, value, unit)).text = note;
     };
     row(1, "Cylinder head bolts", family.headBoltTorque, NewtonMeters, family.headBoltSteps);
     row(2, "Compression pressure, minimum", std::to_string(family.compressionKpa), Kilopascals);
@@ -483,15 +474,7 @@ std::string coolingSpecificationText()
     spec.columns.assign(3, {{0, 0, 'C', 0, 0, 0}, {}, ""});
     auto cell = [&](std::int32_t row, std::int32_t column, const std::string& value,
                     std::int32_t unit = 0) -> AdbSpecCell& {
-        AdbSpecCell c;
-        c.row = row;
-        c.column = column;
-        c.value = value;
-        c.unitId = unit;
-        c.field4 = column > 1;  // the data flag: column 1 holds the labels
-        c.extra[0] = c.extra[1] = 1;
-        spec.cells.push_back(c);
-        return spec.cells.back();
+        return spec.cells.emplace_back(specCell(row, column, value, unit));
     };
     cell(1, 1, "Coolant capacity").extra[0] = 2;
     cell(1, 2, "With rear heater");
@@ -623,25 +606,14 @@ std::string brakeSpecificationText()
                     {{0, 0, 'C', 0, 0, 0}, {}, "Minimum rotor thickness"},
                     {{0, 0, 'C', 0, 0, 0}, {}, "Maximum runout"},
                     {{0, 0, 'C', 0, 0, 0}, {}, "Caliper bolts"}};
-    auto cell = [&](std::int32_t row, std::int32_t column, const std::string& value,
-                    std::int32_t unit) {
-        AdbSpecCell c;
-        c.row = row;
-        c.column = column;
-        c.value = value;
-        c.unitId = unit;
-        c.field4 = column > 1;
-        c.extra[0] = c.extra[1] = 1;
-        spec.cells.push_back(c);
-    };
-    cell(1, 1, "Front", 0);
-    cell(1, 2, "26.0", Millimeters);
-    cell(1, 3, "0.05", Millimeters);
-    cell(1, 4, "25", NewtonMeters);
-    cell(2, 1, "Rear", 0);
-    cell(2, 2, "8.4", Millimeters);
-    cell(2, 3, "0.08", Millimeters);
-    cell(2, 4, "22", NewtonMeters);
+    spec.cells = {specCell(1, 1, "Front"),
+                  specCell(1, 2, "26.0", Millimeters),
+                  specCell(1, 3, "0.05", Millimeters),
+                  specCell(1, 4, "25", NewtonMeters),
+                  specCell(2, 1, "Rear"),
+                  specCell(2, 2, "8.4", Millimeters),
+                  specCell(2, 3, "0.08", Millimeters),
+                  specCell(2, 4, "22", NewtonMeters)};
     spec.noteLines = {};
     spec.notesText = "Replace rotors worn below the minimum thickness;\ndo not machine them.";
     return specificationText(spec);
@@ -771,21 +743,12 @@ std::string chargingSpecificationText()
     spec.tableText = "Charging System";
     spec.rows.assign(3, {{0, 0, 'R', 0, 0, 0}, {}, ""});
     spec.columns.assign(2, {{0, 0, 'C', 0, 0, 0}, {}, ""});
-    auto cell = [&](std::int32_t row, std::int32_t column, const std::string& value) {
-        AdbSpecCell c;
-        c.row = row;
-        c.column = column;
-        c.value = value;
-        c.field4 = column > 1;
-        c.extra[0] = c.extra[1] = 1;
-        spec.cells.push_back(c);
-    };
-    cell(1, 1, "Regulated voltage at 2000 rpm");
-    cell(1, 2, "13.9-14.8 volts");
-    cell(2, 1, "Generator output, minimum");
-    cell(2, 2, "70 amperes");
-    cell(3, 1, "Drive belt deflection");
-    cell(3, 2, "6-9 mm at 98 N");
+    spec.cells = {specCell(1, 1, "Regulated voltage at 2000 rpm"),
+                  specCell(1, 2, "13.9-14.8 volts"),
+                  specCell(2, 1, "Generator output, minimum"),
+                  specCell(2, 2, "70 amperes"),
+                  specCell(3, 1, "Drive belt deflection"),
+                  specCell(3, 2, "6-9 mm at 98 N")};
     spec.noteLines = {};
     return specificationText(spec);
 }

@@ -20,6 +20,21 @@ namespace kez::sample {
 inline constexpr ArchiveWriter::Key kSampleArchiveKey = {0x9C, 0xC1, 0xE7, 0xA3, 0xDB,
                                                          0x82, 0xD6, 0xF0, 0xC3, 0xA8};
 
+// The specification types and units of the data base's tables (its conversions: each unit to
+// the other of its type, and "kPa @ rpm" to "psi").
+enum SampleSpecType : std::int32_t { Torque = 1, Length = 2, Capacity = 3, Pressure = 4 };
+enum SampleUnit : std::int32_t {
+    NewtonMeters = 1,        // "N.m"
+    FootPounds = 2,          // "ft. lbs."
+    Millimeters = 3,         // "mm"
+    Inches = 4,              // "in."
+    Liters = 5,              // "L"
+    Quarts = 6,              // "qts."
+    Kilopascals = 7,         // "kPa"
+    PoundsPerSquareInch = 8, // "psi"
+    KilopascalsAtRpm = 9,    // "kPa @ rpm"
+};
+
 // The bytes of the data base.
 std::string sampleMainDataBase();
 

@@ -9,7 +9,10 @@
 #include "tools/sample/SampleDiscList.h"
 #include "tools/sample/SampleEstimates.h"
 #include "tools/sample/SampleImages.h"
+#include "tools/sample/SampleRichText.h"
+#include "tools/sample/SampleTemplates.h"
 #include "tools/sample/SampleVehicles.h"
+#include "tools/sample/SampleWebPages.h"
 
 namespace kez::sample {
 
@@ -84,11 +87,14 @@ void writeSampleInstallation(const std::string& root, const SampleOptions& optio
     writeSampleImages(installation);
     writeEstimateSample(installation);
     writeDataLocationSample(installation);
+    writeSampleWebPages(installation);
     if (options.importDiscBytes > 0)
         growDisc(installation.file("discs/BRIMP2611"), options.importDiscBytes);
     writeDiscListSample(installation);
     writeSampleArchive(installation);
+    writeSampleTemplates(installation);
     addSamplePrinter(installation);
+    writeSampleRichText(installation);
     installation.writeConfiguration();
 }
 

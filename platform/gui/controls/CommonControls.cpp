@@ -1,5 +1,6 @@
 // Registration of the common control classes.
 
+#include "platform/gui/RichEdit.h"
 #include "platform/gui/controls/CommonBase.h"
 #include "platform/os/LastError.h"
 
@@ -10,6 +11,24 @@ void registerProgressClass();
 void registerTabControlClass();
 void registerStatusBarClass();
 void registerToolTipsClass();
+void registerToolBarClass();
+void registerListViewClass();
+void registerTreeViewClass();
+
+// The common controls and the rich edit control are there from the start, as if the program had
+// called InitCommonControls and loaded the rich edit library: dialog templates name them.
+void registerCommonControlClasses()
+{
+    registerUpDownClass();
+    registerProgressClass();
+    registerTabControlClass();
+    registerStatusBarClass();
+    registerToolTipsClass();
+    registerToolBarClass();
+    registerListViewClass();
+    registerTreeViewClass();
+    LoadRichEdit();
+}
 
 }  // namespace platform::gui
 
@@ -30,7 +49,12 @@ BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init)
     if (init->dwICC & ICC_BAR_CLASSES) {
         registerStatusBarClass();
         registerToolTipsClass();
+        registerToolBarClass();
     }
+    if (init->dwICC & ICC_LISTVIEW_CLASSES)
+        registerListViewClass();
+    if (init->dwICC & ICC_TREEVIEW_CLASSES)
+        registerTreeViewClass();
     return TRUE;
 }
 

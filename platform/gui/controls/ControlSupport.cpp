@@ -1,22 +1,11 @@
 #include "platform/gui/internal/ControlSupport.h"
 
+#include "platform/gui/ScrollBar.h"
 #include "platform/gui/internal/WindowManager.h"
 
 namespace platform::gui {
 
-void registerControlClass(const char* name, WNDPROC proc, UINT style, int background)
-{
-    WNDCLASSA wc{};
-    wc.style = style | CS_GLOBALCLASS;
-    wc.lpfnWndProc = proc;
-    wc.cbWndExtra = sizeof(void*);
-    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<std::intptr_t>(background + 1));
-    wc.lpszClassName = name;
-    registerSystemClass(wc);
-}
-
-LRESULT notify(HWND control, UINT code, NMHDR* header, HWND target)
+LRESULT sendNotify(HWND control, UINT code, NMHDR* header, HWND target)
 {
     header->hwndFrom = control;
     header->idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(control));
@@ -26,20 +15,34 @@ LRESULT notify(HWND control, UINT code, NMHDR* header, HWND target)
     return SendMessageA(target, WM_NOTIFY, header->idFrom, reinterpret_cast<LPARAM>(header));
 }
 
-LRESULT notify(HWND control, UINT code)
+LRESULT sendNotify(HWND control, UINT code)
 {
     NMHDR header{};
-    return notify(control, code, &header);
+    return sendNotify(control, code, &header);
+}
+
+int scrollRequest(HWND hwnd, int bar, WORD code, int current, int page, int last)
+{
+    switch (code) {
+    case SB_LINEUP: return current - 1;
+    case SB_LINEDOWN: return current + 1;
+    case SB_PAGEUP: return current - page;
+    case SB_PAGEDOWN: return current + page;
+    case SB_TOP: return 0;
+    case SB_BOTTOM: return last;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+        SCROLLINFO info{sizeof info, SIF_TRACKPOS, 0, 0, 0, 0, 0};
+        GetScrollInfo(hwnd, bar, &info);
+        return info.nTrackPos;
+    }
+    default: return current;
+    }
 }
 
 HFONT ControlFont::get() const
 {
     return font_ ? font_ : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-}
-
-void fillSysColor(HDC hdc, const RECT& rect, int colorIndex)
-{
-    FillRect(hdc, &rect, GetSysColorBrush(colorIndex));
 }
 
 int fontHeight(HFONT font)

@@ -9,11 +9,11 @@ namespace platform::gui {
 
 namespace {
 
-class Progress {
+class Progress : public Control {
 public:
-    Progress(HWND hwnd, const CREATESTRUCTA&) : hwnd_(hwnd) {}
+    Progress(HWND hwnd, const CREATESTRUCTA&) : Control(hwnd) {}
 
-    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam)
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         switch (message) {
         case WM_PAINT: paint(); return 0;
@@ -54,7 +54,7 @@ public:
         case PBM_SETBKCOLOR: return swapColor(background_, static_cast<COLORREF>(lParam));
         default: break;
         }
-        return DefWindowProcA(hwnd_, message, wParam, lParam);
+        return DefWindowProcA(hwnd(), message, wParam, lParam);
     }
 
 private:
@@ -63,7 +63,7 @@ private:
         low_ = low;
         high_ = high == low ? low + 1 : high;
         pos_ = std::clamp(pos_, std::min(low_, high_), std::max(low_, high_));
-        InvalidateRect(hwnd_, nullptr, FALSE);
+        InvalidateRect(hwnd(), nullptr, FALSE);
     }
 
     int setPos(int pos)
@@ -71,7 +71,7 @@ private:
         int old = pos_;
         pos_ = std::clamp(pos, std::min(low_, high_), std::max(low_, high_));
         if (pos_ != old)
-            InvalidateRect(hwnd_, nullptr, FALSE);
+            InvalidateRect(hwnd(), nullptr, FALSE);
         return old;
     }
 
@@ -79,30 +79,31 @@ private:
     {
         COLORREF old = field;
         field = color;
-        InvalidateRect(hwnd_, nullptr, FALSE);
+        InvalidateRect(hwnd(), nullptr, FALSE);
         return static_cast<LRESULT>(old);
     }
 
     void paint()
     {
         PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hwnd_, &ps);
+        HDC hdc = BeginPaint(hwnd(), &ps);
         RECT r;
-        GetClientRect(hwnd_, &r);
+        GetClientRect(hwnd(), &r);
         DrawEdge(hdc, &r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
         HBRUSH back = background_ == CLR_DEFAULT ? GetSysColorBrush(COLOR_BTNFACE)
-                                                  : CreateSolidBrush(background_);
+                                                 : CreateSolidBrush(background_);
         FillRect(hdc, &r, back);
         if (background_ != CLR_DEFAULT)
             DeleteObject(back);
         InflateRect(&r, -1, -1);
-        bool vertical = GetWindowLongA(hwnd_, GWL_STYLE) & PBS_VERTICAL;
+        bool vertical = GetWindowLongA(hwnd(), GWL_STYLE) & PBS_VERTICAL;
         long long span = static_cast<long long>(high_) - low_;
         long long done = static_cast<long long>(pos_) - low_;
         int length = vertical ? rectHeight(r) : rectWidth(r);
         int filled = span ? static_cast<int>(done * length / span) : 0;
-        HBRUSH bar = bar_ == CLR_DEFAULT ? GetSysColorBrush(COLOR_HIGHLIGHT) : CreateSolidBrush(bar_);
-        if (GetWindowLongA(hwnd_, GWL_STYLE) & PBS_SMOOTH) {
+        HBRUSH bar =
+            bar_ == CLR_DEFAULT ? GetSysColorBrush(COLOR_HIGHLIGHT) : CreateSolidBrush(bar_);
+        if (GetWindowLongA(hwnd(), GWL_STYLE) & PBS_SMOOTH) {
             RECT part = r;
             if (vertical)
                 part.top = r.bottom - filled;
@@ -128,10 +129,9 @@ private:
         }
         if (bar_ != CLR_DEFAULT)
             DeleteObject(bar);
-        EndPaint(hwnd_, &ps);
+        EndPaint(hwnd(), &ps);
     }
 
-    HWND hwnd_;
     int low_ = 0;
     int high_ = 100;
     int pos_ = 0;
@@ -142,6 +142,9 @@ private:
 
 }  // namespace
 
-void registerProgressClass() { registerControl<Progress>(PROGRESS_CLASSA, 0); }
+void registerProgressClass()
+{
+    registerControlClass<Progress>(PROGRESS_CLASSA, 0, IDC_ARROW, COLOR_BTNFACE);
+}
 
 }  // namespace platform::gui

@@ -16,15 +16,15 @@ constexpr int kGap = 2;
 constexpr int kTextInset = 3;
 constexpr size_t kMaxParts = 256;
 
-class StatusBar {
+class StatusBar : public Control {
 public:
-    StatusBar(HWND hwnd, const CREATESTRUCTA& create) : hwnd_(hwnd)
+    StatusBar(HWND hwnd, const CREATESTRUCTA& create) : Control(hwnd)
     {
         if (create.lpszName)
             parts_[0].text = create.lpszName;
     }
 
-    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam)
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         switch (message) {
         case WM_CREATE:
@@ -38,12 +38,12 @@ public:
             font_.set(reinterpret_cast<HFONT>(wParam));
             place();
             if (lParam)
-                InvalidateRect(hwnd_, nullptr, TRUE);
+                InvalidateRect(hwnd(), nullptr, TRUE);
             return 0;
         case WM_GETFONT: return reinterpret_cast<LRESULT>(font_.raw());
         case WM_SETTEXT:
             setText(0, lParam ? reinterpret_cast<const char*>(lParam) : "");
-            DefWindowProcA(hwnd_, message, wParam, lParam);
+            DefWindowProcA(hwnd(), message, wParam, lParam);
             return TRUE;
         case SB_SETTEXTA:
             return setText(static_cast<UINT>(wParam),
@@ -67,7 +67,7 @@ public:
             parts_.resize(wParam);
             for (size_t i = 0; i < wParam; ++i)
                 parts_[i].right = rights[i];
-            InvalidateRect(hwnd_, nullptr, TRUE);
+            InvalidateRect(hwnd(), nullptr, TRUE);
             return TRUE;
         }
         case SB_GETPARTS: {
@@ -86,12 +86,10 @@ public:
             borders[2] = kGap;
             return TRUE;
         }
-        case SB_SETMINHEIGHT:
-            minHeight_ = static_cast<int>(wParam);
-            return 0;
+        case SB_SETMINHEIGHT: minHeight_ = static_cast<int>(wParam); return 0;
         case SB_SIMPLE:
             simple_ = wParam != 0;
-            InvalidateRect(hwnd_, nullptr, TRUE);
+            InvalidateRect(hwnd(), nullptr, TRUE);
             return 0;
         case SB_ISSIMPLE: return simple_;
         case SB_GETRECT: {
@@ -104,12 +102,12 @@ public:
         case SB_SETBKCOLOR: {
             COLORREF old = background_;
             background_ = static_cast<COLORREF>(lParam);
-            InvalidateRect(hwnd_, nullptr, TRUE);
+            InvalidateRect(hwnd(), nullptr, TRUE);
             return static_cast<LRESULT>(old);
         }
         default: break;
         }
-        return DefWindowProcA(hwnd_, message, wParam, lParam);
+        return DefWindowProcA(hwnd(), message, wParam, lParam);
     }
 
 private:
@@ -118,8 +116,6 @@ private:
         std::string text;
         UINT type = 0;
     };
-
-    DWORD style() const { return static_cast<DWORD>(GetWindowLongA(hwnd_, GWL_STYLE)); }
 
     const Part* partAt(UINT index) const
     {
@@ -131,14 +127,15 @@ private:
     BOOL setText(UINT wParam, const char* text)
     {
         UINT index = LOBYTE(wParam);
-        Part* part = index == SB_SIMPLEID ? &simpleText_
-                     : index < parts_.size() ? &parts_[index] : nullptr;
+        Part* part = index == SB_SIMPLEID    ? &simpleText_
+                     : index < parts_.size() ? &parts_[index]
+                                             : nullptr;
         if (!part)
             return FALSE;
         part->text = text;
         part->type = wParam & 0xFF00;
         RECT r = index == SB_SIMPLEID ? simpleRect() : partRect(index);
-        InvalidateRect(hwnd_, &r, TRUE);
+        InvalidateRect(hwnd(), &r, TRUE);
         return TRUE;
     }
 
@@ -150,12 +147,12 @@ private:
     // Spans the parent's client width at its bottom (or top), unless the styles keep it put.
     void place()
     {
-        HWND parent = GetParent(hwnd_);
+        HWND parent = GetParent(hwnd());
         if (!parent)
             return;
         DWORD s = style();
         RECT own, client;
-        GetWindowRect(hwnd_, &own);
+        GetWindowRect(hwnd(), &own);
         MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&own), 2);
         GetClientRect(parent, &client);
         int h = (s & CCS_NORESIZE) ? rectHeight(own) : height();
@@ -168,14 +165,14 @@ private:
                 y = (s & 3) == CCS_TOP ? 0 : client.bottom - h;
         }
         placing_ = true;
-        SetWindowPos(hwnd_, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(hwnd(), nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
         placing_ = false;
     }
 
     RECT simpleRect() const
     {
         RECT r;
-        GetClientRect(hwnd_, &r);
+        GetClientRect(hwnd(), &r);
         r.top += kVerticalBorder;
         return r;
     }
@@ -183,10 +180,11 @@ private:
     RECT partRect(size_t index) const
     {
         RECT client;
-        GetClientRect(hwnd_, &client);
+        GetClientRect(hwnd(), &client);
         int left = index == 0 ? 0 : parts_[index - 1].right + kGap;
         int right = parts_[index].right < 0 ? client.right : parts_[index].right;
-        if ((style() & SBARS_SIZEGRIP) && (parts_[index].right < 0 || right > client.right - gripSize()))
+        if ((style() & SBARS_SIZEGRIP) &&
+            (parts_[index].right < 0 || right > client.right - gripSize()))
             right = std::max(left, static_cast<int>(client.right - gripSize()));
         return {left, client.top + kVerticalBorder, std::max(left, right), client.bottom};
     }
@@ -196,18 +194,18 @@ private:
     void paint()
     {
         PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hwnd_, &ps);
+        HDC hdc = BeginPaint(hwnd(), &ps);
         // The bar's own children (a progress bar in a pane) stay as they are.
-        for (HWND c = GetWindow(hwnd_, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        for (HWND c = GetWindow(hwnd(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
             if (!IsWindowVisible(c))
                 continue;
             RECT r;
             GetWindowRect(c, &r);
-            MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&r), 2);
+            MapWindowPoints(nullptr, hwnd(), reinterpret_cast<POINT*>(&r), 2);
             ExcludeClipRect(hdc, r.left, r.top, r.right, r.bottom);
         }
         RECT client;
-        GetClientRect(hwnd_, &client);
+        GetClientRect(hwnd(), &client);
         if (background_ == CLR_DEFAULT) {
             fillSysColor(hdc, client, COLOR_BTNFACE);
         } else {
@@ -229,7 +227,7 @@ private:
                       client.bottom};
             DrawFrameControl(hdc, &grip, DFC_SCROLL, DFCS_SCROLLSIZEGRIP);
         }
-        EndPaint(hwnd_, &ps);
+        EndPaint(hwnd(), &ps);
     }
 
     void paintPart(HDC hdc, RECT r, const Part& part)
@@ -254,7 +252,6 @@ private:
                       aligns[i] | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
     }
 
-    HWND hwnd_;
     ControlFont font_;
     std::vector<Part> parts_{Part{}};
     Part simpleText_;
@@ -268,7 +265,8 @@ private:
 
 void registerStatusBarClass()
 {
-    registerControl<StatusBar>(STATUSCLASSNAMEA, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW);
+    registerControlClass<StatusBar>(STATUSCLASSNAMEA, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW,
+                                    IDC_ARROW, COLOR_BTNFACE);
 }
 
 }  // namespace platform::gui
@@ -276,7 +274,7 @@ void registerStatusBarClass()
 HWND CreateStatusWindowA(LONG style, const char* text, HWND parent, UINT id)
 {
     InitCommonControls();
-    return CreateWindowExA(0, STATUSCLASSNAMEA, text, static_cast<DWORD>(style), 0, 0, 0, 0,
-                           parent, reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(id)),
-                           nullptr, nullptr);
+    return CreateWindowExA(0, STATUSCLASSNAMEA, text, static_cast<DWORD>(style), 0, 0, 0, 0, parent,
+                           reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(id)), nullptr,
+                           nullptr);
 }

@@ -17,11 +17,11 @@ constexpr int kRaise = 2;
 // Between the frame and the display area.
 constexpr int kMargin = 4;
 
-class TabControl {
+class TabControl : public Control {
 public:
-    TabControl(HWND hwnd, const CREATESTRUCTA&) : hwnd_(hwnd) {}
+    TabControl(HWND hwnd, const CREATESTRUCTA&) : Control(hwnd) {}
 
-    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam)
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         switch (message) {
         case WM_PAINT: paint(); return 0;
@@ -29,10 +29,10 @@ public:
         case WM_SETFONT:
             font_.set(reinterpret_cast<HFONT>(wParam));
             if (lParam)
-                InvalidateRect(hwnd_, nullptr, TRUE);
+                InvalidateRect(hwnd(), nullptr, TRUE);
             return 0;
         case WM_GETFONT: return reinterpret_cast<LRESULT>(font_.raw());
-        case WM_GETDLGCODE: return kWantArrows | kWantChars;
+        case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
         case WM_SETFOCUS:
         case WM_KILLFOCUS: invalidateTabs(); return 0;
         case WM_LBUTTONDOWN:
@@ -49,7 +49,7 @@ public:
         case TCM_DELETEALLITEMS:
             items_.clear();
             selected_ = -1;
-            InvalidateRect(hwnd_, nullptr, TRUE);
+            InvalidateRect(hwnd(), nullptr, TRUE);
             return TRUE;
         case TCM_GETITEMRECT: {
             auto* r = reinterpret_cast<RECT*>(lParam);
@@ -81,17 +81,17 @@ public:
             LRESULT old = MAKELONG(static_cast<WORD>(fixedWidth_), static_cast<WORD>(rowHeight()));
             fixedWidth_ = LOWORD(lParam);
             fixedHeight_ = HIWORD(lParam);
-            InvalidateRect(hwnd_, nullptr, TRUE);
+            InvalidateRect(hwnd(), nullptr, TRUE);
             return old;
         }
         case TCM_SETPADDING:
             padding_ = {static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
-            InvalidateRect(hwnd_, nullptr, TRUE);
+            InvalidateRect(hwnd(), nullptr, TRUE);
             return 0;
         case TCM_GETROWCOUNT: return 1;
         default: break;
         }
-        return DefWindowProcA(hwnd_, message, wParam, lParam);
+        return DefWindowProcA(hwnd(), message, wParam, lParam);
     }
 
 private:
@@ -114,7 +114,7 @@ private:
             ++selected_;
         else if (selected_ < 0 && items_.size() == 1)
             selected_ = 0;
-        InvalidateRect(hwnd_, nullptr, TRUE);
+        InvalidateRect(hwnd(), nullptr, TRUE);
         return index;
     }
 
@@ -159,7 +159,7 @@ private:
             selected_ = -1;
         else if (selected_ > index)
             --selected_;
-        InvalidateRect(hwnd_, nullptr, TRUE);
+        InvalidateRect(hwnd(), nullptr, TRUE);
         return TRUE;
     }
 
@@ -176,19 +176,19 @@ private:
     {
         if (!valid(index) || index == selected_)
             return false;
-        if (notify(hwnd_, TCN_SELCHANGING))
+        if (sendNotify(hwnd(), TCN_SELCHANGING))
             return false;
         select(index);
-        notify(hwnd_, TCN_SELCHANGE);
+        sendNotify(hwnd(), TCN_SELCHANGE);
         return true;
     }
 
     void click(POINT p)
     {
         int index = tabAt(p);
-        DWORD style = static_cast<DWORD>(GetWindowLongA(hwnd_, GWL_STYLE));
+        DWORD style = static_cast<DWORD>(GetWindowLongA(hwnd(), GWL_STYLE));
         if (index >= 0 && (style & TCS_FOCUSONBUTTONDOWN) && !(style & TCS_FOCUSNEVER))
-            SetFocus(hwnd_);
+            SetFocus(hwnd());
         if (index >= 0)
             change(index);
     }
@@ -197,7 +197,7 @@ private:
     {
         NMTCKEYDOWN down{};
         down.wVKey = static_cast<WORD>(vk);
-        notify(hwnd_, TCN_KEYDOWN, &down.hdr);
+        sendNotify(hwnd(), TCN_KEYDOWN, &down.hdr);
         if (items_.empty())
             return;
         if (vk == VK_LEFT && selected_ > 0)
@@ -215,7 +215,7 @@ private:
 
     int tabWidth(const Item& item) const
     {
-        if (fixedWidth_ && (GetWindowLongA(hwnd_, GWL_STYLE) & TCS_FIXEDWIDTH))
+        if (fixedWidth_ && (GetWindowLongA(hwnd(), GWL_STYLE) & TCS_FIXEDWIDTH))
             return fixedWidth_;
         std::string shown = item.text;
         std::erase(shown, '&');
@@ -267,24 +267,24 @@ private:
     void invalidateTabs()
     {
         RECT r;
-        GetClientRect(hwnd_, &r);
+        GetClientRect(hwnd(), &r);
         r.bottom = panelTop() + 2;
-        InvalidateRect(hwnd_, &r, TRUE);
+        InvalidateRect(hwnd(), &r, TRUE);
     }
 
     void paint()
     {
         PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hwnd_, &ps);
+        HDC hdc = BeginPaint(hwnd(), &ps);
         RECT client;
-        GetClientRect(hwnd_, &client);
+        GetClientRect(hwnd(), &client);
         fillSysColor(hdc, client, COLOR_BTNFACE);
         RECT panel = client;
         panel.top = panelTop();
         DrawEdge(hdc, &panel, EDGE_RAISED, BF_RECT);
         FontScope font(hdc, font_.get());
         SetBkMode(hdc, TRANSPARENT);
-        bool enabled = IsWindowEnabled(hwnd_);
+        bool enabled = IsWindowEnabled(hwnd());
         for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
             if (i == selected_)
                 continue;
@@ -297,7 +297,7 @@ private:
             r.bottom += 2;  // covers the panel's top edge, joining the tab to the panel
             paintTab(hdc, selected_, r, true, enabled);
         }
-        EndPaint(hwnd_, &ps);
+        EndPaint(hwnd(), &ps);
     }
 
     void paintTab(HDC hdc, int index, RECT r, bool selected, bool enabled)
@@ -311,14 +311,13 @@ private:
         const std::string& caption = items_[static_cast<size_t>(index)].text;
         SetTextColor(hdc, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
         DrawTextA(hdc, caption.c_str(), -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-        if (selected && GetFocus() == hwnd_) {
+        if (selected && GetFocus() == hwnd()) {
             RECT focus = r;
             InflateRect(&focus, -3, -3);
             DrawFocusRect(hdc, &focus);
         }
     }
 
-    HWND hwnd_;
     ControlFont font_;
     std::vector<Item> items_;
     int selected_ = -1;
@@ -331,7 +330,8 @@ private:
 
 void registerTabControlClass()
 {
-    registerControl<TabControl>(WC_TABCONTROLA, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW);
+    registerControlClass<TabControl>(WC_TABCONTROLA, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW,
+                                     IDC_ARROW, COLOR_BTNFACE);
 }
 
 }  // namespace platform::gui

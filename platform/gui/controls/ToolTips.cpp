@@ -20,20 +20,18 @@ constexpr UINT kWatchInterval = 100;
 constexpr int kMargin = 3;
 constexpr int kCursorHeight = 20;
 
-class ToolTips {
+class ToolTips : public Control {
 public:
-    ToolTips(HWND hwnd, const CREATESTRUCTA&) : hwnd_(hwnd) {}
+    ToolTips(HWND hwnd, const CREATESTRUCTA&) : Control(hwnd) {}
 
-    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam)
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         switch (message) {
         case WM_PAINT: paint(); return 0;
         case WM_ERASEBKGND: return 1;
         case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
         case WM_NCHITTEST: return HTTRANSPARENT;
-        case WM_SETFONT:
-            font_.set(reinterpret_cast<HFONT>(wParam));
-            return 0;
+        case WM_SETFONT: font_.set(reinterpret_cast<HFONT>(wParam)); return 0;
         case WM_GETFONT: return reinterpret_cast<LRESULT>(font_.raw());
         case WM_TIMER: timer(wParam); return 0;
         case TTM_ACTIVATE:
@@ -41,7 +39,9 @@ public:
             if (!active_)
                 pop();
             return 0;
-        case TTM_SETDELAYTIME: setDelay(static_cast<UINT>(wParam), static_cast<int>(lParam)); return 0;
+        case TTM_SETDELAYTIME:
+            setDelay(static_cast<UINT>(wParam), static_cast<int>(lParam));
+            return 0;
         case TTM_GETDELAYTIME: return delay(static_cast<UINT>(wParam));
         case TTM_ADDTOOLA: return add(reinterpret_cast<const TOOLINFOA*>(lParam));
         case TTM_DELTOOLA: remove(reinterpret_cast<const TOOLINFOA*>(lParam)); return 0;
@@ -64,7 +64,7 @@ public:
         case TTM_UPDATETIPTEXTA:
             if (Tool* t = find(reinterpret_cast<const TOOLINFOA*>(lParam))) {
                 setText(*t, *reinterpret_cast<const TOOLINFOA*>(lParam));
-                if (t == current() && IsWindowVisible(hwnd_))
+                if (t == current() && IsWindowVisible(hwnd()))
                     show(false);
             }
             return 0;
@@ -104,7 +104,7 @@ public:
         case TTM_SETTIPTEXTCOLOR: textColor_ = static_cast<COLORREF>(wParam); return 0;
         default: break;
         }
-        return DefWindowProcA(hwnd_, message, wParam, lParam);
+        return DefWindowProcA(hwnd(), message, wParam, lParam);
     }
 
 private:
@@ -237,7 +237,7 @@ private:
     {
         if (!active_)
             return false;
-        if (GetWindowLongA(hwnd_, GWL_STYLE) & TTS_ALWAYSTIP)
+        if (GetWindowLongA(hwnd(), GWL_STYLE) & TTS_ALWAYSTIP)
             return true;
         return GetActiveWindow() == GetAncestor(tool.info.hwnd, GA_ROOT);
     }
@@ -264,21 +264,21 @@ private:
         size_t index = t ? static_cast<size_t>(t - tools_.data()) : npos;
         if (index == currentIndex_)
             return;
-        bool wasShown = IsWindowVisible(hwnd_);
+        bool wasShown = IsWindowVisible(hwnd());
         pop();
         currentIndex_ = index;
         suppressed_ = false;
         if (!t || !mayShow(*t))
             return;
-        SetTimer(hwnd_, kShowTimer, static_cast<UINT>(wasShown ? delay(TTDT_RESHOW) : delay(TTDT_INITIAL)),
-                 nullptr);
+        SetTimer(hwnd(), kShowTimer,
+                 static_cast<UINT>(wasShown ? delay(TTDT_RESHOW) : delay(TTDT_INITIAL)), nullptr);
     }
 
     void timer(WPARAM id)
     {
         switch (id) {
         case kShowTimer:
-            KillTimer(hwnd_, kShowTimer);
+            KillTimer(hwnd(), kShowTimer);
             if (current() && !suppressed_ && toolUnderCursor() == current())
                 show(true);
             else
@@ -303,7 +303,7 @@ private:
             info.hinst = tool.info.hinst;
             info.uFlags = tool.info.uFlags;
             info.lParam = tool.info.lParam;
-            info.hdr.hwndFrom = hwnd_;
+            info.hdr.hwndFrom = hwnd();
             info.hdr.idFrom = tool.info.uId;
             info.hdr.code = TTN_GETDISPINFOA;
             SendMessageA(tool.info.hwnd, WM_NOTIFY, tool.info.uId, reinterpret_cast<LPARAM>(&info));
@@ -336,9 +336,9 @@ private:
         if (shownText_.empty())
             return;
         SIZE size = measure();
-        NMHDR header{hwnd_, tool->info.uId, TTN_SHOW};
-        bool placedByOwner =
-            SendMessageA(tool->info.hwnd, WM_NOTIFY, tool->info.uId, reinterpret_cast<LPARAM>(&header)) != 0;
+        NMHDR header{hwnd(), tool->info.uId, TTN_SHOW};
+        bool placedByOwner = SendMessageA(tool->info.hwnd, WM_NOTIFY, tool->info.uId,
+                                          reinterpret_cast<LPARAM>(&header)) != 0;
         UINT flags = SWP_NOACTIVATE | SWP_SHOWWINDOW;
         POINT at{};
         if (placedByOwner || !reposition) {
@@ -346,28 +346,28 @@ private:
         } else {
             at = position(*tool, size);
         }
-        SetWindowPos(hwnd_, HWND_TOPMOST, at.x, at.y, size.cx, size.cy, flags);
-        InvalidateRect(hwnd_, nullptr, TRUE);
-        SetTimer(hwnd_, kPopTimer, static_cast<UINT>(delay(TTDT_AUTOPOP)), nullptr);
-        SetTimer(hwnd_, kWatchTimer, kWatchInterval, nullptr);
+        SetWindowPos(hwnd(), HWND_TOPMOST, at.x, at.y, size.cx, size.cy, flags);
+        InvalidateRect(hwnd(), nullptr, TRUE);
+        SetTimer(hwnd(), kPopTimer, static_cast<UINT>(delay(TTDT_AUTOPOP)), nullptr);
+        SetTimer(hwnd(), kWatchTimer, kWatchInterval, nullptr);
     }
 
     SIZE measure()
     {
-        HDC hdc = GetDC(hwnd_);
+        HDC hdc = GetDC(hwnd());
         RECT r{0, 0, maxWidth_ > 0 ? maxWidth_ : 10000, 0};
         {
             FontScope font(hdc, font_.get());
             DrawTextA(hdc, shownText_.c_str(), -1, &r, drawFlags() | DT_CALCRECT);
         }
-        ReleaseDC(hwnd_, hdc);
+        ReleaseDC(hwnd(), hdc);
         return {rectWidth(r) + 2 * kMargin + 2, rectHeight(r) + 2 * kMargin};
     }
 
     UINT drawFlags() const
     {
         UINT flags = maxWidth_ > 0 ? DT_WORDBREAK : 0;
-        if (GetWindowLongA(hwnd_, GWL_STYLE) & TTS_NOPREFIX)
+        if (GetWindowLongA(hwnd(), GWL_STYLE) & TTS_NOPREFIX)
             flags |= DT_NOPREFIX;
         return flags;
     }
@@ -399,25 +399,27 @@ private:
 
     void pop()
     {
-        KillTimer(hwnd_, kShowTimer);
-        KillTimer(hwnd_, kPopTimer);
-        KillTimer(hwnd_, kWatchTimer);
-        if (!IsWindowVisible(hwnd_))
+        KillTimer(hwnd(), kShowTimer);
+        KillTimer(hwnd(), kPopTimer);
+        KillTimer(hwnd(), kWatchTimer);
+        if (!IsWindowVisible(hwnd()))
             return;
-        ShowWindow(hwnd_, SW_HIDE);
+        ShowWindow(hwnd(), SW_HIDE);
         if (Tool* tool = current()) {
-            NMHDR header{hwnd_, tool->info.uId, TTN_POP};
-            SendMessageA(tool->info.hwnd, WM_NOTIFY, tool->info.uId, reinterpret_cast<LPARAM>(&header));
+            NMHDR header{hwnd(), tool->info.uId, TTN_POP};
+            SendMessageA(tool->info.hwnd, WM_NOTIFY, tool->info.uId,
+                         reinterpret_cast<LPARAM>(&header));
         }
     }
 
     void paint()
     {
         PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hwnd_, &ps);
+        HDC hdc = BeginPaint(hwnd(), &ps);
         RECT r;
-        GetClientRect(hwnd_, &r);
-        HBRUSH back = CreateSolidBrush(background_ == CLR_DEFAULT ? GetSysColor(COLOR_INFOBK) : background_);
+        GetClientRect(hwnd(), &r);
+        HBRUSH back =
+            CreateSolidBrush(background_ == CLR_DEFAULT ? GetSysColor(COLOR_INFOBK) : background_);
         FillRect(hdc, &r, back);
         DeleteObject(back);
         FrameRect(hdc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
@@ -426,12 +428,11 @@ private:
         SetBkMode(hdc, TRANSPARENT);
         SetTextColor(hdc, textColor_ == CLR_DEFAULT ? GetSysColor(COLOR_INFOTEXT) : textColor_);
         DrawTextA(hdc, shownText_.c_str(), -1, &r, drawFlags());
-        EndPaint(hwnd_, &ps);
+        EndPaint(hwnd(), &ps);
     }
 
     static constexpr size_t npos = static_cast<size_t>(-1);
 
-    HWND hwnd_;
     ControlFont font_;
     std::vector<Tool> tools_;
     size_t currentIndex_ = npos;
@@ -450,7 +451,8 @@ private:
 
 void registerToolTipsClass()
 {
-    registerControl<ToolTips>(TOOLTIPS_CLASSA, CS_DBLCLKS | CS_SAVEBITS, COLOR_INFOBK);
+    registerControlClass<ToolTips>(TOOLTIPS_CLASSA, CS_DBLCLKS | CS_SAVEBITS, IDC_ARROW,
+                                   COLOR_INFOBK);
 }
 
 }  // namespace platform::gui

@@ -58,27 +58,25 @@ std::optional<int> parseNumber(std::string text, int base)
 
 LRESULT buddyProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-class UpDown {
+class UpDown : public Control {
 public:
-    UpDown(HWND hwnd, const CREATESTRUCTA&) : hwnd_(hwnd) {}
+    UpDown(HWND hwnd, const CREATESTRUCTA&) : Control(hwnd) {}
 
-    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam)
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         switch (message) {
         case WM_CREATE:
             if (style() & UDS_AUTOBUDDY)
-                setBuddy(GetWindow(hwnd_, GW_HWNDPREV));
+                setBuddy(GetWindow(hwnd(), GW_HWNDPREV));
             return 0;
-        case WM_DESTROY:
-            setBuddy(nullptr);
-            break;
+        case WM_DESTROY: setBuddy(nullptr); break;
         case WM_PAINT: paint(); return 0;
         case WM_ERASEBKGND: return 1;
-        case WM_ENABLE: InvalidateRect(hwnd_, nullptr, FALSE); return 0;
+        case WM_ENABLE: InvalidateRect(hwnd(), nullptr, FALSE); return 0;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK: press(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); return 0;
         case WM_LBUTTONUP:
-            if (GetCapture() == hwnd_)
+            if (GetCapture() == hwnd())
                 ReleaseCapture();  // WM_CAPTURECHANGED ends the press
             return 0;
         case WM_CAPTURECHANGED: release(); return 0;
@@ -93,11 +91,8 @@ public:
         case UDM_SETRANGE:
             setRange(static_cast<SHORT>(HIWORD(lParam)), static_cast<SHORT>(LOWORD(lParam)));
             return 0;
-        case UDM_GETRANGE:
-            return MAKELONG(static_cast<WORD>(upper_), static_cast<WORD>(lower_));
-        case UDM_SETRANGE32:
-            setRange(static_cast<int>(wParam), static_cast<int>(lParam));
-            return 0;
+        case UDM_GETRANGE: return MAKELONG(static_cast<WORD>(upper_), static_cast<WORD>(lower_));
+        case UDM_SETRANGE32: setRange(static_cast<int>(wParam), static_cast<int>(lParam)); return 0;
         case UDM_GETRANGE32:
             if (wParam)
                 *reinterpret_cast<int*>(wParam) = lower_;
@@ -148,7 +143,7 @@ public:
         case UDM_GETBASE: return base_;
         default: break;
         }
-        return DefWindowProcA(hwnd_, message, wParam, lParam);
+        return DefWindowProcA(hwnd(), message, wParam, lParam);
     }
 
     // A key in the buddy (UDS_ARROWKEYS); true when it stepped.
@@ -165,7 +160,6 @@ public:
     }
 
 private:
-    DWORD style() const { return static_cast<DWORD>(GetWindowLongA(hwnd_, GWL_STYLE)); }
     int low() const { return std::min(lower_, upper_); }
     int high() const { return std::max(lower_, upper_); }
 
@@ -196,7 +190,7 @@ private:
         if (!buddy_)
             return;
         if (style() & UDS_ARROWKEYS) {
-            SetPropA(buddy_, kBuddyOwnerProp, hwnd_);
+            SetPropA(buddy_, kBuddyOwnerProp, hwnd());
             SetPropA(buddy_, kBuddyProcProp,
                      reinterpret_cast<HANDLE>(GetWindowLongPtrA(buddy_, GWLP_WNDPROC)));
             SetWindowLongPtrA(buddy_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&buddyProc));
@@ -211,18 +205,18 @@ private:
         RECT b;
         GetWindowRect(buddy_, &b);
         POINT corners[2] = {{b.left, b.top}, {b.right, b.bottom}};
-        MapWindowPoints(nullptr, GetParent(hwnd_), corners, 2);
+        MapWindowPoints(nullptr, GetParent(hwnd()), corners, 2);
         RECT own;
-        GetWindowRect(hwnd_, &own);
+        GetWindowRect(hwnd(), &own);
         int width = rectWidth(own) > 0 ? rectWidth(own) : GetSystemMetrics(SM_CXVSCROLL);
         int height = corners[1].y - corners[0].y;
         int buddyWidth = std::max<int>(0, corners[1].x - corners[0].x - width);
         if (style() & UDS_ALIGNRIGHT) {
             MoveWindow(buddy_, corners[0].x, corners[0].y, buddyWidth, height, TRUE);
-            MoveWindow(hwnd_, corners[0].x + buddyWidth, corners[0].y, width, height, TRUE);
+            MoveWindow(hwnd(), corners[0].x + buddyWidth, corners[0].y, width, height, TRUE);
         } else {
             MoveWindow(buddy_, corners[0].x + width, corners[0].y, buddyWidth, height, TRUE);
-            MoveWindow(hwnd_, corners[0].x, corners[0].y, width, height, TRUE);
+            MoveWindow(hwnd(), corners[0].x, corners[0].y, width, height, TRUE);
         }
     }
 
@@ -243,8 +237,7 @@ private:
     void writeBuddy()
     {
         if (buddyInt())
-            SetWindowTextA(buddy_,
-                           formatNumber(pos_, base_, !(style() & UDS_NOTHOUSANDS)).c_str());
+            SetWindowTextA(buddy_, formatNumber(pos_, base_, !(style() & UDS_NOTHOUSANDS)).c_str());
     }
 
     // One step towards the upper value (+1) or the lower (-1).
@@ -254,7 +247,7 @@ private:
         NMUPDOWN change{};
         change.iPos = pos_;
         change.iDelta = increment * direction * (upper_ < lower_ ? -1 : 1);
-        if (!notify(hwnd_, UDN_DELTAPOS, &change.hdr)) {
+        if (!sendNotify(hwnd(), UDN_DELTAPOS, &change.hdr)) {
             int next = pos_ + change.iDelta;
             if (next > high())
                 next = (style() & UDS_WRAP) && pos_ == high() ? low() : high();
@@ -270,15 +263,15 @@ private:
 
     void scrollMessage(WORD code)
     {
-        SendMessageA(GetParent(hwnd_), (style() & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL,
-                     MAKEWPARAM(code, static_cast<WORD>(pos_)), reinterpret_cast<LPARAM>(hwnd_));
+        SendMessageA(GetParent(hwnd()), (style() & UDS_HORZ) ? WM_HSCROLL : WM_VSCROLL,
+                     MAKEWPARAM(code, static_cast<WORD>(pos_)), reinterpret_cast<LPARAM>(hwnd()));
     }
 
     // +1 for the arrow towards the upper value (top, or right with UDS_HORZ), -1 for the other.
     int arrowAt(POINT p) const
     {
         RECT r;
-        GetClientRect(hwnd_, &r);
+        GetClientRect(hwnd(), &r);
         if (style() & UDS_HORZ)
             return p.x >= r.right / 2 ? +1 : -1;
         return p.y < r.bottom / 2 ? +1 : -1;
@@ -292,22 +285,22 @@ private:
             SetFocus(buddy_);
         pressed_ = arrowAt(p);
         pressStart_ = Clock::ticks();
-        SetCapture(hwnd_);
-        InvalidateRect(hwnd_, nullptr, FALSE);
+        SetCapture(hwnd());
+        InvalidateRect(hwnd(), nullptr, FALSE);
         step(pressed_, accel_.empty() ? 1 : static_cast<int>(accel_[0].nInc));
-        SetTimer(hwnd_, kRepeatTimer, kFirstRepeat, nullptr);
+        SetTimer(hwnd(), kRepeatTimer, kFirstRepeat, nullptr);
     }
 
     void repeat()
     {
         if (!pressed_)
             return;
-        SetTimer(hwnd_, kRepeatTimer, kRepeat, nullptr);
+        SetTimer(hwnd(), kRepeatTimer, kRepeat, nullptr);
         POINT cursor;
         GetCursorPos(&cursor);
-        ScreenToClient(hwnd_, &cursor);
+        ScreenToClient(hwnd(), &cursor);
         RECT r;
-        GetClientRect(hwnd_, &r);
+        GetClientRect(hwnd(), &r);
         if (!PtInRect(&r, cursor) || arrowAt(cursor) != pressed_)
             return;
         auto seconds = static_cast<UINT>((Clock::ticks() - pressStart_) / 1000);
@@ -323,17 +316,17 @@ private:
         if (!pressed_)
             return;
         pressed_ = 0;
-        KillTimer(hwnd_, kRepeatTimer);
-        InvalidateRect(hwnd_, nullptr, FALSE);
+        KillTimer(hwnd(), kRepeatTimer);
+        InvalidateRect(hwnd(), nullptr, FALSE);
         scrollMessage(SB_ENDSCROLL);
     }
 
     void paint()
     {
         PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hwnd_, &ps);
+        HDC hdc = BeginPaint(hwnd(), &ps);
         RECT r;
-        GetClientRect(hwnd_, &r);
+        GetClientRect(hwnd(), &r);
         RECT first = r;
         RECT second = r;
         bool horizontal = style() & UDS_HORZ;
@@ -342,7 +335,7 @@ private:
         } else {
             first.bottom = second.top = r.bottom / 2;
         }
-        UINT inactive = IsWindowEnabled(hwnd_) ? 0 : DFCS_INACTIVE;
+        UINT inactive = IsWindowEnabled(hwnd()) ? 0 : DFCS_INACTIVE;
         // `first` is the up (or left) arrow; up moves towards the upper value, left away from it.
         UINT firstState = (horizontal ? DFCS_SCROLLLEFT : DFCS_SCROLLUP) | inactive |
                           (pressed_ == (horizontal ? -1 : +1) ? DFCS_PUSHED : 0);
@@ -350,10 +343,9 @@ private:
                            (pressed_ == (horizontal ? +1 : -1) ? DFCS_PUSHED : 0);
         DrawFrameControl(hdc, &first, DFC_SCROLL, firstState);
         DrawFrameControl(hdc, &second, DFC_SCROLL, secondState);
-        EndPaint(hwnd_, &ps);
+        EndPaint(hwnd(), &ps);
     }
 
-    HWND hwnd_;
     HWND buddy_ = nullptr;
     int lower_ = 100;
     int upper_ = 0;
@@ -369,19 +361,22 @@ LRESULT buddyProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     auto old = reinterpret_cast<WNDPROC>(GetPropA(hwnd, kBuddyProcProp));
     auto owner = static_cast<HWND>(GetPropA(hwnd, kBuddyOwnerProp));
     if (message == WM_KEYDOWN && owner && IsWindow(owner)) {
-        auto* upDown = reinterpret_cast<UpDown*>(GetWindowLongPtrA(owner, 0));
+        auto* upDown = dynamic_cast<UpDown*>(controlOf(owner));
         if (upDown && IsWindowEnabled(owner) && upDown->key(static_cast<UINT>(wParam)))
             return 0;
     }
     if (message == WM_GETDLGCODE && old)
-        return CallWindowProcA(old, hwnd, message, wParam, lParam) | kWantArrows;
+        return CallWindowProcA(old, hwnd, message, wParam, lParam) | DLGC_WANTARROWS;
     return old ? CallWindowProcA(old, hwnd, message, wParam, lParam)
                : DefWindowProcA(hwnd, message, wParam, lParam);
 }
 
 }  // namespace
 
-void registerUpDownClass() { registerControl<UpDown>(UPDOWN_CLASSA); }
+void registerUpDownClass()
+{
+    registerControlClass<UpDown>(UPDOWN_CLASSA, CS_DBLCLKS, IDC_ARROW, COLOR_BTNFACE);
+}
 
 }  // namespace platform::gui
 
@@ -389,13 +384,14 @@ HWND CreateUpDownControl(DWORD style, int x, int y, int cx, int cy, HWND parent,
                          HINSTANCE instance, HWND buddy, int upper, int lower, int pos)
 {
     InitCommonControls();
-    HWND hwnd = CreateWindowExA(0, UPDOWN_CLASSA, nullptr, style, x, y, cx, cy, parent,
-                                reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id)), instance,
-                                nullptr);
+    HWND hwnd =
+        CreateWindowExA(0, UPDOWN_CLASSA, nullptr, style, x, y, cx, cy, parent,
+                        reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id)), instance, nullptr);
     if (!hwnd)
         return nullptr;
     SendMessageA(hwnd, UDM_SETBUDDY, reinterpret_cast<WPARAM>(buddy), 0);
-    SendMessageA(hwnd, UDM_SETRANGE, 0, MAKELPARAM(static_cast<WORD>(upper), static_cast<WORD>(lower)));
+    SendMessageA(hwnd, UDM_SETRANGE, 0,
+                 MAKELPARAM(static_cast<WORD>(upper), static_cast<WORD>(lower)));
     SendMessageA(hwnd, UDM_SETPOS, 0, MAKELPARAM(static_cast<WORD>(pos), 0));
     return hwnd;
 }

@@ -1,54 +1,27 @@
 #pragma once
-// What the common controls' implementations share (internal to platform/gui): a C++ object per
-// control window, living from WM_NCCREATE to WM_NCDESTROY, notifications to the parent, the
-// control's font, and the classic look's colours.
+// What the common controls' implementations share (internal to platform/gui) beyond what every
+// control has (internal/Control.h): notifications to other windows than the parent, the font
+// common controls draw with, and text measures.
 
-#include <memory>
-
+#include "platform/gui/Controls.h"
 #include "platform/gui/Gdi.h"
 #include "platform/gui/SystemMetrics.h"
 #include "platform/gui/Window.h"
 #include "platform/gui/controls/CommonBase.h"
+#include "platform/gui/internal/ClassicLook.h"
+#include "platform/gui/internal/Control.h"
 
 namespace platform::gui {
 
-// WM_GETDLGCODE answers.
-inline constexpr LRESULT kWantArrows = 0x0001;  // DLGC_WANTARROWS
-inline constexpr LRESULT kWantChars = 0x0080;   // DLGC_WANTCHARS
-
-// Registers a control class whose windows each own a `Control` (made from the window and its
-// CREATESTRUCT at WM_NCCREATE; `Control::handle` answers every message).
-template <typename Control>
-LRESULT controlProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    auto* control = reinterpret_cast<Control*>(GetWindowLongPtrA(hwnd, 0));
-    if (message == WM_NCCREATE && !control) {
-        control = new Control(hwnd, *reinterpret_cast<const CREATESTRUCTA*>(lParam));
-        SetWindowLongPtrA(hwnd, 0, reinterpret_cast<LONG_PTR>(control));
-    }
-    if (!control)
-        return DefWindowProcA(hwnd, message, wParam, lParam);
-    LRESULT result = control->handle(message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrA(hwnd, 0, 0);
-        delete control;
-    }
-    return result;
-}
-
-void registerControlClass(const char* name, WNDPROC proc, UINT style = CS_DBLCLKS,
-                          int background = COLOR_BTNFACE);
-
-template <typename Control>
-void registerControl(const char* name, UINT style = CS_DBLCLKS, int background = COLOR_BTNFACE)
-{
-    registerControlClass(name, &controlProc<Control>, style, background);
-}
-
 // Sends WM_NOTIFY with the header filled in (the control, its id, the code) to `target` (the
 // parent when null); answers what the target answered.
-LRESULT notify(HWND control, UINT code, NMHDR* header, HWND target = nullptr);
-LRESULT notify(HWND control, UINT code);
+LRESULT sendNotify(HWND control, UINT code, NMHDR* header, HWND target = nullptr);
+LRESULT sendNotify(HWND control, UINT code);
+
+// The position a scroll bar's message asks for (SB_LINE*, SB_PAGE*, SB_TOP, SB_BOTTOM, and the
+// thumb's tracking position for SB_THUMBTRACK and SB_THUMBPOSITION), from the position now, a
+// page and the last position; the caller clamps it.
+int scrollRequest(HWND hwnd, int bar, WORD code, int current, int page, int last);
 
 // The font a control draws with: the one WM_SETFONT gave it, else DEFAULT_GUI_FONT.
 class ControlFont {
@@ -74,7 +47,6 @@ private:
     HGDIOBJ old_;
 };
 
-void fillSysColor(HDC hdc, const RECT& rect, int colorIndex);
 // Text height (tmHeight) of a font.
 int fontHeight(HFONT font);
 // Text width of a string in a font.

@@ -7,8 +7,10 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <poll.h>
 #include <vector>
 
 #include "platform/gui/Input.h"
@@ -69,9 +71,16 @@ public:
     bool answerSentMessages();
     // The next message for GetMessage/PeekMessage (see Messages.h for the order).
     bool next(MSG* msg, HWND filter, UINT min, UINT max, bool remove);
-    // Blocks until something arrives, a timer falls due or the display has events.
+    // Blocks until something arrives, a timer falls due, the display has events or a watched
+    // descriptor is readable.
     void waitForWork();
     bool hasWork();
+
+    // Descriptors the owning thread's loop watches besides its own queue (sockets, pipes): when
+    // one is readable as the queue is searched or waited on, its callback runs on the owning
+    // thread, typically to post messages. Added and removed by the owning thread only.
+    void watchDescriptor(int fd, std::function<void()> onReadable);
+    void unwatchDescriptor(int fd);
 
     std::vector<Timer> timers;
     int sendDepth = 0;  // inside a procedure called for another thread's SendMessage
@@ -83,6 +92,16 @@ private:
     bool takePaint(MSG* msg, HWND filter, UINT min, UINT max);
     bool takeTimer(MSG* msg, HWND filter, UINT min, UINT max, bool remove);
     std::int64_t millisecondsToNextTimer() const;
+    // Runs the callbacks of the watched descriptors that are readable now.
+    void serviceDescriptors();
+    bool descriptorReadable();
+    // Messages, paint or a timer due, descriptors aside.
+    bool hasQueuedWork();
+
+    struct WatchedDescriptor {
+        int fd = -1;
+        std::function<void()> onReadable;
+    };
 
     std::mutex mutex_;
     std::deque<std::shared_ptr<SentMessage>> sent_;
@@ -91,6 +110,9 @@ private:
     bool quit_ = false;
     int quitCode_ = 0;
     int wakeFd_ = -1;
+    std::vector<WatchedDescriptor> watched_;
+    std::vector<pollfd> watchedPoll_;  // the same descriptors, as poll takes them
+    unsigned searchesSinceService_ = 0;
 };
 
 // The calling thread's queue, made on first use.

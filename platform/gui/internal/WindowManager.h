@@ -138,8 +138,9 @@ bool reallyVisible(const Window& window);
 // coordinates, after the ancestors' client areas and the clipping styles have cut it.
 Region visibleRegion(const Window& window, bool wholeWindow, bool clipChildren);
 
-// The system's own window classes (message boxes, menus) are registered once.
-void registerSystemClass(const WNDCLASSA& wc);
+// The system's own window classes (message boxes, menus, controls, dialogs) are registered
+// once; a class with a fixed atom (the dialog class) is also found by MAKEINTATOM(atom).
+void registerSystemClass(const WNDCLASSA& wc, ATOM atom = 0);
 
 // Non-client geometry of a style: the width of the frame, and the client rectangle inside a
 // window rectangle.

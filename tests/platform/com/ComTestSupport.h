@@ -3,10 +3,13 @@
 // stored value, not a conversion) and a bare object that counts its references.
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/com/Bstr.h"
 #include "platform/com/Interfaces.h"
+#include "platform/os/Registry.h"
+#include "tests/support/TempDir.h"
 
 namespace kez::test {
 
@@ -51,6 +54,37 @@ public:
     ULONG AddRef() override { return ++refs; }
     ULONG Release() override { return --refs; }
     ULONG refs = 1;
+};
+
+// A registry hive of one test's own, for as long as the object lives.
+class PrivateHive {
+public:
+    PrivateHive()
+    {
+        if (const char* saved = std::getenv("KEZ_REGISTRY"))
+            saved_ = saved;
+        ::setenv("KEZ_REGISTRY", dir_.file("hive.reg").c_str(), 1);
+    }
+    ~PrivateHive() { ::setenv("KEZ_REGISTRY", saved_.c_str(), 1); }
+    PrivateHive(const PrivateHive&) = delete;
+    PrivateHive& operator=(const PrivateHive&) = delete;
+
+    // The hive's keys and values as the file holds them, without its header and carriage
+    // returns.
+    static std::string contents()
+    {
+        std::string text = platform::Registry::exportText();
+        std::string out;
+        for (char c : text)
+            if (c != '\r')
+                out += c;
+        std::size_t firstKey = out.find('[');
+        return firstKey == std::string::npos ? std::string() : out.substr(firstKey);
+    }
+
+private:
+    TempDir dir_;
+    std::string saved_;
 };
 
 }  // namespace kez::test

@@ -35,7 +35,7 @@ public:
 
     HRESULT Add(LONG a, LONG b, LONG* sum) override
     {
-        *sum = a + b;
+        *sum = static_cast<LONG>(static_cast<ULONG>(a) + static_cast<ULONG>(b));  // wraps
         return S_OK;
     }
     HRESULT get_Name(BSTR* name) override
@@ -57,7 +57,7 @@ public:
     }
     HRESULT Lookup(LONG key, LONG* found, BSTR* text) override
     {
-        *found = key * 10;
+        *found = static_cast<LONG>(static_cast<ULONG>(key) * 10u);  // wraps
         *text = platform::com::bstrFromAnsi("item " + std::to_string(key));
         return S_OK;
     }

@@ -1,0 +1,103 @@
+#pragma once
+// The one printer manager of the application: every printout except HTML pages goes through it.
+// A page hands it a command-string text, a data node, an image or the figures of an article;
+// the manager's printer lays the request out and queues drawing commands, and the application
+// drains the queue in idle time:
+//
+//     BOOL KezApp::OnIdle(LONG count)
+//     {
+//         if (printer().processQueue() == 1)
+//             return TRUE;            // more idle time wanted while commands remain
+//         return CWinApp::OnIdle(count);
+//     }
+//
+// Each processQueue call draws at most ten command units (an image band counts six), so one
+// idle pass stays short. A failure while drawing is shown, the document being printed is
+// dropped and the queue cleared; the program goes on.
+
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "html/print/WindowsPrinter.h"
+
+namespace kez {
+
+// The printer in use has no device context and cannot be opened again. It carries no code and
+// no text; the print requests show message 40197 for it.
+class PrinterUnavailable : public std::exception {
+public:
+    const char* what() const noexcept override { return "printer unavailable"; }
+};
+
+class PrinterManager {
+public:
+    // Message 40197: the printer cannot be used; 40171: close while printing?
+    static constexpr unsigned kMessageCannotPrint = 40197;
+    static constexpr unsigned kHelpCannotPrint = 3061;
+    static constexpr unsigned kMessageCloseWhilePrinting = 40171;
+    static constexpr unsigned kHelpCloseWhilePrinting = 3070;
+
+    // Kinds of canPrint: the print-setup command, and the print commands.
+    static constexpr int kPrintSetupCommand = 3;
+    static constexpr int kPrintCommand = 4;
+
+    // The printer from the settings or the system's default printer, opened.
+    PrinterManager();
+    ~PrinterManager();
+    PrinterManager(const PrinterManager&) = delete;
+    PrinterManager& operator=(const PrinterManager&) = delete;
+
+    // 1 for the print-setup command whenever a printer exists; for the print commands 1 when it
+    // has a device context.
+    int canPrint(int kind) const;
+    // A copy of the printer's layout context (it shares the printer's font set), for pages that
+    // lay their own printable text out at the printer's width. PrinterException 2022 when the
+    // printer has none.
+    LayoutContext pageInfo() const;
+    // Opens the printer again when it has no device context: PrinterException 2022 without a
+    // printer, PrinterUnavailable when it cannot be opened.
+    void ensurePrinter();
+    // The printer's setup dialog; with the store flag the choice is kept in the settings.
+    int printSetup(int storeFlag);
+
+    // The requests (PrinterBase.h). Each shows message 40197 and answers 0 when the printer
+    // cannot be opened; printTitledText does so for any failure to get a printer.
+    int printText(const std::string& text, int mode);
+    int printTitledText(const std::string& text, const std::string& title, int mode);
+    int printNode(const DbNode& node, const std::string& title, int mode);
+    int printImage(std::shared_ptr<ImageNode> image, const std::string& title, int mode,
+                   const std::string& text, int piece, const RECT* part);
+    int printArticleImages(const DbNode& article, const std::string& title, int mode,
+                           const std::string& text, const std::vector<PrintedFigure>& figures);
+    int printRichEdit(HWND control);
+    int printRichEditPair(HWND heading, HWND body);
+
+    int hasQueuedCommands();
+    // One idle pass: 1 while commands remain, 0 when the queue is empty or printing failed.
+    int processQueue();
+    // Frees every queued command; 1.
+    int clearQueue();
+    // Prints the text at once on a printer the user picks for this one printout (0 when the
+    // user cancels); afterwards the printer of the settings is in use again.
+    int printOnChosenPrinter(const std::string& text);
+    // Closing the main window: runs the queue up to ten passes, then asks (message 40171)
+    // whether to close while commands remain. True when the window may close.
+    bool confirmClose();
+
+    WindowsPrinter* printer() const { return printer_.get(); }
+    // The program's version text, after which page headers number their pages.
+    void setVersionText(std::string version);
+
+private:
+    // Runs a request once the printer is ready; message 40197 and 0 when it cannot be opened.
+    template <class Request>
+    int request(Request&& run);
+    void replacePrinter();
+
+    std::unique_ptr<WindowsPrinter> printer_;
+    std::string versionText_;
+};
+
+}  // namespace kez

@@ -1,0 +1,434 @@
+#include "html/print/WindowsPrinter.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "data/KezException.h"
+#include "html/print/PrinterElements.h"
+#include "images/dbimage/ImageDecoders.h"
+#include "images/library/BrimoltImage.h"
+#include "pages/gdi/GdiFont.h"
+#include "platform/gui/Print.h"
+#include "platform/os/LastError.h"
+#include "shell/settings/ProfileFunctions.h"
+
+namespace kez {
+
+namespace {
+
+constexpr const char* kSection = "Printer";
+constexpr const char* kProgramShortName = "KEZ";
+// Bilevel pieces are decoded and drawn this many rows at a time.
+constexpr int kBandRows = 100;
+// A band whose bitmap cannot be made is halved down to this many rows.
+constexpr int kSmallestBand = 20;
+
+// Compression types of the pieces a codec of the image library decodes whole.
+bool isNativePiece(int compression) { return compression >= 20 && compression <= 22; }
+
+// Sets a flag for the length of a scope.
+class FlagScope {
+public:
+    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~FlagScope() { flag_ = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& flag_;
+};
+
+// An image of the library as top-down rows of 0x00RRGGBB pixels.
+struct Pixels {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> values;
+};
+
+Pixels pixelsOf(const tagHybridImage& image)
+{
+    Pixels out;
+    out.width = image.header.biWidth;
+    out.height = image.rowCount;
+    const int bits = image.header.biBitCount;
+    out.values.resize(static_cast<size_t>(std::max(out.width, 0)) * std::max(out.height, 0));
+    for (int y = 0; y < out.height; ++y) {
+        const std::uint8_t* row = image.rows[y];
+        for (int x = 0; x < out.width; ++x) {
+            std::uint32_t colour;
+            if (bits == 24) {
+                colour = std::uint32_t{row[3 * x]} << 16 | std::uint32_t{row[3 * x + 1]} << 8 |
+                         row[3 * x + 2];
+            } else {
+                int index = row[x];
+                if (bits == 1)
+                    index = (row[x / 8] >> (7 - x % 8)) & 1;
+                else if (bits == 4)
+                    index = x % 2 ? row[x / 2] & 0x0F : row[x / 2] >> 4;
+                const RGBQUAD& q = image.palette[index];
+                colour = std::uint32_t{q.rgbRed} << 16 | std::uint32_t{q.rgbGreen} << 8 | q.rgbBlue;
+            }
+            out.values[static_cast<size_t>(y) * out.width + x] = colour;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+int WindowsPrinter::printJobNumber = 0;
+
+PrintDialogs& PrintDialogs::instance()
+{
+    static PrintDialogs dialogs{
+        [] {
+            auto printer = platform::Printers::defaultPrinter();
+            return printer ? std::optional<PrinterNames>(
+                                 PrinterNames{printer->driver, printer->name, printer->port})
+                           : std::nullopt;
+        },
+        [](const std::optional<PrinterNames>&) { return std::optional<PrinterNames>(); },
+    };
+    return dialogs;
+}
+
+WindowsPrinter::WindowsPrinter()
+{
+    names_.device = getProfileString(kSection, "Device", "");
+    names_.driver = getProfileString(kSection, "Driver", "");
+    names_.output = getProfileString(kSection, "Output", "");
+    if (names_.device.empty()) {
+        auto& query = PrintDialogs::instance().defaultPrinter;
+        names_ = (query ? query() : std::nullopt).value_or(PrinterNames{});
+    }
+    makeBandBitmap = [](int width, int rows, const void* bits) {
+        return CreateBitmap(width, rows, 1, 1, bits);
+    };
+}
+
+WindowsPrinter::~WindowsPrinter() { closeDevice(); }
+
+void WindowsPrinter::closeDevice()
+{
+    // What was drawn of a document so far is completed rather than lost.
+    if (pageState_ != Closed)
+        EndPage(dc_);
+    if (documentState_ != Closed)
+        EndDoc(dc_);
+    pageState_ = documentState_ = Closed;
+    dropLayout();
+    fonts_ = nullptr;
+    if (dc_)
+        DeleteDC(dc_);
+    dc_ = nullptr;
+}
+
+int WindowsPrinter::open()
+{
+    if (names_.driver.empty())
+        return 0;
+    HDC dc = CreateDCA(names_.driver.c_str(), names_.device.c_str(), names_.output.c_str(),
+                       nullptr);
+    if (!dc)
+        return 0;
+    closeDevice();
+    dc_ = dc;
+    auto fonts = std::make_unique<GdiFont>(dc_);
+    fonts_ = fonts.get();
+    const int dpiY = GetDeviceCaps(dc_, LOGPIXELSY);
+    setLayout(std::move(fonts), GetDeviceCaps(dc_, HORZRES),
+              GetDeviceCaps(dc_, VERTRES) - dpiY / 2, GetDeviceCaps(dc_, LOGPIXELSX), dpiY);
+    return 1;
+}
+
+int WindowsPrinter::setup(HWND, int storeFlag)
+{
+    std::optional<PrinterNames> current;
+    if (!names_.driver.empty() && dc_)
+        current = names_;
+    auto& dialog = PrintDialogs::instance().setup;
+    auto chosen = dialog ? dialog(current) : std::nullopt;
+    if (!chosen)
+        return 0;
+    names_ = *chosen;
+    if (storeFlag) {
+        writeProfileString(kSection, "Device", names_.device);
+        writeProfileString(kSection, "Driver", names_.driver);
+        writeProfileString(kSection, "Output", names_.output);
+    }
+    closeDevice();
+    open();
+    return 1;
+}
+
+// ---- Documents and pages ----
+
+void WindowsPrinter::startDocument()
+{
+    documentState_ = Starting;
+    char name[257];
+    std::snprintf(name, sizeof name, "%s - %d", kProgramShortName, printJobNumber++);
+    DOCINFOA info{static_cast<int>(sizeof(DOCINFOA)), name, nullptr, nullptr, 0};
+    if (StartDocA(dc_, &info) == SP_ERROR) {
+        const auto error = static_cast<int>(GetLastError());
+        documentState_ = Closed;
+        if (printJobNumber > 0)
+            --printJobNumber;
+        throw PrinterException(MessageCode::PrinterFailed, error);
+    }
+    documentState_ = Open;
+}
+
+void WindowsPrinter::startPage()
+{
+    pageState_ = Starting;
+    if (StartPage(dc_) > 0) {
+        pageState_ = Open;
+        return;
+    }
+    // Trying again in every idle pass would never end.
+    pageState_ = Closed;
+    throw PrinterException(MessageCode::PrinterFailed, static_cast<int>(GetLastError()));
+}
+
+void WindowsPrinter::endPage()
+{
+    if (pageState_ == Closed)
+        return;
+    pageState_ = Ending;
+    EndPage(dc_);
+    pageState_ = Closed;
+}
+
+void WindowsPrinter::endDocument()
+{
+    if (documentState_ == Closed)
+        return;
+    documentState_ = Ending;
+    const int result = EndDoc(dc_);
+    documentState_ = Closed;
+    if (result == SP_ERROR)
+        throw PrinterException(MessageCode::PrinterFailed, static_cast<int>(GetLastError()));
+}
+
+void WindowsPrinter::abortDocument()
+{
+    pageState_ = Closed;
+    if (documentState_ != Closed)
+        AbortDoc(dc_);
+    documentState_ = Closed;
+}
+
+// ---- The queue ----
+
+int WindowsPrinter::runQueue()
+{
+    // Drawing may pump messages and so reach the idle handler again.
+    if (running_)
+        return 1;
+    FlagScope running(running_);
+    const int limit = static_cast<int>(std::min<size_t>(queueLength(), 10));
+    if (limit == 0)
+        return 0;
+    int units = 0;
+    do {
+        PrinterCommand command = nextCommand();
+        if (command.code == NoCommand)
+            return 0;
+        if (command.code == EndDocumentCommand) {
+            endPage();
+            endDocument();
+            return 1;
+        }
+        if (documentState_ == Closed)
+            startDocument();
+        if (pageState_ == Closed && documentState_ == Open)
+            startPage();
+        if (pageState_ != Open || documentState_ != Open) {
+            pushFront(command);
+            return 1;
+        }
+        if (command.code == ImagePieceCommand)
+            units += 5;
+        if (beforeCommand)
+            beforeCommand(command);
+        runCommand(command);
+        units += 1;
+    } while (units < limit);
+    return 1;
+}
+
+void WindowsPrinter::runCommand(PrinterCommand& command)
+{
+    switch (command.code) {
+    case TextCommand: drawText(command); break;
+    case ImagePieceCommand:
+        if (drawPieceBand(command))
+            pushFront(command);
+        break;
+    case EndPageCommand: endPage(); break;
+    case HorizontalLineCommand:
+        MoveToEx(dc_, command.high(), command.y, nullptr);
+        LineTo(dc_, command.low(), command.y);
+        break;
+    case VerticalLineCommand:
+        MoveToEx(dc_, command.x, command.high(), nullptr);
+        LineTo(dc_, command.x, command.low());
+        break;
+    default: break;
+    }
+}
+
+void WindowsPrinter::drawText(const PrinterCommand& command)
+{
+    fonts_->setCurrentFont(command.font);
+    HGDIOBJ previousFont = SelectObject(dc_, fonts_->handle(fonts_->currentFont()));
+    const COLORREF previousColour = SetBkColor(dc_, RGB(255, 255, 255));
+    const int previousMode = SetBkMode(dc_, TRANSPARENT);
+    TextOutA(dc_, command.x, command.y, command.text.data(), static_cast<int>(command.text.size()));
+    SetBkColor(dc_, previousColour);
+    SetBkMode(dc_, previousMode);
+    if (previousFont)
+        SelectObject(dc_, previousFont);
+}
+
+// ---- Images ----
+
+int WindowsPrinter::drawPieceBand(PrinterCommand& command)
+{
+    PrinterFigureClass* figure = command.printerFigure();
+    if (!figure || !figure->piece()) {
+        command.figure.reset();
+        return 0;
+    }
+    DbImagePiece& piece = *figure->piece();
+    RECT& part = sourceRect();
+    if (part.right == part.left && part.bottom == part.top) {
+        part = RECT{0, 0, piece.width(), piece.height()};
+        setRectFlag(false);
+    }
+    if (rectFlag()) {
+        figure->rowsDone = std::max<int>(figure->rowsDone, part.top);
+        if (figure->rowsDone >= part.bottom)
+            figure->rowsDone = piece.height();
+        command.x = horizontalResolution() / 2;
+    }
+    if (figure->rowsDone >= piece.height()) {
+        part = RECT{};
+        setRectFlag(false);
+        command.figure.reset();
+        return 0;
+    }
+
+    if (isNativePiece(piece.descriptor().compression)) {
+        // A piece the library cannot read is left out; the rest of the printout goes on.
+        try {
+            BrimoltImage image = imageOfPiece(piece.decompression());
+            drawRows(command.x, command.y, part.right - part.left, part.bottom - part.top,
+                     piece.resolution(), figure->rowsDone, nullptr, 0, &image);
+        } catch (const BrimoltImageError&) {
+        }
+        figure->rowsDone = piece.height();
+        return 1;
+    }
+    int end = std::min(piece.height(), figure->rowsDone + kBandRows);
+    piece.decode(end);
+    end = std::min<int>(end, part.bottom);
+    drawRows(command.x, command.y, piece.width(), end - figure->rowsDone, piece.resolution(),
+             figure->rowsDone, piece.rowPointer(figure->rowsDone),
+             piece.decompression().bytesPerRow(), nullptr);
+    figure->rowsDone = end;
+    return 1;
+}
+
+double WindowsPrinter::partScale(int resolution)
+{
+    const RECT& part = sourceRect();
+    if (!rectFlag() || part.right <= part.left || part.bottom <= part.top)
+        return 1.0;
+    const double kx =
+        static_cast<double>(static_cast<long long>(resolution) *
+                            (layoutContext().width() - horizontalResolution())) /
+        (static_cast<double>(horizontalResolution()) * (part.right - part.left));
+    const double ky =
+        static_cast<double>(static_cast<long long>(resolution) * layoutContext().pageHeight()) /
+        (static_cast<double>(verticalResolution()) * (part.bottom - part.top));
+    return std::min(kx, ky);
+}
+
+void WindowsPrinter::drawRows(int x, int y, int width, int rows, int resolution, int firstRow,
+                              const std::uint8_t* bits, int stride, const BrimoltImage* image)
+{
+    const double scale = partScale(resolution);
+    if (!image) {
+        drawBilevelRows(x, y, width, rows, resolution, firstRow, bits, stride, scale);
+        return;
+    }
+    const RECT& part = sourceRect();
+    Pixels pixels = pixelsOf(*const_cast<BrimoltImage*>(image)->operator tagHybridImage*());
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = pixels.width;
+    info.bmiHeader.biHeight = -pixels.height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    const int previousMode = SetStretchBltMode(dc_, HALFTONE);
+    StretchDIBits(dc_, x, y, static_cast<int>(scaleX(width, resolution) * scale),
+                  static_cast<int>(scaleY(rows, resolution) * scale), part.left, part.top, width,
+                  rows, pixels.values.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+    SetStretchBltMode(dc_, previousMode);
+}
+
+void WindowsPrinter::drawBilevelRows(int x, int y, int width, int rows, int resolution,
+                                     int firstRow, const std::uint8_t* bits, int stride,
+                                     double scale)
+{
+    // Device bitmaps take their rows padded to 16 bits.
+    const int padded = (width + 15) / 16 * 2;
+    std::vector<std::uint8_t> packed(static_cast<size_t>(padded) * rows, 0);
+    for (int row = 0; row < rows; ++row)
+        std::copy_n(bits + static_cast<size_t>(row) * stride, std::min(stride, padded),
+                    packed.begin() + static_cast<std::ptrdiff_t>(row) * padded);
+    HBITMAP bitmap = makeBandBitmap(width, rows, packed.data());
+    if (!bitmap) {
+        const auto error = static_cast<int>(GetLastError());
+        const int half = rows / 2;
+        if (half < kSmallestBand)
+            throw PrinterException(MessageCode::BitmapFailed, error, width, rows);
+        drawBilevelRows(x, y, width, half, resolution, firstRow, bits, stride, scale);
+        drawBilevelRows(x, y, width, rows - half, resolution, firstRow + half,
+                        bits + static_cast<size_t>(half) * stride, stride, scale);
+        return;
+    }
+    // Ink is a 1 bit, which a monochrome bitmap shows in the background colour (white): copied
+    // with XOR onto the white paper it comes out black.
+    HDC memory = CreateCompatibleDC(dc_);
+    HGDIOBJ previousBitmap = SelectObject(memory, bitmap);
+    const int previousMode = SetBkMode(dc_, OPAQUE);
+    const bool invert = getProfileInt(kSection, "InvertImages", 0) != 0;
+    const RECT all{0, 0, width, rows};
+    if (invert)
+        InvertRect(memory, &all);
+    const RECT& part = sourceRect();
+    StretchBlt(dc_, x, y + static_cast<int>(scaleY(firstRow - part.top, resolution) * scale),
+               static_cast<int>(scaleX(part.right - part.left, resolution) * scale),
+               static_cast<int>(scaleY(rows, resolution) * scale), memory, part.left, 0,
+               part.right - part.left, rows, SRCINVERT);
+    if (invert)
+        InvertRect(memory, &all);
+    SelectObject(memory, previousBitmap);
+    DeleteDC(memory);
+    SetBkMode(dc_, previousMode);
+    DeleteObject(bitmap);
+}
+
+// ---- Rich-edit texts ----
+
+int WindowsPrinter::printRichEdit(HWND) { return 0; }
+
+int WindowsPrinter::printRichEditPair(HWND, HWND) { return 0; }
+
+}  // namespace kez

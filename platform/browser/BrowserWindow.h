@@ -1,0 +1,80 @@
+#pragma once
+// The browser control's window: a window of the class "KezBrowser" that shows the page, takes
+// the mouse and the keys, scrolls with its scroll bars and the wheel, shows the hand over links,
+// and runs the browser's tasks (fetched pages, pictures) through its own message queue, so
+// that every event reaches the host on the window's thread from the message loop.
+//
+// The host hears the browser's events through its BrowserEvents, and can take keys before
+// the page does (the document host's TranslateAccelerator) and the context menu.
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+#include "platform/browser/Browser.h"
+#include "platform/browser/PageView.h"
+#include "platform/gui/Window.h"
+
+namespace platform::browser {
+
+inline constexpr const char* kBrowserWindowClass = "KezBrowser";
+
+class BrowserWindow final : public TaskQueue, private BrowserEvents {
+public:
+    // A window with the given styles (WS_CHILD | WS_VISIBLE for a control; scroll bars are
+    // added) in `parent`; null when it cannot be created.
+    static std::unique_ptr<BrowserWindow> create(HWND parent, const RECT& rect, int id,
+                                                 DWORD style, BrowserEvents& host);
+    ~BrowserWindow() override;
+
+    HWND hwnd() const { return hwnd_; }
+    Browser& browser() { return *browser_; }
+    PageView& view() { return *view_; }
+
+    // Keys go here first (a key-down, before the page); true when the host took it.
+    std::function<bool(const MSG&)> translateAccelerator;
+    // A right click at a screen point; true when the host showed its own menu.
+    std::function<bool(POINT)> contextMenu;
+
+    // TaskQueue: safe from any thread.
+    void post(std::function<void()> task) override;
+    // Draws the page again (after its document changed) and updates the scroll bars.
+    void refresh() { repaint(); }
+    // Runs the queued tasks now (the window's message does the same).
+    void runTasks();
+    // The window procedure's work.
+    LRESULT dispatch(UINT message, WPARAM wParam, LPARAM lParam);
+
+private:
+    BrowserWindow(BrowserEvents& host);
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+    void updateScrollBars();
+    void scrollWith(int bar, WORD code);
+    void repaint();
+
+    // BrowserEvents: forwarded to the host; the window redraws what changed.
+    void beforeNavigate(Frame& frame, const NavigationRequest& request, bool& cancel) override;
+    void navigateComplete(Frame& frame, const std::string& url) override;
+    void documentComplete(Frame& frame, const std::string& url) override;
+    void navigateError(Frame& frame, const std::string& url, const std::string& targetFrame,
+                       std::int32_t status, bool& cancel) override;
+    void downloadBegin() override;
+    void downloadComplete() override;
+    void progressChange(long progress, long maximum) override;
+    void commandStateChange(long command, bool enabled) override;
+    void titleChange(const std::string& title) override;
+    void elementEvent(Element& element, ElementEvent event) override;
+    void pageChanged() override;
+
+    BrowserEvents& host_;
+    HWND hwnd_ = nullptr;
+    std::unique_ptr<Browser> browser_;
+    std::unique_ptr<PageView> view_;
+    std::mutex mutex_;
+    std::deque<std::function<void()>> tasks_;
+    bool taskPosted_ = false;
+    bool updatingScrollBars_ = false;
+};
+
+}  // namespace platform::browser

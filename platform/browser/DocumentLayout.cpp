@@ -1,0 +1,813 @@
+#include "platform/browser/DocumentLayout.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <litehtml/el_space.h>
+#include <litehtml/el_text.h>
+#include <unordered_set>
+
+#include "platform/browser/DefaultStyle.h"
+#include "platform/browser/FormFields.h"
+#include "platform/browser/Forms.h"
+#include "platform/browser/Tables.h"
+#include "platform/browser/Url.h"
+#include "platform/os/Text.h"
+
+namespace platform::browser {
+
+namespace {
+
+litehtml::context& sharedContext()
+{
+    static litehtml::context* context = [] {
+        auto* c = new litehtml::context;
+        c->load_master_stylesheet(kDefaultStyleSheet);
+        return c;
+    }();
+    return *context;
+}
+
+// Elements whose content the layout does not show as content.
+bool skipsContent(const Element& e)
+{
+    return e.is("head") || e.is("script") || e.is("style") || e.is("title") ||
+           e.is("textarea") || e.is("select") || e.is("template") || e.is("noembed") ||
+           e.is("noframes") || e.is("object") || e.is("applet") || e.is("iframe") ||
+           e.is("button");
+}
+
+bool skipsElement(const Element& e)
+{
+    return e.is("head") || e.is("script") || e.is("style") || e.is("title") || e.is("meta") ||
+           e.is("link") || e.is("base") || e.is("template");
+}
+
+// Table structure: changes below these are built again with their whole table.
+bool isTableStructure(const Element& e)
+{
+    return e.is("table") || e.is("thead") || e.is("tbody") || e.is("tfoot") || e.is("tr") ||
+           e.is("td") || e.is("th") || e.is("caption") || e.is("col") || e.is("colgroup");
+}
+
+// An HTML length attribute ("20", "20px", "50%") as CSS, within the bound.
+std::string cssLength(std::string_view value, int most)
+{
+    std::string_view v = trim(value);
+    if (v.empty())
+        return {};
+    char* end = nullptr;
+    std::string text(v);
+    double number = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || number < 0)
+        return {};
+    bool percent = end && *end == '%';
+    if (percent)
+        return std::to_string(std::min(number, 100.0)) + "%";
+    return std::to_string(static_cast<int>(std::min(number, static_cast<double>(most)))) + "px";
+}
+
+// An HTML colour attribute as CSS: names and "#rrggbb" pass, bare hex digits get their '#'.
+std::string cssColour(std::string_view value)
+{
+    std::string v(trim(value));
+    if (v.empty() || v.size() > 32)
+        return {};
+    bool hex = v.size() == 6 || v.size() == 3;
+    for (char c : v)
+        hex = hex && std::isxdigit(static_cast<unsigned char>(c));
+    if (hex)
+        return "#" + v;
+    for (char c : v)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '#')
+            return {};
+    return v;
+}
+
+std::string cssUrl(std::string_view value)
+{
+    std::string out = "url(\"";
+    for (char c : value)
+        if (c != '"' && c != '\\' && c != '\n' && c != ')')
+            out += c;
+    return out + "\")";
+}
+
+std::string alignStyle(std::string_view value)
+{
+    std::string a = toLower(trim(value));
+    if (a == "center" || a == "middle")
+        return "text-align: center;";
+    if (a == "left" || a == "right" || a == "justify")
+        return "text-align: " + a + ";";
+    return {};
+}
+
+}  // namespace
+
+// Turns our nodes into litehtml elements.
+class DocumentLayout::Builder {
+public:
+    explicit Builder(DocumentLayout& layout) : layout_(layout), doc_(layout.html_) {}
+
+    litehtml::element::ptr element(const Element& e)
+    {
+        litehtml::string_map attributes = attributesOf(e);
+        litehtml::element::ptr el;
+        if (isFormField(e) && !(e.is("input") && inputType(e) == "image")) {
+            auto field = std::make_shared<FieldBox>(
+                doc_, std::static_pointer_cast<Element>(const_cast<Element&>(e).shared_from_this()),
+                layout_);
+            field->set_tagName(e.tagName().c_str());
+            for (const auto& [name, value] : attributes)
+                field->set_attr(name.c_str(), value.c_str());
+            el = field;
+        } else {
+            std::string tag = e.is("input") ? "img" : e.tagName();
+            el = doc_->create_element(tag.c_str(), attributes);
+        }
+        remember(e, el);
+        if (!skipsContent(e))
+            children(e, el);
+        return el;
+    }
+
+    void children(const Node& parent, const litehtml::element::ptr& target)
+    {
+        for (const auto& child : parent.children()) {
+            if (child->isElement()) {
+                const auto& e = static_cast<const Element&>(*child);
+                if (!skipsElement(e))
+                    target->appendChild(element(e));
+            } else if (child->type() == NodeType::Text) {
+                for (auto& word : text(static_cast<const Text&>(*child)))
+                    target->appendChild(word);
+            }
+        }
+    }
+
+    std::vector<litehtml::element::ptr> text(const Text& t)
+    {
+        std::vector<litehtml::element::ptr> words;
+        layout_.container_->split_text(
+            t.text().c_str(),
+            [&](const char* word) { words.push_back(std::make_shared<litehtml::el_text>(word, doc_)); },
+            [&](const char* space) {
+                words.push_back(std::make_shared<litehtml::el_space>(space, doc_));
+            });
+        // Words are found through their parent element (what hit tests need).
+        return words;
+    }
+
+private:
+    void remember(const Element& e, const litehtml::element::ptr& el)
+    {
+        layout_.nodes_[el.get()] =
+            std::static_pointer_cast<Element>(const_cast<Element&>(e).shared_from_this());
+        const_cast<Element&>(e).setLayoutObject(el);
+    }
+
+    litehtml::string_map attributesOf(const Element& e)
+    {
+        const LayoutLimits& limits = layout_.limits_;
+        litehtml::string_map map;
+        for (const auto& a : e.attributes()) {
+            std::string name = toLower(a.name);
+            if (name == "style" || map.count(name))
+                continue;
+            map[name] = a.value;
+        }
+        if (map.count("colspan") || map.count("rowspan")) {
+            bool flatten = tableTooLarge(e);
+            for (const char* span : {"colspan", "rowspan"})
+                if (auto at = map.find(span); at != map.end()) {
+                    int n = std::atoi(at->second.c_str());
+                    n = flatten ? 1 : std::clamp(n, 1, limits.maxSpan);
+                    at->second = std::to_string(n);
+                }
+        }
+        for (const char* length : {"width", "height"})
+            if (auto at = map.find(length); at != map.end())
+                at->second = cssLength(at->second, limits.maxLength);
+        std::string style = presentationalStyle(e);
+        if (isFormField(e))
+            style += fieldSizeStyle(e, layout_);
+        if (auto own = e.attribute("style"))
+            style += *own;
+        if (!style.empty())
+            map["style"] = style;
+        return map;
+    }
+
+    // Rows times columns of the table a cell is in, against the bound.
+    bool tableTooLarge(const Element& cell)
+    {
+        Element* table = enclosingElement(cell, "table");
+        if (!table)
+            return false;
+        auto known = tableSizes_.find(table);
+        if (known != tableSizes_.end())
+            return known->second;
+        long long rows = 0;
+        long long columns = 0;
+        for (Element* row : tableRows(*table)) {
+            ++rows;
+            long long span = 0;
+            for (Element* c : rowCells(*row))
+                span += std::clamp(std::atoi(c->attribute("colspan").value_or("1").c_str()), 1,
+                                   layout_.limits_.maxSpan);
+            columns = std::max(columns, span);
+        }
+        bool large = rows * columns > layout_.limits_.maxTableCells;
+        tableSizes_[table] = large;
+        return large;
+    }
+
+    // A table in CENTER (or a block aligned to the centre) stands in the middle, as the
+    // classic browsers placed it.
+    static bool inCentredBlock(const Element& e)
+    {
+        for (const Element* a = e.parentElement(); a; a = a->parentElement()) {
+            if (a->is("td") || a->is("th") || a->is("table"))
+                return false;
+            if (a->is("center"))
+                return true;
+            if ((a->is("div") || a->is("p")) && a->attribute("align"))
+                return equalsIgnoreCase(trim(*a->attribute("align")), "center");
+        }
+        return false;
+    }
+
+    // HTML's presentational attributes as style, written before the element's own style so
+    // that the page's CSS wins.
+    std::string presentationalStyle(const Element& e)
+    {
+        const int most = layout_.limits_.maxLength;
+        std::string s;
+        auto attr = [&](std::string_view name) { return e.attribute(name); };
+        auto colour = [&](std::string_view name, std::string_view property) {
+            if (auto v = attr(name); v && !cssColour(*v).empty())
+                s += std::string(property) + ": " + cssColour(*v) + ";";
+        };
+        auto length = [&](std::string_view name, std::string_view property) {
+            if (auto v = attr(name); v && !cssLength(*v, most).empty())
+                s += std::string(property) + ": " + cssLength(*v, most) + ";";
+        };
+        auto background = [&] {
+            if (auto v = attr("background"); v && !v->empty())
+                s += "background-image: " + cssUrl(*v) + ";";
+        };
+        if (e.is("body")) {
+            colour("bgcolor", "background-color");
+            colour("text", "color");
+            background();
+            length("leftmargin", "margin-left");
+            length("rightmargin", "margin-right");
+            length("topmargin", "margin-top");
+            length("bottommargin", "margin-bottom");
+            length("marginwidth", "margin-left");
+            length("marginwidth", "margin-right");
+            length("marginheight", "margin-top");
+            length("marginheight", "margin-bottom");
+        } else if (e.is("table")) {
+            colour("bgcolor", "background-color");
+            background();
+            length("width", "width");
+            length("height", "height");
+            int border = std::clamp(std::atoi(attr("border").value_or("0").c_str()), 0, 100);
+            if (attr("border") && attr("border")->empty())
+                border = 1;
+            if (border > 0)
+                s += "border: " + std::to_string(border) + "px outset #808080;";
+            if (auto spacing = attr("cellspacing"); spacing && !cssLength(*spacing, most).empty())
+                s += "border-spacing: " + cssLength(*spacing, 1000) + ";";
+            std::string align = toLower(trim(attr("align").value_or("")));
+            if (align == "center" || (align.empty() && inCentredBlock(e)))
+                s += "margin-left: auto; margin-right: auto;";
+            else if (align == "left" || align == "right")
+                s += "float: " + align + ";";
+        } else if (e.is("td") || e.is("th")) {
+            colour("bgcolor", "background-color");
+            background();
+            length("width", "width");
+            length("height", "height");
+            s += alignStyle(attr("align").value_or(""));
+            if (auto valign = attr("valign")) {
+                std::string v = toLower(trim(*valign));
+                if (v == "top" || v == "middle" || v == "bottom" || v == "baseline")
+                    s += "vertical-align: " + v + ";";
+            }
+            if (attr("nowrap"))
+                s += "white-space: nowrap;";
+            if (Element* table = enclosingElement(e, "table")) {
+                if (auto padding = table->attribute("cellpadding"); padding &&
+                    !cssLength(*padding, 1000).empty())
+                    s = "padding: " + cssLength(*padding, 1000) + ";" + s;
+                auto border = table->attribute("border");
+                if (border && (border->empty() || std::atoi(border->c_str()) > 0))
+                    s = "border: 1px inset #808080;" + s;
+            }
+        } else if (e.is("tr") || e.is("thead") || e.is("tbody") || e.is("tfoot")) {
+            colour("bgcolor", "background-color");
+            s += alignStyle(attr("align").value_or(""));
+            if (auto valign = attr("valign"))
+                s += "vertical-align: " + toLower(trim(*valign)) + ";";
+        } else if (e.is("img") || (e.is("input") && inputType(e) == "image")) {
+            if (auto border = attr("border"))
+                s += "border: " + std::to_string(std::clamp(std::atoi(border->c_str()), 0, 100)) +
+                     "px solid;";
+            std::string align = toLower(trim(attr("align").value_or("")));
+            if (align == "left" || align == "right")
+                s += "float: " + align + ";";
+            else if (align == "middle" || align == "absmiddle" || align == "center")
+                s += "vertical-align: middle;";
+            else if (align == "top" || align == "texttop")
+                s += "vertical-align: top;";
+            if (auto h = attr("hspace"); h && !cssLength(*h, 1000).empty())
+                s += "margin-left: " + cssLength(*h, 1000) + "; margin-right: " +
+                     cssLength(*h, 1000) + ";";
+            if (auto v = attr("vspace"); v && !cssLength(*v, 1000).empty())
+                s += "margin-top: " + cssLength(*v, 1000) + "; margin-bottom: " +
+                     cssLength(*v, 1000) + ";";
+            if (e.is("input")) {
+                length("width", "width");
+                length("height", "height");
+            }
+        } else if (e.is("hr")) {
+            length("width", "width");
+            if (auto size = attr("size"); size && !cssLength(*size, 1000).empty())
+                s += "height: " + cssLength(*size, 1000) + "; border-width: 1px;";
+            if (attr("noshade"))
+                s += "border-style: solid; background-color: #808080;";
+            colour("color", "border-color");
+            std::string align = toLower(trim(attr("align").value_or("")));
+            if (align == "left")
+                s += "margin-left: 0;";
+            else if (align == "right")
+                s += "margin-right: 0;";
+        } else if (e.is("p") || e.is("div") || e.is("h1") || e.is("h2") || e.is("h3") ||
+                   e.is("h4") || e.is("h5") || e.is("h6") || e.is("caption")) {
+            s += alignStyle(attr("align").value_or(""));
+        } else if (e.is("ul") || e.is("ol") || e.is("li")) {
+            std::string type = attr("type").value_or("");
+            static const std::pair<const char*, const char*> kTypes[] = {
+                {"disc", "disc"}, {"circle", "circle"}, {"square", "square"}, {"1", "decimal"},
+                {"a", "lower-alpha"}, {"A", "upper-alpha"}, {"i", "lower-roman"},
+                {"I", "upper-roman"}};
+            for (const auto& [html, css] : kTypes)
+                if (type == html || (std::string_view(html).size() > 1 && equalsIgnoreCase(type, html)))
+                    s += std::string("list-style-type: ") + css + ";";
+        } else if (e.is("font")) {
+            colour("color", "color");
+            if (auto face = attr("face"); face && !face->empty() &&
+                face->find_first_of(";{}\"\\") == std::string::npos)
+                s += "font-family: " + *face + ";";
+        } else if (e.is("iframe")) {
+            length("width", "width");
+            length("height", "height");
+            if (attr("frameborder").value_or("1") == "0")
+                s += "border: none;";
+        }
+        return s;
+    }
+
+    DocumentLayout& layout_;
+    litehtml::document::ptr doc_;
+    std::unordered_map<const Element*, bool> tableSizes_;
+};
+
+DocumentLayout::DocumentLayout(PageResources* resources, LayoutLimits limits, Watch watch)
+    : resources_(resources), limits_(limits), watch_(watch),
+      container_(std::make_unique<PageContainer>())
+{
+    container_->setResources(resources);
+}
+
+DocumentLayout::~DocumentLayout()
+{
+    // The elements refer to the document, which refers to the container: drop them first.
+    nodes_.clear();
+    html_.reset();
+}
+
+litehtml::uint_ptr DocumentLayout::fieldFont()
+{
+    if (!fieldFont_)
+        fieldFont_ = container_->create_font("Arial", 13, 400, litehtml::fontStyleNormal, 0,
+                                             nullptr);
+    return fieldFont_;
+}
+
+void DocumentLayout::setDocument(std::shared_ptr<Document> document, const std::string& baseUrl)
+{
+    document_ = std::move(document);
+    container_->setBaseUrl(baseUrl);
+    if (document_) {
+        if (watch_ == Watch::Changes)
+            document_->takeChanges();
+        // <base href> changes where relative addresses lead.
+        if (Element* head = document_->head())
+            head->forEachElement([&](Element& e) {
+                if (!e.is("base") || !e.attribute("href"))
+                    return true;
+                container_->set_base_url(e.attribute("href")->c_str());
+                return false;
+            });
+    }
+    buildAll();
+}
+
+void DocumentLayout::collectStyleSheets()
+{
+    styles_.clear();
+    if (!document_)
+        return;
+    std::string links;
+    if (Element* body = document_->body()) {
+        auto rule = [&](const char* selector, std::string_view value) {
+            if (!value.empty())
+                links += std::string(selector) + " { color: " + std::string(value) + "; }\n";
+        };
+        rule("a:link, a[href]", body->attribute("link").value_or(""));
+        rule("a:visited", body->attribute("vlink").value_or(""));
+    }
+    if (!links.empty())
+        styles_.parse_stylesheet(links.c_str(), baseUrl().c_str(), html_, nullptr);
+    document_->forEachElement([&](Element& e) {
+        std::string media = toLower(e.attribute("media").value_or(""));
+        bool forScreen = media.empty() || media.find("all") != std::string::npos ||
+                         media.find("screen") != std::string::npos;
+        if (!forScreen)
+            return true;
+        if (e.is("style")) {
+            std::string text = e.textContent();
+            styles_.parse_stylesheet(text.c_str(), baseUrl().c_str(), html_, nullptr);
+        } else if (e.is("link") && resources_ &&
+                   toLower(e.attribute("rel").value_or("")).find("stylesheet") != std::string::npos) {
+            std::string url = resolveUrl(baseUrl(), e.attribute("href").value_or(""));
+            std::string text = resources_->styleSheet(url);
+            if (!text.empty())
+                styles_.parse_stylesheet(text.c_str(), url.c_str(), html_, nullptr);
+        }
+        return true;
+    });
+    styles_.sort_selectors();
+}
+
+void DocumentLayout::styleSubtree(const litehtml::element::ptr& element)
+{
+    element->apply_stylesheet(sharedContext().master_css());
+    element->parse_attributes();
+    element->apply_stylesheet(styles_);
+    element->parse_styles();
+    element->init();
+}
+
+void DocumentLayout::buildAll()
+{
+    nodes_.clear();
+    html_ = litehtml::document::createFromUTF8("<html></html>", container_.get(),
+                                               &sharedContext());
+    litehtml::element::ptr root = html_->root();
+    while (root->get_children_count())
+        root->removeChild(root->get_child(0));
+    if (!document_)
+        return;
+    collectStyleSheets();
+    Builder builder(*this);
+    Element* html = document_->documentElement();
+    if (html) {
+        nodes_[root.get()] = std::static_pointer_cast<Element>(html->shared_from_this());
+        html->setLayoutObject(root);
+        for (const auto& a : html->attributes())
+            root->set_attr(toLower(a.name).c_str(), a.value.c_str());
+        builder.children(*html, root);
+    }
+    styleSubtree(root);
+    dirty_ = true;
+    rebuild_ = false;
+}
+
+litehtml::element::ptr DocumentLayout::layoutOf(const Node& node) const
+{
+    return std::static_pointer_cast<litehtml::element>(node.layoutObject().lock());
+}
+
+Element* DocumentLayout::elementOf(const litehtml::element* element) const
+{
+    for (; element; element = element->parent().get()) {
+        auto found = nodes_.find(element);
+        if (found == nodes_.end())
+            continue;
+        auto node = found->second.lock();
+        if (!node || !document_ || node->document() != document_.get())
+            continue;
+        // The entry may be left from an element whose address was used again.
+        if (layoutOf(*node).get() != element)
+            continue;
+        return node.get();
+    }
+    return nullptr;
+}
+
+void DocumentLayout::replaceChildren(const Element& element)
+{
+    litehtml::element::ptr el = layoutOf(element);
+    while (el->get_children_count())
+        el->removeChild(el->get_child(0));
+    if (skipsContent(element))
+        return;
+    Builder builder(*this);
+    builder.children(element, el);
+    for (size_t i = 0; i < el->get_children_count(); ++i)
+        styleSubtree(el->get_child(static_cast<int>(i)));
+}
+
+void DocumentLayout::replaceElement(const Element& element)
+{
+    litehtml::element::ptr old = layoutOf(element);
+    litehtml::element::ptr parent = old ? old->parent() : nullptr;
+    if (!parent)
+        return;
+    // litehtml appends only: the element and its later siblings leave and come back.
+    std::vector<litehtml::element::ptr> later;
+    bool found = false;
+    for (size_t i = 0; i < parent->get_children_count(); ++i) {
+        auto child = parent->get_child(static_cast<int>(i));
+        if (child == old)
+            found = true;
+        else if (found)
+            later.push_back(child);
+    }
+    parent->removeChild(old);
+    for (auto& child : later)
+        parent->removeChild(child);
+    litehtml::element::ptr fresh = Builder(*this).element(element);
+    parent->appendChild(fresh);
+    styleSubtree(fresh);
+    for (auto& child : later)
+        parent->appendChild(child);
+}
+
+bool DocumentLayout::applyChanges()
+{
+    auto changes = document_->takeChanges();
+    if (changes.size() > 200)
+        return false;
+    // What to build again: an element whole, or only its content.
+    std::vector<std::pair<const Element*, bool>> work;  // (element, whole)
+    for (const DomChange& change : changes) {
+        if (change.kind == DomChange::Kind::FormState || change.node->document() != document_.get())
+            continue;
+        if (!change.node->isElement())
+            return false;
+        const auto* e = static_cast<const Element*>(change.node.get());
+        bool whole = change.kind == DomChange::Kind::Attributes;
+        // Inside an element whose content is not laid out (a list's options): that element.
+        for (const Element* a = e; a; a = a->parentElement())
+            if (skipsContent(*a)) {
+                e = a;
+                whole = true;
+            }
+        bool cell = e->is("td") || e->is("th");
+        if (isTableStructure(*e) && (whole || !cell)) {
+            e = enclosingElement(*e, "table");
+            whole = true;
+            if (!e)
+                return false;
+        }
+        if (e->is("html") || e->is("body") || e->is("head") || e->is("frameset") ||
+            e->is("style") || e->is("link"))
+            return false;
+        work.emplace_back(e, whole);
+    }
+    std::unordered_set<const Element*> wholes;
+    std::unordered_set<const Element*> contents;
+    for (auto& [e, w] : work)
+        (w ? wholes : contents).insert(e);
+    // Work inside an element that is built again anyway is left out.
+    auto covered = [&](const Element* e, bool w) {
+        if (!w && wholes.count(e))
+            return true;
+        for (const Element* a = e->parentElement(); a; a = a->parentElement())
+            if (wholes.count(a) || contents.count(a))
+                return true;
+        return false;
+    };
+    std::vector<std::pair<const Element*, bool>> todo;
+    std::unordered_set<const Element*> seen;
+    for (auto& [e, w] : work) {
+        if (covered(e, w) || !seen.insert(e).second)
+            continue;
+        if (!layoutOf(*e))
+            return false;
+        todo.emplace_back(e, wholes.count(e) > 0);
+    }
+    for (auto& [e, w] : todo) {
+        if (w)
+            replaceElement(*e);
+        else
+            replaceChildren(*e);
+    }
+    return true;
+}
+
+bool DocumentLayout::needsLayout() const
+{
+    return dirty_ || rebuild_ || (watch_ == Watch::Changes && document_ && document_->hasChanges());
+}
+
+void DocumentLayout::layout(int width, int viewportHeight)
+{
+    bool changed = watch_ == Watch::Changes && document_ && document_->hasChanges();
+    if (document_ && (rebuild_ || changed)) {
+        if (rebuild_ || !applyChanges())
+            buildAll();
+        dirty_ = true;
+    }
+    width = std::max(width, 1);
+    if (!dirty_ && width == width_ && viewportHeight == viewportHeight_)
+        return;
+    width_ = width;
+    viewportHeight_ = viewportHeight;
+    container_->setViewport(width, viewportHeight);
+    if (html_)
+        html_->render(width);
+    dirty_ = false;
+}
+
+int DocumentLayout::width() const
+{
+    if (!html_)
+        return 0;
+    // What lies furthest right, and the body's margin beyond it.
+    int margin = 0;
+    if (document_ && document_->body())
+        if (auto body = layoutOf(*document_->body()))
+            margin = body->margin_right();
+    return html_->width() > width_ ? html_->width() + margin : html_->width();
+}
+
+int DocumentLayout::height() const
+{
+    return html_ ? html_->height() : 0;
+}
+
+void DocumentLayout::paint(const PaintTarget& target, const RECT& clip)
+{
+    if (!html_)
+        return;
+    litehtml::position area(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
+    container_->setPaintTarget(&target);
+    html_->draw(reinterpret_cast<litehtml::uint_ptr>(&target), 0, 0, &area);
+    container_->setPaintTarget(nullptr);
+}
+
+COLORREF DocumentLayout::canvasColour() const
+{
+    if (!html_)
+        return RGB(255, 255, 255);
+    auto colourOf = [](const litehtml::element::ptr& el) -> std::optional<COLORREF> {
+        if (!el)
+            return std::nullopt;
+        const litehtml::background* bg = el->get_background(true);
+        if (!bg || bg->m_color.alpha == 0)
+            return std::nullopt;
+        return RGB(bg->m_color.red, bg->m_color.green, bg->m_color.blue);
+    };
+    litehtml::element::ptr root = html_->root();
+    if (auto c = colourOf(root))
+        return *c;
+    if (document_ && document_->body())
+        if (auto c = colourOf(layoutOf(*document_->body())))
+            return *c;
+    return RGB(255, 255, 255);
+}
+
+namespace {
+
+litehtml::position borderBoxOf(const litehtml::element& el)
+{
+    litehtml::position p = el.get_placement();
+    litehtml::margins pad = el.get_paddings();
+    litehtml::margins border = el.get_borders();
+    return litehtml::position(p.x - pad.left - border.left, p.y - pad.top - border.top,
+                              p.width + pad.width() + border.width(),
+                              p.height + pad.height() + border.height());
+}
+
+bool shown(const litehtml::element::ptr& el)
+{
+    for (auto e = el; e; e = e->parent())
+        if (e->get_display() == litehtml::display_none)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+std::optional<RECT> DocumentLayout::borderBox(const Element& element) const
+{
+    litehtml::element::ptr el = layoutOf(element);
+    if (!el || !shown(el) || width_ < 0)
+        return std::nullopt;
+    if (el == html_->root())
+        return RECT{0, 0, std::max(html_->width(), width_), std::max(html_->height(), viewportHeight_)};
+    if (el->get_display() == litehtml::display_inline && el->get_children_count()) {
+        // An inline element is the union of its boxes on the lines it spans.
+        litehtml::position::vector boxes;
+        el->get_inline_boxes(boxes);
+        if (!boxes.empty()) {
+            litehtml::element::ptr parent = el->parent();
+            litehtml::position origin = parent ? parent->get_placement() : litehtml::position();
+            RECT r{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+            for (const auto& b : boxes) {
+                r.left = std::min<LONG>(r.left, origin.x + b.x);
+                r.top = std::min<LONG>(r.top, origin.y + b.y);
+                r.right = std::max<LONG>(r.right, origin.x + b.right());
+                r.bottom = std::max<LONG>(r.bottom, origin.y + b.bottom());
+            }
+            return r;
+        }
+    }
+    litehtml::position p = borderBoxOf(*el);
+    return RECT{p.x, p.y, p.right(), p.bottom()};
+}
+
+std::optional<RECT> DocumentLayout::paddingBox(const Element& element) const
+{
+    auto box = borderBox(element);
+    litehtml::element::ptr el = layoutOf(element);
+    if (!box || !el)
+        return box;
+    if (el == html_->root())
+        return box;
+    litehtml::margins border = el->get_borders();
+    return RECT{box->left + border.left, box->top + border.top, box->right - border.right,
+                box->bottom - border.bottom};
+}
+
+Element* DocumentLayout::offsetParent(const Element& element) const
+{
+    if (!document_ || &element == document_->body() || element.is("html"))
+        return nullptr;
+    for (Element* a = element.parentElement(); a; a = a->parentElement()) {
+        if (a == document_->body() || a->is("html"))
+            return document_->body();
+        if (a->is("td") || a->is("th") || a->is("table"))
+            return a;
+        if (auto el = layoutOf(*a); el && el->is_positioned())
+            return a;
+    }
+    return document_->body();
+}
+
+Element* DocumentLayout::elementAt(int x, int y) const
+{
+    if (!html_)
+        return nullptr;
+    // The last element in document order whose box holds the point is the innermost, or the
+    // one drawn over the others. Inline elements count by their words, which stand for the
+    // element they are in.
+    const litehtml::element* hit = nullptr;
+    std::vector<const litehtml::element*> stack{html_->root().get()};
+    while (!stack.empty()) {
+        const litehtml::element* el = stack.back();
+        stack.pop_back();
+        if (el->get_display() == litehtml::display_none)
+            continue;
+        size_t n = el->get_children_count();
+        bool inlineParent = el->get_display() == litehtml::display_inline && n > 0;
+        if (!inlineParent && borderBoxOf(*el).is_point_inside(x, y))
+            hit = el;
+        for (size_t i = n; i-- > 0;)
+            stack.push_back(el->get_child(static_cast<int>(i)).get());
+    }
+    return elementOf(hit);
+}
+
+std::vector<std::pair<int, int>> DocumentLayout::lineExtents() const
+{
+    std::vector<std::pair<int, int>> extents;
+    if (!html_)
+        return extents;
+    std::vector<litehtml::element::ptr> stack{html_->root()};
+    while (!stack.empty()) {
+        auto el = stack.back();
+        stack.pop_back();
+        if (el->get_display() == litehtml::display_none)
+            continue;
+        size_t n = el->get_children_count();
+        bool leaf = n == 0 || el->is_replaced() || dynamic_cast<FieldBox*>(el.get());
+        if (leaf) {
+            litehtml::position p = el->get_placement();
+            if (p.height > 0)
+                extents.emplace_back(p.y, p.bottom());
+            continue;
+        }
+        for (size_t i = 0; i < n; ++i)
+            stack.push_back(el->get_child(static_cast<int>(i)));
+    }
+    return extents;
+}
+
+}  // namespace platform::browser

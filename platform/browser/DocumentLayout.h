@@ -1,0 +1,117 @@
+#pragma once
+// The layout of a document: litehtml's element tree built from our document tree (no second
+// parse), with the page's style sheets, HTML's presentational attributes turned into style
+// (colours, table spacing and padding, sizes, alignment), and form fields as boxes drawn by the
+// control. After the document changes only the changed part is built again (an element's
+// content, or the element, or for table structure the whole table) before the page is laid out
+// anew. Answers geometry in document coordinates (layout pixels from the top-left of the page)
+// and what lies at a point.
+
+#include <litehtml/litehtml.h>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/browser/Dom.h"
+#include "platform/browser/PageContainer.h"
+
+namespace platform::browser {
+
+// Bounds of the layout for hostile pages.
+struct LayoutLimits {
+    int maxLength = 20000;                  // px of a width or height attribute
+    int maxSpan = 1000;                     // colspan and rowspan
+    long long maxTableCells = 250000;       // rows times columns: above it spans count as 1
+};
+
+// Where the keyboard focus is, and the text selection (a caret when empty) of the field that
+// had it last, for drawing fields. Offsets are bytes of the field's UTF-8 value.
+struct FieldState {
+    const Element* focused = nullptr;
+    const Element* selectionOwner = nullptr;
+    size_t selectionStart = 0;
+    size_t selectionEnd = 0;
+    bool caretVisible = true;
+};
+
+class DocumentLayout {
+public:
+    // A layout follows the document's changes (the screen's), or is built once and leaves the
+    // changes to the others (a printout's).
+    enum class Watch { Changes, Once };
+
+    explicit DocumentLayout(PageResources* resources, LayoutLimits limits = {},
+                            Watch watch = Watch::Changes);
+    ~DocumentLayout();
+    DocumentLayout(const DocumentLayout&) = delete;
+    DocumentLayout& operator=(const DocumentLayout&) = delete;
+
+    // Builds the layout of a document; `baseUrl` resolves its links, pictures and style sheets.
+    void setDocument(std::shared_ptr<Document> document, const std::string& baseUrl);
+    const std::shared_ptr<Document>& document() const { return document_; }
+    const std::string& baseUrl() const { return container_->baseUrl(); }
+
+    // Lays the page out for a viewport width (a page may be wider); does nothing when neither
+    // the document, its pictures nor the width changed since the last time.
+    void layout(int width, int viewportHeight);
+    // Something the layout depends on changed (a picture arrived, a style sheet).
+    void invalidate() { dirty_ = true; }
+    // Builds everything again at the next layout (the page's style sheets changed).
+    void rebuild() { rebuild_ = true; }
+    bool needsLayout() const;
+    int width() const;
+    int height() const;
+
+    // Draws the part of the page inside `clip` (layout coordinates).
+    void paint(const PaintTarget& target, const RECT& clip);
+    // The colour the page's background shows (the html or else the body background).
+    COLORREF canvasColour() const;
+
+    // An element's border box; nullopt when it has no box (not shown, or not laid out).
+    std::optional<RECT> borderBox(const Element& element) const;
+    // Its padding box: what clientWidth and clientHeight measure.
+    std::optional<RECT> paddingBox(const Element& element) const;
+    // The nearest positioned ancestor, table cell or table, else the body.
+    Element* offsetParent(const Element& element) const;
+    // The innermost element at a document point; null outside the page.
+    Element* elementAt(int x, int y) const;
+    // Vertical extents of the page's lines and pictures, for breaking it into printed pages.
+    std::vector<std::pair<int, int>> lineExtents() const;
+
+    FieldState& fieldState() { return fields_; }
+    const FieldState& fieldState() const { return fields_; }
+    PageContainer& container() { return *container_; }
+    // The font form fields are drawn in.
+    litehtml::uint_ptr fieldFont();
+
+private:
+    class Builder;
+
+    void buildAll();
+    bool applyChanges();
+    void replaceElement(const Element& element);
+    void replaceChildren(const Element& element);
+    void collectStyleSheets();
+    void styleSubtree(const litehtml::element::ptr& element);
+    litehtml::element::ptr layoutOf(const Node& node) const;
+    Element* elementOf(const litehtml::element* element) const;
+
+    PageResources* resources_;
+    LayoutLimits limits_;
+    Watch watch_;
+    std::unique_ptr<PageContainer> container_;
+    std::shared_ptr<Document> document_;
+    litehtml::document::ptr html_;
+    litehtml::css styles_;
+    std::unordered_map<const litehtml::element*, std::weak_ptr<Element>> nodes_;
+    FieldState fields_;
+    litehtml::uint_ptr fieldFont_ = 0;
+    int width_ = -1;
+    int viewportHeight_ = 0;
+    bool dirty_ = true;
+    bool rebuild_ = false;
+};
+
+}  // namespace platform::browser

@@ -1,0 +1,395 @@
+// The "ComboBox" class: a selection field (CBS_DROPDOWNLIST) or an edit (CBS_DROPDOWN) with a
+// drop-down arrow, and a list box that drops down below it in a popup window. The window height
+// given at creation (or set later) is the height of the dropped list; the control itself keeps
+// the height of its field. The CB_ messages work on the list (sorted with CBS_SORT); the parent
+// hears CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDOK or CBN_SELENDCANCEL, CBN_CLOSEUP,
+// CBN_EDITUPDATE, CBN_EDITCHANGE, CBN_SETFOCUS and CBN_KILLFOCUS.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/gui/SystemMetrics.h"
+#include "platform/gui/internal/ClassicLook.h"
+#include "platform/gui/internal/Control.h"
+#include "platform/gui/internal/ControlSupport.h"
+
+namespace platform::gui {
+
+namespace {
+
+constexpr int kEditId = 1001;
+constexpr int kListId = 1000;
+
+class ComboBox : public Control {
+public:
+    ComboBox(HWND hwnd, const CREATESTRUCTA& create)
+        : Control(hwnd), droppedHeight_(create.cy)
+    {
+        // The scroll bar styles belong to the dropped list, not to the field.
+        SetWindowLongA(hwnd, GWL_STYLE,
+                       static_cast<LONG>(static_cast<DWORD>(create.style) & ~(WS_VSCROLL | WS_HSCROLL)));
+    }
+
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    bool editable() const { return (style() & 3) != CBS_DROPDOWNLIST; }
+    int fieldHeight() const;
+    RECT arrowRect() const;
+    LRESULT toList(UINT message, WPARAM wParam, LPARAM lParam) const
+    {
+        return SendMessageA(list_, message, wParam, lParam);
+    }
+    std::string itemText(int index) const;
+    void showSelection();
+    void drop(bool down);
+    void closeUp(bool ok);
+    void select(int index, bool byUser);
+    void paint(HDC hdc);
+
+    HWND list_ = nullptr;
+    HWND edit_ = nullptr;
+    int droppedHeight_;
+    bool dropped_ = false;
+    int selectionWhenDropped_ = -1;
+};
+
+int ComboBox::fieldHeight() const { return fontHeight(font()) + 8; }
+
+RECT ComboBox::arrowRect() const
+{
+    RECT c = client();
+    int width = GetSystemMetrics(SM_CXVSCROLL);
+    return {c.right - 2 - width, c.top + 2, c.right - 2, c.bottom - 2};
+}
+
+std::string ComboBox::itemText(int index) const
+{
+    LRESULT length = toList(LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (length < 0)
+        return {};
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    toList(LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<size_t>(length));
+    return text;
+}
+
+// The field shows the selected item (an editable combo puts it into its edit).
+void ComboBox::showSelection()
+{
+    int selected = static_cast<int>(toList(LB_GETCURSEL, 0, 0));
+    if (edit_) {
+        std::string text = selected >= 0 ? itemText(selected) : std::string();
+        SetWindowTextA(edit_, text.c_str());
+        SendMessageA(edit_, EM_SETSEL, 0, -1);
+    }
+    invalidate();
+}
+
+void ComboBox::select(int index, bool byUser)
+{
+    toList(LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    showSelection();
+    if (byUser)
+        notify(CBN_SELCHANGE);
+}
+
+void ComboBox::drop(bool down)
+{
+    if (down == dropped_)
+        return;
+    if (!down) {
+        closeUp(true);
+        return;
+    }
+    notify(CBN_DROPDOWN);
+    RECT w;
+    GetWindowRect(hwnd(), &w);
+    int height = std::max(droppedHeight_ - fieldHeight(), static_cast<int>(toList(LB_GETITEMHEIGHT, 0, 0)) + 2);
+    SetWindowPos(list_, HWND_TOPMOST, w.left, w.bottom, rectWidth(w), height,
+                 SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    selectionWhenDropped_ = static_cast<int>(toList(LB_GETCURSEL, 0, 0));
+    dropped_ = true;
+    invalidate();
+}
+
+void ComboBox::closeUp(bool ok)
+{
+    if (!dropped_)
+        return;
+    dropped_ = false;
+    if (!ok && static_cast<int>(toList(LB_GETCURSEL, 0, 0)) != selectionWhenDropped_)
+        select(selectionWhenDropped_, false);
+    notify(ok ? CBN_SELENDOK : CBN_SELENDCANCEL);
+    ShowWindow(list_, SW_HIDE);
+    notify(CBN_CLOSEUP);
+    invalidate();
+}
+
+LRESULT ComboBox::handle(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CREATE: {
+        DWORD listStyle = WS_POPUP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT |
+                          ((style() & CBS_SORT) ? LBS_SORT : 0) |
+                          ((style() & CBS_HASSTRINGS) ? LBS_HASSTRINGS : 0);
+        list_ = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, WC_LISTBOXA, "",
+                                listStyle, 0, 0, 10, 10, hwnd(),
+                                reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(kListId)),
+                                nullptr, nullptr);
+        if (Control* c = controlOf(list_))
+            c->setNotifyWindow(hwnd());
+        if (editable()) {
+            RECT c = client();
+            RECT arrow = arrowRect();
+            edit_ = CreateWindowExA(0, WC_EDITA, "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 3, 3,
+                                    arrow.left - 4, rectHeight(c) - 6, hwnd(),
+                                    reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(kEditId)),
+                                    nullptr, nullptr);
+        }
+        SetWindowPos(hwnd(), nullptr, 0, 0, rectWidth(client()), fieldHeight(),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
+    case WM_WINDOWPOSCHANGING: {
+        // A height other than the field's is the height of the dropped list.
+        auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
+        if (pos && !(pos->flags & SWP_NOSIZE) && pos->cy != fieldHeight()) {
+            droppedHeight_ = pos->cy;
+            pos->cy = fieldHeight();
+        }
+        return defaultHandling(message, wParam, lParam);
+    }
+    case WM_SIZE:
+        if (edit_) {
+            RECT c = client();
+            RECT arrow = arrowRect();
+            MoveWindow(edit_, 3, 3, arrow.left - 4, rectHeight(c) - 6, TRUE);
+        }
+        return 0;
+    case WM_SETFONT: {
+        defaultHandling(message, wParam, lParam);
+        if (edit_)
+            SendMessageA(edit_, WM_SETFONT, wParam, lParam);
+        SendMessageA(list_, WM_SETFONT, wParam, lParam);
+        SetWindowPos(hwnd(), nullptr, 0, 0, rectWidth(client()), fieldHeight(),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | (editable() ? DLGC_WANTCHARS | DLGC_HASSETSEL : DLGC_WANTCHARS);
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC hdc = BeginPaint(hwnd(), &ps);
+        paint(hdc);
+        EndPaint(hwnd(), &ps);
+        return 0;
+    }
+    case WM_ENABLE:
+        if (edit_)
+            EnableWindow(edit_, wParam != 0);
+        invalidate();
+        return 0;
+    case WM_SETFOCUS:
+        if (edit_) {
+            SetFocus(edit_);
+            SendMessageA(edit_, EM_SETSEL, 0, -1);
+        }
+        invalidate();
+        notify(CBN_SETFOCUS);
+        return 0;
+    case WM_KILLFOCUS: {
+        HWND gaining = reinterpret_cast<HWND>(wParam);
+        if (gaining == edit_)
+            return 0;
+        closeUp(false);
+        invalidate();
+        notify(CBN_KILLFOCUS);
+        return 0;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        if (RECT arrow = arrowRect();
+            !edit_ || PtInRect(&arrow, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})) {
+            if (!edit_)
+                SetFocus(hwnd());
+            drop(!dropped_);
+        }
+        return 0;
+    case WM_COMMAND:
+        if (reinterpret_cast<HWND>(lParam) == list_ && HIWORD(wParam) == LBN_SELCHANGE) {
+            // A click in the dropped list chooses the item.
+            showSelection();
+            notify(CBN_SELCHANGE);
+            if (GetKeyState(VK_LBUTTON) < 0 || GetCapture() == list_)
+                closeUp(true);
+            return 0;
+        }
+        if (reinterpret_cast<HWND>(lParam) == edit_) {
+            if (HIWORD(wParam) == EN_UPDATE)
+                notify(CBN_EDITUPDATE);
+            else if (HIWORD(wParam) == EN_CHANGE)
+                notify(CBN_EDITCHANGE);
+            else if (HIWORD(wParam) == EN_KILLFOCUS && GetFocus() != hwnd()) {
+                closeUp(false);
+                notify(CBN_KILLFOCUS);
+            }
+        }
+        return 0;
+    case WM_KEYDOWN: {
+        int selected = static_cast<int>(toList(LB_GETCURSEL, 0, 0));
+        int total = static_cast<int>(toList(LB_GETCOUNT, 0, 0));
+        switch (wParam) {
+        case VK_F4: drop(!dropped_); return 0;
+        case VK_RETURN: closeUp(true); return 0;
+        case VK_ESCAPE: closeUp(false); return 0;
+        case VK_UP:
+        case VK_DOWN: {
+            if (wParam == VK_DOWN && GetKeyState(VK_MENU) < 0) {
+                drop(!dropped_);
+                return 0;
+            }
+            int next = std::clamp(selected + (wParam == VK_DOWN ? 1 : -1), 0, total - 1);
+            if (total > 0 && next != selected)
+                select(next, true);
+            return 0;
+        }
+        default: return 0;
+        }
+    }
+    case WM_CHAR:
+        if (!edit_ && static_cast<unsigned char>(wParam) >= 0x20) {
+            char prefix[2] = {static_cast<char>(wParam), 0};
+            int selected = static_cast<int>(toList(LB_GETCURSEL, 0, 0));
+            int found = static_cast<int>(toList(LB_FINDSTRING, static_cast<WPARAM>(selected),
+                                                reinterpret_cast<LPARAM>(prefix)));
+            if (found >= 0 && found != selected)
+                select(found, true);
+        }
+        return 0;
+    case WM_SETTEXT:
+        if (edit_)
+            return SendMessageA(edit_, WM_SETTEXT, wParam, lParam);
+        {
+            int found = static_cast<int>(toList(LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), lParam));
+            if (found < 0)
+                return CB_ERR;
+            select(found, false);
+            return TRUE;
+        }
+    case WM_GETTEXT:
+    case WM_GETTEXTLENGTH: {
+        if (edit_)
+            return SendMessageA(edit_, message, wParam, lParam);
+        int selected = static_cast<int>(toList(LB_GETCURSEL, 0, 0));
+        std::string text = selected >= 0 ? itemText(selected) : std::string();
+        if (message == WM_GETTEXTLENGTH)
+            return static_cast<LRESULT>(text.size());
+        if (!lParam || wParam == 0)
+            return 0;
+        size_t n = std::min(text.size(), static_cast<size_t>(wParam) - 1);
+        text.copy(reinterpret_cast<char*>(lParam), n);
+        reinterpret_cast<char*>(lParam)[n] = '\0';
+        return static_cast<LRESULT>(n);
+    }
+    case WM_DESTROY:
+        if (list_)
+            DestroyWindow(list_);
+        list_ = nullptr;
+        return 0;
+    case CB_ADDSTRING: return toList(LB_ADDSTRING, 0, lParam);
+    case CB_INSERTSTRING: return toList(LB_INSERTSTRING, wParam, lParam);
+    case CB_DELETESTRING: {
+        LRESULT r = toList(LB_DELETESTRING, wParam, 0);
+        invalidate();
+        return r;
+    }
+    case CB_RESETCONTENT:
+        toList(LB_RESETCONTENT, 0, 0);
+        if (edit_)
+            SetWindowTextA(edit_, "");
+        invalidate();
+        return CB_OKAY;
+    case CB_GETCOUNT: return toList(LB_GETCOUNT, 0, 0);
+    case CB_GETCURSEL: return toList(LB_GETCURSEL, 0, 0);
+    case CB_SETCURSEL: {
+        LRESULT r = toList(LB_SETCURSEL, wParam, 0);
+        showSelection();
+        return r;
+    }
+    case CB_GETLBTEXT: return toList(LB_GETTEXT, wParam, lParam);
+    case CB_GETLBTEXTLEN: return toList(LB_GETTEXTLEN, wParam, 0);
+    case CB_FINDSTRING: return toList(LB_FINDSTRING, wParam, lParam);
+    case CB_FINDSTRINGEXACT: return toList(LB_FINDSTRINGEXACT, wParam, lParam);
+    case CB_SELECTSTRING: {
+        LRESULT found = toList(LB_FINDSTRING, wParam, lParam);
+        if (found >= 0)
+            select(static_cast<int>(found), false);
+        return found;
+    }
+    case CB_GETITEMDATA: return toList(LB_GETITEMDATA, wParam, 0);
+    case CB_SETITEMDATA: return toList(LB_SETITEMDATA, wParam, lParam);
+    case CB_GETITEMHEIGHT:
+        return static_cast<int>(wParam) == -1 ? fieldHeight() : toList(LB_GETITEMHEIGHT, 0, 0);
+    case CB_SETITEMHEIGHT: return toList(LB_SETITEMHEIGHT, 0, lParam);
+    case CB_SHOWDROPDOWN: drop(wParam != 0); return TRUE;
+    case CB_GETDROPPEDSTATE: return dropped_;
+    case CB_GETDROPPEDCONTROLRECT: {
+        RECT w;
+        GetWindowRect(hwnd(), &w);
+        w.bottom = w.top + std::max(droppedHeight_, fieldHeight());
+        *reinterpret_cast<RECT*>(lParam) = w;
+        return TRUE;
+    }
+    case CB_SETEDITSEL:
+        if (!edit_)
+            return CB_ERR;
+        SendMessageA(edit_, EM_SETSEL, static_cast<WPARAM>(static_cast<SHORT>(LOWORD(lParam))),
+                     static_cast<SHORT>(HIWORD(lParam)));
+        return TRUE;
+    case CB_GETEDITSEL:
+        return edit_ ? SendMessageA(edit_, EM_GETSEL, wParam, lParam) : CB_ERR;
+    case CB_LIMITTEXT:
+        return edit_ ? SendMessageA(edit_, EM_LIMITTEXT, wParam, 0) : CB_ERR;
+    default: break;
+    }
+    return defaultHandling(message, wParam, lParam);
+}
+
+void ComboBox::paint(HDC hdc)
+{
+    RECT c = client();
+    DrawEdge(hdc, &c, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    HBRUSH brush = parentBrush(hdc, edit_ ? WM_CTLCOLOREDIT : WM_CTLCOLORLISTBOX);
+    FillRect(hdc, &c, brush);
+    RECT arrow = arrowRect();
+    DrawFrameControl(hdc, &arrow, DFC_SCROLL,
+                     DFCS_SCROLLDOWN | (dropped_ ? DFCS_PUSHED : 0) | (enabled() ? 0 : DFCS_INACTIVE));
+    if (edit_)
+        return;
+    RECT field{c.left + 1, c.top + 1, arrow.left - 1, c.bottom - 1};
+    bool focus = focused() && !dropped_;
+    if (focus)
+        fillSysColor(hdc, field, COLOR_HIGHLIGHT);
+    int selected = static_cast<int>(toList(LB_GETCURSEL, 0, 0));
+    HGDIOBJ old = SelectObject(hdc, font());
+    if (selected >= 0) {
+        RECT text = field;
+        text.left += 2;
+        drawLabel(hdc, itemText(selected), text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX, enabled(),
+                  GetSysColor(focus ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    }
+    if (focus)
+        DrawFocusRect(hdc, &field);
+    SelectObject(hdc, old);
+}
+
+}  // namespace
+
+void registerComboBoxClass()
+{
+    registerControlClass<ComboBox>(WC_COMBOBOXA, CS_DBLCLKS);
+}
+
+}  // namespace platform::gui

@@ -1,0 +1,62 @@
+#pragma once
+// The HTTP server's listening socket: it accepts connections while fewer than its limit are open
+// (answering 503 past it), hands every connection the request callback and the installation's
+// web files, and ends connections that stay silent: a client that sends or takes nothing for
+// kIdleTimeout, and a client being drained after its answer for kDrainTimeout.
+
+#include <cstdint>
+#include <memory>
+#include <unordered_set>
+
+#include "platform/framework/AsyncSocket.h"
+#include "platform/gui/Messages.h"
+#include "shopserver/http/HTTPProtocol.h"
+
+namespace kez {
+
+class HTTPRequestSocket;
+class WebFiles;
+
+class HTTPListenSocket : public CAsyncSocket {
+public:
+    static constexpr int kMaxConnections = 128;
+    static constexpr std::uint64_t kIdleTimeout = 30'000;
+    static constexpr std::uint64_t kDrainTimeout = 2'000;
+    static constexpr unsigned kSweepInterval = 1'000;
+    // Connection attempts the system queues until they are accepted.
+    static constexpr int kListenBacklog = 128;
+
+    explicit HTTPListenSocket(RequestCallback callback, int maxConnections = kMaxConnections);
+    // Closes the open connections and the socket.
+    ~HTTPListenSocket() override;
+
+    // A stream socket on the port (0: one the system chooses) on all local addresses, listening;
+    // the web files are those of the installation at this moment.
+    bool listenOn(int port);
+    // The port listened on (80 before listenOn).
+    int port() const { return port_; }
+    // Connections being answered, and all connections (refused ones included).
+    int servingConnections() const { return serving_; }
+    int openConnections() const { return static_cast<int>(connections_.size()); }
+
+protected:
+    void OnAccept(int errorCode) override;
+    void OnClose(int errorCode) override {}
+
+private:
+    friend class HTTPRequestSocket;
+    void opened(HTTPRequestSocket* connection, bool serving);
+    void closed(HTTPRequestSocket* connection, bool serving);
+    void endIdleConnections();
+    static void onSweepTimer(HWND hwnd, UINT message, UINT_PTR id, DWORD time);
+
+    RequestCallback callback_;
+    int maxConnections_;
+    int port_ = 80;
+    std::shared_ptr<const WebFiles> files_;
+    std::unordered_set<HTTPRequestSocket*> connections_;
+    int serving_ = 0;
+    UINT_PTR sweepTimer_ = 0;
+};
+
+}  // namespace kez

@@ -1,0 +1,119 @@
+#include "shopserver/http/HTTPServerRegistry.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "platform/os/System.h"
+#include "shell/settings/ProfileFunctions.h"
+#include "shopserver/http/HTTPListenSocket.h"
+#include "shopserver/http/StringArrayAccess.h"
+
+namespace kez {
+
+namespace {
+
+constexpr char kIdElement[] = "BRISHOP.";
+constexpr size_t kComputerNameBuffer = 1024;
+
+}  // namespace
+
+HTTPServerRegistry& HTTPServerRegistry::instance()
+{
+    static HTTPServerRegistry registry;
+    return registry;
+}
+
+HTTPServerRegistry::HTTPServerRegistry()
+    : HTTPServerRegistry(getProfileInt("rUvir", "HTTPPort", kDefaultPort))
+{
+}
+
+HTTPServerRegistry::HTTPServerRegistry(int port) : portText_(":" + std::to_string(port)), port_(port)
+{
+    char name[kComputerNameBuffer] = {};
+    DWORD size = sizeof name;
+    if (GetComputerNameA(name, &size))
+        computerName_ = name;
+}
+
+HTTPServerRegistry::~HTTPServerRegistry() = default;
+
+bool HTTPServerRegistry::start()
+{
+    if (started_)
+        return true;
+    listener_ = std::make_unique<HTTPListenSocket>(
+        [this](const std::string& path, std::string& page) { onRequest(path, page); });
+    if (listener_->listenOn(port_)) {
+        started_ = true;
+        // Port 0 asked for any free port: the URLs carry the one that was taken.
+        port_ = listener_->port();
+        portText_ = ":" + std::to_string(port_);
+    }
+    return started_;
+}
+
+bool HTTPServerRegistry::registerServer(iSHOPHTTPServerInterface* server)
+{
+    if (!start())
+        return false;
+    long id = idOf(server);
+    servers_.insert(servers_.begin(), {server, id ? id : issueId()});
+    return true;
+}
+
+void HTTPServerRegistry::unregisterServer(iSHOPHTTPServerInterface* server)
+{
+    auto it = std::find_if(servers_.begin(), servers_.end(),
+                           [server](const Entry& e) { return e.server == server; });
+    if (it != servers_.end())
+        servers_.erase(it);
+}
+
+long HTTPServerRegistry::idOf(const iSHOPHTTPServerInterface* server) const
+{
+    for (const auto& entry : servers_)
+        if (entry.server == server)
+            return entry.id;
+    return 0;
+}
+
+long HTTPServerRegistry::issueId()
+{
+    // Ids stay positive 32-bit numbers, as URLs have always carried them; one still listed is
+    // not issued again.
+    for (;;) {
+        long id = nextId_;
+        nextId_ = nextId_ == std::numeric_limits<std::int32_t>::max() ? 1 : nextId_ + 1;
+        if (std::none_of(servers_.begin(), servers_.end(),
+                         [id](const Entry& e) { return e.id == id; }))
+            return id;
+    }
+}
+
+std::string HTTPServerRegistry::getURL(const iSHOPHTTPServerInterface* server) const
+{
+    std::string url = "http://" + computerName_ + portText_ + "/";
+    if (long id = server ? idOf(server) : 0)
+        url += "BRiSHOP." + std::to_string(id) + "/";
+    return url;
+}
+
+std::string HTTPServerRegistry::dispatch(const std::string& path)
+{
+    size_t element = path.find(kIdElement);
+    if (element == std::string::npos)
+        return {};
+    size_t number = element + sizeof kIdElement - 1;
+    size_t slash = path.find('/', number + 1);
+    if (slash == std::string::npos)
+        return {};
+    std::int64_t id = leadingNumber(std::string_view(path).substr(number, slash - number));
+    for (const auto& entry : servers_)
+        if (entry.id == id)
+            return entry.server->HTTPCommand(path.substr(slash));
+    return {};
+}
+
+}  // namespace kez

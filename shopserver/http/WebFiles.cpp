@@ -1,0 +1,239 @@
+#include "shopserver/http/WebFiles.h"
+
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "data/DataFolders.h"
+#include "platform/os/Paths.h"
+#include "platform/os/Text.h"
+#include "shell/settings/ProfileFunctions.h"
+
+namespace kez {
+
+namespace {
+
+struct WebType {
+    const char* extension;
+    const char* contentType;
+};
+
+constexpr WebType kWebTypes[] = {
+    {"htm", "text/html"},  {"html", "text/html"}, {"gif", "image/gif"},
+    {"jpg", "image/jpeg"}, {"jpeg", "image/jpeg"}, {"png", "image/png"},
+    {"css", "text/css"},   {"js", "text/javascript"}, {"txt", "text/plain"},
+};
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Percent escapes decoded once; false for a malformed escape or a NUL byte.
+bool percentDecode(std::string_view text, std::string& out)
+{
+    out.clear();
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '%') {
+            if (i + 2 >= text.size())
+                return false;
+            int high = hexValue(text[i + 1]);
+            int low = hexValue(text[i + 2]);
+            if (high < 0 || low < 0)
+                return false;
+            c = static_cast<char>(high * 16 + low);
+            i += 2;
+        }
+        if (c == '\0')
+            return false;
+        out += c;
+    }
+    return true;
+}
+
+// The real path (links and dots resolved) of an existing file or folder; empty otherwise.
+std::string realPath(const std::string& path)
+{
+    char buffer[PATH_MAX];
+    if (!::realpath(path.c_str(), buffer))
+        return {};
+    return buffer;
+}
+
+// A Windows-style or host path of the settings, as a real host path; empty when it is missing.
+std::string realHostPath(const std::string& path)
+{
+    auto host = platform::hostPath(path);
+    return host ? realPath(*host) : std::string();
+}
+
+// The real path of an open file, as the system keeps it.
+std::string openedPath(int file)
+{
+    char buffer[PATH_MAX];
+    std::string link = "/proc/self/fd/" + std::to_string(file);
+    ssize_t n = ::readlink(link.c_str(), buffer, sizeof buffer);
+    return n > 0 && static_cast<size_t>(n) < sizeof buffer ? std::string(buffer, static_cast<size_t>(n))
+                                                            : std::string();
+}
+
+bool isBelow(const std::string& path, const std::string& folder)
+{
+    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+           (folder == "/" || path[folder.size()] == '/');
+}
+
+}  // namespace
+
+const char* WebFiles::contentType(std::string_view fileName)
+{
+    size_t dot = fileName.rfind('.');
+    if (dot == std::string_view::npos)
+        return nullptr;
+    std::string_view extension = fileName.substr(dot + 1);
+    for (const auto& type : kWebTypes)
+        if (platform::equalsIgnoreCase(extension, type.extension))
+            return type.contentType;
+    return nullptr;
+}
+
+std::shared_ptr<const WebFiles> WebFiles::ofInstallation()
+{
+    std::string folder = installationFolder().value_or("");
+    std::vector<std::string> closedFolders;
+    std::vector<std::string> closedFiles;
+    if (!folder.empty()) {
+        std::string base = platform::fullPath(folder);
+        for (int kind : {EstimateFolder, CustomItemsFolder, AnnotationFolder, CacheFolder})
+            closedFolders.push_back(dataDirectoryName(kind, base));
+        std::string logs = getProfileString("Logging", "Directory", "");
+        closedFolders.push_back(logs.empty() ? platform::joinPath(base, "LogFiles") : logs);
+        closedFiles.push_back(profileFile());
+        closedFiles.push_back(platform::joinPath(base, "kez.ini"));
+    }
+    return std::make_shared<const WebFiles>(folder, closedFolders, closedFiles);
+}
+
+WebFiles::WebFiles(const std::string& folder, const std::vector<std::string>& closedFolders,
+                   const std::vector<std::string>& closedFiles)
+    : folder_(folder.empty() ? std::string() : realHostPath(folder))
+{
+    for (const auto& closed : closedFolders)
+        if (auto real = realHostPath(closed); !real.empty())
+            closedFolders_.push_back(real);
+    for (const auto& closed : closedFiles)
+        if (auto real = realHostPath(closed); !real.empty())
+            closedFiles_.push_back(real);
+}
+
+bool WebFiles::isClosed(const std::string& path) const
+{
+    for (const auto& folder : closedFolders_)
+        if (path == folder || isBelow(path, folder))
+            return true;
+    for (const auto& file : closedFiles_)
+        if (path == file)
+            return true;
+    return false;
+}
+
+WebFiles::Lookup WebFiles::find(std::string_view requestPath) const
+{
+    Lookup lookup;
+    requestPath = requestPath.substr(0, requestPath.find_first_of("?#"));
+    std::string decoded;
+    if (!percentDecode(requestPath, decoded)) {
+        lookup.outcome = Outcome::BadRequest;
+        return lookup;
+    }
+    std::string relative;
+    std::string lastStep;
+    size_t start = 0;
+    while (start <= decoded.size()) {
+        size_t end = decoded.find_first_of("/\\", start);
+        if (end == std::string::npos)
+            end = decoded.size();
+        std::string_view step = std::string_view(decoded).substr(start, end - start);
+        start = end + 1;
+        if (step.empty() || step == ".")
+            continue;
+        if (step == ".." || step.find(':') != std::string_view::npos) {
+            lookup.outcome = Outcome::Forbidden;
+            return lookup;
+        }
+        relative += '/';
+        relative += step;
+        lastStep = step;
+    }
+    if (relative.empty() || folder_.empty())
+        return lookup;
+    lookup.contentType = contentType(lastStep);
+    if (!lookup.contentType) {
+        lookup.outcome = Outcome::Forbidden;
+        return lookup;
+    }
+    // The name as written is tried first; only when that fails are names compared without
+    // regard to case.
+    int file = ::open((folder_ + relative).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (file < 0)
+        if (auto host = platform::hostPath(folder_ + relative))
+            file = ::open(host->c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (file < 0)
+        return lookup;
+    lookup.file = file;
+    std::string real = openedPath(file);
+    // A link is judged by what it leads to.
+    if (real.empty() || !isBelow(real, folder_) || isClosed(real) ||
+        !contentType(platform::namePart(real))) {
+        lookup.outcome = Outcome::Forbidden;
+        return lookup;
+    }
+    struct stat st {};
+    if (::fstat(file, &st) != 0 || !S_ISREG(st.st_mode))
+        return lookup;
+    lookup.outcome = Outcome::Found;
+    lookup.size = st.st_size;
+    return lookup;
+}
+
+WebFiles::Lookup::Lookup(Lookup&& other) noexcept
+    : outcome(other.outcome), file(other.take()), size(other.size), contentType(other.contentType)
+{
+}
+
+WebFiles::Lookup& WebFiles::Lookup::operator=(Lookup&& other) noexcept
+{
+    if (this != &other) {
+        if (file >= 0)
+            ::close(file);
+        outcome = other.outcome;
+        file = other.take();
+        size = other.size;
+        contentType = other.contentType;
+    }
+    return *this;
+}
+
+WebFiles::Lookup::~Lookup()
+{
+    if (file >= 0)
+        ::close(file);
+}
+
+int WebFiles::Lookup::take()
+{
+    int taken = file;
+    file = -1;
+    return taken;
+}
+
+}  // namespace kez

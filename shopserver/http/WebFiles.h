@@ -1,0 +1,61 @@
+#pragma once
+// The files of the installation folder that the HTTP server hands out: web files (pages, style
+// sheets, scripts, images and texts, by their extension) anywhere below the folder, except inside
+// the program's own folders (estimates, custom items, annotations, the cache and the logs) and
+// except the settings file. A request path is taken up to its query, percent-decoded once and
+// split at '/' and '\'; a ".." step, a step holding ':', a decoded NUL byte, and a path that
+// leads outside the folder (through a link) are refused. Names are found without regard to case.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kez {
+
+class WebFiles {
+public:
+    enum class Outcome { Found, Forbidden, NotFound, BadRequest };
+
+    // A file found is open: it is judged by what was opened, so a file renamed or linked
+    // meanwhile cannot slip past the checks.
+    struct Lookup {
+        Lookup() = default;
+        Lookup(Lookup&& other) noexcept;
+        Lookup& operator=(Lookup&& other) noexcept;
+        ~Lookup();
+
+        Outcome outcome = Outcome::NotFound;
+        int file = -1;  // open for reading when found; closed with the lookup unless taken
+        long long size = 0;
+        const char* contentType = nullptr;
+
+        // The open file, now the caller's to close.
+        int take();
+    };
+
+    // The installation folder that the registry names ("." when the key holds no folder), with
+    // the program's folders as the settings name them. Without the registry key no file is
+    // served.
+    static std::shared_ptr<const WebFiles> ofInstallation();
+
+    // `folder` empty: no file is served. Closed folders and files may be missing.
+    WebFiles(const std::string& folder, const std::vector<std::string>& closedFolders,
+             const std::vector<std::string>& closedFiles);
+
+    Lookup find(std::string_view requestPath) const;
+    // The folder's real path; empty when no file is served.
+    const std::string& folder() const { return folder_; }
+
+    // The content type of a web file's name; null for every other name.
+    static const char* contentType(std::string_view fileName);
+
+private:
+    bool isClosed(const std::string& realPath) const;
+
+    std::string folder_;
+    std::vector<std::string> closedFolders_;  // real paths
+    std::vector<std::string> closedFiles_;
+};
+
+}  // namespace kez

@@ -1,0 +1,57 @@
+#pragma once
+// One named element of a page under construction: a text, ordered (name, value) attributes whose
+// names may repeat, and child groups. The name selects the HTML template that renders the group;
+// its attributes fill the template's tags. Groups are values: copies share nothing.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/com/Bstr.h"
+
+namespace kez {
+
+// A COM string as narrow text in the ANSI code page; null and empty give the empty text.
+std::string bstrToStdString(BSTR bstr);
+
+class PageGroup {
+public:
+    using Attribute = std::pair<std::string, std::string>;
+
+    PageGroup() = default;
+    explicit PageGroup(std::string name) : name_(std::move(name)) {}
+
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+    const std::string& text() const { return text_; }
+    void setText(std::string text) { text_ = std::move(text); }
+    const std::vector<Attribute>& attributes() const { return attributes_; }
+    const std::vector<PageGroup>& children() const { return children_; }
+    std::vector<PageGroup>& children() { return children_; }
+
+    // Appends the pair, whatever pairs are there already.
+    void addAttribute(std::string name, std::string value);
+    void addAttribute(std::string name, const char* value);
+    // A COM string, converted to the ANSI code page (null: the empty text).
+    void addAttribute(std::string name, const platform::com::Bstr& value);
+    // Written "%ld".
+    void addAttribute(std::string name, std::int32_t value);
+    // Written "%.2f".
+    void addAttribute(std::string name, double value);
+
+    // The value of the first attribute of that name (byte for byte); empty when there is none.
+    std::string attribute(std::string_view name) const;
+    void appendChild(PageGroup child) { children_.push_back(std::move(child)); }
+    // Removes the attributes and the children; the name and the text stay.
+    void clear();
+
+private:
+    std::string name_;
+    std::string text_;
+    std::vector<Attribute> attributes_;
+    std::vector<PageGroup> children_;
+};
+
+}  // namespace kez

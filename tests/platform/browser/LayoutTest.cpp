@@ -1,0 +1,256 @@
+// The layout of small pages: boxes of elements, the page's size, what is under a point, the
+// incremental rebuild after changes (it must give what a fresh layout gives), and pixels.
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "platform/browser/DocumentLayout.h"
+#include "platform/browser/Forms.h"
+#include "platform/browser/HtmlParser.h"
+#include "platform/browser/InlineStyle.h"
+#include "platform/browser/Serializer.h"
+#include "platform/browser/Tables.h"
+#include "platform/gui/Window.h"
+
+namespace platform::browser {
+namespace {
+
+class Pictures : public PageResources {
+public:
+    std::map<std::string, std::shared_ptr<const Picture>> loaded;
+    std::vector<std::string> requested;
+
+    std::shared_ptr<const Picture> picture(const std::string& url) override
+    {
+        auto found = loaded.find(url);
+        return found == loaded.end() ? nullptr : found->second;
+    }
+    void requestPicture(const std::string& url) override { requested.push_back(url); }
+    std::string styleSheet(const std::string&) override { return {}; }
+};
+
+std::shared_ptr<const Picture> solidPicture(int width, int height, std::uint32_t argb)
+{
+    auto p = std::make_shared<Picture>();
+    p->width = width;
+    p->height = height;
+    p->pixels.assign(static_cast<size_t>(width) * height, argb);
+    p->transparent = (argb >> 24) != 0xFF;
+    return p;
+}
+
+struct Page {
+    Pictures pictures;
+    DocumentLayout layout{&pictures};
+    std::shared_ptr<Document> doc;
+
+    explicit Page(std::string_view html, int width = 400)
+    {
+        doc = parseDocument(html);
+        layout.setDocument(doc, "file:///C:/Kez/html/page.htm");
+        layout.layout(width, 300);
+    }
+    Element& operator[](std::string_view id) const
+    {
+        Element* e = doc->getElementById(id);
+        if (!e)
+            throw std::runtime_error("no element " + std::string(id));
+        return *e;
+    }
+    RECT box(std::string_view id) const
+    {
+        auto b = layout.borderBox((*this)[id]);
+        return b ? *b : RECT{-1, -1, -1, -1};
+    }
+};
+
+std::string text(const RECT& r)
+{
+    return std::to_string(r.left) + "," + std::to_string(r.top) + " " +
+           std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
+}
+
+TEST(Layout, BlockBoxesFollowMarginsPaddingAndBorders)
+{
+    Page page("<body><div id=a style=\"width:100px;height:50px\"></div>"
+              "<div id=b style=\"margin:10px 0 0 20px;padding:5px;border:2px solid;width:60px;"
+              "height:30px\"><div id=c style=\"height:10px\"></div></div>"
+              "<div id=hidden style=\"display:none\"></div></body>");
+    EXPECT_EQ(text(page.box("a")), "8,8 100x50");
+    // Below a, its top margin; 60 + 2 * (5 + 2) wide.
+    EXPECT_EQ(text(page.box("b")), "28,68 74x44");
+    EXPECT_EQ(text(page.box("c")), "35,75 60x10");
+    EXPECT_EQ(text(*page.layout.paddingBox(page["b"])), "30,70 70x40");
+    EXPECT_FALSE(page.layout.borderBox(page["hidden"]));
+    EXPECT_EQ(page.layout.height(), 8 + 50 + 10 + 44 + 8);
+}
+
+TEST(Layout, TablesTakeCellpaddingCellspacingAndWidths)
+{
+    Page page("<table id=t cellpadding=4 cellspacing=0 border=0 width=200><tr>"
+              "<td id=c1 width=50>A</td><td id=c2>B</td></tr><tr><td id=c3 colspan=2>C</td>"
+              "</tr></table>"
+              "<table id=s cellpadding=0 cellspacing=6><tr><td id=d1><div style=\"width:30px;"
+              "height:20px\"></div></td><td id=d2><div style=\"width:40px;height:20px\"></div>"
+              "</td></tr></table>");
+    RECT t = page.box("t"), c1 = page.box("c1"), c2 = page.box("c2"), c3 = page.box("c3");
+    EXPECT_EQ(t.right - t.left, 200);
+    EXPECT_EQ(c1.left, t.left);
+    EXPECT_EQ(c1.right - c1.left, 50);
+    EXPECT_EQ(c2.left, c1.right);
+    EXPECT_EQ(c2.right, t.right);
+    EXPECT_EQ(c1.top, c2.top);
+    EXPECT_EQ(c3.top, c1.bottom);
+    EXPECT_EQ(c3.right - c3.left, 200);
+    // A text line plus the padding above and below it.
+    EXPECT_GT(c1.bottom - c1.top, 8);
+
+    RECT s = page.box("s"), d1 = page.box("d1"), d2 = page.box("d2");
+    EXPECT_EQ(text(d1), std::to_string(s.left + 6) + "," + std::to_string(s.top + 6) + " 30x20");
+    EXPECT_EQ(d2.left, d1.right + 6);
+    EXPECT_EQ(s.right - s.left, 6 + 30 + 6 + 40 + 6);
+}
+
+TEST(Layout, PicturesTakeTheirSizeOnceLoaded)
+{
+    Page page("<p><img id=sized src=a.gif width=40 height=30><img id=natural src=b.gif></p>");
+    EXPECT_EQ(page.pictures.requested,
+              (std::vector<std::string>{"file:///C:/Kez/html/a.gif", "file:///C:/Kez/html/b.gif"}));
+    RECT sized = page.box("sized");
+    EXPECT_EQ(sized.right - sized.left, 40);
+    EXPECT_EQ(sized.bottom - sized.top, 30);
+
+    page.pictures.loaded["file:///C:/Kez/html/b.gif"] = solidPicture(70, 20, 0xFF00FF00);
+    page.layout.invalidate();
+    page.layout.layout(400, 300);
+    RECT natural = page.box("natural");
+    EXPECT_EQ(natural.right - natural.left, 70);
+    EXPECT_EQ(natural.bottom - natural.top, 20);
+    EXPECT_EQ(natural.left, sized.right);
+}
+
+TEST(Layout, PageSizeIsWhatScrollingCovers)
+{
+    Page page("<div style=\"width:900px;height:1000px\"></div>", 400);
+    EXPECT_EQ(page.layout.width(), 8 + 900 + 8);
+    EXPECT_EQ(page.layout.height(), 8 + 1000 + 8);
+}
+
+TEST(Layout, PointsFindTheInnermostNode)
+{
+    Page page("<p id=p><a id=a href=x.htm>link</a> plain</p><div id=d style=\"height:30px\">"
+              "<input id=i size=5></div>");
+    RECT a = page.box("a");
+    Element* hit = page.layout.elementAt((a.left + a.right) / 2, (a.top + a.bottom) / 2);
+    EXPECT_EQ(hit, &page["a"]);
+    RECT i = page.box("i");
+    EXPECT_EQ(page.layout.elementAt(i.left + 2, i.top + 2), &page["i"]);
+    RECT d = page.box("d");
+    EXPECT_EQ(page.layout.elementAt(d.right - 2, d.bottom - 2), &page["d"]);
+    EXPECT_EQ(page.layout.elementAt(a.right + 200, a.top), &page["p"]);
+}
+
+// After each change the boxes are those of a fresh layout of the changed document.
+TEST(Layout, ChangesGiveWhatAFreshLayoutGives)
+{
+    const char* html =
+        "<p id=p>Some <b>bold</b> text</p><table id=t border=1><thead><tr><td id=h>Title</td>"
+        "</tr></thead><tr id=r><td id=c1>one</td><td id=c2><a id=a href=x>two</a></td></tr>"
+        "</table><div id=d>after</div><select id=s><option>A</select><input id=in value=x>";
+    struct Change {
+        const char* name;
+        void (*apply)(Page&);
+    } changes[] = {
+        {"paragraph content", [](Page& p) { setInnerHtml(p["p"], "a <i>much</i> longer paragraph with more words in it"); }},
+        {"cell content", [](Page& p) { setInnerHtml(p["c1"], "<div style=\"height:40px\">tall</div>"); }},
+        {"anchor emptied", [](Page& p) { setInnerHtml(p["a"], ""); }},
+        {"attribute", [](Page& p) { p["d"].setAttribute("style", "padding:20px"); }},
+        {"visibility", [](Page& p) { setStyleProperty(p["d"], "display", "none"); }},
+        {"row inserted", [](Page& p) { insertCell(*insertRow(p["t"], -1), -1)->appendChild(makeText("new row")); }},
+        {"cell deleted", [](Page& p) { deleteCell(p["r"], 0); }},
+        {"header to footer", [](Page& p) {
+             deleteTableHead(p["t"]);
+             setInnerHtml(*insertCell(*insertRow(*createTableFoot(p["t"]), -1), -1), "Title");
+         }},
+        {"option added", [](Page& p) { setInnerHtml(p["s"], "<option>A much longer option"); }},
+        {"field value", [](Page& p) { setFieldValue(p["in"], "typed"); }},
+        {"two changes", [](Page& p) {
+             setInnerHtml(p["p"], "x");
+             p["p"].setAttribute("align", "center");
+             setInnerHtml(p["d"], "<h1>big</h1>");
+         }},
+    };
+    for (const auto& change : changes) {
+        Page page(html);
+        change.apply(page);
+        page.layout.layout(400, 300);
+        Page fresh(documentHtml(*page.doc));
+        std::string got, want;
+        for (Element* e : page.doc->all(page.doc->body()))
+            if (auto b = page.layout.borderBox(*e))
+                got += e->tagName() + " " + text(*b) + "\n";
+        for (Element* e : fresh.doc->all(fresh.doc->body()))
+            if (auto b = fresh.layout.borderBox(*e))
+                want += e->tagName() + " " + text(*b) + "\n";
+        EXPECT_EQ(got, want) << change.name;
+        EXPECT_EQ(page.layout.height(), fresh.layout.height()) << change.name;
+    }
+}
+
+// What the page draws: the background, link colour, table borders and a picture.
+TEST(Layout, PaintsColoursBordersAndPictures)
+{
+    Page page("<body bgcolor=#ffffcc><p><a id=a href=x.htm style=\"font-size:40px\">"
+              "MMMM</a></p><table id=t border=4 cellspacing=0><tr><td id=c>x</td></tr></table>"
+              "<img id=i src=p.gif width=20 height=10></body>");
+    page.pictures.loaded["file:///C:/Kez/html/p.gif"] = solidPicture(2, 1, 0xFFFF0000);
+    page.layout.invalidate();
+    page.layout.layout(400, 300);
+
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 400, 300);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT all{0, 0, 400, 300};
+    HBRUSH canvas = CreateSolidBrush(page.layout.canvasColour());
+    FillRect(dc, &all, canvas);
+    DeleteObject(canvas);
+    page.layout.paint(PaintTarget{dc}, all);
+
+    EXPECT_EQ(GetPixel(dc, 2, 2), RGB(255, 255, 204));
+    RECT a = page.box("a");
+    int blue = 0;
+    for (int x = a.left; x < a.right; ++x)
+        for (int y = a.top; y < a.bottom; ++y)
+            blue += GetPixel(dc, x, y) == RGB(0, 0, 255);
+    EXPECT_GT(blue, 50);
+    RECT t = page.box("t");
+    EXPECT_NE(GetPixel(dc, t.left + 1, t.top + 10), RGB(255, 255, 204));
+    EXPECT_NE(GetPixel(dc, t.right - 2, t.top + 10), RGB(255, 255, 204));
+    RECT i = page.box("i");
+    EXPECT_EQ(GetPixel(dc, i.left + 5, i.top + 5), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(dc, i.right + 3, i.top + 5), RGB(255, 255, 204));
+
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+}
+
+// Spans and lengths a hostile page asks for are bounded.
+TEST(Layout, HostileSizesAreBounded)
+{
+    std::string rows;
+    for (int i = 0; i < 300; ++i)
+        rows += "<tr><td colspan=1000000 rowspan=99999>x</td></tr>";
+    Page page("<table id=t>" + rows + "</table><div id=d style=\"height:10px\" width=99999999>"
+              "<img id=i width=2147483647 height=999999999 src=x.gif></div>");
+    RECT t = page.box("t");
+    EXPECT_LT(t.right - t.left, 400);
+    RECT i = page.box("i");
+    EXPECT_EQ(i.right - i.left, LayoutLimits{}.maxLength);
+}
+
+}  // namespace
+}  // namespace platform::browser

@@ -1,0 +1,110 @@
+// Many slow clients at once: each is answered or refused, none is left hanging, and the server
+// goes on serving.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/shopserver/http/HttpFixture.h"
+
+namespace kez::test {
+namespace {
+
+using SlowClientsTest = HttpServerTest;
+
+struct SlowClient {
+    int fd = -1;
+    size_t sent = 0;
+    std::string received;
+    bool finished = false;
+};
+
+// Connects the clients at once and sends each request a few bytes at a time, reading what comes
+// back, until every client has seen its connection end or the time is up.
+void driveSlowClients(std::vector<SlowClient>& clients, int port, const std::string& request,
+                      std::chrono::seconds limit)
+{
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(static_cast<std::uint16_t>(port));
+    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (auto& c : clients) {
+        c.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        ::connect(c.fd, reinterpret_cast<sockaddr*>(&server), sizeof server);
+    }
+    constexpr size_t kBytesPerStep = 4;
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    size_t open = clients.size();
+    while (open > 0 && std::chrono::steady_clock::now() < deadline) {
+        for (auto& c : clients) {
+            if (c.finished)
+                continue;
+            if (c.sent < request.size()) {
+                size_t n = std::min(kBytesPerStep, request.size() - c.sent);
+                ssize_t sent = ::send(c.fd, request.data() + c.sent, n, MSG_NOSIGNAL);
+                if (sent > 0)
+                    c.sent += static_cast<size_t>(sent);
+            }
+            char buffer[4096];
+            for (;;) {
+                ssize_t n = ::recv(c.fd, buffer, sizeof buffer, 0);
+                if (n > 0) {
+                    c.received.append(buffer, static_cast<size_t>(n));
+                    continue;
+                }
+                if (n == 0 || (errno != EAGAIN && errno != EINPROGRESS && errno != ENOTCONN)) {
+                    c.finished = true;
+                    --open;
+                }
+                break;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    for (auto& c : clients)
+        ::close(c.fd);
+}
+
+TEST_F(SlowClientsTest, TwoHundredSlowClientsAreAllAnsweredOrRefused)
+{
+    PageServer server("<html>the page</html>");
+    std::string path = registerServer(server);
+    std::string request = "GET " + path + "NAVCOLLECTION HTTP/1.0\r\nHost: test\r\n\r\n";
+
+    std::vector<SlowClient> clients(200);
+    std::atomic<bool> done{false};
+    std::thread driver([&] {
+        driveSlowClients(clients, port(), request, std::chrono::seconds(40));
+        done = true;
+    });
+    bool ended = pumpUntil([&] { return done.load(); }, 60000);
+    driver.join();
+    ASSERT_TRUE(ended);
+
+    int answered = 0;
+    int refused = 0;
+    for (const auto& c : clients) {
+        EXPECT_TRUE(c.finished) << "a client was left hanging";
+        Response r = parseResponse(c.received);
+        if (r.status == 200 && r.body == "<html>the page</html>")
+            ++answered;
+        else if (r.status == 503)
+            ++refused;
+        else
+            ADD_FAILURE() << "unexpected answer: " << c.received.substr(0, 80);
+    }
+    EXPECT_EQ(answered + refused, 200);
+    EXPECT_GE(answered, HTTPListenSocket::kMaxConnections);
+
+    EXPECT_TRUE(pumpUntil([&] { return registry->listener()->openConnections() == 0; }));
+    EXPECT_EQ(get(path + "AFTER").status, 200);
+}
+
+}  // namespace
+}  // namespace kez::test

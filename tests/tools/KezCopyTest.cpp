@@ -1,0 +1,99 @@
+// kezcopy and kezopen as programs: the sample installation's import disc is copied from its DVD
+// drive into a fresh target drive, and a vehicle of that disc then opens from the copy.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+
+#include "platform/os/Paths.h"
+#include "tests/support/TempDir.h"
+#include "tools/sample/SampleInstallation.h"
+
+namespace {
+
+struct Ran {
+    int status;
+    std::string output;
+};
+
+Ran run(const std::string& command)
+{
+    Ran result{-1, {}};
+    std::FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return result;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        result.output.append(buffer, n);
+    int status = ::pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+// Points this process and the programs it starts at another installation for one test.
+class InstallationEnvironment {
+public:
+    explicit InstallationEnvironment(const kez::sample::SampleInstallation& installation)
+        : registry_(std::getenv("KEZ_REGISTRY")), windows_(std::getenv("KEZ_WINDIR"))
+    {
+        ::setenv("KEZ_REGISTRY", installation.hivePath().c_str(), 1);
+        ::setenv("KEZ_WINDIR", installation.windowsFolder().c_str(), 1);
+    }
+    ~InstallationEnvironment()
+    {
+        ::setenv("KEZ_REGISTRY", registry_.c_str(), 1);
+        ::setenv("KEZ_WINDIR", windows_.c_str(), 1);
+    }
+
+private:
+    std::string registry_;
+    std::string windows_;
+};
+
+const std::string kBin = KEZ_BIN_DIR;
+
+TEST(KezCopyTest, CopiesTheSampleDiscAndKezopenOpensAVehicleFromTheCopy)
+{
+    kez::test::TempDir dir;
+    kez::sample::writeSampleInstallation(dir.file("install"));
+    kez::sample::SampleInstallation installation(dir.file("install"));
+    InstallationEnvironment environment(installation);
+    ASSERT_TRUE(platform::Drives::define({'F', dir.file("target"), DRIVE_FIXED, "TARGET", 7}));
+    std::filesystem::create_directories(dir.file("target"));
+    ASSERT_TRUE(platform::Drives::setFreeSpace('F', 20'000'000'000ull));
+
+    Ran listed = run(kBin + "/kezcopy --list");
+    ASSERT_EQ(listed.status, 0) << listed.output;
+    for (const char* line : {"  BRIMP2611    Brimolt Import 11/2026", "  d:\\ holds BRIMP2611",
+                             "  f:\\BRIMOLTData  (20.000 GB Free Space)",
+                             "  Brimolt Domestic 11/2026 (C:\\BRIMOLTData\\BRDOM2611) Device_0"})
+        EXPECT_NE(listed.output.find(line), std::string::npos) << line << "\n" << listed.output;
+
+    Ran copied = run(kBin + "/kezcopy --to F: BRIMP2611");
+    ASSERT_EQ(copied.status, 0) << copied.output;
+    EXPECT_NE(copied.output.find("Copying BRIMP2611 to f:\\BRIMOLTData\\BRIMP2611... "),
+              std::string::npos)
+        << copied.output;
+    EXPECT_NE(copied.output.find("% Done.\nUpdating Brimolt Configuration file... Done.\n"),
+              std::string::npos)
+        << copied.output;
+
+    // Without the disc in the drive, the vehicle's data comes from the copy.
+    ASSERT_TRUE(platform::Drives::ejectDisc('D'));
+    Ran opened = run(kBin + "/kezopen --car 1027");
+    ASSERT_EQ(opened.status, 0) << opened.output;
+    EXPECT_NE(opened.output.find("Location:  f:\\BRIMOLTData\\BRIMP2611"), std::string::npos)
+        << opened.output;
+    EXPECT_NE(opened.output.find("Disc:      Brimolt Import 11/2026"), std::string::npos)
+        << opened.output;
+
+    Ran unknown = run(kBin + "/kezcopy --to F: NODISC");
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_NE(unknown.output.find("the disc list names no disc NODISC"), std::string::npos);
+}
+
+}  // namespace

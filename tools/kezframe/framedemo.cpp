@@ -1,0 +1,283 @@
+// kezframe: a small document/view program on the application framework: a frame with a tool
+// bar (with tips), a status bar with indicators, a splitter of two panes (a drawn view and a
+// form whose fields are filled and read by data exchange) and a modal dialog with the same form.
+// Usage: kezframe [--headless] [--screenshot FILE] [--quit-after SECONDS]
+// Headless, it lays out and paints once, writes the screenshot and ends; on X11 it runs until
+// closed (or until the time given), writing the screenshot when it ends.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "framedemo.h"
+#include "platform/framework/ControlBars.h"
+#include "platform/framework/Dialog.h"
+#include "platform/framework/Document.h"
+#include "platform/framework/Splitter.h"
+#include "platform/framework/View.h"
+#include "platform/framework/WinApp.h"
+#include "platform/gui/Display.h"
+
+namespace {
+
+int g_quitAfter = 0;  // seconds on screen, 0: until closed
+bool g_screenshotOk = true;
+
+// The vehicle the program edits.
+struct Vehicle {
+    CString owner = "A. Mechanic";
+    int year = 1998;
+    int washed = 1;
+    int fuel = 1;  // 0 petrol, 1 diesel
+
+    std::string summary() const
+    {
+        return std::string(owner) + ", " + std::to_string(year) + (fuel ? ", diesel" : ", petrol") +
+               (washed ? ", washed" : "");
+    }
+};
+
+// The form's data exchange, shared by the pane and the dialog.
+void exchangeVehicle(CDataExchange* dx, Vehicle& v)
+{
+    DDX_Text(dx, IDC_NAME, v.owner);
+    DDX_Text(dx, IDC_YEAR, v.year);
+    DDX_Check(dx, IDC_WASHED, v.washed);
+    DDX_Radio(dx, IDC_PETROL, v.fuel);
+}
+
+class VehicleDoc : public CDocument {
+    DECLARE_DYNCREATE(VehicleDoc)
+public:
+    Vehicle vehicle;
+};
+IMPLEMENT_DYNCREATE(VehicleDoc, CDocument)
+
+// The vehicle as a modal dialog (Vehicle > Edit).
+class VehicleDialog : public CDialog {
+public:
+    VehicleDialog(Vehicle& v, CWnd* parent) : CDialog(IDD_VEHICLE, parent), vehicle_(v) {}
+    BOOL OnInitDialog() override
+    {
+        ModifyStyle(WS_CHILD, WS_POPUP | WS_CAPTION | WS_SYSMENU);
+        SetWindowText("Vehicle");
+        return CDialog::OnInitDialog();
+    }
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override { exchangeVehicle(dx, vehicle_); }
+    Vehicle& vehicle_;
+};
+
+// The right pane: the form, filled from the document and read back by its Apply button.
+class FormView : public CView {
+    DECLARE_DYNCREATE(FormView)
+public:
+    void OnDraw(CDC*) override {}
+    int OnCreate(CREATESTRUCTA* cs) override
+    {
+        if (CView::OnCreate(cs) == -1)
+            return -1;
+        form_.view = this;
+        return form_.Create(IDD_VEHICLE, this) ? 0 : -1;
+    }
+    void apply()
+    {
+        auto* doc = static_cast<VehicleDoc*>(GetDocument());
+        if (doc && form_.UpdateData(TRUE)) {
+            form_.SetDlgItemText(IDC_SUMMARY, doc->vehicle.summary().c_str());
+            doc->SetModifiedFlag(TRUE);
+        }
+    }
+    void refresh()
+    {
+        if (form_.m_hWnd)
+            form_.UpdateData(FALSE);
+    }
+
+private:
+    class Form : public CDialog {
+    public:
+        FormView* view = nullptr;
+        void OnOK() override { view->apply(); }
+        void OnCancel() override {}
+
+    protected:
+        void DoDataExchange(CDataExchange* dx) override
+        {
+            if (auto* doc = static_cast<VehicleDoc*>(view->GetDocument()))
+                exchangeVehicle(dx, doc->vehicle);
+        }
+    };
+    Form form_;
+};
+IMPLEMENT_DYNCREATE(FormView, CView)
+
+// The left pane: a drawing of the vehicle's summary.
+class PictureView : public CView {
+    DECLARE_DYNCREATE(PictureView)
+public:
+    void OnDraw(CDC* dc) override
+    {
+        CRect r;
+        GetClientRect(&r);
+        dc->FillSolidRect(&r, RGB(255, 255, 255));
+        CBrush body(RGB(40, 90, 160));
+        CBrush* old = dc->SelectObject(&body);
+        dc->RoundRect(r.left + 20, r.top + 60, r.right - 20, r.top + 110, 16, 16);
+        dc->SelectObject(old);
+        CBrush wheel(RGB(30, 30, 30));
+        old = dc->SelectObject(&wheel);
+        dc->Ellipse(r.left + 35, r.top + 95, r.left + 65, r.top + 125);
+        dc->Ellipse(r.right - 65, r.top + 95, r.right - 35, r.top + 125);
+        dc->SelectObject(old);
+        if (auto* doc = static_cast<VehicleDoc*>(GetDocument())) {
+            dc->SetBkMode(TRANSPARENT);
+            dc->TextOut(r.left + 20, r.top + 20, doc->vehicle.summary().c_str());
+        }
+    }
+};
+IMPLEMENT_DYNCREATE(PictureView, CView)
+
+const UINT kButtons[] = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_SEPARATOR, ID_VEHICLE_EDIT,
+                         ID_SEPARATOR, ID_APP_ABOUT};
+const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+
+// Images for the tool bar's five buttons, drawn here: a strip of 16×15 pictures.
+HBITMAP drawButtonImages()
+{
+    HDC screen = ::GetDC(nullptr);
+    HBITMAP strip = ::CreateCompatibleBitmap(screen, 16 * 5, 15);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HGDIOBJ old = ::SelectObject(dc, strip);
+    RECT all{0, 0, 80, 15};
+    HBRUSH face = ::CreateSolidBrush(RGB(192, 192, 192));
+    ::FillRect(dc, &all, face);
+    ::DeleteObject(face);
+    const COLORREF colours[] = {RGB(255, 255, 255), RGB(220, 180, 40), RGB(40, 90, 160),
+                                RGB(60, 140, 60), RGB(40, 40, 160)};
+    for (int i = 0; i < 5; ++i) {
+        HBRUSH brush = ::CreateSolidBrush(colours[i]);
+        HGDIOBJ previous = ::SelectObject(dc, brush);
+        ::Rectangle(dc, i * 16 + 2, 1, i * 16 + 14, 14);
+        ::SelectObject(dc, previous);
+        ::DeleteObject(brush);
+    }
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    ::ReleaseDC(nullptr, screen);
+    return strip;
+}
+
+class MainFrame : public CFrameWnd {
+    DECLARE_DYNCREATE(MainFrame)
+public:
+    CToolBar toolBar;
+    CStatusBar statusBar;
+    CSplitterWnd splitter;
+    HBITMAP images = nullptr;
+
+    int OnCreate(CREATESTRUCTA* cs) override
+    {
+        if (CFrameWnd::OnCreate(cs) == -1)
+            return -1;
+        if (!toolBar.CreateEx(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY) ||
+            !statusBar.Create(this))
+            return -1;
+        toolBar.SetButtons(kButtons, static_cast<int>(std::size(kButtons)));
+        images = drawButtonImages();
+        toolBar.SetBitmap(images);
+        statusBar.SetIndicators(kIndicators, static_cast<int>(std::size(kIndicators)));
+        if (g_quitAfter > 0)
+            SetTimer(1, static_cast<UINT>(g_quitAfter) * 1000);
+        return 0;
+    }
+    BOOL OnCreateClient(CREATESTRUCTA*, CCreateContext* context) override
+    {
+        return splitter.CreateStatic(this, 1, 2) &&
+               splitter.CreateView(0, 0, RUNTIME_CLASS(PictureView), CSize(260, 100), context) &&
+               splitter.CreateView(0, 1, RUNTIME_CLASS(FormView), CSize(260, 100), context);
+    }
+    void OnTimer(UINT_PTR) override { SendMessage(WM_CLOSE); }
+    void OnDestroy() override
+    {
+        g_screenshotOk = platform::Display::finish(m_hWnd);
+        CFrameWnd::OnDestroy();
+        if (images)
+            ::DeleteObject(images);
+    }
+    void OnEditVehicle()
+    {
+        auto* doc = static_cast<VehicleDoc*>(GetActiveDocument());
+        if (!doc)
+            return;
+        VehicleDialog dialog(doc->vehicle, this);
+        if (dialog.DoModal() == IDOK) {
+            static_cast<FormView*>(splitter.GetPane(0, 1))->refresh();
+            splitter.GetPane(0, 0)->Invalidate();
+        }
+    }
+    void OnAbout() { AfxMessageBox("Kez frame demo: a frame, bars, a splitter and data exchange."); }
+    DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(MainFrame, CFrameWnd)
+BEGIN_MESSAGE_MAP(MainFrame, CFrameWnd)
+    ON_WM_CREATE()
+    ON_WM_TIMER()
+    ON_WM_DESTROY()
+    ON_COMMAND(ID_VEHICLE_EDIT, OnEditVehicle)
+    ON_COMMAND(ID_APP_ABOUT, OnAbout)
+END_MESSAGE_MAP()
+
+class FrameDemoApp : public CWinApp {
+public:
+    FrameDemoApp() : CWinApp("kezframe") {}
+    BOOL InitInstance() override
+    {
+        AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(VehicleDoc),
+                                              RUNTIME_CLASS(MainFrame), RUNTIME_CLASS(PictureView)));
+        CCommandLineInfo info;
+        ParseCommandLine(info);
+        if (!ProcessShellCommand(info) || !m_pMainWnd)
+            return FALSE;
+        m_pMainWnd->SetWindowPos(nullptr, 40, 40, 640, 400, SWP_NOZORDER);
+        m_pMainWnd->ShowWindow(SW_SHOW);
+        m_pMainWnd->UpdateWindow();
+        return TRUE;
+    }
+    BOOL OnIdle(LONG count) override
+    {
+        BOOL more = CWinApp::OnIdle(count);
+        // Without a screen the first idle pass (bars updated) is the end: photograph and close.
+        if (!more && !platform::Display::interactive() && m_pMainWnd) {
+            m_pMainWnd->RedrawWindow();
+            m_pMainWnd->DestroyWindow();
+        }
+        return more;
+    }
+};
+
+FrameDemoApp theApp;
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quit-after") == 0 && i + 1 < argc) {
+            g_quitAfter = std::atoi(argv[++i]);
+            continue;
+        }
+        args.push_back(argv[i]);
+    }
+    args.push_back(nullptr);
+    int code = AfxWinMain(static_cast<int>(args.size()) - 1, args.data());
+    if (!g_screenshotOk) {
+        std::fprintf(stderr, "kezframe: the screenshot could not be written\n");
+        return 1;
+    }
+    return code;
+}

@@ -1,0 +1,225 @@
+// kezhttpd [--port N] [--car CARID]: BRiShop's embedded HTTP server over an installation, with a
+// server object of its own in place of BRiShop's. In the installation that the registry hive
+// (KEZ_REGISTRY) names it opens a vehicle's repair data (CARID, or the most recent vehicle of the
+// vehicle history) and serves the web files of the installation folder and the pages of the
+// server object: "NAVCOLLECTION" lists the tables of the vehicle's data, "TABLE.<offset>" shows
+// one through the installation's templates. The port is the settings' ("rUvir"/"HTTPPort")
+// unless --port names one (0: any free port). It prints the navigation page's URL and serves
+// until it is interrupted.
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <sys/signalfd.h>
+#include <unistd.h>
+#include <vector>
+
+#include "data/CarDb.h"
+#include "data/CarHistory.h"
+#include "data/DataFolders.h"
+#include "data/DataHost.h"
+#include "data/DataLocationList.h"
+#include "data/DbNode.h"
+#include "data/KezDbConnection.h"
+#include "data/KezException.h"
+#include "platform/gui/Messages.h"
+#include "platform/os/Paths.h"
+#include "shell/settings/ProfileFunctions.h"
+#include "shopserver/http/HTTPServerRegistry.h"
+#include "shopserver/pages/PageBuilder.h"
+#include "shopserver/pages/TableWriter.h"
+
+namespace {
+
+using namespace kez;
+
+constexpr int kTableType = 7;
+constexpr char kTablePrefix[] = "/TABLE.";
+
+class ServerHost : public DataHost {
+public:
+    Mode mode() const override { return Mode::Server; }
+};
+
+// The server object: the tables of one vehicle's repair data.
+class SampleTablesServer : public iSHOPHTTPServerInterface {
+public:
+    SampleTablesServer(KezDb& db, std::string vehicle) : vehicle_(std::move(vehicle))
+    {
+        std::set<std::int32_t> visited;
+        collectTables(db.rootNode(0), visited);
+    }
+
+    std::string HTTPCommand(const std::string& command) override
+    {
+        PageBuilder builder;
+        PageGroup& root = builder.root();
+        root.setName("BRIMOLTiSHOPData");
+        if (command == "/NAVCOLLECTION") {
+            root.addAttribute("GroupName", "Tables");
+            for (const DbNode& table : tables_) {
+                PageGroup entry("TOC");
+                entry.addAttribute("ElementURL", "TABLE." + std::to_string(table.offset()));
+                entry.addAttribute("Text", titleOf(table));
+                root.appendChild(std::move(entry));
+            }
+        } else if (command.rfind(kTablePrefix, 0) == 0) {
+            const DbNode* table = find(std::atol(command.c_str() + sizeof kTablePrefix - 1));
+            if (!table)
+                return {};
+            root.addAttribute("GroupName", titleOf(*table));
+            PageGroup group("Table");
+            group.addAttribute("title", titleOf(*table));
+            writeTableGroups(group, table->table());
+            root.appendChild(std::move(group));
+        } else {
+            return {};
+        }
+        return finish(builder.renderGroups(root, false));
+    }
+
+private:
+    void collectTables(const DbNode& node, std::set<std::int32_t>& visited)
+    {
+        for (DbNode child = node.firstChild(); !child.empty(); child = child.sibling(0)) {
+            if (!visited.insert(child.offset()).second)
+                continue;
+            if (child.type() == kTableType)
+                tables_.push_back(child);
+            collectTables(child, visited);
+        }
+    }
+
+    // A table's own name (its display name is its parent's).
+    static std::string titleOf(const DbNode& table)
+    {
+        table.table();
+        std::string own = table.nodeName();
+        return own.empty() ? table.name(true) : own;
+    }
+
+    const DbNode* find(std::int32_t offset) const
+    {
+        for (const auto& table : tables_)
+            if (table.offset() == offset)
+                return &table;
+        return nullptr;
+    }
+
+    // The vehicle line, and the chain tags that nothing followed taken out.
+    std::string finish(std::string page) const
+    {
+        replaceAll(page, "<VehicleString />", "Information specifically for a " + vehicle_);
+        for (const char* tag : {"<TOC />", "<Table />"})
+            replaceAll(page, tag, "");
+        return page;
+    }
+
+    static void replaceAll(std::string& text, const std::string& tag, const std::string& value)
+    {
+        for (size_t at = text.find(tag); at != std::string::npos; at = text.find(tag, at + value.size()))
+            text.replace(at, tag.size(), value);
+    }
+
+    std::string vehicle_;
+    std::vector<DbNode> tables_;
+};
+
+int fail(const std::string& text)
+{
+    std::fprintf(stderr, "kezhttpd: %s\n", text.c_str());
+    return 1;
+}
+
+bool parseNumber(const char* text, long low, long high, long& value)
+{
+    char* end = nullptr;
+    value = std::strtol(text, &end, 10);
+    return *text && !*end && value >= low && value <= high;
+}
+
+// SIGINT and SIGTERM end the message loop.
+void quitOnSignals()
+{
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigprocmask(SIG_BLOCK, &signals, nullptr);
+    int fd = ::signalfd(-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC);
+    platform::watchDescriptor(fd, [fd] {
+        signalfd_siginfo info;
+        while (::read(fd, &info, sizeof info) == sizeof info)
+            PostQuitMessage(0);
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    long port = -1;
+    long carId = 0;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        bool ok = i + 1 < argc;
+        if (arg == "--port" && ok)
+            ok = parseNumber(argv[++i], 0, 65535, port);
+        else if (arg == "--car" && ok)
+            ok = parseNumber(argv[++i], 1, INT32_MAX, carId);
+        else
+            ok = false;
+        if (!ok) {
+            std::fprintf(stderr, "usage: kezhttpd [--port N] [--car CARID]\n");
+            return 2;
+        }
+    }
+    auto folder = installationFolder();
+    if (!folder || *folder == ".")
+        return fail("the registry names no installation folder");
+    if (!SetCurrentDirectoryA(folder->c_str()))
+        return fail("cannot enter the installation folder " + *folder);
+    setProfileFile(settingsFileLocation(platform::programPath()));
+    ServerHost host;
+    setDataHost(&host);
+    reloadDevices();
+
+    try {
+        if (carId == 0) {
+            CarHistory history(dataFilePath(LocalDataFolder, "carhist.dat"));
+            carId = history.get(0).carId;
+            if (carId == 0)
+                return fail("no --car given and the vehicle history is empty");
+        }
+        CarDb vehicles(dataFilePath(LocalDataFolder, "brimolt.car"));
+        Car car = vehicles.find(static_cast<std::int32_t>(carId), true);
+        if (car.carId != carId)
+            return fail("the vehicle file lists no vehicle " + std::to_string(carId));
+        KezDbConnection db(RepairDataBase, &car);
+        SampleTablesServer server(db, car.description);
+
+        quitOnSignals();
+        auto registry = port < 0 ? std::make_unique<HTTPServerRegistry>()
+                                 : std::make_unique<HTTPServerRegistry>(static_cast<int>(port));
+        if (!registry->registerServer(&server))
+            return fail("cannot listen on port " + std::to_string(registry->port()));
+        std::printf("kezhttpd: %s serves %s on port %d\n", car.description.c_str(),
+                    folder->c_str(), registry->port());
+        std::printf("%sNAVCOLLECTION\n", registry->getURL(&server).c_str());
+        std::fflush(stdout);
+
+        MSG msg;
+        while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        registry->unregisterServer(&server);
+        return 0;
+    } catch (const KezException& e) {
+        return fail(e.text() + " (error " + std::to_string(toInt(e.code())) + ")");
+    } catch (const CarDbErr& e) {
+        return fail(e.text());
+    }
+}
