@@ -33,6 +33,8 @@ public:
     // Makes the record current when the vehicle file holds its car id and answers the id;
     // otherwise answers 0 and changes nothing.
     std::int32_t selectById(const Car& car, bool addToHistory);
+    // No vehicle is current any more (the record is all zero).
+    void clearCar() { car_ = Car{}; }
     // Another vehicle file; the old one is closed.
     void setCarFile(const std::string& path);
 

@@ -27,6 +27,19 @@ void registerPrinterTexts()
     });
 }
 
+// Runs a printout that draws at once; a failure is shown, the document dropped and 0 answered.
+template <class Printout>
+int reportFailureOf(WindowsPrinter& printer, Printout&& print)
+{
+    try {
+        return print();
+    } catch (const PrinterException& e) {
+        e.report();
+        printer.abortDocument();
+        return 0;
+    }
+}
+
 void showCannotPrint()
 {
     platform::showMessageBox(nullptr,
@@ -140,12 +153,13 @@ int PrinterManager::printArticleImages(const DbNode& article, const std::string&
 
 int PrinterManager::printRichEdit(HWND control)
 {
-    return request([&] { return printer_->printRichEdit(control); });
+    return request([&] { return reportFailureOf(*printer_, [&] { return printer_->printRichEdit(control); }); });
 }
 
 int PrinterManager::printRichEditPair(HWND heading, HWND body)
 {
-    return request([&] { return printer_->printRichEditPair(heading, body); });
+    return request(
+        [&] { return reportFailureOf(*printer_, [&] { return printer_->printRichEditPair(heading, body); }); });
 }
 
 int PrinterManager::hasQueuedCommands()

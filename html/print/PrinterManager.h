@@ -71,6 +71,7 @@ public:
                    const std::string& text, int piece, const RECT* part);
     int printArticleImages(const DbNode& article, const std::string& title, int mode,
                            const std::string& text, const std::vector<PrintedFigure>& figures);
+    // Rich-edit texts print at once; a failure is shown and answers 0.
     int printRichEdit(HWND control);
     int printRichEditPair(HWND heading, HWND body);
 

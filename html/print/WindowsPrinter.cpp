@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 #include "data/KezException.h"
@@ -11,6 +13,8 @@
 #include "images/library/BrimoltImage.h"
 #include "pages/gdi/GdiFont.h"
 #include "platform/gui/Print.h"
+#include "platform/gui/PrintDialog.h"
+#include "platform/gui/RichEdit.h"
 #include "platform/os/LastError.h"
 #include "shell/settings/ProfileFunctions.h"
 
@@ -24,6 +28,9 @@ constexpr const char* kProgramShortName = "KEZ";
 constexpr int kBandRows = 100;
 // A band whose bitmap cannot be made is halved down to this many rows.
 constexpr int kSmallestBand = 20;
+constexpr int kTwipsPerInch = 1440;
+// Rich-edit texts print from this far (twips) into the page on the left and at the top.
+constexpr LONG kRichEditMargin = 360;
 
 // Compression types of the pieces a codec of the image library decodes whole.
 bool isNativePiece(int compression) { return compression >= 20 && compression <= 22; }
@@ -76,23 +83,55 @@ Pixels pixelsOf(const tagHybridImage& image)
     return out;
 }
 
+// The structure size of the print dialogs that 32-bit programs give.
+constexpr DWORD kPrintDialogSize = 66;
+
+// A device-names block: the header, then the device, driver and port names.
+HGLOBAL devNamesOf(const PrinterNames& names)
+{
+    const size_t size = names.device.size() + names.driver.size() + names.output.size() + 11;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, size);
+    auto* bytes = static_cast<char*>(GlobalLock(block));
+    if (!bytes)
+        return block;
+    DEVNAMES header{};
+    header.wDeviceOffset = 8;
+    header.wDriverOffset = static_cast<WORD>(header.wDeviceOffset + names.device.size() + 1);
+    header.wOutputOffset = static_cast<WORD>(header.wDriverOffset + names.driver.size() + 1);
+    std::memcpy(bytes, &header, sizeof header);
+    std::memcpy(bytes + header.wDeviceOffset, names.device.c_str(), names.device.size());
+    std::memcpy(bytes + header.wDriverOffset, names.driver.c_str(), names.driver.size());
+    std::memcpy(bytes + header.wOutputOffset, names.output.c_str(), names.output.size());
+    GlobalUnlock(block);
+    return block;
+}
+
+// The names a device-names block holds; none for a block too short for what it says.
+std::optional<PrinterNames> namesOf(HGLOBAL block)
+{
+    const size_t size = block ? GlobalSize(block) : 0;
+    if (size < sizeof(DEVNAMES))
+        return std::nullopt;
+    const auto* bytes = static_cast<const char*>(GlobalLock(block));
+    DEVNAMES header;
+    std::memcpy(&header, bytes, sizeof header);
+    auto text = [&](WORD offset) -> std::optional<std::string> {
+        if (offset >= size)
+            return std::nullopt;
+        return std::string(bytes + offset, strnlen(bytes + offset, size - offset));
+    };
+    auto driver = text(header.wDriverOffset);
+    auto device = text(header.wDeviceOffset);
+    auto output = text(header.wOutputOffset);
+    GlobalUnlock(block);
+    if (!driver || !device || !output)
+        return std::nullopt;
+    return PrinterNames{*driver, *device, *output};
+}
+
 }  // namespace
 
 int WindowsPrinter::printJobNumber = 0;
-
-PrintDialogs& PrintDialogs::instance()
-{
-    static PrintDialogs dialogs{
-        [] {
-            auto printer = platform::Printers::defaultPrinter();
-            return printer ? std::optional<PrinterNames>(
-                                 PrinterNames{printer->driver, printer->name, printer->port})
-                           : std::nullopt;
-        },
-        [](const std::optional<PrinterNames>&) { return std::optional<PrinterNames>(); },
-    };
-    return dialogs;
-}
 
 WindowsPrinter::WindowsPrinter()
 {
@@ -100,8 +139,14 @@ WindowsPrinter::WindowsPrinter()
     names_.driver = getProfileString(kSection, "Driver", "");
     names_.output = getProfileString(kSection, "Output", "");
     if (names_.device.empty()) {
-        auto& query = PrintDialogs::instance().defaultPrinter;
-        names_ = (query ? query() : std::nullopt).value_or(PrinterNames{});
+        PRINTDLGA dialog{};
+        dialog.lStructSize = kPrintDialogSize;
+        dialog.Flags = PD_RETURNDEFAULT;
+        names_ = PrinterNames{};
+        if (PrintDlgA(&dialog))
+            names_ = namesOf(dialog.hDevNames).value_or(PrinterNames{});
+        GlobalFree(dialog.hDevNames);
+        GlobalFree(dialog.hDevMode);
     }
     makeBandBitmap = [](int width, int rows, const void* bits) {
         return CreateBitmap(width, rows, 1, 1, bits);
@@ -145,13 +190,20 @@ int WindowsPrinter::open()
 
 int WindowsPrinter::setup(HWND, int storeFlag)
 {
-    std::optional<PrinterNames> current;
+    PRINTDLGA dialog{};
+    dialog.lStructSize = kPrintDialogSize;
     if (!names_.driver.empty() && dc_)
-        current = names_;
-    auto& dialog = PrintDialogs::instance().setup;
-    auto chosen = dialog ? dialog(current) : std::nullopt;
+        dialog.hDevNames = devNamesOf(names_);
+    dialog.nCopies = 1;
+    dialog.Flags = PD_PRINTSETUP;
+    const BOOL confirmed = PrintDlgA(&dialog);
+    std::optional<PrinterNames> chosen;
+    if (confirmed)
+        chosen = namesOf(dialog.hDevNames);
+    GlobalFree(dialog.hDevNames);
+    GlobalFree(dialog.hDevMode);
     if (!chosen)
-        return 0;
+        return confirmed;
     names_ = *chosen;
     if (storeFlag) {
         writeProfileString(kSection, "Device", names_.device);
@@ -160,7 +212,7 @@ int WindowsPrinter::setup(HWND, int storeFlag)
     }
     closeDevice();
     open();
-    return 1;
+    return confirmed;
 }
 
 // ---- Documents and pages ----
@@ -427,8 +479,81 @@ void WindowsPrinter::drawBilevelRows(int x, int y, int width, int rows, int reso
 
 // ---- Rich-edit texts ----
 
-int WindowsPrinter::printRichEdit(HWND) { return 0; }
+FORMATRANGE WindowsPrinter::pageRange() const
+{
+    // The page in whole inches, as twips.
+    const int width = GetDeviceCaps(dc_, HORZRES) / std::max(1, GetDeviceCaps(dc_, LOGPIXELSX));
+    const int height = GetDeviceCaps(dc_, VERTRES) / std::max(1, GetDeviceCaps(dc_, LOGPIXELSY));
+    const LONG pageWidth = width * kTwipsPerInch;
+    const LONG pageHeight = height * kTwipsPerInch;
+    return FORMATRANGE{dc_, dc_, RECT{kRichEditMargin, kRichEditMargin, pageWidth - kRichEditMargin,
+                                      pageHeight},
+                       RECT{0, 0, pageWidth, pageHeight}, CHARRANGE{0, -1}};
+}
 
-int WindowsPrinter::printRichEditPair(HWND, HWND) { return 0; }
+LONG WindowsPrinter::renderRichEdit(HWND control, FORMATRANGE& range, const RECT& area,
+                                    LONG position)
+{
+    range.rc = area;
+    range.chrg = CHARRANGE{position, -1};
+    const auto next = static_cast<LONG>(
+        SendMessageA(control, EM_FORMATRANGE, TRUE, reinterpret_cast<LPARAM>(&range)));
+    // A control that lays nothing out would never reach its end.
+    return next > position ? next : std::numeric_limits<LONG>::max();
+}
+
+int WindowsPrinter::printRichEdit(HWND control)
+{
+    const int previousMode = SetMapMode(dc_, MM_TEXT);
+    HGDIOBJ previousFont = SelectObject(dc_, fonts_->handle(fonts_->currentFont()));
+    FORMATRANGE range = pageRange();
+    const RECT area = range.rc;
+    const auto length = static_cast<LONG>(SendMessageA(control, WM_GETTEXTLENGTH, 0, 0));
+    startDocument();
+    LONG position = 0;
+    do {
+        startPage();
+        position = renderRichEdit(control, range, area, position);
+        endPage();
+    } while (position < length);
+    SendMessageA(control, EM_FORMATRANGE, FALSE, 0);
+    endDocument();
+    SetMapMode(dc_, previousMode);
+    if (previousFont)
+        SelectObject(dc_, previousFont);
+    return 1;
+}
+
+int WindowsPrinter::printRichEditPair(HWND heading, HWND body)
+{
+    const int previousMode = SetMapMode(dc_, MM_TEXT);
+    FORMATRANGE range = pageRange();
+    const RECT area = range.rc;
+    startDocument();
+    startPage();
+    SendMessageA(heading, EM_FORMATRANGE, FALSE, 0);
+    const auto headingLength = static_cast<LONG>(SendMessageA(heading, WM_GETTEXTLENGTH, 0, 0));
+    LONG position = 0;
+    do
+        position = renderRichEdit(heading, range, area, position);
+    while (position < headingLength);
+
+    // The body starts half an inch below the heading, on every page.
+    const RECT bodyArea{area.left, range.rc.bottom + kTwipsPerInch / 2, area.right, area.bottom};
+    SendMessageA(body, EM_FORMATRANGE, FALSE, 0);
+    const auto bodyLength = static_cast<LONG>(SendMessageA(body, WM_GETTEXTLENGTH, 0, 0));
+    position = renderRichEdit(body, range, bodyArea, 0);
+    while (position < bodyLength) {
+        endPage();
+        startPage();
+        position = renderRichEdit(body, range, bodyArea, position);
+    }
+    SendMessageA(heading, EM_FORMATRANGE, FALSE, 0);
+    SendMessageA(body, EM_FORMATRANGE, FALSE, 0);
+    endPage();
+    endDocument();
+    SetMapMode(dc_, previousMode);
+    return 1;
+}
 
 }  // namespace kez

@@ -16,6 +16,7 @@
 
 #include "html/print/PrinterBase.h"
 #include "platform/gui/Gdi.h"
+#include "platform/gui/RichEdit.h"
 
 namespace kez {
 
@@ -31,34 +32,26 @@ struct PrinterNames {
     bool operator==(const PrinterNames&) const = default;
 };
 
-// The system's print dialogs as printing uses them; a program or test may put its own in place.
-// Until the window system offers the print-setup dialog, the default printer comes from the
-// printer list and the setup dialog answers "cancelled".
-struct PrintDialogs {
-    // The default printer, or none.
-    std::function<std::optional<PrinterNames>()> defaultPrinter;
-    // The user's choice, starting at the current printer (none: no current one); none when
-    // cancelled.
-    std::function<std::optional<PrinterNames>(const std::optional<PrinterNames>& current)> setup;
-
-    static PrintDialogs& instance();
-};
-
 class WindowsPrinter : public PrinterBase {
 public:
     enum State { Closed = 0, Starting = 1, Open = 2, Ending = 3 };
 
-    // The names from the settings, else the default printer's; no device context yet.
+    // The names from the settings, else the default printer's (the print dialog's
+    // PD_RETURNDEFAULT); no device context yet.
     WindowsPrinter();
     // Ends an open page and document.
     ~WindowsPrinter() override;
 
     int open() override;
-    // The print-setup dialog; when confirmed the printer is opened again with the chosen names,
-    // which the store flag also writes to the settings.
+    // The print-setup dialog (PD_PRINTSETUP), starting at the open printer; when confirmed the
+    // printer is opened again with the chosen names, which the store flag also writes to the
+    // settings. The dialog's result.
     int setup(HWND owner, int storeFlag) override;
     int runQueue() override;
     int hasQueuedCommands() override { return queueLength() > 0 ? 1 : 0; }
+    // The control's text page after page, 360 twips into each page on the left and at the top
+    // (the page in whole inches); the pair: the heading on the first page, the body from half an
+    // inch below it, on that page and every further one.
     int printRichEditPair(HWND heading, HWND body) override;
     int printRichEdit(HWND control) override;
 
@@ -103,6 +96,10 @@ private:
     // The scale that fits the part of a piece in force to the page (1 without a part).
     double partScale(int resolution);
     void drawText(const PrinterCommand& command);
+    // The page and the printing area of rich-edit texts.
+    FORMATRANGE pageRange() const;
+    // Renders the control's text from the position into the area; the position after it.
+    LONG renderRichEdit(HWND control, FORMATRANGE& range, const RECT& area, LONG position);
     void closeDevice();
 
     HDC dc_ = nullptr;

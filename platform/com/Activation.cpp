@@ -322,6 +322,35 @@ HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID 
     return factory->CreateInstance(outer, riid, object);
 }
 
+HRESULT CoCreateInstanceEx(REFCLSID clsid, IUnknown* outer, DWORD context,
+                           COSERVERINFO* serverInfo, DWORD count, MULTI_QI* results)
+{
+    if (count == 0 || !results)
+        return E_INVALIDARG;
+    for (DWORD i = 0; i < count; ++i) {
+        results[i].pItf = nullptr;
+        results[i].hr = E_NOINTERFACE;
+    }
+    ComPtr<IClassFactory> factory;
+    if (HRESULT hr = CoGetClassObject(clsid, context, serverInfo, IID_IClassFactory,
+                                      factory.outVoid());
+        FAILED(hr))
+        return hr;
+    ComPtr<IUnknown> object;
+    if (HRESULT hr = factory->CreateInstance(outer, IID_IUnknown, object.outVoid()); FAILED(hr))
+        return hr;
+    DWORD answered = 0;
+    for (DWORD i = 0; i < count; ++i) {
+        results[i].hr = results[i].pIID ? object->QueryInterface(*results[i].pIID,
+                                                                 reinterpret_cast<void**>(
+                                                                     &results[i].pItf))
+                                        : E_INVALIDARG;
+        if (SUCCEEDED(results[i].hr))
+            ++answered;
+    }
+    return answered == count ? S_OK : answered ? CO_S_NOTALLINTERFACES : E_NOINTERFACE;
+}
+
 HRESULT CoRegisterClassObject(REFCLSID clsid, IUnknown* classObject, DWORD context, DWORD flags,
                               DWORD* cookie)
 {

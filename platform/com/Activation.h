@@ -50,6 +50,37 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void* serverInfo, REFIID
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid,
                          void** object);
 
+// Where and how to activate: a named computer (null or this computer's own name activates
+// here; others are refused, see Remote.h) and the authentication to use (not enforced).
+struct COAUTHIDENTITY;
+struct COAUTHINFO {
+    DWORD dwAuthnSvc;
+    DWORD dwAuthzSvc;
+    LPOLESTR pwszServerPrincName;
+    DWORD dwAuthnLevel;
+    DWORD dwImpersonationLevel;
+    COAUTHIDENTITY* pAuthIdentityData;
+    DWORD dwCapabilities;
+};
+struct COSERVERINFO {
+    DWORD dwReserved1;
+    LPOLESTR pwszName;
+    COAUTHINFO* pAuthInfo;
+    DWORD dwReserved2;
+};
+// One interface asked of CoCreateInstanceEx, and the answer.
+struct MULTI_QI {
+    const IID* pIID;
+    IUnknown* pItf;
+    HRESULT hr;
+};
+inline constexpr HRESULT CO_S_NOTALLINTERFACES = 0x00080012;
+
+// Creates one object and asks it for each interface of `results`: S_OK when it answers all,
+// CO_S_NOTALLINTERFACES when some, E_NOINTERFACE when none (each entry has its own answer).
+HRESULT CoCreateInstanceEx(REFCLSID clsid, IUnknown* outer, DWORD context,
+                           COSERVERINFO* serverInfo, DWORD count, MULTI_QI* results);
+
 // Offers a class object to CoGetClassObject in this process (CLSCTX_INPROC_SERVER) and, through
 // the out-of-process half, to other processes (CLSCTX_LOCAL_SERVER). The table holds a
 // reference until CoRevokeClassObject.

@@ -36,11 +36,23 @@ namespace platform::com {
 class ModuleLock {
 public:
     long lock() { return ++count_; }
-    long unlock() { return --count_; }
+    long unlock()
+    {
+        long left = --count_;
+        if (left == 0)
+            if (void (*handler)() = onUnlocked_.load())
+                handler();
+        return left;
+    }
     long count() const { return count_.load(); }
+
+    // Called on the unlocking thread each time the count drops to 0: a local server started by
+    // COM ends there (LocalServer.h).
+    void setUnlockedHandler(void (*handler)()) { onUnlocked_ = handler; }
 
 private:
     std::atomic<long> count_{0};
+    std::atomic<void (*)()> onUnlocked_{nullptr};
 };
 
 // The lock of the module the calling code is linked into. Defined by the kez_com_objects

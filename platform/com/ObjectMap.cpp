@@ -113,6 +113,9 @@ HRESULT ObjectMap::unregisterServer() const
 
 HRESULT ObjectMap::registerClassObjects(DWORD context, DWORD flags)
 {
+    // Calls from other processes reach the objects through the descriptions of their interfaces.
+    if (typeLibrary_)
+        addInterfaceDescriptions(*typeLibrary_);
     for (const auto& entry : entries_) {
         ComPtr<IUnknown> classObject;
         DWORD cookie = 0;

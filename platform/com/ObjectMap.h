@@ -165,7 +165,8 @@ public:
     // The same scripts backwards (classes and type library first, then the module's script).
     HRESULT unregisterServer() const;
 
-    // CoRegisterClassObject for every listed class; revokeClassObjects undoes it.
+    // CoRegisterClassObject for every listed class (with the type library's interface
+    // descriptions, which calls from other processes need); revokeClassObjects undoes it.
     HRESULT registerClassObjects(DWORD context, DWORD flags);
     void revokeClassObjects();
 

@@ -175,6 +175,21 @@ const InterfaceDesc& enumVariantDescription()
     return d;
 }
 
+const InterfaceDesc& classFactoryDescription()
+{
+    static const InterfaceDesc d("IClassFactory", IID_IClassFactory, &unknownDescription(),
+                                 {placedMember("CreateInstance", 3), placedMember("LockServer", 4)},
+                                 0);
+    return d;
+}
+
+const InterfaceDesc& supportErrorInfoDescription()
+{
+    static const InterfaceDesc d("ISupportErrorInfo", IID_ISupportErrorInfo, &unknownDescription(),
+                                 {placedMember("InterfaceSupportsErrorInfo", 3)}, 0);
+    return d;
+}
+
 namespace {
 
 struct Catalogue {
@@ -211,6 +226,10 @@ const InterfaceDesc* findInterfaceDescription(REFIID iid)
         return &dispatchDescription();
     if (iid == IID_IEnumVARIANT)
         return &enumVariantDescription();
+    if (iid == IID_IClassFactory)
+        return &classFactoryDescription();
+    if (iid == IID_ISupportErrorInfo)
+        return &supportErrorInfoDescription();
     auto& c = catalogue();
     std::lock_guard lock(c.mutex);
     auto it = c.byIid.find(guidText(iid));

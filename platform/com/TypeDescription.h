@@ -28,6 +28,11 @@
 // declaration order. An [in] parameter holds its value with the parameter's tag (an interface
 // pointer already of the parameter's interface, not counted by the frame); an [out] parameter
 // holds VT_BYREF | its tag and points at the storage the member writes.
+//
+// Each member also carries `proxyEntry`: a function with the member's own signature, which the
+// out-of-process half places in the vtables of its proxies. It packs its arguments into a frame
+// by the same convention (here the tags are not set: the description gives them) and hands it
+// to proxyCall().
 
 #include <cstring>
 #include <initializer_list>
@@ -47,6 +52,8 @@ inline constexpr std::uint8_t kParamIn = 0x1;
 inline constexpr std::uint8_t kParamOut = 0x2;
 inline constexpr std::uint8_t kParamRetval = 0x8;
 inline constexpr std::uint8_t kParamOptional = 0x10;
+// A zero-terminated OLE string that is not a BSTR (LPCOLESTR): no length before it.
+inline constexpr std::uint8_t kParamZeroTerminated = 0x20;
 
 struct ParamDesc {
     const char* name = "";
@@ -59,6 +66,8 @@ struct ParamDesc {
 };
 
 using MemberCall = HRESULT (*)(void* self, VARIANT* frame);
+// A vtable entry of a proxy: the member's signature, called through the vtable.
+using ProxyEntry = void (*)();
 
 struct MemberDesc {
     const char* name = "";
@@ -67,6 +76,7 @@ struct MemberDesc {
     int slot = -1;                  // vtable index (QueryInterface is 0)
     std::vector<ParamDesc> params;  // declaration order
     MemberCall call = nullptr;
+    ProxyEntry proxyEntry = nullptr;
     const char* help = "";
 
     // The [out, retval] parameter, or null.
@@ -138,9 +148,14 @@ struct TypeLibraryDesc {
 };
 
 // The descriptions of the interfaces of the standard (IUnknown, IDispatch, IEnumVARIANT, ...).
+// IClassFactory's and ISupportErrorInfo's members are named and placed only (they take IIDs,
+// which descriptions do not carry); the marshaller handles them by hand, as it does IUnknown's,
+// IDispatch's and IEnumVARIANT::Next.
 const InterfaceDesc& unknownDescription();
 const InterfaceDesc& dispatchDescription();
 const InterfaceDesc& enumVariantDescription();
+const InterfaceDesc& classFactoryDescription();
+const InterfaceDesc& supportErrorInfoDescription();
 
 // The process's catalogue of descriptions by IID, which the marshaller reads. Type libraries
 // add theirs when a server module loads or a client registers them; the standard interfaces are
@@ -162,6 +177,10 @@ HRESULT unregisterTypeLibrary(const TypeLibraryDesc& library);
 // The class the "ProxyStubClsid32" keys name.
 inline constexpr CLSID CLSID_AutomationMarshaler = guid("00020424-0000-0000-C000-000000000046");
 
+// Runs a member on a remote object: `self` is the proxy whose vtable slot `slot` was called,
+// `frame` its arguments by the frame convention. Defined by the out-of-process half.
+HRESULT proxyCall(void* self, int slot, VARIANT* frame);
+
 // ---- Building member descriptions from member pointers -------------------------------------
 
 namespace detail {
@@ -177,8 +196,12 @@ ParamDesc valueParam()
     using U = std::remove_cv_t<T>;
     if constexpr (std::is_same_v<U, VARIANT>)
         p.vt = VT_VARIANT;
-    else if constexpr (std::is_same_v<U, BSTR> || std::is_same_v<U, LPCOLESTR>)
+    else if constexpr (std::is_same_v<U, BSTR>)
         p.vt = VT_BSTR;
+    else if constexpr (std::is_same_v<U, LPCOLESTR>) {
+        p.vt = VT_BSTR;
+        p.flags |= kParamZeroTerminated;
+    }
     else if constexpr (std::is_same_v<U, CY>)
         p.vt = VT_CY;
     else if constexpr (std::is_same_v<U, SAFEARRAY*>)
@@ -223,7 +246,7 @@ ParamDesc paramOf()
 {
     if constexpr (std::is_pointer_v<T> && !isValueType<T>) {
         ParamDesc p = valueParam<std::remove_pointer_t<T>>();
-        p.flags = kParamOut;
+        p.flags = kParamOut;  // an out string is always a BSTR
         return p;
     } else {
         return valueParam<T>();
@@ -254,6 +277,34 @@ T frameValue(VARIANT& v)
     }
 }
 
+// Puts an argument of parameter type T into its frame entry (the inverse of frameValue).
+template <class T>
+void putFrameValue(VARIANT& v, T value)
+{
+    using U = std::remove_cv_t<T>;
+    if constexpr (std::is_same_v<U, VARIANT>) {
+        v = value;
+    } else {
+        v.vt = VT_EMPTY;
+        v.llVal = 0;
+        if constexpr (std::is_same_v<U, BSTR> || std::is_same_v<U, LPCOLESTR>)
+            v.bstrVal = const_cast<BSTR>(value);
+        else if constexpr (std::is_same_v<U, SAFEARRAY*>)
+            v.parray = value;
+        else if constexpr (std::is_pointer_v<U> && isInterface<std::remove_pointer_t<U>>)
+            v.punkVal = reinterpret_cast<IUnknown*>(const_cast<std::remove_cv_t<
+                std::remove_pointer_t<U>>*>(value));
+        else if constexpr (std::is_pointer_v<U>)
+            v.byref = const_cast<void*>(static_cast<const void*>(value));
+        else if constexpr (std::is_same_v<U, CY>)
+            v.cyVal = value;
+        else
+            std::memcpy(&v.llVal, &value, sizeof value);
+    }
+}
+
+int vtableSlotOf(const void* memberPointer, std::size_t size);
+
 template <auto Member>
 struct MemberTraits;
 
@@ -271,9 +322,20 @@ struct MemberTraits<Member> {
         return (object->*Member)(frameValue<A>(frame[N])...);
     }
     static std::vector<ParamDesc> params() { return {paramOf<A>()...}; }
-};
 
-int vtableSlotOf(const void* memberPointer, std::size_t size);
+    // Called through a proxy's vtable as the member itself: `self` is the proxy.
+    static HRESULT proxyEntry(void* self, A... args)
+    {
+        VARIANT frame[sizeof...(A) + 1];
+        std::size_t n = 0;
+        (putFrameValue<A>(frame[n++], args), ...);
+        static const int slot = [] {
+            auto member = Member;
+            return vtableSlotOf(&member, sizeof member);
+        }();
+        return proxyCall(self, slot, frame);
+    }
+};
 
 template <auto Member>
 MemberDesc describeMember(MemberKind kind, DISPID dispid, const char* name,
@@ -288,6 +350,7 @@ MemberDesc describeMember(MemberKind kind, DISPID dispid, const char* name,
     m.slot = vtableSlotOf(&member, sizeof member);
     m.params = Traits::params();
     m.call = &Traits::call;
+    m.proxyEntry = reinterpret_cast<ProxyEntry>(&Traits::proxyEntry);
     std::size_t i = 0;
     for (const char* n : paramNames)
         if (i < m.params.size())

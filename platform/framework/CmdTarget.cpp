@@ -38,6 +38,22 @@ const fw::MessageMap* CCmdTarget::GetThisMessageMap()
 
 const fw::MessageMap* CCmdTarget::GetMessageMap() const { return GetThisMessageMap(); }
 
+const fw::MessageMap* CCmdTarget::GetThisEventSinkMap()
+{
+    static const fw::MessageMap map{nullptr, kNoEntries};
+    return &map;
+}
+
+const fw::MessageMap* CCmdTarget::GetEventSinkMap() const { return GetThisEventSinkMap(); }
+
+const fw::MessageMap* CCmdTarget::GetThisDispatchMap()
+{
+    static const fw::MessageMap map{nullptr, kNoEntries};
+    return &map;
+}
+
+const fw::MessageMap* CCmdTarget::GetDispatchMap() const { return GetThisDispatchMap(); }
+
 const fw::MessageMapEntry* fw::findMessageEntry(const MessageMap* map, UINT message)
 {
     for (; map; map = map->base ? map->base() : nullptr)
@@ -63,8 +79,21 @@ BOOL CCmdTarget::DispatchCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLE
 {
     UINT message = 0;
     int code = 0;
-    splitCode(nCode, message, code);
-    const fw::MessageMapEntry* e = fw::findCommandEntry(GetMessageMap(), message, code, nID);
+    fw::AutomationCall event;
+    const fw::MessageMapEntry* e = nullptr;
+    if (nCode == CN_EVENT) {
+        auto* fired = static_cast<AFX_EVENT*>(pExtra);
+        if (!fired)
+            return FALSE;
+        message = fw::kEventSinkEntry;
+        code = fired->m_dispid;
+        event.params = fired->m_pDispParams;
+        pExtra = &event;
+        e = fw::findCommandEntry(GetEventSinkMap(), message, code, nID);
+    } else {
+        splitCode(nCode, message, code);
+        e = fw::findCommandEntry(GetMessageMap(), message, code, nID);
+    }
     if (!e)
         return FALSE;
     if (pHandlerInfo) {

@@ -40,12 +40,15 @@ using INT_PTR = std::intptr_t;
 
 #include "platform/framework/Object.h"
 #include "platform/gui/Messages.h"
+#include "platform/os/Guid.h"
 
 class CCmdTarget;
 class CCmdUI;
 class CMenu;
 class CWnd;
 struct NMHDR;
+struct IDispatch;
+struct DISPPARAMS;
 
 inline constexpr int CN_COMMAND = 0;
 inline constexpr int CN_UPDATE_COMMAND_UI = -1;
@@ -62,6 +65,14 @@ inline constexpr UINT WM_POPMESSAGESTRING = 0x0375;
 // A child's notification reflected back to it has this added to its message number.
 inline constexpr UINT WM_REFLECT_BASE = 0xBC00;
 
+// A hosted control's event, offered to the control's parent window as
+// OnCmdMsg(control id, CN_EVENT, AFX_EVENT*): its DISPID and arguments (see OleControl.h).
+inline constexpr int CN_EVENT = -6;
+struct AFX_EVENT {
+    std::int32_t m_dispid = 0;
+    DISPPARAMS* m_pDispParams = nullptr;
+};
+
 // What a probe (OnCmdMsg with handler information) fills in.
 struct AFX_CMDHANDLERINFO {
     CCmdTarget* pTarget = nullptr;
@@ -74,6 +85,19 @@ struct AFX_NOTIFY {
 };
 
 namespace fw {
+
+class Automation;
+
+// The entries of dispatch maps and event sink maps are marked with these message numbers.
+inline constexpr UINT kDispatchEntry = 0xFFFF0001;
+inline constexpr UINT kEventSinkEntry = 0xFFFF0002;
+
+// What the thunk of a dispatch or event entry is called with (MessageCall::extra): the
+// arguments, and the handler's answer.
+struct AutomationCall {
+    DISPPARAMS* params = nullptr;
+    std::int32_t result = 0;
+};
 
 // What a handler thunk is called with: the message and, for commands, the id, code and extra.
 struct MessageCall {
@@ -114,6 +138,9 @@ class CCmdTarget : public CObject {
     DECLARE_DYNAMIC(CCmdTarget)
 public:
     CCmdTarget() = default;
+    ~CCmdTarget() override;
+    CCmdTarget(const CCmdTarget&) = delete;
+    CCmdTarget& operator=(const CCmdTarget&) = delete;
 
     // Offers a command along this target's route; see the top of this file.
     virtual BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo);
@@ -123,12 +150,33 @@ public:
     void EndWaitCursor();
     void RestoreWaitCursor();
 
+    // Automation (Automation.h): after EnableAutomation the object has an IDispatch whose
+    // calls go to its dispatch map. The COM references count apart from the C++ object; when
+    // the last one goes, OnFinalRelease runs (by default it deletes the object).
+    void EnableAutomation();
+    // The object's IDispatch (null before EnableAutomation); with addRef, a counted reference.
+    IDispatch* GetIDispatch(BOOL addRef);
+    // The dispatch interface the IDispatch also answers to (an event interface, for a sink);
+    // FALSE when there is none.
+    virtual BOOL GetDispatchIID(GUID* iid);
+    virtual void OnFinalRelease();
+
 protected:
     static const fw::MessageMap* GetThisMessageMap();
     virtual const fw::MessageMap* GetMessageMap() const;
     // Searches this object's map chain for a command and calls its handler (or only answers,
-    // for a probe).
+    // for a probe). CN_EVENT goes to the event sink map.
     BOOL DispatchCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo);
+    // The maps of hosted controls' events (OleControl.h) and of automation calls
+    // (Automation.h); empty unless a class declares one.
+    static const fw::MessageMap* GetThisEventSinkMap();
+    virtual const fw::MessageMap* GetEventSinkMap() const;
+    static const fw::MessageMap* GetThisDispatchMap();
+    virtual const fw::MessageMap* GetDispatchMap() const;
+
+private:
+    fw::Automation* m_pAutomation = nullptr;
+    friend class fw::Automation;
 
     friend class CWnd;
 };
@@ -184,6 +232,46 @@ protected:                                                           \
             fw::MessageMapEntry{}};                                                  \
         static const fw::MessageMap map{&TheBaseClass::GetThisMessageMap, entries}; \
         return &map;                                                                 \
+    }
+
+// Event sink maps (entries: ON_EVENT, OleControl.h) and dispatch maps (entries:
+// DISP_FUNCTION_ID, Automation.h) are declared and filled the same way.
+#define DECLARE_EVENTSINK_MAP()                                \
+protected:                                                     \
+    static const fw::MessageMap* GetThisEventSinkMap();        \
+    const fw::MessageMap* GetEventSinkMap() const override;
+
+#define BEGIN_EVENTSINK_MAP(theClass, baseClass)                                              \
+    const fw::MessageMap* theClass::GetEventSinkMap() const { return GetThisEventSinkMap(); } \
+    const fw::MessageMap* theClass::GetThisEventSinkMap()                                     \
+    {                                                                                         \
+        using ThisClass = theClass;                                                           \
+        using TheBaseClass = baseClass;                                                       \
+        static const fw::MessageMapEntry entries[] = {
+
+#define END_EVENTSINK_MAP()                                                            \
+            fw::MessageMapEntry{}};                                                    \
+        static const fw::MessageMap map{&TheBaseClass::GetThisEventSinkMap, entries}; \
+        return &map;                                                                   \
+    }
+
+#define DECLARE_DISPATCH_MAP()                                 \
+protected:                                                     \
+    static const fw::MessageMap* GetThisDispatchMap();         \
+    const fw::MessageMap* GetDispatchMap() const override;
+
+#define BEGIN_DISPATCH_MAP(theClass, baseClass)                                             \
+    const fw::MessageMap* theClass::GetDispatchMap() const { return GetThisDispatchMap(); } \
+    const fw::MessageMap* theClass::GetThisDispatchMap()                                    \
+    {                                                                                       \
+        using ThisClass = theClass;                                                         \
+        using TheBaseClass = baseClass;                                                     \
+        static const fw::MessageMapEntry entries[] = {
+
+#define END_DISPATCH_MAP()                                                            \
+            fw::MessageMapEntry{}};                                                   \
+        static const fw::MessageMap map{&TheBaseClass::GetThisDispatchMap, entries}; \
+        return &map;                                                                  \
     }
 
 // The thunk of one entry: a captureless lambda in the scope of ThisClass, so protected and

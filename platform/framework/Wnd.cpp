@@ -8,6 +8,7 @@
 #include "platform/framework/Frame.h"
 #include "platform/framework/HandleMap.h"
 #include "platform/framework/Menu.h"
+#include "platform/framework/OleControl.h"
 #include "platform/gui/controls/ToolTips.h"
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Input.h"
@@ -59,6 +60,11 @@ LRESULT callWindowProc(CWnd* wnd, HWND hwnd, UINT message, WPARAM wParam, LPARAM
         if (CWinThread* thread = AfxGetThread())
             thread->ProcessWndProcException(e, &t_state.m_lastSentMsg);
         return 0;
+    }
+    if (message == WM_DESTROY && wnd->m_hWnd == hwnd && wnd->m_pCtrlCont) {
+        // The window's controls close while their windows still stand.
+        delete wnd->m_pCtrlCont;
+        wnd->m_pCtrlCont = nullptr;
     }
     if (message == WM_NCDESTROY && wnd->m_hWnd == hwnd) {
         // A map that took WM_NCDESTROY without the base handler: detach all the same.
@@ -132,6 +138,7 @@ fw::AttachNextWindow::~AttachNextWindow()
 
 CWnd::~CWnd()
 {
+    DestroyControlContainment();
     if (m_hWnd && t_windows.permanent(m_hWnd) == this) {
         // The window outlives no object: destroy it without calling back into this object.
         HWND hwnd = m_hWnd;
@@ -250,6 +257,11 @@ BOOL CWnd::CreateEx(DWORD exStyle, const char* className, const char* windowName
 
 BOOL CWnd::DestroyWindow()
 {
+    if (m_pCtrlSite) {
+        // A hosted control's window goes with the control.
+        DestroyControlContainment();
+        return TRUE;
+    }
     if (!m_hWnd)
         return FALSE;
     return ::DestroyWindow(m_hWnd);
@@ -806,8 +818,13 @@ void CWnd::RepositionBars(UINT first, UINT last, UINT idLeftOver, UINT flags, RE
     HWND leftOver = nullptr;
     for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
         auto id = static_cast<UINT>(::GetDlgCtrlID(child));
-        if (id == idLeftOver)
-            leftOver = child;
+        if (id == idLeftOver) {
+            // A hidden pane may share the id with the one that shows (a view and a splitter
+            // that took its place): the visible one gets the space.
+            bool visible = ::GetWindowLongA(child, GWL_STYLE) & WS_VISIBLE;
+            if (!leftOver || visible || !(::GetWindowLongA(leftOver, GWL_STYLE) & WS_VISIBLE))
+                leftOver = child;
+        }
         else if (id >= first && id <= last && FromHandlePermanent(child))
             ::SendMessageA(child, WM_SIZEPARENT, 0, reinterpret_cast<LPARAM>(&layout));
     }

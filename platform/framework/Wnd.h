@@ -37,7 +37,11 @@
 #include "platform/gui/Window.h"
 
 class CMenu;
+class COleControlContainer;
+class COleControlSite;
 class CScrollBar;
+struct IUnknown;
+struct VARIANT;
 class CFrameWnd;
 class CToolTipCtrl;
 
@@ -99,6 +103,20 @@ public:
     BOOL CreateEx(DWORD exStyle, const char* className, const char* windowName, DWORD style,
                   const RECT& rect, CWnd* parent, UINT id, void* param = nullptr);
     virtual BOOL DestroyWindow();
+
+    // --- Hosted controls (OleControl.h)
+    // Makes this object the control of class `clsid` in `parent`, with the control id.
+    BOOL CreateControl(const GUID& clsid, const char* windowName, DWORD style, const RECT& rect,
+                       CWnd* parent, UINT id);
+    // The control this object stands for (not counted); null when it is none.
+    IUnknown* GetControlUnknown() const;
+    // The site of a new control in this window; leaving `site` null gives a plain one.
+    virtual BOOL CreateControlSite(COleControlContainer* container, COleControlSite** site,
+                                   UINT id, const GUID& clsid);
+    // An ambient property a control in this window asks for; FALSE when this window has none.
+    virtual BOOL OnAmbientProperty(COleControlSite* site, std::int32_t dispid, VARIANT* value);
+    COleControlContainer* m_pCtrlCont = nullptr;  // the controls in this window
+    COleControlSite* m_pCtrlSite = nullptr;       // the site of the control this object is
 
     // --- Messages
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const
@@ -247,7 +265,7 @@ public:
     // Offers the parent's current message to the control `child` (true when it took it).
     static BOOL ReflectLastMsg(HWND child, LRESULT* result = nullptr);
     virtual void CalcWindowRect(RECT* clientRect, UINT adjustType = 0);
-    virtual void OnFinalRelease() {}
+    void OnFinalRelease() override {}
 
     // Standard message handlers (each passes the message on with Default()).
     virtual int OnCreate(CREATESTRUCTA* cs);
@@ -311,6 +329,8 @@ public:
 
 protected:
     explicit CWnd(HWND special) : m_hWnd(special) {}
+    // Closes the control this object stands for and every control in its window.
+    void DestroyControlContainment();
     BOOL m_bToolTips = FALSE;
     friend LRESULT AfxWndProc(HWND, UINT, WPARAM, LPARAM);
     DECLARE_MESSAGE_MAP()

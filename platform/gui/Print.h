@@ -5,8 +5,8 @@
 // page (StartPage .. EndPage) becomes a page of a PDF document: text stays text, everything
 // else is drawn at the printer's resolution. The document is written to a temporary file in the
 // printer's spool folder and renamed to "<document name>.pdf" only at EndDoc, so a crash or
-// AbortDoc leaves no partial document; a printer that names a CUPS queue then hands the file to
-// `lp`.
+// AbortDoc leaves no partial document (StartDoc removes the temporary files of programs that
+// ended while printing); a printer that names a CUPS queue then hands the file to `lp`.
 
 #include <optional>
 #include <string>

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <csignal>
+#include <cstdlib>
 #include <spawn.h>
 #include <utility>
 #include <sys/wait.h>
@@ -84,6 +86,25 @@ bool syncFile(const std::string& path)
     bool ok = ::fsync(fd) == 0;
     ::close(fd);
     return ok;
+}
+
+// Removes the unfinished documents of programs that ended while printing (".~PID-JOB.pdf.part"
+// whose process is gone).
+void removeStaleParts(const std::string& folder)
+{
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind(".~", 0) != 0 || name.size() < 12 ||
+            name.compare(name.size() - 9, 9, ".pdf.part") != 0)
+            continue;
+        char* end = nullptr;
+        long pid = std::strtol(name.c_str() + 2, &end, 10);
+        if (pid <= 0 || *end != '-' || pid == ::getpid())
+            continue;
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            std::filesystem::remove(entry.path(), ec);
+    }
 }
 
 // Hands a document to the CUPS queue; true when `lp` took it.
@@ -221,6 +242,7 @@ public:
             folder = *path;
             std::error_code ec;
             std::filesystem::create_directories(folder, ec);
+            removeStaleParts(folder);
         }
         int job = nextJob++;
         folder_ = folder.empty() ? "." : folder;

@@ -4,27 +4,18 @@
 #include <mutex>
 #include <random>
 
+#include "platform/os/Text.h"
+
 namespace platform {
 
 namespace {
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // Reads `digits` hexadecimal digits at `at`; false when one is not a digit.
 bool readHex(std::string_view text, size_t at, int digits, std::uint32_t& value)
 {
     value = 0;
     for (int i = 0; i < digits; ++i) {
-        int v = hexValue(text[at + static_cast<size_t>(i)]);
+        int v = hexDigitValue(text[at + static_cast<size_t>(i)]);
         if (v < 0)
             return false;
         value = (value << 4) | static_cast<std::uint32_t>(v);

@@ -2,7 +2,7 @@
 // The HTTP server's listening socket: it accepts connections while fewer than its limit are open
 // (answering 503 past it), hands every connection the request callback and the installation's
 // web files, and ends connections that stay silent: a client that sends or takes nothing for
-// kIdleTimeout, and a client being drained after its answer for kDrainTimeout.
+// kIdleTimeout, and a client being drained after its answer kDrainTimeout after the answer.
 
 #include <cstdint>
 #include <memory>

@@ -52,9 +52,10 @@ void HTTPRequestSocket::receive(int errorCode)
         end();
         return;
     }
-    lastActivity_ = platform::Clock::ticks();
+    // A client being drained has a fixed time to close, however much it still sends.
     if (draining_)
         return;
+    lastActivity_ = platform::Clock::ticks();
     if (!protocol_)
         protocol_ = std::make_unique<HTTPProtocol>(callback_, files_);
     if (protocol_->addReceived(std::string_view(buffer, static_cast<size_t>(n))) ==
@@ -80,7 +81,14 @@ void HTTPRequestSocket::OnSend(int errorCode)
     }
 }
 
-void HTTPRequestSocket::OnClose(int errorCode) { end(); }
+void HTTPRequestSocket::OnClose(int errorCode)
+{
+    // A client that only stopped sending still takes the rest of its answer; a send that
+    // fails ends the connection.
+    if (!errorCode && sending_)
+        return;
+    end();
+}
 
 void HTTPRequestSocket::sendMore()
 {
@@ -89,6 +97,7 @@ void HTTPRequestSocket::sendMore()
         return;
     }
     // The rest goes out on write notifications; what the client sends meanwhile waits.
+    sending_ = true;
     AsyncSelect(FD_WRITE | FD_CLOSE);
 }
 
@@ -101,6 +110,7 @@ void HTTPRequestSocket::refuse()
 
 void HTTPRequestSocket::finish()
 {
+    sending_ = false;
     DWORD unread = 0;
     bool clientMaySend = protocol_->clientMaySend() || !serving_ ||
                          (IOCtl(FIONREAD, &unread) && unread > 0);

@@ -59,6 +59,7 @@ private:
     HTTPListenSocket& listener_;
     std::shared_ptr<const WebFiles> files_;
     bool serving_ = true;  // false for a connection that is refused
+    bool sending_ = false;  // the answer waits for write notifications
     bool draining_ = false;
     std::uint64_t lastActivity_ = 0;
 };

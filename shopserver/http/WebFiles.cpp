@@ -26,17 +26,6 @@ constexpr WebType kWebTypes[] = {
     {"css", "text/css"},   {"js", "text/javascript"}, {"txt", "text/plain"},
 };
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Percent escapes decoded once; false for a malformed escape or a NUL byte.
 bool percentDecode(std::string_view text, std::string& out)
 {
@@ -46,8 +35,8 @@ bool percentDecode(std::string_view text, std::string& out)
         if (c == '%') {
             if (i + 2 >= text.size())
                 return false;
-            int high = hexValue(text[i + 1]);
-            int low = hexValue(text[i + 2]);
+            int high = platform::hexDigitValue(text[i + 1]);
+            int low = platform::hexDigitValue(text[i + 2]);
             if (high < 0 || low < 0)
                 return false;
             c = static_cast<char>(high * 16 + low);

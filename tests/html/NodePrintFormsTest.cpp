@@ -11,6 +11,7 @@
 #include "data/KezException.h"
 #include "pages/SpecificationLayout.h"
 #include "platform/os/MessageBox.h"
+#include "tests/data/AdbFixture.h"
 #include "tests/html/PrintFixture.h"
 
 namespace kez::test {
@@ -119,13 +120,13 @@ TEST_F(NodePrintFormsTest, NodeTypesWithoutAFormPrintNothingAndSayWhy)
 // Data-base and image errors reach the page that printed; nothing of the request is queued.
 TEST_F(NodePrintFormsTest, DataBaseErrorsReachTheCaller)
 {
-    EXPECT_EQ(raisedCode([&] { printer.printNode(DbNode(), "title", 0); }),
+    EXPECT_EQ(dbError([&] { printer.printNode(DbNode(), "title", 0); }).code(),
               MessageCode::MissingRealNode);
     // The engine's specification group holds a figure in a compression without a decoder.
     SampleDataBase sample;
-    EXPECT_EQ(raisedCode([&] {
+    EXPECT_EQ(raised<DecompException>([&] {
                   printer.printNode(sample.find(0, SpecificationsBlock, "L6 Engine"), "title", 0);
-              }),
+              }).code(),
               MessageCode::InvalidCommand);
     EXPECT_EQ(printer.queueLength(), 0u);
 }

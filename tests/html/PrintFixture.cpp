@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -11,6 +10,7 @@
 #include "html/print/PrinterElements.h"
 #include "images/dbimage/ImageDecoders.h"
 #include "pages/PrintMarkup.h"
+#include "tests/platform/PrinterTestSupport.h"
 #include "tools/sample/AdbRecords.h"
 #include "tools/sample/SampleArticles.h"
 #include "tools/sample/SampleDataBase.h"
@@ -197,27 +197,9 @@ std::string readFile(const std::string& path)
 
 namespace kez::test {
 
-namespace {
-
-std::string output(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    ::pclose(pipe);
-    return out;
-}
-
-}  // namespace
-
 std::string pdfText(const std::string& path)
 {
-    std::string text = output("pdftotext -raw '" + path + "' -");
+    std::string text = run("pdftotext -raw " + shellQuoted(path) + " -");
     // Runs of blanks (the printer places words and columns apart) read as one.
     std::string out;
     for (char c : text)
@@ -228,9 +210,7 @@ std::string pdfText(const std::string& path)
 
 int pdfPages(const std::string& path)
 {
-    std::string info = output("pdfinfo '" + path + "'");
-    size_t at = info.find("Pages:");
-    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+    return std::atoi(field(run("pdfinfo " + shellQuoted(path)), "Pages").c_str());
 }
 
 }  // namespace kez::test

@@ -7,13 +7,11 @@
 // page), "D" (end of document), "H y a-b" (horizontal line), "V x a-b" (vertical line).
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "data/DbNode.h"
 #include "data/KezDbFile.h"
-#include "data/KezException.h"
 #include "html/print/PrinterBase.h"
 #include "tests/support/TempDir.h"
 
@@ -84,17 +82,5 @@ std::string readFile(const std::string& path);
 // A PDF's text as pdftotext reads it (blanks between words), and its page count by pdfinfo.
 std::string pdfText(const std::string& path);
 int pdfPages(const std::string& path);
-
-// The code of the program exception the call raises; none when it raises none.
-template <class Call>
-std::optional<MessageCode> raisedCode(Call call)
-{
-    try {
-        call();
-    } catch (const KezException& e) {
-        return e.code();
-    }
-    return std::nullopt;
-}
 
 }  // namespace kez::test

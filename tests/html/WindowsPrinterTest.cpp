@@ -12,10 +12,14 @@
 #include "html/print/PrinterManager.h"
 #include "pages/SpecificationLayout.h"
 #include "platform/gui/Print.h"
+#include "platform/gui/RichEdit.h"
+#include "platform/gui/Robot.h"
+#include "platform/gui/Window.h"
 #include "platform/os/LastError.h"
 #include "platform/os/MessageBox.h"
 #include "shell/settings/ProfileFunctions.h"
 #include "tests/html/PrintFixture.h"
+#include "tests/platform/PrinterTestSupport.h"
 
 namespace kez::test {
 namespace {
@@ -40,7 +44,7 @@ protected:
     }
     void TearDown() override
     {
-        PrintDialogs::instance() = saved;
+        platform::Robot::onModal({});
         platform::Printers::remove(kPrinter);
         platform::Printers::remove(kSecondPrinter);
         clearProfileFile();
@@ -56,10 +60,7 @@ protected:
     // The user's answer to the print-setup dialog: a printer of the list, or cancel.
     void chooseInSetup(std::optional<std::string> device)
     {
-        PrintDialogs::instance().setup = [device](const std::optional<PrinterNames>&) {
-            return device ? std::optional<PrinterNames>(PrinterNames{"winspool", *device, "PDF:"})
-                          : std::nullopt;
-        };
+        platform::Robot::answerPrintSetup(device.value_or(kPrinter), 0, false, device.has_value());
     }
     // Runs the queue until it is empty; the passes taken.
     int drain(PrinterManager& manager)
@@ -87,7 +88,6 @@ protected:
     }
 
     TempDir dir;
-    PrintDialogs saved = PrintDialogs::instance();
 };
 
 TEST_F(WindowsPrinterTest, PrinterComesFromTheSettingsOrTheDefaultPrinter)
@@ -115,10 +115,11 @@ TEST_F(WindowsPrinterTest, PrinterComesFromTheSettingsOrTheDefaultPrinter)
     WindowsPrinter second;
     EXPECT_EQ(second.names(), (PrinterNames{"winspool", kSecondPrinter, "PDF:"}));
 
-    // Without settings and without a default printer there is no device context: the print
-    // commands are disabled, print setup is not, and a printout says the printer cannot be used.
+    // Without settings and without printers there is no device context: the print commands are
+    // disabled, print setup is not, and a printout says the printer cannot be used.
     writeProfileString("Printer", "Device", "");
     platform::Printers::remove(kPrinter);
+    platform::Printers::remove(kSecondPrinter);
     PrinterManager manager;
     EXPECT_EQ(manager.printer()->names(), PrinterNames{});
     EXPECT_EQ(manager.canPrint(PrinterManager::kPrintSetupCommand), 1);
@@ -230,6 +231,32 @@ TEST_F(WindowsPrinterTest, BandsAreHalvedWhenTheirBitmapCannotBeMade)
     }
 }
 
+// With "Printer"/"InvertImages" set, bilevel bands are inverted before they are copied: the
+// figure's paper prints black.
+TEST_F(WindowsPrinterTest, InvertImagesPrintsBandsInNegative)
+{
+    FixtureDataBase fixture;
+    auto image = std::dynamic_pointer_cast<ImageNode>(fixture.find(ImageRecordBlock).getReal());
+    auto darkPixels = [&](int invert) {
+        writeProfileInt("Printer", "InvertImages", invert);
+        PrinterManager manager;
+        manager.printImage(image, "", kPrintTextOnly, "", 0, nullptr);
+        drain(manager);
+        const std::string pdf = dir.file("spool/KEZ - " + std::to_string(invert) + ".pdf");
+        Rendered page = render(pdf, 1, dir);
+        int dark = 0;
+        for (int y = 0; y < page.height; ++y)
+            for (int x = 0; x < page.width; ++x)
+                dark += GetRValue(page.at(x, y)) < 128;
+        return dark;
+    };
+    const int plain = darkPixels(0);
+    const int inverted = darkPixels(1);
+    // The piece prints 86 x 337 pixels at 300 dots per inch: about 6 x 22 at 20.
+    EXPECT_GT(plain, 10);
+    EXPECT_GT(inverted, plain + 60);
+}
+
 // Documents are named "KEZ - <n>" by the job number of the program; a document whose start
 // failed gives its number back.
 TEST_F(WindowsPrinterTest, DocumentsAreNumberedAndFailedStartsReported)
@@ -282,6 +309,40 @@ TEST_F(WindowsPrinterTest, PrintOnChosenPrinterPrintsOnceThere)
     EXPECT_TRUE(documents("spool").empty());
     EXPECT_EQ(manager.printer()->names().device, kPrinter);
     EXPECT_EQ(getProfileString("Printer", "Device", ""), "");
+}
+
+// Rich-edit texts print at once, page after page; the pair puts its heading above the body on
+// the first page.
+TEST_F(WindowsPrinterTest, RichEditTextsPrintAtOnce)
+{
+    LoadRichEdit();
+    auto richEdit = [](const std::string& text) {
+        HWND control = CreateWindowExA(0, RICHEDIT_CLASS10A, "", WS_POPUP, 0, 0, 400, 300, nullptr,
+                                       nullptr, nullptr, nullptr);
+        SendMessageA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        return control;
+    };
+    std::string terms;
+    for (int i = 1; i <= 120; ++i)
+        terms += "Clause " + std::to_string(i) + ": the shop keeps the old parts for thirty days.\r\n";
+    HWND long_ = richEdit(terms);
+    HWND heading = richEdit("Did you know...");
+    HWND tip = richEdit("Shift+F5 prints the figures of the article shown.");
+
+    PrinterManager manager;
+    EXPECT_EQ(manager.printRichEdit(long_), 1);
+    EXPECT_EQ(manager.printRichEditPair(heading, tip), 1);
+    EXPECT_EQ(manager.hasQueuedCommands(), 0);
+    const std::string terms0 = dir.file("spool/KEZ - 0.pdf");
+    EXPECT_GE(pdfPages(terms0), 2);
+    EXPECT_NE(pdfText(terms0).find("Clause 120: the shop keeps"), std::string::npos);
+    const std::string tip1 = dir.file("spool/KEZ - 1.pdf");
+    EXPECT_EQ(pdfPages(tip1), 1);
+    const std::string text = pdfText(tip1);
+    EXPECT_LT(text.find("Did you know"), text.find("Shift+F5 prints"));
+    EXPECT_NE(text.find("Shift+F5 prints"), std::string::npos);
+    for (HWND control : {long_, heading, tip})
+        DestroyWindow(control);
 }
 
 // The printouts read back: their text and their page count.

@@ -1,6 +1,9 @@
 // Printer device contexts: device caps from the printer list, documents written through the same
 // GDI calls as on screen and read back with the PDF tools, whole documents only, the CUPS queue.
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "platform/os/LastError.h"
 #include "tests/platform/PrinterTestSupport.h"
 
@@ -154,6 +157,26 @@ TEST_F(PrintTest, AnUnfinishedDocumentLeavesNothingInTheSpoolFolder)
         DeleteDC(hdc);  // the program ends its use of the printer mid-document
         EXPECT_TRUE(filesIn(spool).empty()) << abort;
     }
+}
+
+TEST_F(PrintTest, WhatAProgramThatEndedWhilePrintingLeftIsRemoved)
+{
+    // The part a process that is gone left, and one of a process still running.
+    pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    std::filesystem::create_directories(spool);
+    std::string stale = ".~" + std::to_string(gone) + "-4.pdf.part";
+    std::string running = ".~1-4.pdf.part";  // init never ends
+    dir.write("spool/" + stale, "%PDF-1.5 cut off");
+    dir.write("spool/" + running, "%PDF-1.5 still being written");
+    HDC hdc = open();
+    DOCINFOA info{sizeof info, "Next", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocA(hdc, &info), 0);
+    EndDoc(hdc);
+    DeleteDC(hdc);
+    EXPECT_EQ(filesIn(spool), (std::vector<std::string>{running, "Next.pdf"}));
 }
 
 TEST_F(PrintTest, DocumentsOfTheSameNameDoNotReplaceEachOther)

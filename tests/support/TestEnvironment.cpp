@@ -1,5 +1,5 @@
-// Every test program runs against a registry hive and a Windows folder of its own, and answers
-// message boxes without printing them.
+// Every test program runs against a registry hive, a Windows folder and a COM runtime folder of
+// its own, and answers message boxes without printing them.
 
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +19,7 @@ public:
         std::filesystem::create_directories(root_->file("windows"));
         ::setenv("KEZ_REGISTRY", root_->file("registry.reg").c_str(), 1);
         ::setenv("KEZ_WINDIR", root_->file("windows").c_str(), 1);
+        ::setenv("KEZ_COM_RUNTIME_DIR", root_->file("com").c_str(), 1);
         platform::MessageBoxes::setQuiet(true);
     }
     void TearDown() override { root_.reset(); }

@@ -16,20 +16,15 @@
 #include <unistd.h>
 #include <vector>
 
-#include "data/CarDb.h"
-#include "data/CarHistory.h"
-#include "data/DataFolders.h"
 #include "data/DataHost.h"
-#include "data/DataLocationList.h"
 #include "data/DbNode.h"
 #include "data/KezDbConnection.h"
-#include "data/KezException.h"
 #include "platform/gui/Messages.h"
-#include "platform/os/Paths.h"
-#include "shell/settings/ProfileFunctions.h"
 #include "shopserver/http/HTTPServerRegistry.h"
 #include "shopserver/pages/PageBuilder.h"
 #include "shopserver/pages/TableWriter.h"
+#include "tools/ToolArguments.h"
+#include "tools/ToolInstallation.h"
 
 namespace {
 
@@ -133,13 +128,6 @@ int fail(const std::string& text)
     return 1;
 }
 
-bool parseNumber(const char* text, long low, long high, long& value)
-{
-    char* end = nullptr;
-    value = std::strtol(text, &end, 10);
-    return *text && !*end && value >= low && value <= high;
-}
-
 // SIGINT and SIGTERM end the message loop.
 void quitOnSignals()
 {
@@ -160,15 +148,15 @@ void quitOnSignals()
 
 int main(int argc, char** argv)
 {
-    long port = -1;
-    long carId = 0;
+    std::int32_t port = -1;
+    std::int32_t carId = 0;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         bool ok = i + 1 < argc;
         if (arg == "--port" && ok)
-            ok = parseNumber(argv[++i], 0, 65535, port);
+            ok = tools::parseNumber(argv[++i], port) && port >= 0 && port <= 65535;
         else if (arg == "--car" && ok)
-            ok = parseNumber(argv[++i], 1, INT32_MAX, carId);
+            ok = tools::parseNumber(argv[++i], carId) && carId > 0;
         else
             ok = false;
         if (!ok) {
@@ -176,37 +164,24 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    auto folder = installationFolder();
-    if (!folder || *folder == ".")
-        return fail("the registry names no installation folder");
-    if (!SetCurrentDirectoryA(folder->c_str()))
-        return fail("cannot enter the installation folder " + *folder);
-    setProfileFile(settingsFileLocation(platform::programPath()));
     ServerHost host;
-    setDataHost(&host);
-    reloadDevices();
+    if (std::string error = tools::enterInstallation(host); !error.empty())
+        return fail(error);
 
     try {
-        if (carId == 0) {
-            CarHistory history(dataFilePath(LocalDataFolder, "carhist.dat"));
-            carId = history.get(0).carId;
-            if (carId == 0)
-                return fail("no --car given and the vehicle history is empty");
-        }
-        CarDb vehicles(dataFilePath(LocalDataFolder, "brimolt.car"));
-        Car car = vehicles.find(static_cast<std::int32_t>(carId), true);
-        if (car.carId != carId)
-            return fail("the vehicle file lists no vehicle " + std::to_string(carId));
+        Car car;
+        if (std::string error = tools::findVehicle(carId, car); !error.empty())
+            return fail(error);
         KezDbConnection db(RepairDataBase, &car);
         SampleTablesServer server(db, car.description);
 
         quitOnSignals();
         auto registry = port < 0 ? std::make_unique<HTTPServerRegistry>()
-                                 : std::make_unique<HTTPServerRegistry>(static_cast<int>(port));
+                                 : std::make_unique<HTTPServerRegistry>(port);
         if (!registry->registerServer(&server))
             return fail("cannot listen on port " + std::to_string(registry->port()));
-        std::printf("kezhttpd: %s serves %s on port %d\n", car.description.c_str(),
-                    folder->c_str(), registry->port());
+        std::printf("kezhttpd: %s serves the installation on port %d\n", car.description.c_str(),
+                    registry->port());
         std::printf("%sNAVCOLLECTION\n", registry->getURL(&server).c_str());
         std::fflush(stdout);
 
@@ -217,9 +192,7 @@ int main(int argc, char** argv)
         }
         registry->unregisterServer(&server);
         return 0;
-    } catch (const KezException& e) {
-        return fail(e.text() + " (error " + std::to_string(toInt(e.code())) + ")");
-    } catch (const CarDbErr& e) {
-        return fail(e.text());
+    } catch (const std::exception& e) {
+        return fail(e.what());
     }
 }

@@ -21,8 +21,8 @@
 #include "data/KezDbConnection.h"
 #include "data/KezException.h"
 #include "platform/os/Paths.h"
-#include "platform/os/Registry.h"
 #include "shell/settings/ProfileFunctions.h"
+#include "tools/ToolInstallation.h"
 
 namespace {
 
@@ -110,27 +110,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: kezopen [--car CARID]\n");
         return 2;
     }
-    auto installFolder = platform::Registry::readString(kInstallationKey, "Path");
-    if (!installFolder)
-        return fail("the registry names no installation folder");
-    if (!SetCurrentDirectoryA(installFolder->c_str()))
-        return fail("cannot enter the installation folder " + *installFolder);
-    setProfileFile(settingsFileLocation(platform::programPath()));
     CommandLineHost host;
-    setDataHost(&host);
-    reloadDevices();
+    if (std::string error = tools::enterInstallation(host); !error.empty())
+        return fail(error);
 
     try {
-        if (carId == 0) {
-            CarHistory history(dataFilePath(LocalDataFolder, "carhist.dat"));
-            carId = history.get(0).carId;
-            if (carId == 0)
-                return fail("no --car given and the vehicle history is empty");
-        }
-        CarDb vehicles(dataFilePath(LocalDataFolder, "brimolt.car"));
-        Car car = vehicles.find(carId, true);
-        if (car.carId != carId)
-            return fail("the vehicle file lists no vehicle " + std::to_string(carId));
+        Car car;
+        if (std::string error = tools::findVehicle(carId, car); !error.empty())
+            return fail(error);
         return openVehicle(car);
     } catch (const std::exception& e) {
         return fail(e.what());

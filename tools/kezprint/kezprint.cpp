@@ -23,7 +23,6 @@
 #include <string>
 #include <vector>
 
-#include "data/DataHost.h"
 #include "data/DbNode.h"
 #include "data/ImageNode.h"
 #include "data/KezDbFile.h"
@@ -35,8 +34,7 @@
 #include "platform/gui/Print.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/Paths.h"
-#include "platform/os/Registry.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "tools/InstallationFolder.h"
 #include "tools/ToolArguments.h"
 
 namespace {
@@ -199,12 +197,8 @@ int main(int argc, char** argv)
         return 2;
     }
     platform::MessageBoxes::setQuiet(true);
-    auto installFolder = platform::Registry::readString(kInstallationKey, "Path");
-    if (!installFolder)
-        return fail("the registry names no installation folder");
-    if (!SetCurrentDirectoryA(installFolder->c_str()))
-        return fail("cannot enter the installation folder " + *installFolder);
-    setProfileFile(settingsFileLocation(platform::programPath()));
+    if (auto error = tools::enterInstallationFolder())
+        return fail(*error);
     registerImageDecoders();
     registerSpecificationLayout();
 

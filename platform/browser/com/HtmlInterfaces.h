@@ -1,14 +1,14 @@
 #pragma once
 // The COM interfaces of the browser control and its documents, with their documented
-// identities: the control (IWebBrowser2 and its event interface), in-place hosting (IOleObject,
-// IOleInPlaceObject, the host's IOleClientSite and IDocHostUIHandler), the document (load and
+// identities: the control (IWebBrowser2 and its event interface), the host's document-host
+// callbacks (IDocHostUIHandler; the rest of hosting is in platform/com), the document (load and
 // save through IPersistStreamInit, commands through IOleCommandTarget) and the HTML object model
 // the system reads and changes (documents, windows, elements, collections, styles, tables,
 // inputs, anchors). Each interface declares the members the system calls, in the order the
 // standard gives them; the descriptions drive late binding.
 
 #include "platform/com/Dispatch.h"
-#include "platform/gui/Messages.h"
+#include "platform/com/OleHosting.h"
 
 struct IHTMLDocument2;
 struct IHTMLElement;
@@ -72,56 +72,6 @@ inline constexpr DISPID DISPID_DOCUMENTCOMPLETE = 259;
 inline constexpr DISPID DISPID_NAVIGATEERROR = 271;
 inline constexpr LONG CSC_NAVIGATEFORWARD = 1;
 inline constexpr LONG CSC_NAVIGATEBACK = 2;
-
-// The host's ambient properties, asked through the site's IDispatch.
-inline constexpr DISPID DISPID_AMBIENT_USERAGENT = -5513;
-
-// ---- In-place hosting --------------------------------------------------------------------
-
-struct IOleClientSite : IUnknown {
-    using Base = IUnknown;
-    static constexpr IID iid = guid("00000118-0000-0000-C000-000000000046");
-    virtual HRESULT SaveObject() = 0;
-    virtual HRESULT GetMoniker(DWORD assign, DWORD whichMoniker, IUnknown** moniker) = 0;
-    virtual HRESULT GetContainer(IUnknown** container) = 0;
-    virtual HRESULT ShowObject() = 0;
-    virtual HRESULT OnShowWindow(BOOL show) = 0;
-    virtual HRESULT RequestNewObjectLayout() = 0;
-};
-
-inline constexpr LONG OLEIVERB_SHOW = -1;
-inline constexpr LONG OLEIVERB_INPLACEACTIVATE = -5;
-inline constexpr DWORD OLECLOSE_NOSAVE = 1;
-
-// The members of the standard's IOleObject that hosting needs: the site, activation in a
-// parent window (the verb creates the control's window there), closing.
-struct IOleObject : IUnknown {
-    using Base = IUnknown;
-    static constexpr IID iid = guid("00000112-0000-0000-C000-000000000046");
-    virtual HRESULT SetClientSite(IOleClientSite* site) = 0;
-    virtual HRESULT GetClientSite(IOleClientSite** site) = 0;
-    virtual HRESULT Close(DWORD saveOption) = 0;
-    // Activates the control as a child window of `parent` in the rectangle (parent's client
-    // coordinates).
-    virtual HRESULT DoVerb(LONG verb, const MSG* message, IOleClientSite* site, LONG index,
-                           HWND parent, const RECT* rect) = 0;
-};
-
-struct IOleWindow : IUnknown {
-    using Base = IUnknown;
-    static constexpr IID iid = guid("00000114-0000-0000-C000-000000000046");
-    virtual HRESULT GetWindow(HWND* hwnd) = 0;
-    virtual HRESULT ContextSensitiveHelp(BOOL enter) = 0;
-};
-
-struct IOleInPlaceObject : IOleWindow {
-    using Base = IOleWindow;
-    static constexpr IID iid = guid("00000113-0000-0000-C000-000000000046");
-    virtual HRESULT InPlaceDeactivate() = 0;
-    virtual HRESULT UIDeactivate() = 0;
-    virtual HRESULT SetObjectRects(const RECT* position, const RECT* clip) = 0;
-    virtual HRESULT ReactivateAndUndo() = 0;
-};
 
 // The document host's callbacks (the host's site answers this interface).
 inline constexpr DWORD DOCHOSTUIFLAG_NO3DOUTERBORDER = 0x200000;

@@ -65,9 +65,12 @@ public:
         case WM_MOUSEWHEEL:
             scrollTo(first_ - static_cast<SHORT>(HIWORD(wParam)) / WHEEL_DELTA * 3);
             return 0;
-        case WM_SETTEXT:
-            replace(readRtf(lParam ? reinterpret_cast<const char*>(lParam) : ""), false);
+        case WM_SETTEXT: {
+            // RTF is read as RTF; other text takes the control's font.
+            std::string_view text = lParam ? reinterpret_cast<const char*>(lParam) : "";
+            replace(readRtf(text), text.substr(0, 5) != "{\\rtf");
             return TRUE;
+        }
         case WM_GETTEXT: {
             if (!lParam || wParam == 0)
                 return 0;

@@ -157,11 +157,14 @@ TEST_F(ConnectionTest, APageLargerThanTheSocketTakesIsSentWhole)
     PageServer server(page);
     std::string path = registerServer(server);
     // The client reads only after a while, so that the socket fills and the rest waits for
-    // write notifications.
-    Response r = parseResponse(exchange({"GET " + path + "BIG HTTP/1.0\r\n\r\n"}, 0, 300));
-    EXPECT_EQ(r.status, 200);
-    ASSERT_EQ(r.body.size(), page.size());
-    EXPECT_TRUE(r.body == page);
+    // write notifications; a client that stops sending after its request still gets it all.
+    for (bool halfClose : {false, true}) {
+        Response r = parseResponse(
+            exchange({"GET " + path + "BIG HTTP/1.0\r\n\r\n"}, 0, 300, halfClose));
+        EXPECT_EQ(r.status, 200) << "half-closed: " << halfClose;
+        ASSERT_EQ(r.body.size(), page.size()) << "half-closed: " << halfClose;
+        EXPECT_TRUE(r.body == page);
+    }
 }
 
 TEST_F(ConnectionTest, ARequestHeadOver64KBClosesTheConnectionUnanswered)

@@ -100,7 +100,7 @@ protected:
     // Sends the pieces (pausing between them) from a client thread while the server runs here,
     // and answers everything the server sent until it closed.
     std::string exchange(const std::vector<std::string>& pieces, int pauseMs = 0,
-                         int readDelayMs = 0)
+                         int readDelayMs = 0, bool halfClose = false)
     {
         std::string received;
         std::atomic<bool> done{false};
@@ -112,6 +112,8 @@ protected:
                 if (pauseMs)
                     std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
             }
+            if (halfClose)
+                c.shutdownSending();
             if (readDelayMs)
                 std::this_thread::sleep_for(std::chrono::milliseconds(readDelayMs));
             received = c.readAll(10000);

@@ -1,0 +1,36 @@
+// Kez: the application object and the program's entry.
+//
+// Usage: kez [--headless] [--screenshot FILE] [--quit-after SECONDS]
+// Off-screen (the default without a display) the program starts, paints its main window and
+// closes at the first idle moment unless --quit-after asks it to stay; --screenshot saves the
+// main window when it closes.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/gui/Display.h"
+#include "shell/app/KezApp.h"
+
+namespace {
+
+kez::KezApp theApp;
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    kez::RunOptions options;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--quit-after") == 0 && i + 1 < argc) {
+            options.quitAfterSeconds = std::atoi(argv[++i]);
+            continue;
+        }
+        args.push_back(argv[i]);
+    }
+    args.push_back(nullptr);
+    theApp.setRunOptions(options);
+    return AfxWinMain(static_cast<int>(args.size()) - 1, args.data());
+}

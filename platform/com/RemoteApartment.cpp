@@ -1,0 +1,1006 @@
+#include "platform/com/RemoteApartment.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <mutex>
+#include <poll.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/random.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "platform/com/Apartment.h"
+#include "platform/com/ErrorInfo.h"
+
+namespace platform::com {
+
+namespace {
+
+std::mutex& hooksMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+MessageLoopHooks& loopHooks()
+{
+    static MessageLoopHooks hooks;
+    return hooks;
+}
+
+MessageLoopHooks currentLoopHooks()
+{
+    std::lock_guard lock(hooksMutex());
+    return loopHooks();
+}
+
+thread_local const CallerCredentials* t_caller = nullptr;
+
+}  // namespace
+
+void setMessageLoop(const MessageLoopHooks& hooks)
+{
+    std::lock_guard lock(hooksMutex());
+    loopHooks() = hooks;
+}
+
+std::optional<CallerCredentials> callerCredentials()
+{
+    if (!t_caller)
+        return std::nullopt;
+    return *t_caller;
+}
+
+}  // namespace platform::com
+
+namespace platform::com::remote {
+
+namespace {
+
+constexpr std::uint64_t kWakeKey = 0;
+constexpr std::uint64_t kListenerKey = 1;
+constexpr std::size_t kReadChunk = 64 * 1024;
+constexpr std::size_t kKeptBuffer = 1 << 20;
+
+thread_local std::unique_ptr<Apartment> t_apartment;
+
+std::string newApartmentName()
+{
+    static std::atomic<unsigned> sequence{0};
+    std::uint32_t random = 0;
+    if (::getrandom(&random, sizeof random, 0) != sizeof random)
+        random = static_cast<std::uint32_t>(::getpid()) * 2654435761u ^ sequence.load();
+    char name[48];
+    std::snprintf(name, sizeof name, "%d-%u-%08x", static_cast<int>(::getpid()), ++sequence,
+                  random);
+    return name;
+}
+
+CallerCredentials peerCredentials(int fd)
+{
+    ucred cred{};
+    socklen_t size = sizeof cred;
+    CallerCredentials c;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) == 0) {
+        c.pid = cred.pid;
+        c.uid = cred.uid;
+        c.gid = cred.gid;
+    }
+    return c;
+}
+
+void putHeader(WireWriter& frame, FrameType type, std::uint32_t callId)
+{
+    frame.patch(0, static_cast<std::uint32_t>(frame.size() - 4));
+    frame.patch(4, static_cast<std::uint8_t>(type));
+    frame.patch(5, callId);
+}
+
+void writeObjectRef(WireWriter& out, const std::string& exporter, std::uint64_t id, REFIID iid,
+                    std::uint32_t refs, const std::string& donor)
+{
+    out.put(std::uint8_t{1});
+    out.text(exporter);
+    out.put(id);
+    out.put(iid);
+    out.put(refs);
+    out.text(donor);
+}
+
+}  // namespace
+
+bool isApartmentName(std::string_view name)
+{
+    if (name.empty() || name.size() > kMaxNameLength)
+        return false;
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || c == '-';
+    });
+}
+
+// ---- Channel ---------------------------------------------------------------------------------
+
+bool Channel::readAvailable()
+{
+    for (;;) {
+        if (start_ == end_)
+            start_ = end_ = 0;
+        if (input_.size() - end_ < kReadChunk) {
+            if (start_ > 0) {
+                std::copy(input_.begin() + static_cast<std::ptrdiff_t>(start_),
+                          input_.begin() + static_cast<std::ptrdiff_t>(end_), input_.begin());
+                end_ -= start_;
+                start_ = 0;
+            }
+            if (input_.size() - end_ < kReadChunk)
+                input_.resize(end_ + kReadChunk);
+        }
+        std::size_t space = input_.size() - end_;
+        ssize_t n = ::recv(fd, input_.data() + end_, space, MSG_DONTWAIT);
+        if (n > 0) {
+            end_ += static_cast<std::size_t>(n);
+            if (static_cast<std::size_t>(n) < space)
+                return true;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return true;
+        eof = true;
+        return false;
+    }
+}
+
+bool Channel::hasFrame() const
+{
+    if (end_ - start_ < 4)
+        return false;
+    std::uint32_t length;
+    std::memcpy(&length, input_.data() + start_, 4);
+    return end_ - start_ >= 4 + static_cast<std::size_t>(length);
+}
+
+bool Channel::nextFrame(Frame& frame)
+{
+    if (end_ - start_ < 4)
+        return false;
+    std::uint32_t length;
+    std::memcpy(&length, input_.data() + start_, 4);
+    if (length < kFrameHeader - 4 || length > kMaxFrame) {
+        eof = true;  // not our protocol: the connection ends
+        start_ = end_ = 0;
+        return false;
+    }
+    if (end_ - start_ < 4 + static_cast<std::size_t>(length))
+        return false;
+    const char* at = input_.data() + start_;
+    std::uint8_t type;
+    std::memcpy(&type, at + 4, 1);
+    frame.type = static_cast<FrameType>(type);
+    std::memcpy(&frame.callId, at + 5, 4);
+    frame.payload.assign(at + kFrameHeader, at + 4 + length);
+    start_ += 4 + length;
+    if (start_ == end_) {
+        start_ = end_ = 0;
+        if (input_.size() > kKeptBuffer)
+            std::vector<char>().swap(input_);
+    }
+    return true;
+}
+
+// ---- Exports -----------------------------------------------------------------------------------
+
+std::uint32_t Export::total() const
+{
+    std::uint32_t sum = 0;
+    for (const auto& [peer, count] : accounts)
+        sum += count;
+    return sum;
+}
+
+ExportedInterface* Export::interfaceFor(REFIID iid)
+{
+    for (auto& x : interfaces)
+        if (x.iid == iid)
+            return &x;
+    const InterfaceDesc* description = findInterfaceDescription(iid);
+    if (!description)
+        return nullptr;
+    ComPtr<IUnknown> pointer;
+    if (FAILED(identity->QueryInterface(iid, pointer.outVoid())) || !pointer)
+        return nullptr;
+    interfaces.push_back({iid, std::move(pointer), description});
+    return &interfaces.back();
+}
+
+// ---- The apartment ---------------------------------------------------------------------------
+
+Apartment* Apartment::current()
+{
+    if (!t_apartment) {
+        if (!inApartment())
+            return nullptr;
+        t_apartment.reset(new Apartment());
+        atApartmentExit(&exitApartment, nullptr);
+    }
+    return t_apartment.get();
+}
+
+Apartment* Apartment::existing() { return t_apartment.get(); }
+
+Apartment::Apartment() : name_(newApartmentName())
+{
+    epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
+    wake_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.u64 = kWakeKey;
+    ::epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &event);
+    MessageLoopHooks hooks = currentLoopHooks();
+    if (hooks.watch && hooks.unwatch) {
+        hooks.watch(epoll_, &Apartment::onLoopReadable, this);
+        watched_ = true;
+    }
+}
+
+// Runs as the thread ends: the thread's message queue may already be gone, and its watches go
+// with it, so the loop is not asked to stop watching.
+Apartment::~Apartment()
+{
+    watched_ = false;
+    shutdown(false);
+}
+
+void Apartment::exitApartment(void*)
+{
+    std::unique_ptr<Apartment> ending = std::move(t_apartment);
+    if (ending)
+        ending->shutdown(true);
+}
+
+void Apartment::onLoopReadable(void* context) { static_cast<Apartment*>(context)->pump(0); }
+
+void Apartment::shutdown(bool releaseObjects)
+{
+    if (epoll_ < 0)
+        return;
+    if (watched_)
+        if (MessageLoopHooks hooks = currentLoopHooks(); hooks.unwatch)
+            hooks.unwatch(epoll_);
+    watched_ = false;
+    for (auto& [key, manager] : proxies_) {
+        manager->apartment = nullptr;
+        manager->channel.reset();
+    }
+    proxies_.clear();
+    std::vector<ClassRegistration> classes = std::move(classes_);
+    for (const auto& c : classes)
+        if (!c.entry.empty()) {
+            char target[256];
+            ssize_t n = ::readlink(c.entry.c_str(), target, sizeof target - 1);
+            if (n > 0 && std::string_view(target, static_cast<std::size_t>(n)) == name_)
+                ::unlink(c.entry.c_str());
+        }
+    for (auto& channel : channels_) {
+        ::close(channel->fd);
+        channel->closed = true;
+    }
+    channels_.clear();
+    if (listener_ >= 0) {
+        ::close(listener_);
+        ::unlink(endpoint_.c_str());
+        listener_ = -1;
+    }
+    ::close(wake_);
+    ::close(epoll_);
+    wake_ = epoll_ = -1;
+    auto exports = std::move(exports_);
+    exportIds_.clear();
+    if (!releaseObjects) {
+        // The process is ending: objects are left as they are rather than destroyed late.
+        for (auto& [id, e] : exports) {
+            e->identity.detach();
+            for (auto& x : e->interfaces)
+                x.pointer.detach();
+        }
+        for (auto& c : classes)
+            c.classObject.detach();
+    }
+    // exports and classes are released here, after the apartment's state is gone.
+}
+
+HRESULT Apartment::ensureEndpoint()
+{
+    if (listener_ >= 0)
+        return S_OK;
+    std::string folder;
+    if (HRESULT hr = runtimeFolder(folder); FAILED(hr))
+        return hr;
+    removeStaleEntries(folder);
+    std::string path = folder + "/" + name_;
+    sockaddr_un address{};
+    if (path.size() >= sizeof address.sun_path)
+        return setErrorInfo(E_FAIL, "The COM runtime folder's path is too long: " + folder,
+                            "COM", IID_NULL);
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return E_FAIL;
+    ::unlink(path.c_str());
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd, SOMAXCONN) != 0) {
+        ::close(fd);
+        return setErrorInfo(E_ACCESSDENIED, "Cannot listen at " + path, "COM", IID_NULL);
+    }
+    epoll_event event{};
+    event.events = EPOLLIN;
+    event.data.u64 = kListenerKey;
+    ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event);
+    listener_ = fd;
+    endpoint_ = path;
+    return S_OK;
+}
+
+std::shared_ptr<Channel> Apartment::addChannel(int fd, bool inbound)
+{
+    auto channel = std::make_shared<Channel>();
+    channel->fd = fd;
+    channel->inbound = inbound;
+    channel->serial = ++nextSerial_ + kListenerKey;
+    channel->credentials = peerCredentials(fd);
+    epoll_event event{};
+    event.events = EPOLLIN | EPOLLRDHUP;
+    event.data.u64 = channel->serial;
+    ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event);
+    channels_.push_back(channel);
+    return channel;
+}
+
+void Apartment::closeChannel(const std::shared_ptr<Channel>& channel)
+{
+    if (channel->closed)
+        return;
+    ::epoll_ctl(epoll_, EPOLL_CTL_DEL, channel->fd, nullptr);
+    ::close(channel->fd);
+    channel->closed = true;
+    std::erase(channels_, channel);
+    if (!channel->greeted || channel->peer.empty())
+        return;
+    for (const auto& other : channels_)
+        if (other->peer == channel->peer)
+            return;
+    dropPeer(channel->peer);
+}
+
+void Apartment::acceptConnections()
+{
+    for (;;) {
+        int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        addChannel(fd, true);
+    }
+}
+
+HRESULT Apartment::connect(const std::string& path, std::shared_ptr<Channel>& channel)
+{
+    sockaddr_un address{};
+    if (path.size() >= sizeof address.sun_path)
+        return RPC_S_SERVER_UNAVAILABLE;
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return E_FAIL;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        int error = errno;
+        ::close(fd);
+        return error == EACCES || error == EPERM ? E_ACCESSDENIED : RPC_S_SERVER_UNAVAILABLE;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    std::shared_ptr<Channel> made = addChannel(fd, false);
+    WireWriter hello;
+    beginFrame(hello);
+    hello.put(kProtocolVersion);
+    hello.text(name_);
+    std::vector<char> reply;
+    HRESULT hr = call(*made, FrameType::Hello, hello, reply);
+    WireReader in(reply.data(), reply.size());
+    HRESULT answer = RPC_X_BAD_STUB_DATA;
+    std::string peer;
+    if (SUCCEEDED(hr) && in.get(answer) && SUCCEEDED(answer)) {
+        if (in.text(peer, kMaxNameLength) && isApartmentName(peer)) {
+            made->peer = peer;
+            made->greeted = true;
+            channel = made;
+            return S_OK;
+        }
+        answer = RPC_X_BAD_STUB_DATA;
+    }
+    closeChannel(made);
+    return FAILED(hr) ? hr : answer;
+}
+
+HRESULT Apartment::channelTo(const std::string& peer, std::shared_ptr<Channel>& channel)
+{
+    for (const auto& c : channels_)
+        if (!c->closed && c->greeted && c->peer == peer) {
+            channel = c;
+            return S_OK;
+        }
+    if (!isApartmentName(peer))
+        return RPC_X_BAD_STUB_DATA;
+    std::string folder;
+    if (HRESULT hr = runtimeFolder(folder); FAILED(hr))
+        return hr;
+    HRESULT hr = connect(folder + "/" + peer, channel);
+    if (hr == RPC_S_SERVER_UNAVAILABLE)
+        return RPC_E_DISCONNECTED;  // the exporting apartment has ended
+    if (SUCCEEDED(hr) && channel->peer != peer) {
+        closeChannel(channel);
+        channel.reset();
+        return RPC_E_DISCONNECTED;
+    }
+    return hr;
+}
+
+void Apartment::beginFrame(WireWriter& out)
+{
+    out.bytes().assign(kFrameHeader, 0);
+}
+
+HRESULT Apartment::call(Channel& channel, FrameType type, WireWriter& request,
+                        std::vector<char>& reply)
+{
+    if (channel.closed || channel.eof)
+        return RPC_E_DISCONNECTED;
+    std::uint32_t callId = nextCallId_++;
+    if (callId == 0)
+        callId = nextCallId_++;
+    putHeader(request, type, callId);
+    Pending pending{callId, &channel, false, {}};
+    pending_.push_back(&pending);
+    struct Unlist {
+        std::vector<Pending*>& list;
+        Pending* p;
+        ~Unlist() { std::erase(list, p); }
+    } unlist{pending_, &pending};
+    if (!send(channel, request.bytes()))
+        return RPC_E_DISCONNECTED;
+    while (!pending.done) {
+        if (channel.closed)
+            return RPC_E_DISCONNECTED;
+        pump(-1);
+    }
+    reply = std::move(pending.payload);
+    return S_OK;
+}
+
+void Apartment::sendOneWay(Channel& channel, FrameType type, WireWriter& message)
+{
+    if (channel.closed || channel.eof)
+        return;
+    putHeader(message, type, 0);
+    send(channel, message.bytes());
+}
+
+bool Apartment::send(Channel& channel, std::vector<char>& bytes)
+{
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        ssize_t n = ::send(channel.fd, bytes.data() + at, bytes.size() - at,
+                           MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            at += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            // The peer is not reading yet: wait until it does, reading what arrives meanwhile
+            // (on this connection too) so that two peers sending to each other never block.
+            std::vector<pollfd> fds{{channel.fd, POLLOUT | POLLIN, 0}};
+            for (const auto& c : channels_)
+                if (c.get() != &channel && !c->closed && !c->eof)
+                    fds.push_back({c->fd, POLLIN, 0});
+            if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR)
+                break;
+            readOthers(channel);
+            if (fds[0].revents & POLLIN)
+                channel.readAvailable();
+            if (fds[0].revents & (POLLERR | POLLHUP))
+                break;
+            std::uint64_t one = 1;
+            [[maybe_unused]] auto w = ::write(wake_, &one, sizeof one);
+            continue;
+        }
+        break;
+    }
+    if (at == bytes.size())
+        return true;
+    channel.eof = true;
+    std::uint64_t one = 1;
+    [[maybe_unused]] auto w = ::write(wake_, &one, sizeof one);
+    return false;
+}
+
+void Apartment::readOthers(const Channel& except)
+{
+    std::vector<pollfd> fds;
+    std::vector<Channel*> owners;
+    for (const auto& c : channels_)
+        if (c.get() != &except && !c->closed && !c->eof) {
+            fds.push_back({c->fd, POLLIN, 0});
+            owners.push_back(c.get());
+        }
+    if (fds.empty() || ::poll(fds.data(), fds.size(), 0) <= 0)
+        return;
+    for (std::size_t i = 0; i < fds.size(); ++i)
+        if (fds[i].revents)
+            owners[i]->readAvailable();
+}
+
+void Apartment::pump(int timeoutMs)
+{
+    if (epoll_ < 0)
+        return;
+    auto handleBuffered = [this] {
+        bool any = false;
+        for (bool progress = true; progress;) {
+            progress = false;
+            std::vector<std::shared_ptr<Channel>> snapshot = channels_;
+            for (const auto& channel : snapshot) {
+                Frame frame;
+                if (channel->closed || !channel->nextFrame(frame))
+                    continue;
+                progress = any = true;
+                handleFrame(channel, frame);
+                if (epoll_ < 0)
+                    return any;
+            }
+        }
+        std::vector<std::shared_ptr<Channel>> ended;
+        for (const auto& channel : channels_)
+            if (channel->eof && !channel->hasFrame())
+                ended.push_back(channel);
+        for (const auto& channel : ended)
+            closeChannel(channel);
+        return any;
+    };
+    if (handleBuffered())
+        timeoutMs = 0;
+    if (epoll_ < 0)
+        return;
+    epoll_event events[32];
+    int n = ::epoll_wait(epoll_, events, 32, timeoutMs);
+    for (int i = 0; i < n; ++i) {
+        std::uint64_t key = events[i].data.u64;
+        if (key == kWakeKey) {
+            std::uint64_t drained;
+            [[maybe_unused]] auto r = ::read(wake_, &drained, sizeof drained);
+        } else if (key == kListenerKey) {
+            acceptConnections();
+        } else {
+            for (const auto& channel : channels_)
+                if (channel->serial == key) {
+                    channel->readAvailable();
+                    break;
+                }
+        }
+    }
+    handleBuffered();
+}
+
+void Apartment::handleFrame(const std::shared_ptr<Channel>& channel, Frame& frame)
+{
+    if (frame.type == FrameType::Reply) {
+        for (Pending* p : pending_)
+            if (p->callId == frame.callId && p->channel == channel.get() && !p->done) {
+                p->payload = std::move(frame.payload);
+                p->done = true;
+                return;
+            }
+        return;  // an answer nobody waits for any more
+    }
+    if (channel->inbound && !channel->greeted && frame.type != FrameType::Hello) {
+        channel->eof = true;
+        return;
+    }
+    switch (frame.type) {
+    case FrameType::Hello:
+    case FrameType::GetClassObject:
+    case FrameType::QueryInterface:
+    case FrameType::AddRef:
+    case FrameType::Call:
+        serveRequest(channel, frame);
+        return;
+    case FrameType::Release: {
+        WireReader in(frame.payload.data(), frame.payload.size());
+        applyRelease(*channel, in);
+        return;
+    }
+    case FrameType::Transfer: {
+        WireReader in(frame.payload.data(), frame.payload.size());
+        applyTransfer(*channel, in);
+        return;
+    }
+    default:
+        channel->eof = true;
+    }
+}
+
+void Apartment::serveRequest(const std::shared_ptr<Channel>& channel, Frame& frame)
+{
+    WireReader in(frame.payload.data(), frame.payload.size());
+    WireWriter out;
+    beginFrame(out);
+    const std::size_t resultAt = out.size();
+    out.put(HRESULT{0});
+    const CallerCredentials* outerCaller = t_caller;
+    t_caller = &channel->credentials;
+    HRESULT hr = RPC_X_BAD_STUB_DATA;
+    switch (frame.type) {
+    case FrameType::Hello:
+        hr = serveHello(*channel, in, out);
+        break;
+    case FrameType::GetClassObject:
+        hr = serveGetClassObject(*channel, in, out);
+        break;
+    case FrameType::QueryInterface: {
+        std::uint64_t id = 0;
+        IID iid{};
+        if (in.get(id) && in.get(iid)) {
+            Export* e = findExport(id);
+            hr = !e ? RPC_E_DISCONNECTED : e->interfaceFor(iid) ? S_OK : E_NOINTERFACE;
+        }
+        break;
+    }
+    case FrameType::AddRef: {
+        std::uint64_t id = 0;
+        std::uint32_t count = 0;
+        if (in.get(id) && in.get(count)) {
+            Export* e = findExport(id);
+            hr = e ? S_OK : RPC_E_DISCONNECTED;
+            if (e)
+                account(*e, channel->peer) += count;
+        }
+        break;
+    }
+    case FrameType::Call:
+        hr = serveCall(*channel, in, out);
+        break;
+    default:
+        break;
+    }
+    t_caller = outerCaller;
+    if (epoll_ < 0 || channel->closed)
+        return;
+    out.patch(resultAt, hr);
+    putHeader(out, FrameType::Reply, frame.callId);
+    send(*channel, out.bytes());
+}
+
+HRESULT Apartment::serveHello(Channel& channel, WireReader& in, WireWriter& out)
+{
+    std::uint16_t version = 0;
+    std::string peer;
+    if (!channel.inbound || channel.greeted || !in.get(version) ||
+        version != kProtocolVersion || !in.text(peer, kMaxNameLength) || !isApartmentName(peer)) {
+        channel.eof = true;
+        return RPC_X_BAD_STUB_DATA;
+    }
+    if (!peerAllowed(channel.credentials.uid)) {
+        channel.eof = true;
+        return E_ACCESSDENIED;
+    }
+    channel.peer = peer;
+    channel.greeted = true;
+    out.text(name_);
+    return S_OK;
+}
+
+HRESULT Apartment::serveGetClassObject(Channel& channel, WireReader& in, WireWriter& out)
+{
+    CLSID clsid{};
+    IID iid{};
+    if (!in.get(clsid) || !in.get(iid))
+        return RPC_X_BAD_STUB_DATA;
+    auto it = std::find_if(classes_.begin(), classes_.end(),
+                           [&](const ClassRegistration& c) { return c.clsid == clsid; });
+    if (it == classes_.end())
+        return CLASS_E_CLASSNOTAVAILABLE;
+    ComPtr<IUnknown> classObject = it->classObject;
+    if ((it->flags & (REGCLS_MULTIPLEUSE | REGCLS_MULTI_SEPARATE)) == 0 && !it->entry.empty()) {
+        // A single-use class object serves one client: the next one starts a new server.
+        ::unlink(it->entry.c_str());
+        it->entry.clear();
+    }
+    return marshalInterface(out, classObject.get(), iid, channel);
+}
+
+HRESULT Apartment::serveCall(Channel& channel, WireReader& in, WireWriter& out)
+{
+    std::uint64_t id = 0;
+    IID iid{};
+    std::uint16_t slot = 0;
+    if (!in.get(id) || !in.get(iid) || !in.get(slot))
+        return RPC_X_BAD_STUB_DATA;
+    Export* e = findExport(id);
+    if (!e)
+        return RPC_E_DISCONNECTED;
+    ExportedInterface* x = e->interfaceFor(iid);
+    if (!x)
+        return E_NOINTERFACE;
+    // The peer may release the object while the call runs (from a nested call): the call keeps
+    // what it uses.
+    ExportedInterface target = *x;
+    return serveMemberCall(*this, channel, target, slot, in, out);
+}
+
+void Apartment::applyRelease(Channel& channel, WireReader& in)
+{
+    std::uint64_t id = 0;
+    std::uint32_t count = 0;
+    if (!in.get(id) || !in.get(count))
+        return;
+    if (Export* e = findExport(id)) {
+        std::uint32_t& held = account(*e, channel.peer);
+        held -= std::min(held, count);
+        removeExportsWithoutReferences();
+    }
+}
+
+void Apartment::applyTransfer(Channel& channel, WireReader& in)
+{
+    std::uint64_t id = 0;
+    std::string donor;
+    std::uint32_t count = 0;
+    if (!in.get(id) || !in.text(donor, kMaxNameLength) || !in.get(count))
+        return;
+    if (Export* e = findExport(id)) {
+        std::uint32_t& given = account(*e, donor);
+        std::uint32_t moved = std::min(given, count);
+        given -= moved;
+        account(*e, channel.peer) += moved;
+        removeExportsWithoutReferences();
+    }
+}
+
+Export* Apartment::findExport(std::uint64_t id)
+{
+    auto it = exports_.find(id);
+    return it == exports_.end() ? nullptr : it->second.get();
+}
+
+Export& Apartment::exportObject(const ComPtr<IUnknown>& identity)
+{
+    if (auto it = exportIds_.find(identity.get()); it != exportIds_.end())
+        return *exports_[it->second];
+    auto e = std::make_unique<Export>();
+    e->id = nextExportId_++;
+    e->identity = identity;
+    Export& made = *e;
+    exportIds_[identity.get()] = e->id;
+    exports_[e->id] = std::move(e);
+    return made;
+}
+
+std::uint32_t& Apartment::account(Export& e, const std::string& peer)
+{
+    for (auto& [name, count] : e.accounts)
+        if (name == peer)
+            return count;
+    e.accounts.emplace_back(peer, 0);
+    return e.accounts.back().second;
+}
+
+void Apartment::removeExportsWithoutReferences()
+{
+    std::vector<std::unique_ptr<Export>> ended;
+    for (auto it = exports_.begin(); it != exports_.end();) {
+        Export& e = *it->second;
+        std::erase_if(e.accounts, [](const auto& a) { return a.second == 0; });
+        if (e.accounts.empty()) {
+            exportIds_.erase(e.identity.get());
+            ended.push_back(std::move(it->second));
+            it = exports_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // Released last: an object's destructor may call back into the apartment.
+    ended.clear();
+}
+
+void Apartment::dropPeer(const std::string& peer)
+{
+    for (auto& [id, e] : exports_)
+        std::erase_if(e->accounts, [&](const auto& a) { return a.first == peer; });
+    removeExportsWithoutReferences();
+}
+
+// ---- Object references -----------------------------------------------------------------------
+
+HRESULT Apartment::marshalInterface(WireWriter& out, IUnknown* object, REFIID iid, Channel& to)
+{
+    if (!object) {
+        out.put(std::uint8_t{0});
+        return S_OK;
+    }
+    if (ProxyManager* manager = proxyManagerOf(object)) {
+        if (manager->apartment != this)
+            return RPC_E_WRONG_THREAD;
+        if (!manager->channel || manager->channel->closed)
+            return RPC_E_DISCONNECTED;
+        if (to.peer == manager->exporter) {  // going home
+            writeObjectRef(out, manager->exporter, manager->id, iid, 0, {});
+            return S_OK;
+        }
+        // Passed on: the receiver gets one of this apartment's references on the exporter.
+        if (manager->remoteRefs > 1) {
+            --manager->remoteRefs;
+        } else {
+            WireWriter request;
+            beginFrame(request);
+            request.put(manager->id);
+            request.put(std::uint32_t{1});
+            std::vector<char> reply;
+            std::shared_ptr<Channel> keep = manager->channel;
+            HRESULT hr = call(*keep, FrameType::AddRef, request, reply);
+            WireReader in(reply.data(), reply.size());
+            HRESULT answer = RPC_X_BAD_STUB_DATA;
+            if (FAILED(hr) || !in.get(answer) || FAILED(answer))
+                return FAILED(hr) ? hr : answer;
+        }
+        writeObjectRef(out, manager->exporter, manager->id, iid, 1, name_);
+        return S_OK;
+    }
+    ComPtr<IUnknown> identity;
+    if (HRESULT hr = object->QueryInterface(IID_IUnknown, identity.outVoid()); FAILED(hr))
+        return hr;
+    if (HRESULT hr = ensureEndpoint(); FAILED(hr))
+        return hr;
+    Export& e = exportObject(identity);
+    if (!e.interfaceFor(iid)) {
+        removeExportsWithoutReferences();
+        return E_NOINTERFACE;
+    }
+    account(e, to.peer) += 1;
+    writeObjectRef(out, name_, e.id, iid, 1, {});
+    return S_OK;
+}
+
+HRESULT Apartment::unmarshalInterface(WireReader& in, REFIID iid, void** object, Channel& from)
+{
+    *object = nullptr;
+    std::uint8_t kind = 0;
+    if (!in.get(kind) || kind > 1)
+        return in.fail(), RPC_X_BAD_STUB_DATA;
+    if (kind == 0)
+        return S_OK;
+    std::string exporter, donor;
+    std::uint64_t id = 0;
+    IID tokenIid{};
+    std::uint32_t refs = 0;
+    if (!in.text(exporter, kMaxNameLength) || !in.get(id) || !in.get(tokenIid) || !in.get(refs) ||
+        !in.text(donor, kMaxNameLength) || !isApartmentName(exporter) ||
+        (!donor.empty() && !isApartmentName(donor)))
+        return in.fail(), RPC_X_BAD_STUB_DATA;
+
+    if (exporter == name_) {  // home: the object itself
+        Export* e = findExport(id);
+        if (!e)
+            return RPC_E_DISCONNECTED;
+        if (refs && !donor.empty()) {
+            std::uint32_t& given = account(*e, donor);
+            given -= std::min(given, refs);
+        }
+        ComPtr<IUnknown> keep = e->identity;
+        HRESULT hr = keep->QueryInterface(iid, object);
+        removeExportsWithoutReferences();
+        return hr;
+    }
+
+    ProxyManager* manager = nullptr;
+    std::shared_ptr<Channel> channel;
+    if (!proxies_.count({exporter, id}))
+        if (HRESULT hr = channelTo(exporter, channel); FAILED(hr))
+            return hr;
+    // Connecting served other calls meanwhile, which may have made the proxy.
+    if (auto it = proxies_.find({exporter, id}); it != proxies_.end()) {
+        manager = it->second;
+    } else {
+        manager = new ProxyManager();
+        manager->apartment = this;
+        manager->exporter = exporter;
+        manager->id = id;
+        manager->channel = channel;
+        manager->identity = {nullptr, manager, &proxyTable(unknownDescription()), IID_IUnknown};
+        manager->identity.vtable = manager->identity.table->vtable.data();
+        proxies_[{exporter, id}] = manager;
+    }
+    if (refs) {
+        if (!donor.empty() && manager->channel) {
+            WireWriter transfer;
+            beginFrame(transfer);
+            transfer.put(id);
+            transfer.text(donor);
+            transfer.put(refs);
+            sendOneWay(*manager->channel, FrameType::Transfer, transfer);
+        }
+        manager->remoteRefs += refs;
+    }
+    if (const InterfaceDesc* description = findInterfaceDescription(tokenIid))
+        manager->knownInterface(*description, tokenIid);
+    ++manager->refs;  // held while asking, so that a failure can let it go
+    HRESULT hr = manager->queryInterface(iid, object);
+    manager->release();
+    return hr;
+}
+
+void Apartment::forgetProxy(ProxyManager& manager)
+{
+    proxies_.erase({manager.exporter, manager.id});
+    if (manager.channel && !manager.channel->closed && manager.remoteRefs) {
+        WireWriter release;
+        beginFrame(release);
+        release.put(manager.id);
+        release.put(manager.remoteRefs);
+        sendOneWay(*manager.channel, FrameType::Release, release);
+    }
+}
+
+// ---- Class objects -----------------------------------------------------------------------------
+
+HRESULT Apartment::registerClass(REFCLSID clsid, IUnknown* classObject, DWORD flags, DWORD cookie)
+{
+    if (HRESULT hr = ensureEndpoint(); FAILED(hr))
+        return hr;
+    std::string folder;
+    if (HRESULT hr = runtimeFolder(folder); FAILED(hr))
+        return hr;
+    ClassRegistration registration{cookie, clsid, ComPtr<IUnknown>(classObject), flags, {}};
+    std::string entry = classEntryPath(folder, clsid);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (::symlink(name_.c_str(), entry.c_str()) == 0) {
+            registration.entry = entry;
+            break;
+        }
+        if (errno != EEXIST)
+            return setErrorInfo(E_ACCESSDENIED, "Cannot write the running-class table in " + folder,
+                                "COM", IID_NULL);
+        if (endpointAnswers(entry))
+            break;  // a live server has the class; this process serves its own use only
+        ::unlink(entry.c_str());
+    }
+    classes_.push_back(std::move(registration));
+    return S_OK;
+}
+
+void Apartment::revokeClass(DWORD cookie)
+{
+    auto it = std::find_if(classes_.begin(), classes_.end(),
+                           [&](const ClassRegistration& c) { return c.cookie == cookie; });
+    if (it == classes_.end())
+        return;
+    if (!it->entry.empty()) {
+        char target[256];
+        ssize_t n = ::readlink(it->entry.c_str(), target, sizeof target - 1);
+        if (n > 0 && std::string_view(target, static_cast<std::size_t>(n)) == name_)
+            ::unlink(it->entry.c_str());
+    }
+    ClassRegistration revoked = std::move(*it);
+    classes_.erase(it);
+}
+
+}  // namespace platform::com::remote

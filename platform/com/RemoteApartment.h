@@ -1,0 +1,287 @@
+#pragma once
+// Inside the out-of-process half (Remote.h says what it does): one apartment's connections,
+// exported objects and proxies. Every function here runs on the apartment's own thread.
+//
+// A connection carries frames, each
+//
+//   u32 length (of what follows)   u8 type   u32 call id   payload
+//
+// Requests (Hello, GetClassObject, QueryInterface, AddRef, Call) are answered by a Reply with
+// the same call id, whose payload starts with the HRESULT. Release and Transfer are one-way.
+// The first frame on a connection is the connector's Hello, which the accepting side answers
+// after checking the connector's credentials.
+//
+// An object reference on the wire (ObjectRef) names the exporting apartment, the object's id
+// there, the interface, and how many references it brings for the receiver: counted on the
+// receiver's account by the exporter itself (donor empty), or on the account of a third
+// apartment that passed the reference on (the receiver then asks the exporter to move them to
+// its own account with Transfer). A reference going home brings none.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/com/Remote.h"
+#include "platform/com/RemoteWire.h"
+#include "platform/com/TypeDescription.h"
+
+namespace platform::com::remote {
+
+enum class FrameType : std::uint8_t {
+    Hello = 1,           // u16 version, text apartment name -> HRESULT, text name
+    GetClassObject = 2,  // CLSID, IID -> HRESULT, ObjectRef
+    QueryInterface = 3,  // u64 object, IID -> HRESULT
+    AddRef = 4,          // u64 object, u32 count -> HRESULT
+    Call = 5,            // u64 object, IID, u16 slot, arguments -> HRESULT, results or error
+    Release = 6,         // u64 object, u32 count
+    Transfer = 7,        // u64 object, text donor, u32 count
+    Reply = 8,
+};
+
+inline constexpr std::size_t kFrameHeader = 9;
+inline constexpr std::uint32_t kMaxFrame = 256u << 20;
+inline constexpr std::uint16_t kProtocolVersion = 1;
+inline constexpr std::size_t kMaxNameLength = 64;
+
+// Whether a text may be an apartment name (it becomes a file name in the runtime folder).
+bool isApartmentName(std::string_view name);
+
+struct Frame {
+    FrameType type{};
+    std::uint32_t callId = 0;
+    std::vector<char> payload;
+};
+
+class Channel {
+public:
+    int fd = -1;
+    std::uint64_t serial = 0;
+    bool inbound = false;
+    bool greeted = false;  // the Hello exchange is done
+    bool eof = false;      // the peer closed; buffered frames are still handled
+    bool closed = false;
+    std::string peer;      // the peer apartment's name
+    CallerCredentials credentials;
+
+    // Reads what the socket holds into the input buffer; false at end of input or error.
+    bool readAvailable();
+    bool nextFrame(Frame& frame);
+    bool hasFrame() const;
+
+private:
+    std::vector<char> input_;
+    std::size_t start_ = 0;
+    std::size_t end_ = 0;
+};
+
+struct ProxyManager;
+struct ProxyTable;
+
+// One interface of a proxy: what its vtable slots reach.
+struct InterfaceProxy {
+    const void* const* vtable;
+    ProxyManager* manager;
+    const ProxyTable* table;
+    IID iid;
+};
+
+// The proxy of one remote object in this apartment: its identity and its interfaces.
+struct ProxyManager {
+    class Apartment* apartment = nullptr;  // null once the apartment has ended
+    std::string exporter;
+    std::uint64_t id = 0;
+    std::shared_ptr<Channel> channel;
+    ULONG refs = 0;
+    std::uint32_t remoteRefs = 0;  // references held on the exporter for this apartment
+    InterfaceProxy identity{};
+    std::vector<std::unique_ptr<InterfaceProxy>> interfaces;
+    std::vector<IID> refused;  // interfaces the object answered E_NOINTERFACE for
+
+    HRESULT queryInterface(REFIID riid, void** object);
+    ULONG release();
+    // The proxy of an interface the object is known to answer (no remote question).
+    InterfaceProxy* knownInterface(const InterfaceDesc& description, REFIID iid);
+};
+
+// The proxy manager behind an interface pointer, or null when it is not a proxy.
+ProxyManager* proxyManagerOf(IUnknown* object);
+
+// The members the marshaller carries by hand.
+enum class SpecialMember : std::uint8_t {
+    None,
+    GetTypeInfoCount,
+    GetTypeInfo,
+    GetIDsOfNames,
+    Invoke,
+    CreateInstance,
+    LockServer,
+    InterfaceSupportsErrorInfo,
+    EnumNext,
+};
+SpecialMember specialMember(const InterfaceDesc& description, int slot);
+
+// What the vtable of a proxy of one interface holds: an entry per slot, the member of each.
+struct ProxyTable {
+    const InterfaceDesc* description = nullptr;
+    std::vector<const void*> vtable;
+    std::vector<const MemberDesc*> members;
+    std::vector<SpecialMember> special;
+};
+const ProxyTable& proxyTable(const InterfaceDesc& description);
+
+// An interface of an exported object, as calls reach it.
+struct ExportedInterface {
+    IID iid{};
+    ComPtr<IUnknown> pointer;
+    const InterfaceDesc* description = nullptr;
+};
+
+struct Export {
+    std::uint64_t id = 0;
+    ComPtr<IUnknown> identity;
+    std::vector<std::pair<std::string, std::uint32_t>> accounts;  // peer -> references
+    std::vector<ExportedInterface> interfaces;
+
+    std::uint32_t total() const;
+    // The interface, asked of the object the first time; null when it does not answer it or
+    // calls could not reach it (no description).
+    ExportedInterface* interfaceFor(REFIID iid);
+};
+
+struct ClassRegistration {
+    DWORD cookie = 0;
+    CLSID clsid{};
+    ComPtr<IUnknown> classObject;
+    DWORD flags = 0;
+    std::string entry;  // the running-class table entry this registration made; empty if none
+};
+
+class Apartment {
+public:
+    // The calling thread's, made on first use (the thread must be in an apartment); existing()
+    // does not make one.
+    static Apartment* current();
+    static Apartment* existing();
+
+    const std::string& name() const { return name_; }
+
+    // The listening socket in the runtime folder, made on first need.
+    HRESULT ensureEndpoint();
+    // A greeted connection to a peer apartment, made when there is none.
+    HRESULT channelTo(const std::string& peer, std::shared_ptr<Channel>& channel);
+    // Connects to a listening socket and exchanges Hello.
+    HRESULT connect(const std::string& path, std::shared_ptr<Channel>& channel);
+
+    // A request: the writer starts with the frame header (beginFrame) and holds the payload;
+    // answers the transport's failure, or S_OK with the reply's payload.
+    static void beginFrame(WireWriter& out);
+    HRESULT call(Channel& channel, FrameType type, WireWriter& request, std::vector<char>& reply);
+    void sendOneWay(Channel& channel, FrameType type, WireWriter& message);
+
+    // Serves what has arrived, waiting up to timeoutMs (-1: until something arrives).
+    void pump(int timeoutMs);
+
+    // Object references.
+    HRESULT marshalInterface(WireWriter& out, IUnknown* object, REFIID iid, Channel& to);
+    HRESULT unmarshalInterface(WireReader& in, REFIID iid, void** object, Channel& from);
+
+    // Class objects offered to other processes.
+    HRESULT registerClass(REFCLSID clsid, IUnknown* classObject, DWORD flags, DWORD cookie);
+    void revokeClass(DWORD cookie);
+
+    void forgetProxy(ProxyManager& manager);
+    ~Apartment();
+
+private:
+    Apartment();
+    static void exitApartment(void*);
+    static void onLoopReadable(void* context);
+    void shutdown(bool releaseObjects);
+
+    std::shared_ptr<Channel> addChannel(int fd, bool inbound);
+    void closeChannel(const std::shared_ptr<Channel>& channel);
+    void acceptConnections();
+    bool send(Channel& channel, std::vector<char>& bytes);
+    void readOthers(const Channel& except);
+    void handleFrame(const std::shared_ptr<Channel>& channel, Frame& frame);
+    void serveRequest(const std::shared_ptr<Channel>& channel, Frame& frame);
+    HRESULT serveHello(Channel& channel, WireReader& in, WireWriter& out);
+    HRESULT serveGetClassObject(Channel& channel, WireReader& in, WireWriter& out);
+    HRESULT serveCall(Channel& channel, WireReader& in, WireWriter& out);
+    void applyRelease(Channel& channel, WireReader& in);
+    void applyTransfer(Channel& channel, WireReader& in);
+    bool peerAllowed(uid_t uid) const;
+
+    Export* findExport(std::uint64_t id);
+    Export& exportObject(const ComPtr<IUnknown>& identity);
+    std::uint32_t& account(Export& e, const std::string& peer);
+    void removeExportsWithoutReferences();
+    void dropPeer(const std::string& peer);
+
+    struct Pending {
+        std::uint32_t callId;
+        Channel* channel;
+        bool done = false;
+        std::vector<char> payload;
+    };
+
+    std::string name_;
+    int epoll_ = -1;
+    int wake_ = -1;
+    int listener_ = -1;
+    std::string endpoint_;
+    bool watched_ = false;
+    std::uint64_t nextSerial_ = 1;
+    std::uint32_t nextCallId_ = 1;
+    std::vector<std::shared_ptr<Channel>> channels_;
+    std::vector<Pending*> pending_;
+    std::unordered_map<std::uint64_t, std::unique_ptr<Export>> exports_;
+    std::unordered_map<IUnknown*, std::uint64_t> exportIds_;
+    std::uint64_t nextExportId_ = 1;
+    std::map<std::pair<std::string, std::uint64_t>, ProxyManager*> proxies_;
+    std::vector<ClassRegistration> classes_;
+
+    friend struct ProxyManager;
+    friend class Stub;
+};
+
+// The InterfaceMarshaller for the values of one message on one connection.
+class ChannelMarshaller final : public InterfaceMarshaller {
+public:
+    ChannelMarshaller(Apartment& apartment, Channel& channel)
+        : apartment_(apartment), channel_(channel)
+    {
+    }
+    HRESULT marshal(WireWriter& out, IUnknown* object, REFIID iid) override
+    {
+        return apartment_.marshalInterface(out, object, iid, channel_);
+    }
+    HRESULT unmarshal(WireReader& in, REFIID iid, void** object) override
+    {
+        return apartment_.unmarshalInterface(in, iid, object, channel_);
+    }
+
+private:
+    Apartment& apartment_;
+    Channel& channel_;
+};
+
+// Serving a Call request: runs the member and writes the reply (RemoteCalls.cpp).
+HRESULT serveMemberCall(Apartment& apartment, Channel& channel, ExportedInterface& target,
+                        int slot, WireReader& in, WireWriter& out);
+
+// The runtime folder (made when missing and checked); failures leave an error object.
+HRESULT runtimeFolder(std::string& path);
+// The running-class table entry of a class.
+std::string classEntryPath(const std::string& folder, REFCLSID clsid);
+// Whether a listening socket answers at the path.
+bool endpointAnswers(const std::string& path);
+// Removes the sockets of processes that have ended and links to them.
+void removeStaleEntries(const std::string& folder);
+// Whether an "AllowedUsers" list (names or numeric ids, "*" for all) names the user.
+bool userListAllows(std::string_view list, uid_t uid);
+
+}  // namespace platform::com::remote

@@ -1,0 +1,12 @@
+// Ids of Kez's resource libraries that the program asks for by number.
+#define IDR_MAINFRAME           2
+#define IDD_ABOUTBOX            100
+#define IDD_FONT                101
+#define IDC_NOTICE              250
+#define IDC_VERSION             208
+#define IDC_TERMS               12911
+#define IDC_FONT_HELP           1038
+#define IDC_FONT_FACE           1136
+#define IDC_FONT_STYLE          1137
+#define IDC_FONT_SIZE           1138
+#define IDC_FONT_SAMPLE         1092

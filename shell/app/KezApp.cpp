@@ -1,0 +1,505 @@
+#include "shell/app/KezApp.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <unistd.h>
+
+#include "data/ConnectionManager.h"
+#include "data/CurrentVehicle.h"
+#include "data/DataFolders.h"
+#include "data/DataLocationList.h"
+#include "data/DataPathList.h"
+#include "data/KezDbConnection.h"
+#include "data/KezException.h"
+#include "estimates/CurrentEstimate.h"
+#include "estimates/Estimate.h"
+#include "estimates/EstimateInfo.h"
+#include "estimates/EstimateLock.h"
+#include "platform/gui/ProcessWindows.h"
+#include "platform/gui/SystemMetrics.h"
+#include "platform/os/NamedMutex.h"
+#include "platform/os/Profile.h"
+#include "platform/os/LastError.h"
+#include "platform/os/Registry.h"
+#include "platform/os/System.h"
+#include "platform/os/Text.h"
+#include "platform/resources/Modules.h"
+#include "shell/app/AppCommandHandler.h"
+#include "shell/app/ShellServices.h"
+#include "shell/controls/Colors.h"
+#include "shell/controls/SplashScreen.h"
+#include "shell/controls/WindowFont.h"
+#include "shell/features/Feature.h"
+#include "shell/features/GuiView.h"
+#include "shell/frame/KezDoc.h"
+#include "shell/frame/KezSplitter.h"
+#include "shell/frame/MainFrame.h"
+#include "shell/frame/NamedBitmaps.h"
+#include "shell/settings/ProfileFunctions.h"
+
+namespace kez {
+
+namespace {
+
+constexpr char kCustomerServiceLine[] =
+    "Call Brimolt Customer Service at 1-800-555-0142 for assistance.";
+constexpr char kAccountManagerLine[] = "Call your Brimolt account manager at 1-800-555-0143.";
+
+std::unique_ptr<SplashScreen> g_splash;
+
+// The installation key's "Path" value, cut to `limit` bytes; empty when it cannot be read.
+std::string installationFolder(size_t limit)
+{
+    auto path = platform::Registry::readString(kInstallationKey, "Path");
+    if (!path)
+        return {};
+    return path->size() > limit ? path->substr(0, limit) : *path;
+}
+
+}  // namespace
+
+std::string installPath()
+{
+    std::string path = installationFolder(260);
+    return path.empty() ? "./" : path;
+}
+
+SplashScreen* splashWindow() { return g_splash.get(); }
+
+BEGIN_MESSAGE_MAP(KezApp, CWinApp)
+    ON_COMMAND(ID_HELP, OnHelp)
+    ON_COMMAND(kChooseFontCommand, OnChooseFont)
+    ON_COMMAND(kTilePanesCommand, OnTilePanes)
+    ON_COMMAND(kMaximizeFirstPaneCommand, OnMaximizeFirstPane)
+    ON_COMMAND(kMaximizeSecondPaneCommand, OnMaximizeSecondPane)
+    ON_UPDATE_COMMAND_UI_RANGE(kTilePanesCommand, kMaximizeSecondPaneCommand, OnUpdatePaneCommands)
+END_MESSAGE_MAP()
+
+KezApp::KezApp() : CWinApp(nullptr), dbArray_(std::make_unique<KezDbArray>())
+{
+    std::string folder = installationFolder(4096);
+    if (!folder.empty())
+        SetCurrentDirectoryA(folder.c_str());
+    EnableHtmlHelp();
+    enterComApartment();
+}
+
+KezApp::~KezApp()
+{
+    if (dataHostIsThis_)
+        setDataHost(nullptr);
+}
+
+KezApp* KezApp::instance() { return dynamic_cast<KezApp*>(AfxGetApp()); }
+
+// --- Start-up -------------------------------------------------------------------------------
+
+BOOL KezApp::InitInstance()
+{
+    version_ = fw::loadResourceString(kVersionString);
+    if (!loadResourceLibrary())
+        return FALSE;
+    if (checkSingleInstance())
+        return FALSE;
+
+    std::string settings = settingsFileLocation(platform::programPath());
+    SetProfileName(settings.c_str());
+    setProfileFile(settings);
+
+    std::set_terminate(onTerminate);
+    readReleaseDate();
+
+    std::string title = fw::loadResourceString(AFX_IDS_APP_TITLE);
+    if (title.size() > 256)
+        title.resize(256);
+    m_appName = title.empty() ? std::string(m_pszExeName ? m_pszExeName : "") : title;
+    m_pszAppName = m_appName.c_str();
+
+    std::string stored = getProfileString("options", "KIVCurrentVersion", "");
+    firstRun_ = !platform::equalsIgnoreCase(stored, version_);
+
+    if (getProfileInt("Options", "NotSplash", 0) != 1)
+        startSplash();
+
+    DoWaitCursor(1);
+    if (!runGuardedStartup())
+        return FALSE;
+
+    closeSplash();
+    if (m_pMainWnd)
+        m_pMainWnd->UpdateWindow();
+    if (firstRun_) {
+        writeProfileString("options", "KIVCurrentVersion", version_);
+        deleteProfileEntry("options", "ShowTermsAndConditions");
+    }
+    if (commandHandler_)
+        commandHandler_->showStartupTip();
+    if (auto* frame = mainFrame(); frame && runOptions_.quitAfterSeconds > 0)
+        frame->setQuitAfter(runOptions_.quitAfterSeconds);
+    DoWaitCursor(-1);
+    return TRUE;
+}
+
+bool KezApp::runGuardedStartup()
+{
+    auto& services = shellServices();
+    try {
+        LOGFONTA system{};
+        GetObjectA(GetStockObject(SYSTEM_FONT), sizeof system, &system);
+        systemFontHeight_ = system.lfHeight;
+
+        // The grid kit and the image drawing need no start here: the window system has them.
+        fontName_ = getProfileString("Fonts", "Name", "");
+        fontPointOffset_ = getProfileInt("Fonts", "Point Offset", 0);
+        loadSystemColors();
+        loadNamedBitmaps(resourceLibrary_);
+
+        AddDocTemplate(new CSingleDocTemplate(2, RUNTIME_CLASS(KezDoc), RUNTIME_CLASS(CMainFrame),
+                                              RUNTIME_CLASS(GuiView)));
+        if (services.createFeatures)
+            services.createFeatures(mainFeatures_);
+        if (services.createSideFeatures)
+            services.createSideFeatures(sideFeatures_);
+
+        currentCarId_ = 0;
+        onlineCarId_ = 0;
+        createMainWindow();
+        if (!m_pMainWnd)
+            return false;
+        platform::ProcessWindows::share();
+        paintMainWindowOnce();
+
+        if (services.createPrinterManager)
+            printer_ = services.createPrinterManager();
+        commandHandler_ = std::make_unique<AppCommandHandler>();
+        reloadDevices();
+        currentVehicle_ = std::make_unique<CurrentVehicle>(dataFilePath(LocalDataFolder, "brimolt.car"),
+                                                           dataFilePath(LocalDataFolder, "carhist.dat"));
+        if (services.createUsageLog)
+            usageLog_ = services.createUsageLog();
+        if (services.createAnnotationFolder)
+            services.createAnnotationFolder();
+
+        mainWindowDc_ = ::GetDC(m_pMainWnd->m_hWnd);
+        windowFont_ = std::make_unique<WindowFont>(mainWindowDc_);
+        if (!fontName_.empty())
+            windowFont_->reset(kProportionalFont, fontName_, fontPointOffset_);
+
+        if (CMainFrame* frame = mainFrame()) {
+            TitleWnd& title = frame->titleBar().titleWnd();
+            title.setCaptionFont(14, kBoldFont, false);
+            title.setSideFont(10, 0, false);
+            frame->setTitleFont(10, 0, true);
+        }
+
+        setDataHost(this);
+        dataHostIsThis_ = true;
+        currentVehicle_->setNotify(this, kVehicleChangedCommand);
+        currentVehicle_->setCoverageCallback([] {
+            if (auto& coverage = shellServices().showCoverage)
+                coverage();
+        });
+
+        if (services.adjustMenus)
+            if (CMenu* menu = m_pMainWnd->GetMenu())
+                services.adjustMenus(*menu);
+        if (services.startEstimateService)
+            services.startEstimateService();
+        lockKeeper_ = &kez::estimateLockKeeper();
+        pushFeatureHistory(kHomeFeature);
+        if (services.reportToUpdateAgent)
+            services.reportToUpdateAgent(kProgramStartEvent, std::to_string(::getpid()));
+        activateCurrentFeature();
+        return true;
+    } catch (const KezException& e) {
+        if (g_splash)
+            g_splash->close();
+        e.report();
+        DoWaitCursor(-1);
+        return false;
+    }
+}
+
+void KezApp::startSplash()
+{
+    g_splash = std::make_unique<SplashScreen>(resourceLibrary_);
+    g_splash->show(edition_);
+}
+
+void KezApp::closeSplash() { g_splash.reset(); }
+
+void KezApp::createMainWindow()
+{
+    CCommandLineInfo info;
+    ParseCommandLine(info);
+    info.m_nShellCommand = CCommandLineInfo::FileNew;
+    ProcessShellCommand(info);
+}
+
+void KezApp::paintMainWindowOnce()
+{
+    COLORREF window = replaceWindowColor(colors().buttonFace);
+    m_pMainWnd->UpdateWindow();
+    replaceWindowColor(window);
+}
+
+bool KezApp::loadResourceLibrary()
+{
+    bool wide = GetSystemMetrics(SM_CXSCREEN) >= 1024;
+    HMODULE library = LoadLibraryA(wide ? "TELSVGA.DLL" : "TELVGA.DLL");
+    if (!library) {
+        library = LoadLibraryA(wide ? "varksvga.dll" : "varkvga.dll");
+        edition_ = 1;
+        if (library)
+            connectionManager().useSecondEditionHelp();
+    }
+    if (library) {
+        resourceLibrary_ = library;
+        AfxSetResourceHandle(library);
+        return true;
+    }
+    m_appName = edition_ == 1 ? "Varek/Brimolt" : "Brimolt";
+    m_pszAppName = m_appName.c_str();
+    std::string text = "Could not load Brimolt resource DLL.  This file must exist in the PATH for "
+                       "the application to run.\nPlease reinstall Brimolt using the Install/Update "
+                       "disc. (ERROR #3070)\n";
+    text += kCustomerServiceLine;
+    AfxMessageBox(text.c_str(), MB_ICONERROR | MB_SETFOREGROUND);
+    return false;
+}
+
+bool KezApp::checkSingleInstance()
+{
+    OSVERSIONINFOA os{};
+    os.dwOSVersionInfoSize = sizeof os;
+    bool newSystem = GetVersionExA(&os) && os.dwPlatformId == VER_PLATFORM_WIN32_NT &&
+                     os.dwMajorVersion > 4;
+    std::string name = fw::loadResourceString(newSystem ? kGlobalMutexNameString : kMutexNameString);
+    singleInstanceMutex_ = CreateMutexA(nullptr, FALSE, name.c_str());
+    if (!singleInstanceMutex_ || GetLastError() != ERROR_ALREADY_EXISTS)
+        return false;
+    std::string frameClass = fw::loadResourceString(kFrameClassString);
+    if (!platform::ProcessWindows::activate(frameClass))
+        AfxMessageBox(kAlreadyRunningMessage, MB_HELP, kAlreadyRunningMessage);
+    return true;
+}
+
+void KezApp::readReleaseDate()
+{
+    releaseDate_ = {};
+    std::string text;
+    if (auto value = platform::Registry::readString(kInstallationKey, "ReleaseDate"))
+        text = value->substr(0, 255);
+    int month = 0, day = 0, year = 0;
+    if (std::sscanf(text.c_str(), "%02d/%02d/%04d", &month, &day, &year) == 3) {
+        releaseDate_.month = month;
+        releaseDate_.day = day;
+        releaseDate_.year = year - 1900;
+        return;
+    }
+    m_appName = "Brimolt";
+    m_pszAppName = m_appName.c_str();
+    std::string message =
+        "The registry date is unreadable.  You will have to re-install Brimolt. (ERROR #3148)\n\r";
+    message += kAccountManagerLine;
+    AfxMessageBox(message.c_str(), MB_ICONERROR);
+    endProcess(0);
+}
+
+void KezApp::onTerminate()
+{
+    if (g_splash)
+        g_splash->close();
+    AfxMessageBox(kUnexpectedErrorMessage, MB_ICONERROR | MB_HELP | MB_SETFOREGROUND, 3002);
+    std::abort();
+}
+
+void KezApp::endProcess(int exitCode) { std::exit(exitCode); }
+
+// --- Shut-down ------------------------------------------------------------------------------
+
+int KezApp::ExitInstance()
+{
+    auto& services = shellServices();
+    if (services.reportToUpdateAgent)
+        services.reportToUpdateAgent(kProgramEndEvent, std::to_string(::getpid()));
+    dataPathList().refresh(false);
+    if (services.stopEstimateService)
+        services.stopEstimateService();
+    usageLog_.reset();
+    currentVehicle_.reset();
+    mainSplitter_.reset();
+    subSplitter_.reset();
+    parked_.reset();
+    deleteFeatures();
+    freeNamedBitmaps();
+    if (!fontName_.empty()) {
+        writeProfileString("Fonts", "Name", fontName_);
+        writeProfileInt("Fonts", "Point Offset", fontPointOffset_);
+    }
+    dbArray_.reset();
+    printer_.reset();
+    windowFont_.reset();
+    lockKeeper_ = nullptr;
+    if (resourceLibrary_) {
+        FreeLibrary(resourceLibrary_);
+        resourceLibrary_ = nullptr;
+        AfxSetResourceHandle(m_hInstance);
+    }
+    if (singleInstanceMutex_) {
+        CloseHandle(singleInstanceMutex_);
+        singleInstanceMutex_ = nullptr;
+    }
+    commandHandler_.reset();
+    platform::ProcessWindows::stopSharing();
+    if (dataHostIsThis_) {
+        setDataHost(nullptr);
+        dataHostIsThis_ = false;
+    }
+    if (g_splash)
+        g_splash->close();
+    g_splash.reset();
+    return CWinApp::ExitInstance();
+}
+
+void KezApp::releaseMainWindowDc()
+{
+    if (mainWindowDc_ && m_pMainWnd)
+        ::ReleaseDC(m_pMainWnd->m_hWnd, mainWindowDc_);
+    mainWindowDc_ = nullptr;
+}
+
+// --- Accessors and forwarders -------------------------------------------------------------------
+
+KezDb* KezApp::currentDb() const { return dbArray_ ? dbArray_->current() : nullptr; }
+
+void KezApp::setOnlineCarId(std::int32_t id)
+{
+    if (id == onlineCarId_)
+        return;
+    onlineCarId_ = id;
+    Estimate* estimate = currentEstimate().estimate(false);
+    if (estimate && estimate->info().carId() == currentCarId_ &&
+        estimate->info().onlineVehicleId() != id)
+        estimate->info().setOnlineVehicleId(id);
+}
+
+void KezApp::fontSettings(std::string& name, int& pointOffset) const
+{
+    name = fontName_;
+    pointOffset = fontPointOffset_;
+}
+
+CMainFrame* KezApp::mainFrame() const { return dynamic_cast<CMainFrame*>(m_pMainWnd); }
+
+void KezApp::closeAnnotationPlaceDialog()
+{
+    if (annotationPlaceDialog_ && annotationPlaceDialog_->m_hWnd)
+        annotationPlaceDialog_->DestroyWindow();
+    annotationPlaceDialog_ = nullptr;
+}
+
+BOOL KezApp::enableCommand(UINT id, BOOL enable)
+{
+    if (CMainFrame* frame = mainFrame()) {
+        const UINT ids[] = {id, 0};
+        frame->enableCommands(ids, enable);
+    }
+    return enable;
+}
+
+CToolBar* KezApp::toolBar() const
+{
+    CMainFrame* frame = mainFrame();
+    return frame ? &frame->toolBar() : nullptr;
+}
+
+void KezApp::setTitleCaption(const char* text)
+{
+    if (CMainFrame* frame = mainFrame())
+        frame->setTitleCaption(text);
+}
+
+void KezApp::setTitleLine(int side, const char* text)
+{
+    if (CMainFrame* frame = mainFrame())
+        frame->setTitleSideText(side, text);
+}
+
+void KezApp::setTitleBitmap(const char* name)
+{
+    if (CMainFrame* frame = mainFrame())
+        frame->setTitleBitmap(name);
+}
+
+void KezApp::setTitleSplit(int x)
+{
+    if (CMainFrame* frame = mainFrame())
+        frame->setTitleSplit(x);
+}
+
+void KezApp::setTitleHighlight(COLORREF background)
+{
+    if (CMainFrame* frame = mainFrame())
+        frame->setTitleHighlight(background);
+}
+
+std::string KezApp::titleCaption() const
+{
+    CMainFrame* frame = mainFrame();
+    return frame ? frame->titleCaption() : std::string();
+}
+
+// --- Fonts ----------------------------------------------------------------------------------
+
+void KezApp::OnChooseFont()
+{
+    if (!windowFont_)
+        return;
+    std::string face = fontName_;
+    int offset = fontPointOffset_;
+    if (!windowFont_->chooseFont(kProportionalFont, face, offset))
+        return;
+    fontName_ = face;
+    fontPointOffset_ = offset;
+    if (m_pMainWnd) {
+        m_pMainWnd->SendMessageToDescendants(WM_COMMAND, kFontsChangedCommand);
+        m_pMainWnd->Invalidate();
+    }
+}
+
+// --- The data locations' and the vehicle's view of the application ---------------------------
+
+std::optional<ReleaseDate> KezApp::releaseDate()
+{
+    if (releaseDate_.month == 0)
+        return std::nullopt;
+    return ReleaseDate{releaseDate_.month, releaseDate_.day, releaseDate_.year + 1900};
+}
+
+int KezApp::runDiscDialog(FindDlg& dialog) { return DataHost::runDiscDialog(dialog); }
+
+void KezApp::showWaitCursor(bool show) { DoWaitCursor(show ? 1 : -1); }
+
+void KezApp::endProgram(int exitCode)
+{
+    if (m_pMainWnd && m_pMainWnd->m_hWnd)
+        m_pMainWnd->SendMessage(WM_CLOSE);
+    ExitInstance();
+    endProcess(exitCode);
+}
+
+void KezApp::postCommand(int command)
+{
+    if (m_pMainWnd && m_pMainWnd->m_hWnd)
+        m_pMainWnd->PostMessage(WM_COMMAND, static_cast<WPARAM>(command));
+}
+
+void KezApp::findCarFile(const std::string&)
+{
+    // The vehicle file is opened for reading when it is used; nothing to refresh here.
+}
+
+}  // namespace kez

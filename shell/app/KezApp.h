@@ -1,0 +1,269 @@
+#pragma once
+// The application object of Kez: made before the framework starts, it chooses the working
+// folder, runs the start-up sequence in InitInstance, owns the long-lived objects of the program
+// (features, open data bases, current vehicle, printer manager, fonts, splitters, command
+// handler, resource library, single-instance mutex) and tears them down in ExitInstance.
+//
+// Start-up, in order (InitInstance): the version text; the resource library by screen width and
+// edition; the single-instance check; the settings file through WIN.INI; the terminate handler;
+// the release date; the title; the first-run test; the splash window; then, under the wait
+// cursor and inside one guard that reports an exception of the program's family and ends the
+// program: the system font, the fonts and colours and named bitmaps, the document template, the
+// features, the main window painted once, the printer manager, the command handler, the data
+// locations, the current vehicle, the usage log, the annotations folder, the window font, the
+// current vehicle's notifications, the menu adjustments, the estimate service and lock keeper,
+// the Home feature; then the splash window closes, a first run records the version and the tip
+// of the day shows.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/Car.h"
+#include "data/DataHost.h"
+#include "data/VehicleSeams.h"
+#include "platform/framework/ControlBars.h"
+#include "platform/framework/WinApp.h"
+#include "platform/os/Paths.h"
+#include "shell/app/ShellCommands.h"
+
+namespace kez {
+
+class AppCommandHandler;
+class CMainFrame;
+class CurrentVehicle;
+class EstimateLockKeeper;
+class Feature;
+class GuiView;
+class KezDb;
+class KezDbArray;
+class KezSplitter;
+class PrinterManager;
+class SplashScreen;
+class SubSplitter;
+class UsageLog;
+class WindowFont;
+
+// Strings and messages of the resource library that start-up uses.
+enum StartupString : UINT {
+    kVersionString = 32804,           // in the program's own resources
+    kFrameClassString = 32814,        // "BR.CMainFrame"
+    kMutexNameString = 33002,         // "KIVAppRunning"
+    kGlobalMutexNameString = 33004,   // "Global\KIVAppRunning"
+    kAlreadyRunningMessage = 33003,
+    kUnexpectedErrorMessage = 33030,
+    kIdleMessageString = 57345,
+    kBusyMessageString = 32801,
+    kOnlineTitleString = 23311,
+    kProgramStartEvent = 23330,
+    kNewVehicleEvent = 23332,
+    kProgramEndEvent = 23333,
+};
+
+// The broken-down release date: day of month, month 1 to 12, years since 1900; the rest 0.
+struct ReleaseDateFields {
+    std::int32_t second = 0, minute = 0, hour = 0;
+    std::int32_t day = 0, month = 0, year = 0;
+    std::int32_t weekday = 0, yearDay = 0, daylight = 0;
+};
+
+// How the program ends when nobody uses it (scripts and off-screen runs).
+struct RunOptions {
+    int quitAfterSeconds = 0;   // close after this many seconds without input (0: never)
+    bool closeWhenIdle = false; // close at the first idle moment after start-up
+};
+
+class KezApp : public CWinApp, public DataHost, public VehicleHost {
+public:
+    // Reads the installation folder from the registry and makes it the working folder.
+    KezApp();
+    ~KezApp() override;
+
+    // The application object, or null when the running application is not Kez.
+    static KezApp* instance();
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+
+    // --- The command route, idle work and the wait cursor (KezAppRoute.cpp)
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    BOOL OnIdle(LONG count) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    void DoWaitCursor(int code) override;
+    // A wait cursor whose status message stays until the wait ends.
+    void beginWaitWithStatus(UINT stringId);
+    // A string in the status bar (0: the idle message) and the active view repainted.
+    void setStatusMessage(UINT stringId);
+    // The text the status bar shows when idle: the online title, the current data base's title,
+    // or the text as it was.
+    void currentDbTitle(std::string& text);
+
+    // --- Pane layouts (KezAppPanes.cpp)
+    GuiView* paneView(bool current, int pane, bool retile, bool rows, bool threePanes);
+    void createSplitters(int pane, bool rows, bool threePanes);
+    void removeSplitters();
+    void OnTilePanes();
+    void OnMaximizeFirstPane();
+    void OnMaximizeSecondPane();
+    void OnUpdatePaneCommands(CCmdUI* cmdUI);
+    void retileHalves();
+    void resizeFirstPane(int size);
+    void setSplitterMovable(bool movable);
+    bool swapImagePane(bool back);
+    void closeSecondPane();
+    void onFrameSize();
+    // The main splitter, or with `sub` the sub-splitter.
+    KezSplitter* splitter(bool sub = false) const;
+    KezSplitter* parkedSplitter() const { return parked_.get(); }
+    int maximizedPane() const { return maximizedPane_; }
+    void setCurrentView(GuiView* view) { currentView_ = view; }
+    GuiView* currentView() const { return currentView_; }
+
+    // --- Features (the part of the feature stack that start-up and the route use)
+    Feature* currentFeature() const;
+    Feature* featureOfType(int type) const;
+    void pushFeatureHistory(int type);
+    int popFeatureHistory();
+    const std::deque<int>& featureHistory() const { return featureHistory_; }
+    UINT currentFeatureNameId() const;
+    void activateCurrentFeature();
+    int enterFeature(Feature& feature);
+    void deleteFeatures();
+    // Back to the previous feature; with `forgetVehicle` the vehicle and its data bases go too.
+    void goBackFeature(bool forgetVehicle) override;
+    const std::vector<std::unique_ptr<Feature>>& mainFeatures() const { return mainFeatures_; }
+    const std::vector<std::unique_ptr<Feature>>& sideFeatures() const { return sideFeatures_; }
+
+    // --- Fonts
+    void OnChooseFont();
+
+    // --- Accessors
+    int systemFontHeight() const { return systemFontHeight_; }
+    WindowFont* windowFont() const { return windowFont_.get(); }
+    KezDbArray* dbArray() const { return dbArray_.get(); }
+    KezDb* currentDb() const;
+    std::int32_t currentCarId() const { return currentCarId_; }
+    std::int32_t onlineCarId() const { return onlineCarId_; }
+    void setOnlineCarId(std::int32_t id);
+    CurrentVehicle* currentVehicle() const { return currentVehicle_.get(); }
+    PrinterManager* printer() const { return printer_.get(); }
+    EstimateLockKeeper* estimateLockKeeper() const { return lockKeeper_; }
+    int edition() const { return edition_; }
+    std::string version() const { return version_; }
+    void fontSettings(std::string& name, int& pointOffset) const;
+    CWnd* mainWindow() const { return m_pMainWnd; }
+    CMainFrame* mainFrame() const;
+    void setActive(bool active) { active_ = active; }
+    bool isActive() const { return active_; }
+    void setVehicleFromDde(bool fromDde) { vehicleFromDde_ = fromDde; }
+    bool vehicleFromDde() const { return vehicleFromDde_; }
+    AppCommandHandler* commandHandler() const { return commandHandler_.get(); }
+    HINSTANCE resourceLibrary() const { return resourceLibrary_; }
+    const ReleaseDateFields& releaseDate() const { return releaseDate_; }
+    bool firstRunOfVersion() const { return firstRun_; }
+    CWnd* homePicture() const { return homePicture_; }
+    void setHomePicture(CWnd* picture) { homePicture_ = picture; }
+    // The modeless annotation dialogs (made by the annotations; null when not open).
+    CWnd* annotationPlaceDialog() const { return annotationPlaceDialog_; }
+    void setAnnotationPlaceDialog(CWnd* dialog) { annotationPlaceDialog_ = dialog; }
+    void closeAnnotationPlaceDialog();
+    CWnd* annotationNavigator() const { return annotationNavigator_; }
+    void setAnnotationNavigator(CWnd* dialog) { annotationNavigator_ = dialog; }
+    void forgetAnnotationNavigator() { annotationNavigator_ = nullptr; }
+
+    // --- Forwarders to the main window (nothing without one)
+    BOOL enableCommand(UINT id, BOOL enable);
+    CToolBar* toolBar() const;
+    void setTitleCaption(const char* text);
+    void setTitleLine(int side, const char* text);
+    void setTitleBitmap(const char* name);
+    void setTitleSplit(int x);
+    void setTitleHighlight(COLORREF background);
+    std::string titleCaption() const;
+
+    // --- Start-up steps
+    bool loadResourceLibrary();
+    // True when this copy must end.
+    bool checkSingleInstance();
+    // Fills the release date, or shows the message and ends the process.
+    void readReleaseDate();
+    static void onTerminate();
+
+    // --- The data locations' and the vehicle's view of the application
+    std::optional<ReleaseDate> releaseDate() override;
+    int runDiscDialog(FindDlg& dialog) override;
+    void showWaitCursor(bool show) override;
+    [[noreturn]] void endProgram(int exitCode) override;
+    void postCommand(int command) override;
+    void findCarFile(const std::string& path) override;
+
+    void setRunOptions(const RunOptions& options) { runOptions_ = options; }
+
+    // The main window's device context that the window font measures on.
+    void releaseMainWindowDc();
+
+    // Ends the process (tests replace it to see the exit code).
+    [[noreturn]] virtual void endProcess(int exitCode);
+
+protected:
+    DECLARE_MESSAGE_MAP()
+
+private:
+    bool runGuardedStartup();
+    void startSplash();
+    void closeSplash();
+    void createMainWindow();
+    void paintMainWindowOnce();
+
+    ReleaseDateFields releaseDate_;
+    int edition_ = 0;
+    CWnd* homePicture_ = nullptr;
+    std::vector<std::unique_ptr<Feature>> mainFeatures_;
+    std::vector<std::unique_ptr<Feature>> sideFeatures_;
+    std::shared_ptr<UsageLog> usageLog_;
+    bool statusHeld_ = false;
+    int systemFontHeight_ = 0;
+    int fontPointOffset_ = 0;
+    int maximizedPane_ = 0;
+    std::string fontName_;
+    std::unique_ptr<KezDbArray> dbArray_;
+    std::unique_ptr<KezSplitter> mainSplitter_;
+    std::unique_ptr<KezSplitter> subSplitter_;
+    std::unique_ptr<KezSplitter> parked_;
+    CWnd* annotationPlaceDialog_ = nullptr;
+    std::unique_ptr<CurrentVehicle> currentVehicle_;
+    std::int32_t currentCarId_ = 0;
+    std::int32_t onlineCarId_ = 0;
+    std::deque<int> featureHistory_;
+    GuiView* currentView_ = nullptr;
+    HDC mainWindowDc_ = nullptr;
+    std::shared_ptr<PrinterManager> printer_;
+    std::unique_ptr<WindowFont> windowFont_;
+    bool active_ = false;
+    EstimateLockKeeper* lockKeeper_ = nullptr;
+    bool vehicleFromDde_ = false;
+    CWnd* annotationNavigator_ = nullptr;
+    std::string version_;
+    HINSTANCE resourceLibrary_ = nullptr;
+    HANDLE singleInstanceMutex_ = nullptr;
+    std::unique_ptr<AppCommandHandler> commandHandler_;
+    bool firstRun_ = false;
+    bool gdiplusStarted_ = false;
+    bool dataHostIsThis_ = false;
+    RunOptions runOptions_;
+    friend class CMainFrame;
+};
+
+// The installation folder from the registry ("./" when it cannot be read).
+std::string installPath();
+
+// Enters the main thread's object-model apartment.
+void enterComApartment();
+
+// The splash window while start-up runs (null at other times).
+SplashScreen* splashWindow();
+
+}  // namespace kez

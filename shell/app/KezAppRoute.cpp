@@ -1,0 +1,113 @@
+// The command route, idle work, the keyboard filter and the wait cursor of the application.
+
+#include "data/KezDb.h"
+#include "data/KezDbConnection.h"
+#include "platform/framework/View.h"
+#include "shell/app/AppCommandHandler.h"
+#include "shell/app/KezApp.h"
+#include "shell/app/ShellServices.h"
+#include "shell/features/Feature.h"
+#include "shell/frame/KezSplitter.h"
+#include "shell/frame/MainFrame.h"
+
+namespace kez {
+
+namespace {
+
+void repaintActiveView(CWnd* main)
+{
+    auto* frame = dynamic_cast<CFrameWnd*>(main);
+    if (CView* view = frame ? frame->GetActiveView() : nullptr) {
+        view->Invalidate();
+        view->UpdateWindow();
+    }
+}
+
+void showStatusString(CWnd* main, UINT id)
+{
+    if (auto* frame = dynamic_cast<CFrameWnd*>(main))
+        frame->SetMessageText(id);
+}
+
+}  // namespace
+
+BOOL KezApp::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (CWinApp::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    if (mainSplitter_ && mainSplitter_->m_hWnd &&
+        mainSplitter_->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    if (subSplitter_ && subSplitter_->m_hWnd &&
+        subSplitter_->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    return commandHandler_ && commandHandler_->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+BOOL KezApp::OnIdle(LONG count)
+{
+    BOOL more = CWinApp::OnIdle(count);
+    auto& process = shellServices().processPrintQueue;
+    if (printer_ && process && process(*printer_) != 0)
+        return TRUE;
+    if (!more && runOptions_.closeWhenIdle && m_pMainWnd && m_pMainWnd->m_hWnd) {
+        runOptions_.closeWhenIdle = false;
+        m_pMainWnd->PostMessage(WM_CLOSE);
+    }
+    return more;
+}
+
+BOOL KezApp::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE && annotationPlaceDialog_) {
+        if (m_pMainWnd)
+            m_pMainWnd->SendMessage(WM_COMMAND, kCloseAnnotationPlaceCommand);
+        return TRUE;
+    }
+    if (msg->message == WM_SYSKEYDOWN && msg->wParam == 'L')
+        if (Feature* feature = currentFeature())
+            feature->focusPage();
+    return CWinApp::PreTranslateMessage(msg);
+}
+
+void KezApp::DoWaitCursor(int code)
+{
+    CWinApp::DoWaitCursor(code);
+    if (m_nWaitCursorCount <= 0) {
+        if (m_pMainWnd && m_pMainWnd->m_hWnd) {
+            showStatusString(m_pMainWnd, kIdleMessageString);
+            repaintActiveView(m_pMainWnd);
+        }
+        statusHeld_ = false;
+    } else if (!statusHeld_ && m_pMainWnd && m_pMainWnd->m_hWnd) {
+        showStatusString(m_pMainWnd, kBusyMessageString);
+        repaintActiveView(m_pMainWnd);
+    }
+}
+
+void KezApp::beginWaitWithStatus(UINT stringId)
+{
+    DoWaitCursor(1);
+    if (m_pMainWnd && m_pMainWnd->m_hWnd)
+        showStatusString(m_pMainWnd, stringId);
+    statusHeld_ = true;
+}
+
+void KezApp::setStatusMessage(UINT stringId)
+{
+    if (!m_pMainWnd || !m_pMainWnd->m_hWnd)
+        return;
+    showStatusString(m_pMainWnd, stringId ? stringId : static_cast<UINT>(kIdleMessageString));
+    repaintActiveView(m_pMainWnd);
+}
+
+void KezApp::currentDbTitle(std::string& text)
+{
+    Feature* feature = currentFeature();
+    if (feature && feature->type() == kOnlineFeature)
+        text = fw::loadResourceString(kOnlineTitleString);
+    else if (KezDb* db = currentDb())
+        text = db->name();
+}
+
+}  // namespace kez

@@ -1,0 +1,11 @@
+#include "shell/app/ShellServices.h"
+
+namespace kez {
+
+ShellServices& shellServices()
+{
+    static ShellServices services;
+    return services;
+}
+
+}  // namespace kez

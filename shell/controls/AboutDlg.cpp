@@ -1,0 +1,37 @@
+#include "shell/controls/AboutDlg.h"
+
+#include "platform/framework/WinApp.h"
+#include "platform/resources/Modules.h"
+#include "shell/app/KezApp.h"
+#include "shell/app/ShellServices.h"
+
+namespace kez {
+
+BEGIN_MESSAGE_MAP(CAboutDlg, CDialog)
+    ON_BN_CLICKED(kTermsButton, OnTerms)
+END_MESSAGE_MAP()
+
+BOOL CAboutDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    CenterWindow();
+    HMODULE module = AfxGetResourceHandle();
+    if (HRSRC found = FindResourceA(module, kNoticeResource, RT_RCDATA)) {
+        const char* bytes = static_cast<const char*>(LockResource(LoadResource(module, found)));
+        DWORD size = SizeofResource(module, found);
+        if (bytes)
+            SetDlgItemText(kNoticeControl, std::string(bytes, size).c_str());
+    }
+    KezApp* app = KezApp::instance();
+    std::string version = (app ? app->version() : std::string()) + ".1000";
+    SetDlgItemText(kVersionControl, version.c_str());
+    return TRUE;
+}
+
+void CAboutDlg::OnTerms()
+{
+    if (auto& terms = shellServices().showTermsDialog)
+        terms();
+}
+
+}  // namespace kez

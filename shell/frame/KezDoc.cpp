@@ -1,0 +1,24 @@
+#include "shell/frame/KezDoc.h"
+
+#include "shell/app/KezApp.h"
+#include "shell/features/GuiView.h"
+
+namespace kez {
+
+IMPLEMENT_DYNCREATE(KezDoc, CDocument)
+
+BOOL KezDoc::OnNewDocument()
+{
+    if (!CDocument::OnNewDocument())
+        return FALSE;
+    POSITION position = GetFirstViewPosition();
+    auto* view = dynamic_cast<GuiView*>(GetNextView(position));
+    if (!view)
+        return FALSE;
+    view->ModifyStyle(WS_BORDER, 0);
+    if (KezApp* app = KezApp::instance())
+        app->setCurrentView(view);
+    return TRUE;
+}
+
+}  // namespace kez

@@ -1,0 +1,260 @@
+// Local servers: starting and sharing them, how they end, what happens when one dies,
+// references across three processes, the runtime folder and the callers a server accepts.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <grp.h>
+#include <sys/stat.h>
+
+#include "platform/com/Bstr.h"
+#include "platform/com/ErrorInfo.h"
+#include "platform/os/Guid.h"
+#include "tests/platform/com/RemoteFixture.h"
+
+using namespace platform::com;
+using platform::Registry;
+using namespace kez::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+using LocalServers = RemoteFixture;
+
+bool entryExists(const std::string& path)
+{
+    struct stat info{};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+std::string errorDescription()
+{
+    ComPtr<IErrorInfo> info = takeErrorInfo(nullptr, IID_NULL);
+    Bstr description;
+    if (info)
+        info->GetDescription(description.out());
+    return description.ansi();
+}
+
+TEST_F(LocalServers, StartsTheServerOnceAndSharesItWithOtherClients)
+{
+    EXPECT_FALSE(entryExists(classEntry(CLSID_RemoteTest)));
+    auto object = create();
+    ASSERT_TRUE(object);
+    pid_t server = processOf(object.get());
+    EXPECT_NE(server, ::getpid());
+    EXPECT_TRUE(entryExists(classEntry(CLSID_RemoteTest)));
+
+    EXPECT_EQ(programOutput(std::string(KEZ_COM_TESTCLIENT) + " pid"),
+              "pid " + std::to_string(server));
+    auto second = create();
+    EXPECT_EQ(processOf(second.get()), server);
+}
+
+TEST_F(LocalServers, ServerStartedByComEndsWithItsLastObjectAndLock)
+{
+    auto object = create();
+    pid_t server = processOf(object.get());
+    ComPtr<IClassFactory> factory;
+    ASSERT_EQ(CoGetClassObject(CLSID_RemoteTest, CLSCTX_LOCAL_SERVER, nullptr, IID_IClassFactory,
+                               factory.outVoid()),
+              S_OK);
+    ASSERT_EQ(factory->LockServer(TRUE), S_OK);
+    object.reset();
+    factory.reset();
+    EXPECT_FALSE(waitForEnd(server, 300ms)) << "the lock keeps the server";
+
+    ASSERT_EQ(CoGetClassObject(CLSID_RemoteTest, CLSCTX_LOCAL_SERVER, nullptr, IID_IClassFactory,
+                               factory.outVoid()),
+              S_OK);
+    ASSERT_EQ(factory->LockServer(FALSE), S_OK);
+    factory.reset();
+    EXPECT_TRUE(waitForEnd(server));
+    EXPECT_FALSE(entryExists(classEntry(CLSID_RemoteTest)));
+}
+
+TEST_F(LocalServers, ServerStartedByHandKeepsRunningAndIsReplacedWhenItDies)
+{
+    pid_t server = spawnProgram({KEZ_COM_TESTSERVER});
+    ASSERT_GT(server, 0);
+    for (int i = 0; i < 500 && !entryExists(classEntry(CLSID_RemoteTest)); ++i)
+        std::this_thread::sleep_for(10ms);
+    auto object = create();
+    EXPECT_EQ(processOf(object.get()), server);
+    object.reset();
+    EXPECT_FALSE(waitForEnd(server, 300ms));
+
+    // Killed, it leaves its entry in the table behind; the next client starts a new server.
+    ::kill(server, SIGKILL);
+    ::waitpid(server, nullptr, 0);
+    auto again = create();
+    ASSERT_TRUE(again);
+    EXPECT_NE(processOf(again.get()), server);
+}
+
+TEST_F(LocalServers, ServerKilledMidCallFailsTheCallAtOnce)
+{
+    auto object = create();
+    pid_t server = processOf(object.get());
+    std::thread killer([server] {
+        std::this_thread::sleep_for(200ms);
+        ::kill(server, SIGKILL);
+    });
+    auto start = std::chrono::steady_clock::now();
+    HRESULT hr = object->Sleep(30000);
+    auto elapsed = std::chrono::steady_clock::now() - start;
+    killer.join();
+    EXPECT_EQ(hr, RPC_E_DISCONNECTED);
+    EXPECT_LT(elapsed, 1200ms);
+    LONG sum = 0;
+    EXPECT_EQ(object->Add(1, 2, &sum), RPC_E_DISCONNECTED);
+}
+
+TEST_F(LocalServers, ServerThatCannotStartOrDoesNotRegisterFails)
+{
+    constexpr CLSID kBroken = guid("3D5B7E21-6A0C-4F8E-B1D2-7C9A0E4F6BFF");
+    const char* commands[] = {"/nonexistent/kez-server", "/bin/true"};
+    for (const char* command : commands) {
+        Registry::writeString("HKEY_CLASSES_ROOT\\CLSID\\" + platform::guidText(kBroken) +
+                                  "\\LocalServer32",
+                              "", command);
+        ComPtr<IUnknown> object;
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(CoCreateInstance(kBroken, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown,
+                                   object.outVoid()),
+                  CO_E_SERVER_EXEC_FAILURE);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+        EXPECT_NE(errorDescription().find(command), std::string::npos) << command;
+    }
+}
+
+TEST_F(LocalServers, NamedHostMustBeThisComputer)
+{
+    COSERVERINFO elsewhere{0, const_cast<LPOLESTR>(u"elsewhere.example"), nullptr, 0};
+    MULTI_QI answer{&IRemoteTest::iid, nullptr, S_OK};
+    EXPECT_EQ(CoCreateInstanceEx(CLSID_RemoteTest, nullptr, CLSCTX_REMOTE_SERVER, &elsewhere, 1,
+                                 &answer),
+              RPC_S_SERVER_UNAVAILABLE);
+    EXPECT_NE(errorDescription().find("elsewhere.example"), std::string::npos);
+
+    COSERVERINFO here{0, const_cast<LPOLESTR>(u"localhost"), nullptr, 0};
+    ASSERT_EQ(CoCreateInstanceEx(CLSID_RemoteTest, nullptr, CLSCTX_REMOTE_SERVER, &here, 1,
+                                 &answer),
+              S_OK);
+    ASSERT_EQ(answer.hr, S_OK);
+    auto object = ComPtr<IRemoteTest>::attach(static_cast<IRemoteTest*>(answer.pItf));
+    servers_.push_back(processOf(object.get()));
+}
+
+TEST_F(LocalServers, RuntimeFolderIsPrivateToTheUser)
+{
+    TempDir other;
+    ::chmod(other.path().c_str(), 0755);
+    {
+        ScopedEnvironment shared("KEZ_COM_RUNTIME_DIR", other.path());
+        ComPtr<IRemoteTest> object;
+        EXPECT_EQ(CoCreateInstance(CLSID_RemoteTest, nullptr, CLSCTX_LOCAL_SERVER,
+                                   IRemoteTest::iid, object.outVoid()),
+                  E_ACCESSDENIED);
+        EXPECT_NE(errorDescription().find("not private"), std::string::npos);
+    }
+    create();
+    struct stat info{};
+    ASSERT_EQ(::stat(runtimeFolder().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST_F(LocalServers, ReferencesPassedOnReachTheExporterAndOutliveTheMiddle)
+{
+    auto vehicle = create(CLSID_RemoteTest);
+    auto shop = create(CLSID_RemoteTest2);
+    pid_t vehicleServer = processOf(vehicle.get());
+    pid_t shopServer = processOf(shop.get());
+    ASSERT_NE(vehicleServer, shopServer);
+
+    ASSERT_EQ(shop->put_Peer(vehicle.get()), S_OK);
+    vehicle.reset();  // only the shop holds the vehicle now
+    LONG pid = 0;
+    ASSERT_EQ(shop->PeerProcessId(&pid), S_OK);
+    EXPECT_EQ(pid, vehicleServer);
+    ASSERT_EQ(shop->PeerCallerProcessId(&pid), S_OK);
+    EXPECT_EQ(pid, shopServer) << "the shop calls the vehicle's server itself";
+
+    ComPtr<IRemoteTest> first, second;
+    ASSERT_EQ(shop->get_Peer(first.out()), S_OK);
+    ASSERT_EQ(shop->get_Peer(second.out()), S_OK);
+    EXPECT_EQ(first.get(), second.get()) << "one proxy per remote object";
+    ASSERT_EQ(first->get_CallerProcessId(&pid), S_OK);
+    EXPECT_EQ(pid, ::getpid());
+
+    ::kill(shopServer, SIGKILL);
+    ASSERT_TRUE(waitForEnd(shopServer));
+    EXPECT_EQ(shop->get_ProcessId(&pid), RPC_E_DISCONNECTED);
+    EXPECT_EQ(processOf(first.get()), vehicleServer);
+    LONG objects = 0;
+    ASSERT_EQ(first->get_ObjectCount(&objects), S_OK);
+    EXPECT_EQ(objects, 1);
+}
+
+TEST_F(LocalServers, CallsAreServedWhileTheServerShowsAMessageBox)
+{
+    auto object = create();
+    pid_t client = spawnProgram({KEZ_COM_TESTCLIENT, "add", "300"});
+    LONG served = 0;
+    ASSERT_EQ(object->WaitInMessageBox(2000, &served), S_OK);
+    int status = 0;
+    ASSERT_EQ(::waitpid(client, &status, 0), client);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(served, 1);
+}
+
+TEST_F(LocalServers, CallerOfAnotherUserIsRefusedUnlessTheAppIdAllowsIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "running a client as another user needs root";
+    const passwd* nobody = ::getpwnam("nobody");
+    if (!nobody)
+        GTEST_SKIP() << "no user nobody";
+    uid_t uid = nobody->pw_uid;
+    gid_t gid = nobody->pw_gid;
+    auto object = create();
+    ASSERT_TRUE(object);
+
+    // The other user reaches the server's socket as if the folder were shared with it.
+    char name[128] = {};
+    ASSERT_GT(::readlink(classEntry(CLSID_RemoteTest).c_str(), name, sizeof name - 1), 0);
+    std::string socket = runtimeFolder() + "/" + name;
+    ::chmod(dir_.path().c_str(), 0711);
+    ::chmod(runtimeFolder().c_str(), 0711);
+    ::chmod(socket.c_str(), 0666);
+    auto helloAsNobody = [&] {
+        int out[2];
+        if (::pipe(out) != 0)
+            return std::string("no pipe");
+        pid_t child = ::fork();
+        if (child == 0) {
+            ::dup2(out[1], 1);
+            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+                ::_exit(126);
+            ::execl(KEZ_COM_TESTCLIENT, KEZ_COM_TESTCLIENT, "hello", socket.c_str(), nullptr);
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        std::string text;
+        char buffer[128];
+        for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+            text.append(buffer, static_cast<std::size_t>(n));
+        ::close(out[0]);
+        ::waitpid(child, nullptr, 0);
+        while (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        return text;
+    };
+    EXPECT_EQ(helloAsNobody(), "hello 0x80070005");
+    Registry::writeString("HKEY_CLASSES_ROOT\\AppID\\" + platform::guidText(APPID_RemoteTest),
+                          "AllowedUsers", "someone, nobody");
+    EXPECT_EQ(helloAsNobody(), "hello 0x00000000");
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+#pragma once
+// What the command-line tools do at start-up, as the programs do: enter the installation folder
+// that the registry names and record the settings file.
+
+#include <optional>
+#include <string>
+
+#include "data/DataHost.h"
+#include "platform/os/Paths.h"
+#include "platform/os/Registry.h"
+#include "shell/settings/ProfileFunctions.h"
+
+namespace kez::tools {
+
+// None when entered; else what failed.
+inline std::optional<std::string> enterInstallationFolder()
+{
+    auto folder = platform::Registry::readString(kInstallationKey, "Path");
+    if (!folder)
+        return "the registry names no installation folder";
+    if (!SetCurrentDirectoryA(folder->c_str()))
+        return "cannot enter the installation folder " + *folder;
+    setProfileFile(settingsFileLocation(platform::programPath()));
+    return std::nullopt;
+}
+
+}  // namespace kez::tools
