@@ -9,7 +9,7 @@ namespace fw {
 // A command target's IDispatch. The target owns it and holds its first reference; when the
 // target goes while other references remain, the object stays until the last of them and
 // answers nothing meanwhile.
-class Automation : public IDispatch {
+class Automation final : public IDispatch {
 public:
     explicit Automation(CCmdTarget* owner) : owner_(owner) {}
 
