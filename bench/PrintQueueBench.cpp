@@ -3,8 +3,8 @@
 // out and queued in one call, then the queue is run pass by pass as the application's idle
 // handler runs it, until the PDF is written. Counters: the pages printed, pages per second (all
 // of it), the time of the layout call, the very first pass (it includes the printer device's
-// one-time set-up of its page raster) and the longest of all other passes in milliseconds (the
-// aim is no pass over 50 ms, so the program stays responsive while it prints).
+// one-time set-up of its page raster), and of all other passes the longest, the 99th percentile
+// and the number over 50 ms (the aim is none, so the program stays responsive while it prints).
 
 #include <benchmark/benchmark.h>
 
@@ -32,7 +32,7 @@ using namespace kez;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kFigures = 20;
-constexpr int kParagraphsPerFigure = 32;
+constexpr int kParagraphsPerFigure = 24;
 
 std::string paragraph(int n)
 {
@@ -93,8 +93,8 @@ void BM_PrintLongArticle(benchmark::State& state)
     double pages = 0;
     double seconds = 0;
     double layoutMs = 0;
-    double longestPassMs = 0;
     double firstPassMs = -1;
+    std::vector<double> passMs;
     for (auto _ : state) {
         const auto start = Clock::now();
         manager.printNode(article, "Kez Cylinder Head", kPrintWithFigures);
@@ -110,7 +110,7 @@ void BM_PrintLongArticle(benchmark::State& state)
             if (firstPassMs < 0)
                 firstPassMs = ms;
             else
-                longestPassMs = std::max(longestPassMs, ms);
+                passMs.push_back(ms);
         }
         pages += ends;
         seconds += std::chrono::duration<double>(Clock::now() - start).count();
@@ -120,7 +120,18 @@ void BM_PrintLongArticle(benchmark::State& state)
     state.counters["pages_per_s"] = pages / seconds;
     state.counters["layout_ms"] = layoutMs;
     state.counters["first_pass_ms"] = firstPassMs;
-    state.counters["longest_pass_ms"] = longestPassMs;
+    std::sort(passMs.begin(), passMs.end());
+    if (!passMs.empty()) {
+        state.counters["longest_pass_ms"] = passMs.back();
+        state.counters["p99_pass_ms"] = passMs[passMs.size() * 99 / 100];
+        const auto perDocument = benchmark::Counter::kAvgIterations;
+        state.counters["passes_over_50ms"] = benchmark::Counter(
+            static_cast<double>(passMs.end() -
+                                std::upper_bound(passMs.begin(), passMs.end(), 50.0)),
+            perDocument);
+        state.counters["passes"] =
+            benchmark::Counter(static_cast<double>(passMs.size()), perDocument);
+    }
     std::filesystem::remove_all(folder);
 }
 

@@ -47,6 +47,31 @@ private:
     bool& flag_;
 };
 
+// Limits drawing to a rectangle of the page while it lives, so that the device copies only that
+// part of the page into the document (a band or a line on a large page stays cheap).
+class DrawingArea {
+public:
+    DrawingArea(HDC dc, int left, int top, int right, int bottom) : dc_(dc), saved_(SaveDC(dc))
+    {
+        IntersectClipRect(dc, left, top, right, bottom);
+    }
+    ~DrawingArea() { RestoreDC(dc_, saved_); }
+    DrawingArea(const DrawingArea&) = delete;
+    DrawingArea& operator=(const DrawingArea&) = delete;
+
+private:
+    HDC dc_;
+    int saved_;
+};
+
+// The area of a line of the current pen from (x1, y1) to (x2, y2), with room for its ends.
+DrawingArea lineArea(HDC dc, int x1, int y1, int x2, int y2)
+{
+    constexpr int kRoom = 2;
+    return DrawingArea(dc, std::min(x1, x2) - kRoom, std::min(y1, y2) - kRoom,
+                       std::max(x1, x2) + kRoom + 1, std::max(y1, y2) + kRoom + 1);
+}
+
 // An image of the library as top-down rows of 0x00RRGGBB pixels.
 struct Pixels {
     int width = 0;
@@ -321,14 +346,18 @@ void WindowsPrinter::runCommand(PrinterCommand& command)
             pushFront(command);
         break;
     case EndPageCommand: endPage(); break;
-    case HorizontalLineCommand:
+    case HorizontalLineCommand: {
+        DrawingArea area = lineArea(dc_, command.high(), command.y, command.low(), command.y);
         MoveToEx(dc_, command.high(), command.y, nullptr);
         LineTo(dc_, command.low(), command.y);
         break;
-    case VerticalLineCommand:
+    }
+    case VerticalLineCommand: {
+        DrawingArea area = lineArea(dc_, command.x, command.high(), command.x, command.low());
         MoveToEx(dc_, command.x, command.high(), nullptr);
         LineTo(dc_, command.x, command.low());
         break;
+    }
     default: break;
     }
 }
@@ -427,10 +456,12 @@ void WindowsPrinter::drawRows(int x, int y, int width, int rows, int resolution,
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
+    const int destWidth = static_cast<int>(scaleX(width, resolution) * scale);
+    const int destHeight = static_cast<int>(scaleY(rows, resolution) * scale);
+    DrawingArea area(dc_, x, y, x + destWidth, y + destHeight);
     const int previousMode = SetStretchBltMode(dc_, HALFTONE);
-    StretchDIBits(dc_, x, y, static_cast<int>(scaleX(width, resolution) * scale),
-                  static_cast<int>(scaleY(rows, resolution) * scale), part.left, part.top, width,
-                  rows, pixels.values.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+    StretchDIBits(dc_, x, y, destWidth, destHeight, part.left, part.top, width, rows,
+                  pixels.values.data(), &info, DIB_RGB_COLORS, SRCCOPY);
     SetStretchBltMode(dc_, previousMode);
 }
 
@@ -465,10 +496,14 @@ void WindowsPrinter::drawBilevelRows(int x, int y, int width, int rows, int reso
     if (invert)
         InvertRect(memory, &all);
     const RECT& part = sourceRect();
-    StretchBlt(dc_, x, y + static_cast<int>(scaleY(firstRow - part.top, resolution) * scale),
-               static_cast<int>(scaleX(part.right - part.left, resolution) * scale),
-               static_cast<int>(scaleY(rows, resolution) * scale), memory, part.left, 0,
-               part.right - part.left, rows, SRCINVERT);
+    const int destY = y + static_cast<int>(scaleY(firstRow - part.top, resolution) * scale);
+    const int destWidth = static_cast<int>(scaleX(part.right - part.left, resolution) * scale);
+    const int destHeight = static_cast<int>(scaleY(rows, resolution) * scale);
+    {
+        DrawingArea area(dc_, x, destY, x + destWidth, destY + destHeight);
+        StretchBlt(dc_, x, destY, destWidth, destHeight, memory, part.left, 0,
+                   part.right - part.left, rows, SRCINVERT);
+    }
     if (invert)
         InvertRect(memory, &all);
     SelectObject(memory, previousBitmap);

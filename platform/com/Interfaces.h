@@ -154,21 +154,7 @@ struct IProvideClassInfo : IUnknown {
     virtual HRESULT GetClassInfo(ITypeInfo** info) = 0;
 };
 
-// Streams.
-union LARGE_INTEGER {
-    struct {
-        DWORD LowPart;
-        LONG HighPart;
-    };
-    LONGLONG QuadPart;
-};
-union ULARGE_INTEGER {
-    struct {
-        DWORD LowPart;
-        DWORD HighPart;
-    };
-    ULONGLONG QuadPart;
-};
+// Streams (LARGE_INTEGER and ULARGE_INTEGER are in platform/os/WinTypes.h).
 
 inline constexpr DWORD STREAM_SEEK_SET = 0;
 inline constexpr DWORD STREAM_SEEK_CUR = 1;

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/framework/OleControl.h"
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Modal.h"
 #include "platform/resources/Modules.h"
@@ -72,9 +73,53 @@ std::optional<platform::DialogTemplate> CDialog::dialogTemplate() const
 
 HWND CDialog::createFrom(const platform::DialogTemplate& dialogTemplate, HWND owner)
 {
+    platform::DialogTemplate plain = dialogTemplate;
+    m_controlItems.clear();
+    m_controlPlaces.clear();
+    plain.items.clear();
+    for (const auto& item : dialogTemplate.items) {
+        if (item.classAtom || !item.className.starts_with("{")) {
+            plain.items.push_back(item);
+        } else {
+            m_controlPlaces.push_back(plain.items.size() + m_controlItems.size());
+            m_controlItems.push_back(item);
+        }
+    }
     fw::AttachNextWindow attach(this);
-    return platform::createDialogFromTemplate(AfxGetResourceHandle(), dialogTemplate, owner,
+    return platform::createDialogFromTemplate(AfxGetResourceHandle(), plain, owner,
                                               &frameworkDialogProc, 0, m_nIDHelp);
+}
+
+void CDialog::createControlItems()
+{
+    std::size_t missing = 0;  // controls that could not be made
+    for (std::size_t i = 0; i < m_controlItems.size(); ++i) {
+        const auto& item = m_controlItems[i];
+        auto clsid = platform::parseGuid(item.className);
+        RECT place{item.x, item.y, item.x + item.cx, item.y + item.cy};
+        ::MapDialogRect(m_hWnd, &place);
+        if (!m_pCtrlCont)
+            m_pCtrlCont = new COleControlContainer(this);
+        // A class that is not there leaves its place empty, as a missing control would.
+        COleControlSite* site =
+            clsid ? m_pCtrlCont->CreateControl(nullptr, *clsid, item.title.c_str(), item.style,
+                                               place, item.id)
+                  : nullptr;
+        if (!site) {
+            ++missing;
+            continue;
+        }
+        // The control takes its template place in the tab order: after the window of the
+        // item before it (the children stand in template order).
+        HWND after = HWND_TOP;
+        std::size_t before = m_controlPlaces[i] - missing;
+        for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child && before > 0;
+             child = ::GetWindow(child, GW_HWNDNEXT), --before)
+            after = child;
+        ::SetWindowPos(site->m_hWnd, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+    m_controlItems.clear();
+    m_controlPlaces.clear();
 }
 
 HWND CDialog::createFromTemplate(HWND owner)
@@ -188,7 +233,11 @@ void CDialog::EndDialog(int result)
         ::EndDialog(m_hWnd, result);
 }
 
-LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM) { return OnInitDialog(); }
+LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM)
+{
+    createControlItems();
+    return OnInitDialog();
+}
 
 BOOL CDialog::OnInitDialog()
 {
@@ -357,6 +406,13 @@ void DDX_Control(CDataExchange* dx, int id, CWnd& control)
     HWND hwnd = dx->PrepareCtrl(id);
     if (!control.SubclassWindow(hwnd))
         AfxThrowNotSupportedException();  // the control belongs to another object already
+    // A hosted control: the object stands for it.
+    if (COleControlContainer* container = dx->m_pDlgWnd->m_pCtrlCont)
+        if (COleControlSite* site = container->FindItem(static_cast<UINT>(id));
+            site && site->m_hWnd == hwnd && !site->m_pWndCtrl) {
+            site->m_pWndCtrl = &control;
+            control.m_pCtrlSite = site;
+        }
 }
 
 void DDX_Text(CDataExchange* dx, int id, CString& value)

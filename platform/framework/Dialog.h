@@ -44,6 +44,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 #include <string>
 
 #include "platform/framework/Wnd.h"
@@ -51,6 +52,7 @@
 
 namespace platform {
 struct DialogTemplate;
+struct DialogItemTemplate;
 }
 
 class CDataExchange;
@@ -109,10 +111,16 @@ protected:
     std::optional<platform::DialogTemplate> dialogTemplate() const;
     // Creates the window from a template, attached to this object from its first message.
     HWND createFrom(const platform::DialogTemplate& dialogTemplate, HWND owner);
+    // Makes the template's hosted controls (m_controlItems) in the new dialog.
+    void createControlItems();
     // The loop of DoModal, after the window exists.
     void runModalLoop(HWND owner);
 
     std::unique_ptr<platform::DialogTemplate> m_template;  // the in-memory template, if any
+    // The template's hosted controls (items whose class is a class id in braces): the dialog
+    // manager makes the other items, these are made as controls before OnInitDialog.
+    std::vector<platform::DialogItemTemplate> m_controlItems;
+    std::vector<std::size_t> m_controlPlaces;  // each one's index among the template's items
     HWND m_modalOwner = nullptr;  // while DoModal runs: the owner it disabled, if any
     DECLARE_MESSAGE_MAP()
 };

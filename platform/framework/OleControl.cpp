@@ -130,7 +130,7 @@ HRESULT COleControlSite::QueryExtraInterface(REFIID, void** object)
 BOOL COleControlSite::CreateControl(CWnd* wndCtrl, REFCLSID clsid, const char* windowName,
                                     DWORD style, const RECT& rect, UINT id)
 {
-    if (control_ || !wndCtrl || wndCtrl->m_hWnd || !m_pCtrlCont || !m_pCtrlCont->m_pWnd)
+    if (control_ || (wndCtrl && wndCtrl->m_hWnd) || !m_pCtrlCont || !m_pCtrlCont->m_pWnd)
         return FALSE;
     ComPtr<IUnknown> control;
     if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
@@ -173,9 +173,11 @@ BOOL COleControlSite::CreateControl(CWnd* wndCtrl, REFCLSID clsid, const char* w
     DWORD current = static_cast<DWORD>(::GetWindowLongA(window, GWL_STYLE));
     ::SetWindowLongA(window, GWL_STYLE, static_cast<LONG>((current & ~kept) | (style & kept)));
     ::ShowWindow(window, (style & WS_VISIBLE) ? SW_SHOWNA : SW_HIDE);
-    wndCtrl->Attach(window);
-    wndCtrl->m_pCtrlSite = this;
-    m_pWndCtrl = wndCtrl;
+    if (wndCtrl) {
+        wndCtrl->Attach(window);
+        wndCtrl->m_pCtrlSite = this;
+        m_pWndCtrl = wndCtrl;
+    }
     return TRUE;
 }
 
@@ -183,8 +185,13 @@ void COleControlSite::DestroyControl()
 {
     if (m_pWndCtrl) {
         m_pWndCtrl->m_pCtrlSite = nullptr;
-        if (m_pWndCtrl->m_hWnd == m_hWnd)
-            m_pWndCtrl->Detach();
+        if (m_pWndCtrl->m_hWnd == m_hWnd) {
+            // An object bound to a dialog's control (DDX_Control) routes its messages.
+            if (m_pWndCtrl->m_pfnSuper)
+                m_pWndCtrl->UnsubclassWindow();
+            else
+                m_pWndCtrl->Detach();
+        }
         m_pWndCtrl = nullptr;
     }
     if (events_) {

@@ -23,6 +23,9 @@
 // Automation.h). The control's object moves it through its site (SetWindowPos); destroying it
 // (DestroyWindow, or deleting the object) closes the control, and the parent's window going
 // away closes all of its controls.
+//
+// In a dialog template, an item whose class is a class id in braces is such a control: CDialog
+// makes it before OnInitDialog, and DDX_Control binds an object to it.
 
 #include <memory>
 #include <vector>
@@ -71,8 +74,9 @@ public:
     // A subclass's further site interfaces: a counted reference, or E_NOINTERFACE.
     virtual HRESULT QueryExtraInterface(REFIID riid, void** object);
 
-    // Creates the control in the container's window and attaches its window to `wndCtrl`;
-    // FALSE when it cannot be created or activated.
+    // Creates the control in the container's window and attaches its window to `wndCtrl`
+    // (none: the window stays without an object until DDX_Control binds one); FALSE when it
+    // cannot be created or activated.
     virtual BOOL CreateControl(CWnd* wndCtrl, REFCLSID clsid, const char* windowName, DWORD style,
                                const RECT& rect, UINT id);
     // Closes and releases the control and lets its framework object go.

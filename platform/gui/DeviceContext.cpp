@@ -111,16 +111,17 @@ void DeviceContext::end()
     cairo_surface_flush(surface_);
     if (state.bitmap && state.bitmap->dibSection)
         state.bitmap->pushBits();
+    if (!device && !surfaceChanged)
+        return;
+    Region clip = effectiveClip();
+    if (clip.empty())
+        return;
+    RECT area = clip.extents();
+    OffsetRect(&area, origin_.x, origin_.y);
     if (device)
-        device->pixelsChanged();
-    if (surfaceChanged) {
-        Region clip = effectiveClip();
-        if (!clip.empty()) {
-            RECT area = clip.extents();
-            OffsetRect(&area, origin_.x, origin_.y);
-            surfaceChanged(area);
-        }
-    }
+        device->pixelsChanged(area);
+    if (surfaceChanged)
+        surfaceChanged(area);
 }
 
 POINT DeviceContext::toDevice(POINT p) const

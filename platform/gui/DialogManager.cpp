@@ -298,9 +298,7 @@ INT_PTR runDialogFromTemplate(HINSTANCE instance, const DialogTemplate& t, HWND 
 
 namespace platform::gui {
 
-namespace {
-
-std::optional<DialogTemplate> loadTemplate(HINSTANCE instance, const char* name)
+std::optional<DialogTemplate> loadDialogTemplate(HINSTANCE instance, const char* name)
 {
     auto bytes = ResourceModules::find(instance, ResourceId::fromArgument(RT_DIALOG),
                                        ResourceId::fromArgument(name));
@@ -317,11 +315,29 @@ std::optional<DialogTemplate> loadTemplate(HINSTANCE instance, const char* name)
     return decoded;
 }
 
-DWORD templateNumber(const char* name)
+DWORD dialogTemplateNumber(const char* name)
 {
     ResourceId id = ResourceId::fromArgument(name);
     return id.isNumber() ? id.number() : 0;
 }
+
+DialogItemTemplate dialogItem(WORD classAtom, DWORD style, int id, short x, short y, short cx,
+                              short cy, std::string title, std::string className)
+{
+    DialogItemTemplate t;
+    t.classAtom = classAtom;
+    t.className = std::move(className);
+    t.style = WS_CHILD | WS_VISIBLE | style;
+    t.id = static_cast<DWORD>(id);
+    t.x = x;
+    t.y = y;
+    t.cx = cx;
+    t.cy = cy;
+    t.title = std::move(title);
+    return t;
+}
+
+namespace {
 
 // Messages whose answer is the dialog procedure's return value rather than DWLP_MSGRESULT.
 bool answersDirectly(UINT message)
@@ -443,10 +459,10 @@ LRESULT DefDlgProcA(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 INT_PTR DialogBoxParamA(HINSTANCE instance, const char* name, HWND owner, DLGPROC proc,
                         LPARAM param)
 {
-    auto t = loadTemplate(instance, name);
+    auto t = loadDialogTemplate(instance, name);
     if (!t)
         return -1;
-    return runDialogFromTemplate(instance, *t, owner, proc, param, templateNumber(name));
+    return runDialogFromTemplate(instance, *t, owner, proc, param, dialogTemplateNumber(name));
 }
 
 INT_PTR DialogBoxA(HINSTANCE instance, const char* name, HWND owner, DLGPROC proc)
@@ -457,10 +473,10 @@ INT_PTR DialogBoxA(HINSTANCE instance, const char* name, HWND owner, DLGPROC pro
 HWND CreateDialogParamA(HINSTANCE instance, const char* name, HWND owner, DLGPROC proc,
                         LPARAM param)
 {
-    auto t = loadTemplate(instance, name);
+    auto t = loadDialogTemplate(instance, name);
     if (!t)
         return nullptr;
-    return createDialogFromTemplate(instance, *t, owner, proc, param, templateNumber(name));
+    return createDialogFromTemplate(instance, *t, owner, proc, param, dialogTemplateNumber(name));
 }
 
 HWND CreateDialogA(HINSTANCE instance, const char* name, HWND owner, DLGPROC proc)

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <spawn.h>
 #include <utility>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -177,10 +178,10 @@ public:
         }
     }
 
-    void pixelsChanged() override
+    void pixelsChanged(const RECT& area) override
     {
         if (pdf_)
-            dirty_ = true;
+            UnionRect(&dirty_, &dirty_, &area);
     }
 
     void drawText(DeviceContext& dc, const RECT* clip,
@@ -287,7 +288,7 @@ public:
         }
         dc.setTarget(raster_, {0, 0}, Region(RECT{0, 0, width_, height_}));
         page_ = true;
-        dirty_ = false;
+        dirty_ = RECT{};
         return 1;
     }
 
@@ -299,6 +300,7 @@ public:
         }
         flush();
         cairo_show_page(pdfCr_);
+        dropLayers();
         dc.setTarget(nullptr, {0, 0}, Region());
         page_ = false;
         return 1;
@@ -364,6 +366,7 @@ private:
             cairo_surface_finish(pdf_);
             cairo_surface_destroy(std::exchange(pdf_, nullptr));
         }
+        dropLayers();
         if (!temp_.empty())
             ::unlink(temp_.c_str());
         temp_.clear();
@@ -371,29 +374,34 @@ private:
         page_ = false;
     }
 
-    // Copies the pixels drawn since the last copy into the PDF.
+    // Copies the pixels drawn since the last copy into the PDF. Only the area that drawing
+    // reported is compared, so a small drawing on a large page stays cheap.
     void flush()
     {
-        if (!dirty_ || !page_)
+        RECT area;
+        const RECT page{0, 0, width_, height_};
+        const bool drawn = page_ && IntersectRect(&area, &dirty_, &page);
+        dirty_ = RECT{};
+        if (!drawn)
             return;
-        dirty_ = false;
         cairo_surface_flush(raster_);
         const auto* now = cairo_image_surface_get_data(raster_);
         auto* before = cairo_image_surface_get_data(shown_);
         int stride = cairo_image_surface_get_stride(raster_);
+        const auto span = static_cast<size_t>(rectWidth(area)) * 4;
         RECT box{width_, height_, 0, 0};
-        for (int y = 0; y < height_; ++y) {
+        for (int y = area.top; y < area.bottom; ++y) {
             const auto* a = reinterpret_cast<const std::uint32_t*>(now + y * stride);
             const auto* b = reinterpret_cast<const std::uint32_t*>(before + y * stride);
-            if (std::memcmp(a, b, static_cast<size_t>(width_) * 4) == 0)
+            if (std::memcmp(a + area.left, b + area.left, span) == 0)
                 continue;
             // The unused byte of a pixel may differ where the colour does not.
-            int first = 0;
-            while (first < width_ && (a[first] & 0xFFFFFF) == (b[first] & 0xFFFFFF))
+            int first = area.left;
+            while (first < area.right && (a[first] & 0xFFFFFF) == (b[first] & 0xFFFFFF))
                 ++first;
-            if (first == width_)
+            if (first == area.right)
                 continue;
-            int last = width_ - 1;
+            int last = area.right - 1;
             while ((a[last] & 0xFFFFFF) == (b[last] & 0xFFFFFF))
                 --last;
             box = {std::min<LONG>(box.left, first), std::min<LONG>(box.top, y),
@@ -423,7 +431,16 @@ private:
         cairo_pattern_set_filter(cairo_get_source(pdfCr_), CAIRO_FILTER_NEAREST);
         cairo_paint(pdfCr_);
         cairo_restore(pdfCr_);
-        cairo_surface_destroy(layer);
+        // Kept until the page is written: a layer destroyed earlier would be copied by the
+        // document first.
+        layers_.push_back(layer);
+    }
+
+    void dropLayers()
+    {
+        for (cairo_surface_t* layer : layers_)
+            cairo_surface_destroy(layer);
+        layers_.clear();
     }
 
     PrinterInfo printer_;
@@ -432,7 +449,8 @@ private:
     int height_;
     cairo_surface_t* raster_ = nullptr;
     cairo_surface_t* shown_ = nullptr;
-    bool dirty_ = false;
+    RECT dirty_{};  // drawn since the last copy into the PDF
+    std::vector<cairo_surface_t*> layers_;  // copied into the page being printed
     bool page_ = false;
     cairo_surface_t* pdf_ = nullptr;
     cairo_t* pdfCr_ = nullptr;

@@ -40,14 +40,21 @@ public:
     // Chooses a command from a window's menu bar, through its popup menu.
     static bool menuCommand(HWND hwnd, UINT command);
 
+    // Answers the next common dialog of a kind as a user would (RobotDialogs.cpp). Message
+    // boxes the dialog raises on the way are answered as answerMessageBoxes scripts them.
+    // The file dialog: types `name` into the file name box and presses OK; an empty name
+    // presses Cancel.
+    static void answerFileDialog(std::string name);
+    // The folder browser: types the folder into its edit box when it has one showing, else
+    // opens the tree down to it and clicks it; then presses OK. An empty folder presses Cancel.
+    static void answerFolderBrowser(std::string folder);
+
     // Answers for the next message boxes, and for the next popup menus (commands, 0 cancels).
     static void answerMessageBoxes(std::vector<int> answers);
     static void answerMenus(std::vector<UINT> commands);
     // Runs `action` with each modal window (message box, dialog, popup menu) once it shows.
     static void onModal(std::function<void(HWND)> action);
 
-    // Moves the manual clock on in steps (one step when `step` is 0), delivering what falls due
-    // after each.
     // The common controls and the print dialog (RobotControls.cpp). Each finds the control by id
     // in `window` and acts through the mouse, as a user would; false when there is no such
     // control or item.
@@ -62,7 +69,14 @@ public:
     // Answers the next print setup dialog: the printer by name (empty: as it stands), the
     // paper size (DMPAPER_*, 0: as it stands) and orientation, then OK or Cancel.
     static void answerPrintSetup(std::string printer, int paperSize, bool landscape, bool ok);
+    // Clicks the button of a tool bar that sends `command` (false when it is hidden).
+    static bool clickToolBarButton(HWND window, int controlId, int command);
+    // Clicks an up-down control's up arrow (right with UDS_HORZ) `clicks` times, or its down
+    // (left) arrow when `clicks` is negative.
+    static bool spin(HWND window, int controlId, int clicks);
 
+    // Moves the manual clock on in steps (one step when `step` is 0), delivering what falls due
+    // after each.
     static void stepClock(std::uint64_t milliseconds, std::uint64_t step = 0);
     // Delivers everything waiting.
     static void pump();

@@ -1,5 +1,6 @@
 // The robot's hands on the common controls and the print setup dialog.
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -140,6 +141,40 @@ bool Robot::pickTreeItem(HWND window, int controlId, std::string_view path)
         item = treeNext(tree, TVGN_CHILD, item);
         path.remove_prefix(slash + 1);
     }
+}
+
+bool Robot::clickToolBarButton(HWND window, int controlId, int command)
+{
+    HWND bar = controlIn(window, controlId);
+    if (!bar)
+        return false;
+    auto index = SendMessageA(bar, TB_COMMANDTOINDEX, static_cast<WPARAM>(command), 0);
+    RECT r{};
+    if (index < 0 || !SendMessageA(bar, TB_GETITEMRECT, static_cast<WPARAM>(index),
+                                   reinterpret_cast<LPARAM>(&r)) ||
+        IsRectEmpty(&r))
+        return false;
+    clickAt(bar, middle(r));
+    return true;
+}
+
+bool Robot::spin(HWND window, int controlId, int clicks)
+{
+    HWND spinner = controlIn(window, controlId);
+    if (!spinner)
+        return false;
+    RECT r;
+    GetClientRect(spinner, &r);
+    bool up = clicks > 0;
+    // The up arrow is the upper half, or the right half of a horizontal control.
+    POINT p = middle(r);
+    if (GetWindowLongA(spinner, GWL_STYLE) & UDS_HORZ)
+        p.x = up ? (p.x + r.right) / 2 : p.x / 2;
+    else
+        p.y = up ? p.y / 2 : (p.y + r.bottom) / 2;
+    for (int i = 0; i < std::abs(clicks); ++i)
+        clickAt(spinner, p);
+    return true;
 }
 
 void Robot::answerPrintSetup(std::string printer, int paperSize, bool landscape, bool ok)

@@ -97,9 +97,6 @@ inline constexpr DWORD MOVEFILE_WRITE_THROUGH = 0x8;
 BOOL MoveFileExA(const char* existing, const char* target, DWORD flags);
 DWORD GetModuleFileNameA(HMODULE module, char* buffer, DWORD size);
 
-struct ULARGE_INTEGER {
-    std::uint64_t QuadPart;
-};
 // The free and total bytes of the file system that holds the folder (the drive table's free
 // space when it sets one); any argument may be null.
 BOOL GetDiskFreeSpaceExA(const char* folder, ULARGE_INTEGER* freeBytesAvailableToCaller,

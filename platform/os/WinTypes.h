@@ -21,6 +21,24 @@ using REGSAM = DWORD;
 using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
+using LONGLONG = std::int64_t;
+using ULONGLONG = std::uint64_t;
+
+// 64-bit numbers with their 32-bit halves (free disk space, stream positions).
+union LARGE_INTEGER {
+    struct {
+        DWORD LowPart;
+        LONG HighPart;
+    };
+    LONGLONG QuadPart;
+};
+union ULARGE_INTEGER {
+    struct {
+        DWORD LowPart;
+        DWORD HighPart;
+    };
+    ULONGLONG QuadPart;
+};
 
 #ifndef TRUE
 #define TRUE 1

@@ -1,7 +1,7 @@
 // The printer on a PDF printer of the window system and the printer manager: the settings and
 // the default printer, the idle passes over the queue and the nested-run rule, images drawn in
-// bands and bands halved when their bitmap cannot be made, document names, failures, and the
-// printouts read back with the PDF tools.
+// bands and bands halved when their bitmap cannot be made, rules drawn as lines, document names,
+// failures, and the printouts read back with the PDF tools.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@
 #include "platform/os/MessageBox.h"
 #include "shell/settings/ProfileFunctions.h"
 #include "tests/html/PrintFixture.h"
+#include "tests/pages/MarkupFixture.h"
 #include "tests/platform/PrinterTestSupport.h"
 
 namespace kez::test {
@@ -255,6 +256,38 @@ TEST_F(WindowsPrinterTest, InvertImagesPrintsBandsInNegative)
     // The piece prints 86 x 337 pixels at 300 dots per inch: about 6 x 22 at 20.
     EXPECT_GT(plain, 10);
     EXPECT_GT(inverted, plain + 60);
+}
+
+// Rules print where their commands put them, also on a page that holds an image: the page read
+// back at the printer's resolution is dark along every line.
+TEST_F(WindowsPrinterTest, RulesPrintWhereTheirCommandsPutThem)
+{
+    FixtureDataBase fixture;
+    auto image = std::dynamic_pointer_cast<ImageNode>(fixture.find(ImageRecordBlock).getReal());
+    PrinterManager manager;
+    const std::string text = markup("^0vone\n^1vtwo\n^327683hthree\n^1v^2v\n");
+    manager.printImage(image, "", kPrintTextOnly, text, 0, nullptr);
+    std::vector<PrinterCommand> rules;
+    for (const PrinterCommand& c : manager.printer()->queue())
+        if (c.code == HorizontalLineCommand || c.code == VerticalLineCommand)
+            rules.push_back(c);
+    ASSERT_EQ(rules.size(), 2u);
+    drain(manager);
+
+    const Rendered page = render(dir.file("spool/KEZ - 0.pdf"), 1, dir, 300);
+    for (const PrinterCommand& rule : rules) {
+        const bool across = rule.code == HorizontalLineCommand;
+        const int from = std::min(rule.high(), rule.low());
+        const int to = std::max(rule.high(), rule.low());
+        ASSERT_GT(to - from, 4);
+        int light = 0;
+        for (int i = from + 1; i < to - 1; ++i) {
+            const COLORREF pixel = across ? page.at(i, rule.y) : page.at(rule.x, i);
+            light += GetRValue(pixel) > 128;
+        }
+        EXPECT_EQ(light, 0) << (across ? "horizontal" : "vertical") << " rule " << from << "-"
+                            << to;
+    }
 }
 
 // Documents are named "KEZ - <n>" by the job number of the program; a document whose start

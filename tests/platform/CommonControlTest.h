@@ -98,6 +98,39 @@ protected:
         return clientPixel(hwnd, x, y);
     }
 
+    // The ink in a rectangle of a control's client area: dark pixels, and pixels that are
+    // neither dark nor the background (grey text).
+    struct Ink {
+        int dark = 0;
+        int grey = 0;
+    };
+    static Ink inkIn(HWND hwnd, const RECT& r, COLORREF background)
+    {
+        platform::Robot::pump();
+        Ink ink;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                COLORREF c = clientPixel(hwnd, x, y);
+                if (isDark(c))
+                    ++ink.dark;
+                else if (c != background)
+                    ++ink.grey;
+            }
+        return ink;
+    }
+
+    // A control's text turns grey when it is disabled, and dark again when it is enabled.
+    static void expectGreyWhileDisabled(HWND hwnd, const RECT& text, COLORREF background)
+    {
+        EXPECT_GT(inkIn(hwnd, text, background).dark, 5) << "enabled";
+        EnableWindow(hwnd, FALSE);
+        Ink disabled = inkIn(hwnd, text, background);
+        EXPECT_EQ(disabled.dark, 0) << "disabled";
+        EXPECT_GT(disabled.grey, 5) << "disabled";
+        EnableWindow(hwnd, TRUE);
+        EXPECT_GT(inkIn(hwnd, text, background).dark, 5) << "enabled again";
+    }
+
     HWND parent = nullptr;
 };
 

@@ -255,7 +255,7 @@ TEST_F(ListViewTest, RowsScrollByLinesAndPages)
     EXPECT_EQ(hit.flags, LVHT_ONITEMLABEL);
 }
 
-TEST_F(ListViewTest, RowsAreDrawnSelectedFocusedAndChecked)
+TEST_F(ListViewTest, RowsAreDrawnSelectedFocusedCheckedAndDisabled)
 {
     HWND list = lockList();
     Robot::clickAt(list, label(list, 1));
@@ -281,6 +281,7 @@ TEST_F(ListViewTest, RowsAreDrawnSelectedFocusedAndChecked)
 
     // The header shows the headings on the face colour.
     EXPECT_EQ(pixelOf(list, 60, 3), GetSysColor(COLOR_BTNFACE));
+    expectGreyWhileDisabled(list, plain, GetSysColor(COLOR_WINDOW));
 }
 
 }  // namespace

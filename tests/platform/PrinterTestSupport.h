@@ -76,11 +76,12 @@ inline bool near(COLORREF a, COLORREF b, int tolerance = 8)
            std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
 }
 
-inline Rendered render(const std::string& pdf, int page, const TempDir& dir)
+// A page of the PDF at `dpi` dots per inch.
+inline Rendered render(const std::string& pdf, int page, const TempDir& dir, int dpi = 20)
 {
     std::string base = dir.file("page");
-    run("pdftoppm -r 20 -f " + std::to_string(page) + " -l " + std::to_string(page) +
-        " -singlefile " + shellQuoted(pdf) + " " + shellQuoted(base));
+    run("pdftoppm -r " + std::to_string(dpi) + " -f " + std::to_string(page) + " -l " +
+        std::to_string(page) + " -singlefile " + shellQuoted(pdf) + " " + shellQuoted(base));
     std::ifstream in(base + ".ppm", std::ios::binary);
     Rendered r;
     std::string magic;

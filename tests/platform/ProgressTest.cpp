@@ -1,4 +1,8 @@
-// The progress bar: range and position rules, and its drawing as blocks or a smooth bar.
+// The progress bar: range and position rules, its drawing as blocks or a smooth bar, and a worker
+// thread driving it.
+
+#include <atomic>
+#include <thread>
 
 #include "tests/platform/CommonControlTest.h"
 
@@ -56,6 +60,28 @@ TEST_F(ProgressTest, TheFilledPartFollowsThePosition)
     EXPECT_EQ(pixelOf(blocks, 150, 10), face);
     SendMessageA(smooth, PBM_SETBARCOLOR, 0, RGB(0, 128, 0));
     EXPECT_EQ(pixelOf(smooth, 50, 10), RGB(0, 128, 0));
+}
+
+// A worker sends its progress while the window's thread goes on answering messages: the bar's
+// thread handles each message, and the worker sees the answers.
+TEST_F(ProgressTest, AWorkerThreadDrivesTheBar)
+{
+    HWND bar = control(PROGRESS_CLASSA, PBS_SMOOTH, {10, 10, 212, 30});
+    std::atomic<bool> done{false};
+    LRESULT lastAnswer = -1;
+    std::thread worker([&] {
+        SendMessageA(bar, PBM_SETRANGE32, 0, 400);
+        for (int position = 0; position <= 300; position += 10)
+            lastAnswer = SendMessageA(bar, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+        done = true;
+    });
+    while (!done)
+        Robot::pump();
+    worker.join();
+    EXPECT_EQ(lastAnswer, 290);
+    EXPECT_EQ(SendMessageA(bar, PBM_GETPOS, 0, 0), 300);
+    EXPECT_EQ(pixelOf(bar, 140, 10), GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_EQ(pixelOf(bar, 160, 10), GetSysColor(COLOR_BTNFACE));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The robot drives the common controls: tabs, list-view rows and their check boxes, and tree
-// items deep in collapsed branches.
+// The robot drives the common controls: tabs, list-view rows and their check boxes, tree items
+// deep in collapsed branches, tool-bar buttons and up-down arrows.
 
 #include "tests/platform/CommonControlTest.h"
 
@@ -61,6 +61,54 @@ TEST_F(RobotControlsTest, TabsRowsCheckBoxesAndTreeItems)
     EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)),
               pads);
     EXPECT_FALSE(Robot::pickTreeItem(parent, 3, "Brakes/Rear"));
+}
+
+TEST_F(RobotControlsTest, ToolBarButtonsAndUpDownArrows)
+{
+    constexpr int kOpen = 40;
+    constexpr int kLock = 41;
+    constexpr int kHidden = 42;
+    HWND bar = CreateWindowExA(0, TOOLBARCLASSNAMEA, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
+                               parent, reinterpret_cast<HMENU>(4), nullptr, nullptr);
+    SendMessageA(bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    TBBUTTON buttons[] = {
+        {0, kOpen, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, -1},
+        {0, 0, TBSTATE_ENABLED, TBSTYLE_SEP, {}, 0, -1},
+        {0, kHidden, TBSTATE_ENABLED | TBSTATE_HIDDEN, TBSTYLE_BUTTON, {}, 0, -1},
+        {0, kLock, TBSTATE_ENABLED, TBSTYLE_CHECK, {}, 0, -1},
+    };
+    SendMessageA(bar, TB_ADDBUTTONSA, 4, reinterpret_cast<LPARAM>(buttons));
+    SendMessageA(bar, TB_AUTOSIZE, 0, 0);
+    MessageLog log;
+    watchParent(log);
+    EXPECT_TRUE(Robot::clickToolBarButton(parent, 4, kOpen));
+    EXPECT_TRUE(Robot::clickToolBarButton(parent, 4, kLock));
+    EXPECT_TRUE(SendMessageA(bar, TB_ISBUTTONCHECKED, kLock, 0));
+    EXPECT_FALSE(Robot::clickToolBarButton(parent, 4, kHidden));
+    EXPECT_FALSE(Robot::clickToolBarButton(parent, 4, 99));
+    std::vector<WORD> commands;
+    for (const auto& m : log.messages())
+        if (m.message == WM_COMMAND)
+            commands.push_back(LOWORD(m.wParam));
+    EXPECT_EQ(commands, (std::vector<WORD>{kOpen, kLock}));
+
+    // A vertical spinner and a horizontal one, each within 0..10 from 5.
+    struct Case {
+        DWORD style;
+        int clicks;
+        int expected;
+    };
+    const Case cases[] = {{0, 3, 8}, {0, -2, 3}, {UDS_HORZ, 2, 7}, {UDS_HORZ, -7, 0}};
+    for (const Case& c : cases) {
+        HWND spinner = control(UPDOWN_CLASSA, c.style, {400, 100, 440, 140}, 5);
+        SendMessageA(spinner, UDM_SETRANGE32, 0, 10);
+        SendMessageA(spinner, UDM_SETPOS32, 0, 5);
+        EXPECT_TRUE(Robot::spin(parent, 5, c.clicks));
+        EXPECT_EQ(SendMessageA(spinner, UDM_GETPOS32, 0, 0), c.expected)
+            << "style " << c.style << ", " << c.clicks << " clicks";
+        DestroyWindow(spinner);
+    }
+    EXPECT_FALSE(Robot::spin(parent, 6, 1));
 }
 
 }  // namespace

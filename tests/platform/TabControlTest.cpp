@@ -125,7 +125,7 @@ TEST_F(TabControlTest, ItemsAndTheDisplayArea)
     EXPECT_EQ(area, window);
 }
 
-TEST_F(TabControlTest, TheSelectedTabStandsRaisedAndShowsTheFocus)
+TEST_F(TabControlTest, TheSelectedTabStandsRaisedShowsTheFocusAndCaptionsGreyWhenDisabled)
 {
     HWND hwnd = tabs(TCS_FOCUSONBUTTONDOWN);
     COLORREF face = GetSysColor(COLOR_BTNFACE);
@@ -155,6 +155,11 @@ TEST_F(TabControlTest, TheSelectedTabStandsRaisedAndShowsTheFocus)
     int before = dotted(1);
     SetFocus(hwnd);
     EXPECT_GT(dotted(1), before);  // the focus rectangle
+
+    SetFocus(parent);
+    RECT caption = first;
+    InflateRect(&caption, -3, -3);
+    expectGreyWhileDisabled(hwnd, caption, face);
 }
 
 }  // namespace

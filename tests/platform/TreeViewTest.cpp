@@ -266,7 +266,7 @@ TEST_F(TreeViewTest, TvmExpandTellsOnlyTheFirstExpansion)
     EXPECT_EQ(get.state, TVIS_EXPANDED | TVIS_EXPANDEDONCE);
 }
 
-TEST_F(TreeViewTest, ItemsButtonsAndTheSelectionAreDrawn)
+TEST_F(TreeViewTest, ItemsButtonsTheSelectionAndTheDisabledTreeAreDrawn)
 {
     HWND hwnd = tree();
     HTREEITEM branch = insert(hwnd, TVI_ROOT, TVI_LAST, "Branch", 1);
@@ -293,6 +293,7 @@ TEST_F(TreeViewTest, ItemsButtonsAndTheSelectionAreDrawn)
     for (int y = labelRect(hwnd, branch).bottom; y < label.top; ++y)
         dots += pixelOf(hwnd, button.x, y) == GetSysColor(COLOR_GRAYTEXT);
     EXPECT_GT(dots, 3);
+    expectGreyWhileDisabled(hwnd, labelRect(hwnd, branch), GetSysColor(COLOR_WINDOW));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Resource ids of the demonstration program.
 #define IDR_MAIN        1
 #define IDB_CAR         100
+#define IDB_TOOLS       101
 #define IDS_TITLE       200
 #define IDS_ABOUT       201
 #define ID_FILE_REDRAW  1001
@@ -22,3 +23,6 @@
 #define IDC_TABS        312
 #define IDC_PARTS       313
 #define IDC_TREE        314
+#define IDC_NOTES       315
+#define IDC_TOOLBAR     400
+#define IDC_STATUSBAR   401

@@ -1,13 +1,16 @@
-// kezdemo: opens a window built from a resource script (menu, accelerators, texts, a bitmap),
+// kezdemo: opens a window built from a resource script (menu, accelerators, texts, bitmaps),
 // paints text in two fonts, the bitmap and some shapes, and shows a child dialog from the script
-// that holds one of each control.
+// that holds one of each control, under a tool bar with tool tips and above a status bar that
+// shows the menus' prompts.
 // Usage: kezdemo [--headless] [--screenshot FILE] [--quit-after SECONDS]
 // Headless, it paints once, writes the screenshot and ends; on X11 it runs until closed (or
 // until the time given), writing the screenshot when it ends.
 
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "platform/gui/CommCtrl.h"
@@ -31,6 +34,8 @@ constexpr char kClassName[] = "KezDemoWindow";
 HINSTANCE g_instance = nullptr;
 HBITMAP g_car = nullptr;
 HWND g_controls = nullptr;
+HWND g_toolBar = nullptr;
+HWND g_statusBar = nullptr;
 constexpr int kPictureHeight = 250;
 bool g_frame = true;
 bool g_finished = false;
@@ -48,10 +53,77 @@ HFONT makeFont(int height, LONG weight, const char* face)
     return CreateFontA(height, 0, 0, 0, weight, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, face);
 }
 
+int toolBarHeight()
+{
+    RECT r{};
+    if (g_toolBar)
+        GetWindowRect(g_toolBar, &r);
+    return r.bottom - r.top;
+}
+
+// A command's string: its status-bar prompt, a newline, its tool tip.
+std::string commandText(UINT id, bool tip)
+{
+    std::string text = loadString(id);
+    size_t newline = text.find('\n');
+    if (newline == std::string::npos)
+        return tip ? std::string() : text;
+    return tip ? text.substr(newline + 1) : text.substr(0, newline);
+}
+
+// The status bar's panes: the first stretches, the parts count keeps 100 pixels.
+void layoutBars(HWND hwnd)
+{
+    SendMessageA(g_toolBar, TB_AUTOSIZE, 0, 0);
+    SendMessageA(g_statusBar, WM_SIZE, 0, 0);
+    RECT client;
+    GetClientRect(hwnd, &client);
+    int edges[] = {std::max(0, static_cast<int>(client.right) - 100), -1};
+    SendMessageA(g_statusBar, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(edges));
+}
+
+void createBars(HWND hwnd)
+{
+    g_toolBar = CreateWindowExA(0, TOOLBARCLASSNAMEA, nullptr,
+                                WS_CHILD | WS_VISIBLE | TBSTYLE_TOOLTIPS, 0, 0, 0, 0, hwnd,
+                                reinterpret_cast<HMENU>(IDC_TOOLBAR), g_instance, nullptr);
+    SendMessageA(g_toolBar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    TBADDBITMAP images{g_instance, IDB_TOOLS};
+    SendMessageA(g_toolBar, TB_ADDBITMAP, 3, reinterpret_cast<LPARAM>(&images));
+    TBBUTTON buttons[] = {
+        {0, ID_FILE_REDRAW, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, -1},
+        {6, 0, TBSTATE_ENABLED, TBSTYLE_SEP, {}, 0, -1},
+        {1, ID_VIEW_FRAME, TBSTATE_ENABLED | TBSTATE_CHECKED, TBSTYLE_CHECK, {}, 0, -1},
+        {6, 0, TBSTATE_ENABLED, TBSTYLE_SEP, {}, 0, -1},
+        {2, ID_HELP_ABOUT, TBSTATE_ENABLED, TBSTYLE_BUTTON, {}, 0, -1},
+    };
+    SendMessageA(g_toolBar, TB_ADDBUTTONSA, std::size(buttons), reinterpret_cast<LPARAM>(buttons));
+    SendMessageA(g_toolBar, TB_AUTOSIZE, 0, 0);
+    g_statusBar = CreateStatusWindowA(WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, "Ready", hwnd,
+                                      IDC_STATUSBAR);
+    layoutBars(hwnd);
+    SendMessageA(g_statusBar, SB_SETTEXTA, 1, reinterpret_cast<LPARAM>("3 parts"));
+}
+
+// While a menu is open, the status bar shows the prompt of the item under the pointer.
+void menuPrompt(WPARAM wParam, LPARAM lParam)
+{
+    UINT flags = HIWORD(wParam);
+    if (flags == 0xFFFF && lParam == 0) {
+        SendMessageA(g_statusBar, SB_SIMPLE, FALSE, 0);
+        return;
+    }
+    std::string prompt = (flags & (MF_POPUP | MF_SEPARATOR)) ? "" : commandText(LOWORD(wParam), false);
+    SendMessageA(g_statusBar, SB_SIMPLE, TRUE, 0);
+    SendMessageA(g_statusBar, SB_SETTEXTA, SB_SIMPLEID | SBT_NOBORDERS,
+                 reinterpret_cast<LPARAM>(prompt.c_str()));
+}
+
 void paint(HWND hwnd, HDC hdc)
 {
     RECT client;
     GetClientRect(hwnd, &client);
+    SetViewportOrgEx(hdc, 0, toolBarHeight(), nullptr);
     SetBkMode(hdc, TRANSPARENT);
 
     HFONT title = makeFont(-22, FW_BOLD, "Arial");
@@ -134,6 +206,7 @@ LRESULT windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         case ID_VIEW_FRAME:
             g_frame = !g_frame;
             CheckMenuItem(GetMenu(hwnd), ID_VIEW_FRAME, g_frame ? MF_CHECKED : MF_UNCHECKED);
+            SendMessageA(g_toolBar, TB_CHECKBUTTON, ID_VIEW_FRAME, g_frame);
             InvalidateRect(hwnd, nullptr, TRUE);
             return 0;
         case ID_HELP_ABOUT:
@@ -143,7 +216,19 @@ LRESULT windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         default: break;
         }
         break;
+    case WM_NOTIFY: {
+        auto* info = reinterpret_cast<NMTTDISPINFOA*>(lParam);
+        if (info->hdr.code == TTN_NEEDTEXTA) {
+            std::string tip = commandText(static_cast<UINT>(info->hdr.idFrom), true);
+            std::snprintf(info->szText, sizeof info->szText, "%s", tip.c_str());
+            return 0;
+        }
+        break;
+    }
+    case WM_MENUSELECT: menuPrompt(wParam, lParam); return 0;
     case WM_SIZE:
+        if (g_toolBar)
+            layoutBars(hwnd);
         InvalidateRect(hwnd, nullptr, TRUE);
         return 0;
     case WM_DESTROY:
@@ -192,11 +277,24 @@ INT_PTR controlsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
         LVITEMA part{LVIF_TEXT, i, 0, 0, 0, partTexts[i], 0, 0, 0, 0};
         send(dialog, IDC_PARTS, LVM_INSERTITEMA, 0, &part);
     }
-    char treeTexts[][16] = {"Engine", "Brakes", "Body"};
+    char treeTexts[][16] = {"Engine", "Brakes", "Pads", "Discs", "Body"};
+    HTREEITEM brakes = nullptr;
     for (auto& text : treeTexts) {
-        TVINSERTSTRUCTA insert{TVI_ROOT, TVI_LAST, {TVIF_TEXT, nullptr, 0, 0, text, 0, 0, 0, 0, 0}};
-        send(dialog, IDC_TREE, TVM_INSERTITEMA, 0, &insert);
+        bool below = std::strcmp(text, "Pads") == 0 || std::strcmp(text, "Discs") == 0;
+        TVINSERTSTRUCTA insert{below ? brakes : TVI_ROOT,
+                               TVI_LAST,
+                               {TVIF_TEXT, nullptr, 0, 0, text, 0, 0, 0, 0, 0}};
+        auto item = reinterpret_cast<HTREEITEM>(
+            SendDlgItemMessageA(dialog, IDC_TREE, TVM_INSERTITEMA, 0,
+                                reinterpret_cast<LPARAM>(&insert)));
+        if (std::strcmp(text, "Brakes") == 0)
+            brakes = item;
     }
+    SendDlgItemMessageA(dialog, IDC_TREE, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(brakes));
+    SetDlgItemTextA(dialog, IDC_NOTES,
+                    "{\\rtf1{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red192\\green0\\blue0;}"
+                    "\\f0\\fs16 {\\b Notes}\\par Pads {\\i front} and rear, {\\cf1 worn}.\\par "
+                    "\\ul Ask\\ulnone  before fitting.}");
     return TRUE;
 }
 
@@ -243,11 +341,13 @@ int main(int argc, char** argv)
     RegisterClassA(&wc);
     std::string title = loadString(IDS_TITLE);
     HWND hwnd = CreateWindowExA(0, kClassName, title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40,
-                                40, 640, 560, nullptr, nullptr, g_instance, nullptr);
+                                40, 640, 610, nullptr, nullptr, g_instance, nullptr);
+    createBars(hwnd);
     HACCEL accelerators = LoadAcceleratorsA(g_instance, MAKEINTRESOURCEA(IDR_MAIN));
     g_controls = CreateDialogParamA(g_instance, MAKEINTRESOURCEA(IDD_CONTROLS), hwnd, controlsProc, 0);
     if (g_controls)
-        SetWindowPos(g_controls, nullptr, 0, kPictureHeight, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        SetWindowPos(g_controls, nullptr, 0, toolBarHeight() + kPictureHeight, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER);
 
     if (!onScreen) {
         platform::pumpMessages();

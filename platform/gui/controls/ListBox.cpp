@@ -137,7 +137,9 @@ LRESULT ListBox::handle(UINT message, WPARAM wParam, LPARAM lParam)
         invalidate();
         notify(LBN_KILLFOCUS);
         return 0;
-    case WM_LBUTTONDOWN: {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+        // The second press of a double click chooses the item as the first did, then tells.
         SetFocus(hwnd());
         int index = itemAt({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         if (valid(index)) {
@@ -145,6 +147,8 @@ LRESULT ListBox::handle(UINT message, WPARAM wParam, LPARAM lParam)
             tracking_ = true;
             userMove(index, wParam & MK_SHIFT, wParam & MK_CONTROL);
         }
+        if (message == WM_LBUTTONDBLCLK && (style() & LBS_NOTIFY))
+            notify(LBN_DBLCLK);
         return 0;
     }
     case WM_MOUSEMOVE:
@@ -161,10 +165,6 @@ LRESULT ListBox::handle(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     case WM_CAPTURECHANGED: tracking_ = false; return 0;
-    case WM_LBUTTONDBLCLK:
-        if (style() & LBS_NOTIFY)
-            notify(LBN_DBLCLK);
-        return 0;
     case WM_KEYDOWN: return keyDown(static_cast<UINT>(wParam));
     case WM_CHAR: return character(static_cast<char>(wParam));
     case WM_VSCROLL: {

@@ -34,6 +34,7 @@ public:
         switch (message) {
         case WM_CREATE: metrics(); return 0;
         case WM_PAINT: paint(); return 0;
+        case WM_ENABLE: InvalidateRect(hwnd(), nullptr, TRUE); return 0;  // grey or dark again
         case WM_ERASEBKGND: return 1;
         case WM_SIZE: updateScrollBars(); return 0;
         case WM_SETFONT:

@@ -82,6 +82,7 @@ public:
                 autoSize();
             return 0;
         case WM_PAINT: paint(); return 0;
+        case WM_ENABLE: InvalidateRect(hwnd(), nullptr, TRUE); return 0;  // grey or dark again
         case WM_ERASEBKGND: return 1;
         case WM_SETFONT:
             font_.set(reinterpret_cast<HFONT>(wParam));

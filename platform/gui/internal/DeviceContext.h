@@ -45,8 +45,9 @@ class DeviceContext;
 class OutputDevice {
 public:
     virtual ~OutputDevice() = default;
-    // The DC's drawing changed pixels of its surface.
-    virtual void pixelsChanged() = 0;
+    // The DC's drawing changed pixels of its surface, within `area` (surface coordinates: the
+    // extents of the DC's clip).
+    virtual void pixelsChanged(const RECT& area) = 0;
     // Draws a run of text: `paint` draws it on a cairo context in device coordinates; `clip`
     // (device coordinates) limits it besides the DC's clip region.
     virtual void drawText(DeviceContext& dc, const RECT* clip,

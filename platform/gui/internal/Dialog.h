@@ -2,7 +2,11 @@
 // The dialog manager's own state of a dialog, shared by its creation and procedure
 // (DialogManager.cpp) and its keyboard handling (DialogKeyboard.cpp).
 
+#include <optional>
+#include <string>
+
 #include "platform/gui/Dialogs.h"
+#include "platform/resources/ResourceTemplates.h"
 
 namespace platform::gui {
 
@@ -29,5 +33,16 @@ void noteDialogFocus(HWND control);
 int defaultButtonId(HWND dialog);
 // The dialog class (WC_DIALOG, "#32770").
 void registerDialogClass();
+
+// A dialog template from a resource pack, by name or number: the instance's, else the
+// program's. Null with the last error set when it is missing or malformed.
+std::optional<DialogTemplate> loadDialogTemplate(HINSTANCE instance, const char* name);
+// The resource number of a template name (0 for a name given as text).
+DWORD dialogTemplateNumber(const char* name);
+
+// An item of a template built in code: a visible child with the class atom (or, with atom 0,
+// the class name in `title`'s place given by `className`).
+DialogItemTemplate dialogItem(WORD classAtom, DWORD style, int id, short x, short y, short cx,
+                              short cy, std::string title = {}, std::string className = {});
 
 }  // namespace platform::gui

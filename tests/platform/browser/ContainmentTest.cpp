@@ -8,13 +8,17 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/browser/com/HtmlEditCtrlBase.h"
 #include "platform/browser/com/HtmlInterfaces.h"
+#include "platform/browser/com/WebBrowser2.h"
 #include "platform/browser/com/WebBrowserControl.h"
 #include "platform/com/Apartment.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/OleHosting.h"
 #include "platform/com/Variant.h"
+#include "platform/framework/Dialog.h"
 #include "platform/framework/OleControl.h"
+#include "tests/platform/ControlTestSupport.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -229,6 +233,107 @@ TEST_F(Containment, TheControlClosesWithItsObjectOrWithItsParent)
     ASSERT_TRUE(host.CreateEx(0, "Static", "host", WS_OVERLAPPEDWINDOW, CRect(0, 0, 40, 30), nullptr, 0));
     EXPECT_FALSE(orphan.CreateControl(IID_IDispatch, "", WS_CHILD, CRect(0, 0, 10, 10), &host, 1));
     EXPECT_EQ(orphan.GetSafeHwnd(), nullptr);
+}
+
+// A page that loads and saves its document through the framework's document operations.
+class EditHost : public HostWindow, public CHtmlEditCtrlBase<EditHost> {
+public:
+    BOOL GetDHtmlDocument(IHTMLDocument2** document) const
+    {
+        ComPtr<IWebBrowser2> browser;
+        ComPtr<IDispatch> dispatch;
+        IUnknown* control = browserWnd.GetControlUnknown();
+        if (!control || FAILED(control->QueryInterface(IWebBrowser2::iid, browser.outVoid())) ||
+            FAILED(browser->get_Document(dispatch.out())) || !dispatch)
+            return FALSE;
+        return SUCCEEDED(dispatch->QueryInterface(IHTMLDocument2::iid, reinterpret_cast<void**>(document)));
+    }
+};
+
+TEST_F(Containment, DocumentTextLoadsAndSavesThroughTheWindow)
+{
+    EditHost host;
+    CString saved;
+    EXPECT_EQ(host.SetDocumentHTML("<p>x</p>"), E_NOINTERFACE);
+    EXPECT_EQ(host.GetDocumentHTML(saved), E_NOINTERFACE);
+    create(host);
+    ComPtr<IWebBrowser2> browser;
+    host.browserWnd.GetControlUnknown()->QueryInterface(IWebBrowser2::iid, browser.outVoid());
+    ASSERT_EQ(browser->Navigate(Bstr::fromUtf8("about:blank").get(), nullptr, nullptr, nullptr, nullptr), S_OK);
+    waitForCompletions(host, 1);
+
+    const char* page = "<html><body><p id=x>Caf\xE9 &amp; bar</p></body></html>";
+    ASSERT_EQ(host.SetDocumentHTML(page), S_OK);
+    waitForCompletions(host, 2);
+    ASSERT_EQ(host.GetDocumentHTML(saved), S_OK);
+    EXPECT_STREQ(saved, page);
+    std::string asText;
+    ASSERT_EQ(host.GetDocumentHTML(asText), S_OK);
+    EXPECT_EQ(asText, page);
+}
+
+// A dialog whose template holds the browser control, bound to its object by data exchange.
+class BrowserDialog : public CDialog {
+public:
+    CWebBrowser2 browser;
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override { DDX_Control(dx, 1027, browser); }
+};
+
+TEST_F(Containment, ADialogTemplateHoldsTheControlForItsObject)
+{
+    dir.write("a.htm", "<html><body>a</body></html>");
+    dir.write("b.htm", "<html><body>b</body></html>");
+    platform::DialogItemTemplate browserItem =
+        kez::test::item(0, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 1027, 10, 30, 200, 100);
+    browserItem.className = "{8856F961-340A-11D0-A96B-00C04FD705A2}";
+    platform::DialogItemTemplate missing = browserItem;
+    missing.id = 1028;
+    missing.className = "{00000000-1111-2222-3333-444444444444}";
+    BrowserDialog dialog;
+    ASSERT_TRUE(dialog.CreateIndirect(
+        kez::test::dialogTemplate({kez::test::item(platform::kButtonAtom, BS_PUSHBUTTON | WS_TABSTOP, 1031, 10, 10, 50, 14, "Back"),
+                                   browserItem, missing,
+                                   kez::test::item(platform::kButtonAtom, BS_PUSHBUTTON | WS_TABSTOP, 1029, 70, 10, 50, 14, "Refresh")}),
+        nullptr));
+    ASSERT_NE(dialog.browser.GetControlUnknown(), nullptr);
+    EXPECT_EQ(dialog.browser.GetSafeHwnd(), ::GetDlgItem(dialog.GetSafeHwnd(), 1027));
+    EXPECT_EQ(::GetDlgItem(dialog.GetSafeHwnd(), 1028), nullptr);
+    RECT expected{10, 30, 210, 130};
+    ::MapDialogRect(dialog.GetSafeHwnd(), &expected);
+    CRect placed;
+    dialog.browser.GetWindowRect(&placed);
+    EXPECT_EQ(placed.Width(), expected.right - expected.left);
+    // The control keeps its place in the tab order.
+    EXPECT_EQ(::GetWindow(::GetDlgItem(dialog.GetSafeHwnd(), 1031), GW_HWNDNEXT),
+              dialog.browser.GetSafeHwnd());
+
+    auto navigate = [&](const std::string& url) {
+        dialog.browser.Navigate(url.c_str());
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while ((dialog.browser.GetBusy() || std::string(dialog.browser.GetLocationURL()) != url) &&
+               std::chrono::steady_clock::now() < deadline) {
+            platform::pumpMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    };
+    std::string a = "file://" + dir.file("a.htm");
+    std::string b = "file://" + dir.file("b.htm");
+    navigate(a);
+    navigate(b);
+    EXPECT_STREQ(dialog.browser.GetLocationURL(), b.c_str());
+    dialog.browser.GoBack();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::string(dialog.browser.GetLocationURL()) != a && std::chrono::steady_clock::now() < deadline) {
+        platform::pumpMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_STREQ(dialog.browser.GetLocationURL(), a.c_str());
+
+    dialog.DestroyWindow();
+    EXPECT_EQ(dialog.browser.GetControlUnknown(), nullptr);
+    EXPECT_EQ(dialog.browser.GetSafeHwnd(), nullptr);
 }
 
 }  // namespace

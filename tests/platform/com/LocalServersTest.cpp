@@ -111,6 +111,27 @@ TEST_F(LocalServers, ServerKilledMidCallFailsTheCallAtOnce)
     EXPECT_EQ(object->Add(1, 2, &sum), RPC_E_DISCONNECTED);
 }
 
+TEST_F(LocalServers, ClientThatDiesReleasesItsReferences)
+{
+    auto object = create();
+    auto objectCount = [&] {
+        LONG count = -1;
+        object->get_ObjectCount(&count);
+        return count;
+    };
+    auto waitForCount = [&](LONG wanted) {
+        for (int i = 0; i < 500 && objectCount() != wanted; ++i)
+            std::this_thread::sleep_for(10ms);
+        return objectCount();
+    };
+    pid_t client = spawnProgram({KEZ_COM_TESTCLIENT, "hold"});
+    ASSERT_GT(client, 0);
+    ASSERT_EQ(waitForCount(2), 2) << "the client's object";
+    ::kill(client, SIGKILL);
+    ::waitpid(client, nullptr, 0);
+    EXPECT_EQ(waitForCount(1), 1);
+}
+
 TEST_F(LocalServers, ServerThatCannotStartOrDoesNotRegisterFails)
 {
     constexpr CLSID kBroken = guid("3D5B7E21-6A0C-4F8E-B1D2-7C9A0E4F6BFF");
@@ -187,6 +208,13 @@ TEST_F(LocalServers, ReferencesPassedOnReachTheExporterAndOutliveTheMiddle)
     EXPECT_EQ(first.get(), second.get()) << "one proxy per remote object";
     ASSERT_EQ(first->get_CallerProcessId(&pid), S_OK);
     EXPECT_EQ(pid, ::getpid());
+
+    // Handed back to its own server, the vehicle is the object itself there: its call to
+    // itself is a plain call inside the one this process makes, not one from its own process.
+    ASSERT_EQ(first->put_Peer(first.get()), S_OK);
+    ASSERT_EQ(first->PeerCallerProcessId(&pid), S_OK);
+    EXPECT_EQ(pid, ::getpid());
+    ASSERT_EQ(first->put_Peer(nullptr), S_OK);
 
     ::kill(shopServer, SIGKILL);
     ASSERT_TRUE(waitForEnd(shopServer));

@@ -2,6 +2,7 @@
 //
 //     kez_com_testclient pid              creates a RemoteTest object, prints its server's id
 //     kez_com_testclient add DELAY_MS     waits, creates one and prints Add(2, 3)
+//     kez_com_testclient hold             creates one and keeps it until killed
 //     kez_com_testclient hello SOCKET     connects to an apartment's socket, prints the answer
 //
 // Failures print the HRESULT and end with exit code 1.
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <unistd.h>
 
 #include "platform/com/Activation.h"
 #include "platform/com/Apartment.h"
@@ -51,6 +53,14 @@ int main(int argc, char** argv)
             code = failed(argv[1], hr);
         else
             std::printf("%s %ld\n", add ? "sum" : "pid", static_cast<long>(value));
+    } else if (std::strcmp(argv[1], "hold") == 0) {
+        ComPtr<IRemoteTest> object;
+        HRESULT hr = CoCreateInstance(CLSID_RemoteTest, nullptr, CLSCTX_LOCAL_SERVER,
+                                      IRemoteTest::iid, object.outVoid());
+        if (FAILED(hr))
+            return failed(argv[1], hr);
+        for (;;)
+            ::pause();
     } else if (std::strcmp(argv[1], "hello") == 0 && argc > 2) {
         std::shared_ptr<remote::Channel> channel;
         HRESULT hr = remote::Apartment::current()->connect(argv[2], channel);
