@@ -39,9 +39,30 @@ best_cpu_ms() {
 }
 kez=$(best_cpu_ms build/bin/kezimage "$pages/page.arith" "$pages/kez.pbm")
 jbig=$(best_cpu_ms jbgtopbm "$pages/page.jbg" "$pages/jbig.pbm")
-# The pixels, without the headers (the two programs may word them differently).
-pixels=$((3400 / 8 * 4400))
-if cmp -s <(tail -c "$pixels" "$pages/kez.pbm") <(tail -c "$pixels" "$pages/jbig.pbm"); then
+# The pixels of the page's 3400 columns, row by row, without the headers (the programs word them
+# differently, and the maker's format pads a row to a multiple of 32 pixels).
+if python3 - "$pages/kez.pbm" "$pages/jbig.pbm" <<'PY'
+import sys
+
+def rows(path, columns):
+    data = open(path, "rb").read()
+    fields, at = [], 2
+    while len(fields) < 2:
+        while data[at:at + 1].isspace():
+            at += 1
+        end = at
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(int(data[at:end]))
+        at = end
+    width, height = fields
+    stride = (width + 7) // 8
+    at += 1
+    return [data[at + r * stride:at + r * stride + columns // 8] for r in range(height)]
+
+sys.exit(0 if rows(sys.argv[1], 3400) == rows(sys.argv[2], 3400) else 1)
+PY
+then
   same="the same pixels"
 else
   same="DIFFERENT pixels"

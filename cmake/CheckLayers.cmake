@@ -1,7 +1,8 @@
 # Checks the include edges of the source tree against the layers (docs/ARCHITECTURE.md).
 #   cmake -DROOT=<source folder> [-DMAP=<build>/layer-map.cmake] -P cmake/CheckLayers.cmake
 # Fails, naming every offending file and include, when
-#   - a file includes a header of a folder its layer may not use (the rules below), or
+#   - a file includes a header of a folder its layer may not use (the rules below),
+#   - product code includes a header of an internal/ folder from outside that folder's parent, or
 #   - with MAP: a target includes a header of a library it does not link (directly or through a
 #     library's public link interface).
 # ctest runs it as build_layers; build_layers_refuse_forbidden_edges proves that it fails.
@@ -19,13 +20,20 @@ string(REGEX REPLACE "/$" "" ROOT "${ROOT}")
 # gives its rule; folders without a rule may include any layer below the programs.
 set(KEZ_LAYER_RULES
   "platform/os|platform/os"
+  "platform/resources|platform/os"
+  "platform/xml|platform/os"
+  # Local servers and OLE hosting speak window messages; the shell allocator is a COM object.
+  # The link check keeps the COM runtime itself (kez_com) and GDI (kez_gdi) apart.
+  "platform/com|platform/os,platform/xml,platform/gui"
+  "platform/gui|platform/os,platform/resources,platform/com"
+  "platform/framework|platform/os,platform/resources,platform/xml,platform/com,platform/gui"
   "platform|platform"
   "shell/settings|platform"
   "shell/reusable|platform"
   "images/library|platform/os"
   "shopserver/convert|shopserver/convert"
   # The data layer links and tests without any windowing code.
-  "data|platform/os,platform/resources,platform/xml,platform/com,platform/dde,platform/security,shell/settings,shell/reusable"
+  "data|platform/os,platform/resources,platform/xml,platform/com,shell/settings,shell/reusable"
 )
 # Folders no product code includes: the programs, the tests and their tools.
 set(KEZ_PRODUCT_NEVER_INCLUDES apps tools tests fuzz bench)
@@ -102,6 +110,13 @@ foreach(file IN LISTS all_files)
     if(NOT top IN_LIST KEZ_NOT_PRODUCT AND target_top IN_LIST KEZ_PRODUCT_NEVER_INCLUDES)
       list(APPEND problems "${file} includes ${path}: product code never includes ${target_top}/")
       continue()
+    endif()
+    if(NOT top IN_LIST KEZ_NOT_PRODUCT AND path MATCHES "^(.+)/internal/")
+      _kez_under("${folder}" "${CMAKE_MATCH_1}" inside)
+      if(NOT inside)
+        list(APPEND problems "${file} includes ${path}: internal/ is private to ${CMAKE_MATCH_1}/")
+        continue()
+      endif()
     endif()
     if(rule_folder STREQUAL "")
       continue()

@@ -17,6 +17,13 @@ set(cases
   "estimates/Bad.cpp|tools/sample/AdbWriter.h|fail"
   "estimates/Good.cpp|data/KezDb.h|pass"
   "tools/kezest/Good.cpp|estimates/Estimate.h|pass"
+  "platform/gui/Bad.cpp|platform/framework/Wnd.h|fail"
+  "platform/com/Bad.cpp|platform/browser/Browser.h|fail"
+  "platform/xml/Bad.cpp|platform/com/ComTypes.h|fail"
+  "platform/framework/Good.cpp|platform/gui/Window.h|pass"
+  "platform/framework/Bad.cpp|platform/gui/internal/WindowManager.h|fail"
+  "platform/gui/controls/Good.cpp|platform/gui/internal/Control.h|pass"
+  "tests/platform/Good.cpp|platform/gui/internal/Control.h|pass"
 )
 set(failures)
 foreach(case IN LISTS cases)
