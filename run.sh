@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Sets up a fresh machine, builds, writes a sample installation and runs the main program on it.
+# Sets up a fresh machine, builds, writes a sample installation and runs Kez on it.
 # Usage: ./run.sh [program arguments...]
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -10,9 +10,13 @@ rm -rf "$sample"
 build/bin/kezsample "$sample"
 export KEZ_REGISTRY="$sample/registry.reg"
 export KEZ_WINDIR="$sample/windows"
-# The installation's registry and settings, then the most complete program so far: it finds the
-# data location of a vehicle (the most recent one in the vehicle history, or --car ID) and opens
-# its data base.
+# The installation's registry and settings, then Kez on it: a real window when a display is
+# there, otherwise an off-screen run that saves a picture of the main window.
 build/bin/kezsettings
 echo
-exec build/bin/kezopen "$@"
+if [ -n "${DISPLAY:-}" ]; then
+  exec build/bin/kez "$@"
+fi
+shot="$PWD/build/kez.png"
+build/bin/kez --headless --screenshot "$shot" "$@"
+echo "Kez ran without a display; its main window is in $shot"

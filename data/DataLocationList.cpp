@@ -1,6 +1,7 @@
 #include "data/DataLocationList.h"
 
 #include <cstdio>
+#include <set>
 
 #include "data/ConnectionManager.h"
 #include "platform/os/Text.h"
@@ -32,9 +33,17 @@ DeviceSetting parseDeviceSetting(const std::string& value)
 void reloadDevices()
 {
     ConnectionManager& manager = connectionManager();
+    // The section is read once for its keys: most numbers are unused, and each read of a key
+    // reads the settings file again.
+    std::set<std::string> present;
+    for (const std::string& key : getProfileKeys(kSection))
+        present.insert(platform::toLower(key));
     for (const char* family : {"Subset", "Device", "Final"}) {
         for (int n = 0; n <= kMaxDeviceKey; ++n) {
-            std::string value = getProfileString(kSection, keyName(family, n), "");
+            std::string key = keyName(family, n);
+            if (!present.count(platform::toLower(key)))
+                continue;
+            std::string value = getProfileString(kSection, key, "");
             DeviceSetting setting = std::string_view(family) == "Device"
                                         ? parseDeviceSetting(value)
                                         : DeviceSetting{value, false};

@@ -197,6 +197,10 @@ std::string DbNode::price() const { return use("price").price(); }
 std::string DbNode::uom() const { return use("uom").uom(); }
 Table DbNode::table() const { return use("table").table(); }
 Table DbNode::tableAt(std::int32_t offset) const { return use("table").tableAt(offset); }
+std::shared_ptr<SpecificationData> DbNode::mySpecTable() const
+{
+    return use("mySpecTable").getSpecTable();
+}
 std::string DbNode::nodeName() const { return use("nodeName").name(); }
 bool DbNode::mfgName() const { return use("mfgName").hasMfgName(); }
 std::int32_t DbNode::compId() const { return use("compId").compId(); }

@@ -113,6 +113,8 @@ public:
     std::string uom() const;
     Table table() const;
     Table tableAt(std::int32_t offset) const;
+    // The table of a specification node, parsed on first use.
+    std::shared_ptr<SpecificationData> mySpecTable() const;
     std::string nodeName() const;
     bool mfgName() const;
     std::int32_t compId() const;

@@ -2,7 +2,8 @@
 # The window system on its two displays: the demonstration program writes a screenshot headless,
 # then runs on an X server (Xvfb) where its window must appear on the screen; the framework's
 # document/view program (kezframe) writes its headless screenshot too; the browser shows the
-# sample installation's partner page both ways, its logo on the screen. Skipped with a message
+# sample installation's partner page both ways, its logo on the screen; Kez starts on the sample
+# installation both ways, its main window on the screen. Skipped with a message
 # when xvfb-run is not installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -58,4 +59,24 @@ xvfb-run -a -s "-screen 0 1024x768x24" sh -c \
 if [ -s "$out/browse-root.png" ]; then
   shows_logo "$out/browse-root.png" 40 || { echo "x11-check: the X screen does not show the page"; exit 1; }
 fi
-echo "x11-check: the demo window and a page showed headless and on X11, kezframe headless ($out)"
+# Kez on the sample installation: headless it paints its main window and ends by itself.
+(
+  # Kez works in its installation folder: its screenshot paths are absolute.
+  out="$PWD/$out"
+  . "$out/sample/env.sh"
+  build/bin/kez --headless --screenshot "$out/kez-headless.png"
+  [ -s "$out/kez-headless.png" ] || { echo "x11-check: no headless screenshot of Kez"; exit 1; }
+  xvfb-run -a -s "-screen 0 1024x768x24" sh -c \
+    "build/bin/kez --quit-after 7 --screenshot '$out/kez-x11.png' & pid=\$!; sleep 6;
+     if command -v import >/dev/null; then import -window root '$out/kez-root.png'; fi; wait \$pid"
+  [ -s "$out/kez-x11.png" ] || { echo "x11-check: no screenshot of Kez on X11"; exit 1; }
+  if [ -s "$out/kez-root.png" ] && command -v convert >/dev/null; then
+    # The main window stands one menu-bar height from the corner: its caption is on the screen.
+    pixel=$(convert "$out/kez-root.png" -format '%[pixel:p{300,30}]' info:)
+    case "$pixel" in
+      *"10,36,106"*) ;;
+      *) echo "x11-check: the X screen does not show Kez (found $pixel)"; exit 1 ;;
+    esac
+  fi
+)
+echo "x11-check: the demo window and a page showed headless and on X11, kezframe headless, Kez both ways ($out)"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/gui/Display.h"
+#include "apps/kez/Services.h"
 #include "shell/app/KezApp.h"
 
 namespace {
@@ -31,6 +32,14 @@ int main(int argc, char** argv)
         args.push_back(argv[i]);
     }
     args.push_back(nullptr);
+    // Without a screen nobody can close the window: unless a time was given, the first idle
+    // moment after start-up (the window painted) ends the run.
+    bool screen = std::getenv("DISPLAY") && *std::getenv("DISPLAY");
+    for (char* arg : args)
+        if (arg && std::strcmp(arg, "--headless") == 0)
+            screen = false;
+    options.closeWhenIdle = !screen && options.quitAfterSeconds == 0;
     theApp.setRunOptions(options);
+    kez::registerServices();
     return AfxWinMain(static_cast<int>(args.size()) - 1, args.data());
 }

@@ -330,19 +330,33 @@ std::string classEntryPath(const std::string& folder, REFCLSID clsid)
     return folder + "/class-" + guidText(clsid);
 }
 
-bool endpointAnswers(const std::string& path)
+int connectSocket(const std::string& path)
 {
     sockaddr_un address{};
-    if (path.size() >= sizeof address.sun_path)
-        return false;
+    if (path.size() >= sizeof address.sun_path) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
     address.sun_family = AF_UNIX;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
-        return false;
-    bool answers = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return answers;
+        return -1;
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        int error = errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+bool endpointAnswers(const std::string& path)
+{
+    int fd = connectSocket(path);
+    if (fd >= 0)
+        ::close(fd);
+    return fd >= 0;
 }
 
 void removeStaleEntries(const std::string& folder)

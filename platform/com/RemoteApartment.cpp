@@ -394,19 +394,9 @@ void Apartment::acceptConnections()
 
 HRESULT Apartment::connect(const std::string& path, std::shared_ptr<Channel>& channel)
 {
-    sockaddr_un address{};
-    if (path.size() >= sizeof address.sun_path)
-        return RPC_S_SERVER_UNAVAILABLE;
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int fd = connectSocket(path);
     if (fd < 0)
-        return E_FAIL;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        int error = errno;
-        ::close(fd);
-        return error == EACCES || error == EPERM ? E_ACCESSDENIED : RPC_S_SERVER_UNAVAILABLE;
-    }
+        return errno == EACCES || errno == EPERM ? E_ACCESSDENIED : RPC_S_SERVER_UNAVAILABLE;
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     std::shared_ptr<Channel> made = addChannel(fd, false);
     WireWriter hello;

@@ -277,6 +277,8 @@ HRESULT serveMemberCall(Apartment& apartment, Channel& channel, ExportedInterfac
 HRESULT runtimeFolder(std::string& path);
 // The running-class table entry of a class.
 std::string classEntryPath(const std::string& folder, REFCLSID clsid);
+// A socket connected to the listening socket at the path; -1 with errno set when none answers.
+int connectSocket(const std::string& path);
 // Whether a listening socket answers at the path.
 bool endpointAnswers(const std::string& path);
 // Removes the sockets of processes that have ended and links to them.

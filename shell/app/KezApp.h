@@ -251,7 +251,6 @@ private:
     HANDLE singleInstanceMutex_ = nullptr;
     std::unique_ptr<AppCommandHandler> commandHandler_;
     bool firstRun_ = false;
-    bool gdiplusStarted_ = false;
     bool dataHostIsThis_ = false;
     RunOptions runOptions_;
     friend class CMainFrame;

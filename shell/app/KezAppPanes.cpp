@@ -129,12 +129,8 @@ void KezApp::removeSplitters()
 
 void KezApp::OnTilePanes()
 {
-    if (mainSplitter_ && !mainSplitter_->bothPanesVisible()) {
-        CRect rect = windowRect(mainSplitter_.get());
-        mainSplitter_->tile(rect, true);
-        if (!mainSplitter_->rows())
-            setTitleSplit(rect.Width() / 2);
-    }
+    if (mainSplitter_ && !mainSplitter_->bothPanesVisible())
+        retileHalves();
     maximizedPane_ = 0;
 }
 

@@ -138,10 +138,13 @@ int CMainFrame::OnCreate(CREATESTRUCTA* cs)
         ids[i] = table[static_cast<size_t>(i)].command;
     if (!toolBar_.CreateEx(this, TBSTYLE_FLAT,
                            WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_BORDER_BOTTOM | CBRS_TOOLTIPS |
-                               CBRS_FLYBY) ||
-        !toolBar_.LoadBitmap(2) || !toolBar_.SetButtons(ids, kToolBarButtons))
+                               CBRS_FLYBY))
         return -1;
+    // The sizes and the buttons first: the strip is cut into one image of that size for each
+    // button when it loads.
     toolBar_.SetSizes(CSize(33, 30), CSize(24, 22));
+    if (!toolBar_.SetButtons(ids, kToolBarButtons) || !toolBar_.LoadBitmap(2))
+        return -1;
     for (int i = 0; i < kToolBarButtons; ++i) {
         const ToolBarButton& button = table[static_cast<size_t>(i)];
         if (button.command == 0)

@@ -57,6 +57,12 @@ std::string getProfileString(const std::string& section, const std::string& key,
     return value;
 }
 
+std::vector<std::string> getProfileKeys(const std::string& section)
+{
+    auto file = recorded();
+    return file ? file->keys(section) : std::vector<std::string>{};
+}
+
 int writeProfileInt(const std::string& section, const std::string& key, int value)
 {
     return writeProfileString(section, key, std::to_string(value));

@@ -14,6 +14,8 @@ namespace kez {
 int getProfileInt(const std::string& section, const std::string& key, int defaultValue);
 std::string getProfileString(const std::string& section, const std::string& key,
                              const std::string& defaultValue);
+// The keys of a section, in file order (empty without a settings file).
+std::vector<std::string> getProfileKeys(const std::string& section);
 // Nonzero on success.
 int writeProfileInt(const std::string& section, const std::string& key, int value);
 int writeProfileString(const std::string& section, const std::string& key,

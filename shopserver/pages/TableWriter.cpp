@@ -1,6 +1,7 @@
 #include "shopserver/pages/TableWriter.h"
 
 #include <cstdio>
+#include <iterator>
 
 namespace kez {
 
@@ -28,6 +29,59 @@ void writeCell(PageGroup& data, const TableCell& cell, bool heading)
         links += link;
     }
     data.addAttribute("noteText", links);
+}
+
+// The words of a specification table's codes; the last row stands for every other code.
+struct CodeWords {
+    const char* horizontalAlignment;
+    const char* verticalAlignment;
+    const char* tableAlignment;
+    const char* captionAlignment;
+    const char* frameRules;
+    const char* version;
+    const char* dataType;
+};
+
+constexpr CodeWords kCodeWords[] = {
+    {"Left", "Top", "Left", "Top", "", "2.5", "DWord"},
+    {"Center", "Middle", "Right", "Bottom", "BORDER", "2.6", "Word"},
+    {"Right", "Bottom", "Center", "Top", "BORDER", "3.0", "UInt"},
+    {"Justify", "Baseline", "Middle", "Top", "BORDER", "3.1", "Short"},
+    {"Left", "Top", "Bottom", "Top", "BORDER", "?.?", "Long"},
+    {"Left", "Top", "Left", "Top", "BORDER", "?.?", "Float"},
+    {"Left", "Top", "Left", "Top", "BORDER", "?.?", "Double"},
+    {"Left", "Top", "Left", "Top", "BORDER", "?.?", "String"},
+};
+
+const CodeWords& wordsOf(std::int32_t code)
+{
+    constexpr std::int32_t last = static_cast<std::int32_t>(std::size(kCodeWords)) - 1;
+    return kCodeWords[code >= 0 && code < last ? code : last];
+}
+
+void writeRecord(PageGroup& group, const SpecTable::Record& record)
+{
+    group.addAttribute("horizontalAlignment", wordsOf(record.horizontalAlignment).horizontalAlignment);
+    group.addAttribute("verticalAlignment", wordsOf(record.verticalAlignment).verticalAlignment);
+    group.addAttribute("headerCellCount", record.headerCellCount);
+    group.addAttribute("footerCellCount", record.footerCellCount);
+    group.addAttribute("imageCount", record.imageCount);
+    group.addAttribute("noteText", record.noteText);
+}
+
+void writeEntry(PageGroup& data, const SpecTable::Entry& entry)
+{
+    data.addAttribute("horizontalAlignment", wordsOf(entry.horizontalAlignment).horizontalAlignment);
+    data.addAttribute("verticalAlignment", wordsOf(entry.verticalAlignment).verticalAlignment);
+    data.addAttribute("imageCount", entry.imageCount);
+    data.addAttribute("noteText", entry.noteText);
+    data.addAttribute("text", hasContent(entry.text) ? entry.text : kEmptyText);
+    data.addAttribute("dataType", wordsOf(entry.dataType).dataType);
+    data.addAttribute("rowSpan", entry.rowSpan);
+    data.addAttribute("columnSpan", entry.columnSpan);
+    data.addAttribute("rowIndex", entry.rowIndex);
+    data.addAttribute("columnIndex", entry.columnIndex);
+    data.addAttribute("frameRules", wordsOf(entry.frameRules).frameRules);
 }
 
 }  // namespace
@@ -65,6 +119,51 @@ void writeTableGroups(PageGroup& group, const Table& table)
         notes += anchor.data();
     }
     group.addAttribute("Notes", notes);
+}
+
+const SpecTable::Entry* SpecTable::findEntry(std::int32_t row, std::int32_t column) const
+{
+    for (const auto& entry : entries)
+        if (entry.rowIndex == row && entry.columnIndex == column)
+            return &entry;
+    return nullptr;
+}
+
+void writeSpecTableGroups(PageGroup& group, const SpecTable& table)
+{
+    const auto rows = static_cast<std::int32_t>(table.rows.size());
+    const auto columns = static_cast<std::int32_t>(table.columns.size());
+    group.addAttribute("version", wordsOf(table.version).version);
+    group.addAttribute("horizontalAlignment", wordsOf(table.horizontalAlignment).horizontalAlignment);
+    group.addAttribute("verticalAlignment", wordsOf(table.verticalAlignment).verticalAlignment);
+    group.addAttribute("frameRules", wordsOf(table.frameRules).frameRules);
+    group.addAttribute("tableAlignment", wordsOf(table.tableAlignment).tableAlignment);
+    group.addAttribute("rowCount", rows);
+    group.addAttribute("columnCount", columns);
+    group.addAttribute("caption", table.caption);
+    group.addAttribute("captionAlignment", wordsOf(table.captionAlignment).captionAlignment);
+    group.addAttribute("headerCellCount", table.headerCellCount);
+    group.addAttribute("footerCellCount", table.footerCellCount);
+    group.addAttribute("dataCellCount", table.dataCellCount);
+    group.addAttribute("imageCount", table.imageCount);
+    group.addAttribute("noteText", table.noteText);
+    for (std::int32_t r = 0; r < rows; ++r) {
+        PageGroup row("Row");
+        writeRecord(row, table.rows[static_cast<size_t>(r)]);
+        for (std::int32_t c = 0; c < columns; ++c) {
+            PageGroup column("Column");
+            column.addAttribute("Index", c);
+            writeRecord(column, table.columns[static_cast<size_t>(c)]);
+            PageGroup data("Data");
+            if (const SpecTable::Entry* entry = table.findEntry(r + 1, c + 1))
+                writeEntry(data, *entry);
+            else
+                data.addAttribute("text", kEmptyText);
+            column.appendChild(std::move(data));
+            row.appendChild(std::move(column));
+        }
+        group.appendChild(std::move(row));
+    }
 }
 
 }  // namespace kez

@@ -100,6 +100,7 @@ TEST_F(DbNodeTest, EmptyHandlesAndHandlesWithoutPaths)
               std::string::npos);
     EXPECT_NE(dbError([&] { (void)(none == db->rootNode(0)); }).text().find("getReal"),
               std::string::npos);
+    EXPECT_NE(dbError([&] { none.mySpecTable(); }).text().find("mySpecTable"), std::string::npos);
     EXPECT_EQ(dbError([&] { none.firstChild(); }).code(), MessageCode::UninitializedNode);
     EXPECT_EQ(dbError([&] { none.level(); }).code(), MessageCode::UninitializedNode);
     EXPECT_EQ(dbError([&] { none.sibling(0); }).code(), MessageCode::MissingPath);

@@ -104,6 +104,7 @@ TEST_F(SampleDataBaseTest, EngineArticlesFiguresAndLinks)
     EXPECT_EQ(specs.name(true), "Specifications");
     EXPECT_EQ(figure->hyperlink(0).target, metalinks[0]);
     auto data = specs.firstChild().getReal()->getSpecTable();
+    EXPECT_EQ(specs.firstChild().mySpecTable()->findEntry(2, 2)->value, "30 N.m");
     EXPECT_EQ(data->version(), 3);
     EXPECT_EQ(data->findEntry(2, 2)->value, "30 N.m");
     EXPECT_TRUE(data->findEntry(2, 2)->convertible);

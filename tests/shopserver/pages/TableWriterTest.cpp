@@ -85,6 +85,91 @@ TEST(TableWriterTest, ATableWithoutNotesHasAnEmptyNoteList)
     EXPECT_EQ(group.children()[0].children()[0].children()[0].attribute("text"), "Only");
 }
 
+TEST(SpecTableWriterTest, RecordsEntriesAndEmptyPlaces)
+{
+    SpecTable s;
+    s.version = 2;
+    s.frameRules = 1;
+    s.tableAlignment = 2;
+    s.caption = "Torque";
+    s.captionAlignment = 1;
+    s.headerCellCount = 1;
+    s.dataCellCount = 3;
+    s.noteText = "Dry threads.";
+    s.rows = {{1, 2, 1, 0, 0, "first"}, {}};
+    s.columns = {{3, 3, 0, 0, 0, ""}, {}};
+    s.entries = {
+        {1, 1, 0, "n1", "Bolt", 7, 1, 2, 1, 1, 2},
+        {0, 0, 0, "", "ignored: a later entry at the same place", 0, 1, 1, 1, 1, 0},
+        {0, 0, 0, "", "   ", 6, 1, 1, 2, 2, 0},
+    };
+    PageGroup group("Spec");
+    writeSpecTableGroups(group, s);
+    EXPECT_EQ(dump(group),
+              "Spec version=3.0 horizontalAlignment=Left verticalAlignment=Top frameRules=BORDER "
+              "tableAlignment=Center rowCount=2 columnCount=2 caption=Torque "
+              "captionAlignment=Bottom headerCellCount=1 footerCellCount=0 dataCellCount=3 "
+              "imageCount=0 noteText=Dry threads.\n"
+              "  Row horizontalAlignment=Center verticalAlignment=Bottom headerCellCount=1 "
+              "footerCellCount=0 imageCount=0 noteText=first\n"
+              "    Column Index=0 horizontalAlignment=Justify verticalAlignment=Baseline "
+              "headerCellCount=0 footerCellCount=0 imageCount=0 noteText=\n"
+              "      Data horizontalAlignment=Center verticalAlignment=Middle imageCount=0 "
+              "noteText=n1 text=Bolt dataType=String rowSpan=1 columnSpan=2 rowIndex=1 "
+              "columnIndex=1 frameRules=BORDER\n"
+              "    Column Index=1 horizontalAlignment=Left verticalAlignment=Top headerCellCount=0 "
+              "footerCellCount=0 imageCount=0 noteText=\n"
+              "      Data text=&nbsp;\n"
+              "  Row horizontalAlignment=Left verticalAlignment=Top headerCellCount=0 "
+              "footerCellCount=0 imageCount=0 noteText=\n"
+              "    Column Index=0 horizontalAlignment=Justify verticalAlignment=Baseline "
+              "headerCellCount=0 footerCellCount=0 imageCount=0 noteText=\n"
+              "      Data text=&nbsp;\n"
+              "    Column Index=1 horizontalAlignment=Left verticalAlignment=Top headerCellCount=0 "
+              "footerCellCount=0 imageCount=0 noteText=\n"
+              "      Data horizontalAlignment=Left verticalAlignment=Top imageCount=0 noteText= "
+              "text=&nbsp; dataType=Double rowSpan=1 columnSpan=1 rowIndex=2 columnIndex=2 "
+              "frameRules=\n");
+}
+
+// A table without rows has the table's attributes alone; codes outside the table of words read
+// as the words of the last code.
+TEST(SpecTableWriterTest, CodesBecomeWords)
+{
+    struct Case {
+        std::int32_t code;
+        const char* horizontal;
+        const char* vertical;
+        const char* frameRules;
+        const char* tableAlignment;
+        const char* version;
+    };
+    const Case cases[] = {
+        {0, "Left", "Top", "", "Left", "2.5"},
+        {1, "Center", "Middle", "BORDER", "Right", "2.6"},
+        {3, "Justify", "Baseline", "BORDER", "Middle", "3.1"},
+        {4, "Left", "Top", "BORDER", "Bottom", "?.?"},
+        {8, "Left", "Top", "BORDER", "Left", "?.?"},
+        {-1, "Left", "Top", "BORDER", "Left", "?.?"},
+    };
+    for (const auto& c : cases) {
+        SpecTable s;
+        s.version = s.horizontalAlignment = s.verticalAlignment = s.frameRules = s.tableAlignment =
+            c.code;
+        s.columns.resize(2);  // no rows: no groups
+        PageGroup group("Spec");
+        writeSpecTableGroups(group, s);
+        EXPECT_EQ(dump(group), std::string("Spec version=") + c.version +
+                                   " horizontalAlignment=" + c.horizontal +
+                                   " verticalAlignment=" + c.vertical + " frameRules=" +
+                                   c.frameRules + " tableAlignment=" + c.tableAlignment +
+                                   " rowCount=0 columnCount=2 caption= captionAlignment=Top "
+                                   "headerCellCount=0 footerCellCount=0 dataCellCount=0 "
+                                   "imageCount=0 noteText=\n")
+            << c.code;
+    }
+}
+
 std::string readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

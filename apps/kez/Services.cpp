@@ -1,0 +1,25 @@
+// The parts of the program that Kez's start-up and main window reach through the shell's
+// services: those that exist are registered here, the others stay empty (they do nothing).
+
+#include "apps/kez/Services.h"
+
+#include "html/print/PrinterManager.h"
+#include "shell/app/KezApp.h"
+#include "shell/app/ShellServices.h"
+
+namespace kez {
+
+void registerServices()
+{
+    ShellServices& services = shellServices();
+    services.createPrinterManager = [] {
+        auto printer = std::make_shared<PrinterManager>();
+        if (KezApp* app = KezApp::instance())
+            printer->setVersionText(app->version());
+        return printer;
+    };
+    services.processPrintQueue = [](PrinterManager& printer) { return printer.processQueue(); };
+    services.confirmPrintClose = [](PrinterManager& printer) { return printer.confirmClose(); };
+}
+
+}  // namespace kez

@@ -1,0 +1,679 @@
+// Kez's application object driven headless: start-up in order and its refusals, the pane
+// layouts, the command route, the font change, the colour settings and the window placement.
+
+#include <filesystem>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "data/DataHost.h"
+#include "platform/framework/Frame.h"
+#include "platform/framework/Menu.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/framework/WinApp.h"
+#include "platform/os/MessageBox.h"
+#include "platform/os/NamedMutex.h"
+#include "platform/os/Profile.h"
+#include "platform/os/Registry.h"
+#include "platform/resources/Modules.h"
+#include "shell/app/KezApp.h"
+#include "shell/app/ShellServices.h"
+#include "shell/controls/AboutDlg.h"
+#include "shell/controls/Colors.h"
+#include "shell/controls/FontDlg.h"
+#include "shell/controls/WindowFont.h"
+#include "shell/features/Feature.h"
+#include "shell/features/GuiControl.h"
+#include "shell/features/GuiView.h"
+#include "shell/features/Page.h"
+#include "shell/frame/KezSplitter.h"
+#include "shell/frame/MainFrame.h"
+#include "tests/platform/GuiTestSupport.h"
+#include "tests/support/TempDir.h"
+
+namespace kez {
+namespace {
+
+std::vector<std::string> g_calls;
+
+struct Ended {
+    int code;
+};
+
+class TestApp : public KezApp {
+public:
+    [[noreturn]] void endProcess(int exitCode) override { throw Ended{exitCode}; }
+};
+
+// Commands of the route table: each names the handlers that take it.
+enum : UINT {
+    kFeatureOnly = 9001,
+    kFeatureAndPage = 9002,
+    kPageOnly = 9003,
+    kOtherPaneOnly = 9004,
+    kBothPanes = 9005,
+    kNobody = 9006,
+};
+
+class HomeFeature : public Feature {
+public:
+    HomeFeature() : Feature(kHomeFeature, 354) {}
+    int activate() override
+    {
+        g_calls.push_back("activate Home");
+        return 0;
+    }
+    void focusPage() override { g_calls.push_back("focus Home"); }
+    void OnCommand(UINT id) { g_calls.push_back("feature " + std::to_string(id)); }
+    void OnUpdate(CCmdUI* ui) { g_calls.push_back("feature update " + std::to_string(ui->m_nID)); }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(HomeFeature, Feature)
+    ON_COMMAND_RANGE(kFeatureOnly, kFeatureAndPage, OnCommand)
+    ON_UPDATE_COMMAND_UI_RANGE(kFeatureOnly, kFeatureAndPage, OnUpdate)
+END_MESSAGE_MAP()
+
+class TestPage : public Page {
+public:
+    TestPage(GuiView* view, Feature* feature, std::string name, int type = 3)
+        : Page(view, feature, type), name_(std::move(name))
+    {
+    }
+    void OnCommand(UINT id) { g_calls.push_back(name_ + " " + std::to_string(id)); }
+    void OnUpdate(CCmdUI* ui) { g_calls.push_back(name_ + " update " + std::to_string(ui->m_nID)); }
+    void refresh() override { g_calls.push_back(name_ + " refresh"); }
+
+protected:
+    std::string name_;
+};
+
+// The active pane's page takes 9002, 9003 and 9005; the other pane's 9004 and 9005.
+class ActivePage : public TestPage {
+public:
+    using TestPage::TestPage;
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(ActivePage, TestPage)
+    ON_COMMAND_RANGE(kFeatureAndPage, kPageOnly, OnCommand)
+    ON_UPDATE_COMMAND_UI_RANGE(kFeatureAndPage, kPageOnly, OnUpdate)
+    ON_COMMAND_RANGE(kBothPanes, kBothPanes, OnCommand)
+    ON_UPDATE_COMMAND_UI_RANGE(kBothPanes, kBothPanes, OnUpdate)
+END_MESSAGE_MAP()
+
+// Takes the command that closes the annotation-placing dialog.
+class PlacingPage : public TestPage {
+public:
+    using TestPage::TestPage;
+    void OnClosePlacing() { g_calls.push_back("command 235"); }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(PlacingPage, TestPage)
+    ON_COMMAND(kCloseAnnotationPlaceCommand, OnClosePlacing)
+END_MESSAGE_MAP()
+
+class OtherPage : public TestPage {
+public:
+    using TestPage::TestPage;
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(OtherPage, TestPage)
+    ON_COMMAND_RANGE(kOtherPaneOnly, kBothPanes, OnCommand)
+    ON_UPDATE_COMMAND_UI_RANGE(kOtherPaneOnly, kBothPanes, OnUpdate)
+END_MESSAGE_MAP()
+
+class KezAppTest : public test::GuiTest {
+protected:
+    void SetUp() override
+    {
+        test::GuiTest::SetUp();
+        g_calls.clear();
+        platform::MessageBoxes::clearLog();
+        platform::ResourceModules::setProgramPack(std::string(KEZ_BIN) + "/kez.res");
+        setInstallation("03/15/2006");
+        copyLibrary("TELSVGA.DLL");
+        copyLibrary("TELVGA.DLL");
+        WritePrivateProfileStringA("BRIMOLT", "INIFile", settings().c_str(),
+                                   (platform::windowsFolder() + "/win.ini").c_str());
+        writeSetting("Options", "NotSplash", "1");
+        installServices();
+    }
+
+    void TearDown() override
+    {
+        stop();
+        shellServices() = ShellServices{};
+        test::GuiTest::TearDown();
+    }
+
+    // Closes the main window and ends the application as the framework does after its loop;
+    // the quit message that the main window's end posts is taken out of the queue.
+    void stop()
+    {
+        if (!app_)
+            return;
+        if (CWnd* main = app_->mainWindow(); main && main->m_hWnd)
+            main->DestroyWindow();
+        app_->ExitInstance();
+        app_.reset();
+        MSG quit;
+        while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+    }
+
+    void setInstallation(const std::string& releaseDate)
+    {
+        platform::Registry::writeString(kInstallationKey, "Path", dir_.path());
+        platform::Registry::writeString(kInstallationKey, "ReleaseDate", releaseDate);
+    }
+    void copyLibrary(const std::string& name, const std::string& from = "")
+    {
+        std::filesystem::copy_file(std::string(KEZ_BIN) + "/" + from + name, dir_.file(name),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    void removeLibraries()
+    {
+        for (const char* name : {"TELSVGA.DLL", "TELVGA.DLL", "varksvga.dll", "varkvga.dll"})
+            std::filesystem::remove(dir_.file(name));
+    }
+    std::string settings() const { return dir_.file("kez.ini"); }
+    void writeSetting(const char* section, const char* key, const char* value)
+    {
+        WritePrivateProfileStringA(section, key, value, settings().c_str());
+    }
+    std::string readSetting(const char* section, const char* key)
+    {
+        char buffer[256]{};
+        GetPrivateProfileStringA(section, key, "", buffer, sizeof buffer, settings().c_str());
+        return buffer;
+    }
+
+    void installServices()
+    {
+        auto& s = shellServices();
+        s.createFeatures = [](std::vector<std::unique_ptr<Feature>>& list) {
+            g_calls.push_back("createFeatures");
+            list.push_back(std::make_unique<HomeFeature>());
+        };
+        s.createSideFeatures = [](auto&) { g_calls.push_back("createSideFeatures"); };
+        s.createPrinterManager = [] {
+            g_calls.push_back("createPrinterManager");
+            return std::shared_ptr<PrinterManager>();
+        };
+        s.createUsageLog = [] {
+            g_calls.push_back("createUsageLog");
+            return std::shared_ptr<UsageLog>();
+        };
+        s.createAnnotationFolder = [] { g_calls.push_back("createAnnotationFolder"); };
+        s.adjustMenus = [](CMenu&) { g_calls.push_back("adjustMenus"); };
+        s.startEstimateService = [] { g_calls.push_back("startEstimateService"); };
+        s.stopEstimateService = [] { g_calls.push_back("stopEstimateService"); };
+        s.reportToUpdateAgent = [](int event, const std::string&) {
+            g_calls.push_back("report " + std::to_string(event));
+        };
+        s.showStartupTip = [] { g_calls.push_back("showStartupTip"); };
+    }
+
+    // Constructs the application (it reads the installation folder) and runs InitInstance.
+    BOOL start()
+    {
+        app_ = std::make_unique<TestApp>();
+        app_->InitApplication();
+        return app_->InitInstance();
+    }
+
+    CMainFrame& frame() { return *app_->mainFrame(); }
+    BOOL command(UINT id) { return static_cast<BOOL>(frame().SendMessage(WM_COMMAND, id)); }
+
+    std::string lastMessage() const
+    {
+        const auto& log = platform::MessageBoxes::log();
+        return log.empty() ? std::string() : log.back().text;
+    }
+
+    test::TempDir dir_;
+    std::unique_ptr<TestApp> app_;
+};
+
+TEST_F(KezAppTest, StartUpAndExitCallThePartsInOrder)
+{
+    ASSERT_TRUE(start());
+    const std::vector<std::string> startup = {
+        "createFeatures", "createSideFeatures", "createPrinterManager", "createUsageLog",
+        "createAnnotationFolder", "adjustMenus", "startEstimateService", "report 23330",
+        "activate Home", "showStartupTip"};
+    EXPECT_EQ(g_calls, startup);
+    EXPECT_EQ(app_->featureHistory(), std::deque<int>{kHomeFeature});
+    EXPECT_EQ(app_->resourceLibrary(), GetModuleHandleA("TELSVGA.DLL"));
+    const ReleaseDateFields& date = std::as_const(*app_).releaseDate();
+    EXPECT_EQ(date.day, 15);
+    EXPECT_EQ(date.month, 3);
+    EXPECT_EQ(date.year, 106);
+    EXPECT_EQ(app_->version(), "10.53");
+    EXPECT_STREQ(AfxGetAppName(), "Brimolt");
+    // The first run of this version is recorded once start-up has succeeded.
+    EXPECT_TRUE(app_->firstRunOfVersion());
+    EXPECT_EQ(readSetting("options", "KIVCurrentVersion"), "10.53");
+    EXPECT_TRUE(platform::MessageBoxes::log().empty()) << lastMessage();
+
+    g_calls.clear();
+    stop();
+    const std::vector<std::string> exit = {"report 23333", "stopEstimateService"};
+    EXPECT_EQ(g_calls, exit);
+}
+
+TEST_F(KezAppTest, TheScreenWidthAndTheInstalledLibrariesChooseTheEdition)
+{
+    struct Case {
+        int screenWidth;
+        std::vector<std::string> installed;  // "edition2/" for the second edition's folder
+        std::string loaded;
+        int edition;
+    };
+    const Case cases[] = {
+        {1024, {"TELSVGA.DLL", "TELVGA.DLL"}, "TELSVGA.DLL", 0},
+        {1023, {"TELSVGA.DLL", "TELVGA.DLL"}, "TELVGA.DLL", 0},
+        {1024, {"edition2/varksvga.dll", "edition2/varkvga.dll"}, "varksvga.dll", 1},
+        {800, {"edition2/varksvga.dll", "edition2/varkvga.dll"}, "varkvga.dll", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.loaded + " at " + std::to_string(c.screenWidth));
+        removeLibraries();
+        for (const std::string& file : c.installed) {
+            size_t slash = file.find('/');
+            copyLibrary(slash == std::string::npos ? file : file.substr(slash + 1),
+                        slash == std::string::npos ? "" : file.substr(0, slash + 1));
+        }
+        platform::Screen::setSize(c.screenWidth, 768);
+        TestApp app;
+        EXPECT_TRUE(app.loadResourceLibrary());
+        EXPECT_EQ(app.resourceLibrary(), GetModuleHandleA(c.loaded.c_str()));
+        EXPECT_EQ(app.edition(), c.edition);
+        app.ExitInstance();
+    }
+}
+
+TEST_F(KezAppTest, StartUpRefusalsShowTheirMessageAndEnd)
+{
+    // No resource library: the second attempt set the edition, so the caption names it.
+    removeLibraries();
+    EXPECT_FALSE(start());
+    ASSERT_EQ(platform::MessageBoxes::log().size(), 1u);
+    EXPECT_NE(lastMessage().find("(ERROR #3070)"), std::string::npos);
+    EXPECT_EQ(platform::MessageBoxes::log().back().caption, "Varek/Brimolt");
+    EXPECT_TRUE(g_calls.empty()) << g_calls.front();
+    stop();
+    g_calls.clear();
+
+    // An unreadable release date ends the process with code 0.
+    copyLibrary("TELSVGA.DLL");
+    setInstallation("2006-03-15");
+    platform::MessageBoxes::clearLog();
+    try {
+        start();
+        ADD_FAILURE() << "the program went on";
+    } catch (const Ended& ended) {
+        EXPECT_EQ(ended.code, 0);
+    }
+    EXPECT_NE(lastMessage().find("(ERROR #3148)\n\r"), std::string::npos);
+    EXPECT_TRUE(g_calls.empty()) << testing::PrintToString(g_calls);
+    stop();
+    g_calls.clear();
+
+    // Another copy holds the mutex: this one ends; without the other copy's window to bring
+    // forward, message 33003 says so.
+    setInstallation("03/15/2006");
+    HANDLE other = CreateMutexA(nullptr, FALSE, "Global\\KIVAppRunning");
+    ASSERT_NE(other, nullptr);
+    platform::MessageBoxes::clearLog();
+    EXPECT_FALSE(start());
+    ASSERT_EQ(platform::MessageBoxes::log().size(), 1u);
+    EXPECT_EQ(platform::MessageBoxes::log().back().helpId, 33003u);
+    EXPECT_TRUE(g_calls.empty()) << testing::PrintToString(g_calls);
+    CloseHandle(other);
+}
+
+TEST_F(KezAppTest, LayoutCommandsMakeAndArrangeThePanes)
+{
+    ASSERT_TRUE(start());
+    GuiView* single = app_->currentView();
+    ASSERT_NE(single, nullptr);
+    EXPECT_EQ(app_->splitter(), nullptr);
+
+    // Asking for the second pane makes a two-pane layout with that pane maximized.
+    GuiView* second = app_->paneView(false, 1, false, false, false);
+    KezSplitter* splitter = app_->splitter();
+    ASSERT_NE(splitter, nullptr);
+    EXPECT_EQ(second, splitter->pane(1));
+    EXPECT_EQ(app_->maximizedPane(), 2);
+    EXPECT_FALSE(single->IsWindowVisible());
+    EXPECT_EQ(frame().GetActiveView(), second);
+    EXPECT_EQ(splitter->firstPaneSize(), 0);
+
+    struct Step {
+        UINT command;
+        int maximized;
+        bool firstShows, secondShows;
+    };
+    const Step steps[] = {
+        {kMaximizeFirstPaneCommand, 1, true, false},
+        {kTilePanesCommand, 0, true, true},
+        {kMaximizeSecondPaneCommand, 2, false, true},
+        {kTilePanesCommand, 0, true, true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.command);
+        app_->enableCommand(s.command, TRUE);
+        command(s.command);
+        EXPECT_EQ(app_->maximizedPane(), s.maximized);
+        EXPECT_EQ(splitter->firstPaneSize() > 0, s.firstShows);
+        EXPECT_EQ(splitter->secondPaneSize() > 0, s.secondShows);
+    }
+    // Tiled side by side, the halves are equal within the bar.
+    EXPECT_LE(std::abs(splitter->firstPaneSize() - splitter->secondPaneSize()), 8);
+
+    // The update of the layout commands selects the current state.
+    CCmdUI ui;
+    for (UINT id = kTilePanesCommand; id <= kMaximizeSecondPaneCommand; ++id) {
+        struct Probe : CCmdUI {
+            int check = -1;
+            void Enable(BOOL) override { m_bEnableChanged = TRUE; }
+            void SetCheck(int c) override { check = c; }
+        } probe;
+        probe.m_nID = id;
+        probe.DoUpdate(app_.get(), FALSE);
+        EXPECT_EQ(probe.check, id == kTilePanesCommand ? 1 : 0) << id;
+    }
+
+    // Three panes: the sub-splitter holds panes 0 and 2 side by side above pane 1.
+    GuiView* third = app_->paneView(false, 3, false, false, true);
+    ASSERT_NE(app_->splitter(true), nullptr);
+    EXPECT_EQ(third, app_->splitter(true)->pane(1));
+    EXPECT_EQ(app_->paneView(false, 0, false, false, true), app_->splitter(true)->pane(0));
+    EXPECT_TRUE(app_->splitter()->rows());
+
+    // Back to the single view: the layout commands go grey again.
+    app_->removeSplitters();
+    EXPECT_EQ(app_->splitter(), nullptr);
+    EXPECT_EQ(app_->splitter(true), nullptr);
+    EXPECT_TRUE(single->IsWindowVisible());
+    EXPECT_EQ(frame().GetActiveView(), single);
+    EXPECT_FALSE(frame().isCommandEnabled(kTilePanesCommand));
+}
+
+TEST_F(KezAppTest, TheImagePaneMovesBetweenTheThreeAndTwoPaneLayouts)
+{
+    ASSERT_TRUE(start());
+    app_->paneView(false, 0, false, false, true);
+    KezSplitter* threePanes = app_->splitter();
+    KezSplitter* sub = app_->splitter(true);
+    ASSERT_NE(sub, nullptr);
+    auto* image = new TestPage(threePanes->pane(1), app_->currentFeature(), "image",
+                               kImagePageType);
+
+    // The image pane leaves the three-pane layout: the sub-splitter's panes become the two
+    // panes, the image page in the second; the three-pane splitter waits, parked.
+    EXPECT_TRUE(app_->swapImagePane(false));
+    EXPECT_EQ(app_->parkedSplitter(), threePanes);
+    EXPECT_EQ(app_->splitter(), sub);
+    EXPECT_EQ(app_->splitter(true), nullptr);
+    EXPECT_EQ(image->view(), sub->pane(1));
+    EXPECT_TRUE(sub->movable());
+    EXPECT_EQ(g_calls.back(), "image refresh");
+
+    // The next three-pane request brings the parked layout back with the image page.
+    g_calls.clear();
+    app_->paneView(false, 0, false, false, true);
+    EXPECT_EQ(app_->parkedSplitter(), nullptr);
+    EXPECT_EQ(app_->splitter(), threePanes);
+    EXPECT_EQ(app_->splitter(true), sub);
+    EXPECT_EQ(image->view(), threePanes->pane(1));
+    EXPECT_EQ(g_calls, std::vector<std::string>{"image refresh"});
+
+    // A page of another type does not move.
+    image->moveTo(nullptr);
+    delete image;
+    new TestPage(threePanes->pane(1), app_->currentFeature(), "text", 3);
+    EXPECT_FALSE(app_->swapImagePane(false));
+
+    app_->closeSecondPane();
+    EXPECT_EQ(threePanes->pane(1)->page(), nullptr);  // closing the second pane deleted the page
+    EXPECT_EQ(app_->maximizedPane(), 1);
+}
+
+TEST_F(KezAppTest, CommandsAndUpdatesTakeTheRouteFromTheActivePaneToTheApplication)
+{
+    ASSERT_TRUE(start());
+    Feature* home = app_->currentFeature();
+    GuiView* first = app_->paneView(false, 0, false, false, false);
+    GuiView* second = app_->paneView(false, 1, false, false, false);
+    new ActivePage(first, home, "page");
+    new OtherPage(second, home, "other");
+    app_->enableCommand(kTilePanesCommand, TRUE);
+    command(kTilePanesCommand);
+    frame().SetActiveView(first);
+
+    struct Case {
+        UINT id;
+        const char* command;  // who takes the command ("" nobody)
+        const char* update;   // who answers its update query
+    };
+    const Case cases[] = {
+        {kFeatureOnly, "feature 9001", "feature update 9001"},
+        {kFeatureAndPage, "feature 9002", "feature update 9002"},
+        {kPageOnly, "page 9003", "page update 9003"},
+        {kOtherPaneOnly, "other 9004", "other update 9004"},
+        {kBothPanes, "page 9005", "page update 9005"},
+        {kNobody, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        g_calls.clear();
+        command(c.id);
+        std::vector<std::string> commands;
+        for (const std::string& call : g_calls)
+            if (call.find("update") == std::string::npos)
+                commands.push_back(call);
+        EXPECT_EQ(commands, *c.command ? std::vector<std::string>{c.command}
+                                       : std::vector<std::string>{});
+        g_calls.clear();
+        CCmdUI ui;
+        ui.m_nID = c.id;
+        ui.DoUpdate(&frame(), FALSE);
+        EXPECT_EQ(g_calls, *c.update ? std::vector<std::string>{c.update}
+                                     : std::vector<std::string>{});
+    }
+}
+
+TEST_F(KezAppTest, DisabledCommandsLeaveTheToolBarAndGreyOnTheMenu)
+{
+    ASSERT_TRUE(start());
+    AToolBar& bar = frame().toolBar();
+    auto button = [&](int index) {
+        UINT id = 0, style = 0;
+        int image = -1;
+        bar.GetButtonInfo(index, id, style, image);
+        return std::tuple{id, (style & TBBS_SEPARATOR) != 0, image};
+    };
+    // Position 7 is command 340, the eighth picture; 8 is 341, the ninth.
+    EXPECT_EQ(button(7), std::tuple(340u, false, 7));
+    EXPECT_EQ(button(0), std::tuple(363u, true, 0));  // starts disabled: hidden
+
+    app_->enableCommand(340, FALSE);
+    EXPECT_EQ(std::get<1>(button(7)), true);
+    EXPECT_EQ(button(8), std::tuple(341u, false, 8));
+    EXPECT_TRUE(frame().GetMenu()->GetMenuState(340, MF_BYCOMMAND) & MF_GRAYED);
+    app_->enableCommand(340, TRUE);
+    EXPECT_EQ(button(7), std::tuple(340u, false, 7));
+    EXPECT_FALSE(frame().GetMenu()->GetMenuState(340, MF_BYCOMMAND) & MF_GRAYED);
+
+    // Command 350 never shows on the menu, and enabling it keeps its button hidden.
+    EXPECT_EQ(frame().GetMenu()->GetMenuState(kHiddenMenuCommand, MF_BYCOMMAND), 0xFFFFFFFFu);
+    app_->enableCommand(kHiddenMenuCommand, TRUE);
+    EXPECT_EQ(std::get<1>(button(12)), true);
+}
+
+TEST_F(KezAppTest, TheAboutBoxShowsTheNoticeAndTheBuildOfTheVersion)
+{
+    ASSERT_TRUE(start());
+    std::string version, notice;
+    platform::Robot::onModal([&](HWND dialog) {
+        char text[512]{};
+        GetDlgItemTextA(dialog, 208, text, sizeof text);
+        version = text;
+        GetDlgItemTextA(dialog, 250, text, sizeof text);
+        notice = text;
+        platform::Robot::click(dialog, IDOK);
+    });
+    command(ID_APP_ABOUT);
+    EXPECT_EQ(version, "10.53.1000") << lastMessage();
+    EXPECT_EQ(notice.rfind("Warning:", 0), 0u) << notice;
+}
+
+TEST_F(KezAppTest, AStatusHeldByAWaitOutlivesNestedWaitsAndGivesWayToTheIdleText)
+{
+    ASSERT_TRUE(start());
+    auto status = [&] { return std::string(frame().statusBar().GetPaneText(0)); };
+    EXPECT_EQ(status(), "Ready");
+
+    app_->DoWaitCursor(1);
+    EXPECT_EQ(status(), "Working, please wait...");
+    app_->DoWaitCursor(-1);
+    EXPECT_EQ(status(), "Ready");
+
+    app_->beginWaitWithStatus(32740);
+    EXPECT_EQ(status(), "Print the page");
+    app_->DoWaitCursor(1);
+    app_->DoWaitCursor(-1);
+    EXPECT_EQ(status(), "Print the page");
+    app_->DoWaitCursor(-1);
+    EXPECT_EQ(status(), "Ready");
+}
+
+TEST_F(KezAppTest, TheKeyboardFilterClosesThePlacingDialogAndPassesAltL)
+{
+    ASSERT_TRUE(start());
+    struct Case {
+        UINT message;
+        WPARAM key;
+        bool placing;      // the annotation-placing dialog is open
+        BOOL consumed;
+        const char* call;  // what the filter did ("" nothing)
+    };
+    const Case cases[] = {
+        {WM_KEYDOWN, VK_ESCAPE, true, TRUE, "command 235"},
+        {WM_KEYDOWN, VK_ESCAPE, false, FALSE, ""},
+        {WM_SYSKEYDOWN, 'L', false, FALSE, "focus Home"},
+        {WM_KEYDOWN, 'L', false, FALSE, ""},
+    };
+    new PlacingPage(app_->currentView(), app_->currentFeature(), "placing");
+    CWnd placing;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        g_calls.clear();
+        app_->setAnnotationPlaceDialog(c.placing ? &placing : nullptr);
+        MSG msg{frame().m_hWnd, c.message, c.key, 0};
+        EXPECT_EQ(app_->PreTranslateMessage(&msg), c.consumed);
+        EXPECT_EQ(g_calls, *c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{});
+    }
+    app_->setAnnotationPlaceDialog(nullptr);
+}
+
+TEST_F(KezAppTest, TheTitleCaptionShowsItsFirstLineBreakAsASlash)
+{
+    ASSERT_TRUE(start());
+    const std::pair<const char*, const char*> cases[] = {
+        {"Brakes\nFront Disc", "Brakes/Front Disc"},
+        {"A\nB\nC", "A/B\nC"},
+        {"\nFirst", "\nFirst"},
+        {nullptr, ""},
+    };
+    for (const auto& [text, shown] : cases) {
+        app_->setTitleCaption(text);
+        EXPECT_EQ(app_->titleCaption(), shown);
+    }
+}
+
+class FontProbe : public GuiControl {
+public:
+    FontProbe() : GuiControl(RECT{0, 0, 100, 20}, 77) {}
+    int height()
+    {
+        LOGFONTA lf{};
+        GetObjectA(font(), sizeof lf, &lf);
+        return std::abs(lf.lfHeight);
+    }
+};
+
+TEST_F(KezAppTest, AChosenFontOffsetReachesEveryControlAndIsSavedAtExit)
+{
+    ASSERT_TRUE(start());
+    GuiView* view = app_->currentView();
+    auto* probe = new FontProbe;
+    view->addControl(probe);
+    probe->setFont(10, 0, false);
+    int before = probe->height();
+
+    setFontDialogRunner([](FontDlg::Request& request) {
+        std::snprintf(request.logFont.lfFaceName, sizeof request.logFont.lfFaceName, "Arial");
+        request.pointSizeTenths = 140;
+        return true;
+    });
+    command(kChooseFontCommand);
+    setFontDialogRunner({});
+    EXPECT_EQ(app_->windowFont()->pointOffset(), 4);
+    EXPECT_GT(probe->height(), before);
+
+    stop();
+    EXPECT_EQ(readSetting("Fonts", "Name"), "Arial");
+    EXPECT_EQ(readSetting("Fonts", "Point Offset"), "4");
+}
+
+TEST_F(KezAppTest, ColourSettingsApplyAndMalformedOnesKeepTheirDefault)
+{
+    struct Case {
+        const char* key;
+        const char* value;
+        COLORREF ColorTable::*field;
+        COLORREF expected;
+    };
+    const Case cases[] = {
+        {"Jump", "10 20 30", &ColorTable::jump, RGB(10, 20, 30)},
+        {"VisitedLink", "1 2", &ColorTable::visitedLink, RGB(128, 0, 128)},
+        {"Home", "red green blue", &ColorTable::home, RGB(0, 63, 119)},
+        {"Jump", "266 0 0", &ColorTable::jump, RGB(10, 0, 0)},  // the low 8 bits of each
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        writeSetting("Color", c.key, c.value);
+        ASSERT_TRUE(start());
+        EXPECT_EQ(colors().*c.field, c.expected);
+        stop();
+        writeSetting("Color", c.key, nullptr);
+    }
+}
+
+TEST_F(KezAppTest, ThePlacementIsSavedAtExitAndRestoredAtTheNextStart)
+{
+    // Without saved keys the window stands one menu-bar height in from each side.
+    ASSERT_TRUE(start());
+    CRect r;
+    frame().GetWindowRect(&r);
+    int m = GetSystemMetrics(SM_CYMENU);
+    EXPECT_EQ(r, CRect(m, m, 1024 - m, 768 - m));
+
+    frame().MoveWindow(50, 60, 850, 720);
+    stop();
+    EXPECT_EQ(readSetting("Window", "x"), "50");
+    EXPECT_EQ(readSetting("Window", "width"), "850");
+    EXPECT_EQ(readSetting("Window", "state"), "normal");
+
+    writeSetting("options", "KIVCurrentVersion", "10.53");
+    ASSERT_TRUE(start());
+    EXPECT_FALSE(app_->firstRunOfVersion());
+    frame().GetWindowRect(&r);
+    EXPECT_EQ(r, CRect(50, 60, 900, 780));
+}
+
+}  // namespace
+}  // namespace kez
