@@ -104,12 +104,17 @@ TEST_F(EstimateNodeTest, ReadingFillsGapsAndSkipsUnknownIds)
 
 TEST_F(EstimateNodeTest, CorruptRecordsRaiseTheDataStreamException)
 {
-    SampleEstimateLine deep;
-    for (int i = 0; i < kMaxRecordDepth + 1; ++i) {
-        SampleEstimateLine parent;
-        parent.children = {deep};
-        deep = parent;
-    }
+    auto nested = [](int levels) {
+        SampleEstimateLine deep;
+        for (int i = 0; i < levels; ++i) {
+            SampleEstimateLine parent;
+            parent.children = {deep};
+            deep = parent;
+        }
+        return deep;
+    };
+    SampleEstimateLine deep = nested(kMaxRecordDepth);  // one level too deep
+    EXPECT_NO_THROW(read(lineRecord(nested(kMaxRecordDepth - 1))));  // the deepest that is read
     SampleEstimateLine badTime;
     badTime.timeStamp = "20261301000000";
     SampleEstimateLine longInt;

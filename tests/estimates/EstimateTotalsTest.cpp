@@ -204,6 +204,24 @@ const TotalsCase kCases[] = {
      [] { return lines(handPart("100.10"), handPart("0.30", EstimateNode::Untaxed)); },
      {"0.00", "100.10", "0.30", "0.00", "0.00", "0.00", "1.25", "100.40", "101.65"},
      {"100.10", "0.30"}},
+    {"labor at rate C",
+     {{Rates::LaborRate1, "100"}, {Rates::LaborRate3, "60"}},
+     [] { return lines(handLabor("2", 'C')); },
+     {"120.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "120.00", "120.00"},
+     {"120.00"}},
+    {"the tax of each line is rounded before it is added",
+     {{Rates::PartsTax, "10"}},
+     [] { return lines(handPart("0.05"), handPart("0.05")); },  // 0.005 twice
+     {"0.00", "0.10", "0.00", "0.00", "0.02", "0.02", "0.00", "0.10", "0.12"},
+     {"0.05", "0.05"}},
+    {"each line is rounded to cents before it is added",
+     {},
+     [] {
+         return lines(handPart("0.33", EstimateNode::PartsTaxed, "1.5"),
+                      handPart("0.33", EstimateNode::PartsTaxed, "1.5"));  // 0.495 twice
+     },
+     {"0.00", "1.00", "0.00", "0.00", "0.00", "0.00", "0.00", "1.00", "1.00"},
+     {"0.50", "0.50"}},
 };
 
 class EstimateTotalsTest : public kez::test::EstimateFixture {};
