@@ -9,7 +9,7 @@ namespace fw {
 // A command target's IDispatch. The target owns it and holds its first reference; when the
 // target goes while other references remain, the object stays until the last of them and
 // answers nothing meanwhile.
-class Automation final : public IDispatch {
+class Automation final : public DispatchByIdOnly {
 public:
     explicit Automation(CCmdTarget* owner) : owner_(owner) {}
 
@@ -49,18 +49,6 @@ public:
         return left;
     }
 
-    HRESULT GetTypeInfoCount(UINT* count) override
-    {
-        if (!count)
-            return E_POINTER;
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override
-    {
-        return DISP_E_UNKNOWNNAME;
-    }
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result,
                    EXCEPINFO*, UINT*) override
     {

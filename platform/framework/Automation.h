@@ -112,11 +112,36 @@ HRESULT callWithArguments(T* self, R (C::*handler)(A...), DISPPARAMS* params)
 
 // A dispatch map entry: `name` is the member's name in the interface, `dispid` its DISPID; the
 // handler's parameter types give the conversions.
-#define DISP_FUNCTION_ID(theClass, name, dispid, fn)                                        \
-    fw::MessageMapEntry{fw::kDispatchEntry, static_cast<int>(dispid), 0, 0, nullptr,        \
-                        FW_THUNK_(auto* a = static_cast<fw::AutomationCall*>(c.extra);      \
-                                  a->result = fw::callWithArguments(self, &theClass::fn, a->params); \
-                                  return a->result == S_OK;)},
+#define DISP_FUNCTION_ID(theClass, name, dispid, fn)                                 \
+    fw::MessageMapEntry{fw::kDispatchEntry, static_cast<int>(dispid), 0, 0, nullptr, \
+                        FW_AUTOMATION_THUNK_(theClass, fn)},
+
+// The thunk of a dispatch or event entry: the handler with the call's arguments.
+#define FW_AUTOMATION_THUNK_(theClass, fn)                                            \
+    FW_THUNK_(auto* a = static_cast<fw::AutomationCall*>(c.extra);                    \
+              a->result = fw::callWithArguments(self, &theClass::fn, a->params);      \
+              return a->result == S_OK;)
+
+namespace fw {
+
+// An IDispatch without type information or names: calls come by DISPID only.
+class DispatchByIdOnly : public IDispatch {
+public:
+    HRESULT GetTypeInfoCount(UINT* count) override
+    {
+        if (!count)
+            return E_POINTER;
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override
+    {
+        return DISP_E_UNKNOWNNAME;
+    }
+};
+
+}  // namespace fw
 
 // Connects `sink` to the connection point of `source` for the interface `iid`. Without
 // `refCount`, the connection does not keep the sink alive (its owner deletes it, and must

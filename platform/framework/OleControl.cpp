@@ -13,7 +13,7 @@ void AfxEnableControlContainer() {}
 // The site as the control sees it: its client site, its ambient properties, and the sink of
 // its events. It lives as long as the control holds it; the C++ site it speaks for may go
 // first (then it answers nothing).
-class COleControlSite::SiteObject : public IOleClientSite, public IDispatch {
+class COleControlSite::SiteObject : public IOleClientSite, public fw::DispatchByIdOnly {
 public:
     using Interfaces = InterfaceList<IOleClientSite, IDispatch>;
 
@@ -54,18 +54,6 @@ public:
 
     // IDispatch: property gets are the ambient properties; other calls are the control's
     // events.
-    HRESULT GetTypeInfoCount(UINT* count) override
-    {
-        if (!count)
-            return E_POINTER;
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override
-    {
-        return DISP_E_UNKNOWNNAME;
-    }
     HRESULT Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                    EXCEPINFO*, UINT*) override
     {

@@ -37,11 +37,9 @@
 
 // An event sink map entry: the event `dispid` of the control with id `id`. The handler returns
 // void, or BOOL (FALSE leaves the event unhandled).
-#define ON_EVENT(theClass, id, dispid, fn)                                                       \
-    fw::MessageMapEntry{fw::kEventSinkEntry, static_cast<int>(dispid), (id), (id), nullptr,      \
-                        FW_THUNK_(auto* a = static_cast<fw::AutomationCall*>(c.extra);           \
-                                  a->result = fw::callWithArguments(self, &theClass::fn, a->params); \
-                                  return a->result == S_OK;)},
+#define ON_EVENT(theClass, id, dispid, fn)                                                  \
+    fw::MessageMapEntry{fw::kEventSinkEntry, static_cast<int>(dispid), (id), (id), nullptr, \
+                        FW_AUTOMATION_THUNK_(theClass, fn)},
 
 // Nothing to prepare here; programs call it at start-up as the framework asks.
 void AfxEnableControlContainer();

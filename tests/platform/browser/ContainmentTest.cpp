@@ -19,6 +19,7 @@
 #include "platform/framework/Dialog.h"
 #include "platform/framework/OleControl.h"
 #include "tests/platform/ControlTestSupport.h"
+#include "tests/platform/browser/DocHostDefaults.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -47,7 +48,7 @@ public:
     }
 
 private:
-    struct Handler : IDocHostUIHandler {
+    struct Handler : platform::browser::test::DocHostDefaults {
         HostSite* site;
         explicit Handler(HostSite* s) : site(s) {}
         HRESULT QueryInterface(REFIID riid, void** object) override
@@ -56,26 +57,12 @@ private:
         }
         ULONG AddRef() override { return site->ExternalAddRef(); }
         ULONG Release() override { return site->ExternalRelease(); }
-        HRESULT ShowContextMenu(DWORD, POINT*, IUnknown*, IDispatch*) override { return S_FALSE; }
         HRESULT GetHostInfo(DOCHOSTUIINFO* info) override
         {
             site->calls.push_back("GetHostInfo");
             info->dwFlags = DOCHOSTUIFLAG_NO3DOUTERBORDER;
             return S_OK;
         }
-        HRESULT ShowUI(DWORD, IUnknown*, IOleCommandTarget*, IOleInPlaceFrame*, IOleInPlaceUIWindow*) override { return S_FALSE; }
-        HRESULT HideUI() override { return S_OK; }
-        HRESULT UpdateUI() override { return S_OK; }
-        HRESULT EnableModeless(BOOL) override { return S_OK; }
-        HRESULT OnDocWindowActivate(BOOL) override { return S_OK; }
-        HRESULT OnFrameWindowActivate(BOOL) override { return S_OK; }
-        HRESULT ResizeBorder(const RECT*, IOleInPlaceUIWindow*, BOOL) override { return S_OK; }
-        HRESULT TranslateAccelerator(const MSG*, const GUID*, DWORD) override { return S_FALSE; }
-        HRESULT GetOptionKeyPath(LPOLESTR*, DWORD) override { return S_FALSE; }
-        HRESULT GetDropTarget(IDropTarget*, IDropTarget**) override { return S_FALSE; }
-        HRESULT GetExternal(IDispatch**) override { return S_FALSE; }
-        HRESULT TranslateUrl(DWORD, OLECHAR*, OLECHAR**) override { return S_FALSE; }
-        HRESULT FilterDataObject(IDataObject*, IDataObject**) override { return S_FALSE; }
     } handler_{this};
 };
 

@@ -24,6 +24,7 @@
 #include "platform/gui/Robot.h"
 #include "platform/gui/Window.h"
 #include "tests/platform/browser/BrowserTestSupport.h"
+#include "tests/platform/browser/DocHostDefaults.h"
 #include "tests/support/TempDir.h"
 
 namespace platform::browser::com {
@@ -76,7 +77,7 @@ public:
 };
 
 // The host's site: document-host callbacks and the ambient user agent.
-class Site : public IOleClientSite, public IDocHostUIHandler, public IDispatch {
+class Site : public IOleClientSite, public platform::browser::test::DocHostDefaults, public IDispatch {
 public:
     using Interfaces = InterfaceList<IOleClientSite, IDocHostUIHandler, IDispatch>;
     std::vector<std::string> calls;
@@ -100,13 +101,6 @@ public:
         info->dwFlags = DOCHOSTUIFLAG_NO3DOUTERBORDER;
         return S_OK;
     }
-    HRESULT ShowUI(DWORD, IUnknown*, IOleCommandTarget*, IOleInPlaceFrame*, IOleInPlaceUIWindow*) override { return S_FALSE; }
-    HRESULT HideUI() override { return S_OK; }
-    HRESULT UpdateUI() override { return S_OK; }
-    HRESULT EnableModeless(BOOL) override { return S_OK; }
-    HRESULT OnDocWindowActivate(BOOL) override { return S_OK; }
-    HRESULT OnFrameWindowActivate(BOOL) override { return S_OK; }
-    HRESULT ResizeBorder(const RECT*, IOleInPlaceUIWindow*, BOOL) override { return S_OK; }
     HRESULT TranslateAccelerator(const MSG* message, const GUID*, DWORD) override
     {
         if (message->message == WM_KEYDOWN && message->wParam == VK_ESCAPE) {
@@ -115,11 +109,6 @@ public:
         }
         return S_FALSE;
     }
-    HRESULT GetOptionKeyPath(LPOLESTR*, DWORD) override { return S_FALSE; }
-    HRESULT GetDropTarget(IDropTarget*, IDropTarget**) override { return S_FALSE; }
-    HRESULT GetExternal(IDispatch**) override { return S_FALSE; }
-    HRESULT TranslateUrl(DWORD, OLECHAR*, OLECHAR**) override { return S_FALSE; }
-    HRESULT FilterDataObject(IDataObject*, IDataObject**) override { return S_FALSE; }
 
     HRESULT GetTypeInfoCount(UINT* count) override
     {
