@@ -126,10 +126,6 @@ protected:
     LRESULT send(UINT m, WPARAM w = 0, LPARAM l = 0) const { return ::SendMessageA(m_hWnd, m, w, l); }
 };
 
-// The notification (WM_COMMAND) a check list box sends its parent when the user changes a check.
-inline constexpr UINT CLBN_CHKCHANGE = 40;
-#define ON_CLBN_CHKCHANGE(nid_, fn) ON_CONTROL(CLBN_CHKCHANGE, nid_, fn)
-
 // An owner-drawn list box with a check box before every line; it needs LBS_OWNERDRAWFIXED or
 // LBS_OWNERDRAWVARIABLE (Create adds the first when neither is given). In the auto styles a
 // click on a line's box, or the space bar on the line with the caret, changes its check and
