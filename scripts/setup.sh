@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build pkg-config ccache
   zlib1g-dev libpng-dev libjpeg62-turbo-dev
   libboost-dev libboost-regex-dev libboost-filesystem-dev libboost-date-time-dev
-  libcairo2-dev libpango1.0-dev libxml2-dev libcurl4-openssl-dev libx11-dev
+  libcairo2-dev libpango1.0-dev libxml2-dev libcurl4-openssl-dev libx11-dev libxtst-dev
   libgumbo-dev liblitehtml-dev poppler-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
@@ -17,6 +17,7 @@ packages=(
   poppler-utils
   libjbig-dev libgif-dev cmark
   curl python3
+  libacl1-dev acl
 )
 
 missing=()

@@ -3,8 +3,8 @@
 # then runs on an X server (Xvfb) where its window must appear on the screen; the framework's
 # document/view program (kezframe) does the same and must end by itself on X11; the browser shows
 # the sample installation's partner page both ways, its logo on the screen; Kez starts on the
-# sample installation both ways, its main window on the screen. Skipped with a message when
-# xvfb-run is not installed.
+# sample installation both ways, its main window on the screen. On X11 the robot drives the
+# demo's controls through real X events. Skipped with a message when xvfb-run is not installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 demo=build/bin/kezdemo
@@ -36,11 +36,15 @@ if ! command -v xvfb-run >/dev/null; then
   echo "x11-check: xvfb-run not found, the X11 check is skipped"
   exit 0
 fi
-# The demo ends by itself; the screen is photographed while its window shows.
+# The demo ends by itself; the screen is photographed while its window shows. The robot types
+# into its dialog and picks items through X events.
 xvfb-run -a -s "-screen 0 1024x768x24" sh -c \
-  "'$demo' --quit-after 3 --screenshot '$out/x11.png' & pid=\$!; sleep 1.5;
-   if command -v import >/dev/null; then import -window root '$out/root.png'; fi; wait \$pid"
+  "'$demo' --robot --quit-after 3 --screenshot '$out/x11.png' >'$out/robot.txt' & pid=\$!; sleep 1.5;
+   if command -v import >/dev/null; then import -window root '$out/root.png'; fi; wait \$pid" ||
+  { echo "x11-check: the demo failed on X11: $(cat "$out/robot.txt")"; exit 1; }
 [ -s "$out/x11.png" ] || { echo "x11-check: no screenshot of the X11 window"; exit 1; }
+grep -q 'typed "Kez 42", picked "Opel" and "Saloon" through X events' "$out/robot.txt" ||
+  { echo "x11-check: the robot's X events did not reach the controls: $(cat "$out/robot.txt")"; exit 1; }
 if [ -s "$out/root.png" ] && command -v convert >/dev/null; then
   # The window stands at (40, 40): its active caption colour must be on the screen.
   pixel=$(convert "$out/root.png" -format '%[pixel:p{300,50}]' info:)
@@ -93,4 +97,4 @@ fi
     esac
   fi
 )
-echo "x11-check: the demo window and a page showed headless and on X11, kezframe both ways, Kez both ways ($out)"
+echo "x11-check: the demo window and a page showed headless and on X11, the robot typed through X events, kezframe both ways, Kez both ways ($out)"

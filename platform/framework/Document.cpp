@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/framework/CommonDialogs.h"
 #include "platform/framework/Frame.h"
 #include "platform/framework/View.h"
 #include "platform/framework/WinApp.h"
@@ -378,10 +379,13 @@ void fw::setFilePrompt(FilePrompt prompt) { g_filePrompt = std::move(prompt); }
 
 CString fw::promptForFileName(CDocument* document, BOOL open)
 {
-    if (!g_filePrompt)
-        return CString();
     std::string name = document ? document->GetTitle().str() : std::string();
-    return CString(g_filePrompt(open != FALSE, name));
+    if (g_filePrompt)
+        return CString(g_filePrompt(open != FALSE, name));
+    CDocTemplate* docTemplate = document ? document->GetDocTemplate()
+                                : AfxGetApp()       ? AfxGetApp()->GetFirstDocTemplate()
+                                                    : nullptr;
+    return CString(fw::promptWithFileDialog(docTemplate, open != FALSE, name));
 }
 
 void fw::setCommandArguments(int argc, char** argv)

@@ -148,7 +148,8 @@ public:
 
 namespace fw {
 // The file prompt of File Open, Save and Save As: answers a path, or empty when the user
-// cancels. Until a file dialog is installed with setFilePrompt, every prompt is cancelled.
+// cancels. The file dialog (CFileDialog, with the document template's filter) asks unless a
+// program installs a prompt of its own with setFilePrompt (an empty one restores the dialog).
 using FilePrompt = std::function<std::string(bool open, const std::string& defaultName)>;
 void setFilePrompt(FilePrompt prompt);
 CString promptForFileName(CDocument* document, BOOL open);

@@ -47,6 +47,14 @@ INT_PTR CommonDialog::procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM
     }
     if (self->hook && self->hook(dialog, message, wParam, lParam))
         return TRUE;
+    if (message == WM_COMMAND) {
+        switch (LOWORD(wParam)) {
+        case IDOK: self->confirm(dialog); return TRUE;
+        case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
+        case pshHelp: self->requestHelp(dialog); return TRUE;
+        default: break;
+        }
+    }
     return self->handle(dialog, message, wParam, lParam);
 }
 

@@ -156,7 +156,7 @@ private:
     void openFolder(HWND dialog, const std::string& folder);
     void fillFiles(HWND dialog);
     void chooseDrive(HWND dialog);
-    void confirm(HWND dialog);
+    void confirm(HWND dialog) override;
     bool refuse(HWND dialog, const std::string& text);
     std::string selectedText(HWND dialog, int id) const;
 
@@ -355,9 +355,6 @@ INT_PTR FileDialog::handle(HWND dialog, UINT message, WPARAM wParam, LPARAM)
     int id = LOWORD(wParam);
     int code = HIWORD(wParam);
     switch (id) {
-    case IDOK: confirm(dialog); return TRUE;
-    case IDCANCEL: EndDialog(dialog, IDCANCEL); return TRUE;
-    case pshHelp: requestHelp(dialog); return TRUE;
     case lst1:
         if (code == LBN_SELCHANGE || code == LBN_DBLCLK) {
             if (std::string name = selectedText(dialog, lst1); !name.empty())

@@ -13,6 +13,7 @@
 #include "platform/gui/Input.h"
 #include "platform/gui/internal/CommonDialog.h"
 #include "platform/gui/internal/Dialog.h"
+#include "platform/gui/internal/TreeItems.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Text.h"
 
@@ -54,12 +55,6 @@ std::optional<std::string> pathOfItemList(PCIDLIST_ABSOLUTE list)
     if (text[length] != '\0' || strnlen(text, length) != length)
         return std::nullopt;
     return std::string(text, length);
-}
-
-HTREEITEM nextItem(HWND tree, UINT relation, HTREEITEM item = nullptr)
-{
-    return reinterpret_cast<HTREEITEM>(
-        SendMessageA(tree, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(item)));
 }
 
 bool hasSubfolders(const std::string& folder)
@@ -142,10 +137,9 @@ private:
                       bool children);
     void fillChildren(HWND tree, HTREEITEM item);
     size_t indexOf(HWND tree, HTREEITEM item) const;
-    std::string itemText(HWND tree, HTREEITEM item) const;
     HTREEITEM itemForPath(HWND tree, const std::string& path);
     void selectionChanged(HWND dialog);
-    void confirm(HWND dialog);
+    void confirm(HWND dialog) override;
 
     BROWSEINFOA& info_;
     std::vector<std::string> paths_;  // by the items' lParam
@@ -176,18 +170,6 @@ size_t FolderBrowser::indexOf(HWND tree, HTREEITEM item) const
     if (!item || !SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&get)))
         return paths_.size();
     return static_cast<size_t>(get.lParam);
-}
-
-std::string FolderBrowser::itemText(HWND tree, HTREEITEM item) const
-{
-    char text[MAX_PATH] = {};
-    TVITEMA get{};
-    get.mask = TVIF_TEXT;
-    get.hItem = item;
-    get.pszText = text;
-    get.cchTextMax = sizeof text;
-    SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&get));
-    return text;
 }
 
 // Reads a folder's subfolders into the tree the first time it opens.
@@ -229,7 +211,7 @@ HTREEITEM FolderBrowser::itemForPath(HWND tree, const std::string& path)
     if (full.size() < 3 || full[1] != ':' || !folderExists(full))
         return nullptr;  // not a drive's folder, or a drive without a disc
     HTREEITEM item = nullptr;
-    for (HTREEITEM root = nextItem(tree, TVGN_ROOT); root; root = nextItem(tree, TVGN_NEXT, root))
+    for (HTREEITEM root = treeItem(tree, TVGN_ROOT); root; root = treeItem(tree, TVGN_NEXT, root))
         if (size_t i = indexOf(tree, root); i < paths_.size() && paths_[i][0] == full[0])
             item = root;
     size_t start = 3;
@@ -237,9 +219,9 @@ HTREEITEM FolderBrowser::itemForPath(HWND tree, const std::string& path)
         size_t end = std::min(full.find('\\', start), full.size());
         std::string name = full.substr(start, end - start);
         fillChildren(tree, item);
-        HTREEITEM child = nextItem(tree, TVGN_CHILD, item);
-        while (child && !equalsIgnoreCase(itemText(tree, child), name))
-            child = nextItem(tree, TVGN_NEXT, child);
+        HTREEITEM child = treeItem(tree, TVGN_CHILD, item);
+        while (child && !equalsIgnoreCase(treeItemText(tree, child), name))
+            child = treeItem(tree, TVGN_NEXT, child);
         if (child)
             SendMessageA(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item));
         item = child;
@@ -251,12 +233,12 @@ HTREEITEM FolderBrowser::itemForPath(HWND tree, const std::string& path)
 void FolderBrowser::selectionChanged(HWND dialog)
 {
     HWND tree = GetDlgItem(dialog, kFolderBrowserTree);
-    HTREEITEM item = nextItem(tree, TVGN_CARET);
+    HTREEITEM item = treeItem(tree, TVGN_CARET);
     size_t index = indexOf(tree, item);
     if (index >= paths_.size())
         return;
     selected = paths_[index];
-    selectedName = itemText(tree, item);
+    selectedName = treeItemText(tree, item);
     EnableWindow(GetDlgItem(dialog, IDOK), TRUE);
     if (editBox())
         SetDlgItemTextA(dialog, kFolderBrowserEdit, paths_[index].c_str());
@@ -323,16 +305,6 @@ INT_PTR FolderBrowser::handle(HWND dialog, UINT message, WPARAM wParam, LPARAM l
     case BFFM_SETSTATUSTEXTA:
         SetDlgItemTextA(dialog, kFolderBrowserStatus, reinterpret_cast<const char*>(lParam));
         return TRUE;
-    case WM_COMMAND:
-        if (LOWORD(wParam) == IDOK) {
-            confirm(dialog);
-            return TRUE;
-        }
-        if (LOWORD(wParam) == IDCANCEL) {
-            EndDialog(dialog, IDCANCEL);
-            return TRUE;
-        }
-        return FALSE;
     default: return FALSE;
     }
 }

@@ -5,6 +5,7 @@
 #include "platform/gui/Menu.h"
 #include "platform/gui/Modal.h"
 #include "platform/gui/Window.h"
+#include "platform/gui/internal/DisplayBackend.h"
 #include "platform/os/Clock.h"
 #include "platform/os/MessageBox.h"
 
@@ -24,14 +25,40 @@ HWND target(HWND window, int controlId)
     return controlId ? GetDlgItem(window, controlId) : window;
 }
 
+// On a display that takes faked input (X11 with its test extension) the robot's input goes
+// through the display server and comes back as its events; else straight into the input queue.
+void sendKey(UINT virtualKey, bool down, char character = 0)
+{
+    if (auto* display = gui::displayBackend(); !display || !display->fakeKey(virtualKey, down))
+        Input::key(virtualKey, down, character);
+}
+
+void sendMove(POINT screen)
+{
+    if (auto* display = gui::displayBackend(); !display || !display->fakeMouseMove(screen))
+        Input::mouseMove(screen);
+}
+
+void sendButton(MouseButton button, bool down, POINT screen)
+{
+    if (auto* display = gui::displayBackend(); !display || !display->fakeMouseButton(button, down))
+        Input::mouseButton(button, down, screen);
+}
+
 void press(MouseButton button, POINT screen)
 {
-    Input::mouseMove(screen);
-    Input::mouseButton(button, true, screen);
-    Input::mouseButton(button, false, screen);
+    sendMove(screen);
+    sendButton(button, true, screen);
+    sendButton(button, false, screen);
 }
 
 }  // namespace
+
+bool Robot::throughDisplay()
+{
+    auto* display = gui::displayBackend();
+    return display && display->fakesInput();
+}
 
 bool Robot::click(HWND window, int controlId, MouseButton button)
 {
@@ -65,7 +92,7 @@ void Robot::clickAt(HWND hwnd, POINT client, MouseButton button)
 void Robot::moveTo(HWND hwnd, POINT client)
 {
     ClientToScreen(hwnd, &client);
-    Input::mouseMove(client);
+    sendMove(client);
     pump();
 }
 
@@ -78,19 +105,19 @@ void Robot::wheel(HWND hwnd, int delta)
 void Robot::key(UINT virtualKey, unsigned modifiers)
 {
     if (modifiers & kShift)
-        Input::key(VK_SHIFT, true);
+        sendKey(VK_SHIFT, true);
     if (modifiers & kControl)
-        Input::key(VK_CONTROL, true);
+        sendKey(VK_CONTROL, true);
     if (modifiers & kAlt)
-        Input::key(VK_MENU, true);
-    Input::key(virtualKey, true);
-    Input::key(virtualKey, false);
+        sendKey(VK_MENU, true);
+    sendKey(virtualKey, true);
+    sendKey(virtualKey, false);
     if (modifiers & kAlt)
-        Input::key(VK_MENU, false);
+        sendKey(VK_MENU, false);
     if (modifiers & kControl)
-        Input::key(VK_CONTROL, false);
+        sendKey(VK_CONTROL, false);
     if (modifiers & kShift)
-        Input::key(VK_SHIFT, false);
+        sendKey(VK_SHIFT, false);
     pump();
 }
 
@@ -103,11 +130,11 @@ void Robot::type(std::string_view text)
             for (bool shift : {false, true})
                 if (vkToChar(vk, shift, false) == static_cast<unsigned char>(c)) {
                     if (shift)
-                        Input::key(VK_SHIFT, true);
-                    Input::key(vk, true, c);
-                    Input::key(vk, false);
+                        sendKey(VK_SHIFT, true);
+                    sendKey(vk, true, c);
+                    sendKey(vk, false);
                     if (shift)
-                        Input::key(VK_SHIFT, false);
+                        sendKey(VK_SHIFT, false);
                     found = true;
                     break;
                 }
@@ -172,7 +199,11 @@ bool Robot::typeInto(HWND dialog, int controlId, std::string_view text)
     if (!edit)
         return false;
     click(dialog, controlId);
-    SendMessageA(edit, EM_SETSEL, 0, -1);
+    // An editable combo box selects its edit's text through its own message.
+    if (className(edit) == WC_COMBOBOXA)
+        SendMessageA(edit, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+    else
+        SendMessageA(edit, EM_SETSEL, 0, -1);
     type(text);
     return true;
 }

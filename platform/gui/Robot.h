@@ -2,7 +2,9 @@
 // The test robot: drives windows as a user would (clicks and keys go through the input queue,
 // so hit testing, activation, focus and double clicks happen as they do for real input),
 // answers message boxes, popup menus and modal windows, steps the clock and takes screenshots.
-// Every action ends by delivering what it caused.
+// Every action ends by delivering what it caused. On a display that takes faked input (X11
+// with its test extension) the mouse and the keys go through the display server instead and
+// come back as its events, routed to the window under the pointer and the focus as a user's.
 
 #include <cstdint>
 #include <functional>
@@ -17,6 +19,9 @@ namespace platform {
 class Robot {
 public:
     enum Modifiers : unsigned { kShift = 1, kControl = 2, kAlt = 4 };
+
+    // The mouse and the keys go through the display server.
+    static bool throughDisplay();
 
     // Clicks the middle of a child found by control id (0: the window itself).
     static bool click(HWND window, int controlId = 0, MouseButton button = MouseButton::Left);
@@ -48,6 +53,9 @@ public:
     // The folder browser: types the folder into its edit box when it has one showing, else
     // opens the tree down to it and clicks it; then presses OK. An empty folder presses Cancel.
     static void answerFolderBrowser(std::string folder);
+    // The font dialog: picks the face from its list and types the size (in points), then
+    // presses OK. An empty face presses Cancel.
+    static void answerFontDialog(std::string face, std::string size);
 
     // Answers for the next message boxes, and for the next popup menus (commands, 0 cancels).
     static void answerMessageBoxes(std::vector<int> answers);

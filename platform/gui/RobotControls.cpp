@@ -10,6 +10,7 @@
 #include "platform/gui/PrintDialog.h"
 #include "platform/gui/Robot.h"
 #include "platform/gui/Window.h"
+#include "platform/gui/internal/TreeItems.h"
 
 namespace platform {
 
@@ -23,24 +24,6 @@ HWND controlIn(HWND window, int controlId)
 POINT middle(const RECT& r)
 {
     return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
-
-std::string treeText(HWND tree, HTREEITEM item)
-{
-    char buffer[512] = {};
-    TVITEMA get{};
-    get.mask = TVIF_TEXT;
-    get.hItem = item;
-    get.pszText = buffer;
-    get.cchTextMax = sizeof buffer;
-    SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&get));
-    return buffer;
-}
-
-HTREEITEM treeNext(HWND tree, UINT relation, HTREEITEM item)
-{
-    return reinterpret_cast<HTREEITEM>(
-        SendMessageA(tree, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(item)));
 }
 
 bool treeExpanded(HWND tree, HTREEITEM item)
@@ -120,12 +103,12 @@ bool Robot::pickTreeItem(HWND window, int controlId, std::string_view path)
     HWND tree = controlIn(window, controlId);
     if (!tree)
         return false;
-    HTREEITEM item = treeNext(tree, TVGN_ROOT, nullptr);
+    HTREEITEM item = gui::treeItem(tree, TVGN_ROOT, nullptr);
     while (true) {
         size_t slash = path.find('/');
         std::string_view name = path.substr(0, slash);
-        while (item && treeText(tree, item) != name)
-            item = treeNext(tree, TVGN_NEXT, item);
+        while (item && gui::treeItemText(tree, item) != name)
+            item = gui::treeItem(tree, TVGN_NEXT, item);
         if (!item)
             return false;
         RECT label = treeLabel(tree, item);
@@ -138,7 +121,7 @@ bool Robot::pickTreeItem(HWND window, int controlId, std::string_view path)
             clickAt(tree, {label.left - indent / 2, (label.top + label.bottom) / 2});
             stepClock(GetDoubleClickTime());  // the next click is a click of its own
         }
-        item = treeNext(tree, TVGN_CHILD, item);
+        item = gui::treeItem(tree, TVGN_CHILD, item);
         path.remove_prefix(slash + 1);
     }
 }

@@ -4,10 +4,14 @@
 #include <string>
 
 #include "platform/gui/CommCtrl.h"
+#include "platform/gui/Controls.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/gui/FileDialog.h"
 #include "platform/gui/FolderBrowser.h"
+#include "platform/gui/FontDialog.h"
 #include "platform/gui/Robot.h"
 #include "platform/gui/Window.h"
+#include "platform/gui/internal/TreeItems.h"
 
 namespace platform {
 
@@ -33,19 +37,10 @@ std::string treePathOf(HWND tree, const std::string& folder)
     if (folder.size() < 2 || folder[1] != ':')
         return {};
     std::string drive = folder.substr(0, 2);
-    for (HTREEITEM item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
-         item; item = reinterpret_cast<HTREEITEM>(SendMessageA(tree, TVM_GETNEXTITEM, TVGN_NEXT,
-                                                               reinterpret_cast<LPARAM>(item)))) {
-        char text[MAX_PATH] = {};
-        TVITEMA get{};
-        get.mask = TVIF_TEXT;
-        get.hItem = item;
-        get.pszText = text;
-        get.cchTextMax = sizeof text;
-        SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&get));
-        std::string_view shown = text;
+    for (HTREEITEM item = gui::treeItem(tree, TVGN_ROOT); item; item = gui::treeItem(tree, TVGN_NEXT, item)) {
+        std::string shown = gui::treeItemText(tree, item);
         if (shown == drive || shown.ends_with("(" + drive + ")")) {
-            std::string path(shown);
+            std::string path = shown;
             for (char c : folder.substr(2))
                 path += c == '\\' ? '/' : c;
             while (path.ends_with("/"))
@@ -85,6 +80,22 @@ void Robot::answerFolderBrowser(std::string folder)
             if (path.empty() || !pickTreeItem(dialog, kFolderBrowserTree, path))
                 return;
         }
+        click(dialog, IDOK);
+    });
+}
+
+void Robot::answerFontDialog(std::string face, std::string size)
+{
+    whenShown({cmb1, cmb2, cmb3}, [face, size](HWND dialog) {
+        if (face.empty()) {
+            click(dialog, IDCANCEL);
+            return;
+        }
+        auto index = SendDlgItemMessageA(dialog, cmb1, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                         reinterpret_cast<LPARAM>(face.c_str()));
+        if (index == CB_ERR || !chooseComboItem(dialog, cmb1, static_cast<int>(index)))
+            return;
+        typeInto(dialog, cmb3, size);
         click(dialog, IDOK);
     });
 }

@@ -15,6 +15,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <cairo-xlib.h>
 
@@ -37,6 +38,29 @@ struct XWindowData {
 // gone on the server) asynchronously; none of them should end the program.
 int ignoreError(::Display*, XErrorEvent*) { return 0; }
 
+struct KeyPair {
+    KeySym sym;
+    UINT vk;
+};
+// The keys other than letters, digits, function keys and the number pad; the first of two
+// keys with one virtual key is the one the robot presses.
+constexpr KeyPair kKeys[] = {
+    {XK_Return, VK_RETURN},    {XK_KP_Enter, VK_RETURN},   {XK_Escape, VK_ESCAPE},
+    {XK_Tab, VK_TAB},          {XK_ISO_Left_Tab, VK_TAB},  {XK_BackSpace, VK_BACK},
+    {XK_Delete, VK_DELETE},    {XK_Insert, VK_INSERT},     {XK_Home, VK_HOME},
+    {XK_End, VK_END},          {XK_Prior, VK_PRIOR},       {XK_Next, VK_NEXT},
+    {XK_Left, VK_LEFT},        {XK_Right, VK_RIGHT},       {XK_Up, VK_UP},
+    {XK_Down, VK_DOWN},        {XK_space, VK_SPACE},       {XK_Shift_L, VK_SHIFT},
+    {XK_Shift_R, VK_SHIFT},    {XK_Control_L, VK_CONTROL}, {XK_Control_R, VK_CONTROL},
+    {XK_Alt_L, VK_MENU},       {XK_Alt_R, VK_MENU},        {XK_Caps_Lock, VK_CAPITAL},
+    {XK_Pause, VK_PAUSE},      {XK_Menu, VK_APPS},         {XK_comma, VK_OEM_COMMA},
+    {XK_period, VK_OEM_PERIOD}, {XK_minus, VK_OEM_MINUS},  {XK_equal, VK_OEM_PLUS},
+    {XK_semicolon, VK_OEM_1},  {XK_slash, VK_OEM_2},       {XK_grave, VK_OEM_3},
+    {XK_bracketleft, VK_OEM_4}, {XK_backslash, VK_OEM_5},  {XK_bracketright, VK_OEM_6},
+    {XK_apostrophe, VK_OEM_7}, {XK_KP_Add, VK_ADD},        {XK_KP_Subtract, VK_SUBTRACT},
+    {XK_KP_Multiply, VK_MULTIPLY}, {XK_KP_Divide, VK_DIVIDE}, {XK_KP_Decimal, VK_DECIMAL},
+};
+
 UINT virtualKeyOf(KeySym sym)
 {
     if (sym >= XK_a && sym <= XK_z)
@@ -49,30 +73,27 @@ UINT virtualKeyOf(KeySym sym)
         return static_cast<UINT>(VK_F1 + (sym - XK_F1));
     if (sym >= XK_KP_0 && sym <= XK_KP_9)
         return static_cast<UINT>(VK_NUMPAD0 + (sym - XK_KP_0));
-    struct Pair {
-        KeySym sym;
-        UINT vk;
-    };
-    static const Pair kKeys[] = {
-        {XK_Return, VK_RETURN},    {XK_KP_Enter, VK_RETURN},   {XK_Escape, VK_ESCAPE},
-        {XK_Tab, VK_TAB},          {XK_ISO_Left_Tab, VK_TAB},  {XK_BackSpace, VK_BACK},
-        {XK_Delete, VK_DELETE},    {XK_Insert, VK_INSERT},     {XK_Home, VK_HOME},
-        {XK_End, VK_END},          {XK_Prior, VK_PRIOR},       {XK_Next, VK_NEXT},
-        {XK_Left, VK_LEFT},        {XK_Right, VK_RIGHT},       {XK_Up, VK_UP},
-        {XK_Down, VK_DOWN},        {XK_space, VK_SPACE},       {XK_Shift_L, VK_SHIFT},
-        {XK_Shift_R, VK_SHIFT},    {XK_Control_L, VK_CONTROL}, {XK_Control_R, VK_CONTROL},
-        {XK_Alt_L, VK_MENU},       {XK_Alt_R, VK_MENU},        {XK_Caps_Lock, VK_CAPITAL},
-        {XK_Pause, VK_PAUSE},      {XK_Menu, VK_APPS},         {XK_comma, VK_OEM_COMMA},
-        {XK_period, VK_OEM_PERIOD}, {XK_minus, VK_OEM_MINUS},  {XK_equal, VK_OEM_PLUS},
-        {XK_semicolon, VK_OEM_1},  {XK_slash, VK_OEM_2},       {XK_grave, VK_OEM_3},
-        {XK_bracketleft, VK_OEM_4}, {XK_backslash, VK_OEM_5},  {XK_bracketright, VK_OEM_6},
-        {XK_apostrophe, VK_OEM_7}, {XK_KP_Add, VK_ADD},        {XK_KP_Subtract, VK_SUBTRACT},
-        {XK_KP_Multiply, VK_MULTIPLY}, {XK_KP_Divide, VK_DIVIDE}, {XK_KP_Decimal, VK_DECIMAL},
-    };
     for (const auto& k : kKeys)
         if (k.sym == sym)
             return k.vk;
     return 0;
+}
+
+// The key a virtual key stands for (NoSymbol for none).
+KeySym keySymOf(UINT vk)
+{
+    if (vk >= 'A' && vk <= 'Z')
+        return XK_a + (vk - 'A');
+    if (vk >= '0' && vk <= '9')
+        return XK_0 + (vk - '0');
+    if (vk >= VK_F1 && vk <= VK_F12)
+        return XK_F1 + (vk - VK_F1);
+    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9)
+        return XK_KP_0 + (vk - VK_NUMPAD0);
+    for (const auto& k : kKeys)
+        if (k.vk == vk)
+            return k.sym;
+    return NoSymbol;
 }
 
 unsigned int fontCursorOf(int id)
@@ -106,6 +127,8 @@ public:
         netWmName_ = XInternAtom(display_, "_NET_WM_NAME", False);
         utf8String_ = XInternAtom(display_, "UTF8_STRING", False);
         XSetErrorHandler(ignoreError);
+        int event = 0, error = 0, major = 0, minor = 0;
+        canFake_ = XTestQueryExtension(display_, &event, &error, &major, &minor);
     }
 
     ~X11Display() override
@@ -256,7 +279,45 @@ public:
         }
     }
 
+    bool fakesInput() const override { return canFake_; }
+
+    bool fakeKey(UINT virtualKey, bool down) override
+    {
+        KeySym sym = keySymOf(virtualKey);
+        KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display_, sym);
+        if (!canFake_ || code == 0)
+            return false;
+        XTestFakeKeyEvent(display_, code, down, CurrentTime);
+        return roundTrip();
+    }
+
+    bool fakeMouseMove(POINT screen) override
+    {
+        if (!canFake_)
+            return false;
+        XTestFakeMotionEvent(display_, -1, screen.x, screen.y, CurrentTime);
+        return roundTrip();
+    }
+
+    bool fakeMouseButton(MouseButton button, bool down) override
+    {
+        if (!canFake_)
+            return false;
+        unsigned int x = button == MouseButton::Left ? Button1 : button == MouseButton::Middle ? Button2 : Button3;
+        XTestFakeButtonEvent(display_, x, down, CurrentTime);
+        return roundTrip();
+    }
+
 private:
+    // Waits until the server has handled the requests: the events they caused are then in the
+    // queue, and are handled.
+    bool roundTrip()
+    {
+        XSync(display_, False);
+        pumpEvents();
+        return true;
+    }
+
     void handle(XEvent& e)
     {
         auto it = windows_.find(e.xany.window);
@@ -347,6 +408,7 @@ private:
     Atom utf8String_;
     std::map<::Window, HWND> windows_;
     std::map<unsigned int, Cursor> cursors_;
+    bool canFake_ = false;  // the server has the XTEST extension
 };
 
 }  // namespace

@@ -2,9 +2,12 @@
 // paints text in two fonts, the bitmap and some shapes, and shows a child dialog from the script
 // that holds one of each control, under a tool bar with tool tips and above a status bar that
 // shows the menus' prompts.
-// Usage: kezdemo [--headless] [--screenshot FILE] [--quit-after SECONDS]
+// Usage: kezdemo [--headless] [--screenshot FILE] [--quit-after SECONDS] [--robot]
 // Headless, it paints once, writes the screenshot and ends; on X11 it runs until closed (or
-// until the time given), writing the screenshot when it ends.
+// until the time given), writing the screenshot when it ends. With --robot the robot types a
+// name into the dialog's edit and picks a list and a combo box item once the window shows
+// (through X events on X11), tells what the controls then hold, and the program fails when
+// they do not hold that.
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +23,7 @@
 #include "platform/gui/Gdi.h"
 #include "platform/gui/Input.h"
 #include "platform/gui/Menu.h"
+#include "platform/gui/Robot.h"
 #include "platform/gui/SystemMetrics.h"
 #include "platform/gui/Window.h"
 #include "platform/os/MessageBox.h"
@@ -40,6 +44,7 @@ constexpr int kPictureHeight = 250;
 bool g_frame = true;
 bool g_finished = false;
 bool g_screenshotOk = true;
+bool g_robotOk = true;
 
 std::string loadString(UINT id)
 {
@@ -305,18 +310,42 @@ void quitNow(HWND, UINT, UINT_PTR, DWORD)
             DestroyWindow(hwnd);
 }
 
+// The robot's turn: a user's input to the dialog, and what the controls hold after it.
+void driveControls(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(nullptr, timer);
+    platform::Robot::typeInto(g_controls, IDC_NAME, "Kez 42");
+    platform::Robot::chooseListItem(g_controls, IDC_MAKES, 2);
+    platform::Robot::chooseComboItem(g_controls, IDC_MODEL, 2);
+    char name[64] = {};
+    GetDlgItemTextA(g_controls, IDC_NAME, name, sizeof name);
+    char make[64] = {};
+    auto selected = SendDlgItemMessageA(g_controls, IDC_MAKES, LB_GETCURSEL, 0, 0);
+    if (selected >= 0)
+        SendDlgItemMessageA(g_controls, IDC_MAKES, LB_GETTEXT, static_cast<WPARAM>(selected),
+                            reinterpret_cast<LPARAM>(make));
+    std::string model = platform::windowText(GetDlgItem(g_controls, IDC_MODEL));
+    g_robotOk = std::string(name) == "Kez 42" && std::string(make) == "Opel" && model == "Saloon";
+    std::printf("kezdemo: the robot typed \"%s\", picked \"%s\" and \"%s\"%s\n", name, make,
+                model.c_str(), platform::Robot::throughDisplay() ? " through X events" : "");
+    std::fflush(stdout);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     platform::DisplayOptions options = platform::Display::parseArguments(argc, argv);
     int quitAfter = 0;
+    bool robot = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quit-after") == 0 && i + 1 < argc) {
             quitAfter = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--robot") == 0) {
+            robot = true;
         } else {
-            std::fprintf(stderr,
-                         "usage: kezdemo [--headless] [--screenshot FILE] [--quit-after SECONDS]\n");
+            std::fprintf(stderr, "usage: kezdemo [--headless] [--screenshot FILE] "
+                                 "[--quit-after SECONDS] [--robot]\n");
             return 2;
         }
     }
@@ -351,9 +380,13 @@ int main(int argc, char** argv)
 
     if (!onScreen) {
         platform::pumpMessages();
+        if (robot && g_controls)
+            driveControls(nullptr, 0, 0, 0);
         DestroyWindow(hwnd);
-        return g_screenshotOk ? 0 : 1;
+        return g_screenshotOk && g_robotOk ? 0 : 1;
     }
+    if (robot && g_controls)
+        SetTimer(nullptr, 0, 500, driveControls);
     if (quitAfter > 0)
         SetTimer(nullptr, 0, static_cast<UINT>(quitAfter) * 1000, quitNow);
     MSG msg;
@@ -366,5 +399,5 @@ int main(int argc, char** argv)
         DispatchMessageA(&msg);
     }
     platform::Display::stop();
-    return g_screenshotOk ? 0 : 1;
+    return g_screenshotOk && g_robotOk ? 0 : 1;
 }

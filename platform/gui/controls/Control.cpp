@@ -51,7 +51,7 @@ bool Control::focused() const { return GetFocus() == hwnd_; }
 
 HFONT Control::font() const
 {
-    return font_ ? font_ : static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+    return font_ ? font_ : static_cast<HFONT>(GetStockObject(defaultFont_));
 }
 
 void Control::notify(WORD code) const

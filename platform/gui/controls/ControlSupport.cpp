@@ -5,22 +5,6 @@
 
 namespace platform::gui {
 
-LRESULT sendNotify(HWND control, UINT code, NMHDR* header, HWND target)
-{
-    header->hwndFrom = control;
-    header->idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(control));
-    header->code = code;
-    if (!target)
-        target = GetParent(control);
-    return SendMessageA(target, WM_NOTIFY, header->idFrom, reinterpret_cast<LPARAM>(header));
-}
-
-LRESULT sendNotify(HWND control, UINT code)
-{
-    NMHDR header{};
-    return sendNotify(control, code, &header);
-}
-
 int scrollRequest(HWND hwnd, int bar, WORD code, int current, int page, int last)
 {
     switch (code) {
@@ -38,11 +22,6 @@ int scrollRequest(HWND hwnd, int bar, WORD code, int current, int page, int last
     }
     default: return current;
     }
-}
-
-HFONT ControlFont::get() const
-{
-    return font_ ? font_ : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 }
 
 int fontHeight(HFONT font)

@@ -27,7 +27,7 @@ UINT checkStateOf(UINT state)
 
 class ListView : public Control {
 public:
-    ListView(HWND hwnd, const CREATESTRUCTA&) : Control(hwnd) {}
+    ListView(HWND hwnd, const CREATESTRUCTA&) : Control(hwnd, DEFAULT_GUI_FONT) {}
 
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override
     {
@@ -38,21 +38,21 @@ public:
         case WM_ERASEBKGND: return 1;
         case WM_SIZE: updateScrollBars(); return 0;
         case WM_SETFONT:
-            font_.set(reinterpret_cast<HFONT>(wParam));
+            keepFont(reinterpret_cast<HFONT>(wParam));
             metrics();
             updateScrollBars();
             if (lParam)
                 InvalidateRect(hwnd(), nullptr, TRUE);
             return 0;
-        case WM_GETFONT: return reinterpret_cast<LRESULT>(font_.raw());
+        case WM_GETFONT: return reinterpret_cast<LRESULT>(keptFont());
         case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
         case WM_SETFOCUS:
-            sendNotify(hwnd(), NM_SETFOCUS);
+            notifyCode(NM_SETFOCUS);
             invalidateItem(focused_);
             invalidateSelection();
             return 0;
         case WM_KILLFOCUS:
-            sendNotify(hwnd(), NM_KILLFOCUS);
+            notifyCode(NM_KILLFOCUS);
             invalidateItem(focused_);
             invalidateSelection();
             return 0;
@@ -99,7 +99,7 @@ public:
             return TRUE;
         }
         case LVM_GETSTRINGWIDTHA:
-            return lParam ? textWidth(font_.get(), reinterpret_cast<const char*>(lParam)) : 0;
+            return lParam ? textWidth(font(), reinterpret_cast<const char*>(lParam)) : 0;
         case LVM_HITTEST:
         case LVM_SUBITEMHITTEST: {
             auto* info = reinterpret_cast<LVHITTESTINFO*>(lParam);
@@ -251,7 +251,7 @@ private:
 
     void metrics()
     {
-        int text = fontHeight(font_.get());
+        int text = fontHeight(font());
         rowHeight_ = std::max(text + 2, checkBoxes() ? kStateImageWidth + 1 : 0);
         headerHeight_ = (style() & LVS_NOCOLUMNHEADER) ? 0 : text + 8;
     }
@@ -366,7 +366,7 @@ private:
         change.uOldState = old;
         change.uChanged = LVIF_STATE;
         change.lParam = item.param;
-        if (sendNotify(hwnd(), LVN_ITEMCHANGING, &change.hdr))
+        if (notify(LVN_ITEMCHANGING, change.hdr))
             return false;
         item.state = next;
         if ((next & LVIS_FOCUSED) && !(old & LVIS_FOCUSED)) {
@@ -380,7 +380,7 @@ private:
         }
         invalidateItem(index);
         change.hdr = {};
-        sendNotify(hwnd(), LVN_ITEMCHANGED, &change.hdr);
+        notify(LVN_ITEMCHANGED, change.hdr);
         return true;
     }
 
@@ -466,7 +466,7 @@ private:
             click.uKeyFlags |= 0x0004;  // LVKF_SHIFT
         if (GetKeyState(VK_CONTROL) < 0)
             click.uKeyFlags |= 0x0002;  // LVKF_CONTROL
-        sendNotify(hwnd(), code, &click.hdr);
+        notify(code, click.hdr);
     }
 
     void columnClick(POINT p)
@@ -478,7 +478,7 @@ private:
                 click.iItem = -1;
                 click.iSubItem = c;
                 click.ptAction = p;
-                sendNotify(hwnd(), LVN_COLUMNCLICK, &click.hdr);
+                notify(LVN_COLUMNCLICK, click.hdr);
                 return;
             }
     }
@@ -487,7 +487,7 @@ private:
     {
         NMLVKEYDOWN down{};
         down.wVKey = static_cast<WORD>(vk);
-        sendNotify(hwnd(), LVN_KEYDOWN, &down.hdr);
+        notify(LVN_KEYDOWN, down.hdr);
         if (items_.empty())
             return;
         int last = static_cast<int>(items_.size()) - 1;
@@ -504,7 +504,7 @@ private:
             if (checkBoxes() && valid(focused_))
                 toggleCheck(focused_);
             return;
-        case VK_RETURN: sendNotify(hwnd(), NM_RETURN); return;
+        case VK_RETURN: notifyCode(NM_RETURN); return;
         default: return;
         }
         if (to == from && valid(from))
@@ -682,7 +682,7 @@ private:
         NMLISTVIEW inserted{};
         inserted.iItem = index;
         inserted.lParam = items_[static_cast<size_t>(index)].param;
-        sendNotify(hwnd(), LVN_INSERTITEM, &inserted.hdr);
+        notify(LVN_INSERTITEM, inserted.hdr);
         return index;
     }
 
@@ -759,7 +759,7 @@ private:
         NMLISTVIEW removed{};
         removed.iItem = index;
         removed.lParam = items_[static_cast<size_t>(index)].param;
-        sendNotify(hwnd(), LVN_DELETEITEM, &removed.hdr);
+        notify(LVN_DELETEITEM, removed.hdr);
         items_.erase(items_.begin() + index);
         for (int* i : {&focused_, &mark_})
             if (*i == index)
@@ -775,13 +775,13 @@ private:
     {
         NMLISTVIEW all{};
         all.iItem = -1;
-        bool quiet = sendNotify(hwnd(), LVN_DELETEALLITEMS, &all.hdr) != 0;
+        bool quiet = notify(LVN_DELETEALLITEMS, all.hdr) != 0;
         if (!quiet)
             for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
                 NMLISTVIEW removed{};
                 removed.iItem = i;
                 removed.lParam = items_[static_cast<size_t>(i)].param;
-                sendNotify(hwnd(), LVN_DELETEITEM, &removed.hdr);
+                notify(LVN_DELETEITEM, removed.hdr);
             }
         items_.clear();
         focused_ = mark_ = -1;
@@ -900,10 +900,10 @@ private:
             return FALSE;
         if (width == LVSCW_AUTOSIZE || width == LVSCW_AUTOSIZE_USEHEADER) {
             int widest = width == LVSCW_AUTOSIZE_USEHEADER
-                             ? textWidth(font_.get(), columns_[static_cast<size_t>(index)].text)
+                             ? textWidth(font(), columns_[static_cast<size_t>(index)].text)
                              : 0;
             for (const Item& item : items_)
-                widest = std::max(widest, textWidth(font_.get(), textOf(item, index)));
+                widest = std::max(widest, textWidth(font(), textOf(item, index)));
             width = widest + 2 * kCellPadding + (index == 0 && checkBoxes() ? kStateImageWidth : 0);
         }
         columns_[static_cast<size_t>(index)].width = std::max(0, width);
@@ -929,7 +929,7 @@ private:
         HBRUSH back = CreateSolidBrush(background());
         FillRect(hdc, &ps.rcPaint, back);
         DeleteObject(back);
-        FontScope font(hdc, font_.get());
+        FontScope selected(hdc, font());
         SetBkMode(hdc, TRANSPARENT);
         int first = top_ + std::max<int>(0, (ps.rcPaint.top - headerHeight_) / rowHeight_);
         int last = std::min<int>(static_cast<int>(items_.size()),
@@ -975,7 +975,7 @@ private:
         RECT selection = itemRect(index, LVIR_SELECTBOUNDS);
         if (!(extended_ & LVS_EX_FULLROWSELECT)) {
             // Only the label's text is highlighted.
-            int width = textWidth(font_.get(), textOf(item, 0)) + 2 * kCellPadding;
+            int width = textWidth(font(), textOf(item, 0)) + 2 * kCellPadding;
             selection.right = std::min<LONG>(selection.right, selection.left + width);
         }
         if (showSelection) {
@@ -1024,7 +1024,6 @@ private:
             DrawFocusRect(hdc, &selection);
     }
 
-    ControlFont font_;
     std::vector<Column> columns_;
     std::vector<Item> items_;
     DWORD extended_ = 0;

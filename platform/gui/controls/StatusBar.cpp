@@ -18,7 +18,7 @@ constexpr size_t kMaxParts = 256;
 
 class StatusBar : public Control {
 public:
-    StatusBar(HWND hwnd, const CREATESTRUCTA& create) : Control(hwnd)
+    StatusBar(HWND hwnd, const CREATESTRUCTA& create) : Control(hwnd, DEFAULT_GUI_FONT)
     {
         if (create.lpszName)
             parts_[0].text = create.lpszName;
@@ -35,12 +35,12 @@ public:
         case WM_PAINT: paint(); return 0;
         case WM_ERASEBKGND: return 1;
         case WM_SETFONT:
-            font_.set(reinterpret_cast<HFONT>(wParam));
+            keepFont(reinterpret_cast<HFONT>(wParam));
             place();
             if (lParam)
                 InvalidateRect(hwnd(), nullptr, TRUE);
             return 0;
-        case WM_GETFONT: return reinterpret_cast<LRESULT>(font_.raw());
+        case WM_GETFONT: return reinterpret_cast<LRESULT>(keptFont());
         case WM_SETTEXT:
             setText(0, lParam ? reinterpret_cast<const char*>(lParam) : "");
             DefWindowProcA(hwnd(), message, wParam, lParam);
@@ -141,7 +141,7 @@ private:
 
     int height() const
     {
-        return std::max(minHeight_, fontHeight(font_.get()) + 2 * kVerticalBorder + 4);
+        return std::max(minHeight_, fontHeight(font()) + 2 * kVerticalBorder + 4);
     }
 
     // Spans the parent's client width at its bottom (or top), unless the styles keep it put.
@@ -213,7 +213,7 @@ private:
             FillRect(hdc, &client, brush);
             DeleteObject(brush);
         }
-        FontScope font(hdc, font_.get());
+        FontScope selected(hdc, font());
         SetBkMode(hdc, TRANSPARENT);
         SetTextColor(hdc, GetSysColor(COLOR_BTNTEXT));
         if (simple_) {
@@ -252,7 +252,6 @@ private:
                       aligns[i] | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
     }
 
-    ControlFont font_;
     std::vector<Part> parts_{Part{}};
     Part simpleText_;
     bool simple_ = false;

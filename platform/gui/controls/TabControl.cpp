@@ -19,7 +19,7 @@ constexpr int kMargin = 4;
 
 class TabControl : public Control {
 public:
-    TabControl(HWND hwnd, const CREATESTRUCTA&) : Control(hwnd) {}
+    TabControl(HWND hwnd, const CREATESTRUCTA&) : Control(hwnd, DEFAULT_GUI_FONT) {}
 
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override
     {
@@ -28,11 +28,11 @@ public:
         case WM_ENABLE: InvalidateRect(hwnd(), nullptr, TRUE); return 0;  // grey or dark again
         case WM_ERASEBKGND: return 1;
         case WM_SETFONT:
-            font_.set(reinterpret_cast<HFONT>(wParam));
+            keepFont(reinterpret_cast<HFONT>(wParam));
             if (lParam)
                 InvalidateRect(hwnd(), nullptr, TRUE);
             return 0;
-        case WM_GETFONT: return reinterpret_cast<LRESULT>(font_.raw());
+        case WM_GETFONT: return reinterpret_cast<LRESULT>(keptFont());
         case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
         case WM_SETFOCUS:
         case WM_KILLFOCUS: invalidateTabs(); return 0;
@@ -177,10 +177,10 @@ private:
     {
         if (!valid(index) || index == selected_)
             return false;
-        if (sendNotify(hwnd(), TCN_SELCHANGING))
+        if (notifyCode(TCN_SELCHANGING))
             return false;
         select(index);
-        sendNotify(hwnd(), TCN_SELCHANGE);
+        notifyCode(TCN_SELCHANGE);
         return true;
     }
 
@@ -198,7 +198,7 @@ private:
     {
         NMTCKEYDOWN down{};
         down.wVKey = static_cast<WORD>(vk);
-        sendNotify(hwnd(), TCN_KEYDOWN, &down.hdr);
+        notify(TCN_KEYDOWN, down.hdr);
         if (items_.empty())
             return;
         if (vk == VK_LEFT && selected_ > 0)
@@ -211,7 +211,7 @@ private:
     {
         if (fixedHeight_)
             return fixedHeight_;
-        return fontHeight(font_.get()) + 2 * padding_.cy + 2;
+        return fontHeight(font()) + 2 * padding_.cy + 2;
     }
 
     int tabWidth(const Item& item) const
@@ -220,7 +220,7 @@ private:
             return fixedWidth_;
         std::string shown = item.text;
         std::erase(shown, '&');
-        return textWidth(font_.get(), shown) + 2 * padding_.cx;
+        return textWidth(font(), shown) + 2 * padding_.cx;
     }
 
     // The tab's rectangle as it stands when not selected.
@@ -283,7 +283,7 @@ private:
         RECT panel = client;
         panel.top = panelTop();
         DrawEdge(hdc, &panel, EDGE_RAISED, BF_RECT);
-        FontScope font(hdc, font_.get());
+        FontScope selected(hdc, font());
         SetBkMode(hdc, TRANSPARENT);
         bool enabled = IsWindowEnabled(hwnd());
         for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
@@ -319,7 +319,6 @@ private:
         }
     }
 
-    ControlFont font_;
     std::vector<Item> items_;
     int selected_ = -1;
     int fixedWidth_ = 0;

@@ -58,8 +58,9 @@ HBITMAP loadMappedBitmap(HINSTANCE instance, UINT_PTR id)
 class ToolBar : public Control {
 public:
     ToolBar(HWND hwnd, const CREATESTRUCTA& create)
-        : Control(hwnd), notifyTarget_(create.hwndParent)
+        : Control(hwnd, DEFAULT_GUI_FONT)
     {
+        setNotifyWindow(create.hwndParent);  // TB_SETPARENT changes it, SetParent does not
     }
 
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override
@@ -85,10 +86,10 @@ public:
         case WM_ENABLE: InvalidateRect(hwnd(), nullptr, TRUE); return 0;  // grey or dark again
         case WM_ERASEBKGND: return 1;
         case WM_SETFONT:
-            font_.set(reinterpret_cast<HFONT>(wParam));
+            keepFont(reinterpret_cast<HFONT>(wParam));
             changed();
             return 0;
-        case WM_GETFONT: return reinterpret_cast<LRESULT>(font_.raw());
+        case WM_GETFONT: return reinterpret_cast<LRESULT>(keptFont());
         case WM_MOUSEMOVE:
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
@@ -107,7 +108,7 @@ public:
             // The tips' requests for texts go on to the bar's parent, as they came.
             auto* header = reinterpret_cast<NMHDR*>(lParam);
             if (header && header->hwndFrom == tips_)
-                return SendMessageA(notifyTarget_, WM_NOTIFY, wParam, lParam);
+                return SendMessageA(parent(), WM_NOTIFY, wParam, lParam);
             return 0;
         }
         case TB_ENABLEBUTTON: return setFlag(wParam, TBSTATE_ENABLED, LOWORD(lParam));
@@ -205,8 +206,8 @@ public:
             syncTools();
             return 0;
         case TB_SETPARENT: {
-            HWND old = notifyTarget_;
-            notifyTarget_ = reinterpret_cast<HWND>(wParam);
+            HWND old = parent();
+            setNotifyWindow(reinterpret_cast<HWND>(wParam));
             return reinterpret_cast<LRESULT>(old);
         }
         case TB_GETROWS: return 1;
@@ -504,9 +505,9 @@ private:
             int widest = 0;
             for (const Button& b : buttons_)
                 if (!isSeparator(b))
-                    widest = std::max(widest, textWidth(font_.get(), textOf(b)));
+                    widest = std::max(widest, textWidth(font(), textOf(b)));
             s.cx = std::max<LONG>(s.cx, widest + 8);
-            s.cy = std::max<LONG>(s.cy, imageSize_.cy + fontHeight(font_.get()) + 7 + kTextGap);
+            s.cy = std::max<LONG>(s.cy, imageSize_.cy + fontHeight(font()) + 7 + kTextGap);
         }
         return s;
     }
@@ -531,7 +532,7 @@ private:
             if (isSeparator(b))
                 width = std::max(0, b.image);
             else if (list && !textOf(b).empty())
-                width = imageSize_.cx + textWidth(font_.get(), textOf(b)) + 7 + 2 * kTextGap;
+                width = imageSize_.cx + textWidth(font(), textOf(b)) + 7 + 2 * kTextGap;
             rects_[i] = {x, top, x + width, top + extent.cy};
             x += width;
         }
@@ -627,7 +628,7 @@ private:
                 setFlag(static_cast<WPARAM>(b.id), TBSTATE_CHECKED, true);
             else if (b.style & TBSTYLE_CHECK)
                 setFlag(static_cast<WPARAM>(b.id), TBSTATE_CHECKED, !(b.state & TBSTATE_CHECKED));
-            SendMessageA(notifyTarget_, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(b.id), 0),
+            SendMessageA(parent(), WM_COMMAND, MAKEWPARAM(static_cast<WORD>(b.id), 0),
                          reinterpret_cast<LPARAM>(hwnd()));
         }
     }
@@ -710,7 +711,7 @@ private:
             DrawEdge(hdc, &divider, EDGE_ETCHED, BF_TOP);
         }
         layout();
-        FontScope font(hdc, font_.get());
+        FontScope selected(hdc, font());
         SetBkMode(hdc, TRANSPARENT);
         for (size_t i = 0; i < buttons_.size(); ++i)
             if (!isSeparator(buttons_[i]) && !(buttons_[i].state & TBSTATE_HIDDEN))
@@ -826,10 +827,8 @@ private:
         }
     }
 
-    HWND notifyTarget_;
     HWND tips_ = nullptr;
     bool ownTips_ = false;
-    ControlFont font_;
     std::vector<Button> buttons_;
     std::vector<RECT> rects_;
     std::vector<Strip> strips_;

@@ -22,7 +22,7 @@ constexpr int kCursorHeight = 20;
 
 class ToolTips : public Control {
 public:
-    ToolTips(HWND hwnd, const CREATESTRUCTA&) : Control(hwnd) {}
+    ToolTips(HWND hwnd, const CREATESTRUCTA&) : Control(hwnd, DEFAULT_GUI_FONT) {}
 
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override
     {
@@ -31,8 +31,8 @@ public:
         case WM_ERASEBKGND: return 1;
         case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
         case WM_NCHITTEST: return HTTRANSPARENT;
-        case WM_SETFONT: font_.set(reinterpret_cast<HFONT>(wParam)); return 0;
-        case WM_GETFONT: return reinterpret_cast<LRESULT>(font_.raw());
+        case WM_SETFONT: keepFont(reinterpret_cast<HFONT>(wParam)); return 0;
+        case WM_GETFONT: return reinterpret_cast<LRESULT>(keptFont());
         case WM_TIMER: timer(wParam); return 0;
         case TTM_ACTIVATE:
             active_ = wParam != 0;
@@ -357,7 +357,7 @@ private:
         HDC hdc = GetDC(hwnd());
         RECT r{0, 0, maxWidth_ > 0 ? maxWidth_ : 10000, 0};
         {
-            FontScope font(hdc, font_.get());
+            FontScope selected(hdc, font());
             DrawTextA(hdc, shownText_.c_str(), -1, &r, drawFlags() | DT_CALCRECT);
         }
         ReleaseDC(hwnd(), hdc);
@@ -424,7 +424,7 @@ private:
         DeleteObject(back);
         FrameRect(hdc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
         InflateRect(&r, -kMargin - 1, -kMargin);
-        FontScope font(hdc, font_.get());
+        FontScope selected(hdc, font());
         SetBkMode(hdc, TRANSPARENT);
         SetTextColor(hdc, textColor_ == CLR_DEFAULT ? GetSysColor(COLOR_INFOTEXT) : textColor_);
         DrawTextA(hdc, shownText_.c_str(), -1, &r, drawFlags());
@@ -433,7 +433,6 @@ private:
 
     static constexpr size_t npos = static_cast<size_t>(-1);
 
-    ControlFont font_;
     std::vector<Tool> tools_;
     size_t currentIndex_ = npos;
     std::string shownText_;

@@ -23,7 +23,7 @@ constexpr int kWheelLines = 3;
 
 class TreeView : public Control {
 public:
-    TreeView(HWND hwnd, const CREATESTRUCTA&) : Control(hwnd) {}
+    TreeView(HWND hwnd, const CREATESTRUCTA&) : Control(hwnd, DEFAULT_GUI_FONT) {}
 
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override
     {
@@ -34,20 +34,20 @@ public:
         case WM_ERASEBKGND: return 1;
         case WM_SIZE: updateScrollBar(); return 0;
         case WM_SETFONT:
-            font_.set(reinterpret_cast<HFONT>(wParam));
+            keepFont(reinterpret_cast<HFONT>(wParam));
             metrics();
             updateScrollBar();
             if (lParam)
                 InvalidateRect(hwnd(), nullptr, TRUE);
             return 0;
-        case WM_GETFONT: return reinterpret_cast<LRESULT>(font_.raw());
+        case WM_GETFONT: return reinterpret_cast<LRESULT>(keptFont());
         case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
         case WM_SETFOCUS:
-            sendNotify(hwnd(), NM_SETFOCUS);
+            notifyCode(NM_SETFOCUS);
             invalidate(caret_);
             return 0;
         case WM_KILLFOCUS:
-            sendNotify(hwnd(), NM_KILLFOCUS);
+            notifyCode(NM_KILLFOCUS);
             invalidate(caret_);
             return 0;
         case WM_LBUTTONDOWN: press(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); return 0;
@@ -57,7 +57,7 @@ public:
         case WM_RBUTTONDOWN:
             if (GetFocus() != hwnd())
                 SetFocus(hwnd());
-            sendNotify(hwnd(), NM_RCLICK);
+            notifyCode(NM_RCLICK);
             return 0;
         case WM_KEYDOWN: key(static_cast<UINT>(wParam)); return 0;
         case WM_VSCROLL: vscroll(LOWORD(wParam)); return 0;
@@ -164,7 +164,7 @@ private:
 
     static bool expanded(const Node& node) { return node.state & TVIS_EXPANDED; }
 
-    int defaultHeight() const { return std::max(16, fontHeight(font_.get()) + 3); }
+    int defaultHeight() const { return std::max(16, fontHeight(font()) + 3); }
 
     void metrics()
     {
@@ -306,7 +306,7 @@ private:
             removeNode(node->children.back());
         NMTREEVIEWA removed{};
         describe(node, removed.itemOld);
-        sendNotify(hwnd(), TVN_DELETEITEMA, &removed.hdr);
+        notify(TVN_DELETEITEMA, removed.hdr);
         if (caret_ == node)
             caret_ = nullptr;
         if (dropHighlight_ == node)
@@ -432,7 +432,7 @@ private:
         describe(node, change.itemNew);
         if (node)
             change.itemNew.state |= TVIS_SELECTED;
-        if (sendNotify(hwnd(), TVN_SELCHANGINGA, &change.hdr))
+        if (notify(TVN_SELCHANGINGA, change.hdr))
             return false;
         Node* old = caret_;
         if (old)
@@ -448,7 +448,7 @@ private:
         change.hdr = {};
         describe(old, change.itemOld);
         describe(node, change.itemNew);
-        sendNotify(hwnd(), TVN_SELCHANGEDA, &change.hdr);
+        notify(TVN_SELCHANGEDA, change.hdr);
         return true;
     }
 
@@ -474,7 +474,7 @@ private:
         NMTREEVIEWA change{};
         change.action = wantOpen ? TVE_EXPAND : TVE_COLLAPSE;
         describe(node, change.itemNew);
-        if (tell && sendNotify(hwnd(), TVN_ITEMEXPANDINGA, &change.hdr))
+        if (tell && notify(TVN_ITEMEXPANDINGA, change.hdr))
             return false;
         node->state = wantOpen ? (node->state | TVIS_EXPANDED | TVIS_EXPANDEDONCE)
                                : (node->state & ~TVIS_EXPANDED);
@@ -485,7 +485,7 @@ private:
         if (tell) {
             change.hdr = {};
             describe(node, change.itemNew);
-            sendNotify(hwnd(), TVN_ITEMEXPANDEDA, &change.hdr);
+            notify(TVN_ITEMEXPANDEDA, change.hdr);
         }
         return true;
     }
@@ -525,7 +525,7 @@ private:
     {
         RECT r = rowRect(row);
         r.left = levelLeft(node);
-        r.right = r.left + textWidth(font_.get(), node.text) + 2 * kLabelPadding;
+        r.right = r.left + textWidth(font(), node.text) + 2 * kLabelPadding;
         return r;
     }
 
@@ -659,7 +659,7 @@ private:
         if (GetFocus() != hwnd())
             SetFocus(hwnd());
         Hit hit = hitTest(p);
-        if (sendNotify(hwnd(), NM_CLICK))
+        if (notifyCode(NM_CLICK))
             return;
         if (!hit.node)
             return;
@@ -672,7 +672,7 @@ private:
     void doubleClick(POINT p)
     {
         Hit hit = hitTest(p);
-        if (sendNotify(hwnd(), NM_DBLCLK) || !hit.node)
+        if (notifyCode(NM_DBLCLK) || !hit.node)
             return;
         if (hit.flags == TVHT_ONITEMBUTTON || hit.flags == TVHT_ONITEMLABEL)
             expand(hit.node, TVE_TOGGLE, true);
@@ -682,7 +682,7 @@ private:
     {
         NMTVKEYDOWN down{};
         down.wVKey = static_cast<WORD>(vk);
-        sendNotify(hwnd(), TVN_KEYDOWN, &down.hdr);
+        notify(TVN_KEYDOWN, down.hdr);
         const auto& rows = visibleRows();
         if (rows.empty())
             return;
@@ -719,7 +719,7 @@ private:
             if (caret_)
                 expand(caret_, TVE_COLLAPSE, true);
             break;
-        case VK_RETURN: sendNotify(hwnd(), NM_RETURN); break;
+        case VK_RETURN: notifyCode(NM_RETURN); break;
         default: break;
         }
     }
@@ -734,7 +734,7 @@ private:
             CreateSolidBrush(background_ == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : background_);
         FillRect(hdc, &ps.rcPaint, back);
         DeleteObject(back);
-        FontScope font(hdc, font_.get());
+        FontScope selected(hdc, font());
         SetBkMode(hdc, TRANSPARENT);
         const auto& rows = visibleRows();
         int first = top_ + std::max<int>(0, ps.rcPaint.top / itemHeight_);
@@ -818,7 +818,6 @@ private:
             DrawFocusRect(hdc, &label);
     }
 
-    ControlFont font_;
     Node root_;
     std::unordered_map<std::uintptr_t, std::unique_ptr<Node>> nodes_;
     std::uintptr_t nextId_ = 0x1000;

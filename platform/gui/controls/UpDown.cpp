@@ -247,7 +247,7 @@ private:
         NMUPDOWN change{};
         change.iPos = pos_;
         change.iDelta = increment * direction * (upper_ < lower_ ? -1 : 1);
-        if (!sendNotify(hwnd(), UDN_DELTAPOS, &change.hdr)) {
+        if (!notify(UDN_DELTAPOS, change.hdr)) {
             int next = pos_ + change.iDelta;
             if (next > high())
                 next = (style() & UDS_WRAP) && pos_ == high() ? low() : high();

@@ -35,7 +35,11 @@ public:
 protected:
     // Fills the controls on WM_INITDIALOG.
     virtual void initialize(HWND dialog) = 0;
-    // The dialog's own handling of a message other than WM_INITDIALOG: TRUE when handled.
+    // OK: checks the choice and ends the dialog with IDOK, or tells the user why not.
+    virtual void confirm(HWND dialog) = 0;
+    // The dialog's own handling of a message other than WM_INITDIALOG and the commands of
+    // OK, Cancel (which ends the dialog with IDCANCEL) and Help (requestHelp): TRUE when
+    // handled.
     virtual INT_PTR handle(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) = 0;
 
     // A message box over the dialog with its title as the caption.

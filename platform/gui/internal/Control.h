@@ -1,7 +1,8 @@
 #pragma once
 // What every control of the window system shares: the object that holds a control's state, the
 // window procedure that creates it on WM_NCCREATE and deletes it after WM_NCDESTROY, the class
-// registration, the font from WM_SETFONT, and the notifications to the parent. A control class
+// registration, the font from WM_SETFONT, and the notifications to the parent (WM_COMMAND and
+// WM_NOTIFY, or to another window set as the control's notify window). A control class
 // is a subclass of Control that answers handle(); registerControlClass<T>() makes its window
 // class, and registerControlClasses() (ControlClasses.cpp) lists every control class, so that
 // the first lookup of any class name finds them registered as Windows' own classes are.
@@ -23,7 +24,12 @@ namespace platform::gui {
 
 class Control {
 public:
-    explicit Control(HWND hwnd) : hwnd_(hwnd) {}
+    // `defaultFont` is the stock font drawn with until WM_SETFONT gives one: the system font
+    // for the standard controls, DEFAULT_GUI_FONT for the common controls.
+    explicit Control(HWND hwnd, int defaultFont = SYSTEM_FONT)
+        : hwnd_(hwnd), defaultFont_(defaultFont)
+    {
+    }
     virtual ~Control() = default;
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
@@ -41,7 +47,7 @@ public:
     RECT client() const;
     bool enabled() const;
     bool focused() const;
-    // The font set with WM_SETFONT, else the system font.
+    // The font set with WM_SETFONT, else the default stock font.
     HFONT font() const;
 
     // WM_COMMAND to the parent: the control's id and `code`, the control's handle.
@@ -50,6 +56,12 @@ public:
     template <typename Header>
     LRESULT notify(UINT code, Header& header) const
     {
+        return notifyHeader(code, &header);
+    }
+    // WM_NOTIFY with nothing but the header.
+    LRESULT notifyCode(UINT code) const
+    {
+        NMHDR header{};
         return notifyHeader(code, &header);
     }
     // The brush the parent answers to a WM_CTLCOLOR* message, with the colours it set on hdc.
@@ -66,12 +78,17 @@ public:
 protected:
     // The part of handle() a control usually wants first: WM_SETFONT, WM_GETFONT.
     LRESULT defaultHandling(UINT message, WPARAM wParam, LPARAM lParam);
+    // For controls that handle WM_SETFONT and WM_GETFONT themselves: the font given (null for
+    // the default), which font() then draws with.
+    void keepFont(HFONT font) { font_ = font; }
+    HFONT keptFont() const { return font_; }
 
 private:
     LRESULT notifyHeader(UINT code, void* header) const;
 
     HWND hwnd_;
     HFONT font_ = nullptr;
+    int defaultFont_;
     HWND notifyWindow_ = nullptr;
 
     friend LRESULT dispatchToControl(Control*, HWND, UINT, WPARAM, LPARAM);

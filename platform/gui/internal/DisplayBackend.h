@@ -3,6 +3,7 @@
 // move, show, title, destroy), shows the changed parts of their surfaces, and turns its events
 // into input and invalidation on the thread that started it. Headless has no backend object.
 
+#include "platform/gui/Input.h"
 #include "platform/gui/internal/WindowManager.h"
 
 namespace platform::gui {
@@ -22,6 +23,14 @@ public:
     // A file descriptor that becomes readable when events wait, or -1.
     virtual int eventFd() const = 0;
     virtual void pumpEvents() = 0;
+
+    // Input given as a user gives it: sent to the display server, which routes it (the pointer's
+    // window, the focus) and sends it back as its events, handled before these answer. False
+    // when the backend cannot; the robot then puts its input straight into the input queue.
+    virtual bool fakesInput() const { return false; }
+    virtual bool fakeKey(UINT /*virtualKey*/, bool /*down*/) { return false; }
+    virtual bool fakeMouseMove(POINT /*screen*/) { return false; }
+    virtual bool fakeMouseButton(MouseButton /*button*/, bool /*down*/) { return false; }
 };
 
 // The backend in use, or null for headless.

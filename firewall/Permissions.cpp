@@ -1,0 +1,268 @@
+// The permission exports: open a file or folder, or a registry key, to every authenticated user.
+// "Authenticated users" are the members of the local group the installation names (registry
+// value "UsersGroup" beside the installation folder's "Path"; "users" when it names none): files
+// and folders get a POSIX ACL entry for that group, inherited below folders through their
+// default ACL; registry keys an entry for S-1-5-11 in their recorded access list.
+//
+// Only the installation folder, the data folders the settings file lists and the catalog's data
+// folder (and what lies below them), and the installation's own registry keys may be opened so:
+// anything else answers ERROR_ACCESS_DENIED.
+
+#include <grp.h>
+#include <acl/libacl.h>
+#include <sys/acl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "data/DataHost.h"
+#include "firewall/Gatemoor.h"
+#include "platform/firewall/KeySecurity.h"
+#include "platform/os/Paths.h"
+#include "platform/os/Profile.h"
+#include "platform/os/Registry.h"
+#include "platform/os/Text.h"
+#include "shell/reusable/DebugLog.h"
+
+namespace {
+
+constexpr DWORD kKeyAllAccess = 0xF003F;
+constexpr DWORD kObjectAndContainerInherit = 3;
+constexpr const char* kAuthenticatedUsers = "S-1-5-11";
+constexpr const char* kDefaultUsersGroup = "users";
+constexpr LONG kNoneMapped = 1332;  // ERROR_NONE_MAPPED
+constexpr const char* kInstallationKeysRoot = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Brimolt Corporation";
+constexpr const char* kCatalogKey = "HKEY_LOCAL_MACHINE\\Software\\QSCommercial\\QSCatalog";
+constexpr int kMaxDataFolders = 100;
+
+LONG win32FromErrno(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+        return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return ERROR_ACCESS_DENIED;
+    case ENOTSUP:
+        return ERROR_NOT_SUPPORTED;
+    case ENOMEM:
+        return ERROR_NOT_ENOUGH_MEMORY;
+    default:
+        return ERROR_INVALID_FUNCTION;
+    }
+}
+
+LONG fail(const std::string& step, const std::string& argument, const char* message, LONG error)
+{
+    BRReusable::logSystemError("SetObjectPermissions calling " + step + "(" + argument + "\")",
+                               message, static_cast<DWORD>(error));
+    return error;
+}
+
+LONG failGet(const std::string& name, LONG error)
+{
+    return fail("AtlGetDacl", name, "Failed to retrieve DACL.", error);
+}
+LONG failAdd(LONG error)
+{
+    return fail("CDacl::AddAllowedAce", "\"AuthenticatedUser", "Failed to add ACE.", error);
+}
+LONG failSet(const std::string& name, LONG error)
+{
+    return fail("AtlSetDacl", name, "Failed to set Dacl.", error);
+}
+
+std::optional<std::string> canonical(const std::string& path)
+{
+    auto host = platform::hostPath(path);
+    if (!host)
+        return std::nullopt;
+    char resolved[PATH_MAX];
+    if (!::realpath(host->c_str(), resolved))
+        return std::nullopt;
+    return std::string(resolved);
+}
+
+bool isAtOrBelow(const std::string& path, const std::string& folder)
+{
+    if (folder == "/")
+        return false;  // a data folder of "/" would open everything
+    return path == folder || (path.size() > folder.size() && path.starts_with(folder) &&
+                              path[folder.size()] == '/');
+}
+
+// The folders whose contents may be opened to every user.
+std::vector<std::string> openableFolders()
+{
+    std::vector<std::string> folders;
+    auto add = [&](const std::string& folder) {
+        if (auto c = canonical(folder))
+            folders.push_back(*c);
+    };
+    auto installation = platform::Registry::readString(kez::kInstallationKey, "Path");
+    if (installation && !installation->empty()) {
+        add(*installation);
+        std::string settings = platform::joinPath(*installation, "kez.ini");
+        for (int i = 0; i < kMaxDataFolders; ++i) {
+            char value[MAX_PATH] = {};
+            std::string key = "Device_" + std::to_string(i);
+            GetPrivateProfileStringA("DeviceWindow", key.c_str(), "", value, sizeof value,
+                                     settings.c_str());
+            std::string folder = value;
+            folder = folder.substr(0, folder.find(','));
+            if (!folder.empty())
+                add(folder);
+        }
+    }
+    if (auto catalog = platform::Registry::readString(kCatalogKey, "DataLocation"))
+        if (!catalog->empty())
+            add(*catalog);
+    return folders;
+}
+
+std::string usersGroup()
+{
+    auto group = platform::Registry::readString(kez::kInstallationKey, "UsersGroup");
+    return group && !group->empty() ? *group : kDefaultUsersGroup;
+}
+
+// Gives the group every access (read, write, execute: all a file has) in one of the file's ACLs (the access ACL, or the default ACL
+// that a folder's new files and subfolders inherit). POSIX ACLs hold one entry per group, so a
+// second call finds the entry there already and sets it again.
+LONG addGroupEntry(acl_t& acl, gid_t group)
+{
+    acl_entry_t entry = nullptr;
+    bool found = false;
+    for (int which = ACL_FIRST_ENTRY; acl_get_entry(acl, which, &entry) == 1;
+         which = ACL_NEXT_ENTRY) {
+        acl_tag_t tag;
+        if (acl_get_tag_type(entry, &tag) == 0 && tag == ACL_GROUP) {
+            auto* qualifier = static_cast<gid_t*>(acl_get_qualifier(entry));
+            bool same = qualifier && *qualifier == group;
+            acl_free(qualifier);
+            if (same) {
+                found = true;
+                break;
+            }
+        }
+    }
+    if (!found) {
+        if (acl_create_entry(&acl, &entry) != 0 || acl_set_tag_type(entry, ACL_GROUP) != 0 ||
+            acl_set_qualifier(entry, &group) != 0)
+            return win32FromErrno(errno);
+    }
+    acl_permset_t permissions;
+    if (acl_get_permset(entry, &permissions) != 0 || acl_clear_perms(permissions) != 0 ||
+        acl_add_perm(permissions, ACL_READ) != 0 || acl_add_perm(permissions, ACL_WRITE) != 0 ||
+        acl_add_perm(permissions, ACL_EXECUTE) != 0 || acl_set_permset(entry, permissions) != 0 ||
+        acl_calc_mask(&acl) != 0)
+        return win32FromErrno(errno);
+    return ERROR_SUCCESS;
+}
+
+struct AclHolder {
+    acl_t acl = nullptr;
+    ~AclHolder()
+    {
+        if (acl)
+            acl_free(acl);
+    }
+};
+
+LONG setFilePermissions(const std::string& name)
+{
+    auto host = platform::hostPath(name);
+    struct stat st {};
+    if (!host || ::stat(host->c_str(), &st) != 0)
+        return failGet(name, host ? win32FromErrno(errno) : ERROR_FILE_NOT_FOUND);
+    auto resolved = canonical(name);
+    if (!resolved)
+        return failGet(name, win32FromErrno(errno));
+    bool openable = false;
+    for (const auto& folder : openableFolders())
+        openable = openable || isAtOrBelow(*resolved, folder);
+    if (!openable)
+        return failGet(name, ERROR_ACCESS_DENIED);
+
+    bool folder = S_ISDIR(st.st_mode);
+    AclHolder access, inherited;
+    access.acl = acl_get_file(resolved->c_str(), ACL_TYPE_ACCESS);
+    if (!access.acl)
+        return failGet(name, win32FromErrno(errno));
+    if (folder) {
+        inherited.acl = acl_get_file(resolved->c_str(), ACL_TYPE_DEFAULT);
+        if (!inherited.acl)
+            return failGet(name, win32FromErrno(errno));
+        if (acl_entries(inherited.acl) == 0) {  // none yet: start from the folder's own
+            acl_free(inherited.acl);
+            inherited.acl = acl_dup(access.acl);
+            if (!inherited.acl)
+                return failGet(name, win32FromErrno(errno));
+        }
+    }
+
+    std::string groupName = usersGroup();
+    struct group* group = ::getgrnam(groupName.c_str());
+    if (!group)
+        return failAdd(kNoneMapped);
+    if (LONG error = addGroupEntry(access.acl, group->gr_gid); error != ERROR_SUCCESS)
+        return failAdd(error);
+    if (folder)
+        if (LONG error = addGroupEntry(inherited.acl, group->gr_gid); error != ERROR_SUCCESS)
+            return failAdd(error);
+
+    if (acl_set_file(resolved->c_str(), ACL_TYPE_ACCESS, access.acl) != 0)
+        return failSet(name, win32FromErrno(errno));
+    if (folder && acl_set_file(resolved->c_str(), ACL_TYPE_DEFAULT, inherited.acl) != 0)
+        return failSet(name, win32FromErrno(errno));
+    return ERROR_SUCCESS;
+}
+
+LONG setKeyPermissions(const std::string& name)
+{
+    auto keyPath = platform::firewall::registryPathOfSecurityName(name);
+    if (!keyPath)
+        return failGet(name, ERROR_INVALID_PARAMETER);
+    std::vector<platform::firewall::KeyAccessEntry> entries;
+    if (LONG error = platform::firewall::readKeyAccessList(*keyPath, entries);
+        error != ERROR_SUCCESS)
+        return failGet(name, error);
+    std::string root = kInstallationKeysRoot;
+    bool openable = platform::startsWithIgnoreCase(*keyPath, root) &&
+                    (keyPath->size() == root.size() || (*keyPath)[root.size()] == '\\');
+    if (!openable)
+        return failGet(name, ERROR_ACCESS_DENIED);
+    entries.push_back({kAuthenticatedUsers, kKeyAllAccess, kObjectAndContainerInherit});
+    if (LONG error = platform::firewall::writeKeyAccessList(*keyPath, entries);
+        error != ERROR_SUCCESS)
+        return failSet(name, error);
+    return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+extern "C" {
+
+std::int32_t SetFilePermissions(const char* path)
+{
+    if (!path)
+        return failGet("", ERROR_INVALID_PARAMETER);
+    return setFilePermissions(path);
+}
+
+std::int32_t SetRegKeyPermissions(const char* keyName)
+{
+    if (!keyName)
+        return failGet("", ERROR_INVALID_PARAMETER);
+    return setKeyPermissions(keyName);
+}
+
+}  // extern "C"
