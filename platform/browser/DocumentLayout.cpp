@@ -657,7 +657,7 @@ void DocumentLayout::paint(const PaintTarget& target, const RECT& clip)
     if (!html_)
         return;
     litehtml::position area(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
-    container_->setPaintTarget(&target);
+    container_->setPaintTarget(&target, area);
     html_->draw(reinterpret_cast<litehtml::uint_ptr>(&target), 0, 0, &area);
     container_->setPaintTarget(nullptr);
 }

@@ -198,11 +198,19 @@ int PageContainer::textWidth(std::string_view utf8, litehtml::uint_ptr handle)
     Font* f = font(handle);
     if (!f || utf8.empty())
         return 0;
+    // A page measures the same words again and again.
+    constexpr size_t kMostWidths = 65536;
+    std::string key(utf8);
+    if (auto known = f->widths.find(key); known != f->widths.end())
+        return known->second;
     std::string text = utf8ToCp1252(utf8);
     HGDIOBJ old = SelectObject(measure_, f->handle);
     SIZE size{};
     GetTextExtentPoint32A(measure_, text.data(), static_cast<int>(text.size()), &size);
     SelectObject(measure_, old);
+    if (f->widths.size() >= kMostWidths)
+        f->widths.clear();
+    f->widths.emplace(std::move(key), size.cx);
     return size.cx;
 }
 
@@ -270,6 +278,14 @@ const char* PageContainer::get_default_font_name() const
 void PageContainer::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::list_marker& marker)
 {
     const PaintTarget& t = target(hdc);
+    // Markers are drawn inside their box, a number at most a line above or below it.
+    if (painting_ && !paintArea_.empty()) {
+        const Font* f = font(marker.font);
+        int reach = std::max(marker.pos.height, f ? f->metrics.height : 0) + 1;
+        if (marker.pos.y - reach >= paintArea_.bottom() ||
+            marker.pos.bottom() + reach <= paintArea_.y)
+            return;
+    }
     COLORREF colour = colourOf(marker.color);
     if (!marker.image.empty() && resources_) {
         if (auto picture = resources_->picture(resolve(marker.image.c_str(), marker.baseurl))) {

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/browser/ImageDecoder.h"
@@ -57,8 +58,13 @@ public:
     const std::string& baseUrl() const { return baseUrl_; }
     void setViewport(int width, int height);
     void setPrintMedia(bool print) { print_ = print; }
-    // The target of the drawing in progress (litehtml's clip calls do not name it).
-    void setPaintTarget(const PaintTarget* target) { painting_ = target; }
+    // The target of the drawing in progress (litehtml's clip calls do not name it), and the
+    // part of the page it shows (layout coordinates): what lies outside is not drawn.
+    void setPaintTarget(const PaintTarget* target, const litehtml::position& area = {})
+    {
+        painting_ = target;
+        paintArea_ = area;
+    }
 
     std::string resolve(const char* src, const char* base) const;
 
@@ -114,6 +120,7 @@ private:
         HFONT handle = nullptr;
         litehtml::font_metrics metrics;
         std::map<int, HFONT> scaled;  // by device height, for scaled drawing
+        std::unordered_map<std::string, int> widths;  // measured texts
     };
     Font* font(litehtml::uint_ptr handle) const;
     HFONT fontFor(Font& font, double scale);
@@ -131,6 +138,7 @@ private:
     std::vector<std::unique_ptr<Font>> fonts_;
     std::map<std::string, litehtml::uint_ptr> fontKeys_;
     const PaintTarget* painting_ = nullptr;
+    litehtml::position paintArea_;
 };
 
 }  // namespace platform::browser

@@ -11,6 +11,7 @@
 #include "platform/com/ComObject.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/EnumVariant.h"
+#include "platform/com/ObjectMap.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Registry.h"
@@ -225,7 +226,7 @@ HRESULT handOut(I** out, A&&... args)
 {
     if (!out)
         return E_POINTER;
-    auto* object = new (std::nothrow) ComObject<T, false>(std::forward<A>(args)...);
+    auto* object = createObject<T>(std::forward<A>(args)...);
     if (!object)
         return E_OUTOFMEMORY;
     *out = object;
@@ -316,7 +317,8 @@ private:
 class ApplicationObject : public DispatchImpl<INetFwAuthorizedApplication> {
 public:
     using Interfaces = InterfaceList<INetFwAuthorizedApplication>;
-    ApplicationObject(Application data, bool recorded) : data_(std::move(data)), recorded_(recorded)
+    explicit ApplicationObject(Application data = {}, bool recorded = false)
+        : data_(std::move(data)), recorded_(recorded)
     {
     }
 
@@ -562,48 +564,9 @@ public:
     }
 };
 
-template <class T>
-class Factory : public IClassFactory {
-public:
-    using Interfaces = InterfaceList<IClassFactory>;
-    HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        if (outer)
-            return CLASS_E_NOAGGREGATION;
-        ComPtr<IDispatch> created;
-        if constexpr (std::is_same_v<T, ApplicationObject>) {
-            Application fresh;
-            ComPtr<INetFwAuthorizedApplication> app;
-            if (HRESULT hr = handOut<ApplicationObject>(app.out(), fresh, false); FAILED(hr))
-                return hr;
-            return app->QueryInterface(riid, object);
-        } else {
-            ComPtr<INetFwMgr> manager;
-            if (HRESULT hr = handOut<ManagerObject>(manager.out()); FAILED(hr))
-                return hr;
-            return manager->QueryInterface(riid, object);
-        }
-    }
-    HRESULT LockServer(BOOL) override { return S_OK; }
-};
-
-template <class T>
-HRESULT classObject(REFIID riid, void** object)
-{
-    if (!object)
-        return E_POINTER;
-    ComPtr<IClassFactory> factory;
-    if (HRESULT hr = handOut<Factory<T>>(factory.out()); FAILED(hr))
-        return hr;
-    return factory->QueryInterface(riid, object);
-}
-
 [[maybe_unused]] const bool registered = [] {
-    addBuiltInClass(CLSID_NetFwMgr, &classObject<ManagerObject>);
-    addBuiltInClass(CLSID_NetFwAuthorizedApplication, &classObject<ApplicationObject>);
+    addBuiltInClass(CLSID_NetFwMgr, &createClassObject<ManagerObject>);
+    addBuiltInClass(CLSID_NetFwAuthorizedApplication, &createClassObject<ApplicationObject>);
     return true;
 }();
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/internal/Dialog.h"
 #include "platform/os/Text.h"
 #include "platform/resources/ResourceTemplates.h"
 
@@ -101,23 +102,9 @@ std::vector<char> devModeOf(const PrinterInfo& printer, int paperSize, bool land
     return bytes;
 }
 
-DialogItemTemplate item(WORD atom, DWORD style, int id, short x, short y, short cx, short cy,
-                        std::string title)
-{
-    DialogItemTemplate t;
-    t.classAtom = atom;
-    t.style = WS_CHILD | WS_VISIBLE | style;
-    t.id = static_cast<DWORD>(id);
-    t.x = x;
-    t.y = y;
-    t.cx = cx;
-    t.cy = cy;
-    t.title = std::move(title);
-    return t;
-}
-
 DialogTemplate setupTemplate(const Choice& choice)
 {
+    using gui::dialogItem;
     DialogTemplate t;
     t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER;
     t.hasFont = true;
@@ -126,32 +113,33 @@ DialogTemplate setupTemplate(const Choice& choice)
     t.title = "Print Setup";
     auto n = static_cast<short>(choice.printers.size());
     short printerBottom = static_cast<short>(19 + 12 * n);
-    t.items.push_back(item(kButtonAtom, BS_GROUPBOX, -1, 7, 7, 246,
-                           static_cast<short>(printerBottom - 1), "Printer"));
+    t.items.push_back(dialogItem(kButtonAtom, BS_GROUPBOX, -1, 7, 7, 246,
+                                 static_cast<short>(printerBottom - 1), "Printer"));
     for (short i = 0; i < n; ++i)
-        t.items.push_back(item(kButtonAtom,
-                               BS_AUTORADIOBUTTON | WS_TABSTOP | (i == 0 ? WS_GROUP : 0),
-                               print_setup::kPrinterFirst + i, 16, static_cast<short>(19 + 12 * i),
-                               228, 10, choice.printers[static_cast<size_t>(i)].name));
+        t.items.push_back(dialogItem(
+            kButtonAtom, BS_AUTORADIOBUTTON | WS_TABSTOP | (i == 0 ? WS_GROUP : 0),
+            print_setup::kPrinterFirst + i, 16, static_cast<short>(19 + 12 * i), 228, 10,
+            choice.printers[static_cast<size_t>(i)].name));
     short y = static_cast<short>(printerBottom + 12);
-    t.items.push_back(item(kButtonAtom, BS_GROUPBOX | WS_GROUP, -1, 7, y, 120, 54, "Paper"));
+    t.items.push_back(
+        dialogItem(kButtonAtom, BS_GROUPBOX | WS_GROUP, -1, 7, y, 120, 54, "Paper"));
     const char* paperNames[] = {"Letter", "Legal", "A4"};
     for (short i = 0; i < 3; ++i)
-        t.items.push_back(item(
+        t.items.push_back(dialogItem(
             kButtonAtom, BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP | WS_TABSTOP : 0),
             kPapers[i].first, 16, static_cast<short>(y + 12 + 12 * i), 100, 10, paperNames[i]));
     t.items.push_back(
-        item(kButtonAtom, BS_GROUPBOX | WS_GROUP, -1, 133, y, 120, 54, "Orientation"));
-    t.items.push_back(item(kButtonAtom, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP,
-                           print_setup::kPortrait, 142, static_cast<short>(y + 12), 100, 10,
-                           "P&ortrait"));
-    t.items.push_back(item(kButtonAtom, BS_AUTORADIOBUTTON, print_setup::kLandscape, 142,
-                           static_cast<short>(y + 24), 100, 10, "L&andscape"));
+        dialogItem(kButtonAtom, BS_GROUPBOX | WS_GROUP, -1, 133, y, 120, 54, "Orientation"));
+    t.items.push_back(dialogItem(kButtonAtom, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP,
+                                 print_setup::kPortrait, 142, static_cast<short>(y + 12), 100,
+                                 10, "P&ortrait"));
+    t.items.push_back(dialogItem(kButtonAtom, BS_AUTORADIOBUTTON, print_setup::kLandscape, 142,
+                                 static_cast<short>(y + 24), 100, 10, "L&andscape"));
     short buttons = static_cast<short>(y + 62);
-    t.items.push_back(item(kButtonAtom, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK, 149,
-                           buttons, 50, 14, "OK"));
-    t.items.push_back(
-        item(kButtonAtom, BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL, 203, buttons, 50, 14, "Cancel"));
+    t.items.push_back(dialogItem(kButtonAtom, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK,
+                                 149, buttons, 50, 14, "OK"));
+    t.items.push_back(dialogItem(kButtonAtom, BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL, 203, buttons,
+                                 50, 14, "Cancel"));
     t.cx = 260;
     t.cy = static_cast<short>(buttons + 21);
     return t;

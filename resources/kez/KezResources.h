@@ -2,6 +2,7 @@
 #define IDR_MAINFRAME           2
 #define IDD_ABOUTBOX            100
 #define IDD_FONT                101
+#define IDD_WAIT                127
 #define IDC_NOTICE              250
 #define IDC_VERSION             208
 #define IDC_TERMS               12911
