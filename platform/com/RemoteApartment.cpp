@@ -102,7 +102,7 @@ void putHeader(WireWriter& frame, FrameType type, std::uint32_t callId)
 }
 
 void writeObjectRef(WireWriter& out, const std::string& exporter, std::uint64_t id, REFIID iid,
-                    std::uint32_t refs, const std::string& donor)
+                    std::uint32_t refs, const std::string& donor, const std::vector<IID>& known)
 {
     out.put(std::uint8_t{1});
     out.text(exporter);
@@ -110,6 +110,10 @@ void writeObjectRef(WireWriter& out, const std::string& exporter, std::uint64_t 
     out.put(iid);
     out.put(refs);
     out.text(donor);
+    auto count = static_cast<std::uint8_t>(std::min<std::size_t>(known.size(), kMaxKnownInterfaces));
+    out.put(count);
+    for (std::size_t i = 0; i < count; ++i)
+        out.put(known[i]);
 }
 
 }  // namespace
@@ -210,13 +214,30 @@ ExportedInterface* Export::interfaceFor(REFIID iid)
         if (x.iid == iid)
             return &x;
     const InterfaceDesc* description = findInterfaceDescription(iid);
-    if (!description)
-        return nullptr;
+    return description ? interfaceFor(*description) : nullptr;
+}
+
+ExportedInterface* Export::interfaceFor(const InterfaceDesc& description)
+{
+    IID iid = description.iid();
+    for (auto& x : interfaces)
+        if (x.iid == iid)
+            return &x;
     ComPtr<IUnknown> pointer;
     if (FAILED(identity->QueryInterface(iid, pointer.outVoid())) || !pointer)
         return nullptr;
-    interfaces.push_back({iid, std::move(pointer), description});
+    interfaces.push_back({iid, std::move(pointer), &description});
     return &interfaces.back();
+}
+
+void Export::probeDescribedInterfaces()
+{
+    if (probed)
+        return;
+    probed = true;
+    interfaceFor(supportErrorInfoDescription());
+    for (const InterfaceDesc* description : addedInterfaceDescriptions())
+        interfaceFor(*description);
 }
 
 // ---- The apartment ---------------------------------------------------------------------------
@@ -833,7 +854,7 @@ HRESULT Apartment::marshalInterface(WireWriter& out, IUnknown* object, REFIID ii
         if (!manager->channel || manager->channel->closed)
             return RPC_E_DISCONNECTED;
         if (to.peer == manager->exporter) {  // going home
-            writeObjectRef(out, manager->exporter, manager->id, iid, 0, {});
+            writeObjectRef(out, manager->exporter, manager->id, iid, 0, {}, {});
             return S_OK;
         }
         // Passed on: the receiver gets one of this apartment's references on the exporter.
@@ -852,7 +873,10 @@ HRESULT Apartment::marshalInterface(WireWriter& out, IUnknown* object, REFIID ii
             if (FAILED(hr) || !in.get(answer) || FAILED(answer))
                 return FAILED(hr) ? hr : answer;
         }
-        writeObjectRef(out, manager->exporter, manager->id, iid, 1, name_);
+        std::vector<IID> known;
+        for (const auto& p : manager->interfaces)
+            known.push_back(p->iid);
+        writeObjectRef(out, manager->exporter, manager->id, iid, 1, name_, known);
         return S_OK;
     }
     ComPtr<IUnknown> identity;
@@ -866,7 +890,11 @@ HRESULT Apartment::marshalInterface(WireWriter& out, IUnknown* object, REFIID ii
         return E_NOINTERFACE;
     }
     account(e, to.peer) += 1;
-    writeObjectRef(out, name_, e.id, iid, 1, {});
+    e.probeDescribedInterfaces();
+    std::vector<IID> known;
+    for (const auto& x : e.interfaces)
+        known.push_back(x.iid);
+    writeObjectRef(out, name_, e.id, iid, 1, {}, known);
     return S_OK;
 }
 
@@ -886,6 +914,13 @@ HRESULT Apartment::unmarshalInterface(WireReader& in, REFIID iid, void** object,
         !in.text(donor, kMaxNameLength) || !isApartmentName(exporter) ||
         (!donor.empty() && !isApartmentName(donor)))
         return in.fail(), RPC_X_BAD_STUB_DATA;
+    std::uint8_t knownCount = 0;
+    if (!in.get(knownCount) || knownCount > kMaxKnownInterfaces)
+        return in.fail(), RPC_X_BAD_STUB_DATA;
+    std::vector<IID> known(knownCount);
+    for (auto& k : known)
+        if (!in.get(k))
+            return RPC_X_BAD_STUB_DATA;
 
     if (exporter == name_) {  // home: the object itself
         Export* e = findExport(id);
@@ -932,6 +967,9 @@ HRESULT Apartment::unmarshalInterface(WireReader& in, REFIID iid, void** object,
     }
     if (const InterfaceDesc* description = findInterfaceDescription(tokenIid))
         manager->knownInterface(*description, tokenIid);
+    for (const IID& k : known)
+        if (const InterfaceDesc* description = findInterfaceDescription(k))
+            manager->knownInterface(*description, k);
     ++manager->refs;  // held while asking, so that a failure can let it go
     HRESULT hr = manager->queryInterface(iid, object);
     manager->release();

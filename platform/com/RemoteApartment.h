@@ -15,7 +15,9 @@
 // there, the interface, and how many references it brings for the receiver: counted on the
 // receiver's account by the exporter itself (donor empty), or on the account of a third
 // apartment that passed the reference on (the receiver then asks the exporter to move them to
-// its own account with Transfer). A reference going home brings none.
+// its own account with Transfer). A reference going home brings none. The reference also lists
+// interfaces the object is known to answer, so that the receiver's proxy answers QueryInterface
+// for them without asking.
 
 #include <cstdint>
 #include <map>
@@ -43,7 +45,9 @@ enum class FrameType : std::uint8_t {
 
 inline constexpr std::size_t kFrameHeader = 9;
 inline constexpr std::uint32_t kMaxFrame = 256u << 20;
-inline constexpr std::uint16_t kProtocolVersion = 1;
+inline constexpr std::uint16_t kProtocolVersion = 2;
+// The most interfaces an object reference lists as known.
+inline constexpr std::uint8_t kMaxKnownInterfaces = 16;
 inline constexpr std::size_t kMaxNameLength = 64;
 
 // Whether a text may be an apartment name (it becomes a file name in the runtime folder).
@@ -144,11 +148,16 @@ struct Export {
     ComPtr<IUnknown> identity;
     std::vector<std::pair<std::string, std::uint32_t>> accounts;  // peer -> references
     std::vector<ExportedInterface> interfaces;
+    bool probed = false;  // the described interfaces have been asked for
 
     std::uint32_t total() const;
     // The interface, asked of the object the first time; null when it does not answer it or
     // calls could not reach it (no description).
     ExportedInterface* interfaceFor(REFIID iid);
+    ExportedInterface* interfaceFor(const InterfaceDesc& description);
+    // Asks the object, once, for every interface described in this process, so that references
+    // to it can tell the receiver which ones it answers.
+    void probeDescribedInterfaces();
 };
 
 struct ClassRegistration {

@@ -236,6 +236,17 @@ const InterfaceDesc* findInterfaceDescription(REFIID iid)
     return it == c.byIid.end() ? nullptr : it->second;
 }
 
+std::vector<const InterfaceDesc*> addedInterfaceDescriptions()
+{
+    auto& c = catalogue();
+    std::lock_guard lock(c.mutex);
+    std::vector<const InterfaceDesc*> all;
+    all.reserve(c.byIid.size());
+    for (const auto& [iid, description] : c.byIid)
+        all.push_back(description);
+    return all;
+}
+
 // ---- Type information ------------------------------------------------------------------------
 
 namespace {

@@ -163,6 +163,8 @@ const InterfaceDesc& supportErrorInfoDescription();
 void addInterfaceDescriptions(const TypeLibraryDesc& library);
 void addInterfaceDescription(const InterfaceDesc& description);
 const InterfaceDesc* findInterfaceDescription(REFIID iid);
+// The descriptions type libraries have added (not the standard ones).
+std::vector<const InterfaceDesc*> addedInterfaceDescriptions();
 
 // Type information objects over descriptions (one per description, kept for the process).
 HRESULT getTypeInfo(const InterfaceDesc& description, ITypeInfo** info);
