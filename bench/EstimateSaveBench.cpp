@@ -60,7 +60,7 @@ void BM_SaveNewEstimate(benchmark::State& state)
         line->setKind(kez::EstimateNode::PartKind);
         line->setQuantity("1");
         line->setTypedPrice("54.99");
-        estimate->addNode(std::move(line), false, false, false);
+        estimate->addNode(std::move(line));
         if (!estimate->save())
             state.SkipWithError("not saved");
 

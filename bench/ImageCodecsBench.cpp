@@ -380,10 +380,30 @@ void registerAll()
     }
 }
 
+// --write-page FOLDER: the 3400 x 4400 line-art page of the bilevel runs as FOLDER/page.arith
+// ("Brimolt Arith") and FOLDER/page.jbg (JBIG-KIT), for the whole-program comparison of
+// bench/image-codecs-compare.sh.
+int writePage(const std::string& folder)
+{
+    const LineArtCase& page = lineArt(3400, 4400);
+    kez::BrimoltImage image = kez::sample::bilevelImageOf(page.drawing, 400);
+    kez::sample::writeImageFile(image, "Brimolt Arith", folder + "/page.arith");
+    std::FILE* file = std::fopen((folder + "/page.jbg").c_str(), "wb");
+    const bool written = file && std::fwrite(page.jbig.data(), 1, page.jbig.size(), file) ==
+                                     page.jbig.size();
+    if (!file || std::fclose(file) != 0 || !written) {
+        std::fprintf(stderr, "bench_image_codecs: cannot write %s/page.jbg\n", folder.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--write-page")
+        return writePage(argv[2]);
     registerAll();
     benchmark::Initialize(&argc, argv);
     SummaryReporter reporter;

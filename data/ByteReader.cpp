@@ -75,12 +75,6 @@ ByteReader& ByteReader::readByte(std::uint8_t& value)
     return *this;
 }
 
-ByteReader& ByteReader::readUShort(std::uint16_t& value)
-{
-    value = cursor_.u16();
-    return *this;
-}
-
 ByteReader& ByteReader::readShort(std::int16_t& value)
 {
     value = cursor_.i16();

@@ -36,7 +36,6 @@ public:
 
     ByteReader& readByte(std::uint8_t& value);
     ByteReader& readShort(std::int16_t& value);
-    ByteReader& readUShort(std::uint16_t& value);
     ByteReader& readInt(std::int32_t& value);
     ByteReader& readUInt(std::uint32_t& value);
     ByteReader& readBytes(void* buffer, size_t n);

@@ -141,7 +141,6 @@ public:
     // The vehicle's data-base file name (at most Car::kDataFileLength characters).
     std::string dataBaseName(std::int32_t carId);
 
-    const Record& lastFound() const { return last_; }
     int pageReads() const { return pages_.pageReads(); }
 
 private:

@@ -31,7 +31,6 @@ public:
     // Empties the list and deletes the file.
     void clear();
 
-    bool hasPath() const { return hasPath_; }
     // The process-wide history path.
     static std::string path();
 

@@ -51,7 +51,6 @@ public:
     const std::string& discName() const { return state_.discInfo->name(); }
     const DiscInfo& discInfo() const { return *state_.discInfo; }
     // The marker of the file's folder: the file name's folder followed by "\brimolt.ver".
-    const std::string& markerPath() const { return markerPath_; }
     // The file's length, taken at connection time.
     long fileSize() const { return state_.fileSize; }
 

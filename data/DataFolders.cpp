@@ -19,10 +19,10 @@ struct FolderRow {
 };
 
 constexpr FolderRow kFolders[] = {
-    {EstimateFolder, "Estimate", "\\estimate"},
-    {AnnotationFolder, "Annotation", "\\annotate"},
-    {CacheFolder, "Cache", "\\cache"},
-    {CustomItemsFolder, "CustomItems", "\\estimate"},
+    {EstimateFolder, "Estimate", "estimate"},
+    {AnnotationFolder, "Annotation", "annotate"},
+    {CacheFolder, "Cache", "cache"},
+    {CustomItemsFolder, "CustomItems", "estimate"},
     {LocalDataFolder, "LocalData", ""},
 };
 
@@ -93,7 +93,7 @@ std::string dataDirectoryName(int kind, const std::string& base)
         return {};
     std::string folder = getProfileString("Directories", row->key, "");
     if (folder.empty())
-        folder = base + row->defaultFolder;
+        folder = *row->defaultFolder ? platform::joinPath(base, row->defaultFolder) : base;
     return folder;
 }
 
@@ -112,9 +112,7 @@ std::string dataFilePath(int kind, const std::string& fileName)
     if (!rowOf(kind))
         throw std::invalid_argument("no data folder of this kind");
     std::string folder = dataDirectory(kind);
-    if (folder.empty() || (folder.back() != '\\' && folder.back() != '/'))
-        folder += '\\';
-    return folder + fileName;
+    return folder.empty() ? "\\" + fileName : platform::joinPath(folder, fileName);
 }
 
 void setDataDirectory(int kind, const std::string& folder)

@@ -145,8 +145,7 @@ std::string DbNode::heading() const
     return heading;
 }
 
-std::unique_ptr<NodePath> DbNode::findNodePath(std::int32_t linkListOffset, int requireMatch,
-                                               int keepAny) const
+std::unique_ptr<NodePath> DbNode::findNodePath(std::int32_t linkListOffset, PathMatch match) const
 {
     ChildList links(kezDb(), linkListOffset);
     std::unique_ptr<NodePath> best;
@@ -155,7 +154,7 @@ std::unique_ptr<NodePath> DbNode::findNodePath(std::int32_t linkListOffset, int 
         if (!best || candidate->score() < best->score())
             best = std::move(candidate);
     }
-    if (best && keepAny == 0 && requireMatch == 1 && best->score() == NodePath::kWorstScore)
+    if (best && match == PathMatch::MatchingOnly && best->score() == NodePath::kWorstScore)
         return nullptr;
     return best;
 }

@@ -70,11 +70,15 @@ public:
     // The nearest component's name, ": ", the nearest information type's name (or the root's),
     // and on a new line the node's own qualified name when that differs from the latter.
     std::string heading() const;
+    // Which stored path findNodePath may answer.
+    enum class PathMatch {
+        BestOrAny,     // the best-matching path, or any other when none matches
+        MatchingOnly,  // none when no path shares a beginning with this handle's path
+    };
     // The stored path, among those a link list at the offset holds for the vehicle, that shares
-    // the longest beginning with this handle's path; none when the list is empty, or when a
-    // match is required (and not any path kept) and nothing matches.
-    std::unique_ptr<NodePath> findNodePath(std::int32_t linkListOffset, int requireMatch,
-                                           int keepAny) const;
+    // the longest beginning with this handle's path; none when the list is empty, or when only a
+    // matching path is wanted and nothing matches.
+    std::unique_ptr<NodePath> findNodePath(std::int32_t linkListOffset, PathMatch match) const;
 
     // Attribute accessors.
     std::int32_t id() const;

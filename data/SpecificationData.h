@@ -78,7 +78,6 @@ public:
     const SpecificationEntry* findEntry(std::int32_t row, std::int32_t column) const;
     SpecificationEntry* findEntry(std::int32_t row, std::int32_t column);
     std::string notesText() const { return notesText_; }
-    std::int32_t notesTextLength() const { return notesTextLength_; }
 
     KezDb* db() const { return db_; }
     std::int32_t firstNumber() const { return firstNumber_; }

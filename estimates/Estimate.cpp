@@ -46,12 +46,13 @@ void Estimate::releaseLock()
 
 // Vehicle --------------------------------------------------------------------------------------
 
-bool Estimate::checkVehicle(bool show, bool strict)
+bool Estimate::checkVehicle(OtherVehicle rule)
 {
     EstimateHost& host = estimateHost();
     std::int32_t current = host.currentCarId();
-    if (strict && current != 0 && info_.carId() != 0 && current != info_.carId()) {
-        if (show) {
+    if (rule != OtherVehicle::TakeLine && current != 0 && info_.carId() != 0 &&
+        current != info_.carId()) {
+        if (rule == OtherVehicle::RefuseAndShow) {
             Car currentCar;
             host.loadCurrentVehicleRecord(currentCar);
             estimateDialogs().showOtherVehicle(carOf(info_.car()), currentCar);
@@ -72,7 +73,7 @@ bool Estimate::checkVehicle(bool show, bool strict)
 
 std::string Estimate::yearText()
 {
-    checkVehicle(false, false);
+    checkVehicle(OtherVehicle::TakeLine);
     return info_.yearText();
 }
 
@@ -83,11 +84,11 @@ std::string Estimate::cityStateZip() const
 
 // Adding and removing lines --------------------------------------------------------------------
 
-bool Estimate::addNode(std::unique_ptr<EstimateNode> line, bool charge, bool show, bool strict)
+bool Estimate::addNode(std::unique_ptr<EstimateNode> line, OtherVehicle rule, AccessCharge charge)
 {
-    if (!line || !checkVehicle(show, strict))
+    if (!line || !checkVehicle(rule))
         return false;
-    if (charge)
+    if (charge == AccessCharge::Add)
         addInformationAccessCharge();
     root_->addChild(std::move(line));
     modified_ = true;
@@ -96,7 +97,7 @@ bool Estimate::addNode(std::unique_ptr<EstimateNode> line, bool charge, bool sho
 
 bool Estimate::addDbNode(const DbNodeAttributes& node)
 {
-    if (!checkVehicle(true, true))
+    if (!checkVehicle(OtherVehicle::RefuseAndShow))
         return false;
     if (findNode(node.id(), EstimateNode::ById))
         return true;
@@ -139,7 +140,7 @@ bool Estimate::addDbNode(const DbNodeAttributes& node)
 
 bool Estimate::insertBefore(EstimateNode* existing, std::unique_ptr<EstimateNode> line)
 {
-    if (!line || !checkVehicle(false, false))
+    if (!line || !checkVehicle(OtherVehicle::TakeLine))
         return false;
     if (EstimateNode* parent = existing ? existing->parent() : nullptr) {
         for (int i = 0; i < parent->childCount(); ++i) {
@@ -151,7 +152,7 @@ bool Estimate::insertBefore(EstimateNode* existing, std::unique_ptr<EstimateNode
         }
     }
     addInformationAccessCharge();
-    if (!checkVehicle(false, false))
+    if (!checkVehicle(OtherVehicle::TakeLine))
         return false;
     root_->addChild(std::move(line));
     modified_ = true;
@@ -172,7 +173,7 @@ void Estimate::addInformationAccessCharge()
     line->setId(EstimateNode::informationAccessChargeId);
     line->setKind(EstimateNode::PartKind);
     line->setTaxClass(EstimateNode::LaborTaxed);
-    if (!checkVehicle(false, false))
+    if (!checkVehicle(OtherVehicle::TakeLine))
         return;
     root_->addChild(std::move(line));
     modified_ = true;

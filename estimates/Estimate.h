@@ -57,13 +57,23 @@ public:
     EstimateNode& root() { return *root_; }
     EstimateTotals& totals() { return totals_; }
 
-    // Whether lines may be added: false (after the other-vehicle dialog when `show`) when
-    // `strict` and another vehicle is current; an estimate without a vehicle takes the current
-    // one (command 220), and the online vehicle id when it has none.
-    bool checkVehicle(bool show, bool strict);
+    // What an estimate of another vehicle than the current one does with a new line.
+    enum class OtherVehicle {
+        TakeLine,        // takes it all the same
+        Refuse,          // refuses it
+        RefuseAndShow,   // refuses it after the other-vehicle dialog
+    };
+    // Whether the information-access charge comes with a new line.
+    enum class AccessCharge { None, Add };
+
+    // Whether lines may be added (false only when another vehicle is current and the rule
+    // refuses); an estimate without a vehicle takes the current one (command 220), and the online
+    // vehicle id when it has none.
+    bool checkVehicle(OtherVehicle rule);
 
     // Adding lines; each change of the tree marks the estimate modified.
-    bool addNode(std::unique_ptr<EstimateNode> line, bool charge, bool show, bool strict);
+    bool addNode(std::unique_ptr<EstimateNode> line, OtherVehicle rule = OtherVehicle::TakeLine,
+                 AccessCharge charge = AccessCharge::None);
     // A line for the data-base node with group lines for its ancestors up to the nearest
     // component, under the line of the first ancestor the estimate already holds.
     bool addDbNode(const DbNodeAttributes& node);

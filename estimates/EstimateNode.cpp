@@ -305,19 +305,20 @@ void EstimateNode::setDescription(const std::string& text)
     modified_ = true;
 }
 
-bool EstimateNode::storeNumber(std::string& field, const std::string& text, int places)
+bool EstimateNode::storeNumber(std::string& field, const std::string& text, Places places)
 {
-    if (!isValidNumberText(text, places))
+    const int count = static_cast<int>(places);
+    if (!isValidNumberText(text, count))
         return false;
     // Money and hours are stored with 2 places, exact hours with 8; other counts only check.
-    if (places == 2 || places == 8)
-        field = Decimal::parse(text).fixedText(places);
+    if (places == Places::Hundredths || places == Places::Exact)
+        field = Decimal::parse(text).fixedText(count);
     return true;
 }
 
-bool EstimateNode::markIf(bool taken, bool mark)
+bool EstimateNode::markIf(bool taken, Marking marking)
 {
-    if (taken && mark)
+    if (taken && marking == Marking::MarkModified)
         modified_ = true;
     return taken;
 }
@@ -342,37 +343,39 @@ bool EstimateNode::setPercent(const std::string& text)
 
 bool EstimateNode::setMaximum(const std::string& text)
 {
-    return markIf(storeNumber(maximum_, text, 2), true);
+    return markIf(storeNumber(maximum_, text, Places::Hundredths), Marking::MarkModified);
 }
 
 bool EstimateNode::setMinimum(const std::string& text)
 {
-    return markIf(storeNumber(minimum_, text, 2), true);
+    return markIf(storeNumber(minimum_, text, Places::Hundredths), Marking::MarkModified);
 }
 
 bool EstimateNode::setListPrice(const std::string& text)
 {
-    return markIf(storeNumber(listPrice_, text, 2), kind_ != LaborKind);
+    return markIf(storeNumber(listPrice_, text, Places::Hundredths),
+                  kind_ != LaborKind ? Marking::MarkModified : Marking::Quiet);
 }
 
-bool EstimateNode::setPrice(const std::string& text, bool mark)
+bool EstimateNode::setPrice(const std::string& text, Marking marking)
 {
-    return markIf(storeNumber(price_, text, 2), mark && kind_ != LaborKind);
+    return markIf(storeNumber(price_, text, Places::Hundredths),
+                  kind_ != LaborKind ? marking : Marking::Quiet);
 }
 
-bool EstimateNode::setHours(const std::string& text, bool mark, int places)
+bool EstimateNode::setHours(const std::string& text, Marking marking, Places places)
 {
-    return markIf(storeNumber(hours_, text, places), mark);
+    return markIf(storeNumber(hours_, text, places), marking);
 }
 
-bool EstimateNode::setListHours(const std::string& text, int places)
+bool EstimateNode::setListHours(const std::string& text, Places places)
 {
-    return markIf(storeNumber(listHours_, text, places), true);
+    return markIf(storeNumber(listHours_, text, places), Marking::MarkModified);
 }
 
-bool EstimateNode::setAltHours(const std::string& text, int places)
+bool EstimateNode::setAltHours(const std::string& text, Places places)
 {
-    return markIf(storeNumber(altHours_, text, places), true);
+    return markIf(storeNumber(altHours_, text, places), Marking::MarkModified);
 }
 
 bool EstimateNode::setTypedPrice(const std::string& text)
@@ -381,17 +384,17 @@ bool EstimateNode::setTypedPrice(const std::string& text)
         return false;
     setKeepPrice();
     setListPrice(text);
-    setPrice(text, true);
+    setPrice(text, Marking::MarkModified);
     return true;
 }
 
-bool EstimateNode::setTypedHours(const std::string& text, int places)
+bool EstimateNode::setTypedHours(const std::string& text, Places places)
 {
-    if (!isValidNumberText(text, places))
+    if (!isValidNumberText(text, static_cast<int>(places)))
         return false;
     setKeepPrice();
     setListHours(text, places);
-    setHours(text, true, places);
+    setHours(text, Marking::MarkModified, places);
     return true;
 }
 

@@ -84,6 +84,12 @@ public:
     // A new GUID and time stamp for the line and every line below it.
     void renewIdentity();
 
+    // How many places after the point a time is checked against and stored with: hundredths
+    // ("%.2f") as the lines show them, or the exact hours ("%.8f") of a labor operation.
+    enum class Places : int { Hundredths = 2, Exact = 8 };
+    // Whether a price or time taken by a setter marks the line modified.
+    enum class Marking { Quiet, MarkModified };
+
     // Setters of texts. A numeric setter checks the text (isValidNumberText) and returns whether
     // it took it; a refused text leaves the field as it was.
     void setDescription(const std::string& text);
@@ -92,15 +98,15 @@ public:
     bool setMaximum(const std::string& text);
     bool setMinimum(const std::string& text);
     bool setListPrice(const std::string& text);
-    bool setPrice(const std::string& text, bool mark);
-    // Places 2 store "%.2f", 8 store "%.8f"; other counts store nothing.
-    bool setHours(const std::string& text, bool mark, int places);
-    bool setListHours(const std::string& text, int places);
-    bool setAltHours(const std::string& text, int places);
+    bool setPrice(const std::string& text, Marking marking);
+    // A precision of another count of places checks the text and stores nothing.
+    bool setHours(const std::string& text, Marking marking, Places places);
+    bool setListHours(const std::string& text, Places places);
+    bool setAltHours(const std::string& text, Places places);
     // A price or time typed by the user: taken as the list value and the value, and kept by the
     // next markup pass of the totals.
     bool setTypedPrice(const std::string& text);
-    bool setTypedHours(const std::string& text, int places);
+    bool setTypedHours(const std::string& text, Places places);
     void setDbDescription(const std::string& text);
     void setManufacturer(const std::string& text);
     void setPartNumber(const std::string& text);
@@ -188,8 +194,8 @@ private:
     explicit EstimateNode(Unstamped);
     void copyFields(const EstimateNode& other);
     bool read(ReadContext& context, int depth);  // whether the record held a time stamp
-    bool storeNumber(std::string& field, const std::string& text, int places);
-    bool markIf(bool taken, bool mark);
+    bool storeNumber(std::string& field, const std::string& text, Places places);
+    bool markIf(bool taken, Marking marking);
 
     std::int32_t id_ = 0;
     std::int32_t sourceId_ = 0;

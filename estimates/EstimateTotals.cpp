@@ -67,7 +67,7 @@ void EstimateTotals::applyMarkup(EstimateNode& line) const
             Decimal list = line.listPriceValue();
             price = (list + list * markup).fixedText(2);
         }
-        line.setPrice(price, false);
+        line.setPrice(price, EstimateNode::Marking::Quiet);
     } else if (line.kind() == EstimateNode::LaborKind) {
         Decimal markup = rates_.value(EstimateRateValues::LaborMarkup);
         std::string hours = line.listHoursText();
@@ -75,7 +75,7 @@ void EstimateTotals::applyMarkup(EstimateNode& line) const
             Decimal list = line.listHoursValue();
             hours = (list + list * markup).fixedText(2);
         }
-        line.setHours(hours, false, 2);
+        line.setHours(hours, EstimateNode::Marking::Quiet, EstimateNode::Places::Hundredths);
     }
 }
 
@@ -86,7 +86,7 @@ void EstimateTotals::extendLine(EstimateNode& line)
         Decimal rate = index >= 0 && index <= 2 ? rates_.value(index) : Decimal();
         // The unit price is shown and stored in cents, and the line extends that price, so that a
         // printed line always adds up.
-        line.setPrice((line.hoursValue() * rate).fixedText(2), false);
+        line.setPrice((line.hoursValue() * rate).fixedText(2), EstimateNode::Marking::Quiet);
     } else if (line.kind() != EstimateNode::PartKind) {
         return;
     }

@@ -121,7 +121,7 @@ void walk(const DbNode& node, int depth, int& budget, const std::vector<std::int
     for (std::int32_t offset : offsets) {
         ask([&] { (void)node.tableAt(offset); });
         ask([&] {
-            if (auto path = node.findNodePath(offset, 1, 0)) {
+            if (auto path = node.findNodePath(offset, DbNode::PathMatch::MatchingOnly)) {
                 (void)path->text();
                 (void)path->toDbNode().heading();
             }

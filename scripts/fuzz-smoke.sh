@@ -16,7 +16,7 @@ generator=()
 [ -f "$build/CMakeCache.txt" ] || generator=(-G Ninja)
 cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" \
-  -DKEZ_FUZZ=ON -DKEZ_TESTS=OFF -DKEZ_BENCH=OFF >/dev/null
+  -DKEZ_FUZZ=ON -DKEZ_TESTS=OFF -DKEZ_BENCH=OFF -DKEZ_WERROR="${KEZ_WERROR:-OFF}" >/dev/null
 cmake --build "$build" --target fuzzers kezsample --parallel
 
 sample="$build/sample"

@@ -38,5 +38,6 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -
 # Configure every time: folders that gained a CMakeLists.txt are picked up.
 generator=()
 [ -f "$build/CMakeCache.txt" ] || generator=(-G Ninja)
+# KEZ_WERROR=ON (what .ci/run sets) makes compiler warnings errors.
 cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE="${KEZ_BUILD_TYPE:-RelWithDebInfo}" \
-  "${launcher[@]}" ${KEZ_CMAKE_ARGS:-} >/dev/null
+  -DKEZ_WERROR="${KEZ_WERROR:-OFF}" "${launcher[@]}" ${KEZ_CMAKE_ARGS:-} >/dev/null

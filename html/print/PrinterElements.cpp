@@ -66,7 +66,7 @@ std::unique_ptr<CommandStringHyperlink> makePrinterHyperlink(PrinterBase& printe
     auto link = std::make_unique<PrinterHyperlinkClass>();
     if (printer.node().empty())
         return link;
-    link->target = printer.node().findNodePath(linkOffset, 1, 0);
+    link->target = printer.node().findNodePath(linkOffset, DbNode::PathMatch::MatchingOnly);
     if (link->target)
         link->text = "See: " + link->target->text();
     return link;

@@ -30,16 +30,25 @@ int Arith::recognize()
 }
 
 bool Arith::decodePlane(const std::uint8_t* coded, std::size_t length, int width, int height,
-                        PixelBuffer& rows)
+                        Bits bits, PixelBuffer& rows)
 {
     if (width <= 0 || height <= 0)
         return false;
-    if (!rows.allocate(height, paddedTo4((width + 7) / 8)))
+    const std::size_t used = std::size_t(width + 7) / 8;
+    if (!rows.allocateUnfilled(height, paddedTo4((long long)used)))
         return false;
+    // Each row is finished while it is in the cache: padded, and inverted when asked.
+    const std::uint8_t flip = bits == Bits::Inverted ? 0xFF : 0x00;
     BilevelRowDecoder decoder(coded, length, width);
-    for (int r = 0; r < height; ++r)
-        if (!decoder.decodeRow(rows.row(r)))
+    for (int r = 0; r < height; ++r) {
+        std::uint8_t* row = rows.row(r);
+        if (!decoder.decodeRow(row))
             return false;
+        std::memset(row + used, 0, rows.stride() - used);
+        if (flip)
+            for (std::size_t i = 0; i < rows.stride(); ++i)
+                row[i] = std::uint8_t(row[i] ^ flip);
+    }
     return true;
 }
 
@@ -49,12 +58,8 @@ int Arith::decodeBilevel(CodecHeader& header, tagHybridImage& image, int width, 
     // The coded length bounds the coded data, which must be there whole.
     PixelBuffer rows;
     if (codedLength > std::size_t(inputLength_) - kHeader ||
-        !decodePlane(input_ + kHeader, codedLength, width, height, rows))
-        return -1;
-    // In the image a 1 bit is white: the padding becomes white too.
-    std::uint8_t* p = rows.data();
-    for (std::size_t i = 0, n = rows.stride() * std::size_t(height); i < n; ++i)
-        p[i] = std::uint8_t(~p[i]);
+        !decodePlane(input_ + kHeader, codedLength, width, height, Bits::Inverted, rows))
+        return -1;  // in the image a 1 bit is white: the padding becomes white too
     const long long paddedWidth = (long long)rows.stride() * 8;
     header.width = std::int32_t(paddedWidth);
     header.height = height;
@@ -227,7 +232,7 @@ int Ad4::decompress(CodecHeader& header, tagHybridImage& image, std::vector<Text
         if (coded > length - offset - kHeader)
             return -1;
         PixelBuffer bits;
-        if (!decodePlane(input_ + offset + kHeader, coded, h.width, h.height, bits))
+        if (!decodePlane(input_ + offset + kHeader, coded, h.width, h.height, Bits::AsCoded, bits))
             return -1;
         const std::uint8_t value = std::uint8_t(1 << plane);
         for (int r = 0; r < h.height; ++r) {

@@ -23,11 +23,14 @@ public:
     int headerSize() const override { return 32; }
 
 protected:
+    // How a plane's rows hold its pixels: as coded (1 is ink), or inverted (1 is paper, as in a
+    // bilevel image).
+    enum class Bits { AsCoded, Inverted };
     // Decodes `height` rows of `width` pixels from `coded` into rows of (width + 7) / 8 bytes
-    // padded with zeros to whole 32-bit words. False when the image is empty or too large, or
-    // the coded bytes end early.
+    // padded with zeros (ones when inverted) to whole 32-bit words. False when the image is
+    // empty or too large, or the coded bytes end early.
     static bool decodePlane(const std::uint8_t* coded, std::size_t length, int width, int height,
-                            PixelBuffer& rows);
+                            Bits bits, PixelBuffer& rows);
     // Decodes the bilevel image whose `codedLength` bytes of coded data start at offset 32 (-1
     // when the input is shorter); sets the header's width to the padded width and its
     // bitsPerPixel to 1.

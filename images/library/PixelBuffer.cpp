@@ -1,22 +1,54 @@
 #include "images/library/PixelBuffer.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <sys/mman.h>
 
 namespace kez {
 
+namespace {
+
+// Buffers of a page's size and more start on a huge-page boundary and are asked to be backed by
+// huge pages, so that filling a page of a picture costs one page fault instead of hundreds.
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+constexpr std::size_t kLargeBuffer = std::size_t(1) << 20;
+
+std::uint8_t* allocatePixels(std::size_t bytes)
+{
+    const bool large = bytes >= kLargeBuffer;
+    const std::size_t size = large ? (bytes + kHugePage - 1) / kHugePage * kHugePage : bytes;
+    void* pixels = nullptr;
+    if (::posix_memalign(&pixels, large ? kHugePage : alignof(std::max_align_t), size ? size : 1))
+        return nullptr;
+    if (large)
+        ::madvise(pixels, size, MADV_HUGEPAGE);
+    return static_cast<std::uint8_t*>(pixels);
+}
+
+}  // namespace
+
+void PixelBuffer::FreePixels::operator()(std::uint8_t* pixels) const { std::free(pixels); }
+
 bool PixelBuffer::allocate(long long rows, long long stride, std::uint8_t fill)
+{
+    if (!allocateUnfilled(rows, stride))
+        return false;
+    std::memset(pixels_.get(), fill, std::size_t(rows) * std::size_t(stride));
+    return true;
+}
+
+bool PixelBuffer::allocateUnfilled(long long rows, long long stride)
 {
     if (rows < 0 || stride < 0 || std::size_t(rows) > kMaxBytes / sizeof(std::uint8_t*) ||
         (stride > 0 && std::size_t(rows) > kMaxBytes / std::size_t(stride)))
         return false;
     const std::size_t bytes = std::size_t(rows) * std::size_t(stride);
-    std::unique_ptr<std::uint8_t[]> pixels(new (std::nothrow) std::uint8_t[bytes ? bytes : 1]);
+    std::unique_ptr<std::uint8_t[], FreePixels> pixels(allocatePixels(bytes));
     std::unique_ptr<std::uint8_t*[]> pointers(
         new (std::nothrow) std::uint8_t*[std::size_t(rows) + 1]);
     if (!pixels || !pointers)
         return false;
-    std::memset(pixels.get(), fill, bytes);
     for (long long r = 0; r < rows; ++r)
         pointers[std::size_t(r)] = pixels.get() + std::size_t(r) * std::size_t(stride);
     pixels_ = std::move(pixels);
@@ -37,7 +69,7 @@ void PixelBuffer::install(tagHybridImage& image)
 
 void releasePixels(tagHybridImage& image)
 {
-    delete[] image.pixels;
+    std::free(image.pixels);
     delete[] image.rows;
     image.pixels = nullptr;
     image.rows = nullptr;

@@ -1,6 +1,6 @@
 #pragma once
 // Pixel storage of image records and the palettes the library builds. Every pixel buffer and
-// row-pointer array of a record is allocated here (new[]) and released here (delete[]).
+// row-pointer array of a record is allocated here and released here (releasePixels).
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +20,8 @@ public:
     // False, with nothing allocated, when rows x stride is negative, above the limit or cannot
     // be allocated.
     bool allocate(long long rows, long long stride, std::uint8_t fill = 0);
+    // The same without filling: for a producer that writes every byte of every row.
+    bool allocateUnfilled(long long rows, long long stride);
 
     std::uint8_t* data() { return pixels_.get(); }
     std::uint8_t* row(int r) { return rows_[std::size_t(r)]; }
@@ -32,7 +34,10 @@ public:
     void install(tagHybridImage& image);
 
 private:
-    std::unique_ptr<std::uint8_t[]> pixels_;
+    struct FreePixels {
+        void operator()(std::uint8_t* pixels) const;
+    };
+    std::unique_ptr<std::uint8_t[], FreePixels> pixels_;
     std::unique_ptr<std::uint8_t*[]> rows_;
     std::size_t stride_ = 0;
     int rowCount_ = 0;

@@ -22,7 +22,6 @@ struct ProbabilityStates {
     std::uint8_t nextMps[kCount];  // after a more probable symbol that renormalised
     std::uint8_t runShift[kCount];  // log2 of the estimate (run states only)
 
-    static constexpr bool isRun(int state) { return state >= kRunHalf; }
     static constexpr ProbabilityStates build();
 };
 

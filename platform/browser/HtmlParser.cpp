@@ -6,6 +6,7 @@
 #include <gumbo.h>
 
 #include "platform/browser/HtmlNames.h"
+#include "platform/os/ByteCodec.h"
 #include "platform/os/CodePage.h"
 #include "platform/os/Text.h"
 
@@ -436,11 +437,9 @@ std::string decodePage(std::string_view bytes, std::string_view charset)
     if (bytes.size() >= 2 && (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF")) {
         bool little = bytes[0] == '\xFF';
         std::u16string wide;
-        for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
-            auto lo = static_cast<unsigned char>(bytes[i + (little ? 0 : 1)]);
-            auto hi = static_cast<unsigned char>(bytes[i + (little ? 1 : 0)]);
-            wide += static_cast<char16_t>(lo | (hi << 8));
-        }
+        for (size_t i = 2; i + 1 < bytes.size(); i += 2)
+            wide += static_cast<char16_t>(little ? platform::getLE16(bytes.data() + i)
+                                                 : platform::getBE16(bytes.data() + i));
         return utf16ToUtf8(wide);
     }
     std::string named(charset.empty() ? charsetOfMeta(bytes) : std::string(charset));

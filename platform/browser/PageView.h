@@ -74,7 +74,6 @@ private:
     Element* pressed_ = nullptr;
     std::string valueAtFocus_;
     std::shared_ptr<Element> focused_;
-    Frame* focusedFrame_ = nullptr;
 };
 
 }  // namespace platform::browser

@@ -6,6 +6,7 @@
 #include "platform/framework/WinApp.h"
 #include "platform/gui/SystemMetrics.h"
 #include "platform/gui/controls/StatusBar.h"
+#include "platform/os/ByteCodec.h"
 #include "platform/resources/Modules.h"
 
 IMPLEMENT_DYNAMIC(CControlBar, CWnd)
@@ -380,10 +381,7 @@ BOOL CToolBar::LoadToolBar(UINT id)
                                                  platform::ResourceId(static_cast<WORD>(id)));
     if (!bytes || bytes->size() < 8)
         return FALSE;
-    auto word = [&](size_t at) {
-        return static_cast<WORD>(static_cast<unsigned char>((*bytes)[at]) |
-                                 (static_cast<unsigned char>((*bytes)[at + 1]) << 8));
-    };
+    auto word = [&](size_t at) { return platform::getLE16(bytes->data() + at); };
     WORD width = word(2), height = word(4), count = word(6);
     if (bytes->size() < 8 + 2u * count)
         return FALSE;

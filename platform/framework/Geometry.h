@@ -1,7 +1,7 @@
 #pragma once
 // CPoint, CSize and CRect: the window system's POINT, SIZE and RECT with the arithmetic the
 // framework offers. They are the plain structures underneath, so they pass wherever a POINT*,
-// SIZE or RECT* is taken.
+// SIZE or RECT* is taken, and compare as those do (GuiTypes.h; != follows from ==).
 
 #include "platform/gui/GuiTypes.h"
 
@@ -10,8 +10,7 @@ public:
     CSize() : SIZE{0, 0} {}
     CSize(int x, int y) : SIZE{x, y} {}
     CSize(SIZE s) : SIZE(s) {}
-    bool operator==(const SIZE& o) const { return cx == o.cx && cy == o.cy; }
-    bool operator!=(const SIZE& o) const { return !(*this == o); }
+    friend bool operator==(const SIZE& a, const SIZE& b) { return a.cx == b.cx && a.cy == b.cy; }
     CSize operator+(SIZE o) const { return {cx + o.cx, cy + o.cy}; }
     CSize operator-(SIZE o) const { return {cx - o.cx, cy - o.cy}; }
 };
@@ -23,8 +22,6 @@ public:
     CPoint(POINT p) : POINT(p) {}
     explicit CPoint(LPARAM lParam) : POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)} {}
     void Offset(int dx, int dy) { x += dx; y += dy; }
-    bool operator==(const POINT& o) const { return x == o.x && y == o.y; }
-    bool operator!=(const POINT& o) const { return !(*this == o); }
     CPoint operator+(SIZE s) const { return {x + s.cx, y + s.cy}; }
     CPoint operator-(SIZE s) const { return {x - s.cx, y - s.cy}; }
     CSize operator-(POINT p) const { return {x - p.x, y - p.y}; }
@@ -66,11 +63,6 @@ public:
     }
     bool IntersectRect(const RECT* a, const RECT* b) { return ::IntersectRect(this, a, b) != 0; }
     bool UnionRect(const RECT* a, const RECT* b) { return ::UnionRect(this, a, b) != 0; }
-    bool operator==(const RECT& o) const
-    {
-        return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
-    }
-    bool operator!=(const RECT& o) const { return !(*this == o); }
     operator RECT*() { return this; }
     operator const RECT*() const { return this; }
 };

@@ -7,6 +7,7 @@
 
 #include "platform/gui/Dib.h"
 #include "platform/gui/internal/Canvas.h"
+#include "platform/os/ByteCodec.h"
 #include "platform/os/LastError.h"
 
 namespace platform::gui {
@@ -327,9 +328,7 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bit
     for (int i = 0; i < layout->colors; ++i) {
         std::uint32_t c;
         if (usage == DIB_PAL_COLORS) {
-            WORD index;
-            std::memcpy(&index, source + 2 * i, 2);
-            c = toPixel(PALETTEINDEX(index), dc ? dc->state.palette.get() : nullptr);
+            c = toPixel(PALETTEINDEX(getLE16(source + 2 * i)), dc ? dc->state.palette.get() : nullptr);
         } else {
             c = (std::uint32_t{source[4 * i + 2]} << 16) | (std::uint32_t{source[4 * i + 1]} << 8) |
                 source[4 * i];

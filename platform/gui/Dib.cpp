@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "platform/gui/internal/GdiObjects.h"
+#include "platform/os/ByteCodec.h"
 
 namespace platform::gui {
 
@@ -14,14 +15,6 @@ namespace {
 constexpr size_t kCoreHeaderSize = 12;
 constexpr size_t kInfoHeaderSize = 40;
 constexpr int kMaxDimension = 32768;
-
-std::uint32_t readLittle(const unsigned char* p, size_t n)
-{
-    std::uint32_t v = 0;
-    for (size_t i = 0; i < n; ++i)
-        v |= std::uint32_t{p[i]} << (8 * i);
-    return v;
-}
 
 // Scales a masked channel to eight bits.
 std::uint32_t channel(std::uint32_t value, DWORD mask)
@@ -41,7 +34,7 @@ std::uint32_t tableColor(const DibLayout& layout, const unsigned char* table, in
         return 0;
     const unsigned char* e = table + static_cast<size_t>(index) * layout.entrySize;
     if (usage == DIB_PAL_COLORS) {
-        WORD paletteIndex = static_cast<WORD>(readLittle(e, 2));
+        WORD paletteIndex = static_cast<WORD>(getLE16(e));
         return toPixel(PALETTEINDEX(paletteIndex), palette);
     }
     return (std::uint32_t{e[2]} << 16) | (std::uint32_t{e[1]} << 8) | e[0];
@@ -55,28 +48,28 @@ std::optional<DibLayout> readDibLayout(const void* info, size_t available, UINT 
     if (!p || available < 4)
         return std::nullopt;
     DibLayout layout;
-    layout.headerSize = readLittle(p, 4);
+    layout.headerSize = getLE32(p);
     long width;
     long height;
     int planes;
     if (layout.headerSize == kCoreHeaderSize) {
         if (available < kCoreHeaderSize)
             return std::nullopt;
-        width = static_cast<std::int16_t>(readLittle(p + 4, 2));
-        height = static_cast<std::int16_t>(readLittle(p + 6, 2));
-        planes = static_cast<int>(readLittle(p + 8, 2));
-        layout.bitCount = static_cast<int>(readLittle(p + 10, 2));
+        width = static_cast<std::int16_t>(getLE16(p + 4));
+        height = static_cast<std::int16_t>(getLE16(p + 6));
+        planes = static_cast<int>(getLE16(p + 8));
+        layout.bitCount = static_cast<int>(getLE16(p + 10));
         layout.entrySize = 3;
     } else {
         if (layout.headerSize < kInfoHeaderSize || layout.headerSize > 1024 ||
             available < layout.headerSize)
             return std::nullopt;
-        width = static_cast<std::int32_t>(readLittle(p + 4, 4));
-        height = static_cast<std::int32_t>(readLittle(p + 8, 4));
-        planes = static_cast<int>(readLittle(p + 12, 2));
-        layout.bitCount = static_cast<int>(readLittle(p + 14, 2));
-        layout.compression = readLittle(p + 16, 4);
-        layout.colors = static_cast<int>(std::min<std::uint32_t>(readLittle(p + 32, 4), 65536));
+        width = static_cast<std::int32_t>(getLE32(p + 4));
+        height = static_cast<std::int32_t>(getLE32(p + 8));
+        planes = static_cast<int>(getLE16(p + 12));
+        layout.bitCount = static_cast<int>(getLE16(p + 14));
+        layout.compression = getLE32(p + 16);
+        layout.colors = static_cast<int>(std::min<std::uint32_t>(getLE32(p + 32), 65536));
     }
     if (planes != 1 || width <= 0 || width > kMaxDimension || height == 0 ||
         height < -kMaxDimension || height > kMaxDimension)
@@ -101,7 +94,7 @@ std::optional<DibLayout> readDibLayout(const void* info, size_t available, UINT 
             if (available < layout.headerSize + layout.maskSize)
                 return std::nullopt;
             for (int i = 0; i < 3; ++i)
-                layout.masks[i] = readLittle(p + kInfoHeaderSize + 4 * i, 4);
+                layout.masks[i] = getLE32(p + kInfoHeaderSize + 4 * i);
         } else if (layout.compression == BI_RGB) {
             if (layout.bitCount == 16) {
                 layout.masks[0] = 0x7C00;
@@ -178,7 +171,7 @@ bool decodeDib(const DibLayout& layout, const void* info, const void* bits, UINT
         }
         case 16:
             for (int x = 0; x < layout.width; ++x) {
-                std::uint32_t v = readLittle(src + 2 * x, 2);
+                std::uint32_t v = getLE16(src + 2 * x);
                 dst[x] = (channel(v, layout.masks[0]) << 16) | (channel(v, layout.masks[1]) << 8) |
                          channel(v, layout.masks[2]);
             }
@@ -192,10 +185,10 @@ bool decodeDib(const DibLayout& layout, const void* info, const void* bits, UINT
         case 32:
             if (layout.masks[0] == 0xFF0000 && layout.masks[1] == 0xFF00 && layout.masks[2] == 0xFF) {
                 for (int x = 0; x < layout.width; ++x)
-                    dst[x] = readLittle(src + 4 * x, 4) & 0xFFFFFF;
+                    dst[x] = getLE32(src + 4 * x) & 0xFFFFFF;
             } else {
                 for (int x = 0; x < layout.width; ++x) {
-                    std::uint32_t v = readLittle(src + 4 * x, 4);
+                    std::uint32_t v = getLE32(src + 4 * x);
                     dst[x] = (channel(v, layout.masks[0]) << 16) |
                              (channel(v, layout.masks[1]) << 8) | channel(v, layout.masks[2]);
                 }
@@ -230,7 +223,7 @@ std::optional<Image> decodeBmpFile(std::string_view bytes)
     if (!layout)
         return std::nullopt;
     // The file header's offset of the bits wins over the computed one when it is plausible.
-    size_t offset = readLittle(reinterpret_cast<const unsigned char*>(bytes.data()) + 10, 4);
+    size_t offset = getLE32(reinterpret_cast<const unsigned char*>(bytes.data()) + 10);
     if (offset < sizeof(BITMAPFILEHEADER) + layout->bitsOffset() || offset > bytes.size())
         offset = sizeof(BITMAPFILEHEADER) + layout->bitsOffset();
     if (bytes.size() - offset < layout->imageSize())

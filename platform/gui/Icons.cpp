@@ -10,6 +10,7 @@
 #include "platform/gui/SystemMetrics.h"
 #include "platform/gui/internal/DeviceContext.h"
 #include "platform/gui/internal/GdiObjects.h"
+#include "platform/os/ByteCodec.h"
 #include "platform/os/LastError.h"
 #include "platform/os/Paths.h"
 #include "platform/resources/Modules.h"
@@ -178,10 +179,9 @@ HICON iconFromImage(std::string_view bytes, bool cursor)
     if (bytes.size() < sizeof(BITMAPINFOHEADER))
         return nullptr;
     std::string header(bytes.substr(0, std::min<size_t>(bytes.size(), 40 + 256 * 4)));
-    LONG doubled;
-    std::memcpy(&doubled, header.data() + 8, 4);
-    LONG height = doubled / 2;
-    std::memcpy(header.data() + 8, &height, 4);
+    // The height counts the colour rows and the mask's.
+    LONG height = getLEInt32(header.data() + 8) / 2;
+    putLE32(header.data() + 8, static_cast<std::uint32_t>(height));
     auto layout = readDibLayout(header.data(), header.size(), DIB_RGB_COLORS);
     if (!layout || height <= 0)
         return nullptr;

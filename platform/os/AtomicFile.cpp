@@ -34,35 +34,143 @@ std::string folderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The file a write to the path replaces: the path itself, or where its symbolic links lead.
+std::string replacedFile(const std::string& hostPath)
+{
+    struct stat link {};
+    if (::lstat(hostPath.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+        return hostPath;
+    char* resolved = ::realpath(hostPath.c_str(), nullptr);
+    if (resolved) {
+        std::string target = resolved;
+        std::free(resolved);
+        return target;
+    }
+    // A dangling link: the file it names is created.
+    std::string target(static_cast<size_t>(link.st_size) + 1, '\0');
+    ssize_t n = ::readlink(hostPath.c_str(), target.data(), target.size());
+    if (n <= 0)
+        return hostPath;
+    target.resize(static_cast<size_t>(n));
+    if (target[0] != '/')
+        target = folderOf(hostPath) + "/" + target;
+    return target;
+}
+
 }  // namespace
+
+AtomicFile::AtomicFile(const std::string& hostPath) : target_(replacedFile(hostPath))
+{
+    struct stat old {};
+    const bool exists = ::stat(target_.c_str(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode)) {
+        error_ = EISDIR;
+        errno = EISDIR;
+        return;
+    }
+    if (exists && !S_ISREG(old.st_mode)) {
+        // Without blocking: a pipe nobody reads is refused (ENXIO) instead of waited for.
+        fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd_ < 0)
+            error_ = errno;
+        else
+            ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+        return;
+    }
+    temporary_ = target_ + ".new-XXXXXX";
+    fd_ = ::mkstemp(temporary_.data());
+    if (fd_ < 0) {
+        error_ = errno;
+        temporary_.clear();
+        return;
+    }
+    // Keep the permissions of the file being replaced.
+    ::fchmod(fd_, exists ? (old.st_mode & 07777) : 0644);
+}
+
+AtomicFile::~AtomicFile() { discard(); }
+
+void AtomicFile::discard()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    if (!temporary_.empty())
+        ::unlink(temporary_.c_str());
+    temporary_.clear();
+}
+
+bool AtomicFile::flush()
+{
+    if (!ok())
+        return false;
+    if (!writeAll(fd_, buffer_)) {
+        failed_ = true;
+        error_ = errno;
+    }
+    buffer_.clear();
+    return ok();
+}
+
+bool AtomicFile::write(std::string_view bytes)
+{
+    constexpr size_t kBufferSize = 64 * 1024;
+    if (!ok()) {
+        errno = error_;
+        return false;
+    }
+    if (buffer_.size() + bytes.size() > kBufferSize && !flush()) {
+        errno = error_;
+        return false;
+    }
+    if (bytes.size() >= kBufferSize) {
+        if (!writeAll(fd_, bytes)) {
+            failed_ = true;
+            error_ = errno;
+        }
+    } else {
+        buffer_.append(bytes);
+    }
+    errno = error_;
+    return ok();
+}
+
+bool AtomicFile::commit()
+{
+    bool done = flush();
+    if (done && !temporary_.empty() && ::fsync(fd_) != 0) {
+        error_ = errno;
+        done = false;
+    }
+    if (fd_ >= 0 && ::close(fd_) != 0 && done) {
+        error_ = errno;
+        done = false;
+    }
+    fd_ = -1;
+    if (done && !temporary_.empty()) {
+        if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+            error_ = errno;
+            done = false;
+        } else {
+            temporary_.clear();
+            int dir = ::open(folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY);
+            if (dir >= 0) {
+                ::fsync(dir);
+                ::close(dir);
+            }
+        }
+    }
+    if (!done) {
+        discard();
+        errno = error_;
+    }
+    return done;
+}
 
 bool writeFileAtomically(const std::string& hostPath, std::string_view bytes)
 {
-    std::string temp = hostPath + ".new-XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return false;
-    // Keep the permissions of the file being replaced.
-    struct stat old {};
-    ::fchmod(fd, ::stat(hostPath.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644);
-    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    int saved = errno;
-    ok = (::close(fd) == 0) && ok;
-    if (ok && ::rename(temp.c_str(), hostPath.c_str()) != 0) {
-        saved = errno;
-        ok = false;
-    }
-    if (!ok) {
-        ::unlink(temp.c_str());
-        errno = saved;
-        return false;
-    }
-    int dir = ::open(folderOf(hostPath).c_str(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    AtomicFile file(hostPath);
+    return file.write(bytes) && file.commit();
 }
 
 std::string defaultConfigFolder()

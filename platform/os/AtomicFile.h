@@ -7,8 +7,39 @@
 
 namespace platform {
 
-// Writes bytes to a new file beside the target, flushes it to disk and renames it over the target.
-// Returns false (errno set) when any step fails; the target is then untouched.
+// A file written whole or not at all, in pieces. A regular file (or a new one) is written beside
+// its target, flushed to disk and renamed over the target at commit, keeping the target's
+// permissions; a path that is a symbolic link is replaced at the link's target, the link kept. A
+// device or another file that is not a regular one is written directly: there is nothing to
+// replace. A folder is refused (EISDIR). Until commit the target is untouched, and a file that is
+// never committed (a failed write, an exception) leaves nothing behind.
+class AtomicFile {
+public:
+    explicit AtomicFile(const std::string& hostPath);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // False (errno set) once opening or any write failed.
+    bool ok() const { return fd_ >= 0 && !failed_; }
+    bool write(std::string_view bytes);
+    // Puts the file in place; false (errno set) when any step failed, the target then untouched.
+    bool commit();
+
+private:
+    bool flush();
+    void discard();
+
+    std::string target_;     // the file that is replaced: the path, or a link's target
+    std::string temporary_;  // beside the target; empty when writing straight to a device
+    int fd_ = -1;
+    bool failed_ = false;
+    int error_ = 0;
+    std::string buffer_;
+};
+
+// Writes bytes as one AtomicFile. Returns false (errno set) when any step fails; the target is
+// then untouched.
 bool writeFileAtomically(const std::string& hostPath, std::string_view bytes);
 
 // The folder for the stand-ins' own files when the environment names none:

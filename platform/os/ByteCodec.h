@@ -215,7 +215,6 @@ public:
     size_t size() const { return out_.size(); }
     // Overwrites a value written earlier (lengths known only afterwards).
     void patch16(size_t at, std::uint16_t v) { putLE16(out_.data() + at, v); }
-    void patch32(size_t at, std::uint32_t v) { putLE32(out_.data() + at, v); }
     const std::string& data() const { return out_; }
     std::string take() { return std::move(out_); }
 

@@ -284,7 +284,7 @@ std::string joinPath(std::string_view folder, std::string_view name)
 {
     std::string out(folder);
     if (!out.empty() && !isSeparator(out.back()))
-        out += '\\';
+        out += out.front() == '/' ? '/' : '\\';
     out += name;
     return out;
 }

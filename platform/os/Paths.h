@@ -53,7 +53,9 @@ std::string fullPath(std::string_view path);
 std::string folderPart(std::string_view path);
 std::string namePart(std::string_view path);
 
-// Joins a folder and a name with one '\' (none added when the folder already ends in one).
+// Joins a folder and a name with one separator (none added when the folder already ends in
+// one): '/' for a host folder (one that starts with '/'), '\' for a Windows-form one, so a path
+// keeps one style.
 std::string joinPath(std::string_view folder, std::string_view name);
 
 // fopen on a resolved path; null with the last error set on failure.

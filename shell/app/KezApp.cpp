@@ -489,6 +489,7 @@ void KezApp::endProgram(int exitCode)
         m_pMainWnd->SendMessage(WM_CLOSE);
     ExitInstance();
     endProcess(exitCode);
+    std::abort();  // an override of endProcess must not return either
 }
 
 void KezApp::postCommand(int command)

@@ -51,7 +51,7 @@ std::string trim(const std::string& text)
 boost::regex compile(const std::string& text, UINT syntaxFlags)
 {
     return boost::regex(text, syntaxFlags ? static_cast<boost::regex::flag_type>(syntaxFlags)
-                                          : boost::regex::perl);
+                                          : boost::regex::flag_type(boost::regex::perl));
 }
 
 const FieldSpec& emptyField()

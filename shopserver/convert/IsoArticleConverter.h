@@ -40,7 +40,6 @@ public:
     void writeHtml(std::string& output) const;
 
     const TextDocument& document() const { return document_; }
-    const std::vector<ContentItem>& contentItems() const { return items_; }
 
 private:
     void handle(const IsoToken& token, std::string_view& input);

@@ -64,7 +64,6 @@ public:
 
     const std::vector<TableRecordRow>& rows() const { return rows_; }
     const std::vector<TableRecordNote>& notes() const { return notes_; }
-    std::int32_t largestColumn() const { return largestColumn_; }
 
 private:
     size_t writeCaptionRows(size_t first, std::string& html);

@@ -146,6 +146,16 @@ TEST_F(ChildListTest, HighMaskFromVersion20)
     EXPECT_TRUE(high.hasChildOfType(33));
     EXPECT_FALSE(high.hasChildOfType(32));
     EXPECT_FALSE(high.hasChildOfType(1));
+
+    // Type 64 is past the high mask, whatever its bit 0 (type 32) holds.
+    auto at32 = open("2.0", [&](AdbWriter& w) {
+        children_ = {w.add(32, BlockData().i32(0))};
+        return w.childListForAll(children_);
+    });
+    at32->setCarId(50);
+    ChildList last(*at32, rangesOffset_);
+    EXPECT_TRUE(last.hasChildOfType(32));
+    EXPECT_FALSE(last.hasChildOfType(64));
 }
 
 TEST_F(ChildListTest, MalformedBlocksRaise)

@@ -30,12 +30,12 @@ protected:
 TEST_F(DataFoldersTest, DefaultsLieInTheBaseFolderAndAreCreated)
 {
     std::string install = dir_.file("install");
-    EXPECT_EQ(dataDirectory(EstimateFolder), install + "\\estimate");
-    EXPECT_EQ(dataDirectory(CustomItemsFolder), install + "\\estimate");
+    EXPECT_EQ(dataDirectory(EstimateFolder), install + "/estimate");
+    EXPECT_EQ(dataDirectory(CustomItemsFolder), install + "/estimate");
     EXPECT_TRUE(dir_.exists("install/estimate"));
     EXPECT_EQ(dataDirectory(LocalDataFolder), install);
     EXPECT_EQ(dataDirectory(3), "");
-    EXPECT_EQ(dataFilePath(LocalDataFolder, "cdnum.car"), install + "\\cdnum.car");
+    EXPECT_EQ(dataFilePath(LocalDataFolder, "cdnum.car"), install + "/cdnum.car");
     EXPECT_THROW(dataFilePath(3, "x"), std::invalid_argument);
 }
 
@@ -49,7 +49,7 @@ TEST_F(DataFoldersTest, ConfiguredFolderIsCreatedAlongItsPath)
     platform::Drives::remove('D');
 
     setDataDirectory(EstimateFolder, "");  // an empty value falls back to the default
-    EXPECT_EQ(dataDirectory(EstimateFolder), dir_.file("install") + "\\estimate");
+    EXPECT_EQ(dataDirectory(EstimateFolder), dir_.file("install") + "/estimate");
 }
 
 }  // namespace

@@ -97,10 +97,18 @@ TEST(DataStreamTest, EndRulesAndCorruptLengths)
     const Case corrupt[] = {
         {"length beyond the data", word(8) + word(1) + word(0x7FFFFFF0) + "abc"},
         {"negative length", word(8) + word(1) + word(0xFFFFFFFFu) + "abc"},
+        {"negative length before four bytes", word(8) + word(1) + word(0xFFFFFFFFu) + "abcd"},
         {"cut inside the header", word(6) + word(1)},
         {"cut inside the short form", word(6) + word(1) + word(0) + "00"},
+        {"one byte short of its length", word(8) + word(1) + word(4) + "abc"},
     };
     for (const auto& c : corrupt) {
+        size_t pos = 0;
+        DataStreamValue fromBuffer;
+        EXPECT_THROW(fromBuffer.readFrom(reinterpret_cast<const std::uint8_t*>(c.bytes.data()),
+                                         c.bytes.size(), pos),
+                     DataStreamException)
+            << c.name;
         try {
             readOne(c.bytes);
             ADD_FAILURE() << c.name;
@@ -123,6 +131,9 @@ TEST(DataStreamTest, WrongGetterRaises2011)
                   std::string::npos);
     }
     EXPECT_EQ(v.getShort(), 5);
+    DataStreamValue empty;
+    empty.init(DataStreamValue::Byte, 1);  // the right type without its data
+    EXPECT_THROW(empty.getByte(), DataStreamException);
 }
 
 TEST(DataStreamTest, BufferReaderAdvances)

@@ -153,7 +153,7 @@ TEST_F(DbNodeTest, NodePathsAreScoredByTheSharedBeginning)
     EXPECT_EQ(a.text(), "Overhaul");
     EXPECT_EQ(b.text(), "Notes/Overhaul");
 
-    auto found = owner.findNodePath(at(links), 1, 0);
+    auto found = owner.findNodePath(at(links), DbNode::PathMatch::MatchingOnly);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->entries().back(), at(overhaul));
     EXPECT_EQ(found->score(), 65532);
@@ -164,10 +164,10 @@ TEST_F(DbNodeTest, NodePathsAreScoredByTheSharedBeginning)
     EXPECT_EQ(target.heading(), "Engine: Description\nOverhaul");
 
     // Nothing shared: kept only when no match is required or any path will do.
-    EXPECT_FALSE(owner.findNodePath(at(lone), 1, 0));
-    EXPECT_TRUE(owner.findNodePath(at(lone), 0, 0));
-    EXPECT_TRUE(owner.findNodePath(at(lone), 1, 1));
-    EXPECT_EQ(dbError([&] { owner.findNodePath(at(root), 0, 0); }).code(), MessageCode::WrongTypeAtOffset);
+    EXPECT_FALSE(owner.findNodePath(at(lone), DbNode::PathMatch::MatchingOnly));
+    EXPECT_TRUE(owner.findNodePath(at(lone), DbNode::PathMatch::BestOrAny));
+    EXPECT_TRUE(owner.findNodePath(at(lone), DbNode::PathMatch::BestOrAny));
+    EXPECT_EQ(dbError([&] { owner.findNodePath(at(root), DbNode::PathMatch::BestOrAny); }).code(), MessageCode::WrongTypeAtOffset);
 }
 
 TEST_F(DbNodeTest, PathToTheOwnersComponentKeepsTheWorstScore)

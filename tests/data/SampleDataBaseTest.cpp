@@ -98,7 +98,7 @@ TEST_F(SampleDataBaseTest, EngineArticlesFiguresAndLinks)
 
     auto metalinks = sequenceOffsets(text, '<');
     ASSERT_EQ(metalinks.size(), 1u);
-    auto path = article.findNodePath(metalinks[0], 1, 0);
+    auto path = article.findNodePath(metalinks[0], DbNode::PathMatch::MatchingOnly);
     ASSERT_NE(path, nullptr);
     DbNode specs = path->toDbNode();
     EXPECT_EQ(specs.name(true), "Specifications");

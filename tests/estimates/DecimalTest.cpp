@@ -34,6 +34,7 @@ TEST(DecimalTest, ReadsLikeAtofWithoutExponents)
         {" 12.5abc", "12.50"}, {"-", "0.00"}, {".5", "0.50"}, {"5-", "5.00"},
         {"+3", "3.00"},        {"", "0.00"},  {"1.2.3", "1.20"}, {"-0.25", "-0.25"},
         {"$5", "0.00"},        {"1e3", "1.00"}, {"000000000000000000000000000000000042", "42.00"},
+        {"\t7", "7.00"},       {"\r7", "7.00"}, {"\b7", "0.00"},  {"\x0e" "7", "0.00"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Decimal::parse(c.text).fixedText(2), c.value) << c.text;
@@ -41,6 +42,9 @@ TEST(DecimalTest, ReadsLikeAtofWithoutExponents)
     EXPECT_EQ(Decimal::parse(std::string(30, '9')).fixedText(0), std::string(30, '9'));
     EXPECT_TRUE(Decimal::parse(std::string(31, '9')).isZero());  // too long to be a number
     EXPECT_EQ(Decimal::parse("0." + std::string(40, '1')).fixedText(30), "0." + std::string(30, '1'));
+    // The digit after the last one kept is dropped, not rounded in.
+    EXPECT_EQ(Decimal::parse("0." + std::string(29, '0') + "19").fixedText(30),
+              "0." + std::string(29, '0') + "1");
 }
 
 TEST(DecimalTest, ArithmeticIsExact)
@@ -53,6 +57,8 @@ TEST(DecimalTest, ArithmeticIsExact)
     EXPECT_EQ((Decimal::parse("1.5") - Decimal::parse("2")).abs(), Decimal::parse("0.5"));
     // Eighteen and more digits cross the word the reader gathers them in.
     EXPECT_EQ(Decimal::parse("123456789012345678.25").fixedText(2), "123456789012345678.25");
+    const std::string longest = "123456789012345678901234567890.123456789012345678901234567890";
+    EXPECT_EQ(Decimal::parse(longest).fixedText(30), longest);
 }
 
 TEST(DecimalTest, CompactText)

@@ -125,12 +125,12 @@ TEST_F(EstimateDocumentTest, LinesOfAnotherVehicleAreRefused)
     host_.current = sampleCar(1070, "Wrangler");
     EXPECT_FALSE(estimate.addDbNode(node(301)));
     EXPECT_EQ(dialogs_.otherVehicleShown, 1);
-    EXPECT_FALSE(estimate.addNode(note("Check"), false, true, true));
+    EXPECT_FALSE(estimate.addNode(note("Check"), Estimate::OtherVehicle::RefuseAndShow));
     EXPECT_EQ(dialogs_.otherVehicleShown, 2);
     EXPECT_EQ(estimate.findNode(301, EstimateNode::ById), nullptr);
     EXPECT_EQ(estimate.info().carId(), 1068);
     // Lines that do not insist on the vehicle still go in.
-    EXPECT_TRUE(estimate.addNode(note("Check"), false, false, false));
+    EXPECT_TRUE(estimate.addNode(note("Check")));
 }
 
 TEST_F(EstimateDocumentTest, RemovingTheLastPartTakesTheEmptyGroupsAndTheChargeAlong)
@@ -153,7 +153,7 @@ TEST_F(EstimateDocumentTest, RemovingTheLastPartTakesTheEmptyGroupsAndTheChargeA
 TEST_F(EstimateDocumentTest, InsertBeforePlacesTheLineOrAppendsIt)
 {
     Estimate estimate;
-    estimate.addNode(note("first"), false, false, false);
+    estimate.addNode(note("first"));
     EstimateNode* first = estimate.root().child(0);
     EXPECT_TRUE(estimate.insertBefore(first, note("before")));
     EXPECT_EQ(estimate.root().child(0)->description(), "before");
@@ -172,8 +172,8 @@ TEST_F(EstimateDocumentTest, WalksIndentShownLinesAndSkipGroupHeadings)
     c->addChild(std::move(d));
     b->addChild(std::move(c));
     a->addChild(std::move(b));
-    estimate.addNode(std::move(a), false, false, false);
-    estimate.addNode(note("Empty heading", 1), false, false, false);
+    estimate.addNode(std::move(a));
+    estimate.addNode(note("Empty heading", 1));
 
     std::vector<std::pair<std::string, int>> laid;
     estimate.layoutLines([&](EstimateNode& line) {

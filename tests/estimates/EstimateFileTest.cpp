@@ -48,7 +48,7 @@ protected:
     {
         auto estimate = std::make_unique<Estimate>();
         estimate->info().setCustomerName(customer);
-        estimate->addNode(part(line, "54.99"), false, false, false);
+        estimate->addNode(part(line, "54.99"));
         return estimate;
     }
     std::vector<EstimateDirEntry> index() const
@@ -157,7 +157,7 @@ TEST_F(EstimateFileTest, ARenamedEstimateMovesToANewFile)
     newEstimate("Karen Johnson")->save();
     {
         Estimate loaded("00000000.KEZ");
-        loaded.addNode(part("Timing Belt", "56.57"), false, false, false);
+        loaded.addNode(part("Timing Belt", "56.57"));
         dialogs_.names = {"Karen Johnson 2"};
         host_.broadcasts.clear();
         ASSERT_TRUE(loaded.save());
@@ -229,7 +229,7 @@ TEST_F(EstimateFileTest, AFailedSaveIsReportedAndChangesNothing)
     std::string file = dir_.read("estimate/00000000.KEZ");
     std::string indexBytes = dir_.read("estimate/DIR.KEZ");
     Estimate loaded("00000000.KEZ");
-    loaded.addNode(part("Rotor", "83.36"), false, false, false);
+    loaded.addNode(part("Rotor", "83.36"));
     for (const char* failing : {"estimate file", "index"}) {
         SCOPED_TRACE(failing);
         setFolderChangeHook([&](const char* step) {
@@ -281,7 +281,7 @@ TEST_F(EstimateFileTest, NewFromPreviousMakesANewEstimateOfTheLines)
         for (int i = 0; i < count; ++i) {
             Estimate estimate;
             estimate.info().setCustomerName(customer + " " + std::to_string(i));
-            estimate.addNode(part("Spark Plug", "6.55"), false, false, false);
+            estimate.addNode(part("Spark Plug", "6.55"));
             if (!estimate.save())
                 ::_exit(2);
         }
@@ -354,7 +354,7 @@ TEST_F(EstimateFileTest, ASaveKilledAtAnyStepLeavesTheOldOrTheNewEstimateWhole)
             });
             try {
                 Estimate loaded("00000000.KEZ");
-                loaded.addNode(part("Rotor", "83.36"), false, false, false);
+                loaded.addNode(part("Rotor", "83.36"));
                 loaded.save();
                 newEstimate("Tran Nguyen", "Spark Plug")->save();
             } catch (...) {
@@ -397,7 +397,7 @@ TEST_F(CurrentEstimateTest, ClosingAsksToSaveOnlyUnsavedData)
     EXPECT_EQ(current_.estimate(false), nullptr);
 
     current_.estimate(true)->info().setCustomerName("Raj Patel");
-    current_.estimate(false)->addNode(part("Water Pump", "97.61"), false, false, false);
+    current_.estimate(false)->addNode(part("Water Pump", "97.61"));
     platform::MessageBoxes::script({IDCANCEL});
     EXPECT_FALSE(current_.confirmSave());
     ASSERT_NE(current_.estimate(false), nullptr);
@@ -422,7 +422,7 @@ TEST_F(CurrentEstimateTest, ClosingAsksToSaveOnlyUnsavedData)
 TEST_F(CurrentEstimateTest, ASaveThatFailsKeepsTheEstimate)
 {
     current_.estimate(true)->info().setCustomerName("Raj Patel");
-    current_.estimate(false)->addNode(part("Water Pump", "97.61"), false, false, false);
+    current_.estimate(false)->addNode(part("Water Pump", "97.61"));
     setFolderChangeHook([](const char* step) {
         if (std::string(step) == "estimate file")
             throw FileException(MessageCode::FileError, "No space left on device", step);
@@ -439,7 +439,7 @@ TEST_F(CurrentEstimateTest, LoadingALockedEstimateLeavesANewOne)
     {
         auto saved = std::make_unique<Estimate>();
         saved->info().setCustomerName("Karen Johnson");
-        saved->addNode(part("Timing Belt", "56.57"), false, false, false);
+        saved->addNode(part("Timing Belt", "56.57"));
         saved->save();
     }
     dialogs_.chosenFile = "00000000.KEZ";

@@ -104,12 +104,17 @@ TEST_F(EstimateNodeTest, ReadingFillsGapsAndSkipsUnknownIds)
 
 TEST_F(EstimateNodeTest, CorruptRecordsRaiseTheDataStreamException)
 {
-    SampleEstimateLine deep;
-    for (int i = 0; i < kMaxRecordDepth + 1; ++i) {
-        SampleEstimateLine parent;
-        parent.children = {deep};
-        deep = parent;
-    }
+    auto nested = [](int levels) {
+        SampleEstimateLine deep;
+        for (int i = 0; i < levels; ++i) {
+            SampleEstimateLine parent;
+            parent.children = {deep};
+            deep = parent;
+        }
+        return deep;
+    };
+    SampleEstimateLine deep = nested(kMaxRecordDepth);  // one level too deep
+    EXPECT_NO_THROW(read(lineRecord(nested(kMaxRecordDepth - 1))));  // the deepest that is read
     SampleEstimateLine badTime;
     badTime.timeStamp = "20261301000000";
     SampleEstimateLine longInt;
@@ -155,7 +160,7 @@ TEST_F(EstimateNodeTest, Setters)
     EXPECT_EQ(line.quantityText(), "3");
     EXPECT_TRUE(line.isModified());
 
-    EXPECT_TRUE(line.setPrice("1.005", true) == false);
+    EXPECT_TRUE(line.setPrice("1.005", EstimateNode::Marking::MarkModified) == false);
     EXPECT_TRUE(line.setMinimum("5"));
     EXPECT_EQ(line.minimumText(), "5.00");
     EXPECT_TRUE(line.setMaximum(""));
@@ -163,16 +168,17 @@ TEST_F(EstimateNodeTest, Setters)
     EXPECT_TRUE(line.setPercent("7.125"));
     EXPECT_EQ(line.percentText(), "7.125");
     EXPECT_EQ(line.percentValue(), Decimal::parse("0.07125"));
-    EXPECT_TRUE(line.setHours("1.23456789", false, 8));
+    EXPECT_TRUE(line.setHours("1.23456789", EstimateNode::Marking::Quiet, EstimateNode::Places::Exact));
     EXPECT_EQ(line.hoursText(), "1.23456789");
-    EXPECT_TRUE(line.setHours("2.5", false, 4));  // checked, not stored
+    // A precision the setters do not know is checked and stores nothing.
+    EXPECT_TRUE(line.setHours("2.5", EstimateNode::Marking::Quiet, EstimateNode::Places{4}));
     EXPECT_EQ(line.hoursText(), "1.23456789");
 
     // A labor line's prices do not mark it modified; its kind only when it changes.
     line.setKind(EstimateNode::LaborKind);
     line.clearModified();
     line.setKind(EstimateNode::LaborKind);
-    EXPECT_TRUE(line.setPrice("12.5", true));
+    EXPECT_TRUE(line.setPrice("12.5", EstimateNode::Marking::MarkModified));
     EXPECT_TRUE(line.setListPrice("12.5"));
     EXPECT_EQ(line.priceText(), "12.50");
     EXPECT_FALSE(line.isModified());

@@ -38,7 +38,7 @@ Line handPart(const char* price, int taxClass = EstimateNode::PartsTaxed, const 
 {
     Line l = line(EstimateNode::PartKind, taxClass);
     l->setQuantity(quantity);
-    l->setPrice(price, true);
+    l->setPrice(price, EstimateNode::Marking::MarkModified);
     return l;
 }
 
@@ -47,7 +47,7 @@ Line dbLabor(const char* listHours, char rate = 'A', const char* quantity = "1")
     Line l = line(EstimateNode::LaborKind, EstimateNode::LaborTaxed);
     l->setId(1301);
     l->setQuantity(quantity);
-    l->setListHours(listHours, 2);
+    l->setListHours(listHours, EstimateNode::Places::Hundredths);
     l->setRateLetter(rate);
     return l;
 }
@@ -56,7 +56,7 @@ Line handLabor(const char* hours, char rate = 'A', const char* quantity = "1")
 {
     Line l = line(EstimateNode::LaborKind, EstimateNode::LaborTaxed);
     l->setQuantity(quantity);
-    l->setHours(hours, true, 2);
+    l->setHours(hours, EstimateNode::Marking::MarkModified, EstimateNode::Places::Hundredths);
     l->setRateLetter(rate);
     return l;
 }
@@ -165,7 +165,7 @@ const TotalsCase kCases[] = {
      {{Rates::LaborMarkup, "10"}, {Rates::LaborRate1, "100"}},
      [] {
          Line typed = dbLabor("1.4");
-         typed->setTypedHours("2.00", 2);
+         typed->setTypedHours("2.00", EstimateNode::Places::Hundredths);
          return lines(std::move(typed));
      },
      {"200.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "200.00", "200.00"},
@@ -175,7 +175,7 @@ const TotalsCase kCases[] = {
      {{Rates::LaborMarkup, "10"}, {Rates::LaborRate1, "30"}},
      [] {
          Line typed = dbLabor("1.4");
-         typed->setTypedHours("3.33333333", 8);
+         typed->setTypedHours("3.33333333", EstimateNode::Places::Exact);
          return lines(std::move(typed));
      },
      {"100.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "100.00", "100.00"},
@@ -204,6 +204,24 @@ const TotalsCase kCases[] = {
      [] { return lines(handPart("100.10"), handPart("0.30", EstimateNode::Untaxed)); },
      {"0.00", "100.10", "0.30", "0.00", "0.00", "0.00", "1.25", "100.40", "101.65"},
      {"100.10", "0.30"}},
+    {"labor at rate C",
+     {{Rates::LaborRate1, "100"}, {Rates::LaborRate3, "60"}},
+     [] { return lines(handLabor("2", 'C')); },
+     {"120.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "120.00", "120.00"},
+     {"120.00"}},
+    {"the tax of each line is rounded before it is added",
+     {{Rates::PartsTax, "10"}},
+     [] { return lines(handPart("0.05"), handPart("0.05")); },  // 0.005 twice
+     {"0.00", "0.10", "0.00", "0.00", "0.02", "0.02", "0.00", "0.10", "0.12"},
+     {"0.05", "0.05"}},
+    {"each line is rounded to cents before it is added",
+     {},
+     [] {
+         return lines(handPart("0.33", EstimateNode::PartsTaxed, "1.5"),
+                      handPart("0.33", EstimateNode::PartsTaxed, "1.5"));  // 0.495 twice
+     },
+     {"0.00", "1.00", "0.00", "0.00", "0.00", "0.00", "0.00", "1.00", "1.00"},
+     {"0.50", "0.50"}},
 };
 
 class EstimateTotalsTest : public kez::test::EstimateFixture {};

@@ -183,13 +183,12 @@ TEST_F(OlderEstimateFilesTest, LinesAreWrittenByTheirCodes)
     };
     auto labor = line(EstimateNode::LaborKind, EstimateNode::LaborTaxed, "Replace water pump");
     labor->setRateLetter('C');
-    labor->setTypedHours("2.3", 2);
-    estimate.addNode(std::move(labor), false, false, false);
-    estimate.addNode(line(EstimateNode::PartKind, EstimateNode::Untaxed, "Coolant"), false,
-                     false, false);
-    estimate.addNode(line(EstimateNode::PartsPercentKind, 1, "Disposal"), false, false, false);
-    estimate.addNode(line(EstimateNode::LaborPercentKind, 2, "Shop time"), false, false, false);
-    estimate.addNode(line(EstimateNode::NoteKind, 0, "Note"), false, false, false);
+    labor->setTypedHours("2.3", EstimateNode::Places::Hundredths);
+    estimate.addNode(std::move(labor));
+    estimate.addNode(line(EstimateNode::PartKind, EstimateNode::Untaxed, "Coolant"));
+    estimate.addNode(line(EstimateNode::PartsPercentKind, 1, "Disposal"));
+    estimate.addNode(line(EstimateNode::LaborPercentKind, 2, "Shop time"));
+    estimate.addNode(line(EstimateNode::NoteKind, 0, "Note"));
 
     std::string bytes = estimate.writeOlderEstimate();
     auto all = records(bytes);

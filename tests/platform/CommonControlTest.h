@@ -56,7 +56,7 @@ protected:
         wc.lpfnWndProc = notifyParentProc;
         wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
         wc.lpszClassName = kNotifyParentClass;
-        RegisterClassA(&wc);
+        registerClass(wc);
         notifyAnswers().clear();
         notifyHook() = {};
         parent = CreateWindowExA(0, kNotifyParentClass, "Controls",

@@ -5,10 +5,6 @@
 #include "platform/framework/WinApp.h"
 #include "tests/platform/GuiTestSupport.h"
 
-namespace {
-
-}  // namespace
-
 // Rectangles print as their edges in failures.
 inline void PrintTo(const CRect& r, std::ostream* out)
 {

@@ -1,8 +1,12 @@
 #pragma once
-// What the window-system tests share: a fixture that freezes the clock and the screen size and
-// cleans up windows, a window class whose procedure is DefWindowProc, and the sequence check.
+// What the window-system tests share: a fixture that freezes the clock and the screen size,
+// registers window classes and undoes all of it (windows destroyed, classes unregistered), a
+// window class whose procedure is DefWindowProc, and the sequence check.
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "platform/gui/Gdi.h"
 #include "platform/gui/MessageLog.h"
@@ -31,7 +35,7 @@ protected:
         wc.lpfnWndProc = testWindowProc;
         wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
         wc.lpszClassName = kTestClass;
-        RegisterClassA(&wc);
+        registerClass(wc);
     }
 
     void TearDown() override
@@ -40,6 +44,18 @@ protected:
             DestroyWindow(hwnd);
         platform::Robot::pump();
         platform::Robot::onModal({});
+        for (const std::string& name : classes_)
+            UnregisterClassA(name.c_str(), nullptr);
+        classes_.clear();
+    }
+
+    // Registers a window class for the test; the fixture unregisters it at the end.
+    ATOM registerClass(const WNDCLASSA& wc)
+    {
+        ATOM atom = RegisterClassA(&wc);
+        if (atom)
+            classes_.push_back(wc.lpszClassName);
+        return atom;
     }
 
     HWND topLevel(DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE, const char* name = "Test",
@@ -56,6 +72,9 @@ protected:
                                reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(id)), nullptr,
                                nullptr);
     }
+
+private:
+    std::vector<std::string> classes_;
 };
 
 // The colour of a client pixel of a window, read from its surface.

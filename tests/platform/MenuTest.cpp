@@ -213,7 +213,7 @@ TEST_F(GuiTest, OwnerDrawnItemsAreMeasuredAndDrawnByTheOwner)
     WNDCLASSA wc{};
     wc.lpfnWndProc = ownerDrawProc;
     wc.lpszClassName = "OwnerDraw";
-    RegisterClassA(&wc);
+    registerClass(wc);
     HWND hwnd = CreateWindowA("OwnerDraw", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr,
                               nullptr, nullptr, nullptr);
     HMENU popup = CreatePopupMenu();

@@ -88,7 +88,7 @@ TEST_F(GuiTest, HelpTellsTheOwnerAndLeavesTheBoxOpen)
     WNDCLASSA wc{};
     wc.lpfnWndProc = helpOwner;
     wc.lpszClassName = "HelpOwner";
-    RegisterClassA(&wc);
+    registerClass(wc);
     HWND owner = CreateWindowA("HelpOwner", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200,
                                nullptr, nullptr, nullptr, nullptr);
     g_helpIds.clear();

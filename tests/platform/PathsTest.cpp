@@ -63,6 +63,20 @@ TEST_F(PathsTest, CurrentDirectoryAndRootRelativePaths)
     SetCurrentDirectoryA(std::filesystem::temp_directory_path().c_str());
 }
 
+TEST(PathTextTest, JoinKeepsTheFoldersSeparatorStyle)
+{
+    const std::pair<std::pair<const char*, const char*>, const char*> cases[] = {
+        {{"C:\\data", "main.adb"}, "C:\\data\\main.adb"},
+        {{"C:\\data\\", "main.adb"}, "C:\\data\\main.adb"},
+        {{"/srv/kez", "estimate"}, "/srv/kez/estimate"},
+        {{"/srv/kez/", "estimate"}, "/srv/kez/estimate"},
+        {{"data", "main.adb"}, "data\\main.adb"},
+        {{"", "main.adb"}, "main.adb"},
+    };
+    for (const auto& [parts, joined] : cases)
+        EXPECT_EQ(platform::joinPath(parts.first, parts.second), joined) << joined;
+}
+
 TEST_F(PathsTest, FreeSpaceComesFromTheHostUnlessTheDriveTableSetsIt)
 {
     ULARGE_INTEGER available{}, total{}, free{};

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "platform/os/LastError.h"
 #include "platform/os/Profile.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -97,6 +100,10 @@ TEST_F(ProfileTest, ValuesAndListsAreCutToTheBuffer)
     n = GetPrivateProfileStringA("S", nullptr, "", list, 6, ini().c_str());
     EXPECT_EQ(n, 4u);
     EXPECT_EQ(std::string(list, 6), std::string("key\0\0\0", 6));  // the cut name ends in two zeros
+    std::memset(list, 'x', sizeof list);
+    n = GetPrivateProfileStringA("S", nullptr, "", list, 5, ini().c_str());  // "key" fills it
+    EXPECT_EQ(n, 3u);
+    EXPECT_EQ(std::string(list, 6), std::string("key\0\0x", 6));  // nothing past the buffer
 }
 
 TEST_F(ProfileTest, WinIniLivesInTheWindowsFolder)
@@ -117,6 +124,31 @@ TEST_F(ProfileTest, MissingFileGivesDefaultsAndAWriteCreatesIt)
     EXPECT_TRUE(file.write("S", "k", "v"));
     EXPECT_EQ(file.readString("s", "K", ""), "v");
     EXPECT_EQ(file.keys("S"), std::vector<std::string>{"k"});
+}
+
+TEST_F(ProfileTest, AWriteCutShortFailsAndLeavesTheFileAsItWas)
+{
+    const std::string old = "[S]\r\nk=old\r\n";
+    dir_.write("kez.ini", old);
+    const std::string big(4096, 'x');
+    EXPECT_TRUE(kez::test::inChildWithFileSizeLimit(1024, [&] {
+        SetLastError(ERROR_SUCCESS);
+        bool one = WritePrivateProfileStringA("S", "k", big.c_str(), ini().c_str());
+        bool reported = GetLastError() != ERROR_SUCCESS;
+        platform::ProfileFile file(ini());
+        return !one && reported && !file.write("S", "k", big) &&
+               !file.apply({{"S", "k", big}}) && file.readString("S", "k", "") == "old";
+    }));
+    EXPECT_EQ(dir_.read("kez.ini"), old);
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+        EXPECT_EQ(entry.path().filename().string().find(".new"), std::string::npos)
+            << "left behind: " << entry.path();
+
+    // Nor is a file changed whose lock cannot be taken.
+    std::filesystem::remove(dir_.file("kez.ini.lock"));
+    std::filesystem::create_directory(dir_.file("kez.ini.lock"));
+    EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "new", ini().c_str()));
+    EXPECT_EQ(dir_.read("kez.ini"), old);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/os/Registry.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -226,6 +227,31 @@ TEST_F(RegistryTest, ABatchOfEditsIsOneUpdateAndKeepsKeysThatStillHoldSubkeys)
     std::string before = dir_.read("hive.reg");
     EXPECT_FALSE(Registry::apply({Edit::deleteTree(shop), Edit::createKey("HKEY_NOWHERE\\X")}));
     EXPECT_EQ(dir_.read("hive.reg"), before);
+}
+
+TEST_F(RegistryTest, AWriteCutShortFailsAndKeepsTheValueBefore)
+{
+    HKEY key = create("SOFTWARE\\Shop");
+    const char old[] = "old";
+    ASSERT_EQ(RegSetValueExA(key, "Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(old), sizeof old),
+              ERROR_SUCCESS);
+    const std::string file = dir_.read("hive.reg");
+    auto read = [&] {
+        char buffer[16] = {};
+        DWORD size = sizeof buffer;
+        LONG status = RegQueryValueExA(key, "Name", nullptr, nullptr,
+                                       reinterpret_cast<BYTE*>(buffer), &size);
+        return status == ERROR_SUCCESS ? std::string(buffer) : std::string();
+    };
+    const std::string big(4096, 'x');
+    EXPECT_TRUE(kez::test::inChildWithFileSizeLimit(1024, [&] {
+        return RegSetValueExA(key, "Name", 0, REG_SZ, reinterpret_cast<const BYTE*>(big.c_str()),
+                              static_cast<DWORD>(big.size() + 1)) == ERROR_CANTWRITE &&
+               read() == "old";
+    }));
+    EXPECT_EQ(dir_.read("hive.reg"), file);
+    EXPECT_EQ(read(), "old");
+    RegCloseKey(key);
 }
 
 }  // namespace

@@ -281,10 +281,6 @@ TEST_F(TextTest, AWidthInTheLogfontStretchesTheText)
     DeleteObject(wide);
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(TextTest, ExtTextOutFillsItsRectangleAndPlacesCharactersWhereTold)
 {
     HFONT f = font(-13, "Arial");

@@ -310,10 +310,6 @@ TEST_F(GuiTest, TheCloseButtonClosesTheWindow)
     EXPECT_TRUE(closed);
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(GuiTest, DraggingTheCaptionMovesAndTheFrameSizesTheWindow)
 {
     HWND hwnd = topLevel(WS_OVERLAPPEDWINDOW | WS_VISIBLE, "", {100, 100, 400, 300});
@@ -381,10 +377,6 @@ TEST_F(GuiTest, WheelAndThreadMessages)
     EXPECT_EQ(msg.lParam, 2);
 }
 
-}  // namespace
-
-namespace {
-
 LRESULT ignoresPaint(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_PAINT)
@@ -397,7 +389,7 @@ TEST_F(GuiTest, AProcedureThatIgnoresWmPaintIsNotPaintedForEver)
     WNDCLASSA wc{};
     wc.lpfnWndProc = ignoresPaint;
     wc.lpszClassName = "IgnoresPaint";
-    RegisterClassA(&wc);
+    registerClass(wc);
     HWND hwnd = CreateWindowA("IgnoresPaint", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
                               nullptr, nullptr, nullptr);
     MessageLog log;
@@ -409,10 +401,6 @@ TEST_F(GuiTest, AProcedureThatIgnoresWmPaintIsNotPaintedForEver)
     EXPECT_EQ(paints, 1);
     EXPECT_TRUE(isIdle());
 }
-
-}  // namespace
-
-namespace {
 
 std::vector<std::pair<WORD, int>> scrollCodes(const MessageLog& log)
 {

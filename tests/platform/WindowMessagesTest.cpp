@@ -264,7 +264,7 @@ TEST_F(GuiTest, AWindowThatRefusesCreationIsDestroyed)
     WNDCLASSA wc{};
     wc.lpfnWndProc = refuseCreate;
     wc.lpszClassName = "Refuser";
-    ASSERT_TRUE(RegisterClassA(&wc));
+    ASSERT_TRUE(registerClass(wc));
     MessageLog log;
     EXPECT_EQ(CreateWindowA("Refuser", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
                             nullptr),
@@ -315,7 +315,7 @@ TEST_F(GuiTest, SubclassChainsRunNewestFirstAndUnwindOnRestore)
     WNDCLASSA wc{};
     wc.lpfnWndProc = originalProc;
     wc.lpszClassName = "Subclassed";
-    ASSERT_TRUE(RegisterClassA(&wc));
+    ASSERT_TRUE(registerClass(wc));
     HWND hwnd = CreateWindowA("Subclassed", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                               nullptr, nullptr);
     g_calls.clear();
@@ -365,7 +365,7 @@ TEST_F(GuiTest, SentMessagesRunAtOnceAndPostedOnesInOrderAfterThem)
     WNDCLASSA wc{};
     wc.lpfnWndProc = reentrantProc;
     wc.lpszClassName = "Reentrant";
-    ASSERT_TRUE(RegisterClassA(&wc));
+    ASSERT_TRUE(registerClass(wc));
     HWND hwnd = CreateWindowA("Reentrant", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
                               nullptr);
     g_order.clear();
@@ -411,7 +411,7 @@ TEST_F(GuiTest, AnotherThreadsSendWaitsForTheWindowsThread)
     WNDCLASSA wc{};
     wc.lpfnWndProc = reentrantProc;
     wc.lpszClassName = "Reentrant";
-    RegisterClassA(&wc);
+    registerClass(wc);
     HWND hwnd = CreateWindowA("Reentrant", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
                               nullptr);
     g_order.clear();
@@ -527,10 +527,6 @@ TEST_F(GuiTest, MaximizeAndRestoreKeepThePlacement)
     EXPECT_EQ(r, (RECT{100, 100, 500, 400}));
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(GuiTest, ASequenceCheckReportsTheFirstDifferenceWithTheRecording)
 {
     HWND hwnd = topLevel(WS_POPUP);
@@ -555,10 +551,6 @@ TEST_F(GuiTest, ASequenceCheckReportsTheFirstDifferenceWithTheRecording)
     const ExpectedMessage sentInstead[] = {{WM_USER, kSent}, {0, 0}};
     EXPECT_NE(log.check(sentInstead, "posted"), "");
 }
-
-}  // namespace
-
-namespace {
 
 TEST_F(GuiTest, ZOrderFollowsCreationAndSetWindowPos)
 {
@@ -591,7 +583,7 @@ TEST_F(GuiTest, TheClassCursorIsSetWhenTheMouseMovesOverTheClientArea)
     wc.lpfnWndProc = DefWindowProcA;
     wc.hCursor = LoadCursorA(nullptr, IDC_IBEAM);
     wc.lpszClassName = "IBeam";
-    RegisterClassA(&wc);
+    registerClass(wc);
     HWND parent = topLevel(WS_POPUP | WS_VISIBLE, "", {0, 0, 200, 200});
     HWND edit = CreateWindowA("IBeam", "", WS_CHILD | WS_VISIBLE, 10, 10, 50, 20, parent, nullptr,
                               nullptr, nullptr);

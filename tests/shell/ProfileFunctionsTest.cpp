@@ -46,9 +46,9 @@ TEST_F(ProfileFunctionsTest, NothingHappensBeforeTheFileIsRecorded)
 TEST_F(ProfileFunctionsTest, SettingsFileLocation)
 {
     std::string program = dir_.file("bin/kez");
-    EXPECT_EQ(settingsFileLocation(program), dir_.file("bin") + "\\kez.ini");
+    EXPECT_EQ(settingsFileLocation(program), dir_.file("bin") + "/kez.ini");
     WriteProfileStringA("BRIMOLT", "INIFile", "kez.ini");  // the default name changes nothing
-    EXPECT_EQ(settingsFileLocation(program), dir_.file("bin") + "\\kez.ini");
+    EXPECT_EQ(settingsFileLocation(program), dir_.file("bin") + "/kez.ini");
     WriteProfileStringA("BRIMOLT", "INIFile", dir_.file("shop/kez.ini").c_str());
     EXPECT_EQ(settingsFileLocation(program), dir_.file("shop/kez.ini"));
 }

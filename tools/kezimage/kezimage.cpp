@@ -3,6 +3,7 @@
 // kezimage --adb FILE --node OFFSET --piece N OUTPUT.gif|.png|.pbm: writes piece N (from 0) of
 // the image record at OFFSET of a data base, decoded as the program decodes it.
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -48,33 +49,59 @@ bool toIndexed(BrimoltImage& image)
     }
 }
 
-// Binary PBM: 1 is black. Pixels of deeper images are black when darker than middle grey.
+// Whether a palette colour or an RGB pixel prints black in a bitmap: darker than middle grey.
+bool isDark(int red, int green, int blue) { return (red + green + blue) / 3 < 128; }
+
+// The bits of one row of a deeper image, 1 for dark pixels.
+void packDarkPixels(const tagHybridImage& r, int y, int width, std::uint8_t* out)
+{
+    const std::uint8_t* p = r.rows[y];
+    const int bits = r.header.biBitCount;
+    for (int x = 0; x < width; ++x) {
+        bool dark;
+        if (bits == 24) {
+            dark = isDark(p[3 * x], p[3 * x + 1], p[3 * x + 2]);
+        } else {
+            const int index = bits == 4 ? (x % 2 ? p[x / 2] & 15 : p[x / 2] >> 4) : p[x];
+            const kez::RGBQUAD& c = r.palette[index];
+            dark = isDark(c.rgbRed, c.rgbGreen, c.rgbBlue);
+        }
+        if (dark)
+            out[x / 8] = std::uint8_t(out[x / 8] | (0x80 >> (x % 8)));
+    }
+}
+
+// Binary PBM: 1 is black. Bilevel rows are taken a byte at a time, inverted or not by their
+// palette; pixels of deeper images are black when darker than middle grey.
 bool writePbm(BrimoltImage& image, const std::string& path)
 {
-    const tagHybridImage* r = image;
-    const int width = r->header.biWidth, height = r->rowCount, bits = r->header.biBitCount;
-    std::string out = "P4\n" + std::to_string(width) + " " + std::to_string(height) + "\n";
-    const int stride = (width + 7) / 8;
-    for (int y = 0; y < height; ++y) {
-        std::string row(std::size_t(stride), '\0');
-        for (int x = 0; x < width; ++x) {
-            const std::uint8_t* p = r->rows[y];
-            int grey = 0;
-            if (bits == 1) {
-                grey = (p[x / 8] >> (7 - x % 8) & 1) ? 255 : 0;
-            } else if (bits == 24) {
-                grey = (p[3 * x] + p[3 * x + 1] + p[3 * x + 2]) / 3;
-            } else {
-                const int index = bits == 4 ? (x % 2 ? p[x / 2] & 15 : p[x / 2] >> 4) : p[x];
-                const kez::RGBQUAD& c = r->palette[index];
-                grey = (c.rgbRed + c.rgbGreen + c.rgbBlue) / 3;
-            }
-            if (grey < 128)
-                row[std::size_t(x / 8)] = char(row[std::size_t(x / 8)] | (0x80 >> (x % 8)));
+    const tagHybridImage& r = *static_cast<const tagHybridImage*>(image);
+    const int width = r.header.biWidth, height = r.rowCount;
+    const std::size_t stride = std::size_t(width + 7) / 8;
+    platform::AtomicFile file(path);
+    file.write("P4\n" + std::to_string(width) + " " + std::to_string(height) + "\n");
+    // The bits past the width in a row's last byte stay 0.
+    const std::uint8_t lastMask = std::uint8_t(0xFF << ((8 - width % 8) % 8));
+    std::string row(stride, '\0');
+    auto* out = reinterpret_cast<std::uint8_t*>(row.data());
+    const bool dark0 = isDark(r.palette[0].rgbRed, r.palette[0].rgbGreen, r.palette[0].rgbBlue);
+    const bool dark1 = isDark(r.palette[1].rgbRed, r.palette[1].rgbGreen, r.palette[1].rgbBlue);
+    // A bilevel pixel's output bit is its own bit, its inverse, or a constant.
+    const std::uint8_t keep = dark0 == dark1 ? 0x00 : 0xFF;
+    const std::uint8_t flip = dark0 ? 0xFF : 0x00;
+    for (int y = 0; y < height && file.ok() && stride > 0; ++y) {
+        if (r.header.biBitCount == 1) {
+            const std::uint8_t* in = r.rows[y];
+            for (std::size_t i = 0; i < stride; ++i)
+                out[i] = std::uint8_t((in[i] & keep) ^ flip);
+        } else {
+            std::fill(row.begin(), row.end(), '\0');
+            packDarkPixels(r, y, width, out);
         }
-        out += row;
+        out[stride - 1] &= lastMask;
+        file.write(row);
     }
-    return platform::writeFileAtomically(path, out);
+    return file.commit();
 }
 
 struct Options {

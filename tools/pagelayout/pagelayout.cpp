@@ -170,7 +170,7 @@ void setArticleFactories(CommandString& commandString, const DbNode& article, Ke
     commandString.setHyperlinkFactory([article](int offset) {
         auto link = std::make_unique<CommandStringHyperlink>();
         if (!article.empty())
-            link->target = article.findNodePath(offset, 1, 0);
+            link->target = article.findNodePath(offset, DbNode::PathMatch::MatchingOnly);
         std::string name = link->target ? link->target->text() : "link " + std::to_string(offset);
         link->text = "\233 10C\233 1mSee: " + name + "\233 0m";
         return link;
@@ -178,7 +178,7 @@ void setArticleFactories(CommandString& commandString, const DbNode& article, Ke
     commandString.setMetalinkFactory([article](int offset) {
         auto link = std::make_unique<CommandStringMetalink>();
         if (!article.empty())
-            link->target = article.findNodePath(offset, 1, 0);
+            link->target = article.findNodePath(offset, DbNode::PathMatch::MatchingOnly);
         link->flag = 1;
         link->text = "\233 1m\233 4m";
         return link;

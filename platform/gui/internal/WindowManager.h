@@ -168,7 +168,7 @@ struct InputState {
 };
 InputState& inputState();
 
-// Activation and focus changes (Window.cpp and Input.cpp).
+// Activation and focus changes (WindowPos.cpp).
 void activateWindow(HWND hwnd, WORD how);
 void destroyFocusAndActivation(HWND dying);
 HWND findActivationSuccessor(HWND leaving);

@@ -1,0 +1,234 @@
+# Checks the include edges of the source tree against the layers (docs/ARCHITECTURE.md).
+#   cmake -DROOT=<source folder> [-DMAP=<build>/layer-map.cmake] -P cmake/CheckLayers.cmake
+# Fails, naming every offending file and include, when
+#   - a file includes a header of a folder its layer may not use (the rules below),
+#   - product code includes a header of an internal/ folder from outside that folder's parent, or
+#   - with MAP: a target includes a header of a library it does not link (directly or through a
+#     library's public link interface).
+# ctest runs it as build_layers; build_layers_refuse_forbidden_edges proves that it fails.
+
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT ROOT)
+  message(FATAL_ERROR "CheckLayers: ROOT is not set")
+endif()
+cmake_path(NORMAL_PATH ROOT)
+string(REGEX REPLACE "/$" "" ROOT "${ROOT}")
+
+# Layer rules: "FOLDER|ALLOWED,ALLOWED..." - the files under FOLDER may include headers of their
+# own folder and of the ALLOWED folders (and below) only. The longest FOLDER that holds a file
+# gives its rule; folders without a rule may include any layer below the programs.
+set(KEZ_LAYER_RULES
+  "platform/os|platform/os"
+  "platform/resources|platform/os"
+  "platform/xml|platform/os"
+  # Local servers and OLE hosting speak window messages; the shell allocator is a COM object.
+  # The link check keeps the COM runtime itself (kez_com) and GDI (kez_gdi) apart.
+  "platform/com|platform/os,platform/xml,platform/gui"
+  "platform/gui|platform/os,platform/resources,platform/com"
+  "platform/framework|platform/os,platform/resources,platform/xml,platform/com,platform/gui"
+  "platform|platform"
+  "shell/settings|platform"
+  "shell/reusable|platform"
+  "images/library|platform/os"
+  "shopserver/convert|shopserver/convert"
+  # The data layer links and tests without any windowing code.
+  "data|platform/os,platform/resources,platform/xml,platform/com,shell/settings,shell/reusable"
+)
+# Folders no product code includes: the programs, the tests and their tools.
+set(KEZ_PRODUCT_NEVER_INCLUDES apps tools tests fuzz bench)
+set(KEZ_NOT_PRODUCT apps tools tests fuzz bench)
+
+set(problems)
+
+# True when FOLDER is PREFIX or lies below it.
+function(_kez_under folder prefix out)
+  if(folder STREQUAL prefix OR folder MATCHES "^${prefix}/")
+    set(${out} TRUE PARENT_SCOPE)
+  else()
+    set(${out} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# The includes of a file ("..." only), each resolved: "<root-relative path>|<how>", how being
+# "local" (beside the including file) or "root".
+function(_kez_includes file out)
+  file(STRINGS "${ROOT}/${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  cmake_path(GET file PARENT_PATH here)
+  set(result)
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*$" "\\1" name "${line}")
+    if(here AND EXISTS "${ROOT}/${here}/${name}")
+      cmake_path(SET resolved NORMALIZE "${here}/${name}")
+      list(APPEND result "${resolved}|local")
+    else()
+      cmake_path(SET resolved NORMALIZE "${name}")
+      list(APPEND result "${resolved}|root")
+    endif()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# ---- the layer rules, over every source file of the tree ----
+file(GLOB children RELATIVE "${ROOT}" "${ROOT}/*")
+set(all_files)
+foreach(child IN LISTS children)
+  if(NOT IS_DIRECTORY "${ROOT}/${child}" OR child MATCHES "^(build|\\.)")
+    continue()
+  endif()
+  file(GLOB_RECURSE found RELATIVE "${ROOT}" "${ROOT}/${child}/*.h" "${ROOT}/${child}/*.cpp")
+  list(APPEND all_files ${found})
+endforeach()
+
+foreach(file IN LISTS all_files)
+  cmake_path(GET file PARENT_PATH folder)
+  string(REGEX MATCH "^[^/]+" top "${file}")
+  # The rule of the file's folder.
+  set(rule_folder "")
+  set(allowed)
+  foreach(rule IN LISTS KEZ_LAYER_RULES)
+    string(REPLACE "|" ";" parts "${rule}")
+    list(POP_FRONT parts from)
+    _kez_under("${folder}" "${from}" holds)
+    string(LENGTH "${from}" length)
+    string(LENGTH "${rule_folder}" best)
+    if(holds AND length GREATER best)
+      set(rule_folder "${from}")
+      string(REPLACE "," ";" allowed "${parts}")
+    endif()
+  endforeach()
+  _kez_includes("${file}" includes)
+  foreach(include IN LISTS includes)
+    string(REPLACE "|" ";" include "${include}")
+    list(GET include 0 path)
+    list(GET include 1 how)
+    if(how STREQUAL "local")
+      continue()
+    endif()
+    cmake_path(GET path PARENT_PATH target_folder)
+    string(REGEX MATCH "^[^/]+" target_top "${path}")
+    if(NOT top IN_LIST KEZ_NOT_PRODUCT AND target_top IN_LIST KEZ_PRODUCT_NEVER_INCLUDES)
+      list(APPEND problems "${file} includes ${path}: product code never includes ${target_top}/")
+      continue()
+    endif()
+    if(NOT top IN_LIST KEZ_NOT_PRODUCT AND path MATCHES "^(.+)/internal/")
+      _kez_under("${folder}" "${CMAKE_MATCH_1}" inside)
+      if(NOT inside)
+        list(APPEND problems "${file} includes ${path}: internal/ is private to ${CMAKE_MATCH_1}/")
+        continue()
+      endif()
+    endif()
+    if(rule_folder STREQUAL "")
+      continue()
+    endif()
+    set(ok FALSE)
+    foreach(permitted IN LISTS allowed ITEMS "${rule_folder}")
+      _kez_under("${target_folder}" "${permitted}" inside)
+      if(inside)
+        set(ok TRUE)
+        break()
+      endif()
+    endforeach()
+    if(NOT ok)
+      list(APPEND problems
+           "${file} includes ${path}: ${rule_folder}/ may include only ${allowed}")
+    endif()
+  endforeach()
+endforeach()
+
+# ---- every target links what it includes ----
+if(MAP)
+  include("${MAP}")
+  # A header belongs to the library that compiles the source of its name beside it; a header
+  # without one belongs to every library of its folder.
+  set(owners)
+  set(stems)
+  foreach(target IN LISTS KEZ_LAYER_TARGETS)
+    if(KEZ_LAYER_${target}_TYPE MATCHES "LIBRARY$")
+      foreach(folder IN LISTS KEZ_LAYER_${target}_FOLDERS)
+        list(APPEND owners "${folder}|${target}")
+      endforeach()
+      foreach(file IN LISTS KEZ_LAYER_${target}_FILES)
+        string(REGEX REPLACE "\\.[^./]*$" "" stem "${file}")
+        list(APPEND stems "${stem}|${target}")
+      endforeach()
+    endif()
+  endforeach()
+
+  foreach(target IN LISTS KEZ_LAYER_TARGETS)
+    set(own ${KEZ_LAYER_${target}_FOLDERS})
+    set(pending ${KEZ_LAYER_${target}_FILES})
+    set(seen)
+    while(pending)
+      list(POP_FRONT pending file)
+      if(file IN_LIST seen OR NOT EXISTS "${ROOT}/${file}")
+        continue()
+      endif()
+      list(APPEND seen "${file}")
+      _kez_includes("${file}" includes)
+      foreach(include IN LISTS includes)
+        string(REPLACE "|" ";" include "${include}")
+        list(GET include 0 path)
+        list(GET include 1 how)
+        cmake_path(GET path PARENT_PATH target_folder)
+        set(mine FALSE)
+        foreach(folder IN LISTS own)
+          _kez_under("${target_folder}" "${folder}" inside)
+          if(inside)
+            set(mine TRUE)
+          endif()
+        endforeach()
+        if(how STREQUAL "local" OR mine)
+          list(APPEND pending "${path}")  # the target's own header: read what it includes
+          continue()
+        endif()
+        string(REGEX REPLACE "\\.[^./]*$" "" stem "${path}")
+        set(candidates)
+        foreach(entry IN LISTS stems)
+          if(entry MATCHES "^${stem}\\|(.*)$")
+            list(APPEND candidates "${CMAKE_MATCH_1}")
+          endif()
+        endforeach()
+        if(NOT candidates)
+          set(best "")
+          foreach(entry IN LISTS owners)
+            string(REPLACE "|" ";" entry "${entry}")
+            list(GET entry 0 folder)
+            list(GET entry 1 library)
+            _kez_under("${target_folder}" "${folder}" inside)
+            string(LENGTH "${folder}" length)
+            string(LENGTH "${best}" longest)
+            if(inside AND length GREATER longest)
+              set(best "${folder}")
+              set(candidates "${library}")
+            elseif(inside AND length EQUAL longest)
+              list(APPEND candidates "${library}")
+            endif()
+          endforeach()
+        endif()
+        if(NOT candidates OR target IN_LIST candidates)
+          continue()
+        endif()
+        set(linked FALSE)
+        foreach(library IN LISTS candidates)
+          if(library IN_LIST KEZ_LAYER_${target}_USES)
+            set(linked TRUE)
+          endif()
+        endforeach()
+        if(NOT linked)
+          list(JOIN candidates " or " names)
+          list(APPEND problems
+               "${target}: ${file} includes ${path} of ${names}, which ${target} does not link")
+        endif()
+      endforeach()
+    endwhile()
+  endforeach()
+endif()
+
+if(problems)
+  list(REMOVE_DUPLICATES problems)
+  list(LENGTH problems count)
+  list(JOIN problems "\n  " text)
+  message(FATAL_ERROR "Layer check: ${count} forbidden include edge(s):\n  ${text}")
+endif()
+message(STATUS "Layer check: no forbidden include edge")

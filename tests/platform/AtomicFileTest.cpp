@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/os/AtomicFile.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kez::test::TempDir;
+
+// The names in a folder, sorted.
+std::vector<std::string> namesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(AtomicFileTest, WhatIsReplacedDependsOnWhatThePathIs)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const TempDir&)> prepare;  // makes "out" what the case needs
+        std::vector<std::string> after;               // the folder's names afterwards
+        std::function<void(const TempDir&)> check;
+    };
+    const Case cases[] = {
+        {"a new file", [](const TempDir&) {}, {"out"},
+         [](const TempDir& d) { EXPECT_EQ(d.read("out"), "new"); }},
+        {"a regular file keeps its permissions",
+         [](const TempDir& d) {
+             d.write("out", "old");
+             ::chmod(d.file("out").c_str(), 0600);
+         },
+         {"out"},
+         [](const TempDir& d) {
+             EXPECT_EQ(d.read("out"), "new");
+             struct stat st {};
+             ::stat(d.file("out").c_str(), &st);
+             EXPECT_EQ(st.st_mode & 0777, 0600u);
+         }},
+        {"a link is written through to its target",
+         [](const TempDir& d) {
+             d.write("target", "old");
+             fs::create_symlink("target", d.file("out"));
+         },
+         {"out", "target"},
+         [](const TempDir& d) {
+             EXPECT_TRUE(fs::is_symlink(d.file("out")));
+             EXPECT_EQ(d.read("target"), "new");
+         }},
+        {"a dangling link creates its target",
+         [](const TempDir& d) { fs::create_symlink("made", d.file("out")); }, {"made", "out"},
+         [](const TempDir& d) {
+             EXPECT_TRUE(fs::is_symlink(d.file("out")));
+             EXPECT_EQ(d.read("made"), "new");
+         }},
+        {"a device is written, never replaced",
+         [](const TempDir& d) { fs::create_symlink("/dev/null", d.file("out")); }, {"out"},
+         [](const TempDir&) { EXPECT_TRUE(fs::is_character_file("/dev/null")); }},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        c.prepare(dir);
+        EXPECT_TRUE(platform::writeFileAtomically(dir.file("out"), "new")) << c.name;
+        EXPECT_EQ(namesIn(dir.path()), c.after) << c.name;
+        c.check(dir);
+    }
+}
+
+TEST(AtomicFileTest, AFailedOrUnfinishedWriteLeavesNothing)
+{
+    TempDir dir;
+    fs::create_directory(dir.file("folder"));
+    errno = 0;
+    EXPECT_FALSE(platform::writeFileAtomically(dir.file("folder"), "x"));
+    EXPECT_EQ(errno, EISDIR);
+    EXPECT_TRUE(fs::is_directory(dir.file("folder")));
+
+    dir.write("kept", "old");
+    {
+        platform::AtomicFile file(dir.file("kept"));
+        EXPECT_TRUE(file.write("half of it"));
+    }  // never committed
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"folder", "kept"}));
+    EXPECT_EQ(dir.read("kept"), "old");
+
+    // A full device: the write fails and says so.
+    errno = 0;
+    EXPECT_FALSE(platform::writeFileAtomically("/dev/full", std::string(100000, 'x')));
+    EXPECT_EQ(errno, ENOSPC);
+}
+
+TEST(AtomicFileTest, AFileSizeLimitFailsTheWriteAndLeavesTheOldFile)
+{
+    TempDir dir;
+    dir.write("out", "old");
+    // In a child process: the limit and its signal stay there.
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{1000, 1000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        bool written = platform::writeFileAtomically(dir.file("out"), std::string(5000, 'x'));
+        ::_exit(written ? 1 : errno == EFBIG ? 0 : 2);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported as written, 2: another error";
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"out"});
+    EXPECT_EQ(dir.read("out"), "old");
+}
+
+}  // namespace
