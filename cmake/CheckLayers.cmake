@@ -29,7 +29,7 @@ set(KEZ_LAYER_RULES
   "platform/framework|platform/os,platform/resources,platform/xml,platform/com,platform/gui"
   "platform|platform"
   "shell/settings|platform"
-  "shell/reusable|platform"
+  "shell/reusable|platform,shell/settings"
   "images/library|platform/os"
   "shopserver/convert|shopserver/convert"
   # The data layer links and tests without any windowing code.

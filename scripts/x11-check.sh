@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The window system on its two displays: the demonstration program writes a screenshot headless,
 # then runs on an X server (Xvfb) where its window must appear on the screen; the framework's
-# document/view program (kezframe) writes its headless screenshot too; the browser shows the
-# sample installation's partner page both ways, its logo on the screen; Kez starts on the sample
-# installation both ways, its main window on the screen. On X11 the robot drives the demo's
-# controls through real X events. Skipped with a message when xvfb-run is not installed.
+# document/view program (kezframe) does the same and must end by itself on X11; the browser shows
+# the sample installation's partner page both ways, its logo on the screen; Kez starts on the
+# sample installation both ways, its main window on the screen. On X11 the robot drives the
+# demo's controls through real X events. Skipped with a message when xvfb-run is not installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 demo=build/bin/kezdemo
@@ -54,6 +54,20 @@ if [ -s "$out/root.png" ] && command -v convert >/dev/null; then
   esac
 fi
 
+# kezframe on X11: it ends by itself after its time, its frame at (40, 40) on the screen.
+xvfb-run -a -s "-screen 0 1024x768x24" sh -c \
+  "timeout 60 '$frame' --quit-after 3 --screenshot '$out/frame-x11.png' & pid=\$!; sleep 1.5;
+   if command -v import >/dev/null; then import -window root '$out/frame-root.png'; fi; wait \$pid" ||
+  { echo "x11-check: kezframe did not end by itself on X11"; exit 1; }
+[ -s "$out/frame-x11.png" ] || { echo "x11-check: no screenshot of kezframe on X11"; exit 1; }
+if [ -s "$out/frame-root.png" ] && command -v convert >/dev/null; then
+  pixel=$(convert "$out/frame-root.png" -format '%[pixel:p{300,50}]' info:)
+  case "$pixel" in
+    *"10,36,106"*) ;;
+    *) echo "x11-check: the X screen does not show kezframe (found $pixel)"; exit 1 ;;
+  esac
+fi
+
 # The browser on X11: its window at (40, 40) shows the page.
 xvfb-run -a -s "-screen 0 1024x768x24" sh -c \
   "'$browse' --size 640x480 --quit-after 4 --screenshot '$out/browse-x11.png' '$page' >/dev/null &
@@ -83,4 +97,4 @@ fi
     esac
   fi
 )
-echo "x11-check: the demo window and a page showed headless and on X11, the robot typed through X events, kezframe headless, Kez both ways ($out)"
+echo "x11-check: the demo window and a page showed headless and on X11, the robot typed through X events, kezframe both ways, Kez both ways ($out)"

@@ -319,7 +319,9 @@ protected:                                                     \
 #define ON_LBN_SELCANCEL(nid_, fn) ON_CONTROL(3, nid_, fn)
 #define ON_LBN_SETFOCUS(nid_, fn) ON_CONTROL(4, nid_, fn)
 #define ON_LBN_KILLFOCUS(nid_, fn) ON_CONTROL(5, nid_, fn)
-#define ON_CLBN_CHKCHANGE(nid_, fn) ON_CONTROL(0x0040, nid_, fn)
+// A check list box's notification that the user changed a line's check.
+inline constexpr UINT CLBN_CHKCHANGE = 40;
+#define ON_CLBN_CHKCHANGE(nid_, fn) ON_CONTROL(CLBN_CHKCHANGE, nid_, fn)
 #define ON_CBN_SELCHANGE(nid_, fn) ON_CONTROL(1, nid_, fn)
 #define ON_CBN_DBLCLK(nid_, fn) ON_CONTROL(2, nid_, fn)
 #define ON_CBN_SETFOCUS(nid_, fn) ON_CONTROL(3, nid_, fn)

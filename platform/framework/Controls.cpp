@@ -1,14 +1,17 @@
 #include "platform/framework/Controls.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/framework/WinApp.h"
+#include "platform/gui/SystemMetrics.h"
 
 IMPLEMENT_DYNAMIC(COwnerDrawControl, CWnd)
 IMPLEMENT_DYNAMIC(CButton, COwnerDrawControl)
 IMPLEMENT_DYNAMIC(CEdit, CWnd)
 IMPLEMENT_DYNAMIC(CStatic, CWnd)
 IMPLEMENT_DYNAMIC(CListBox, COwnerDrawControl)
+IMPLEMENT_DYNAMIC(CCheckListBox, CListBox)
 IMPLEMENT_DYNAMIC(CComboBox, COwnerDrawControl)
 IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
 IMPLEMENT_DYNAMIC(CTreeCtrl, CWnd)
@@ -149,6 +152,217 @@ UINT CListBox::ItemFromPoint(CPoint point, BOOL& outside) const
     auto answer = static_cast<DWORD>(send(LB_ITEMFROMPOINT, 0, MAKELPARAM(point.x, point.y)));
     outside = HIWORD(answer) != 0;
     return LOWORD(answer);
+}
+
+// --- Check list box --------------------------------------------------------------------------
+
+BOOL CCheckListBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    if (!(style & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)))
+        style |= LBS_OWNERDRAWFIXED;
+    if (!CListBox::Create(style, rect, parent, id))
+        return FALSE;
+    PreSubclassWindow();
+    return TRUE;
+}
+
+void CCheckListBox::PreSubclassWindow()
+{
+    CListBox::PreSubclassWindow();
+    m_lines.assign(static_cast<size_t>(std::max(0, GetCount())), Line{});
+    // A list made from a dialog template measured its lines before this object saw them.
+    if ((GetStyle() & LBS_OWNERDRAWFIXED) && GetItemHeight(0) < kBoxSize + kBoxMargin)
+        SetItemHeight(0, kBoxSize + kBoxMargin);
+}
+
+BOOL CCheckListBox::SetCheckStyle(UINT style)
+{
+    if (style != BS_CHECKBOX && style != BS_AUTOCHECKBOX && style != BS_3STATE && style != BS_AUTO3STATE)
+        return FALSE;
+    m_checkStyle = style;
+    return TRUE;
+}
+
+CCheckListBox::Line* CCheckListBox::line(int index)
+{
+    int count = GetCount();
+    if (index < 0 || index >= count)
+        return nullptr;
+    // Lines added in a way this object did not see (a directory listing) start unchecked.
+    if (m_lines.size() < static_cast<size_t>(count))
+        m_lines.resize(static_cast<size_t>(count));
+    return &m_lines[static_cast<size_t>(index)];
+}
+
+const CCheckListBox::Line* CCheckListBox::line(int index) const
+{
+    static const Line unseen;
+    if (index < 0 || index >= GetCount())
+        return nullptr;
+    return static_cast<size_t>(index) < m_lines.size() ? &m_lines[static_cast<size_t>(index)] : &unseen;
+}
+
+void CCheckListBox::SetCheck(int index, int check)
+{
+    if (Line* l = line(index); l && l->check != check) {
+        l->check = check;
+        invalidateLine(index);
+    }
+}
+
+int CCheckListBox::GetCheck(int index) const
+{
+    const Line* l = line(index);
+    return l ? l->check : LB_ERR;
+}
+
+void CCheckListBox::Enable(int index, BOOL enabled)
+{
+    if (Line* l = line(index); l && l->enabled != (enabled != FALSE)) {
+        l->enabled = enabled != FALSE;
+        invalidateLine(index);
+    }
+}
+
+BOOL CCheckListBox::IsEnabled(int index) const
+{
+    const Line* l = line(index);
+    return l && l->enabled;
+}
+
+void CCheckListBox::invalidateLine(int index)
+{
+    RECT r;
+    if (GetItemRect(index, &r) != LB_ERR)
+        ::InvalidateRect(m_hWnd, &r, FALSE);
+}
+
+void CCheckListBox::userToggle(int index)
+{
+    Line* l = line(index);
+    if (!l || !l->enabled || (m_checkStyle != BS_AUTOCHECKBOX && m_checkStyle != BS_AUTO3STATE))
+        return;
+    SetCheck(index, m_checkStyle == BS_AUTO3STATE ? (l->check + 1) % 3 : (l->check ? 0 : 1));
+    ::SendMessageA(::GetParent(m_hWnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(), CLBN_CHKCHANGE),
+                   reinterpret_cast<LPARAM>(m_hWnd));
+}
+
+LRESULT CCheckListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case LB_ADDSTRING:
+    case LB_INSERTSTRING: {
+        LRESULT index = CListBox::WindowProc(message, wParam, lParam);
+        if (index >= 0 && static_cast<size_t>(index) <= m_lines.size())
+            m_lines.insert(m_lines.begin() + index, Line{});
+        return index;
+    }
+    case LB_DELETESTRING: {
+        LRESULT result = CListBox::WindowProc(message, wParam, lParam);
+        if (result != LB_ERR && wParam < m_lines.size())
+            m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(wParam));
+        return result;
+    }
+    case LB_RESETCONTENT: m_lines.clear(); break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+        auto hit = static_cast<DWORD>(CListBox::WindowProc(LB_ITEMFROMPOINT, 0, lParam));
+        int index = LOWORD(hit);
+        const Line* l = HIWORD(hit) ? nullptr : line(index);
+        if (!l)
+            break;
+        if (!l->enabled) {
+            ::SetFocus(m_hWnd);
+            return 0;
+        }
+        RECT r{};
+        GetItemRect(index, &r);
+        int x = static_cast<short>(LOWORD(lParam));
+        LRESULT result = CListBox::WindowProc(message, wParam, lParam);
+        if (x >= r.left && x < r.left + CheckBoxWidth())
+            userToggle(index);
+        return result;
+    }
+    case WM_KEYDOWN:
+        if (wParam == VK_SPACE && (m_checkStyle == BS_AUTOCHECKBOX || m_checkStyle == BS_AUTO3STATE)) {
+            userToggle(GetCaretIndex());
+            return 0;
+        }
+        break;
+    default: break;
+    }
+    return CListBox::WindowProc(message, wParam, lParam);
+}
+
+void CCheckListBox::drawBox(const DRAWITEMSTRUCT& item) const
+{
+    RECT area = item.rcItem;
+    area.right = std::min<LONG>(area.right, area.left + CheckBoxWidth());
+    ::FillRect(item.hDC, &area, GetSysColorBrush(COLOR_WINDOW));
+    RECT box;
+    box.left = area.left + kBoxMargin;
+    box.top = area.top + std::max<LONG>(0, (area.bottom - area.top - kBoxSize) / 2);
+    box.right = box.left + kBoxSize;
+    box.bottom = box.top + kBoxSize;
+    const Line* l = line(static_cast<int>(item.itemID));
+    UINT state = DFCS_BUTTONCHECK;
+    if (l && l->check == 1)
+        state |= DFCS_CHECKED;
+    else if (l && l->check == 2)
+        state |= DFCS_CHECKED | DFCS_BUTTON3STATE;
+    if ((item.itemState & ODS_DISABLED) || (l && !l->enabled))
+        state |= DFCS_INACTIVE;
+    ::DrawFrameControl(item.hDC, &box, DFC_BUTTON, state);
+}
+
+void CCheckListBox::DrawItem(DRAWITEMSTRUCT* item)
+{
+    bool focus = (item->itemAction & ODA_FOCUS) ||
+                 ((item->itemAction & ODA_DRAWENTIRE) && (item->itemState & ODS_FOCUS));
+    if (static_cast<int>(item->itemID) >= 0 && (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))) {
+        bool disabled = item->itemState & ODS_DISABLED;
+        bool selected = (item->itemState & ODS_SELECTED) && !disabled;
+        ::FillRect(item->hDC, &item->rcItem, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+        if (GetStyle() & LBS_HASSTRINGS) {
+            CString text;
+            GetText(static_cast<int>(item->itemID), text);
+            ::SetBkMode(item->hDC, TRANSPARENT);
+            ::SetTextColor(item->hDC, GetSysColor(disabled ? COLOR_GRAYTEXT
+                                                  : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+            RECT r = item->rcItem;
+            r.left += 1;
+            ::DrawTextA(item->hDC, text, -1, &r, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        }
+    }
+    if (focus)
+        ::DrawFocusRect(item->hDC, &item->rcItem);
+}
+
+BOOL CCheckListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    if (message == WM_MEASUREITEM) {
+        COwnerDrawControl::OnChildNotify(message, wParam, lParam, result);
+        auto* m = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+        m->itemHeight = std::max<UINT>(m->itemHeight, kBoxSize + kBoxMargin);
+        return TRUE;
+    }
+    if (message != WM_DRAWITEM)
+        return COwnerDrawControl::OnChildNotify(message, wParam, lParam, result);
+    auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+    if (static_cast<int>(item->itemID) >= 0) {
+        if (const Line* l = line(static_cast<int>(item->itemID)); l && !l->enabled)
+            item->itemState |= ODS_DISABLED;
+        if (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))
+            drawBox(*item);
+        RECT whole = item->rcItem;
+        item->rcItem.left = std::min<LONG>(whole.right, whole.left + CheckBoxWidth());
+        DrawItem(item);
+        item->rcItem = whole;
+    } else {
+        DrawItem(item);
+    }
+    *result = TRUE;
+    return TRUE;
 }
 
 BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)

@@ -5,6 +5,8 @@
 // their WM_DRAWITEM, WM_MEASUREITEM, WM_COMPAREITEM and WM_DELETEITEM back from the parent
 // (reflection) as calls of their virtual DrawItem, MeasureItem, CompareItem and DeleteItem.
 
+#include <vector>
+
 #include "platform/framework/Wnd.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/RichEdit.h"
@@ -122,6 +124,53 @@ public:
 
 protected:
     LRESULT send(UINT m, WPARAM w = 0, LPARAM l = 0) const { return ::SendMessageA(m_hWnd, m, w, l); }
+};
+
+// An owner-drawn list box with a check box before every line; it needs LBS_OWNERDRAWFIXED or
+// LBS_OWNERDRAWVARIABLE (Create adds the first when neither is given). In the auto styles a
+// click on a line's box, or the space bar on the line with the caret, changes its check and
+// sends CLBN_CHKCHANGE; in the others only SetCheck changes it. Disabled lines ignore the mouse
+// and the keyboard and show grey. DrawItem gets the rectangle right of the box, already drawn,
+// and with ODS_DISABLED for a disabled line; unless overridden it draws the line's string.
+class CCheckListBox : public CListBox {
+    DECLARE_DYNAMIC(CCheckListBox)
+public:
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    // BS_AUTOCHECKBOX (the start), BS_CHECKBOX, BS_AUTO3STATE or BS_3STATE; false for others.
+    BOOL SetCheckStyle(UINT style);
+    UINT GetCheckStyle() const { return m_checkStyle; }
+    // 0, 1 or 2 (indeterminate); GetCheck answers LB_ERR for an index outside the list.
+    void SetCheck(int index, int check);
+    int GetCheck(int index) const;
+    void Enable(int index, BOOL enabled = TRUE);
+    BOOL IsEnabled(int index) const;
+    // The width at the left of every line that its check box takes.
+    static int CheckBoxWidth() { return kBoxSize + 2 * kBoxMargin; }
+
+    void DrawItem(DRAWITEMSTRUCT* item) override;
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+
+protected:
+    void PreSubclassWindow() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    static constexpr int kBoxSize = 13;
+    static constexpr int kBoxMargin = 2;
+    struct Line {
+        int check = 0;
+        bool enabled = true;
+    };
+    // The check and state of every line, kept in step with the list's inserts and deletes.
+    std::vector<Line> m_lines;
+    UINT m_checkStyle = BS_AUTOCHECKBOX;
+
+    Line* line(int index);
+    const Line* line(int index) const;
+    void invalidateLine(int index);
+    void drawBox(const DRAWITEMSTRUCT& item) const;
+    // The user asks to change a line's check (a click on its box, the space bar).
+    void userToggle(int index);
 };
 
 class CComboBox : public COwnerDrawControl {

@@ -29,6 +29,9 @@ struct XWindowData {
     int width = 0;
     int height = 0;
     bool mapped = false;
+    // The serial of the last move or resize asked of the server: a ConfigureNotify with an
+    // older serial answers an earlier request and is out of date.
+    unsigned long moveSerial = 0;
 };
 
 // X reports errors (a focus change refused while a window manager maps the window, a window
@@ -193,6 +196,7 @@ public:
         auto* data = static_cast<XWindowData*>(w.displayData);
         int width = std::max<LONG>(1, rectWidth(w.rect));
         int height = std::max<LONG>(1, rectHeight(w.rect));
+        data->moveSerial = NextRequest(display_);
         XMoveResizeWindow(display_, data->xwindow, w.rect.left, w.rect.top,
                           static_cast<unsigned>(width), static_cast<unsigned>(height));
         if (width != data->width || height != data->height) {
@@ -332,7 +336,12 @@ private:
             break;
         }
         case ConfigureNotify: {
-            // A window manager moved or resized the window.
+            // A window manager moved or resized the window. The server's answers to our own
+            // earlier requests are skipped: taking one of them back would ask for the old
+            // place again, and two moves in a row would then bounce for ever.
+            auto* data = static_cast<XWindowData*>(w->displayData);
+            if (!e.xconfigure.send_event && data && e.xconfigure.serial < data->moveSerial)
+                break;
             RECT r{e.xconfigure.x, e.xconfigure.y, e.xconfigure.x + e.xconfigure.width,
                    e.xconfigure.y + e.xconfigure.height};
             if (e.xconfigure.send_event || rectWidth(r) != rectWidth(w->rect) ||
