@@ -155,6 +155,9 @@ std::optional<Policy> Policy::parse(const std::string& text)
             line.pop_back();
         if (line.empty())
             continue;
+        // A carriage return left inside a line would not survive writing the policy back.
+        if (line.find('\r') != std::string::npos)
+            return std::nullopt;
         auto f = splitTabs(line);
         if (f[0] == "firewall" && f.size() == 2 && (f[1] == "on" || f[1] == "off")) {
             policy.firewallOn = f[1] == "on";
