@@ -89,10 +89,11 @@ fi
      if command -v import >/dev/null; then import -window root '$out/kez-root.png'; fi; wait \$pid"
   [ -s "$out/kez-x11.png" ] || { echo "x11-check: no screenshot of Kez on X11"; exit 1; }
   if [ -s "$out/kez-root.png" ] && command -v convert >/dev/null; then
-    # The main window stands one menu-bar height from the corner: its caption is on the screen.
+    # The main window stands one menu-bar height from the corner: its caption (active or not)
+    # is on the screen.
     pixel=$(convert "$out/kez-root.png" -format '%[pixel:p{300,30}]' info:)
     case "$pixel" in
-      *"10,36,106"*) ;;
+      *"10,36,106"* | *"128,128,128"*) ;;
       *) echo "x11-check: the X screen does not show Kez (found $pixel)"; exit 1 ;;
     esac
   fi
