@@ -90,7 +90,7 @@ private:
     };
 
     Entry& current();
-    // Realizes the spec into a new entry; its number, or -1.
+    // Realizes the font description into a new entry; its number, or -1.
     int addEntry(const FontSpec& spec);
 
     int pointOffset_;
