@@ -41,5 +41,10 @@ int main(int argc, char** argv)
     options.closeWhenIdle = !screen && options.quitAfterSeconds == 0;
     theApp.setRunOptions(options);
     kez::registerServices();
-    return AfxWinMain(static_cast<int>(args.size()) - 1, args.data());
+    int status = AfxWinMain(static_cast<int>(args.size()) - 1, args.data());
+    if (platform::Display::screenshotFailed()) {
+        std::fprintf(stderr, "kez: the screenshot could not be written\n");
+        return status == 0 ? 1 : status;
+    }
+    return status;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/gui/Display.h"
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 
@@ -148,11 +149,22 @@ bool Display::saveScreenshot(HWND hwnd, const std::string& path)
     return cairo_surface_write_to_png(w->surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
 }
 
+namespace {
+
+std::atomic<bool> screenshotWriteFailed{false};
+
+}  // namespace
+
 bool Display::finish(HWND mainWindow)
 {
     if (options().screenshot.empty())
         return true;
-    return saveScreenshot(mainWindow, options().screenshot);
+    bool saved = saveScreenshot(mainWindow, options().screenshot);
+    if (!saved)
+        screenshotWriteFailed = true;
+    return saved;
 }
+
+bool Display::screenshotFailed() { return screenshotWriteFailed; }
 
 }  // namespace platform

@@ -29,6 +29,8 @@ public:
     static bool saveScreenshot(HWND hwnd, const std::string& path);
     // Writes the screenshot that --screenshot asked for; false when it could not be written.
     static bool finish(HWND mainWindow);
+    // Whether a screenshot that --screenshot asked for failed to be written by finish().
+    static bool screenshotFailed();
 };
 
 }  // namespace platform

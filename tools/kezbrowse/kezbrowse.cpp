@@ -208,6 +208,10 @@ int main(int argc, char** argv)
     DestroyWindow(host.frame);
     g_browser = nullptr;
     browser.reset();
+    if (platform::Display::screenshotFailed()) {
+        std::fprintf(stderr, "kezbrowse: the screenshot could not be written\n");
+        status = 1;
+    }
     platform::Display::stop();
     return status;
 }
