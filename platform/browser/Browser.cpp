@@ -477,43 +477,41 @@ void forEachFrame(Frame& frame, const std::function<void(Frame&)>& f)
 
 void Browser::fetchPicture(const std::string& url)
 {
-    if (pictures_.count(url))
-        return;
-    pictures_[url] = {};
-    ++partsTotal_;
-    FetchRequest request;
-    request.url = url;
-    request.userAgent = userAgent_;
-    request.maxBytes = kMaxPictureBytes;
-    fetcher_.fetch(request, [this, url](FetchResult result) {
-        Resource& r = pictures_[url];
-        r.done = true;
+    fetchPart(pictures_, url, kMaxPictureBytes, [](Resource& r, const FetchResult& result) {
         r.picture = result.ok() ? decodePicture(result.body) : nullptr;
-        ++partsDone_;
-        progress();
-        forEachFrame(*top_, [&](Frame& f) { f.resourceArrived(url); });
-        events_.pageChanged();
+        return false;
     });
 }
 
 void Browser::fetchStyleSheet(const std::string& url)
 {
-    if (styleSheets_.count(url))
+    fetchPart(styleSheets_, url, kMaxStyleSheetBytes, [](Resource& r, const FetchResult& result) {
+        r.text = result.ok() ? decodePage(result.body, result.charset) : std::string();
+        return true;
+    });
+}
+
+void Browser::fetchPart(std::map<std::string, Resource>& parts, const std::string& url,
+                        std::size_t maxBytes,
+                        std::function<bool(Resource&, const FetchResult&)> store)
+{
+    if (parts.count(url))
         return;
-    styleSheets_[url] = {};
+    parts[url] = {};
     ++partsTotal_;
     FetchRequest request;
     request.url = url;
     request.userAgent = userAgent_;
-    request.maxBytes = kMaxStyleSheetBytes;
-    fetcher_.fetch(request, [this, url](FetchResult result) {
-        Resource& r = styleSheets_[url];
+    request.maxBytes = maxBytes;
+    fetcher_.fetch(request, [this, &parts, url, store = std::move(store)](FetchResult result) {
+        Resource& r = parts[url];
         r.done = true;
-        r.text = result.ok() ? decodePage(result.body, result.charset) : std::string();
+        bool restyles = store(r, result);
         ++partsDone_;
         progress();
         forEachFrame(*top_, [&](Frame& f) {
-            f.layout().rebuild();
+            if (restyles)
+                f.layout().rebuild();
             f.resourceArrived(url);
         });
         events_.pageChanged();

@@ -186,6 +186,11 @@ private:
     void checkComplete(Frame& frame);
     void fetchPicture(const std::string& url);
     void fetchStyleSheet(const std::string& url);
+    struct Resource;
+    // Fetches a picture or style sheet once; `store` keeps what arrived in its entry and answers
+    // whether the pages must be laid out again.
+    void fetchPart(std::map<std::string, Resource>& parts, const std::string& url,
+                   std::size_t maxBytes, std::function<bool(Resource&, const FetchResult&)> store);
     void progress();
 
     TaskQueue& tasks_;
