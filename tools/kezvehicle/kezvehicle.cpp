@@ -117,11 +117,11 @@ int main(int argc, char** argv)
                 return failed("get_Item", hr);
             Bstr type, name, text, description;
             LONG value = 0;
-            q->get_Type(type.out());
-            q->get_Name(name.out());
-            q->get_ValueText(text.out());
-            q->get_Description(description.out());
-            q->get_Value(&value);
+            if (FAILED(hr = q->get_Type(type.out())) || FAILED(hr = q->get_Name(name.out())) ||
+                FAILED(hr = q->get_ValueText(text.out())) ||
+                FAILED(hr = q->get_Description(description.out())) ||
+                FAILED(hr = q->get_Value(&value)))
+                return failed("a qualifier's value", hr);
             std::printf("%ld\t%s\t%s\t%s\t%ld\t%s\n", static_cast<long>(i), type.ansi().c_str(),
                         name.ansi().c_str(), text.ansi().c_str(), static_cast<long>(value),
                         description.ansi().c_str());
@@ -132,11 +132,12 @@ int main(int argc, char** argv)
             return failed("get_ServerAdmin", hr);
         Bstr company, dataVersion, serverVersion, standardVersion;
         VARIANT_BOOL enforced = 0;
-        admin->get_CompanyName(company.out());
-        admin->get_DataVersion(dataVersion.out());
-        admin->get_ServerVersion(serverVersion.out());
-        admin->get_rUvirVersion(standardVersion.out());
-        admin->get_DataExpirationEnforced(&enforced);
+        if (FAILED(hr = admin->get_CompanyName(company.out())) ||
+            FAILED(hr = admin->get_DataVersion(dataVersion.out())) ||
+            FAILED(hr = admin->get_ServerVersion(serverVersion.out())) ||
+            FAILED(hr = admin->get_rUvirVersion(standardVersion.out())) ||
+            FAILED(hr = admin->get_DataExpirationEnforced(&enforced)))
+            return failed("the server's admin texts", hr);
         std::printf("company %s\ndata version %s\nserver version %s\nrUvir version %s\n"
                     "data expiration enforced %d\n",
                     company.ansi().c_str(), dataVersion.ansi().c_str(),
