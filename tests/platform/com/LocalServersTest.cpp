@@ -7,6 +7,7 @@
 #include <pwd.h>
 #include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include "platform/com/Bstr.h"
 #include "platform/com/ErrorInfo.h"
@@ -256,6 +257,7 @@ TEST_F(LocalServers, CallerOfAnotherUserIsRefusedUnlessTheAppIdAllowsIt)
     ::chmod(dir_.path().c_str(), 0711);
     ::chmod(runtimeFolder().c_str(), 0711);
     ::chmod(socket.c_str(), 0666);
+    int clientStatus = 0;
     auto helloAsNobody = [&] {
         int out[2];
         if (::pipe(out) != 0)
@@ -274,12 +276,17 @@ TEST_F(LocalServers, CallerOfAnotherUserIsRefusedUnlessTheAppIdAllowsIt)
         for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
             text.append(buffer, static_cast<std::size_t>(n));
         ::close(out[0]);
-        ::waitpid(child, nullptr, 0);
+        ::waitpid(child, &clientStatus, 0);
         while (!text.empty() && text.back() == '\n')
             text.pop_back();
         return text;
     };
-    EXPECT_EQ(helloAsNobody(), "hello 0x80070005");
+    std::string refused = helloAsNobody();
+    // A build inside a folder that only its owner may enter (a private temporary folder) keeps
+    // the other user from starting the test client at all.
+    if (WIFEXITED(clientStatus) && WEXITSTATUS(clientStatus) == 127)
+        GTEST_SKIP() << "user nobody cannot run the test client from this build folder";
+    EXPECT_EQ(refused, "hello 0x80070005");
     Registry::writeString("HKEY_CLASSES_ROOT\\AppID\\" + platform::guidText(APPID_RemoteTest),
                           "AllowedUsers", "someone, nobody");
     EXPECT_EQ(helloAsNobody(), "hello 0x00000000");
