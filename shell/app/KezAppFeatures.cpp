@@ -13,6 +13,8 @@
 #include "shell/app/ShellServices.h"
 #include "shell/features/Feature.h"
 #include "shell/features/GuiView.h"
+#include "shell/features/Page.h"
+#include "shell/frame/KezSplitter.h"
 #include "shell/features/NoCarFeature.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/settings/ProfileFunctions.h"
@@ -35,6 +37,31 @@ void focusCurrentView(KezApp& app)
 {
     if (GuiView* view = app.paneView(true, 0, false, false, false); view && view->m_hWnd)
         view->SetFocus();
+}
+
+// Nodes keep a plain pointer to their data base: every handle the pages and, when asked, the
+// features of the main list hold goes before the data bases close.
+void closeDataBases(KezApp& app, Feature* except, bool tellFeatures)
+{
+    if (tellFeatures)
+        for (const auto& feature : app.mainFeatures())
+            if (feature.get() != except)
+                feature->vehicleChanged();
+    std::vector<GuiView*> views{app.currentView()};
+    for (bool sub : {false, true})
+        if (KezSplitter* splitter = app.splitter(sub))
+            for (int pane = 0; pane < 2; ++pane)
+                views.push_back(splitter->pane(pane));
+    if (KezSplitter* parked = app.parkedSplitter())
+        for (int pane = 0; pane < 2; ++pane)
+            views.push_back(parked->pane(pane));
+    for (GuiView* view : views)
+        if (auto* page = view ? dynamic_cast<DbPage*>(view->page()) : nullptr) {
+            page->clearNode();
+            page->clearNodes();
+        }
+    if (KezDbArray* dbs = app.dbArray())
+        dbs->removeAll();
 }
 
 // The commands of the feature stack and the vehicle.
@@ -343,8 +370,7 @@ int KezApp::goBackFeature(bool forgetVehicle)
     while (m_nWaitCursorCount > 0)
         DoWaitCursor(-1);
     if (forgetVehicle) {
-        if (dbArray_)
-            dbArray_->removeAll();
+        closeDataBases(*this, nullptr, true);
         currentCarId_ = 0;
         onlineCarId_ = 0;
         if (CMainFrame* frame = mainFrame())
@@ -386,13 +412,9 @@ void KezApp::setCurrentCar(std::int32_t carId, Feature* except)
         sendToMain(m_pMainWnd, kSameVehicleCommand);
         return;
     }
-    if (dbArray_)
-        dbArray_->removeAll();
+    closeDataBases(*this, except, true);
     currentCarId_ = carId;
     onlineCarId_ = 0;
-    for (const auto& feature : mainFeatures_)
-        if (feature.get() != except)
-            feature->vehicleChanged();
     while (featureHistory_.size() > 1)
         featureHistory_.pop_front();
     if (carId != 0) {
@@ -419,10 +441,7 @@ void KezApp::setCurrentCar(std::int32_t carId, Feature* except)
 
 bool KezApp::reopenCurrentDb(bool showPage)
 {
-    if (dbArray_)
-        dbArray_->removeAll();
-    for (const auto& feature : mainFeatures_)
-        feature->vehicleChanged();
+    closeDataBases(*this, nullptr, true);
     while (featureHistory_.size() > 1)
         featureHistory_.pop_front();
     DoWaitCursor(1);
@@ -529,8 +548,7 @@ void KezApp::handleDbError(const KezException* error)
         DoWaitCursor(-1);
     currentCarId_ = 0;
     onlineCarId_ = 0;
-    if (dbArray_)
-        dbArray_->removeAll();
+    closeDataBases(*this, nullptr, true);
     if (CMainFrame* frame = mainFrame())
         for (int pane = 1; pane <= 4; ++pane)
             frame->setStatusText(nullptr, pane);
