@@ -498,6 +498,7 @@ int KezApp::openDb(int kind)
                 m_pMainWnd->SendMessage(WM_CLOSE);
             ExitInstance();
             endProcess(1);
+            return 1;
         default:
             e.report();
             goBackFeature(true);

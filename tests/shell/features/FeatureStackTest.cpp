@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data/BlockType.h"
 #include "data/CarDb.h"
 #include "data/CurrentVehicle.h"
 #include "data/DataFolders.h"
@@ -28,8 +29,10 @@
 #include "shell/features/Features.h"
 #include "shell/features/GuiControl.h"
 #include "shell/features/GuiView.h"
+#include "shell/features/NodeWalk.h"
 #include "shell/features/Page.h"
 #include "shell/features/PageFactory.h"
+#include "shell/frame/KezSplitter.h"
 #include "shell/frame/MainFrame.h"
 #include "tests/platform/GuiTestSupport.h"
 #include "tests/support/TempDir.h"
@@ -235,6 +238,7 @@ public:  // the case table's steps reach the application
     std::unique_ptr<TestApp> app_;
     std::map<int, ScriptFeature*> features_;
     ScriptedChooser chooser_;
+    std::vector<std::string> reports_;  // events reported to the update agent
 };
 
 TEST_F(FeatureStackTest, SwitchingFeaturesKeepsTheHistory)
@@ -347,9 +351,8 @@ TEST_F(FeatureStackTest, ANewVehicleClosesTheDataBasesAndTellsTheMainFeatures)
     features_[2]->needs = true;
     app_->showFeature(2);
     chooser_.cars = {1068};
-    std::vector<std::string> reports;
-    shellServices().reportToUpdateAgent = [&](int event, const std::string& text) {
-        reports.push_back(std::to_string(event) + " " + text);
+    shellServices().reportToUpdateAgent = [this](int event, const std::string& text) {
+        reports_.push_back(std::to_string(event) + " " + text);
     };
     g_log.clear();
     command(kNewVehicleCommand);
@@ -357,8 +360,8 @@ TEST_F(FeatureStackTest, ANewVehicleClosesTheDataBasesAndTellsTheMainFeatures)
     EXPECT_EQ(app_->currentCarId(), 1068);
     EXPECT_EQ(logOf("vehicleChanged").size(), 5u);  // every main feature, not the worksheet
     EXPECT_EQ(logOf("open"), std::vector<std::string>{"open 0"});
-    ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].rfind("23332 1068 | ", 0), 0u) << reports[0];
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_EQ(reports_[0].rfind("23332 1068 | ", 0), 0u) << reports_[0];
     // The vehicle reached the status bar through command 300: the year's last two digits.
     Car car = app_->currentVehicle()->copyCar();
     EXPECT_EQ(statusText(1), car.yearText.substr(2, 2));
@@ -459,7 +462,8 @@ TEST_F(FeatureStackTest, AVehicleChangeLetsGoOfEveryNodeHandle)
     ASSERT_EQ(app_->openDb(0), 0);
     ASSERT_EQ(app_->dbArray()->size(), 3u);
     std::vector<std::weak_ptr<const DbPath>> held;
-    std::vector<DbNode> pending{app_->mainRootNode(0)};
+    std::vector<DbNode> pending{app_->mainRootNode(0), app_->mainRootNode(1),
+                                app_->mainRootNode(2)};
     int visited = 0;
     while (!pending.empty() && visited < 50) {
         DbNode node = pending.front();
@@ -516,6 +520,203 @@ TEST_F(FeatureStackTest, TheHomePagePlacesOneButtonPerFeatureAndTheirCommandsSwi
     EXPECT_EQ(currentType(), kHomeFeature);
     ASSERT_FALSE(platform::MessageBoxes::log().empty());
     EXPECT_EQ(platform::MessageBoxes::log().back().text, "P&L has been disabled.");
+}
+
+// Descriptions and repair on the sample data base of vehicle 1068.
+class DescriptionsTest : public FeatureStackTest {
+protected:
+    void SetUp() override
+    {
+        FeatureStackTest::SetUp();
+        shellServices().createFeatures = createFeatures;
+        PageFactory& factory = PageFactory::instance();
+        for (int type : {2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 16, 17, 19})
+            factory.registerPage(type, [](Feature* feature, GuiView* view, FeatureCommands* nav,
+                                          int pageType) {
+                return new CountingPage(view, feature, nav, pageType);
+            });
+        start();
+        chooser_.cars = {1068};
+        command(kNewVehicleCommand);
+        command(340);
+        platform::Robot::pump();
+        feature_ = dynamic_cast<DbFeature*>(app_->currentFeature());
+        ASSERT_NE(feature_, nullptr);
+        root_ = feature_->currentNode();
+    }
+
+    class CountingPage : public DbPage {
+    public:
+        using DbPage::DbPage;
+        void reset() override { ++resets; }
+        int resets = 0;
+    };
+
+    // The root's child or grandchild whose name starts with the text.
+    DbNode below(const DbNode& parent, const std::string& name)
+    {
+        for (DbNode child = parent.firstChild(); !child.empty(); child = child.sibling(0))
+            if (child.name(false).rfind(name, 0) == 0)
+                return child;
+        return {};
+    }
+    std::vector<int> menuKinds()
+    {
+        std::vector<int> kinds;
+        for (const auto& e : feature_->menuList().elements())
+            kinds.push_back(e->kind);
+        return kinds;
+    }
+    std::vector<bool> available()
+    {
+        MenuList& menu = feature_->menuList();
+        return {menu.isCommandAvailable(kUpCommand), menu.isCommandAvailable(kBackCommand),
+                menu.isCommandAvailable(kBackExitCommand)};
+    }
+    Page* pageOf(int pane)
+    {
+        GuiView* view = app_->splitter() ? app_->splitter()->pane(pane)
+                                         : app_->paneView(true, 0, false, false, false);
+        return view ? view->page() : nullptr;
+    }
+
+    DbFeature* feature_ = nullptr;
+    DbNode root_;
+};
+
+TEST_F(DescriptionsTest, TheMenuListFollowsLinksAndBack)
+{
+    using K = MenuList::Kind;
+    EXPECT_EQ(root_.type(), TableOfContentsBlock);
+    EXPECT_EQ(menuKinds(), std::vector<int>{K::kUp});
+    EXPECT_EQ(available(), (std::vector<bool>{true, false, false}));
+
+    // Down to the engine: the vehicle menu names its component and its information types.
+    DbNode engine = below(root_, "Engine");
+    feature_->goTo(engine);
+    ASSERT_TRUE(sameNode(feature_->currentNode(), engine));
+    const auto& elements = feature_->menuList().elements();
+    ASSERT_GE(elements.size(), 4u);
+    EXPECT_EQ(elements[0]->kind, K::kUp);
+    EXPECT_EQ(elements[1]->kind, K::kSeparator);
+    EXPECT_EQ(elements[2]->kind, K::kStateEntry);
+    EXPECT_EQ(elements[2]->text, engine.qualifiedName() + ":");
+    EXPECT_EQ(elements[2]->itemFlags, 0x10);
+    int infoTypes = feature_->currentState()->menuCount();
+    EXPECT_GT(infoTypes, 0);
+    EXPECT_EQ(elements.size(), 3u + static_cast<size_t>(infoTypes));
+
+    // The pop-up menu: one item per entry from command 600, filled twice without doubling.
+    BmMenu& popup = feature_->menu();
+    EXPECT_TRUE(feature_->menuList().fillMenu(popup));
+    EXPECT_TRUE(feature_->menuList().fillMenu(popup));
+    EXPECT_EQ(popup.GetMenuItemCount(), static_cast<int>(elements.size()));
+    EXPECT_EQ(popup.GetMenuItemID(0), 600u);
+
+    // A link into the brakes saves the engine's state: Back and Back/Exit only.
+    DbNode brakeArticle = below(below(below(root_, "Brakes"), "Service"), "");
+    ASSERT_FALSE(brakeArticle.empty());
+    feature_->followLink(brakeArticle);
+    EXPECT_TRUE(sameNode(feature_->currentNode(), brakeArticle));
+    EXPECT_EQ(feature_->savedStates().size(), 1u);
+    EXPECT_EQ(menuKinds(), (std::vector<int>{K::kBack, K::kBackExit}));
+    EXPECT_EQ(available(), (std::vector<bool>{false, true, true}));
+    // A link to the node the feature is on does nothing.
+    feature_->followLink(brakeArticle);
+    EXPECT_EQ(feature_->savedStates().size(), 1u);
+
+    // Back returns to the engine and drops the saved state; Up climbs to the root, then Home.
+    command(kBackCommand);
+    EXPECT_TRUE(sameNode(feature_->currentNode(), engine));
+    EXPECT_TRUE(feature_->savedStates().empty());
+    EXPECT_EQ(available(), (std::vector<bool>{true, false, false}));
+    command(kUpCommand);
+    EXPECT_TRUE(sameNode(feature_->currentNode(), root_));
+    command(kUpCommand);
+    platform::Robot::pump();
+    EXPECT_EQ(currentType(), kHomeFeature);
+}
+
+TEST_F(DescriptionsTest, PagesOfTheSameTypeAndFeatureAreKept)
+{
+    auto* toc = dynamic_cast<CountingPage*>(pageOf(0));
+    ASSERT_NE(toc, nullptr);
+    EXPECT_EQ(toc->type(), kTocPageType);
+    EXPECT_TRUE(sameNode(toc->node(), root_));
+    EXPECT_EQ(feature_->showPage(kTocPageType), toc);
+    EXPECT_EQ(toc->resets, 1);
+
+    // An image opens beside it in the second pane, and the next image keeps that page.
+    DbNode images = below(below(root_, "Brakes"), "Component");
+    DbNode first = images.firstChild();
+    DbNode second = first.sibling(0);
+    feature_->showImage(first);
+    ASSERT_NE(app_->splitter(), nullptr);
+    auto* image = dynamic_cast<CountingPage*>(pageOf(1));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->type(), kImagePageType);
+    feature_->showImage(second);
+    EXPECT_EQ(pageOf(1), image);
+    EXPECT_EQ(image->resets, 1);
+    EXPECT_TRUE(sameNode(image->node(), second));
+
+    // A table of contents takes the single view again.
+    Page* single = feature_->showPage(kTocPageType);
+    EXPECT_EQ(app_->splitter(), nullptr);
+    EXPECT_EQ(single->type(), kTocPageType);
+
+    // A page of another feature is not kept.
+    EXPECT_EQ(PageFactory::instance().createDbPage(feature_, nullptr, kHomePageType), nullptr);
+    EXPECT_EQ(PageFactory::instance().createPage(feature_, nullptr, kArticlePageType), nullptr);
+}
+
+TEST_F(DescriptionsTest, TheVisitedTreeAndTheRecordedState)
+{
+    DbNode brakes = below(root_, "Brakes");
+    DbNode service = below(brakes, "Service");
+    DbNode article = service.firstChild();
+
+    StateHistory state;
+    ASSERT_EQ(state.record(article, kDescriptionsFeature), 0);
+    ASSERT_EQ(state.chain().size(), 3u);
+    EXPECT_TRUE(sameNode(state.chain()[0], root_));
+    EXPECT_TRUE(sameNode(state.chain()[1], brakes));
+    EXPECT_TRUE(sameNode(state.chain()[2], service));
+    EXPECT_TRUE(sameNode(state.componentNode(), brakes));
+    EXPECT_TRUE(sameNode(state.infoTypeNode(), service));
+    EXPECT_EQ(state.caption(), brakes.qualifiedName() + ":  " + "Service & Repair");
+    state.push(service);
+    EXPECT_EQ(state.chain().size(), 3u);
+    state.clear();
+    EXPECT_TRUE(state.pop().empty());
+
+    History tree;
+    tree.add(article, false);  // a leaf: only its parents go in, the parent marked read
+    EXPECT_FALSE(tree.contains(article));
+    ASSERT_TRUE(tree.contains(service));
+    EXPECT_TRUE(tree.find(service)->read);
+    EXPECT_EQ(tree.setLastVisited(article), 1);
+    EXPECT_TRUE(tree.contains(article));
+    EXPECT_EQ(tree.find(brakes)->lastVisited, tree.find(service));
+
+    // A last visit elsewhere below a table of contents clears the old way below it.
+    DbNode electrical = below(root_, "Electrical");
+    DbNode charging = below(electrical, "Charging");
+    DbNode chargingType = charging.firstChild();
+    tree.setLastVisited(chargingType);
+    EXPECT_EQ(tree.find(charging)->lastVisited, tree.find(chargingType));
+    DbNode starting = below(electrical, "Starting");
+    tree.setLastVisited(starting);
+    EXPECT_EQ(tree.find(charging)->lastVisited, nullptr);
+    EXPECT_EQ(tree.find(electrical)->lastVisited, tree.find(starting));
+
+    HistoryIterator walk(tree);
+    int depth = 0;
+    std::vector<int> depths;
+    while (walk.next(depth))
+        depths.push_back(depth);
+    EXPECT_EQ(depths.front(), 1);
+    EXPECT_EQ(depths.size(), 8u);  // root, brakes, service, article, electrical, two components, a type
 }
 
 }  // namespace
