@@ -4,11 +4,13 @@
 // DbPage is the base of the pages that show a node of a data base.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "data/DbNode.h"
 #include "platform/framework/CmdTarget.h"
+#include "shell/features/ControlFocusList.h"
 
 namespace kez {
 
@@ -64,8 +66,9 @@ public:
     virtual void print(PrinterManager* /*printer*/, const std::string& /*title*/) {}
     virtual int helpId() const { return 2000; }
     virtual bool canLeave() { return true; }
-    // Keys of the pane that the page's controls take (none in the base).
-    virtual bool handleKey(UINT /*virtualKey*/) { return false; }
+    // Hands a key of the pane to the focus list; whether it was taken.
+    virtual bool handleKey(UINT virtualKey) { return focusList_->handleKey(virtualKey); }
+    ControlFocusList* focusList() const { return focusList_.get(); }
 
     GuiView* view() const { return view_; }
     void forgetView() { detachView(); }
@@ -87,6 +90,7 @@ private:
     GuiView* view_;
     Feature* feature_;
     int type_;
+    std::unique_ptr<ControlFocusList> focusList_ = std::make_unique<ControlFocusList>();
 };
 
 class DbPage : public Page {
