@@ -137,13 +137,6 @@ protected:
             app_.showFeature(kHomeFeature);
         }
     }
-    void OnUpdateFeatureMenu(CCmdUI* ui)
-    {
-        Feature* feature = app_.currentFeature();
-        int type = feature ? feature->type() : 0;
-        ui->Enable(feature && type != kHomeFeature && type != kWorksheetFeature &&
-                   type != kAftermarketFeature && type != kOnlineFeature);
-    }
     void OnVehicleChanged();
     void OnNewVehicle();
     void OnPreviousVehicle();
@@ -168,7 +161,6 @@ BEGIN_MESSAGE_MAP(FeatureStackCommands, CCmdTarget)
     ON_UPDATE_COMMAND_UI(345, OnUpdateShowWorksheet)
     ON_COMMAND(kActivateFeatureAgainCommand, OnActivateAgain)
     ON_COMMAND(kPreviousFeatureCommand, OnPreviousFeature)
-    ON_UPDATE_COMMAND_UI(kFeatureMenuCommand, OnUpdateFeatureMenu)
     ON_COMMAND(kVehicleChangedCommand, OnVehicleChanged)
     ON_COMMAND(kNewVehicleCommand, OnNewVehicle)
     ON_COMMAND(kPreviousVehicleCommand, OnPreviousVehicle)
