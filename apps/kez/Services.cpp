@@ -6,6 +6,7 @@
 #include "html/print/PrinterManager.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
+#include "shell/tips/TipOfTheDay.h"
 #include "shell/usagelog/UsageLogService.h"
 
 namespace kez {
@@ -22,6 +23,7 @@ void registerServices()
     services.processPrintQueue = [](PrinterManager& printer) { return printer.processQueue(); };
     services.confirmPrintClose = [](PrinterManager& printer) { return printer.confirmClose(); };
     registerUsageLog(services);
+    registerTips(services);
 }
 
 }  // namespace kez

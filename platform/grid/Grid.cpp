@@ -104,7 +104,7 @@ private:
     void moveBy(int fields, int records);
     void beginEdit(const char* typed);
     bool endEdit(bool keep, bool refocus = true);
-    void commitInPlace();
+    void commitHere(bool refocus);
     void editorKey(UINT vk);
     HWND editor() const { return editing_ ? fields_[static_cast<size_t>(curField_)]->editor : nullptr; }
     bool ownsWindow(HWND other) const;
@@ -292,8 +292,7 @@ void Grid::setTop(int top)
     top_ = top;
     updateScrollBars();
     InvalidateRect(hwnd_, nullptr, FALSE);
-    if (editing_)
-        endEdit(true);
+    commitHere(true);
     notify(HGN_SCROLLED);
 }
 
@@ -305,8 +304,7 @@ void Grid::setFirstField(int first)
     firstField_ = first;
     updateScrollBars();
     InvalidateRect(hwnd_, nullptr, FALSE);
-    if (editing_)
-        endEdit(true);
+    commitHere(true);
     notify(HGN_SCROLLED);
 }
 
@@ -480,18 +478,16 @@ bool Grid::endEdit(bool keep, bool refocus)
     return changed;
 }
 
-// The focus left the grid during an edit: the edit ends in its cell, and the grid has lost the
-// focus.
-void Grid::commitInPlace()
+// Ends the edit in its own cell (the grid scrolled, or the focus left it) and tells the parent.
+void Grid::commitHere(bool refocus)
 {
     if (!editing_)
         return;
     targetField_ = curField_;
     targetRecord_ = curRecord_;
-    editChanged_ = endEdit(true, false);
+    editChanged_ = endEdit(true, refocus);
     notify(HGN_EDITEND);
     targetField_ = targetRecord_ = -1;
-    notify(HGN_KILLFOCUS);
 }
 
 void Grid::editorKey(UINT vk)
@@ -816,8 +812,12 @@ LRESULT Grid::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case kEditorKey:
         if (wParam == kKeyPressed)
             editorKey(static_cast<UINT>(lParam));
-        else if (wParam == kLostFocus && !ownsWindow(reinterpret_cast<HWND>(lParam)))
-            commitInPlace();
+        else if (wParam == kLostFocus && !ownsWindow(reinterpret_cast<HWND>(lParam))) {
+            bool wasEditing = editing_;
+            commitHere(false);
+            if (wasEditing)
+                notify(HGN_KILLFOCUS);
+        }
         return 0;
 
     case HGM_SETGRIDFONT: {
