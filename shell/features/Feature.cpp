@@ -8,7 +8,7 @@
 #include "shell/features/Page.h"
 #include "shell/features/PageFactory.h"
 #include "shell/features/PagePlacement.h"
-#include "shell/pages/HomeControls.h"
+#include "shell/pages/FeatureTitle.h"
 
 namespace kez {
 

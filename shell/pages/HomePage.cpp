@@ -6,7 +6,10 @@
 #include "shell/features/GuiView.h"
 #include "shell/features/PageFactory.h"
 #include "shell/frame/NamedBitmaps.h"
-#include "shell/pages/HomeControls.h"
+#include "shell/owncontrols/AButton.h"
+#include "shell/owncontrols/ADib.h"
+#include "shell/owncontrols/ColorView.h"
+#include "shell/pages/FeatureTitle.h"
 
 namespace kez {
 
@@ -16,8 +19,8 @@ void HomePage::fill()
     GuiView* v = view();
     if (!app || !v)
         return;
-    bool wide = ::GetSystemMetrics(SM_CXSCREEN) >= 1024;
-    int width = wide ? 1024 : 640;
+    v->beginUpdate();
+    int width = ::GetSystemMetrics(SM_CXSCREEN) < 1024 ? 640 : 1024;
     x_ = 40;
     y_ = width / 20;
     for (const auto& feature : app->mainFeatures()) {
@@ -26,21 +29,20 @@ void HomePage::fill()
         addFeatureButton(feature->titleControl(), featurePictureName(feature->type()),
                          feature->nameId());
     }
+    // The logo places itself at the bottom right; neither it nor the white ground enlarges the
+    // scroll area.
+    RECT content = *v->contentRect();
     CRect client;
     if (v->m_hWnd)
         v->GetClientRect(&client);
-    POINT logo = wide ? POINT{client.right - 1000, client.bottom - 667}
-                      : POINT{client.right - 776, client.bottom - 518};
-    auto* picture = new PictureBox(RECT{logo.x, logo.y, logo.x + 100, logo.y + 100}, "BRIMOLT");
+    SIZE logo = width == 1024 ? ADib::kWidePicture : ADib::kNarrowPicture;
+    LONG left = client.right - logo.cx, top = client.bottom - logo.cy;
+    auto* picture = new ADib(RECT{left, top, left + 100, top + 100}, "BRIMOLT");
     v->addControl(picture);
     app->setHomePicture(picture);
-    auto* ground = new ColorBox(RECT{0, 0, 100, 100}, RGB(255, 255, 255));
-    v->addControl(ground);
-    // Behind the buttons and titles it overlaps.
-    if (ground->m_hWnd) {
-        ground->ModifyStyle(0, WS_CLIPSIBLINGS);
-        ground->SetWindowPos(&CWnd::wndBottom, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    }
+    v->addControl(new ColorView(RECT{0, 0, 100, 100}, RGB(255, 255, 255)));
+    v->setContentRect(content);
+    v->endUpdate();
 }
 
 void HomePage::addFeatureButton(GuiControl* titleControl, const std::string& pictureName,
@@ -58,8 +60,11 @@ void HomePage::addFeatureButton(GuiControl* titleControl, const std::string& pic
     int top = oneLine ? y_ + h / 2 : y_;
     title->offset(x_ + 2 * h + 8, top - r.top);
     int command = static_cast<int>(nameId) + 1000;
-    view()->addControl(new PictureButton(RECT{x_, y_, x_ + 2 * h, y_ + 2 * h}, command, pictureName));
+    view()->addControl(new AButton(RECT{x_, y_, x_ + 2 * h, y_ + 2 * h}, pictureName, command,
+                                   nullptr, AButton::kPushButton | AButton::kBitmapButton));
     view()->addControl(title);
+    if (ControlFocusList* focus = focusList())
+        focus->add(title);
     y_ += 3 * h;
 }
 
@@ -67,6 +72,8 @@ void HomePage::reset()
 {
     if (KezApp* app = KezApp::instance())
         app->setHomePicture(nullptr);
+    if (ControlFocusList* focus = focusList())
+        focus->reset(true);
     if (GuiView* v = view())
         v->deleteAllControls();
 }
