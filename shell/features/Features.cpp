@@ -6,6 +6,9 @@
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
 #include "shell/controls/Colors.h"
+#include "shell/debug/DebugDialogs.h"
+#include "shell/debug/WhereAmI.h"
+#include "shell/features/GuiControl.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/NoCarFeature.h"
 #include "shell/features/NodeWalk.h"
@@ -226,6 +229,23 @@ void registerFeatureServices()
     services.createFeatures = createFeatures;
     services.createSideFeatures = createSideFeatures;
     registerHomePage();
+    GuiControl::visitedQuery() = [](int key) {
+        KezApp* app = KezApp::instance();
+        return app && app->isVisited(key);
+    };
+    setFeatureNodeSource([](Feature& feature) -> std::shared_ptr<DbNode> {
+        auto* db = dynamic_cast<DbFeature*>(&feature);
+        if (!db || db->currentNode().empty())
+            return nullptr;
+        return std::make_shared<DbNode>(db->currentNode());
+    });
+    debugDumpDialog() = [](const DbNode& node) {
+        std::string text;
+        if (KezApp* app = KezApp::instance())
+            app->dumpDbPath(text, node);
+        DebugDlg dialog;
+        dialog.showModal("Debug Image", text, "", "", "", 0);
+    };
 }
 
 }  // namespace kez
