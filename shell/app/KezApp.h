@@ -158,6 +158,8 @@ public:
     DbNode mainRootNode(std::int32_t rootId);
     int loadCurrentVehicleRecord(Car& record);
     void handleDbError(const KezException* error);
+    // No vehicle is current: its data bases close, the features forget it, the status bar too.
+    void forgetCurrentVehicle();
     void vehicleTitleLine(std::string& out);
     void dumpDbPath(std::string& out, const DbNode& node);
     // The commands of the feature stack and the vehicle, on the route before the command

@@ -357,20 +357,24 @@ void KezApp::activateCurrentFeature()
     }
 }
 
+void KezApp::forgetCurrentVehicle()
+{
+    closeDataBases(*this, nullptr, true);
+    currentCarId_ = 0;
+    onlineCarId_ = 0;
+    if (CMainFrame* frame = mainFrame())
+        for (int pane = 1; pane <= 4; ++pane)
+            frame->setStatusText(nullptr, pane);
+    if (currentVehicle_)
+        currentVehicle_->clearCar();
+}
+
 int KezApp::goBackFeature(bool forgetVehicle)
 {
     while (m_nWaitCursorCount > 0)
         DoWaitCursor(-1);
-    if (forgetVehicle) {
-        closeDataBases(*this, nullptr, true);
-        currentCarId_ = 0;
-        onlineCarId_ = 0;
-        if (CMainFrame* frame = mainFrame())
-            for (int pane = 1; pane <= 4; ++pane)
-                frame->setStatusText(nullptr, pane);
-        if (currentVehicle_)
-            currentVehicle_->clearCar();
-    }
+    if (forgetVehicle)
+        forgetCurrentVehicle();
     Feature* current = currentFeature();
     if ((!current || current->type() != kWorksheetFeature) && !featureHistory_.empty())
         featureHistory_.pop_back();
@@ -539,14 +543,7 @@ void KezApp::handleDbError(const KezException* error)
         error->report();
     while (m_nWaitCursorCount > 0)
         DoWaitCursor(-1);
-    currentCarId_ = 0;
-    onlineCarId_ = 0;
-    closeDataBases(*this, nullptr, true);
-    if (CMainFrame* frame = mainFrame())
-        for (int pane = 1; pane <= 4; ++pane)
-            frame->setStatusText(nullptr, pane);
-    if (currentVehicle_)
-        currentVehicle_->clearCar();
+    forgetCurrentVehicle();
     Feature* current = currentFeature();
     if (!current || current->type() != kWorksheetFeature)
         sendToMain(m_pMainWnd, kHomeCommand);

@@ -494,20 +494,15 @@ Page* DbFeature::createPage(GuiView* view, int pageType)
     return PageFactory::instance().createDbPage(this, view, pageType);
 }
 
-void DbFeature::followLink(const DbNode& node)
-{
-    int t = type();
-    if (t == kDescriptionsFeature || t == kEstimateFeature || t == kMaintenanceFeature)
-        openLink(node, true);
-    else
-        goTo(node);
-}
+void DbFeature::followLink(const DbNode& node) { follow(node, true); }
 
-void DbFeature::jumpTo(const DbNode& node)
+void DbFeature::jumpTo(const DbNode& node) { follow(node, false); }
+
+void DbFeature::follow(const DbNode& node, bool rememberSource)
 {
     int t = type();
     if (t == kDescriptionsFeature || t == kEstimateFeature || t == kMaintenanceFeature)
-        openLink(node, false);
+        openLink(node, rememberSource);
     else
         goTo(node);
 }

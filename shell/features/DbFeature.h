@@ -108,6 +108,8 @@ public:
     static std::string discNameOfCar(std::int32_t carId);
 
 protected:
+    // A link from a page: opened as a link in the vehicle's features, else gone to.
+    void follow(const DbNode& node, bool rememberSource);
     // 1 stops the activation, 0 goes on.
     int descend();
     int canOpen(const DbNode& node);

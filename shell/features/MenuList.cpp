@@ -36,27 +36,21 @@ void MenuList::addElement(int kind)
 void MenuList::addStateElement(const std::string& text, StateHistory* state, const DbNode& node,
                                int menuFlags, int itemFlags)
 {
-    auto element = std::make_unique<Element>();
-    element->kind = kStateEntry;
-    element->text = text;
-    element->state = state;
-    element->node = node;
-    element->menuFlags = menuFlags;
-    element->itemFlags = itemFlags;
-    elements_.push_back(std::move(element));
+    addElement(kStateEntry);
+    Element& e = *elements_.back();
+    e.text = text;
+    e.state = state;
+    e.node = node;
+    e.menuFlags = menuFlags;
+    e.itemFlags = itemFlags;
 }
 
 void MenuList::addInfoTypeElement(const std::string& text, const std::string& bitmapName,
                                   StateHistory* state, const DbNode& node, int menuFlags)
 {
-    auto element = std::make_unique<Element>();
-    element->kind = kInfoType;
-    element->text = text;
-    element->bitmapName = bitmapName;
-    element->state = state;
-    element->node = node;
-    element->menuFlags = menuFlags;
-    elements_.push_back(std::move(element));
+    addStateElement(text, state, node, menuFlags, 0);
+    elements_.back()->kind = kInfoType;
+    elements_.back()->bitmapName = bitmapName;
 }
 
 void MenuList::build(DbFeature* feature)

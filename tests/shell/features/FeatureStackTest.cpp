@@ -32,6 +32,7 @@
 #include "shell/features/NodeWalk.h"
 #include "shell/features/Page.h"
 #include "shell/features/PageFactory.h"
+#include "shell/features/StartupScript.h"
 #include "shell/frame/KezSplitter.h"
 #include "shell/frame/MainFrame.h"
 #include "tests/platform/GuiTestSupport.h"
@@ -717,6 +718,46 @@ TEST_F(DescriptionsTest, TheVisitedTreeAndTheRecordedState)
         depths.push_back(depth);
     EXPECT_EQ(depths.front(), 1);
     EXPECT_EQ(depths.size(), 8u);  // root, brakes, service, article, electrical, two components, a type
+}
+
+TEST(StartupScriptTest, TheScriptOptionsAreTakenOutOfTheArguments)
+{
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+        std::vector<std::string> kept;
+        std::vector<std::int32_t> vehicles;
+        std::vector<UINT> commands;
+    };
+    const Case cases[] = {
+        {{"kez", "--headless"}, true, {"kez", "--headless"}, {}, {}},
+        {{"kez", "--vehicle", "1068", "--commands", "32700,340", "--headless"}, true,
+         {"kez", "--headless"}, {1068}, {32700, 340}},
+        {{"kez", "--vehicle", "1", "--vehicle", "2"}, true, {"kez"}, {1, 2}, {}},
+        {{"kez", "--vehicle"}, false, {}, {}, {}},
+        {{"kez", "--vehicle", "10x"}, false, {}, {}, {}},
+        {{"kez", "--vehicle", "-5"}, false, {}, {}, {}},
+        {{"kez", "--commands", "340,"}, false, {}, {}, {}},
+        {{"kez", "--commands", "70000"}, false, {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        std::vector<std::string> storage = c.args;
+        std::vector<char*> args;
+        for (std::string& arg : storage)
+            args.push_back(arg.data());
+        StartupScript script;
+        std::string error;
+        ASSERT_EQ(takeStartupScript(args, script, error), c.ok) << error;
+        if (!c.ok) {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        std::vector<std::string> kept(args.begin(), args.end());
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(script.vehicles, c.vehicles);
+        EXPECT_EQ(script.commands, c.commands);
+    }
 }
 
 }  // namespace
