@@ -80,6 +80,17 @@ std::vector<GuiView*> candidatePanes(KezSplitter& main)
 
 ControlFocusList::ControlFocusList() : view_(currentAppView()) {}
 
+void ControlFocusList::removeMark(GuiControl& control)
+{
+    if (control.hasLinks()) {
+        control.showLinkFocus(false);
+        control.setCurrentLink(0);
+    } else {
+        control.setCurrentLink(0);
+        control.showFocus();
+    }
+}
+
 GuiControl* ControlFocusList::at(int index) const
 {
     if (index < 0 || index >= count())
@@ -145,15 +156,8 @@ void ControlFocusList::focusCurrent()
 void ControlFocusList::clearFocusMark()
 {
     GuiControl* control = currentControl();
-    if (!control || !control->m_hWnd)
-        return;
-    if (control->hasLinks()) {
-        control->showLinkFocus(false);
-        control->setCurrentLink(0);
-    } else {
-        control->setCurrentLink(0);
-        control->showFocus();
-    }
+    if (control && control->m_hWnd)
+        removeMark(*control);
 }
 
 void ControlFocusList::scrollTo(int x, int y)
@@ -351,15 +355,8 @@ void ControlFocusList::move(int direction)
             scrollIntoView(currentControl());
         return;
     }
-    if (GuiControl* old = at(oldIndex)) {
-        if (old->hasLinks()) {
-            old->showLinkFocus(false);
-            old->setCurrentLink(0);
-        } else {
-            old->setCurrentLink(0);
-            old->showFocus();
-        }
-    }
+    if (GuiControl* old = at(oldIndex))
+        removeMark(*old);
     GuiControl* now = currentControl();
     if (!now)
         return;

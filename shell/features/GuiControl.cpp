@@ -322,13 +322,14 @@ BOOL GuiControl::OnEraseBkgnd(CDC* dc)
     return TRUE;
 }
 
-void GuiControl::OnRButtonDown(UINT flags, CPoint point)
+void GuiControl::OnRButtonDown(UINT flags, CPoint point) { passRightPressToParent(*this, flags, point); }
+
+void passRightPressToParent(CWnd& window, UINT flags, CPoint point)
 {
-    // The view shows the page's context menu.
-    CWnd* parent = GetParent();
+    CWnd* parent = window.GetParent();
     if (!parent)
         return;
-    ClientToScreen(&point);
+    window.ClientToScreen(&point);
     parent->ScreenToClient(&point);
     parent->SendMessage(WM_RBUTTONDOWN, flags, MAKELPARAM(point.x, point.y));
 }

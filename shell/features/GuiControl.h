@@ -108,6 +108,10 @@ private:
 void registerFigure(int controlId, CommandStringFigure* figure);
 CommandStringFigure* figureForControl(int controlId);
 
+// Passes a right press on to the parent at the same place, so that the view shows the page's
+// context menu.
+void passRightPressToParent(CWnd& window, UINT flags, CPoint point);
+
 // The window rectangle of a content rectangle in a view scrolled to `origin`.
 RECT windowRectAt(const RECT& content, POINT origin);
 
