@@ -25,11 +25,6 @@ GuiView* currentAppView()
 
 CFrameWnd* mainFrameWindow() { return dynamic_cast<CFrameWnd*>(AfxGetMainWnd()); }
 
-bool hasStyle(CWnd* window, DWORD style)
-{
-    return window && window->m_hWnd && (window->GetStyle() & style) != 0;
-}
-
 const KbJumpLink* keyboardLink(GuiControl& control, int n)
 {
     JumpStore* store = control.jumpStore();
@@ -129,8 +124,8 @@ int ControlFocusList::pageType() const
     return page ? page->type() : 0;
 }
 
-bool ControlFocusList::hasVerticalBar() const { return hasStyle(view_, WS_VSCROLL); }
-bool ControlFocusList::hasHorizontalBar() const { return hasStyle(view_, WS_HSCROLL); }
+bool ControlFocusList::hasVerticalBar() const { return view_ && hasScrollBar(*view_, SB_VERT); }
+bool ControlFocusList::hasHorizontalBar() const { return view_ && hasScrollBar(*view_, SB_HORZ); }
 
 void ControlFocusList::focusCurrent()
 {

@@ -112,6 +112,9 @@ CommandStringFigure* figureForControl(int controlId);
 // context menu.
 void passRightPressToParent(CWnd& window, UINT flags, CPoint point);
 
+// Whether a window shows its vertical (SB_VERT) or horizontal scroll bar.
+bool hasScrollBar(HWND hwnd, int bar);
+
 // The window rectangle of a content rectangle in a view scrolled to `origin`.
 RECT windowRectAt(const RECT& content, POINT origin);
 
