@@ -8,6 +8,7 @@
 #include "shell/app/ShellServices.h"
 #include "shell/tips/TipOfTheDay.h"
 #include "shell/usagelog/UsageLogService.h"
+#include "shell/features/Feature.h"
 
 namespace kez {
 
@@ -24,6 +25,7 @@ void registerServices()
     services.confirmPrintClose = [](PrinterManager& printer) { return printer.confirmClose(); };
     registerUsageLog(services);
     registerTips(services);
+    registerFeatureServices();
 }
 
 }  // namespace kez
