@@ -6,6 +6,7 @@
 #include "html/print/PrinterManager.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
+#include "shell/dialogs/vehicle/VehicleDialogs.h"
 
 namespace kez {
 
@@ -20,6 +21,7 @@ void registerServices()
     };
     services.processPrintQueue = [](PrinterManager& printer) { return printer.processQueue(); };
     services.confirmPrintClose = [](PrinterManager& printer) { return printer.confirmClose(); };
+    registerVehicleDialogs();
 }
 
 }  // namespace kez
