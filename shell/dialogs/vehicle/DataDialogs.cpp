@@ -1,6 +1,8 @@
 #include "shell/dialogs/vehicle/DataDialogs.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "data/ConnectionManager.h"
 #include "data/DataHost.h"
@@ -9,6 +11,8 @@
 #include "data/FindDlg.h"
 #include "data/KezException.h"
 #include "platform/framework/WinApp.h"
+#include "platform/gui/Display.h"
+#include "platform/os/Clock.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/StringTable.h"
 #include "shell/app/KezApp.h"
@@ -170,8 +174,12 @@ void showCoverage()
 
 // --- FindDlgWindow ---------------------------------------------------------------------------
 
+// How long an idle wait off the screen sleeps before it looks at the timers again (ms).
+constexpr int kIdleWait = 50;
+
 BEGIN_MESSAGE_MAP(FindDlgWindow, CDialog)
     ON_WM_TIMER()
+    ON_MESSAGE(WM_KICKIDLE, onKickIdle)
 END_MESSAGE_MAP()
 
 FindDlgWindow::FindDlgWindow(FindDlg& rules, CWnd* parent)
@@ -205,6 +213,14 @@ void FindDlgWindow::OnTimer(UINT_PTR id)
         return;
     }
     CDialog::OnTimer(id);
+}
+
+LRESULT FindDlgWindow::onKickIdle(WPARAM, LPARAM)
+{
+    if (platform::Display::interactive() || platform::Clock::isManual())
+        return FALSE;
+    std::this_thread::sleep_for(std::chrono::milliseconds(kIdleWait));
+    return TRUE;
 }
 
 void FindDlgWindow::OnCancel()

@@ -62,6 +62,9 @@ public:
 
 protected:
     void OnTimer(UINT_PTR id) override;
+    // Off the screen nobody can answer, but a disc can still arrive: on the real clock the
+    // dialog waits for its next tick instead of ending unanswered.
+    LRESULT onKickIdle(WPARAM, LPARAM);
     DECLARE_MESSAGE_MAP()
 
 private:

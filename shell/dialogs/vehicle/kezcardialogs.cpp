@@ -7,7 +7,9 @@
 //       The disc wait dialog over the bare drive LETTER: (only); prints its answer, and ends
 //       with 0 when a disc arrived (kezdrive insert from another shell) or the user confirmed.
 //
-// With --quit-after the dialog is cancelled after that time; --screenshot saves it just before.
+// --screenshot saves the dialog once it shows; with --quit-after it is cancelled after that time.
+// Off the screen the new-vehicle dialog ends at once (nobody can answer it); the disc wait dialog
+// still waits for the disc.
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,26 +23,24 @@
 #include "data/FindDlg.h"
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Display.h"
+#include "platform/gui/Modal.h"
 #include "platform/gui/Window.h"
 #include "platform/resources/Modules.h"
+#include "shell/dialogs/vehicle/DataDialogs.h"
 #include "shell/dialogs/vehicle/VehicleDialogs.h"
+#include "tools/ToolInstallation.h"
 
 namespace {
 
 std::string g_screenshot;
 bool g_screenshotFailed = false;
 
-// Saves the dialog that is showing and cancels it.
+// Cancels the dialogs that are showing.
 void quitNow(HWND, UINT, UINT_PTR, DWORD)
 {
-    for (HWND hwnd : platform::topLevelWindows()) {
-        if (!IsWindowVisible(hwnd) || !IsWindowEnabled(hwnd))
-            continue;
-        if (!g_screenshot.empty() && !platform::Display::saveScreenshot(hwnd, g_screenshot))
-            g_screenshotFailed = true;
-        g_screenshot.clear();
-        PostMessageA(hwnd, WM_COMMAND, IDCANCEL, 0);
-    }
+    for (HWND hwnd : platform::topLevelWindows())
+        if (IsWindowVisible(hwnd) && IsWindowEnabled(hwnd))
+            PostMessageA(hwnd, WM_COMMAND, IDCANCEL, 0);
 }
 
 int usage()
@@ -69,6 +69,11 @@ int main(int argc, char** argv)
     if (what != "newcar" && !(what == "disc" && first + 1 < argc && std::strlen(argv[first + 1]) == 1))
         return usage();
 
+    static kez::DataHost host;
+    if (std::string error = kez::tools::enterInstallation(host); !error.empty()) {
+        std::fprintf(stderr, "kezcardialogs: %s\n", error.c_str());
+        return 1;
+    }
     platform::Display::start(options);
     HMODULE library = LoadLibraryA("TELSVGA.DLL");
     if (!library) {
@@ -79,11 +84,18 @@ int main(int argc, char** argv)
     kez::registerVehicleDialogs();
     if (quitAfter > 0)
         SetTimer(nullptr, 0, static_cast<UINT>(quitAfter) * 1000, quitNow);
+    // The first dialog, once it has been shown and painted.
+    platform::ModalLoops::setHandler([](HWND dialog) {
+        if (!g_screenshot.empty() && !platform::Display::saveScreenshot(dialog, g_screenshot))
+            g_screenshotFailed = true;
+        g_screenshot.clear();
+    });
 
     int status = 0;
     if (what == "newcar") {
         kez::CurrentVehicle vehicle(kez::dataFilePath(kez::LocalDataFolder, "brimolt.car"),
                                     kez::CarHistory::path());
+        vehicle.setCoverageCallback(kez::showCoverage);
         std::printf("vehicle %d\n", vehicle.chooseNew());
     } else {
         const std::string drive = std::string(1, argv[first + 1][0]) + ":";
