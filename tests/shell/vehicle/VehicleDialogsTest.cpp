@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "platform/os/MessageBox.h"
 #include "platform/os/Paths.h"
 #include "platform/resources/Modules.h"
+#include "shell/dialogs/vehicle/DataDialogs.h"
 #include "shell/dialogs/vehicle/VehicleDialogs.h"
 #include "tests/platform/GuiTestSupport.h"
 #include "tests/support/TempDir.h"
@@ -296,6 +298,43 @@ TEST_F(VehicleDialogsTest, HistoryListsTheAnalyzerVehicleFirstAndChoosesFromIt)
         Robot::click(dialog, 2503);
     });
     EXPECT_EQ(vehicle.choosePrevious(), f150);
+}
+
+TEST_F(VehicleDialogsTest, AnalyzerWizardPassesOverSingleChoicesBothWays)
+{
+    auto analyzerVehicle = [](const char* year, const char* make, const char* model,
+                              const char* engine) {
+        auto vehicle = std::make_unique<SunCarInfo>();
+        vehicle->s[SunCarInfo::Year] = year;
+        vehicle->s[SunCarInfo::Make] = make;
+        vehicle->s[SunCarInfo::Model] = model;
+        vehicle->s[SunCarInfo::Engine] = engine;
+        return vehicle;
+    };
+    // One make, model and engine: straight to the finish page; back goes to the introduction.
+    SunVehicleMatch camaro(analyzerVehicle("1992", "CHEVROLET", "CAMARO", "5.7L"));
+    std::vector<int> pages;
+    Robot::onModal([&](HWND dialog) {
+        auto* wizard = static_cast<SunCarSelect*>(CWnd::FromHandle(dialog));
+        pages.push_back(wizard->page());
+        Robot::click(dialog, SunCarSelect::Back);
+        pages.push_back(wizard->page());
+        EXPECT_EQ(wizard->makeIndex(), -1);
+        Robot::click(dialog, SunCarSelect::Next);
+        pages.push_back(wizard->page());
+        Robot::click(dialog, SunCarSelect::Next);
+    });
+    EXPECT_EQ(chooser_.chooseAnalyzerVehicle(camaro), sampleCar(1992, "Camaro", "5.7L V8 VIN 8"));
+    EXPECT_EQ(pages, (std::vector<int>{SunCarSelect::Finish, SunCarSelect::Introduction,
+                                       SunCarSelect::Finish}));
+
+    // Nothing in the map: the message, and no vehicle.
+    SunVehicleMatch unknown(analyzerVehicle("1975", "AMC", "", "4.2L"));
+    Robot::onModal({});
+    EXPECT_EQ(chooser_.chooseAnalyzerVehicle(unknown), 0);
+    ASSERT_FALSE(platform::MessageBoxes::log().empty());
+    EXPECT_NE(platform::MessageBoxes::log().back().text.find("No matching vehicle"),
+              std::string::npos);
 }
 
 TEST_F(VehicleDialogsTest, EmptyHistoryLeavesOkAndClearingOff)
