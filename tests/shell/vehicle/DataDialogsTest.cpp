@@ -19,6 +19,7 @@
 #include "shell/dialogs/vehicle/DataDialogs.h"
 #include "shell/dialogs/vehicle/VehicleDialogs.h"
 #include "tests/platform/GuiTestSupport.h"
+#include "tests/shell/vehicle/DialogRobot.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample/SampleDataLocations.h"
 
@@ -26,6 +27,8 @@ namespace kez {
 namespace {
 
 using platform::Robot;
+using test::doubleClickLine;
+using test::visible;
 
 std::string controlText(HWND dialog, int id)
 {
@@ -34,18 +37,6 @@ std::string controlText(HWND dialog, int id)
     return text;
 }
 
-// Double-clicks a line of a list box.
-void doubleClickLine(HWND dialog, int list, int index)
-{
-    HWND box = GetDlgItem(dialog, list);
-    RECT r{};
-    SendMessageA(box, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
-    const POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    Robot::clickAt(box, middle);
-    Robot::clickAt(box, middle);
-}
-
-bool visible(HWND dialog, int id) { return IsWindowVisible(GetDlgItem(dialog, id)); }
 
 class DataDialogsTest : public test::GuiTest {
 protected:

@@ -21,6 +21,7 @@
 #include "shell/dialogs/vehicle/DataDialogs.h"
 #include "shell/dialogs/vehicle/VehicleDialogs.h"
 #include "tests/platform/GuiTestSupport.h"
+#include "tests/shell/vehicle/DialogRobot.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample/SampleInstallation.h"
 #include "tools/sample/SampleVehicles.h"
@@ -29,6 +30,8 @@ namespace kez {
 namespace {
 
 using platform::Robot;
+using test::doubleClickLine;
+using test::visible;
 
 int findLine(HWND dialog, int list, const std::string& text)
 {
@@ -53,19 +56,7 @@ int lineCount(HWND dialog, int list)
     return static_cast<int>(SendDlgItemMessageA(dialog, list, LB_GETCOUNT, 0, 0));
 }
 
-// Double-clicks a line of a list box.
-void doubleClickLine(HWND dialog, int list, int index)
-{
-    HWND box = GetDlgItem(dialog, list);
-    RECT r{};
-    SendMessageA(box, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
-    const POINT middle{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    Robot::clickAt(box, middle);
-    Robot::clickAt(box, middle);
-}
-
 bool enabled(HWND dialog, int id) { return IsWindowEnabled(GetDlgItem(dialog, id)); }
-bool visible(HWND dialog, int id) { return IsWindowVisible(GetDlgItem(dialog, id)); }
 
 // Whether two colours differ by little in each channel (text edges are blended).
 bool near(COLORREF a, COLORREF b)
