@@ -205,7 +205,6 @@ protected:
             return std::shared_ptr<UsageLog>();
         };
         s.createAnnotationFolder = [] { g_calls.push_back("createAnnotationFolder"); };
-        s.adjustMenus = [](CMenu&) { g_calls.push_back("adjustMenus"); };
         s.startEstimateService = [] { g_calls.push_back("startEstimateService"); };
         s.stopEstimateService = [] { g_calls.push_back("stopEstimateService"); };
         s.reportToUpdateAgent = [](int event, const std::string&) {
@@ -240,7 +239,7 @@ TEST_F(KezAppTest, StartUpAndExitCallThePartsInOrder)
     ASSERT_TRUE(start());
     const std::vector<std::string> startup = {
         "createFeatures", "createSideFeatures", "createPrinterManager", "createUsageLog",
-        "createAnnotationFolder", "adjustMenus", "startEstimateService", "report 23330",
+        "createAnnotationFolder", "startEstimateService", "report 23330",
         "activate Home", "showStartupTip"};
     EXPECT_EQ(g_calls, startup);
     EXPECT_EQ(app_->featureHistory(), std::deque<int>{kHomeFeature});
@@ -614,13 +613,18 @@ TEST_F(KezAppTest, AChosenFontOffsetReachesEveryControlAndIsSavedAtExit)
     probe->setFont(10, 0, false);
     int before = probe->height();
 
-    setFontDialogRunner([](FontDlg::Request& request) {
-        std::snprintf(request.logFont.lfFaceName, sizeof request.logFont.lfFaceName, "Arial");
-        request.pointSizeTenths = 140;
-        return true;
+    // A new face starts in its regular style, whatever style was chosen before.
+    platform::Robot::onModal([](HWND dialog) {
+        ASSERT_TRUE(platform::Robot::chooseComboItem(dialog, kFontStyleList, 2));
+        auto arial = SendDlgItemMessageA(dialog, kFontFaceList, CB_FINDSTRINGEXACT,
+                                         static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Arial"));
+        ASSERT_GE(arial, 0);
+        ASSERT_TRUE(platform::Robot::chooseComboItem(dialog, kFontFaceList, static_cast<int>(arial)));
+        EXPECT_EQ(SendDlgItemMessageA(dialog, kFontStyleList, CB_GETCURSEL, 0, 0), 0);
+        platform::Robot::typeInto(dialog, kFontSizeList, "14");
+        platform::Robot::click(dialog, IDOK);
     });
     command(kChooseFontCommand);
-    setFontDialogRunner({});
     EXPECT_EQ(app_->windowFont()->pointOffset(), 4);
     EXPECT_GT(probe->height(), before);
 
