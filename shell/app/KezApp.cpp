@@ -129,8 +129,11 @@ BOOL KezApp::InitInstance()
         return FALSE;
 
     closeSplash();
-    if (m_pMainWnd)
+    if (m_pMainWnd) {
+        // The splash window took the activation when it showed; the main window takes it back.
+        m_pMainWnd->SetForegroundWindow();
         m_pMainWnd->UpdateWindow();
+    }
     if (firstRun_) {
         writeProfileString("options", "KIVCurrentVersion", version_);
         deleteProfileEntry("options", "ShowTermsAndConditions");
