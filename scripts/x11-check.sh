@@ -4,7 +4,8 @@
 # document/view program (kezframe) does the same and must end by itself on X11; the browser shows
 # the sample installation's partner page both ways, its logo on the screen; Kez starts on the
 # sample installation both ways, its main window on the screen. On X11 the robot drives the
-# demo's controls through real X events. Skipped with a message when xvfb-run is not installed.
+# demo's controls through real X events, and rests the pointer on a field of kezframe's form
+# until its tip shows, both ways. Skipped with a message when xvfb-run is not installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 demo=build/bin/kezdemo
@@ -15,7 +16,8 @@ mkdir -p "$out"
 
 "$demo" --headless --screenshot "$out/headless.png"
 [ -s "$out/headless.png" ] || { echo "x11-check: no headless screenshot"; exit 1; }
-"$frame" --headless --screenshot "$out/frame-headless.png"
+"$frame" --headless --robot --screenshot "$out/frame-headless.png" >"$out/frame-robot.txt" ||
+  { echo "x11-check: kezframe's robot failed headless: $(cat "$out/frame-robot.txt")"; exit 1; }
 [ -s "$out/frame-headless.png" ] || { echo "x11-check: no headless screenshot of kezframe"; exit 1; }
 
 browse=build/bin/kezbrowse
@@ -57,9 +59,11 @@ fi
 
 # kezframe on X11: it ends by itself after its time, its frame at (40, 40) on the screen.
 xvfb-run -a -s "-screen 0 1024x768x24" sh -c \
-  "timeout 60 '$frame' --quit-after 3 --screenshot '$out/frame-x11.png' & pid=\$!;
-   $poll '$out/frame-root.png' 20 pixel 300 50 10,36,106; wait \$pid" ||
-  { echo "x11-check: kezframe did not end by itself on X11"; exit 1; }
+  "timeout 60 '$frame' --robot --quit-after 3 --screenshot '$out/frame-x11.png' >'$out/frame-robot.txt' &
+   pid=\$!; $poll '$out/frame-root.png' 20 pixel 300 50 10,36,106; wait \$pid" ||
+  { echo "x11-check: kezframe did not end by itself on X11, or its robot failed: $(cat "$out/frame-robot.txt")"; exit 1; }
+grep -q 'tip over the owner field read "Owner"; after the pointer left: "" (X events)' "$out/frame-robot.txt" ||
+  { echo "x11-check: the tip did not show and go through X events: $(cat "$out/frame-robot.txt")"; exit 1; }
 [ -s "$out/frame-x11.png" ] || { echo "x11-check: no screenshot of kezframe on X11"; exit 1; }
 if [ -s "$out/frame-root.png" ] && command -v convert >/dev/null; then
   pixel=$(convert "$out/frame-root.png" -format '%[pixel:p{300,50}]' info:)
