@@ -6,6 +6,8 @@
 #include "html/print/PrinterManager.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
+#include "shell/tips/TipOfTheDay.h"
+#include "shell/usagelog/UsageLogService.h"
 
 namespace kez {
 
@@ -24,6 +26,8 @@ void registerServices()
         if (KezApp* app = KezApp::instance())
             app->reportToUpdateAgent(static_cast<UINT>(event), text);
     };
+    registerUsageLog(services);
+    registerTips(services);
 }
 
 }  // namespace kez

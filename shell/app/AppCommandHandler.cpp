@@ -21,11 +21,13 @@
 #include "shell/app/ShellServices.h"
 #include "shell/controls/AboutDlg.h"
 #include "shell/controls/SplashScreen.h"
+#include "shell/debug/WhereAmI.h"
 #include "shell/features/Feature.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/Page.h"
 #include "shell/frame/KezSplitter.h"
 #include "shell/settings/ProfileFunctions.h"
+#include "shell/tips/TipOfTheDay.h"
 
 namespace kez {
 
@@ -201,7 +203,7 @@ Page* AppCommandHandler::printPage()
 
 // --- Help and documents ------------------------------------------------------------------------
 
-void AppCommandHandler::OnShowTips() { callSeam(appCommandSeams().showTips, true); }
+void AppCommandHandler::OnShowTips() { showTipsOnRequest(); }
 
 void AppCommandHandler::OnHelpFile(UINT id)
 {
@@ -294,7 +296,11 @@ void AppCommandHandler::OnSeamDialog(UINT id)
     const AppCommandSeams& seams = appCommandSeams();
     switch (id) {
     case kIspCommand: callSeam(seams.showIspDialog); break;
-    case kWhereAmICommand: callSeam(seams.showWhereAmI); break;
+    case kWhereAmICommand: {
+        WhereAmI dialog(AfxGetMainWnd());
+        dialog.DoModal();
+        break;
+    }
     case kFoldersCommand: callSeam(seams.showFolders); break;
     case kFaxCommand: callSeam(seams.showFaxDialog); break;
     case kDeviceListCommand: callSeam(seams.showDeviceList); break;

@@ -1,6 +1,6 @@
 #pragma once
 // What the application commands need of parts of the program built elsewhere: the features'
-// and pages' own answers, the dialogs the commands open, the annotations and the tip of the day.
+// and pages' own answers, the dialogs the commands open and the annotations.
 // Each part sets its members when the program starts; a member nobody set does nothing (its
 // command has no effect, its update query disables the command), so the program shows no sign
 // of a part it lacks.
@@ -44,7 +44,6 @@ struct AppCommandSeams {
 
     // --- Dialogs the commands open (modal unless said)
     std::function<void()> showIspDialog;              // 40001
-    std::function<void()> showWhereAmI;               // 1212
     std::function<void()> showFolders;                // 32920: estimates and annotations folders
     std::function<void()> showFaxDialog;              // 32929
     std::function<void()> showDeviceList;             // 32815
@@ -56,10 +55,6 @@ struct AppCommandSeams {
     std::function<bool(bool worksheets)> panelDisplayOptions;
     // 5996: the online set-up dialog; stores its settings itself on OK.
     std::function<void()> onlineSetup;
-    // The help debug dialog showing a help request in place of the help file.
-    std::function<void(DWORD_PTR data, UINT command)> showHelpRequest;
-    // The tip of the day; `forced` shows it whatever the user chose before.
-    std::function<void(bool forced)> showTips;
 
     // --- Annotations
     // Loads the current vehicle's annotation file.

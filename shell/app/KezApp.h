@@ -148,8 +148,6 @@ public:
     void HtmlHelp(DWORD_PTR data, UINT command = 0x000F) override;
     // The start-up changes of the main window's menu.
     void adjustMenus();
-    // Prints a text; `replaceControlBytes` shows the markup's control-sequence bytes as 0xB6.
-    void printPlainText(const std::string& text, bool replaceControlBytes, const char* title);
 
     // --- The update agent (UpdateAgent.cpp)
     // True when the agent's scheduler runs or was started.

@@ -1,20 +1,17 @@
-// The application object's own commands: the data base chosen by its file, the help override,
-// the start-up menu adjustments and the printing of plain texts.
-
-#include <algorithm>
+// The application object's own commands: the data base chosen by its file, the help override
+// and the start-up menu adjustments.
 
 #include "data/ConnectionManager.h"
 #include "data/CurrentVehicle.h"
 #include "data/DataFolders.h"
 #include "data/KezDbConnection.h"
-#include "html/print/PrinterManager.h"
 #include "platform/framework/CommonDialogs.h"
 #include "platform/framework/Menu.h"
 #include "platform/gui/Shell.h"
 #include "platform/os/Paths.h"
 #include "shell/app/AppCommandHandler.h"
-#include "shell/app/AppCommandSeams.h"
 #include "shell/app/KezApp.h"
+#include "shell/debug/DebugDialogs.h"
 #include "shell/features/Feature.h"
 #include "shell/settings/ProfileFunctions.h"
 
@@ -61,8 +58,8 @@ void KezApp::OnChooseDatabase()
 void KezApp::HtmlHelp(DWORD_PTR data, UINT command)
 {
     if (getProfileInt("Options", "Debug Help", 0) != 0) {
-        if (auto& show = appCommandSeams().showHelpRequest)
-            show(data, command);
+        HelpDebugDlg dialog(m_pMainWnd);
+        dialog.showModal(static_cast<int>(data), static_cast<int>(command));
         return;
     }
     CWinApp::HtmlHelp(data, command);
@@ -92,19 +89,6 @@ void KezApp::adjustMenus()
     if (CMenu* first = menu->GetSubMenu(0))
         first->InsertMenu(kPanelOptionsCommand, MF_BYCOMMAND | MF_STRING, kOnlineSetupCommand,
                           (fw::loadResourceString(kOnlineSetupString) + "...").c_str());
-}
-
-void KezApp::printPlainText(const std::string& text, bool replaceControlBytes, const char* title)
-{
-    if (!printer_)
-        return;
-    std::string printed = text;
-    if (replaceControlBytes && !printed.empty())
-        std::replace(printed.begin(), printed.end(), '\x9B', '\xB6');
-    if (title)
-        printer_->printTitledText(printed, title, 0);
-    else
-        printer_->printText(printed, 0);
 }
 
 }  // namespace kez

@@ -722,14 +722,12 @@ protected:
         AppCommandSeams& s = appCommandSeams();
         auto record = [](const char* name) { return [name] { g_calls.push_back(name); }; };
         s.showIspDialog = record("isp");
-        s.showWhereAmI = record("whereAmI");
         s.showFolders = record("folders");
         s.showFaxDialog = record("fax");
         s.showDeviceList = record("deviceList");
         s.runInformationAccessSetup = record("informationAccess");
         s.showAtoZIndex = record("atoz");
         s.onlineSetup = record("onlineSetup");
-        s.showTips = [](bool forced) { g_calls.push_back(forced ? "tips forced" : "tips"); };
         s.chooseImageSettings = [] {
             g_calls.push_back("imageSettings");
             return std::optional<std::pair<int, int>>({1, 1});
@@ -737,15 +735,6 @@ protected:
         s.panelDisplayOptions = [](bool worksheets) {
             g_calls.push_back(worksheets ? "panel with worksheets" : "panel");
             return false;
-        };
-        s.showHelpRequest = [](DWORD_PTR data, UINT command) {
-            if (command == HH_DISPLAY_SEARCH) {
-                auto* query = reinterpret_cast<const HH_FTS_QUERY*>(data);
-                g_calls.push_back("search \"" + std::string(query->pszSearchQuery) + "\" " +
-                                  std::to_string(query->iProximity));
-                return;
-            }
-            g_calls.push_back("help " + std::to_string(data) + " " + std::to_string(command));
         };
         s.pageHelpId = [](Page&) { return 4321; };
         shellServices().showCoverage = record("coverage");
@@ -762,10 +751,16 @@ protected:
 
 TEST_F(AppCommandsTest, EachCommandReachesItsHandler)
 {
-    writeSetting("Options", "Debug Help", "1");
     ASSERT_TRUE(start());
     recordSeams();
     new TestPage(app_->currentView(), app_->currentFeature(), "page");
+    // Dialogs of the shell's own say which they are and are cancelled.
+    platform::Robot::onModal([](HWND dialog) {
+        char caption[64] = {};
+        GetWindowTextA(dialog, caption, sizeof caption);
+        g_calls.push_back(std::string("dialog ") + caption);
+        SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
 
     struct Case {
         UINT id;
@@ -773,22 +768,16 @@ TEST_F(AppCommandsTest, EachCommandReachesItsHandler)
     };
     const Case cases[] = {
         {40001, {"isp"}},
-        {1212, {"whereAmI"}},
+        {1212, {"dialog Where Am I"}},
         {32920, {"folders"}},
         {32929, {"fax"}},
         {32815, {"deviceList"}},
         {32924, {"informationAccess"}},
         {32927, {"atoz"}},
         {5996, {"onlineSetup"}},
-        {32765, {"tips forced"}},
         {32921, {"coverage"}},
         {5998, {"panel with worksheets"}},
         {32732, {"imageSettings"}},
-        // Help goes to the help debug dialog while "Debug Help" is set.
-        {32760, {"help 0 1"}},
-        {32766, {"help 1009 15"}},
-        {32767, {"help 4321 15"}},
-        {32761, {"search \"\" -1"}},
         {32822, {}},
         {32823, {}},
     };
@@ -804,6 +793,30 @@ TEST_F(AppCommandsTest, EachCommandReachesItsHandler)
     EXPECT_EQ(readSetting("options", "PreferredImageSize"), "Medium");
     EXPECT_EQ(readSetting("options", "PreferredImageMode"), "Black and White");
     EXPECT_TRUE(platform::MessageBoxes::log().empty()) << lastMessage();
+
+    // Help requests reach the application's help file: the data and the help command.
+    const std::tuple<UINT, DWORD_PTR, UINT> help[] = {
+        {32760, 0, HH_DISPLAY_TOC}, {32766, 1009, HH_HELP_CONTEXT}, {32767, 4321, HH_HELP_CONTEXT}};
+    for (auto [id, data, helpCommand] : help) {
+        SCOPED_TRACE(id);
+        platform::Desktop::clearRequests();
+        app_->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr);
+        ASSERT_EQ(platform::Desktop::requests().size(), 1u);
+        EXPECT_EQ(platform::Desktop::requests()[0].data, data);
+        EXPECT_EQ(platform::Desktop::requests()[0].command, helpCommand);
+    }
+    platform::Desktop::clearRequests();
+    app_->OnCmdMsg(32761, CN_COMMAND, nullptr, nullptr);
+    ASSERT_EQ(platform::Desktop::requests().size(), 1u);
+    EXPECT_EQ(platform::Desktop::requests()[0].command, HH_DISPLAY_SEARCH);
+
+    // With "Debug Help" the help debug dialog shows the request instead.
+    writeSetting("Options", "Debug Help", "1");
+    platform::Desktop::clearRequests();
+    g_calls.clear();
+    app_->OnCmdMsg(32766, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(g_calls.size(), 1u);
+    EXPECT_TRUE(platform::Desktop::requests().empty());
 }
 
 TEST_F(AppCommandsTest, HelpFilesAndDocumentsGoToTheDesktopOrSayWhatIsMissing)
