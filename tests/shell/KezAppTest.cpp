@@ -768,7 +768,7 @@ TEST_F(AppCommandsTest, EachCommandReachesItsHandler)
     };
     const Case cases[] = {
         {40001, {"isp"}},
-        {1212, {"dialog Where Am I"}},
+        {1212, {"dialog Where Am I?"}},
         {32920, {"folders"}},
         {32929, {"fax"}},
         {32815, {"deviceList"}},
