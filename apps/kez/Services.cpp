@@ -8,6 +8,7 @@
 #include "shell/app/ShellServices.h"
 #include "shell/tips/TipOfTheDay.h"
 #include "shell/usagelog/UsageLogService.h"
+#include "shell/features/Feature.h"
 
 namespace kez {
 
@@ -28,6 +29,7 @@ void registerServices()
     };
     registerUsageLog(services);
     registerTips(services);
+    registerFeatureServices();
 }
 
 }  // namespace kez
