@@ -8,7 +8,6 @@
 #include "shell/controls/Colors.h"
 #include "shell/debug/DebugDialogs.h"
 #include "shell/debug/WhereAmI.h"
-#include "shell/features/GuiControl.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/NoCarFeature.h"
 #include "shell/features/NodeWalk.h"
@@ -229,10 +228,6 @@ void registerFeatureServices()
     services.createFeatures = createFeatures;
     services.createSideFeatures = createSideFeatures;
     registerHomePage();
-    GuiControl::visitedQuery() = [](int key) {
-        KezApp* app = KezApp::instance();
-        return app && app->isVisited(key);
-    };
     setFeatureNodeSource([](Feature& feature) -> std::shared_ptr<DbNode> {
         auto* db = dynamic_cast<DbFeature*>(&feature);
         if (!db || db->currentNode().empty())
