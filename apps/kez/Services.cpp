@@ -9,6 +9,7 @@
 #include "shell/tips/TipOfTheDay.h"
 #include "shell/usagelog/UsageLogService.h"
 #include "shell/features/Feature.h"
+#include "shell/dialogs/vehicle/VehicleDialogs.h"
 
 namespace kez {
 
@@ -23,9 +24,14 @@ void registerServices()
     };
     services.processPrintQueue = [](PrinterManager& printer) { return printer.processQueue(); };
     services.confirmPrintClose = [](PrinterManager& printer) { return printer.confirmClose(); };
+    services.reportToUpdateAgent = [](int event, const std::string& text) {
+        if (KezApp* app = KezApp::instance())
+            app->reportToUpdateAgent(static_cast<UINT>(event), text);
+    };
     registerUsageLog(services);
     registerTips(services);
     registerFeatureServices();
+    registerVehicleDialogs();
 }
 
 }  // namespace kez
