@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <typeinfo>
 
 #include "data/ConnectionManager.h"
 #include "data/Device.h"
@@ -22,8 +23,10 @@
 #include "shell/controls/AboutDlg.h"
 #include "shell/controls/SplashScreen.h"
 #include "shell/debug/WhereAmI.h"
+#include "shell/features/DbFeature.h"
 #include "shell/features/Feature.h"
 #include "shell/features/GuiView.h"
+#include "shell/features/NoCarFeature.h"
 #include "shell/features/Page.h"
 #include "shell/frame/KezSplitter.h"
 #include "shell/settings/ProfileFunctions.h"
@@ -83,6 +86,9 @@ GuiView* paneOf(int pane)
 }
 
 Page* pageOf(GuiView* view) { return view ? view->page() : nullptr; }
+
+// Exactly the feature shown without a vehicle, not a feature derived from it.
+bool isNoCarFeature(Feature& feature) { return typeid(feature) == typeid(NoCarFeature); }
 
 Page* currentViewPage()
 {
@@ -169,6 +175,7 @@ BEGIN_MESSAGE_MAP(AppCommandHandler, CCmdTarget)
     ON_UPDATE_COMMAND_UI(kCustomerFieldsCommand, OnUpdateCustomerFields)
     ON_UPDATE_COMMAND_UI(kAftermarketPartsCommand, OnUpdateAftermarketParts)
     ON_UPDATE_COMMAND_UI(kWhereAmICommand, OnUpdateWhereAmI)
+    ON_UPDATE_COMMAND_UI(kFeatureMenuUpdateCommand, OnUpdateFeatureMenu)
 END_MESSAGE_MAP()
 
 AppCommandHandler::AppCommandHandler()
@@ -229,9 +236,7 @@ void AppCommandHandler::OnContextHelp()
     } else {
         page = currentViewPage();
     }
-    int helpId = kDefaultHelpId;
-    if (page && appCommandSeams().pageHelpId)
-        helpId = appCommandSeams().pageHelpId(*page);
+    int helpId = page ? page->helpId() : kDefaultHelpId;
     if (KezApp* a = app())
         a->HtmlHelp(static_cast<DWORD_PTR>(helpId), HH_HELP_CONTEXT);
 }
@@ -372,12 +377,13 @@ void AppCommandHandler::OnPrint()
     if (!a || !page)
         return;
     a->beginWaitWithStatus(kPrintingStatusString);
-    const AppCommandSeams& seams = appCommandSeams();
-    std::string title = callSeam(seams.vehicleTitleLine);
+    std::string title;
+    a->vehicleTitleLine(title);
     UINT nameId = a->currentFeatureNameId();
+    auto* descriptions = dynamic_cast<DbFeature*>(a->featureOfType(kDescriptionsFeature));
     bool maintenance = nameId == kMaintenanceNameId ||
-                       (nameId == kDescriptionsNameId &&
-                        callSeam(seams.descriptionsNodeName) == "Maintenance");
+                       (nameId == kDescriptionsNameId && descriptions &&
+                        descriptions->currentNode().name(true) == "Maintenance");
     int type = page->type();
     if (maintenance && (type == 7 || type == 9 || type == 10 || type == 16)) {
         std::string header;
@@ -386,8 +392,8 @@ void AppCommandHandler::OnPrint()
     }
     if (nameId == kAftermarketNameId && a->currentCarId() == 0)
         title.clear();
-    if (a->printer() && seams.printPage)
-        seams.printPage(*page, *a->printer(), title);
+    if (a->printer())
+        page->print(a->printer(), title);
     a->DoWaitCursor(-1);
 }
 
@@ -503,17 +509,16 @@ void AppCommandHandler::OnUpdateIndex(CCmdUI* ui)
         ui->Enable(TRUE);
         return;
     }
-    auto& enabled = appCommandSeams().featureCommandEnabled;
-    bool descriptionsWithBack =
-        feature->type() == kDescriptionsFeature && enabled &&
-        (enabled(*feature, kFeatureBackCommand) || enabled(*feature, kFeatureBackExitCommand));
+    bool descriptionsWithBack = feature->type() == kDescriptionsFeature &&
+                                (feature->isCommandEnabled(kFeatureBackCommand) ||
+                                 feature->isCommandEnabled(kFeatureBackExitCommand));
     ui->Enable(feature->type() != kHomeFeature && !descriptionsWithBack);
 }
 
 void AppCommandHandler::OnUpdateFeatureCommand(CCmdUI* ui)
 {
     Feature* feature = currentFeature();
-    ui->Enable(feature && callSeam(appCommandSeams().featureCommandEnabled, *feature, ui->m_nID));
+    ui->Enable(feature && feature->isCommandEnabled(ui->m_nID));
 }
 
 void AppCommandHandler::OnUpdateLinkWindow(CCmdUI* ui)
@@ -523,7 +528,8 @@ void AppCommandHandler::OnUpdateLinkWindow(CCmdUI* ui)
     ui->Enable(nameId == kDescriptionsNameId || nameId == kMaintenanceNameId ||
                nameId == kEstimateNameId);
     Feature* feature = currentFeature();
-    ui->SetCheck(feature && callSeam(appCommandSeams().isLinkWindowOpen, *feature));
+    auto* dbFeature = dynamic_cast<DbFeature*>(feature);
+    ui->SetCheck(dbFeature && dbFeature->isLinkWindowOpen());
 }
 
 void AppCommandHandler::OnUpdatePlaceAnnotation(CCmdUI* ui)
@@ -537,8 +543,8 @@ void AppCommandHandler::OnUpdateAtoZ(CCmdUI* ui)
 {
     Feature* feature = currentFeature();
     const AppCommandSeams& seams = appCommandSeams();
-    ui->Enable(feature && callSeam(seams.hasAtoZMap, *feature) &&
-               !callSeam(seams.isNoCarFeature, *feature) && feature->type() != kHomeFeature);
+    ui->Enable(feature && callSeam(seams.hasAtoZMap, *feature) && !isNoCarFeature(*feature) &&
+               feature->type() != kHomeFeature);
 }
 
 void AppCommandHandler::OnUpdateAnnotationNavigator(CCmdUI* ui)
@@ -550,8 +556,8 @@ void AppCommandHandler::OnUpdateAnnotationNavigator(CCmdUI* ui)
 void AppCommandHandler::OnUpdateFax(CCmdUI* ui)
 {
     Feature* feature = currentFeature();
-    ui->Enable(feature && !callSeam(appCommandSeams().isNoCarFeature, *feature) &&
-               feature->type() != kHomeFeature && feature->type() != kAftermarketFeature);
+    ui->Enable(feature && !isNoCarFeature(*feature) && feature->type() != kHomeFeature &&
+               feature->type() != kAftermarketFeature);
 }
 
 void AppCommandHandler::OnUpdateCustomerFields(CCmdUI* ui)
@@ -569,6 +575,13 @@ void AppCommandHandler::OnUpdateAftermarketParts(CCmdUI* ui)
 }
 
 void AppCommandHandler::OnUpdateWhereAmI(CCmdUI* ui) { ui->Enable(currentType() != kOnlineFeature); }
+
+void AppCommandHandler::OnUpdateFeatureMenu(CCmdUI* ui)
+{
+    int type = currentType();
+    ui->Enable(type != -1 && type != kHomeFeature && type != kWorksheetFeature &&
+               type != kAftermarketFeature && type != kOnlineFeature);
+}
 
 // --- Program and help files ---------------------------------------------------------------------
 

@@ -121,6 +121,7 @@ protected:
     void OnUpdateCustomerFields(CCmdUI* ui);
     void OnUpdateAftermarketParts(CCmdUI* ui);
     void OnUpdateWhereAmI(CCmdUI* ui);
+    void OnUpdateFeatureMenu(CCmdUI* ui);
     DECLARE_MESSAGE_MAP()
 
 private:
