@@ -41,6 +41,7 @@
 #include "shell/frame/MainFrame.h"
 #include "shell/frame/NamedBitmaps.h"
 #include "tests/platform/GuiTestSupport.h"
+#include "tests/shell/BitmapPixel.h"
 #include "tests/support/TempDir.h"
 
 namespace kez {
@@ -1015,16 +1016,6 @@ TEST_F(AppCommandsTest, ChoosingADataBaseUsesItsFolderAndCancelGoesBackToTheLoca
 
 // --- The main frame's reactions to the system --------------------------------------------
 
-COLORREF pixelOf(HBITMAP bitmap, int x, int y)
-{
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    COLORREF c = GetPixel(dc, x, y);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    return c;
-}
-
 TEST_F(KezAppTest, AColourSchemeChangeRecoloursTheNamedBitmaps)
 {
     ASSERT_TRUE(start());
@@ -1032,7 +1023,7 @@ TEST_F(KezAppTest, AColourSchemeChangeRecoloursTheNamedBitmaps)
     ASSERT_NE(feature, nullptr);
     const int index = COLOR_BTNFACE;
     const COLORREF before = GetSysColor(index), scheme = RGB(200, 210, 220);
-    ASSERT_EQ(pixelOf(feature, 0, 0), before);
+    ASSERT_EQ(test::bitmapPixel(feature, 0, 0), before);
 
     SetSysColors(1, &index, &scheme);
     frame().SendMessage(WM_SYSCOLORCHANGE);
@@ -1040,7 +1031,7 @@ TEST_F(KezAppTest, AColourSchemeChangeRecoloursTheNamedBitmaps)
     EXPECT_EQ(colors().buttonFace, scheme);
     // The same bitmap object, in the new face colour.
     EXPECT_EQ(findBitmap("DNRFEAT"), feature);
-    EXPECT_EQ(pixelOf(feature, 0, 0), scheme);
+    EXPECT_EQ(test::bitmapPixel(feature, 0, 0), scheme);
 }
 
 TEST_F(KezAppTest, TheMainWindowFlashesUntilItIsActivated)
