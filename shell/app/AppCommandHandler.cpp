@@ -40,7 +40,6 @@ namespace {
 constexpr UINT kFeatureBackCommand = 353;
 constexpr UINT kFeatureBackExitCommand = 362;
 constexpr UINT kFeatureIndexCommand = 363;
-constexpr UINT kFeatureMenuUpdateCommand = 367;
 constexpr UINT kDescriptionsNameId = 340;
 constexpr UINT kMaintenanceNameId = 341;
 constexpr UINT kEstimateNameId = 342;
@@ -175,7 +174,6 @@ BEGIN_MESSAGE_MAP(AppCommandHandler, CCmdTarget)
     ON_UPDATE_COMMAND_UI(kCustomerFieldsCommand, OnUpdateCustomerFields)
     ON_UPDATE_COMMAND_UI(kAftermarketPartsCommand, OnUpdateAftermarketParts)
     ON_UPDATE_COMMAND_UI(kWhereAmICommand, OnUpdateWhereAmI)
-    ON_UPDATE_COMMAND_UI(kFeatureMenuUpdateCommand, OnUpdateFeatureMenu)
 END_MESSAGE_MAP()
 
 AppCommandHandler::AppCommandHandler()
@@ -575,13 +573,6 @@ void AppCommandHandler::OnUpdateAftermarketParts(CCmdUI* ui)
 }
 
 void AppCommandHandler::OnUpdateWhereAmI(CCmdUI* ui) { ui->Enable(currentType() != kOnlineFeature); }
-
-void AppCommandHandler::OnUpdateFeatureMenu(CCmdUI* ui)
-{
-    int type = currentType();
-    ui->Enable(type != -1 && type != kHomeFeature && type != kWorksheetFeature &&
-               type != kAftermarketFeature && type != kOnlineFeature);
-}
 
 // --- Program and help files ---------------------------------------------------------------------
 

@@ -121,7 +121,6 @@ protected:
     void OnUpdateCustomerFields(CCmdUI* ui);
     void OnUpdateAftermarketParts(CCmdUI* ui);
     void OnUpdateWhereAmI(CCmdUI* ui);
-    void OnUpdateFeatureMenu(CCmdUI* ui);
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -890,8 +890,6 @@ TEST_F(AppCommandsTest, UpdateQueriesFollowTheCurrentFeatureAndItsPage)
         {kDescriptionsFeature, 362, 0, -1, -1},
         {kDescriptionsFeature, 1000, 1, 0, -1},  // no link window open
         {kHomeFeature, 1000, 0, 0, -1},
-        {kDescriptionsFeature, 367, 1, -1, -1},
-        {kWorksheetFeature, 367, 0, -1, -1},
         {kDescriptionsFeature, 32927, 1, -1, -1},
         {kHomeFeature, 32927, 0, -1, -1},
         {kDescriptionsFeature, 32928, 1, -1, -1},
