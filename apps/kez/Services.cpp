@@ -6,6 +6,9 @@
 #include "html/print/PrinterManager.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
+#include "shell/tips/TipOfTheDay.h"
+#include "shell/usagelog/UsageLogService.h"
+#include "shell/features/Feature.h"
 
 namespace kez {
 
@@ -20,6 +23,9 @@ void registerServices()
     };
     services.processPrintQueue = [](PrinterManager& printer) { return printer.processQueue(); };
     services.confirmPrintClose = [](PrinterManager& printer) { return printer.confirmClose(); };
+    registerUsageLog(services);
+    registerTips(services);
+    registerFeatureServices();
 }
 
 }  // namespace kez
