@@ -110,11 +110,13 @@ int main(int argc, char** argv)
                                                  {kez::CustomItemsFolder, "Custom items"},
                                                  {kez::LocalDataFolder, "Local data"}};
     for (auto [kind, name] : kinds)
-        std::printf("  %-13s %s\n", name, kez::dataDirectory(kind).c_str());
+        std::printf("  %-13s %s\n", name,
+                    kez::dataDirectoryName(kind, kez::dataBaseFolder()).c_str());
 
     std::printf("Tagged values in sample.dat:\n");
     try {
-        printTaggedValues(kez::dataFilePath(kez::LocalDataFolder, "sample.dat"));
+        printTaggedValues(platform::joinPath(
+            kez::dataDirectoryName(kez::LocalDataFolder, kez::dataBaseFolder()), "sample.dat"));
     } catch (const kez::KezException& e) {
         std::fprintf(stderr, "kezsettings: %s\n", e.text().c_str());
         return 1;
