@@ -23,6 +23,10 @@ void registerServices()
     };
     services.processPrintQueue = [](PrinterManager& printer) { return printer.processQueue(); };
     services.confirmPrintClose = [](PrinterManager& printer) { return printer.confirmClose(); };
+    services.reportToUpdateAgent = [](int event, const std::string& text) {
+        if (KezApp* app = KezApp::instance())
+            app->reportToUpdateAgent(static_cast<UINT>(event), text);
+    };
     registerUsageLog(services);
     registerTips(services);
     registerFeatureServices();

@@ -171,6 +171,22 @@ public:
     // --- Fonts
     void OnChooseFont();
 
+    // --- The application's own commands and help (KezAppCommands.cpp)
+    // Command 32818: a data base chosen by its file, or the data locations again on Cancel.
+    void OnChooseDatabase();
+    // With "Options"/"Debug Help" the help debug dialog shows the request; otherwise the
+    // application's help file is shown.
+    void HtmlHelp(DWORD_PTR data, UINT command = 0x000F) override;
+    // The start-up changes of the main window's menu.
+    void adjustMenus();
+
+    // --- The update agent (UpdateAgent.cpp)
+    // True when the agent's scheduler runs or was started.
+    bool ensureUpdateAgent();
+    // Reports an event of the program's life; without the agent the program ends (code 1)
+    // after message 33034.
+    void reportToUpdateAgent(UINT event, const std::string& text);
+
     // --- Accessors
     int systemFontHeight() const { return systemFontHeight_; }
     WindowFont* windowFont() const { return windowFont_.get(); }
