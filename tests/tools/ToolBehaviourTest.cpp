@@ -87,9 +87,11 @@ TEST_F(ToolBehaviourTest, HelpIsOnStandardOutputAndInTheReadme)
         EXPECT_EQ(help.out.rfind(std::string("usage: ") + program, 0), 0u) << help.out;
         // Each line that names the program is in the README's list as it stands.
         std::istringstream lines(help.out);
-        for (std::string line; std::getline(lines, line);)
-            if (line.find(program) != std::string::npos)
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find(program) != std::string::npos) {
                 EXPECT_NE(readme.str().find(line), std::string::npos) << line;
+            }
+        }
         const Outcome wrong = run(std::string(program) + " --no-such-option");
         EXPECT_NE(wrong.exit, 0);
         EXPECT_NE(wrong.err.find("usage: "), std::string::npos) << wrong.err;
