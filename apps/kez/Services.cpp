@@ -9,6 +9,7 @@
 #include "shell/tips/TipOfTheDay.h"
 #include "shell/usagelog/UsageLogService.h"
 #include "shell/features/Feature.h"
+#include "shell/dialogs/vehicle/VehicleDialogs.h"
 
 namespace kez {
 
@@ -30,6 +31,7 @@ void registerServices()
     registerUsageLog(services);
     registerTips(services);
     registerFeatureServices();
+    registerVehicleDialogs();
 }
 
 }  // namespace kez
