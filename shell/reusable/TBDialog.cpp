@@ -167,7 +167,6 @@ TBDialog::~TBDialog() = default;
 
 INT_PTR TBDialog::DoModal()
 {
-    modeless_ = false;
     modal_ = true;
     return CDialog::DoModal();
 }
@@ -216,7 +215,7 @@ bool TBDialog::createBars(bool toolTips, bool statusBar, const UINT* indicators,
         layoutBars();
     }
     if (!modal_)
-        idleTimer_ = SetTimer(kIdleTimer, kIdleTimerMs, nullptr);
+        SetTimer(kIdleTimer, kIdleTimerMs, nullptr);
     return true;
 }
 
@@ -284,7 +283,6 @@ void TBDialog::OnTimer(UINT_PTR id)
     // As the program's main window the main loop's idle work updates the bars.
     if (AfxGetMainWnd() == this) {
         KillTimer(kIdleTimer);
-        idleTimer_ = 0;
         return;
     }
     updateBars();

@@ -120,9 +120,7 @@ private:
     bool hasToolBar_ = false;
     bool toolTips_ = false;
     bool promptShown_ = false;
-    bool modeless_ = true;
     bool modal_ = false;
-    UINT_PTR idleTimer_ = 0;
     UINT menuPromptId_ = 0;
     UINT shownPromptId_ = 0;
 };
