@@ -7,6 +7,7 @@
 #include "platform/com/Apartment.h"
 #include "platform/gui/Messages.h"
 #include "platform/os/Text.h"
+#include "platform/resources/Modules.h"
 #include "vehicleserver/VehicleObjects.h"
 
 namespace vehicleserver {
@@ -15,34 +16,19 @@ using namespace platform::com;
 
 namespace {
 
-constexpr const char* kAppIdScript = R"(
-HKCR
+constexpr int kFirstScript = 100;
+constexpr int kLastScript = 106;
+constexpr HRESULT kScriptsMissing = HRESULT_FROM_WIN32(ERROR_RESOURCE_NAME_NOT_FOUND);
+
+// Without its scripts (the resource pack beside the program) a registration would write
+// nothing and report success.
+bool scriptsPresent()
 {
-    NoRemove AppID
-    {
-        '{BB072C5E-824E-412C-8015-44DCCCD814D3}' = s 'BRiSHOPVehicleServer'
-        'BRiSHOPVehicleServer.EXE'
-        {
-            val AppID = s '{BB072C5E-824E-412C-8015-44DCCCD814D3}'
-        }
-    }
+    for (int id = kFirstScript; id <= kLastScript; ++id)
+        if (registrarScript(id).empty())
+            return false;
+    return true;
 }
-)";
-
-struct ServedClass {
-    int script;
-    const char* name;
-    CLSID clsid;
-};
-
-constexpr ServedClass kClasses[] = {
-    {101, "Vehicle", CLSID_Vehicle},
-    {102, "Qualifier", CLSID_Qualifier},
-    {103, "QualifierCollection", CLSID_QualifierCollection},
-    {104, "ChoiceGroupCollection", CLSID_ChoiceGroupCollection},
-    {105, "ChoiceGroup", CLSID_ChoiceGroup},
-    {106, "Navigator", CLSID_Navigator},
-};
 
 void onUnlocked() { CExeModule::instance().markIdle(); }
 
@@ -64,20 +50,11 @@ ServerAction commandLineAction(std::string_view commandLine)
 
 std::string registrarScript(int id)
 {
-    if (id == 100)
-        return kAppIdScript;
-    for (const ServedClass& c : kClasses)
-        if (c.script == id) {
-            const std::string name = c.name;
-            return classRegistrarScript(
-                c.clsid, ClassRegistration(name + " Class")
-                             .progIds("BRiSHOPVehicleServer." + name + ".1",
-                                      "BRiSHOPVehicleServer." + name)
-                             .typeLibrary(LIBID_BRISHOPVehicleServerLib)
-                             .appId(APPID_BRiSHOPVehicleServer)
-                             .localServer());
-        }
-    return {};
+    if (id < kFirstScript || id > kLastScript)
+        return {};
+    auto script = platform::ResourceModules::find(nullptr, platform::ResourceId("REGISTRY"),
+                                                  platform::ResourceId(static_cast<WORD>(id)));
+    return script ? std::string(*script) : std::string();
 }
 
 ObjectMap& vehicleServerMap()
@@ -181,10 +158,10 @@ int runVehicleServer(int argc, char** argv)
     HRESULT result = S_OK;
     switch (commandLineAction(commandLine)) {
     case ServerAction::Unregister:
-        result = map.unregisterServer();
+        result = scriptsPresent() ? map.unregisterServer() : kScriptsMissing;
         break;
     case ServerAction::Register:
-        result = map.registerServer();
+        result = scriptsPresent() ? map.registerServer() : kScriptsMissing;
         break;
     case ServerAction::Serve: {
         CExeModule::instance().startMonitor(idleShutdownMilliseconds());

@@ -26,9 +26,11 @@ enum class ServerAction { Register, Unregister, Serve };
 // "-" or "/" that is "RegServer" or "UnregServer" in any case; anything else serves.
 ServerAction commandLineAction(std::string_view commandLine);
 
-// The registrar script of a resource number: 100 the application id, 101 to 106 the classes
+// The registrar script of a resource number, from the program's resources (type "REGISTRY" in
+// BRiShopVehicleServer.res beside the program): 100 the application id, 101 to 106 the classes
 // (Vehicle, Qualifier, QualifierCollection, ChoiceGroupCollection, ChoiceGroup, Navigator);
-// empty for another number.
+// empty for another number or a missing resource, and -RegServer and -UnregServer then fail
+// with HRESULT_FROM_WIN32(ERROR_RESOURCE_NAME_NOT_FOUND) without touching the registry.
 std::string registrarScript(int id);
 
 // The classes the server registers and serves, with the scripts and the type library.

@@ -9,6 +9,7 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/Variant.h"
+#include "platform/resources/Modules.h"
 #include "vehicleserver/VehicleObjects.h"
 #include "vehicleserver/VehicleServer.h"
 
@@ -300,6 +301,7 @@ TEST(VehicleServerProgram, CommandLineSwitches)
 
 TEST(VehicleServerProgram, ScriptsNameEveryClass)
 {
+    platform::ResourceModules::setProgramPack(KEZ_VEHICLESERVER_PACK);
     EXPECT_NE(registrarScript(100).find("'BRiSHOPVehicleServer.EXE'"), std::string::npos);
     const std::pair<int, const char*> classes[] = {
         {101, "BRiSHOPVehicleServer.Vehicle.1"},

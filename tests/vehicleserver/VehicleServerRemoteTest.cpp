@@ -15,6 +15,7 @@
 #include "platform/gui/Messages.h"
 #include "platform/os/Guid.h"
 #include "platform/os/Registry.h"
+#include "platform/resources/Modules.h"
 #include "tests/platform/com/RemoteFixture.h"
 #include "vehicleserver/VehicleObjects.h"
 
@@ -104,6 +105,18 @@ TEST_F(VehicleServer, RegistersAndUnregistersItsClasses)
     EXPECT_EQ(text.find("08FF6339"), std::string::npos) << text;
     EXPECT_NE(text.find("[HKEY_CLASSES_ROOT\\AppID]"), std::string::npos);
     EXPECT_NE(text.find("[HKEY_CLASSES_ROOT\\CLSID]"), std::string::npos);
+}
+
+TEST_F(VehicleServer, WithoutItsScriptsRegistrationFailsAndChangesNothing)
+{
+    // A copy of the program without the resource pack that holds its registrar scripts.
+    const std::string copy = dir_.file("BRiShopVehicleServer");
+    std::filesystem::copy_file(KEZ_VEHICLESERVER, copy);
+    const std::string before = hiveText();
+    for (const char* action : {"-UnregServer", "-RegServer"})
+        EXPECT_EQ(runProgram({copy, action}), HRESULT_FROM_WIN32(ERROR_RESOURCE_NAME_NOT_FOUND) & 0xFF)
+            << action;
+    EXPECT_EQ(hiveText(), before);
 }
 
 TEST_F(VehicleServer, SwitchFollowedByAnotherRunsTheServer)
