@@ -27,6 +27,7 @@ set(KEZ_LAYER_RULES
   "platform/com|platform/os,platform/xml,platform/gui"
   "platform/gui|platform/os,platform/resources,platform/com"
   "platform/framework|platform/os,platform/resources,platform/xml,platform/com,platform/gui"
+  "platform/grid|platform/os,platform/resources,platform/gui"
   "platform|platform"
   "shell/settings|platform"
   "shell/reusable|platform,shell/settings"

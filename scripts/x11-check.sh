@@ -4,7 +4,8 @@
 # document/view program (kezframe) does the same and must end by itself on X11; the browser shows
 # the sample installation's partner page both ways, its logo on the screen; Kez starts on the
 # sample installation both ways, its main window on the screen. On X11 the robot drives the
-# demo's controls through real X events. Skipped with a message when xvfb-run is not installed.
+# demo's controls through real X events, and rests the pointer on a field of kezframe's form
+# until its tip shows, both ways. Skipped with a message when xvfb-run is not installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 demo=build/bin/kezdemo
@@ -15,7 +16,8 @@ mkdir -p "$out"
 
 "$demo" --headless --screenshot "$out/headless.png"
 [ -s "$out/headless.png" ] || { echo "x11-check: no headless screenshot"; exit 1; }
-"$frame" --headless --screenshot "$out/frame-headless.png"
+"$frame" --headless --robot --screenshot "$out/frame-headless.png" >"$out/frame-robot.txt" ||
+  { echo "x11-check: kezframe's robot failed headless: $(cat "$out/frame-robot.txt")"; exit 1; }
 [ -s "$out/frame-headless.png" ] || { echo "x11-check: no headless screenshot of kezframe"; exit 1; }
 
 browse=build/bin/kezbrowse
@@ -56,9 +58,12 @@ fi
 
 # kezframe on X11: it ends by itself after its time, its frame at (40, 40) on the screen.
 xvfb-run -a -s "-screen 0 1024x768x24" sh -c \
-  "timeout 60 '$frame' --quit-after 3 --screenshot '$out/frame-x11.png' & pid=\$!; sleep 1.5;
+  "timeout 60 '$frame' --robot --quit-after 3 --screenshot '$out/frame-x11.png' >'$out/frame-robot.txt' &
+   pid=\$!; sleep 1.5;
    if command -v import >/dev/null; then import -window root '$out/frame-root.png'; fi; wait \$pid" ||
-  { echo "x11-check: kezframe did not end by itself on X11"; exit 1; }
+  { echo "x11-check: kezframe did not end by itself on X11, or its robot failed: $(cat "$out/frame-robot.txt")"; exit 1; }
+grep -q 'tip over the owner field read "Owner"; after the pointer left: "" (X events)' "$out/frame-robot.txt" ||
+  { echo "x11-check: the tip did not show and go through X events: $(cat "$out/frame-robot.txt")"; exit 1; }
 [ -s "$out/frame-x11.png" ] || { echo "x11-check: no screenshot of kezframe on X11"; exit 1; }
 if [ -s "$out/frame-root.png" ] && command -v convert >/dev/null; then
   pixel=$(convert "$out/frame-root.png" -format '%[pixel:p{300,50}]' info:)
@@ -71,7 +76,7 @@ fi
 # The browser on X11: its window at (40, 40) shows the page.
 xvfb-run -a -s "-screen 0 1024x768x24" sh -c \
   "'$browse' --size 640x480 --quit-after 4 --screenshot '$out/browse-x11.png' '$page' >/dev/null &
-   pid=\$!; sleep 2.5;
+   pid=\$!; sleep 1.5;
    if command -v import >/dev/null; then import -window root '$out/browse-root.png'; fi; wait \$pid"
 [ -s "$out/browse-x11.png" ] || { echo "x11-check: no screenshot of the browser on X11"; exit 1; }
 if [ -s "$out/browse-root.png" ]; then

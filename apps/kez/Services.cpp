@@ -6,6 +6,8 @@
 #include "html/print/PrinterManager.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
+#include "shell/tips/TipOfTheDay.h"
+#include "shell/usagelog/UsageLogService.h"
 
 namespace kez {
 
@@ -20,6 +22,8 @@ void registerServices()
     };
     services.processPrintQueue = [](PrinterManager& printer) { return printer.processQueue(); };
     services.confirmPrintClose = [](PrinterManager& printer) { return printer.confirmClose(); };
+    registerUsageLog(services);
+    registerTips(services);
 }
 
 }  // namespace kez

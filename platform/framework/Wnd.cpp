@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "platform/framework/ControlBars.h"
 #include "platform/framework/Frame.h"
 #include "platform/framework/HandleMap.h"
 #include "platform/framework/Menu.h"
@@ -855,10 +856,88 @@ void CWnd::CalcWindowRect(RECT* clientRect, UINT)
 BOOL CWnd::EnableToolTips(BOOL enable)
 {
     m_bToolTips = enable;
+    if (!enable && m_hWndToolTip && ::IsWindow(m_hWndToolTip)) {
+        TOOLINFOA tool{};
+        tool.cbSize = sizeof tool;
+        if (::SendMessageA(m_hWndToolTip, TTM_ENUMTOOLSA, 0, reinterpret_cast<LPARAM>(&tool)))
+            ::SendMessageA(m_hWndToolTip, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
+    }
     return TRUE;
 }
 
-void CWnd::FilterToolTipMessage(MSG*) {}
+INT_PTR CWnd::OnToolHitTest(CPoint point, TOOLINFOA* info) const
+{
+    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+        if (!::IsWindowVisible(child))
+            continue;
+        CRect r;
+        ::GetWindowRect(child, &r);
+        ScreenToClient(&r);
+        if (!r.PtInRect(point))
+            continue;
+        int id = ::GetDlgCtrlID(child);
+        if (id == 0 || static_cast<WORD>(id) == 0xFFFF)
+            return -1;
+        if (CWnd* bar = FromHandlePermanent(child); bar && bar->IsKindOf(RUNTIME_CLASS(CControlBar)))
+            return -1;
+        info->hwnd = m_hWnd;
+        info->uId = reinterpret_cast<UINT_PTR>(child);
+        info->uFlags = TTF_IDISHWND;
+        info->lpszText = LPSTR_TEXTCALLBACKA;
+        return id;
+    }
+    return -1;
+}
+
+void CWnd::FilterToolTipMessage(MSG* msg)
+{
+    switch (msg->message) {
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP: break;
+    default: return;
+    }
+    if (!m_hWnd || (msg->hwnd != m_hWnd && !::IsChild(m_hWnd, msg->hwnd)))
+        return;
+    if (!m_hWndToolTip || !::IsWindow(m_hWndToolTip)) {
+        m_hWndToolTip = ::CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP, 0, 0, 0, 0,
+                                          m_hWnd, nullptr, nullptr, nullptr);
+        if (!m_hWndToolTip)
+            return;
+    }
+    CPoint point(msg->lParam);
+    ::MapWindowPoints(msg->hwnd, m_hWnd, &point, 1);
+    TOOLINFOA hit{};
+    hit.cbSize = sizeof hit;
+    bool found = OnToolHitTest(point, &hit) != -1;
+
+    // The control holds only the tool under the pointer: a tool left behind goes, which also
+    // takes its tip down.
+    TOOLINFOA held{};
+    held.cbSize = sizeof held;
+    bool holding = ::SendMessageA(m_hWndToolTip, TTM_ENUMTOOLSA, 0, reinterpret_cast<LPARAM>(&held));
+    if (holding && (!found || held.hwnd != hit.hwnd || held.uId != hit.uId)) {
+        ::SendMessageA(m_hWndToolTip, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&held));
+        holding = false;
+    }
+    if (found && !holding)
+        ::SendMessageA(m_hWndToolTip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&hit));
+
+    // Relayed as a message of the tool's own window, where the control looks for it.
+    MSG relayed = *msg;
+    if (found) {
+        HWND window = (hit.uFlags & TTF_IDISHWND) ? reinterpret_cast<HWND>(hit.uId) : hit.hwnd;
+        POINT p = point;
+        ::MapWindowPoints(m_hWnd, window, &p, 1);
+        relayed.hwnd = window;
+        relayed.lParam = MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y));
+    }
+    ::SendMessageA(m_hWndToolTip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+}
 
 // --- Standard handlers --------------------------------------------------------------------
 
@@ -867,6 +946,9 @@ void CWnd::OnDestroy() { Default(); }
 void CWnd::OnNcDestroy()
 {
     HWND hwnd = m_hWnd;
+    if (m_hWndToolTip && ::IsWindow(m_hWndToolTip))
+        ::DestroyWindow(m_hWndToolTip);
+    m_hWndToolTip = nullptr;
     // The main window going away ends its thread's message loop.
     if (CWinThread* thread = AfxGetThread(); thread && thread->m_pMainWnd == this) {
         ::PostQuitMessage(0);

@@ -37,6 +37,7 @@
 #include "platform/gui/Window.h"
 
 class CMenu;
+struct TOOLINFOA;
 class COleControlContainer;
 class COleControlSite;
 class CScrollBar;
@@ -245,11 +246,19 @@ public:
     void RepositionBars(UINT first, UINT last, UINT idLeftOver, UINT flags = reposDefault,
                         RECT* rectParam = nullptr, const RECT* rectClient = nullptr,
                         BOOL stretch = TRUE);
-    // Makes the window's children show tool tips: their texts are asked for with
-    // TTN_NEEDTEXT through the window's map.
+    // Makes the window's children show tool tips. OnToolHitTest names the tool under the
+    // pointer; a tool with LPSTR_TEXTCALLBACKA asks this window for its text with TTN_NEEDTEXT,
+    // routed through the map under the child's id (CFrameWnd answers with the text after the
+    // "\n" of that id's string). No text, no tip. The tip control is made on first use.
     BOOL EnableToolTips(BOOL enable = TRUE);
-    // Shows or hides the window's tool tip for a mouse message (PreTranslateMessage calls it).
+    // Passes a mouse message for this window or a window inside it on to the tip control, as a
+    // message of the tool under the pointer (PreTranslateMessage calls it while tips are on).
     void FilterToolTipMessage(MSG* msg);
+    // The tool at a point of the client area: fills `info` and answers the tool's id, or -1
+    // when there is none. Each visible child with an id of its own is a tool (TTF_IDISHWND,
+    // text asked for), the pointer anywhere inside it; control bars show their own tips and
+    // are not.
+    virtual INT_PTR OnToolHitTest(CPoint point, TOOLINFOA* info) const;
 
     // --- Overridables
     virtual BOOL PreCreateWindow(CREATESTRUCTA& cs);
@@ -332,6 +341,7 @@ protected:
     // Closes the control this object stands for and every control in its window.
     void DestroyControlContainment();
     BOOL m_bToolTips = FALSE;
+    HWND m_hWndToolTip = nullptr;  // the tip control of EnableToolTips; holds one tool at a time
     friend LRESULT AfxWndProc(HWND, UINT, WPARAM, LPARAM);
     DECLARE_MESSAGE_MAP()
 };

@@ -5,7 +5,10 @@
 // This is the part of the page base that the views and the command route use; the page classes
 // themselves derive from it.
 
+#include <memory>
+
 #include "platform/framework/CmdTarget.h"
+#include "shell/features/ControlFocusList.h"
 
 namespace kez {
 
@@ -30,6 +33,9 @@ public:
     void moveTo(GuiView* view);
     // Builds what the page shows again in its view (after it moved to another pane).
     virtual void refresh() {}
+    // Hands a key of the pane to the focus list; whether it was taken.
+    virtual bool handleKey(UINT virtualKey) { return focusList_->handleKey(virtualKey); }
+    ControlFocusList* focusList() const { return focusList_.get(); }
 
     // The feature first, then the page's own handlers.
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
@@ -38,6 +44,7 @@ private:
     GuiView* view_;
     Feature* feature_;
     int type_;
+    std::unique_ptr<ControlFocusList> focusList_ = std::make_unique<ControlFocusList>();
 };
 
 }  // namespace kez

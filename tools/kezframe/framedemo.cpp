@@ -1,9 +1,12 @@
 // kezframe: a small document/view program on the application framework: a frame with a tool
 // bar (with tips), a status bar with indicators, a splitter of two panes (a drawn view and a
-// form whose fields are filled and read by data exchange) and a modal dialog with the same form.
-// Usage: kezframe [--headless] [--screenshot FILE] [--quit-after SECONDS]
+// form whose fields are filled and read by data exchange, with tips) and a modal dialog with the
+// same form.
+// Usage: kezframe [--headless] [--screenshot FILE] [--quit-after SECONDS] [--robot]
 // Headless, it lays out and paints once, writes the screenshot and ends; on X11 it runs until
-// closed (or until the time given), writing the screenshot when it ends.
+// closed (or until the time given), writing the screenshot when it ends. With --robot the robot
+// rests the pointer on the form's owner field until its tip shows, then moves it away, and
+// prints what it saw.
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,12 +21,18 @@
 #include "platform/framework/Splitter.h"
 #include "platform/framework/View.h"
 #include "platform/framework/WinApp.h"
+#include "platform/gui/CommCtrl.h"
 #include "platform/gui/Display.h"
+#include "platform/gui/Modal.h"
+#include "platform/gui/Robot.h"
+#include "platform/os/Clock.h"
 
 namespace {
 
 int g_quitAfter = 0;  // seconds on screen, 0: until closed
 bool g_screenshotOk = true;
+bool g_robot = false;
+bool g_robotOk = true;
 
 // The vehicle the program edits.
 struct Vehicle {
@@ -103,6 +112,17 @@ private:
         FormView* view = nullptr;
         void OnOK() override { view->apply(); }
         void OnCancel() override {}
+        BOOL OnInitDialog() override
+        {
+            EnableToolTips();
+            return CDialog::OnInitDialog();
+        }
+        // The fields' tips are the frame's: the text after the "\n" of the field id's string.
+        BOOL OnToolTipText(UINT id, NMHDR* header, LRESULT* result)
+        {
+            return GetParentFrame()->OnToolTipText(id, header, result);
+        }
+        DECLARE_MESSAGE_MAP()
 
     protected:
         void DoDataExchange(CDataExchange* dx) override
@@ -114,6 +134,9 @@ private:
     Form form_;
 };
 IMPLEMENT_DYNCREATE(FormView, CView)
+BEGIN_MESSAGE_MAP(FormView::Form, CDialog)
+    ON_NOTIFY_EX_RANGE(TTN_NEEDTEXTA, 0, 0xFFFF, OnToolTipText)
+END_MESSAGE_MAP()
 
 // The left pane: a drawing of the vehicle's summary.
 class PictureView : public CView {
@@ -140,6 +163,38 @@ public:
     }
 };
 IMPLEMENT_DYNCREATE(PictureView, CView)
+
+// The text of the tip on the screen; empty when none shows.
+std::string shownTip()
+{
+    for (HWND top : platform::topLevelWindows()) {
+        if (platform::className(top) != TOOLTIPS_CLASSA || !::IsWindowVisible(top))
+            continue;
+        TOOLINFOA tool{};
+        tool.cbSize = sizeof tool;
+        char text[256] = {};
+        if (::SendMessageA(top, TTM_GETCURRENTTOOLA, 0, reinterpret_cast<LPARAM>(&tool))) {
+            tool.lpszText = text;
+            ::SendMessageA(top, TTM_GETTEXTA, 0, reinterpret_cast<LPARAM>(&tool));
+        }
+        return text;
+    }
+    return {};
+}
+
+// Handles messages for up to two seconds until a tip shows (or none does); what shows then.
+std::string waitForTip(bool shown)
+{
+    std::string tip;
+    for (int i = 0; i < 100; ++i) {
+        platform::Robot::pump();
+        tip = shownTip();
+        if (tip.empty() != shown)
+            break;
+        ::Sleep(20);
+    }
+    return tip;
+}
 
 const UINT kButtons[] = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, ID_SEPARATOR, ID_VEHICLE_EDIT,
                          ID_SEPARATOR, ID_APP_ABOUT};
@@ -192,6 +247,8 @@ public:
         statusBar.SetIndicators(kIndicators, static_cast<int>(std::size(kIndicators)));
         if (g_quitAfter > 0)
             SetTimer(1, static_cast<UINT>(g_quitAfter) * 1000);
+        if (g_robot && platform::Display::interactive())
+            SetTimer(2, 500);
         return 0;
     }
     BOOL OnCreateClient(CREATESTRUCTA*, CCreateContext* context) override
@@ -200,7 +257,36 @@ public:
                splitter.CreateView(0, 0, RUNTIME_CLASS(PictureView), CSize(260, 100), context) &&
                splitter.CreateView(0, 1, RUNTIME_CLASS(FormView), CSize(260, 100), context);
     }
-    void OnTimer(UINT_PTR) override { SendMessage(WM_CLOSE); }
+    void OnTimer(UINT_PTR id) override
+    {
+        if (id == 2) {
+            KillTimer(2);
+            hoverOwnerField();
+            return;
+        }
+        SendMessage(WM_CLOSE);
+    }
+    // The robot's turn: the pointer rests on the owner field until its tip shows, then moves
+    // onto the picture, where the tip must go.
+    void hoverOwnerField()
+    {
+        // What the program's loop does with mouse messages, for the robot's own pumps.
+        platform::ModalLoops::FilterScope loop(
+            [](MSG& m) { return AfxGetApp()->PreTranslateMessage(&m) != FALSE; });
+        CWnd* field = GetDescendantWindow(IDC_NAME);
+        CWnd* picture = splitter.GetPane(0, 0);
+        std::string tip, after;
+        if (field && picture) {
+            platform::Robot::moveTo(field->m_hWnd, {20, 6});
+            tip = waitForTip(true);
+            platform::Robot::moveTo(picture->m_hWnd, {40, 40});
+            after = waitForTip(false);
+        }
+        g_robotOk = tip == "Owner" && after.empty();
+        std::printf("kezframe: the tip over the owner field read \"%s\"; after the pointer left: \"%s\"%s\n",
+                    tip.c_str(), after.c_str(), platform::Robot::throughDisplay() ? " (X events)" : "");
+        std::fflush(stdout);
+    }
     void OnDestroy() override
     {
         g_screenshotOk = platform::Display::finish(m_hWnd);
@@ -252,6 +338,8 @@ public:
         BOOL more = CWinApp::OnIdle(count);
         // Without a screen the first idle pass (bars updated) is the end: photograph and close.
         if (!more && !platform::Display::interactive() && m_pMainWnd) {
+            if (g_robot)
+                static_cast<MainFrame*>(m_pMainWnd)->hoverOwnerField();
             m_pMainWnd->RedrawWindow();
             m_pMainWnd->DestroyWindow();
         }
@@ -271,6 +359,10 @@ int main(int argc, char** argv)
             g_quitAfter = std::atoi(argv[++i]);
             continue;
         }
+        if (std::strcmp(argv[i], "--robot") == 0) {
+            g_robot = true;
+            continue;
+        }
         args.push_back(argv[i]);
     }
     args.push_back(nullptr);
@@ -279,5 +371,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kezframe: the screenshot could not be written\n");
         return 1;
     }
-    return code;
+    return g_robotOk ? code : 1;
 }

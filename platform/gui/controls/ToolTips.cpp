@@ -164,9 +164,11 @@ private:
         Tool* t = find(info);
         if (!t)
             return;
-        if (t == current())
-            pop();
         size_t index = static_cast<size_t>(t - tools_.data());
+        if (index == currentIndex_) {
+            pop();
+            currentIndex_ = npos;
+        }
         tools_.erase(tools_.begin() + static_cast<std::ptrdiff_t>(index));
         if (currentIndex_ != npos && currentIndex_ > index)
             --currentIndex_;
@@ -190,7 +192,8 @@ private:
     {
         for (const Tool& t : tools_) {
             if (t.info.uFlags & TTF_IDISHWND) {
-                if (reinterpret_cast<HWND>(t.info.uId) == hwnd)
+                auto window = reinterpret_cast<HWND>(t.info.uId);
+                if (window == hwnd || IsChild(window, hwnd))
                     return &t;
             } else if (t.info.hwnd == hwnd && PtInRect(&t.info.rect, p)) {
                 return &t;

@@ -1,7 +1,7 @@
 #pragma once
 // The tool tip control ("tooltips_class32"): a pop-up that shows a short text for a tool, either
-// a rectangle of a window (uId an application number) or a whole window (TTF_IDISHWND, uId the
-// window). The owner passes its mouse messages on with TTM_RELAYEVENT (as a framework does from
+// a rectangle of a window (uId an application number) or a whole window with the windows inside
+// it (TTF_IDISHWND, uId the window). The owner passes its mouse messages on with TTM_RELAYEVENT (as a framework does from
 // PreTranslateMessage); after the initial delay over a tool the tip shows below the pointer, on
 // top and without being activated, and it goes when the pointer leaves the tool, a button is
 // pressed or the pop-up delay runs out. A tool whose text is LPSTR_TEXTCALLBACKA asks the tool's

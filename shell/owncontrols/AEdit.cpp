@@ -1,0 +1,39 @@
+#include "shell/owncontrols/AEdit.h"
+
+#include "platform/gui/Controls.h"
+
+namespace kez {
+
+AFieldControl::AFieldControl(const char* windowClass, const RECT& rect, int controlId,
+                             CommandStringFigure* figure, DWORD extraStyle)
+    : GuiControl(rect, controlId), windowClass_(windowClass)
+{
+    if (controlId != kNoControlId)
+        registerFigure(controlId, figure);
+    style_ = ((style_ | extraStyle) & ~WS_VISIBLE) | WS_BORDER;
+}
+
+bool AFieldControl::create(CWnd* parent, POINT origin)
+{
+    return CreateEx(WS_EX_CLIENTEDGE, windowClass_, "", style_, windowRectAt(rect_, origin), parent,
+                    static_cast<UINT>(controlId_)) != FALSE;
+}
+
+AEdit::AEdit(const RECT& rect, int controlId, CommandStringFigure* figure, DWORD extraStyle)
+    : AFieldControl("Edit", rect, controlId, figure, extraStyle)
+{
+}
+
+ASpinControl::ASpinControl(const RECT& rect, int controlId, CommandStringFigure* figure,
+                           DWORD extraStyle)
+    : AFieldControl("msctls_updown32", rect, controlId, figure, extraStyle)
+{
+}
+
+void setEditSelection(CWnd* window, int start, int end)
+{
+    if (window && window->m_hWnd)
+        window->SendMessage(EM_SETSEL, static_cast<WPARAM>(start), end);
+}
+
+}  // namespace kez

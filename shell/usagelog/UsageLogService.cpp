@@ -1,0 +1,38 @@
+#include "shell/usagelog/UsageLogService.h"
+
+#include "data/DbNode.h"
+#include "data/KezDb.h"
+#include "shell/app/KezApp.h"
+#include "shell/app/ShellServices.h"
+#include "shell/settings/ProfileFunctions.h"
+#include "shell/usagelog/UsageLog.h"
+
+namespace kez {
+
+void registerUsageLog(ShellServices& services)
+{
+    services.createUsageLog = [] {
+        UsageLogSource source;
+        source.currentCarId = [] {
+            KezApp* app = KezApp::instance();
+            return app ? app->currentCarId() : 0;
+        };
+        source.rootOffset = [](std::int32_t id) -> std::optional<std::int32_t> {
+            KezApp* app = KezApp::instance();
+            KezDb* db = app ? app->currentDb() : nullptr;
+            if (!db)
+                return std::nullopt;
+            DbNode root = db->rootNode(id);
+            if (root.empty())
+                return std::nullopt;
+            return root.offset();
+        };
+        // The installation's number, where the installation sets one.
+        source.installationNumber = [] {
+            return static_cast<std::uint32_t>(getProfileInt("Logging", "InstallationNumber", 0));
+        };
+        return std::make_shared<UsageLog>(std::move(source));
+    };
+}
+
+}  // namespace kez
