@@ -39,7 +39,8 @@ public:
     // A renumbered vehicle becomes the current vehicle and joins the vehicle history.
     virtual void setCurrentCar(const Car&) {}
     // Back to the previous feature; with `forgetVehicle` the current vehicle is cleared too.
-    virtual void goBackFeature(bool /*forgetVehicle*/) {}
+    // The program answers the result of entering that feature.
+    virtual int goBackFeature(bool /*forgetVehicle*/) { return 0; }
     // The registry's "ReleaseDate" of the installation; nothing when it is missing or unreadable.
     virtual std::optional<ReleaseDate> releaseDate();
     // Runs the disc wait dialog modally and answers its dialog result. The headless default

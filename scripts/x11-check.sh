@@ -38,11 +38,12 @@ if ! command -v xvfb-run >/dev/null; then
   echo "x11-check: xvfb-run not found, the X11 check is skipped"
   exit 0
 fi
-# The demo ends by itself; the screen is photographed while its window shows. The robot types
-# into its dialog and picks items through X events.
+# The demo ends by itself; the screen is photographed as soon as its window shows (x11-poll.sh
+# waits for it). The robot types into its dialog and picks items through X events.
+poll=scripts/x11-poll.sh
 xvfb-run -a -s "-screen 0 1024x768x24" sh -c \
-  "'$demo' --robot --quit-after 3 --screenshot '$out/x11.png' >'$out/robot.txt' & pid=\$!; sleep 1.5;
-   if command -v import >/dev/null; then import -window root '$out/root.png'; fi; wait \$pid" ||
+  "'$demo' --robot --quit-after 3 --screenshot '$out/x11.png' >'$out/robot.txt' & pid=\$!;
+   $poll '$out/root.png' 20 pixel 300 50 10,36,106; wait \$pid" ||
   { echo "x11-check: the demo failed on X11: $(cat "$out/robot.txt")"; exit 1; }
 [ -s "$out/x11.png" ] || { echo "x11-check: no screenshot of the X11 window"; exit 1; }
 grep -q 'typed "Kez 42", picked "Opel" and "Saloon" through X events' "$out/robot.txt" ||
@@ -59,8 +60,7 @@ fi
 # kezframe on X11: it ends by itself after its time, its frame at (40, 40) on the screen.
 xvfb-run -a -s "-screen 0 1024x768x24" sh -c \
   "timeout 60 '$frame' --robot --quit-after 3 --screenshot '$out/frame-x11.png' >'$out/frame-robot.txt' &
-   pid=\$!; sleep 1.5;
-   if command -v import >/dev/null; then import -window root '$out/frame-root.png'; fi; wait \$pid" ||
+   pid=\$!; $poll '$out/frame-root.png' 20 pixel 300 50 10,36,106; wait \$pid" ||
   { echo "x11-check: kezframe did not end by itself on X11, or its robot failed: $(cat "$out/frame-robot.txt")"; exit 1; }
 grep -q 'tip over the owner field read "Owner"; after the pointer left: "" (X events)' "$out/frame-robot.txt" ||
   { echo "x11-check: the tip did not show and go through X events: $(cat "$out/frame-robot.txt")"; exit 1; }
@@ -76,8 +76,7 @@ fi
 # The browser on X11: its window at (40, 40) shows the page.
 xvfb-run -a -s "-screen 0 1024x768x24" sh -c \
   "'$browse' --size 640x480 --quit-after 4 --screenshot '$out/browse-x11.png' '$page' >/dev/null &
-   pid=\$!; sleep 1.5;
-   if command -v import >/dev/null; then import -window root '$out/browse-root.png'; fi; wait \$pid"
+   pid=\$!; $poll '$out/browse-root.png' 20 colour 40 40 200 120 51,102,153; wait \$pid"
 [ -s "$out/browse-x11.png" ] || { echo "x11-check: no screenshot of the browser on X11"; exit 1; }
 if [ -s "$out/browse-root.png" ]; then
   shows_logo "$out/browse-root.png" 40 || { echo "x11-check: the X screen does not show the page"; exit 1; }
@@ -90,15 +89,23 @@ fi
   build/bin/kez --headless --screenshot "$out/kez-headless.png"
   [ -s "$out/kez-headless.png" ] || { echo "x11-check: no headless screenshot of Kez"; exit 1; }
   xvfb-run -a -s "-screen 0 1024x768x24" sh -c \
-    "build/bin/kez --quit-after 7 --screenshot '$out/kez-x11.png' & pid=\$!; sleep 6;
-     if command -v import >/dev/null; then import -window root '$out/kez-root.png'; fi; wait \$pid"
+    "build/bin/kez --quit-after 4 --screenshot '$out/kez-x11.png' & pid=\$!;
+     $poll '$out/kez-root.png' 30 pixel 300 30 10,36,106; wait \$pid"
   [ -s "$out/kez-x11.png" ] || { echo "x11-check: no screenshot of Kez on X11"; exit 1; }
+  if command -v convert >/dev/null; then
+    # The window as it closed, long after start-up: its caption is still the active one.
+    pixel=$(convert "$out/kez-x11.png" -format '%[pixel:p{300,8}]' info:)
+    case "$pixel" in
+      *"10,36,106"*) ;;
+      *) echo "x11-check: Kez's main window is not active after start-up (found $pixel)"; exit 1 ;;
+    esac
+  fi
   if [ -s "$out/kez-root.png" ] && command -v convert >/dev/null; then
-    # The main window stands one menu-bar height from the corner: its caption (active or not)
-    # is on the screen.
+    # The main window stands one menu-bar height from the corner: its caption is on the screen,
+    # active once start-up is over.
     pixel=$(convert "$out/kez-root.png" -format '%[pixel:p{300,30}]' info:)
     case "$pixel" in
-      *"10,36,106"* | *"128,128,128"*) ;;
+      *"10,36,106"*) ;;
       *) echo "x11-check: the X screen does not show Kez (found $pixel)"; exit 1 ;;
     esac
   fi

@@ -8,6 +8,7 @@
 #include "shell/app/ShellServices.h"
 #include "shell/tips/TipOfTheDay.h"
 #include "shell/usagelog/UsageLogService.h"
+#include "shell/features/Feature.h"
 
 namespace kez {
 
@@ -22,8 +23,13 @@ void registerServices()
     };
     services.processPrintQueue = [](PrinterManager& printer) { return printer.processQueue(); };
     services.confirmPrintClose = [](PrinterManager& printer) { return printer.confirmClose(); };
+    services.reportToUpdateAgent = [](int event, const std::string& text) {
+        if (KezApp* app = KezApp::instance())
+            app->reportToUpdateAgent(static_cast<UINT>(event), text);
+    };
     registerUsageLog(services);
     registerTips(services);
+    registerFeatureServices();
 }
 
 }  // namespace kez

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/os/LastError.h"
+#include "platform/os/Processes.h"
 #include "platform/os/Text.h"
 
 namespace {
@@ -102,6 +103,8 @@ BOOL CloseHandle(HANDLE handle)
     {
         std::lock_guard guard(g_lock);
         if (!g_handles.erase(mutex)) {
+            if (platform::closeProcessHandle(handle))
+                return TRUE;
             SetLastError(ERROR_INVALID_HANDLE);
             return FALSE;
         }

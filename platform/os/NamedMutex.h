@@ -21,7 +21,7 @@ inline constexpr DWORD MUTEX_ALL_ACCESS = 0x001F0001;
 HANDLE CreateMutexA(const SECURITY_ATTRIBUTES* security, BOOL initialOwner, const char* name);
 // A handle when the mutex exists, else null with ERROR_FILE_NOT_FOUND.
 HANDLE OpenMutexA(DWORD access, BOOL inherit, const char* name);
-// Closes a handle made by CreateMutexA or OpenMutexA.
+// Closes a handle made by CreateMutexA or OpenMutexA, or a process handle (Processes.h).
 BOOL CloseHandle(HANDLE handle);
 
 namespace platform {

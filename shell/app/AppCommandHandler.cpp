@@ -1,15 +1,174 @@
 #include "shell/app/AppCommandHandler.h"
 
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "data/ConnectionManager.h"
+#include "data/Device.h"
+#include "data/KezException.h"
+#include "estimates/EstimateSetup.h"
+#include "html/print/PrinterManager.h"
 #include "platform/framework/Menu.h"
 #include "platform/framework/WinApp.h"
+#include "platform/gui/Input.h"
+#include "platform/gui/Shell.h"
+#include "platform/gui/SystemMetrics.h"
+#include "platform/gui/Window.h"
+#include "platform/os/Paths.h"
+#include "shell/app/AppCommandSeams.h"
+#include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
 #include "shell/controls/AboutDlg.h"
+#include "shell/controls/SplashScreen.h"
+#include "shell/debug/WhereAmI.h"
+#include "shell/features/Feature.h"
+#include "shell/features/GuiView.h"
+#include "shell/features/Page.h"
+#include "shell/frame/KezSplitter.h"
 #include "shell/settings/ProfileFunctions.h"
+#include "shell/tips/TipOfTheDay.h"
 
 namespace kez {
 
+namespace {
+
+// Commands of the features that the update queries ask the current feature about.
+constexpr UINT kFeatureBackCommand = 353;
+constexpr UINT kFeatureBackExitCommand = 362;
+constexpr UINT kFeatureIndexCommand = 363;
+constexpr UINT kFeatureMenuUpdateCommand = 367;
+constexpr UINT kDescriptionsNameId = 340;
+constexpr UINT kMaintenanceNameId = 341;
+constexpr UINT kEstimateNameId = 342;
+constexpr UINT kWorksheetNameId = 345;
+constexpr UINT kAftermarketNameId = 348;
+constexpr UINT kDefaultHelpId = 2000;
+constexpr int kComponentListPageType = 3;
+
+KezApp* app() { return KezApp::instance(); }
+
+Feature* currentFeature()
+{
+    KezApp* a = app();
+    return a ? a->currentFeature() : nullptr;
+}
+
+int currentType()
+{
+    Feature* feature = currentFeature();
+    return feature ? feature->type() : -1;
+}
+
+template <typename Seam, typename... Args>
+auto callSeam(const Seam& seam, Args&&... args)
+{
+    using Result = decltype(seam(std::forward<Args>(args)...));
+    if (!seam)
+        return Result{};
+    return seam(std::forward<Args>(args)...);
+}
+
+// The view of a pane while the splitters exist (0 first, 1 second), else null.
+GuiView* paneOf(int pane)
+{
+    KezApp* a = app();
+    KezSplitter* main = a ? a->splitter() : nullptr;
+    if (!main || !main->m_hWnd)
+        return nullptr;
+    KezSplitter* sub = a->splitter(true);
+    if (sub && sub->m_hWnd)
+        return pane == 1 ? main->pane(1) : sub->pane(0);
+    return main->pane(pane);
+}
+
+Page* pageOf(GuiView* view) { return view ? view->page() : nullptr; }
+
+Page* currentViewPage()
+{
+    KezApp* a = app();
+    return a ? pageOf(a->paneView(true, 0, false, false, false)) : nullptr;
+}
+
+// The page of the print update and of annotation placing: the second pane's, the first pane's
+// when the second has none, else the current view's.
+Page* secondPanePage()
+{
+    if (!paneOf(0))
+        return currentViewPage();
+    Page* second = pageOf(paneOf(1));
+    return second ? second : pageOf(paneOf(0));
+}
+
+void sendToMain(UINT command)
+{
+    if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd)
+        main->SendMessage(WM_COMMAND, command);
+}
+
+std::string resourceString(UINT id) { return fw::loadResourceString(id); }
+
+bool openDocument(const std::string& path)
+{
+    auto code = reinterpret_cast<std::intptr_t>(
+        ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+    return code > 32;
+}
+
+}  // namespace
+
+AppCommandSeams& appCommandSeams()
+{
+    static AppCommandSeams seams;
+    return seams;
+}
+
 BEGIN_MESSAGE_MAP(AppCommandHandler, CCmdTarget)
+    ON_COMMAND(kTipsCommand, OnShowTips)
+    ON_COMMAND_RANGE(kShopOperationsHelpCommand, kTechnicianHelpCommand, OnHelpFile)
+    ON_COMMAND_RANGE(kTechnicianHelpMenuCommand, kTechnicianHelpMenuCommand, OnHelpFile)
+    ON_COMMAND_RANGE(kTrainingCertificationCommand, kTeleTrainingCommand, OnTrainingFile)
+    ON_COMMAND(kContextHelpCommand, OnContextHelp)
+    ON_COMMAND(kHelpContentsCommand, OnHelpContents)
+    ON_COMMAND(kHelpSearchCommand, OnHelpSearch)
+    ON_COMMAND(kUsingHelpCommand, OnUsingHelp)
+    ON_COMMAND(kWhatsNewCommand, OnWhatsNew)
+    ON_COMMAND(kChartCommand, OnChart)
     ON_COMMAND(ID_APP_ABOUT, OnAbout)
+    ON_COMMAND_RANGE(kIspCommand, kIspCommand, OnSeamDialog)
+    ON_COMMAND_RANGE(kWhereAmICommand, kWhereAmICommand, OnSeamDialog)
+    ON_COMMAND_RANGE(kFoldersCommand, kFoldersCommand, OnSeamDialog)
+    ON_COMMAND_RANGE(kFaxCommand, kFaxCommand, OnSeamDialog)
+    ON_COMMAND_RANGE(kDeviceListCommand, kDeviceListCommand, OnSeamDialog)
+    ON_COMMAND_RANGE(kInformationAccessCommand, kInformationAccessCommand, OnSeamDialog)
+    ON_COMMAND_RANGE(kAtoZCommand, kAtoZCommand, OnSeamDialog)
+    ON_COMMAND(kCoverageCommand, OnCoverage)
+    ON_COMMAND(kAnnotationNavigatorCommand, OnAnnotationNavigator)
+    ON_COMMAND_RANGE(kMemoryCheckpointNewCommand, kMemoryCheckpointOldCommand, OnNothing)
+    ON_COMMAND(kMessageOfTheDayCommand, OnMessageOfTheDay)
+    ON_COMMAND(kPrintCommand, OnPrint)
+    ON_COMMAND(kPrintSetupCommand, OnPrintSetup)
+    ON_COMMAND(kImageSettingsCommand, OnImageSettings)
+    ON_COMMAND(kPanelOptionsCommand, OnPanelOptions)
+    ON_COMMAND(kOnlineSetupCommand, OnOnlineSetup)
+    ON_COMMAND(kTogglePanelCommand, OnTogglePanel)
+    ON_COMMAND(kPlaceAnnotationCommand, OnPlaceAnnotation)
+    ON_COMMAND(kCloseAnnotationPlaceCommand, OnEndPlaceAnnotation)
+
+    ON_UPDATE_COMMAND_UI_RANGE(kShopOperationsHelpCommand, kTechnicianHelpCommand, OnUpdateHelpFile)
+    ON_UPDATE_COMMAND_UI(kFeatureIndexCommand, OnUpdateIndex)
+    ON_UPDATE_COMMAND_UI(kFeatureBackCommand, OnUpdateFeatureCommand)
+    ON_UPDATE_COMMAND_UI(kFeatureBackExitCommand, OnUpdateFeatureCommand)
+    ON_UPDATE_COMMAND_UI(kPrintCommand, OnUpdatePrint)
+    ON_UPDATE_COMMAND_UI(kPrintSetupCommand, OnUpdatePrintSetup)
+    ON_UPDATE_COMMAND_UI(kLinkWindowCommand, OnUpdateLinkWindow)
+    ON_UPDATE_COMMAND_UI(kPlaceAnnotationCommand, OnUpdatePlaceAnnotation)
+    ON_UPDATE_COMMAND_UI(kAtoZCommand, OnUpdateAtoZ)
+    ON_UPDATE_COMMAND_UI(kAnnotationNavigatorCommand, OnUpdateAnnotationNavigator)
+    ON_UPDATE_COMMAND_UI(kFaxCommand, OnUpdateFax)
+    ON_UPDATE_COMMAND_UI(kCustomerFieldsCommand, OnUpdateCustomerFields)
+    ON_UPDATE_COMMAND_UI(kAftermarketPartsCommand, OnUpdateAftermarketParts)
+    ON_UPDATE_COMMAND_UI(kWhereAmICommand, OnUpdateWhereAmI)
 END_MESSAGE_MAP()
 
 AppCommandHandler::AppCommandHandler()
@@ -29,10 +188,421 @@ void AppCommandHandler::showStartupTip()
         tip();
 }
 
+Page* AppCommandHandler::printPage()
+{
+    GuiView* first = paneOf(0);
+    if (!first)
+        return currentViewPage();
+    Page* page = pageOf(first);
+    KezApp* a = app();
+    if (!page || page->type() == kComponentListPageType || (a && a->maximizedPane() == 2))
+        if (Page* second = pageOf(paneOf(1)))
+            return second;
+    return page;
+}
+
+// --- Help and documents ------------------------------------------------------------------------
+
+void AppCommandHandler::OnShowTips() { showTipsOnRequest(); }
+
+void AppCommandHandler::OnHelpFile(UINT id)
+{
+    openHelpFile(id == kShopOperationsHelpCommand ? "Shop_Operations.chm"
+                                                  : "Technicians_Reference.chm");
+}
+
+void AppCommandHandler::OnTrainingFile(UINT id)
+{
+    runProgramFile(id == kTrainingCertificationCommand
+                       ? "Non YMME\\Installation and Training Certification\\Install and Training "
+                         "Certification.html"
+                       : "Non YMME\\Tele-Training\\Tele-Training Checklist.html");
+}
+
+void AppCommandHandler::OnContextHelp()
+{
+    Page* page = nullptr;
+    if (paneOf(0)) {
+        page = pageOf(paneOf(0));
+        if (!page)
+            page = pageOf(paneOf(1));
+    } else {
+        page = currentViewPage();
+    }
+    int helpId = kDefaultHelpId;
+    if (page && appCommandSeams().pageHelpId)
+        helpId = appCommandSeams().pageHelpId(*page);
+    if (KezApp* a = app())
+        a->HtmlHelp(static_cast<DWORD_PTR>(helpId), HH_HELP_CONTEXT);
+}
+
+void AppCommandHandler::OnHelpContents()
+{
+    if (KezApp* a = app())
+        a->HtmlHelp(0, HH_DISPLAY_TOC);
+}
+
+void AppCommandHandler::OnHelpSearch()
+{
+    HH_FTS_QUERY query{};
+    query.cbStruct = sizeof query;
+    query.pszSearchQuery = "";
+    query.iProximity = HH_FTS_DEFAULT_PROXIMITY;
+    if (KezApp* a = app())
+        a->HtmlHelp(reinterpret_cast<DWORD_PTR>(&query), HH_DISPLAY_SEARCH);
+}
+
+void AppCommandHandler::OnUsingHelp()
+{
+    if (KezApp* a = app())
+        a->HtmlHelp(1009, HH_HELP_CONTEXT);
+}
+
+void AppCommandHandler::OnWhatsNew()
+{
+    std::string path = platform::joinPath(platform::folderPart(programPath()), "WHATSNEW.EXE");
+    ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void AppCommandHandler::OnChart()
+{
+    std::string path = platform::joinPath(platform::folderPart(programPath()), "Chart.pdf");
+    if (!platform::fileExists(path)) {
+        std::string text = resourceString(kChartMissingString);
+        if (size_t insert = text.find("%1"); insert != std::string::npos)
+            text.replace(insert, 2, path);
+        AfxMessageBox(text.c_str(), MB_HELP, kChartMissingString);
+        return;
+    }
+    char program[MAX_PATH];
+    if (reinterpret_cast<std::intptr_t>(FindExecutableA(path.c_str(), nullptr, program)) ==
+        SE_ERR_NOASSOC) {
+        AfxMessageBox(kNoChartProgramMessage, MB_HELP, static_cast<UINT>(-1));
+        return;
+    }
+    openDocument(path);
+}
+
 void AppCommandHandler::OnAbout()
 {
     CAboutDlg about(AfxGetMainWnd());
     about.DoModal();
+}
+
+// --- Dialogs -----------------------------------------------------------------------------------
+
+void AppCommandHandler::OnSeamDialog(UINT id)
+{
+    const AppCommandSeams& seams = appCommandSeams();
+    switch (id) {
+    case kIspCommand: callSeam(seams.showIspDialog); break;
+    case kWhereAmICommand: {
+        WhereAmI dialog(AfxGetMainWnd());
+        dialog.DoModal();
+        break;
+    }
+    case kFoldersCommand: callSeam(seams.showFolders); break;
+    case kFaxCommand: callSeam(seams.showFaxDialog); break;
+    case kDeviceListCommand: callSeam(seams.showDeviceList); break;
+    case kInformationAccessCommand: callSeam(seams.runInformationAccessSetup); break;
+    case kAtoZCommand: callSeam(seams.showAtoZIndex); break;
+    default: break;
+    }
+}
+
+void AppCommandHandler::OnCoverage()
+{
+    if (splashWindow())
+        return;
+    callSeam(shellServices().showCoverage);
+}
+
+void AppCommandHandler::OnAnnotationNavigator()
+{
+    KezApp* a = app();
+    if (!a)
+        return;
+    if (!a->currentDb()) {
+        AfxMessageBox(kNoDbForNavigatorMessage, MB_ICONERROR, 3013);
+        return;
+    }
+    const AppCommandSeams& seams = appCommandSeams();
+    callSeam(seams.loadAnnotationFile);
+    if (callSeam(seams.countFeatureAnnotations, currentType()) < 1) {
+        AfxMessageBox(kNoAnnotationsMessage, MB_ICONINFORMATION, 3014);
+        return;
+    }
+    if (a->annotationNavigator())
+        return;
+    if (CWnd* main = AfxGetMainWnd(); main && seams.createAnnotationNavigator)
+        a->setAnnotationNavigator(seams.createAnnotationNavigator(*main));
+}
+
+void AppCommandHandler::OnNothing(UINT) {}
+
+void AppCommandHandler::OnMessageOfTheDay()
+{
+    std::string name = getProfileString("Options", "MOTD", "");
+    std::string text;
+    bool read = false;
+    try {
+        if (auto host = platform::hostPath(name)) {
+            std::ifstream file(*host, std::ios::binary);
+            std::ostringstream whole;
+            whole << file.rdbuf();
+            read = file.good() || file.eof();
+            text = whole.str();
+        }
+    } catch (...) {
+        read = false;
+    }
+    if (!read) {
+        AfxMessageBox(kMotdFailedMessage, MB_ICONERROR, 3009);
+        return;
+    }
+    AfxMessageBox(text.c_str(), MB_ICONINFORMATION, 3008);
+}
+
+// --- Printing ----------------------------------------------------------------------------------
+
+void AppCommandHandler::OnPrint()
+{
+    KezApp* a = app();
+    Page* page = printPage();
+    if (!a || !page)
+        return;
+    a->beginWaitWithStatus(kPrintingStatusString);
+    const AppCommandSeams& seams = appCommandSeams();
+    std::string title = callSeam(seams.vehicleTitleLine);
+    UINT nameId = a->currentFeatureNameId();
+    bool maintenance = nameId == kMaintenanceNameId ||
+                       (nameId == kDescriptionsNameId &&
+                        callSeam(seams.descriptionsNodeName) == "Maintenance");
+    int type = page->type();
+    if (maintenance && (type == 7 || type == 9 || type == 10 || type == 16)) {
+        std::string header;
+        EstimateSetup().formatHeader(header, 0, 0);
+        title += "\n \n" + header;
+    }
+    if (nameId == kAftermarketNameId && a->currentCarId() == 0)
+        title.clear();
+    if (a->printer() && seams.printPage)
+        seams.printPage(*page, *a->printer(), title);
+    a->DoWaitCursor(-1);
+}
+
+void AppCommandHandler::OnPrintSetup()
+{
+    KezApp* a = app();
+    if (!a || !a->printer())
+        return;
+    try {
+        a->printer()->printSetup(1);
+    } catch (const KezException& e) {
+        e.report();
+    }
+}
+
+void AppCommandHandler::OnUpdatePrint(CCmdUI* ui)
+{
+    KezApp* a = app();
+    bool enable = a && a->printer() && a->printer()->canPrint(PrinterManager::kPrintCommand);
+    if (enable) {
+        Page* page = secondPanePage();
+        int type = page ? page->type() : 0;
+        if (type == 5 || type == 11 || type == 20)
+            enable = callSeam(appCommandSeams().pageCanPrint, *page);
+        else
+            enable = !page || type < 1 || type > 4;
+    }
+    ui->Enable(enable);
+}
+
+void AppCommandHandler::OnUpdatePrintSetup(CCmdUI* ui)
+{
+    KezApp* a = app();
+    ui->Enable(a && a->printer() && a->printer()->canPrint(PrinterManager::kPrintSetupCommand));
+}
+
+// --- Options dialogs ----------------------------------------------------------------------------
+
+void AppCommandHandler::OnImageSettings()
+{
+    auto choice = callSeam(appCommandSeams().chooseImageSettings);
+    if (!choice)
+        return;
+    auto [size, mode] = *choice;
+    if (size >= 0 && size <= 2)
+        writeProfileString("options", "PreferredImageSize",
+                           resourceString(kImageSizeStrings + static_cast<UINT>(size)));
+    if (mode >= 0 && mode <= 1)
+        writeProfileString("options", "PreferredImageMode",
+                           resourceString(kImageModeStrings + static_cast<UINT>(mode)));
+}
+
+void AppCommandHandler::OnPanelOptions()
+{
+    bool worksheets = getProfileInt("Options", "NoEWS", 0) != 1;
+    if (callSeam(appCommandSeams().panelDisplayOptions, worksheets))
+        sendToMain(kPanelOptionsAppliedCommand);
+}
+
+void AppCommandHandler::OnOnlineSetup() { callSeam(appCommandSeams().onlineSetup); }
+
+void AppCommandHandler::OnTogglePanel() { sendToMain(kFeatureBackCommand); }
+
+// --- Annotation placing -------------------------------------------------------------------------
+
+void AppCommandHandler::OnPlaceAnnotation()
+{
+    KezApp* a = app();
+    CWnd* main = AfxGetMainWnd();
+    if (!a || !main || a->annotationPlaceDialog())
+        return;
+    if (auto& create = appCommandSeams().createAnnotationPlacer)
+        a->setAnnotationPlaceDialog(create(*main));
+    sendToMain(kPlaceAnnotationDoneCommand);
+    auto* frame = dynamic_cast<CFrameWnd*>(main);
+    auto* view = frame ? dynamic_cast<GuiView*>(frame->GetActiveView()) : nullptr;
+    if (currentType() == kEstimateFeature && view && view->page() &&
+        view->page()->type() == kComponentListPageType)
+        if (GuiView* second = paneOf(1); second && second->page()) {
+            view = second;
+            frame->SetActiveView(view);
+        }
+    if (!view || !view->m_hWnd)
+        return;
+    view->SetFocus();
+    CRect r;
+    view->GetClientRect(&r);
+    POINT point{r.Width() / 4, r.Height() / 4};
+    ClientToScreen(view->m_hWnd, &point);
+    SetCursorPos(point.x, point.y);
+}
+
+void AppCommandHandler::OnEndPlaceAnnotation()
+{
+    if (KezApp* a = app())
+        a->closeAnnotationPlaceDialog();
+    sendToMain(kPlaceAnnotationEndCommand);
+}
+
+// --- Update queries -----------------------------------------------------------------------------
+
+void AppCommandHandler::OnUpdateHelpFile(CCmdUI* ui)
+{
+    KezApp* a = app();
+    ui->Enable(TRUE);
+    ui->SetRadio(a && a->currentFeatureNameId() == ui->m_nID);
+}
+
+void AppCommandHandler::OnUpdateIndex(CCmdUI* ui)
+{
+    Feature* feature = currentFeature();
+    if (!feature) {
+        ui->Enable(TRUE);
+        return;
+    }
+    auto& enabled = appCommandSeams().featureCommandEnabled;
+    bool descriptionsWithBack =
+        feature->type() == kDescriptionsFeature && enabled &&
+        (enabled(*feature, kFeatureBackCommand) || enabled(*feature, kFeatureBackExitCommand));
+    ui->Enable(feature->type() != kHomeFeature && !descriptionsWithBack);
+}
+
+void AppCommandHandler::OnUpdateFeatureCommand(CCmdUI* ui)
+{
+    Feature* feature = currentFeature();
+    ui->Enable(feature && callSeam(appCommandSeams().featureCommandEnabled, *feature, ui->m_nID));
+}
+
+void AppCommandHandler::OnUpdateLinkWindow(CCmdUI* ui)
+{
+    KezApp* a = app();
+    UINT nameId = a ? a->currentFeatureNameId() : 0;
+    ui->Enable(nameId == kDescriptionsNameId || nameId == kMaintenanceNameId ||
+               nameId == kEstimateNameId);
+    Feature* feature = currentFeature();
+    ui->SetCheck(feature && callSeam(appCommandSeams().isLinkWindowOpen, *feature));
+}
+
+void AppCommandHandler::OnUpdatePlaceAnnotation(CCmdUI* ui)
+{
+    Page* page = secondPanePage();
+    int type = page ? page->type() : 0;
+    ui->Enable(type == 7 || type == 9 || type == 10 || type == 17);
+}
+
+void AppCommandHandler::OnUpdateAtoZ(CCmdUI* ui)
+{
+    Feature* feature = currentFeature();
+    const AppCommandSeams& seams = appCommandSeams();
+    ui->Enable(feature && callSeam(seams.hasAtoZMap, *feature) &&
+               !callSeam(seams.isNoCarFeature, *feature) && feature->type() != kHomeFeature);
+}
+
+void AppCommandHandler::OnUpdateAnnotationNavigator(CCmdUI* ui)
+{
+    int type = currentType();
+    ui->Enable(annotationNavigation_ && type != kHomeFeature && type != kWorksheetFeature);
+}
+
+void AppCommandHandler::OnUpdateFax(CCmdUI* ui)
+{
+    Feature* feature = currentFeature();
+    ui->Enable(feature && !callSeam(appCommandSeams().isNoCarFeature, *feature) &&
+               feature->type() != kHomeFeature && feature->type() != kAftermarketFeature);
+}
+
+void AppCommandHandler::OnUpdateCustomerFields(CCmdUI* ui)
+{
+    KezApp* a = app();
+    ui->Enable(GetSystemMetrics(SM_CXSCREEN) > 640 && a &&
+               a->currentFeatureNameId() == kWorksheetNameId);
+    ui->SetCheck(getProfileInt("Estimate Setup", "ShowCustomerFields", 1) == 1);
+}
+
+void AppCommandHandler::OnUpdateAftermarketParts(CCmdUI* ui)
+{
+    ui->Enable(currentType() == kAftermarketFeature &&
+               callSeam(appCommandSeams().aftermarketAllowsParts));
+}
+
+void AppCommandHandler::OnUpdateWhereAmI(CCmdUI* ui) { ui->Enable(currentType() != kOnlineFeature); }
+
+// --- Program and help files ---------------------------------------------------------------------
+
+std::string programPath() { return platform::programPath(); }
+
+std::string findProgramFile(const std::string& name)
+{
+    std::string beside = platform::joinPath(platform::folderPart(programPath()), name);
+    if (platform::fileExists(beside))
+        return beside;
+    ConnectionManager& connections = connectionManager();
+    if (connections.deviceCount() == 0)
+        ConnectionManager::hasDevices();
+    std::string found;
+    for (int i = 0; i < connections.deviceCount(); ++i) {
+        std::string path = connections.device(i).joinPath(name);
+        if (platform::fileExists(path))
+            found = path;
+    }
+    if (found.empty())
+        AfxMessageBox(kFileNotFoundMessage, MB_ICONERROR | MB_HELP, 4034);
+    return found;
+}
+
+void openHelpFile(const std::string& name)
+{
+    std::string path = findProgramFile(name);
+    HtmlHelpA(nullptr, path.c_str(), HH_DISPLAY_TOC, 0);
+}
+
+void runProgramFile(const std::string& name)
+{
+    std::string path = findProgramFile(name);
+    ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 }  // namespace kez

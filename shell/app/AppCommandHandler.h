@@ -1,15 +1,73 @@
 #pragma once
 // The last link of the command route: the commands that belong to the whole application rather
-// than to a feature or a page. Made once at start-up after the main window exists.
+// than to a feature or a page (help, printing, options dialogs, annotation placing, data
+// locations, folders). Made once at start-up after the main window exists.
 //
-// The handlers here are those whose work the shell has; the application commands of the
-// features, help, printing and dialogs join this table as their parts come.
+// The commands of the feature stack and the vehicle (340, 341, 347-349, 351, 352, 354, 300,
+// 32700, 32701) are taken earlier on the route by the feature stack's own command target;
+// handlers whose work lives in parts built elsewhere reach it through AppCommandSeams.
+
+#include <string>
 
 #include "platform/framework/CmdTarget.h"
 
 namespace kez {
 
-inline constexpr UINT kAnnotationNavigatorCommand = 32928;
+class GuiView;
+class Page;
+
+enum AppCommand : UINT {
+    kPlaceAnnotationDoneCommand = 233,
+    kPlaceAnnotationEndCommand = 234,
+    kShopOperationsHelpCommand = 343,
+    kTechnicianHelpCommand = 344,
+    kTogglePanelCommand = 372,
+    kLinkWindowCommand = 1000,
+    kCustomerFieldsCommand = 1003,
+    kWhereAmICommand = 1212,
+    kPanelOptionsAppliedCommand = 5997,
+    kPanelOptionsCommand = 5998,
+    kOnlineSetupCommand = 5996,
+    kAftermarketPartsCommand = 21200,
+    kIspCommand = 40001,
+    kImageSettingsCommand = 32732,
+    kTrainingCertificationCommand = 32736,
+    kTeleTrainingCommand = 32737,
+    kTechnicianHelpMenuCommand = 32739,
+    kPrintCommand = 32740,
+    kPrintSetupCommand = 32743,
+    kHelpContentsCommand = 32760,
+    kHelpSearchCommand = 32761,
+    kTipsCommand = 32765,
+    kUsingHelpCommand = 32766,
+    kContextHelpCommand = 32767,
+    kWhatsNewCommand = 32768,
+    kChartCommand = 32774,
+    kDeviceListCommand = 32815,
+    kMemoryCheckpointNewCommand = 32822,
+    kMemoryCheckpointOldCommand = 32823,
+    kMessageOfTheDayCommand = 32824,
+    kFoldersCommand = 32920,
+    kCoverageCommand = 32921,
+    kInformationAccessCommand = 32924,
+    kAtoZCommand = 32927,
+    kAnnotationNavigatorCommand = 32928,
+    kFaxCommand = 32929,
+};
+
+// Strings and messages of the resource library the commands use.
+enum AppCommandString : UINT {
+    kOnlineSetupString = 23308,
+    kImageSizeStrings = 32750,  // 32750 to 32752
+    kImageModeStrings = 32753,  // 32753 and 32754
+    kPrintingStatusString = 32803,
+    kMotdFailedMessage = 40114,
+    kNoDbForNavigatorMessage = 40117,
+    kNoAnnotationsMessage = 40118,
+    kFileNotFoundMessage = 41013,
+    kNoChartProgramMessage = 42138,
+    kChartMissingString = 42204,
+};
 
 class AppCommandHandler : public CCmdTarget {
 public:
@@ -20,12 +78,63 @@ public:
     void showStartupTip();
     bool annotationNavigation() const { return annotationNavigation_; }
 
+    // The page a print or an annotation acts on: with the splitters, the first pane's page, but
+    // the second pane's when the first has none, when the first is of type 3 or when the second
+    // pane is maximized; otherwise the current view's page.
+    static Page* printPage();
+
 protected:
+    void OnShowTips();
+    void OnHelpFile(UINT id);
+    void OnTrainingFile(UINT id);
+    void OnContextHelp();
+    void OnHelpContents();
+    void OnHelpSearch();
+    void OnUsingHelp();
+    void OnWhatsNew();
+    void OnChart();
     void OnAbout();
+    void OnSeamDialog(UINT id);
+    void OnCoverage();
+    void OnAnnotationNavigator();
+    void OnNothing(UINT id);
+    void OnMessageOfTheDay();
+    void OnPrint();
+    void OnPrintSetup();
+    void OnImageSettings();
+    void OnPanelOptions();
+    void OnOnlineSetup();
+    void OnTogglePanel();
+    void OnPlaceAnnotation();
+    void OnEndPlaceAnnotation();
+
+    void OnUpdateHelpFile(CCmdUI* ui);
+    void OnUpdateIndex(CCmdUI* ui);
+    void OnUpdateFeatureCommand(CCmdUI* ui);
+    void OnUpdatePrint(CCmdUI* ui);
+    void OnUpdatePrintSetup(CCmdUI* ui);
+    void OnUpdateLinkWindow(CCmdUI* ui);
+    void OnUpdatePlaceAnnotation(CCmdUI* ui);
+    void OnUpdateAtoZ(CCmdUI* ui);
+    void OnUpdateAnnotationNavigator(CCmdUI* ui);
+    void OnUpdateFax(CCmdUI* ui);
+    void OnUpdateCustomerFields(CCmdUI* ui);
+    void OnUpdateAftermarketParts(CCmdUI* ui);
+    void OnUpdateWhereAmI(CCmdUI* ui);
     DECLARE_MESSAGE_MAP()
 
 private:
     bool annotationNavigation_ = false;
 };
+
+// The full path of the program file.
+std::string programPath();
+// The file beside the program, else on the last listed data location that holds it; empty
+// (after message 41013) when none has it.
+std::string findProgramFile(const std::string& name);
+// The help file's table of contents, with no owner window.
+void openHelpFile(const std::string& name);
+// The file opened with the shell's default action.
+void runProgramFile(const std::string& name);
 
 }  // namespace kez

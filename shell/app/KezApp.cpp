@@ -71,6 +71,7 @@ SplashScreen* splashWindow() { return g_splash.get(); }
 BEGIN_MESSAGE_MAP(KezApp, CWinApp)
     ON_COMMAND(ID_HELP, OnHelp)
     ON_COMMAND(kChooseFontCommand, OnChooseFont)
+    ON_COMMAND(kChooseDatabaseCommand, OnChooseDatabase)
     ON_COMMAND(kTilePanesCommand, OnTilePanes)
     ON_COMMAND(kMaximizeFirstPaneCommand, OnMaximizeFirstPane)
     ON_COMMAND(kMaximizeSecondPaneCommand, OnMaximizeSecondPane)
@@ -128,8 +129,11 @@ BOOL KezApp::InitInstance()
         return FALSE;
 
     closeSplash();
-    if (m_pMainWnd)
+    if (m_pMainWnd) {
+        // The splash window took the activation when it showed; the main window takes it back.
+        m_pMainWnd->SetForegroundWindow();
         m_pMainWnd->UpdateWindow();
+    }
     if (firstRun_) {
         writeProfileString("options", "KIVCurrentVersion", version_);
         deleteProfileEntry("options", "ShowTermsAndConditions");
@@ -202,9 +206,7 @@ bool KezApp::runGuardedStartup()
                 coverage();
         });
 
-        if (services.adjustMenus)
-            if (CMenu* menu = m_pMainWnd->GetMenu())
-                services.adjustMenus(*menu);
+        adjustMenus();
         if (services.startEstimateService)
             services.startEstimateService();
         lockKeeper_ = &kez::estimateLockKeeper();

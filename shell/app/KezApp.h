@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "data/Car.h"
+#include "data/DbNode.h"
 #include "data/DataHost.h"
 #include "data/VehicleSeams.h"
 #include "platform/framework/ControlBars.h"
@@ -40,6 +41,7 @@ class Feature;
 class GuiView;
 class KezDb;
 class KezDbArray;
+class KezException;
 class KezSplitter;
 class PrinterManager;
 class SplashScreen;
@@ -133,12 +135,57 @@ public:
     int enterFeature(Feature& feature);
     void deleteFeatures();
     // Back to the previous feature; with `forgetVehicle` the vehicle and its data bases go too.
-    void goBackFeature(bool forgetVehicle) override;
+    // The result of entering it, or 6 while the worksheet is current.
+    int goBackFeature(bool forgetVehicle) override;
+    bool isNoCarFeatureCurrent() const;
+    bool isLastVisited(std::int32_t nodeId) const;
+    bool isVisited(std::int32_t nodeId) const;
+    // 1 switched, 0 refused; forceShowFeature switches without the refusal checks.
+    int showFeature(int type);
+    int forceShowFeature(int type);
+
+    // --- The vehicle and its data bases (KezAppFeatures.cpp)
+    // The current car id; with `ask`, the new-vehicle dialog first when there is none.
+    std::int32_t ensureVehicle(bool ask);
+    using DataHost::setCurrentCar;
+    // Makes the vehicle current; every main feature but `except` is told.
+    void setCurrentCar(std::int32_t carId, Feature* except);
+    // True when opening the data base again failed.
+    bool reopenCurrentDb(bool showPage);
+    // 0 open and current, 1 failed (the failure has been handled).
+    int openDb(int kind);
+    DbNode currentRootNode(int kind);
+    DbNode mainRootNode(std::int32_t rootId);
+    int loadCurrentVehicleRecord(Car& record);
+    void handleDbError(const KezException* error);
+    void vehicleTitleLine(std::string& out);
+    void dumpDbPath(std::string& out, const DbNode& node);
+    // The commands of the feature stack and the vehicle, on the route before the command
+    // handler.
+    CCmdTarget* featureCommands();
+    // Opens a data base of the kind (tests replace it).
+    virtual std::unique_ptr<KezDb> openDbConnection(int kind, Car* car);
     const std::vector<std::unique_ptr<Feature>>& mainFeatures() const { return mainFeatures_; }
     const std::vector<std::unique_ptr<Feature>>& sideFeatures() const { return sideFeatures_; }
 
     // --- Fonts
     void OnChooseFont();
+
+    // --- The application's own commands and help (KezAppCommands.cpp)
+    // Command 32818: a data base chosen by its file, or the data locations again on Cancel.
+    void OnChooseDatabase();
+    // With "Options"/"Debug Help" the help debug dialog shows the request; otherwise the
+    // application's help file is shown.
+    void HtmlHelp(DWORD_PTR data, UINT command = 0x000F) override;
+    // The start-up changes of the main window's menu.
+    void adjustMenus();
+
+    // --- The update agent (UpdateAgent.cpp)
+    // True when the agent's scheduler runs or was started.
+    bool ensureUpdateAgent();
+    // Reports an event of the program's life; without the agent the program ends (code 1)
+    // after message 33034.
+    void reportToUpdateAgent(UINT event, const std::string& text);
 
     // --- Accessors
     int systemFontHeight() const { return systemFontHeight_; }
@@ -238,6 +285,7 @@ private:
     std::int32_t currentCarId_ = 0;
     std::int32_t onlineCarId_ = 0;
     std::deque<int> featureHistory_;
+    std::unique_ptr<CCmdTarget> featureCommands_;
     GuiView* currentView_ = nullptr;
     HDC mainWindowDc_ = nullptr;
     std::shared_ptr<PrinterManager> printer_;

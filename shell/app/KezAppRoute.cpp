@@ -41,6 +41,8 @@ BOOL KezApp::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHa
     if (subSplitter_ && subSplitter_->m_hWnd &&
         subSplitter_->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
+    if (featureCommands()->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
     return commandHandler_ && commandHandler_->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 

@@ -1,16 +1,15 @@
 #pragma once
 // What the application object calls in parts of the program that are built elsewhere: the
 // printer manager, the annotations, the estimate service, the update agent, the usage log, the
-// features, the start-up menu adjustments and the tip of the day. Each part registers its
-// operations here when the program starts (apps/kez); an operation nobody registered does
-// nothing, so the program runs without the part and shows no sign of a feature it lacks.
+// features and the tip of the day. Each part registers its operations here when the program
+// starts (apps/kez); an operation nobody registered does nothing, so the program runs without
+// the part and shows no sign of a feature it lacks.
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-class CMenu;
 class CWnd;
 
 namespace kez {
@@ -34,7 +33,7 @@ struct ShellServices {
     std::function<void()> startEstimateService;
     std::function<void()> stopEstimateService;
     // An event of the program's life reported to the update agent (23330 start, 23332 new
-    // vehicle, 23333 end) with its text.
+    // vehicle, 23333 end) with its text: the program registers KezApp::reportToUpdateAgent.
     std::function<void(int event, const std::string& text)> reportToUpdateAgent;
     // The usage log, kept from start-up to exit.
     std::function<std::shared_ptr<UsageLog>()> createUsageLog;
@@ -42,8 +41,6 @@ struct ShellServices {
     // Fill the main and the side feature lists (the application owns the features).
     std::function<void(std::vector<std::unique_ptr<Feature>>& list)> createFeatures;
     std::function<void(std::vector<std::unique_ptr<Feature>>& list)> createSideFeatures;
-    // The start-up changes of the main window's menu (options that add or remove items).
-    std::function<void(CMenu& menu)> adjustMenus;
     // The tip of the day at the end of start-up.
     std::function<void()> showStartupTip;
     // Prints the information-access charge note when that service is set up, before a

@@ -78,7 +78,7 @@ bool WindowFont::chooseFont(int kind, std::string& faceName, int& pointOffset)
     if (dialog.DoModal() != IDOK)
         return false;
     pointOffset = dialog.GetSize() / 10 - 10;
-    faceName = dialog.GetFaceName();
+    faceName = dialog.GetFaceName().str();
     reset(kind, faceName, pointOffset);
     return true;
 }

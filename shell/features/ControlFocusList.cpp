@@ -25,11 +25,6 @@ GuiView* currentAppView()
 
 CFrameWnd* mainFrameWindow() { return dynamic_cast<CFrameWnd*>(AfxGetMainWnd()); }
 
-bool hasStyle(CWnd* window, DWORD style)
-{
-    return window && window->m_hWnd && (window->GetStyle() & style) != 0;
-}
-
 const KbJumpLink* keyboardLink(GuiControl& control, int n)
 {
     JumpStore* store = control.jumpStore();
@@ -80,6 +75,17 @@ std::vector<GuiView*> candidatePanes(KezSplitter& main)
 
 ControlFocusList::ControlFocusList() : view_(currentAppView()) {}
 
+void ControlFocusList::removeMark(GuiControl& control)
+{
+    if (control.hasLinks()) {
+        control.showLinkFocus(false);
+        control.setCurrentLink(0);
+    } else {
+        control.setCurrentLink(0);
+        control.showFocus();
+    }
+}
+
 GuiControl* ControlFocusList::at(int index) const
 {
     if (index < 0 || index >= count())
@@ -118,8 +124,8 @@ int ControlFocusList::pageType() const
     return page ? page->type() : 0;
 }
 
-bool ControlFocusList::hasVerticalBar() const { return hasStyle(view_, WS_VSCROLL); }
-bool ControlFocusList::hasHorizontalBar() const { return hasStyle(view_, WS_HSCROLL); }
+bool ControlFocusList::hasVerticalBar() const { return view_ && hasScrollBar(*view_, SB_VERT); }
+bool ControlFocusList::hasHorizontalBar() const { return view_ && hasScrollBar(*view_, SB_HORZ); }
 
 void ControlFocusList::focusCurrent()
 {
@@ -145,15 +151,8 @@ void ControlFocusList::focusCurrent()
 void ControlFocusList::clearFocusMark()
 {
     GuiControl* control = currentControl();
-    if (!control || !control->m_hWnd)
-        return;
-    if (control->hasLinks()) {
-        control->showLinkFocus(false);
-        control->setCurrentLink(0);
-    } else {
-        control->setCurrentLink(0);
-        control->showFocus();
-    }
+    if (control && control->m_hWnd)
+        removeMark(*control);
 }
 
 void ControlFocusList::scrollTo(int x, int y)
@@ -351,15 +350,8 @@ void ControlFocusList::move(int direction)
             scrollIntoView(currentControl());
         return;
     }
-    if (GuiControl* old = at(oldIndex)) {
-        if (old->hasLinks()) {
-            old->showLinkFocus(false);
-            old->setCurrentLink(0);
-        } else {
-            old->setCurrentLink(0);
-            old->showFocus();
-        }
-    }
+    if (GuiControl* old = at(oldIndex))
+        removeMark(*old);
     GuiControl* now = currentControl();
     if (!now)
         return;

@@ -69,6 +69,7 @@ private:
     // The pane step of Tab; false when there is no pane to go to.
     bool moveToNextPane();
     void activateFocus();
+    static void removeMark(GuiControl& control);
     void scrollTo(int x, int y);
 
     std::vector<GuiControl*> controls_;

@@ -5,14 +5,23 @@
 // does. The application owns two lists of features and a history of feature types that decides
 // which one is current.
 //
-// This is the part of the feature base that the application object, its start-up and its
-// command route use; the feature classes themselves derive from it.
+// Feature operations answer 0 for success and 1 for failure.
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "data/DbNode.h"
 #include "platform/framework/CmdTarget.h"
+#include "shell/controls/BmMenu.h"
 
 namespace kez {
+
+class GuiControl;
+class GuiView;
+class History;
+class Page;
 
 enum FeatureType {
     kNoCarFeatureType = 0,
@@ -29,13 +38,29 @@ enum FeatureType {
     kLocalHtmlFeature = 12,
 };
 
+// Commands the features handle or send.
+enum FeatureCommand : UINT {
+    kBackCommand = 353,
+    kBackExitCommand = 362,
+    kUpCommand = 363,
+    kFirstMenuEntryCommand = 600,
+    kLastMenuEntryCommand = 698,
+};
+
 class Feature : public CCmdTarget {
 public:
-    Feature(int type, UINT nameId, bool returnsToPrevious = false)
-        : type_(type), nameId_(nameId), returnsToPrevious_(returnsToPrevious)
-    {
-    }
+    Feature(int type, UINT nameId, bool returnsToPrevious = false);
+    ~Feature() override;
 
+    // The information-type and bulletin nodes of the current navigation state.
+    virtual DbNode infoTypeNode() { return {}; }
+    virtual DbNode bulletinNode() { return {}; }
+    // Questions about the visited tree.
+    virtual bool isLastVisited(std::int32_t /*nodeId*/) { return false; }
+    virtual bool isVisited(std::int32_t /*nodeId*/) { return false; }
+    virtual void clearLastVisited(const DbNode& /*node*/) {}
+    virtual History* visitedTree() { return nullptr; }
+    virtual bool isCommandEnabled(UINT id) { return id == kUpCommand; }
     // Whether the main window's title bar shows while the feature is current.
     virtual bool showsTitleBar() { return true; }
     // 0 when the feature now shows its page, 1 when it failed.
@@ -51,15 +76,50 @@ public:
     virtual int type() const { return type_; }
     virtual UINT nameId() const { return nameId_; }
     virtual bool returnsToPrevious() const { return returnsToPrevious_; }
+    // The title control of the feature's button on the Home page (the caller owns it).
+    virtual GuiControl* titleControl();
     // Gives the keyboard focus to what the feature shows (Alt+L).
     virtual void focusPage() {}
     // Whether the vehicle's main data base must open when the vehicle changes.
     virtual bool needsDb() { return false; }
+    // A new page of the type in the view, or null.
+    virtual Page* createPage(GuiView* view, int pageType);
+
+    // Shows a page of the type in the right pane, keeping the page there when it can.
+    Page* showPage(int pageType);
+
+    BmMenu& menu() { return menu_; }
+
+protected:
+    BOOL OnFeatureLeaving(UINT id);
+    void OnBack();
+    void OnUpdateBack(CCmdUI* ui);
+    DECLARE_MESSAGE_MAP()
 
 private:
+    BmMenu menu_;
     int type_;
     UINT nameId_;
     bool returnsToPrevious_;
 };
+
+using FeatureList = std::vector<std::unique_ptr<Feature>>;
+
+// The features of other parts of the program (worksheet, partner page, aftermarket parts,
+// online pages) join the feature lists through this registration; a type nobody registered is
+// left out of its list.
+using FeatureMaker = std::function<std::unique_ptr<Feature>()>;
+void registerFeature(int type, FeatureMaker maker);
+void clearRegisteredFeatures();
+// A new feature of a registered type, or null.
+std::unique_ptr<Feature> makeRegisteredFeature(int type);
+
+// Fill the application's main list (Home, descriptions and repair, maintenance, estimate,
+// online, aftermarket parts, what's new, technician help) and side list (worksheet, partner).
+void createFeatures(FeatureList& list);
+void createSideFeatures(FeatureList& list);
+// Makes the application's start-up fill its feature lists from the two above, and the page
+// factory build the pages of the shell's own features.
+void registerFeatureServices();
 
 }  // namespace kez

@@ -40,11 +40,6 @@ std::map<int, CommandStringFigure*>& figureMap()
     return map;
 }
 
-bool hasScrollBar(HWND hwnd, int bar)
-{
-    return (GetWindowLongA(hwnd, GWL_STYLE) & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL)) != 0;
-}
-
 // Moves a view's (or any window's) scroll position by a number of pixels.
 void scrollBy(CWnd* window, int dx, int dy)
 {
@@ -59,6 +54,11 @@ void scrollBy(CWnd* window, int dx, int dy)
 }  // namespace
 
 void registerFigure(int controlId, CommandStringFigure* figure) { figureMap()[controlId] = figure; }
+
+bool hasScrollBar(HWND hwnd, int bar)
+{
+    return hwnd && (GetWindowLongA(hwnd, GWL_STYLE) & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL)) != 0;
+}
 
 CommandStringFigure* figureForControl(int controlId)
 {
@@ -322,13 +322,14 @@ BOOL GuiControl::OnEraseBkgnd(CDC* dc)
     return TRUE;
 }
 
-void GuiControl::OnRButtonDown(UINT flags, CPoint point)
+void GuiControl::OnRButtonDown(UINT flags, CPoint point) { passRightPressToParent(*this, flags, point); }
+
+void passRightPressToParent(CWnd& window, UINT flags, CPoint point)
 {
-    // The view shows the page's context menu.
-    CWnd* parent = GetParent();
+    CWnd* parent = window.GetParent();
     if (!parent)
         return;
-    ClientToScreen(&point);
+    window.ClientToScreen(&point);
     parent->ScreenToClient(&point);
     parent->SendMessage(WM_RBUTTONDOWN, flags, MAKELPARAM(point.x, point.y));
 }

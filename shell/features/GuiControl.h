@@ -108,6 +108,13 @@ private:
 void registerFigure(int controlId, CommandStringFigure* figure);
 CommandStringFigure* figureForControl(int controlId);
 
+// Passes a right press on to the parent at the same place, so that the view shows the page's
+// context menu.
+void passRightPressToParent(CWnd& window, UINT flags, CPoint point);
+
+// Whether a window shows its vertical (SB_VERT) or horizontal scroll bar.
+bool hasScrollBar(HWND hwnd, int bar);
+
 // The window rectangle of a content rectangle in a view scrolled to `origin`.
 RECT windowRectAt(const RECT& content, POINT origin);
 

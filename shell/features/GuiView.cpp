@@ -34,8 +34,6 @@ void registerViewClass()
     RegisterClassA(&wc);
 }
 
-bool isEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
-
 ControlFocusList* focusListOf(CView* view)
 {
     auto* guiView = dynamic_cast<GuiView*>(view);
@@ -82,7 +80,7 @@ void GuiView::addControl(GuiControl* control)
     controls_.emplace_back(control);
     if (!control->create(this, GetScrollPosition()))
         return;
-    if (isEmpty(contentRect_))
+    if (IsRectEmpty(&contentRect_))
         contentRect_ = *control->rect();
     else
         UnionRect(&contentRect_, &contentRect_, control->rect());
@@ -116,7 +114,7 @@ void GuiView::endUpdate()
 {
     if (auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd()))
         frame->SetActiveView(this);
-    if (!isEmpty(contentRect_)) {
+    if (!IsRectEmpty(&contentRect_)) {
         SetScrollSizes(MM_TEXT, CSize(contentRect_.right, contentRect_.bottom), kPageSize,
                        kLineSize);
         contentRect_ = RECT{};

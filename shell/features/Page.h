@@ -1,50 +1,121 @@
 #pragma once
 // A page: what a feature shows in one pane. A page lives in a GuiView, which owns it; it sees
 // the commands of its view, and offers each one to its feature before its own handlers.
-//
-// This is the part of the page base that the views and the command route use; the page classes
-// themselves derive from it.
+// DbPage is the base of the pages that show a node of a data base.
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "data/DbNode.h"
 #include "platform/framework/CmdTarget.h"
 #include "shell/features/ControlFocusList.h"
 
 namespace kez {
 
 class Feature;
+class FeatureCommands;
 class GuiView;
+class PrinterManager;
 
-// The page type of the image page, which moves between the two- and three-pane layouts.
-inline constexpr int kImagePageType = 10;
+// The developer's dump of the shown node's path.
+inline constexpr UINT kDebugDumpCommand = 210;
+// The debug dialog that shows it (registered by the debug dialogs; empty: nothing is shown).
+std::function<void(const DbNode&)>& debugDumpDialog();
+
+enum PageType {
+    kHomePageType = 1,
+    kCompPageType = 2,
+    kEstCompPageType = 3,
+    kMaintCompPageType = 4,
+    kTocPageType = 5,
+    kTsbPageType = 6,
+    kPnlPageType = 7,
+    kTablePageType = 8,
+    kArticlePageType = 9,
+    kImagePageType = 10,
+    kWorksheetPageType = 11,
+    kPromPageType = 15,
+    kServiceIntervalPageType = 16,
+    kSpecificationPageType = 17,
+    kAllyPageType = 18,
+    kHtmlArticlePageType = 19,
+    kAftermarketPageType = 20,
+    kOnlinePageType = 21,
+    kLocalHtmlPageType = 22,
+};
 
 class Page : public CCmdTarget {
 public:
     // Attaches itself to the view, which then owns it.
     Page(GuiView* view, Feature* feature, int pageType);
+    // Deletes the view's controls and lets go of the view.
     ~Page() override;
 
-    int type() const { return type_; }
-    Feature* feature() const { return feature_; }
-    GuiView* view() const { return view_; }
+    // Builds the page's controls.
+    virtual void fill() {}
+    // Empties the page so that it can show something else or be left.
+    virtual void reset() {}
     // The view is going: the page no longer touches it.
-    void forgetView() { view_ = nullptr; }
-    // Moves into another view, which then owns the page.
-    void moveTo(GuiView* view);
-    // Builds what the page shows again in its view (after it moved to another pane).
-    virtual void refresh() {}
+    virtual void detachView() { view_ = nullptr; }
+    virtual int type() const { return type_; }
+    virtual Feature* feature() const { return feature_; }
+    virtual std::string caption() const { return caption_; }
+    virtual void setCaption(const char* text) { caption_ = text ? text : ""; }
+    virtual void print(PrinterManager* /*printer*/, const std::string& /*title*/) {}
+    virtual int helpId() const { return 2000; }
+    virtual bool canLeave() { return true; }
     // Hands a key of the pane to the focus list; whether it was taken.
     virtual bool handleKey(UINT virtualKey) { return focusList_->handleKey(virtualKey); }
     ControlFocusList* focusList() const { return focusList_.get(); }
 
+    GuiView* view() const { return view_; }
+    void forgetView() { detachView(); }
+    // Moves into another view, which then owns the page.
+    void moveTo(GuiView* view);
+    // Builds what the page shows again in its view (after it moved to another pane).
+    virtual void refresh() {}
+
     // The feature first, then the page's own handlers.
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
+protected:
+    BOOL OnFeatureLeaving(UINT id);
+    void OnViewResized() {}
+    DECLARE_MESSAGE_MAP()
+
 private:
+    std::string caption_;
     GuiView* view_;
     Feature* feature_;
     int type_;
     std::unique_ptr<ControlFocusList> focusList_ = std::make_unique<ControlFocusList>();
+};
+
+class DbPage : public Page {
+public:
+    DbPage(GuiView* view, Feature* feature, FeatureCommands* navigation, int pageType);
+    ~DbPage() override;
+
+    virtual void setNode(const DbNode& node) { node_ = node; }
+    virtual void clearNode() { node_.reset(); }
+    virtual void clearNodes() { nodes_.clear(); }
+    // The first node of the node list with the id, or an empty node.
+    virtual DbNode findNode(std::int32_t id) const;
+
+    const DbNode& node() const { return node_; }
+    std::vector<DbNode>& nodes() { return nodes_; }
+    FeatureCommands* navigation() const { return navigation_; }
+
+protected:
+    BOOL OnDebugDump(UINT id);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    std::vector<DbNode> nodes_;
+    DbNode node_;
+    FeatureCommands* navigation_;
 };
 
 }  // namespace kez

@@ -71,6 +71,7 @@ HPALETTE DibResource::createPalette() const
 
 BEGIN_MESSAGE_MAP(ADib, GuiControl)
     ON_WM_PAINT()
+    ON_WM_PALETTECHANGED()
 END_MESSAGE_MAP()
 
 ADib::ADib(const RECT& rect, const std::string& bitmapName) : GuiControl(rect, kNoControlId)

@@ -51,6 +51,8 @@ public:
 
 protected:
     void OnPaint() override;
+    // The main window passes the system's palette changes on.
+    void OnPaletteChanged(CWnd* changer) override { paletteChanged(changer); }
     DECLARE_MESSAGE_MAP()
 
 private:

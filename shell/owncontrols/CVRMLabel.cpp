@@ -21,20 +21,15 @@ void CVRMLabel::setRowCount(int rows)
     values_.resize(labels_.size());
 }
 
-void CVRMLabel::setLabel(int row, const std::string& text)
-{
-    if (row < 0 || row >= rowCount())
-        return;
-    labels_[static_cast<size_t>(row)] = text;
-    if (m_hWnd)
-        Invalidate();
-}
+void CVRMLabel::setLabel(int row, const std::string& text) { setRowText(labels_, row, text); }
 
-void CVRMLabel::setValue(int row, const std::string& text)
+void CVRMLabel::setValue(int row, const std::string& text) { setRowText(values_, row, text); }
+
+void CVRMLabel::setRowText(std::vector<std::string>& texts, int row, const std::string& text)
 {
     if (row < 0 || row >= rowCount())
         return;
-    values_[static_cast<size_t>(row)] = text;
+    texts[static_cast<size_t>(row)] = text;
     if (m_hWnd)
         Invalidate();
 }

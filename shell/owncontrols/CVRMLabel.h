@@ -30,6 +30,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    void setRowText(std::vector<std::string>& texts, int row, const std::string& text);
+
     std::string title_;
     std::vector<std::string> labels_;
     std::vector<std::string> values_;

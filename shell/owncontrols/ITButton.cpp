@@ -79,15 +79,7 @@ BOOL ITBitmapButton::OnSetCursor(CWnd*, UINT, UINT)
     return TRUE;
 }
 
-void ITBitmapButton::OnRButtonDown(UINT flags, CPoint point)
-{
-    CWnd* parent = GetParent();
-    if (!parent)
-        return;
-    ClientToScreen(&point);
-    parent->ScreenToClient(&point);
-    parent->SendMessage(WM_RBUTTONDOWN, flags, MAKELPARAM(point.x, point.y));
-}
+void ITBitmapButton::OnRButtonDown(UINT flags, CPoint point) { passRightPressToParent(*this, flags, point); }
 
 // --- ITButton -----------------------------------------------------------------------------------
 

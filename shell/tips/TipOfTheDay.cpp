@@ -46,6 +46,15 @@ PrinterManager* printerManager()
     return app ? app->printer() : nullptr;
 }
 
+// The printer manager, or message 40198 when the application has none.
+PrinterManager* printerOrMessage()
+{
+    PrinterManager* printer = printerManager();
+    if (!printer)
+        AfxMessageBox(kNoPrinter, MB_HELP | MB_ICONERROR, kNoPrinterHelp);
+    return printer;
+}
+
 struct StreamSource {
     const std::string* text;
     size_t at = 0;
@@ -207,11 +216,9 @@ void CTotdDisplay::OnCheck()
 
 void CTotdDisplay::OnPrint()
 {
-    PrinterManager* printer = printerManager();
-    if (!printer) {
-        AfxMessageBox(kNoPrinter, MB_HELP | MB_ICONERROR, kNoPrinterHelp);
+    PrinterManager* printer = printerOrMessage();
+    if (!printer)
         return;
-    }
     CWaitCursor wait;
     HMODULE module = AfxGetResourceHandle();
     if (HRSRC found = FindResourceA(module, kHeaderResource, "RTF")) {
@@ -255,11 +262,9 @@ BOOL TermsAndConditionsDialog::OnInitDialog()
 
 void TermsAndConditionsDialog::OnPrint()
 {
-    PrinterManager* printer = printerManager();
-    if (!printer) {
-        AfxMessageBox(kNoPrinter, MB_HELP | MB_ICONERROR, kNoPrinterHelp);
+    PrinterManager* printer = printerOrMessage();
+    if (!printer)
         return;
-    }
     CWaitCursor wait;
     printer->printRichEdit(GetDlgItem(kTermsText)->m_hWnd);
 }

@@ -3,6 +3,7 @@
 // and customer-service file (written whole: a failed write leaves the old report as it was).
 
 #include <filesystem>
+#include <sstream>
 
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Controls.h"
@@ -10,6 +11,7 @@
 #include "platform/os/Paths.h"
 #include "platform/resources/Modules.h"
 #include "shell/debug/DebugDialogs.h"
+#include "shell/debug/TimingLog.h"
 #include "shell/debug/WhereAmI.h"
 #include "tests/platform/GuiTestSupport.h"
 #include "tests/support/FileSizeLimit.h"
@@ -40,6 +42,28 @@ TEST(HelpDebugText, CommandNames)
                    Case{258, "HELP_COMMAND"}, Case{261, "HELP_PARTIALKEY"}, Case{15, "Unknown: 15"}}) {
         EXPECT_EQ(HelpDebugDlg::commandName(c.command), c.name);
     }
+}
+
+TEST(TimingLogTest, NestedEntriesAreIndentedByTheLevelsLeft)
+{
+    platform::Clock::setManual(5000, 0);
+    std::ostringstream trace;
+    TimingLog::setTrace(&trace);
+    {
+        TimingLog outer("Bulletin page");
+        platform::Clock::advance(40);
+        {
+            TimingLog inner("Bulletin list");
+            EXPECT_EQ(TimingLog::depth(), 2);
+            platform::Clock::advance(15);
+        }
+    }
+    TimingLog::setTrace(nullptr);
+    { TimingLog dropped("nowhere"); }
+    platform::Clock::setReal();
+    EXPECT_EQ(TimingLog::depth(), 0);
+    EXPECT_EQ(trace.str(), "  " + std::string("Bulletin list") + std::string(37, ' ') + "15 ticks\n" +
+                               "Bulletin page" + std::string(37, ' ') + "55 ticks\n");
 }
 
 TEST(WhereAmIPath, RootFirstCurrentNodeLastRepeatsOnce)

@@ -7,16 +7,26 @@
 #include <utility>
 #include <vector>
 
+#include "data/ConnectionManager.h"
+#include "data/CurrentVehicle.h"
 #include "data/DataHost.h"
+#include "data/Device.h"
 #include "platform/framework/Frame.h"
 #include "platform/framework/Menu.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/MessageLog.h"
+#include "platform/gui/Robot.h"
+#include "platform/gui/Shell.h"
+#include "platform/gui/SystemMetrics.h"
 #include "platform/framework/WinApp.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/NamedMutex.h"
+#include "platform/os/Paths.h"
 #include "platform/os/Profile.h"
 #include "platform/os/Registry.h"
 #include "platform/resources/Modules.h"
+#include "shell/app/AppCommandHandler.h"
+#include "shell/app/AppCommandSeams.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
 #include "shell/controls/AboutDlg.h"
@@ -29,6 +39,7 @@
 #include "shell/features/Page.h"
 #include "shell/frame/KezSplitter.h"
 #include "shell/frame/MainFrame.h"
+#include "shell/frame/NamedBitmaps.h"
 #include "tests/platform/GuiTestSupport.h"
 #include "tests/support/TempDir.h"
 
@@ -36,6 +47,8 @@ namespace kez {
 namespace {
 
 std::vector<std::string> g_calls;
+// Features the application makes beside Home: type and name id.
+std::vector<std::pair<int, UINT>> g_features;
 
 struct Ended {
     int code;
@@ -73,6 +86,13 @@ BEGIN_MESSAGE_MAP(HomeFeature, Feature)
     ON_COMMAND_RANGE(kFeatureOnly, kFeatureAndPage, OnCommand)
     ON_UPDATE_COMMAND_UI_RANGE(kFeatureOnly, kFeatureAndPage, OnUpdate)
 END_MESSAGE_MAP()
+
+class TypedFeature : public Feature {
+public:
+    TypedFeature(int type, UINT nameId) : Feature(type, nameId) {}
+    int activate() override { return 0; }
+    void vehicleChanged() override { g_calls.push_back("vehicleChanged " + std::to_string(type())); }
+};
 
 class TestPage : public Page {
 public:
@@ -128,7 +148,9 @@ protected:
     {
         test::GuiTest::SetUp();
         g_calls.clear();
+        g_features.clear();
         platform::MessageBoxes::clearLog();
+        platform::Desktop::clearRequests();
         platform::ResourceModules::setProgramPack(std::string(KEZ_BIN) + "/kez.res");
         setInstallation("03/15/2006");
         copyLibrary("TELSVGA.DLL");
@@ -143,6 +165,7 @@ protected:
     {
         stop();
         shellServices() = ShellServices{};
+        appCommandSeams() = AppCommandSeams{};
         test::GuiTest::TearDown();
     }
 
@@ -194,6 +217,8 @@ protected:
         s.createFeatures = [](std::vector<std::unique_ptr<Feature>>& list) {
             g_calls.push_back("createFeatures");
             list.push_back(std::make_unique<HomeFeature>());
+            for (auto [type, nameId] : g_features)
+                list.push_back(std::make_unique<TypedFeature>(type, nameId));
         };
         s.createSideFeatures = [](auto&) { g_calls.push_back("createSideFeatures"); };
         s.createPrinterManager = [] {
@@ -205,7 +230,6 @@ protected:
             return std::shared_ptr<UsageLog>();
         };
         s.createAnnotationFolder = [] { g_calls.push_back("createAnnotationFolder"); };
-        s.adjustMenus = [](CMenu&) { g_calls.push_back("adjustMenus"); };
         s.startEstimateService = [] { g_calls.push_back("startEstimateService"); };
         s.stopEstimateService = [] { g_calls.push_back("stopEstimateService"); };
         s.reportToUpdateAgent = [](int event, const std::string&) {
@@ -240,7 +264,7 @@ TEST_F(KezAppTest, StartUpAndExitCallThePartsInOrder)
     ASSERT_TRUE(start());
     const std::vector<std::string> startup = {
         "createFeatures", "createSideFeatures", "createPrinterManager", "createUsageLog",
-        "createAnnotationFolder", "adjustMenus", "startEstimateService", "report 23330",
+        "createAnnotationFolder", "startEstimateService", "report 23330",
         "activate Home", "showStartupTip"};
     EXPECT_EQ(g_calls, startup);
     EXPECT_EQ(app_->featureHistory(), std::deque<int>{kHomeFeature});
@@ -614,13 +638,18 @@ TEST_F(KezAppTest, AChosenFontOffsetReachesEveryControlAndIsSavedAtExit)
     probe->setFont(10, 0, false);
     int before = probe->height();
 
-    setFontDialogRunner([](FontDlg::Request& request) {
-        std::snprintf(request.logFont.lfFaceName, sizeof request.logFont.lfFaceName, "Arial");
-        request.pointSizeTenths = 140;
-        return true;
+    // A new face starts in its regular style, whatever style was chosen before.
+    platform::Robot::onModal([](HWND dialog) {
+        ASSERT_TRUE(platform::Robot::chooseComboItem(dialog, kFontStyleList, 2));
+        auto arial = SendDlgItemMessageA(dialog, kFontFaceList, CB_FINDSTRINGEXACT,
+                                         static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Arial"));
+        ASSERT_GE(arial, 0);
+        ASSERT_TRUE(platform::Robot::chooseComboItem(dialog, kFontFaceList, static_cast<int>(arial)));
+        EXPECT_EQ(SendDlgItemMessageA(dialog, kFontStyleList, CB_GETCURSEL, 0, 0), 0);
+        platform::Robot::typeInto(dialog, kFontSizeList, "14");
+        platform::Robot::click(dialog, IDOK);
     });
     command(kChooseFontCommand);
-    setFontDialogRunner({});
     EXPECT_EQ(app_->windowFont()->pointOffset(), 4);
     EXPECT_GT(probe->height(), before);
 
@@ -673,6 +702,371 @@ TEST_F(KezAppTest, ThePlacementIsSavedAtExitAndRestoredAtTheNextStart)
     EXPECT_FALSE(app_->firstRunOfVersion());
     frame().GetWindowRect(&r);
     EXPECT_EQ(r, CRect(50, 60, 900, 780));
+}
+
+// --- The application's commands ------------------------------------------------------------
+
+// What an update handler said of its command.
+struct UpdateProbe : CCmdUI {
+    int enabled = -1, checked = -1, radio = -1;
+    void Enable(BOOL on) override { enabled = on ? 1 : 0; }
+    void SetCheck(int check) override { checked = check; }
+    void SetRadio(BOOL on) override { radio = on ? 1 : 0; }
+};
+
+class AppCommandsTest : public KezAppTest {
+protected:
+    // Every seam records what reached it.
+    void recordSeams()
+    {
+        AppCommandSeams& s = appCommandSeams();
+        auto record = [](const char* name) { return [name] { g_calls.push_back(name); }; };
+        s.showIspDialog = record("isp");
+        s.showFolders = record("folders");
+        s.showFaxDialog = record("fax");
+        s.showDeviceList = record("deviceList");
+        s.runInformationAccessSetup = record("informationAccess");
+        s.showAtoZIndex = record("atoz");
+        s.onlineSetup = record("onlineSetup");
+        s.chooseImageSettings = [] {
+            g_calls.push_back("imageSettings");
+            return std::optional<std::pair<int, int>>({1, 1});
+        };
+        s.panelDisplayOptions = [](bool worksheets) {
+            g_calls.push_back(worksheets ? "panel with worksheets" : "panel");
+            return false;
+        };
+        s.pageHelpId = [](Page&) { return 4321; };
+        shellServices().showCoverage = record("coverage");
+    }
+
+    UpdateProbe update(UINT id)
+    {
+        UpdateProbe probe;
+        probe.m_nID = id;
+        app_->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &probe, nullptr);
+        return probe;
+    }
+};
+
+TEST_F(AppCommandsTest, EachCommandReachesItsHandler)
+{
+    ASSERT_TRUE(start());
+    recordSeams();
+    new TestPage(app_->currentView(), app_->currentFeature(), "page");
+    // Dialogs of the shell's own say which they are and are cancelled.
+    platform::Robot::onModal([](HWND dialog) {
+        char caption[64] = {};
+        GetWindowTextA(dialog, caption, sizeof caption);
+        g_calls.push_back(std::string("dialog ") + caption);
+        SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+
+    struct Case {
+        UINT id;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {40001, {"isp"}},
+        {1212, {"dialog Where Am I?"}},
+        {32920, {"folders"}},
+        {32929, {"fax"}},
+        {32815, {"deviceList"}},
+        {32924, {"informationAccess"}},
+        {32927, {"atoz"}},
+        {5996, {"onlineSetup"}},
+        {32921, {"coverage"}},
+        {5998, {"panel with worksheets"}},
+        {32732, {"imageSettings"}},
+        {32822, {}},
+        {32823, {}},
+    };
+    // Through the application's route: the main window would refuse a command that is
+    // disabled in this state.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        g_calls.clear();
+        EXPECT_TRUE(app_->OnCmdMsg(c.id, CN_COMMAND, nullptr, nullptr));
+        EXPECT_EQ(g_calls, c.calls);
+    }
+    // The image settings' choices are stored as the strings' texts.
+    EXPECT_EQ(readSetting("options", "PreferredImageSize"), "Medium");
+    EXPECT_EQ(readSetting("options", "PreferredImageMode"), "Black and White");
+    EXPECT_TRUE(platform::MessageBoxes::log().empty()) << lastMessage();
+
+    // Help requests reach the application's help file: the data and the help command.
+    const std::tuple<UINT, DWORD_PTR, UINT> help[] = {
+        {32760, 0, HH_DISPLAY_TOC}, {32766, 1009, HH_HELP_CONTEXT}, {32767, 4321, HH_HELP_CONTEXT}};
+    for (auto [id, data, helpCommand] : help) {
+        SCOPED_TRACE(id);
+        platform::Desktop::clearRequests();
+        app_->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr);
+        ASSERT_EQ(platform::Desktop::requests().size(), 1u);
+        EXPECT_EQ(platform::Desktop::requests()[0].data, data);
+        EXPECT_EQ(platform::Desktop::requests()[0].command, helpCommand);
+    }
+    platform::Desktop::clearRequests();
+    app_->OnCmdMsg(32761, CN_COMMAND, nullptr, nullptr);
+    ASSERT_EQ(platform::Desktop::requests().size(), 1u);
+    EXPECT_EQ(platform::Desktop::requests()[0].command, HH_DISPLAY_SEARCH);
+
+    // With "Debug Help" the help debug dialog shows the request instead.
+    writeSetting("Options", "Debug Help", "1");
+    platform::Desktop::clearRequests();
+    g_calls.clear();
+    app_->OnCmdMsg(32766, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(g_calls.size(), 1u);
+    EXPECT_TRUE(platform::Desktop::requests().empty());
+}
+
+TEST_F(AppCommandsTest, HelpFilesAndDocumentsGoToTheDesktopOrSayWhatIsMissing)
+{
+    ASSERT_TRUE(start());
+    // The application's help file, through the help call.
+    command(32760);
+    ASSERT_FALSE(platform::Desktop::requests().empty());
+    EXPECT_EQ(platform::Desktop::requests().back().kind, "help");
+    EXPECT_EQ(platform::Desktop::requests().back().command, HH_DISPLAY_TOC);
+    EXPECT_NE(platform::Desktop::requests().back().file.find(".CHM"), std::string::npos);
+
+    // A help file found on no data location: message 41013, and the help call with no file.
+    platform::Desktop::clearRequests();
+    command(343);
+    EXPECT_NE(lastMessage().find("could not be found"), std::string::npos);
+    EXPECT_EQ(platform::MessageBoxes::log().back().helpId, 4034u);
+    ASSERT_EQ(platform::Desktop::requests().size(), 1u);
+    EXPECT_EQ(platform::Desktop::requests().back().file, "");
+
+    // The chart beside the program is missing: string 42204 with the path.
+    command(32774);
+    std::string chart = platform::joinPath(platform::folderPart(platform::programPath()), "Chart.pdf");
+    EXPECT_EQ(lastMessage(), "The chart " + chart + " could not be found.");
+    EXPECT_EQ(platform::MessageBoxes::log().back().helpId, 42204u);
+}
+
+TEST_F(AppCommandsTest, AProgramFileIsTakenFromBesideTheProgramElseFromTheLastLocationHoldingIt)
+{
+    ASSERT_TRUE(start());
+    test::TempDir first, second, third;
+    // Locations are configured as folders that end with their separator.
+    for (test::TempDir* location : {&first, &second, &third})
+        connectionManager().addDevice(location->path() + "/", false);
+    for (test::TempDir* location : {&first, &second})
+        location->write("Guide.chm", "help");
+    EXPECT_EQ(findProgramFile("Guide.chm"), second.file("Guide.chm"));
+    EXPECT_TRUE(platform::MessageBoxes::log().empty()) << lastMessage();
+
+    EXPECT_EQ(findProgramFile("Missing.chm"), "");
+    EXPECT_EQ(platform::MessageBoxes::log().size(), 1u);
+    connectionManager().clearDevices();
+}
+
+TEST_F(AppCommandsTest, UpdateQueriesFollowTheCurrentFeatureAndItsPage)
+{
+    g_features = {{kDescriptionsFeature, 340}, {kAftermarketFeature, 348},
+                  {kWorksheetFeature, 345},   {kOnlineFeature, 349}};
+    writeSetting("Options", "AnnotationNavigation", "1");
+    ASSERT_TRUE(start());
+    AppCommandSeams& seams = appCommandSeams();
+    seams.hasAtoZMap = [](Feature&) { return true; };
+    seams.isLinkWindowOpen = [](Feature&) { return true; };
+    seams.aftermarketAllowsParts = [] { return true; };
+    seams.featureCommandEnabled = [](Feature&, UINT id) { return id == 353; };
+
+    struct Case {
+        int featureType;
+        UINT id;
+        int enabled;
+        int checked;  // -1: not set
+        int radio;    // -1: not set
+    };
+    const Case cases[] = {
+        {kHomeFeature, 343, 1, -1, 0},
+        {kHomeFeature, 363, 0, -1, -1},
+        {kDescriptionsFeature, 363, 0, -1, -1},  // the feature can go back
+        {kAftermarketFeature, 363, 1, -1, -1},
+        {kDescriptionsFeature, 353, 1, -1, -1},
+        {kDescriptionsFeature, 362, 0, -1, -1},
+        {kDescriptionsFeature, 1000, 1, 1, -1},
+        {kHomeFeature, 1000, 0, 1, -1},
+        {kDescriptionsFeature, 32927, 1, -1, -1},
+        {kHomeFeature, 32927, 0, -1, -1},
+        {kDescriptionsFeature, 32928, 1, -1, -1},
+        {kWorksheetFeature, 32928, 0, -1, -1},
+        {kDescriptionsFeature, 32929, 1, -1, -1},
+        {kAftermarketFeature, 32929, 0, -1, -1},
+        {kWorksheetFeature, 1003, 1, 1, -1},
+        {kDescriptionsFeature, 1003, 0, 1, -1},
+        {kAftermarketFeature, 21200, 1, -1, -1},
+        {kDescriptionsFeature, 21200, 0, -1, -1},
+        {kOnlineFeature, 1212, 0, -1, -1},
+        {kHomeFeature, 1212, 1, -1, -1},
+        {kHomeFeature, 32740, 0, -1, -1},  // no printer
+        {kHomeFeature, 236, 0, -1, -1},    // no page
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " in feature " + std::to_string(c.featureType));
+        app_->pushFeatureHistory(c.featureType);
+        UpdateProbe probe = update(c.id);
+        EXPECT_EQ(probe.enabled, c.enabled);
+        EXPECT_EQ(probe.checked, c.checked);
+        EXPECT_EQ(probe.radio, c.radio);
+        app_->popFeatureHistory();
+    }
+
+    // Annotations are placed on pages of their kinds only.
+    auto* page = new TestPage(app_->currentView(), app_->currentFeature(), "page", 7);
+    EXPECT_EQ(update(236).enabled, 1);
+    app_->currentView()->setPage(new TestPage(app_->currentView(), app_->currentFeature(), "list", 3),
+                                 true);
+    (void)page;
+    EXPECT_EQ(update(236).enabled, 0);
+}
+
+TEST_F(AppCommandsTest, WithoutAnnotationNavigationTheMenuLosesItsItemAndTheCommandIsDisabled)
+{
+    writeSetting("Options", "AnnotationNavigation", "0");
+    g_features = {{kDescriptionsFeature, 340}};
+    ASSERT_TRUE(start());
+    EXPECT_EQ(frame().GetMenu()->GetMenuState(kAnnotationNavigatorCommand, MF_BYCOMMAND),
+              static_cast<UINT>(-1));
+    app_->pushFeatureHistory(kDescriptionsFeature);
+    EXPECT_EQ(update(kAnnotationNavigatorCommand).enabled, 0);
+    // Without a data base the navigator says so.
+    app_->OnCmdMsg(kAnnotationNavigatorCommand, CN_COMMAND, nullptr, nullptr);
+    EXPECT_EQ(lastMessage(), "Choose a vehicle before opening the annotation navigator.");
+}
+
+TEST_F(AppCommandsTest, StartUpOptionsAddMenuItemsAndAMissingWhatsNewRemovesItsItem)
+{
+    struct Case {
+        bool whatsNew;  // "whatsnew.exe" in the installation
+        std::vector<UINT> beforeNewVehicle;
+    };
+    const Case cases[] = {{false, {32818, 32824, 32822, 32823}}, {true, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.whatsNew);
+        bool options = !c.beforeNewVehicle.empty();
+        writeSetting("Options", "IN_HOUSE", options ? "1" : nullptr);
+        writeSetting("Options", "MOTD", options ? "motd.txt" : nullptr);
+        writeSetting("Options", "MEMORY", options ? "1" : nullptr);
+        if (c.whatsNew)
+            dir_.write("whatsnew.exe", "");
+        ASSERT_TRUE(start());
+        CMenu* vehicle = frame().GetMenu()->GetSubMenu(1);
+        std::vector<UINT> before;
+        for (int i = 0; vehicle->GetMenuItemID(i) != kNewVehicleCommand; ++i)
+            before.push_back(vehicle->GetMenuItemID(i));
+        EXPECT_EQ(before, c.beforeNewVehicle);
+
+        CMenu* help = frame().GetMenu()->GetSubMenu(4);
+        EXPECT_EQ(help->GetMenuState(32768, MF_BYCOMMAND) != static_cast<UINT>(-1), c.whatsNew);
+        CMenu* file = frame().GetMenu()->GetSubMenu(0);
+        int online = 0;
+        while (file->GetMenuItemID(online) != 5996)
+            ++online;
+        EXPECT_EQ(file->GetMenuItemID(online + 1), 5998u);
+        CString text;
+        file->GetMenuString(5996, text, MF_BYCOMMAND);
+        EXPECT_EQ(text.str(), "Online Setup...");
+        stop();
+    }
+}
+
+TEST_F(AppCommandsTest, TheMessageOfTheDayShowsTheFileOrSaysItCannotBeRead)
+{
+    dir_.write("motd.txt", "Brakes class on Friday");
+    writeSetting("Options", "MOTD", dir_.file("motd.txt").c_str());
+    ASSERT_TRUE(start());
+    command(kMessageOfTheDayCommand);
+    EXPECT_EQ(lastMessage(), "Brakes class on Friday");
+    EXPECT_EQ(platform::MessageBoxes::log().back().helpId, 3008u);
+
+    writeSetting("Options", "MOTD", dir_.file("gone.txt").c_str());
+    command(kMessageOfTheDayCommand);
+    EXPECT_EQ(lastMessage(), "The message of the day could not be read.");
+    EXPECT_EQ(platform::MessageBoxes::log().back().helpId, 3009u);
+}
+
+TEST_F(AppCommandsTest, ChoosingADataBaseUsesItsFolderAndCancelGoesBackToTheLocations)
+{
+    g_features = {{kDescriptionsFeature, 340}, {kEstimateFeature, 342}, {kAftermarketFeature, 348}};
+    ASSERT_TRUE(start());
+    test::TempDir data;
+    data.write("main.adb", "");
+    platform::Robot::answerFileDialog(data.file("main.adb"));
+    g_calls.clear();
+    command(kChooseDatabaseCommand);
+    // Every feature of the data bases hears of it; the aftermarket-parts feature does not.
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"vehicleChanged 2", "vehicleChanged 4"}));
+    ASSERT_NE(connectionManager().singleDevice(), nullptr);
+    EXPECT_EQ(connectionManager().singleDevice()->path(), data.path());
+    EXPECT_EQ(app_->currentVehicle()->carFilePath(), data.file("main.car"));
+
+    platform::Robot::answerFileDialog("");
+    g_calls.clear();
+    command(kChooseDatabaseCommand);
+    EXPECT_EQ(g_calls.size(), 2u);
+    EXPECT_EQ(connectionManager().singleDevice(), nullptr);
+    EXPECT_EQ(platform::namePart(app_->currentVehicle()->carFilePath()), "brimolt.car");
+}
+
+// --- The main frame's reactions to the system --------------------------------------------
+
+COLORREF pixelOf(HBITMAP bitmap, int x, int y)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    COLORREF c = GetPixel(dc, x, y);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return c;
+}
+
+TEST_F(KezAppTest, AColourSchemeChangeRecoloursTheNamedBitmaps)
+{
+    ASSERT_TRUE(start());
+    HBITMAP feature = findBitmap("DNRFEAT");
+    ASSERT_NE(feature, nullptr);
+    const int index = COLOR_BTNFACE;
+    const COLORREF before = GetSysColor(index), scheme = RGB(200, 210, 220);
+    ASSERT_EQ(pixelOf(feature, 0, 0), before);
+
+    SetSysColors(1, &index, &scheme);
+    frame().SendMessage(WM_SYSCOLORCHANGE);
+    SetSysColors(1, &index, &before);
+    EXPECT_EQ(colors().buttonFace, scheme);
+    // The same bitmap object, in the new face colour.
+    EXPECT_EQ(findBitmap("DNRFEAT"), feature);
+    EXPECT_EQ(pixelOf(feature, 0, 0), scheme);
+}
+
+TEST_F(KezAppTest, TheMainWindowFlashesUntilItIsActivated)
+{
+    ASSERT_TRUE(start());
+    HWND other = CreateWindowExA(0, test::kTestClass, "Other", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    SetActiveWindow(other);
+    frame().startFlashing();
+    frame().startFlashing();  // a second start keeps the one timer
+    EXPECT_TRUE(frame().isFlashing());
+
+    // Each tick flashes the caption.
+    platform::MessageLog log;
+    log.watch(frame().m_hWnd);
+    platform::Robot::stepClock(kFlashIntervalMs * 3, kFlashIntervalMs);
+    size_t flashes = 0;
+    for (const auto& m : log.messages())
+        flashes += m.message == WM_NCACTIVATE;
+    EXPECT_EQ(flashes, 3u);
+
+    SetActiveWindow(frame().m_hWnd);
+    EXPECT_FALSE(frame().isFlashing());
+    log.clear();
+    platform::Robot::stepClock(kFlashIntervalMs * 2, kFlashIntervalMs);
+    for (const auto& m : log.messages())
+        EXPECT_NE(m.message, WM_NCACTIVATE);
+    DestroyWindow(other);
 }
 
 }  // namespace

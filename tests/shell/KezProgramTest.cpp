@@ -1,11 +1,14 @@
 // The kez program itself: a second copy started while one runs ends at once, without a
-// message, because it brings the first copy's main window forward.
+// message, because it brings the first copy's main window forward; the update agent hears of
+// the program's start and end, and without the agent the program ends with its message.
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <string>
@@ -16,6 +19,8 @@
 
 #include "data/DataHost.h"
 #include "platform/gui/ProcessWindows.h"
+#include "platform/os/Paths.h"
+#include "platform/os/Processes.h"
 #include "platform/os/Profile.h"
 #include "platform/os/Registry.h"
 #include "tests/support/TempDir.h"
@@ -57,16 +62,96 @@ int waitFor(pid_t pid, std::chrono::milliseconds limit)
     return -1;
 }
 
+std::string readAll(const std::string& path)
+{
+    std::ifstream file(path);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+constexpr const char* kAgentClassKey =
+    "HKEY_CLASSES_ROOT\\CLSID\\{11D3ED8F-3FA3-4642-8A03-BED919B50C2E}";
+
+// An installation of Kez in a private folder, with the update agent's scheduler below drive
+// C's "ProgramData" and its object registered, as the product installs them.
+class Installation {
+public:
+    Installation()
+    {
+        platform::Registry::writeString(kInstallationKey, "Path", dir.path());
+        platform::Registry::writeString(kInstallationKey, "ReleaseDate", "03/15/2006");
+        for (const char* library : {"TELSVGA.DLL", "TELVGA.DLL"})
+            std::filesystem::copy_file(std::string(KEZ_BIN) + "/" + library, dir.file(library));
+        WritePrivateProfileStringA("BRIMOLT", "INIFile", dir.file("kez.ini").c_str(),
+                                   (platform::windowsFolder() + "/win.ini").c_str());
+        WritePrivateProfileStringA("Options", "NotSplash", "1", dir.file("kez.ini").c_str());
+
+        std::filesystem::create_directories(dir.file(kSchedulerFolder));
+        std::filesystem::copy_file(KEZ_UPDATE_SCHEDULER, scheduler());
+        platform::Drives::define({'C', dir.file("drive_c"), DRIVE_FIXED, "SYSTEM", 0x1A2B3C4D});
+        platform::Registry::writeString(platform::SpecialFolders::kTableKey, "CommonAppData",
+                                        "C:\\ProgramData");
+        platform::Registry::writeString(kAgentClassKey, "LogFile", dir.file("updateagent.log"));
+        platform::Registry::writeString(std::string(kAgentClassKey) + "\\InprocServer32", "",
+                                        KEZ_UPDATE_AGENT);
+        ::setenv("KEZ_SCHEDULER_SECONDS", "20", 1);
+    }
+    ~Installation()
+    {
+        // Ends the schedulers this installation's copy started, and only those.
+        std::istringstream starts(readAll(dir.file(kSchedulerFolder) + "/isuspm.log"));
+        std::string word;
+        while (starts >> word)
+            if (pid_t pid = std::atoi(word.c_str()); pid > 0) {
+                std::error_code error;
+                auto program = std::filesystem::read_symlink("/proc/" + word + "/exe", error);
+                if (!error && program == scheduler())
+                    ::kill(pid, SIGTERM);
+            }
+        platform::Registry::deleteTree(kAgentClassKey);
+    }
+    std::string scheduler() const { return dir.file(kSchedulerFolder) + "/isuspm.exe"; }
+
+    static constexpr const char* kSchedulerFolder = "drive_c/ProgramData/FLEXnet/Connect/11";
+    test::TempDir dir;
+};
+
+TEST(KezProgramTest, TheUpdateAgentHearsOfTheStartAndTheEndOfTheProgram)
+{
+    Installation installation;
+    test::TempDir& dir = installation.dir;
+    pid_t kez = spawnKez({"--headless"}, dir.file("errors.txt"));
+    ASSERT_GT(kez, 0);
+    ASSERT_EQ(waitFor(kez, std::chrono::seconds(30)), 0) << readAll(dir.file("errors.txt"));
+
+    // Event name, product code, publisher, the number 2 and the program's process id.
+    std::string pid = std::to_string(kez);
+    EXPECT_EQ(readAll(dir.file("updateagent.log")),
+              "Program Start\tBRIMOLT-KEZ-1053\tBrimolt\t2\t" + pid + "\n" +
+                  "Program End\tBRIMOLT-KEZ-1053\tBrimolt\t2\t" + pid + "\n");
+    // The scheduler was running, or this copy started it once for both reports.
+    std::string starts = readAll(dir.file(Installation::kSchedulerFolder) + "/isuspm.log");
+    EXPECT_LE(std::count(starts.begin(), starts.end(), '\n'), 1) << starts;
+}
+
+TEST(KezProgramTest, WithoutTheUpdateAgentTheProgramEndsWithItsMessage)
+{
+    Installation installation;
+    test::TempDir& dir = installation.dir;
+    platform::Registry::deleteTree(kAgentClassKey);
+    std::filesystem::remove(installation.scheduler());
+
+    pid_t kez = spawnKez({"--headless", "--screenshot", dir.file("kez.png")}, dir.file("errors.txt"));
+    ASSERT_GT(kez, 0);
+    EXPECT_EQ(waitFor(kez, std::chrono::seconds(30)), 1);
+    EXPECT_NE(readAll(dir.file("errors.txt")).find("The update agent could not be started"),
+              std::string::npos);
+    EXPECT_FALSE(dir.exists("updateagent.log"));
+}
+
 TEST(KezProgramTest, ASecondCopyBringsTheFirstForwardAndEnds)
 {
-    test::TempDir dir;
-    platform::Registry::writeString(kInstallationKey, "Path", dir.path());
-    platform::Registry::writeString(kInstallationKey, "ReleaseDate", "03/15/2006");
-    for (const char* library : {"TELSVGA.DLL", "TELVGA.DLL"})
-        std::filesystem::copy_file(std::string(KEZ_BIN) + "/" + library, dir.file(library));
-    WritePrivateProfileStringA("BRIMOLT", "INIFile", dir.file("kez.ini").c_str(),
-                               (platform::windowsFolder() + "/win.ini").c_str());
-    WritePrivateProfileStringA("Options", "NotSplash", "1", dir.file("kez.ini").c_str());
+    Installation installation;
+    test::TempDir& dir = installation.dir;
 
     pid_t first = spawnKez({"--headless", "--quit-after", "30"}, dir.file("first.txt"));
     ASSERT_GT(first, 0);
@@ -83,8 +168,7 @@ TEST(KezProgramTest, ASecondCopyBringsTheFirstForwardAndEnds)
                             dir.file("second.txt"));
     ASSERT_GT(second, 0);
     EXPECT_EQ(waitFor(second, std::chrono::seconds(20)), 0);
-    std::ifstream errors(dir.file("second.txt"));
-    std::string text((std::istreambuf_iterator<char>(errors)), std::istreambuf_iterator<char>());
+    std::string text = readAll(dir.file("second.txt"));
     EXPECT_EQ(text.find("already running"), std::string::npos) << text;
     EXPECT_FALSE(dir.exists("second.png"));
 

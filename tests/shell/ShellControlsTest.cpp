@@ -54,7 +54,7 @@ TEST_F(ShellControlsTest, NamedBitmapsTakeTheColourOfTheirKindAndAreFoundWithout
     const Case cases[] = {
         {"PARTSU", colors().window},    {"arrow", colors().window},
         {"DnrFeat", colors().buttonFace}, {"PHONEH", colors().jump},
-        {"BACK", colors().menu},
+        {"BACK", colors().menu},        {"ShopDesk", colors().buttonFace},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -11,6 +11,7 @@
 #include "tools/sample/SampleImages.h"
 #include "tools/sample/SampleRichText.h"
 #include "tools/sample/SampleTemplates.h"
+#include "tools/sample/SampleUpdateAgent.h"
 #include "tools/sample/SampleVehicles.h"
 #include "tools/sample/SampleWebPages.h"
 
@@ -82,6 +83,7 @@ void writeSampleInstallation(const std::string& root, const SampleOptions& optio
     addBaseConfiguration(installation);
     writeTaggedValueSample(installation);
     writeVehicleSample(installation);
+    installUpdateAgent(installation);
     addEstimateSettings(installation);
     writeSampleArticles(installation);
     writeSampleImages(installation);

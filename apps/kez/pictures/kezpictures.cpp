@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -314,6 +315,47 @@ const Named kNamed[] = {
     {"IMAGECAMERA", 20, 16},
 };
 
+// The partners of the partner page: a logo each, a shape in the partner's colour beside its
+// initials on a band, on the light grey that recolouring replaces.
+struct Partner {
+    const char* code;
+    const char* initials;
+    Rgb colour;
+    int shape;  // 0 disc, 1 square, 2 two bars, 3 ring, 4 diamond
+};
+
+const Partner kPartners[] = {
+    {"BRNET", "BN", {0, 63, 119}, 0},     {"PARTSPRO", "PP", {170, 40, 30}, 1},
+    {"TOOLCAT", "TC", {30, 120, 60}, 2},  {"FLEETLINK", "FL", {200, 120, 0}, 3},
+    {"SHOPDESK", "SD", {90, 60, 140}, 4},
+};
+
+Picture partnerPicture(const Partner& partner)
+{
+    constexpr int w = 48, h = 24;
+    Picture p(w, h, kGrey);
+    const Rgb c = partner.colour;
+    switch (partner.shape) {
+    case 0: p.disc(11, 12, 9, c); break;
+    case 1: p.fill(3, 4, 17, 17, c); break;
+    case 2:
+        p.fill(3, 4, 7, 17, c);
+        p.fill(13, 4, 7, 17, c);
+        break;
+    case 3:
+        p.disc(11, 12, 9, c);
+        p.disc(11, 12, 5, kGrey);
+        break;
+    default:
+        for (int j = -9; j <= 9; ++j)
+            p.fill(11 - (9 - std::abs(j)), 12 + j, 2 * (9 - std::abs(j)) + 1, 1, c);
+        break;
+    }
+    p.fill(23, 7, 23, 11, c);
+    text(p, 23 + (23 - textWidth(partner.initials, 2)) / 2, 8, partner.initials, kWhite, 2);
+    return p;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -327,5 +369,7 @@ int main(int argc, char** argv)
               writeIcon(folder);
     for (const Named& n : kNamed)
         ok = ok && writeBmp(folder + "/" + n.name + ".bmp", namedPicture(n.name, n.width, n.height));
+    for (const Partner& partner : kPartners)
+        ok = ok && writeBmp(folder + "/" + partner.code + ".bmp", partnerPicture(partner));
     return ok ? 0 : 1;
 }

@@ -96,6 +96,27 @@ TEST_F(ControlFocusListTest, RightAndLeftFollowTheRowOnComponentPages)
     }
 }
 
+TEST_F(ControlFocusListTest, OnAContentsPageTheSideAndPageKeysScrollAndTheFirstControlKeepsTheOrigin)
+{
+    start();
+    CRect client;
+    view().GetClientRect(&client);
+    auto* contents = new LinkControl(RECT{0, 0, 2 * client.Width(), 3 * client.Height()}, 250);
+    contents->addTextLink(1, RECT{10, 10, 60, 30});
+    contents->addTextLink(2, RECT{10, 2 * client.Height(), 60, 2 * client.Height() + 20});
+    ControlFocusList& list = *fillPage(view(), 5, contents)->focusList();
+    view().SetFocus();
+
+    platform::Robot::key(VK_RIGHT);  // marks the first link, then scrolls a line
+    EXPECT_EQ(list.link(), 1);
+    EXPECT_EQ(view().GetScrollPosition(), CPoint(GuiView::kLineSize.cx, 0));
+    platform::Robot::key(VK_NEXT);
+    EXPECT_EQ(view().GetScrollPosition(), CPoint(GuiView::kLineSize.cx, GuiView::kPageSize.cy));
+    platform::Robot::key(VK_DOWN);  // the first control of a contents page keeps the origin
+    EXPECT_EQ(list.link(), 2);
+    EXPECT_EQ(view().GetScrollPosition(), CPoint(0, 0));
+}
+
 TEST_F(ControlFocusListTest, ScrollingDownLeavesAMarginAndScrollingUpAlignsTheTop)
 {
     start();

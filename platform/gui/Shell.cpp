@@ -1,0 +1,154 @@
+#include "platform/gui/Shell.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/gui/Display.h"
+#include "platform/os/Paths.h"
+
+namespace platform {
+
+namespace {
+
+std::vector<DesktopRequest>& log()
+{
+    static std::vector<DesktopRequest> requests;
+    return requests;
+}
+
+HINSTANCE result(std::intptr_t code) { return reinterpret_cast<HINSTANCE>(code); }
+
+std::vector<std::string> splitParameters(const std::string& text)
+{
+    std::vector<std::string> words;
+    std::string word;
+    bool quoted = false, any = false;
+    for (char c : text) {
+        if (c == '"') {
+            quoted = !quoted;
+            any = true;
+        } else if ((c == ' ' || c == '\t') && !quoted) {
+            if (any)
+                words.push_back(word);
+            word.clear();
+            any = false;
+        } else {
+            word += c;
+            any = true;
+        }
+    }
+    if (any)
+        words.push_back(word);
+    return words;
+}
+
+// Starts a program apart from this process: it belongs to nobody here, so nothing waits for it
+// and it leaves no zombie. False when it could not be executed.
+bool startDetached(const std::string& program, const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> all{program};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0)
+        return false;
+    pid_t child = ::fork();
+    if (child < 0) {
+        ::close(report[0]);
+        ::close(report[1]);
+        return false;
+    }
+    if (child == 0) {
+        ::setsid();
+        if (::fork() != 0)
+            ::_exit(0);
+        int devnull = ::open("/dev/null", O_RDWR);
+        if (devnull >= 0) {
+            ::dup2(devnull, 0);
+            ::dup2(devnull, 1);
+        }
+        ::execv(program.c_str(), argv.data());
+        int error = errno;
+        ssize_t written = ::write(report[1], &error, sizeof error);
+        (void)written;
+        ::_exit(127);
+    }
+    ::close(report[1]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    int error = 0;
+    ssize_t got = ::read(report[0], &error, sizeof error);
+    ::close(report[0]);
+    return got <= 0;
+}
+
+}  // namespace
+
+bool Desktop::open(const std::string& hostFile)
+{
+    if (!Display::interactive())
+        return true;
+    return startDetached("/usr/bin/xdg-open", {hostFile});
+}
+
+const std::vector<DesktopRequest>& Desktop::requests() { return log(); }
+void Desktop::clearRequests() { log().clear(); }
+
+}  // namespace platform
+
+using platform::Desktop;
+using platform::DesktopRequest;
+
+HINSTANCE ShellExecuteA(HWND, const char* verb, const char* file, const char* parameters,
+                        const char* directory, int)
+{
+    using platform::result;
+    if (!file || !*file)
+        return result(SE_ERR_FNF);
+    if (verb && *verb && std::string(verb) != "open")
+        return result(SE_ERR_NOASSOC);
+    std::string path = file;
+    if (directory && *directory && platform::folderPart(path).empty())
+        path = platform::joinPath(directory, path);
+    auto host = platform::hostPath(path);
+    if (!host || !platform::fileExists(*host))
+        return result(host && platform::folderExists(platform::folderPart(*host)) ? SE_ERR_FNF
+                                                                                  : SE_ERR_PNF);
+    std::string arguments = parameters ? parameters : "";
+    struct stat info {};
+    if (::stat(host->c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(host->c_str(), X_OK) == 0) {
+        platform::log().push_back(DesktopRequest{"run", file, arguments});
+        return result(platform::startDetached(*host, platform::splitParameters(arguments))
+                          ? 42
+                          : ERROR_BAD_FORMAT);
+    }
+    char program[MAX_PATH];
+    if (reinterpret_cast<std::intptr_t>(FindExecutableA(host->c_str(), nullptr, program)) <= 32)
+        return result(SE_ERR_NOASSOC);
+    platform::log().push_back(DesktopRequest{"open", file, arguments});
+    return result(Desktop::open(*host) ? 42 : SE_ERR_NOASSOC);
+}
+
+HWND HtmlHelpA(HWND caller, const char* file, UINT command, DWORD_PTR data)
+{
+    std::string name = file ? file : "";
+    platform::log().push_back(DesktopRequest{"help", name, "", command, data});
+    bool shows = command == HH_DISPLAY_TOPIC || command == HH_DISPLAY_TOC ||
+                 command == HH_DISPLAY_SEARCH || command == HH_HELP_CONTEXT;
+    if (!shows)
+        return nullptr;
+    if (size_t topic = name.find("::"); topic != std::string::npos)
+        name.resize(topic);
+    auto host = platform::hostPath(name);
+    if (name.empty() || !host || !platform::fileExists(*host))
+        return nullptr;
+    Desktop::open(*host);
+    return caller;
+}

@@ -1,0 +1,70 @@
+#pragma once
+// Handing files to the desktop: ShellExecuteA runs programs and opens documents, HtmlHelpA shows
+// help files. Both open documents through one call (platform::Desktop::open): with a display the
+// desktop's own opener (xdg-open) gets the file; off-screen the request is only recorded, so
+// tests see what would have opened.
+//
+// ShellExecuteA (verb null or "open"): the file relative to `directory` when it names no
+// folder. A missing file answers SE_ERR_FNF (2), a missing folder SE_ERR_PNF (3). A program (a
+// host file this user may execute) starts in a process of its own with the parameters (split
+// at blanks, "double quotes" keep blanks), apart from the caller, which never waits for it; a
+// program that cannot start answers ERROR_BAD_FORMAT (11). A document needs a program for its
+// extension in the hive's classes (FindExecutableA, System.h), else SE_ERR_NOASSOC (31); it
+// then goes to the desktop. Success answers a value above 32.
+//
+// HtmlHelpA: commands that show a help file (HH_DISPLAY_TOPIC, HH_DISPLAY_TOC,
+// HH_DISPLAY_SEARCH, HH_HELP_CONTEXT) hand the file (the part before "::") to the desktop and
+// answer the caller's window; a missing file answers null. Other commands are only recorded.
+
+#include <string>
+#include <vector>
+
+#include "platform/gui/GuiTypes.h"
+#include "platform/os/System.h"
+
+inline constexpr LONG ERROR_BAD_FORMAT = 11;
+
+HINSTANCE ShellExecuteA(HWND owner, const char* verb, const char* file, const char* parameters,
+                        const char* directory, int show);
+
+inline constexpr UINT HH_DISPLAY_TOPIC = 0x0000;
+inline constexpr UINT HH_DISPLAY_TOC = 0x0001;
+inline constexpr UINT HH_DISPLAY_SEARCH = 0x0003;
+inline constexpr UINT HH_HELP_CONTEXT = 0x000F;
+
+// The full-text search request of HH_DISPLAY_SEARCH.
+struct HH_FTS_QUERY {
+    int cbStruct;
+    BOOL fUniCodeStrings;
+    const char* pszSearchQuery;
+    LONG iProximity;
+    BOOL fStemmedSearch;
+    BOOL fTitleOnly;
+    BOOL fExecute;
+    const char* pszWindow;
+};
+inline constexpr LONG HH_FTS_DEFAULT_PROXIMITY = -1;
+
+HWND HtmlHelpA(HWND caller, const char* file, UINT command, DWORD_PTR data);
+
+namespace platform {
+
+struct DesktopRequest {
+    std::string kind;        // "run" (a program), "open" (a document) or "help"
+    std::string file;        // as the caller named it
+    std::string parameters;  // "run": the parameters
+    UINT command = 0;        // "help": the command and its data
+    DWORD_PTR data = 0;
+};
+
+class Desktop {
+public:
+    // Hands a host file to the desktop's opener (with a display) or records it (off-screen);
+    // false when the opener cannot be started.
+    static bool open(const std::string& hostFile);
+    // Every request of ShellExecuteA and HtmlHelpA, oldest first.
+    static const std::vector<DesktopRequest>& requests();
+    static void clearRequests();
+};
+
+}  // namespace platform

@@ -1,0 +1,132 @@
+#include "platform/os/Processes.h"
+
+#include <cstring>
+#include <dirent.h>
+#include <mutex>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/os/LastError.h"
+#include "platform/os/Registry.h"
+
+namespace {
+
+struct ProcessHandle {
+    DWORD id;
+};
+
+std::mutex g_lock;
+std::set<ProcessHandle*> g_handles;
+
+// The program file a process runs, as it is named on disk; empty when it cannot be read.
+std::string programFileOf(DWORD id)
+{
+    std::string link = "/proc/" + std::to_string(id) + "/exe";
+    char target[4096];
+    ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
+    if (length <= 0)
+        return {};
+    std::string path(target, static_cast<size_t>(length));
+    const std::string deleted = " (deleted)";
+    if (path.ends_with(deleted))
+        path.resize(path.size() - deleted.size());
+    return path;
+}
+
+}  // namespace
+
+BOOL EnumProcesses(DWORD* ids, DWORD bytes, DWORD* bytesReturned)
+{
+    if (!ids || !bytesReturned) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    DIR* proc = ::opendir("/proc");
+    if (!proc) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    DWORD room = bytes / sizeof(DWORD), count = 0;
+    while (dirent* entry = ::readdir(proc)) {
+        if (count == room)
+            break;
+        const char* name = entry->d_name;
+        if (!*name || std::strspn(name, "0123456789") != std::strlen(name))
+            continue;
+        ids[count++] = static_cast<DWORD>(std::strtoul(name, nullptr, 10));
+    }
+    ::closedir(proc);
+    *bytesReturned = count * static_cast<DWORD>(sizeof(DWORD));
+    return TRUE;
+}
+
+HANDLE OpenProcess(DWORD, BOOL, DWORD processId)
+{
+    struct stat info {};
+    if (processId == 0 || ::stat(("/proc/" + std::to_string(processId)).c_str(), &info) != 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (programFileOf(processId).empty()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    auto* handle = new ProcessHandle{processId};
+    std::lock_guard guard(g_lock);
+    g_handles.insert(handle);
+    return handle;
+}
+
+DWORD GetModuleBaseNameA(HANDLE process, HMODULE module, char* name, DWORD size)
+{
+    DWORD id = 0;
+    {
+        std::lock_guard guard(g_lock);
+        auto* handle = static_cast<ProcessHandle*>(process);
+        if (module || !name || size == 0 || !g_handles.contains(handle)) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return 0;
+        }
+        id = handle->id;
+    }
+    std::string path = programFileOf(id);
+    if (path.empty()) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return 0;
+    }
+    std::string base = path.substr(path.rfind('/') + 1);
+    size_t copied = std::min<size_t>(base.size(), size - 1);
+    std::memcpy(name, base.data(), copied);
+    name[copied] = '\0';
+    return static_cast<DWORD>(copied);
+}
+
+HRESULT SHGetFolderPathA(HWND, int folder, HANDLE, DWORD, char* path)
+{
+    if (!path)
+        return E_INVALIDARG;
+    path[0] = '\0';
+    if (folder != CSIDL_COMMON_APPDATA)
+        return E_FAIL;
+    auto value = platform::Registry::readString(platform::SpecialFolders::kTableKey, "CommonAppData");
+    if (!value || value->empty() || value->size() >= MAX_PATH)
+        return E_FAIL;
+    std::memcpy(path, value->c_str(), value->size() + 1);
+    return S_OK;
+}
+
+namespace platform {
+
+bool closeProcessHandle(HANDLE handle)
+{
+    std::lock_guard guard(g_lock);
+    auto* process = static_cast<ProcessHandle*>(handle);
+    if (!g_handles.erase(process))
+        return false;
+    delete process;
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,73 @@
+#pragma once
+// What the application commands need of parts of the program built elsewhere: the features'
+// and pages' own answers, the dialogs the commands open and the annotations.
+// Each part sets its members when the program starts; a member nobody set does nothing (its
+// command has no effect, its update query disables the command), so the program shows no sign
+// of a part it lacks.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/os/WinTypes.h"
+
+class CWnd;
+
+namespace kez {
+
+class Feature;
+class Page;
+class PrinterManager;
+
+struct AppCommandSeams {
+    // --- Features and pages
+    // Feature::isCommandEnabled for 353 and 362.
+    std::function<bool(Feature&, UINT id)> featureCommandEnabled;
+    // Whether the feature has an A-to-Z map (a nonzero map offset).
+    std::function<bool(Feature&)> hasAtoZMap;
+    // Whether the feature is exactly the feature shown without a vehicle.
+    std::function<bool(Feature&)> isNoCarFeature;
+    // Whether the data-base feature's link window is open.
+    std::function<bool(Feature&)> isLinkWindowOpen;
+    // Whether the aftermarket-parts feature allows its parts command (21200).
+    std::function<bool()> aftermarketAllowsParts;
+    // The name of the descriptions-and-repair feature's current node (qualified form).
+    std::function<std::string()> descriptionsNodeName;
+    // The page's help id (2000 when it has none of its own).
+    std::function<int(Page&)> pageHelpId;
+    // The page's own answer whether it can print (page types 5, 11 and 20).
+    std::function<bool(Page&)> pageCanPrint;
+    // Page::print with the printer manager and the title.
+    std::function<void(Page&, PrinterManager&, const std::string& title)> printPage;
+    // The title line of the current vehicle.
+    std::function<std::string()> vehicleTitleLine;
+
+    // --- Dialogs the commands open (modal unless said)
+    std::function<void()> showIspDialog;              // 40001
+    std::function<void()> showFolders;                // 32920: estimates and annotations folders
+    std::function<void()> showFaxDialog;              // 32929
+    std::function<void()> showDeviceList;             // 32815
+    std::function<void()> runInformationAccessSetup;  // 32924
+    std::function<void()> showAtoZIndex;              // 32927: reports its own failures
+    // 32732: the size choice (0 to 2) and the mode choice (0 or 1) on OK, nothing on Cancel.
+    std::function<std::optional<std::pair<int, int>>()> chooseImageSettings;
+    // 5998: told whether worksheets are available; true on OK.
+    std::function<bool(bool worksheets)> panelDisplayOptions;
+    // 5996: the online set-up dialog; stores its settings itself on OK.
+    std::function<void()> onlineSetup;
+
+    // --- Annotations
+    // Loads the current vehicle's annotation file.
+    std::function<void()> loadAnnotationFile;
+    // How many annotations the vehicle has for a feature type.
+    std::function<int(int featureType)> countFeatureAnnotations;
+    // The modeless annotation navigator (dialog 118) and annotation-placing dialog (dialog
+    // 146), owned by the main window; null when they could not be made.
+    std::function<CWnd*(CWnd& owner)> createAnnotationNavigator;
+    std::function<CWnd*(CWnd& owner)> createAnnotationPlacer;
+};
+
+// The process-wide seams; parts set their members, the command handler calls them.
+AppCommandSeams& appCommandSeams();
+
+}  // namespace kez

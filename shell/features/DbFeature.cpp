@@ -1,0 +1,803 @@
+#include "shell/features/DbFeature.h"
+
+#include <cstdio>
+
+#include "data/ArticleNodes.h"
+#include "data/BlockType.h"
+#include "data/DataFolders.h"
+#include "data/KezDb.h"
+#include "data/KezException.h"
+#include "platform/framework/WinApp.h"
+#include "platform/os/MessageBox.h"
+#include "shell/app/KezApp.h"
+#include "platform/gui/SystemMetrics.h"
+#include "shell/controls/Colors.h"
+#include "shell/frame/KezSplitter.h"
+#include "shell/features/GuiView.h"
+#include "shell/features/Page.h"
+#include "shell/features/PageFactory.h"
+#include "shell/features/NodeWalk.h"
+#include "shell/settings/ProfileFunctions.h"
+
+namespace kez {
+
+namespace {
+
+constexpr UINT kImageWaitString = 32802;
+
+LinkWindowMaker& linkWindowMaker()
+{
+    static LinkWindowMaker maker;
+    return maker;
+}
+
+bool isContentType(int type)
+{
+    return type == LaborBlock || type == ArticleBlock || type == ImageRecordBlock ||
+           type == SpecificationsBlock || type == TableRecordBlock;
+}
+
+// A message of the resource library with the information icon and a Help button.
+void showInformation(UINT stringId, UINT helpId, const std::string& argument = {})
+{
+    std::string text = fw::loadResourceString(stringId);
+    if (!argument.empty()) {
+        std::vector<char> buffer(text.size() + argument.size() + 1);
+        std::snprintf(buffer.data(), buffer.size(), text.c_str(), argument.c_str());
+        text = buffer.data();
+    }
+    AfxMessageBox(text.c_str(), MB_OK | MB_ICONINFORMATION | MB_HELP, helpId);
+}
+
+}  // namespace
+
+void setLinkWindowMaker(LinkWindowMaker maker) { linkWindowMaker() = std::move(maker); }
+
+BEGIN_MESSAGE_MAP(DbFeature, Feature)
+    ON_COMMAND(kFeatureMenuCommand, OnPopupMenu)
+    ON_COMMAND(359, OnShowLinkWindow)
+    ON_COMMAND(1000, OnShowLinkWindow)
+    ON_COMMAND(1001, OnCloseModeless)
+    ON_COMMAND(32749, OnClearLinks)
+    ON_COMMAND(366, OnRestoreFirstState)
+    ON_COMMAND(1002, OnRestoreSelectedState)
+    ON_COMMAND_RANGE(310, 330, OnInfoType)
+    ON_COMMAND_EX_RANGE(kFirstMenuEntryCommand, kLastMenuEntryCommand, OnMenuEntry)
+    ON_COMMAND_EX(kBackCommand, OnMenuEntry)
+    ON_COMMAND_EX(kUpCommand, OnMenuEntry)
+    ON_COMMAND_EX(kBackExitCommand, OnMenuEntry)
+    ON_UPDATE_COMMAND_UI(kBackCommand, OnUpdateNavigation)
+    ON_UPDATE_COMMAND_UI(kBackExitCommand, OnUpdateNavigation)
+    ON_COMMAND(357, OnReturnToComponent)
+    ON_COMMAND_EX(kShowFeaturePageCommand, OnVehicleShown)
+    ON_COMMAND_EX(0, OnShowPartnerPage)
+END_MESSAGE_MAP()
+
+DbFeature::DbFeature(int type, UINT nameId, std::int32_t rootId)
+    : Feature(type, nameId),
+      visited_(std::make_unique<History>()),
+      rootId_(rootId),
+      state_(std::make_unique<StateHistory>())
+{
+}
+
+DbFeature::~DbFeature()
+{
+    // The menu points into the states: it goes first.
+    menu_.clear();
+    saved_.clear();
+    linkWindow_.reset();
+}
+
+bool DbFeature::isLastVisited(std::int32_t nodeId)
+{
+    HistoryNode* entry = visited_->findId(nodeId);
+    return entry && entry->parent && entry->parent->lastVisited == entry;
+}
+
+bool DbFeature::isCommandEnabled(UINT id)
+{
+    if (id == kUpCommand)
+        return true;
+    if (id == kBackCommand || id == kBackExitCommand)
+        return menu_.isCommandAvailable(id);
+    return false;
+}
+
+void DbFeature::visit(const DbNode& node)
+{
+    if (node.empty())
+        return;
+    if (!visited_->contains(node))
+        visited_->add(node, false);
+    visited_->setLastVisited(node);
+}
+
+int DbFeature::activate()
+{
+    KezApp* app = KezApp::instance();
+    CWaitCursor wait;
+    if (checkVehicle() == 1)
+        return 1;
+    try {
+        if (!current_.empty() && !current_.kezDb().checkDisc())
+            return app && app->reopenCurrentDb(true) ? 1 : 0;
+        visit(current_);
+        for (;;) {
+            std::int32_t before = current_.empty() ? -1 : current_.id();
+            if (descend() == 1)
+                return 1;
+            if (current_.empty() || current_.id() == before)
+                break;
+        }
+    } catch (const KezException& e) {
+        reportDbError(&e);
+        return 1;
+    }
+    setHighlightBars(!saved_.empty());
+    Page* page = nullptr;
+    try {
+        page = showNodePage(current_);
+    } catch (const KezException& e) {
+        reportDbError(&e);
+        return 1;
+    }
+    if (!page) {
+        reportDbError(nullptr);
+        return 1;
+    }
+    if (app) {
+        app->setTitleLine(0, "");
+        app->setTitleBitmap("");
+    }
+    try {
+        std::string caption;
+        bool keepCaption = false;
+        if (page->type() == kPnlPageType) {
+            if (!state_->componentNode().empty())
+                caption = state_->componentNode().qualifiedName();
+            else
+                keepCaption = true;
+        } else if (current_.level() == 1 || type() == kWhatsNewFeature ||
+                   type() == kTechHelpFeature || type() == 8 ||
+                   (type() == kMaintenanceFeature && !state_->hasChain())) {
+            caption = title();
+        } else {
+            caption = state_->caption();
+        }
+        if (app && !keepCaption)
+            app->setTitleCaption(caption.c_str());
+        if (auto* dbPage = dynamic_cast<DbPage*>(page)) {
+            if (page->type() == kPnlPageType) {
+                if (current_.hasChildren())
+                    markVisited(current_);
+                dbPage->setNode(state_->componentNode().empty() ? current_.parent()
+                                                                : state_->componentNode());
+            } else {
+                dbPage->setNode(current_);
+            }
+        }
+    } catch (const KezException& e) {
+        reportDbError(&e);
+        return 1;
+    }
+    if (!saved_.empty() && getProfileInt("Hyperlinks", "AutoShowWindow", 1) == 1)
+        showLinkWindow();
+    menu_.build(this);
+    return 0;
+}
+
+int DbFeature::checkVehicle()
+{
+    KezApp* app = KezApp::instance();
+    if (!app)
+        return 1;
+    std::int32_t car = app->ensureVehicle(true);
+    if (car == 0) {
+        app->goBackFeature(false);
+        return 1;
+    }
+    if (car == loadedCar_)
+        return 0;
+    if (loadedCar_ == 0) {
+        bool nodeFails = !current_.empty() && !current_.kezDb().checkDisc();
+        KezDb* db = app->currentDb();
+        if ((nodeFails || (db && !db->checkDisc())) && app->reopenCurrentDb(false))
+            return 1;
+    } else {
+        vehicleChanged();
+    }
+    if (loadRoot() == 0) {
+        loadedCar_ = car;
+        return 0;
+    }
+    app->goBackFeature(false);
+    return 1;
+}
+
+int DbFeature::loadRoot()
+{
+    KezApp* app = KezApp::instance();
+    try {
+        current_ = app ? app->mainRootNode(rootId_) : DbNode{};
+    } catch (const KezException&) {
+        current_.reset();
+    }
+    if (!current_.empty())
+        return 0;
+    bool estimate = type() == kEstimateFeature;
+    showInformation(estimate ? 40130 : 40131, estimate ? 3062 : 3063,
+                    discNameOfCar(app ? app->currentCarId() : 0));
+    return 1;
+}
+
+std::string DbFeature::discNameOfCar(std::int32_t carId)
+{
+    std::FILE* file = std::fopen(dataFilePath(LocalDataFolder, "cdnum.car").c_str(), "rb");
+    if (!file)
+        return {};
+    auto readInt = [file](long at, std::int32_t& value) {
+        unsigned char b[4];
+        if (std::fseek(file, at, SEEK_SET) != 0 || std::fread(b, 1, 4, file) != 4)
+            return false;
+        value = static_cast<std::int32_t>(b[0] | b[1] << 8 | b[2] << 16 |
+                                          static_cast<std::uint32_t>(b[3]) << 24);
+        return true;
+    };
+    std::string name;
+    std::int32_t length = 0;
+    if (readInt(4, length) && length > 0) {
+        long low = 0, high = length / 8 - 1;
+        while (low <= high) {
+            long mid = (low + high) / 2;
+            std::int32_t id = 0, offset = 0;
+            if (!readInt(8 + mid * 8, id) || !readInt(12 + mid * 8, offset))
+                break;
+            if (id == carId) {
+                char buffer[81]{};
+                if (offset >= 0 && std::fseek(file, offset, SEEK_SET) == 0 &&
+                    std::fread(buffer, 1, 80, file) > 0)
+                    name = buffer;
+                break;
+            }
+            if (id < carId)
+                low = mid + 1;
+            else
+                high = mid - 1;
+        }
+    }
+    std::fclose(file);
+    return name;
+}
+
+int DbFeature::descend()
+{
+    try {
+        DbNode n = current_;
+        if (n.empty())
+            return 0;
+        int nodeType = n.type();
+        if (nodeType == ComponentBlock) {
+            state_->setComponent(n, type());
+            state_->setInfoType({});
+            state_->setBulletin({});
+            if (n.hasChildren())
+                return 0;
+            bool estimate = type() == kEstimateFeature;
+            showInformation(estimate ? 40132 : 40133, estimate ? 3064 : 3065);
+            if (KezApp* app = KezApp::instance())
+                app->goBackFeature(false);
+            return 1;
+        }
+        if (nodeType == InformationTypeBlock) {
+            state_->setInfoType(n);
+            if (n.nChildren() == 1) {
+                DbNode child = n.firstChild();
+                if (child.type() == InformationTypeBlock && child.IT_ID() == 283) {
+                    visit(n);
+                    if (sameNode(state_->recordedNode(), n))
+                        state_->setRecordedNode(child);
+                    current_ = child;
+                    addVisited(child);
+                    n = child;
+                }
+            }
+        }
+        if (nodeType == TableOfContentsBlock || nodeType == BulletinBlock ||
+            nodeType == InformationTypeBlock) {
+            if (n.type() == BulletinBlock)
+                state_->setBulletin(n);
+            if (n.hasGrandchildren())
+                return 0;
+            std::vector<DbNode> children = childrenOf(n);
+            bool content = false, articles = false;
+            int specifications = 0;
+            for (const DbNode& child : children) {
+                int t = child.type();
+                content = content || isContentType(t);
+                articles = articles || t == ArticleBlock;
+                specifications += t == SpecificationsBlock;
+            }
+            if (!content)
+                return 0;
+            DbNode next;
+            if (specifications > 1) {
+                next = children.front();
+            } else if (children.size() == 1) {
+                visit(n);
+                next = children.front();
+            } else if (articles) {
+                visit(n);
+                for (const DbNode& child : children)
+                    if (child.type() == ArticleBlock) {
+                        next = child;
+                        break;
+                    }
+            } else {
+                DbNode article = makeChildrenArticle(n);
+                if (sameNode(state_->recordedNode(), n))
+                    state_->setRecordedNode(article);
+                current_ = article;
+                return 0;
+            }
+            if (specifications <= 1 && children.size() == 1 && sameNode(state_->recordedNode(), n))
+                state_->setRecordedNode(next);
+            current_ = next;
+            addVisited(next);
+            return 0;
+        }
+        if (nodeType == ImageRecordBlock && n.splitPieces() >= 2) {
+            current_ = makePiecesArticle(n);
+            return 0;
+        }
+        return 0;
+    } catch (const KezException& e) {
+        reportDbError(&e);
+        return 1;
+    }
+}
+
+DbNode DbFeature::makeChildrenArticle(const DbNode& node)
+{
+    std::string text;
+    for (const DbNode& child : childrenOf(node))
+        text += "\x9b" + std::to_string(child.offset()) + "@\n";
+    text += "\n";
+    auto article = ArticleNodeFactory::instance().makeIsoArticle(node.kezDb(), text, -1);
+    return DbNode(DbPath::make(article, node.path()));
+}
+
+DbNode DbFeature::makePiecesArticle(const DbNode& node)
+{
+    std::string text = "\x9b" + std::to_string(node.offset()) + "@\n\n";
+    auto article = ArticleNodeFactory::instance().makeIsoArticle(node.kezDb(), text, -1);
+    return DbNode(DbPath::make(article, node.path()));
+}
+
+int DbFeature::canOpen(const DbNode& node)
+{
+    try {
+        switch (node.type()) {
+        case ComponentBlock:
+            return type() == kEstimateFeature && isEmptyGroup(node);
+        case InformationTypeBlock: {
+            std::int32_t id = node.IT_ID();
+            if (id == 12 || id == 38 || id == 90)
+                return 1;
+            [[fallthrough]];
+        }
+        case TableOfContentsBlock:
+        case BulletinBlock:
+            return !node.hasGrandchildren() &&
+                   (node.hasChildrenOfType(ArticleBlock) || node.hasChildrenOfType(ImageRecordBlock) ||
+                    node.hasChildrenOfType(TableRecordBlock));
+        case ImageRecordBlock:
+            return node.splitPieces() >= 2;
+        default:
+            return 0;
+        }
+    } catch (const KezException& e) {
+        reportDbError(&e);
+        return 1;
+    }
+}
+
+bool DbFeature::isEmptyGroup(const DbNode& node)
+{
+    if (node.hasChildrenOfType(ComponentBlock))
+        return false;
+    for (const DbNode& child : childrenOf(node)) {
+        if (child.type() != InformationTypeBlock)
+            return false;
+        std::int32_t id = child.IT_ID();
+        if (id != 12 && id != 38 && id != 90)
+            return false;
+    }
+    return true;
+}
+
+DbNode DbFeature::backNode()
+{
+    bool empty = !state_->hasChain();
+    DbNode node = state_->pop();
+    if (empty && type() != kMaintenanceFeature && !current_.empty()) {
+        node = current_.parent();
+        while (!node.empty() && canOpen(node) == 1)
+            node = node.parent();
+    }
+    return node;
+}
+
+bool DbFeature::keepsPanes()
+{
+    KezApp* app = KezApp::instance();
+    if (!app || current_.empty() || current_.type() != ComponentBlock || !app->splitter())
+        return false;
+    GuiView* second = app->paneView(false, 1, false, app->splitter()->rows(), app->splitter(true));
+    return second && second->page() && second->page()->type() == kCompPageType;
+}
+
+void DbFeature::removeSplittersUnlessKept()
+{
+    if (!keepsPanes())
+        if (KezApp* app = KezApp::instance())
+            app->removeSplitters();
+}
+
+Page* DbFeature::showNodePage(const DbNode& node)
+{
+    if (node.empty())
+        return nullptr;
+    int pageType = 0;
+    switch (node.type()) {
+    case TableOfContentsBlock:
+    case BulletinBlock:
+        if (node.hasChildrenOfType(BulletinBlock))
+            pageType = kTsbPageType;
+        else if (node.hasChildrenOfType(PromBlock))
+            pageType = kPromPageType;
+        else if (node.hasChildrenOfType(ServiceIntervalBlock))
+            pageType = kServiceIntervalPageType;
+        else
+            pageType = kTocPageType;
+        break;
+    case PromBlock: pageType = kPromPageType; break;
+    case InformationTypeBlock: {
+        std::int32_t id = node.IT_ID();
+        if (id == 12 || id == 38 || id == 90)
+            pageType = kPnlPageType;
+        else if (id == 13 || id == 283 || id == 284 || id == 339 || (id >= 362 && id <= 365))
+            pageType = node.hasChildrenOfType(BulletinBlock) ? kTsbPageType : kTocPageType;
+        else if (node.kezDb().itField(id) == 32000)
+            pageType = kTsbPageType;
+        else
+            pageType = kTocPageType;
+        break;
+    }
+    case ArticleBlock: {
+        auto article = std::dynamic_pointer_cast<ArticleNode>(node.getReal());
+        pageType = article && article->isHtml() ? kHtmlArticlePageType : kArticlePageType;
+        break;
+    }
+    case ImageRecordBlock: pageType = kImagePageType; break;
+    case TableRecordBlock: pageType = kTablePageType; break;
+    case PartBlock:
+    case LaborBlock: pageType = kPnlPageType; break;
+    case SpecificationsBlock: pageType = kSpecificationPageType; break;
+    default: return nullptr;
+    }
+    return showPage(pageType);
+}
+
+Page* DbFeature::createPage(GuiView* view, int pageType)
+{
+    return PageFactory::instance().createDbPage(this, view, pageType);
+}
+
+void DbFeature::followLink(const DbNode& node)
+{
+    int t = type();
+    if (t == kDescriptionsFeature || t == kEstimateFeature || t == kMaintenanceFeature)
+        openLink(node, true);
+    else
+        goTo(node);
+}
+
+void DbFeature::jumpTo(const DbNode& node)
+{
+    int t = type();
+    if (t == kDescriptionsFeature || t == kEstimateFeature || t == kMaintenanceFeature)
+        openLink(node, false);
+    else
+        goTo(node);
+}
+
+void DbFeature::goTo(const DbNode& node)
+{
+    state_->push(current_);
+    current_ = node;
+    activate();
+}
+
+void DbFeature::showImage(const DbNode& node)
+{
+    KezApp* app = KezApp::instance();
+    if (!app || node.empty())
+        return;
+    if (app->maximizedPane() == 0 && node.id() == lastImageId_)
+        return;
+    app->beginWaitWithStatus(kImageWaitString);
+    if (auto* page = dynamic_cast<DbPage*>(showPage(kImagePageType)))
+        page->setNode(node);
+    imageSource_ = state_->componentNode();
+    lastImageId_ = node.id();
+    app->DoWaitCursor(-1);
+}
+
+void DbFeature::openLink(const DbNode& linked, bool rememberSource)
+{
+    DbNode node = linked;
+    if (node.empty())
+        return;
+    if (type() == kMaintenanceFeature && node.nodeName() == "Vehicle")
+        node = node.firstChild();
+    if (node.empty() || sameNode(node, current_))
+        return;
+    auto state = std::make_unique<StateHistory>();
+    if (state->record(node, type()) == 1)
+        return;
+    bool alreadySaved = false;
+    for (const auto& s : saved_) {
+        const DbNode& back = s->returnNode();
+        if (sameNode(back, current_) && sameNode(back.parent(), current_.parent()))
+            alreadySaved = true;
+    }
+    if (!alreadySaved) {
+        state_->setReturnNode(current_);
+        if (rememberSource)
+            state_->setLinkSource(current_);
+        addToLinkList(*state_);
+        saved_.push_back(std::move(state_));
+        if (getProfileInt("Hyperlinks", "AutoShowWindow", 1) == 1)
+            showLinkWindow();
+    }
+    state_ = std::move(state);
+    current_ = node;
+    state_->setReturnNode(state_->componentNode());
+    removeSplittersUnlessKept();
+    activate();
+}
+
+void DbFeature::addToLinkList(StateHistory& state)
+{
+    if (!linkWindow_)
+        return;
+    try {
+        std::string text = state.componentNode().empty() ? std::string()
+                                                         : state.componentNode().qualifiedName();
+        if (!state.linkSource().empty()) {
+            std::string source = state.linkSource().qualifiedName();
+            if (source != text)
+                text += ":  " + source;
+        } else if (!state.infoTypeNode().empty()) {
+            text += ":  " + state.infoTypeNode().qualifiedName();
+        }
+        linkWindow_->addEntry(text);
+    } catch (const KezException& e) {
+        reportDbError(&e);
+    }
+}
+
+int DbFeature::restoreState(StateHistory* state, const DbNode& node)
+{
+    KezApp* app = KezApp::instance();
+    if (!state) {
+        if (app)
+            app->showFeature(kHomeFeature);
+        return 1;
+    }
+    bool switched = false;
+    if (state != state_.get()) {
+        size_t at = saved_.size();
+        for (size_t i = 0; i < saved_.size(); ++i)
+            if (saved_[i].get() == state)
+                at = i;
+        if (at == saved_.size())
+            return 1;
+        // The menu points into the states that go now.
+        menu_.clear();
+        for (size_t i = saved_.size(); i-- > at + 1;) {
+            saved_.erase(saved_.begin() + static_cast<std::ptrdiff_t>(i));
+            if (linkWindow_)
+                linkWindow_->removeEntry(static_cast<int>(i));
+        }
+        state_ = std::move(saved_[at]);
+        saved_.erase(saved_.begin() + static_cast<std::ptrdiff_t>(at));
+        if (linkWindow_)
+            linkWindow_->removeEntry(static_cast<int>(at));
+        current_ = state_->returnNode();
+        setHighlightBars(false);
+        state_->setLinkSource({});
+        switched = true;
+    }
+    DbNode component = current_;
+    while (!component.empty() && component.type() != ComponentBlock)
+        component = component.parent();
+    if (!(switched && sameNode(component, node)) && !node.empty() && !sameNode(node, current_)) {
+        current_ = node;
+        while (state_->hasChain())
+            if (sameNode(state_->pop(), node))
+                break;
+    }
+    removeSplittersUnlessKept();
+    activate();
+    return 1;
+}
+
+void DbFeature::selectInfoType(int index)
+{
+    if (index < 0 || index >= state_->menuCount())
+        return;
+    DbNode component = state_->componentNode();
+    if (sameNode(component, current_)) {
+        state_->push(component);
+    } else {
+        while (state_->hasChain() && !sameNode(state_->last(), component))
+            state_->pop();
+    }
+    visit(current_);
+    current_ = state_->menuEntry(index).node;
+    removeSplittersUnlessKept();
+    activate();
+}
+
+void DbFeature::returnToComponent(const DbNode& component)
+{
+    if (component.empty() || sameNode(component, current_))
+        return;
+    while (state_->hasChain()) {
+        DbNode node = state_->pop();
+        visit(node);
+        if (sameNode(node, component))
+            break;
+    }
+    current_ = component;
+    removeSplittersUnlessKept();
+    activate();
+}
+
+void DbFeature::setInfoTypeFromParent(const DbNode& node)
+{
+    if (!node.empty())
+        state_->setInfoType(node.parent());
+}
+
+void DbFeature::deactivate()
+{
+    linkWindow_.reset();
+    setHighlightBars(false);
+}
+
+void DbFeature::vehicleChanged()
+{
+    deactivate();
+    KezApp* app = KezApp::instance();
+    if (app && app->currentFeature() == this)
+        app->setTitleCaption("");
+    menu_.clear();
+    state_ = std::make_unique<StateHistory>();
+    loadedCar_ = 0;
+    visited_->clear();
+    current_.reset();
+    imageSource_.reset();
+    lastImageId_ = 0;
+    deleteSavedStates(false);
+    linkWindow_.reset();
+}
+
+void DbFeature::deleteSavedStates(bool keepMenu)
+{
+    if (!keepMenu)
+        menu_.clear();
+    saved_.clear();
+    if (!keepMenu)
+        menu_.build(this);
+    setHighlightBars(false);
+}
+
+void DbFeature::focusPage()
+{
+    if (linkWindow_)
+        linkWindow_->focus();
+}
+
+void DbFeature::showLinkWindow()
+{
+    if (linkWindow_ || !linkWindowMaker())
+        return;
+    linkWindow_ = linkWindowMaker()(*this);
+    if (linkWindow_)
+        for (const auto& state : saved_)
+            addToLinkList(*state);
+}
+
+void DbFeature::closeLinkWindow() { linkWindow_.reset(); }
+
+void DbFeature::OnClearLinks()
+{
+    if (linkWindow_)
+        linkWindow_->clearEntries();
+    deleteSavedStates(true);
+    linkWindow_.reset();
+    menu_.build(this);
+}
+
+void DbFeature::OnRestoreFirstState()
+{
+    if (!saved_.empty())
+        restoreState(saved_.front().get(), saved_.front()->returnNode());
+    linkWindow_.reset();
+}
+
+void DbFeature::OnRestoreSelectedState()
+{
+    int index = linkWindow_ ? linkWindow_->selectedIndex() : -1;
+    if (index >= 0 && index < static_cast<int>(saved_.size()))
+        restoreState(saved_[static_cast<size_t>(index)].get(),
+                     saved_[static_cast<size_t>(index)]->returnNode());
+}
+
+BOOL DbFeature::OnMenuEntry(UINT id)
+{
+    UINT command = id;
+    if (id == kBackCommand || id == kUpCommand)
+        command = kFirstMenuEntryCommand;
+    else if (id == kBackExitCommand)
+        command = menu_.size() == 1 ? kFirstMenuEntryCommand : kFirstMenuEntryCommand + 1;
+    return menu_.activate(command) != 0;
+}
+
+void DbFeature::OnUpdateNavigation(CCmdUI* ui) { ui->Enable(isCommandEnabled(ui->m_nID)); }
+
+BOOL DbFeature::OnVehicleShown(UINT)
+{
+    if (CWnd* main = AfxGetMainWnd())
+        main->PostMessage(WM_COMMAND, kActivateFeatureAgainCommand);
+    tsbText_.clear();
+    return FALSE;
+}
+
+BOOL DbFeature::OnShowPartnerPage(UINT)
+{
+    if (KezApp* app = KezApp::instance()) {
+        app->pushFeatureHistory(kPartnerFeature);
+        app->activateCurrentFeature();
+    }
+    return TRUE;
+}
+
+void DbFeature::OnPopupMenu()
+{
+    POINT point{};
+    ::GetCursorPos(&point);
+    popupMenu(point.x, point.y);
+}
+
+void DbFeature::popupMenu(int x, int y)
+{
+    BmMenu& menu = Feature::menu();
+    if (!menu_.fillMenu(menu))
+        return;
+    CWnd* main = AfxGetMainWnd();
+    UINT flags = TPM_RIGHTBUTTON;
+    int width = menu.widestItem();
+    if (x > ::GetSystemMetrics(SM_CXSCREEN) - width + 50) {
+        flags |= TPM_RIGHTALIGN;
+        x += 5;
+    } else {
+        flags |= TPM_CENTERALIGN;
+    }
+    menu.TrackPopupMenu(flags, x, y - 10, main);
+}
+
+}  // namespace kez

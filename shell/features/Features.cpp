@@ -1,0 +1,231 @@
+#include "shell/features/Features.h"
+
+#include "data/BlockType.h"
+#include "data/KezException.h"
+#include "platform/framework/WinApp.h"
+#include "shell/app/KezApp.h"
+#include "shell/app/ShellServices.h"
+#include "shell/controls/Colors.h"
+#include "shell/features/GuiView.h"
+#include "shell/features/NoCarFeature.h"
+#include "shell/features/NodeWalk.h"
+#include "shell/features/Page.h"
+#include "shell/pages/HomePage.h"
+#include "shell/settings/ProfileFunctions.h"
+
+namespace kez {
+
+namespace {
+
+constexpr UINT kHomeCaptionString = 33001;
+
+bool disabledBySetting(const char* key, const char* message)
+{
+    if (getProfileInt("Options", key, 0) != 1)
+        return false;
+    AfxMessageBox(message, MB_OK);
+    return true;
+}
+
+void showMaintenanceMissing() { AfxMessageBox(fw::loadResourceString(40135).c_str(), MB_OK | MB_ICONINFORMATION | MB_HELP, 3072); }
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(HomeFeature, Feature)
+    ON_UPDATE_COMMAND_UI(kBackCommand, OnUpdateBack)
+    ON_COMMAND_EX_RANGE(1340, 1349, OnFeatureButton)
+END_MESSAGE_MAP()
+
+HomeFeature::HomeFeature() : Feature(kHomeFeature, kHomeCommand), pageColor_(colors().window) {}
+
+int HomeFeature::activate()
+{
+    KezApp* app = KezApp::instance();
+    if (!app)
+        return 1;
+    app->enableCommand(kBackCommand, FALSE);
+    app->enableCommand(kBackExitCommand, FALSE);
+    app->setTitleCaption("");
+    app->setTitleLine(0, "");
+    app->setTitleLine(1, "");
+    app->setTitleBitmap("");
+    pageColor_ = replaceWindowColor(colors().buttonFace);
+    app->setTitleCaption(fw::loadResourceString(kHomeCaptionString).c_str());
+    if (Page* page = showPage(kHomePageType))
+        page->fill();
+    if (CWnd* main = app->mainWindow(); main && main->m_hWnd)
+        main->RedrawWindow();
+    return 0;
+}
+
+void HomeFeature::deactivate() { replaceWindowColor(pageColor_); }
+
+BOOL HomeFeature::OnFeatureButton(UINT id)
+{
+    if (CWnd* main = AfxGetMainWnd())
+        main->SendMessage(WM_COMMAND, id - 1000);
+    return TRUE;
+}
+
+Page* DnRFeature::showNodePage(const DbNode& node)
+{
+    if (!node.empty() && node.type() == ComponentBlock)
+        return showPage(kCompPageType);
+    return DbFeature::showNodePage(node);
+}
+
+int estimateComponentPageType(const DbNode& component)
+{
+    if (component.hasChildrenOfType(ComponentBlock))
+        return kEstCompPageType;
+    std::vector<DbNode> children = childrenOf(component);
+    if (children.size() == 1 && children.front().type() == InformationTypeBlock &&
+        children.front().IT_ID() == 83)
+        return kEstCompPageType;
+    return kPnlPageType;
+}
+
+bool EstFeature::canEnter() { return !disabledBySetting("NoPNL", "P&L has been disabled."); }
+
+bool EstFeature::canLeave() { return !lastPage_ || lastPage_->canLeave(); }
+
+void EstFeature::deactivate()
+{
+    lastImageId_ = 0;
+    imageSource_.reset();
+    closeLinkWindow();
+    DbFeature::deactivate();
+    lastPage_ = nullptr;
+}
+
+Page* EstFeature::showNodePage(const DbNode& node)
+{
+    if (!node.empty() && node.type() == ComponentBlock)
+        lastPage_ = showPage(estimateComponentPageType(node));
+    else
+        lastPage_ = DbFeature::showNodePage(node);
+    return lastPage_;
+}
+
+bool EstFeature::keepsPanes()
+{
+    if (lastImageId_ != 0 && !imageSource_.empty() && !current_.empty()) {
+        int level = current_.level(), sourceLevel = imageSource_.level();
+        if (level < sourceLevel || (level == sourceLevel && !sameNode(current_, imageSource_))) {
+            if (KezApp* app = KezApp::instance())
+                app->closeSecondPane();
+            lastImageId_ = 0;
+            imageSource_.reset();
+        }
+    }
+    return true;
+}
+
+bool MaintFeature::canEnter() { return !disabledBySetting("NoMaint", "Maintenance has been disabled."); }
+
+Page* MaintFeature::showNodePage(const DbNode& node)
+{
+    if (!node.empty() && node.type() == ComponentBlock)
+        return showPage(kMaintCompPageType);
+    return DbFeature::showNodePage(node);
+}
+
+int MaintFeature::loadRoot()
+{
+    KezApp* app = KezApp::instance();
+    DbNode root;
+    try {
+        if (app)
+            root = app->mainRootNode(2);
+    } catch (const KezException&) {
+        root.reset();
+    }
+    if (root.empty() && app) {
+        try {
+            root = app->mainRootNode(0);
+        } catch (const KezException&) {
+            root.reset();
+        }
+    }
+    if (root.empty()) {
+        showMaintenanceMissing();
+        return 1;
+    }
+    current_.reset();
+    for (int wanted : {ComponentBlock, InformationTypeBlock}) {
+        for (const DbNode& child : childrenOf(root))
+            if (child.type() == wanted && child.qualifiedName() == "Maintenance")
+                current_ = child;
+        if (!current_.empty())
+            break;
+    }
+    if (current_.empty()) {
+        showMaintenanceMissing();
+        return 1;
+    }
+    return 0;
+}
+
+int NoCarFeature::loadRoot()
+{
+    KezApp* app = KezApp::instance();
+    try {
+        current_ = app ? app->currentRootNode(dbKind_) : DbNode{};
+        if (current_.empty())
+            return 1;
+        for (;;) {
+            int firstType = current_.firstChild().type();
+            if (firstType == TableOfContentsBlock || firstType == ArticleBlock)
+                break;
+            current_ = current_.firstChild();
+        }
+    } catch (const KezException& e) {
+        e.report();
+        return 1;
+    }
+    rootLoaded_ = true;
+    return 0;
+}
+
+void NoCarFeature::deactivate()
+{
+    if (!current_.empty() && isLastVisited(current_.id()))
+        rootLoaded_ = false;
+    DbFeature::deactivate();
+}
+
+void NoCarFeature::vehicleChanged()
+{
+    rootLoaded_ = false;
+    DbFeature::vehicleChanged();
+}
+
+void createFeatures(FeatureList& list)
+{
+    list.push_back(std::make_unique<HomeFeature>());
+    list.push_back(std::make_unique<DnRFeature>());
+    list.push_back(std::make_unique<MaintFeature>());
+    list.push_back(std::make_unique<EstFeature>());
+    for (int type : {kOnlineFeature, kAftermarketFeature})
+        if (auto feature = makeRegisteredFeature(type))
+            list.push_back(std::move(feature));
+    list.push_back(std::make_unique<WhatFeature>());
+    list.push_back(std::make_unique<TMSFeature>());
+}
+
+void createSideFeatures(FeatureList& list)
+{
+    for (int type : {kWorksheetFeature, kPartnerFeature})
+        if (auto feature = makeRegisteredFeature(type))
+            list.push_back(std::move(feature));
+}
+
+void registerFeatureServices()
+{
+    ShellServices& services = shellServices();
+    services.createFeatures = createFeatures;
+    services.createSideFeatures = createSideFeatures;
+    registerHomePage();
+}
+
+}  // namespace kez

@@ -1,0 +1,126 @@
+// Handing files to the desktop (ShellExecuteA, HtmlHelpA) and the process list with the special
+// folders (Processes.h).
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/gui/Shell.h"
+#include "platform/os/NamedMutex.h"
+#include "platform/os/Paths.h"
+#include "platform/os/Processes.h"
+#include "platform/os/Registry.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+std::intptr_t shellExecute(const std::string& file, const char* parameters = nullptr,
+                           const char* directory = nullptr)
+{
+    return reinterpret_cast<std::intptr_t>(
+        ShellExecuteA(nullptr, "open", file.c_str(), parameters, directory, 1));
+}
+
+// Waits for a file that another process writes.
+std::string waitForFile(const kez::test::TempDir& dir, const std::string& name)
+{
+    for (int i = 0; i < 250 && !dir.exists(name); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return dir.exists(name) ? dir.read(name) : std::string();
+}
+
+TEST(ShellTest, ProgramsRunApartAndDocumentsNeedAProgramForTheirKind)
+{
+    kez::test::TempDir dir;
+    platform::Desktop::clearRequests();
+    // A program that writes its arguments, one a line.
+    dir.write("args.sh", "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"$(dirname \"$0\")/out.tmp\"\n"
+                         "mv \"$(dirname \"$0\")/out.tmp\" \"$(dirname \"$0\")/out.txt\"\n");
+    ::chmod(dir.file("args.sh").c_str(), 0755);
+    EXPECT_GT(shellExecute("args.sh", "-scheduler \"two words\"", dir.path().c_str()), 32);
+    EXPECT_EQ(waitForFile(dir, "out.txt"), "-scheduler\ntwo words\n");
+
+    dir.write("Chart.pdf", "%PDF");
+    dir.write("notes.xyz", "");
+    struct Case {
+        std::string file;
+        std::intptr_t result;
+    };
+    platform::Registry::writeString("HKEY_CLASSES_ROOT\\.pdf", "", "Kez.Chart");
+    platform::Registry::writeString("HKEY_CLASSES_ROOT\\Kez.Chart\\shell\\open\\command", "",
+                                    "viewer.exe \"%1\"");
+    const Case cases[] = {
+        {dir.file("Chart.pdf"), 42},                   // recorded off-screen
+        {dir.file("notes.xyz"), SE_ERR_NOASSOC},       // no program for the kind
+        {dir.file("missing.pdf"), SE_ERR_FNF},
+        {dir.file("gone/missing.pdf"), SE_ERR_PNF},
+        {"", SE_ERR_FNF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(shellExecute(c.file), c.result);
+    }
+    ASSERT_EQ(platform::Desktop::requests().size(), 2u);
+    EXPECT_EQ(platform::Desktop::requests()[0].kind, "run");
+    EXPECT_EQ(platform::Desktop::requests()[1].kind, "open");
+    EXPECT_EQ(platform::Desktop::requests()[1].file, dir.file("Chart.pdf"));
+}
+
+TEST(ShellTest, HelpFilesShowFromTheirPartBeforeTheTopic)
+{
+    kez::test::TempDir dir;
+    dir.write("Guide.chm", "help");
+    platform::Desktop::clearRequests();
+    HWND owner = reinterpret_cast<HWND>(std::uintptr_t{1});
+    EXPECT_EQ(HtmlHelpA(owner, (dir.file("Guide.chm") + "::/brakes.htm").c_str(), HH_DISPLAY_TOPIC, 0),
+              owner);
+    EXPECT_EQ(HtmlHelpA(owner, dir.file("Missing.chm").c_str(), HH_HELP_CONTEXT, 77), nullptr);
+    ASSERT_EQ(platform::Desktop::requests().size(), 2u);
+    EXPECT_EQ(platform::Desktop::requests()[1].command, HH_HELP_CONTEXT);
+    EXPECT_EQ(platform::Desktop::requests()[1].data, 77u);
+}
+
+TEST(ProcessesTest, TheProcessListHoldsThisProcessUnderItsProgramName)
+{
+    DWORD ids[4096];
+    DWORD bytes = 0;
+    ASSERT_TRUE(EnumProcesses(ids, sizeof ids, &bytes));
+    DWORD self = static_cast<DWORD>(::getpid());
+    EXPECT_NE(std::find(ids, ids + bytes / sizeof(DWORD), self), ids + bytes / sizeof(DWORD));
+    // A list with room for one id is filled to its room.
+    ASSERT_TRUE(EnumProcesses(ids, sizeof(DWORD), &bytes));
+    EXPECT_EQ(bytes, sizeof(DWORD));
+
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, self);
+    ASSERT_NE(process, nullptr);
+    char name[MAX_PATH] = {};
+    EXPECT_GT(GetModuleBaseNameA(process, nullptr, name, sizeof name), 0u);
+    EXPECT_EQ(std::string(name), platform::namePart(platform::programPath()));
+    // The name is cut to the buffer.
+    char shortName[4] = {};
+    EXPECT_EQ(GetModuleBaseNameA(process, nullptr, shortName, sizeof shortName), 3u);
+    EXPECT_TRUE(CloseHandle(process));
+    EXPECT_FALSE(CloseHandle(process));
+    EXPECT_EQ(GetModuleBaseNameA(process, nullptr, name, sizeof name), 0u);
+    EXPECT_EQ(OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, 0), nullptr);
+}
+
+TEST(ProcessesTest, TheCommonApplicationDataFolderComesFromTheFolderTable)
+{
+    char path[MAX_PATH];
+    platform::Registry::deleteValue(platform::SpecialFolders::kTableKey, "CommonAppData");
+    EXPECT_EQ(SHGetFolderPathA(nullptr, CSIDL_COMMON_APPDATA, nullptr, 0, path), E_FAIL);
+    platform::Registry::writeString(platform::SpecialFolders::kTableKey, "CommonAppData",
+                                    "C:\\ProgramData");
+    EXPECT_EQ(SHGetFolderPathA(nullptr, CSIDL_COMMON_APPDATA, nullptr, 0, path), S_OK);
+    EXPECT_STREQ(path, "C:\\ProgramData");
+    EXPECT_EQ(SHGetFolderPathA(nullptr, 0x0005, nullptr, 0, path), E_FAIL);
+}
+
+}  // namespace

@@ -1,0 +1,723 @@
+// The feature stack of Kez driven headless: switching features and the feature history, the
+// vehicle change through the vehicle chooser, the reactions to a data base that cannot be
+// opened, and the node handles that a vehicle change lets go of.
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/BlockType.h"
+#include "data/CarDb.h"
+#include "data/CurrentVehicle.h"
+#include "data/DataFolders.h"
+#include "data/DataHost.h"
+#include "data/KezDbConnection.h"
+#include "data/KezDbFile.h"
+#include "data/KezException.h"
+#include "data/VehicleSeams.h"
+#include "platform/framework/WinApp.h"
+#include "platform/gui/Robot.h"
+#include "platform/os/MessageBox.h"
+#include "platform/os/Profile.h"
+#include "platform/os/Registry.h"
+#include "platform/resources/Modules.h"
+#include "shell/app/KezApp.h"
+#include "shell/app/ShellServices.h"
+#include "shell/features/DbFeature.h"
+#include "shell/features/Features.h"
+#include "shell/features/GuiControl.h"
+#include "shell/features/GuiView.h"
+#include "shell/features/NodeWalk.h"
+#include "shell/features/Page.h"
+#include "shell/features/PageFactory.h"
+#include "shell/frame/KezSplitter.h"
+#include "shell/frame/MainFrame.h"
+#include "tests/platform/GuiTestSupport.h"
+#include "tests/support/TempDir.h"
+#include "tools/sample/SampleDataBase.h"
+#include "tools/sample/SampleVehicles.h"
+
+namespace kez {
+namespace {
+
+std::vector<std::string> g_log;
+
+struct Ended {
+    int code;
+};
+
+// A feature whose answers a test sets.
+class ScriptFeature : public Feature {
+public:
+    ScriptFeature(int type, UINT nameId, bool returnsToPrevious = false)
+        : Feature(type, nameId, returnsToPrevious)
+    {
+    }
+    int activate() override
+    {
+        g_log.push_back("activate " + std::to_string(type()));
+        if (failures > 0) {
+            --failures;
+            return 1;
+        }
+        // A page of its own, through which the commands of the pane reach the feature.
+        showPage(type() == kWorksheetFeature ? kWorksheetPageType : kOnlinePageType);
+        return 0;
+    }
+    bool canEnter() override { return enter; }
+    bool canLeave() override { return leave; }
+    void vehicleChanged() override { g_log.push_back("vehicleChanged " + std::to_string(type())); }
+    bool needsDb() override { return needs; }
+
+    int failures = 0;
+    bool enter = true;
+    bool leave = true;
+    bool needs = false;
+};
+
+// A data base of the sample that says when it closes.
+class TestDb : public KezDbFile {
+public:
+    TestDb(const std::string& path, int kind) : KezDbFile(path), kind_(kind) {}
+    ~TestDb() override { g_log.push_back("close " + std::to_string(kind_)); }
+
+private:
+    int kind_;
+};
+
+class TestApp : public KezApp {
+public:
+    [[noreturn]] void endProcess(int exitCode) override { throw Ended{exitCode}; }
+    std::unique_ptr<KezDb> openDbConnection(int kind, Car*) override
+    {
+        g_log.push_back("open " + std::to_string(kind));
+        if (openError != 0) {
+            int code = openError;
+            openError = 0;
+            throw KezDbException(static_cast<MessageCode>(code));
+        }
+        return std::make_unique<TestDb>(dbPath, kind);
+    }
+    std::string dbPath;
+    int openError = 0;
+};
+
+// Chooses the cars of its script in the new-vehicle dialog.
+class ScriptedChooser : public VehicleChooser {
+public:
+    NewCarChoice chooseNew(CarDb& db, CarHistory&, const Car&, const CoverageCallback&,
+                           bool) override
+    {
+        NewCarChoice choice;
+        if (!cars.empty()) {
+            if (cars.front() != 0)
+                choice.car = db.find(cars.front(), true);
+            cars.erase(cars.begin());
+        }
+        return choice;
+    }
+    std::vector<std::int32_t> cars;
+};
+
+// Every data-base page type as a plain data-base page.
+void registerPlainDbPages()
+{
+    for (int type : {2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 16, 17, 19})
+        PageFactory::instance().registerPage(
+            type, [](Feature* feature, GuiView* view, FeatureCommands* navigation, int pageType) {
+                return new DbPage(view, feature, navigation, pageType);
+            });
+}
+
+class FeatureStackTest : public test::GuiTest {
+public:  // the case table's steps reach the application
+    void SetUp() override
+    {
+        test::GuiTest::SetUp();
+        g_log.clear();
+        platform::MessageBoxes::clearLog();
+        platform::ResourceModules::setProgramPack(std::string(KEZ_BIN) + "/kez.res");
+        platform::Registry::writeString(kInstallationKey, "Path", dir_.path());
+        platform::Registry::writeString(kInstallationKey, "ReleaseDate", "11/15/2026");
+        for (const char* library : {"TELSVGA.DLL", "TELVGA.DLL"})
+            std::filesystem::copy_file(std::string(KEZ_BIN) + "/" + library, dir_.file(library),
+                                       std::filesystem::copy_options::overwrite_existing);
+        std::string settings = dir_.file("kez.ini");
+        WritePrivateProfileStringA("BRIMOLT", "INIFile", settings.c_str(),
+                                   (platform::windowsFolder() + "/win.ini").c_str());
+        WritePrivateProfileStringA("Options", "NotSplash", "1", settings.c_str());
+        dir_.write("main.adb", sample::sampleMainDataBase());
+        setVehicleChooser(&chooser_);
+    }
+
+    void TearDown() override
+    {
+        if (app_) {
+            if (CWnd* main = app_->mainWindow(); main && main->m_hWnd)
+                main->DestroyWindow();
+            app_->ExitInstance();
+            app_.reset();
+            MSG quit;
+            while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+            }
+        }
+        setVehicleChooser(nullptr);
+        shellServices() = ShellServices{};
+        for (int type : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 15, 16, 17, 19, 21})
+            PageFactory::instance().unregisterPage(type);
+        test::GuiTest::TearDown();
+    }
+
+    // Starts Kez with the features the services make.
+    void start()
+    {
+        app_ = std::make_unique<TestApp>();
+        app_->dbPath = dir_.file("main.adb");
+        std::string vehicles = dataFilePath(LocalDataFolder, "brimolt.car");
+        std::filesystem::create_directories(std::filesystem::path(vehicles).parent_path());
+        sample::sampleVehicleFile().write(vehicles);
+        app_->InitApplication();
+        ASSERT_TRUE(app_->InitInstance());
+        g_log.clear();
+    }
+
+    // Starts Kez with script features: Home, descriptions (2), estimate (4), maintenance (5) and
+    // aftermarket parts (10) in the main list, the worksheet (6) in the side list.
+    void startWithScriptFeatures()
+    {
+        for (int type : {kWorksheetPageType, kOnlinePageType})
+            PageFactory::instance().registerPage(
+                type, [](Feature* feature, GuiView* view, FeatureCommands*, int pageType) {
+                    return new Page(view, feature, pageType);
+                });
+        shellServices().createFeatures = [this](FeatureList& list) {
+            for (auto [type, name] : {std::pair{1, 354}, {2, 340}, {4, 342}, {5, 341}, {10, 348}}) {
+                auto feature = std::make_unique<ScriptFeature>(type, name);
+                features_[type] = feature.get();
+                list.push_back(std::move(feature));
+            }
+        };
+        shellServices().createSideFeatures = [this](FeatureList& list) {
+            auto worksheet = std::make_unique<ScriptFeature>(6, 345, true);
+            features_[6] = worksheet.get();
+            list.push_back(std::move(worksheet));
+        };
+        start();
+    }
+
+    // Makes the car the current vehicle's record without telling the application.
+    std::int32_t chooseQuietly(std::int32_t carId)
+    {
+        CurrentVehicle& vehicle = *app_->currentVehicle();
+        vehicle.setCar(vehicle.carDb().find(carId, true), nullptr, false);
+        return carId;
+    }
+    void command(UINT id) { app_->mainFrame()->SendMessage(WM_COMMAND, id); }
+    std::deque<int> history() const { return app_->featureHistory(); }
+    int currentType() const
+    {
+        Feature* feature = app_->currentFeature();
+        return feature ? feature->type() : 0;
+    }
+    std::string statusText(int pane)
+    {
+        return app_->mainFrame()->statusBar().GetPaneText(pane).GetString();
+    }
+    std::vector<std::string> logOf(const std::string& prefix) const
+    {
+        std::vector<std::string> found;
+        for (const std::string& line : g_log)
+            if (line.rfind(prefix, 0) == 0)
+                found.push_back(line);
+        return found;
+    }
+
+    test::TempDir dir_;
+    std::unique_ptr<TestApp> app_;
+    std::map<int, ScriptFeature*> features_;
+    ScriptedChooser chooser_;
+    std::vector<std::string> reports_;  // events reported to the update agent
+};
+
+TEST_F(FeatureStackTest, SwitchingFeaturesKeepsTheHistory)
+{
+    auto show = [](int type) { return [type](FeatureStackTest& t) { t.app_->showFeature(type); }; };
+    const std::vector<std::tuple<const char*, std::function<void(FeatureStackTest&)>, std::deque<int>, int>> cases = {
+        {"a switch leaves only the new feature", show(2), {2}, 2},
+        {"a second switch drops the first", [](FeatureStackTest& t) {
+             t.app_->showFeature(2);
+             t.app_->showFeature(5);
+         }, {5}, 5},
+        {"entries before the last Home stay", [](FeatureStackTest& t) {
+             t.app_->pushFeatureHistory(4);
+             t.app_->pushFeatureHistory(1);
+             t.app_->pushFeatureHistory(2);
+             t.app_->showFeature(5);
+         }, {1, 4, 5}, 5},
+        {"the current feature is not shown again", [](FeatureStackTest& t) {
+             t.app_->showFeature(2);
+             EXPECT_EQ(t.app_->showFeature(2), 0);
+         }, {2}, 2},
+        {"a feature that may not be left stays", [](FeatureStackTest& t) {
+             t.app_->showFeature(2);
+             t.features_[2]->leave = false;
+             EXPECT_EQ(t.app_->showFeature(5), 0);
+         }, {2}, 2},
+        {"a feature that may not be entered is not", [](FeatureStackTest& t) {
+             t.features_[5]->enter = false;
+             EXPECT_EQ(t.app_->showFeature(5), 0);
+         }, {1}, 1},
+        {"a missing feature type is refused", [](FeatureStackTest& t) {
+             EXPECT_EQ(t.app_->showFeature(7), 0);
+         }, {1}, 1},
+        {"the side feature sits on the history", [](FeatureStackTest& t) {
+             t.app_->showFeature(2);
+             t.app_->showFeature(6);
+         }, {2, 6}, 6},
+        {"going back from the worksheet removes nothing", [](FeatureStackTest& t) {
+             t.app_->showFeature(2);
+             t.app_->showFeature(6);
+             EXPECT_EQ(t.app_->goBackFeature(false), 6);
+         }, {2, 6}, 6},
+        {"going back from a single entry enters Home", [](FeatureStackTest& t) {
+             t.app_->showFeature(5);
+             EXPECT_EQ(t.app_->goBackFeature(false), 0);
+         }, {}, 1},
+        {"a side feature that fails goes back", [](FeatureStackTest& t) {
+             t.app_->showFeature(2);
+             t.features_[6]->failures = 2;
+             t.app_->showFeature(6);
+         }, {2}, 2},
+        {"command 352 returns to the previous feature", [](FeatureStackTest& t) {
+             t.app_->showFeature(2);
+             t.app_->pushFeatureHistory(5);
+             t.command(kPreviousFeatureCommand);
+         }, {2}, 2},
+        {"a failed aftermarket entry shows Home", [](FeatureStackTest& t) {
+             t.features_[10]->failures = 1;
+             t.app_->showFeature(2);
+             t.app_->showFeature(10);
+         }, {2, 10, 1}, 1},
+        {"the show-feature commands switch", [](FeatureStackTest& t) {
+             t.command(340);
+             t.command(342);
+             t.command(354);
+         }, {4, 1}, 1},
+    };
+    for (const auto& [name, steps, expectedHistory, expectedCurrent] : cases) {
+        SCOPED_TRACE(name);
+        features_.clear();
+        startWithScriptFeatures();
+        steps(*this);
+        platform::Robot::pump();
+        EXPECT_EQ(history(), expectedHistory);
+        EXPECT_EQ(currentType(), expectedCurrent);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(FeatureStackTest, AFailedEntryIsTriedOnceMoreAndTheAftermarketFeatureForgetsItsVehicle)
+{
+    startWithScriptFeatures();
+    features_[2]->failures = 1;
+    app_->showFeature(2);
+    EXPECT_EQ(logOf("activate"), (std::vector<std::string>{"activate 2", "activate 2"}));
+
+    g_log.clear();
+    features_[10]->failures = 1;
+    app_->showFeature(10);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"activate 10", "vehicleChanged 10", "activate 1"}));
+}
+
+TEST_F(FeatureStackTest, BackAndUpPostTheReturnToThePreviousFeatureOrHome)
+{
+    startWithScriptFeatures();
+    app_->showFeature(2);
+    app_->showFeature(6);
+    command(kBackCommand);  // the worksheet returns to the previous feature
+    platform::Robot::pump();
+    EXPECT_EQ(currentType(), 2);
+    command(kUpCommand);  // the others show Home
+    platform::Robot::pump();
+    EXPECT_EQ(currentType(), 1);
+}
+
+TEST_F(FeatureStackTest, ANewVehicleClosesTheDataBasesAndTellsTheMainFeatures)
+{
+    startWithScriptFeatures();
+    features_[2]->needs = true;
+    app_->showFeature(2);
+    chooser_.cars = {1068};
+    shellServices().reportToUpdateAgent = [this](int event, const std::string& text) {
+        reports_.push_back(std::to_string(event) + " " + text);
+    };
+    g_log.clear();
+    command(kNewVehicleCommand);
+    platform::Robot::pump();
+    EXPECT_EQ(app_->currentCarId(), 1068);
+    EXPECT_EQ(logOf("vehicleChanged").size(), 5u);  // every main feature, not the worksheet
+    EXPECT_EQ(logOf("open"), std::vector<std::string>{"open 0"});
+    ASSERT_EQ(reports_.size(), 1u);
+    EXPECT_EQ(reports_[0].rfind("23332 1068 | ", 0), 0u) << reports_[0];
+    // The vehicle reached the status bar through command 300: the year's last two digits.
+    Car car = app_->currentVehicle()->copyCar();
+    EXPECT_EQ(statusText(1), car.yearText.substr(2, 2));
+    EXPECT_EQ(statusText(2), car.make);
+    EXPECT_EQ(statusText(4), car.engine);
+
+    // The same vehicle again: 302, nothing closed, nobody told.
+    g_log.clear();
+    chooser_.cars = {1068};
+    command(kNewVehicleCommand);
+    platform::Robot::pump();
+    EXPECT_TRUE(logOf("close").empty());
+    EXPECT_TRUE(logOf("vehicleChanged").empty());
+
+    // Another vehicle: the open data bases close first, and the history is cut to its end.
+    app_->openDb(1);
+    app_->pushFeatureHistory(5);
+    g_log.clear();
+    std::int32_t other = chooseQuietly(sample::sampleVehicleFile().vehicles().front().carId);
+    app_->setCurrentCar(other, features_[4]);
+    EXPECT_EQ(logOf("close"), (std::vector<std::string>{"close 0", "close 1"}));
+    EXPECT_EQ(logOf("vehicleChanged").size(), 4u);  // not the one that asked
+    EXPECT_EQ(history(), std::deque<int>{5});
+
+    // Cancelling the dialog shows the old page again and changes nothing.
+    chooser_.cars = {0};
+    command(kNewVehicleCommand);
+    EXPECT_EQ(app_->currentCarId(), other);
+}
+
+TEST_F(FeatureStackTest, EachDataBaseOpenFailureHasItsReaction)
+{
+    struct Case {
+        MessageCode code;
+        int current;        // the feature current afterwards
+        bool vehicleKept;   // the current car id stays
+        size_t messages;    // message boxes shown
+        bool askedAgain;    // the new-vehicle dialog ran again
+    };
+    const Case cases[] = {
+        {MessageCode::DiscDialogAnswered2, 2, true, 0, true},
+        {MessageCode::DiscNotInserted, 1, true, 0, false},
+        {MessageCode::NoConnection, 1, true, 0, false},
+        {MessageCode::MissingRealNode, 1, false, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.code));
+        startWithScriptFeatures();
+        features_[2]->needs = true;
+        app_->showFeature(2);
+        chooser_.cars = {1068, 0};
+        app_->openError = static_cast<int>(c.code);
+        platform::MessageBoxes::clearLog();
+        command(kNewVehicleCommand);
+        platform::Robot::pump();
+        EXPECT_EQ(currentType(), c.current);
+        EXPECT_EQ(app_->currentCarId(), c.vehicleKept ? 1068 : 0);
+        EXPECT_EQ(platform::MessageBoxes::log().size(), c.messages);
+        EXPECT_EQ(chooser_.cars.empty(), c.askedAgain);
+        EXPECT_EQ(app_->dbArray() ? app_->dbArray()->size() : 0u, 0u);
+        TearDown();
+        SetUp();
+    }
+
+    // A data base too far from its disc's date ends the program after its message.
+    startWithScriptFeatures();
+    features_[2]->needs = true;
+    app_->showFeature(2);
+    chooser_.cars = {1068};
+    app_->openError = static_cast<int>(MessageCode::DatesApart);
+    try {
+        command(kNewVehicleCommand);
+        ADD_FAILURE() << "the program went on";
+    } catch (const Ended& ended) {
+        EXPECT_EQ(ended.code, 1);
+    }
+    EXPECT_EQ(platform::MessageBoxes::log().size(), 1u);
+    app_.reset();
+}
+
+TEST_F(FeatureStackTest, AVehicleChangeLetsGoOfEveryNodeHandle)
+{
+    shellServices().createFeatures = createFeatures;
+    registerPlainDbPages();
+    start();
+    chooser_.cars = {1068};
+    command(kNewVehicleCommand);
+    command(340);
+    platform::Robot::pump();
+    auto* feature = dynamic_cast<DbFeature*>(app_->currentFeature());
+    ASSERT_NE(feature, nullptr);
+    ASSERT_EQ(feature->type(), kDescriptionsFeature);
+    ASSERT_FALSE(feature->currentNode().empty());
+
+    // Three open data bases and fifty visited nodes, some of them followed as links.
+    ASSERT_EQ(app_->openDb(1), 0);
+    ASSERT_EQ(app_->openDb(2), 0);
+    ASSERT_EQ(app_->openDb(0), 0);
+    ASSERT_EQ(app_->dbArray()->size(), 3u);
+    std::vector<std::weak_ptr<const DbPath>> held;
+    std::vector<DbNode> pending{app_->mainRootNode(0), app_->mainRootNode(1),
+                                app_->mainRootNode(2)};
+    int visited = 0;
+    while (!pending.empty() && visited < 50) {
+        DbNode node = pending.front();
+        pending.erase(pending.begin());
+        held.push_back(node.path());
+        feature->visit(node);
+        if (visited % 10 == 5)
+            feature->followLink(node);
+        ++visited;
+        for (DbNode child = node.firstChild(); !child.empty(); child = child.sibling(0))
+            pending.push_back(child);
+    }
+    pending.clear();
+    EXPECT_EQ(visited, 50);
+
+    g_log.clear();
+    app_->setCurrentCar(chooseQuietly(sample::sampleVehicleFile().vehicles().front().carId),
+                        nullptr);
+    EXPECT_EQ(logOf("close").size(), 3u);
+    for (const auto& path : held)
+        EXPECT_TRUE(path.expired());
+}
+
+TEST_F(FeatureStackTest, TheHomePagePlacesOneButtonPerFeatureAndTheirCommandsSwitch)
+{
+    registerFeatureServices();
+    for (int width : {800, 1280}) {
+        SCOPED_TRACE(width);
+        platform::Screen::setSize(width, 1024);
+        start();
+        GuiView* view = app_->paneView(true, 0, false, false, false);
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(view->page(), nullptr);
+        EXPECT_EQ(view->page()->type(), kHomePageType);
+        // Each feature but Home: a picture button and its title, then the logo and the ground.
+        size_t features = app_->mainFeatures().size() - 1;
+        ASSERT_EQ(view->controls().size(), 2 * features + 2);
+        int h = width < 1024 ? 20 : 32;
+        const RECT& button = *view->controls()[0]->rect();
+        EXPECT_EQ(button.top, width < 1024 ? 32 : 51);
+        EXPECT_EQ(button.left, 40);
+        EXPECT_EQ(button.bottom - button.top, 2 * h);
+        // A title of one line stands half a text height below the button's top.
+        EXPECT_EQ(view->controls()[1]->rect()->top, button.top + h / 2);
+        EXPECT_EQ(view->controls()[0]->controlId(), 1340);
+        EXPECT_EQ(view->controls()[2]->rect()->top, button.top + 3 * h);
+        TearDown();
+        SetUp();
+        registerFeatureServices();
+    }
+    start();
+    WritePrivateProfileStringA("Options", "NoPNL", "1", dir_.file("kez.ini").c_str());
+    command(1342);  // the estimate button: disabled by the settings
+    EXPECT_EQ(currentType(), kHomeFeature);
+    ASSERT_FALSE(platform::MessageBoxes::log().empty());
+    EXPECT_EQ(platform::MessageBoxes::log().back().text, "P&L has been disabled.");
+}
+
+// Descriptions and repair on the sample data base of vehicle 1068.
+class DescriptionsTest : public FeatureStackTest {
+protected:
+    void SetUp() override
+    {
+        FeatureStackTest::SetUp();
+        shellServices().createFeatures = createFeatures;
+        PageFactory& factory = PageFactory::instance();
+        for (int type : {2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 16, 17, 19})
+            factory.registerPage(type, [](Feature* feature, GuiView* view, FeatureCommands* nav,
+                                          int pageType) {
+                return new CountingPage(view, feature, nav, pageType);
+            });
+        start();
+        chooser_.cars = {1068};
+        command(kNewVehicleCommand);
+        command(340);
+        platform::Robot::pump();
+        feature_ = dynamic_cast<DbFeature*>(app_->currentFeature());
+        ASSERT_NE(feature_, nullptr);
+        root_ = feature_->currentNode();
+    }
+
+    class CountingPage : public DbPage {
+    public:
+        using DbPage::DbPage;
+        void reset() override { ++resets; }
+        int resets = 0;
+    };
+
+    // The root's child or grandchild whose name starts with the text.
+    DbNode below(const DbNode& parent, const std::string& name)
+    {
+        for (DbNode child = parent.firstChild(); !child.empty(); child = child.sibling(0))
+            if (child.name(false).rfind(name, 0) == 0)
+                return child;
+        return {};
+    }
+    std::vector<int> menuKinds()
+    {
+        std::vector<int> kinds;
+        for (const auto& e : feature_->menuList().elements())
+            kinds.push_back(e->kind);
+        return kinds;
+    }
+    std::vector<bool> available()
+    {
+        MenuList& menu = feature_->menuList();
+        return {menu.isCommandAvailable(kUpCommand), menu.isCommandAvailable(kBackCommand),
+                menu.isCommandAvailable(kBackExitCommand)};
+    }
+    Page* pageOf(int pane)
+    {
+        GuiView* view = app_->splitter() ? app_->splitter()->pane(pane)
+                                         : app_->paneView(true, 0, false, false, false);
+        return view ? view->page() : nullptr;
+    }
+
+    DbFeature* feature_ = nullptr;
+    DbNode root_;
+};
+
+TEST_F(DescriptionsTest, TheMenuListFollowsLinksAndBack)
+{
+    using K = MenuList::Kind;
+    EXPECT_EQ(root_.type(), TableOfContentsBlock);
+    EXPECT_EQ(menuKinds(), std::vector<int>{K::kUp});
+    EXPECT_EQ(available(), (std::vector<bool>{true, false, false}));
+
+    // Down to the engine: the vehicle menu names its component and its information types.
+    DbNode engine = below(root_, "Engine");
+    feature_->goTo(engine);
+    ASSERT_TRUE(sameNode(feature_->currentNode(), engine));
+    const auto& elements = feature_->menuList().elements();
+    ASSERT_GE(elements.size(), 4u);
+    EXPECT_EQ(elements[0]->kind, K::kUp);
+    EXPECT_EQ(elements[1]->kind, K::kSeparator);
+    EXPECT_EQ(elements[2]->kind, K::kStateEntry);
+    EXPECT_EQ(elements[2]->text, engine.qualifiedName() + ":");
+    EXPECT_EQ(elements[2]->itemFlags, 0x10);
+    int infoTypes = feature_->currentState()->menuCount();
+    EXPECT_GT(infoTypes, 0);
+    EXPECT_EQ(elements.size(), 3u + static_cast<size_t>(infoTypes));
+
+    // The pop-up menu: one item per entry from command 600, filled twice without doubling.
+    BmMenu& popup = feature_->menu();
+    EXPECT_TRUE(feature_->menuList().fillMenu(popup));
+    EXPECT_TRUE(feature_->menuList().fillMenu(popup));
+    EXPECT_EQ(popup.GetMenuItemCount(), static_cast<int>(elements.size()));
+    EXPECT_EQ(popup.GetMenuItemID(0), 600u);
+
+    // A link into the brakes saves the engine's state: Back and Back/Exit only.
+    DbNode brakeArticle = below(below(below(root_, "Brakes"), "Service"), "");
+    ASSERT_FALSE(brakeArticle.empty());
+    feature_->followLink(brakeArticle);
+    EXPECT_TRUE(sameNode(feature_->currentNode(), brakeArticle));
+    EXPECT_EQ(feature_->savedStates().size(), 1u);
+    EXPECT_EQ(menuKinds(), (std::vector<int>{K::kBack, K::kBackExit}));
+    EXPECT_EQ(available(), (std::vector<bool>{false, true, true}));
+    // A link to the node the feature is on does nothing.
+    feature_->followLink(brakeArticle);
+    EXPECT_EQ(feature_->savedStates().size(), 1u);
+
+    // Back returns to the engine and drops the saved state; Up climbs to the root, then Home.
+    command(kBackCommand);
+    EXPECT_TRUE(sameNode(feature_->currentNode(), engine));
+    EXPECT_TRUE(feature_->savedStates().empty());
+    EXPECT_EQ(available(), (std::vector<bool>{true, false, false}));
+    command(kUpCommand);
+    EXPECT_TRUE(sameNode(feature_->currentNode(), root_));
+    command(kUpCommand);
+    platform::Robot::pump();
+    EXPECT_EQ(currentType(), kHomeFeature);
+}
+
+TEST_F(DescriptionsTest, PagesOfTheSameTypeAndFeatureAreKept)
+{
+    auto* toc = dynamic_cast<CountingPage*>(pageOf(0));
+    ASSERT_NE(toc, nullptr);
+    EXPECT_EQ(toc->type(), kTocPageType);
+    EXPECT_TRUE(sameNode(toc->node(), root_));
+    EXPECT_EQ(feature_->showPage(kTocPageType), toc);
+    EXPECT_EQ(toc->resets, 1);
+
+    // An image opens beside it in the second pane, and the next image keeps that page.
+    DbNode images = below(below(root_, "Brakes"), "Component");
+    DbNode first = images.firstChild();
+    DbNode second = first.sibling(0);
+    feature_->showImage(first);
+    ASSERT_NE(app_->splitter(), nullptr);
+    auto* image = dynamic_cast<CountingPage*>(pageOf(1));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->type(), kImagePageType);
+    feature_->showImage(second);
+    EXPECT_EQ(pageOf(1), image);
+    EXPECT_EQ(image->resets, 1);
+    EXPECT_TRUE(sameNode(image->node(), second));
+
+    // A table of contents takes the single view again.
+    Page* single = feature_->showPage(kTocPageType);
+    EXPECT_EQ(app_->splitter(), nullptr);
+    EXPECT_EQ(single->type(), kTocPageType);
+
+    // A page of another feature is not kept.
+    EXPECT_EQ(PageFactory::instance().createDbPage(feature_, nullptr, kHomePageType), nullptr);
+    EXPECT_EQ(PageFactory::instance().createPage(feature_, nullptr, kArticlePageType), nullptr);
+}
+
+TEST_F(DescriptionsTest, TheVisitedTreeAndTheRecordedState)
+{
+    DbNode brakes = below(root_, "Brakes");
+    DbNode service = below(brakes, "Service");
+    DbNode article = service.firstChild();
+
+    StateHistory state;
+    ASSERT_EQ(state.record(article, kDescriptionsFeature), 0);
+    ASSERT_EQ(state.chain().size(), 3u);
+    EXPECT_TRUE(sameNode(state.chain()[0], root_));
+    EXPECT_TRUE(sameNode(state.chain()[1], brakes));
+    EXPECT_TRUE(sameNode(state.chain()[2], service));
+    EXPECT_TRUE(sameNode(state.componentNode(), brakes));
+    EXPECT_TRUE(sameNode(state.infoTypeNode(), service));
+    EXPECT_EQ(state.caption(), brakes.qualifiedName() + ":  " + "Service & Repair");
+    state.push(service);
+    EXPECT_EQ(state.chain().size(), 3u);
+    state.clear();
+    EXPECT_TRUE(state.pop().empty());
+
+    History tree;
+    tree.add(article, false);  // a leaf: only its parents go in, the parent marked read
+    EXPECT_FALSE(tree.contains(article));
+    ASSERT_TRUE(tree.contains(service));
+    EXPECT_TRUE(tree.find(service)->read);
+    EXPECT_EQ(tree.setLastVisited(article), 1);
+    EXPECT_TRUE(tree.contains(article));
+    EXPECT_EQ(tree.find(brakes)->lastVisited, tree.find(service));
+
+    // A last visit elsewhere below a table of contents clears the old way below it.
+    DbNode electrical = below(root_, "Electrical");
+    DbNode charging = below(electrical, "Charging");
+    DbNode chargingType = charging.firstChild();
+    tree.setLastVisited(chargingType);
+    EXPECT_EQ(tree.find(charging)->lastVisited, tree.find(chargingType));
+    DbNode starting = below(electrical, "Starting");
+    tree.setLastVisited(starting);
+    EXPECT_EQ(tree.find(charging)->lastVisited, nullptr);
+    EXPECT_EQ(tree.find(electrical)->lastVisited, tree.find(starting));
+
+    HistoryIterator walk(tree);
+    int depth = 0;
+    std::vector<int> depths;
+    while (walk.next(depth))
+        depths.push_back(depth);
+    EXPECT_EQ(depths.front(), 1);
+    EXPECT_EQ(depths.size(), 8u);  // root, brakes, service, article, electrical, two components, a type
+}
+
+}  // namespace
+}  // namespace kez
