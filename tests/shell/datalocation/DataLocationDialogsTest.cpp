@@ -22,6 +22,8 @@
 #include "platform/os/Paths.h"
 #include "platform/resources/Modules.h"
 #include "resources/kez/DataLocationResources.h"
+#include "shell/app/AppCommandSeams.h"
+#include "shell/dialogs/datalocation/DataLocationCommands.h"
 #include "shell/dialogs/datalocation/DeviceListWindow.h"
 #include "shell/dialogs/datalocation/DirectoryPath.h"
 #include "shell/settings/ProfileFunctions.h"
@@ -377,6 +379,18 @@ TEST_F(DataLocationDialogsTest, AFailedSettingsWriteIsReported)
     ASSERT_EQ(boxTexts().size(), 1u);
     EXPECT_NE(boxTexts()[0].find("k:\\discD\\"), std::string::npos) << boxTexts()[0];
     EXPECT_TRUE(listedPaths().empty());
+}
+
+TEST_F(DataLocationDialogsTest, TheApplicationCommandsOpenTheWindows)
+{
+    registerDataLocationCommands();
+    script({{"Data Locations", [](HWND window) { Robot::click(window, IDCANCEL); }},
+            {"Folders", [](HWND dialog) { Robot::click(dialog, IDCANCEL); }}});
+    appCommandSeams().showDeviceList();
+    appCommandSeams().showFolders();
+    EXPECT_TRUE(scriptDone());
+    appCommandSeams().showDeviceList = {};
+    appCommandSeams().showFolders = {};
 }
 
 // --- The folders dialog ------------------------------------------------------------------------
