@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Copies the sample installation's import disc, grown to 1 GB of files, with kezcopy and with
 # `cp -r` of the same tree, in the same run, and prints the rates and their ratio. kezcopy flushes
-# every file to the disk before it counts the disc as copied, so cp is timed both alone and
-# followed by `sync`.
+# every file to the disk before it counts the disc as copied; for the same rule both are timed
+# followed by `sync` (which also waits for whatever else the machine had left to write), and cp
+# alone for reference.
 # Usage: bench/copy-vs-cp.sh [build-dir] (default: build); KEZ_BENCH_DISC_BYTES sets the size,
 # KEZ_BENCH_RUNS the number of runs of each (the best is taken).
 set -euo pipefail
@@ -36,21 +37,25 @@ best() { printf '%s\n' "$@" | sort -g | head -1; }
 rate() { awk -v t="$total" -v s="$1" 'BEGIN { print t / s / 1000000 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { print a / b }'; }
 
-kez=() cp=() cpsync=()
+kez=() kezsync=() cp=() cpsync=()
 for ((i = 0; i < runs; i++)); do
   rm -rf "$copy" "$work/cp"; sync
   kez+=("$(seconds "$build/bin/kezcopy" --to C: BRIMP2611)")
   diff -r "$disc" "$copy" >/dev/null || { echo "copy-vs-cp: the copy differs from the disc" >&2; exit 1; }
+  rm -rf "$copy" "$work/cp"; sync
+  kezsync+=("$(seconds sh -c "'$build/bin/kezcopy' --to C: BRIMP2611 && sync")")
   rm -rf "$copy" "$work/cp"; sync
   cp+=("$(seconds cp -r "$disc" "$work/cp")")
   rm -rf "$copy" "$work/cp"; sync
   cpsync+=("$(seconds sh -c "cp -r '$disc' '$work/cp' && sync")")
 done
 
-k=$(best "${kez[@]}") c=$(best "${cp[@]}") s=$(best "${cpsync[@]}")
+k=$(best "${kez[@]}") ks=$(best "${kezsync[@]}") c=$(best "${cp[@]}") s=$(best "${cpsync[@]}")
 printf 'disc: %d files, %.1f MB; best of %d runs each\n' "$files" "$(ratio "$total" 1000000)" "$runs"
 printf '  kezcopy (files flushed)  %7.3f s  %7.1f MB/s\n' "$k" "$(rate "$k")"
+printf '  kezcopy && sync          %7.3f s  %7.1f MB/s\n' "$ks" "$(rate "$ks")"
 printf '  cp -r                    %7.3f s  %7.1f MB/s\n' "$c" "$(rate "$c")"
 printf '  cp -r && sync            %7.3f s  %7.1f MB/s\n' "$s" "$(rate "$s")"
-printf '  ratio kezcopy / cp -r && sync: %.2f   kezcopy / cp -r: %.2f\n' \
+printf '  time ratio, same sync rule (kezcopy && sync) / (cp -r && sync): %.2f\n' "$(ratio "$ks" "$s")"
+printf '  time ratio kezcopy / cp -r && sync: %.2f   kezcopy / cp -r: %.2f\n' \
   "$(ratio "$k" "$s")" "$(ratio "$k" "$c")"

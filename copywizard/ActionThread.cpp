@@ -186,32 +186,57 @@ bool ActionThread::copyDisc(const std::string& sourceDrive, const std::string& r
     std::string sourceRoot = copier.getSourceRoot();
     sourceRoot.pop_back();
     std::set<std::string> folders = {root + folder, destination};
+    // The disc's files are flushed and named together once all are copied.
+    CopyBatch batch;
     for (const auto& path : entry.disc.files) {
-        const std::string sourceFile = sourceRoot + path;
         const std::string destinationFile = destination + path;
         const std::string fileFolder = platform::folderPart(destinationFile);
-        FileCopier::makeFolder(fileFolder);
-        folders.insert(fileFolder);
+        if (folders.insert(fileFolder).second)
+            FileCopier::makeFolder(fileFolder);
         copiedFiles_.push_back(destinationFile);
-        std::int32_t cancelled = 0;
-        while (!copyFileWithProgress(sourceFile, destinationFile, copyProgress, this, &cancelled,
-                                     0)) {
-            if (cancelled == 1)
-                return false;
-            int answer = showMessage("Error copying " + path + " to " + destination +
-                                         ".  Please check that the disc is OK, and that the "
-                                         "destination directory is not full.  Press OK to retry, "
-                                         "or 'Cancel' to quit.",
-                                     MB_OKCANCEL, kHelpCopyError);
-            if (answer == IDCANCEL)
-                return false;
-        }
-        bytesDone_ += FileCopier::fileSize(destinationFile);
+        std::int64_t size = 0;
+        if (!copyOrGiveUp(sourceRoot + path, destination, path, &batch, size))
+            return false;
+        bytesDone_ += size;
+    }
+    // A file that could not be flushed or named is copied again on its own, or the disc given up.
+    for (std::string failed; !batch.commit(failed);) {
+        const std::string path = failed.substr(destination.size());
+        std::int64_t size = 0;
+        bytesDone_ -= FileCopier::fileSize(sourceRoot + path);
+        if (!reportError(destination, path) ||
+            !copyOrGiveUp(sourceRoot + path, destination, path, nullptr, size))
+            return false;
+        bytesDone_ += size;
     }
     // The files are on the disk; their names in the folders must be too.
     for (const auto& made : folders)
         if (!FileCopier::flushFolder(made))
             return false;
+    return true;
+}
+
+bool ActionThread::reportError(const std::string& destination, const std::string& path)
+{
+    int answer = showMessage("Error copying " + path + " to " + destination +
+                                 ".  Please check that the disc is OK, and that the "
+                                 "destination directory is not full.  Press OK to retry, "
+                                 "or 'Cancel' to quit.",
+                             MB_OKCANCEL, kHelpCopyError);
+    return answer != IDCANCEL;
+}
+
+bool ActionThread::copyOrGiveUp(const std::string& sourceFile, const std::string& destination,
+                                const std::string& path, CopyBatch* batch, std::int64_t& size)
+{
+    const std::string destinationFile = destination + path;
+    std::int32_t cancelled = 0;
+    while (!copyFileWithProgress(sourceFile, destinationFile, copyProgress, this, &cancelled, 0,
+                                 batch)) {
+        if (cancelled == 1 || !reportError(destination, path))
+            return false;
+    }
+    size = static_cast<std::int64_t>(fileBytes_);
     return true;
 }
 
@@ -221,6 +246,7 @@ DWORD ActionThread::copyProgress(std::uint64_t totalSize, std::uint64_t totalTra
                                  HANDLE destination, void* context)
 {
     auto* worker = static_cast<ActionThread*>(context);
+    worker->fileBytes_ = totalTransferred;
     worker->page_.setProgressPosBytes(worker->bytesDone_ +
                                       static_cast<std::int64_t>(totalTransferred));
     return worker->cancelRequested_ ? kProgressCancel : kProgressContinue;

@@ -19,6 +19,7 @@
 
 #include "copywizard/ActionPageInterface.h"
 #include "copywizard/CopyPlan.h"
+#include "copywizard/FileCopier.h"
 #include "copywizard/InstalledDiscs.h"
 #include "platform/os/Paths.h"
 #include "platform/os/WinTypes.h"
@@ -64,10 +65,17 @@ private:
     bool hasRoomNow(const CopyPlan::Entry& entry) const;
     // Deletes the files of an abandoned disc and its folder's marker.
     void abandonDisc(const std::string& destination);
+    // Asks the user about a file that could not be copied: true to try again.
+    bool reportError(const std::string& destination, const std::string& path);
+    // Copies a disc file (into the batch, when there is one) until it succeeds; false when the
+    // copy is cancelled or the user gives the disc up. `size` receives the file's size.
+    bool copyOrGiveUp(const std::string& sourceFile, const std::string& destination,
+                      const std::string& path, CopyBatch* batch, std::int64_t& size);
 
     std::atomic<bool> cancelRequested_{false};
     ActionPageInterface& page_;
     std::int64_t bytesDone_ = 0;
+    std::uint64_t fileBytes_ = 0;  // of the file being copied, as its copy last reported
     std::vector<std::string> copiedFiles_;
     std::thread thread_;
 };

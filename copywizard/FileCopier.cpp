@@ -1,9 +1,12 @@
 #include "copywizard/FileCopier.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <vector>
 
 #include "platform/os/LastError.h"
 
@@ -15,6 +18,8 @@ constexpr DWORD kStreamSwitch = 1;
 // Written bytes are handed to the disk every so often while the copy goes on, so that the flush
 // at the end of the file has little left to wait for.
 constexpr std::uint64_t kWritebackChunk = 8u << 20;
+// The bytes move in chunks of this size; the progress routine still sees every piece.
+constexpr size_t kChunkSize = 1u << 20;
 
 void setErrorFromErrno(int err)
 {
@@ -66,6 +71,60 @@ ssize_t readSome(int fd, char* data, size_t size)
     return n;
 }
 
+// Waits until the file's bytes are on the disk. A write-back error that happened after the
+// copy closed its descriptor is still reported to this one.
+bool flushFile(const std::string& hostPath)
+{
+    FileDescriptor fd(::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC));
+    return fd.valid() && ::fdatasync(fd.get()) == 0;
+}
+
+// Moves a file's bytes in chunks: inside the kernel where the two file systems allow it, else
+// through a buffer.
+class ChunkMover {
+public:
+    ChunkMover(int in, int out, std::uint64_t size) : in_(in), out_(out), size_(size) {}
+
+    // The bytes moved, 0 at the end of the source, -1 with errno set on a failure.
+    ssize_t next()
+    {
+        if (inKernel_) {
+            ssize_t n;
+            do
+                n = ::copy_file_range(in_, nullptr, out_, nullptr, kChunkSize, 0);
+            while (n < 0 && errno == EINTR);
+            bool first = moved_ == 0;
+            // Some file systems refuse, or answer 0 before the end: the buffer takes over.
+            bool refused = n < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS ||
+                                     errno == EOPNOTSUPP);
+            if (!(first && (refused || (n == 0 && size_ > 0)))) {
+                moved_ += n > 0 ? static_cast<std::uint64_t>(n) : 0;
+                return n;
+            }
+            inKernel_ = false;
+        }
+        buffer_.resize(kChunkSize);
+        ssize_t n = readSome(in_, buffer_.data(), buffer_.size());
+        if (n <= 0)
+            return n;
+        errno = 0;
+        if (!writeAll(out_, buffer_.data(), static_cast<size_t>(n))) {
+            if (errno == 0)
+                errno = ENOSPC;
+            return -1;
+        }
+        return n;
+    }
+
+private:
+    int in_;
+    int out_;
+    std::uint64_t size_;
+    std::uint64_t moved_ = 0;
+    bool inKernel_ = true;
+    std::vector<char> buffer_;
+};
+
 }  // namespace
 
 void FileCopier::setSourceRoot(const std::string& folder)
@@ -116,9 +175,39 @@ bool FileCopier::flushFolder(const std::string& path)
     return flushed;
 }
 
+void CopyBatch::add(std::string partialHost, std::string destinationHost, std::string destination)
+{
+    waiting_.push_back({std::move(partialHost), std::move(destinationHost), std::move(destination)});
+}
+
+bool CopyBatch::commit(std::string& failed)
+{
+    int error = 0;
+    size_t flushed = 0;
+    while (flushed < waiting_.size() && flushFile(waiting_[flushed].partialHost))
+        ++flushed;
+    if (flushed < waiting_.size())
+        error = errno;
+    size_t named = 0;
+    while (named < flushed &&
+           ::rename(waiting_[named].partialHost.c_str(), waiting_[named].destinationHost.c_str()) == 0)
+        ++named;
+    if (named < flushed)
+        error = errno;
+    if (named == waiting_.size()) {
+        waiting_.clear();
+        return true;
+    }
+    failed = waiting_[named].destination;
+    ::unlink(waiting_[named].partialHost.c_str());
+    waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(named + 1));
+    setErrorFromErrno(error);
+    return false;
+}
+
 bool copyFileWithProgress(const std::string& source, const std::string& destination,
                           CopyProgressRoutine routine, void* context, std::int32_t* cancelled,
-                          DWORD flags)
+                          DWORD flags, CopyBatch* batch)
 {
     if ((flags & kCopyFailIfExists) && FileCopier::exists(destination)) {
         SetLastError(ERROR_FILE_EXISTS);
@@ -152,59 +241,76 @@ bool copyFileWithProgress(const std::string& source, const std::string& destinat
 
     enum class Outcome { Complete, Failed, Cancelled, Stopped } outcome = Outcome::Complete;
     int error = 0;
-    char buffer[FileCopier::kPieceSize];
     std::uint64_t written = 0;
+    std::uint64_t reported = 0;
     std::uint64_t handedToDisk = 0;
+    // Reports the whole pieces written (and at the end the last, shorter one) one by one, until
+    // the routine cancels or stops.
+    auto reportPieces = [&](bool atEnd) {
+        while (outcome == Outcome::Complete &&
+               (written - reported >= FileCopier::kPieceSize || (atEnd && reported < written))) {
+            reported = std::min<std::uint64_t>(reported + FileCopier::kPieceSize, written);
+            DWORD answer = report(reported, 0);
+            if (answer == kProgressCancel) {
+                if (cancelled)
+                    *cancelled = 1;
+                outcome = Outcome::Cancelled;
+            } else if (answer == kProgressStop) {
+                outcome = Outcome::Stopped;
+            }
+        }
+    };
+    ChunkMover mover(in.get(), out.get(), static_cast<std::uint64_t>(status.st_size));
     for (;;) {
-        ssize_t n = readSome(in.get(), buffer, sizeof buffer);
+        ssize_t n = mover.next();
         if (n < 0) {
             error = errno;
             outcome = Outcome::Failed;
             break;
         }
+        written += static_cast<std::uint64_t>(n);
+        reportPieces(n == 0);
+        if (outcome != Outcome::Complete)
+            break;
         if (n == 0) {
             report(size, 0);
             break;
         }
-        if (!writeAll(out.get(), buffer, static_cast<size_t>(n))) {
-            error = errno ? errno : ENOSPC;
-            outcome = Outcome::Failed;
-            break;
-        }
-        written += static_cast<std::uint64_t>(n);
         if (written - handedToDisk >= kWritebackChunk) {
             ::sync_file_range(out.get(), static_cast<off_t>(handedToDisk),
                               static_cast<off_t>(written - handedToDisk), SYNC_FILE_RANGE_WRITE);
             handedToDisk = written;
         }
-        DWORD answer = report(written, 0);
-        if (answer == kProgressCancel) {
-            if (cancelled)
-                *cancelled = 1;
-            outcome = Outcome::Cancelled;
-            break;
-        }
-        if (answer == kProgressStop) {
-            outcome = Outcome::Stopped;
-            break;
-        }
+    }
+    // A stopped copy keeps the pieces reported, not the rest of their chunk (a trim that fails
+    // keeps more; the copy stopped either way).
+    if (outcome == Outcome::Stopped) {
+        int trimmed = ::ftruncate(out.get(), static_cast<off_t>(reported));
+        static_cast<void>(trimmed);
     }
 
-    if (outcome == Outcome::Complete && ::fdatasync(out.get()) != 0) {
-        error = errno;
-        outcome = Outcome::Failed;
+    if (outcome == Outcome::Complete) {
+        if (batch)  // the rest of the file goes to the disk while the next ones are copied
+            ::sync_file_range(out.get(), static_cast<off_t>(handedToDisk), 0, SYNC_FILE_RANGE_WRITE);
+        else if (::fdatasync(out.get()) != 0) {
+            error = errno;
+            outcome = Outcome::Failed;
+        }
     }
     if (!out.close() && outcome == Outcome::Complete) {
         error = errno;
         outcome = Outcome::Failed;
     }
     in.close();
-    if (outcome == Outcome::Complete && ::rename(partial.c_str(), destinationHost->c_str()) != 0) {
+    if (outcome == Outcome::Complete && !batch &&
+        ::rename(partial.c_str(), destinationHost->c_str()) != 0) {
         error = errno;
         outcome = Outcome::Failed;
     }
     switch (outcome) {
     case Outcome::Complete:
+        if (batch)
+            batch->add(partial, *destinationHost, destination);
         return true;
     case Outcome::Stopped:
         SetLastError(ERROR_REQUEST_ABORTED);

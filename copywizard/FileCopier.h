@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/os/Paths.h"
 #include "platform/os/WinTypes.h"
@@ -53,17 +54,44 @@ private:
     std::string destinationRoot_ = ".\\";
 };
 
+class CopyBatch;
+
 // Copies one file in pieces of kPieceSize bytes, calling the routine before the first piece,
-// after each piece and at the end. The bytes go to a partial file beside the destination (its
+// after each piece and at the end. The bytes move in larger chunks (inside the kernel where the
+// file systems allow it), each chunk's pieces reported in turn. The bytes go to a partial file beside the destination (its
 // name and partialFileSuffix), which is flushed to the disk and renamed over the destination only
 // when the whole file was copied: a copy that fails, is cancelled or killed never leaves a
 // destination that looks whole but is not. False, with the last error set, when the copy did not
 // complete: cancel (the routine answered kProgressCancel: *cancelled is set to 1 and the partial
 // file deleted), stop (kProgressStop: the partial file stays) or a failure (the partial file is
 // deleted). kCopyFailIfExists in `flags` refuses an existing destination (ERROR_FILE_EXISTS).
+// With a batch, a complete copy leaves the flush and the rename to the batch's commit.
 bool copyFileWithProgress(const std::string& source, const std::string& destination,
                           CopyProgressRoutine routine, void* context, std::int32_t* cancelled,
-                          DWORD flags);
+                          DWORD flags, CopyBatch* batch = nullptr);
+
+// Complete copies waiting for their flush and rename. A file at a time, the flush waits for the
+// disk to write that file before the next is read; a batch lets the disk write every file while
+// the next ones are copied, and waits once, at the commit. Until then each copy keeps its partial
+// file's name, so a copy killed before the commit leaves no destination that looks whole.
+class CopyBatch {
+public:
+    void add(std::string partialHost, std::string destinationHost, std::string destination);
+    // Flushes every waiting file to the disk, then renames each over its destination. False at
+    // the first that fails, with the last error set: `failed` is the destination (as given to the
+    // copy), its partial file is deleted and it leaves the batch together with the files renamed
+    // before it; a further commit goes on with the rest.
+    bool commit(std::string& failed);
+    bool empty() const { return waiting_.empty(); }
+
+private:
+    struct Waiting {
+        std::string partialHost;
+        std::string destinationHost;
+        std::string destination;
+    };
+    std::vector<Waiting> waiting_;
+};
 
 inline constexpr const char* kPartialFileSuffix = ".kezpart";
 // The partial file of a destination.

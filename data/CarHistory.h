@@ -33,6 +33,8 @@ public:
 
     // The process-wide history path.
     static std::string path();
+    // Whether the history has a file (a history without one holds nothing and is not shown).
+    bool hasPath() const { return hasPath_; }
 
 private:
     void loadIfNeeded();

@@ -13,6 +13,11 @@ namespace {
 
 DataHost headlessHost;
 DataHost* currentHost = &headlessHost;
+DiscDialogWindow& discDialogWindow()
+{
+    static DiscDialogWindow window;
+    return window;
+}
 
 // The registry holds at most this much of the date text.
 constexpr size_t kMaxReleaseDateText = 255;
@@ -30,7 +35,14 @@ std::optional<ReleaseDate> DataHost::releaseDate()
     return date;
 }
 
-int DataHost::runDiscDialog(FindDlg& dialog) { return dialog.onCommand(IDCANCEL); }
+int DataHost::runDiscDialog(FindDlg& dialog)
+{
+    if (discDialogWindow())
+        return discDialogWindow()(dialog);
+    return dialog.onCommand(IDCANCEL);
+}
+
+void setDiscDialogWindow(DiscDialogWindow window) { discDialogWindow() = std::move(window); }
 
 void DataHost::endProgram(int exitCode) { std::exit(exitCode); }
 

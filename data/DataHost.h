@@ -5,6 +5,7 @@
 // tools and tests without a window system (message boxes go through the platform's boxes, the
 // replacement-vehicle choice through the VehicleChooser).
 
+#include <functional>
 #include <optional>
 
 #include "data/Car.h"
@@ -43,8 +44,8 @@ public:
     virtual int goBackFeature(bool /*forgetVehicle*/) { return 0; }
     // The registry's "ReleaseDate" of the installation; nothing when it is missing or unreadable.
     virtual std::optional<ReleaseDate> releaseDate();
-    // Runs the disc wait dialog modally and answers its dialog result. The headless default
-    // answers as if the user cancelled.
+    // Runs the disc wait dialog modally and answers its dialog result: in its window when one
+    // is set (setDiscDialogWindow), else as if the user cancelled.
     virtual int runDiscDialog(FindDlg& dialog);
     virtual void showWaitCursor(bool /*show*/) {}
     // Ends the program with the exit code. Must not return (tests throw from it).
@@ -54,6 +55,11 @@ public:
 // The process-wide host; null restores the headless default.
 DataHost& dataHost();
 void setDataHost(DataHost* host);
+
+// The disc wait dialog's window, set by programs with a window system: it shows the dialog
+// modally and answers its dialog result. DataHost::runDiscDialog uses it when one is set.
+using DiscDialogWindow = std::function<int(FindDlg&)>;
+void setDiscDialogWindow(DiscDialogWindow window);
 
 // Shows the wait cursor for its lifetime.
 class WaitCursor {

@@ -110,4 +110,5 @@ fi
     esac
   fi
 )
+scripts/vehicle-dialogs-check.sh
 echo "x11-check: the demo window and a page showed headless and on X11, the robot typed through X events, kezframe both ways, Kez both ways ($out)"

@@ -10,6 +10,7 @@
 #include "shell/tips/TipOfTheDay.h"
 #include "shell/usagelog/UsageLogService.h"
 #include "shell/features/Feature.h"
+#include "shell/dialogs/vehicle/VehicleDialogs.h"
 
 namespace kez {
 
@@ -31,6 +32,7 @@ void registerServices()
     registerUsageLog(services);
     registerTips(services);
     registerFeatureServices();
+    registerVehicleDialogs();
     registerDataLocationCommands();
 }
 

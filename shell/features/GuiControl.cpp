@@ -72,12 +72,6 @@ RECT windowRectAt(const RECT& content, POINT origin)
                 content.bottom - origin.y};
 }
 
-std::function<bool(int)>& GuiControl::visitedQuery()
-{
-    static std::function<bool(int)> query;
-    return query;
-}
-
 BEGIN_MESSAGE_MAP(GuiControl, CWnd)
     ON_WM_ERASEBKGND()
     ON_WM_RBUTTONDOWN()
@@ -208,8 +202,8 @@ void GuiControl::markLink(const KbJumpLink& link, bool on)
     case kTextLink:
     case kMetaTextLink: {
         CClientDC dc(this);
-        auto& visited = visitedQuery();
-        COLORREF text = visited && visited(link.key) ? colors().visitedLink : colors().jump;
+        KezApp* app = KezApp::instance();
+        COLORREF text = app && app->isVisited(link.key) ? colors().visitedLink : colors().jump;
         HFONT font = nullptr;
         if (linkFonts_ && link.fontEntry >= 0 && link.fontEntry < linkFonts_->entryCount()) {
             linkFonts_->setCurrent(link.fontEntry);

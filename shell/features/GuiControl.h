@@ -9,7 +9,6 @@
 // Jump links are numbered from 1 in the order of the control's JumpStore; consecutive links
 // with one key form a group (a link text that runs over several lines), marked as one.
 
-#include <functional>
 #include <memory>
 #include <utility>
 
@@ -78,10 +77,6 @@ public:
     // The font table text links are redrawn from.
     void setLinkFontTable(WindowFont* table) { linkFonts_ = table; }
     WindowFont* linkFontTable() const { return linkFonts_; }
-
-    // Answers whether the current feature has visited a node key; the application sets it
-    // (none: no link counts as visited).
-    static std::function<bool(int key)>& visitedQuery();
 
 protected:
     BOOL OnEraseBkgnd(CDC* dc) override;

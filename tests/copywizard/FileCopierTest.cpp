@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "copywizard/FileCopier.h"
@@ -64,6 +66,77 @@ TEST_F(FileCopierTest, CopiesInPiecesAndReportsEachPiece)
         EXPECT_EQ(dir_.read("copy"), bytes) << c.bytes;
         EXPECT_FALSE(dir_.exists(std::string("copy") + kez::kPartialFileSuffix));
     }
+}
+
+// Bytes that differ from piece to piece, so that a piece copied twice or skipped shows.
+std::string patterned(size_t size)
+{
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 31) ^ (i >> 12));
+    return bytes;
+}
+
+// A file of several chunks, within one file system and from another (where the bytes take the
+// buffer), is still reported piece by piece, and arrives whole.
+TEST_F(FileCopierTest, ALargeFileIsReportedPieceByPiece)
+{
+    const size_t size = 3 * (1u << 20) + 100;
+    std::vector<std::string> expected = {"0/1"};
+    for (size_t done = 0; done < size;) {
+        done = std::min(done + FileCopier::kPieceSize, size);
+        expected.push_back(std::to_string(done) + "/0");
+    }
+    expected.push_back(std::to_string(size) + "/0");
+
+    std::vector<std::string> sources = {path("source")};
+    dir_.write("source", patterned(size));
+    // Memory-backed folders are another file system than the test's folder, where there is one.
+    char shm[] = "/dev/shm/kezcopyXXXXXX";
+    bool otherFileSystem = ::mkdtemp(shm) != nullptr;
+    if (otherFileSystem) {
+        std::filesystem::copy_file(path("source"), std::string(shm) + "/source");
+        sources.push_back(std::string(shm) + "/source");
+    }
+    for (const auto& source : sources) {
+        SCOPED_TRACE(source);
+        Recorder recorder;
+        ASSERT_TRUE(copyFileWithProgress(source, path("copy"), Recorder::routine, &recorder,
+                                         nullptr, 0));
+        EXPECT_EQ(recorder.calls, expected);
+        EXPECT_TRUE(dir_.read("copy") == patterned(size));
+    }
+    if (otherFileSystem)
+        std::filesystem::remove_all(shm);
+}
+
+// Copies into a batch keep their partial names until the commit; a file that cannot be named
+// fails the commit alone, and the next commit names the rest.
+TEST_F(FileCopierTest, ABatchNamesItsCopiesAtTheCommit)
+{
+    for (const char* name : {"a", "b", "c"})
+        dir_.write(std::string("disc/") + name, std::string("bytes of ") + name);
+    std::filesystem::create_directories(path("b"));  // a folder where b should go
+    kez::CopyBatch batch;
+    for (const char* name : {"a", "b", "c"})
+        ASSERT_TRUE(copyFileWithProgress(path("disc/") + name, path(name), nullptr, nullptr,
+                                         nullptr, 0, &batch));
+    EXPECT_FALSE(dir_.exists("a"));
+    EXPECT_FALSE(dir_.exists("c"));
+    EXPECT_TRUE(dir_.exists(std::string("c") + kez::kPartialFileSuffix));
+
+    std::string failed;
+    EXPECT_FALSE(batch.commit(failed));
+    EXPECT_EQ(failed, path("b"));
+    EXPECT_NE(GetLastError(), 0u);
+    EXPECT_EQ(dir_.read("a"), "bytes of a");
+    EXPECT_FALSE(dir_.exists(std::string("b") + kez::kPartialFileSuffix));
+    EXPECT_FALSE(dir_.exists("c")) << "nothing after the failure is named yet";
+
+    EXPECT_TRUE(batch.commit(failed));
+    EXPECT_TRUE(batch.empty());
+    EXPECT_EQ(dir_.read("c"), "bytes of c");
+    EXPECT_FALSE(dir_.exists(std::string("c") + kez::kPartialFileSuffix));
 }
 
 TEST_F(FileCopierTest, AnUnfinishedCopyNeverLeavesAWholeLookingDestination)

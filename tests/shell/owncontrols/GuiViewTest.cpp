@@ -158,7 +158,7 @@ TEST_F(GuiViewTest, ALinkGroupIsMarkedAsOneAndVisitedLinksTakeTheirColour)
                 n += clientPixel(*control, x, y) == colour;
         return n;
     };
-    GuiControl::visitedQuery() = [](int key) { return key == 3; };
+    static_cast<RecordingFeature*>(app_->currentFeature())->visited = {3};
     control->setCurrentLink(5);
     control->showLinkFocus(false);
     EXPECT_GT(countColour(110, colors().visitedLink), 0);

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +41,8 @@ class RecordingFeature : public Feature {
 public:
     explicit RecordingFeature(int type) : Feature(type, 354) {}
     int activate() override { return 0; }
+    bool isVisited(std::int32_t nodeId) override { return visited.count(nodeId) != 0; }
+    std::set<std::int32_t> visited;
     void OnRecorded(UINT id) { calls().push_back("command " + std::to_string(id)); }
     void OnFeatureMenu() { OnRecorded(kFeatureMenuCommand); }
     DECLARE_MESSAGE_MAP()
@@ -163,7 +166,6 @@ protected:
             }
         }
         shellServices() = ShellServices{};
-        GuiControl::visitedQuery() = nullptr;
         GuiTest::TearDown();
     }
 
