@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "data/Car.h"
+#include "data/CarYmme.h"
+#include "data/VehicleIndex.h"
 #include "platform/os/ByteCodec.h"
 #include "platform/os/Paths.h"
 
@@ -54,6 +56,14 @@ void CarFileHeader::read()
     } catch (const FileErr&) {
         throw CarDbErr(CarDbErr::VehicleFileReadFailed);
     }
+    // A file cut short is refused whole, not only where a lookup reaches its end.
+    const int recordSizes[kTableCount] = {
+        CarYmme::kYearRecordSize, CarYmme::kRecordSize, CarYmme::kRecordSize,
+        CarYmme::kRecordSize, CarTable::recordSize(version_), 0, VehicleIndex::kRecordSize};
+    for (int table = 0; table < kTableCount; ++table)
+        if (counts_[table] != 0)
+            checkInside(offsets_[table], static_cast<long long>(counts_[table]) *
+                                             recordSizes[table]);
 }
 
 OpenCarFile openCarFile(const std::string& path)

@@ -89,7 +89,6 @@ void CarYears::select(std::int32_t, std::int32_t)
     std::int32_t records = header_.count(YearLevel);
     if (!entries_.empty() || records <= 0)
         return;
-    constexpr int kYearRecordSize = 6;
     load(0, records, kYearRecordSize, [](const std::uint8_t* r, Entry& e) {
         e.id = platform::getLEInt16(r);
         e.firstChild = platform::getLEInt16(r + 2);

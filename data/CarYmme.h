@@ -49,8 +49,11 @@ public:
     // Record reads so far (for tests and statistics).
     int reads() const { return reads_; }
 
-protected:
+    // Record sizes: the years', and the makes', models' and engines'.
+    static constexpr int kYearRecordSize = 6;
     static constexpr int kRecordSize = 10;
+
+protected:
 
     using Decoder = void (*)(const std::uint8_t* record, Entry& entry);
 

@@ -59,10 +59,12 @@ std::string dataBaseFolder()
 {
     std::lock_guard lock(baseMutex);
     if (baseFolder.empty()) {
-        char buffer[MAX_PATH];
-        DWORD n = GetCurrentDirectoryA(sizeof buffer, buffer);
-        if (n > 0 && n < sizeof buffer)
-            baseFolder = buffer;
+        // As long as the folder is: a host folder may be longer than a Windows path can be.
+        const DWORD needed = GetCurrentDirectoryA(0, nullptr);
+        std::string buffer(needed, '\0');
+        const DWORD n = needed ? GetCurrentDirectoryA(needed, buffer.data()) : 0;
+        if (n > 0 && n < needed)
+            baseFolder = buffer.substr(0, n);
     }
     return baseFolder;
 }

@@ -101,6 +101,9 @@ public:
     bool isModified() const { return modified_; }
     static void clearModified(EstimateNode& line);
     bool lockFailed() const { return lockFailed_; }
+    // False when the file read ended inside one of its records: what was there was read, the
+    // rest of the estimate is missing.
+    bool readWhole() const { return readWhole_; }
 
     std::int32_t serialNumber() const { return serialNumber_; }
     bool hasNewSerialNumber() const { return newSerialFlag_ != 0; }
@@ -157,8 +160,9 @@ public:
     bool lock(const std::string& path);
 
     // The older-format export of the saved estimate ("%08d.EST", "last.est" and the index
-    // "estimate.dir"); failures end it quietly.
-    void exportOlderFiles(const EstimateFiles& folder);
+    // "estimate.dir"). A failure ends it: false, with errno of the write that failed (0 when
+    // the estimate has no file number or the index could not be read).
+    bool exportOlderFiles(const EstimateFiles& folder);
     // The estimate in the older record format: head, rates and one record per shown line.
     std::string writeOlderEstimate();
 
@@ -179,6 +183,7 @@ private:
     std::int32_t serialNumber_ = 0;
     std::int32_t newSerialFlag_ = 0;
     bool lockFailed_ = false;
+    bool readWhole_ = true;
     std::string lockPath_;  // the lock file this estimate holds, empty when none
 };
 

@@ -60,7 +60,7 @@ void Estimate::read(std::istream& in)
     modified_ = false;
     newSerialFlag_ = 0;
     serialNumber_ = 0;
-    RecordReader reader(in, 1);
+    RecordReader reader(in, 1, RecordReader::Ends::AtStreamEnd);
     while (reader.next()) {
         if (reader.isBeginOf(EstimateInfo::kRecordId))
             info_.read(in);
@@ -71,6 +71,7 @@ void Estimate::read(std::istream& in)
         else if (reader.id() == kSerialNumberValue && reader.value().type() == DataStreamValue::Int)
             serialNumber_ = reader.intValue();
     }
+    readWhole_ = !recordCutShort(in);
 }
 
 std::unique_ptr<Estimate> Estimate::readFile(const std::string& hostPath)
@@ -234,7 +235,7 @@ bool Estimate::save()
     rates_.setModified(false);
     clearModified(*root_);
     saved_ = true;
-    exportOlderFiles(folder);
+    exportOlderFiles(folder);  // the older copy is a courtesy: the save itself is done
 
     std::string path = folder.file(info_.fileName());
     if (lockPath_ != lockFilePath(path)) {

@@ -1,6 +1,7 @@
 #include "estimates/OlderEstimateFiles.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -339,28 +340,32 @@ std::string Estimate::writeOlderEstimate()
     return out;
 }
 
-void Estimate::exportOlderFiles(const EstimateFiles& folder)
+bool Estimate::exportOlderFiles(const EstimateFiles& folder)
 {
     std::string older = info_.olderFileName();
     if (!olderFileNumber(older)) {
         auto number = estimateFileNumber(info_.fileName());
-        if (!number)
-            return;
+        if (!number) {
+            errno = 0;
+            return false;
+        }
         older = olderFileName(*number);
     }
 
     std::string indexPath = folder.file(EstimateFiles::kOlderIndexName);
     std::string indexBytes;
     if (platform::fileExists(indexPath) &&
-        !kez::readFile(indexPath, indexBytes, kMaxOlderIndexBytes))
-        return;
+        !kez::readFile(indexPath, indexBytes, kMaxOlderIndexBytes)) {
+        errno = 0;
+        return false;
+    }
     std::vector<OlderIndexEntry> entries = readOlderIndex(indexBytes);
 
     std::string estimate = writeOlderEstimate();
     announceFolderChange("older estimate");
-    if (!platform::writeFileAtomically(folder.file(older), estimate))
-        return;
-    platform::writeFileAtomically(folder.file(EstimateFiles::kLastOlderFileName), estimate);
+    if (!platform::writeFileAtomically(folder.file(older), estimate) ||
+        !platform::writeFileAtomically(folder.file(EstimateFiles::kLastOlderFileName), estimate))
+        return false;
 
     std::erase_if(entries, [&](const OlderIndexEntry& e) {
         return platform::equalsIgnoreCase(e.olderFile, older);
@@ -375,10 +380,11 @@ void Estimate::exportOlderFiles(const EstimateFiles& folder)
         rewritten += entries[i].record;
     announceFolderChange("older index");
     if (!platform::writeFileAtomically(indexPath, rewritten))
-        return;
+        return false;
     for (size_t i = kOlderIndexLength; i < entries.size(); ++i)
         if (olderFileNumber(entries[i].olderFile))
             ::unlink(folder.file(entries[i].olderFile).c_str());
+    return true;
 }
 
 }  // namespace kez

@@ -4,11 +4,29 @@
 
 namespace kez {
 
-RecordReader::RecordReader(std::istream& in, int depth) : in_(in), depth_(depth) {}
+RecordReader::RecordReader(std::istream& in, int depth, Ends ends)
+    : in_(in), depth_(depth), ends_(ends)
+{
+}
+
+namespace {
+
+// The stream's word that records a record cut short.
+int cutShortWord()
+{
+    static const int index = std::ios_base::xalloc();
+    return index;
+}
+
+}  // namespace
+
+bool recordCutShort(std::ios_base& stream) { return stream.iword(cutShortWord()) != 0; }
 
 bool RecordReader::next()
 {
     in_ >> value_;
+    if (value_.type() == DataStreamValue::None && ends_ == Ends::AtEndMarker)
+        in_.iword(cutShortWord()) = 1;
     return value_.type() != DataStreamValue::None && value_.type() != kEndMarker;
 }
 

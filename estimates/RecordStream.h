@@ -21,7 +21,12 @@ inline constexpr int kMaxRecordDepth = 64;
 // The values of one record, read after its begin marker.
 class RecordReader {
 public:
-    RecordReader(std::istream& in, int depth);
+    // Where the values end: a record's at its end marker, a whole file's where the stream ends.
+    // A record whose stream ends first ends there too, keeping the values read, and the stream
+    // is marked as cut short (recordCutShort).
+    enum class Ends { AtEndMarker, AtStreamEnd };
+
+    RecordReader(std::istream& in, int depth, Ends ends = Ends::AtEndMarker);
 
     // The next value of the record; false at the end marker or where the stream ends.
     bool next();
@@ -43,8 +48,12 @@ private:
 
     std::istream& in_;
     int depth_;
+    Ends ends_;
     DataStreamValue value_;
 };
+
+// Whether a record read from the stream ended with the stream rather than its end marker.
+bool recordCutShort(std::ios_base& stream);
 
 class RecordWriter {
 public:

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Checks that run after the unit tests: a short fuzzing run of every fuzz target, and the window
-# system on its headless and X11 displays.
+# Checks that run after the unit tests: a short fuzzing run of every fuzz target, every program on
+# damaged and odd inputs, and the window system on its headless and X11 displays.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/fuzz-smoke.sh "${KEZ_FUZZ_SECONDS:-5}"
+scripts/hostile-inputs.sh
 scripts/x11-check.sh

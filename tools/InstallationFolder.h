@@ -15,12 +15,18 @@ namespace kez::tools {
 // None when entered; else what failed.
 inline std::optional<std::string> enterInstallationFolder()
 {
+    if (auto problem = platform::Registry::hiveProblem())
+        return problem;
     auto folder = platform::Registry::readString(kInstallationKey, "Path");
     if (!folder)
-        return "the registry names no installation folder";
+        return "the registry hive " + platform::Registry::hivePath() +
+               " names no installation folder";
     if (!SetCurrentDirectoryA(folder->c_str()))
         return "cannot enter the installation folder " + *folder;
-    setProfileFile(settingsFileLocation(platform::programPath()));
+    const std::string settings = settingsFileLocation(platform::programPath());
+    if (!platform::fileExists(settings))
+        return "the settings file " + settings + " does not exist";
+    setProfileFile(settings);
     return std::nullopt;
 }
 

@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <string_view>
 #include <system_error>
 
@@ -14,6 +15,57 @@ inline bool parseNumber(std::string_view text, std::int32_t& value)
     const char* end = text.data() + text.size();
     const auto result = std::from_chars(text.data(), end, value);
     return !text.empty() && result.ec == std::errc() && result.ptr == end;
+}
+
+// A decimal number from low to high, the whole text.
+inline bool parseNumber(std::string_view text, std::int32_t& value, std::int32_t low,
+                        std::int32_t high)
+{
+    std::int32_t number = 0;
+    if (!parseNumber(text, number) || number < low || number > high)
+        return false;
+    value = number;
+    return true;
+}
+
+// Whether an argument asks for help.
+inline bool isHelp(std::string_view arg) { return arg == "--help" || arg == "-h"; }
+
+// Whether any argument asks for help.
+inline bool wantsHelp(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (isHelp(argv[i]))
+            return true;
+    return false;
+}
+
+// Whether an argument is an option (a folder or file named like one is given as "./-name").
+inline bool isOption(std::string_view arg) { return arg.size() > 1 && arg.front() == '-'; }
+
+// The usage text asked for: standard output, exit 0.
+inline int printHelp(const char* usage)
+{
+    std::fputs(usage, stdout);
+    return 0;
+}
+
+// The usage text after a wrong command line: standard error, exit 2.
+inline int usageError(const char* usage)
+{
+    std::fputs(usage, stderr);
+    return 2;
+}
+
+// What a windowed program says when no display can be opened and it was not asked to run
+// headless.
+inline void noteNoDisplay(const char* program)
+{
+    std::fprintf(stderr,
+                 "%s: no display could be opened (DISPLAY names none, or its X server does not "
+                 "answer); running headless: give --headless to ask for that, --screenshot FILE "
+                 "to see the window, or run under xvfb-run\n",
+                 program);
 }
 
 }  // namespace kez::tools

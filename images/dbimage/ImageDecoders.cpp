@@ -22,8 +22,8 @@ public:
 
     void rotate(int degrees) override { image_.rotate(degrees); }
     int reduce(int reduction, int factor) override { return image_.reduce(reduction, factor); }
-    int width() const override { return static_cast<int>(image_.width()); }
-    int height() const override { return static_cast<int>(image_.height()); }
+    int width() const override { return static_cast<int>(image_.visibleWidth()); }
+    int height() const override { return static_cast<int>(image_.visibleHeight()); }
     int resolution() const override { return static_cast<int>(image_.resolution()); }
     int writeImg(std::vector<std::uint8_t>& out, const char* codec) override
     {

@@ -64,6 +64,7 @@ int Arith::decodeBilevel(CodecHeader& header, tagHybridImage& image, int width, 
     header.width = std::int32_t(paddedWidth);
     header.height = height;
     header.bitsPerPixel = 1;
+    setDecodedSize(width, height);
     image.reserved[0] = image.reserved[1] = 0;
     setHeader(image, paddedWidth, 1, 2);
     rows.install(image);
@@ -250,6 +251,7 @@ int Ad4::decompress(CodecHeader& header, tagHybridImage& image, std::vector<Text
     }
 
     header = CodecHeader{};
+    setDecodedSize(h.width, h.height);
     header.resolution = h.resolution;
     header.width = std::int32_t(paddedWidth);
     header.height = h.height;

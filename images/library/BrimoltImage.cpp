@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -98,6 +99,7 @@ BrimoltImage::BrimoltImage(int width, int height, int bitsPerPixel)
         image.palette[0] = RGBQUAD{0, 0, 0, 0};
         image.palette[1] = RGBQUAD{255, 255, 255, 0};
     }
+    guard.impl->visible = ImageRect{0, 0, width, height};
     impl_ = guard.release();
 }
 
@@ -107,6 +109,8 @@ BrimoltImage::BrimoltImage(const BrimoltImage& other)
     guard.impl->copyRecord(other.impl_->image);
     guard.impl->texts = other.impl_->texts;
     guard.impl->header = other.impl_->header;
+    guard.impl->visible = other.impl_->visible;
+    guard.impl->whole = other.impl_->whole;
     impl_ = guard.release();
 }
 
@@ -143,6 +147,11 @@ BrimoltImage::BrimoltImage(const BrimoltImage& other, int x0, int y0, int x1, in
     image.reserved[1] = source.reserved[1];
     image.header.biWidth = bits ? std::int32_t(stride * 8 / bits) : 0;
     pixels.install(image);
+    // What the rectangle takes of the picture, from the first byte taken.
+    const ImageRect asked{x0, y0, (long long)x1 - x0 + 1, (long long)y1 - y0 + 1};
+    const ImageRect shown = asked.intersection(other.impl_->visibleRect());
+    guard.impl->visible = ImageRect{shown.x - (bits ? first * 8 / bits : 0), shown.y - top,
+                                    shown.width, shown.height};
     impl_ = guard.release();
 }
 
@@ -154,6 +163,8 @@ BrimoltImage& BrimoltImage::operator=(const BrimoltImage& other)
         impl_->copyRecord(other.impl_->image);
         impl_->texts = other.impl_->texts;
         impl_->header = other.impl_->header;
+        impl_->visible = other.impl_->visible;
+        impl_->whole = other.impl_->whole;
     }
     return *this;
 }
@@ -162,6 +173,17 @@ BrimoltImage::operator tagHybridImage*() { return &impl_->image; }
 
 long BrimoltImage::width() const { return impl_->image.header.biWidth; }
 long BrimoltImage::height() const { return impl_->image.rowCount; }
+long BrimoltImage::visibleWidth() const { return long(impl_->visibleRect().width); }
+long BrimoltImage::visibleHeight() const { return long(impl_->visibleRect().height); }
+bool BrimoltImage::whole() const { return impl_->whole; }
+
+BrimoltImage BrimoltImage::visiblePart() const
+{
+    ImplGuard guard{new BrimoltImageImpl};
+    impl_->copyVisible(*guard.impl);
+    return BrimoltImage(guard.release());
+}
+
 long BrimoltImage::resolution() const { return impl_->header.resolution; }
 const CodecHeader& BrimoltImage::codecHeader() const { return impl_->header; }
 void BrimoltImage::codecHeader(const CodecHeader& header) { impl_->header = header; }
@@ -194,16 +216,9 @@ int BrimoltImage::writeImg(const std::string& fileName, std::string algorithm)
         throw BrimoltImageError(kCouldNotOpenForWrite + fileName);
     std::unique_ptr<std::uint8_t[]> out;
     long length = 0;
-    if (impl_->encode(out, algorithm, length) != 0) {
-        // Nothing to write: a new file is left empty, an existing one untouched.
-        if (!platform::fileExists(*path)) {
-            std::FILE* f = std::fopen(path->c_str(), "wb");
-            if (!f)
-                throw BrimoltImageError(kCouldNotOpenForWrite + fileName);
-            std::fclose(f);
-        }
+    // Nothing to write: the file is left as it was.
+    if (impl_->encode(out, algorithm, length) != 0)
         return -1;
-    }
     // The old file is replaced only once the new one is whole on disk.
     if (!platform::writeFileAtomically(*path,
             std::string_view(reinterpret_cast<const char*>(out.get()), std::size_t(length)))) {
@@ -214,19 +229,77 @@ int BrimoltImage::writeImg(const std::string& fileName, std::string algorithm)
 }
 
 void BrimoltImage::negate() { imageops::negate(impl_->image); }
-void BrimoltImage::flip() { imageops::flip(impl_->image); }
-void BrimoltImage::rotate(int degrees) { imageops::rotate(impl_->image, degrees); }
+void BrimoltImage::flip()
+{
+    const ImageRect r = impl_->visibleRect();
+    imageops::flip(impl_->image);
+    impl_->visible = ImageRect{r.x, impl_->image.rowCount - r.y - r.height, r.width, r.height};
+}
+
+void BrimoltImage::rotate(int degrees)
+{
+    // The geometry turns the record, padding and all; the picture moves with it.
+    const tagHybridImage& image = impl_->image;
+    const ImageRect r = impl_->visibleRect();
+    const int bits = image.header.biBitCount;
+    const long long oldWidth = image.header.biWidth, oldRows = image.rowCount;
+    const long long oldStrideWidth = bits ? (long long)rowBytes(image) * 8 / bits : 0;
+    const std::uint8_t* oldPixels = image.pixels;
+    imageops::rotate(impl_->image, degrees);
+    if (image.pixels == oldPixels && !(degrees == 180 && bits == 1 && oldPixels))
+        return;  // not turned
+    const long long newWidth = image.header.biWidth;
+    if (degrees == 180) {
+        impl_->visible = ImageRect{oldStrideWidth - r.x - r.width, oldRows - r.y - r.height,
+                                   r.width, r.height};
+    } else if (degrees == 90) {
+        // Pixel (x, y) goes to (shift - 1 - y, x).
+        const long long shift = bits == 8 ? oldRows : newWidth;
+        impl_->visible = ImageRect{shift - r.y - r.height, r.x, r.height, r.width};
+    } else {
+        // Pixel (x, y) goes to (left + y, old width - 1 - x).
+        const long long left = bits == 1 ? newWidth - oldRows : 0;
+        impl_->visible = ImageRect{left + r.y, oldWidth - r.x - r.width, r.height, r.width};
+    }
+}
 
 int BrimoltImage::reduce(int shrinkFactor, int enlargeFactor)
 {
-    return imageops::reduce(impl_->image, impl_->header, shrinkFactor, enlargeFactor);
+    const ImageRect r = impl_->visibleRect();
+    const int result =
+        imageops::reduce(impl_->image, impl_->header, shrinkFactor, enlargeFactor);
+    if (result == 0)
+        impl_->visible = r.scaled(enlargeFactor, shrinkFactor, enlargeFactor, shrinkFactor);
+    return result;
 }
 
-int BrimoltImage::scaleImage(double factor) { return imageops::scaleImage(impl_->image, factor); }
+int BrimoltImage::scaleImage(double factor)
+{
+    const ImageRect r = impl_->visibleRect();
+    const long long oldWidth = impl_->image.header.biWidth, oldRows = impl_->image.rowCount;
+    const int result = imageops::scaleImage(impl_->image, factor);
+    if (result == 0) {
+        // The new size is the old one times the factor, rounded down.
+        const long long newWidth = (long long)std::floor(factor * double(oldWidth));
+        const long long newRows = impl_->image.rowCount;
+        impl_->visible = r.scaled(newWidth, oldWidth, newRows, oldRows);
+    }
+    return result;
+}
 
 int BrimoltImage::reduceSplitImage(int factor, int, int x, int y, int width, int height)
 {
-    return imageops::reduceSplitImage(impl_->image, factor, x, y, width, height);
+    const ImageRect r = impl_->visibleRect();
+    const int result = imageops::reduceSplitImage(impl_->image, factor, x, y, width, height);
+    if (result == 0) {
+        // The part shrunk starts at the byte that holds x and at row y, and is `width` wide.
+        const long long left = std::max(x, 0) / 8 * 8, top = std::max(y, 0);
+        const ImageRect shown = r.intersection(ImageRect{left, top, x + (long long)width - left,
+                                                         (long long)y + height - top});
+        impl_->visible = ImageRect{shown.x - left, shown.y - top, shown.width, shown.height}
+                             .scaled(1, factor, 1, factor);
+    }
+    return result;
 }
 
 void BrimoltImage::softenPalette(int low, int high, int channelBits)

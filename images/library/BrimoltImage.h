@@ -51,6 +51,15 @@ public:
 
     long width() const;  // biWidth: the stored width
     long height() const;
+    // The picture's own size: the record's rows may be wider (padded to their stride) and more
+    // (added below) than the picture they hold. Writing and showing go by this size.
+    long visibleWidth() const;
+    long visibleHeight() const;
+    // An image of the visible pixels only, rows unpadded.
+    BrimoltImage visiblePart() const;
+    // False when the image was decoded from data that ended before its last pixel: the rows
+    // missing are blank.
+    bool whole() const;
     long resolution() const;  // dots per inch
     static std::vector<std::string> compAlgorithmNames();
     std::vector<TextRect> textRecs() const;
@@ -65,8 +74,8 @@ public:
     // failed; `buffer` is unchanged and `length` 0.
     int writeImg(unsigned char*& buffer, std::string algorithm, long& length);
     // Encodes into a file, replacing it whole only once the encoding is written. -1 when the
-    // encoding fails (a missing file is then created empty, an existing one left alone); throws
-    // when the file cannot be written.
+    // encoding fails (the file is then left as it was: no empty file is made); throws when the
+    // file cannot be written. Formats that store an exact size get the visible part.
     int writeImg(const std::string& fileName, std::string algorithm);
 
     // Geometry. The int operations return 0, or -1 with the image unchanged when they do not
@@ -98,6 +107,8 @@ public:
                           unsigned char lineFilterLength, char clearMarks, char verbose);
 
 private:
+    explicit BrimoltImage(BrimoltImageImpl* impl) : impl_(impl) {}
+
     BrimoltImageImpl* impl_;
 };
 

@@ -13,6 +13,14 @@ void CompressionAlgorithm::setInput(const std::uint8_t* data, int length)
 {
     input_ = data;
     inputLength_ = data && length > 0 ? length : 0;
+    setDecodedSize(0, 0);
+}
+
+void CompressionAlgorithm::setDecodedSize(long long width, long long height, bool whole)
+{
+    decodedWidth_ = width > 0 && width <= 0x7FFFFFFF ? int(width) : 0;
+    decodedHeight_ = height > 0 && height <= 0x7FFFFFFF ? int(height) : 0;
+    decodedWhole_ = whole;
 }
 
 void CompressionAlgorithm::handOver(const std::uint8_t* bytes, std::size_t length,

@@ -43,6 +43,16 @@ public:
                          const std::vector<TextRecord>& texts) = 0;
     // Bytes of the format's fixed header.
     virtual int headerSize() const = 0;
+    // Whether the format stores a picture's exact width and height: such a codec is given only
+    // the visible part of an image, since padding would be written as pixels.
+    virtual bool storesExactSize() const { return false; }
+
+    // What the last decompress found: the picture's own size, which the record's rows may
+    // exceed (rows widened to their stride, rows added below; 0 when unknown), and whether the
+    // coded data ended before the last pixel (the rows missing are left as allocated).
+    int decodedWidth() const { return decodedWidth_; }
+    int decodedHeight() const { return decodedHeight_; }
+    bool decodedWhole() const { return decodedWhole_; }
 
 protected:
     // Copies an encoding into a new buffer for the caller and sets the header's totalLength.
@@ -51,8 +61,15 @@ protected:
     // The header of an image decoded from a standard file format (taken to be at 300 dpi).
     static CodecHeader standardHeader(const tagHybridImage& image, int bitsPerPixel);
 
+    void setDecodedSize(long long width, long long height, bool whole = true);
+
     const std::uint8_t* input_ = nullptr;
     int inputLength_ = 0;
+
+private:
+    int decodedWidth_ = 0;
+    int decodedHeight_ = 0;
+    bool decodedWhole_ = true;
 };
 
 class CompressionAlgorithms {

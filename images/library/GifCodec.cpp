@@ -28,6 +28,10 @@ public:
 
     // Decodes the first image into `image`; false when there is none.
     bool read(tagHybridImage& image);
+    // The first image's own size, and whether its codes reached its last pixel.
+    int width() const { return width_; }
+    int height() const { return height_; }
+    bool whole() const { return whole_; }
 
 private:
     bool byte(std::uint8_t& v)
@@ -61,6 +65,9 @@ private:
 
     platform::ByteCursor in_;
     int pixelMask_ = 0xFF;
+    int width_ = 0;
+    int height_ = 0;
+    bool whole_ = false;
 };
 
 // LZW codes, least significant bit first, into the pixel rows (in the four GIF passes when
@@ -71,7 +78,8 @@ public:
         : codes_(codes), minimumCodeSize_(minimumCodeSize), pixelMask_(pixelMask)
     {
     }
-    void decode(PixelBuffer& rows, int width, int height, bool interlaced);
+    // False when the codes end (or go wrong) before the last pixel.
+    bool decode(PixelBuffer& rows, int width, int height, bool interlaced);
 
 private:
     int nextCode(int bits);
@@ -222,7 +230,9 @@ bool GifReader::decodeImage(tagHybridImage& image)
     PixelBuffer rows;
     if (!rows.allocate(height, paddedTo4(width)))
         return false;
-    LzwDecoder(codes, codeSize, pixelMask_).decode(rows, width, height, (packed & 0x40) != 0);
+    whole_ = LzwDecoder(codes, codeSize, pixelMask_).decode(rows, width, height, (packed & 0x40) != 0);
+    width_ = width;
+    height_ = height;
     image.reserved[0] = image.reserved[1] = 0;
     setHeader(image, paddedTo4(width), 8, 0);
     rows.install(image);
@@ -239,7 +249,7 @@ int LzwDecoder::nextCode(int bits)
     return code;
 }
 
-void LzwDecoder::decode(PixelBuffer& rows, int width, int height, bool interlaced)
+bool LzwDecoder::decode(PixelBuffer& rows, int width, int height, bool interlaced)
 {
     const int clear = 1 << minimumCodeSize_;
     const int end = clear + 1;
@@ -255,7 +265,7 @@ void LzwDecoder::decode(PixelBuffer& rows, int width, int height, bool interlace
     while (!cursor.done()) {
         int code = nextCode(codeBits);
         if (code < 0 || code == end)
-            return;
+            return false;
         if (code == clear) {
             codeBits = minimumCodeSize_ + 1;
             next = clear + 2;
@@ -264,14 +274,15 @@ void LzwDecoder::decode(PixelBuffer& rows, int width, int height, bool interlace
         }
         if (previous < 0) {  // the first code after a clear stands for one pixel
             if (code > clear)
-                return;
+                return false;
             first = std::uint8_t(code & pixelMask_);
             cursor.put(first);
             previous = code;
             continue;
         }
-        if (next >= kMaxCodes || code > next)
-            return;
+        // A full table is kept until the encoder clears it (a deferred clear).
+        if (code > next || (code == next && next >= kMaxCodes))
+            return false;
         const int in = code;
         int depth = 0;
         if (code == next) {  // the previous string plus its own first character
@@ -284,14 +295,17 @@ void LzwDecoder::decode(PixelBuffer& rows, int width, int height, bool interlace
         }
         first = std::uint8_t(code & pixelMask_);
         stack[std::size_t(depth++)] = first;
-        prefix[std::size_t(next)] = std::uint16_t(previous);
-        suffix[std::size_t(next)] = first;
-        if (++next == 1 << codeBits && codeBits < kMaxCodeBits)
-            ++codeBits;
+        if (next < kMaxCodes) {
+            prefix[std::size_t(next)] = std::uint16_t(previous);
+            suffix[std::size_t(next)] = first;
+            if (++next == 1 << codeBits && codeBits < kMaxCodeBits)
+                ++codeBits;
+        }
         previous = in;
         while (depth > 0 && !cursor.done())
             cursor.put(stack[std::size_t(--depth)]);
     }
+    return true;
 }
 
 // The classic GIF compressor: strings found in a hash table of 5003 entries, codes of 3 to 12
@@ -494,6 +508,7 @@ int Gif::decompress(CodecHeader& header, tagHybridImage& image, std::vector<Text
     if (!reader.read(image))
         return -1;
     header = standardHeader(image, 8);
+    setDecodedSize(reader.width(), reader.height(), reader.whole());
     return 0;
 }
 

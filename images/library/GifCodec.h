@@ -17,6 +17,7 @@ public:
                  std::unique_ptr<std::uint8_t[]>& out,
                  const std::vector<TextRecord>& texts) override;
     int headerSize() const override { return 0; }
+    bool storesExactSize() const override { return true; }
 };
 
 namespace imageops {

@@ -237,6 +237,7 @@ int Jpeg::decompress(CodecHeader& header, tagHybridImage& image, std::vector<Tex
     else
         setGreyRamp(image);
     header = standardHeader(image, image.header.biBitCount);
+    setDecodedSize(job.width, job.height);
     return 0;
 }
 

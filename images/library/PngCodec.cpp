@@ -195,6 +195,7 @@ int Png::decompress(CodecHeader& header, tagHybridImage& image, std::vector<Text
         image.header.biClrUsed = 256;
     }
     header = standardHeader(image, image.header.biBitCount);
+    setDecodedSize(job.width, job.height);
     return 0;
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/gui/SystemMetrics.h"
 #include "platform/gui/internal/PrinterDevice.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/os/LastError.h"
 #include "platform/os/Text.h"
 
@@ -694,7 +695,22 @@ bool saveDcAsPng(HDC hdc, const std::string& path)
         return false;
     if (dc->state.bitmap && dc->state.bitmap->dibSection)
         dc->state.bitmap->pullBits();
-    return cairo_surface_write_to_png(dc->surface(), path.c_str()) == CAIRO_STATUS_SUCCESS;
+    return gui::writeSurfaceAsPng(dc->surface(), path);
 }
 
 }  // namespace platform
+
+namespace platform::gui {
+
+bool writeSurfaceAsPng(cairo_surface_t* surface, const std::string& path)
+{
+    std::string bytes;
+    auto append = [](void* closure, const unsigned char* data, unsigned int length) {
+        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+    };
+    return cairo_surface_write_to_png_stream(surface, append, &bytes) == CAIRO_STATUS_SUCCESS &&
+           writeFileAtomically(path, bytes);
+}
+
+}  // namespace platform::gui

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/gui/MessageBoxWindow.h"
+#include "platform/gui/internal/DeviceContext.h"
 #include "platform/gui/internal/DisplayBackend.h"
 #include "platform/os/MessageBox.h"
 
@@ -146,7 +147,7 @@ bool Display::saveScreenshot(HWND hwnd, const std::string& path)
     if (!w || !w->surface)
         return false;
     cairo_surface_flush(w->surface);
-    return cairo_surface_write_to_png(w->surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    return gui::writeSurfaceAsPng(w->surface, path);
 }
 
 namespace {

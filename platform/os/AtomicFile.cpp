@@ -182,10 +182,14 @@ std::string defaultConfigFolder()
         base = std::string(home) + "/.config";
     else
         base = "/tmp";
-    ::mkdir(base.c_str(), 0755);
-    std::string folder = base + "/kez";
-    ::mkdir(folder.c_str(), 0755);
-    return folder;
+    return base + "/kez";
+}
+
+void makeFolders(const std::string& folder)
+{
+    for (size_t i = 1; i <= folder.size(); ++i)
+        if (i == folder.size() || folder[i] == '/')
+            ::mkdir(folder.substr(0, i).c_str(), 0755);
 }
 
 bool readWholeFile(const std::string& hostPath, std::string& bytes)
@@ -215,7 +219,8 @@ bool readWholeFile(const std::string& hostPath, std::string& bytes)
 
 FileLock::FileLock(const std::string& lockPath, Mode mode)
 {
-    fd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    fd_ = mode == Mode::Exclusive ? ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)
+                                  : ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0)
         return;
     // flock locks belong to the open file description, so two FileLocks in one process exclude

@@ -43,14 +43,21 @@ private:
 bool writeFileAtomically(const std::string& hostPath, std::string_view bytes);
 
 // The folder for the stand-ins' own files when the environment names none:
-// $XDG_CONFIG_HOME/kez, else ~/.config/kez (created when missing).
+// $XDG_CONFIG_HOME/kez, else ~/.config/kez. Not created here: writers create it
+// (makeFolders), so that reading creates nothing.
 std::string defaultConfigFolder();
+
+// Creates a folder and the folders above it that are missing.
+void makeFolders(const std::string& folder);
 
 // Reads a whole file; false when it cannot be opened or read.
 bool readWholeFile(const std::string& hostPath, std::string& bytes);
 
-// An exclusive or shared lock on a lock file (created when missing), held until destruction.
-// Locks taken by one process are also exclusive between its threads.
+// An exclusive or shared lock on a lock file, held until destruction. Locks taken by one process
+// are also exclusive between its threads. An exclusive lock creates the lock file when missing;
+// a shared one never does (a reader creates nothing) and without the file is not locked: a
+// reader then reads unlocked, which whole-file replacement makes safe.
+
 class FileLock {
 public:
     enum class Mode { Shared, Exclusive };

@@ -226,18 +226,18 @@ std::optional<unsigned long long> Drives::freeSpace(char letter)
 bool Drives::remove(char letter) { return Registry::deleteTree(driveKey(letter)); }
 
 bool Drives::insertDisc(char letter, const std::string& hostFolder, const std::string& label,
-                        DWORD serial)
+                        std::optional<DWORD> serial)
 {
     auto d = find(letter);
     if (!d)
         return false;
     d->hostFolder = hostFolder;
     d->label = label;
-    d->serial = serial;
+    d->serial = serial.value_or(d->serial);
     return define(*d);
 }
 
-bool Drives::ejectDisc(char letter) { return insertDisc(letter, "", "", 0); }
+bool Drives::ejectDisc(char letter) { return insertDisc(letter, "", ""); }
 
 std::optional<std::string> hostPath(std::string_view path)
 {

@@ -32,9 +32,10 @@ public:
     static std::vector<Drive> all();
     static bool define(const Drive& drive);
     static bool remove(char letter);
-    // A CD-ROM drive gets another disc: its folder and label change together.
+    // A CD-ROM drive gets another disc: its folder and label change together, and its serial
+    // when one is given (else the drive's serial stays).
     static bool insertDisc(char letter, const std::string& hostFolder, const std::string& label,
-                           DWORD serial = 0);
+                           std::optional<DWORD> serial = std::nullopt);
     static bool ejectDisc(char letter);
     // The bytes free on a drive as it reports them: unset, the host file system's; a test sets
     // it to stand for a drive that is small or full.

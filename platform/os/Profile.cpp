@@ -194,6 +194,27 @@ std::optional<std::string> readEntry(const std::string& hostFile, std::string_vi
     return doc.lines[entry].value;
 }
 
+// Whether a change can be written as the one line (or section) it names: a line end inside a
+// name or value would start lines of its own (new keys, new sections), a ']' ends a section
+// name early, and a key with '=' or that opens like a section or a comment reads back as
+// another key. Such changes are refused, so that nothing written adds to the file what its
+// caller did not name.
+bool writable(std::string_view section, const char* key, const char* value)
+{
+    auto hasLineEnd = [](std::string_view text) {
+        return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+    };
+    if (hasLineEnd(section) || section.find(']') != std::string_view::npos)
+        return false;
+    if (!key)
+        return true;
+    const std::string_view name = trim(key);
+    if (hasLineEnd(key) || name.empty() || name.find('=') != std::string_view::npos ||
+        name.front() == '[' || name.front() == ';')
+        return false;
+    return !value || !hasLineEnd(value);
+}
+
 // Applies one change to the document: value null deletes the key, key null deletes the section.
 void applyChange(Document& doc, std::string_view section, const char* key, const char* value)
 {
@@ -236,6 +257,10 @@ template <typename Change>
 bool editFile(const std::string& hostFile, Change&& change)
 {
     std::lock_guard guard(profileMutex);
+    // The default Windows folder is made by the first write into it.
+    if (const auto slash = hostFile.rfind('/');
+        slash != std::string::npos && hostFile.substr(0, slash) == windowsFolder())
+        makeFolders(windowsFolder());
     FileLock lock(hostFile + ".lock", FileLock::Mode::Exclusive);
     if (!lock.locked()) {
         SetLastError(ERROR_ACCESS_DENIED);
@@ -254,6 +279,10 @@ bool editFile(const std::string& hostFile, Change&& change)
 bool writeEntry(const std::string& hostFile, std::string_view section, const char* key,
                 const char* value)
 {
+    if (!writable(section, key, value)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
     return editFile(hostFile, [&](Document& doc) { applyChange(doc, section, key, value); });
 }
 
@@ -294,9 +323,7 @@ std::string windowsFolder()
 {
     if (const char* env = std::getenv("KEZ_WINDIR"); env && *env)
         return env;
-    std::string folder = defaultConfigFolder() + "/windows";
-    ::mkdir(folder.c_str(), 0755);
-    return folder;
+    return defaultConfigFolder() + "/windows";
 }
 
 int parseProfileInt(const std::string& text)
@@ -359,6 +386,10 @@ bool ProfileFile::write(const std::string& section, const std::string& key,
                         const std::string& value)
 {
     auto host = resolveFile(fileName_.c_str());
+    if (value.find('\0') != std::string::npos || key.find('\0') != std::string::npos) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
     return host && writeEntry(*host, section, key.c_str(), value.c_str());
 }
 
@@ -377,6 +408,13 @@ bool ProfileFile::removeSection(const std::string& section)
 bool ProfileFile::apply(const std::vector<ProfileChange>& changes)
 {
     auto host = resolveFile(fileName_.c_str());
+    for (const auto& c : changes)
+        if (!writable(c.section, c.key.c_str(), c.value ? c.value->c_str() : nullptr) ||
+            c.key.find('\0') != std::string::npos ||
+            (c.value && c.value->find('\0') != std::string::npos)) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return false;
+        }
     return host && editFile(*host, [&](Document& doc) {
         for (const auto& c : changes)
             applyChange(doc, c.section, c.key.c_str(), c.value ? c.value->c_str() : nullptr);

@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 
 #include "platform/os/AtomicFile.h"
@@ -478,12 +480,8 @@ private:
     static void ensureFolder(const std::string& path)
     {
         auto slash = path.rfind('/');
-        if (slash == std::string::npos || slash == 0)
-            return;
-        std::string folder = path.substr(0, slash);
-        for (size_t i = 1; i <= folder.size(); ++i)
-            if (i == folder.size() || folder[i] == '/')
-                ::mkdir(folder.substr(0, i).c_str(), 0755);
+        if (slash != std::string::npos && slash != 0)
+            makeFolders(path.substr(0, slash));
     }
 
     void refresh()
@@ -561,6 +559,25 @@ std::string Registry::hivePath()
     if (const char* env = std::getenv("KEZ_REGISTRY"); env && *env)
         return env;
     return defaultConfigFolder() + "/registry.reg";
+}
+
+std::optional<std::string> Registry::hiveProblem()
+{
+    const std::string path = hivePath();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const bool missing = errno == ENOENT;
+        return "the registry hive " + path +
+               (missing ? " does not exist (KEZ_REGISTRY names the hive)"
+                        : " cannot be read: " + std::string(std::strerror(errno)));
+    }
+    char byte;
+    const bool readable = ::read(fd, &byte, 1) >= 0;
+    const int error = errno;
+    ::close(fd);
+    if (!readable)
+        return "the registry hive " + path + " cannot be read: " + std::strerror(error);
+    return std::nullopt;
 }
 
 namespace {

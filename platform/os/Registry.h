@@ -93,6 +93,10 @@ struct RegistryEdit {
 class Registry {
 public:
     static std::string hivePath();
+    // What keeps the hive from being read ("the registry hive PATH does not exist: ..."), or
+    // none. Programs that read their settings from the registry check it first: a missing hive
+    // reads as an empty one.
+    static std::optional<std::string> hiveProblem();
 
     static std::optional<std::string> readString(const std::string& keyPath,
                                                  const std::string& name);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <typeinfo>
 
 #include "data/ConnectionManager.h"
 #include "data/Device.h"
@@ -22,8 +23,10 @@
 #include "shell/controls/AboutDlg.h"
 #include "shell/controls/SplashScreen.h"
 #include "shell/debug/WhereAmI.h"
+#include "shell/features/DbFeature.h"
 #include "shell/features/Feature.h"
 #include "shell/features/GuiView.h"
+#include "shell/features/NoCarFeature.h"
 #include "shell/features/Page.h"
 #include "shell/frame/KezSplitter.h"
 #include "shell/settings/ProfileFunctions.h"
@@ -37,7 +40,6 @@ namespace {
 constexpr UINT kFeatureBackCommand = 353;
 constexpr UINT kFeatureBackExitCommand = 362;
 constexpr UINT kFeatureIndexCommand = 363;
-constexpr UINT kFeatureMenuUpdateCommand = 367;
 constexpr UINT kDescriptionsNameId = 340;
 constexpr UINT kMaintenanceNameId = 341;
 constexpr UINT kEstimateNameId = 342;
@@ -83,6 +85,9 @@ GuiView* paneOf(int pane)
 }
 
 Page* pageOf(GuiView* view) { return view ? view->page() : nullptr; }
+
+// Exactly the feature shown without a vehicle, not a feature derived from it.
+bool isNoCarFeature(Feature& feature) { return typeid(feature) == typeid(NoCarFeature); }
 
 Page* currentViewPage()
 {
@@ -229,9 +234,7 @@ void AppCommandHandler::OnContextHelp()
     } else {
         page = currentViewPage();
     }
-    int helpId = kDefaultHelpId;
-    if (page && appCommandSeams().pageHelpId)
-        helpId = appCommandSeams().pageHelpId(*page);
+    int helpId = page ? page->helpId() : kDefaultHelpId;
     if (KezApp* a = app())
         a->HtmlHelp(static_cast<DWORD_PTR>(helpId), HH_HELP_CONTEXT);
 }
@@ -372,12 +375,13 @@ void AppCommandHandler::OnPrint()
     if (!a || !page)
         return;
     a->beginWaitWithStatus(kPrintingStatusString);
-    const AppCommandSeams& seams = appCommandSeams();
-    std::string title = callSeam(seams.vehicleTitleLine);
+    std::string title;
+    a->vehicleTitleLine(title);
     UINT nameId = a->currentFeatureNameId();
+    auto* descriptions = dynamic_cast<DbFeature*>(a->featureOfType(kDescriptionsFeature));
     bool maintenance = nameId == kMaintenanceNameId ||
-                       (nameId == kDescriptionsNameId &&
-                        callSeam(seams.descriptionsNodeName) == "Maintenance");
+                       (nameId == kDescriptionsNameId && descriptions &&
+                        descriptions->currentNode().name(true) == "Maintenance");
     int type = page->type();
     if (maintenance && (type == 7 || type == 9 || type == 10 || type == 16)) {
         std::string header;
@@ -386,8 +390,8 @@ void AppCommandHandler::OnPrint()
     }
     if (nameId == kAftermarketNameId && a->currentCarId() == 0)
         title.clear();
-    if (a->printer() && seams.printPage)
-        seams.printPage(*page, *a->printer(), title);
+    if (a->printer())
+        page->print(a->printer(), title);
     a->DoWaitCursor(-1);
 }
 
@@ -503,17 +507,16 @@ void AppCommandHandler::OnUpdateIndex(CCmdUI* ui)
         ui->Enable(TRUE);
         return;
     }
-    auto& enabled = appCommandSeams().featureCommandEnabled;
-    bool descriptionsWithBack =
-        feature->type() == kDescriptionsFeature && enabled &&
-        (enabled(*feature, kFeatureBackCommand) || enabled(*feature, kFeatureBackExitCommand));
+    bool descriptionsWithBack = feature->type() == kDescriptionsFeature &&
+                                (feature->isCommandEnabled(kFeatureBackCommand) ||
+                                 feature->isCommandEnabled(kFeatureBackExitCommand));
     ui->Enable(feature->type() != kHomeFeature && !descriptionsWithBack);
 }
 
 void AppCommandHandler::OnUpdateFeatureCommand(CCmdUI* ui)
 {
     Feature* feature = currentFeature();
-    ui->Enable(feature && callSeam(appCommandSeams().featureCommandEnabled, *feature, ui->m_nID));
+    ui->Enable(feature && feature->isCommandEnabled(ui->m_nID));
 }
 
 void AppCommandHandler::OnUpdateLinkWindow(CCmdUI* ui)
@@ -523,7 +526,8 @@ void AppCommandHandler::OnUpdateLinkWindow(CCmdUI* ui)
     ui->Enable(nameId == kDescriptionsNameId || nameId == kMaintenanceNameId ||
                nameId == kEstimateNameId);
     Feature* feature = currentFeature();
-    ui->SetCheck(feature && callSeam(appCommandSeams().isLinkWindowOpen, *feature));
+    auto* dbFeature = dynamic_cast<DbFeature*>(feature);
+    ui->SetCheck(dbFeature && dbFeature->isLinkWindowOpen());
 }
 
 void AppCommandHandler::OnUpdatePlaceAnnotation(CCmdUI* ui)
@@ -537,8 +541,8 @@ void AppCommandHandler::OnUpdateAtoZ(CCmdUI* ui)
 {
     Feature* feature = currentFeature();
     const AppCommandSeams& seams = appCommandSeams();
-    ui->Enable(feature && callSeam(seams.hasAtoZMap, *feature) &&
-               !callSeam(seams.isNoCarFeature, *feature) && feature->type() != kHomeFeature);
+    ui->Enable(feature && callSeam(seams.hasAtoZMap, *feature) && !isNoCarFeature(*feature) &&
+               feature->type() != kHomeFeature);
 }
 
 void AppCommandHandler::OnUpdateAnnotationNavigator(CCmdUI* ui)
@@ -550,8 +554,8 @@ void AppCommandHandler::OnUpdateAnnotationNavigator(CCmdUI* ui)
 void AppCommandHandler::OnUpdateFax(CCmdUI* ui)
 {
     Feature* feature = currentFeature();
-    ui->Enable(feature && !callSeam(appCommandSeams().isNoCarFeature, *feature) &&
-               feature->type() != kHomeFeature && feature->type() != kAftermarketFeature);
+    ui->Enable(feature && !isNoCarFeature(*feature) && feature->type() != kHomeFeature &&
+               feature->type() != kAftermarketFeature);
 }
 
 void AppCommandHandler::OnUpdateCustomerFields(CCmdUI* ui)

@@ -17,30 +17,15 @@ namespace kez {
 
 class Feature;
 class Page;
-class PrinterManager;
 
 struct AppCommandSeams {
     // --- Features and pages
-    // Feature::isCommandEnabled for 353 and 362.
-    std::function<bool(Feature&, UINT id)> featureCommandEnabled;
     // Whether the feature has an A-to-Z map (a nonzero map offset).
     std::function<bool(Feature&)> hasAtoZMap;
-    // Whether the feature is exactly the feature shown without a vehicle.
-    std::function<bool(Feature&)> isNoCarFeature;
-    // Whether the data-base feature's link window is open.
-    std::function<bool(Feature&)> isLinkWindowOpen;
     // Whether the aftermarket-parts feature allows its parts command (21200).
     std::function<bool()> aftermarketAllowsParts;
-    // The name of the descriptions-and-repair feature's current node (qualified form).
-    std::function<std::string()> descriptionsNodeName;
-    // The page's help id (2000 when it has none of its own).
-    std::function<int(Page&)> pageHelpId;
     // The page's own answer whether it can print (page types 5, 11 and 20).
     std::function<bool(Page&)> pageCanPrint;
-    // Page::print with the printer manager and the title.
-    std::function<void(Page&, PrinterManager&, const std::string& title)> printPage;
-    // The title line of the current vehicle.
-    std::function<std::string()> vehicleTitleLine;
 
     // --- Dialogs the commands open (modal unless said)
     std::function<void()> showIspDialog;              // 40001

@@ -31,12 +31,16 @@ void ConversionContext::appendToLog(std::string_view message)
 
 void ConversionContext::diagnose(DiagnosticStream stream, std::string_view text) const
 {
+    // Each diagnostic is a line of its own.
+    std::string line(text);
+    if (line.empty() || line.back() != '\n')
+        line += '\n';
     if (diagnostics) {
-        diagnostics(stream, text);
+        diagnostics(stream, line);
         return;
     }
     std::FILE* file = stream == DiagnosticStream::Output ? stdout : stderr;
-    std::fwrite(text.data(), 1, text.size(), file);
+    std::fwrite(line.data(), 1, line.size(), file);
     std::fflush(file);
 }
 

@@ -46,7 +46,7 @@ public:
     // Confidence 0, and the message appended to the log.
     void loseConfidence(std::string_view message);
     // Writes a diagnostic to the process's standard output or error stream, or hands it to
-    // `diagnostics` when one is set.
+    // `diagnostics` when one is set; as a line, ended with '\n' when the text has no line end.
     void diagnose(DiagnosticStream stream, std::string_view text) const;
 
     // The log keeps this many bytes of messages; later messages only lower the confidence, so

@@ -17,6 +17,7 @@ ConversionResult convertArticle(std::string_view data, Convert::Type type,
             converted.result = 1;
             converted.text.clear();
         }
+        converted.complete = converter.complete();
         return converted;
     }
     converted.text.reserve(2 * data.size());  // the HTML of an article is about twice its text

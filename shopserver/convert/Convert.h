@@ -37,6 +37,7 @@ public:
 struct ConversionResult {
     std::int32_t result = 0;  // 0 success, 1 failure
     std::string text;         // the HTML; empty on failure
+    bool complete = true;     // false: a table record stream ended early, the HTML has the rest
 };
 
 // The conversion behind Convert::convert, for callers in C++.

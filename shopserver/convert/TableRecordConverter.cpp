@@ -128,28 +128,28 @@ bool TableRecordConverter::parse(std::string_view stream)
 {
     RecordStream in(stream);
     if (!in.skipPastMarker() || !in.skip(2 * kHeaderWords) || !in.skipPastMarker())
-        return true;
+        return endedEarly();
     while (in.atMarker())
         in.skip(2);
 
     TableRecordCell cell;
     std::int32_t rowNumber = 0;
     if (!in.readWord(cell.column) || !in.readWord(rowNumber))
-        return true;
+        return endedEarly();
     if (!in.atMarker()) {
         for (;;) {
             if (!in.readWord(cell.attribute))
-                return true;
+                return endedEarly();
             for (size_t i = 0; i < kNoteBytes; ++i) {
                 std::uint8_t note = 0;
                 if (!in.readByte(note))
-                    return true;
+                    return endedEarly();
                 if (note != kNoNote)
                     cell.notes.push_back(note);
             }
             std::string_view text;
             if (!in.readZeroText(text))
-                return true;
+                return endedEarly();
             cell.text = text;
             if (cell.column > static_cast<std::int32_t>(kMaxCells))
                 return false;
@@ -164,7 +164,7 @@ bool TableRecordConverter::parse(std::string_view stream)
                 break;
             cell = {};
             if (!in.readWord(cell.column) || !in.readWord(rowNumber))
-                return true;
+                return endedEarly();
         }
     }
     in.skip(2);
@@ -172,11 +172,11 @@ bool TableRecordConverter::parse(std::string_view stream)
     while (!in.atMarker()) {
         TableRecordNote note;
         if (!in.readWord(note.number) || !in.skip(2))
-            return true;
+            return endedEarly();
         for (size_t i = 0; i < kNoteTexts && !in.atMarker(); ++i) {
             std::string_view text;
             if (!in.readZeroText(text))
-                return true;
+                return endedEarly();
             note.text += text;
         }
         notes_.push_back(std::move(note));

@@ -52,8 +52,10 @@ public:
     explicit TableRecordConverter(ConversionContext& context) : context_(context) {}
 
     // False when a row has more than kMaxCells cells or a column above kMaxCells, or when
-    // kMaxNotes notes have been read.
+    // kMaxNotes notes have been read. A stream that ends early keeps what was read before.
     bool parse(std::string_view stream);
+    // False once parse met the end of the stream inside the table or its notes.
+    bool complete() const { return complete_; }
     // Appends the table; false (appending nothing) when the stream held no cells.
     bool writeHtml(std::string& output);
 
@@ -70,8 +72,14 @@ private:
     size_t writeHeaderRows(size_t first, std::string& html);
     void writeDataRow(TableRecordRow& row, std::string& html);
     void writeNotes(std::string& html) const;
+    bool endedEarly()
+    {
+        complete_ = false;
+        return true;
+    }
 
     ConversionContext& context_;
+    bool complete_ = true;
     std::int32_t largestColumn_ = 0;
     std::vector<TableRecordRow> rows_;
     std::vector<TableRecordNote> notes_;

@@ -193,6 +193,29 @@ TEST_F(EstimateFileTest, UnreadableFilesGiveTheirLockUp)
     EXPECT_THROW(Estimate("../kez.ini"), FileException);
 }
 
+TEST_F(EstimateFileTest, AFileCutInsideARecordReadsWhatIsThereAndSaysSo)
+{
+    auto estimate = newEstimate("Maria Garcia");
+    for (const char* line : {"Rotor", "Caliper", "Brake Hose", "Bleeder Screw"})
+        estimate->addNode(part(line, "10.00"));
+    ASSERT_TRUE(estimate->save());
+    estimate.reset();
+    const std::string bytes = dir_.read("estimate/00000000.KEZ");
+    EXPECT_TRUE(stored("00000000.KEZ")->readWhole());
+    // Cut among the lines (not inside a value, which raises the stream's error).
+    for (std::size_t keep = bytes.size() * 3 / 4; keep > bytes.size() / 3; --keep) {
+        dir_.write("estimate/00000001.KEZ", bytes.substr(0, keep));
+        try {
+            auto cut = stored("00000001.KEZ");
+            EXPECT_FALSE(cut->readWhole()) << keep;
+            EXPECT_LT(cut->root().childCount(), 5) << keep;
+            return;
+        } catch (const DataStreamException&) {
+        }
+    }
+    FAIL() << "no cut between two values";
+}
+
 TEST_F(EstimateFileTest, ALockedEstimateIsNotRead)
 {
     newEstimate("Maria Garcia")->save();

@@ -61,10 +61,9 @@ TEST(BrimoltImageTest, WritingAFileNeverDestroysTheOldOne)
 {
     TempDir dir;
     BrimoltImage image = bilevelImage(32, 4, 3);
-    // An unknown codec: a new file is left empty, an existing one untouched.
+    // An unknown codec: no file is made, an existing one is untouched.
     EXPECT_EQ(image.writeImg(dir.file("new.gif"), "Bmp"), -1);
-    EXPECT_TRUE(dir.exists("new.gif"));
-    EXPECT_EQ(dir.read("new.gif"), "");
+    EXPECT_FALSE(dir.exists("new.gif"));
     dir.write("old.gif", "previous picture");
     EXPECT_EQ(image.writeImg(dir.file("old.gif"), "Gif"), -1);  // a 1-bit image is no GIF
     EXPECT_EQ(dir.read("old.gif"), "previous picture");

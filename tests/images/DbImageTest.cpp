@@ -278,7 +278,7 @@ TEST_F(SampleFigures, PiecesBecomeGifs)
         {"Brake Hydraulic System", 19, 960, 720, {307, 230}},
         {"Generator Connector", 20, 160, 120, {51, 38}},
         {"Generator Location", 21, 240, 180, {76, 57}},
-        {"Front Caliper", 21, 320, 256, {102, 81}},  // a JPEG's rows come in 32s
+        {"Front Caliper", 21, 320, 240, {102, 76}},  // not the 256 rows it is decoded into
         {"Charging System Wiring", 22, 480, 320, {230, 153}},
     };
     for (const Case& c : cases) {

@@ -108,7 +108,7 @@ TEST(GifCodecTest, WriterAndReaderRoundTrip)
         EXPECT_EQ(b->header.biWidth, r->header.biWidth);
         EXPECT_EQ(back.resolution(), 300);
         for (int y = 0; y < height; ++y)
-            for (int x = 0; x < r->header.biWidth; ++x) {
+            for (int x = 0; x < width; ++x) {
                 const RGBQUAD& want = r->palette[r->rows[y][x]];
                 const RGBQUAD& got = b->palette[b->rows[y][x]];
                 ASSERT_EQ(std::memcmp(&want, &got, 3), 0) << x << "," << y;

@@ -8,6 +8,8 @@
 
 #include "platform/gui/Gdi.h"
 #include "platform/gui/SystemMetrics.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/TempDir.h"
 
 using namespace platform;
 
@@ -43,6 +45,21 @@ constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
+
+TEST(Gdi, APictureIsSavedWholeOrNotAtAll)
+{
+    kez::test::TempDir dir;
+    Surface surface(64, 48);
+    dir.write("old.png", "the picture before");
+    // A disk that fills up keeps the old file and leaves no part of the new one.
+    EXPECT_TRUE(kez::test::inChildWithFileSizeLimit(
+        40, [&] { return !saveDcAsPng(surface.dc(), dir.file("old.png")) &&
+                          !saveDcAsPng(surface.dc(), dir.file("new.png")); }));
+    EXPECT_EQ(dir.read("old.png"), "the picture before");
+    EXPECT_FALSE(dir.exists("new.png"));
+    ASSERT_TRUE(saveDcAsPng(surface.dc(), dir.file("old.png")));
+    EXPECT_EQ(dir.read("old.png").substr(1, 3), "PNG");
+}
 
 TEST(Gdi, RectanglesFillsAndLinesLeaveOutTheirRightAndBottomEdges)
 {

@@ -102,6 +102,7 @@ TEST_F(PathsTest, SwappingTheDiscChangesFilesAndLabel)
                                       nullptr, 0));
     EXPECT_STREQ(label, "DISC1");
     EXPECT_EQ(GetDriveTypeA("d:\\"), DRIVE_CDROM);
+    const DWORD serial = Drives::find('D')->serial;
 
     ASSERT_TRUE(Drives::ejectDisc('D'));
     EXPECT_FALSE(GetVolumeInformationA("D:\\", label, sizeof label, nullptr, nullptr, nullptr,
@@ -110,6 +111,7 @@ TEST_F(PathsTest, SwappingTheDiscChangesFilesAndLabel)
     EXPECT_EQ(platform::openFile("D:\\data\\main.adb", "rb"), nullptr);
 
     ASSERT_TRUE(Drives::insertDisc('D', dir_.file("disc2"), "DISC2"));
+    EXPECT_EQ(Drives::find('D')->serial, serial);  // the drive keeps its serial
     std::FILE* f = platform::openFile("D:\\DATA\\MAIN.ADB", "rb");
     ASSERT_NE(f, nullptr);
     char text[16] = {};

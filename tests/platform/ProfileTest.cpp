@@ -120,6 +120,7 @@ TEST_F(ProfileTest, MissingFileGivesDefaultsAndAWriteCreatesIt)
 {
     EXPECT_EQ(get("S", "k"), "dflt");
     EXPECT_FALSE(dir_.exists("kez.ini"));
+    EXPECT_FALSE(dir_.exists("kez.ini.lock"));  // reading creates nothing
     platform::ProfileFile file(ini());
     EXPECT_TRUE(file.write("S", "k", "v"));
     EXPECT_EQ(file.readString("s", "K", ""), "v");
@@ -149,6 +150,40 @@ TEST_F(ProfileTest, AWriteCutShortFailsAndLeavesTheFileAsItWas)
     std::filesystem::create_directory(dir_.file("kez.ini.lock"));
     EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "new", ini().c_str()));
     EXPECT_EQ(dir_.read("kez.ini"), old);
+}
+
+TEST_F(ProfileTest, ValuesAndNamesThatWouldAddLinesAreRefused)
+{
+    const std::string before = "[Shop]\r\nName=Main Street\r\n";
+    struct Row {
+        const char* section;
+        const char* key;
+        const char* value;
+    };
+    const Row refused[] = {
+        {"Shop", "Name", "a\n[Evil]\nx=1"}, {"Shop", "Name", "a\rb"},  {"Shop", "Name", "a\r\n"},
+        {"Shop", "x\ny", "1"},               {"Sh]op", "Name", "1"},     {"Sh\nop", "Name", "1"},
+        {"Shop", "a=b", "1"},                 {"Shop", "[Evil]", "1"},    {"Shop", ";note", "1"},
+        {"Shop", " ", "1"},
+    };
+    for (const Row& row : refused) {
+        SCOPED_TRACE(std::string(row.section) + "/" + row.key + "=" + row.value);
+        dir_.write("kez.ini", before);
+        SetLastError(0);
+        EXPECT_FALSE(WritePrivateProfileStringA(row.section, row.key, row.value, ini().c_str()));
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+        EXPECT_EQ(dir_.read("kez.ini"), before);
+    }
+    platform::ProfileFile file(ini());
+    EXPECT_FALSE(file.write("Shop", "Name", std::string("a\0b", 3)));
+    EXPECT_FALSE(file.apply({{"Shop", "Other", "fine"}, {"Shop", "Name", "two\nlines"}}));
+    EXPECT_EQ(dir_.read("kez.ini"), before);  // nothing of a refused batch is written
+
+    // What is written reads back as written.
+    for (const char* value : {"a [b] = c", "\"quoted\"", " padded ", "x;y"}) {
+        ASSERT_TRUE(WritePrivateProfileStringA("Shop", "Name", value, ini().c_str())) << value;
+        EXPECT_EQ(file.sections(), std::vector<std::string>{"Shop"}) << value;
+    }
 }
 
 }  // namespace

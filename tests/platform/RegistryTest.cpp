@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sys/stat.h>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,19 @@ TEST_F(RegistryTest, AMissingFileIsAnEmptyHive)
               ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(key, nullptr);
     EXPECT_FALSE(dir_.exists("hive.reg"));
+    EXPECT_FALSE(dir_.exists("hive.reg.lock"));  // reading creates nothing
+
+    // Programs that need the hive ask what keeps it from being read.
+    auto problem = platform::Registry::hiveProblem();
+    ASSERT_TRUE(problem);
+    EXPECT_NE(problem->find(dir_.file("hive.reg") + " does not exist"), std::string::npos);
+    ::mkdir(dir_.file("hive.reg").c_str(), 0755);
+    problem = platform::Registry::hiveProblem();
+    ASSERT_TRUE(problem);
+    EXPECT_NE(problem->find("cannot be read"), std::string::npos);
+    ::rmdir(dir_.file("hive.reg").c_str());
+    ASSERT_TRUE(platform::Registry::writeString("HKEY_LOCAL_MACHINE\\SOFTWARE\\A", "v", "1"));
+    EXPECT_FALSE(platform::Registry::hiveProblem());
 }
 
 TEST_F(RegistryTest, ABatchOfEditsIsOneUpdateAndKeepsKeysThatStillHoldSubkeys)

@@ -41,6 +41,7 @@
 #include "shell/frame/MainFrame.h"
 #include "shell/frame/NamedBitmaps.h"
 #include "tests/platform/GuiTestSupport.h"
+#include "tests/shell/BitmapPixel.h"
 #include "tests/support/TempDir.h"
 
 namespace kez {
@@ -91,6 +92,8 @@ class TypedFeature : public Feature {
 public:
     TypedFeature(int type, UINT nameId) : Feature(type, nameId) {}
     int activate() override { return 0; }
+    // Only going back is possible.
+    bool isCommandEnabled(UINT id) override { return id == 353; }
     void vehicleChanged() override { g_calls.push_back("vehicleChanged " + std::to_string(type())); }
 };
 
@@ -103,6 +106,7 @@ public:
     void OnCommand(UINT id) { g_calls.push_back(name_ + " " + std::to_string(id)); }
     void OnUpdate(CCmdUI* ui) { g_calls.push_back(name_ + " update " + std::to_string(ui->m_nID)); }
     void refresh() override { g_calls.push_back(name_ + " refresh"); }
+    int helpId() const override { return 4321; }
 
 protected:
     std::string name_;
@@ -736,7 +740,6 @@ protected:
             g_calls.push_back(worksheets ? "panel with worksheets" : "panel");
             return false;
         };
-        s.pageHelpId = [](Page&) { return 4321; };
         shellServices().showCoverage = record("coverage");
     }
 
@@ -869,9 +872,7 @@ TEST_F(AppCommandsTest, UpdateQueriesFollowTheCurrentFeatureAndItsPage)
     ASSERT_TRUE(start());
     AppCommandSeams& seams = appCommandSeams();
     seams.hasAtoZMap = [](Feature&) { return true; };
-    seams.isLinkWindowOpen = [](Feature&) { return true; };
     seams.aftermarketAllowsParts = [] { return true; };
-    seams.featureCommandEnabled = [](Feature&, UINT id) { return id == 353; };
 
     struct Case {
         int featureType;
@@ -887,8 +888,8 @@ TEST_F(AppCommandsTest, UpdateQueriesFollowTheCurrentFeatureAndItsPage)
         {kAftermarketFeature, 363, 1, -1, -1},
         {kDescriptionsFeature, 353, 1, -1, -1},
         {kDescriptionsFeature, 362, 0, -1, -1},
-        {kDescriptionsFeature, 1000, 1, 1, -1},
-        {kHomeFeature, 1000, 0, 1, -1},
+        {kDescriptionsFeature, 1000, 1, 0, -1},  // no link window open
+        {kHomeFeature, 1000, 0, 0, -1},
         {kDescriptionsFeature, 32927, 1, -1, -1},
         {kHomeFeature, 32927, 0, -1, -1},
         {kDescriptionsFeature, 32928, 1, -1, -1},
@@ -1013,16 +1014,6 @@ TEST_F(AppCommandsTest, ChoosingADataBaseUsesItsFolderAndCancelGoesBackToTheLoca
 
 // --- The main frame's reactions to the system --------------------------------------------
 
-COLORREF pixelOf(HBITMAP bitmap, int x, int y)
-{
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    COLORREF c = GetPixel(dc, x, y);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    return c;
-}
-
 TEST_F(KezAppTest, AColourSchemeChangeRecoloursTheNamedBitmaps)
 {
     ASSERT_TRUE(start());
@@ -1030,7 +1021,7 @@ TEST_F(KezAppTest, AColourSchemeChangeRecoloursTheNamedBitmaps)
     ASSERT_NE(feature, nullptr);
     const int index = COLOR_BTNFACE;
     const COLORREF before = GetSysColor(index), scheme = RGB(200, 210, 220);
-    ASSERT_EQ(pixelOf(feature, 0, 0), before);
+    ASSERT_EQ(test::bitmapPixel(feature, 0, 0), before);
 
     SetSysColors(1, &index, &scheme);
     frame().SendMessage(WM_SYSCOLORCHANGE);
@@ -1038,7 +1029,7 @@ TEST_F(KezAppTest, AColourSchemeChangeRecoloursTheNamedBitmaps)
     EXPECT_EQ(colors().buttonFace, scheme);
     // The same bitmap object, in the new face colour.
     EXPECT_EQ(findBitmap("DNRFEAT"), feature);
-    EXPECT_EQ(pixelOf(feature, 0, 0), scheme);
+    EXPECT_EQ(test::bitmapPixel(feature, 0, 0), scheme);
 }
 
 TEST_F(KezAppTest, TheMainWindowFlashesUntilItIsActivated)
@@ -1067,6 +1058,33 @@ TEST_F(KezAppTest, TheMainWindowFlashesUntilItIsActivated)
     for (const auto& m : log.messages())
         EXPECT_NE(m.message, WM_NCACTIVATE);
     DestroyWindow(other);
+}
+
+TEST_F(KezAppTest, ChangedDataLocationsForgetTheVehicleAndOnlyTheNoticeSaysSo)
+{
+    ASSERT_TRUE(start());
+    struct Case {
+        UINT message;
+        bool notice;  // message 42136 shown
+    };
+    const Case cases[] = {{CMainFrame::devicesChangedMessage(), true},
+                          {CMainFrame::resetMessage(), false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.notice);
+        app_->setCurrentCar(1068, nullptr);
+        ASSERT_EQ(app_->currentCarId(), 1068);
+        platform::MessageBoxes::clearLog();
+        frame().SendMessage(c.message);
+        EXPECT_EQ(app_->currentCarId(), 0);
+        EXPECT_EQ(platform::MessageBoxes::log().size(), c.notice ? 1u : 0u);
+        if (c.notice) {
+            EXPECT_NE(lastMessage().find("data locations has changed"), std::string::npos);
+        }
+    }
+    // Without a vehicle nothing needs forgetting: no notice.
+    platform::MessageBoxes::clearLog();
+    frame().SendMessage(CMainFrame::devicesChangedMessage());
+    EXPECT_TRUE(platform::MessageBoxes::log().empty()) << lastMessage();
 }
 
 }  // namespace

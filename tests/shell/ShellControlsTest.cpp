@@ -9,6 +9,7 @@
 #include "shell/controls/SplashScreen.h"
 #include "shell/frame/NamedBitmaps.h"
 #include "tests/platform/GuiTestSupport.h"
+#include "tests/shell/BitmapPixel.h"
 
 namespace kez {
 namespace {
@@ -31,15 +32,7 @@ protected:
     }
 
     // A pixel of a bitmap.
-    static COLORREF pixel(HBITMAP bitmap, int x, int y)
-    {
-        HDC dc = CreateCompatibleDC(nullptr);
-        HGDIOBJ old = SelectObject(dc, bitmap);
-        COLORREF c = GetPixel(dc, x, y);
-        SelectObject(dc, old);
-        DeleteDC(dc);
-        return c;
-    }
+    static COLORREF pixel(HBITMAP bitmap, int x, int y) { return test::bitmapPixel(bitmap, x, y); }
 
     HMODULE library_ = nullptr;
 };

@@ -2,6 +2,7 @@
 // resource functions of the window system; and its error messages.
 
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include "platform/gui/Gdi.h"
@@ -469,7 +470,22 @@ struct ErrorCase {
 TEST_F(ResourceCompilerTest, ErrorsNameTheFileAndLine)
 {
     dir_.write("bad.h", "#define FINE 1\n#bogus directive\n");
+    // Bitmaps whose headers no picture can have: rows past the end, a depth of 7 bits.
+    const std::string bitmap = bmpFile(8, 4);
+    dir_.write("short.bmp", bitmap.substr(0, bitmap.size() - 10));
+    std::string depth = bitmap;
+    depth[28] = 7;
+    dir_.write("depth.bmp", depth);
+    std::string huge = bitmap;
+    huge[18 + 3] = 0x7F;  // a width of two thousand million
+    dir_.write("huge.bmp", huge);
+    std::filesystem::create_directory(dir_.file("folder.rc"));
     const ErrorCase cases[] = {
+        {"\n\n1 BITMAP \"short.bmp\"\n",
+         "case.rc(3): error: \"short.bmp\" is a damaged bitmap: its rows need"},
+        {"1 BITMAP \"depth.bmp\"\n", "case.rc(1): error: \"depth.bmp\" is a damaged bitmap"},
+        {"1 BITMAP \"huge.bmp\"\n", "case.rc(1): error: \"huge.bmp\" is a damaged bitmap"},
+        {"#include \"folder.rc\"\n", "folder.rc"},
         {"1 DIALOG 0, 0, 10, 10\nBEGIN\n    FOO 1\nEND\n",
          "case.rc(3): error: expected a control statement or END, found 'FOO'"},
         {"STRINGTABLE\nBEGIN\n  1 \"a\"\n  1 \"b\"\nEND\n",

@@ -32,8 +32,11 @@ std::string format(const char* pattern, int a, int b)
     return text;
 }
 
+constexpr const char* kUsage = "usage: adbdump FILE [--car ID] [--depth N] [--node OFFSET]\n";
+
 struct Options {
     std::string file;
+    bool carGiven = false;
     std::int32_t carId = kNoVehicleId;
     std::int32_t depth = -1;  // levels to print from a root; -1: all
     std::int32_t node = 0;    // the offset of a node to print in full; 0: the tree
@@ -47,9 +50,10 @@ bool parseOptions(int argc, char** argv, Options& options)
             std::int32_t& value = arg == "--car"     ? options.carId
                                   : arg == "--depth" ? options.depth
                                                      : options.node;
-            if (i + 1 == argc || !tools::parseNumber(argv[++i], value))
+            if (i + 1 == argc || !tools::parseNumber(argv[++i], value, 0, INT32_MAX))
                 return false;
-        } else if (arg[0] != '-' && options.file.empty()) {
+            options.carGiven = options.carGiven || arg == "--car";
+        } else if (!tools::isOption(arg) && options.file.empty()) {
             options.file = arg;
         } else {
             return false;
@@ -81,7 +85,12 @@ void printHeader(KezDb& db, const Options& options)
     std::printf("Version:  %s\n", db.version().c_str());
     std::printf("Date:     %s\n", db.date().c_str());
     std::printf("Name:     %s\n", db.name().c_str());
-    std::printf("Vehicle:  %d\n", db.carId());
+    if (options.carGiven)
+        std::printf("Vehicle:  %d\n", db.carId());
+    else
+        std::printf("Vehicle:  %d (the tree is filtered by the data base's own vehicle id; "
+                    "--car ID filters by another)\n",
+                    db.carId());
     std::printf("Roots:\n");
     for (const auto& root : db.roots())
         std::printf("  root %d at %d (extra %d)\n", root.id, root.offset, root.extra);
@@ -131,11 +140,11 @@ void printTree(const DbNode& node, int level, const Options& options,
 
 int main(int argc, char** argv)
 {
+    if (tools::wantsHelp(argc, argv))
+        return tools::printHelp(kUsage);
     Options options;
-    if (!parseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: adbdump FILE [--car ID] [--depth N] [--node OFFSET]\n");
-        return 2;
-    }
+    if (!parseOptions(argc, argv, options))
+        return tools::usageError(kUsage);
     registerImageDecoders();
     try {
         KezDbFile db(options.file);
@@ -144,8 +153,9 @@ int main(int argc, char** argv)
             step = format("reading the node at offset %d", options.node, 0);
             auto node = db.nodeAt(options.node);
             if (!node) {
-                std::printf("The block at %d makes no node.\n", options.node);
-                return 0;
+                std::fprintf(stderr, "adbdump: %s: the block at %d makes no node\n",
+                             options.file.c_str(), options.node);
+                return 1;
             }
             printNode(stdout, *node);
             return 0;

@@ -18,22 +18,20 @@
 #include "platform/os/MessageBox.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Text.h"
+#include "tools/ToolArguments.h"
 
 namespace {
 
 using namespace kez;
 
-int usage()
-{
-    std::fprintf(stderr,
-                 "usage: cardb FILE years\n"
-                 "       cardb FILE makes YEAR\n"
-                 "       cardb FILE models YEAR MAKE\n"
-                 "       cardb FILE engines YEAR MAKE MODEL\n"
-                 "       cardb FILE find CARID\n"
-                 "       cardb FILE remap CARID [MODE]\n");
-    return 2;
-}
+constexpr const char* kUsage = "usage: cardb FILE years\n"
+                                "       cardb FILE makes YEAR\n"
+                                "       cardb FILE models YEAR MAKE\n"
+                                "       cardb FILE engines YEAR MAKE MODEL\n"
+                                "       cardb FILE find CARID\n"
+                                "       cardb FILE remap CARID [MODE]\n";
+
+int usage() { return tools::usageError(kUsage); }
 
 struct BadArgument : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -114,12 +112,16 @@ int run(const std::string& path, const std::vector<std::string>& args)
     } else if (command == "find" && args.size() == 2) {
         Car car = db.find(number(args[1]), true);
         if (car.carId == 0) {
-            std::printf("car id %s is not in the vehicle file\n", args[1].c_str());
+            std::fprintf(stderr, "cardb: car id %s is not in the vehicle file\n", args[1].c_str());
             return 1;
         }
         printCar(car);
     } else if (command == "remap" && (args.size() == 2 || args.size() == 3)) {
         std::int32_t carId = number(args[1]);
+        if (db.find(carId, true).carId != carId) {
+            std::fprintf(stderr, "cardb: car id %d is not in the vehicle file\n", carId);
+            return 1;
+        }
         FolderLocations locations({platform::folderPart(platform::fullPath(path))});
         ListingChooser chooser;
         setDataLocations(&locations);
@@ -146,14 +148,16 @@ int run(const std::string& path, const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
-    if (argc < 3)
+    if (tools::wantsHelp(argc, argv))
+        return tools::printHelp(kUsage);
+    if (argc < 3 || tools::isOption(argv[1]))
         return usage();
     platform::MessageBoxes::setDefaultCaption("cardb");
     std::vector<std::string> args(argv + 2, argv + argc);
     try {
         return run(argv[1], args);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "cardb: %s\n", e.what());
+        std::fprintf(stderr, "cardb: %s: %s\n", argv[1], e.what());
     }
     return 1;
 }

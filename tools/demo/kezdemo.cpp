@@ -30,6 +30,7 @@
 #include "platform/os/StringTable.h"
 #include "platform/resources/Modules.h"
 #include "tools/demo/demo.h"
+#include "tools/ToolArguments.h"
 
 namespace {
 
@@ -335,21 +336,26 @@ void driveControls(HWND, UINT, UINT_PTR timer, DWORD)
 
 int main(int argc, char** argv)
 {
+    constexpr const char* kUsage =
+        "usage: kezdemo [--headless] [--screenshot FILE] [--quit-after SECONDS] [--robot]\n";
+    if (kez::tools::wantsHelp(argc, argv))
+        return kez::tools::printHelp(kUsage);
     platform::DisplayOptions options = platform::Display::parseArguments(argc, argv);
     int quitAfter = 0;
     bool robot = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quit-after") == 0 && i + 1 < argc) {
-            quitAfter = std::atoi(argv[++i]);
+            if (!kez::tools::parseNumber(argv[++i], quitAfter, 0, 86400))
+                return kez::tools::usageError(kUsage);
         } else if (std::strcmp(argv[i], "--robot") == 0) {
             robot = true;
         } else {
-            std::fprintf(stderr, "usage: kezdemo [--headless] [--screenshot FILE] "
-                                 "[--quit-after SECONDS] [--robot]\n");
-            return 2;
+            return kez::tools::usageError(kUsage);
         }
     }
     bool onScreen = platform::Display::start(options);
+    if (!onScreen && !options.headless)
+        kez::tools::noteNoDisplay("kezdemo");
     InitCommonControls();
     g_instance = GetModuleHandleA(nullptr);
     g_car = LoadBitmapA(g_instance, MAKEINTRESOURCEA(IDB_CAR));

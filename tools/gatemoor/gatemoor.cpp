@@ -48,12 +48,17 @@ constexpr Export kExports[] = {
     {"SetFilePermissions", Kind::Text},           {"SetRegKeyPermissions", Kind::Text},
 };
 
+void printUsage(std::FILE* out)
+{
+    std::fprintf(out, "usage: gatemoor [--library PATH] EXPORT [ARGUMENT...]\nexports:");
+    for (const auto& e : kExports)
+        std::fprintf(out, " %s", e.name);
+    std::fprintf(out, "\n");
+}
+
 int usage()
 {
-    std::fprintf(stderr, "usage: gatemoor [--library PATH] EXPORT [ARGUMENT...]\nexports:");
-    for (const auto& e : kExports)
-        std::fprintf(stderr, " %s", e.name);
-    std::fprintf(stderr, "\n");
+    printUsage(stderr);
     return 2;
 }
 
@@ -79,6 +84,10 @@ void printResult(const char* name, std::int32_t result)
 int main(int argc, char** argv)
 {
     std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (!args.empty() && kez::tools::isHelp(args[0])) {
+        printUsage(stdout);
+        return 0;
+    }
     std::string library = defaultLibrary();
     if (args.size() >= 2 && args[0] == "--library") {
         library = args[1];

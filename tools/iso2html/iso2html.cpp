@@ -16,15 +16,21 @@
 #include "data/ArticleNodes.h"
 #include "data/KezDbFile.h"
 #include "data/KezException.h"
+#include "platform/os/Text.h"
 #include "shopserver/convert/Convert.h"
+#include "tools/ToolArguments.h"
 
 namespace {
 
-int usage()
+constexpr const char* kUsage = "usage: iso2html [--kind 0|1|2] [FILE]\n"
+                                "       iso2html [--kind 1|2] --adb FILE --node OFFSET\n";
+
+int usage() { return kez::tools::usageError(kUsage); }
+
+// Whether the file name ends in ".tbl", the table record streams' extension.
+bool isTableFile(std::string_view path)
 {
-    std::fprintf(stderr, "usage: iso2html [--kind 0|1|2] [FILE]\n"
-                         "       iso2html [--kind 1|2] --adb FILE --node OFFSET\n");
-    return 2;
+    return path.size() > 4 && platform::equalsIgnoreCase(path.substr(path.size() - 4), ".tbl");
 }
 
 // The decimal offset that is the whole text; 0 for anything else.
@@ -74,7 +80,10 @@ bool readAll(std::FILE* file, std::string& bytes)
 
 int main(int argc, char** argv)
 {
+    if (kez::tools::wantsHelp(argc, argv))
+        return kez::tools::printHelp(kUsage);
     int kind = kez::Convert::Article;
+    bool kindGiven = false;
     const char* path = nullptr;
     const char* dataBase = nullptr;
     std::int32_t node = 0;
@@ -85,6 +94,7 @@ int main(int argc, char** argv)
             if (value.size() != 1 || value[0] < '0' || value[0] > '2')
                 return usage();
             kind = value[0] - '0';
+            kindGiven = true;
         } else if (arg == "--adb" && i + 1 < argc && !dataBase) {
             dataBase = argv[++i];
         } else if (arg == "--node" && i + 1 < argc && node == 0) {
@@ -110,6 +120,11 @@ int main(int argc, char** argv)
             return 0;
         }
     } else {
+        if (path && isTableFile(path) && !kindGiven) {
+            std::fprintf(stderr, "iso2html: %s is a table record stream: convert it with "
+                                 "--kind 0\n", path);
+            return 2;
+        }
         std::FILE* file = path && std::strcmp(path, "-") != 0 ? std::fopen(path, "rb") : stdin;
         if (!file || !readAll(file, bytes)) {
             std::fprintf(stderr, "iso2html: cannot read %s: %s\n",
@@ -125,12 +140,17 @@ int main(int argc, char** argv)
                                                        std::string_view text) {
         std::fwrite(text.data(), 1, text.size(), stderr);
     };
-    char* html = nullptr;
-    int result = kez::Convert::convert(bytes.data(), bytes.size(), &html,
-                                       static_cast<kez::Convert::Type>(kind));
-    std::fwrite(html, 1, std::strlen(html), stdout);
-    delete[] html;
-    if (result != 0)
+    const kez::ConversionResult converted =
+        kez::convertArticle(bytes, static_cast<kez::Convert::Type>(kind));
+    std::fwrite(converted.text.data(), 1, converted.text.size(), stdout);
+    if (converted.result != 0) {
         std::fprintf(stderr, "iso2html: the data is no table record stream with cells\n");
-    return result;
+        return converted.result;
+    }
+    if (!converted.complete) {
+        std::fprintf(stderr, "iso2html: %s is damaged: the table record stream ends early\n",
+                     path ? path : "standard input");
+        return 1;
+    }
+    return 0;
 }

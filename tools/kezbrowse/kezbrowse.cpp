@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "platform/gui/Print.h"
 #include "platform/gui/Window.h"
 #include "platform/os/CodePage.h"
+#include "tools/ToolArguments.h"
 
 namespace {
 
@@ -98,19 +100,28 @@ std::string pageText(Frame& frame)
     return text;
 }
 
-int usage()
+constexpr const char* kUsage =
+    "usage: kezbrowse [--headless] [--screenshot FILE] [--size WIDTHxHEIGHT]\n"
+    "                 [--quit-after SECONDS] [--user-agent TEXT]\n"
+    "                 [--cookie URL NAME VALUE]... [--dump-text] [--print] ADDRESS\n";
+
+int usage() { return kez::tools::usageError(kUsage); }
+
+// "WIDTHxHEIGHT", each 50 to 10000.
+bool parseSize(std::string_view text, int& width, int& height)
 {
-    std::fprintf(stderr,
-                 "usage: kezbrowse [--headless] [--screenshot FILE] [--size WIDTHxHEIGHT]\n"
-                 "                 [--quit-after SECONDS] [--user-agent TEXT]\n"
-                 "                 [--cookie URL NAME VALUE]... [--dump-text] [--print] ADDRESS\n");
-    return 1;
+    const auto x = text.find('x');
+    return x != std::string_view::npos &&
+           kez::tools::parseNumber(text.substr(0, x), width, 50, 10000) &&
+           kez::tools::parseNumber(text.substr(x + 1), height, 50, 10000);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (kez::tools::wantsHelp(argc, argv))
+        return kez::tools::printHelp(kUsage);
     platform::DisplayOptions options = platform::Display::parseArguments(argc, argv);
     int width = 800, height = 600, quitAfter = 0;
     std::string userAgent, address;
@@ -118,10 +129,11 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
         if (arg == "--size" && i + 1 < argc) {
-            if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width < 50 || height < 50)
+            if (!parseSize(argv[++i], width, height))
                 return usage();
         } else if (arg == "--quit-after" && i + 1 < argc) {
-            quitAfter = std::atoi(argv[++i]);
+            if (!kez::tools::parseNumber(argv[++i], quitAfter, 0, 86400))
+                return usage();
         } else if (arg == "--user-agent" && i + 1 < argc) {
             userAgent = argv[++i];
         } else if (arg == "--cookie" && i + 3 < argc) {
@@ -148,6 +160,8 @@ int main(int argc, char** argv)
     if (std::filesystem::exists(address, ec))
         address = std::filesystem::absolute(address, ec).string();
     bool onScreen = platform::Display::start(options);
+    if (!onScreen && !options.headless)
+        kez::tools::noteNoDisplay("kezbrowse");
     bool oneShot = !onScreen || dumpText || print;
 
     WNDCLASSA wc{};

@@ -48,13 +48,13 @@ struct Options {
     std::vector<std::string> discs;
 };
 
-int usage()
+int usage(std::FILE* out = stderr)
 {
-    std::fprintf(stderr,
+    std::fprintf(out,
                  "usage: kezcopy --list\n"
                  "       kezcopy [--from D:] [--to F:] [--folder NAME] [--remove FOLDER]...\n"
                  "               [--network FOLDER]... [DISC...]\n");
-    return 2;
+    return out == stderr ? 2 : 0;
 }
 
 int fail(const std::string& text)
@@ -282,6 +282,8 @@ int copy(WizardState& state, const Options& options)
 int main(int argc, char** argv)
 {
     Options options;
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
+        return usage(stdout);
     if (argc == 1 || !parse(argc, argv, options))
         return usage();
     auto installFolder = platform::Registry::readString(kInstallationKey, "Path");

@@ -1,11 +1,15 @@
 // kezdrive [eject LETTER | insert LETTER FOLDER LABEL]: shows the drive table of the registry hive
 // (KEZ_REGISTRY), takes the disc out of a CD-ROM drive, or puts another disc (a host folder with
-// its volume label) into it.
+// its volume label) into it. The drive keeps its serial number.
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "platform/os/Paths.h"
+#include "platform/os/Registry.h"
+#include "tools/ToolArguments.h"
 
 namespace {
 
@@ -21,16 +25,35 @@ const char* typeName(UINT type)
     }
 }
 
-int usage()
+constexpr const char* kUsage = "usage: kezdrive [eject LETTER | insert LETTER FOLDER LABEL]\n";
+
+int usage() { return kez::tools::usageError(kUsage); }
+
+// The disc's folder as the drive table keeps it: absolute, and a folder that exists.
+bool discFolder(const char* given, std::string& folder)
 {
-    std::fprintf(stderr, "usage: kezdrive [eject LETTER | insert LETTER FOLDER LABEL]\n");
-    return 2;
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::absolute(given, error).lexically_normal();
+    if (error || !std::filesystem::is_directory(path, error)) {
+        std::fprintf(stderr, "kezdrive: %s is not a folder\n", given);
+        return false;
+    }
+    folder = path.string();
+    if (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (kez::tools::wantsHelp(argc, argv))
+        return kez::tools::printHelp(kUsage);
+    if (auto problem = platform::Registry::hiveProblem()) {
+        std::fprintf(stderr, "kezdrive: %s\n", problem->c_str());
+        return 1;
+    }
     if (argc == 1) {
         for (const auto& drive : platform::Drives::all())
             std::printf("%c: %-9s %-12s %s\n", drive.letter, typeName(drive.type),
@@ -39,7 +62,8 @@ int main(int argc, char** argv)
         return 0;
     }
     std::string command = argv[1];
-    if (argc < 3 || std::string(argv[2]).size() != 1)
+    if ((command != "eject" && command != "insert") || argc < 3 ||
+        std::string(argv[2]).size() != 1)
         return usage();
     const char letter = argv[2][0];
     auto drive = platform::Drives::find(letter);
@@ -50,9 +74,12 @@ int main(int argc, char** argv)
     bool done = false;
     if (command == "eject" && argc == 3)
         done = platform::Drives::ejectDisc(letter);
-    else if (command == "insert" && argc == 5)
-        done = platform::Drives::insertDisc(letter, argv[3], argv[4]);
-    else
+    else if (command == "insert" && argc == 5) {
+        std::string folder;
+        if (!discFolder(argv[3], folder))
+            return 1;
+        done = platform::Drives::insertDisc(letter, folder, argv[4]);
+    } else
         return usage();
     if (!done) {
         std::fprintf(stderr, "kezdrive: the drive table could not be written\n");

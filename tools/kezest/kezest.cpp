@@ -6,8 +6,12 @@
 // FILE is a file name of the folder ("00000001.KEZ"). The folder is taken as an installation's
 // estimates folder: the settings file beside it, when there is one, gives the shop's defaults.
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "data/DataFolders.h"
@@ -21,19 +25,17 @@
 #include "platform/os/MessageBox.h"
 #include "platform/os/Paths.h"
 #include "shell/settings/ProfileFunctions.h"
+#include "tools/ToolArguments.h"
 
 namespace {
 
 using namespace kez;
 
-int usage()
-{
-    std::fprintf(stderr,
-                 "usage: kezest FOLDER list\n"
-                 "       kezest FOLDER show FILE\n"
-                 "       kezest FOLDER export FILE\n");
-    return 2;
-}
+constexpr const char* kUsage = "usage: kezest FOLDER list\n"
+                                "       kezest FOLDER show FILE\n"
+                                "       kezest FOLDER export FILE\n";
+
+int usage() { return tools::usageError(kUsage); }
 
 std::string timeText(std::time_t time)
 {
@@ -62,8 +64,23 @@ std::string lockState(const EstimateFiles& folder, const std::string& fileName, 
            (computer.empty() ? "?" : computer) + " since " + timeText(*written);
 }
 
+// The estimate files of the folder, by their names.
+int countEstimateFiles(const EstimateFiles& folder)
+{
+    std::error_code error;
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.hostPath(), error))
+        if (estimateFileNumber(entry.path().filename().string()))
+            ++count;
+    return count;
+}
+
 void list(const EstimateFiles& folder)
 {
+    if (!platform::fileExists(folder.file(EstimateFiles::kIndexName)))
+        std::fprintf(stderr, "kezest: warning: the folder has no index %s; %d estimate files "
+                             "are in it\n",
+                     folder.file(EstimateFiles::kIndexName).c_str(), countEstimateFiles(folder));
     EstimateDirectory index(folder);
     index.load();
     std::time_t now = 0;
@@ -147,11 +164,20 @@ int run(const EstimateFiles& folder, const std::vector<std::string>& args)
         return 2;
     }
     auto estimate = Estimate::readFile(folder.file(file));
+    if (!estimate->readWhole()) {
+        std::fprintf(stderr, "kezest: %s is damaged: it ends inside a record\n",
+                     folder.file(file).c_str());
+        return 1;
+    }
     if (command == "show") {
         show(*estimate);
         return 0;
     }
-    estimate->exportOlderFiles(folder);
+    if (!estimate->exportOlderFiles(folder)) {
+        std::fprintf(stderr, "kezest: %s was not exported%s%s\n", file.c_str(),
+                     errno ? ": " : "", errno ? std::strerror(errno) : "");
+        return 1;
+    }
     std::printf("exported %s as %s\n", file.c_str(), estimate->info().olderFileName().c_str());
     return 0;
 }
@@ -160,7 +186,9 @@ int run(const EstimateFiles& folder, const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
-    if (argc < 3)
+    if (tools::wantsHelp(argc, argv))
+        return tools::printHelp(kUsage);
+    if (argc < 3 || tools::isOption(argv[1]))
         return usage();
     platform::MessageBoxes::setDefaultCaption("kezest");
     std::string folder = argv[1];

@@ -26,6 +26,7 @@
 #include "platform/gui/Modal.h"
 #include "platform/gui/Robot.h"
 #include "platform/os/Clock.h"
+#include "tools/ToolArguments.h"
 
 namespace {
 
@@ -353,18 +354,33 @@ FrameDemoApp theApp;
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
+    constexpr const char* kUsage =
+        "usage: kezframe [--headless] [--screenshot FILE] [--quit-after SECONDS] [--robot]\n";
+    if (kez::tools::wantsHelp(argc, argv))
+        return kez::tools::printHelp(kUsage);
+    std::vector<char*> args{argv[0]};
+    bool headless = false;
+    for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quit-after") == 0 && i + 1 < argc) {
-            g_quitAfter = std::atoi(argv[++i]);
+            if (!kez::tools::parseNumber(argv[++i], g_quitAfter, 0, 86400))
+                return kez::tools::usageError(kUsage);
             continue;
         }
         if (std::strcmp(argv[i], "--robot") == 0) {
             g_robot = true;
-            continue;
+        } else if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) {
+            args.push_back(argv[i]);
+            args.push_back(argv[++i]);
+        } else if (std::strcmp(argv[i], "--headless") == 0) {
+            headless = true;
+            args.push_back(argv[i]);
+        } else {
+            return kez::tools::usageError(kUsage);
         }
-        args.push_back(argv[i]);
     }
+    const char* display = std::getenv("DISPLAY");
+    if (!headless && (!display || !*display))
+        kez::tools::noteNoDisplay("kezframe");
     args.push_back(nullptr);
     int code = AfxWinMain(static_cast<int>(args.size()) - 1, args.data());
     if (!g_screenshotOk) {

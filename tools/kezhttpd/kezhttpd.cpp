@@ -148,6 +148,9 @@ void quitOnSignals()
 
 int main(int argc, char** argv)
 {
+    constexpr const char* kUsage = "usage: kezhttpd [--port N] [--car CARID]\n";
+    if (tools::wantsHelp(argc, argv))
+        return tools::printHelp(kUsage);
     std::int32_t port = -1;
     std::int32_t carId = 0;
     for (int i = 1; i < argc; ++i) {
@@ -159,10 +162,8 @@ int main(int argc, char** argv)
             ok = tools::parseNumber(argv[++i], carId) && carId > 0;
         else
             ok = false;
-        if (!ok) {
-            std::fprintf(stderr, "usage: kezhttpd [--port N] [--car CARID]\n");
-            return 2;
-        }
+        if (!ok)
+            return tools::usageError(kUsage);
     }
     ServerHost host;
     if (std::string error = tools::enterInstallation(host); !error.empty())

@@ -73,9 +73,10 @@ void packDarkPixels(const tagHybridImage& r, int y, int width, std::uint8_t* out
 
 // Binary PBM: 1 is black. Bilevel rows are taken a byte at a time, inverted or not by their
 // palette; pixels of deeper images are black when darker than middle grey.
-bool writePbm(BrimoltImage& image, const std::string& path)
+bool writePbm(const BrimoltImage& image, const std::string& path)
 {
-    const tagHybridImage& r = *static_cast<const tagHybridImage*>(image);
+    BrimoltImage visible = image.visiblePart();
+    const tagHybridImage& r = *static_cast<const tagHybridImage*>(visible);
     const int width = r.header.biWidth, height = r.rowCount;
     const std::size_t stride = std::size_t(width + 7) / 8;
     platform::AtomicFile file(path);
@@ -116,7 +117,7 @@ bool parseOptions(int argc, char** argv, Options& options)
     if (argc == 3) {
         options.input = argv[1];
         options.output = argv[2];
-        return true;
+        return !kez::tools::isOption(options.input) && !kez::tools::isOption(options.output);
     }
     if (argc != 8)
         return false;
@@ -130,7 +131,7 @@ bool parseOptions(int argc, char** argv, Options& options)
         else if (flag == "--node")
             understood = kez::tools::parseNumber(value, node);
         else if (flag == "--piece")
-            understood = kez::tools::parseNumber(value, options.piece);
+            understood = kez::tools::parseNumber(value, options.piece, 0, INT32_MAX);
         else
             understood = false;
         if (!understood)
@@ -159,13 +160,14 @@ BrimoltImage readPiece(const Options& options)
 
 int main(int argc, char** argv)
 {
+    constexpr const char* kUsage =
+        "usage: kezimage INPUT OUTPUT.gif|.png|.pbm\n"
+        "       kezimage --adb FILE --node OFFSET --piece N OUTPUT.gif|.png|.pbm\n";
+    if (kez::tools::wantsHelp(argc, argv))
+        return kez::tools::printHelp(kUsage);
     Options options;
-    if (!parseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: kezimage INPUT OUTPUT.gif|.png|.pbm\n"
-                             "       kezimage --adb FILE --node OFFSET --piece N "
-                             "OUTPUT.gif|.png|.pbm\n");
-        return 2;
-    }
+    if (!parseOptions(argc, argv, options))
+        return kez::tools::usageError(kUsage);
     // Host paths, relative ones taken from the current folder.
     const std::string input = std::filesystem::absolute(options.input).string();
     const std::string output = std::filesystem::absolute(options.output).string();
@@ -179,7 +181,13 @@ int main(int argc, char** argv)
         BrimoltImage image = options.node ? readPiece(options) : BrimoltImage(input);
         const tagHybridImage* r = image;
         std::printf("%s: %ld x %ld pixels, %d bits per pixel, %ld dots per inch\n", input.c_str(),
-                    image.width(), image.height(), r->header.biBitCount, image.resolution());
+                    image.visibleWidth(), image.visibleHeight(), r->header.biBitCount,
+                    image.resolution());
+        if (!image.whole()) {
+            std::fprintf(stderr, "kezimage: %s is damaged: its image data ends early\n",
+                         input.c_str());
+            return 1;
+        }
         bool written = false;
         if (format == "pbm")
             written = writePbm(image, output);

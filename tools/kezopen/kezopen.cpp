@@ -23,6 +23,7 @@
 #include "platform/os/Paths.h"
 #include "shell/settings/ProfileFunctions.h"
 #include "tools/ToolInstallation.h"
+#include "tools/ToolArguments.h"
 
 namespace {
 
@@ -104,12 +105,13 @@ int openVehicle(Car car)
 
 int main(int argc, char** argv)
 {
+    constexpr const char* kUsage = "usage: kezopen [--car CARID]\n";
+    if (tools::wantsHelp(argc, argv))
+        return tools::printHelp(kUsage);
     std::int32_t carId = 0;
     const bool carGiven = argc == 3 && std::string(argv[1]) == "--car";
-    if (argc != 1 && !(carGiven && parseCarId(argv[2], carId))) {
-        std::fprintf(stderr, "usage: kezopen [--car CARID]\n");
-        return 2;
-    }
+    if (argc != 1 && !(carGiven && parseCarId(argv[2], carId)))
+        return tools::usageError(kUsage);
     CommandLineHost host;
     if (std::string error = tools::enterInstallation(host); !error.empty())
         return fail(error);

@@ -191,11 +191,11 @@ int print(PrinterManager& manager, const Options& o)
 
 int main(int argc, char** argv)
 {
+    if (tools::wantsHelp(argc, argv))
+        return tools::printHelp(kUsage);
     Options options;
-    if (!parseOptions(argc, argv, options)) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
+    if (!parseOptions(argc, argv, options))
+        return tools::usageError(kUsage);
     platform::MessageBoxes::setQuiet(true);
     if (auto error = tools::enterInstallationFolder())
         return fail(*error);
@@ -216,9 +216,14 @@ int main(int argc, char** argv)
         }
         if (!reportMessages())
             return 1;
+        int written = 0;
         for (const std::string& document : spool ? documentsIn(*spool) : std::set<std::string>())
-            if (!before.count(document))
+            if (!before.count(document)) {
                 std::printf("%s\n", document.c_str());
+                ++written;
+            }
+        if (written == 0)
+            return fail("the printer wrote no document");
         return 0;
     } catch (const std::exception& e) {
         return fail(e.what());

@@ -16,12 +16,15 @@
 
 #include "platform/com/Apartment.h"
 #include "platform/com/ComError.h"
+#include "tools/ToolArguments.h"
 
 namespace {
 
+constexpr const char* kUsage = "usage: kezregsvr [-u] [-s] LIBRARY\n";
+
 int usage()
 {
-    std::fprintf(stderr, "usage: kezregsvr [-u] [-s] LIBRARY\n");
+    std::fputs(kUsage, stderr);
     return 1;
 }
 
@@ -29,6 +32,8 @@ int usage()
 
 int main(int argc, char** argv)
 {
+    if (kez::tools::wantsHelp(argc, argv))
+        return kez::tools::printHelp(kUsage);
     bool unregister = false;
     bool silent = false;
     const char* library = nullptr;

@@ -13,8 +13,11 @@
 #include "platform/os/Registry.h"
 #include "shell/reusable/RegistryKey.h"
 #include "shell/settings/ProfileFunctions.h"
+#include "tools/ToolArguments.h"
 
 namespace {
+
+constexpr const char* kUsage = "usage: kezsettings\n";
 
 constexpr const char* kInstallKey = "SOFTWARE\\Brimolt Corporation\\Brimolt for Windows\\CurrentVersion";
 
@@ -49,12 +52,30 @@ void printTaggedValues(const std::string& path)
     }
 }
 
+// The text with line ends of one kind: "\r\n" becomes "\n".
+std::string plainLineEnds(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] != '\r' || i + 1 == text.size() || text[i + 1] != '\n')
+            out += text[i];
+    return out;
+}
+
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (kez::tools::wantsHelp(argc, argv))
+        return kez::tools::printHelp(kUsage);
+    if (argc > 1)
+        return kez::tools::usageError(kUsage);
+    if (auto problem = platform::Registry::hiveProblem()) {
+        std::fprintf(stderr, "kezsettings: %s\n", problem->c_str());
+        return 1;
+    }
     std::printf("Registry hive: %s\n", platform::Registry::hivePath().c_str());
-    std::fputs(platform::Registry::exportText().c_str(), stdout);
+    std::fputs(plainLineEnds(platform::Registry::exportText()).c_str(), stdout);
     std::printf("\n");
 
     std::string installFolder;
@@ -75,6 +96,11 @@ int main()
 
     std::printf("Installation folder: %s\nRelease date: %s\nSettings file: %s\n",
                 installFolder.c_str(), releaseDate.c_str(), settingsFile.c_str());
+    if (!platform::fileExists(settingsFile)) {
+        std::fprintf(stderr, "kezsettings: the settings file %s does not exist\n",
+                     settingsFile.c_str());
+        return 1;
+    }
     printSettings(settingsFile);
 
     std::printf("Data folders:\n");
@@ -84,11 +110,13 @@ int main()
                                                  {kez::CustomItemsFolder, "Custom items"},
                                                  {kez::LocalDataFolder, "Local data"}};
     for (auto [kind, name] : kinds)
-        std::printf("  %-13s %s\n", name, kez::dataDirectory(kind).c_str());
+        std::printf("  %-13s %s\n", name,
+                    kez::dataDirectoryName(kind, kez::dataBaseFolder()).c_str());
 
     std::printf("Tagged values in sample.dat:\n");
     try {
-        printTaggedValues(kez::dataFilePath(kez::LocalDataFolder, "sample.dat"));
+        printTaggedValues(platform::joinPath(
+            kez::dataDirectoryName(kez::LocalDataFolder, kez::dataBaseFolder()), "sample.dat"));
     } catch (const kez::KezException& e) {
         std::fprintf(stderr, "kezsettings: %s\n", e.text().c_str());
         return 1;

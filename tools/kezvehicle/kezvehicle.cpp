@@ -30,10 +30,12 @@ struct QualifierArgument {
     std::string type, name, value, description;
 };
 
+constexpr const char* kUsage =
+    "usage: kezvehicle [--id N] [--qualifier TYPE NAME VALUE [DESCRIPTION]]...\n";
+
 int usage()
 {
-    std::fprintf(stderr,
-                 "usage: kezvehicle [--id N] [--qualifier TYPE NAME VALUE [DESCRIPTION]]...\n");
+    std::fputs(kUsage, stderr);
     return 1;
 }
 
@@ -56,6 +58,8 @@ bool isSwitch(const char* argument) { return std::strncmp(argument, "--", 2) == 
 
 int main(int argc, char** argv)
 {
+    if (kez::tools::wantsHelp(argc, argv))
+        return kez::tools::printHelp(kUsage);
     std::int32_t vehicleId = 0;
     bool setId = false;
     std::vector<QualifierArgument> qualifiers;

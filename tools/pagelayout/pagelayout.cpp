@@ -106,7 +106,9 @@ bool parseOptions(int argc, char** argv, Options& options)
             return false;
         } else if (arg == "--width" || arg == "--page-height" || arg == "--car" ||
                    arg == "--node" || arg == "--unit") {
-            if (!tools::parseNumber(value, number))
+            // Sizes of a page in pixels; ids and offsets never negative.
+            const bool size = arg == "--width" || arg == "--page-height";
+            if (!tools::parseNumber(value, number, size ? 1 : 0, size ? 20000 : INT32_MAX))
                 return false;
             (arg == "--width"         ? options.width
              : arg == "--page-height" ? options.pageHeight
@@ -310,15 +312,16 @@ int run(const Options& options)
 
 int main(int argc, char** argv)
 {
+    constexpr const char* kUsage =
+        "usage: pagelayout [--width N] [--printer] [--page-height N] [--fixed] [--title TEXT] "
+        "[--png FILE]\n"
+        "                  (--text MARKUP | --file FILE | --adb FILE [--car ID] --node OFFSET "
+        "[--unit ID])\n";
+    if (tools::wantsHelp(argc, argv))
+        return tools::printHelp(kUsage);
     Options options;
-    if (!parseOptions(argc, argv, options)) {
-        std::fprintf(stderr,
-                     "usage: pagelayout [--width N] [--printer] [--page-height N] [--fixed] "
-                     "[--title TEXT] [--png FILE]\n"
-                     "                  (--text MARKUP | --file FILE | --adb FILE [--car ID] "
-                     "--node OFFSET [--unit ID])\n");
-        return 2;
-    }
+    if (!parseOptions(argc, argv, options))
+        return tools::usageError(kUsage);
     try {
         return run(options);
     } catch (const KezException& e) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <system_error>
 
 #include "platform/os/CodePage.h"
 #include "platform/os/Text.h"
@@ -368,6 +369,8 @@ void Preprocessor::processFile(const std::string& path, std::vector<SourceLine>&
 {
     if (depth > kMaxIncludeDepth)
         throw CompileError(path, 1, "includes nested too deeply");
+    if (std::error_code error; std::filesystem::is_directory(path, error))
+        throw CompileError(path, 0, "is a folder, not a resource script");
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw CompileError(path, 0, "cannot read the file");

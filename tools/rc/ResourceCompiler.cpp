@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
+#include <cstdint>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string_view>
 
 #include "platform/gui/Window.h"
 #include "platform/os/ByteCodec.h"
@@ -555,6 +558,44 @@ private:
         add(type, name, out.take(), language);
     }
 
+    // What makes a bitmap file's header impossible (a size, depth or palette that its rows
+    // cannot have, or rows past the end of the file); empty when it is sound.
+    static std::string bitmapHeaderProblem(std::string_view file)
+    {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data());
+        const std::uint32_t headerSize = platform::getLE32(bytes + 14);
+        const std::int32_t width = std::int32_t(platform::getLE32(bytes + 18));
+        const std::int32_t height = std::int32_t(platform::getLE32(bytes + 22));
+        const std::uint16_t planes = platform::getLE16(bytes + 26);
+        const std::uint16_t bits = platform::getLE16(bytes + 28);
+        const std::uint32_t compression = platform::getLE32(bytes + 30);
+        const std::uint32_t colours = platform::getLE32(bytes + 46);
+        if (headerSize < 40 || headerSize > file.size() - 14)
+            return "header size " + std::to_string(headerSize);
+        if (width <= 0 || height == 0 || height == INT32_MIN)
+            return "size " + std::to_string(width) + " x " + std::to_string(height);
+        if (planes != 1 || (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 &&
+                            bits != 32))
+            return std::to_string(planes) + " planes of " + std::to_string(bits) + " bits";
+        const std::uint64_t palette =
+            colours != 0 ? colours : bits <= 8 ? (std::uint64_t(1) << bits) : 0;
+        if (bits <= 8 && palette > (std::uint64_t(1) << bits))
+            return std::to_string(colours) + " colours for " + std::to_string(bits) + " bits";
+        // Uncompressed rows (compression 0, or 3 with its masks) must all be in the file.
+        if (compression == 0 || compression == 3) {
+            const std::uint64_t stride = (std::uint64_t(width) * bits + 31) / 32 * 4;
+            const std::uint64_t rows = height < 0 ? std::uint64_t(-std::int64_t(height))
+                                                  : std::uint64_t(height);
+            const std::uint64_t needed = 14 + std::uint64_t(headerSize) + palette * 4 +
+                                         (compression == 3 && headerSize == 40 ? 12 : 0) +
+                                         stride * rows;
+            if (needed > file.size())
+                return "its rows need " + std::to_string(needed) + " bytes, the file has " +
+                       std::to_string(file.size());
+        }
+        return {};
+    }
+
     void parseBitmap(const ResourceId& name)
     {
         skipMemoryOptions();
@@ -563,6 +604,8 @@ private:
         std::string bytes = readFile(at, file);
         if (bytes.size() < 14 + 40 || bytes.compare(0, 2, "BM") != 0)
             fail(at, "\"" + file + "\" is not a bitmap file");
+        if (std::string problem = bitmapHeaderProblem(bytes); !problem.empty())
+            fail(at, "\"" + file + "\" is a damaged bitmap: " + problem);
         // The resource is the DIB without the file header.
         add(ResourceId(RT_BITMAP_ID), name, bytes.substr(14), language_);
     }

@@ -9,15 +9,14 @@
 
 #include "platform/os/AtomicFile.h"
 #include "platform/resources/ResourceFile.h"
+#include "tools/ToolArguments.h"
 #include "tools/rc/ResourceCompiler.h"
 
 namespace {
 
-int usage()
-{
-    std::fprintf(stderr, "usage: kezrc [-I folder]... [-d depfile] -o pack script.rc\n");
-    return 2;
-}
+constexpr const char* kUsage = "usage: kezrc [-I folder]... [-d depfile] -o pack script.rc\n";
+
+int usage() { return kez::tools::usageError(kUsage); }
 
 std::string escapeForMake(const std::string& path)
 {
@@ -34,6 +33,8 @@ std::string escapeForMake(const std::string& path)
 
 int main(int argc, char** argv)
 {
+    if (kez::tools::wantsHelp(argc, argv))
+        return kez::tools::printHelp(kUsage);
     std::vector<std::string> includes;
     std::string output;
     std::string depfile;

@@ -866,7 +866,7 @@ BlockRef partsAndLaborRoot(SampleTree& t)
                 addLabor(w, {'R', family.headGasketHours, family.headGasketWarrantyHours, 'A',
                              "Gasket, cylinder head, R&R"}),
                 addLabor(w, {'R', "0.9", "0.7", 'C', "Spark plugs, replace"}),
-                addAmPart(w, {false, "7.49", "2.99", "Spark plug, platinum"}),
+                addAmPart(w, {false, "7.49", "2.99", "EA"}),
             };
         });
     });
@@ -878,7 +878,7 @@ BlockRef partsAndLaborRoot(SampleTree& t)
                 part(run, parts.rotor, kRotorPrice, "Rotor, front", "Front"),
                 addLabor(w, {'R', "1.0", "0.8", 'C', "Pads, front, R&R"}),
                 addLabor(w, {'R', "1.6", "1.3", 'B', "Rotors, front, R&R"}),
-                addAmPart(w, {false, "74.99", "32.50", "Brake pad set, ceramic"}),
+                addAmPart(w, {false, "74.99", "32.50", "SET"}),
             };
         });
     });
@@ -889,7 +889,7 @@ BlockRef partsAndLaborRoot(SampleTree& t)
                 part(run, parts.generator, kGeneratorPrice, "Generator, remanufactured", ""),
                 addLabor(w, {'R', "0.9", "0.8", 'B', "Generator, R&R"}),
                 // Fits several engines: the catalog cannot tell which one.
-                addAmPart(w, {true, "289.00", "149.00", "Generator, remanufactured"}),
+                addAmPart(w, {true, "289.00", "149.00", "EA"}),
             };
         });
     });

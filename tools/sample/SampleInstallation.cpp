@@ -30,8 +30,16 @@ void SampleInstallation::writeConfiguration() const
     makeFolders(windowsFolder());
     winIni.write(windowsFolder() + "/win.ini");
     settings.write(settingsPath());
-    writeFile(file("env.sh"), "export KEZ_REGISTRY='" + hivePath() + "'\nexport KEZ_WINDIR='" +
-                                  windowsFolder() + "'\n");
+    writeFile(file("env.sh"), "export KEZ_REGISTRY=" + shellQuoted(hivePath()) +
+                                  "\nexport KEZ_WINDIR=" + shellQuoted(windowsFolder()) + "\n");
+}
+
+std::string shellQuoted(const std::string& path)
+{
+    std::string quoted = "'";
+    for (char c : path)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
 }
 
 void SampleInstallation::defineDrive(const platform::Drive& drive)

@@ -15,6 +15,9 @@ namespace kez::sample {
 inline constexpr const char* kInstallKey =
     "HKEY_LOCAL_MACHINE\\SOFTWARE\\Brimolt Corporation\\Brimolt for Windows\\CurrentVersion";
 
+// A path as one word of a POSIX shell: in single quotes, a quote inside written '\''.
+std::string shellQuoted(const std::string& path);
+
 struct SampleInstallation {
     explicit SampleInstallation(std::string rootFolder);
 

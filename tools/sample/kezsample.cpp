@@ -6,10 +6,14 @@
 #include <cstring>
 #include <exception>
 
+#include "tools/ToolArguments.h"
 #include "tools/sample/SampleInstallation.h"
 
 int main(int argc, char** argv)
 {
+    constexpr const char* kUsage = "usage: kezsample [--import-disc-bytes N] DIR\n";
+    if (kez::tools::wantsHelp(argc, argv))
+        return kez::tools::printHelp(kUsage);
     kez::sample::SampleOptions options;
     int arg = 1;
     if (argc == 4 && std::strcmp(argv[1], "--import-disc-bytes") == 0) {
@@ -21,10 +25,8 @@ int main(int argc, char** argv)
         }
         arg = 3;
     }
-    if (argc != arg + 1) {
-        std::fprintf(stderr, "usage: kezsample [--import-disc-bytes N] DIR\n");
-        return 2;
-    }
+    if (argc != arg + 1 || kez::tools::isOption(argv[arg]))
+        return kez::tools::usageError(kUsage);
     try {
         kez::sample::writeSampleInstallation(argv[arg], options);
     } catch (const std::exception& e) {
@@ -32,7 +34,9 @@ int main(int argc, char** argv)
         return 1;
     }
     kez::sample::SampleInstallation installation(argv[arg]);
-    std::printf("Sample installation written to %s\n", installation.root.c_str());
-    std::printf("Use it with: . %s\n", installation.file("env.sh").c_str());
+    std::printf("Sample installation written to %s\n",
+                kez::sample::shellQuoted(installation.root).c_str());
+    std::printf("Use it with: . %s\n",
+                kez::sample::shellQuoted(installation.file("env.sh")).c_str());
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/gui/internal/GdiObjects.h"
@@ -114,5 +115,9 @@ HDC addDc(std::shared_ptr<DeviceContext> dc);
 void removeDc(HDC hdc);
 // A DC of the whole screen (GetDC(NULL), CreateDC("DISPLAY")).
 HDC createScreenDc();
+
+// A surface as a PNG file, written aside and put in place whole (platform/os/AtomicFile.h): a
+// failed write leaves the old file or none. False when it cannot be written.
+bool writeSurfaceAsPng(cairo_surface_t* surface, const std::string& path);
 
 }  // namespace platform::gui

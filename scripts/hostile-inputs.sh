@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Every command-line program on cut-short and odd inputs of a fresh sample installation: a crash
+# (a signal), a hang (no end within the time limit) or exit 0 for a damaged or unusable input
+# fails the check. Each program's own error text is its business; only the outcome is checked.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+bin=${KEZ_BIN:-build/bin}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+"$bin/kezsample" "$work/sample" >/dev/null || { echo "hostile-inputs: no sample installation"; exit 1; }
+export KEZ_REGISTRY="$work/sample/registry.reg" KEZ_WINDIR="$work/sample/windows"
+sample=$work/sample
+adb=$sample/drive_c/BRIMOLTData/BRDOM2611/data/main.adb
+estimate=$sample/estimate/00000000.KEZ
+failures=0
+
+# run EXPECT PROGRAM ARG...: EXPECT "refused" wants a non-zero exit, "any" only no crash or hang.
+# Runs go in parallel, a few at a time; each writes its verdict for the end of the script.
+jobs_at_once=$(nproc 2>/dev/null || echo 2)
+count=0
+run() {
+  local expect=$1
+  shift
+  count=$((count + 1))
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs_at_once" ]; do
+    wait -n
+  done
+  (
+    timeout -k 2 20 "$bin/$1" "${@:2}" </dev/null >"$work/out$count" 2>&1
+    rc=$?
+    problem=
+    if [ "$rc" -eq 124 ] || [ "$rc" -eq 137 ]; then
+      problem="hung"
+    elif [ "$rc" -ge 128 ]; then
+      problem="crashed (signal $((rc - 128)))"
+    elif [ "$expect" = refused ] && [ "$rc" -eq 0 ]; then
+      problem="exited 0"
+    fi
+    if [ -n "$problem" ]; then
+      echo "hostile-inputs: $* $problem: $(head -c 300 "$work/out$count")" >"$work/failed$count"
+    fi
+  ) &
+}
+
+# cut FILE PERCENT: the first PERCENT of the file, as a file of the same extension.
+cut_file() {
+  local name
+  name=$(basename "$1")
+  local out="$work/cut$2-$name"
+  head -c $(($(stat -c %s "$1") * $2 / 100)) "$1" >"$out"
+  echo "$out"
+}
+
+mkdir -p "$work/folder"
+head -c 4096 /dev/urandom >"$work/noise.bin"
+: >"$work/empty.bin"
+
+for percent in 5 60; do
+  for image in "$sample"/images/figure.gif "$sample"/images/photo.png "$sample"/images/photo.jpg; do
+    run refused kezimage "$(cut_file "$image" $percent)" "$work/out.png"
+  done
+  run refused adbdump "$(cut_file "$adb" $percent)"
+  run refused cardb "$(cut_file "$sample/brimolt.car" $percent)" years
+  run refused iso2html --kind 0 "$(cut_file "$sample/articles/wheel-torque.tbl" $percent)"
+  mkdir -p "$work/est$percent"
+  cp "$(cut_file "$estimate" $percent)" "$work/est$percent/00000000.KEZ"
+  run refused kezest "$work/est$percent" show 00000000.KEZ
+  run refused pagelayout --adb "$(cut_file "$adb" $percent)" --node 60000
+  run any iso2html "$(cut_file "$sample/articles/engine-oil.iso" $percent)"
+done
+run any kezprint --article "$(cut_file "$sample/articles/engine-oil.iso" 50)"
+
+# Odd inputs: a folder, an empty file, noise, a missing file, a device.
+for odd in "$work/folder" "$work/empty.bin" "$work/noise.bin" "$work/missing" /dev/null; do
+  run refused kezimage "$odd" "$work/out.png"
+  run refused adbdump "$odd"
+  run refused cardb "$odd" years
+  run refused iso2html --kind 0 "$odd"
+  run refused kezregsvr -s "$odd"
+done
+for odd in "$work/folder" "$work/noise.bin" "$work/missing"; do
+  run refused pagelayout --adb "$odd" --node 1
+  run refused kezest "$odd" show 00000000.KEZ
+done
+run refused kezrc -o "$work/out.res" "$work/folder"
+run refused kezrc -o "$work/out.res" "$work/missing"
+run any kezrc -o "$work/out.res" "$work/noise.bin"
+run any kezest "$work/folder" list
+KEZ_REGISTRY="$work/missing.reg" run refused kezdrive
+KEZ_REGISTRY="$work/missing.reg" run refused kezsettings
+KEZ_REGISTRY="$work/missing.reg" run refused kezopen
+KEZ_REGISTRY="$work/folder" run refused kezsettings
+head -c 700 "$KEZ_REGISTRY" >"$work/cut.reg"
+KEZ_REGISTRY="$work/cut.reg" run any kezopen
+run refused kezdrive insert D "$work/missing" LABEL
+
+# Options: unknown ones, malformed and huge numbers.
+for program in adbdump cardb gatemoor iso2html kezbrowse kezcopy kezdemo kezdrive kezest kezframe \
+  kezhttpd kezimage kezopen kezprint kezrc kezregsvr kezsample kezsettings kezvehicle pagelayout; do
+  run refused "$program" --no-such-option
+done
+for number in abc 99999999999 -5; do
+  run refused kezdemo --headless --quit-after "$number"
+  run refused kezframe --headless --quit-after "$number"
+  run refused kezbrowse --headless --quit-after "$number" "$work/empty.bin"
+  run refused adbdump "$adb" --node "$number"
+  run refused kezhttpd --port "$number"
+  run refused kezopen --car "$number"
+  run refused pagelayout --width "$number" --text x
+  run refused kezimage --adb "$adb" --node "$number" --piece 0 "$work/out.png"
+done
+
+# The windowed programs on a page cut short.
+page=$sample/drive_c/BRIMOLTData/BRDOM2611/alliance.htm
+run any kezbrowse --headless --dump-text "$(cut_file "$page" 50)"
+
+wait
+for failed in "$work"/failed*; do
+  [ -e "$failed" ] || continue
+  cat "$failed"
+  failures=$((failures + 1))
+done
+if [ "$failures" -ne 0 ]; then
+  echo "hostile-inputs: $failures failures"
+  exit 1
+fi
+echo "hostile-inputs: every program refused the damaged inputs and none crashed or hung"

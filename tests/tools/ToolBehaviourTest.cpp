@@ -1,0 +1,177 @@
+// The command-line programs as a user meets them, run as programs over a fresh sample
+// installation: their help, their refusals of wrong command lines, damaged and missing inputs,
+// and the files they create or leave alone.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "tests/support/TempDir.h"
+#include "tools/sample/SampleInstallation.h"
+
+namespace {
+
+const std::string kBin = KEZ_BIN_DIR;
+
+struct Outcome {
+    int exit = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs a command line of the shell (programs named without their folder) with the installation's
+// environment, standard input empty.
+Outcome runProgram(const std::string& commandLine, const kez::test::TempDir& dir)
+{
+    const std::string out = dir.file("stdout"), err = dir.file("stderr");
+    const std::string command = "cd " + kez::sample::shellQuoted(dir.path()) +
+                                " && export PATH=" + kez::sample::shellQuoted(kBin) +
+                                ":\"$PATH\" && { " + commandLine + "; } </dev/null >" + out +
+                                " 2>" + err;
+    const int status = std::system(command.c_str());
+    Outcome outcome;
+    outcome.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.out = dir.read("stdout");
+    outcome.err = dir.read("stderr");
+    return outcome;
+}
+
+class ToolBehaviourTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        kez::sample::writeSampleInstallation(dir_.file("shop"));
+        saved_ = {std::getenv("KEZ_REGISTRY"), std::getenv("KEZ_WINDIR")};
+        ::setenv("KEZ_REGISTRY", dir_.file("shop/registry.reg").c_str(), 1);
+        ::setenv("KEZ_WINDIR", dir_.file("shop/windows").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        ::setenv("KEZ_REGISTRY", saved_[0].c_str(), 1);
+        ::setenv("KEZ_WINDIR", saved_[1].c_str(), 1);
+    }
+    Outcome run(const std::string& commandLine) const { return runProgram(commandLine, dir_); }
+    // The first `percent` of a file of the installation, as a new file of the test's folder.
+    std::string cut(const std::string& file, int percent, const std::string& as) const
+    {
+        const std::string bytes = dir_.read("shop/" + file);
+        dir_.write(as, bytes.substr(0, bytes.size() * std::size_t(percent) / 100));
+        return dir_.file(as);
+    }
+
+    kez::test::TempDir dir_;
+    std::vector<std::string> saved_;
+};
+
+const char* const kPrograms[] = {
+    "adbdump",  "cardb",   "gatemoor", "iso2html", "kezbrowse", "kezcopy",     "kezdemo",
+    "kezdrive", "kezest",  "kezframe", "kezhttpd", "kezimage",  "kezopen",     "kezprint",
+    "kezrc",    "kezregsvr", "kezsample", "kezsettings", "kezvehicle", "pagelayout"};
+
+TEST_F(ToolBehaviourTest, HelpIsOnStandardOutputAndInTheReadme)
+{
+    std::ifstream file(std::string(KEZ_SOURCE_DIR) + "/README.md");
+    std::stringstream readme;
+    readme << file.rdbuf();
+    for (const char* program : kPrograms) {
+        SCOPED_TRACE(program);
+        const Outcome help = run(std::string(program) + " --help");
+        EXPECT_EQ(help.exit, 0);
+        EXPECT_EQ(help.err, "");
+        EXPECT_EQ(help.out.rfind(std::string("usage: ") + program, 0), 0u) << help.out;
+        // Each line that names the program is in the README's list as it stands.
+        std::istringstream lines(help.out);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find(program) != std::string::npos) {
+                EXPECT_NE(readme.str().find(line), std::string::npos) << line;
+            }
+        }
+        const Outcome wrong = run(std::string(program) + " --no-such-option");
+        EXPECT_NE(wrong.exit, 0);
+        EXPECT_NE(wrong.err.find("usage: "), std::string::npos) << wrong.err;
+    }
+    EXPECT_FALSE(dir_.exists("--help"));  // no option is taken for a folder
+}
+
+TEST_F(ToolBehaviourTest, WrongInputsAreRefusedWithTheirReason)
+{
+    dir_.write("empty/.keep", "");
+    std::filesystem::create_directory(dir_.file("estimates"));
+    dir_.write("estimates/00000000.KEZ", dir_.read("shop/estimate/00000000.KEZ").substr(0, 900));
+    struct Row {
+        std::string commandLine;
+        int exit;
+        std::string message;  // in standard error
+    };
+    const Row rows[] = {
+        {"kezdemo --headless --quit-after abc", 2, "usage: kezdemo"},
+        {"kezframe --headless --quit-after 99999999999", 2, "usage: kezframe"},
+        {"kezbrowse --headless --size 10x10 x.htm", 2, "usage: kezbrowse"},
+        {"adbdump shop/brimolt.car --depth -1", 2, "usage: adbdump"},
+        {"kezsample --help-me", 2, "usage: kezsample"},
+        {"cardb " + cut("brimolt.car", 60, "cut.car") + " years", 1, "cut.car"},
+        {"cardb shop/brimolt.car remap 424242", 1, "car id 424242 is not in the vehicle file"},
+        {"kezest estimates show 00000000.KEZ", 1, "kezest: "},
+        {"kezest empty list", 0, "has no index " + dir_.file("empty/DIR.KEZ") + "; 0 estimate"},
+        {"iso2html shop/articles/wheel-torque.tbl", 2, "convert it with --kind 0"},
+        {"iso2html --kind 0 " + cut("articles/wheel-torque.tbl", 50, "cut.tbl"), 1,
+         "the table record stream ends early"},
+        {"kezimage " + cut("images/figure.gif", 70, "cut.gif") + " out.png", 1, "is damaged"},
+        {"kezimage shop/images/photo.jpg out.jpg", 2, "must end in .gif, .png or .pbm"},
+        {"kezrc -o out.res empty", 1, "is a folder"},
+        {"kezdrive insert D no-such-folder DISC", 1, "no-such-folder is not a folder"},
+        {"KEZ_REGISTRY=" + dir_.file("none.reg") + " kezdrive", 1,
+         "the registry hive " + dir_.file("none.reg") + " does not exist"},
+        {"KEZ_REGISTRY=" + dir_.file("none.reg") + " kezopen", 1, "does not exist"},
+        {"mv shop/kez.ini shop/kez.moved && kezsettings", 1,
+         "the settings file " + dir_.file("shop/kez.ini") + " does not exist"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.commandLine);
+        const Outcome outcome = run(row.commandLine);
+        EXPECT_EQ(outcome.exit, row.exit) << outcome.err;
+        EXPECT_NE(outcome.err.find(row.message), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.err.empty() ? '\n' : outcome.err.back(), '\n');  // whole lines
+    }
+    // Reading created nothing beside the files read.
+    for (const char* lock : {"none.reg.lock", "shop/registry.reg.lock", "shop/kez.ini.lock"})
+        EXPECT_FALSE(dir_.exists(lock)) << lock;
+}
+
+TEST_F(ToolBehaviourTest, WhatIsWrittenIsWhole)
+{
+    // An export into a folder that stands where the older file goes fails and says so.
+    std::filesystem::remove(dir_.file("shop/estimate/00000001.EST"));
+    std::filesystem::create_directory(dir_.file("shop/estimate/00000001.EST"));
+    Outcome exported = run("kezest shop/estimate export 00000001.KEZ");
+    EXPECT_EQ(exported.exit, 1);
+    EXPECT_NE(exported.err.find("was not exported"), std::string::npos) << exported.err;
+    EXPECT_EQ(exported.out, "");
+
+    // An output through a link is written at its target; a device is written, not replaced.
+    std::filesystem::create_symlink(dir_.file("target.pbm"), dir_.file("link.pbm"));
+    ASSERT_EQ(run("kezimage shop/images/photo.jpg link.pbm").exit, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir_.file("link.pbm")));
+    EXPECT_EQ(dir_.read("target.pbm").substr(0, 11), "P4\n160 120\n");
+    dir_.write("empty.rc", "");
+    EXPECT_EQ(run("kezrc -o /dev/null empty.rc").exit, 0);
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+
+    // The sample's paths are quoted for the shell.
+    const Outcome sample = run("kezsample \"it's here\"");
+    ASSERT_EQ(sample.exit, 0) << sample.err;
+    EXPECT_NE(sample.out.find("'" + dir_.path() + "/it'\\''s here/env.sh'"), std::string::npos)
+        << sample.out;
+    EXPECT_EQ(run(". \"./it's here/env.sh\" && test \"$KEZ_WINDIR\" = \"" + dir_.path() +
+                  "/it's here/windows\"")
+                  .exit,
+              0);
+}
+
+}  // namespace
