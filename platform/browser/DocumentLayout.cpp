@@ -125,6 +125,7 @@ public:
             std::string tag = e.is("input") ? "img" : e.tagName();
             el = doc_->create_element(tag.c_str(), attributes);
         }
+        giveStyle(e, el);
         remember(e, el);
         if (!skipsContent(e))
             children(e, el);
@@ -188,15 +189,50 @@ private:
         for (const char* length : {"width", "height"})
             if (auto at = map.find(length); at != map.end())
                 at->second = cssLength(at->second, limits.maxLength);
+        return map;
+    }
+
+    // The element's style attribute as the layout takes it: the presentational attributes'
+    // style, then its own.
+    std::string styleText(const Element& e)
+    {
         std::string style = presentationalStyle(e);
         if (isFormField(e))
             style += fieldSizeStyle(e, layout_);
         if (auto own = e.attribute("style"))
             style += *own;
-        if (!style.empty())
-            map["style"] = style;
-        return map;
+        return style;
     }
+
+    // Hands the style to the element: parsed once per distinct text and added at styling,
+    // where litehtml would have parsed the style attribute of every element again.
+    void giveStyle(const Element& e, const litehtml::element::ptr& el)
+    {
+        std::string style = styleText(e);
+        if (style.empty())
+            return;
+        auto* tag = dynamic_cast<litehtml::html_tag*>(el.get());
+        // Custom properties resolve against the element itself: those styles stay per element.
+        if (!tag || style.find("var(") != std::string::npos) {
+            el->set_attr("style", style.c_str());
+            return;
+        }
+        auto& parsed = layout_.parsedStyles_;
+        if (parsed.size() > kMostParsedStyles && !parsed.count(style))
+            el->set_attr("style", style.c_str());
+        else
+            layout_.pendingStyles_.emplace_back(tag, &parsedStyle(style));
+    }
+
+    litehtml::style& parsedStyle(const std::string& text)
+    {
+        auto [at, fresh] = layout_.parsedStyles_.try_emplace(text);
+        if (fresh)
+            at->second.add(text.c_str(), nullptr, nullptr);
+        return at->second;
+    }
+
+    static constexpr size_t kMostParsedStyles = 4096;
 
     // Rows times columns of the table a cell is in, against the bound.
     bool tableTooLarge(const Element& cell)
@@ -453,13 +489,30 @@ void DocumentLayout::collectStyleSheets()
     styles_.sort_selectors();
 }
 
-void DocumentLayout::styleSubtree(const litehtml::element::ptr& element)
+namespace {
+
+// The style an html_tag keeps its properties in.
+struct StyleAccess : litehtml::html_tag {
+    static litehtml::style& of(litehtml::html_tag& tag) { return tag.*(&StyleAccess::m_style); }
+};
+
+}  // namespace
+
+void DocumentLayout::styleSubtrees(const std::vector<litehtml::element::ptr>& elements)
 {
-    element->apply_stylesheet(sharedContext().master_css());
-    element->parse_attributes();
-    element->apply_stylesheet(styles_);
-    element->parse_styles();
-    element->init();
+    for (const auto& element : elements) {
+        element->apply_stylesheet(sharedContext().master_css());
+        element->parse_attributes();
+        element->apply_stylesheet(styles_);
+    }
+    // The style attributes come after the style sheets, as litehtml adds its own.
+    for (auto [tag, style] : pendingStyles_)
+        StyleAccess::of(*tag).combine(*style);
+    pendingStyles_.clear();
+    for (const auto& element : elements) {
+        element->parse_styles();
+        element->init();
+    }
 }
 
 void DocumentLayout::buildAll()
@@ -482,7 +535,7 @@ void DocumentLayout::buildAll()
             root->set_attr(toLower(a.name).c_str(), a.value.c_str());
         builder.children(*html, root);
     }
-    styleSubtree(root);
+    styleSubtrees({root});
     dirty_ = true;
     rebuild_ = false;
 }
@@ -518,8 +571,10 @@ void DocumentLayout::replaceChildren(const Element& element)
         return;
     Builder builder(*this);
     builder.children(element, el);
+    std::vector<litehtml::element::ptr> fresh;
     for (size_t i = 0; i < el->get_children_count(); ++i)
-        styleSubtree(el->get_child(static_cast<int>(i)));
+        fresh.push_back(el->get_child(static_cast<int>(i)));
+    styleSubtrees(fresh);
 }
 
 void DocumentLayout::replaceElement(const Element& element)
@@ -543,7 +598,7 @@ void DocumentLayout::replaceElement(const Element& element)
         parent->removeChild(child);
     litehtml::element::ptr fresh = Builder(*this).element(element);
     parent->appendChild(fresh);
-    styleSubtree(fresh);
+    styleSubtrees({fresh});
     for (auto& child : later)
         parent->appendChild(child);
 }

@@ -94,7 +94,8 @@ private:
     void replaceElement(const Element& element);
     void replaceChildren(const Element& element);
     void collectStyleSheets();
-    void styleSubtree(const litehtml::element::ptr& element);
+    // Styles freshly built elements and the subtrees below them.
+    void styleSubtrees(const std::vector<litehtml::element::ptr>& elements);
     litehtml::element::ptr layoutOf(const Node& node) const;
     Element* elementOf(const litehtml::element* element) const;
 
@@ -105,6 +106,9 @@ private:
     std::shared_ptr<Document> document_;
     litehtml::document::ptr html_;
     litehtml::css styles_;
+    // Style attributes parsed once per distinct text, and the built elements waiting for theirs.
+    std::unordered_map<std::string, litehtml::style> parsedStyles_;
+    std::vector<std::pair<litehtml::html_tag*, const litehtml::style*>> pendingStyles_;
     std::unordered_map<const litehtml::element*, std::weak_ptr<Element>> nodes_;
     FieldState fields_;
     litehtml::uint_ptr fieldFont_ = 0;
