@@ -117,10 +117,10 @@ std::string dataFilePath(int kind, const std::string& fileName)
     return folder.empty() ? "\\" + fileName : platform::joinPath(folder, fileName);
 }
 
-void setDataDirectory(int kind, const std::string& folder)
+bool setDataDirectory(int kind, const std::string& folder)
 {
-    if (const FolderRow* row = rowOf(kind))
-        writeProfileString("Directories", row->key, folder);
+    const FolderRow* row = rowOf(kind);
+    return !row || writeProfileString("Directories", row->key, folder) != 0;
 }
 
 }  // namespace kez

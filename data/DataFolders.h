@@ -23,8 +23,9 @@ std::string dataDirectoryName(int kind, const std::string& base);
 // The kind's folder, a '\' unless it ends in one, and the name; std::invalid_argument for a kind
 // without a folder.
 std::string dataFilePath(int kind, const std::string& fileName);
-// Stores a folder for the kind in "Directories"; a kind without a folder writes nothing.
-void setDataDirectory(int kind, const std::string& folder);
+// Stores a folder for the kind in "Directories"; a kind without a folder writes nothing. False
+// when the settings could not be written.
+bool setDataDirectory(int kind, const std::string& folder);
 
 // The installation folder that the registry names (value "Path" of the installation key): "."
 // when the key holds no folder; nothing when the key cannot be opened.

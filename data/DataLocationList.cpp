@@ -59,23 +59,23 @@ DOSDevice* saveDevice(const std::string& path, bool cached)
         std::string key = keyName("Device", n);
         if (!getProfileString(kSection, key, "").empty())
             continue;
-        writeProfileString(kSection, key, path + (cached ? ",1" : ",0"));
+        if (!writeProfileString(kSection, key, path + (cached ? ",1" : ",0")))
+            return nullptr;
         return &connectionManager().addDevice(path, cached);
     }
     return nullptr;
 }
 
-void removeSavedDevices(const std::string& path)
+bool removeSavedDevices(const std::string& path)
 {
     connectionManager().removeDevice(path);
     for (int n = 0; n <= kMaxDeviceKey; ++n) {
         std::string key = keyName("Device", n);
         std::string value = getProfileString(kSection, key, "");
-        if (!value.empty() && platform::equalsIgnoreCase(parseDeviceSetting(value).path, path)) {
-            deleteProfileEntry(kSection, key);
-            return;
-        }
+        if (!value.empty() && platform::equalsIgnoreCase(parseDeviceSetting(value).path, path))
+            return deleteProfileEntry(kSection, key) != 0;
     }
+    return true;
 }
 
 }  // namespace kez

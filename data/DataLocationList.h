@@ -26,10 +26,11 @@ DeviceSetting parseDeviceSetting(const std::string& value);
 // the connection manager's list (which is not emptied first).
 void reloadDevices();
 // Writes the location under the first free "Device_%d" and appends a device for it; null, with
-// nothing changed, when all numbers are taken. Duplicates are not checked.
+// nothing changed, when all numbers are taken or the settings cannot be written. Duplicates are
+// not checked.
 DOSDevice* saveDevice(const std::string& path, bool cached);
 // Removes the location from the list (not when in use) and the first "Device_%d" key that names
-// it; paths compare without case.
-void removeSavedDevices(const std::string& path);
+// it; paths compare without case. False when the key could not be deleted from the settings.
+bool removeSavedDevices(const std::string& path);
 
 }  // namespace kez

@@ -6,6 +6,7 @@
 #include "html/print/PrinterManager.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
+#include "shell/dialogs/datalocation/DataLocationCommands.h"
 #include "shell/tips/TipOfTheDay.h"
 #include "shell/usagelog/UsageLogService.h"
 #include "shell/features/Feature.h"
@@ -32,6 +33,7 @@ void registerServices()
     registerTips(services);
     registerFeatureServices();
     registerVehicleDialogs();
+    registerDataLocationCommands();
 }
 
 }  // namespace kez

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/framework/WinApp.h"
 #include "platform/os/StringTable.h"
 
 namespace BRReusable::MFCHelpers {
@@ -26,7 +27,7 @@ std::vector<std::string> split(const std::string& text, char separator)
 std::string loadText(UINT id)
 {
     char buffer[4096] = {};
-    const int length = LoadStringA(nullptr, id, buffer, sizeof buffer);
+    const int length = LoadStringA(AfxGetResourceHandle(), id, buffer, sizeof buffer);
     return std::string(buffer, length > 0 ? length : 0);
 }
 
