@@ -32,10 +32,12 @@
 #include "shell/features/NodeWalk.h"
 #include "shell/features/Page.h"
 #include "shell/features/PageFactory.h"
+#include "shell/features/PrintAllDlg.h"
 #include "shell/features/StartupScript.h"
 #include "shell/frame/KezSplitter.h"
 #include "shell/frame/MainFrame.h"
 #include "tests/platform/GuiTestSupport.h"
+#include "tests/support/ScopedString.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample/SampleDataBase.h"
 #include "tools/sample/SampleVehicles.h"
@@ -718,6 +720,51 @@ TEST_F(DescriptionsTest, TheVisitedTreeAndTheRecordedState)
         depths.push_back(depth);
     EXPECT_EQ(depths.front(), 1);
     EXPECT_EQ(depths.size(), 8u);  // root, brakes, service, article, electrical, two components, a type
+}
+
+TEST_F(FeatureStackTest, ThePrintDialogShowsTheNamedChoicesAndAnswersTheChosenOne)
+{
+    start();
+    test::ScopedString texts[] = {{32740, "Print the page\nPrint"}, {32741, "Print the article"},
+                                  {32742, "Print the visible area"}, {32755, "Print the image"},
+                                  {32756, "Print as shown"}, {32744, "Print"}};
+    struct Shown {
+        std::vector<bool> visible, enabled;
+        int checked;
+    };
+    auto run = [](PrintAllDlg& dialog, int press, Shown& shown) {
+        platform::Robot::onModal([&shown, press](HWND box) {
+            for (int id = 260; id <= 265; ++id) {
+                HWND item = GetDlgItem(box, id);
+                shown.visible.push_back(IsWindowVisible(item));
+                shown.enabled.push_back(IsWindowEnabled(item));
+                if (SendMessageA(item, BM_GETCHECK, 0, 0) == BST_CHECKED)
+                    shown.checked = id;
+            }
+            if (press)
+                platform::Robot::click(box, press);
+            platform::Robot::click(box, IDOK);
+        });
+        return dialog.DoModal();
+    };
+
+    // An image fitted to the window: three choices, the last two of them disabled.
+    PrintAllDlg image(32744, {32742, 32755, 32756, 0, 0, 0});
+    image.disableChoice(32755);
+    image.disableChoice(32756);
+    Shown shown;
+    EXPECT_EQ(run(image, 0, shown), 260);
+    EXPECT_EQ(shown.visible, (std::vector<bool>{true, true, true, false, false, false}));
+    EXPECT_EQ(shown.enabled, (std::vector<bool>{true, false, false, true, true, true}));
+    EXPECT_EQ(shown.checked, 260);
+
+    // Asked by the image page's visible-area command, an article starts on the third choice.
+    PrintAllDlg::visibleAreaAsked() = true;
+    PrintAllDlg article(32744, {32740, 32741, 32742, 0, 0, 0});
+    Shown second;
+    EXPECT_EQ(run(article, 261, second), 261);
+    EXPECT_EQ(second.checked, 262);
+    EXPECT_FALSE(PrintAllDlg::visibleAreaAsked());
 }
 
 TEST(StartupScriptTest, TheScriptOptionsAreTakenOutOfTheArguments)
