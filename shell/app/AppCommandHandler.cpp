@@ -162,6 +162,7 @@ BEGIN_MESSAGE_MAP(AppCommandHandler, CCmdTarget)
 
     ON_UPDATE_COMMAND_UI_RANGE(kShopOperationsHelpCommand, kTechnicianHelpCommand, OnUpdateHelpFile)
     ON_UPDATE_COMMAND_UI(kFeatureIndexCommand, OnUpdateIndex)
+    ON_UPDATE_COMMAND_UI(kFeatureMenuCommand, OnUpdateFeatureMenu)
     ON_UPDATE_COMMAND_UI(kFeatureBackCommand, OnUpdateFeatureCommand)
     ON_UPDATE_COMMAND_UI(kFeatureBackExitCommand, OnUpdateFeatureCommand)
     ON_UPDATE_COMMAND_UI(kPrintCommand, OnUpdatePrint)
@@ -511,6 +512,15 @@ void AppCommandHandler::OnUpdateIndex(CCmdUI* ui)
                                 (feature->isCommandEnabled(kFeatureBackCommand) ||
                                  feature->isCommandEnabled(kFeatureBackExitCommand));
     ui->Enable(feature->type() != kHomeFeature && !descriptionsWithBack);
+}
+
+// Home, the worksheet, the aftermarket parts and the online feature have no pop-up menu.
+void AppCommandHandler::OnUpdateFeatureMenu(CCmdUI* ui)
+{
+    Feature* feature = currentFeature();
+    const int type = feature ? feature->type() : kNoCarFeatureType;
+    ui->Enable(feature && type != kHomeFeature && type != kWorksheetFeature &&
+               type != kAftermarketFeature && type != kOnlineFeature);
 }
 
 void AppCommandHandler::OnUpdateFeatureCommand(CCmdUI* ui)

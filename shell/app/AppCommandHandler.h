@@ -110,6 +110,7 @@ protected:
 
     void OnUpdateHelpFile(CCmdUI* ui);
     void OnUpdateIndex(CCmdUI* ui);
+    void OnUpdateFeatureMenu(CCmdUI* ui);
     void OnUpdateFeatureCommand(CCmdUI* ui);
     void OnUpdatePrint(CCmdUI* ui);
     void OnUpdatePrintSetup(CCmdUI* ui);

@@ -902,6 +902,11 @@ TEST_F(AppCommandsTest, UpdateQueriesFollowTheCurrentFeatureAndItsPage)
         {kDescriptionsFeature, 21200, 0, -1, -1},
         {kOnlineFeature, 1212, 0, -1, -1},
         {kHomeFeature, 1212, 1, -1, -1},
+        {kDescriptionsFeature, 367, 1, -1, -1},
+        {kHomeFeature, 367, 0, -1, -1},
+        {kWorksheetFeature, 367, 0, -1, -1},
+        {kAftermarketFeature, 367, 0, -1, -1},
+        {kOnlineFeature, 367, 0, -1, -1},
         {kHomeFeature, 32740, 0, -1, -1},  // no printer
         {kHomeFeature, 236, 0, -1, -1},    // no page
     };

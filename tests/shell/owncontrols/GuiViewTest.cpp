@@ -55,7 +55,7 @@ TEST_F(GuiViewTest, FillingSizesTheScrollRangeFromTheControlsAndReplaysTheLastSi
 TEST_F(GuiViewTest, ARightClickOnAControlAsksForThePageMenuOnlyWhenTheViewHasAPage)
 {
     start();
-    app_->enableCommand(kFeatureMenuCommand, TRUE);
+    app_->pushFeatureHistory(kDescriptionsFeature);
     auto* control = new PlainControl(RECT{0, 0, 200, 100}, 110);
     view().addControl(control);
     platform::Robot::clickAt(*control, POINT{20, 20}, platform::MouseButton::Right);
@@ -65,6 +65,13 @@ TEST_F(GuiViewTest, ARightClickOnAControlAsksForThePageMenuOnlyWhenTheViewHasAPa
     platform::Robot::stepClock(1000);  // not a double click
     platform::Robot::clickAt(*control, POINT{20, 20}, platform::MouseButton::Right);
     EXPECT_EQ(calls(), std::vector<std::string>{"command 367"});
+
+    // Home has no pop-up menu: the command is disabled there and not carried out.
+    calls().clear();
+    app_->pushFeatureHistory(kHomeFeature);
+    platform::Robot::stepClock(1000);
+    platform::Robot::clickAt(*control, POINT{20, 20}, platform::MouseButton::Right);
+    EXPECT_TRUE(calls().empty());
 }
 
 TEST_F(GuiViewTest, TheHomePictureStaysAtTheBottomRightWhileHomeIsCurrent)
