@@ -23,6 +23,7 @@
 #include "platform/os/Processes.h"
 #include "platform/os/Profile.h"
 #include "platform/os/Registry.h"
+#include "tests/shell/KezInstallation.h"
 #include "tests/support/TempDir.h"
 
 extern char** environ;
@@ -77,13 +78,7 @@ class Installation {
 public:
     Installation()
     {
-        platform::Registry::writeString(kInstallationKey, "Path", dir.path());
-        platform::Registry::writeString(kInstallationKey, "ReleaseDate", "03/15/2006");
-        for (const char* library : {"TELSVGA.DLL", "TELVGA.DLL"})
-            std::filesystem::copy_file(std::string(KEZ_BIN) + "/" + library, dir.file(library));
-        WritePrivateProfileStringA("BRIMOLT", "INIFile", dir.file("kez.ini").c_str(),
-                                   (platform::windowsFolder() + "/win.ini").c_str());
-        WritePrivateProfileStringA("Options", "NotSplash", "1", dir.file("kez.ini").c_str());
+        prepareKezInstallation(dir, "03/15/2006");
 
         std::filesystem::create_directories(dir.file(kSchedulerFolder));
         std::filesystem::copy_file(KEZ_UPDATE_SCHEDULER, scheduler());

@@ -37,6 +37,7 @@
 #include "shell/frame/KezSplitter.h"
 #include "shell/frame/MainFrame.h"
 #include "tests/platform/GuiTestSupport.h"
+#include "tests/shell/KezInstallation.h"
 #include "tests/support/ScopedString.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample/SampleDataBase.h"
@@ -142,15 +143,7 @@ public:  // the case table's steps reach the application
         g_log.clear();
         platform::MessageBoxes::clearLog();
         platform::ResourceModules::setProgramPack(std::string(KEZ_BIN) + "/kez.res");
-        platform::Registry::writeString(kInstallationKey, "Path", dir_.path());
-        platform::Registry::writeString(kInstallationKey, "ReleaseDate", "11/15/2026");
-        for (const char* library : {"TELSVGA.DLL", "TELVGA.DLL"})
-            std::filesystem::copy_file(std::string(KEZ_BIN) + "/" + library, dir_.file(library),
-                                       std::filesystem::copy_options::overwrite_existing);
-        std::string settings = dir_.file("kez.ini");
-        WritePrivateProfileStringA("BRIMOLT", "INIFile", settings.c_str(),
-                                   (platform::windowsFolder() + "/win.ini").c_str());
-        WritePrivateProfileStringA("Options", "NotSplash", "1", settings.c_str());
+        prepareKezInstallation(dir_, "11/15/2026");
         dir_.write("main.adb", sample::sampleMainDataBase());
         setVehicleChooser(&chooser_);
     }

@@ -25,6 +25,7 @@
 #include "shell/features/Page.h"
 #include "shell/frame/MainFrame.h"
 #include "tests/platform/GuiTestSupport.h"
+#include "tests/shell/KezInstallation.h"
 #include "tests/support/TempDir.h"
 
 namespace kez::test {
@@ -140,14 +141,7 @@ protected:
         GuiTest::SetUp();
         calls().clear();
         platform::ResourceModules::setProgramPack(std::string(KEZ_BIN) + "/kez.res");
-        platform::Registry::writeString(kInstallationKey, "Path", dir_.path());
-        platform::Registry::writeString(kInstallationKey, "ReleaseDate", "03/15/2006");
-        for (const char* name : {"TELSVGA.DLL", "TELVGA.DLL"})
-            std::filesystem::copy_file(std::string(KEZ_BIN) + "/" + name, dir_.file(name),
-                                       std::filesystem::copy_options::overwrite_existing);
-        WritePrivateProfileStringA("BRIMOLT", "INIFile", dir_.file("kez.ini").c_str(),
-                                   (platform::windowsFolder() + "/win.ini").c_str());
-        WritePrivateProfileStringA("Options", "NotSplash", "1", dir_.file("kez.ini").c_str());
+        prepareKezInstallation(dir_, "03/15/2006");
         shellServices().createFeatures = [](std::vector<std::unique_ptr<Feature>>& list) {
             list.push_back(std::make_unique<RecordingFeature>(kHomeFeature));
             list.push_back(std::make_unique<RecordingFeature>(kDescriptionsFeature));
