@@ -1,8 +1,8 @@
 // Reads arbitrary bytes as a registrar script. Both modes must agree on whether it parses; a
 // script that parses is registered and unregistered on an empty hive of the fuzzer's own, and
 // - the hive file must read back as the hive that was written;
-// - when unregistering deletes every key that registering created (or an ancestor of it), the
-//   hive must be empty again.
+// - when unregistering deletes every key that registering created (the key itself, or a tree
+//   above it), the hive must be empty again.
 
 #include <cstddef>
 #include <cstdint>
@@ -48,10 +48,13 @@ bool unregisteringRemovesEverything(const std::vector<RegistryEdit>& registering
         if (created.kind != RegistryEdit::Kind::CreateKey)
             continue;
         bool removed = false;
+        // Deleting a key removes it only when it has no subkeys left (a NoRemove child keeps
+        // its parent); deleting a tree removes everything below it.
         for (const auto& e : unregistering)
-            removed = removed || ((e.kind == RegistryEdit::Kind::DeleteKey ||
-                                   e.kind == RegistryEdit::Kind::DeleteTree) &&
-                                  isUnder(created.key, e.key));
+            removed = removed ||
+                      (e.kind == RegistryEdit::Kind::DeleteKey &&
+                       platform::equalsIgnoreCase(created.key, e.key)) ||
+                      (e.kind == RegistryEdit::Kind::DeleteTree && isUnder(created.key, e.key));
         if (!removed)
             return false;
     }
