@@ -1,9 +1,7 @@
 #include "html/print/ArticleTreePrint.h"
 
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <set>
 
 #include "data/ArticleNodes.h"
@@ -53,33 +51,11 @@ std::string firstLine(const std::string& text)
     return text.substr(0, text.find_first_of("\r\n"));
 }
 
-// Tasks the browser posts (its fetches post from their own threads), run on the caller's
-// thread when it asks.
-class LocalTasks : public browser::TaskQueue {
+// The browser's later work (its completion events, pictures arriving) is dropped: the document
+// prints as parsed. Fetches post from their own threads, which is safe with nothing kept.
+class NoLaterWork : public browser::TaskQueue {
 public:
-    void post(std::function<void()> task) override
-    {
-        std::lock_guard lock(mutex_);
-        tasks_.push_back(std::move(task));
-    }
-    void runWaiting()
-    {
-        for (;;) {
-            std::function<void()> task;
-            {
-                std::lock_guard lock(mutex_);
-                if (tasks_.empty())
-                    return;
-                task = std::move(tasks_.front());
-                tasks_.pop_front();
-            }
-            task();
-        }
-    }
-
-private:
-    std::mutex mutex_;
-    std::deque<std::function<void()>> tasks_;
+    void post(std::function<void()>) override {}
 };
 
 }  // namespace
@@ -97,11 +73,10 @@ void printArticleTreeDocument(const DbNode& node, const std::string& title,
                               const std::string& printerName)
 {
     std::string html = articleTreeDocument(node, title);
-    LocalTasks tasks;
+    NoLaterWork tasks;
     browser::BrowserEvents events;
     browser::Browser browser(tasks, events);
     browser.loadHtml(html);
-    tasks.runWaiting();
     // The header is the title; its ampersands are not header codes.
     std::string header;
     for (char c : firstLine(title))

@@ -105,9 +105,9 @@ private:
 
 using FeatureList = std::vector<std::unique_ptr<Feature>>;
 
-// The features of other parts of the program (worksheet, partner page, aftermarket parts,
-// online pages) join the feature lists through this registration; a type nobody registered is
-// left out of its list.
+// The features of other parts of the program (worksheet, aftermarket parts, online pages)
+// join the feature lists through this registration; a type nobody registered is left out of
+// its list.
 using FeatureMaker = std::function<std::unique_ptr<Feature>()>;
 void registerFeature(int type, FeatureMaker maker);
 void clearRegisteredFeatures();

@@ -8,12 +8,14 @@
 #include "shell/controls/Colors.h"
 #include "shell/debug/DebugDialogs.h"
 #include "shell/debug/WhereAmI.h"
+#include "shell/features/AllyFeature.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/NoCarFeature.h"
 #include "shell/features/NodeWalk.h"
 #include "shell/features/Page.h"
 #include "shell/pages/HomePage.h"
 #include "shell/settings/ProfileFunctions.h"
+#include "shell/urlpage/HtmlURLPage.h"
 
 namespace kez {
 
@@ -217,9 +219,9 @@ void createFeatures(FeatureList& list)
 
 void createSideFeatures(FeatureList& list)
 {
-    for (int type : {kWorksheetFeature, kPartnerFeature})
-        if (auto feature = makeRegisteredFeature(type))
-            list.push_back(std::move(feature));
+    if (auto worksheet = makeRegisteredFeature(kWorksheetFeature))
+        list.push_back(std::move(worksheet));
+    list.push_back(std::make_unique<AllyFeature>());
 }
 
 void registerFeatureServices()
@@ -228,6 +230,7 @@ void registerFeatureServices()
     services.createFeatures = createFeatures;
     services.createSideFeatures = createSideFeatures;
     registerHomePage();
+    registerLocalHtmlPage();
     setFeatureNodeSource([](Feature& feature) -> std::shared_ptr<DbNode> {
         auto* db = dynamic_cast<DbFeature*>(&feature);
         if (!db || db->currentNode().empty())

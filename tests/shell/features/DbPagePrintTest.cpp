@@ -368,8 +368,9 @@ TEST_F(DbPagePrintTest, TheDialogOffersTheChoicesOfTheNodeAndThePanes)
         std::vector<std::string> texts;
         std::vector<int> disabled;
     };
-    const std::vector<std::string> image = {"Print the image", "Print the visible part of the image",
-                                            "Print the visible part of the image across the page"};
+    const std::vector<std::string> image = {
+        "Print the image", "Print the visible part of the image",
+        "Print the visible part of the image across the page"};
     const Case cases[] = {
         // Articles and specifications without images offer only the first choice.
         {{"plain", kArticlePageType, 0, 0, false, false}, kArticleTexts, {261, 262, 263, 264, 265}},
@@ -437,10 +438,12 @@ TEST_F(DbPagePrintTest, EachChoicePrintsThroughThePageOrThePrinter)
          "second visible area 2"},
         {{"figures", kArticlePageType, 2, kImagePageType, false, false}, 265,
          "second visible area 10"},
-        {{"image", kTocPageType, 0, kImagePageType, false, false}, 260, "node image mode 0 'Title'"},
+        {{"image", kTocPageType, 0, kImagePageType, false, false}, 260,
+         "node image mode 0 'Title'"},
         {{"image", kTocPageType, 0, kImagePageType, false, false}, 261, "second visible area 2"},
         {{"image", kTocPageType, 0, kImagePageType, false, false}, 262, "second visible area 10"},
-        {{"table", kTocPageType, 0, kTablePageType, false, false}, 260, "node table mode 0 'Title'"},
+        {{"table", kTocPageType, 0, kTablePageType, false, false}, 260,
+         "node table mode 0 'Title'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.layout.node) + " on page type " +
@@ -585,21 +588,25 @@ TEST_F(DbPagePrintTest, KezsPrintCommandPrintsTheShownArticleOnThePrinter)
     EXPECT_EQ(dialogs_[0].caption, "Print");
     while (app_->printer()->processQueue() == 1) {
     }
+    // The text of the one document in the spool folder, which it empties.
     std::string spool = dir_.file("spool");
-    ASSERT_TRUE(std::filesystem::is_directory(spool));
-    std::vector<std::string> documents = test::filesIn(spool);
-    ASSERT_EQ(documents.size(), 1u);
-    std::string text = test::run("pdftotext -layout " + test::shellQuoted(spool + "/" + documents[0]) + " -");
+    auto printedText = [&spool] {
+        std::vector<std::string> documents = test::filesIn(spool);
+        EXPECT_EQ(documents.size(), 1u);
+        std::string pdf = documents.empty() ? std::string() : spool + "/" + documents[0];
+        std::string text = test::run("pdftotext -layout " + test::shellQuoted(pdf) + " -");
+        std::filesystem::remove_all(spool);
+        return text;
+    };
+    std::string text = printedText();
     EXPECT_NE(text.find("Plain article text."), std::string::npos) << text;
 
-    // A bulletin of HTML articles prints at once as one document.
-    std::filesystem::remove_all(spool);
+    // A bulletin of HTML articles prints at once as one document under the title's first line.
     page->setNode(db_["bulletin two"]);
-    page->print(app_->printer(), "Cherokee & Wagoneer\nsecond line");
-    documents = test::filesIn(spool);
-    ASSERT_EQ(documents.size(), 1u);
-    text = test::run("pdftotext -layout " + test::shellQuoted(spool + "/" + documents[0]) + " -");
-    for (const char* expected : {"Part one of the bulletin", "Part two & the end", "Cherokee & Wagoneer"})
+    page->print(app_->printer(), "Brakes & Rotors\nsecond line");
+    text = printedText();
+    for (const char* expected :
+         {"Part one of the bulletin", "Part two & the end", "Brakes & Rotors"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     EXPECT_EQ(text.find("second line"), std::string::npos);
 }
