@@ -91,6 +91,10 @@ public:
     BmMenu& menu() { return menu_; }
 
 protected:
+    // Clears the main window's title bar (caption, both texts and bitmap) and gives it the
+    // caption of the features that show no data-base node (string 33001).
+    static void resetTitleBar();
+
     BOOL OnFeatureLeaving(UINT id);
     void OnBack();
     void OnUpdateBack(CCmdUI* ui);

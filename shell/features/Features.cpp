@@ -21,8 +21,6 @@ namespace kez {
 
 namespace {
 
-constexpr UINT kHomeCaptionString = 33001;
-
 bool disabledBySetting(const char* key, const char* message)
 {
     if (getProfileInt("Options", key, 0) != 1)
@@ -49,12 +47,8 @@ int HomeFeature::activate()
         return 1;
     app->enableCommand(kBackCommand, FALSE);
     app->enableCommand(kBackExitCommand, FALSE);
-    app->setTitleCaption("");
-    app->setTitleLine(0, "");
-    app->setTitleLine(1, "");
-    app->setTitleBitmap("");
+    resetTitleBar();
     pageColor_ = replaceWindowColor(colors().buttonFace);
-    app->setTitleCaption(fw::loadResourceString(kHomeCaptionString).c_str());
     if (Page* page = showPage(kHomePageType))
         page->fill();
     if (CWnd* main = app->mainWindow(); main && main->m_hWnd)

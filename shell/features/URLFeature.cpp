@@ -1,17 +1,10 @@
 #include "shell/features/URLFeature.h"
 
-#include "platform/framework/WinApp.h"
 #include "platform/os/Text.h"
 #include "shell/app/KezApp.h"
 #include "shell/urlpage/HtmlURLPage.h"
 
 namespace kez {
-
-namespace {
-
-constexpr UINT kTitleCaptionString = 33001;
-
-}  // namespace
 
 int URLFeature::activate()
 {
@@ -23,11 +16,7 @@ int URLFeature::activate()
     app->enableCommand(kBackExitCommand, FALSE);
     app->enableCommand(kBrowserRefreshCommand, TRUE);
     app->enableCommand(kBrowserStopCommand, TRUE);
-    app->setTitleCaption("");
-    app->setTitleLine(0, "");
-    app->setTitleLine(1, "");
-    app->setTitleBitmap("");
-    app->setTitleCaption(fw::loadResourceString(kTitleCaptionString).c_str());
+    resetTitleBar();
     page_ = createMainPage();
     if (page_)
         page_->showSource(this);

@@ -156,15 +156,7 @@ public:  // the case table's steps reach the application
 
     void TearDown() override
     {
-        if (app_) {
-            if (CWnd* main = app_->mainWindow(); main && main->m_hWnd)
-                main->DestroyWindow();
-            app_->ExitInstance();
-            app_.reset();
-            MSG quit;
-            while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-            }
-        }
+        test::stopKezApp(app_);
         setVehicleChooser(nullptr);
         shellServices() = ShellServices{};
         for (int type : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 15, 16, 17, 19, 21})

@@ -135,13 +135,7 @@ protected:
 
     void TearDown() override
     {
-        if (CWnd* main = app_->mainWindow(); main && main->m_hWnd)
-            main->DestroyWindow();
-        app_->ExitInstance();
-        app_.reset();
-        MSG quit;
-        while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-        }
+        test::stopKezApp(app_);
         setDiscDialogWindow(nullptr);
         connectionManager().clearDevices();
         shellServices() = ShellServices{};
