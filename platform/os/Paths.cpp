@@ -54,15 +54,25 @@ std::string driveKey(char letter)
     return std::string(Drives::kTableKey) + "\\" + asciiUpper(letter);
 }
 
-std::mutex currentDirMutex;
-std::string currentDir;  // empty: the host's working directory
+// The current directory as the program set it; empty: the host's working directory. Made on
+// first use, since programs set it from the constructors of their global objects.
+struct CurrentDirectorySetting {
+    std::mutex mutex;
+    std::string path;
+};
+CurrentDirectorySetting& currentDirectorySetting()
+{
+    static CurrentDirectorySetting setting;
+    return setting;
+}
 
 std::string currentDirectory()
 {
     {
-        std::lock_guard lock(currentDirMutex);
-        if (!currentDir.empty())
-            return currentDir;
+        CurrentDirectorySetting& set = currentDirectorySetting();
+        std::lock_guard lock(set.mutex);
+        if (!set.path.empty())
+            return set.path;
     }
     char buffer[PATH_MAX];
     if (::getcwd(buffer, sizeof buffer))
@@ -521,8 +531,9 @@ BOOL SetCurrentDirectoryA(const char* path)
         SetLastError(static_cast<DWORD>(win32ErrorFromErrno(errno)));
         return FALSE;
     }
-    std::lock_guard lock(currentDirMutex);
-    currentDir = full;
+    CurrentDirectorySetting& set = currentDirectorySetting();
+    std::lock_guard lock(set.mutex);
+    set.path = full;
     return TRUE;
 }
 

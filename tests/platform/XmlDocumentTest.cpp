@@ -149,7 +149,8 @@ TEST(XmlDocumentTest, FilesAreReadThroughTheDriveTableWithinTheSizeLimit)
     EXPECT_EQ(doc.parseError().code, Code::TooLarge);
 
     doc.setMaxBytes(Document::kDefaultMaxBytes);
-    for (const char* path : {"x:\\missing.xml", "x:\\", dir.file("nowhere.xml").c_str()}) {
+    for (const std::string& path : {std::string("x:\\missing.xml"), std::string("x:\\"),
+                                    dir.file("nowhere.xml")}) {
         EXPECT_FALSE(doc.load(path)) << path;
         EXPECT_EQ(doc.parseError().code, Code::CannotOpen) << path;
     }

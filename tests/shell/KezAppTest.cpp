@@ -913,9 +913,8 @@ TEST_F(AppCommandsTest, UpdateQueriesFollowTheCurrentFeatureAndItsPage)
     // Annotations are placed on pages of their kinds only.
     auto* page = new TestPage(app_->currentView(), app_->currentFeature(), "page", 7);
     EXPECT_EQ(update(236).enabled, 1);
-    app_->currentView()->setPage(new TestPage(app_->currentView(), app_->currentFeature(), "list", 3),
-                                 true);
-    (void)page;
+    delete page;  // the view lets go of it; the next page is the view's own
+    new TestPage(app_->currentView(), app_->currentFeature(), "list", 3);
     EXPECT_EQ(update(236).enabled, 0);
 }
 

@@ -570,7 +570,7 @@ protected:
         if (FAILED(hr))
             return hr;
         VARIANT_BOOL loaded = VARIANT_FALSE;
-        platform::com::Bstr text(toBstr(innerHtml(*element_)));
+        auto text = platform::com::Bstr::attach(toBstr(innerHtml(*element_)));
         xml->loadXML(text.get(), &loaded);
         result->vt = VT_DISPATCH;
         result->pdispVal = xml.detach();

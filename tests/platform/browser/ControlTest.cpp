@@ -238,7 +238,7 @@ protected:
 
     void navigate(const std::string& url)
     {
-        Bstr address(toBstr(url));
+        auto address = Bstr::attach(toBstr(url));
         ASSERT_EQ(browser->Navigate(address.get(), nullptr, nullptr, nullptr, nullptr), S_OK);
         waitForDocument();
     }
@@ -254,7 +254,7 @@ protected:
     {
         auto doc3 = document().as<IHTMLDocument3>();
         ComPtr<IHTMLElement> element;
-        Bstr name(toBstr(id));
+        auto name = Bstr::attach(toBstr(id));
         EXPECT_EQ(doc3->getElementById(name.get(), element.out()), S_OK);
         return element;
     }
