@@ -513,11 +513,16 @@ HRESULT Apartment::call(Channel& channel, FrameType type, WireWriter& request,
     } unlist{pending_, &pending};
     if (!send(channel, request.bytes()))
         return RPC_E_DISCONNECTED;
-    // The answer usually comes within microseconds: worth a look before sleeping.
+    // The answer usually comes within microseconds: worth a look before sleeping. The look
+    // reads this connection only (and serves the call-backs that come on it); other peers wait
+    // for the moment it takes.
     if (replyLook_.worthIt()) {
         const auto until = std::chrono::steady_clock::now() + BriefLook::kMoment;
-        while (!pending.done && !channel.closed && std::chrono::steady_clock::now() < until)
-            pump(0);
+        while (!pending.done && !channel.closed && epoll_ >= 0 &&
+               std::chrono::steady_clock::now() < until) {
+            channel.readAvailable();
+            handleBuffered();
+        }
         replyLook_.found(pending.done);
     }
     while (!pending.done) {
@@ -595,6 +600,9 @@ void Apartment::readOthers(const Channel& except)
 
 bool Apartment::handleBuffered()
 {
+    if (std::none_of(channels_.begin(), channels_.end(),
+                     [](const auto& c) { return c->eof || c->hasFrame(); }))
+        return false;
     bool any = false;
     for (bool progress = true; progress;) {
         progress = false;

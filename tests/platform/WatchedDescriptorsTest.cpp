@@ -168,7 +168,7 @@ TEST(BriefLook, StopsAfterMissesTriesNowAndThenAndResumesWhenItFinds)
     look.found(true);
     for (int wait = 0; wait < 50; ++wait) {
         ASSERT_TRUE(look.worthIt()) << wait;
-        look.found(wait % 10 != 0);  // nine of ten looks find
+        look.found(wait % 10 != 9);  // nine of ten looks find
     }
 }
 
