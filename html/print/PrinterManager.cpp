@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "data/KezException.h"
+#include "html/print/ArticleTreePrint.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/StringTable.h"
 
@@ -134,6 +135,14 @@ int PrinterManager::printTitledText(const std::string& text, const std::string& 
 int PrinterManager::printNode(const DbNode& node, const std::string& title, int mode)
 {
     return request([&] { return printer_->printNode(node, title, mode); });
+}
+
+int PrinterManager::printHtmlArticleTree(const DbNode& node, const std::string& title)
+{
+    return request([&] {
+        printArticleTreeDocument(node, title, printer_->names().device);
+        return 1;
+    });
 }
 
 int PrinterManager::printImage(std::shared_ptr<ImageNode> image, const std::string& title,

@@ -45,7 +45,7 @@ public:
 
     // The printer from the settings or the system's default printer, opened.
     PrinterManager();
-    ~PrinterManager();
+    virtual ~PrinterManager();
     PrinterManager(const PrinterManager&) = delete;
     PrinterManager& operator=(const PrinterManager&) = delete;
 
@@ -66,7 +66,10 @@ public:
     // cannot be opened; printTitledText does so for any failure to get a printer.
     int printText(const std::string& text, int mode);
     int printTitledText(const std::string& text, const std::string& title, int mode);
-    int printNode(const DbNode& node, const std::string& title, int mode);
+    virtual int printNode(const DbNode& node, const std::string& title, int mode);
+    // The node with every article below it as one HTML document, printed at once by the
+    // browser's printing (ArticleTreePrint.h); PrinterException 2030 when that fails.
+    virtual int printHtmlArticleTree(const DbNode& node, const std::string& title);
     int printImage(std::shared_ptr<ImageNode> image, const std::string& title, int mode,
                    const std::string& text, int piece, const RECT* part);
     int printArticleImages(const DbNode& article, const std::string& title, int mode,

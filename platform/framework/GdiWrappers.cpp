@@ -19,8 +19,8 @@ IMPLEMENT_DYNAMIC(CWindowDC, CDC)
 
 namespace {
 
-thread_local fw::HandleMap<HGDIOBJ, CGdiObject> t_objects;
-thread_local fw::HandleMap<HDC, CDC> t_dcs;
+thread_local fw::HandleMap<HGDIOBJ, CGdiObject> t_objects([](CGdiObject* o) { o->m_hObject = nullptr; });
+thread_local fw::HandleMap<HDC, CDC> t_dcs([](CDC* dc) { dc->m_hDC = dc->m_hAttribDC = nullptr; });
 
 template <class T, class H>
 T* wrap(H handle)
@@ -38,8 +38,8 @@ T* wrap(H handle)
 namespace fw {
 void deleteTemporaryGdiObjects()
 {
-    t_objects.deleteTemporary([](CGdiObject* o) { o->m_hObject = nullptr; });
-    t_dcs.deleteTemporary([](CDC* dc) { dc->m_hDC = dc->m_hAttribDC = nullptr; });
+    t_objects.deleteTemporary();
+    t_dcs.deleteTemporary();
 }
 }  // namespace fw
 

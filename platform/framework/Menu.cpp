@@ -9,7 +9,7 @@ IMPLEMENT_DYNCREATE(CMenu, CObject)
 
 namespace {
 
-thread_local fw::HandleMap<HMENU, CMenu> t_menus;
+thread_local fw::HandleMap<HMENU, CMenu> t_menus([](CMenu* m) { m->m_hMenu = nullptr; });
 thread_local std::unordered_map<HWND, CMenu*> t_systemMenus;
 thread_local std::vector<CMenu*> t_attached;  // permanent menus, for owner-draw lookups
 
@@ -33,7 +33,7 @@ CMenu* CMenu::FromHandlePermanent(HMENU menu) { return menu ? t_menus.permanent(
 
 void CMenu::DeleteTempMap()
 {
-    t_menus.deleteTemporary([](CMenu* m) { m->m_hMenu = nullptr; });
+    t_menus.deleteTemporary();
 }
 
 BOOL CMenu::Attach(HMENU menu)

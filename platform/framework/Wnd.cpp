@@ -28,7 +28,7 @@ END_MESSAGE_MAP()
 namespace {
 
 thread_local AFX_THREAD_STATE t_state;
-thread_local fw::HandleMap<HWND, CWnd> t_windows;
+thread_local fw::HandleMap<HWND, CWnd> t_windows([](CWnd* w) { w->m_hWnd = nullptr; });
 
 // The procedure that every window made by CreateEx starts with: the object waiting in the
 // thread state takes the window before its first message.
@@ -62,12 +62,15 @@ LRESULT callWindowProc(CWnd* wnd, HWND hwnd, UINT message, WPARAM wParam, LPARAM
             thread->ProcessWndProcException(e, &t_state.m_lastSentMsg);
         return 0;
     }
-    if (message == WM_DESTROY && wnd->m_hWnd == hwnd && wnd->m_pCtrlCont) {
+    // The handler may have deleted the object (PostNcDestroy of a view or frame): whether it
+    // still holds the window is asked of the map, never of the object.
+    const bool stillAttached = t_windows.permanent(hwnd) == wnd;
+    if (message == WM_DESTROY && stillAttached && wnd->m_pCtrlCont) {
         // The window's controls close while their windows still stand.
         delete wnd->m_pCtrlCont;
         wnd->m_pCtrlCont = nullptr;
     }
-    if (message == WM_NCDESTROY && wnd->m_hWnd == hwnd) {
+    if (message == WM_NCDESTROY && stillAttached) {
         // A map that took WM_NCDESTROY without the base handler: detach all the same.
         wnd->Detach();
         wnd->PostNcDestroy();
@@ -163,7 +166,7 @@ CWnd* CWnd::FromHandlePermanent(HWND hwnd) { return hwnd ? t_windows.permanent(h
 
 void CWnd::DeleteTempMap()
 {
-    t_windows.deleteTemporary([](CWnd* w) { w->m_hWnd = nullptr; });
+    t_windows.deleteTemporary();
 }
 
 BOOL CWnd::Attach(HWND hwnd)

@@ -108,6 +108,31 @@ public:
     std::vector<DbNode>& nodes() { return nodes_; }
     FeatureCommands* navigation() const { return navigation_; }
 
+    // Prints the shown node: below a bulletin of several articles the bulletin choice, for a
+    // table of contents, information type or bulletin the whole of it, otherwise what the user
+    // picks in the print-choice dialog. A failure is shown in a message box (DbPagePrint.cpp).
+    void print(PrinterManager* printer, const std::string& title) override;
+    // The choice between the shown node and the feature's whole bulletin, when that bulletin
+    // holds more than one node; whether it took care of the printing (also when cancelled).
+    virtual bool printBulletinTree(PrinterManager* printer, const std::string& title);
+
+    // What the print choices ask of the pages by kind. The answers here are those of a page of
+    // none of these kinds: nothing fitted, no figures, nothing printed.
+    // Image page: whether the whole image is fitted to the window; its visible part or the
+    // whole image printed with a print mode of the image printing.
+    virtual bool isFitToWindow() const { return false; }
+    virtual void printVisibleArea(PrinterManager* /*printer*/, const std::string& /*title*/,
+                                  int /*mode*/) {}
+    virtual void printWholeImage(PrinterManager* /*printer*/, const std::string& /*title*/,
+                                 int /*mode*/) {}
+    // HTML article page: the article printed by its browser, mode 0 or 1.
+    virtual void printHtml(PrinterManager* /*printer*/, const std::string& /*title*/,
+                           int /*mode*/) {}
+    // Article, HTML article and specification pages: the figures the page shows, and the node
+    // printed with those figures as they are shown.
+    virtual int figureCount() const { return 0; }
+    virtual void printWithFigures(PrinterManager* /*printer*/, const std::string& /*title*/) {}
+
 protected:
     BOOL OnDebugDump(UINT id);
     DECLARE_MESSAGE_MAP()
