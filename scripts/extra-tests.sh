@@ -6,3 +6,4 @@ cd "$(dirname "$0")/.."
 scripts/fuzz-smoke.sh "${KEZ_FUZZ_SECONDS:-5}"
 scripts/hostile-inputs.sh
 scripts/x11-check.sh
+scripts/kez-walk.sh >/dev/null

@@ -8,6 +8,7 @@
 #include "data/FindDlg.h"
 #include "data/KezDbConnection.h"
 #include "data/KezException.h"
+#include "estimates/CurrentEstimate.h"
 #include "platform/framework/WinApp.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
@@ -26,6 +27,13 @@ namespace {
 constexpr UINT kAftermarketOffCommand = 32927;
 constexpr UINT kAftermarketOnCommand = 21200;
 constexpr UINT kTitleLineString = 32805;
+
+// A shop-management program waits for the estimate and its conversation is open.
+bool handOverInConversation()
+{
+    const auto& handOver = shellServices().estimateHandOver;
+    return handOver.pending && handOver.conversationActive;
+}
 
 void sendToMain(CWnd* main, UINT command)
 {
@@ -102,6 +110,14 @@ protected:
     }
     void OnShowWorksheet()
     {
+        auto& services = shellServices();
+        if (handOverInConversation()) {
+            // The worksheet button ends the hand-over: the waiting program gets the estimate.
+            services.estimateHandOver = {};
+            if (services.notifyEstimateService)
+                services.notifyEstimateService();
+            return;
+        }
         if (getProfileInt("Options", "NoEWS", 0) == 1)
             return;
         if (app_.showFeature(kWorksheetFeature))
@@ -194,6 +210,9 @@ void FeatureStackCommands::OnNewVehicle()
     if (!vehicle)
         return;
     auto& services = shellServices();
+    // A program waiting for a hand-over asked for the vehicle: the estimate goes to it unsaved.
+    if (!services.estimateHandOver.pending && !currentEstimate().confirmSave())
+        return;
     if (services.printInformationAccessCharge && services.printInformationAccessCharge() == 0)
         return;
     std::int32_t carId = vehicle->chooseNew();
@@ -213,7 +232,7 @@ void FeatureStackCommands::OnNewVehicle()
 void FeatureStackCommands::OnPreviousVehicle()
 {
     CurrentVehicle* vehicle = app_.currentVehicle();
-    if (splashWindow() || !vehicle)
+    if (splashWindow() || !vehicle || !currentEstimate().confirmSave())
         return;
     auto& services = shellServices();
     if (services.printInformationAccessCharge && services.printInformationAccessCharge() == 0)
@@ -294,7 +313,12 @@ int KezApp::enterFeature(Feature& feature)
 int KezApp::showFeature(int type)
 {
     if (Feature* current = currentFeature()) {
-        if (current->type() == type || !current->canLeave())
+        if (current->type() == type)
+            return 0;
+        // The worksheet of a hand-over in progress is not kept in the history.
+        if (handOverInConversation() && current->type() == kWorksheetFeature)
+            popFeatureHistory();
+        if (!current->canLeave())
             return 0;
         Feature* next = featureOfType(type);
         if (!next || !next->canEnter())

@@ -12,6 +12,12 @@
 
 namespace kez {
 
+namespace {
+
+constexpr UINT kNoNodeCaptionString = 33001;
+
+}  // namespace
+
 BEGIN_MESSAGE_MAP(Feature, CCmdTarget)
     ON_COMMAND_EX(kFeatureLeavingCommand, OnFeatureLeaving)
     ON_COMMAND(kBackCommand, OnBack)
@@ -42,6 +48,18 @@ Page* Feature::createPage(GuiView* view, int pageType)
 }
 
 Page* Feature::showPage(int pageType) { return placePage(*this, pageType); }
+
+void Feature::resetTitleBar()
+{
+    KezApp* app = KezApp::instance();
+    if (!app)
+        return;
+    app->setTitleCaption("");
+    app->setTitleLine(0, "");
+    app->setTitleLine(1, "");
+    app->setTitleBitmap("");
+    app->setTitleCaption(fw::loadResourceString(kNoNodeCaptionString).c_str());
+}
 
 BOOL Feature::OnFeatureLeaving(UINT)
 {

@@ -91,6 +91,10 @@ public:
     BmMenu& menu() { return menu_; }
 
 protected:
+    // Clears the main window's title bar (caption, both texts and bitmap) and gives it the
+    // caption of the features that show no data-base node (string 33001).
+    static void resetTitleBar();
+
     BOOL OnFeatureLeaving(UINT id);
     void OnBack();
     void OnUpdateBack(CCmdUI* ui);
@@ -105,9 +109,9 @@ private:
 
 using FeatureList = std::vector<std::unique_ptr<Feature>>;
 
-// The features of other parts of the program (worksheet, partner page, aftermarket parts,
-// online pages) join the feature lists through this registration; a type nobody registered is
-// left out of its list.
+// The features of other parts of the program (worksheet, aftermarket parts, online pages)
+// join the feature lists through this registration; a type nobody registered is left out of
+// its list.
 using FeatureMaker = std::function<std::unique_ptr<Feature>()>;
 void registerFeature(int type, FeatureMaker maker);
 void clearRegisteredFeatures();

@@ -8,18 +8,18 @@
 #include "shell/controls/Colors.h"
 #include "shell/debug/DebugDialogs.h"
 #include "shell/debug/WhereAmI.h"
+#include "shell/features/AllyFeature.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/NoCarFeature.h"
 #include "shell/features/NodeWalk.h"
 #include "shell/features/Page.h"
 #include "shell/pages/HomePage.h"
 #include "shell/settings/ProfileFunctions.h"
+#include "shell/urlpage/HtmlURLPage.h"
 
 namespace kez {
 
 namespace {
-
-constexpr UINT kHomeCaptionString = 33001;
 
 bool disabledBySetting(const char* key, const char* message)
 {
@@ -47,12 +47,8 @@ int HomeFeature::activate()
         return 1;
     app->enableCommand(kBackCommand, FALSE);
     app->enableCommand(kBackExitCommand, FALSE);
-    app->setTitleCaption("");
-    app->setTitleLine(0, "");
-    app->setTitleLine(1, "");
-    app->setTitleBitmap("");
+    resetTitleBar();
     pageColor_ = replaceWindowColor(colors().buttonFace);
-    app->setTitleCaption(fw::loadResourceString(kHomeCaptionString).c_str());
     if (Page* page = showPage(kHomePageType))
         page->fill();
     if (CWnd* main = app->mainWindow(); main && main->m_hWnd)
@@ -217,9 +213,9 @@ void createFeatures(FeatureList& list)
 
 void createSideFeatures(FeatureList& list)
 {
-    for (int type : {kWorksheetFeature, kPartnerFeature})
-        if (auto feature = makeRegisteredFeature(type))
-            list.push_back(std::move(feature));
+    if (auto worksheet = makeRegisteredFeature(kWorksheetFeature))
+        list.push_back(std::move(worksheet));
+    list.push_back(std::make_unique<AllyFeature>());
 }
 
 void registerFeatureServices()
@@ -228,6 +224,7 @@ void registerFeatureServices()
     services.createFeatures = createFeatures;
     services.createSideFeatures = createSideFeatures;
     registerHomePage();
+    registerLocalHtmlPage();
     setFeatureNodeSource([](Feature& feature) -> std::shared_ptr<DbNode> {
         auto* db = dynamic_cast<DbFeature*>(&feature);
         if (!db || db->currentNode().empty())

@@ -42,6 +42,7 @@
 #include "shell/frame/NamedBitmaps.h"
 #include "tests/platform/GuiTestSupport.h"
 #include "tests/shell/BitmapPixel.h"
+#include "tests/shell/KezInstallation.h"
 #include "tests/support/TempDir.h"
 
 namespace kez {
@@ -175,18 +176,7 @@ protected:
 
     // Closes the main window and ends the application as the framework does after its loop;
     // the quit message that the main window's end posts is taken out of the queue.
-    void stop()
-    {
-        if (!app_)
-            return;
-        if (CWnd* main = app_->mainWindow(); main && main->m_hWnd)
-            main->DestroyWindow();
-        app_->ExitInstance();
-        app_.reset();
-        MSG quit;
-        while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-        }
-    }
+    void stop() { test::stopKezApp(app_); }
 
     void setInstallation(const std::string& releaseDate)
     {

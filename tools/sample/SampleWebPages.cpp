@@ -83,9 +83,11 @@ void writeSampleWebPages(const SampleInstallation& installation)
 {
     makeFolders(installation.file("conversioncalc"));
     writeFile(installation.file(kConversionCalculatorPage), kCalculator);
-    std::string alliance = installation.file(kAlliancePage);
-    writeFile(alliance, kAlliance);
-    writeLogo(alliance.substr(0, alliance.rfind('/')) + "/alliance.gif");
+    for (const char* page : {kAlliancePage, kAllianceDiscPage}) {
+        std::string alliance = installation.file(page);
+        writeFile(alliance, kAlliance);
+        writeLogo(alliance.substr(0, alliance.rfind('/')) + "/alliance.gif");
+    }
 }
 
 }  // namespace kez::sample

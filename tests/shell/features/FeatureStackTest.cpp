@@ -17,6 +17,7 @@
 #include "data/KezDbFile.h"
 #include "data/KezException.h"
 #include "data/VehicleSeams.h"
+#include "estimates/CurrentEstimate.h"
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Robot.h"
 #include "platform/os/MessageBox.h"
@@ -122,6 +123,11 @@ public:
         }
         return choice;
     }
+    Car choosePrevious(CarDb& db, CarHistory& history, const CoverageCallback& coverage,
+                       bool newDisabled) override
+    {
+        return chooseNew(db, history, Car{}, coverage, newDisabled).car;
+    }
     std::vector<std::int32_t> cars;
 };
 
@@ -150,15 +156,7 @@ public:  // the case table's steps reach the application
 
     void TearDown() override
     {
-        if (app_) {
-            if (CWnd* main = app_->mainWindow(); main && main->m_hWnd)
-                main->DestroyWindow();
-            app_->ExitInstance();
-            app_.reset();
-            MSG quit;
-            while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-            }
-        }
+        test::stopKezApp(app_);
         setVehicleChooser(nullptr);
         shellServices() = ShellServices{};
         for (int type : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 15, 16, 17, 19, 21})
@@ -296,6 +294,32 @@ TEST_F(FeatureStackTest, SwitchingFeaturesKeepsTheHistory)
              t.app_->showFeature(2);
              t.app_->showFeature(10);
          }, {2, 10, 1}, 1},
+        // A feature that fails to start leaves the history as it found it: without the
+        // worksheet of a hand-over in conversation.
+        {"the worksheet of a hand-over in conversation leaves the history", [](FeatureStackTest& t) {
+             t.app_->showFeature(2);
+             t.app_->showFeature(6);
+             shellServices().estimateHandOver = {true, true};
+             t.features_[5]->failures = 2;
+             t.app_->showFeature(5);
+         }, {2, 5}, 5},
+        {"a hand-over without its conversation keeps the worksheet", [](FeatureStackTest& t) {
+             t.app_->showFeature(2);
+             t.app_->showFeature(6);
+             shellServices().estimateHandOver = {true, false};
+             t.features_[5]->failures = 2;
+             t.app_->showFeature(5);
+         }, {2, 6, 5}, 5},
+        {"the worksheet command ends a hand-over and shows nothing", [](FeatureStackTest& t) {
+             int notified = 0;
+             shellServices().notifyEstimateService = [&notified] { ++notified; };
+             shellServices().estimateHandOver = {true, true};
+             t.command(345);
+             EXPECT_EQ(notified, 1);
+             EXPECT_FALSE(shellServices().estimateHandOver.pending);
+             t.command(345);  // ended: now the worksheet shows
+             EXPECT_EQ(notified, 1);
+         }, {1, 6}, 6},
         {"the show-feature commands switch", [](FeatureStackTest& t) {
              t.command(340);
              t.command(342);
@@ -386,6 +410,45 @@ TEST_F(FeatureStackTest, ANewVehicleClosesTheDataBasesAndTellsTheMainFeatures)
     chooser_.cars = {0};
     command(kNewVehicleCommand);
     EXPECT_EQ(app_->currentCarId(), other);
+}
+
+TEST_F(FeatureStackTest, AnUnsavedEstimateIsOfferedForSavingBeforeAVehicleChange)
+{
+    startWithScriptFeatures();
+    std::int32_t first = chooseQuietly(sample::sampleVehicleFile().vehicles().front().carId);
+    auto makeUnsaved = [] { currentEstimate().estimate(true)->info().setMileage("52000"); };
+    struct Case {
+        const char* name;
+        UINT command;
+        bool handOverPending;
+        int answer;  // to the save question; 0: no question expected
+        bool changes;
+    };
+    const Case cases[] = {
+        {"cancelling the question keeps the vehicle", kNewVehicleCommand, false, IDCANCEL, false},
+        {"declining to save goes on", kNewVehicleCommand, false, IDNO, true},
+        {"a pending hand-over is not asked", kNewVehicleCommand, true, 0, true},
+        {"the previous vehicle asks as well", kPreviousVehicleCommand, false, IDCANCEL, false},
+        {"the previous vehicle asks even during a hand-over", kPreviousVehicleCommand, true,
+         IDCANCEL, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app_->setCurrentCar(first, nullptr);
+        makeUnsaved();
+        shellServices().estimateHandOver = {c.handOverPending, false};
+        platform::MessageBoxes::clearLog();
+        platform::MessageBoxes::script(c.answer ? std::vector<int>{c.answer} : std::vector<int>{});
+        chooser_.cars = {1068};
+        command(c.command);
+        platform::Robot::pump();
+        EXPECT_EQ(platform::MessageBoxes::log().size(), c.answer ? 1u : 0u);
+        EXPECT_EQ(app_->currentCarId() != first, c.changes);
+        // Declining drops the estimate; a cancelled question and a hand-over keep it.
+        EXPECT_EQ(currentEstimate().estimate(false) == nullptr, c.answer == IDNO);
+        platform::MessageBoxes::clearScript();
+        currentEstimate().discard();
+    }
 }
 
 TEST_F(FeatureStackTest, EachDataBaseOpenFailureHasItsReaction)

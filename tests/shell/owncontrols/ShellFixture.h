@@ -150,15 +150,7 @@ protected:
 
     void TearDown() override
     {
-        if (app_) {
-            if (CWnd* main = app_->mainWindow(); main && main->m_hWnd)
-                main->DestroyWindow();
-            app_->ExitInstance();
-            app_.reset();
-            MSG quit;
-            while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-            }
-        }
+        stopKezApp(app_);
         shellServices() = ShellServices{};
         GuiTest::TearDown();
     }

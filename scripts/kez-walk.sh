@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# A walk through Kez on the sample installation, headless: one run of the program per step, each
+# replaying the commands of the steps before it, with a screenshot of the main window at its end.
+#   1 vehicle       vehicle 1068 chosen (32700)
+#   2 descriptions  descriptions and repair opened (340)
+#   3 article       the table of contents followed to an article
+#   4 back          Back pressed (353)
+#   5 partner       the partner page (347): the sample's alliance.htm from the disc in D:
+#   6 partner-back  Back on the partner page: the feature before it again
+# Every run must end with exit code 0 and a screenshot. The script says what each screenshot
+# shows: a data-base feature whose node has no page class yet goes back to Home, and then step 2
+# looks like step 1 and step 3 cannot be walked (there is no table-of-contents page to follow).
+# Usage: scripts/kez-walk.sh [output folder]   (default: build/kez-walk)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+kez=$PWD/build/bin/kez
+out=${1:-$PWD/build/kez-walk}
+rm -rf "$out"
+mkdir -p "$out"
+build/bin/kezsample "$out/sample" >/dev/null
+. "$out/sample/env.sh"
+
+fail() {
+  echo "kez-walk: $*" >&2
+  exit 1
+}
+
+# step NAME COMMANDS [kez options...]: runs Kez with the commands, screenshot NAME.png.
+step() {
+  local name=$1 commands=$2
+  shift 2
+  local status=0
+  "$kez" --headless --vehicle 1068 --commands "$commands" --screenshot "$out/$name.png" "$@" \
+    >"$out/$name.log" 2>&1 || status=$?
+  [ "$status" -eq 0 ] || fail "$name: kez ended with exit code $status (see $out/$name.log)"
+  [ -s "$out/$name.png" ] || fail "$name: no screenshot"
+}
+
+# The page area (the middle of the window, without tool bar and status bar) and the status bar
+# of a screenshot, for comparing steps.
+page_area() { convert "$out/$1.png" -gravity center -crop 90%x70%+0+0 +repage "$out/$1.page.png"; }
+status_bar() { convert "$out/$1.png" -gravity south -crop 100%x3%+0+0 +repage "$out/$1.status.png"; }
+# Whether two steps show the same part (page or status).
+same() { [ "$(compare -metric AE "$out/$1.$3.png" "$out/$2.$3.png" null: 2>&1 || true)" = "0" ]; }
+# Whether a step's screenshot holds a colour (#rrggbb).
+holds_colour() {
+  local colours
+  colours=$(convert "$out/$1.png" -format %c histogram:info:-)
+  [[ "${colours,,}" == *"${2,,}"* ]]
+}
+
+command -v convert >/dev/null && command -v compare >/dev/null ||
+  fail "ImageMagick (convert, compare) is needed to tell the screenshots apart"
+
+step 1-vehicle 32700
+step 2-descriptions 32700,340
+step 4-back 32700,340,353
+step 5-partner 347
+step 6-partner-back 347,353
+for name in 1-vehicle 2-descriptions 4-back 5-partner 6-partner-back; do
+  page_area "$name"
+  status_bar "$name"
+done
+
+echo "1 vehicle: Home, with vehicle 1068 in the status bar"
+if same 1-vehicle 2-descriptions page; then
+  echo "2 descriptions: Home again: there is no page class for the root's table of contents yet, and"
+  echo "  a data-base feature without a page for its node lets go of the vehicle and goes to Home"
+  same 1-vehicle 2-descriptions status && fail "2-descriptions: the vehicle was kept"
+  echo "3 article: not walked: there is no table-of-contents page whose rows could be followed"
+else
+  echo "2 descriptions: Kez shows a page of descriptions and repair"
+  echo "3 article: not walked: following a row of the table of contents needs a click on the page"
+fi
+same 2-descriptions 4-back page || echo "4 back: Kez left the page of descriptions and repair"
+same 2-descriptions 4-back page && echo "4 back: Kez stays on Home"
+
+# The partner page's logo is blue (#336699); Home has none of it.
+holds_colour 5-partner "#336699" || fail "5-partner: the partner page is not shown"
+echo "5 partner: the partner page shows alliance.htm from the disc in D:"
+holds_colour 6-partner-back "#336699" && fail "6-partner-back: still on the partner page"
+same 1-vehicle 6-partner-back page || fail "6-partner-back: not back on Home"
+echo "6 partner-back: Back on the partner page returned to the feature before it (Home)"
+echo "kez-walk: screenshots in $out"

@@ -1,0 +1,97 @@
+#include "shell/urlpage/HtmlURLPage.h"
+
+#include "shell/app/KezApp.h"
+#include "shell/features/GuiView.h"
+#include "shell/features/PageFactory.h"
+#include "shell/features/URLFeature.h"
+
+namespace kez {
+
+namespace {
+
+constexpr const char* kBlank = "about:blank";
+
+}  // namespace
+
+void HtmlURLPage::showSource(IURLSource* source)
+{
+    source_ = source;
+    if (KezApp* app = KezApp::instance())
+        app->setTitleLine(0, "");
+    GuiView* v = view();
+    if (!v)
+        return;
+    v->beginUpdate();
+    if (!window_) {
+        window_ = new HtmlURLWnd(url(), RECT{}, this);
+        v->addControl(window_);
+    }
+    v->endUpdate();
+    if (ControlFocusList* focus = focusList()) {
+        focus->add(window_);
+        focus->setView(v);
+    }
+}
+
+void HtmlURLPage::reset()
+{
+    if (ControlFocusList* focus = focusList())
+        focus->reset(true);
+    if (GuiView* v = view()) {
+        v->beginUpdate();
+        v->deleteAllControls();
+        v->endUpdate();
+    }
+    window_ = nullptr;
+    if (KezApp* app = KezApp::instance())
+        app->setTitleLine(0, "");
+}
+
+int HtmlURLPage::helpId() const
+{
+    const int type = feature() ? feature()->type() : 0;
+    return type == kPartnerFeature ? 2019 : type == kOnlineFeature ? 2021 : 2000;
+}
+
+BOOL HtmlURLPage::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (window_ && window_->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    return Page::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+void HtmlURLPage::setUrl(const std::string& url)
+{
+    if (source_)
+        source_->setUrl(url);
+}
+
+std::string HtmlURLPage::homeUrl() { return source_ ? source_->homeUrl() : kBlank; }
+
+std::string HtmlURLPage::url() { return source_ ? source_->url() : kBlank; }
+
+std::string HtmlURLPage::back() { return source_ ? source_->back() : std::string(); }
+
+void HtmlURLPage::clearHistory()
+{
+    if (source_)
+        source_->clearHistory();
+}
+
+bool HtmlURLPage::isAtHistoryStart() { return !source_ || source_->isAtStart(); }
+
+void HtmlURLPage::pushHistory(const std::string& url)
+{
+    if (source_)
+        source_->pushUrl(url);
+}
+
+void registerLocalHtmlPage()
+{
+    PageFactory::instance().registerPage(
+        kLocalHtmlPageType, [](Feature* feature, GuiView* view, FeatureCommands*, int) -> Page* {
+            return new LocalHTMLPage(view, feature);
+        });
+}
+
+}  // namespace kez

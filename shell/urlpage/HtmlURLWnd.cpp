@@ -1,0 +1,113 @@
+#include "shell/urlpage/HtmlURLWnd.h"
+
+#include <algorithm>
+
+#include "shell/features/Feature.h"
+
+namespace kez {
+
+namespace {
+
+constexpr int kBrowserId = 1;
+// The largest size a window of the view takes.
+constexpr int kMaxSide = 32766;
+
+RECT clientRectOf(HWND hwnd)
+{
+    RECT r{};
+    if (hwnd)
+        ::GetClientRect(hwnd, &r);
+    return r;
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(HtmlURLWnd, GuiControl)
+    ON_COMMAND_EX(kBackCommand, OnBack)
+    ON_COMMAND_EX(kUpCommand, OnBack)
+    ON_WM_SETFOCUS()
+END_MESSAGE_MAP()
+
+HtmlURLWnd::HtmlURLWnd(std::string startUrl, const RECT& rect, IHtmlURLWndOwner* owner)
+    : GuiControl(rect, kNoControlId), startUrl_(std::move(startUrl)), owner_(owner)
+{
+    style_ |= WS_CLIPCHILDREN;
+}
+
+// The browser window goes before the control's own window, which is its parent.
+HtmlURLWnd::~HtmlURLWnd() { browser_.reset(); }
+
+bool HtmlURLWnd::create(CWnd* parent, POINT scrollOrigin)
+{
+    RECT client = clientRectOf(parent ? parent->m_hWnd : nullptr);
+    rect_ = RECT{scrollOrigin.x, scrollOrigin.y,
+                 scrollOrigin.x + std::clamp<LONG>(client.right, 1, kMaxSide),
+                 scrollOrigin.y + std::clamp<LONG>(client.bottom, 1, kMaxSide)};
+    if (!GuiControl::create(parent, scrollOrigin))
+        return false;
+    browser_ = platform::browser::BrowserWindow::create(m_hWnd, clientRectOf(m_hWnd), kBrowserId,
+                                                        WS_CHILD | WS_VISIBLE, *this);
+    if (!browser_)
+        return false;
+    navigate(startUrl_);
+    return true;
+}
+
+void HtmlURLWnd::parentResized(int width, int height)
+{
+    if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide || !m_hWnd)
+        return;
+    rect_ = RECT{0, 0, width, height};
+    MoveWindow(0, 0, width, height, TRUE);
+    if (browser_)
+        ::MoveWindow(browser_->hwnd(), 0, 0, width, height, TRUE);
+}
+
+void HtmlURLWnd::navigate(const std::string& url)
+{
+    if (!browser_)
+        return;
+    complete_ = false;
+    browser_->browser().navigate({url});
+}
+
+BOOL HtmlURLWnd::OnBack(UINT)
+{
+    if (!owner_ || owner_->isAtHistoryStart())
+        return FALSE;
+    // Before the first address arrived the history is empty: nothing to go back to here.
+    std::string previous = owner_->back();
+    if (previous.empty())
+        return FALSE;
+    navigate(previous);
+    return TRUE;
+}
+
+void HtmlURLWnd::OnSetFocus(CWnd*)
+{
+    if (browser_)
+        ::SetFocus(browser_->hwnd());
+}
+
+void HtmlURLWnd::beforeNavigate(platform::browser::Frame& frame,
+                                const platform::browser::NavigationRequest&, bool&)
+{
+    if (frame.isTop())
+        complete_ = false;
+}
+
+void HtmlURLWnd::navigateComplete(platform::browser::Frame& frame, const std::string& url)
+{
+    if (!frame.isTop() || !owner_)
+        return;
+    owner_->pushHistory(url);
+    owner_->setUrl(url);
+}
+
+void HtmlURLWnd::documentComplete(platform::browser::Frame& frame, const std::string&)
+{
+    if (frame.isTop())
+        complete_ = true;
+}
+
+}  // namespace kez

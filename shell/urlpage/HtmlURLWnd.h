@@ -1,0 +1,63 @@
+#pragma once
+// The browser window of the pages that show an address: a control of the view that fills the
+// view's client area and hosts the browser control. Each completed navigation of its top frame
+// goes into the owner's address history (unless it repeats the newest address) and becomes the
+// owner's current address; Back (353 or 363) goes to the address before, and is left to the
+// next handler when the history is at its start or still empty.
+
+#include <memory>
+#include <string>
+
+#include "platform/browser/BrowserWindow.h"
+#include "shell/features/GuiControl.h"
+
+namespace kez {
+
+// What the window needs of its owner, the page: the feature's address and history.
+class IHtmlURLWndOwner {
+public:
+    virtual ~IHtmlURLWndOwner() = default;
+    virtual void setUrl(const std::string& url) = 0;
+    virtual std::string homeUrl() = 0;
+    virtual std::string url() = 0;
+    virtual std::string back() = 0;
+    virtual void clearHistory() = 0;
+    virtual bool isAtHistoryStart() = 0;
+    virtual void pushHistory(const std::string& url) = 0;
+};
+
+class HtmlURLWnd : public GuiControl, private platform::browser::BrowserEvents {
+public:
+    // The window loads `startUrl` once it is created; `owner` may be null.
+    HtmlURLWnd(std::string startUrl, const RECT& rect, IHtmlURLWndOwner* owner);
+    ~HtmlURLWnd() override;
+
+    // Fills the parent's client area, then starts loading the start address.
+    bool create(CWnd* parent, POINT scrollOrigin) override;
+    void parentResized(int width, int height) override;
+
+    void navigate(const std::string& url);
+    // The hosted browser window; null before the window is created.
+    platform::browser::BrowserWindow* browserWindow() const { return browser_.get(); }
+    // Whether the top frame's last navigation is complete, pictures included.
+    bool isComplete() const { return complete_; }
+
+protected:
+    BOOL OnBack(UINT id);
+    void OnSetFocus(CWnd* oldWnd) override;
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // BrowserEvents
+    void beforeNavigate(platform::browser::Frame& frame,
+                        const platform::browser::NavigationRequest& request, bool& cancel) override;
+    void navigateComplete(platform::browser::Frame& frame, const std::string& url) override;
+    void documentComplete(platform::browser::Frame& frame, const std::string& url) override;
+
+    std::string startUrl_;
+    IHtmlURLWndOwner* owner_;
+    std::unique_ptr<platform::browser::BrowserWindow> browser_;
+    bool complete_ = false;
+};
+
+}  // namespace kez

@@ -1,0 +1,357 @@
+// The address features in Kez driven headless: the address history of a feature, a local file
+// shown in the hosted browser with Back through the page's history and, at its start, back to
+// the previous feature, and the partner feature finding its document on the data locations or
+// asking for a disc.
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "data/ConnectionManager.h"
+#include "data/DataFolders.h"
+#include "data/DataHost.h"
+#include "data/FindDlg.h"
+#include "platform/framework/WinApp.h"
+#include "platform/gui/Robot.h"
+#include "platform/os/Paths.h"
+#include "platform/resources/Modules.h"
+#include "shell/app/KezApp.h"
+#include "shell/app/ShellServices.h"
+#include "shell/features/AllyFeature.h"
+#include "shell/features/Features.h"
+#include "shell/features/GuiView.h"
+#include "shell/features/PageFactory.h"
+#include "shell/features/URLFeature.h"
+#include "shell/frame/MainFrame.h"
+#include "shell/urlpage/HtmlURLPage.h"
+#include "tests/platform/GuiTestSupport.h"
+#include "tests/shell/KezInstallation.h"
+#include "tests/support/TempDir.h"
+#include "tools/sample/SampleVehicles.h"
+
+namespace kez {
+namespace {
+
+// The history operations written as steps: "+X" pushes X, "<" goes back, "0" clears.
+struct HistoryCase {
+    const char* name;
+    std::vector<std::string> steps;
+    std::vector<std::string> history;
+    std::vector<std::string> backAnswers;
+    bool atStart;
+};
+
+TEST(URLSourceHistory, OperationsKeepTheHistoryAndAnswer)
+{
+    const std::vector<HistoryCase> cases = {
+        {"a push differing only in case repeats the newest", {"+a.htm", "+A.HTM"}, {"a.htm"}, {}, true},
+        {"an address met further back is pushed again", {"+a", "+b", "+a"}, {"a", "b", "a"}, {}, false},
+        {"back drops the newest and answers the one before", {"+a", "+b", "+c", "<"}, {"a", "b"}, {"b"}, false},
+        {"back with one address keeps and answers it", {"+a", "<", "<"}, {"a"}, {"a", "a"}, true},
+        {"back on an empty history answers nothing", {"<"}, {}, {""}, false},
+        {"after back the new newest is what a push compares with", {"+a", "+b", "<", "+A", "+b"}, {"a", "b"}, {"a"}, false},
+        {"clear empties the history", {"+a", "+b", "0", "+c"}, {"c"}, {}, true},
+    };
+    for (const HistoryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocalHTMLFeature feature;
+        std::vector<std::string> answers;
+        for (const std::string& step : c.steps) {
+            if (step == "<")
+                answers.push_back(feature.back());
+            else if (step == "0")
+                feature.clearHistory();
+            else
+                feature.pushUrl(step.substr(1));
+        }
+        EXPECT_EQ(feature.history(), c.history);
+        EXPECT_EQ(answers, c.backAnswers);
+        EXPECT_EQ(feature.isAtStart(), c.atStart);
+    }
+}
+
+TEST(URLSourceHistory, LocalFeatureShowsItsFileWhateverAddressWasSet)
+{
+    LocalHTMLFeature feature;
+    EXPECT_EQ(feature.url(), "about:blank");
+    feature.setFileName("C:\\pages\\start.htm");
+    feature.setUrl("file:///C:/pages/other.htm");
+    EXPECT_EQ(feature.url(), "C:\\pages\\start.htm");
+    EXPECT_EQ(feature.homeUrl(), "C:\\pages\\start.htm");
+}
+
+// A feature of the main list that shows nothing and always activates: the feature the address
+// features come from.
+class PlainFeature : public Feature {
+public:
+    PlainFeature() : Feature(kDescriptionsFeature, 340) {}
+    int activate() override { return 0; }
+};
+
+class TestApp : public KezApp {
+public:
+    [[noreturn]] void endProcess(int exitCode) override { throw exitCode; }
+};
+
+constexpr COLORREF kBlockColour = RGB(0xC0, 0x20, 0x20);
+
+std::string pageWithBlock(const char* title, const char* link)
+{
+    return std::string("<html><head><title>") + title +
+           "</title></head><body style=\"margin:0\"><div style=\"background:#c02020;"
+           "width:200px;height:100px\"></div><a href=\"" + link + "\">next</a></body></html>";
+}
+
+class URLFeatureTest : public test::GuiTest {
+protected:
+    void SetUp() override
+    {
+        test::GuiTest::SetUp();
+        platform::ResourceModules::setProgramPack(std::string(KEZ_BIN) + "/kez.res");
+        test::prepareKezInstallation(dir_, "11/15/2026");
+        connectionManager().clearDevices();
+        registerFeatureServices();
+        ShellServices& services = shellServices();
+        services.createFeatures = [](FeatureList& list) {
+            list.push_back(std::make_unique<HomeFeature>());
+            list.push_back(std::make_unique<PlainFeature>());
+        };
+        services.createSideFeatures = [](FeatureList& list) {
+            createSideFeatures(list);
+            list.push_back(std::make_unique<LocalHTMLFeature>());
+        };
+        app_ = std::make_unique<TestApp>();
+        std::string vehicles = dataFilePath(LocalDataFolder, "brimolt.car");
+        std::filesystem::create_directories(std::filesystem::path(vehicles).parent_path());
+        sample::sampleVehicleFile().write(vehicles);
+        app_->InitApplication();
+        ASSERT_TRUE(app_->InitInstance());
+        app_->showFeature(kDescriptionsFeature);
+    }
+
+    void TearDown() override
+    {
+        test::stopKezApp(app_);
+        setDiscDialogWindow(nullptr);
+        connectionManager().clearDevices();
+        shellServices() = ShellServices{};
+        PageFactory::instance().unregisterPage(kHomePageType);
+        PageFactory::instance().unregisterPage(kLocalHtmlPageType);
+        test::GuiTest::TearDown();
+    }
+
+    template <class T>
+    T& feature(int type)
+    {
+        auto* found = dynamic_cast<T*>(app_->featureOfType(type));
+        if (!found)
+            throw std::runtime_error("no feature of type " + std::to_string(type));
+        return *found;
+    }
+    void command(UINT id)
+    {
+        app_->mainFrame()->SendMessage(WM_COMMAND, id);
+        platform::Robot::pump();
+    }
+    int currentType() const { return app_->currentFeature() ? app_->currentFeature()->type() : 0; }
+    HtmlURLWnd* window(URLFeature& f) { return f.page() ? f.page()->window() : nullptr; }
+
+    // Pumps until the page's window completed its document.
+    void waitForDocument(URLFeature& f)
+    {
+        HtmlURLWnd* w = window(f);
+        ASSERT_NE(w, nullptr);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!w->isComplete() && std::chrono::steady_clock::now() < deadline) {
+            platform::pumpMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_TRUE(w->isComplete());
+        platform::pumpMessages();
+    }
+    std::string shownUrl(URLFeature& f)
+    {
+        HtmlURLWnd* w = window(f);
+        return w && w->browserWindow() ? w->browserWindow()->browser().top().locationUrl() : "";
+    }
+    COLORREF browserPixel(URLFeature& f, int x, int y)
+    {
+        return test::clientPixel(window(f)->browserWindow()->hwnd(), x, y);
+    }
+    // The file URL the browser reports for a file of the test folder.
+    std::string fileUrl(const char* name) { return "file://" + dir_.file(name); }
+
+    test::TempDir dir_;
+    std::unique_ptr<TestApp> app_;
+};
+
+TEST_F(URLFeatureTest, ActivationShowsTheFileInTheHostedBrowserAndSetsTheCommands)
+{
+    dir_.write("first.htm", pageWithBlock("First", "second.htm"));
+    auto& local = feature<LocalHTMLFeature>(kLocalHtmlFeature);
+    local.setFileName(dir_.file("first.htm"));
+    app_->showFeature(kLocalHtmlFeature);
+    ASSERT_EQ(currentType(), kLocalHtmlFeature);
+
+    CMainFrame* frame = app_->mainFrame();
+    for (auto [id, enabled] : {std::pair{363u, true}, {353u, false}, {362u, false}, {369u, true}, {370u, true}})
+        EXPECT_EQ(frame->isCommandEnabled(id), enabled) << id;
+    ASSERT_NE(local.page(), nullptr);
+    EXPECT_EQ(local.page()->type(), kLocalHtmlPageType);
+    EXPECT_EQ(local.page()->source(), &local);
+    EXPECT_EQ(local.page()->helpId(), 2000);
+    EXPECT_EQ(app_->paneView(true, 0, false, false, false)->page(), local.page());
+
+    waitForDocument(local);
+    EXPECT_EQ(shownUrl(local), fileUrl("first.htm"));
+    EXPECT_EQ(local.history(), std::vector<std::string>{fileUrl("first.htm")});
+    EXPECT_EQ(browserPixel(local, 20, 20), kBlockColour);
+    EXPECT_EQ(browserPixel(local, 300, 20), RGB(255, 255, 255));
+
+    // The window fills the view.
+    RECT view{}, shown{};
+    ::GetClientRect(app_->paneView(true, 0, false, false, false)->m_hWnd, &view);
+    ::GetClientRect(window(local)->m_hWnd, &shown);
+    EXPECT_EQ(shown.right, view.right);
+    EXPECT_EQ(shown.bottom, view.bottom);
+
+    app_->showFeature(kHomeFeature);
+    EXPECT_EQ(local.page(), nullptr);
+    EXPECT_FALSE(frame->isCommandEnabled(369));
+    EXPECT_FALSE(frame->isCommandEnabled(370));
+}
+
+TEST_F(URLFeatureTest, BackWalksThePageHistoryThenReturnsToThePreviousFeature)
+{
+    dir_.write("first.htm", pageWithBlock("First", "second.htm"));
+    dir_.write("second.htm", "<html><body style=\"background:#2040c0\">second</body></html>");
+    auto& local = feature<LocalHTMLFeature>(kLocalHtmlFeature);
+    local.setFileName(dir_.file("first.htm"));
+    app_->showFeature(kLocalHtmlFeature);
+    waitForDocument(local);
+
+    // The link of the page, followed with the mouse.
+    auto& browser = *window(local)->browserWindow();
+    auto links = browser.browser().top().document()->getElementsByTagName("a");
+    ASSERT_EQ(links.size(), 1u);
+    browser.view().update();
+    auto box = browser.browser().top().layout().borderBox(*links[0]);
+    ASSERT_TRUE(box);
+    platform::Robot::clickAt(browser.hwnd(), {box->left + 3, box->top + 3});
+    waitForDocument(local);
+    EXPECT_EQ(shownUrl(local), fileUrl("second.htm"));
+    EXPECT_EQ(local.history(), (std::vector<std::string>{fileUrl("first.htm"), fileUrl("second.htm")}));
+    EXPECT_EQ(browserPixel(local, 20, 50), RGB(0x20, 0x40, 0xC0));
+
+    command(kUpCommand);
+    waitForDocument(local);
+    EXPECT_EQ(currentType(), kLocalHtmlFeature);
+    EXPECT_EQ(shownUrl(local), fileUrl("first.htm"));
+    EXPECT_EQ(local.history(), std::vector<std::string>{fileUrl("first.htm")});
+
+    // At the start of the history the page leaves Back to the feature: the previous feature.
+    command(kBackCommand);
+    EXPECT_EQ(currentType(), kDescriptionsFeature);
+    EXPECT_EQ(app_->featureHistory(), std::deque<int>{kDescriptionsFeature});
+}
+
+// Back before the first document arrived finds no address in the page's history to go to.
+TEST_F(URLFeatureTest, BackBeforeTheFirstDocumentReturnsToThePreviousFeature)
+{
+    dir_.write("first.htm", pageWithBlock("First", "second.htm"));
+    auto& local = feature<LocalHTMLFeature>(kLocalHtmlFeature);
+    local.setFileName(dir_.file("first.htm"));
+    app_->showFeature(kLocalHtmlFeature);
+    ASSERT_TRUE(local.history().empty());
+    command(kBackCommand);
+    EXPECT_EQ(currentType(), kDescriptionsFeature);
+}
+
+// Data locations in the test folder: each a folder, cached or not, with the partner document in
+// the folder itself and/or in its "data" folder.
+struct Location {
+    const char* folder;
+    bool cached;
+    bool atRoot;
+    bool inData;
+};
+
+struct FindCase {
+    const char* name;
+    std::vector<Location> locations;
+    std::string found;  // relative to the test folder; empty: none
+};
+
+TEST_F(URLFeatureTest, PartnerDocumentIsFoundOnTheFirstLocationThatIsNoCachedCopy)
+{
+    const std::vector<FindCase> cases = {
+        {"in the location's folder before its data folder", {{"disc", false, true, true}}, "disc/alliance.htm"},
+        {"in the data folder", {{"disc", false, false, true}}, "disc/data/alliance.htm"},
+        {"a cached copy is passed over", {{"copy", true, true, false}, {"disc", false, false, true}}, "disc/data/alliance.htm"},
+        {"the first location that holds it", {{"one", false, false, false}, {"two", false, true, false}, {"three", false, true, false}}, "two/alliance.htm"},
+        {"only a cached copy holds it", {{"copy", true, true, true}}, ""},
+    };
+    for (const FindCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir locations;
+        connectionManager().clearDevices();
+        for (const Location& l : c.locations) {
+            std::filesystem::create_directories(locations.file(std::string(l.folder) + "/data"));
+            if (l.atRoot)
+                locations.write(std::string(l.folder) + "/alliance.htm", "<p>root</p>");
+            if (l.inData)
+                locations.write(std::string(l.folder) + "/data/alliance.htm", "<p>data</p>");
+            connectionManager().addDevice(locations.file(l.folder), l.cached);
+        }
+        std::string found = AllyFeature::findDocument();
+        if (c.found.empty()) {
+            EXPECT_EQ(found, "");
+            continue;
+        }
+        std::optional<std::string> host = platform::hostPath(found);
+        ASSERT_TRUE(host) << found;
+        EXPECT_TRUE(std::filesystem::equivalent(*host, locations.file(c.found))) << found;
+    }
+}
+
+TEST_F(URLFeatureTest, PartnerCommandShowsTheDocumentFoundAfterTheDiscDialog)
+{
+    test::TempDir disc;
+    connectionManager().addDevice(disc.path(), false);
+    std::vector<std::string> prompts;
+    // The first answer brings the disc; a second question would mean it was not looked at.
+    setDiscDialogWindow([&](FindDlg& dialog) {
+        prompts.push_back(dialog.prompt());
+        disc.write("alliance.htm", pageWithBlock("Partners", "x.htm"));
+        return dialog.onCommand(prompts.size() == 1 ? int(FindDlg::DiscPresent) : IDCANCEL);
+    });
+    command(347);
+    EXPECT_EQ(prompts, std::vector<std::string>{"any vehicle supported by BRIMOLT"});
+    ASSERT_EQ(currentType(), kPartnerFeature);
+    auto& ally = feature<AllyFeature>(kPartnerFeature);
+    ASSERT_NE(ally.page(), nullptr);
+    EXPECT_EQ(ally.page()->helpId(), 2019);
+    waitForDocument(ally);
+    EXPECT_EQ(shownUrl(ally), "file://" + disc.file("alliance.htm"));
+    EXPECT_EQ(browserPixel(ally, 20, 20), kBlockColour);
+
+    // Each activation looks again: with the document gone, the dialog is cancelled and the
+    // previous feature comes back.
+    app_->showFeature(kDescriptionsFeature);
+    std::filesystem::remove(disc.file("alliance.htm"));
+    setDiscDialogWindow([&](FindDlg& dialog) {
+        prompts.push_back(dialog.prompt());
+        return dialog.onCommand(IDCANCEL);
+    });
+    command(347);
+    EXPECT_EQ(prompts.size(), 2u);
+    EXPECT_EQ(feature<AllyFeature>(kPartnerFeature).activate(), 1);
+    EXPECT_EQ(currentType(), kDescriptionsFeature);
+}
+
+}  // namespace
+}  // namespace kez
