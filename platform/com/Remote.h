@@ -29,7 +29,10 @@
 // and while the thread itself waits for the reply to one of its own calls, so that call-backs
 // (client -> server -> client -> server) are served at any depth. A peer that ends or dies
 // fails the calls waiting on it and every later call with RPC_E_DISCONNECTED, and releases all
-// the references it held.
+// the references it held. The message loop watches each connection itself (a request takes one
+// wait, one read and one write); while processors are idle, a caller looks for its answer, and a
+// loop that has just answered looks for the next request, for a moment before sleeping
+// (platform/os/BriefLook.h).
 //
 // Marshalling follows the interface descriptions (TypeDescription.h): both ends must know the
 // description of an interface (a server adds its type library's with

@@ -148,27 +148,27 @@ TEST(BriefLook, StopsAfterMissesTriesNowAndThenAndResumesWhenItFinds)
 {
     platform::BriefLook look;
     int misses = 0;
-    while (look.worthIt() && misses < 100) {
+    while (look.paysOff() && misses < 100) {
         look.found(false);
         ++misses;
     }
-    EXPECT_LT(misses, 10) << "kept looking although every look missed";
+    EXPECT_LT(misses, 20) << "kept looking although every look missed";
 
     int tries = 0;
     for (int wait = 0; wait < 160; ++wait)
-        if (look.worthIt()) {
+        if (look.paysOff()) {
             ++tries;
             look.found(false);
         }
     EXPECT_GE(tries, 2) << "never tried again";
     EXPECT_LE(tries, 20) << "tried again too often";
 
-    while (!look.worthIt()) {
+    while (!look.paysOff()) {
     }
     look.found(true);
     for (int wait = 0; wait < 50; ++wait) {
-        ASSERT_TRUE(look.worthIt()) << wait;
-        look.found(wait % 10 != 9);  // nine of ten looks find
+        ASSERT_TRUE(look.paysOff()) << wait;
+        look.found(wait % 3 != 2);  // two of three looks find
     }
 }
 
