@@ -10,6 +10,7 @@
 #include "shell/tips/TipOfTheDay.h"
 #include "shell/usagelog/UsageLogService.h"
 #include "shell/features/Feature.h"
+#include "shell/linkwindow/HyperDlg.h"
 #include "shell/dialogs/vehicle/VehicleDialogs.h"
 
 namespace kez {
@@ -34,6 +35,7 @@ void registerServices()
     registerFeatureServices();
     registerVehicleDialogs();
     registerDataLocationCommands();
+    registerFollowedLinksWindow();
 }
 
 }  // namespace kez

@@ -75,8 +75,12 @@ std::optional<CallerCredentials> callerCredentials();
 // calling thread's queue. Installed by the kez_com_local library (LocalServer.h) that every
 // program calling or serving objects across processes links; without it, calls reach a thread
 // only while it waits inside a call of its own.
+// A connection to a peer is watched as a conversation (the peer usually sends its next request
+// right after the answer, so the loop looks again for a moment before it sleeps); onReadable
+// gets the descriptor that became readable.
 struct MessageLoopHooks {
-    void (*watch)(int fd, void (*onReadable)(void* context), void* context) = nullptr;
+    void (*watch)(int fd, void (*onReadable)(void* context, int fd), void* context,
+                  bool conversation) = nullptr;
     void (*unwatch)(int fd) = nullptr;
 };
 void setMessageLoop(const MessageLoopHooks& hooks);
