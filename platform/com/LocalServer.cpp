@@ -30,9 +30,11 @@ bool hasSwitch(int argc, char** argv, std::string_view name)
     return false;
 }
 
-void watch(int fd, void (*onReadable)(void*), void* context)
+void watch(int fd, void (*onReadable)(void*, int), void* context, bool conversation)
 {
-    platform::watchDescriptor(fd, [onReadable, context] { onReadable(context); });
+    platform::watchDescriptor(fd, [onReadable, context, fd] { onReadable(context, fd); },
+                              conversation ? platform::DescriptorTraffic::Conversation
+                                           : platform::DescriptorTraffic::Occasional);
 }
 
 void unwatch(int fd) { platform::unwatchDescriptor(fd); }

@@ -29,7 +29,10 @@
 // and while the thread itself waits for the reply to one of its own calls, so that call-backs
 // (client -> server -> client -> server) are served at any depth. A peer that ends or dies
 // fails the calls waiting on it and every later call with RPC_E_DISCONNECTED, and releases all
-// the references it held.
+// the references it held. The message loop watches each connection itself (a request takes one
+// wait, one read and one write); while processors are idle, a caller looks for its answer, and a
+// loop that has just answered looks for the next request, for a moment before sleeping
+// (platform/os/BriefLook.h).
 //
 // Marshalling follows the interface descriptions (TypeDescription.h): both ends must know the
 // description of an interface (a server adds its type library's with
@@ -75,8 +78,12 @@ std::optional<CallerCredentials> callerCredentials();
 // calling thread's queue. Installed by the kez_com_local library (LocalServer.h) that every
 // program calling or serving objects across processes links; without it, calls reach a thread
 // only while it waits inside a call of its own.
+// A connection to a peer is watched as a conversation (the peer usually sends its next request
+// right after the answer, so the loop looks again for a moment before it sleeps); onReadable
+// gets the descriptor that became readable.
 struct MessageLoopHooks {
-    void (*watch)(int fd, void (*onReadable)(void* context), void* context) = nullptr;
+    void (*watch)(int fd, void (*onReadable)(void* context, int fd), void* context,
+                  bool conversation) = nullptr;
     void (*unwatch)(int fd) = nullptr;
 };
 void setMessageLoop(const MessageLoopHooks& hooks);

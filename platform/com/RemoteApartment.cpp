@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -263,18 +264,16 @@ Apartment::Apartment() : name_(newApartmentName())
     event.events = EPOLLIN;
     event.data.u64 = kWakeKey;
     ::epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &event);
-    MessageLoopHooks hooks = currentLoopHooks();
-    if (hooks.watch && hooks.unwatch) {
-        hooks.watch(epoll_, &Apartment::onLoopReadable, this);
-        watched_ = true;
-    }
+    if (MessageLoopHooks hooks = currentLoopHooks(); hooks.watch && hooks.unwatch)
+        loop_ = hooks;
+    loopWatch(wake_, false);
 }
 
 // Runs as the thread ends: the thread's message queue may already be gone, and its watches go
 // with it, so the loop is not asked to stop watching.
 Apartment::~Apartment()
 {
-    watched_ = false;
+    loop_ = {};
     shutdown(false);
 }
 
@@ -285,16 +284,39 @@ void Apartment::exitApartment(void*)
         ending->shutdown(true);
 }
 
-void Apartment::onLoopReadable(void* context) { static_cast<Apartment*>(context)->pump(0); }
+// The message loop watches each descriptor itself, so that a request on a connection takes one
+// wait, one read and one write.
+void Apartment::onLoopReadable(void* context, int fd)
+{
+    auto* apartment = static_cast<Apartment*>(context);
+    if (apartment->epoll_ < 0)
+        return;
+    apartment->readReady(fd);
+    apartment->handleBuffered();
+}
+
+void Apartment::loopWatch(int fd, bool conversation)
+{
+    if (loop_.watch)
+        loop_.watch(fd, &Apartment::onLoopReadable, this, conversation);
+}
+
+void Apartment::loopUnwatch(int fd)
+{
+    if (loop_.unwatch)
+        loop_.unwatch(fd);
+}
 
 void Apartment::shutdown(bool releaseObjects)
 {
     if (epoll_ < 0)
         return;
-    if (watched_)
-        if (MessageLoopHooks hooks = currentLoopHooks(); hooks.unwatch)
-            hooks.unwatch(epoll_);
-    watched_ = false;
+    loopUnwatch(wake_);
+    if (listener_ >= 0)
+        loopUnwatch(listener_);
+    for (auto& channel : channels_)
+        loopUnwatch(channel->fd);
+    loop_ = {};
     for (auto& [key, manager] : proxies_) {
         manager->apartment = nullptr;
         manager->channel.reset();
@@ -364,6 +386,7 @@ HRESULT Apartment::ensureEndpoint()
     event.events = EPOLLIN;
     event.data.u64 = kListenerKey;
     ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event);
+    loopWatch(fd, false);
     listener_ = fd;
     endpoint_ = path;
     return S_OK;
@@ -380,6 +403,7 @@ std::shared_ptr<Channel> Apartment::addChannel(int fd, bool inbound)
     event.events = EPOLLIN | EPOLLRDHUP;
     event.data.u64 = channel->serial;
     ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event);
+    loopWatch(fd, true);
     channels_.push_back(channel);
     return channel;
 }
@@ -389,6 +413,7 @@ void Apartment::closeChannel(const std::shared_ptr<Channel>& channel)
     if (channel->closed)
         return;
     ::epoll_ctl(epoll_, EPOLL_CTL_DEL, channel->fd, nullptr);
+    loopUnwatch(channel->fd);
     ::close(channel->fd);
     channel->closed = true;
     std::erase(channels_, channel);
@@ -488,6 +513,18 @@ HRESULT Apartment::call(Channel& channel, FrameType type, WireWriter& request,
     } unlist{pending_, &pending};
     if (!send(channel, request.bytes()))
         return RPC_E_DISCONNECTED;
+    // The answer usually comes within microseconds: worth a look before sleeping. The look
+    // reads this connection only (and serves the call-backs that come on it); other peers wait
+    // for the moment it takes.
+    if (replyLook_.worthIt()) {
+        const auto until = std::chrono::steady_clock::now() + BriefLook::kMoment;
+        while (!pending.done && !channel.closed && epoll_ >= 0 &&
+               std::chrono::steady_clock::now() < until) {
+            channel.readAvailable();
+            handleBuffered();
+        }
+        replyLook_.found(pending.done);
+    }
     while (!pending.done) {
         if (channel.closed)
             return RPC_E_DISCONNECTED;
@@ -561,33 +598,54 @@ void Apartment::readOthers(const Channel& except)
             owners[i]->readAvailable();
 }
 
+bool Apartment::handleBuffered()
+{
+    if (std::none_of(channels_.begin(), channels_.end(),
+                     [](const auto& c) { return c->eof || c->hasFrame(); }))
+        return false;
+    bool any = false;
+    for (bool progress = true; progress;) {
+        progress = false;
+        std::vector<std::shared_ptr<Channel>> snapshot = channels_;
+        for (const auto& channel : snapshot) {
+            Frame frame;
+            if (channel->closed || !channel->nextFrame(frame))
+                continue;
+            progress = any = true;
+            handleFrame(channel, frame);
+            if (epoll_ < 0)
+                return any;
+        }
+    }
+    std::vector<std::shared_ptr<Channel>> ended;
+    for (const auto& channel : channels_)
+        if (channel->eof && !channel->hasFrame())
+            ended.push_back(channel);
+    for (const auto& channel : ended)
+        closeChannel(channel);
+    return any;
+}
+
+void Apartment::readReady(int fd)
+{
+    if (fd == wake_) {
+        std::uint64_t drained;
+        [[maybe_unused]] auto r = ::read(wake_, &drained, sizeof drained);
+    } else if (fd == listener_) {
+        acceptConnections();
+    } else {
+        for (const auto& channel : channels_)
+            if (channel->fd == fd) {
+                channel->readAvailable();
+                break;
+            }
+    }
+}
+
 void Apartment::pump(int timeoutMs)
 {
     if (epoll_ < 0)
         return;
-    auto handleBuffered = [this] {
-        bool any = false;
-        for (bool progress = true; progress;) {
-            progress = false;
-            std::vector<std::shared_ptr<Channel>> snapshot = channels_;
-            for (const auto& channel : snapshot) {
-                Frame frame;
-                if (channel->closed || !channel->nextFrame(frame))
-                    continue;
-                progress = any = true;
-                handleFrame(channel, frame);
-                if (epoll_ < 0)
-                    return any;
-            }
-        }
-        std::vector<std::shared_ptr<Channel>> ended;
-        for (const auto& channel : channels_)
-            if (channel->eof && !channel->hasFrame())
-                ended.push_back(channel);
-        for (const auto& channel : ended)
-            closeChannel(channel);
-        return any;
-    };
     if (handleBuffered())
         timeoutMs = 0;
     if (epoll_ < 0)
@@ -597,10 +655,9 @@ void Apartment::pump(int timeoutMs)
     for (int i = 0; i < n; ++i) {
         std::uint64_t key = events[i].data.u64;
         if (key == kWakeKey) {
-            std::uint64_t drained;
-            [[maybe_unused]] auto r = ::read(wake_, &drained, sizeof drained);
+            readReady(wake_);
         } else if (key == kListenerKey) {
-            acceptConnections();
+            readReady(listener_);
         } else {
             for (const auto& channel : channels_)
                 if (channel->serial == key) {

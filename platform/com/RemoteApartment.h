@@ -29,6 +29,7 @@
 #include "platform/com/Remote.h"
 #include "platform/com/RemoteWire.h"
 #include "platform/com/TypeDescription.h"
+#include "platform/os/BriefLook.h"
 
 namespace platform::com::remote {
 
@@ -207,8 +208,16 @@ public:
 private:
     Apartment();
     static void exitApartment(void*);
-    static void onLoopReadable(void* context);
+    static void onLoopReadable(void* context, int fd);
     void shutdown(bool releaseObjects);
+    // Asks the thread's message loop to watch a descriptor of this apartment, or to stop.
+    void loopWatch(int fd, bool conversation);
+    void loopUnwatch(int fd);
+    // Reads what a readable descriptor brought (a wake-up, connections, a peer's frames).
+    void readReady(int fd);
+    // Handles the frames read so far and closes the connections whose peer has gone; false when
+    // there was no frame.
+    bool handleBuffered();
 
     std::shared_ptr<Channel> addChannel(int fd, bool inbound);
     void closeChannel(const std::shared_ptr<Channel>& channel);
@@ -242,7 +251,8 @@ private:
     int wake_ = -1;
     int listener_ = -1;
     std::string endpoint_;
-    bool watched_ = false;
+    MessageLoopHooks loop_;  // the message loop watching the descriptors, when there is one
+    BriefLook replyLook_;
     std::uint64_t nextSerial_ = 1;
     std::uint32_t nextCallId_ = 1;
     std::vector<std::shared_ptr<Channel>> channels_;

@@ -3,7 +3,9 @@
 #include "platform/gui/internal/MessageQueue.h"
 
 #include <algorithm>
+#include <chrono>
 #include <map>
+#include <utility>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/syscall.h>
@@ -51,6 +53,19 @@ void wakeAll()
 }
 
 thread_local std::shared_ptr<MessageQueue> t_queue;
+
+// Looks at the descriptors without sleeping for a moment (BriefLook): the number of ready ones, 0
+// when none became ready meanwhile.
+int pollAWhile(std::vector<pollfd>& fds)
+{
+    const auto until = std::chrono::steady_clock::now() + BriefLook::kMoment;
+    do {
+        int ready = ::poll(fds.data(), fds.size(), 0);
+        if (ready != 0)
+            return ready;
+    } while (std::chrono::steady_clock::now() < until);
+    return 0;
+}
 
 // Windows whose update region asks for WM_PAINT, parents before children.
 HWND findPaintWindow(HWND hwnd, HWND filter, const std::shared_ptr<MessageQueue>& queue)
@@ -265,10 +280,11 @@ bool MessageQueue::takeTimer(MSG* msg, HWND filter, UINT min, UINT max, bool rem
     return true;
 }
 
-void MessageQueue::watchDescriptor(int fd, std::function<void()> onReadable)
+void MessageQueue::watchDescriptor(int fd, std::function<void()> onReadable,
+                                   DescriptorTraffic traffic)
 {
     unwatchDescriptor(fd);
-    watched_.push_back({fd, std::move(onReadable)});
+    watched_.push_back({fd, std::move(onReadable), traffic});
     watchedPoll_.push_back({fd, POLLIN, 0});
 }
 
@@ -276,11 +292,14 @@ void MessageQueue::unwatchDescriptor(int fd)
 {
     std::erase_if(watched_, [fd](const WatchedDescriptor& w) { return w.fd == fd; });
     std::erase_if(watchedPoll_, [fd](const pollfd& p) { return p.fd == fd; });
+    watchedPolled_ = false;
 }
 
 void MessageQueue::serviceDescriptors()
 {
-    if (!descriptorReadable())
+    // Right after a wait, its results say which descriptors are readable: no second look.
+    bool polled = std::exchange(watchedPolled_, false);
+    if (!polled && !descriptorReadable())
         return;
     std::vector<int> ready;
     for (const auto& p : watchedPoll_)
@@ -291,6 +310,8 @@ void MessageQueue::serviceDescriptors()
         auto it = std::find_if(watched_.begin(), watched_.end(),
                                [fd](const WatchedDescriptor& w) { return w.fd == fd; });
         if (it != watched_.end()) {
+            if (it->traffic == DescriptorTraffic::Conversation)
+                conversing_ = true;
             auto callback = it->onReadable;
             callback();
         }
@@ -306,14 +327,15 @@ bool MessageQueue::next(MSG* msg, HWND filter, UINT min, UINT max, bool remove)
 {
     answerSentMessages();
     // Descriptors are looked at when no posted message waits, and now and then in between, so
-    // that a stream of posted messages cannot keep them waiting.
+    // that a stream of posted messages cannot keep them waiting; and right after a wait, whose
+    // results are fresh.
     constexpr unsigned kServiceEvery = 16;
     bool postedWaiting;
     {
         std::lock_guard lock(mutex_);
         postedWaiting = !posted_.empty();
     }
-    if (!postedWaiting || ++searchesSinceService_ >= kServiceEvery) {
+    if (watchedPolled_ || !postedWaiting || ++searchesSinceService_ >= kServiceEvery) {
         searchesSinceService_ = 0;
         serviceDescriptors();
     }
@@ -386,13 +408,27 @@ void MessageQueue::waitForWork()
     std::vector<pollfd> fds = {{wakeFd_, POLLIN, 0}};
     if (displayThread && display->eventFd() >= 0)
         fds.push_back({display->eventFd(), POLLIN, 0});
+    const std::size_t firstWatched = fds.size();
     fds.insert(fds.end(), watchedPoll_.begin(), watchedPoll_.end());
     std::int64_t timeout = millisecondsToNextTimer();
-    ::poll(fds.data(), fds.size(),
-           timeout < 0 ? -1 : static_cast<int>(std::min<std::int64_t>(timeout, INT32_MAX)));
+    int ready = 0;
+    // A conversation's next request usually follows at once.
+    if (std::exchange(conversing_, false) && timeout != 0 && conversationLook_.worthIt()) {
+        ready = pollAWhile(fds);
+        conversationLook_.found(ready != 0);
+    }
+    if (ready == 0)
+        ready = ::poll(fds.data(), fds.size(),
+                       timeout < 0 ? -1
+                                   : static_cast<int>(std::min<std::int64_t>(timeout, INT32_MAX)));
     if (fds[0].revents & POLLIN) {
         std::uint64_t drained;
         [[maybe_unused]] auto n = ::read(wakeFd_, &drained, sizeof drained);
+    }
+    if (ready > 0) {
+        for (std::size_t i = 0; i < watchedPoll_.size(); ++i)
+            watchedPoll_[i].revents = fds[firstWatched + i].revents;
+        watchedPolled_ = true;
     }
 }
 
@@ -711,9 +747,9 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id)
 
 namespace platform {
 
-void watchDescriptor(int fd, std::function<void()> onReadable)
+void watchDescriptor(int fd, std::function<void()> onReadable, DescriptorTraffic traffic)
 {
-    currentQueue()->watchDescriptor(fd, std::move(onReadable));
+    currentQueue()->watchDescriptor(fd, std::move(onReadable), traffic);
 }
 
 void unwatchDescriptor(int fd) { currentQueue()->unwatchDescriptor(fd); }

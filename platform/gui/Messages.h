@@ -217,11 +217,18 @@ bool pumpMessages();
 // No message waits for the calling thread (what the framework's idle processing waits for).
 bool isIdle();
 
+// How the messages on a watched descriptor come. Conversation: a peer that waits for each answer
+// before it sends its next request, so the next one usually follows within microseconds; after
+// such a descriptor's callback ran, the loop keeps looking for a moment before it goes to sleep,
+// since a sleep and a wake-up cost more than answering.
+enum class DescriptorTraffic { Occasional, Conversation };
+
 // A descriptor (a socket, a pipe) that the calling thread's message loop watches besides its
 // messages: whenever the thread looks for messages and the descriptor is readable, the callback
 // runs on the thread, typically to post messages. Watching a descriptor again replaces its
 // callback.
-void watchDescriptor(int fd, std::function<void()> onReadable);
+void watchDescriptor(int fd, std::function<void()> onReadable,
+                     DescriptorTraffic traffic = DescriptorTraffic::Occasional);
 void unwatchDescriptor(int fd);
 
 }  // namespace platform

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "shell/features/Feature.h"
+#include "shell/features/URLFeature.h"
 
 namespace kez {
 
@@ -25,6 +25,8 @@ RECT clientRectOf(HWND hwnd)
 BEGIN_MESSAGE_MAP(HtmlURLWnd, GuiControl)
     ON_COMMAND_EX(kBackCommand, OnBack)
     ON_COMMAND_EX(kUpCommand, OnBack)
+    ON_COMMAND_EX(kBrowserRefreshCommand, OnRefresh)
+    ON_COMMAND_EX(kBrowserStopCommand, OnStop)
     ON_WM_SETFOCUS()
 END_MESSAGE_MAP()
 
@@ -80,6 +82,22 @@ BOOL HtmlURLWnd::OnBack(UINT)
     if (previous.empty())
         return FALSE;
     navigate(previous);
+    return TRUE;
+}
+
+BOOL HtmlURLWnd::OnRefresh(UINT)
+{
+    if (!browser_)
+        return FALSE;
+    browser_->browser().refresh();
+    return TRUE;
+}
+
+BOOL HtmlURLWnd::OnStop(UINT)
+{
+    if (!browser_)
+        return FALSE;
+    browser_->browser().stop();
     return TRUE;
 }
 

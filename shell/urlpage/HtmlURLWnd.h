@@ -3,7 +3,8 @@
 // view's client area and hosts the browser control. Each completed navigation of its top frame
 // goes into the owner's address history (unless it repeats the newest address) and becomes the
 // owner's current address; Back (353 or 363) goes to the address before, and is left to the
-// next handler when the history is at its start or still empty.
+// next handler when the history is at its start or still empty. Refresh (369) loads the
+// address again and Stop (370) ends a load.
 
 #include <memory>
 #include <string>
@@ -44,6 +45,8 @@ public:
 
 protected:
     BOOL OnBack(UINT id);
+    BOOL OnRefresh(UINT id);
+    BOOL OnStop(UINT id);
     void OnSetFocus(CWnd* oldWnd) override;
     DECLARE_MESSAGE_MAP()
 

@@ -15,6 +15,7 @@
 
 #include "platform/gui/Input.h"
 #include "platform/gui/Messages.h"
+#include "platform/os/BriefLook.h"
 
 namespace platform::gui {
 
@@ -79,7 +80,7 @@ public:
     // Descriptors the owning thread's loop watches besides its own queue (sockets, pipes): when
     // one is readable as the queue is searched or waited on, its callback runs on the owning
     // thread, typically to post messages. Added and removed by the owning thread only.
-    void watchDescriptor(int fd, std::function<void()> onReadable);
+    void watchDescriptor(int fd, std::function<void()> onReadable, DescriptorTraffic traffic);
     void unwatchDescriptor(int fd);
 
     std::vector<Timer> timers;
@@ -101,6 +102,7 @@ private:
     struct WatchedDescriptor {
         int fd = -1;
         std::function<void()> onReadable;
+        DescriptorTraffic traffic = DescriptorTraffic::Occasional;
     };
 
     std::mutex mutex_;
@@ -112,6 +114,11 @@ private:
     int wakeFd_ = -1;
     std::vector<WatchedDescriptor> watched_;
     std::vector<pollfd> watchedPoll_;  // the same descriptors, as poll takes them
+    // watchedPoll_'s results come from the wait that just ended and are not used yet.
+    bool watchedPolled_ = false;
+    // A conversation's descriptor was served since the last wait.
+    bool conversing_ = false;
+    BriefLook conversationLook_;
     unsigned searchesSinceService_ = 0;
 };
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <fstream>
+#include <sstream>
 #include <pwd.h>
 #include <grp.h>
 #include <sys/stat.h>
@@ -131,6 +133,49 @@ TEST_F(LocalServers, ClientThatDiesReleasesItsReferences)
     ::kill(client, SIGKILL);
     ::waitpid(client, nullptr, 0);
     EXPECT_EQ(waitForCount(1), 1);
+}
+
+// Processor time a process has used (user and system), in seconds.
+double processorSeconds(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    unsigned long user = 0, system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {  // utime and stime are fields 14 and 15
+        if (i == 14)
+            user = std::stoul(field);
+        if (i == 15)
+            system = std::stoul(field);
+    }
+    return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+double threadProcessorSeconds()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Both ends look for the next message for a moment before they sleep: neither may keep looking,
+// whether a call takes long, a connection stays open unused, or one has closed.
+TEST_F(LocalServers, CallerAndServerSleepWhileNothingComes)
+{
+    auto object = create();
+    pid_t server = processOf(object.get());
+    EXPECT_EQ(programOutput(std::string(KEZ_COM_TESTCLIENT) + " pid"),
+              "pid " + std::to_string(server));
+
+    const double caller = threadProcessorSeconds();
+    ASSERT_EQ(object->Sleep(400), S_OK);
+    EXPECT_LT(threadProcessorSeconds() - caller, 0.1) << "the caller kept looking for the answer";
+
+    const double served = processorSeconds(server);
+    std::this_thread::sleep_for(600ms);
+    EXPECT_LT(processorSeconds(server) - served, 0.1) << "the idle server kept looking";
 }
 
 TEST_F(LocalServers, ServerThatCannotStartOrDoesNotRegisterFails)

@@ -259,6 +259,26 @@ TEST_F(URLFeatureTest, BackWalksThePageHistoryThenReturnsToThePreviousFeature)
     EXPECT_EQ(app_->featureHistory(), std::deque<int>{kDescriptionsFeature});
 }
 
+TEST_F(URLFeatureTest, RefreshLoadsTheFileAgain)
+{
+    dir_.write("first.htm", pageWithBlock("First", "second.htm"));
+    auto& local = feature<LocalHTMLFeature>(kLocalHtmlFeature);
+    local.setFileName(dir_.file("first.htm"));
+    app_->showFeature(kLocalHtmlFeature);
+    waitForDocument(local);
+    dir_.write("first.htm", "<html><body style=\"background:#2040c0\">changed</body></html>");
+    command(kBrowserRefreshCommand);
+    auto& browser = window(local)->browserWindow()->browser();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (browser.busy() && std::chrono::steady_clock::now() < deadline) {
+        platform::pumpMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    platform::pumpMessages();
+    EXPECT_EQ(browserPixel(local, 300, 200), RGB(0x20, 0x40, 0xC0));
+    EXPECT_EQ(local.history(), std::vector<std::string>{fileUrl("first.htm")});
+}
+
 // Back before the first document arrived finds no address in the page's history to go to.
 TEST_F(URLFeatureTest, BackBeforeTheFirstDocumentReturnsToThePreviousFeature)
 {
