@@ -22,7 +22,7 @@ BEGIN_MESSAGE_MAP(HyperDlg, CDialog)
     ON_COMMAND(HyperDlg::kClearCommand, OnClear)
 END_MESSAGE_MAP()
 
-HyperDlg::HyperDlg(CWnd* owner) : CDialog(kTemplate, owner), owner_(owner) {}
+HyperDlg::HyperDlg(CWnd* owner) : CDialog(kTemplate, owner) {}
 
 HyperDlg::~HyperDlg()
 {
@@ -32,7 +32,7 @@ HyperDlg::~HyperDlg()
 
 bool HyperDlg::open()
 {
-    if (!Create(kTemplate, owner_))
+    if (!Create(kTemplate, m_pParentWnd))
         return false;
     ShowWindow(SW_SHOWNOACTIVATE);
     return true;
@@ -93,8 +93,8 @@ void HyperDlg::OnSelectionChange()
 
 void HyperDlg::post(UINT command)
 {
-    if (owner_ && owner_->m_hWnd)
-        owner_->PostMessage(WM_COMMAND, command);
+    if (m_pParentWnd && m_pParentWnd->m_hWnd)
+        m_pParentWnd->PostMessage(WM_COMMAND, command);
 }
 
 void registerFollowedLinksWindow()

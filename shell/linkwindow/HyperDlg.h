@@ -27,7 +27,7 @@ public:
     static constexpr UINT kAutoShowOffMessage = 5;
     static constexpr UINT kAutoShowOffHelpId = 3066;
 
-    // The commands go to `owner` (the main window).
+    // The commands go to `owner` (the main window), the dialog's parent.
     explicit HyperDlg(CWnd* owner);
     ~HyperDlg() override;
 
@@ -62,8 +62,6 @@ protected:
 
 private:
     void post(UINT command);
-
-    CWnd* owner_;
 };
 
 // Registers the window as the data-base features' link window, owned by the main window.
