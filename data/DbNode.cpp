@@ -35,6 +35,15 @@ DbPathPtr rootOf(DbPathPtr path)
 
 }  // namespace
 
+DbPath::~DbPath()
+{
+    // A step that only this path held is freed here, without its parent: the loop goes on with
+    // the parent instead of the step's own destructor.
+    std::shared_ptr<const DbPath> step = std::move(parent_);
+    while (step && step.use_count() == 1)
+        step = std::move(step->parent_);
+}
+
 DbPathPtr DbPath::make(std::shared_ptr<RealNode> node, DbPathPtr parent)
 {
     auto path = std::make_shared<const DbPath>(std::move(node), std::move(parent));

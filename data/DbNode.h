@@ -28,6 +28,12 @@ public:
     static std::shared_ptr<const DbPath> make(std::shared_ptr<RealNode> node,
                                               std::shared_ptr<const DbPath> parent);
 
+    // A long way lets go of its steps one after another, not by destructors nested as deep as
+    // the way (a damaged data base can chain its nodes very deep).
+    ~DbPath();
+    DbPath(const DbPath&) = delete;
+    DbPath& operator=(const DbPath&) = delete;
+
     const std::shared_ptr<RealNode>& node() const { return node_; }
     // Empty at a root.
     const std::shared_ptr<const DbPath>& parent() const { return parent_; }
@@ -35,7 +41,8 @@ public:
 
 private:
     std::shared_ptr<RealNode> node_;
-    std::shared_ptr<const DbPath> parent_;
+    // Changed only by the destructor, as it unlinks the steps it frees.
+    mutable std::shared_ptr<const DbPath> parent_;
     std::string label_;
 };
 

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "data/ArticleNodes.h"
 #include "data/BlockType.h"
@@ -36,14 +37,25 @@ std::string articleBody(const DbNode& node)
     return body ? browser::innerHtml(*body) : std::string();
 }
 
-void appendArticles(const DbNode& node, std::set<std::int32_t>& seen, std::string& out)
+// The articles of the tree, depth first, each node once. The walk keeps its own stack: a damaged
+// data base can chain its nodes deeper than the thread's stack would go.
+void appendArticles(const DbNode& root, std::string& out)
 {
-    if (!seen.insert(node.id()).second)
-        return;
-    if (node.type() == ArticleBlock)
-        out += "<div>" + articleBody(node) + "</div>\n";
-    for (DbNode child = node.firstChild(); !child.empty(); child = child.sibling(0))
-        appendArticles(child, seen, out);
+    std::set<std::int32_t> seen;
+    std::vector<DbNode> pending{root};  // the next node to visit last
+    std::vector<DbNode> children;
+    while (!pending.empty()) {
+        DbNode node = std::move(pending.back());
+        pending.pop_back();
+        if (!seen.insert(node.id()).second)
+            continue;
+        if (node.type() == ArticleBlock)
+            out += "<div>" + articleBody(node) + "</div>\n";
+        children.clear();
+        for (DbNode child = node.firstChild(); !child.empty(); child = child.sibling(0))
+            children.push_back(child);
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
 }
 
 std::string firstLine(const std::string& text)
@@ -64,8 +76,7 @@ std::string articleTreeDocument(const DbNode& node, const std::string& title)
 {
     std::string html = "<html><head><title>" + browser::escapeText(firstLine(title)) +
                        "</title></head><body>\n";
-    std::set<std::int32_t> seen;
-    appendArticles(node, seen, html);
+    appendArticles(node, html);
     return html + "</body></html>";
 }
 

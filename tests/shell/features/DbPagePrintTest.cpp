@@ -11,6 +11,7 @@
 
 #include "data/KezDbFile.h"
 #include "data/KezException.h"
+#include "html/print/ArticleTreePrint.h"
 #include "html/print/PrinterManager.h"
 #include "platform/gui/Print.h"
 #include "platform/gui/Robot.h"
@@ -609,6 +610,35 @@ TEST_F(DbPagePrintTest, KezsPrintCommandPrintsTheShownArticleOnThePrinter)
          {"Part one of the bulletin", "Part two & the end", "Brakes & Rotors"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     EXPECT_EQ(text.find("second line"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kez
+
+namespace kez {
+namespace {
+
+// A damaged data base may chain its nodes far deeper than any real one; printing the tree walks
+// it without running out of stack.
+TEST(ArticleTreeDocument, ADeepChainOfNodesIsWalkedWithoutRecursion)
+{
+    using namespace sample;
+    constexpr int kDepth = 200'000;
+    AdbWriter w("2.3");
+    BlockRef below = addArticle(w, std::string("<html><body><p>At the bottom</p></body></html>"),
+                                true);
+    for (int level = 0; level < kDepth; ++level)
+        below = addToc(w, "Level", w.childListForAll({below}));
+    AdbHeader header;
+    header.itTable = w.itTable({{10, 0, 0, "Service & Repair"}});
+    header.roots = {{0, below}};
+    w.setHeader(header);
+    test::TempDir dir;
+    dir.write("deep.adb", w.bytes());
+    KezDbFile db(dir.file("deep.adb"));
+    db.setCarId(1);
+    std::string html = articleTreeDocument(db.rootNode(0), "Deep");
+    EXPECT_NE(html.find("At the bottom"), std::string::npos);
 }
 
 }  // namespace
