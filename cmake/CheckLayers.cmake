@@ -35,6 +35,7 @@ set(KEZ_LAYER_RULES
   "shopserver/convert|shopserver/convert"
   # The data layer links and tests without any windowing code.
   "data|platform/os,platform/resources,platform/xml,platform/com,shell/settings,shell/reusable"
+  "catalog/pennicor|platform/os,platform/com,shell/reusable"
 )
 # Folders no product code includes: the programs, the tests and their tools.
 set(KEZ_PRODUCT_NEVER_INCLUDES apps tools tests fuzz bench)

@@ -1,0 +1,235 @@
+#include "catalog/pennicor/PartRecords.h"
+
+#include <array>
+#include <limits>
+#include <string_view>
+#include <variant>
+
+namespace {
+
+// The record kinds as bits, so that a tag lists the kinds that accept it.
+enum KindBit : unsigned { MR = 1, PR = 2, GR = 4, HR = 8, SR = 16, DR = 32 };
+
+struct Kind {
+    std::u16string_view token;
+    KindBit bit;
+    std::int32_t lineType;
+};
+
+constexpr std::array<Kind, 6> kKinds{{
+    {u"MR", MR, 0},
+    {u"PR", PR, 1},
+    {u"GR", GR, 1},
+    {u"HR", HR, 2},
+    {u"SR", SR, 3},
+    {u"DR", DR, 4},
+}};
+
+using Field = std::variant<std::int32_t PartRecord::*, CY PartRecord::*,
+                           std::u16string PartRecord::*>;
+
+struct Tag {
+    std::u16string_view tag;
+    unsigned kinds;
+    Field field;
+};
+
+constexpr unsigned kPartKinds = PR | GR;
+
+// The first entry whose tag and kind match names the field.
+const Tag kTags[] = {
+    {u"DN", PR | GR | HR | SR | DR, &PartRecord::DN},
+    {u"GN", PR | GR | HR | SR | DR, &PartRecord::GN},
+    {u"ON", MR, &PartRecord::ON},
+    {u"CX", kPartKinds, &PartRecord::ON},
+    {u"MT", MR | PR | GR | HR | SR, &PartRecord::MT},
+    {u"PI", kPartKinds, &PartRecord::PI},
+    {u"NF", kPartKinds, &PartRecord::NF},
+    {u"QT", kPartKinds, &PartRecord::QT},
+    {u"PC", kPartKinds, &PartRecord::PC},
+    {u"LP", kPartKinds, &PartRecord::LP},
+    {u"CP", kPartKinds, &PartRecord::CP},
+    {u"SP", kPartKinds, &PartRecord::SP},
+    {u"MI", kPartKinds, &PartRecord::MI},
+    {u"SD", kPartKinds, &PartRecord::SD},
+    {u"SJ", kPartKinds, &PartRecord::SD},
+    {u"NP", kPartKinds, &PartRecord::NP},
+    {u"JP", kPartKinds, &PartRecord::JP},
+    {u"OP", kPartKinds, &PartRecord::OP},
+    {u"UP", kPartKinds, &PartRecord::UP},
+    {u"LC", MR | PR | GR | SR, &PartRecord::LC},
+    {u"PD", PR | GR | HR | SR, &PartRecord::PD},
+    {u"XD", PR | GR | HR | SR, &PartRecord::XD},
+    {u"CC", PR | GR | SR, &PartRecord::CC},
+    {u"PN", PR, &PartRecord::partNumber},
+    {u"PN", GR, &PartRecord::groupPartNumber},
+    {u"PN", SR, &PartRecord::specification},
+    {u"YR", PR | GR | SR, &PartRecord::YR},
+    {u"ID", kPartKinds, &PartRecord::ID},
+    {u"TX", PR | GR | HR | SR, &PartRecord::TX},
+    {u"TX", MR, &PartRecord::manufacturerName},
+    {u"US", PR | GR | SR, &PartRecord::US},
+    {u"MN", PR | GR | SR, &PartRecord::manufacturerName},
+    {u"GD", PR | GR | HR | SR | DR, &PartRecord::GD},
+    {u"SK", kPartKinds, &PartRecord::SK},
+    {u"IN", PR | GR | SR, &PartRecord::IN},
+    {u"CT", kPartKinds, &PartRecord::CT},
+    {u"TS", SR, &PartRecord::TS},
+    {u"TR", SR, &PartRecord::TR},
+};
+
+const Kind* kindOf(std::u16string_view token)
+{
+    for (const Kind& kind : kKinds)
+        if (kind.token == token)
+            return &kind;
+    return nullptr;
+}
+
+const Tag* tagOf(std::u16string_view token, KindBit kind)
+{
+    for (const Tag& tag : kTags)
+        if ((tag.kinds & kind) && tag.tag == token)
+            return &tag;
+    return nullptr;
+}
+
+void store(PartRecord& record, const Field& field, std::u16string_view value)
+{
+    if (auto* number = std::get_if<std::int32_t PartRecord::*>(&field)) {
+        record.**number = integerPrefix(value);
+    } else if (auto* amount = std::get_if<CY PartRecord::*>(&field)) {
+        if (*amount == &PartRecord::PC)  // an integer kept as an amount
+            (record.**amount).int64 = std::int64_t{integerPrefix(value)} * 10000;
+        else
+            record.**amount = currencyPrefix(value);
+    } else {
+        record.*std::get<std::u16string PartRecord::*>(field) = value;
+    }
+}
+
+bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// Skips leading blanks and a sign; whether the number is negative.
+bool skipToDigits(std::u16string_view text, std::size_t& at)
+{
+    while (at < text.size() && (text[at] == u' ' || (text[at] >= u'\t' && text[at] <= u'\r')))
+        ++at;
+    bool negative = false;
+    if (at < text.size() && (text[at] == u'-' || text[at] == u'+'))
+        negative = text[at++] == u'-';
+    return negative;
+}
+
+}  // namespace
+
+std::int32_t integerPrefix(std::u16string_view text)
+{
+    std::size_t at = 0;
+    bool negative = skipToDigits(text, at);
+    std::int64_t value = 0;
+    constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+    for (; at < text.size() && isDigit(text[at]); ++at)
+        if (value <= kLimit)
+            value = value * 10 + (text[at] - u'0');
+    value = negative ? -value : value;
+    if (value > std::numeric_limits<std::int32_t>::max())
+        return std::numeric_limits<std::int32_t>::max();
+    if (value < std::numeric_limits<std::int32_t>::min())
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(value);
+}
+
+CY currencyPrefix(std::u16string_view text)
+{
+    constexpr std::uint64_t kMax = std::numeric_limits<std::int64_t>::max();
+    constexpr int kPlaces = 4;  // currency counts ten-thousandths
+    std::size_t at = 0;
+    bool negative = skipToDigits(text, at);
+    // The magnitude in ten-thousandths, without its sign, as long as it fits.
+    std::uint64_t units = 0;
+    bool saturated = false;
+    auto addDigit = [&](int digit) {
+        if (saturated || units > (kMax - static_cast<unsigned>(digit)) / 10)
+            saturated = true;
+        else
+            units = units * 10 + static_cast<unsigned>(digit);
+    };
+    bool anyDigit = false;
+    for (; at < text.size() && isDigit(text[at]); ++at, anyDigit = true)
+        addDigit(text[at] - u'0');
+    int places = 0;
+    int roundDigit = -1;    // the fifth place
+    bool beyondRound = false;  // any non-zero digit after it
+    if (at < text.size() && text[at] == u'.') {
+        for (++at; at < text.size() && isDigit(text[at]); ++at, anyDigit = true) {
+            int digit = text[at] - u'0';
+            if (places < kPlaces) {
+                addDigit(digit);
+                ++places;
+            } else if (roundDigit < 0) {
+                roundDigit = digit;
+            } else if (digit != 0) {
+                beyondRound = true;
+            }
+        }
+    }
+    CY result{};
+    if (!anyDigit)
+        return result;
+    for (; places < kPlaces; ++places)
+        addDigit(0);
+    if (roundDigit > 5 || (roundDigit == 5 && (beyondRound || (units & 1)))) {
+        if (units == kMax)
+            saturated = true;
+        else
+            ++units;
+    }
+    if (saturated) {
+        result.int64 = negative ? std::numeric_limits<std::int64_t>::min()
+                                : std::numeric_limits<std::int64_t>::max();
+        return result;
+    }
+    result.int64 = negative ? -static_cast<std::int64_t>(units) : static_cast<std::int64_t>(units);
+    return result;
+}
+
+bool isRecordStart(const PartTokens& tokens)
+{
+    return tokens.empty() || kindOf(tokens.front()) != nullptr;
+}
+
+HRESULT parseRecord(PartRecord& record, PartTokens& tokens)
+{
+    const Kind* kind = tokens.empty() ? nullptr : kindOf(tokens.front());
+    if (!kind)
+        return E_UNEXPECTED;
+    if (tokens.size() < 3)
+        return E_INVALIDARG;
+    record = PartRecord{};
+    record.kind = kind->lineType;
+    tokens.pop_front();
+    while (!isRecordStart(tokens)) {
+        const Tag* tag = tagOf(tokens.front(), kind->bit);
+        if (!tag)
+            return E_UNEXPECTED;
+        if (tokens.size() < 2)
+            return E_INVALIDARG;
+        store(record, tag->field, tokens[1]);
+        tokens.pop_front();
+        tokens.pop_front();
+    }
+    return S_OK;
+}
+
+HRESULT PennicorPartRecords::parse(PartTokens& tokens)
+{
+    HRESULT hr = S_OK;
+    while (!tokens.empty() && SUCCEEDED(hr)) {
+        PartRecord record;
+        hr = parseRecord(record, tokens);
+        if (SUCCEEDED(hr))
+            records.push_back(std::move(record));
+    }
+    return hr;
+}
