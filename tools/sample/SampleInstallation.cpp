@@ -4,6 +4,7 @@
 
 #include "tools/sample/EstimateSettings.h"
 #include "tools/sample/SampleArticles.h"
+#include "tools/sample/SampleCatalog.h"
 #include "tools/sample/SampleDataBase.h"
 #include "tools/sample/SampleDataLocations.h"
 #include "tools/sample/SampleDiscList.h"
@@ -106,6 +107,7 @@ void writeSampleInstallation(const std::string& root, const SampleOptions& optio
     addSamplePrinter(installation);
     writeSampleRichText(installation);
     installation.writeConfiguration();
+    installPartsCatalog(installation);
 }
 
 }  // namespace kez::sample

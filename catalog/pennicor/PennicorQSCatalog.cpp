@@ -1,0 +1,181 @@
+#include "catalog/pennicor/PennicorQSCatalog.h"
+
+#include <new>
+
+using namespace platform::com;
+
+namespace {
+
+// A bridge text as a new BSTR for the caller.
+HRESULT returnText(HRESULT hr, const std::u16string& text, BSTR* out)
+{
+    if (FAILED(hr))
+        return hr;
+    BSTR copy = bstrFromUtf16(text);
+    if (!copy)
+        return E_OUTOFMEMORY;
+    *out = copy;
+    return hr;
+}
+
+}  // namespace
+
+const CoclassDesc& CPennicorQSCatalog::coclass()
+{
+    return *qscatalog::classNamed("CPennicorQSCatalog").coclass;
+}
+
+HRESULT CPennicorQSCatalog::finalConstruct()
+{
+    if (bridge_)
+        return S_OK;
+    auto* bridge = new (std::nothrow) CPennicorBridge();
+    if (!bridge)
+        return E_OUTOFMEMORY;
+    bridge_ = BRReusable::counted_ref<IPennicorBridge>(bridge);
+    return S_OK;
+}
+
+HRESULT CPennicorQSCatalog::get_Vehicle(LONG brimoltId, ICatalogElement** ppitfVal)
+{
+    if (!ppitfVal)
+        return E_POINTER;
+    return bridge_->Vehicle(brimoltId, ppitfVal);
+}
+
+HRESULT CPennicorQSCatalog::initialize(BSTR, LONG, LONG) { return bridge_->initialize(); }
+
+HRESULT CPennicorQSCatalog::getQSVehicleInfo(LONG* qsId, BSTR* qsText)
+{
+    if (!qsId || !qsText)
+        return E_POINTER;
+    std::int32_t id = 0;
+    if (HRESULT hr = bridge_->getVehicleId(&id); FAILED(hr))
+        return hr;
+    *qsId = id;
+    std::u16string text;
+    return returnText(bridge_->getVehicleText(text), text, qsText);
+}
+
+HRESULT CPennicorQSCatalog::getPartGroups(ICatalogElement** ppitfPartGroups)
+{
+    return bridge_->getPartGroups(ppitfPartGroups);
+}
+
+HRESULT CPennicorQSCatalog::getPartTypes(BSTR searchTerm, ICatalogElement** ppitfPartTypes)
+{
+    if (!ppitfPartTypes)
+        return E_POINTER;
+    return bridge_->getPartTypes(std::u16string(bstrView(searchTerm)), ppitfPartTypes);
+}
+
+HRESULT CPennicorQSCatalog::getPartTypeBySearch(BSTR searchTerm,
+                                                ICatalogElement** ppitfNewCatalogELement)
+{
+    return getPartTypes(searchTerm, ppitfNewCatalogELement);
+}
+
+HRESULT CPennicorQSCatalog::getBRIMOLTId(ICatalogElement** ppitfMappings)
+{
+    if (!ppitfMappings)
+        return E_POINTER;
+    return bridge_->getBRIMOLTId(ppitfMappings);
+}
+
+HRESULT CPennicorQSCatalog::get_stockIndicatorFlag(LONG* pbVal)
+{
+    if (!pbVal)
+        return E_POINTER;
+    *pbVal = 0;
+    return S_OK;
+}
+
+HRESULT CPennicorQSCatalog::get_ReleaseDate(BSTR* pbstrVal)
+{
+    if (!pbstrVal)
+        return E_POINTER;
+    std::u16string text;
+    return returnText(bridge_->ReleaseDate(text), text, pbstrVal);
+}
+
+HRESULT CPennicorQSCatalog::get_ReleaseVersion(LONG* pVal) { return pVal ? E_NOTIMPL : E_POINTER; }
+
+HRESULT CPennicorQSCatalog::get_QSVehicle(LONG, ICatalogElement** ppitfVal)
+{
+    if (!ppitfVal)
+        return E_POINTER;
+    return bridge_->AAIAVehicle(0, ppitfVal);
+}
+
+HRESULT CPennicorQSCatalog::put_storeNumber(LONG) { return E_NOTIMPL; }
+
+HRESULT CPennicorQSCatalog::get_storeNumber(LONG* pStoreNumber)
+{
+    if (!pStoreNumber)
+        return E_POINTER;
+    *pStoreNumber = 0;
+    return S_OK;
+}
+
+HRESULT CPennicorQSCatalog::get_AAIAVehicle(LONG AAIAId, ICatalogElement** ppitfVal)
+{
+    if (!ppitfVal)
+        return E_POINTER;
+    return bridge_->AAIAVehicle(AAIAId, ppitfVal);
+}
+
+HRESULT CPennicorQSCatalog::getSpecifications(ICatalogElement** ppitfSpecifications)
+{
+    return ppitfSpecifications ? E_NOTIMPL : E_POINTER;
+}
+
+HRESULT CPennicorQSCatalog::get_AllowImages(signed char* pbImages)
+{
+    return pbImages ? E_NOTIMPL : E_POINTER;
+}
+
+HRESULT CPennicorQSCatalog::put_AllowImages(signed char) { return E_NOTIMPL; }
+
+HRESULT CPennicorQSCatalog::ResetAppQuestionStore() { return E_NOTIMPL; }
+
+HRESULT CPennicorQSCatalog::get_CatalogPickList(BSTR, IDataCollection** ppitfCatalogList)
+{
+    return ppitfCatalogList ? E_NOTIMPL : E_POINTER;
+}
+
+HRESULT CPennicorQSCatalog::CheckStoreID(LONG, LONG* pbVal) { return pbVal ? E_NOTIMPL : E_POINTER; }
+
+HRESULT CPennicorQSCatalog::get_configurations(ICatalogElement** ppitfReturnedConfigurations)
+{
+    if (!ppitfReturnedConfigurations)
+        return E_POINTER;
+    return bridge_->configurations(ppitfReturnedConfigurations);
+}
+
+HRESULT CPennicorQSCatalog::deleteConfiguration(BSTR) { return E_NOTIMPL; }
+
+HRESULT CPennicorQSCatalog::newConfiguration(BSTR, ICatalogElement** ppitfReturnedConfiguration)
+{
+    return ppitfReturnedConfiguration ? E_NOTIMPL : E_POINTER;
+}
+
+HRESULT CPennicorQSCatalog::get_activeConfiguration(BSTR* pbstrName)
+{
+    if (!pbstrName)
+        return E_POINTER;
+    std::u16string name;
+    return returnText(bridge_->getSupplier(name), name, pbstrName);
+}
+
+HRESULT CPennicorQSCatalog::put_activeConfiguration(BSTR name)
+{
+    return bridge_->setSupplier(std::u16string(bstrView(name)));
+}
+
+HRESULT CPennicorQSCatalog::copyConfiguration(BSTR, BSTR, ICatalogElement**) { return E_NOTIMPL; }
+
+HRESULT CPennicorQSCatalog::getPBGPartTypes(ICatalogElement**) { return E_NOTIMPL; }
+
+HRESULT CPennicorQSCatalog::getPBGCatalogs(ICatalogElement**) { return E_NOTIMPL; }
+
+HRESULT CPennicorQSCatalog::getPBGPartNumbers(BSTR, ICatalogElement**) { return E_NOTIMPL; }

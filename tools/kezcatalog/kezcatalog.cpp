@@ -1,0 +1,207 @@
+// kezcatalog: the parts catalog from the command line, through PennicorCatalog as an outside
+// caller uses it.
+//
+//     kezcatalog source QUERY [ARGUMENTS]   one question through CPennicorDataSource; prints
+//                                           its rows, one a line, columns parted by tabs
+//     kezcatalog root                       creates the catalog's root object by ProgID,
+//                                           initialises it and prints its release date and
+//                                           active configuration (the chosen supplier)
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalog/pennicor/PennicorDataSource.h"
+#include "catalog/pennicor/QSCatalogLibrary.h"
+#include "platform/com/Activation.h"
+#include "platform/com/Apartment.h"
+#include "platform/com/Bstr.h"
+#include "platform/com/ComError.h"
+#include "platform/com/ComPtr.h"
+#include "platform/os/CodePage.h"
+#include "tools/ToolArguments.h"
+
+namespace {
+
+using platform::com::Bstr;
+using platform::com::ComPtr;
+
+constexpr const char* kUsage =
+    "usage: kezcatalog source QUERY [ARGUMENTS]\n"
+    "       kezcatalog root\n"
+    "queries: suppliers | supplier [NAME] | release | years [CODE] | makes YEAR [CODE]\n"
+    "         | models YEAR MAKE [CODE] | engines YEAR MAKE MODEL [CODE] | categories\n"
+    "         | groups CATEGORY | types GROUP | search TEXT\n"
+    "         | parts YEAR MAKE MODEL ENGINE PARTTYPE [ANSWER:STATE ...]\n"
+    "Rows are printed one a line, columns parted by tabs; CODE is an AAIA vehicle code.\n";
+
+std::string utf8(const std::u16string& text) { return platform::utf16ToUtf8(text); }
+
+template <std::size_t N>
+void printRows(const CPennicorDataSource::Rows<N>& rows)
+{
+    for (const auto& row : rows) {
+        std::string line;
+        for (std::size_t i = 0; i < N; ++i)
+            line += (i ? "\t" : "") + utf8(row[i]);
+        std::printf("%s\n", line.c_str());
+    }
+}
+
+void printTexts(const std::vector<std::u16string>& texts)
+{
+    for (const auto& t : texts)
+        std::printf("%s\n", utf8(t).c_str());
+}
+
+int failed(const char* what, HRESULT hr)
+{
+    std::fprintf(stderr, "kezcatalog: %s failed: 0x%08X %s\n", what, static_cast<unsigned>(hr),
+                 platform::com::ComError(hr).errorMessage().c_str());
+    return 1;
+}
+
+// The numbers of a query: `count` required ones, then optionally one more (the code).
+bool numbers(const std::vector<std::string_view>& args, std::size_t count, bool optionalCode,
+             std::vector<std::int32_t>& out)
+{
+    if (args.size() < count || args.size() > count + (optionalCode ? 1 : 0))
+        return false;
+    out.assign(count + 1, 0);
+    for (std::size_t i = 0; i < args.size(); ++i)
+        if (!kez::tools::parseNumber(args[i], out[i]))
+            return false;
+    return true;
+}
+
+int source(const std::vector<std::string_view>& words)
+{
+    if (words.empty())
+        return kez::tools::usageError(kUsage);
+    std::string_view query = words[0];
+    std::vector<std::string_view> args(words.begin() + 1, words.end());
+    CPennicorDataSource data;
+    if (HRESULT hr = data.Open(); FAILED(hr))
+        return failed("opening the supplier's server", hr);
+    std::vector<std::int32_t> n;
+    HRESULT hr = S_OK;
+    if (query == "suppliers" && args.empty()) {
+        std::vector<std::u16string> names;
+        hr = data.Suppliers(names);
+        printTexts(names);
+    } else if (query == "supplier" && args.size() <= 1) {
+        std::u16string name;
+        if (args.size() == 1)
+            hr = data.SetSupplier(platform::utf8ToUtf16(args[0]));
+        if (SUCCEEDED(hr))
+            hr = data.GetSupplier(name);
+        printTexts({name});
+    } else if (query == "release" && args.empty()) {
+        std::u16string date;
+        hr = data.ReleaseDate(date);
+        printTexts({date});
+    } else if (query == "years" && numbers(args, 0, true, n)) {
+        CPennicorDataSource::Pairs rows;
+        hr = data.Years(n[0], rows);
+        printRows(rows);
+    } else if (query == "makes" && numbers(args, 1, true, n)) {
+        CPennicorDataSource::Triples rows;
+        hr = data.Makes(n[1], n[0], rows);
+        printRows(rows);
+    } else if (query == "models" && numbers(args, 2, true, n)) {
+        CPennicorDataSource::Pairs rows;
+        hr = data.Models(n[2], n[0], n[1], rows);
+        printRows(rows);
+    } else if (query == "engines" && numbers(args, 3, true, n)) {
+        CPennicorDataSource::Pairs rows;
+        hr = data.Engines(n[3], n[0], n[1], n[2], rows);
+        printRows(rows);
+    } else if (query == "categories" && args.empty()) {
+        CPennicorDataSource::Pairs rows;
+        hr = data.Categories(rows);
+        printRows(rows);
+    } else if (query == "groups" && numbers(args, 1, false, n)) {
+        CPennicorDataSource::Triples rows;
+        hr = data.PartGroups(n[0], rows);
+        printRows(rows);
+    } else if (query == "types" && numbers(args, 1, false, n)) {
+        CPennicorDataSource::Quads rows;
+        hr = data.Components(n[0], rows);
+        printRows(rows);
+    } else if (query == "search" && args.size() == 1) {
+        CPennicorDataSource::Quads rows;
+        hr = data.Components(platform::utf8ToUtf16(args[0]), rows);
+        printRows(rows);
+    } else if (query == "parts" && args.size() >= 5 &&
+               numbers({args.begin(), args.begin() + 4}, 4, false, n)) {
+        CVehicleInfo vehicle;
+        vehicle.setYear(n[0], {});
+        vehicle.setMake(n[1], {});
+        vehicle.setModel(n[2], {});
+        vehicle.setEngine(n[3], {});
+        CPennicorDataSource::Answers answers;
+        for (std::size_t i = 5; i < args.size(); ++i) {
+            std::string_view a = args[i];
+            std::size_t colon = a.find(':');
+            std::int32_t id = 0;
+            if (colon == std::string_view::npos || colon + 2 != a.size() ||
+                !kez::tools::parseNumber(a.substr(0, colon), id))
+                return kez::tools::usageError(kUsage);
+            answers.emplace_back(id, static_cast<char16_t>(a.back()));
+        }
+        std::vector<std::u16string> tokens;
+        hr = data.PartsOrConditions(vehicle, platform::utf8ToUtf16(args[4]), answers, tokens);
+        printTexts(tokens);
+    } else {
+        return kez::tools::usageError(kUsage);
+    }
+    return FAILED(hr) ? failed("the query", hr) : 0;
+}
+
+int root()
+{
+    CLSID clsid{};
+    if (HRESULT hr = CLSIDFromProgID(u"QSCatalogLibrary.QSCatalog", &clsid); FAILED(hr))
+        return failed("finding QSCatalogLibrary.QSCatalog", hr);
+    ComPtr<ICatalog> catalog;
+    if (HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, ICatalog::iid,
+                                      catalog.outVoid());
+        FAILED(hr))
+        return failed("creating the catalog", hr);
+    if (HRESULT hr = catalog->initialize(Bstr(u""), 0, 0); FAILED(hr))
+        return failed("initialize", hr);
+    Bstr date;
+    if (HRESULT hr = catalog->get_ReleaseDate(date.out()); FAILED(hr))
+        return failed("ReleaseDate", hr);
+    ComPtr<ILineFilterConfigList> configurations;
+    Bstr active;
+    if (HRESULT hr = catalog->QueryInterface(ILineFilterConfigList::iid,
+                                             configurations.outVoid());
+        FAILED(hr) || FAILED(hr = configurations->get_activeConfiguration(active.out())))
+        return failed("activeConfiguration", hr);
+    std::printf("ReleaseDate\t%s\nactiveConfiguration\t%s\n", date.utf8().c_str(),
+                active.utf8().c_str());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (kez::tools::wantsHelp(argc, argv))
+        return kez::tools::printHelp(kUsage);
+    std::vector<std::string_view> words(argv + 1, argv + argc);
+    if (words.empty())
+        return kez::tools::usageError(kUsage);
+    CoInitialize(nullptr);
+    int status = 2;
+    if (words[0] == "source")
+        status = source({words.begin() + 1, words.end()});
+    else if (words[0] == "root" && words.size() == 1)
+        status = root();
+    else
+        status = kez::tools::usageError(kUsage);
+    CoUninitialize();
+    return status;
+}

@@ -1,0 +1,269 @@
+// kezsupplier: the stand-in for the catalog supplier's COM server, a local server under the
+// supplier's class that answers checkReady, request and lastError from a catalog file
+// (SupplierCatalog.h).
+//
+//     kezsupplier -RegServer --catalog FILE [SWITCHES]   registers the server with its switches
+//     kezsupplier -UnregServer
+//     kezsupplier --catalog FILE [SWITCHES]               serves (COM adds -Embedding)
+//
+// Switches for tests: --not-ready (checkReady answers 0, lastError 21), --status N (every
+// request answers status N), --delay MS (every request answers after MS milliseconds), --raw
+// TEXT (every request answers TEXT, \g \r \e escapes as in the file). A catalog file that is
+// missing or malformed makes the server not ready (lastError 2 or 13), and the reason goes to
+// standard error.
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "catalog/pennicor/SupplierServer.h"
+#include "platform/com/Apartment.h"
+#include "platform/com/Bstr.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/Dispatch.h"
+#include "platform/com/LocalServer.h"
+#include "platform/com/ObjectMap.h"
+#include "platform/gui/Messages.h"
+#include "platform/os/MessageBox.h"
+#include "platform/os/Registry.h"
+#include "tools/ToolArguments.h"
+#include "tools/kezsupplier/SupplierCatalog.h"
+
+namespace {
+
+using namespace platform::com;
+using kez::supplier::SupplierCatalog;
+
+constexpr const char* kUsage =
+    "usage: kezsupplier -RegServer --catalog FILE [--not-ready] [--status N] [--delay MS]\n"
+    "                   [--raw TEXT]\n"
+    "       kezsupplier -UnregServer\n"
+    "       kezsupplier --catalog FILE [SWITCHES] [-Embedding]\n";
+
+constexpr LONG kNotReadyCode = 21;         // the device is not ready
+constexpr LONG kNoCatalogCode = 2;         // the file is not found
+constexpr LONG kBadCatalogCode = 13;       // the data is invalid
+constexpr std::int32_t kMaxDelayMs = 600000;
+
+struct Options {
+    std::string catalogPath;
+    bool notReady = false;
+    std::optional<std::int32_t> status;
+    std::int32_t delayMs = 0;
+    std::optional<std::u16string> raw;
+    std::vector<std::string> switches;  // as given, for the registered command
+};
+
+struct ServerState {
+    Options options;
+    SupplierCatalog catalog;
+    LONG notReadyCode = 0;  // 0: ready
+    LONG lastCode = 0;
+};
+
+ServerState& state()
+{
+    static ServerState s;
+    return s;
+}
+
+class SupplierObject : public DispatchImpl<ISupplierServer> {
+public:
+    using Interfaces = InterfaceList<ISupplierServer>;
+    static constexpr CLSID clsid = CLSID_SupplierServer;
+
+    HRESULT checkReady(LONG* ready) override
+    {
+        if (!ready)
+            return E_POINTER;
+        *ready = state().notReadyCode == 0 ? 1 : 0;
+        if (state().notReadyCode != 0)
+            state().lastCode = state().notReadyCode;
+        return S_OK;
+    }
+    HRESULT request(BSTR supplier, BSTR verb, BSTR parameters, BSTR* response,
+                    LONG* status) override
+    {
+        if (!response || !status)
+            return E_POINTER;
+        const Options& o = state().options;
+        if (o.delayMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(o.delayMs));
+        auto [code, text] = state().catalog.answer(bstrView(supplier), bstrView(verb),
+                                                   bstrView(parameters));
+        if (o.raw) {
+            text = *o.raw;
+            code = 0;
+        }
+        if (o.status)
+            code = *o.status;
+        *response = bstrFromUtf16(text);
+        *status = code;
+        if (code != 0)
+            state().lastCode = code;
+        return S_OK;
+    }
+    HRESULT lastError(LONG* unused, LONG* code) override
+    {
+        if (!unused || !code)
+            return E_POINTER;
+        *unused = 0;
+        *code = state().lastCode;
+        return S_OK;
+    }
+};
+
+ObjectMap& serverMap()
+{
+    static ObjectMap map(
+        {
+            objectEntry<SupplierObject>(classRegistrarScript(
+                CLSID_SupplierServer, ClassRegistration("Catalog Supplier Server")
+                                          .progIds("KezSupplier.Server.1", "KezSupplier.Server")
+                                          .localServer())),
+        },
+        {}, &supplierServerLibrary());
+    return map;
+}
+
+std::string shellWord(const std::string& word)
+{
+    if (!word.empty() && word.find_first_of(" \t\"") == std::string::npos)
+        return word;
+    return "\"" + word + "\"";
+}
+
+// The registered command: this program with its switches.
+bool registerCommand(const Options& options)
+{
+    std::string command = shellWord(modulePath());
+    for (const std::string& s : options.switches)
+        command += " " + shellWord(s);
+    return platform::Registry::writeString(
+        "HKEY_CLASSES_ROOT\\CLSID\\{2B4D4374-EA0B-11D3-BCE2-444553540000}\\LocalServer32", "",
+        command);
+}
+
+void loadCatalog(ServerState& s)
+{
+    std::ifstream file(s.options.catalogPath, std::ios::binary);
+    if (!file) {
+        std::fprintf(stderr, "kezsupplier: cannot read the catalog %s\n",
+                     s.options.catalogPath.c_str());
+        s.notReadyCode = kNoCatalogCode;
+        return;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    std::string problem;
+    auto catalog = SupplierCatalog::parse(text.str(), &problem);
+    if (!catalog) {
+        std::fprintf(stderr, "kezsupplier: %s: %s\n", s.options.catalogPath.c_str(),
+                     problem.c_str());
+        s.notReadyCode = kBadCatalogCode;
+        return;
+    }
+    s.catalog = std::move(*catalog);
+    if (s.options.notReady)
+        s.notReadyCode = kNotReadyCode;
+}
+
+// The switches COM and registration give: -RegServer, -UnregServer, -Embedding, -Automation
+// (or with "/", any case).
+bool isComSwitch(std::string_view arg)
+{
+    if (arg.size() < 2 || (arg[0] != '-' && arg[0] != '/'))
+        return false;
+    std::string word;
+    for (char c : arg.substr(1))
+        word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return word == "regserver" || word == "unregserver" || word == "embedding" ||
+           word == "automation";
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace kez::tools;
+    if (wantsHelp(argc, argv))
+        return printHelp(kUsage);
+    platform::MessageBoxes::setQuiet(true);
+    Options& options = state().options;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        auto keep = [&](int from) {
+            for (int k = from; k <= i; ++k)
+                options.switches.emplace_back(argv[k]);
+        };
+        int from = i;
+        if (arg == "--catalog") {
+            const char* path = value();
+            if (!path)
+                return usageError(kUsage);
+            options.catalogPath = path;
+            keep(from);
+        } else if (arg == "--not-ready") {
+            options.notReady = true;
+            keep(from);
+        } else if (arg == "--status") {
+            const char* text = value();
+            std::int32_t status = 0;
+            if (!text || !parseNumber(text, status))
+                return usageError(kUsage);
+            options.status = status;
+            keep(from);
+        } else if (arg == "--delay") {
+            const char* text = value();
+            if (!text || !parseNumber(text, options.delayMs, 0, kMaxDelayMs))
+                return usageError(kUsage);
+            keep(from);
+        } else if (arg == "--raw") {
+            const char* text = value();
+            if (!text || !(options.raw = kez::supplier::unescapeField(text)))
+                return usageError(kUsage);
+            keep(from);
+        } else if (!isComSwitch(arg)) {
+            return usageError(kUsage);
+        }
+    }
+
+    ObjectMap& map = serverMap();
+    if (auto s = registrationSwitch(argc, argv)) {
+        if (*s == RegistrationSwitch::Unregister)
+            return FAILED(map.unregisterServer()) ? 1 : 0;
+        if (options.catalogPath.empty())
+            return usageError(kUsage);
+        if (FAILED(map.registerServer()) || !registerCommand(options)) {
+            std::fprintf(stderr, "kezsupplier: registering the server failed\n");
+            return 1;
+        }
+        return 0;
+    }
+    if (options.catalogPath.empty())
+        return usageError(kUsage);
+    loadCatalog(state());
+
+    CoInitialize(nullptr);
+    if (HRESULT hr = map.registerClassObjects(CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE);
+        FAILED(hr)) {
+        std::fprintf(stderr, "kezsupplier: registering the class failed: 0x%08X\n",
+                     static_cast<unsigned>(hr));
+        return 1;
+    }
+    if (startedByCom(argc, argv))
+        quitWhenLastObjectReleased();
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0)
+        DispatchMessageA(&msg);
+    map.revokeClassObjects();
+    CoUninitialize();
+    return 0;
+}
