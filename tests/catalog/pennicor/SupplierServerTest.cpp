@@ -1,0 +1,302 @@
+// The data source against kezsupplier in its own process, started by COM from the registry,
+// answering from the sample installation's supplier catalog.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "catalog/pennicor/PartRecords.h"
+#include "catalog/pennicor/PennicorDataSource.h"
+#include "catalog/pennicor/SupplierServer.h"
+#include "platform/os/CodePage.h"
+#include "platform/os/Guid.h"
+#include "platform/com/Activation.h"
+#include "platform/com/Apartment.h"
+#include "platform/os/Registry.h"
+#include "tests/support/TempDir.h"
+#include "tools/sample/SampleCatalog.h"
+
+using namespace std::chrono_literals;
+extern char** environ;
+
+namespace {
+
+pid_t spawn(const std::vector<std::string>& words)
+{
+    std::vector<char*> argv;
+    for (const auto& w : words)
+        argv.push_back(const_cast<char*>(w.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    return ::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
+}
+
+int exitCode(pid_t pid)
+{
+    int status = 0;
+    return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status)
+               ? WEXITSTATUS(status)
+               : -1;
+}
+
+class SupplierServer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        savedHive_ = std::getenv("KEZ_REGISTRY");
+        savedRuntime_ = std::getenv("KEZ_COM_RUNTIME_DIR");
+        ::setenv("KEZ_REGISTRY", dir_.file("hive.reg").c_str(), 1);
+        ::setenv("KEZ_COM_RUNTIME_DIR", dir_.file("com").c_str(), 1);
+        dir_.write("supplier.txt", kez::sample::sampleSupplierCatalog().text());
+        ASSERT_EQ(CoInitialize(nullptr), S_OK);
+    }
+    void TearDown() override
+    {
+        CoUninitialize();
+        for (pid_t pid : started_) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+        ::setenv("KEZ_REGISTRY", savedHive_.c_str(), 1);
+        ::setenv("KEZ_COM_RUNTIME_DIR", savedRuntime_.c_str(), 1);
+    }
+
+    bool registerServer(std::vector<std::string> switches = {})
+    {
+        std::vector<std::string> words{KEZ_SUPPLIER, "-RegServer", "--catalog",
+                                       dir_.file("supplier.txt")};
+        words.insert(words.end(), switches.begin(), switches.end());
+        return exitCode(spawn(words)) == 0;
+    }
+    // A server started by hand, once its class is in the running-class table.
+    pid_t startServer(std::vector<std::string> switches)
+    {
+        std::vector<std::string> words{KEZ_SUPPLIER, "--catalog", dir_.file("supplier.txt")};
+        words.insert(words.end(), switches.begin(), switches.end());
+        pid_t pid = spawn(words);
+        started_.push_back(pid);
+        std::string entry = dir_.file("com") + "/class-" + platform::guidText(CLSID_SupplierServer);
+        for (int i = 0; i < 500 && ::access(entry.c_str(), F_OK) != 0; ++i)
+            std::this_thread::sleep_for(10ms);
+        return pid;
+    }
+
+    kez::test::TempDir dir_;
+    std::string savedHive_, savedRuntime_;
+    std::vector<pid_t> started_;
+};
+
+std::string utf8(const std::u16string& text) { return platform::utf16ToUtf8(text); }
+
+template <std::size_t N>
+std::string rowsText(const CPennicorDataSource::Rows<N>& rows)
+{
+    std::string out;
+    for (const auto& row : rows) {
+        out += "(";
+        for (std::size_t i = 0; i < N; ++i)
+            out += (i ? "," : "") + utf8(row[i]);
+        out += ")";
+    }
+    return out;
+}
+
+TEST_F(SupplierServer, AnswersEveryQueryAcrossProcesses)
+{
+    ASSERT_TRUE(registerServer());
+    CPennicorDataSource source;
+    ASSERT_EQ(source.Open(), S_OK);
+    std::u16string supplier;
+    ASSERT_EQ(source.GetSupplier(supplier), S_OK);
+    EXPECT_EQ(supplier, u"Quelsand Electronic Ordering");
+
+    CVehicleInfo cherokee;
+    cherokee.setYear(1995, u"1995");
+    cherokee.setMake(7, u"Jeep");
+    cherokee.setModel(123, u"Cherokee");
+    cherokee.setEngine(41, u"4.0L L6 VIN S");
+    const struct {
+        const char* query;
+        std::function<HRESULT(std::string&)> call;
+        HRESULT result;
+        const char* rows;
+    } cases[] = {
+        {"suppliers", [&](std::string& out) {
+             std::vector<std::u16string> names;
+             HRESULT hr = source.Suppliers(names);
+             for (const auto& n : names)
+                 out += "[" + utf8(n) + "]";
+             return hr;
+         }, S_OK, "[Quelsand Electronic Ordering][TS][Northside Parts]"},
+        {"release", [&](std::string& out) {
+             std::u16string date;
+             HRESULT hr = source.ReleaseDate(date);
+             out = utf8(date);
+             return hr;
+         }, S_OK, "2026-11-01"},
+        {"years", [&](std::string& out) {
+             CPennicorDataSource::Pairs rows;
+             HRESULT hr = source.Years(0, rows);
+             out = rowsText(rows);
+             return hr;
+         }, S_OK, "(1995,1995)(1996,1996)"},
+        {"years of 12347", [&](std::string& out) {
+             CPennicorDataSource::Pairs rows;
+             HRESULT hr = source.Years(12347, rows);
+             out = rowsText(rows);
+             return hr;
+         }, S_OK, "(1995,1995)"},
+        {"makes", [&](std::string& out) {
+             CPennicorDataSource::Triples rows;
+             HRESULT hr = source.Makes(0, 1995, rows);
+             out = rowsText(rows);
+             return hr;
+         }, S_OK, "(Jeep,7,JE)(Honda,12,HO)"},
+        {"makes of 22222", [&](std::string& out) {
+             CPennicorDataSource::Triples rows;
+             HRESULT hr = source.Makes(22222, 1995, rows);
+             out = rowsText(rows);
+             return hr;
+         }, S_OK, "(Jeep,7,)"},
+        {"models of an unknown code", [&](std::string& out) {
+             CPennicorDataSource::Pairs rows;
+             HRESULT hr = source.Models(99999, 1995, 7, rows);
+             out = rowsText(rows);
+             return hr;
+         }, S_OK, "(Cherokee,123)(Grand Cherokee,124)"},
+        {"engines of 12345", [&](std::string& out) {
+             CPennicorDataSource::Pairs rows;
+             HRESULT hr = source.Engines(12345, 1995, 7, 123, rows);
+             out = rowsText(rows);
+             return hr;
+         }, S_OK, "(4.0L L6 VIN S,41)"},
+        {"engines", [&](std::string& out) {
+             CPennicorDataSource::Pairs rows;
+             HRESULT hr = source.Engines(0, 1995, 7, 123, rows);
+             out = rowsText(rows);
+             return hr;
+         }, S_OK, "(4.0L L6 VIN S,41)(2.5L L4 VIN P,42)"},
+        {"categories", [&](std::string& out) {
+             CPennicorDataSource::Pairs rows;
+             HRESULT hr = source.Categories(rows);
+             out = rowsText(rows);
+             return hr;
+         }, S_OK, "(1,Brakes)(2,Engine)"},
+        {"groups", [&](std::string& out) {
+             CPennicorDataSource::Triples rows;
+             HRESULT hr = source.PartGroups(1, rows);
+             out = rowsText(rows);
+             return hr;
+         }, S_OK, "(Disc Brakes,11,B)(Drum Brakes,12,B)"},
+        {"part types of a vehicle's group", [&](std::string& out) {
+             CPennicorDataSource::Quads rows;
+             HRESULT hr = source.Components(cherokee, 11, rows);
+             out = rowsText(rows);
+             return hr;
+         }, S_OK, "(Brake Pad,101,BP,1)(Brake Rotor,102,BR,1)"},
+        {"part types searched", [&](std::string& out) {
+             CPennicorDataSource::Quads rows;
+             HRESULT hr = source.Components(cherokee, u"rotor", rows);
+             out = rowsText(rows);
+             return hr;
+         }, S_OK, "(Brake Rotor,102,BR,1)"},
+        {"part types of an unknown group", [&](std::string& out) {
+             CPennicorDataSource::Quads rows;
+             HRESULT hr = source.Components(99, rows);
+             out = rowsText(rows);
+             return hr;
+         }, static_cast<HRESULT>(0x92340003), "(No part types match.,,,)"},
+        {"question", [&](std::string& out) {
+             std::vector<std::u16string> tokens;
+             HRESULT hr = source.PartsOrConditions(cherokee, u"Brake Rotor", {}, tokens);
+             for (const auto& t : tokens)
+                 out += "[" + utf8(t) + "]";
+             return hr;
+         }, S_OK, "[SR][BO][Does the vehicle have rear disc brakes?][501]"},
+        {"choice after yes", [&](std::string& out) {
+             std::vector<std::u16string> tokens;
+             HRESULT hr = source.PartsOrConditions(cherokee, u"Brake Rotor", {{501, u'Y'}},
+                                                   tokens);
+             out = utf8(tokens.at(1));
+             return hr;
+         }, S_OK, "CL"},
+        {"part lines", [&](std::string& out) {
+             std::vector<std::u16string> tokens;
+             HRESULT hr = source.PartsOrConditions(cherokee, u"Brake Pad", {}, tokens);
+             PartTokens queue(tokens.begin(), tokens.end());
+             if (queue.empty() || queue.front() != u"PD")
+                 return E_UNEXPECTED;
+             queue.pop_front();
+             PennicorPartRecords parts;
+             if (HRESULT parsed = parts.parse(queue); FAILED(parsed))
+                 return parsed;
+             for (const PartRecord& r : parts.records)
+                 out += std::to_string(r.kind) + ":" + std::to_string(r.LP.int64) + " ";
+             return hr;
+         }, S_OK, "0:0 1:425000 1:26750 2:0 3:0 4:0 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        std::string rows;
+        EXPECT_EQ(c.call(rows), c.result);
+        EXPECT_EQ(rows, c.rows);
+    }
+}
+
+TEST_F(SupplierServer, SwitchesAnswerNotReadyAChosenStatusOrRawText)
+{
+    const struct {
+        std::vector<std::string> switches;
+        HRESULT open;
+        const char* categories;  // when it opens
+    } cases[] = {
+        {{"--not-ready"}, static_cast<HRESULT>(0x92340015), ""},
+        {{"--status", "7"}, static_cast<HRESULT>(0x92340007), ""},
+        {{"--raw", "N\\g5\\gFive\\r\\e"}, S_OK, "(5,Five)"},
+        {{"--delay", "50"}, S_OK, "(1,Brakes)(2,Engine)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.switches.front());
+        ASSERT_TRUE(registerServer(c.switches));
+        platform::Registry::writeString(
+            "HKEY_LOCAL_MACHINE\\Software\\QSCommercial\\Pennicor Catalog", "Supplier", "TS");
+        {
+            CPennicorDataSource source;
+            EXPECT_EQ(source.Open(), c.open);
+            CPennicorDataSource::Pairs rows;
+            if (SUCCEEDED(c.open)) {
+                EXPECT_EQ(source.Categories(rows), S_OK);
+            }
+            EXPECT_EQ(rowsText(rows), c.categories);
+        }
+        // The server ends with its last object; the next case starts its own.
+        std::this_thread::sleep_for(300ms);
+    }
+}
+
+TEST_F(SupplierServer, ServerKilledMidRequestFailsTheRequestAtOnce)
+{
+    ASSERT_TRUE(registerServer());
+    pid_t server = startServer({"--delay", "20000"});
+    ASSERT_GT(server, 0);
+    std::thread killer([server] {
+        std::this_thread::sleep_for(300ms);
+        ::kill(server, SIGKILL);
+    });
+    auto start = std::chrono::steady_clock::now();
+    CPennicorDataSource source;
+    HRESULT hr = source.Open();  // its supplier list is asked, and waits
+    auto elapsed = std::chrono::steady_clock::now() - start;
+    killer.join();
+    EXPECT_TRUE(FAILED(hr)) << std::hex << hr;
+    EXPECT_LT(elapsed, 1300ms);
+}
+
+}  // namespace
