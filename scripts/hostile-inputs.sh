@@ -97,7 +97,8 @@ run refused kezdrive insert D "$work/missing" LABEL
 
 # Options: unknown ones, malformed and huge numbers.
 for program in adbdump cardb gatemoor iso2html kezbrowse kezcopy kezdemo kezdrive kezest kezframe \
-  kezhttpd kezimage kezopen kezprint kezrc kezregsvr kezsample kezsettings kezvehicle pagelayout; do
+  kezhttpd kezimage kezopen kezprint kezrc kezregsvr kezsample kezsettings kezvehicle pagelayout \
+  kezcatalog kezsupplier; do
   run refused "$program" --no-such-option
 done
 for number in abc 99999999999 -5; do
@@ -110,6 +111,24 @@ for number in abc 99999999999 -5; do
   run refused pagelayout --width "$number" --text x
   run refused kezimage --adb "$adb" --node "$number" --piece 0 "$work/out.png"
 done
+
+# The parts catalog: its supplier's stand-in answering from a damaged catalog is not ready, and
+# a catalog cut short answers what it holds; odd query arguments are refused.
+catalog=$sample/catalog/supplier.txt
+for odd in "$work/noise.bin" "$work/missing" "$work/folder" "$(cut_file "$catalog" 50)"; do
+  count=$((count + 1))
+  cp "$KEZ_REGISTRY" "$work/catalog$count.reg"
+  KEZ_REGISTRY="$work/catalog$count.reg" "$bin/kezsupplier" -RegServer --catalog "$odd" >/dev/null
+  expect=refused
+  [ "$odd" = "$(cut_file "$catalog" 50)" ] && expect=any
+  KEZ_REGISTRY="$work/catalog$count.reg" KEZ_COM_RUNTIME_DIR="$work/com$count" \
+    run "$expect" kezcatalog source makes 1995
+done
+for number in abc 99999999999; do
+  run refused kezcatalog source makes "$number"
+  run refused kezsupplier --catalog "$catalog" --delay "$number"
+done
+KEZ_REGISTRY="$work/missing.reg" run refused kezcatalog root
 
 # The windowed programs on a page cut short.
 page=$sample/drive_c/BRIMOLTData/BRDOM2611/alliance.htm

@@ -224,12 +224,18 @@ HRESULT parseRecord(PartRecord& record, PartTokens& tokens)
 
 HRESULT PennicorPartRecords::parse(PartTokens& tokens)
 {
+    // Records are large: room for as many as there are kind tokens (a value may look like one,
+    // which only reserves a little more) spares moving them as the list grows.
+    std::size_t kinds = 0;
+    for (const auto& token : tokens)
+        kinds += kindOf(token) != nullptr;
+    records.reserve(records.size() + kinds);
     HRESULT hr = S_OK;
     while (!tokens.empty() && SUCCEEDED(hr)) {
-        PartRecord record;
-        hr = parseRecord(record, tokens);
-        if (SUCCEEDED(hr))
-            records.push_back(std::move(record));
+        records.emplace_back();
+        hr = parseRecord(records.back(), tokens);
+        if (FAILED(hr))
+            records.pop_back();
     }
     return hr;
 }
