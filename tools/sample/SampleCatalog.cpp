@@ -161,6 +161,9 @@ void installPartsCatalog(const SampleInstallation& installation)
 #ifdef KEZ_PENNICOR_CATALOG
     runWithHive(installation, {KEZ_REGSVR, "-s", KEZ_PENNICOR_CATALOG});
     runWithHive(installation, {KEZ_SUPPLIER, "-RegServer", "--catalog", catalogPath});
+    // The registrations wrote the hive under its lock file, which a fresh installation lacks.
+    std::error_code ignored;
+    std::filesystem::remove(installation.hivePath() + ".lock", ignored);
 #endif
 }
 

@@ -10,6 +10,7 @@
 #include "catalog/pennicor/PennicorDataSource.h"
 #include "platform/os/CodePage.h"
 #include "platform/os/Registry.h"
+#include "tests/catalog/pennicor/RowsText.h"
 #include "tests/catalog/pennicor/ScriptedSupplier.h"
 
 using namespace platform::com;
@@ -73,18 +74,7 @@ TEST_F(DataSource, SendsEachQueryAsItsVerbAndParameters)
     }
 }
 
-template <std::size_t N>
-std::string rowsText(const CPennicorDataSource::Rows<N>& rows)
-{
-    std::string out;
-    for (const auto& row : rows) {
-        out += "(";
-        for (std::size_t i = 0; i < N; ++i)
-            out += (i ? "," : "") + platform::utf16ToUtf8(row[i]);
-        out += ")";
-    }
-    return out;
-}
+using kez::test::rowsText;
 
 TEST_F(DataSource, ReadsAnswersIntoRows)
 {

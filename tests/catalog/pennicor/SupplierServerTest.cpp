@@ -20,6 +20,7 @@
 #include "platform/com/Activation.h"
 #include "platform/com/Apartment.h"
 #include "platform/os/Registry.h"
+#include "tests/catalog/pennicor/RowsText.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample/SampleCatalog.h"
 
@@ -95,18 +96,7 @@ protected:
 
 std::string utf8(const std::u16string& text) { return platform::utf16ToUtf8(text); }
 
-template <std::size_t N>
-std::string rowsText(const CPennicorDataSource::Rows<N>& rows)
-{
-    std::string out;
-    for (const auto& row : rows) {
-        out += "(";
-        for (std::size_t i = 0; i < N; ++i)
-            out += (i ? "," : "") + utf8(row[i]);
-        out += ")";
-    }
-    return out;
-}
+using kez::test::rowsText;
 
 TEST_F(SupplierServer, AnswersEveryQueryAcrossProcesses)
 {
