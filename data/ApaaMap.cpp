@@ -13,17 +13,20 @@ namespace {
 // The installation folder as the catalog reads it: at most 259 characters and a terminator.
 constexpr std::size_t kMaxFolderBytes = 260;
 
-std::vector<std::uint8_t> readAll(std::FILE* file)
+// The whole of an open file into the buffer (its earlier content replaced); false when it cannot
+// be read.
+bool readAll(std::FILE* file, std::vector<std::uint8_t>& bytes)
 {
-    std::vector<std::uint8_t> bytes;
-    if (std::fseek(file, 0, SEEK_SET) != 0)
-        return bytes;
-    std::uint8_t chunk[64 * 1024];
-    while (size_t got = std::fread(chunk, 1, sizeof chunk, file))
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    if (std::ferror(file))
-        bytes.clear();
-    return bytes;
+    bytes.clear();
+    if (std::fseek(file, 0, SEEK_END) != 0)
+        return false;
+    const long size = std::ftell(file);
+    if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0)
+        return false;
+    bytes.resize(static_cast<size_t>(size));
+    const size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
+    bytes.resize(got);
+    return !std::ferror(file);
 }
 
 // The whole file at the path; empty when it cannot be read.
@@ -32,9 +35,36 @@ std::vector<std::uint8_t> readApaaFile(const std::string& path)
     std::FILE* file = platform::openFile(path, "rb");
     if (!file)
         return {};
-    std::vector<std::uint8_t> bytes = readAll(file);
+    std::vector<std::uint8_t> bytes;
+    if (!readAll(file, bytes))
+        bytes.clear();
     std::fclose(file);
     return bytes;
+}
+
+// The records present of those the count promises.
+struct RecordRun {
+    const std::uint8_t* first = nullptr;
+    std::size_t count = 0;
+    bool complete = true;
+};
+
+RecordRun recordsIn(std::span<const std::uint8_t> bytes)
+{
+    RecordRun run;
+    if (bytes.size() < ApaaMap::kCountOffset + 4)
+        return run;
+    const std::int32_t count = platform::getLEInt32(bytes.data() + ApaaMap::kCountOffset);
+    if (count <= 0)
+        return run;
+    const std::size_t present =
+        bytes.size() < ApaaMap::kRecordsOffset
+            ? 0
+            : (bytes.size() - ApaaMap::kRecordsOffset) / ApaaMap::kRecordSize;
+    run.complete = present >= static_cast<std::size_t>(count);
+    run.count = run.complete ? static_cast<std::size_t>(count) : present;
+    run.first = bytes.data() + ApaaMap::kRecordsOffset;
+    return run;
 }
 
 }  // namespace
@@ -46,21 +76,14 @@ bool ApaaMap::hasMagic(std::span<const std::uint8_t> bytes)
 
 ApaaMap::Records ApaaMap::parse(std::span<const std::uint8_t> bytes)
 {
+    const RecordRun run = recordsIn(bytes);
     Records result;
-    if (bytes.size() < kCountOffset + 4)
-        return result;
-    const std::int32_t count = platform::getLEInt32(bytes.data() + kCountOffset);
-    if (count <= 0)
-        return result;
-    const std::size_t present =
-        bytes.size() < kRecordsOffset ? 0 : (bytes.size() - kRecordsOffset) / kRecordSize;
-    const std::size_t wanted = static_cast<std::size_t>(count);
-    result.complete = present >= wanted;
-    const std::size_t n = result.complete ? wanted : present;
-    result.records.reserve(n);
-    const std::uint8_t* at = bytes.data() + kRecordsOffset;
-    for (std::size_t i = 0; i < n; ++i, at += kRecordSize)
+    result.complete = run.complete;
+    result.records.reserve(run.count);
+    for (std::size_t i = 0; i < run.count; ++i) {
+        const std::uint8_t* at = run.first + i * kRecordSize;
         result.records.push_back({platform::getLEInt32(at), platform::getLEInt32(at + 4)});
+    }
     return result;
 }
 
@@ -108,14 +131,17 @@ ApaaMap::OpenResult ApaaMap::open(const std::string& path)
 std::vector<std::int32_t> ApaaMap::carsOfCode(std::int32_t code) const
 {
     std::vector<std::int32_t> cars;
-    if (!file_)
+    if (!file_ || !readAll(file_, buffer_))
         return cars;
-    Records read = parse(readAll(file_));
-    if (!read.complete)
+    // A file cut short of the records its count promises is a read error: no entries.
+    const RecordRun run = recordsIn(buffer_);
+    if (!run.complete)
         return cars;
-    for (const ApaaRecord& record : read.records)
-        if (record.code == code)
-            cars.push_back(record.carId);
+    for (std::size_t i = 0; i < run.count; ++i) {
+        const std::uint8_t* at = run.first + i * kRecordSize;
+        if (platform::getLEInt32(at) == code)
+            cars.push_back(platform::getLEInt32(at + 4));
+    }
     return cars;
 }
 

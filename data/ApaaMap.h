@@ -63,6 +63,8 @@ public:
 
 private:
     std::FILE* file_ = nullptr;
+    // The file's bytes of the last lookup, kept to be reused.
+    mutable std::vector<std::uint8_t> buffer_;
 };
 
 // The APAA codes of the car id, appended to `codes` (ApaaMap::codesOfCar of the installation).

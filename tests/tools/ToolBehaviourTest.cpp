@@ -70,9 +70,9 @@ protected:
 };
 
 const char* const kPrograms[] = {
-    "adbdump",  "cardb",   "gatemoor", "iso2html", "kezbrowse", "kezcopy",     "kezdemo",
-    "kezdrive", "kezest",  "kezframe", "kezhttpd", "kezimage",  "kezopen",     "kezprint",
-    "kezrc",    "kezregsvr", "kezsample", "kezsettings", "kezvehicle", "pagelayout"};
+    "adbdump",  "cardb",   "fennixcall", "gatemoor", "iso2html", "kezbrowse", "kezcopy",
+    "kezdemo",  "kezdrive", "kezest",    "kezframe", "kezhttpd", "kezimage",  "kezopen",
+    "kezprint", "kezrc",   "kezregsvr",  "kezsample", "kezsettings", "kezvehicle", "pagelayout"};
 
 TEST_F(ToolBehaviourTest, HelpIsOnStandardOutputAndInTheReadme)
 {

@@ -5,6 +5,10 @@
 #include <vector>
 
 #include "catalog/fennix/BrimoltCarMapping.h"
+#include "platform/gui/Display.h"
+#include "platform/gui/MessageBoxWindow.h"
+#include "platform/gui/Robot.h"
+#include "platform/gui/Window.h"
 #include "tests/catalog/fennix/FennixFixture.h"
 #include "tools/sample/SampleApaaMap.h"
 #include "tools/sample/SampleFiles.h"
@@ -172,6 +176,32 @@ TEST_F(CarMappingTest, LoadFailuresShowTheirBoxAndMapNothing)
             EXPECT_EQ(box.type & 0xF, static_cast<UINT>(MB_OK));
         reloadIn(shop());
     }
+}
+
+// The box as the user sees it: the window system's box, answered by the robot.
+TEST_F(CarMappingTest, LoadBoxIsAWindowWithOnlyOk)
+{
+    test::TempDir dir;
+    platform::MessageBoxes::setPresenter(platform::showMessageBoxWindow);
+    std::vector<std::string> buttons;
+    std::string shot = dir.file("no-map.png");
+    platform::Robot::onModal([&](HWND box) {
+        for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            if (GetDlgCtrlID(child) > 0 && GetDlgCtrlID(child) < 100)
+                buttons.push_back(std::to_string(GetDlgCtrlID(child)));
+        EXPECT_TRUE(platform::Display::saveScreenshot(box, shot));
+        platform::Robot::click(box, IDOK);
+    });
+    reloadIn(dir.path());
+    platform::Robot::onModal({});
+    platform::MessageBoxes::setPresenter({});
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{
+                              "Error opening APAA map file.  Please contact the BRIMOLT Customer "
+                              "Service Department at " + std::string(fennix::kCustomerServicePhone)});
+    EXPECT_EQ(buttons, std::vector<std::string>{std::to_string(IDOK)});
+    EXPECT_GT(dir.read("no-map.png").size(), 0u);
+    ASSERT_FALSE(platform::MessageBoxes::log().empty());
+    EXPECT_EQ(platform::MessageBoxes::log()[0].answer, IDOK);
 }
 
 }  // namespace
