@@ -10,6 +10,9 @@ trap 'rm -rf "$work"' EXIT
 
 "$bin/kezsample" "$work/sample" >/dev/null || { echo "hostile-inputs: no sample installation"; exit 1; }
 export KEZ_REGISTRY="$work/sample/registry.reg" KEZ_WINDIR="$work/sample/windows"
+# The library fennixcall loads shows its boxes on a display when there is one, where they would
+# wait for a user.
+unset DISPLAY
 sample=$work/sample
 adb=$sample/drive_c/BRIMOLTData/BRDOM2611/data/main.adb
 estimate=$sample/estimate/00000000.KEZ

@@ -140,7 +140,7 @@ TEST_F(CarMappingTest, MatchPastTheEndIsEmpty)
     EXPECT_EQ(getAPAAMatch(text, nullptr), 0);
 }
 
-TEST_F(CarMappingTest, LoadFailuresShowTheirBoxAndMapNothing)
+TEST_F(CarMappingTest, TheFilesOfTheFolderAtLoad)
 {
     const std::string service =
         "  Please contact the BRIMOLT Customer Service Department at " +
@@ -161,6 +161,8 @@ TEST_F(CarMappingTest, LoadFailuresShowTheirBoxAndMapNothing)
         {"a count past the end reads as no entry", sample::apaaMapFile({{12345, 1068}}, 2), true,
          {}, 0},
         {"both there", sample::apaaMapFile({{12345, 1068}}), true, {}, 1068},
+        {"two records of one car are two entries",
+         sample::apaaMapFile({{12345, 1068}, {12345, 1068}}), true, {}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

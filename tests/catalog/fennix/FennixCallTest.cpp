@@ -146,12 +146,13 @@ TEST_F(FennixCallTest, DrillDownToACar)
 
 TEST_F(FennixCallTest, ExportsExactlyTheNineFunctions)
 {
+    // Every defined dynamic symbol, with its kind: functions, unmangled, and nothing else.
     const Outcome nm = run("nm -D --defined-only " + sample::shellQuoted(KEZ_FENNIX_LIBRARY) +
-                           " | awk '$2 == \"T\" { print $3 }' | sort");
+                           " | awk '{ print $2, $3 }' | sort");
     EXPECT_EQ(nm.out,
-              "closePartsDatabase\ngetAPAAMatch\ngetPLData\ngetSubComponent\n"
-              "mapAPAAtoBRIMOLT\nopenPartsDatabase\nreselectComponent\nsearchComponent\n"
-              "selectComponent\n");
+              "T closePartsDatabase\nT getAPAAMatch\nT getPLData\nT getSubComponent\n"
+              "T mapAPAAtoBRIMOLT\nT openPartsDatabase\nT reselectComponent\nT searchComponent\n"
+              "T selectComponent\n");
 }
 
 TEST_F(FennixCallTest, CommandLine)
