@@ -1,8 +1,8 @@
 #include "catalog/fennix/BrimoltPartAccess.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <string>
 #include <unordered_set>
 
 #include "data/AtoZList.h"
@@ -21,6 +21,9 @@ constexpr std::int32_t kPartsAndLaborRoot = 1;
 // The estimate feature's index of the data base.
 constexpr int kEstimateIndex = 1;
 constexpr unsigned char kMarkupByte = 0x9B;
+// A walk of parts and labor looks at no more nodes than this: a damaged data base that reaches
+// the same nodes by ever more ways ends the walk instead of running on.
+constexpr int kMaxVisits = 100'000;
 
 // Exceptions that end an open without their own message: the user answered the disc dialog,
 // no disc was inserted, or no data location holds the data.
@@ -127,7 +130,7 @@ std::vector<BrimoltPartAccess::FoundData::Data> collectPartsAndLabor(const DbNod
     std::vector<BrimoltPartAccess::FoundData::Data> items;
     std::unordered_multiset<std::int32_t> onStack = {node.id()};
     std::vector<Frame> stack = {{node.firstChild(), level, node.id()}};
-    while (!stack.empty()) {
+    for (int visits = 0; !stack.empty() && visits < kMaxVisits; ++visits) {
         Frame& frame = stack.back();
         if (frame.next.empty()) {
             onStack.erase(onStack.find(frame.ownerId));
@@ -257,13 +260,11 @@ std::int32_t BrimoltPartAccess::searchComponent(std::string_view text)
         return 0;
     const std::string wanted = lowered(text);
     FoundData results;
-    std::vector<std::string> seen;
+    std::unordered_set<std::string> seen;
     for (const CComNames& entry : list.entries()) {
         std::string name = lowered(entry.name);
-        if (name.compare(0, wanted.size(), wanted) != 0 ||
-            std::find(seen.begin(), seen.end(), name) != seen.end())
+        if (name.compare(0, wanted.size(), wanted) != 0 || !seen.insert(std::move(name)).second)
             continue;
-        seen.push_back(std::move(name));
         results.children.push_back(*list.nodeForEntry(entry));
         results.childNames.push_back(entry.name);
     }

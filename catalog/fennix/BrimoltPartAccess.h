@@ -96,7 +96,7 @@ private:
 // The parts and labor under a node, in child order: a table of contents, information type or
 // article that holds parts or labor directly gives no item of its own; one that does not is an
 // item at this level with its contents one level below. A node met again below itself is left
-// out.
+// out, and the walk ends after 100,000 nodes.
 std::vector<BrimoltPartAccess::FoundData::Data> collectPartsAndLabor(const DbNode& node,
                                                                      std::int32_t level);
 // The text record of an item: ";PART_NAME=...;PART_NUMBER=...;...LEVEL=n;", markup removed.

@@ -5,12 +5,16 @@
 #include <vector>
 
 #include "catalog/fennix/BrimoltPartAccess.h"
+#include "data/KezDbFile.h"
 #include "tests/catalog/fennix/FennixFixture.h"
+#include "tools/sample/AdbRecords.h"
+#include "tools/sample/AdbWriter.h"
 
 namespace {
 
 using namespace kez;
 using Texts = std::vector<std::string>;
+using test::TempDir;
 
 // Every child of the current entry as "index name".
 Texts children(FennixHandle handle)
@@ -165,6 +169,26 @@ TEST_F(PartAccessTest, SearchFindsComponentsByTheBeginningOfTheirNames)
     EXPECT_FALSE(records(handle).empty());
     EXPECT_EQ(reselectComponent(handle, 1), 1);  // the results again
     EXPECT_EQ(children(handle), Texts{"0 Brakes"});
+}
+
+// Groups that reach the same group twice, 40 deep: the walk ends rather than visit 2^40 ways.
+TEST_F(PartAccessTest, WalkOfADamagedDataBaseEnds)
+{
+    sample::AdbWriter w("2.3");
+    sample::BlockRef next = sample::addToc(w, "Bottom");
+    for (int i = 0; i < 40; ++i)
+        next = sample::addToc(w, "Group " + std::to_string(i), w.childListForAll({next, next}));
+    sample::BlockRef section = sample::addInformationType(w, 12, w.childListForAll({next}));
+    sample::AdbHeader header;
+    header.itTable = w.itTable({{12, 0, 0, "Parts & Labor"}});
+    header.roots = {{1, sample::addToc(w, "Parts & Labor", w.childListForAll({section}))}};
+    w.setHeader(header);
+    TempDir dir;
+    w.write(dir.file("deep.adb"));
+    KezDbFile db(dir.file("deep.adb"));
+    const auto items = fennix::collectPartsAndLabor(db.rootNode(1).firstChild(), 0);
+    EXPECT_GT(items.size(), 40u);
+    EXPECT_LT(items.size(), 200'000u);
 }
 
 TEST_F(PartAccessTest, StripsMarkupSequences)
