@@ -1,7 +1,6 @@
 #include "catalog/fennix/BrimoltPartAccess.h"
 
 #include <cctype>
-#include <cstdio>
 #include <string>
 #include <unordered_set>
 

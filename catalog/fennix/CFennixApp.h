@@ -3,6 +3,7 @@
 // for the loading thread, the settings file of the installation, the data layer's host (a
 // library: no current vehicle), and the window system's display so that message boxes show.
 
+#include <cstddef>
 #include <string>
 
 #include "data/DataHost.h"
