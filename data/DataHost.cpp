@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
+#include <vector>
 
 #include "data/FindDlg.h"
 #include "platform/os/Registry.h"
@@ -23,6 +25,24 @@ DiscDialogWindow& discDialogWindow()
 constexpr size_t kMaxReleaseDateText = 255;
 
 }  // namespace
+
+std::optional<std::string> installationPathValue(std::size_t maxBytes)
+{
+    HKEY key = nullptr;
+    const std::string subKey =
+        std::string(kInstallationKey).substr(std::string_view("HKEY_LOCAL_MACHINE\\").size());
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, subKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return std::nullopt;
+    std::vector<char> buffer(maxBytes + 1, 0);
+    DWORD type = 0;
+    DWORD size = static_cast<DWORD>(maxBytes);
+    const LONG status = RegQueryValueExA(key, "Path", nullptr, &type,
+                                         reinterpret_cast<BYTE*>(buffer.data()), &size);
+    RegCloseKey(key);
+    if (status != ERROR_SUCCESS || type != REG_SZ)
+        return std::string();
+    return std::string(buffer.data());
+}
 
 std::optional<ReleaseDate> DataHost::releaseDate()
 {

@@ -6,7 +6,9 @@
 // replacement-vehicle choice through the VehicleChooser).
 
 #include <functional>
+#include <cstddef>
 #include <optional>
+#include <string>
 
 #include "data/Car.h"
 
@@ -17,6 +19,11 @@ class FindDlg;
 // The installation's registry key: values "Path" (the installation folder) and "ReleaseDate".
 inline constexpr const char* kInstallationKey =
     "HKEY_LOCAL_MACHINE\\SOFTWARE\\Brimolt Corporation\\Brimolt for Windows\\CurrentVersion";
+
+// The registry's installation folder ("Path" under kInstallationKey) when it fits in `maxBytes`
+// bytes with its terminator: none when the key cannot be opened, an empty text when the key opens
+// but the value cannot be read (missing, not text, or longer).
+std::optional<std::string> installationPathValue(std::size_t maxBytes);
 
 // The release date of the program: month 1 to 12, day, four-digit year.
 struct ReleaseDate {

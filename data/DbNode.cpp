@@ -197,6 +197,7 @@ std::int16_t DbNode::splitPieces() const { return use("splitPieces").splitPieces
 std::string DbNode::date() const { return use("date").date(); }
 std::string DbNode::synopsis() const { return use("synopsis").synopsis(); }
 std::string DbNode::number() const { return use("number").number(); }
+std::uint8_t DbNode::laborType() const { return use("laborType").laborType(); }
 std::uint8_t DbNode::skillLevel() const { return use("skillLevel").skillLevel(); }
 std::string DbNode::regularTime() const { return use("regularTime").regularTime(); }
 std::string DbNode::warrantyTime() const { return use("warrantyTime").warrantyTime(); }

@@ -111,6 +111,7 @@ public:
     std::string date() const;
     std::string synopsis() const;
     std::string number() const;
+    std::uint8_t laborType() const;
     std::uint8_t skillLevel() const;
     std::string regularTime() const;
     std::string warrantyTime() const;

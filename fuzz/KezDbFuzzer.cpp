@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "data/AtoZList.h"
 #include "data/DbNode.h"
 #include "data/ImageNode.h"
 #include "data/KezDbFile.h"
@@ -181,6 +182,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (auto node = db.nodeAt(offset))
                     readContent(node);
             });
+        // The A-to-Z indexes, for the data base's vehicle and one the sample indexes.
+        for (int kind = AtoZList::RepairIndex; kind <= AtoZList::MaintenanceIndex; ++kind)
+            for (std::int32_t carId : {db.carId(), std::int32_t{1068}}) {
+                AtoZList list(db, kind);
+                if (!list.loadMap(carId))
+                    continue;
+                for (size_t i = 0; i < list.entries().size() && i < kMaxRoots; ++i)
+                    ask([&] { (void)list.nodeForEntry(list.entries()[i])->name(true); });
+            }
     } catch (const KezException&) {
     }
     std::remove(path.c_str());

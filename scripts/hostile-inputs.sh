@@ -4,19 +4,23 @@
 # fails the check. Each program's own error text is its business; only the outcome is checked.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-bin=${KEZ_BIN:-build/bin}
+bin=$(cd "${KEZ_BIN:-build/bin}" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 "$bin/kezsample" "$work/sample" >/dev/null || { echo "hostile-inputs: no sample installation"; exit 1; }
 export KEZ_REGISTRY="$work/sample/registry.reg" KEZ_WINDIR="$work/sample/windows"
+# The library fennixcall loads shows its boxes on a display when there is one, where they would
+# wait for a user.
+unset DISPLAY
 sample=$work/sample
 adb=$sample/drive_c/BRIMOLTData/BRDOM2611/data/main.adb
 estimate=$sample/estimate/00000000.KEZ
 failures=0
 
 # run EXPECT PROGRAM ARG...: EXPECT "refused" wants a non-zero exit, "any" only no crash or hang.
-# Runs go in parallel, a few at a time; each writes its verdict for the end of the script.
+# Runs go in parallel, a few at a time; each writes its verdict for the end of the script. With
+# RUN_FOLDER set the program runs in that folder.
 jobs_at_once=$(nproc 2>/dev/null || echo 2)
 count=0
 run() {
@@ -27,6 +31,7 @@ run() {
     wait -n
   done
   (
+    [ -z "${RUN_FOLDER:-}" ] || cd "$RUN_FOLDER" || exit
     timeout -k 2 20 "$bin/$1" "${@:2}" </dev/null >"$work/out$count" 2>&1
     rc=$?
     problem=
@@ -71,6 +76,22 @@ for percent in 5 60; do
 done
 run any kezprint --article "$(cut_file "$sample/articles/engine-oil.iso" 50)"
 
+# The parts-data library reads the vehicle-code map and the vehicle file of the folder it runs
+# in: both cut short, and noise in their place.
+for percent in 5 60 noise; do
+  folder="$work/shop-$percent"
+  mkdir -p "$folder"
+  for file in apaacar.map brimolt.car; do
+    if [ "$percent" = noise ]; then
+      cp "$work/noise.bin" "$folder/$file"
+    else
+      cp "$(cut_file "$sample/$file" "$percent")" "$folder/$file"
+    fi
+  done
+  RUN_FOLDER=$folder run any fennixcall map 12345 22222 0 -1995
+  RUN_FOLDER=$folder run any fennixcall walk 1068 0
+done
+
 # Odd inputs: a folder, an empty file, noise, a missing file, a device.
 for odd in "$work/folder" "$work/empty.bin" "$work/noise.bin" "$work/missing" /dev/null; do
   run refused kezimage "$odd" "$work/out.png"
@@ -94,11 +115,15 @@ KEZ_REGISTRY="$work/folder" run refused kezsettings
 head -c 700 "$KEZ_REGISTRY" >"$work/cut.reg"
 KEZ_REGISTRY="$work/cut.reg" run any kezopen
 run refused kezdrive insert D "$work/missing" LABEL
+run refused fennixcall --library "$work/noise.bin" map 12345
+run refused fennixcall --library "$work/missing" map 12345
+RUN_FOLDER=$sample run any fennixcall walk 1068 2 99 -5
+RUN_FOLDER=$sample run any fennixcall search 1068 "$(head -c 3000 /dev/zero | tr '\0' x)"
 
 # Options: unknown ones, malformed and huge numbers.
 for program in adbdump cardb gatemoor iso2html kezbrowse kezcopy kezdemo kezdrive kezest kezframe \
   kezhttpd kezimage kezopen kezprint kezrc kezregsvr kezsample kezsettings kezvehicle pagelayout \
-  kezcatalog kezsupplier; do
+  kezcatalog kezsupplier fennixcall; do
   run refused "$program" --no-such-option
 done
 for number in abc 99999999999 -5; do
@@ -108,6 +133,7 @@ for number in abc 99999999999 -5; do
   run refused adbdump "$adb" --node "$number"
   run refused kezhttpd --port "$number"
   run refused kezopen --car "$number"
+  run refused fennixcall walk "$number"
   run refused pagelayout --width "$number" --text x
   run refused kezimage --adb "$adb" --node "$number" --piece 0 "$work/out.png"
 done

@@ -128,7 +128,9 @@ void AdbWriter::setHeader(const AdbHeader& header)
     data.i16(static_cast<std::int16_t>(header.roots.size()));
     for (const auto& root : header.roots) {
         data.i16(root.id).ref(root.node);
-        if (versionAbove("1.6"))
+        if (versionAbove("1.6") && root.extraBlock != kNoBlock)
+            data.ref(root.extraBlock);
+        else if (versionAbove("1.6"))
             data.i32(root.extra);
     }
     if (!versionBelow("2.0") && header.tablesAfterRoots) {

@@ -38,6 +38,9 @@ enum BlockType : std::uint8_t {
     NodePath = 24,
     ItTable = 25,
     BitMask = 26,
+    AtoZNames = 27,
+    AtoZCars = 28,
+    AtoZMap = 29,
     Specifications = 31,
     ServiceInterval = 32,
     UnitTable = 33,
@@ -94,6 +97,7 @@ struct AdbRoot {
     std::int16_t id = 0;
     BlockRef node = kNoBlock;
     std::int32_t extra = 0;
+    BlockRef extraBlock = kNoBlock;  // when set, the extra value is this block's offset
 };
 
 // The index header; which fields are written follows the version.

@@ -10,6 +10,7 @@
 #include "tools/sample/AdbRecords.h"
 #include "tools/sample/AdbWriter.h"
 #include "tools/sample/SampleArticles.h"
+#include "tools/sample/SampleAtoZIndex.h"
 #include "tools/sample/SampleImages.h"
 #include "tools/sample/SamplePieces.h"
 #include "tools/sample/SampleVehicles.h"
@@ -30,6 +31,7 @@ enum ItId : std::int32_t {
     Service = 10,
     PartsAndLabor = 12,
     Bulletins = 13,
+    Hardware = 38,
     SpecialTools = 42,
     PromIdentification = 333,
     ServiceIntervals = 334,
@@ -47,6 +49,7 @@ const std::vector<AdbItRow> kItRows = {
     {Service, 0, 0, "Service & Repair"},
     {PartsAndLabor, 0, 0, "Parts & Labor"},
     {Bulletins, 32000, 0, "Technical Service Bulletins"},
+    {Hardware, 0, 0, "Hardware & Accessories"},
     {SpecialTools, 0, 0, "Special Tools"},
     {PromIdentification, 0, 0, "PROM Identification"},
     {ServiceIntervals, 0, 0, "Maintenance Service Intervals"},
@@ -844,7 +847,24 @@ RepairTree repairRoot(SampleTree& t)
 
 // ---- Parts and labor ----
 
-BlockRef partsAndLaborRoot(SampleTree& t)
+// Fasteners and battery parts of the electrical system: a group that holds parts directly and a
+// group that holds only a group, a labor operation without texts or bytes and a part without a
+// price.
+BlockRef electricalHardware(SampleTree& t)
+{
+    AdbWriter& w = t.writer;
+    BlockRef bolt = addPart(w, addPartData(w, {"", "W500213-S", "1.25", "Bolt, generator mount"}));
+    BlockRef bracket = addPart(w, addPartData(w, {"", "F2TZ-10153-A", "", "Bracket, generator"}));
+    BlockRef mounting = addToc(w, "Mounting Hardware", w.childListForAll({bolt, bracket}));
+    BlockRef terminal =
+        addPart(w, addPartData(w, {"Motorcraft", "BT-1", "3.40", "Terminal, battery"}));
+    BlockRef cables = addLabor(w, {0, "", "", 0, ""});
+    BlockRef terminals = addToc(w, "Terminals", w.childListForAll({terminal, cables}));
+    BlockRef battery = addToc(w, "Battery Accessories", w.childListForAll({terminals}));
+    return t.section(Hardware, {mounting, battery});
+}
+
+BlockRef partsAndLaborRoot(SampleTree& t, BlockRef& estimateIndex)
 {
     AdbWriter& w = t.writer;
     // Part lines of one number share its part block.
@@ -895,12 +915,16 @@ BlockRef partsAndLaborRoot(SampleTree& t)
     });
     BlockRef engineComponent = t.component("Engine", w.childListForAll({engine}));
     BlockRef brakeComponent = t.component("Brakes", w.childListForAll({brakes}));
-    BlockRef electricalComponent = t.component("Electrical", w.childListForAll({electrical}));
-    return addToc(w, "Parts & Labor", t.byRun([&](const SampleModelRun& run) {
+    BlockRef electricalComponent =
+        t.component("Electrical", w.childListForAll({electrical, electricalHardware(t)}));
+    BlockRef root = addToc(w, "Parts & Labor", t.byRun([&](const SampleModelRun& run) {
         if (!hasEngineComputer(run))
             return std::vector<BlockRef>{engineComponent, brakeComponent};
         return std::vector<BlockRef>{engineComponent, brakeComponent, electricalComponent};
     }));
+    estimateIndex =
+        addSamplePartsIndex(w, {root, engineComponent, brakeComponent, electricalComponent});
+    return root;
 }
 
 // ---- Maintenance ----
@@ -974,7 +998,9 @@ std::string sampleMainDataBase()
     RepairTree repair = repairRoot(tree);
     header.specImages = w.specImageTable({{kGaugeFigureName, compressionGaugeFigure(tree)},
                                           {kClampFigureName, hoseClampFigure(tree)}});
-    header.roots = {{0, repair.root}, {1, partsAndLaborRoot(tree)},
+    BlockRef estimateIndex = kNoBlock;
+    BlockRef partsAndLabor = partsAndLaborRoot(tree, estimateIndex);
+    header.roots = {{0, repair.root}, {1, partsAndLabor, 0, estimateIndex},
                     {2, maintenanceRoot(tree, repair)}};
     w.setHeader(header);
     return w.bytes();

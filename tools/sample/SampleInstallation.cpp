@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "tools/sample/EstimateSettings.h"
+#include "tools/sample/SampleApaaMap.h"
 #include "tools/sample/SampleArticles.h"
 #include "tools/sample/SampleCatalog.h"
 #include "tools/sample/SampleDataBase.h"
@@ -92,6 +93,7 @@ void writeSampleInstallation(const std::string& root, const SampleOptions& optio
     addBaseConfiguration(installation);
     writeTaggedValueSample(installation);
     writeVehicleSample(installation);
+    writeApaaMapSample(installation);
     installUpdateAgent(installation);
     addEstimateSettings(installation);
     writeSampleArticles(installation);

@@ -1,0 +1,57 @@
+#pragma once
+// What the loaded library holds: its application object, the APAA map and the handles given out
+// to callers. Loading the shared library makes it; the exported functions make it on first use
+// when nothing loaded it (the tests call them from the static library).
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "catalog/fennix/BrimoltCarMapping.h"
+#include "catalog/fennix/BrimoltPartAccess.h"
+#include "catalog/fennix/CFennixApp.h"
+#include "platform/gui/Display.h"
+
+namespace kez::fennix {
+
+// The handles given out: a handle is a number, never the object's address, and a closed or
+// never-issued handle finds nothing.
+class HandleTable {
+public:
+    std::uintptr_t add(std::unique_ptr<BrimoltPartAccess> access);
+    BrimoltPartAccess* find(std::uintptr_t handle) const;
+    // The object, taken out of the table; null for an unknown handle.
+    std::unique_ptr<BrimoltPartAccess> remove(std::uintptr_t handle);
+    bool empty() const { return open_.empty(); }
+
+private:
+    // Handles start away from 0 and step by more than one, so a small or neighbouring number
+    // is no handle.
+    static constexpr std::uintptr_t kFirst = 0x4B1000;
+    static constexpr std::uintptr_t kStep = 0x10;
+
+    std::uintptr_t next_ = kFirst;
+    std::map<std::uintptr_t, std::unique_ptr<BrimoltPartAccess>> open_;
+};
+
+struct FennixLibrary {
+    explicit FennixLibrary(const platform::DisplayOptions& display) : app(display) {}
+
+    CFennixApp app;
+    BrimoltCarMapping mapping;
+    HandleTable handles;
+};
+
+// Zero-fills a caller's text buffer (kFennixTextSize bytes) and copies as much of the text as
+// leaves its terminator.
+void copyText(char* buffer, const std::string& text);
+
+// Makes the library's objects (again after unloadFennix), in the current folder of the process.
+void loadFennix(const platform::DisplayOptions& display);
+// Closes every open handle and deletes the objects.
+void unloadFennix();
+// The loaded library; loads it first, with the display started when one can be, when needed.
+FennixLibrary& fennix();
+
+}  // namespace kez::fennix

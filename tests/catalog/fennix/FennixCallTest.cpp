@@ -1,0 +1,167 @@
+// The library as a shop system loads it: fennixcall, a program in C, loads the shared library
+// with dlopen in the sample installation and calls it as its own process.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+#include "tests/catalog/fennix/FennixFixture.h"
+#include "tools/sample/SampleInstallation.h"
+#include "tools/sample/SampleVehicles.h"
+
+namespace {
+
+using namespace kez;
+
+struct Outcome {
+    int exit = -1;
+    std::string out;
+};
+
+class FennixCallTest : public test::FennixTest {
+protected:
+    // Runs the shell command line in the installation without a display.
+    Outcome run(const std::string& commandLine) const
+    {
+        const std::string command = "cd " + sample::shellQuoted(shop()) + " && env -u DISPLAY " +
+                                    "KEZ_REGISTRY=" + sample::shellQuoted(shop() + "/registry.reg") +
+                                    " sh -c " + sample::shellQuoted(commandLine) + " </dev/null 2>&1";
+        Outcome outcome;
+        std::FILE* pipe = ::popen(command.c_str(), "r");
+        if (!pipe)
+            return outcome;
+        char buffer[4096];
+        while (size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
+            outcome.out.append(buffer, got);
+        const int status = ::pclose(pipe);
+        outcome.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return outcome;
+    }
+    static std::string call(const std::string& arguments)
+    {
+        return sample::shellQuoted(KEZ_FENNIXCALL) + " --library " +
+               sample::shellQuoted(KEZ_FENNIX_LIBRARY) + " " + arguments;
+    }
+};
+
+TEST_F(FennixCallTest, ShopSystemCallsTheLibrary)
+{
+    struct Case {
+        const char* arguments;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"map 12345", "mapAPAAtoBRIMOLT(12345) = 1068\n"},
+        {"map 22222",
+         "mapAPAAtoBRIMOLT(22222) = 0\n"
+         "getAPAAMatch(text, id) = 1, id 1068\n"
+         "  1995 Jeep Cherokee 4.0L L6 VIN S\n"
+         "getAPAAMatch(text, id) = 0, id 1027\n"
+         "  1994 Honda Accord 2.2L L4 VIN 6\n"},
+        {"walk 1068 0 2",
+         "openPartsDatabase(1068) = handle\n"
+         "reselectComponent(handle, 0) = 1\n"
+         "getSubComponent(handle, text, index) = 1, index 0\n"
+         "  Engine\n"
+         "getSubComponent(handle, text, index) = 1, index 1\n"
+         "  Brakes\n"
+         "getSubComponent(handle, text, index) = 0, index 2\n"
+         "  Electrical\n"
+         "getPLData(handle, text) = 0\n"
+         "selectComponent(handle, 0) = 1\n"
+         "getSubComponent(handle, text, index) = 0\n"
+         "getPLData(handle, text) = 1\n"
+         "  ;PART_NAME=Parts & Labor;PART_NUMBER=53007523;PART_DESCRIPTION=Gasket, cylinder "
+         "head;PART_PRICE=38.60;PART_MANUFACTURER=Jeep;LEVEL=0;\n"
+         "getPLData(handle, text) = 1\n"
+         "  ;PART_NAME=Parts & Labor;PART_NUMBER=4637556;PART_DESCRIPTION=Spark plug;"
+         "PART_PRICE=3.15;PART_MANUFACTURER=Jeep;LEVEL=0;\n"
+         "getPLData(handle, text) = 1\n"
+         "  ;LABOR_NAME=Parts & Labor;LABOR_DESCRIPTION=Gasket, cylinder head, R&R;"
+         "LABOR_WARRANTY_TIME=4.9;LABOR_REGULAR_TIME=5.6;LABOR_OPERATION_TYPE=R;"
+         "LABOR_SKILL_LEVEL=A;LEVEL=0;\n"
+         "getPLData(handle, text) = 0\n"
+         "  ;LABOR_NAME=Parts & Labor;LABOR_DESCRIPTION=Spark plugs, replace;"
+         "LABOR_WARRANTY_TIME=0.7;LABOR_REGULAR_TIME=0.9;LABOR_OPERATION_TYPE=R;"
+         "LABOR_SKILL_LEVEL=C;LEVEL=0;\n"
+         "selectComponent(handle, 2) = -1\n"
+         "getSubComponent(handle, text, index) = 0\n"
+         "getPLData(handle, text) = 0\n"
+         "closePartsDatabase(handle)\n"},
+        {"search 1068 bra",
+         "openPartsDatabase(1068) = handle\n"
+         "searchComponent(handle, \"bra\") = 1\n"
+         "getSubComponent(handle, text, index) = 0, index 0\n"
+         "  Brakes\n"
+         "getPLData(handle, text) = 0\n"
+         "closePartsDatabase(handle)\n"},
+        {"forged 1068",
+         "openPartsDatabase(1068) = handle\n"
+         "selectComponent(forged, 0) = -1\n"
+         "reselectComponent(forged, 0) = 0\n"
+         "searchComponent(forged, \"b\") = 0\n"
+         "getSubComponent(forged, text, index) = 0\n"
+         "getPLData(forged, text) = 0\n"
+         "closePartsDatabase(forged)\n"
+         "selectComponent(forged, 0) = -1\n"
+         "reselectComponent(forged, 0) = 0\n"
+         "searchComponent(forged, \"b\") = 0\n"
+         "getSubComponent(forged, text, index) = 0\n"
+         "getPLData(forged, text) = 0\n"
+         "closePartsDatabase(forged)\n"
+         "reselectComponent(handle, 0) = 1\n"
+         "closePartsDatabase(handle)\n"
+         "getPLData(closed handle, text) = 0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const Outcome outcome = run(call(c.arguments));
+        EXPECT_EQ(outcome.exit, 0);
+        EXPECT_EQ(outcome.out, c.out);
+    }
+}
+
+// An unknown code goes down the drill-down to a car id, choosing from the printed lists.
+TEST_F(FennixCallTest, DrillDownToACar)
+{
+    const sample::VehicleFileWriter vehicles = sample::sampleVehicleFile();
+    const std::string jeep = std::to_string(vehicles.makeId("Jeep"));
+    const std::string cherokee = std::to_string(vehicles.modelId("Jeep", "Cherokee"));
+    const std::string engine = std::to_string(vehicles.engineId("4.0L L6 VIN S"));
+    const Outcome outcome =
+        run(call("map 99999 -1995 -" + jeep + " -" + cherokee + " -" + engine));
+    ASSERT_EQ(outcome.exit, 0);
+    for (const std::string& line : std::vector<std::string>{
+             "getAPAAMatch(text, id) = 1, id -1995\n  1995\n",
+          "getAPAAMatch(text, id) = 1, id -" + jeep + "\n  Jeep\n",
+          "id -" + cherokee + "\n  Cherokee\n",
+          "getAPAAMatch(text, id) = 0, id -" + engine + "\n  4.0L L6 VIN S\n",
+          "mapAPAAtoBRIMOLT(-" + engine + ") = 1068\n"})
+        EXPECT_NE(outcome.out.find(line), std::string::npos) << line << "\n" << outcome.out;
+}
+
+TEST_F(FennixCallTest, ExportsExactlyTheNineFunctions)
+{
+    // Every defined dynamic symbol, with its kind: functions, unmangled, and nothing else.
+    const Outcome nm = run("nm -D --defined-only " + sample::shellQuoted(KEZ_FENNIX_LIBRARY) +
+                           " | awk '{ print $2, $3 }' | sort");
+    EXPECT_EQ(nm.out,
+              "T closePartsDatabase\nT getAPAAMatch\nT getPLData\nT getSubComponent\n"
+              "T mapAPAAtoBRIMOLT\nT openPartsDatabase\nT reselectComponent\nT searchComponent\n"
+              "T selectComponent\n");
+}
+
+TEST_F(FennixCallTest, CommandLine)
+{
+    EXPECT_EQ(run(call("--help")).exit, 0);
+    EXPECT_EQ(run(call("walk")).exit, 2);
+    EXPECT_EQ(run(call("map twelve")).exit, 2);
+    EXPECT_EQ(run(sample::shellQuoted(KEZ_FENNIXCALL) + " --library /nonexistent.so map 1").exit,
+              1);
+}
+
+}  // namespace

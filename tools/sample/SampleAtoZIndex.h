@@ -1,0 +1,44 @@
+#pragma once
+// Writer of a data base's A-to-Z index (the index blocks of one feature: map, vehicle list, bit
+// masks, names blocks and node paths), and the sample data base's index of its parts-and-labor
+// tree.
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/sample/AdbWriter.h"
+
+namespace kez::sample {
+
+// One name of an index: the way from the feature's root down to its node.
+struct AtoZIndexName {
+    std::string name;
+    std::vector<BlockRef> way;
+    std::uint8_t flags = 0;
+    std::int16_t sortKey = 0;
+};
+
+struct AtoZIndex {
+    // The names blocks; the first name of each is the group of all of its names.
+    std::vector<std::vector<AtoZIndexName>> namesBlocks;
+    // Each vehicle with the numbers of the names blocks that apply to it.
+    std::vector<std::pair<std::int32_t, std::vector<int>>> cars;
+};
+
+// Writes the blocks and answers the "A to Z Map" block, whose offset a header root entry holds.
+BlockRef addAtoZIndex(AdbWriter& writer, const AtoZIndex& index);
+
+// The components of the sample's parts-and-labor tree the index names.
+struct PartsIndexTargets {
+    BlockRef root = kNoBlock;
+    BlockRef engine = kNoBlock;
+    BlockRef brakes = kNoBlock;
+    BlockRef electrical = kNoBlock;
+};
+// The estimate index of vehicles 1068 and 1027: "Brakes" (twice, in two cases) and "Engine"
+// for both, "Electrical" for 1068 only.
+BlockRef addSamplePartsIndex(AdbWriter& writer, const PartsIndexTargets& targets);
+
+}  // namespace kez::sample
