@@ -87,6 +87,11 @@ Estimate* CurrentEstimate::load()
     std::string fileName = estimateDialogs().chooseEstimateFile();
     if (fileName.empty() || !confirmSave())
         return nullptr;
+    struct Loading {
+        bool& flag;
+        explicit Loading(bool& f) : flag(f) { flag = true; }
+        ~Loading() { flag = false; }
+    } loading(loading_);
     auto loaded = std::make_unique<Estimate>(fileName);
     if (loaded->lockFailed()) {
         loaded.reset();

@@ -28,9 +28,12 @@ public:
     // chosen, the held estimate stays, or the chosen one is locked (a new estimate is held
     // then). An error raised while loading leaves nothing held and reaches the caller.
     Estimate* load();
+    // True while load() reads the chosen estimate (the held one is being replaced).
+    bool isLoading() const { return loading_; }
 
 private:
     std::unique_ptr<Estimate> estimate_;
+    bool loading_ = false;
 };
 
 // The program's current estimate.
