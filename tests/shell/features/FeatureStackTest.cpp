@@ -18,6 +18,7 @@
 #include "data/KezException.h"
 #include "data/VehicleSeams.h"
 #include "estimates/CurrentEstimate.h"
+#include "estimates/EstimateService.h"
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Robot.h"
 #include "platform/os/MessageBox.h"
@@ -46,6 +47,13 @@
 
 namespace kez {
 namespace {
+
+// An estimate service hand-over: open, and whether its request named the vehicle.
+void setHandOver(bool open, bool vehicleGiven)
+{
+    estimateServiceState().handOverOpen = open;
+    estimateServiceState().vehicleGiven = vehicleGiven;
+}
 
 std::vector<std::string> g_log;
 
@@ -159,6 +167,7 @@ public:  // the case table's steps reach the application
         test::stopKezApp(app_);
         setVehicleChooser(nullptr);
         shellServices() = ShellServices{};
+        estimateServiceState() = EstimateServiceState{};
         for (int type : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 15, 16, 17, 19, 21})
             PageFactory::instance().unregisterPage(type);
         test::GuiTest::TearDown();
@@ -299,24 +308,24 @@ TEST_F(FeatureStackTest, SwitchingFeaturesKeepsTheHistory)
         {"the worksheet of a hand-over in conversation leaves the history", [](FeatureStackTest& t) {
              t.app_->showFeature(2);
              t.app_->showFeature(6);
-             shellServices().estimateHandOver = {true, true};
+             setHandOver(true, true);
              t.features_[5]->failures = 2;
              t.app_->showFeature(5);
          }, {2, 5}, 5},
         {"a hand-over without its conversation keeps the worksheet", [](FeatureStackTest& t) {
              t.app_->showFeature(2);
              t.app_->showFeature(6);
-             shellServices().estimateHandOver = {true, false};
+             setHandOver(true, false);
              t.features_[5]->failures = 2;
              t.app_->showFeature(5);
          }, {2, 6, 5}, 5},
         {"the worksheet command ends a hand-over and shows nothing", [](FeatureStackTest& t) {
              int notified = 0;
-             shellServices().notifyEstimateService = [&notified] { ++notified; };
-             shellServices().estimateHandOver = {true, true};
+             estimateServiceState().postAdvise = [&notified] { ++notified; };
+             setHandOver(true, true);
              t.command(345);
              EXPECT_EQ(notified, 1);
-             EXPECT_FALSE(shellServices().estimateHandOver.pending);
+             EXPECT_FALSE(estimateServiceState().handOverOpen);
              t.command(345);  // ended: now the worksheet shows
              EXPECT_EQ(notified, 1);
          }, {1, 6}, 6},
@@ -436,7 +445,7 @@ TEST_F(FeatureStackTest, AnUnsavedEstimateIsOfferedForSavingBeforeAVehicleChange
         SCOPED_TRACE(c.name);
         app_->setCurrentCar(first, nullptr);
         makeUnsaved();
-        shellServices().estimateHandOver = {c.handOverPending, false};
+        setHandOver(c.handOverPending, false);
         platform::MessageBoxes::clearLog();
         platform::MessageBoxes::script(c.answer ? std::vector<int>{c.answer} : std::vector<int>{});
         chooser_.cars = {1068};
