@@ -96,8 +96,9 @@ KEZ_REGISTRY="$work/cut.reg" run any kezopen
 run refused kezdrive insert D "$work/missing" LABEL
 
 # Options: unknown ones, malformed and huge numbers.
-for program in adbdump cardb gatemoor iso2html kezbrowse kezcopy kezdemo kezdrive kezest kezframe \
-  kezhttpd kezimage kezopen kezprint kezrc kezregsvr kezsample kezsettings kezvehicle pagelayout; do
+for program in adbdump cardb gatemoor iso2html kezbrowse kezcopy kezddeclient kezdemo kezdrive kezest \
+  kezframe kezhttpd kezimage kezopen kezprint kezrc kezregsvr kezsample kezsettings kezvehicle \
+  pagelayout; do
   run refused "$program" --no-such-option
 done
 for number in abc 99999999999 -5; do
@@ -108,8 +109,14 @@ for number in abc 99999999999 -5; do
   run refused kezhttpd --port "$number"
   run refused kezopen --car "$number"
   run refused pagelayout --width "$number" --text x
+  run refused kezddeclient --timeout "$number"
   run refused kezimage --adb "$adb" --node "$number" --piece 0 "$work/out.png"
 done
+
+# The estimate client without a service to answer, and with bytes that are no request.
+KEZ_COM_RUNTIME_DIR="$work/runtime" run refused kezddeclient --timeout 1 --id 1
+run refused kezddeclient --raw 0g --timeout 1
+run refused kezddeclient --raw 123 --timeout 1
 
 # The windowed programs on a page cut short.
 page=$sample/drive_c/BRIMOLTData/BRDOM2611/alliance.htm
