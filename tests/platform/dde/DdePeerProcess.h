@@ -19,11 +19,9 @@ namespace kez::test {
 
 class DdePeerProcess {
 public:
-    // words[0] is the program's mode or path: a word without '/' runs the test peer.
+    // words[0] is the program's path.
     explicit DdePeerProcess(std::vector<std::string> words)
     {
-        if (words[0].find('/') == std::string::npos)
-            words.insert(words.begin(), KEZ_DDE_TESTPEER);
         int pipes[2];
         if (::pipe2(pipes, O_CLOEXEC) != 0)
             return;

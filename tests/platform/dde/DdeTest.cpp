@@ -90,7 +90,7 @@ protected:
     }
     DdePeerProcess peer(const std::vector<std::string>& words)
     {
-        std::vector<std::string> all{words[0], serviceName_, "topic"};
+        std::vector<std::string> all{KEZ_DDE_TESTPEER, words[0], serviceName_, "topic"};
         all.insert(all.end(), words.begin() + 1, words.end());
         return DdePeerProcess(all);
     }

@@ -19,8 +19,10 @@
 #include "data/VehicleSeams.h"
 #include "estimates/CurrentEstimate.h"
 #include "estimates/EstimateService.h"
+#include "estimates/service/EstimateDdeService.h"
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Robot.h"
+#include "tests/platform/dde/DdePeerProcess.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/Profile.h"
 #include "platform/os/Registry.h"
@@ -870,6 +872,59 @@ TEST(StartupScriptTest, TheScriptOptionsAreTakenOutOfTheArguments)
         EXPECT_EQ(script.vehicles, c.vehicles);
         EXPECT_EQ(script.commands, c.commands);
     }
+}
+
+// Shop-management programs (kezddeclient, in processes of their own) ask Kez's estimate service
+// for the estimate: a request naming a vehicle makes it current and shows the estimate; a second
+// request meanwhile is refused as busy; the worksheet command sends the estimate to the first;
+// a request whose save prompt is cancelled gets the cancel.
+TEST_F(FeatureStackTest, TheEstimateServiceHandsTheEstimateOver)
+{
+    shellServices().startEstimateService = &startEstimateService;
+    shellServices().stopEstimateService = &stopEstimateService;
+    startWithScriptFeatures();
+    auto client = [](std::vector<std::string> words) {
+        words.insert(words.begin(), KEZ_DDECLIENT);
+        words.insert(words.end(), {"--timeout", "30"});
+        return test::DdePeerProcess(words);
+    };
+    test::DdePeerProcess first = client({"--id", "8", "--mode", "2", "--vehicle", "1068", "--path", "0"});
+    EXPECT_EQ(first.readLine(), "acknowledged");
+    EXPECT_EQ(app_->currentCarId(), 1068);
+    EXPECT_EQ(currentType(), kEstimateFeature);
+    EXPECT_TRUE(estimateServiceState().handOverOpen);
+    EXPECT_TRUE(platform::Robot::screenshot(app_->mainFrame()->m_hWnd, dir_.file("handover.png")));
+
+    Estimate* estimate = currentEstimate().estimate(true);
+    for (const char* text : {"Water pump", "Thermostat"}) {
+        auto line = std::make_unique<EstimateNode>();
+        line->setKind(EstimateNode::PartKind);
+        line->setDescription(text);
+        line->setQuantity("1");
+        estimate->root().addChild(std::move(line));
+    }
+    test::DdePeerProcess second = client({"--id", "9", "--mode", "0"});
+    EXPECT_EQ(second.readLine(), "acknowledged");
+    EXPECT_EQ(second.readLine(), "request 9 state 2");
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(estimateServiceState().storedRequestId, 8);
+
+    command(345);
+    EXPECT_EQ(first.readLine(), "request 9 state 2");  // every linked program hears every answer
+    EXPECT_EQ(first.readLine(), "request 8 state 0");
+    EXPECT_EQ(first.readLine().rfind("kind 3 ", 0), 0u);
+    EXPECT_NE(first.readLine().find("Water pump"), std::string::npos);
+    EXPECT_NE(first.readLine().find("Thermostat"), std::string::npos);
+    EXPECT_EQ(first.exitCode(), 0);
+    EXPECT_FALSE(estimateServiceState().handOverOpen);
+
+    // The estimate is unsaved: the hand-over's save prompt is cancelled (no dialog answers).
+    test::DdePeerProcess third = client({"--id", "10", "--mode", "0"});
+    EXPECT_EQ(third.readLine(), "acknowledged");
+    EXPECT_EQ(third.readLine(), "request 10 state 1");
+    EXPECT_EQ(third.exitCode(), 0);
+    EXPECT_NE(currentEstimate().estimate(false), nullptr);
+    currentEstimate().discard();
 }
 
 }  // namespace
