@@ -4,6 +4,7 @@
 #include "apps/kez/Services.h"
 
 #include "estimates/service/EstimateDdeService.h"
+#include "estimates/service/KezEstimateDialogs.h"
 #include "html/print/PrinterManager.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
@@ -33,6 +34,7 @@ void registerServices()
     };
     services.startEstimateService = &startEstimateService;
     services.stopEstimateService = &stopEstimateService;
+    registerEstimateDialogs();
     registerUsageLog(services);
     registerTips(services);
     registerFeatureServices();

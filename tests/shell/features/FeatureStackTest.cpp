@@ -20,6 +20,7 @@
 #include "estimates/CurrentEstimate.h"
 #include "estimates/EstimateService.h"
 #include "estimates/service/EstimateDdeService.h"
+#include "estimates/service/KezEstimateDialogs.h"
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Robot.h"
 #include "tests/platform/dde/DdePeerProcess.h"
@@ -925,6 +926,34 @@ TEST_F(FeatureStackTest, TheEstimateServiceHandsTheEstimateOver)
     EXPECT_EQ(third.exitCode(), 0);
     EXPECT_NE(currentEstimate().estimate(false), nullptr);
     currentEstimate().discard();
+}
+
+// The hand-over's save prompt in Kez: the first choice is checked; OK takes the checked one.
+TEST_F(FeatureStackTest, TheHandOverSavePromptOffersThreeChoices)
+{
+    start();
+    using Choice = EstimateDialogs::HandOverSave;
+    struct Case {
+        int click;  // a choice to click, 0: none
+        UINT button;
+        Choice expected;
+    };
+    for (const Case& c : {Case{0, IDOK, Choice::KeepCurrent},
+                          Case{DreEstimateSave::Discard, IDOK, Choice::Discard},
+                          Case{DreEstimateSave::SaveFirst, IDOK, Choice::SaveFirst},
+                          Case{DreEstimateSave::Discard, IDCANCEL, Choice::Cancelled}}) {
+        SCOPED_TRACE(c.click);
+        bool firstChecked = false;
+        platform::Robot::onModal([&](HWND dialog) {
+            firstChecked = IsDlgButtonChecked(dialog, DreEstimateSave::UseCurrent) == BST_CHECKED;
+            if (c.click)
+                platform::Robot::click(dialog, c.click);
+            platform::Robot::click(dialog, static_cast<int>(c.button));
+        });
+        EXPECT_EQ(KezEstimateDialogs().askHandOverSave(), c.expected);
+        EXPECT_TRUE(firstChecked);
+    }
+    platform::Robot::onModal({});
 }
 
 }  // namespace
