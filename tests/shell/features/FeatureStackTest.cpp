@@ -889,8 +889,12 @@ TEST_F(FeatureStackTest, TheEstimateServiceHandsTheEstimateOver)
         words.insert(words.end(), {"--timeout", "30"});
         return test::DdePeerProcess(words);
     };
+    HWND main = app_->mainFrame()->m_hWnd;
+    ShowWindow(main, SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(main));
     test::DdePeerProcess first = client({"--id", "8", "--mode", "2", "--vehicle", "1068", "--path", "0"});
     EXPECT_EQ(first.readLine(), "acknowledged");
+    EXPECT_FALSE(IsIconic(main));  // the request brought Kez to the front
     EXPECT_EQ(app_->currentCarId(), 1068);
     EXPECT_EQ(currentType(), kEstimateFeature);
     EXPECT_TRUE(estimateServiceState().handOverOpen);
