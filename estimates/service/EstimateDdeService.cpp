@@ -6,9 +6,11 @@
 #include "estimates/EstimateService.h"
 #include "estimates/EstimateSetup.h"
 #include "platform/gui/Clipboard.h"
+#include "platform/gui/SystemMetrics.h"
 #include "platform/gui/Window.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
+#include "shell/controls/Colors.h"
 #include "shell/features/Feature.h"
 #include "shell/frame/MainFrame.h"
 
@@ -99,6 +101,8 @@ HDDEDATA execute(HDDEDATA data)
         refreshWorksheet();
         return answerOf(DDE_FACK);
     }
+    // The program's window colour is the system's again.
+    replaceWindowColor(GetSysColor(COLOR_WINDOW));
     if (state.keepCurrentEstimate) {
         sendCommand(kShowWorksheetCommand);
         return answerOf(DDE_FACK);
