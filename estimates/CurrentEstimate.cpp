@@ -4,6 +4,7 @@
 
 #include "data/KezException.h"
 #include "estimates/EstimateHost.h"
+#include "estimates/EstimateService.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/StringTable.h"
 
@@ -50,6 +51,8 @@ void CurrentEstimate::discard()
 
 bool CurrentEstimate::confirmSave()
 {
+    if (estimateServiceState().handOverPending)
+        return confirmHandOverSave();
     if (!estimate_)
         return true;
     if (estimate_->hasUnsavedData()) {
@@ -82,11 +85,42 @@ bool CurrentEstimate::confirmSave()
     return true;
 }
 
+bool CurrentEstimate::confirmHandOverSave()
+{
+    EstimateServiceState& service = estimateServiceState();
+    service.handOverPending = false;
+    if (estimate_ && estimate_->root().childCount() > 0) {
+        switch (estimateDialogs().askHandOverSave()) {
+        case EstimateDialogs::HandOverSave::Cancelled: return false;
+        case EstimateDialogs::HandOverSave::KeepCurrent:
+            service.keepCurrentEstimate = true;
+            return true;
+        case EstimateDialogs::HandOverSave::SaveFirst:
+            try {
+                if (!estimate_->save())
+                    return false;
+            } catch (const KezException& e) {
+                e.report();
+                return false;
+            }
+            break;
+        case EstimateDialogs::HandOverSave::Discard: break;
+        }
+    }
+    discard();
+    return true;
+}
+
 Estimate* CurrentEstimate::load()
 {
     std::string fileName = estimateDialogs().chooseEstimateFile();
     if (fileName.empty() || !confirmSave())
         return nullptr;
+    struct Loading {
+        bool& flag;
+        explicit Loading(bool& f) : flag(f) { flag = true; }
+        ~Loading() { flag = false; }
+    } loading(loading_);
     auto loaded = std::make_unique<Estimate>(fileName);
     if (loaded->lockFailed()) {
         loaded.reset();

@@ -22,15 +22,22 @@ public:
     // Drops the held estimate without asking (command 218).
     void discard();
     // Closes the held estimate, asking to save unsaved data; false when the user cancels or the
-    // save does not complete (a failure is shown), and the estimate stays held then.
+    // save does not complete (a failure is shown), and the estimate stays held then. The first
+    // prompt after the estimate service opened a hand-over offers instead to keep an estimate
+    // with lines for the hand-over (the estimate stays held), to discard it or to save it first.
     bool confirmSave();
     // The load dialog, then the chosen estimate replaces the held one; null when nothing was
     // chosen, the held estimate stays, or the chosen one is locked (a new estimate is held
     // then). An error raised while loading leaves nothing held and reaches the caller.
     Estimate* load();
+    // True while load() reads the chosen estimate (the held one is being replaced).
+    bool isLoading() const { return loading_; }
 
 private:
+    bool confirmHandOverSave();
+
     std::unique_ptr<Estimate> estimate_;
+    bool loading_ = false;
 };
 
 // The program's current estimate.

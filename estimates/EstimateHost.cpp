@@ -33,6 +33,8 @@ EstimateDialogs::Answer EstimateDialogs::askName(EstimateInfo& info)
 
 std::string EstimateDialogs::chooseEstimateFile() { return {}; }
 
+EstimateDialogs::HandOverSave EstimateDialogs::askHandOverSave() { return HandOverSave::Cancelled; }
+
 int EstimateDialogs::compareRates(const EstimateRateValues&, const EstimateRateValues&)
 {
     return RateCompareDialog::kKeepRates;

@@ -78,6 +78,10 @@ public:
     // button that ended it (RateCompareDialog::kUseDefaults takes the defaults).
     virtual int compareRates(const EstimateRateValues& estimate,
                              const EstimateRateValues& defaults);
+    // The estimate is not saved while a shop-management program waits for a hand-over: keep it
+    // for the hand-over, discard it, or save it first (the three choices, the first checked).
+    enum class HandOverSave { Cancelled, KeepCurrent, Discard, SaveFirst };
+    virtual HandOverSave askHandOverSave();
 };
 
 // The process-wide implementations; null restores the defaults.

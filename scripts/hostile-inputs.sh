@@ -121,9 +121,9 @@ RUN_FOLDER=$sample run any fennixcall walk 1068 2 99 -5
 RUN_FOLDER=$sample run any fennixcall search 1068 "$(head -c 3000 /dev/zero | tr '\0' x)"
 
 # Options: unknown ones, malformed and huge numbers.
-for program in adbdump cardb gatemoor iso2html kezbrowse kezcopy kezdemo kezdrive kezest kezframe \
-  kezhttpd kezimage kezopen kezprint kezrc kezregsvr kezsample kezsettings kezvehicle pagelayout \
-  kezcatalog kezsupplier fennixcall; do
+for program in adbdump cardb gatemoor iso2html kezbrowse kezcopy kezddeclient kezdemo kezdrive kezest \
+  kezframe kezhttpd kezimage kezopen kezprint kezrc kezregsvr kezsample kezsettings kezvehicle \
+  pagelayout kezcatalog kezsupplier fennixcall; do
   run refused "$program" --no-such-option
 done
 for number in abc 99999999999 -5; do
@@ -135,6 +135,7 @@ for number in abc 99999999999 -5; do
   run refused kezopen --car "$number"
   run refused fennixcall walk "$number"
   run refused pagelayout --width "$number" --text x
+  run refused kezddeclient --timeout "$number"
   run refused kezimage --adb "$adb" --node "$number" --piece 0 "$work/out.png"
 done
 
@@ -155,6 +156,10 @@ for number in abc 99999999999; do
   run refused kezsupplier --catalog "$catalog" --delay "$number"
 done
 KEZ_REGISTRY="$work/missing.reg" run refused kezcatalog root
+# The estimate client without a service to answer, and with bytes that are no request.
+KEZ_COM_RUNTIME_DIR="$work/runtime" run refused kezddeclient --timeout 1 --id 1
+run refused kezddeclient --raw 0g --timeout 1
+run refused kezddeclient --raw 123 --timeout 1
 
 # The windowed programs on a page cut short.
 page=$sample/drive_c/BRIMOLTData/BRDOM2611/alliance.htm

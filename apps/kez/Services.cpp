@@ -3,6 +3,8 @@
 
 #include "apps/kez/Services.h"
 
+#include "estimates/service/EstimateDdeService.h"
+#include "estimates/service/KezEstimateDialogs.h"
 #include "html/print/PrinterManager.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
@@ -30,6 +32,9 @@ void registerServices()
         if (KezApp* app = KezApp::instance())
             app->reportToUpdateAgent(static_cast<UINT>(event), text);
     };
+    services.startEstimateService = &startEstimateService;
+    services.stopEstimateService = &stopEstimateService;
+    registerEstimateDialogs();
     registerUsageLog(services);
     registerTips(services);
     registerFeatureServices();

@@ -9,6 +9,7 @@
 #include "data/KezDbConnection.h"
 #include "data/KezException.h"
 #include "estimates/CurrentEstimate.h"
+#include "estimates/EstimateService.h"
 #include "platform/framework/WinApp.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
@@ -28,11 +29,11 @@ constexpr UINT kAftermarketOffCommand = 32927;
 constexpr UINT kAftermarketOnCommand = 21200;
 constexpr UINT kTitleLineString = 32805;
 
-// A shop-management program waits for the estimate and its conversation is open.
+// A shop-management program that named the vehicle waits for the estimate.
 bool handOverInConversation()
 {
-    const auto& handOver = shellServices().estimateHandOver;
-    return handOver.pending && handOver.conversationActive;
+    const auto& handOver = estimateServiceState();
+    return handOver.handOverOpen && handOver.vehicleGiven;
 }
 
 void sendToMain(CWnd* main, UINT command)
@@ -110,12 +111,9 @@ protected:
     }
     void OnShowWorksheet()
     {
-        auto& services = shellServices();
         if (handOverInConversation()) {
             // The worksheet button ends the hand-over: the waiting program gets the estimate.
-            services.estimateHandOver = {};
-            if (services.notifyEstimateService)
-                services.notifyEstimateService();
+            estimateServiceState().endHandOver(0);
             return;
         }
         if (getProfileInt("Options", "NoEWS", 0) == 1)
@@ -211,7 +209,7 @@ void FeatureStackCommands::OnNewVehicle()
         return;
     auto& services = shellServices();
     // A program waiting for a hand-over asked for the vehicle: the estimate goes to it unsaved.
-    if (!services.estimateHandOver.pending && !currentEstimate().confirmSave())
+    if (!estimateServiceState().handOverOpen && !currentEstimate().confirmSave())
         return;
     if (services.printInformationAccessCharge && services.printInformationAccessCharge() == 0)
         return;

@@ -32,15 +32,9 @@ struct ShellServices {
     // The estimate service for shop-management programs, started at start-up, ended at exit.
     std::function<void()> startEstimateService;
     std::function<void()> stopEstimateService;
-    // The estimate service's hand-over to a shop-management program: pending while that program
-    // waits for the estimate, and whether its conversation is open. The service sets them; Kez
-    // only ends a hand-over (command 345), through notifyEstimateService.
-    struct EstimateHandOver {
-        bool pending = false;
-        bool conversationActive = false;
-    } estimateHandOver;
-    // Tells the linked programs that the estimate is ready.
-    std::function<void()> notifyEstimateService;
+    // Shows the worksheet's save button again after the estimate service's hand-over opened or
+    // ended (its text reads "&Send..." while one is open).
+    std::function<void()> refreshSendButton;
     // An event of the program's life reported to the update agent (23330 start, 23332 new
     // vehicle, 23333 end) with its text: the program registers KezApp::reportToUpdateAgent.
     std::function<void(int event, const std::string& text)> reportToUpdateAgent;

@@ -15,6 +15,7 @@
 #include "estimates/CurrentEstimate.h"
 #include "estimates/Estimate.h"
 #include "estimates/EstimateDirectory.h"
+#include "estimates/EstimateService.h"
 #include "tests/estimates/EstimateStorageFixture.h"
 #include "tools/sample/SampleEstimates.h"
 
@@ -440,6 +441,50 @@ TEST_F(CurrentEstimateTest, ClosingAsksToSaveOnlyUnsavedData)
     EXPECT_TRUE(current_.confirmSave());
     EXPECT_EQ(current_.estimate(false), nullptr);
     EXPECT_EQ(host_.broadcasts, std::vector<int>{EstimateChangedCommand});
+}
+
+// The first prompt after a hand-over opened offers three choices instead of the usual question.
+TEST_F(CurrentEstimateTest, APendingHandOverOffersToKeepTheEstimate)
+{
+    using Choice = EstimateDialogs::HandOverSave;
+    struct Case {
+        const char* name;
+        Choice choice;
+        bool result;
+        bool kept;
+        bool keepFlag;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"cancel", Choice::Cancelled, false, true, false, false},
+        {"keep", Choice::KeepCurrent, true, true, true, false},
+        {"discard", Choice::Discard, true, false, false, false},
+        {"save first", Choice::SaveFirst, true, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        estimateServiceState() = EstimateServiceState{};
+        estimateServiceState().handOverPending = true;
+        current_.discard();
+        current_.estimate(true)->info().setCustomerName("Raj Patel");
+        current_.estimate(false)->addNode(part("Water Pump", "97.61"));
+        dialogs_.handOverAsked = 0;
+        dialogs_.handOverAnswer = c.choice;
+        EXPECT_EQ(current_.confirmSave(), c.result);
+        EXPECT_EQ(dialogs_.handOverAsked, 1);
+        EXPECT_FALSE(estimateServiceState().handOverPending);
+        EXPECT_EQ(current_.estimate(false) != nullptr, c.kept);
+        EXPECT_EQ(estimateServiceState().keepCurrentEstimate, c.keepFlag);
+        EXPECT_EQ(inFolder("DIR.KEZ"), c.saved);
+    }
+    EXPECT_TRUE(platform::MessageBoxes::log().empty());
+    // Consumed: the next prompt is the usual question.
+    platform::MessageBoxes::script({IDNO});
+    current_.estimate(true)->addNode(part("Water Pump", "97.61"));
+    EXPECT_TRUE(current_.confirmSave());
+    EXPECT_EQ(platform::MessageBoxes::log().size(), 1u);
+    EXPECT_EQ(dialogs_.handOverAsked, 1);
+    estimateServiceState() = EstimateServiceState{};
 }
 
 TEST_F(CurrentEstimateTest, ASaveThatFailsKeepsTheEstimate)

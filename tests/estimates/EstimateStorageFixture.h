@@ -87,6 +87,11 @@ public:
         return Accepted;
     }
     std::string chooseEstimateFile() override { return chosenFile; }
+    HandOverSave askHandOverSave() override
+    {
+        ++handOverAsked;
+        return handOverAnswer;
+    }
 
     int otherVehicleShown = 0;
     int vehicleAsked = 0;
@@ -95,6 +100,8 @@ public:
     int nameAsked = 0;
     std::deque<std::string> names;
     std::string chosenFile;
+    int handOverAsked = 0;
+    HandOverSave handOverAnswer = HandOverSave::Cancelled;
 };
 
 inline Car sampleCar(std::int32_t carId, const std::string& model)

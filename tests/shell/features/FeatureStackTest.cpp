@@ -18,8 +18,12 @@
 #include "data/KezException.h"
 #include "data/VehicleSeams.h"
 #include "estimates/CurrentEstimate.h"
+#include "estimates/EstimateService.h"
+#include "estimates/service/EstimateDdeService.h"
+#include "estimates/service/KezEstimateDialogs.h"
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Robot.h"
+#include "tests/platform/dde/DdePeerProcess.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/Profile.h"
 #include "platform/os/Registry.h"
@@ -46,6 +50,13 @@
 
 namespace kez {
 namespace {
+
+// An estimate service hand-over: open, and whether its request named the vehicle.
+void setHandOver(bool open, bool vehicleGiven)
+{
+    estimateServiceState().handOverOpen = open;
+    estimateServiceState().vehicleGiven = vehicleGiven;
+}
 
 std::vector<std::string> g_log;
 
@@ -159,6 +170,7 @@ public:  // the case table's steps reach the application
         test::stopKezApp(app_);
         setVehicleChooser(nullptr);
         shellServices() = ShellServices{};
+        estimateServiceState() = EstimateServiceState{};
         for (int type : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 15, 16, 17, 19, 21})
             PageFactory::instance().unregisterPage(type);
         test::GuiTest::TearDown();
@@ -299,24 +311,24 @@ TEST_F(FeatureStackTest, SwitchingFeaturesKeepsTheHistory)
         {"the worksheet of a hand-over in conversation leaves the history", [](FeatureStackTest& t) {
              t.app_->showFeature(2);
              t.app_->showFeature(6);
-             shellServices().estimateHandOver = {true, true};
+             setHandOver(true, true);
              t.features_[5]->failures = 2;
              t.app_->showFeature(5);
          }, {2, 5}, 5},
         {"a hand-over without its conversation keeps the worksheet", [](FeatureStackTest& t) {
              t.app_->showFeature(2);
              t.app_->showFeature(6);
-             shellServices().estimateHandOver = {true, false};
+             setHandOver(true, false);
              t.features_[5]->failures = 2;
              t.app_->showFeature(5);
          }, {2, 6, 5}, 5},
         {"the worksheet command ends a hand-over and shows nothing", [](FeatureStackTest& t) {
              int notified = 0;
-             shellServices().notifyEstimateService = [&notified] { ++notified; };
-             shellServices().estimateHandOver = {true, true};
+             estimateServiceState().postAdvise = [&notified] { ++notified; };
+             setHandOver(true, true);
              t.command(345);
              EXPECT_EQ(notified, 1);
-             EXPECT_FALSE(shellServices().estimateHandOver.pending);
+             EXPECT_FALSE(estimateServiceState().handOverOpen);
              t.command(345);  // ended: now the worksheet shows
              EXPECT_EQ(notified, 1);
          }, {1, 6}, 6},
@@ -436,7 +448,7 @@ TEST_F(FeatureStackTest, AnUnsavedEstimateIsOfferedForSavingBeforeAVehicleChange
         SCOPED_TRACE(c.name);
         app_->setCurrentCar(first, nullptr);
         makeUnsaved();
-        shellServices().estimateHandOver = {c.handOverPending, false};
+        setHandOver(c.handOverPending, false);
         platform::MessageBoxes::clearLog();
         platform::MessageBoxes::script(c.answer ? std::vector<int>{c.answer} : std::vector<int>{});
         chooser_.cars = {1068};
@@ -861,6 +873,91 @@ TEST(StartupScriptTest, TheScriptOptionsAreTakenOutOfTheArguments)
         EXPECT_EQ(script.vehicles, c.vehicles);
         EXPECT_EQ(script.commands, c.commands);
     }
+}
+
+// Shop-management programs (kezddeclient, in processes of their own) ask Kez's estimate service
+// for the estimate: a request naming a vehicle makes it current and shows the estimate; a second
+// request meanwhile is refused as busy; the worksheet command sends the estimate to the first;
+// a request whose save prompt is cancelled gets the cancel.
+TEST_F(FeatureStackTest, TheEstimateServiceHandsTheEstimateOver)
+{
+    shellServices().startEstimateService = &startEstimateService;
+    shellServices().stopEstimateService = &stopEstimateService;
+    startWithScriptFeatures();
+    auto client = [](std::vector<std::string> words) {
+        words.insert(words.begin(), KEZ_DDECLIENT);
+        words.insert(words.end(), {"--timeout", "30"});
+        return test::DdePeerProcess(words);
+    };
+    HWND main = app_->mainFrame()->m_hWnd;
+    ShowWindow(main, SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(main));
+    test::DdePeerProcess first = client({"--id", "8", "--mode", "2", "--vehicle", "1068", "--path", "0"});
+    EXPECT_EQ(first.readLine(), "acknowledged");
+    EXPECT_FALSE(IsIconic(main));  // the request brought Kez to the front
+    EXPECT_EQ(app_->currentCarId(), 1068);
+    EXPECT_EQ(currentType(), kEstimateFeature);
+    EXPECT_TRUE(estimateServiceState().handOverOpen);
+    EXPECT_TRUE(platform::Robot::screenshot(app_->mainFrame()->m_hWnd, dir_.file("handover.png")));
+
+    Estimate* estimate = currentEstimate().estimate(true);
+    for (const char* text : {"Water pump", "Thermostat"}) {
+        auto line = std::make_unique<EstimateNode>();
+        line->setKind(EstimateNode::PartKind);
+        line->setDescription(text);
+        line->setQuantity("1");
+        estimate->root().addChild(std::move(line));
+    }
+    test::DdePeerProcess second = client({"--id", "9", "--mode", "0"});
+    EXPECT_EQ(second.readLine(), "acknowledged");
+    EXPECT_EQ(second.readLine(), "request 9 state 2");
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(estimateServiceState().storedRequestId, 8);
+
+    command(345);
+    EXPECT_EQ(first.readLine(), "request 9 state 2");  // every linked program hears every answer
+    EXPECT_EQ(first.readLine(), "request 8 state 0");
+    EXPECT_EQ(first.readLine().rfind("kind 3 ", 0), 0u);
+    EXPECT_NE(first.readLine().find("Water pump"), std::string::npos);
+    EXPECT_NE(first.readLine().find("Thermostat"), std::string::npos);
+    EXPECT_EQ(first.exitCode(), 0);
+    EXPECT_FALSE(estimateServiceState().handOverOpen);
+
+    // The estimate is unsaved: the hand-over's save prompt is cancelled (no dialog answers).
+    test::DdePeerProcess third = client({"--id", "10", "--mode", "0"});
+    EXPECT_EQ(third.readLine(), "acknowledged");
+    EXPECT_EQ(third.readLine(), "request 10 state 1");
+    EXPECT_EQ(third.exitCode(), 0);
+    EXPECT_NE(currentEstimate().estimate(false), nullptr);
+    currentEstimate().discard();
+}
+
+// The hand-over's save prompt in Kez: the first choice is checked; OK takes the checked one.
+TEST_F(FeatureStackTest, TheHandOverSavePromptOffersThreeChoices)
+{
+    start();
+    using Choice = EstimateDialogs::HandOverSave;
+    struct Case {
+        int click;  // a choice to click, 0: none
+        UINT button;
+        Choice expected;
+    };
+    for (const Case& c : {Case{0, IDOK, Choice::KeepCurrent},
+                          Case{DreEstimateSave::Discard, IDOK, Choice::Discard},
+                          Case{DreEstimateSave::SaveFirst, IDOK, Choice::SaveFirst},
+                          Case{DreEstimateSave::Discard, IDCANCEL, Choice::Cancelled}}) {
+        SCOPED_TRACE(c.click);
+        bool firstChecked = false;
+        platform::Robot::onModal([&](HWND dialog) {
+            firstChecked = IsDlgButtonChecked(dialog, DreEstimateSave::UseCurrent) == BST_CHECKED;
+            if (c.click)
+                platform::Robot::click(dialog, c.click);
+            platform::Robot::click(dialog, static_cast<int>(c.button));
+        });
+        EXPECT_EQ(KezEstimateDialogs().askHandOverSave(), c.expected);
+        EXPECT_TRUE(firstChecked);
+    }
+    platform::Robot::onModal({});
 }
 
 }  // namespace

@@ -1,0 +1,192 @@
+#include "estimates/service/EstimateDdeService.h"
+
+#include "data/CarDb.h"
+#include "data/CurrentVehicle.h"
+#include "estimates/CurrentEstimate.h"
+#include "estimates/EstimateService.h"
+#include "estimates/EstimateSetup.h"
+#include "platform/gui/Clipboard.h"
+#include "platform/gui/SystemMetrics.h"
+#include "platform/gui/Window.h"
+#include "shell/app/KezApp.h"
+#include "shell/app/ShellServices.h"
+#include "shell/controls/Colors.h"
+#include "shell/features/Feature.h"
+#include "shell/frame/MainFrame.h"
+
+namespace kez {
+
+namespace {
+
+constexpr UINT kVehicleChangedCommand = 300;
+constexpr UINT kShowEstimateCommand = 342;
+constexpr UINT kShowWorksheetCommand = 345;
+constexpr UINT kNewVehicleCommand = 32700;
+
+struct Service {
+    DWORD instance = 0;
+    HSZ service = nullptr;
+    HSZ topic = nullptr;
+    HSZ item = nullptr;
+};
+Service g_service;
+
+HDDEDATA answerOf(std::uintptr_t value) { return reinterpret_cast<HDDEDATA>(value); }
+
+void sendCommand(UINT command)
+{
+    KezApp* app = KezApp::instance();
+    if (CWnd* main = app ? app->mainWindow() : nullptr; main && main->m_hWnd)
+        main->SendMessage(WM_COMMAND, command);
+}
+
+// The worksheet's page follows the hand-over (its save button reads "&Send..." while one is
+// open).
+void refreshWorksheet()
+{
+    KezApp* app = KezApp::instance();
+    Feature* current = app ? app->currentFeature() : nullptr;
+    if (current && current->type() == kWorksheetFeature && shellServices().refreshSendButton)
+        shellServices().refreshSendButton();
+}
+
+void bringMainWindowForward()
+{
+    HWND main = FindWindowA("BR.CMainFrame", nullptr);
+    if (!main)
+        return;
+    if (IsIconic(main))
+        ShowWindow(main, SW_RESTORE);
+    SetForegroundWindow(GetLastActivePopup(main));
+}
+
+// Makes the requested vehicle current; false when the vehicle file lacks it (shown to the user).
+bool selectRequestedVehicle(KezApp& app, std::int32_t carId)
+{
+    try {
+        CurrentVehicle* vehicle = app.currentVehicle();
+        if (vehicle && vehicle->copyCar().carId != 0 && app.ensureVehicle(false) != carId)
+            vehicle->clearCar();
+        app.setCurrentCar(carId, nullptr);
+    } catch (const CarDbErr& e) {
+        e.report();
+        return false;
+    }
+    sendCommand(kVehicleChangedCommand);
+    app.setVehicleFromDde(true);
+    return true;
+}
+
+HDDEDATA execute(HDDEDATA data)
+{
+    DWORD size = 0;
+    const BYTE* bytes = DdeAccessData(data, &size);
+    const EstimateRequest request = readEstimateRequest(bytes, bytes ? size : 0);
+    EstimateServiceState& state = estimateServiceState();
+    switch (state.takeRequest(request)) {
+    case EstimateServiceState::Outcome::NotProcessed: return nullptr;
+    case EstimateServiceState::Outcome::Ended: refreshWorksheet(); return nullptr;
+    case EstimateServiceState::Outcome::Refused: return answerOf(DDE_FACK);
+    case EstimateServiceState::Outcome::Opened: break;
+    }
+    refreshWorksheet();
+    bringMainWindowForward();
+    KezApp* app = KezApp::instance();
+    if (state.vehicleGiven) {
+        currentEstimate().discard();
+        if (app)
+            app->pushFeatureHistory(kWorksheetFeature);
+    } else if (!currentEstimate().confirmSave()) {
+        state.endHandOver(1);
+        refreshWorksheet();
+        return answerOf(DDE_FACK);
+    }
+    // The program's window colour is the system's again.
+    replaceWindowColor(GetSysColor(COLOR_WINDOW));
+    if (state.keepCurrentEstimate) {
+        sendCommand(kShowWorksheetCommand);
+        return answerOf(DDE_FACK);
+    }
+    bool vehicleSet = false;
+    if (request.vehicleId != 0 && app) {
+        vehicleSet = selectRequestedVehicle(*app, request.vehicleId);
+        // A vehicle the file lacks: the request goes on as one without a vehicle.
+        if (!vehicleSet)
+            state.vehicleGiven = false;
+    }
+    if (!vehicleSet)
+        sendCommand(kNewVehicleCommand);
+    if (CMainFrame* frame = app ? app->mainFrame() : nullptr)
+        frame->showTitleBar(true);
+    sendCommand(kShowEstimateCommand);
+    return answerOf(DDE_FACK);
+}
+
+HDDEDATA adviseRequest(UINT format, HSZ topic, HSZ item)
+{
+    if (format != CF_TEXT || DdeCmpStringHandles(topic, g_service.topic) != 0 ||
+        DdeCmpStringHandles(item, g_service.item) != 0)
+        return nullptr;
+    EstimateServiceState& state = estimateServiceState();
+    const int kind = state.currentAnswerKind();
+    Estimate* estimate = currentEstimate().estimate(true);
+    std::vector<char> answer = buildEstimateAnswer(*estimate, state, EstimateSetup());
+    if (kind != 1)
+        if (KezApp* app = KezApp::instance())
+            app->setVehicleFromDde(false);
+    if (answer.empty())
+        return nullptr;
+    return DdeCreateDataHandle(g_service.instance, reinterpret_cast<LPBYTE>(answer.data()),
+                               static_cast<DWORD>(answer.size()), 0, g_service.item, CF_TEXT, 0);
+}
+
+}  // namespace
+
+void startEstimateService()
+{
+    if (g_service.instance != 0)
+        return;
+    if (DdeInitializeA(&g_service.instance, &estimateServiceCallback,
+                       APPCLASS_STANDARD | CBF_SKIP_ALLNOTIFICATIONS, 0) != DMLERR_NO_ERROR) {
+        g_service.instance = 0;
+        return;
+    }
+    g_service.service = DdeCreateStringHandleA(g_service.instance, "KIV", CP_WINANSI);
+    g_service.topic = DdeCreateStringHandleA(g_service.instance, "ESTIMATESERVICE", CP_WINANSI);
+    g_service.item = DdeCreateStringHandleA(g_service.instance, "ESTIMATE", CP_WINANSI);
+    DdeNameService(g_service.instance, g_service.service, nullptr, DNS_REGISTER);
+    estimateServiceState().postAdvise = &notifyEstimateService;
+}
+
+void stopEstimateService()
+{
+    if (g_service.instance == 0)
+        return;
+    estimateServiceState().postAdvise = nullptr;
+    DdeFreeStringHandle(g_service.instance, g_service.service);
+    DdeFreeStringHandle(g_service.instance, g_service.topic);
+    DdeFreeStringHandle(g_service.instance, g_service.item);
+    DdeUninitialize(g_service.instance);
+    g_service = Service{};
+}
+
+void notifyEstimateService()
+{
+    if (g_service.instance != 0)
+        DdePostAdvise(g_service.instance, g_service.topic, g_service.item);
+}
+
+HDDEDATA estimateServiceCallback(UINT type, UINT format, HCONV, HSZ topic, HSZ item,
+                                 HDDEDATA data, DdeCallbackUlong, DdeCallbackUlong)
+{
+    switch (type) {
+    case XTYP_CONNECT:
+    case XTYP_ADVSTART:
+    case XTYP_ADVSTOP: return answerOf(1);
+    case XTYP_EXECUTE: return execute(data);
+    case XTYP_ADVREQ: return adviseRequest(format, topic, item);
+    default: return nullptr;
+    }
+}
+
+}  // namespace kez

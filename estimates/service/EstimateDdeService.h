@@ -1,0 +1,19 @@
+#pragma once
+// Kez's estimate service for shop-management programs: the DDE server "KIV", topic
+// "ESTIMATESERVICE", item "ESTIMATE". A program's execute asks for an estimate (the main window
+// comes forward, the vehicle and the estimate are set up while the execute waits); every program
+// holding an advise link on the item gets each answer (estimates/EstimateService.h).
+
+#include "platform/dde/Dde.h"
+
+namespace kez {
+
+// Started once the main window exists, ended at exit; both on the user-interface thread.
+void startEstimateService();
+void stopEstimateService();
+// Posts the advise: the linked programs get the answer before it returns.
+void notifyEstimateService();
+HDDEDATA estimateServiceCallback(UINT type, UINT format, HCONV conversation, HSZ topic, HSZ item,
+                                 HDDEDATA data, DdeCallbackUlong data1, DdeCallbackUlong data2);
+
+}  // namespace kez
