@@ -1,6 +1,7 @@
 #include "copywizard/InstalledDiscs.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "copywizard/AvailableDiscs.h"
 #include "copywizard/FolderEntries.h"
@@ -93,7 +94,9 @@ void InstalledDiscs::findInstalled(bool includeNetwork)
 void InstalledDiscs::addFromSetting(const std::string& value, const std::string& key)
 {
     InstalledDisc disc;
-    disc.folder = parseDeviceSetting(value).path;
+    const DeviceSetting setting = parseDeviceSetting(value);
+    disc.folder = setting.path;
+    disc.cached = setting.cached;
     disc.description = readVersionText(disc.folder);
     disc.settingsKey = key;
     disc.onNetwork = driveKindOf(disc.folder) == kNetworkDrive;
@@ -162,6 +165,48 @@ void InstalledDiscs::findCatalogIdFile(InstalledDisc& disc)
     for (const auto& entry : folderEntries(disc.folder))
         if (entry.name.find(".cid") != std::string::npos)
             disc.cidFile = entry.name;
+}
+
+namespace {
+
+// The folder as the host names it, without links and dots; empty when it names nothing.
+std::string canonicalHostPath(const std::string& folder)
+{
+    auto host = platform::hostPath(folder);
+    if (!host)
+        return {};
+    std::error_code error;
+    std::string path = std::filesystem::weakly_canonical(*host, error).string();
+    return error ? std::string() : path;
+}
+
+bool hasIdentifyingFile(const std::string& folder)
+{
+    for (const auto& entry : folderEntries(folder)) {
+        if (entry.isFolder)
+            continue;
+        std::string lower = platform::toLower(entry.name);
+        if (lower == kMarkerFile || (lower.size() > 4 && lower.ends_with(".cid")))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool isRemovableCopy(const std::string& folder, const std::string& installFolder)
+{
+    const std::string path = canonicalHostPath(folder);
+    const bool driveRoot = folder.size() >= 2 && folder[1] == ':' &&
+                           platform::fullPath(folder).size() <= 3;
+    if (path.empty() || path == "/" || driveRoot)
+        return false;
+    if (!hasIdentifyingFile(folder))
+        return false;
+    const std::string install = canonicalHostPath(installFolder);
+    if (!install.empty() && (install == path || install.starts_with(path + "/")))
+        return false;
+    return true;
 }
 
 std::int64_t measureFolder(const std::string& folder, std::int32_t& entryCount)

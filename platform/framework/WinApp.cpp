@@ -10,6 +10,8 @@
 #include "platform/framework/Menu.h"
 #include "platform/gui/Display.h"
 #include "platform/gui/Input.h"
+#include "platform/gui/MessageBoxWindow.h"
+#include "platform/gui/Shell.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Profile.h"
@@ -481,7 +483,22 @@ void CWinApp::WinHelp(DWORD_PTR data, UINT command)
     WinHelpInternal(data, command);
 }
 
-void CWinApp::HtmlHelp(DWORD_PTR data, UINT command) { WinHelpInternal(data, command); }
+void CWinApp::HtmlHelp(DWORD_PTR data, UINT command)
+{
+    WinHelpInternal(data, command);
+    ::HtmlHelpA(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr,
+                m_pszHelpFilePath ? m_pszHelpFilePath : "", command, data);
+}
+
+BOOL CWinApp::answerHelpRequest(LPARAM helpInfo, UINT windowHelpId)
+{
+    const auto* info = reinterpret_cast<const HELPINFO*>(helpInfo);
+    if (info && info->dwContextId)
+        WinHelp(info->dwContextId, HELP_CONTEXT);
+    else
+        WinHelp(windowHelpId ? 0x20000 + windowHelpId : 0, windowHelpId ? HELP_CONTEXT : HELP_FINDER);
+    return TRUE;
+}
 
 void CWinApp::WinHelpInternal(DWORD_PTR data, UINT command)
 {

@@ -1,0 +1,285 @@
+// The wizard's windows over the sample installation, driven by the robot: the import disc in the
+// DVD drive D:, the domestic disc's copy on C: (whose free space is set), the settings "kez.ini"
+// and the registry of the installation.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "copywizard/wizard/HalvardApp.h"
+#include "copywizard/wizard/HalvardResources.h"
+#include "copywizard/wizard/NetworkDataDialog.h"
+#include "copywizard/wizard/PathDialog.h"
+#include "data/DataHost.h"
+#include "platform/gui/MessageBoxWindow.h"
+#include "platform/gui/Modal.h"
+#include "platform/gui/Robot.h"
+#include "platform/gui/Shell.h"
+#include "platform/os/NamedMutex.h"
+#include "platform/os/Profile.h"
+#include "platform/resources/Modules.h"
+#include "platform/resources/ResourceTemplates.h"
+#include "tests/copywizard/WizardFixture.h"
+#include "tools/sample/SampleDiscList.h"
+#include "tools/sample/SampleInstallation.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using kez::CHalvardApp;
+using kez::CHalvardDlg;
+using platform::Robot;
+
+constexpr unsigned long long kFreeOnC = 3'500'000'000;
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+std::string golden(const std::string& name)
+{
+    return readFile(std::string(KEZ_COPYWIZARD_GOLDEN_DIR "/") + name);
+}
+
+std::string windowText(HWND hwnd)
+{
+    char text[4096] = {};
+    GetWindowTextA(hwnd, text, sizeof text);
+    return text;
+}
+
+bool isMessageBox(HWND hwnd)
+{
+    char name[64] = {};
+    GetClassNameA(hwnd, name, sizeof name);
+    return std::string(name) == platform::kMessageBoxClass;
+}
+
+// The lines of a list box.
+std::vector<std::string> listLines(HWND dialog, int id)
+{
+    std::vector<std::string> lines;
+    HWND list = GetDlgItem(dialog, id);
+    auto count = SendMessageA(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        char text[1024] = {};
+        SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        lines.push_back(text);
+    }
+    return lines;
+}
+
+// A process whose program file has the given name: a copy of sleep, running until the end.
+class NamedProcess {
+public:
+    NamedProcess(const std::string& folder, const std::string& name)
+    {
+        std::string program = folder + "/" + name;
+        fs::copy_file("/bin/sleep", program, fs::copy_options::overwrite_existing);
+        fs::permissions(program, fs::perms::owner_all);
+        std::string seconds = "60";
+        char* argv[] = {program.data(), seconds.data(), nullptr};
+        if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, environ) != 0)
+            pid_ = 0;
+    }
+    ~NamedProcess()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    NamedProcess(const NamedProcess&) = delete;
+    NamedProcess& operator=(const NamedProcess&) = delete;
+
+private:
+    pid_t pid_ = 0;
+};
+
+class HalvardWizardTest : public kez::test::WizardFixture {
+protected:
+    void SetUp() override
+    {
+        WizardFixture::SetUp();
+        formerFolder_ = fs::current_path();
+        kez::sample::writeSampleInstallation(dir_.file("install"));
+        installation_ = std::make_unique<kez::sample::SampleInstallation>(dir_.file("install"));
+        platform::Registry::writeString(kez::kInstallationKey, "Path", installation_->root);
+        platform::Drives::define({'C', installation_->file("drive_c"), DRIVE_FIXED, "SYSTEM", 1});
+        platform::Drives::define({'D', installation_->file("discs/BRIMP2611"), DRIVE_CDROM,
+                                  "BRIMP2611", 2});
+        drives_.insert(drives_.end(), {'C', 'D'});
+        platform::Drives::setFreeSpace('C', kFreeOnC);
+        platform::ResourceModules::setProgramPack(std::string(KEZ_BIN) + "/halvard.res");
+        platform::Desktop::clearRequests();
+    }
+
+    void TearDown() override
+    {
+        Robot::onModal({});
+        platform::Registry::deleteValue(kez::kInstallationKey, "Path");
+        platform::ResourceModules::setProgramPack("");
+        fs::current_path(formerFolder_);
+        WizardFixture::TearDown();
+    }
+
+    // Runs the wizard; `script` drives the sheet once it shows, `onBox` answers message boxes
+    // and `onDialog` the other modal windows.
+    void runWizard(std::function<void(CHalvardDlg&)> script)
+    {
+        CHalvardApp app;
+        app.InitApplication();
+        Robot::onModal([&](HWND window) {
+            if (isMessageBox(window)) {
+                if (onBox)
+                    onBox(window);
+                return;
+            }
+            if (app.sheet() && window == app.sheet()->m_hWnd) {
+                Robot::pump();
+                script(*app.sheet());
+                return;
+            }
+            if (onDialog)
+                onDialog(window);
+        });
+        app.InitInstance();
+        result_ = app.result();
+        helpLog_ = app.helpLog().size();
+    }
+
+    static void next(CHalvardDlg& sheet)
+    {
+        Robot::click(sheet.m_hWnd, static_cast<int>(ID_WIZNEXT));
+        Robot::pump();
+    }
+    static void back(CHalvardDlg& sheet)
+    {
+        Robot::click(sheet.m_hWnd, static_cast<int>(ID_WIZBACK));
+        Robot::pump();
+    }
+    // Next until the page at `index` shows (false when a page stays).
+    static bool nextTo(CHalvardDlg& sheet, int index)
+    {
+        while (sheet.GetActiveIndex() < index) {
+            int before = sheet.GetActiveIndex();
+            next(sheet);
+            if (sheet.GetActiveIndex() == before)
+                return false;
+        }
+        return true;
+    }
+    // Waits for the worker to end the run.
+    static void waitForFinish(CHalvardDlg& sheet)
+    {
+        for (int i = 0; i < 20000 && !sheet.actionPage.finished(); ++i) {
+            Robot::pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        Robot::pump();
+    }
+
+    static std::string buttons(CHalvardDlg& sheet)
+    {
+        std::string s;
+        for (auto [id, name] : {std::pair{ID_WIZBACK, "back "}, {ID_WIZNEXT, "next "},
+                                {ID_WIZFINISH, "finish "}, {static_cast<UINT>(IDCANCEL), "cancel"}}) {
+            HWND button = GetDlgItem(sheet.m_hWnd, static_cast<int>(id));
+            if (IsWindowVisible(button) && IsWindowEnabled(button))
+                s += name;
+        }
+        return s;
+    }
+
+    std::vector<std::string> messages() const
+    {
+        std::vector<std::string> out;
+        for (const auto& box : platform::MessageBoxes::log())
+            out.push_back(std::to_string(box.helpId) + " " + box.text);
+        return out;
+    }
+
+    std::string configuration() const
+    {
+        platform::ProfileFile settings(installation_->settingsPath());
+        std::string out = "[DeviceWindow]\n";
+        for (const auto& key : settings.keys("DeviceWindow"))
+            out += key + "=" + settings.readString("DeviceWindow", key, "") + "\n";
+        out += "[registry]\nDataLocation=" + catalogLocation().value_or("(none)") + "\n";
+        return out;
+    }
+
+    // A screenshot of the window into the test's folder (and KEZ_SCREENSHOTS when set).
+    void photograph(HWND window, const std::string& name)
+    {
+        ASSERT_TRUE(Robot::screenshot(window, dir_.file(name + ".png"))) << name;
+        if (const char* folder = std::getenv("KEZ_SCREENSHOTS"))
+            Robot::screenshot(window, std::string(folder) + "/" + name + ".png");
+    }
+
+    std::function<void(HWND)> onBox;
+    std::function<void(HWND)> onDialog;
+    std::unique_ptr<kez::sample::SampleInstallation> installation_;
+    fs::path formerFolder_;
+    INT_PTR result_ = 0;
+    size_t helpLog_ = 0;
+};
+
+TEST_F(HalvardWizardTest, WholeCopyFromNextToFinish)
+{
+    std::vector<std::string> captions, pageButtons;
+    std::string log, summary;
+    runWizard([&](CHalvardDlg& sheet) {
+        for (int page = CHalvardDlg::kIntro; page <= CHalvardDlg::kSummary; ++page) {
+            ASSERT_EQ(sheet.GetActiveIndex(), page);
+            captions.push_back(windowText(sheet.m_hWnd));
+            pageButtons.push_back(buttons(sheet));
+            photograph(sheet.m_hWnd, "page" + std::to_string(page));
+            if (page == CHalvardDlg::kSummary) {
+                for (const auto& line : listLines(sheet.summaryPage.m_hWnd, IDC_SUMMARY_LIST))
+                    summary += line + "\n";
+            }
+            next(sheet);
+        }
+        waitForFinish(sheet);
+        photograph(sheet.m_hWnd, "page6");
+        pageButtons.push_back(buttons(sheet));
+        log = sheet.actionPage.logText();
+        Robot::click(sheet.m_hWnd, static_cast<int>(ID_WIZFINISH));
+    });
+    EXPECT_EQ(result_, static_cast<INT_PTR>(ID_WIZFINISH));
+    const std::vector<std::string> expectedCaptions = {
+        "Halvard - Introduction", "Halvard - Step 1 of 6 - Select Data To Copy ",
+        "Halvard - Step 2 of 6 - Remove Existing data",
+        "Halvard - Step 3 of 6 - Select Location Where Data Will Be Copied",
+        "Halvard - Step 4 of 6 - Where Each Disc Will Be Copied To",
+        "Halvard - Step 5 of 6 - Summary"};
+    EXPECT_EQ(captions, expectedCaptions);
+    const std::vector<std::string> expectedButtons = {
+        "next cancel", "back next cancel", "back next cancel", "back next cancel",
+        "back next cancel", "back next cancel", "finish "};
+    EXPECT_EQ(pageButtons, expectedButtons);
+    EXPECT_EQ(summary, golden("wizard-summary.txt"));
+    EXPECT_EQ(log, golden("wizard-log.txt"));
+    EXPECT_EQ(configuration(), golden("wizard-settings.txt"));
+    EXPECT_TRUE(messages().empty()) << messages().front();
+}
+
+}  // namespace
