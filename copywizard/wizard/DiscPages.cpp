@@ -12,9 +12,6 @@ namespace kez {
 
 namespace {
 
-// The user confirmed the Varnholt disc; asked again once the line was unchecked.
-bool varnholtConfirmed = false;
-
 constexpr double kBytesPerGigabyte = 1e9;
 
 }  // namespace
@@ -97,7 +94,7 @@ void AvailableDiscsPage::onDiscListChange()
     if (varnholtLine_ < 0)
         return;
     bool checked = discList.GetCheck(varnholtLine_) == 1;
-    if (checked && !varnholtConfirmed) {
+    if (checked && !varnholtConfirmed_) {
         int answer = showMessage(
             "If you copy all of the other data discs, it is not neccessary to copy the Varnholt "
             "disc. It is not recommended to copy the Varnholt disc if you will be using any other "
@@ -106,9 +103,9 @@ void AvailableDiscsPage::onDiscListChange()
         if (answer == IDNO)
             discList.SetCheck(varnholtLine_, 0);
         else
-            varnholtConfirmed = true;
-    } else if (!checked && varnholtConfirmed) {
-        varnholtConfirmed = false;
+            varnholtConfirmed_ = true;
+    } else if (!checked && varnholtConfirmed_) {
+        varnholtConfirmed_ = false;
     }
 }
 

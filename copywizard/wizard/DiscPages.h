@@ -34,6 +34,8 @@ public:
 protected:
     void DoDataExchange(CDataExchange* dx) override;
     int varnholtLine_ = -1;
+    // The user confirmed the Varnholt disc; asked again once its line was unchecked.
+    bool varnholtConfirmed_ = false;
     DECLARE_MESSAGE_MAP()
 };
 

@@ -86,6 +86,15 @@ std::vector<std::string> listLines(HWND dialog, int id)
     return lines;
 }
 
+// Clicks the check box of a check list's line, as a user does.
+void clickCheck(HWND page, int listId, int line)
+{
+    HWND list = GetDlgItem(page, listId);
+    RECT area{};
+    SendMessageA(list, LB_GETITEMRECT, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(&area));
+    Robot::clickAt(list, {area.left + 8, (area.top + area.bottom) / 2});
+}
+
 // A process whose program file has the given name: a copy of sleep, running until the end.
 class NamedProcess {
 public:
@@ -119,6 +128,9 @@ protected:
     {
         WizardFixture::SetUp();
         formerFolder_ = fs::current_path();
+        // The process test looks at the whole machine, which other programs share.
+        if (kez::IntroPage::isServerRunning())
+            GTEST_SKIP() << "a shop-system server runs on this machine";
         kez::sample::writeSampleInstallation(dir_.file("install"));
         installation_ = std::make_unique<kez::sample::SampleInstallation>(dir_.file("install"));
         platform::Registry::writeString(kez::kInstallationKey, "Path", installation_->root);
@@ -161,6 +173,10 @@ protected:
                 onDialog(window);
         });
         app.InitInstance();
+        // The main window's end asks the program to quit; the next test's wizard must not.
+        MSG quit;
+        while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
         result_ = app.result();
         helpLog_ = app.helpLog().size();
     }
@@ -181,8 +197,11 @@ protected:
         while (sheet.GetActiveIndex() < index) {
             int before = sheet.GetActiveIndex();
             next(sheet);
-            if (sheet.GetActiveIndex() == before)
+            if (sheet.GetActiveIndex() == before) {
+                ADD_FAILURE() << "stayed on page " << before << " with buttons " << buttons(sheet)
+                              << " after " << platform::MessageBoxes::log().back().text;
                 return false;
+            }
         }
         return true;
     }
@@ -280,6 +299,169 @@ TEST_F(HalvardWizardTest, WholeCopyFromNextToFinish)
     EXPECT_EQ(log, golden("wizard-log.txt"));
     EXPECT_EQ(configuration(), golden("wizard-settings.txt"));
     EXPECT_TRUE(messages().empty()) << messages().front();
+}
+
+TEST_F(HalvardWizardTest, EscapeAndTheCloseBoxDoNothingOnTheLastStep)
+{
+    int pageAfter = -1;
+    runWizard([&](CHalvardDlg& sheet) {
+        ASSERT_TRUE(nextTo(sheet, CHalvardDlg::kAction));
+        waitForFinish(sheet);
+        Robot::key(VK_ESCAPE);
+        SendMessageA(sheet.m_hWnd, WM_CLOSE, 0, 0);
+        Robot::pump();
+        pageAfter = sheet.GetActiveIndex();
+        Robot::click(sheet.m_hWnd, static_cast<int>(ID_WIZFINISH));
+    });
+    EXPECT_EQ(pageAfter, CHalvardDlg::kAction);
+    EXPECT_EQ(result_, static_cast<INT_PTR>(ID_WIZFINISH));
+}
+
+// Kez (its mutex), the shop-system server (a process of that name) or neither, tested on the
+// intro page and again when the summary's Next is about to rewrite the settings.
+TEST_F(HalvardWizardTest, IntroAndSummaryRefuseWhileKezOrTheServerRuns)
+{
+    struct Case {
+        const char* what;
+        const char* process;  // a program file name, or null
+        bool mutex;
+        std::string message;  // the box shown, or empty
+    };
+    const Case cases[] = {
+        {"Kez runs", nullptr, true,
+         "2014 You must stop Brimolt for Windows from running before you can continue this "
+         "process."},
+        {"the server runs", "brishop", false,
+         "2015 You must stop the Brimolt rUvir Server from running before you can continue this "
+         "process."},
+        {"the server's vehicle server is not the server", "BRiShopVehicleServer", false, ""},
+        {"the test client is not the server", "brishopclient", false, ""},
+        {"nothing runs", nullptr, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> pages;
+        std::vector<std::string> boxes;
+        auto tryNext = [&](CHalvardDlg& sheet) {
+            platform::MessageBoxes::clearLog();
+            std::unique_ptr<NamedProcess> process;
+            if (c.process)
+                process = std::make_unique<NamedProcess>(dir_.path(), c.process);
+            HANDLE mutex = c.mutex ? CreateMutexA(nullptr, FALSE, "Global\\KIVAppRunning") : nullptr;
+            int before = sheet.GetActiveIndex();
+            next(sheet);
+            pages.push_back(sheet.GetActiveIndex() - before);
+            boxes.push_back(messages().empty() ? "" : messages().front());
+            if (mutex)
+                CloseHandle(mutex);
+        };
+        runWizard([&](CHalvardDlg& sheet) {
+            tryNext(sheet);
+            ASSERT_TRUE(nextTo(sheet, CHalvardDlg::kSummary));
+            tryNext(sheet);
+            if (sheet.GetActiveIndex() == CHalvardDlg::kAction)
+                waitForFinish(sheet);
+            Robot::click(sheet.m_hWnd, static_cast<int>(ID_WIZFINISH));
+            Robot::click(sheet.m_hWnd, IDCANCEL);
+        });
+        const int moved = c.message.empty() ? 1 : 0;
+        EXPECT_EQ(pages, (std::vector<int>{moved, moved}));
+        EXPECT_EQ(boxes, (std::vector<std::string>{c.message, c.message}));
+    }
+}
+
+TEST_F(HalvardWizardTest, WithoutTheInstallationFolderNextIsRefused)
+{
+    platform::Registry::deleteValue(kez::kInstallationKey, "Path");
+    int page = -1;
+    runWizard([&](CHalvardDlg& sheet) {
+        next(sheet);
+        page = sheet.GetActiveIndex();
+        Robot::click(sheet.m_hWnd, IDCANCEL);
+    });
+    EXPECT_EQ(page, CHalvardDlg::kIntro);
+    ASSERT_FALSE(messages().empty());
+    EXPECT_EQ(platform::MessageBoxes::log().back().helpId, 2011u);
+    EXPECT_EQ(result_, IDCANCEL);
+}
+
+// Checking the Varnholt disc asks once until its line is unchecked; Check All asks nothing.
+TEST_F(HalvardWizardTest, TheVarnholtQuestion)
+{
+    const std::string imageFiles = installation_->file("discs/BRIMP2611");
+    std::ofstream(installation_->file("SubsetListP4.xml"))
+        << kez::sample::discListXml(
+               {{"BRDOM2611", "Brimolt Domestic 11/2026", "BRDOM2611.cid",
+                 kez::sample::discFiles(installation_->file("drive_c/BRIMOLTData/BRDOM2611"))},
+                {"BRIMP2611", "Brimolt Import 11/2026", "BRIMP2611.cid",
+                 kez::sample::discFiles(imageFiles)},
+                {"Varnholt", "Varnholt 11/2026", "Varnholt.cid", kez::sample::discFiles(imageFiles)}});
+    enum Action { clickVarnholt, clickImport, checkAll };
+    struct Case {
+        const char* what;
+        std::vector<Action> actions;
+        std::vector<int> answers;
+        int questions;
+        int varnholtChecked;
+    };
+    const Case cases[] = {
+        {"Yes keeps it and a click elsewhere asks nothing", {clickVarnholt, clickImport}, {IDYES},
+         1, 1},
+        {"No unchecks it", {clickVarnholt}, {IDNO}, 1, 0},
+        {"unchecking and checking again asks again",
+         {clickVarnholt, clickVarnholt, clickVarnholt}, {IDYES, IDYES}, 2, 1},
+        {"Check All asks nothing; the next click does", {checkAll, clickImport}, {IDNO}, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::MessageBoxes::clearLog();
+        std::vector<std::string> initial;
+        int checked = -1;
+        runWizard([&](CHalvardDlg& sheet) {
+            next(sheet);
+            HWND page = sheet.availableDiscsPage.m_hWnd;
+            for (int line = 0; line < 3; ++line)
+                initial.push_back(std::to_string(sheet.availableDiscsPage.discList.GetCheck(line)));
+            Robot::answerMessageBoxes(c.answers);
+            for (Action action : c.actions) {
+                if (action == checkAll)
+                    Robot::click(page, IDC_CHECK_ALL);
+                else
+                    clickCheck(page, IDC_DISC_LIST, action == clickVarnholt ? 2 : 1);
+            }
+            checked = sheet.availableDiscsPage.discList.GetCheck(2);
+            Robot::click(sheet.m_hWnd, IDCANCEL);
+        });
+        // The installed domestic disc and the Varnholt disc are not preselected.
+        EXPECT_EQ(initial, (std::vector<std::string>{"0", "1", "0"}));
+        int questions = 0;
+        for (const auto& box : platform::MessageBoxes::log())
+            questions += box.helpId == 2010;
+        EXPECT_EQ(questions, c.questions);
+        EXPECT_EQ(checked, c.varnholtChecked);
+        platform::MessageBoxes::clearScript();
+    }
+}
+
+TEST_F(HalvardWizardTest, HelpOpensTheTopicOfTheMessage)
+{
+    platform::MessageBoxes::setPresenter(platform::showMessageBoxWindow);
+    onBox = [](HWND box) {
+        Robot::click(box, IDHELP);
+        Robot::click(box, IDOK);
+    };
+    HANDLE mutex = CreateMutexA(nullptr, FALSE, "Global\\KIVAppRunning");
+    runWizard([&](CHalvardDlg& sheet) {
+        next(sheet);
+        Robot::click(sheet.m_hWnd, IDCANCEL);
+    });
+    CloseHandle(mutex);
+    ASSERT_FALSE(platform::Desktop::requests().empty());
+    const auto& request = platform::Desktop::requests().back();
+    EXPECT_EQ(request.kind, "help");
+    EXPECT_TRUE(request.file.ends_with(".CHM")) << request.file;
+    EXPECT_EQ(request.command, HH_HELP_CONTEXT);
+    EXPECT_EQ(request.data, 2014u);
 }
 
 }  // namespace
