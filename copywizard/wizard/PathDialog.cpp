@@ -64,10 +64,12 @@ CPathDialog::CPathDialog(std::string caption, std::string instruction, std::stri
     : caption_(std::move(caption)), initialFolder_(std::move(initialFolder)),
       instruction_(std::move(instruction))
 {
-    CWnd* owner = parent ? CWnd::GetSafeOwner(parent) : nullptr;
-    if (!owner && AfxGetApp())
-        owner = CWnd::GetSafeOwner(nullptr);
+    // Without a parent the browser is modal over the application's last active window (the
+    // network-data dialog that opens it).
+    CWnd* owner = CWnd::GetSafeOwner(parent);
     owner_ = owner ? owner->m_hWnd : nullptr;
+    if (!parent && owner_)
+        owner_ = GetLastActivePopup(owner_);
 }
 
 int CPathDialog::browse()

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,8 @@
 #include "platform/gui/Modal.h"
 #include "platform/gui/Robot.h"
 #include "platform/gui/Shell.h"
+#include "platform/gui/CommCtrl.h"
+#include "platform/gui/FolderBrowser.h"
 #include "platform/os/NamedMutex.h"
 #include "platform/os/Profile.h"
 #include "platform/resources/Modules.h"
@@ -443,6 +446,220 @@ TEST_F(HalvardWizardTest, TheVarnholtQuestion)
     }
 }
 
+// Step 3 lists the drives with their room; the mapping dialog greys a drive without room and
+// keeps a folder with ".." out of the plan.
+TEST_F(HalvardWizardTest, ChangeMappingOffersOnlyDrivesWithRoomAndPlainFolders)
+{
+    defineDrive('F', DRIVE_FIXED, 2'000'000'000);
+    std::vector<std::string> driveLines, before, after;
+    std::vector<DWORD_PTR> selectable;
+    int selectionOnFull = 0;
+    BOOL okOnFull = TRUE;
+    bool stayedOnDots = false;
+    onDialog = [&](HWND dialog) {
+        photograph(dialog, "change-mapping");
+        HWND drives = GetDlgItem(dialog, IDC_MAPPING_DRIVES);
+        for (int line = 0; line < 2; ++line)
+            selectable.push_back(static_cast<DWORD_PTR>(
+                SendMessageA(drives, LB_GETITEMDATA, static_cast<WPARAM>(line), 0)));
+        Robot::chooseListItem(dialog, IDC_MAPPING_DRIVES, 1);
+        selectionOnFull = static_cast<int>(SendMessageA(drives, LB_GETCURSEL, 0, 0));
+        okOnFull = IsWindowEnabled(GetDlgItem(dialog, IDOK));
+        Robot::chooseListItem(dialog, IDC_MAPPING_DRIVES, 0);
+        Robot::typeInto(dialog, IDC_PATH_ON_DRIVE, "..\\Elsewhere");
+        Robot::click(dialog, IDOK);
+        stayedOnDots = IsWindow(dialog) && IsWindowVisible(dialog);
+        Robot::typeInto(dialog, IDC_PATH_ON_DRIVE, "Copies");
+        Robot::click(dialog, IDOK);
+    };
+    runWizard([&](CHalvardDlg& sheet) {
+        ASSERT_TRUE(nextTo(sheet, CHalvardDlg::kDevices));
+        driveLines = listLines(sheet.availableDevicesPage.m_hWnd, IDC_DRIVE_LIST);
+        next(sheet);
+        HWND page = sheet.mappingPage.m_hWnd;
+        before = listLines(page, IDC_MAPPING_LIST);
+        Robot::chooseListItem(page, IDC_MAPPING_LIST, 0);
+        Robot::click(page, IDC_CHANGE_DRIVE);
+        after = listLines(page, IDC_MAPPING_LIST);
+        Robot::click(sheet.m_hWnd, IDCANCEL);
+    });
+    EXPECT_EQ(driveLines, (std::vector<std::string>{"c:\\BRIMOLTData  ( 3.500 GB Free Space)",
+                                                    "f:\\BRIMOLTData  ( 0.000 GB Free Space)"}));
+    EXPECT_EQ(before, (std::vector<std::string>{"BRIMP2611 will be copied to c:\\BRIMOLTData"}));
+    EXPECT_EQ(selectable, (std::vector<DWORD_PTR>{1, 0}));
+    EXPECT_EQ(selectionOnFull, LB_ERR);
+    EXPECT_FALSE(okOnFull);
+    EXPECT_TRUE(stayedOnDots);
+    EXPECT_EQ(after, (std::vector<std::string>{"BRIMP2611 will be copied to c:\\Copies"}));
+    ASSERT_FALSE(messages().empty());
+    EXPECT_EQ(messages().front(), "0 The folder:\n\n..\\Elsewhere\n\nis invalid. Please reenter.");
+}
+
+// Only data folders outside the installation are offered for removal.
+TEST_F(HalvardWizardTest, OnlyDataFoldersOutsideTheInstallationAreOffered)
+{
+    platform::Drives::define({'I', dir_.path(), DRIVE_FIXED, "INSTALL", 3});
+    drives_.push_back('I');
+    dir_.write("install/brimolt.ver", "Brimolt installation\r\n");
+    fs::create_directories(installation_->file("drive_c/Plain"));
+    dir_.write("install/drive_c/Plain/notes.txt", "not data");
+    platform::ProfileFile settings(installation_->settingsPath());
+    settings.write("DeviceWindow", "Device_2", "C:\\,0");
+    settings.write("DeviceWindow", "Device_3", "I:\\install,0");
+    settings.write("DeviceWindow", "Device_4", "C:\\Plain,0");
+    std::vector<std::string> offers;
+    runWizard([&](CHalvardDlg& sheet) {
+        ASSERT_TRUE(nextTo(sheet, CHalvardDlg::kInstalled));
+        auto& list = sheet.installedDiscsPage.installedList;
+        for (int line = 0; line < list.GetCount(); ++line) {
+            CString text;
+            list.GetText(line, text);
+            std::string folder(text);
+            folder = folder.substr(folder.rfind('(') + 1);
+            offers.push_back(folder + (list.IsEnabled(line) ? " offered" : " not offered") +
+                             (list.GetCheck(line) ? " checked" : ""));
+        }
+        Robot::click(sheet.m_hWnd, IDCANCEL);
+    });
+    EXPECT_EQ(offers, (std::vector<std::string>{"C:\\BRIMOLTData\\BRDOM2611) offered",
+                                                "C:\\) not offered", "I:\\install) not offered",
+                                                "C:\\Plain) not offered"}));
+}
+
+// Network mode: the folders found below a chosen folder become the data sources; Back on the
+// summary reopens the dialog.
+TEST_F(HalvardWizardTest, NetworkDataFoldersReplaceTheCopies)
+{
+    defineDrive('N', DRIVE_REMOTE);
+    writeOnDrive('N', "Data/Disc/brimolt.ver", "Brimolt Domestic 11/2026\r\n");
+    writeOnDrive('N', "Data/Inner/Two/brimolt.ver", "Brimolt Import 11/2026\r\n");
+    writeOnDrive('N', "Data/Empty/readme.txt", "");
+    std::error_code ignored;
+    fs::create_directory_symlink("..", onDrive('N', "Data/Inner/Two/Loop"), ignored);
+    fs::create_directory_symlink("..", onDrive('N', "Data/Empty/Up"), ignored);
+    Robot::answerMessageBoxes({IDOK, IDOK});
+    int networkDialogs = 0;
+    BOOL okWhenEmpty = TRUE;
+    std::vector<std::string> found;
+    onDialog = [&](HWND dialog) {
+        if (GetDlgItem(dialog, kFolderBrowserTree)) {
+            Robot::typeInto(dialog, kFolderBrowserEdit, "n:\\Data");
+            photograph(dialog, "folder-browser");
+            Robot::click(dialog, IDOK);
+            return;
+        }
+        if (++networkDialogs > 1) {
+            Robot::click(dialog, IDCANCEL);
+            return;
+        }
+        okWhenEmpty = IsWindowEnabled(GetDlgItem(dialog, IDOK));
+        Robot::click(dialog, IDC_BROWSE_DATA);
+        found = listLines(dialog, IDC_NETWORK_LIST);
+        photograph(dialog, "network-data");
+        Robot::click(dialog, IDOK);
+    };
+    std::vector<std::string> summary;
+    int afterBack = -1;
+    std::string log;
+    runWizard([&](CHalvardDlg& sheet) {
+        next(sheet);
+        Robot::click(sheet.availableDiscsPage.m_hWnd, IDC_USE_NETWORK_DATA);
+        Robot::pump();
+        summary = listLines(sheet.summaryPage.m_hWnd, IDC_SUMMARY_LIST);
+        back(sheet);
+        afterBack = sheet.GetActiveIndex();
+        next(sheet);
+        waitForFinish(sheet);
+        log = sheet.actionPage.logText();
+        Robot::click(sheet.m_hWnd, static_cast<int>(ID_WIZFINISH));
+    });
+    EXPECT_FALSE(okWhenEmpty);
+    // In the order the file system lists the folders.
+    ASSERT_EQ(found.size(), 2u);
+    std::vector<std::string> sorted = found;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<std::string>{"n:\\Data\\Disc", "n:\\Data\\Inner\\Two"}));
+    EXPECT_EQ(summary, (std::vector<std::string>{
+                           "Use " + found[0] + " as a data source",
+                           "Use " + found[1] + " as a data source",
+                           "Update Brimolt Configuration file with new disc information"}));
+    EXPECT_EQ(networkDialogs, 2);
+    EXPECT_EQ(afterBack, CHalvardDlg::kSummary);
+    EXPECT_EQ(log, "Adding network drives... Done.\r\nUpdating Brimolt Configuration file... Done.\r\n");
+    EXPECT_NE(configuration().find("Device_1=" + found[0] + ",0\nDevice_2=" + found[1] + ",0"),
+              std::string::npos)
+        << configuration();
+}
+
+// The progress page's log at the end of runs that did not simply copy.
+TEST_F(HalvardWizardTest, ProgressLogs)
+{
+    const std::string copying = "Copying BRIMP2611 to c:\\BRIMOLTData\\BRIMP2611... ";
+    const std::string updating = "Updating Brimolt Configuration file... ";
+    enum Setup { insertAtPrompt, cancelAtPrompt, cancelDuringCopy, settingsUnwritable };
+    struct Case {
+        const char* what;
+        Setup setup;
+        std::string log;
+    };
+    const Case cases[] = {
+        {"the disc inserted at the worker's prompt", insertAtPrompt,
+         copying + "Done.\r\n" + updating + "Done.\r\n"},
+        {"the prompt cancelled", cancelAtPrompt, copying + "Cancelled.\r\n" + updating + "Done.\r\n"},
+        {"Cancel Current Operation during the copy", cancelDuringCopy,
+         copying + "Cancelled.\r\n" + updating + "Done.\r\n"},
+        {"a settings file that cannot be written", settingsUnwritable,
+         copying + "Done.\r\n" + updating + "Failed.\r\n"},
+    };
+    const std::string importDisc = installation_->file("discs/BRIMP2611");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        platform::MessageBoxes::clearLog();
+        if (c.setup == insertAtPrompt || c.setup == cancelAtPrompt) {
+            platform::Drives::ejectDisc('D');
+            platform::MessageBoxes::setPresenter(
+                [&](HWND, const std::string&, const std::string&, UINT, DWORD helpId) {
+                    if (helpId == 2002 && c.setup == insertAtPrompt)
+                        platform::Drives::insertDisc('D', importDisc, "BRIMP2611");
+                    return c.setup == insertAtPrompt ? IDOK : IDCANCEL;
+                });
+        }
+        if (c.setup == cancelDuringCopy) {
+            kez::sample::growDisc(importDisc, 16'000'000);
+            kez::sample::writeDiscListSample(*installation_);
+        }
+        std::string log;
+        runWizard([&](CHalvardDlg& sheet) {
+            ASSERT_TRUE(nextTo(sheet, CHalvardDlg::kSummary));
+            if (c.setup == settingsUnwritable) {
+                fs::remove(installation_->settingsPath());
+                fs::create_symlink(dir_.file("missing/kez.ini"), installation_->settingsPath());
+            }
+            next(sheet);
+            if (c.setup == cancelDuringCopy) {
+                HWND bar = GetDlgItem(sheet.actionPage.m_hWnd, IDC_PROGRESS);
+                for (int i = 0; i < 20000 && SendMessageA(bar, PBM_GETPOS, 0, 0) == 0; ++i) {
+                    Robot::pump();
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+                Robot::click(sheet.actionPage.m_hWnd, IDC_CANCEL_OPERATION);
+            }
+            waitForFinish(sheet);
+            log = sheet.actionPage.logText();
+            Robot::click(sheet.m_hWnd, static_cast<int>(ID_WIZFINISH));
+        });
+        EXPECT_EQ(log, c.log);
+        if (c.setup == settingsUnwritable) {
+            ASSERT_FALSE(messages().empty());
+            EXPECT_NE(messages().back().find("kez.ini could not be written"), std::string::npos)
+                << messages().back();
+        }
+        platform::MessageBoxes::setPresenter({});
+        TearDown();
+    }
+}
+
 TEST_F(HalvardWizardTest, HelpOpensTheTopicOfTheMessage)
 {
     platform::MessageBoxes::setPresenter(platform::showMessageBoxWindow);
@@ -462,6 +679,68 @@ TEST_F(HalvardWizardTest, HelpOpensTheTopicOfTheMessage)
     EXPECT_TRUE(request.file.ends_with(".CHM")) << request.file;
     EXPECT_EQ(request.command, HH_HELP_CONTEXT);
     EXPECT_EQ(request.data, 2014u);
+}
+
+}  // namespace
+
+namespace {
+
+// The version line from a program file: none, the English block of code page 1252, or only
+// another language's block.
+TEST(HalvardVersionText, ComesFromTheEnglishStringTable)
+{
+    kez::test::TempDir dir;
+    auto withTable = [](const char* language) {
+        platform::VersionInfo info;
+        info.productVersion[0] = 11;
+        info.strings.push_back({language, {{"ProductVersion", "11.26.0.1"}}});
+        return "MZ" + platform::encodeVersionInfo(info) + "tail";
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"no version resource", "MZ plain program", "Version Not Available"},
+        {"the English block", withTable("040904e4"), "Version 11.26.0.1"},
+        {"another language's block only", withTable("040704b0"), "Product Version Not Found"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dir.write("program", c.bytes);
+        EXPECT_EQ(kez::IntroPage::getVersionText(dir.file("program")), c.expected);
+    }
+    EXPECT_EQ(kez::IntroPage::getVersionText(std::string(KEZ_BIN) + "/halvard"),
+              "Version 11.26.0.1");
+}
+
+TEST(HalvardFolderNames, TypedFoldersAreCheckedNameByName)
+{
+    using kez::CPathDialog;
+    struct Case {
+        const char* folder;
+        CPathDialog::FolderCheck check;
+    };
+    const Case cases[] = {
+        {"c:\\", CPathDialog::kValid},
+        {"c:\\BRIMOLTData\\Disc", CPathDialog::kValid},
+        {"c:\\BRIMOLTData\\", CPathDialog::kInvalid},
+        {"c:\\..\\x", CPathDialog::kInvalid},
+        {"c:\\.hidden", CPathDialog::kInvalid},
+        {"c:\\what?", CPathDialog::kInvalid},
+        {"c:\\a \\b", CPathDialog::kInvalid},
+        {"\\\\server\\share", CPathDialog::kInvalid},
+        {"c:", CPathDialog::kInvalid},
+        {"1:\\x", CPathDialog::kInvalid},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CPathDialog::checkOrCreateFolder(c.folder, CPathDialog::FolderMode::checkOnly),
+                  c.check)
+            << c.folder;
+    EXPECT_TRUE(kez::isValidFolderPath("BRIMOLTData\\Copies"));
+    EXPECT_FALSE(kez::isValidFolderPath("..\\Other"));
+    EXPECT_FALSE(kez::isValidFolderPath(""));
 }
 
 }  // namespace
