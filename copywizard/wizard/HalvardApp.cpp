@@ -64,6 +64,7 @@ BEGIN_MESSAGE_MAP(CHalvardDlg, CPropertySheet)
     ON_WM_PAINT()
     ON_WM_TIMER()
     ON_WM_DESTROY()
+    ON_MESSAGE(WM_KICKIDLE, OnKickIdle)
     ON_WM_QUERYDRAGICON()
     ON_REGISTERED_MESSAGE(queryCancelAutoPlay, OnQueryCancelAutoPlay)
 END_MESSAGE_MAP()
@@ -92,9 +93,19 @@ BOOL CHalvardDlg::OnInitDialog()
     const HalvardRunOptions& options = halvardApp().runOptions();
     if (options.quitAfterSeconds > 0)
         SetTimer(kQuitTimer, static_cast<UINT>(options.quitAfterSeconds) * kMillisecondsPerSecond);
-    else if (options.closeWhenIdle)
-        SetTimer(kQuitTimer, 1);
     return result;
+}
+
+LRESULT CHalvardDlg::OnKickIdle(WPARAM, LPARAM)
+{
+    // Off-screen without a time to stay: the first page, shown and painted, is all there is.
+    if (halvardApp().runOptions().closeWhenIdle && !photographed_) {
+        photographed_ = true;
+        RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        platform::Display::finish(m_hWnd);
+        EndDialog(IDCANCEL);
+    }
+    return FALSE;
 }
 
 void CHalvardDlg::OnTimer(UINT_PTR id)
@@ -108,8 +119,10 @@ void CHalvardDlg::OnTimer(UINT_PTR id)
 void CHalvardDlg::OnDestroy()
 {
     // The page the user saw last, for --screenshot.
-    RedrawWindow();
-    platform::Display::finish(m_hWnd);
+    if (!photographed_) {
+        photographed_ = true;
+        platform::Display::finish(m_hWnd);
+    }
     CPropertySheet::OnDestroy();
 }
 

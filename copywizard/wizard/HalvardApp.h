@@ -55,7 +55,9 @@ protected:
     void OnDestroy() override;
     HCURSOR OnQueryDragIcon();
     LRESULT OnQueryCancelAutoPlay(WPARAM, LPARAM);
+    LRESULT OnKickIdle(WPARAM, LPARAM);
     HICON icon_ = nullptr;
+    bool photographed_ = false;
     DECLARE_MESSAGE_MAP()
 };
 
