@@ -100,12 +100,19 @@ LRESULT CHalvardDlg::OnKickIdle(WPARAM, LPARAM)
 {
     // Off-screen without a time to stay: the first page, shown and painted, is all there is.
     if (halvardApp().runOptions().closeWhenIdle && !photographed_) {
-        photographed_ = true;
-        RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-        platform::Display::finish(m_hWnd);
+        photograph();
         EndDialog(IDCANCEL);
     }
     return FALSE;
+}
+
+void CHalvardDlg::photograph()
+{
+    if (photographed_)
+        return;
+    photographed_ = true;
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    platform::Display::finish(m_hWnd);
 }
 
 void CHalvardDlg::OnTimer(UINT_PTR id)
@@ -113,16 +120,14 @@ void CHalvardDlg::OnTimer(UINT_PTR id)
     if (id != kQuitTimer)
         return;
     KillTimer(kQuitTimer);
+    photograph();
     EndDialog(IDCANCEL);
 }
 
 void CHalvardDlg::OnDestroy()
 {
     // The page the user saw last, for --screenshot.
-    if (!photographed_) {
-        photographed_ = true;
-        platform::Display::finish(m_hWnd);
-    }
+    photograph();
     CPropertySheet::OnDestroy();
 }
 

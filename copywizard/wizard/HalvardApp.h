@@ -56,6 +56,8 @@ protected:
     HCURSOR OnQueryDragIcon();
     LRESULT OnQueryCancelAutoPlay(WPARAM, LPARAM);
     LRESULT OnKickIdle(WPARAM, LPARAM);
+    // Writes the screenshot that --screenshot asked for, once.
+    void photograph();
     HICON icon_ = nullptr;
     bool photographed_ = false;
     DECLARE_MESSAGE_MAP()
