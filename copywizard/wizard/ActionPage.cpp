@@ -12,7 +12,14 @@ namespace {
 
 constexpr UINT WM_WORKER_REQUEST = WM_APP + 61;
 constexpr std::int64_t kBytesPerStep = 1000;
-constexpr int kScrollToEnd = 1000;
+
+// Brings the end of the log into view, moving it no further than it must.
+void showEnd(CEdit& log)
+{
+    const int end = log.GetWindowTextLength();
+    log.SetSel(end, end);
+    log.SendMessage(EM_SCROLLCARET);
+}
 
 }  // namespace
 
@@ -104,7 +111,7 @@ void ActionPage::appendLog(const std::string& text)
 {
     onPageThread([this, &text] {
         log.SetWindowText((logText() + text).c_str());
-        log.LineScroll(kScrollToEnd);
+        showEnd(log);
     });
 }
 
@@ -112,7 +119,7 @@ void ActionPage::endAction(bool done)
 {
     onPageThread([this, done] {
         log.SetWindowText(completeAction(logText(), done).c_str());
-        log.LineScroll(kScrollToEnd);
+        showEnd(log);
     });
 }
 
