@@ -1,7 +1,12 @@
 #include "copywizard/InstalledDiscs.h"
 
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "copywizard/AvailableDiscs.h"
 #include "copywizard/FolderEntries.h"
@@ -209,16 +214,47 @@ bool isRemovableCopy(const std::string& folder, const std::string& installFolder
     return true;
 }
 
+namespace {
+
+// The walk of measureFolder on the host folder: one directory read and one status per entry,
+// links counted as files and never followed.
+std::int64_t measureHostFolder(int parent, const char* name, std::int32_t& entryCount,
+                               bool followLink = false)
+{
+    int folder = ::openat(parent, name,
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
+    if (folder < 0)
+        return 0;
+    DIR* listing = ::fdopendir(folder);
+    if (!listing) {
+        ::close(folder);
+        return 0;
+    }
+    std::int64_t total = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        struct stat status {};
+        if (::fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        ++entryCount;
+        if (S_ISDIR(status.st_mode))
+            total += measureHostFolder(folder, entry->d_name, entryCount);
+        else if (S_ISREG(status.st_mode))
+            total += roundToSector(static_cast<std::int64_t>(status.st_size));
+    }
+    ::closedir(listing);
+    return total;
+}
+
+}  // namespace
+
 std::int64_t measureFolder(const std::string& folder, std::int32_t& entryCount)
 {
-    std::int64_t total = 0;
-    for (const auto& entry : folderEntries(folder)) {
-        ++entryCount;
-        total += roundToSector(entry.size);
-        if (entry.isFolder)
-            total += measureFolder(entry.path, entryCount);
-    }
-    return total;
+    auto host = platform::hostPath(folder);
+    if (!host)
+        return 0;
+    return measureHostFolder(AT_FDCWD, host->c_str(), entryCount, true);
 }
 
 }  // namespace kez
