@@ -5,6 +5,7 @@
 #include "data/DataHost.h"
 #include "platform/gui/Display.h"
 #include "platform/gui/Gdi.h"
+#include "platform/gui/Shell.h"
 #include "platform/gui/SystemMetrics.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Registry.h"
@@ -158,6 +159,13 @@ CHalvardApp::CHalvardApp() : CWinApp(kWizardName) { EnableHtmlHelp(); }
 CHalvardApp::~CHalvardApp() = default;
 
 CHalvardApp& halvardApp() { return *static_cast<CHalvardApp*>(AfxGetApp()); }
+
+void CHalvardApp::HtmlHelp(DWORD_PTR data, UINT command)
+{
+    CWinApp::HtmlHelp(data, command);
+    HtmlHelpA(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr,
+              m_pszHelpFilePath ? m_pszHelpFilePath : "", command, data);
+}
 
 bool CHalvardApp::networkMode() const
 {

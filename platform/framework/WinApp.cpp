@@ -11,7 +11,6 @@
 #include "platform/gui/Display.h"
 #include "platform/gui/Input.h"
 #include "platform/gui/MessageBoxWindow.h"
-#include "platform/gui/Shell.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Profile.h"
@@ -483,12 +482,7 @@ void CWinApp::WinHelp(DWORD_PTR data, UINT command)
     WinHelpInternal(data, command);
 }
 
-void CWinApp::HtmlHelp(DWORD_PTR data, UINT command)
-{
-    WinHelpInternal(data, command);
-    ::HtmlHelpA(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr,
-                m_pszHelpFilePath ? m_pszHelpFilePath : "", command, data);
-}
+void CWinApp::HtmlHelp(DWORD_PTR data, UINT command) { WinHelpInternal(data, command); }
 
 BOOL CWinApp::answerHelpRequest(LPARAM helpInfo, UINT windowHelpId)
 {
