@@ -1,5 +1,7 @@
 #include "copywizard/wizard/ActionPage.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 #include "copywizard/ActionLog.h"
@@ -12,6 +14,7 @@ namespace {
 
 constexpr UINT WM_WORKER_REQUEST = WM_APP + 61;
 constexpr std::int64_t kBytesPerStep = 1000;
+constexpr int kVisibleSteps = 200;
 
 // Brings the end of the log into view, moving it no further than it must.
 void showEnd(CEdit& log)
@@ -79,6 +82,8 @@ void ActionPage::onCancelCurrentOperation()
 
 void ActionPage::setProgressRange(int count)
 {
+    range_ = count;
+    shownPosition_ = -1;
     onPageThread([this, count] { progress.SetRange32(0, count); });
 }
 
@@ -94,9 +99,16 @@ void ActionPage::setProgressRangeBytes(std::int64_t bytes)
 
 void ActionPage::setProgressPosBytes(std::int64_t bytes)
 {
-    onPageThread([this, bytes] {
+    // A file's copy reports every chunk: the bar moves when it moves by a 200th of its
+    // range, so the worker does not wait on the interface thread for nothing.
+    const int position = static_cast<int>(bytes / kBytesPerStep);
+    const int step = std::max(1, range_ / kVisibleSteps);
+    if (shownPosition_ >= 0 && position != range_ && std::abs(position - shownPosition_) < step)
+        return;
+    shownPosition_ = position;
+    onPageThread([this, position] {
         if (progress.m_hWnd)
-            progress.SetPos(static_cast<int>(bytes / kBytesPerStep));
+            progress.SetPos(position);
     });
 }
 

@@ -53,6 +53,9 @@ protected:
 
     std::unique_ptr<ActionThread> worker_;
     bool finished_ = false;
+    // The worker's side of the bar: its range and the position last shown.
+    int range_ = 0;
+    int shownPosition_ = -1;
     DECLARE_MESSAGE_MAP()
 };
 
