@@ -1,6 +1,7 @@
 #include "copywizard/ActionLog.h"
 
 #include "copywizard/INIUpdate.h"
+#include "copywizard/ShowMessage.h"
 
 namespace kez {
 
@@ -52,20 +53,31 @@ void ActionLog::endAction(bool done)
 
 void ActionLog::finish()
 {
+    configured_ = writeFinishLines();
+    finished_ = true;
+}
+
+bool ActionPageInterface::updateConfiguration()
+{
+    INIUpdate update(wizardState());
+    if (update.run())
+        return true;
+    showMessage("The Brimolt Configuration could not be updated: " + update.failure() +
+                    " could not be written.",
+                MB_OK | MB_ICONSTOP, 0);
+    return false;
+}
+
+bool ActionPageInterface::writeFinishLines()
+{
     std::vector<std::string> networkFolders;
     getNetworkDataFolders(networkFolders);
     if (!networkFolders.empty())
         appendLog("Adding network drives... Done.\r\n");
     appendLog("Updating Brimolt Configuration file... ");
-    updateConfiguration();
-    appendLog("Done.\r\n");
-    finished_ = true;
-}
-
-void ActionLog::updateConfiguration()
-{
-    INIUpdate update(wizardState());
-    update.run();
+    bool written = updateConfiguration();
+    appendLog(written ? "Done.\r\n" : "Failed.\r\n");
+    return written;
 }
 
 }  // namespace kez

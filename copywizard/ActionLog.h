@@ -27,13 +27,13 @@ public:
     void appendLog(const std::string& text) override;
     void endAction(bool done) override;
     void finish() override;
-    // Writes the run's data locations into the settings and the registry.
-    virtual void updateConfiguration();
 
     const std::string& log() const { return log_; }
     int progressRange() const { return range_; }
     int progressPos() const { return position_; }
     bool finished() const { return finished_; }
+    // Whether the run's end wrote the configuration.
+    bool configured() const { return configured_; }
 
 protected:
     virtual void logChanged() {}
@@ -45,6 +45,7 @@ private:
     int range_ = 0;
     int position_ = 0;
     bool finished_ = false;
+    bool configured_ = false;
 };
 
 }  // namespace kez

@@ -34,6 +34,14 @@ public:
     // The last step of every run: writes the configuration (the settings update) and lets the
     // user leave the wizard.
     virtual void finish() = 0;
+    // Writes the run's data locations into the settings and the registry; false after telling
+    // the user which could not be written.
+    virtual bool updateConfiguration();
+
+    // The log lines of every run's end, around updateConfiguration: "Adding network drives...
+    // Done." in network mode, then "Updating Brimolt Configuration file... " completed with
+    // "Done." or "Failed.". Answers whether the configuration was written.
+    bool writeFinishLines();
 
     InstalledDiscs& getInstalledDiscs() { return wizardState().getInstalledDiscs(); }
     CopyPlan& getCopyPlan() { return wizardState().getCopyPlan(); }

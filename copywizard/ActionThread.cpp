@@ -1,6 +1,7 @@
 #include "copywizard/ActionThread.h"
 
 #include <set>
+#include <system_error>
 
 #include "copywizard/FileCopier.h"
 #include "copywizard/FolderEntries.h"
@@ -9,24 +10,16 @@
 
 namespace kez {
 
-namespace {
-
-// An empty folder names the current drive's root.
-bool isDriveRoot(const std::string& folder)
-{
-    if (folder.empty())
-        return true;
-    std::string full = platform::fullPath(folder);
-    return full.size() <= 3 || full == "/";
-}
-
-}  // namespace
-
 ActionThread::~ActionThread() { wait(); }
 
-void ActionThread::start()
+bool ActionThread::start()
 {
-    thread_ = std::thread([this] { Run(); });
+    try {
+        thread_ = std::thread([this] { Run(); });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
 }
 
 void ActionThread::wait()
@@ -108,8 +101,9 @@ bool ActionThread::removeInstalledData(const InstalledDiscs::InstalledDisc& copy
     page_.setProgressRange(copy.entryCount);
     int counter = 0;
     bool removed;
-    if (isDriveRoot(copy.folder)) {
-        // A copy named by a drive's root is never removed: that would empty the whole drive.
+    if (!isRemovableCopy(copy.folder, page_.wizardState().installFolder())) {
+        // Only a data copy's own folder is removed: never a drive's root, the installation or a
+        // folder without a disc's marker.
         showMessage("ERROR: Unable to remove " + copy.folder +
                         ".  You will need to remove this directory manually!",
                     MB_OK | MB_ICONEXCLAMATION, kHelpFolderNotRemoved);

@@ -34,8 +34,8 @@ public:
     ActionThread(const ActionThread&) = delete;
     ActionThread& operator=(const ActionThread&) = delete;
 
-    // Runs `Run` on a new thread.
-    void start();
+    // Runs `Run` on a new thread; false when the thread could not be made.
+    bool start();
     void wait();
 
     // The whole job, on the calling thread; 0.

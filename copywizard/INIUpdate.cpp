@@ -28,12 +28,12 @@ bool catalogKeyOpens(REGSAM access)
 
 }  // namespace
 
-void INIUpdate::run()
+bool INIUpdate::run()
 {
     collect();
     update();
     writeDataLocations();
-    commit();
+    return commit();
 }
 
 void INIUpdate::collect()
@@ -62,7 +62,7 @@ void INIUpdate::add(NowInstalled record)
 void INIUpdate::addInstalled(const InstalledDiscs::InstalledDisc& copy)
 {
     add({copy.folder, copy.description.find("Varnholt") != std::string::npos,
-         copy.settingsKey.empty()});
+         copy.settingsKey.empty(), copy.cached});
 }
 
 void INIUpdate::addCopied(const CopyPlan::Entry& entry)
@@ -118,19 +118,20 @@ void INIUpdate::update()
         catalogLocation_ = state_.getAvailableDiscs().getSourceDrive() + kCatalogFolder;
 }
 
-void INIUpdate::writeDevice(int& n, const std::string& folder)
+void INIUpdate::writeDevice(int& n, const std::string& folder, bool cached)
 {
-    settingsChanges_.push_back({kSection, "Device_" + std::to_string(n++), folder + ",0"});
+    settingsChanges_.push_back(
+        {kSection, "Device_" + std::to_string(n++), folder + (cached ? ",1" : ",0")});
 }
 
 void INIUpdate::writeDataLocations()
 {
     int n = 0;
     const NowInstalled* varnholt = nullptr;
-    std::vector<std::string> cdRomFolders;
+    std::vector<const NowInstalled*> cdRomFolders;
     for (const auto& record : records_) {
         if (isCdRom(record.folder)) {
-            cdRomFolders.push_back(record.folder);
+            cdRomFolders.push_back(&record);
         } else if (record.isCatalog) {
             std::string folder = withBackslash(record.folder);
             if (!FileCopier::exists(folder + kCatalogMarker))
@@ -142,27 +143,34 @@ void INIUpdate::writeDataLocations()
         } else if (record.isFinal) {
             varnholt = &record;
         } else {
-            writeDevice(n, record.folder);
+            writeDevice(n, record.folder, record.cached);
         }
     }
-    for (const auto& folder : cdRomFolders)
-        writeDevice(n, folder);
+    for (const auto* record : cdRomFolders)
+        writeDevice(n, record->folder, record->cached);
     if (varnholt)
-        writeDevice(n, varnholt->folder);
+        writeDevice(n, varnholt->folder, varnholt->cached);
 }
 
-void INIUpdate::commit()
+bool INIUpdate::commit()
 {
-    // Failures are not reported: the former settings then stay as they were.
-    writeProfileChanges(settingsChanges_);
+    // A settings file that cannot be replaced keeps its former list whole.
+    failure_.clear();
+    if (!writeProfileChanges(settingsChanges_))
+        failure_ = "the settings file " + profileFile();
     settingsChanges_.clear();
     if (catalogLocation_) {
         auto key = BRReusable::RegistryKey::localMachine().openSubKey(InstalledDiscs::kCatalogKey,
                                                                       KEY_SET_VALUE);
-        if (key.isOpen())
-            key.setString(InstalledDiscs::kCatalogValue, *catalogLocation_);
+        if (!key.isOpen() || !key.setString(InstalledDiscs::kCatalogValue, *catalogLocation_)) {
+            const std::string value = std::string("the registry value ") +
+                                      InstalledDiscs::kCatalogKey + "\\" +
+                                      InstalledDiscs::kCatalogValue;
+            failure_ = failure_.empty() ? value : failure_ + " and " + value;
+        }
         catalogLocation_.reset();
     }
+    return failure_.empty();
 }
 
 }  // namespace kez

@@ -1,7 +1,8 @@
 #pragma once
 // Writes the outcome of a wizard run where the main program and the shop-system server look for
 // their data: the data-location list of "kez.ini" (section "DeviceWindow", keys "Device_%d" =
-// folder and ",0") and the parts-catalog folder in the registry value "DataLocation". The list is
+// folder and ",0", or ",1" for a kept copy that had it) and the parts-catalog folder in the
+// registry value "DataLocation". The list is
 // rewritten completely: installed copies that were kept, discs copied whole in this run (in plan
 // order) and the network data folders, each only when it still holds its marker "brimolt.ver"
 // (or is a CD-ROM drive); CD-ROM folders follow, and the Varnholt data folder comes last. The
@@ -29,12 +30,15 @@ public:
         std::string folder;
         bool isFinal = false;  // the Varnholt disc's data, written last
         bool isCatalog = false;  // parts-catalog data: goes to the registry
+        bool cached = false;  // a kept copy whose setting said ",1"
     };
 
     explicit INIUpdate(WizardState& state) : state_(state) {}
 
     // collect, update, writeDataLocations, then the settings and the registry are written.
-    void run();
+    // False when either could not be written; `failure` then names the file or the key.
+    bool run();
+    const std::string& failure() const { return failure_; }
 
     void collect();
     void addInstalled(const InstalledDiscs::InstalledDisc& copy);
@@ -47,18 +51,20 @@ public:
     void clearKeys(const char* keyFormat);
     void update();
     void writeDataLocations();
-    void commit();
+    // False when a write failed (see `failure`).
+    bool commit();
 
     const std::vector<NowInstalled>& records() const { return records_; }
 
 private:
     void add(NowInstalled record);
-    void writeDevice(int& n, const std::string& folder);
+    void writeDevice(int& n, const std::string& folder, bool cached);
 
     WizardState& state_;
     std::vector<NowInstalled> records_;
     std::vector<platform::ProfileChange> settingsChanges_;
     std::optional<std::string> catalogLocation_;  // set only when the catalog key exists
+    std::string failure_;
 };
 
 }  // namespace kez

@@ -1,6 +1,12 @@
 #include "copywizard/InstalledDiscs.h"
 
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "copywizard/AvailableDiscs.h"
 #include "copywizard/FolderEntries.h"
@@ -93,7 +99,9 @@ void InstalledDiscs::findInstalled(bool includeNetwork)
 void InstalledDiscs::addFromSetting(const std::string& value, const std::string& key)
 {
     InstalledDisc disc;
-    disc.folder = parseDeviceSetting(value).path;
+    const DeviceSetting setting = parseDeviceSetting(value);
+    disc.folder = setting.path;
+    disc.cached = setting.cached;
     disc.description = readVersionText(disc.folder);
     disc.settingsKey = key;
     disc.onNetwork = driveKindOf(disc.folder) == kNetworkDrive;
@@ -164,16 +172,89 @@ void InstalledDiscs::findCatalogIdFile(InstalledDisc& disc)
             disc.cidFile = entry.name;
 }
 
+namespace {
+
+// The folder as the host names it, without links and dots; empty when it names nothing.
+std::string canonicalHostPath(const std::string& folder)
+{
+    auto host = platform::hostPath(folder);
+    if (!host)
+        return {};
+    std::error_code error;
+    std::string path = std::filesystem::weakly_canonical(*host, error).string();
+    return error ? std::string() : path;
+}
+
+bool hasIdentifyingFile(const std::string& folder)
+{
+    for (const auto& entry : folderEntries(folder)) {
+        if (entry.isFolder)
+            continue;
+        std::string lower = platform::toLower(entry.name);
+        if (lower == kMarkerFile || (lower.size() > 4 && lower.ends_with(".cid")))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool isRemovableCopy(const std::string& folder, const std::string& installFolder)
+{
+    const std::string path = canonicalHostPath(folder);
+    const bool driveRoot = folder.size() >= 2 && folder[1] == ':' &&
+                           platform::fullPath(folder).size() <= 3;
+    if (path.empty() || path == "/" || driveRoot)
+        return false;
+    if (!hasIdentifyingFile(folder))
+        return false;
+    const std::string install = canonicalHostPath(installFolder);
+    if (!install.empty() && (install == path || install.starts_with(path + "/")))
+        return false;
+    return true;
+}
+
+namespace {
+
+// The walk of measureFolder on the host folder: one directory read and one status per entry,
+// links counted as files and never followed.
+std::int64_t measureHostFolder(int parent, const char* name, std::int32_t& entryCount,
+                               bool followLink = false)
+{
+    int folder = ::openat(parent, name,
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
+    if (folder < 0)
+        return 0;
+    DIR* listing = ::fdopendir(folder);
+    if (!listing) {
+        ::close(folder);
+        return 0;
+    }
+    std::int64_t total = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        struct stat status {};
+        if (::fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        ++entryCount;
+        if (S_ISDIR(status.st_mode))
+            total += measureHostFolder(folder, entry->d_name, entryCount);
+        else if (S_ISREG(status.st_mode))
+            total += roundToSector(static_cast<std::int64_t>(status.st_size));
+    }
+    ::closedir(listing);
+    return total;
+}
+
+}  // namespace
+
 std::int64_t measureFolder(const std::string& folder, std::int32_t& entryCount)
 {
-    std::int64_t total = 0;
-    for (const auto& entry : folderEntries(folder)) {
-        ++entryCount;
-        total += roundToSector(entry.size);
-        if (entry.isFolder)
-            total += measureFolder(entry.path, entryCount);
-    }
-    return total;
+    auto host = platform::hostPath(folder);
+    if (!host)
+        return 0;
+    return measureHostFolder(AT_FDCWD, host->c_str(), entryCount, true);
 }
 
 }  // namespace kez

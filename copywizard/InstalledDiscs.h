@@ -38,6 +38,7 @@ public:
         bool shown = false;  // offered under the current filter
         bool onNetwork = false;
         bool removed = false;  // the copy worker removed it
+        bool cached = false;  // its setting keeps a local copy of the vehicle index (",1")
     };
 
     // Takes the kind of every drive letter; the table is not refreshed later.
@@ -74,6 +75,10 @@ private:
     std::array<DriveKind, 26> driveKinds_{};
     std::vector<InstalledDisc> discs_;
 };
+
+// Whether the copy worker may remove a data copy's folder: it holds the marker "brimolt.ver" or
+// an identifying ".cid" file, is no drive root, and neither is nor holds the installation folder.
+bool isRemovableCopy(const std::string& folder, const std::string& installFolder);
 
 // The size of everything inside a folder, each entry's length raised to a whole number of
 // 2048-byte sectors (folders count 0), adding one to `entryCount` for every file and folder

@@ -20,6 +20,14 @@ enum WizardHelp : DWORD {
     kHelpCopyError = 2004,
     kHelpDiscListNotLoaded = 2007,
     kHelpNoXmlDocument = 2008,
+    kHelpNetworkInstructions = 2009,
+    kHelpVarnholtQuestion = 2010,
+    kHelpRegistryError = 2011,
+    kHelpDataServerWarning = 2012,
+    kHelpNetworkRemoval = 2013,
+    kHelpMainProgramRunning = 2014,
+    kHelpServerRunning = 2015,
+    kHelpDriveLetterNote = 2016,
 };
 
 // The button pressed (IDOK, IDCANCEL, ...).

@@ -39,7 +39,12 @@ public:
         networkDataFolders_ = folders;
     }
 
+    // The installation folder: the worker never removes it or a folder that holds it.
+    const std::string& installFolder() const { return installFolder_; }
+    void setInstallFolder(std::string folder) { installFolder_ = std::move(folder); }
+
 private:
+    std::string installFolder_;
     InstalledDiscs installedDiscs_;
     AvailableDiscs availableDiscs_;
     AvailableDevices availableDevices_{installedDiscs_};

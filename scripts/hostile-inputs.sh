@@ -120,10 +120,20 @@ run refused fennixcall --library "$work/missing" map 12345
 RUN_FOLDER=$sample run any fennixcall walk 1068 2 99 -5
 RUN_FOLDER=$sample run any fennixcall search 1068 "$(head -c 3000 /dev/zero | tr '\0' x)"
 
+# The copy wizard on an installation of its own whose disc list and settings are cut short.
+"$bin/kezsample" "$work/wizard" >/dev/null
+head -c 300 "$sample/SubsetListP4.xml" >"$work/wizard/SubsetListP4.xml"
+head -c 90 "$sample/kez.ini" >"$work/wizard/kez.ini"
+KEZ_REGISTRY="$work/wizard/registry.reg" run any halvard --headless --screenshot "$work/wizard.png"
+KEZ_REGISTRY="$work/missing.reg" run refused halvard --headless
+for number in abc 99999999999 -5; do
+  run refused halvard --headless --quit-after "$number"
+done
+
 # Options: unknown ones, malformed and huge numbers.
 for program in adbdump cardb gatemoor iso2html kezbrowse kezcopy kezddeclient kezdemo kezdrive kezest \
   kezframe kezhttpd kezimage kezopen kezprint kezrc kezregsvr kezsample kezsettings kezvehicle \
-  pagelayout kezcatalog kezsupplier fennixcall; do
+  pagelayout kezcatalog kezsupplier fennixcall halvard; do
   run refused "$program" --no-such-option
 done
 for number in abc 99999999999 -5; do

@@ -16,6 +16,7 @@ BEGIN_MESSAGE_MAP(CDialog, CWnd)
     ON_MESSAGE(WM_INITDIALOG, HandleInitDialog)
     ON_COMMAND(IDOK, OnOK)
     ON_COMMAND(IDCANCEL, OnCancel)
+    ON_MESSAGE(WM_HELP, OnHelpInfo)
 END_MESSAGE_MAP()
 
 namespace {
@@ -27,6 +28,13 @@ INT_PTR frameworkDialogProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 }  // namespace
 
 CDialog::CDialog() = default;
+
+LRESULT CDialog::OnHelpInfo(WPARAM, LPARAM helpInfo)
+{
+    // A message box's Help button or F1: the application opens the topic.
+    CWinApp* app = AfxGetApp();
+    return app ? app->answerHelpRequest(helpInfo, m_nIDHelp) : FALSE;
+}
 
 CDialog::CDialog(UINT templateId, CWnd* parent)
     : m_nIDHelp(templateId), m_lpszTemplateName(MAKEINTRESOURCEA(templateId)), m_pParentWnd(parent)

@@ -104,6 +104,8 @@ public:
 
 protected:
     LRESULT HandleInitDialog(WPARAM wParam, LPARAM lParam);
+    // WM_HELP: the application's help for the request's context (see CWinApp::answerHelpRequest).
+    LRESULT OnHelpInfo(WPARAM wParam, LPARAM helpInfo);
     // Creates the window from the template (the resource, or the one in memory) without
     // showing it unless the template says so; null when there is no template.
     HWND createFromTemplate(HWND owner);

@@ -364,23 +364,8 @@ LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM)
 LRESULT CFrameWnd::OnHelpInfo(WPARAM, LPARAM lParam)
 {
     // The help request of a message box or control: its context id goes to the application.
-    struct HelpInfo {
-        UINT cbSize;
-        int iContextType;
-        int iCtrlId;
-        HANDLE hItemHandle;
-        DWORD_PTR dwContextId;
-        POINT MousePos;
-    };
-    const auto* info = reinterpret_cast<const HelpInfo*>(lParam);
     CWinApp* app = AfxGetApp();
-    if (!app)
-        return FALSE;
-    if (info && info->dwContextId)
-        app->WinHelp(info->dwContextId, HELP_CONTEXT);
-    else
-        app->WinHelp(m_nIDHelp ? 0x20000 + m_nIDHelp : 0, m_nIDHelp ? HELP_CONTEXT : HELP_FINDER);
-    return TRUE;
+    return app ? app->answerHelpRequest(lParam, m_nIDHelp) : FALSE;
 }
 
 void CFrameWnd::OnUpdateFrameTitle(BOOL addToTitle)

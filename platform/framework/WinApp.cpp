@@ -10,6 +10,7 @@
 #include "platform/framework/Menu.h"
 #include "platform/gui/Display.h"
 #include "platform/gui/Input.h"
+#include "platform/gui/MessageBoxWindow.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Profile.h"
@@ -482,6 +483,16 @@ void CWinApp::WinHelp(DWORD_PTR data, UINT command)
 }
 
 void CWinApp::HtmlHelp(DWORD_PTR data, UINT command) { WinHelpInternal(data, command); }
+
+BOOL CWinApp::answerHelpRequest(LPARAM helpInfo, UINT windowHelpId)
+{
+    const auto* info = reinterpret_cast<const HELPINFO*>(helpInfo);
+    if (info && info->dwContextId)
+        WinHelp(info->dwContextId, HELP_CONTEXT);
+    else
+        WinHelp(windowHelpId ? 0x20000 + windowHelpId : 0, windowHelpId ? HELP_CONTEXT : HELP_FINDER);
+    return TRUE;
+}
 
 void CWinApp::WinHelpInternal(DWORD_PTR data, UINT command)
 {

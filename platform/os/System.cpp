@@ -2,10 +2,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <string_view>
 #include <unistd.h>
 
 #include "platform/os/AtomicFile.h"
 #include "platform/os/ByteCodec.h"
+#include "platform/os/CodePage.h"
 #include "platform/os/LastError.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Registry.h"
@@ -95,7 +98,7 @@ constexpr ErrorText kErrorTexts[] = {
     {0x80080005u, "Server execution failed"},
 };
 
-bool readFileVersionBlock(const char* fileName, std::string& block)
+bool findVersionBlock(const char* fileName, std::string& block)
 {
     auto host = hostPath(fileName ? fileName : "");
     std::string bytes;
@@ -121,6 +124,96 @@ bool readFileVersionBlock(const char* fileName, std::string& block)
     }
     SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
     return false;
+}
+
+// The version block of a file, else of its resource pack ("<file>.res" beside it), where a
+// program's resources are kept.
+bool readFileVersionBlock(const char* fileName, std::string& block)
+{
+    if (findVersionBlock(fileName, block))
+        return true;
+    const std::string pack = std::string(fileName ? fileName : "") + ".res";
+    if (fileName && *fileName && findVersionBlock(pack.c_str(), block))
+        return true;
+    SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
+    return false;
+}
+
+// One node of a version block: WORD length, WORD value length (characters for text, else
+// bytes), WORD type (1 text), the zero-ended UTF-16 key, padding to 4 bytes, the value, padding,
+// then the children up to the node's length.
+struct VersionNode {
+    size_t end = 0;
+    size_t value = 0;
+    size_t valueBytes = 0;
+    size_t children = 0;
+    bool text = false;
+    std::u16string key;
+};
+
+constexpr size_t alignTo4(size_t offset) { return (offset + 3) & ~size_t{3}; }
+
+std::optional<VersionNode> readVersionNode(std::string_view bytes, size_t start, size_t limit)
+{
+    constexpr size_t kHeader = 6;
+    if (start + kHeader > limit || limit > bytes.size())
+        return std::nullopt;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    VersionNode node;
+    const size_t length = getLE16(data + start);
+    const size_t valueLength = getLE16(data + start + 2);
+    node.text = getLE16(data + start + 4) == 1;
+    if (length < kHeader || start + length > limit)
+        return std::nullopt;
+    node.end = start + length;
+    size_t at = start + kHeader;
+    for (; at + 2 <= node.end; at += 2) {
+        char16_t c = static_cast<char16_t>(getLE16(data + at));
+        if (c == 0)
+            break;
+        node.key += c;
+    }
+    if (at + 2 > node.end)
+        return std::nullopt;
+    node.value = alignTo4(at + 2);
+    node.valueBytes = node.text ? valueLength * 2 : valueLength;
+    if (node.value + node.valueBytes > node.end)
+        node.valueBytes = node.value <= node.end ? node.end - node.value : 0;
+    node.children = std::min(alignTo4(node.value + node.valueBytes), node.end);
+    return node;
+}
+
+bool sameKey(const std::u16string& key, std::string_view name)
+{
+    if (key.size() != name.size())
+        return false;
+    for (size_t i = 0; i < key.size(); ++i)
+        if (key[i] > 0x7F || asciiLower(static_cast<char>(key[i])) != asciiLower(name[i]))
+            return false;
+    return true;
+}
+
+// The text values of the block in narrow form, each at the block's size plus its wide value's
+// offset: the room GetFileVersionInfoSizeA adds.
+void writeNarrowValues(std::string_view block, size_t start, size_t limit, char* narrow)
+{
+    for (size_t at = start; at < limit;) {
+        auto node = readVersionNode(block, at, limit);
+        if (!node)
+            return;
+        if (node->text && node->valueBytes >= 2) {
+            std::u16string wide;
+            for (size_t i = node->value; i + 2 <= node->value + node->valueBytes; i += 2)
+                wide += static_cast<char16_t>(
+                    getLE16(reinterpret_cast<const unsigned char*>(block.data()) + i));
+            std::string text = utf16ToCp1252(wide);
+            std::memcpy(narrow + node->value, text.c_str(),
+                        std::min(text.size() + 1, node->valueBytes));
+            narrow[node->value + node->valueBytes - 1] = '\0';
+        }
+        writeNarrowValues(block, node->children, node->end, narrow);
+        at = alignTo4(node->end);
+    }
 }
 
 }  // namespace
@@ -240,7 +333,8 @@ DWORD GetFileVersionInfoSizeA(const char* fileName, DWORD* handle)
     std::string block;
     if (!platform::readFileVersionBlock(fileName, block))
         return 0;
-    return static_cast<DWORD>(block.size());
+    // The block, then room for its texts in narrow form.
+    return static_cast<DWORD>(block.size() * 2);
 }
 
 BOOL GetFileVersionInfoA(const char* fileName, DWORD, DWORD length, void* data)
@@ -249,22 +343,66 @@ BOOL GetFileVersionInfoA(const char* fileName, DWORD, DWORD length, void* data)
     if (!data || !platform::readFileVersionBlock(fileName, block))
         return FALSE;
     std::memcpy(data, block.data(), std::min<size_t>(length, block.size()));
-    return length >= block.size() ? TRUE : FALSE;
+    if (length < block.size() * 2)
+        return FALSE;
+    char* narrow = static_cast<char*>(data) + block.size();
+    std::memset(narrow, 0, block.size());
+    platform::writeNarrowValues(block, 0, block.size(), narrow);
+    return TRUE;
 }
 
 BOOL VerQueryValueA(const void* block, const char* subBlock, void** buffer, UINT* length)
 {
-    if (!block || !subBlock || !buffer || !length || std::strcmp(subBlock, "\\") != 0)
+    if (!block || !subBlock || !buffer || !length)
         return FALSE;
     const auto* bytes = static_cast<const unsigned char*>(block);
-    size_t total = platform::getLE16(bytes);
-    constexpr size_t kFixedOffset = 40;  // header, L"VS_VERSION_INFO" and padding
-    if (total < kFixedOffset + sizeof(VS_FIXEDFILEINFO))
+    const size_t total = platform::getLE16(bytes);
+    const std::string_view view(static_cast<const char*>(block), total);
+    auto root = platform::readVersionNode(view, 0, total);
+    if (!root)
         return FALSE;
-    if (platform::getLE32(bytes + kFixedOffset) != VS_FFI_SIGNATURE)
-        return FALSE;
-    *buffer = const_cast<unsigned char*>(bytes + kFixedOffset);
-    *length = sizeof(VS_FIXEDFILEINFO);
+    if (std::strcmp(subBlock, "\\") == 0) {
+        if (root->valueBytes < sizeof(VS_FIXEDFILEINFO) ||
+            platform::getLE32(bytes + root->value) != VS_FFI_SIGNATURE)
+            return FALSE;
+        *buffer = const_cast<unsigned char*>(bytes + root->value);
+        *length = sizeof(VS_FIXEDFILEINFO);
+        return TRUE;
+    }
+    // A path of keys, "\StringFileInfo\040904e4\ProductVersion", each found among the
+    // children of the one before.
+    platform::VersionNode node = *root;
+    std::string_view path(subBlock);
+    while (!path.empty()) {
+        while (!path.empty() && path.front() == '\\')
+            path.remove_prefix(1);
+        if (path.empty())
+            break;
+        std::string_view name = path.substr(0, path.find('\\'));
+        path.remove_prefix(name.size());
+        bool found = false;
+        for (size_t at = node.children; at < node.end;) {
+            auto child = platform::readVersionNode(view, at, node.end);
+            if (!child)
+                break;
+            if (platform::sameKey(child->key, name)) {
+                node = *child;
+                found = true;
+                break;
+            }
+            at = platform::alignTo4(child->end);
+        }
+        if (!found)
+            return FALSE;
+    }
+    if (node.text) {
+        // The narrow copy that GetFileVersionInfoA wrote after the block.
+        *buffer = const_cast<unsigned char*>(bytes + total + node.value);
+        *length = static_cast<UINT>(node.valueBytes / 2);
+        return node.valueBytes > 0 ? TRUE : FALSE;
+    }
+    *buffer = const_cast<unsigned char*>(bytes + node.value);
+    *length = static_cast<UINT>(node.valueBytes);
     return TRUE;
 }
 

@@ -296,6 +296,38 @@ TEST_F(CopyWorkerTest, ADriveRootIsNeverRemoved)
     EXPECT_FALSE(state_->getInstalledDiscs().disc(2).removed);
 }
 
+// The worker removes only a data copy's own folder, whatever the settings name.
+TEST_F(CopyWorkerTest, FoldersThatAreNoDataCopiesStay)
+{
+    struct Case {
+        const char* what;
+        const char* folder;
+    };
+    const Case cases[] = {
+        {"a folder without a marker or an identifying file", "c:\\Plain"},
+        {"the installation folder", "c:\\Install"},
+        {"a folder that holds the installation", "c:\\"},
+    };
+    dir_.write("install/drive_c/Plain/notes.txt", "");
+    dir_.write("install/drive_c/Install/brimolt.ver", "installation\r\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::MessageBoxes::clearLog();
+        state_ = std::make_unique<WizardState>(installation_->file("SubsetListP4.xml"));
+        state_->setInstallFolder("c:\\Install");
+        page_ = std::make_unique<TestPage>(*state_);
+        kez::writeProfileString("DeviceWindow", "Device_5", std::string(c.folder) + ",0");
+        choose({}, {c.folder});
+        run();
+        EXPECT_EQ(messages(), (std::vector<std::string>{"2000 ERROR: Unable to remove " +
+                                                        std::string(c.folder) +
+                                                        ".  You will need to remove this "
+                                                        "directory manually!"}));
+    }
+    EXPECT_TRUE(fs::exists(installation_->file("drive_c/Plain/notes.txt")));
+    EXPECT_TRUE(fs::exists(installation_->file("drive_c/Install/brimolt.ver")));
+}
+
 TEST_F(CopyWorkerTest, NetworkModeOnlyRecordsTheNetworkFolders)
 {
     defineDrive('N', DRIVE_REMOTE);

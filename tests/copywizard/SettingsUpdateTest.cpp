@@ -115,11 +115,12 @@ TEST_F(SettingsUpdateTest, TheDataLocationsAreWrittenAgainInTheirOrder)
         {"without the catalog key nothing is written to it",
          "", {}, {{"QSParts", 10, ""}}, {}, false, "d:\\", "DataLocation=(no key)"},
         {"no source drive and no catalog", "", {}, {}, {}, true, "", "DataLocation=QSCatalog"},
-        {"a CD-ROM root without a marker comes after the local folders; a vanished copy goes",
+        {"a CD-ROM root without a marker comes after the local folders; a vanished copy goes; "
+         "a kept copy keeps its cached flag",
          "[DeviceWindow]\r\nDevice_0=d:\\,0\r\nDevice_1=c:\\Vanished,0\r\n"
          "Device_2=c:\\BRIMOLTData\\A,1\r\n",
          {"c:\\BRIMOLTData\\A"}, {{"B", 10, ""}}, {}, true, "d:\\",
-         "Device_0=c:\\BRIMOLTData\\A,0 Device_1=f:\\BRIMOLTData\\B,0 Device_2=d:\\,0 "
+         "Device_0=c:\\BRIMOLTData\\A,1 Device_1=f:\\BRIMOLTData\\B,0 Device_2=d:\\,0 "
          "DataLocation=d:\\QSCatalog"},
         {"a folder installed and copied again is written once",
          "[DeviceWindow]\r\nDevice_0=f:\\BRIMOLTData\\B,0\r\n", {}, {{"B", 10, ""}}, {}, true,

@@ -260,11 +260,12 @@ int copy(WizardState& state, const Options& options)
     platform::MessageBoxes::setPresenter(answerFromTheCommandLine);
     ConsolePage page(state);
     ActionThread worker(page);
-    worker.start();
+    if (!worker.start())
+        return fail("the copy worker could not be started");
     worker.wait();
     std::printf("\n");
 
-    int result = 0;
+    int result = page.configured() ? 0 : 1;
     if (options.network.empty()) {
         for (int i = 0; i < plan.entryCount(); ++i) {
             auto entry = plan.entry(i);
@@ -294,6 +295,7 @@ int main(int argc, char** argv)
     setProfileFile(platform::joinPath(*installFolder, "kez.ini"));
 
     WizardState state(platform::joinPath(*installFolder, AvailableDiscs::kDiscListFile));
+    state.setInstallFolder(*installFolder);
     AvailableDiscs& discs = state.getAvailableDiscs();
     platform::MessageBoxes::setQuiet(true);
     if (!discs.loadDiscList())

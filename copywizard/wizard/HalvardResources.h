@@ -1,0 +1,39 @@
+// Resource ids of the copy wizard: its dialogs, pictures and controls. Read by the resource
+// script and the pages.
+#pragma once
+
+#define IDD_INTRO 102
+#define IDD_INSTALLED_DISCS 103
+#define IDD_AVAILABLE_DISCS 104
+#define IDD_AVAILABLE_DEVICES 105
+#define IDD_SUMMARY 106
+#define IDD_ACTION 107
+#define IDD_MAPPING 108
+#define IDR_MAINFRAME 128
+#define IDD_CHANGE_MAPPING 129
+#define IDD_NETWORK_DATA 130
+#define IDB_INTRO 131
+
+#define IDC_INSTALLED_LIST 1001
+#define IDC_INCLUDE_NETWORK 1003
+#define IDC_USE_NETWORK_DATA 1003
+#define IDC_DISC_LIST 1004
+#define IDC_DRIVE_LIST 1006
+#define IDC_MAPPING_LIST 1008
+#define IDC_CHANGE_DRIVE 1009
+#define IDC_DISC_NAME 1010
+#define IDC_MAPPING_DRIVES 1011
+#define IDC_SUMMARY_LIST 1013
+#define IDC_PATH_ON_DRIVE 1014
+#define IDC_PROGRESS 1016
+#define IDC_LOG 1018
+#define IDC_SOURCE_DRIVE 1019
+#define IDC_BROWSE_DATA 1021
+#define IDC_NETWORK_LIST 1022
+#define IDC_REMOVE_FOLDER 1023
+#define IDC_MOVE_UP 1024
+#define IDC_MOVE_DOWN 1025
+#define IDC_VERSION 1026
+#define IDC_CANCEL_OPERATION 1028
+#define IDC_UNCHECK_ALL 1028
+#define IDC_CHECK_ALL 1029
