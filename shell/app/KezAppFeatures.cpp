@@ -10,6 +10,7 @@
 #include "data/KezException.h"
 #include "estimates/CurrentEstimate.h"
 #include "platform/framework/WinApp.h"
+#include "shell/app/AppCommandHandler.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
 #include "shell/features/Feature.h"
@@ -25,7 +26,6 @@ namespace kez {
 namespace {
 
 constexpr UINT kAftermarketOffCommand = 32927;
-constexpr UINT kAftermarketOnCommand = 21200;
 constexpr UINT kTitleLineString = 32805;
 
 // A shop-management program waits for the estimate and its conversation is open.
@@ -338,7 +338,7 @@ int KezApp::forceShowFeature(int type)
     annotationNavigator_ = nullptr;
     bool aftermarket = type == kAftermarketFeature;
     enableCommand(kAftermarketOffCommand, !aftermarket);
-    enableCommand(kAftermarketOnCommand, aftermarket);
+    enableCommand(AppCommand::kAftermarketPartsCommand, aftermarket);
     activateCurrentFeature();
     DoWaitCursor(-1);
     return 1;
