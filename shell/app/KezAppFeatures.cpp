@@ -10,6 +10,7 @@
 #include "data/KezException.h"
 #include "estimates/CurrentEstimate.h"
 #include "platform/framework/WinApp.h"
+#include "resources/kez/KezResources.h"
 #include "shell/app/AppCommandHandler.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
@@ -26,7 +27,6 @@ namespace kez {
 namespace {
 
 constexpr UINT kAftermarketOffCommand = 32927;
-constexpr UINT kTitleLineString = 32805;
 
 // A shop-management program waits for the estimate and its conversation is open.
 bool handOverInConversation()
@@ -580,7 +580,7 @@ void KezApp::vehicleTitleLine(std::string& out)
     if (currentCarId_ != 0 && loadCurrentVehicleRecord(car) == 0) {
         out = car.yearText + " " + car.make + " " + car.model + " " + car.engine + "       ";
     }
-    out += fw::loadResourceString(kTitleLineString) + version_;
+    out += fw::loadResourceString(IDS_PROGRAM_NAME) + version_;
 }
 
 void KezApp::dumpDbPath(std::string& out, const DbNode& node)
