@@ -55,6 +55,8 @@ set(KEZ_LAYER_RULES
   "shopserver/pages|${kez_below_data},data,pages,images,estimates"
   "vehicleserver|platform"
   "firewall|${kez_below_data},data"
+  # The shell's window over the grid kit sits below the rest of the shell.
+  "shell/grid|platform,shell/settings,shell/reusable"
   # Kez's shell: every library below the programs except the other programs' own.
   "shell|${kez_below_data},data,images,pages,estimates,html/print,resources"
 )

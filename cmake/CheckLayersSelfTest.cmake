@@ -35,6 +35,8 @@ set(cases
   "resources/kez/Bad.h|platform/os/Paths.h|fail"
   "shell/features/Good.cpp|html/print/PrinterManager.h|pass"
   "shell/reusable/Bad.cpp|data/KezDb.h|fail"
+  "shell/grid/Bad.cpp|shell/app/KezApp.h|fail"
+  "shell/features/Good.cpp|shell/grid/CHGrid.h|pass"
 )
 set(failures)
 foreach(case IN LISTS cases)
@@ -67,6 +69,7 @@ set(link_cases
   "kez_pages|pages|kez_estimates|estimates|fail"
   "kez_settings|shell/settings|kez_data|data|fail"
   "kez_os|platform/os|kez_gui|platform/gui|fail"
+  "kez_shell_grid|shell/grid|kez_shell|shell/app|fail"
   "kez_shell|shell/app|kez_data|data|pass"
   "kez_estimates|estimates|kez_pages|pages|pass"
 )
