@@ -3,8 +3,10 @@
 # Fails, naming every offending file and include, when
 #   - a file includes a header of a folder its layer may not use (the rules below),
 #   - product code includes a header of an internal/ folder from outside that folder's parent, or
+#   - a file of product code lies in a folder without a rule,
 #   - with MAP: a target includes a header of a library it does not link (directly or through a
-#     library's public link interface).
+#     library's public link interface), or a library links a library of a folder its rule does not
+#     allow.
 # ctest runs it as build_layers; build_layers_refuse_forbidden_edges proves that it fails.
 
 cmake_minimum_required(VERSION 3.25)
@@ -17,8 +19,15 @@ string(REGEX REPLACE "/$" "" ROOT "${ROOT}")
 
 # Layer rules: "FOLDER|ALLOWED,ALLOWED..." - the files under FOLDER may include headers of their
 # own folder and of the ALLOWED folders (and below) only. The longest FOLDER that holds a file
-# gives its rule; folders without a rule may include any layer below the programs.
+# gives its rule. Every folder of product code has a rule: a file without one fails the check.
+# The same rules hold for the libraries a library links: a link edge to a library of a folder its
+# rule does not allow fails too (static libraries may link in a cycle, so the edge is checked
+# as well as the includes).
+set(kez_platform "platform/os,platform/resources,platform/xml,platform/com,platform/gui")
+set(kez_below_data "platform,shell/settings,shell/reusable,images/library,shopserver/convert")
 set(KEZ_LAYER_RULES
+  # Ids of the resource scripts: #define headers that include nothing.
+  "resources|resources"
   "platform/os|platform/os"
   "platform/resources|platform/os"
   "platform/xml|platform/os"
@@ -26,9 +35,12 @@ set(KEZ_LAYER_RULES
   # The link check keeps the COM runtime itself (kez_com) and GDI (kez_gdi) apart.
   "platform/com|platform/os,platform/xml,platform/gui"
   "platform/gui|platform/os,platform/resources,platform/com"
-  "platform/framework|platform/os,platform/resources,platform/xml,platform/com,platform/gui"
+  "platform/framework|${kez_platform}"
   "platform/grid|platform/os,platform/resources,platform/gui"
-  "platform|platform"
+  "platform/firewall|platform/os,platform/com"
+  "platform/browser|${kez_platform},platform/framework"
+  # Conversations between programs: name entries in the COM runtime folder, the message loop.
+  "platform/dde|${kez_platform}"
   "shell/settings|platform"
   "shell/reusable|platform,shell/settings"
   "images/library|platform/os"
@@ -36,6 +48,23 @@ set(KEZ_LAYER_RULES
   # The data layer links and tests without any windowing code.
   "data|platform/os,platform/resources,platform/xml,platform/com,shell/settings,shell/reusable"
   "catalog/pennicor|platform/os,platform/com,shell/reusable"
+  "images/dbimage|${kez_below_data},data"
+  "pages|${kez_below_data},data"
+  "pages/gdi|${kez_below_data},data,pages"
+  "estimates|${kez_below_data},data,pages"
+  "html/print|${kez_below_data},data,pages,images,estimates"
+  "copywizard|${kez_below_data},data"
+  "shopserver/http|${kez_below_data},data"
+  "shopserver/pages|${kez_below_data},data,pages,images,estimates"
+  "vehicleserver|platform"
+  "firewall|${kez_below_data},data"
+  "catalog/fennix|${kez_below_data},data"
+  # The shell's window over the grid kit sits below the rest of the shell.
+  "shell/grid|platform,shell/settings,shell/reusable"
+  # Kez's shell: every library below the programs except the other programs' own.
+  "shell|${kez_below_data},data,images,pages,estimates,html/print,resources"
+  # Kez's estimate service drives the shell's features and frame.
+  "estimates/service|${kez_below_data},data,images,pages,estimates,html/print,resources,shell"
 )
 # Folders no product code includes: the programs, the tests and their tools.
 set(KEZ_PRODUCT_NEVER_INCLUDES apps tools tests fuzz bench)
@@ -50,6 +79,37 @@ function(_kez_under folder prefix out)
   else()
     set(${out} FALSE PARENT_SCOPE)
   endif()
+endfunction()
+
+# The rule of a folder: the folder that names it (empty when none does) and what it allows.
+function(_kez_rule folder rule_out allowed_out)
+  set(rule_folder "")
+  set(allowed)
+  foreach(rule IN LISTS KEZ_LAYER_RULES)
+    string(REPLACE "|" ";" parts "${rule}")
+    list(POP_FRONT parts from)
+    _kez_under("${folder}" "${from}" holds)
+    string(LENGTH "${from}" length)
+    string(LENGTH "${rule_folder}" best)
+    if(holds AND length GREATER best)
+      set(rule_folder "${from}")
+      string(REPLACE "," ";" allowed "${parts}")
+    endif()
+  endforeach()
+  set(${rule_out} "${rule_folder}" PARENT_SCOPE)
+  set(${allowed_out} "${allowed}" PARENT_SCOPE)
+endfunction()
+
+# Whether FOLDER is under RULE_FOLDER or one of the ALLOWED folders.
+function(_kez_allowed folder rule_folder allowed out)
+  foreach(permitted IN LISTS allowed ITEMS "${rule_folder}")
+    _kez_under("${folder}" "${permitted}" inside)
+    if(inside)
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  set(${out} FALSE PARENT_SCOPE)
 endfunction()
 
 # The includes of a file ("..." only), each resolved: "<root-relative path>|<how>", how being
@@ -85,20 +145,10 @@ endforeach()
 foreach(file IN LISTS all_files)
   cmake_path(GET file PARENT_PATH folder)
   string(REGEX MATCH "^[^/]+" top "${file}")
-  # The rule of the file's folder.
-  set(rule_folder "")
-  set(allowed)
-  foreach(rule IN LISTS KEZ_LAYER_RULES)
-    string(REPLACE "|" ";" parts "${rule}")
-    list(POP_FRONT parts from)
-    _kez_under("${folder}" "${from}" holds)
-    string(LENGTH "${from}" length)
-    string(LENGTH "${rule_folder}" best)
-    if(holds AND length GREATER best)
-      set(rule_folder "${from}")
-      string(REPLACE "," ";" allowed "${parts}")
-    endif()
-  endforeach()
+  _kez_rule("${folder}" rule_folder allowed)
+  if(rule_folder STREQUAL "" AND NOT top IN_LIST KEZ_NOT_PRODUCT)
+    list(APPEND problems "${file}: ${folder}/ has no place in the layer order")
+  endif()
   _kez_includes("${file}" includes)
   foreach(include IN LISTS includes)
     string(REPLACE "|" ";" include "${include}")
@@ -123,17 +173,11 @@ foreach(file IN LISTS all_files)
     if(rule_folder STREQUAL "")
       continue()
     endif()
-    set(ok FALSE)
-    foreach(permitted IN LISTS allowed ITEMS "${rule_folder}")
-      _kez_under("${target_folder}" "${permitted}" inside)
-      if(inside)
-        set(ok TRUE)
-        break()
-      endif()
-    endforeach()
+    _kez_allowed("${target_folder}" "${rule_folder}" "${allowed}" ok)
     if(NOT ok)
+      list(JOIN allowed ", " names)
       list(APPEND problems
-           "${file} includes ${path}: ${rule_folder}/ may include only ${allowed}")
+           "${file} includes ${path}: ${rule_folder}/ may include only ${names}")
     endif()
   endforeach()
 endforeach()
@@ -155,6 +199,34 @@ if(MAP)
         list(APPEND stems "${stem}|${target}")
       endforeach()
     endif()
+  endforeach()
+
+  # A library links only libraries of the folders its layer may include.
+  foreach(target IN LISTS KEZ_LAYER_TARGETS)
+    if(NOT KEZ_LAYER_${target}_TYPE MATCHES "LIBRARY$")
+      continue()
+    endif()
+    foreach(folder IN LISTS KEZ_LAYER_${target}_FOLDERS)
+      string(REGEX MATCH "^[^/]+" top "${folder}")
+      if(top IN_LIST KEZ_NOT_PRODUCT)
+        continue()
+      endif()
+      _kez_rule("${folder}" rule_folder allowed)
+      if(rule_folder STREQUAL "")
+        list(APPEND problems "${target}: ${folder}/ has no place in the layer order")
+        continue()
+      endif()
+      foreach(library IN LISTS KEZ_LAYER_${target}_LINKS)
+        foreach(library_folder IN LISTS KEZ_LAYER_${library}_FOLDERS)
+          _kez_allowed("${library_folder}" "${rule_folder}" "${allowed}" ok)
+          if(NOT ok)
+            list(JOIN allowed ", " names)
+            list(APPEND problems
+                 "${target} links ${library} of ${library_folder}/: ${rule_folder}/ may use only ${names}")
+          endif()
+        endforeach()
+      endforeach()
+    endforeach()
   endforeach()
 
   foreach(target IN LISTS KEZ_LAYER_TARGETS)

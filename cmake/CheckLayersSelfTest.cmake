@@ -1,5 +1,5 @@
-# Proves that cmake/CheckLayers.cmake refuses forbidden include edges: each case writes a
-# one-file tree into WORK and runs the check over it.
+# Proves that cmake/CheckLayers.cmake refuses forbidden include and link edges and folders without
+# a place in the layers: each case writes a small tree into WORK and runs the check over it.
 #   cmake -DWORK=<scratch folder> -P cmake/CheckLayersSelfTest.cmake
 
 cmake_minimum_required(VERSION 3.25)
@@ -24,6 +24,19 @@ set(cases
   "platform/framework/Bad.cpp|platform/gui/internal/WindowManager.h|fail"
   "platform/gui/controls/Good.cpp|platform/gui/internal/Control.h|pass"
   "tests/platform/Good.cpp|platform/gui/internal/Control.h|pass"
+  "pages/Bad.cpp|shell/features/Feature.h|fail"
+  "pages/Good.cpp|data/Vocabulary.h|pass"
+  "estimates/Bad.cpp|html/print/PrinterManager.h|fail"
+  "images/dbimage/Bad.cpp|pages/CommandString.h|fail"
+  "copywizard/Good.cpp|platform/framework/Wnd.h|pass"
+  "copywizard/Bad.cpp|shopserver/http/HttpServer.h|fail"
+  "vehicleserver/Bad.cpp|data/KezDb.h|fail"
+  "platform/firewall/Bad.cpp|platform/gui/Window.h|fail"
+  "resources/kez/Bad.h|platform/os/Paths.h|fail"
+  "shell/features/Good.cpp|html/print/PrinterManager.h|pass"
+  "shell/reusable/Bad.cpp|data/KezDb.h|fail"
+  "shell/grid/Bad.cpp|shell/app/KezApp.h|fail"
+  "shell/features/Good.cpp|shell/grid/CHGrid.h|pass"
 )
 set(failures)
 foreach(case IN LISTS cases)
@@ -39,6 +52,57 @@ foreach(case IN LISTS cases)
     list(APPEND failures "${file} -> ${header} was not refused:\n${out}")
   elseif(expected STREQUAL "pass" AND NOT status EQUAL 0)
     list(APPEND failures "${file} -> ${header} was refused:\n${out}")
+  endif()
+endforeach()
+# A file of product code in a folder without a place in the layer order.
+file(REMOVE_RECURSE "${WORK}")
+file(WRITE "${WORK}/newfolder/New.cpp" "\n")
+execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${WORK} -P ${check}
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(status EQUAL 0 OR NOT out MATCHES "newfolder/New.cpp: newfolder/ has no place in the layer order")
+  list(APPEND failures "a folder without a rule was not refused:\n${out}")
+endif()
+# A library that links a library of a layer above it, and one that links below.
+# "library|its folder|linked library|its folder|expected"
+set(link_cases
+  "kez_data|data|kez_shell|shell/app|fail"
+  "kez_pages|pages|kez_estimates|estimates|fail"
+  "kez_settings|shell/settings|kez_data|data|fail"
+  "kez_os|platform/os|kez_gui|platform/gui|fail"
+  "kez_shell_grid|shell/grid|kez_shell|shell/app|fail"
+  "kez_shell|shell/app|kez_data|data|pass"
+  "kez_estimates|estimates|kez_pages|pages|pass"
+)
+foreach(case IN LISTS link_cases)
+  string(REPLACE "|" ";" case "${case}")
+  list(GET case 0 library)
+  list(GET case 1 folder)
+  list(GET case 2 linked)
+  list(GET case 3 linked_folder)
+  list(GET case 4 expected)
+  file(REMOVE_RECURSE "${WORK}")
+  file(WRITE "${WORK}/${folder}/A.cpp" "\n")
+  file(WRITE "${WORK}/${linked_folder}/B.cpp" "\n")
+  file(WRITE "${WORK}/map.cmake" "
+set(KEZ_LAYER_TARGETS ${library} ${linked})
+set(KEZ_LAYER_${library}_TYPE STATIC_LIBRARY)
+set(KEZ_LAYER_${library}_FILES ${folder}/A.cpp)
+set(KEZ_LAYER_${library}_FOLDERS ${folder})
+set(KEZ_LAYER_${library}_USES ${linked})
+set(KEZ_LAYER_${library}_LINKS ${linked})
+set(KEZ_LAYER_${linked}_TYPE STATIC_LIBRARY)
+set(KEZ_LAYER_${linked}_FILES ${linked_folder}/B.cpp)
+set(KEZ_LAYER_${linked}_FOLDERS ${linked_folder})
+set(KEZ_LAYER_${linked}_USES)
+set(KEZ_LAYER_${linked}_LINKS)
+")
+  execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${WORK} -DMAP=${WORK}/map.cmake -P ${check}
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(expected STREQUAL "fail" AND
+     (status EQUAL 0 OR NOT out MATCHES "${library} links ${linked} of ${linked_folder}/"))
+    list(APPEND failures "${library} -> ${linked} was not refused:\n${out}")
+  elseif(expected STREQUAL "pass" AND NOT status EQUAL 0)
+    list(APPEND failures "${library} -> ${linked} was refused:\n${out}")
   endif()
 endforeach()
 # A program that includes a header of a library it does not link.

@@ -252,7 +252,7 @@ std::string discNameInIndex(std::string_view index, std::int32_t carId)
     return {};
 }
 
-std::string ConnectionManager::discNameForCar(std::int32_t carId) const
+std::string ConnectionManager::discNameForCar(std::int32_t carId)
 {
     std::FILE* file = platform::openFile(dataFilePath(LocalDataFolder, kDiscIndexName), "rb");
     if (!file)

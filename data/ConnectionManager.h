@@ -58,7 +58,7 @@ public:
     // each in list order; null when none.
     DOSDevice* findDevice(int kind, Car* car);
     // The disc name from "cdnum.car", or empty.
-    std::string discNameForCar(std::int32_t carId) const;
+    static std::string discNameForCar(std::int32_t carId);
     // Runs the disc dialog for the vehicle: 1 a disc arrived or the user confirmed, 0 cancelled.
     int askForDisc(const Car* car);
 

@@ -4,6 +4,7 @@
 #include "data/ChildList.h"
 #include "data/KezDb.h"
 #include "data/KezException.h"
+#include "data/Vocabulary.h"
 
 namespace kez {
 
@@ -138,23 +139,19 @@ ServiceIntervalNode::ServiceIntervalNode(KezDb& db, ByteReader& record, std::int
 namespace {
 
 // Information types by their IT id, as the features list them.
-enum FeatureIt : std::int32_t {
-    PREC = 1, APPS = 2, DESC = 3, ADJ = 5, TEST = 6, DIAG = 7, LOC = 8, SPEC = 9, SERV = 10,
-    PARTS = 12, TSB = 13, FIELD = 39, TOOL = 42, EXPLODED_DIAGRAMS = 83, SUPNEWS = 332,
-    SUPPROM = 333, SRVINTR = 334, FNDMNTL = 337, EMERGENCY = 341, RETROFITTING = 342, DTC = 344,
-};
-
-constexpr std::int32_t kRepairTypes[] = {DTC, TSB, SPEC, LOC, DIAG, PREC, APPS, DESC,
-                                         TEST, ADJ, SERV, TOOL, FIELD, EMERGENCY,
-                                         RETROFITTING, FNDMNTL, SUPNEWS, SUPPROM, SRVINTR};
-constexpr std::int32_t kEstimateTypes[] = {PARTS, EXPLODED_DIAGRAMS};
-constexpr std::int32_t kMaintenanceTypes[] = {TSB, PREC, APPS, DESC, TEST, LOC, DIAG,
-                                              SPEC, ADJ, SERV, PARTS, TOOL, FIELD, DTC,
-                                              EMERGENCY, RETROFITTING, SUPNEWS, SUPPROM,
-                                              SRVINTR};
+constexpr std::int32_t kRepairTypes[] = {kItDtc, kItTsb, kItSpec, kItLoc, kItDiag, kItPrec,
+                                         kItApps, kItDesc, kItTest, kItAdj, kItServ, kItTool,
+                                         kItField, kItEmergency, kItRetrofitting, kItFndmntl,
+                                         kItSupNews, kItSupProm, kItSrvIntr};
+constexpr std::int32_t kEstimateTypes[] = {kItParts, kItExplodedDiagrams};
+constexpr std::int32_t kMaintenanceTypes[] = {kItTsb, kItPrec, kItApps, kItDesc, kItTest,
+                                              kItLoc, kItDiag, kItSpec, kItAdj, kItServ,
+                                              kItParts, kItTool, kItField, kItDtc,
+                                              kItEmergency, kItRetrofitting, kItSupNews,
+                                              kItSupProm, kItSrvIntr};
 
 // IT ids that stand for parts.
-constexpr std::int32_t kPartsAliases[] = {'Z', '&'};
+constexpr std::int32_t kPartsAliases[] = {kItPartsInformation, kItLabor};
 
 }  // namespace
 
@@ -162,7 +159,7 @@ bool isFeatureInformationType(int featureType, std::int32_t itId)
 {
     for (std::int32_t alias : kPartsAliases)
         if (itId == alias)
-            itId = PARTS;
+            itId = kItParts;
     auto inList = [itId](const auto& list) {
         for (std::int32_t id : list)
             if (id == itId)
@@ -170,9 +167,9 @@ bool isFeatureInformationType(int featureType, std::int32_t itId)
         return false;
     };
     switch (featureType) {
-    case 2: return inList(kRepairTypes);
-    case 4: return inList(kEstimateTypes);
-    case 5: return inList(kMaintenanceTypes);
+    case kDescriptionsFeature: return inList(kRepairTypes);
+    case kEstimateFeature: return inList(kEstimateTypes);
+    case kMaintenanceFeature: return inList(kMaintenanceTypes);
     default: return false;
     }
 }

@@ -1,5 +1,6 @@
 // Ids of Kez's resource libraries that the program asks for by number.
 #define IDR_MAINFRAME           2
+#define IDS_PROGRAM_NAME        32805
 #define IDD_ABOUTBOX            100
 #define IDD_FONT                101
 #define IDD_WAIT                127

@@ -1,5 +1,5 @@
 // Ids of the vehicle, coverage, disc wait, analyzer and remapping dialogs of Kez's resource
-// libraries. The dialog classes name the same numbers.
+// libraries, read by the resource compiler and by the dialog classes alike.
 #define IDD_COVERAGE            115
 #define IDD_NEWCAR_WIDE         130
 #define IDD_NEWCAR              131

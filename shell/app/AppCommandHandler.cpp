@@ -36,17 +36,14 @@ namespace kez {
 
 namespace {
 
-// Commands of the features that the update queries ask the current feature about.
-constexpr UINT kFeatureBackCommand = 353;
-constexpr UINT kFeatureBackExitCommand = 362;
-constexpr UINT kFeatureIndexCommand = 363;
+// The name ids of the features whose commands the update queries check, and the help topic of
+// a page without one.
 constexpr UINT kDescriptionsNameId = 340;
 constexpr UINT kMaintenanceNameId = 341;
 constexpr UINT kEstimateNameId = 342;
 constexpr UINT kWorksheetNameId = 345;
 constexpr UINT kAftermarketNameId = 348;
 constexpr UINT kDefaultHelpId = 2000;
-constexpr int kComponentListPageType = 3;
 
 KezApp* app() { return KezApp::instance(); }
 
@@ -161,10 +158,10 @@ BEGIN_MESSAGE_MAP(AppCommandHandler, CCmdTarget)
     ON_COMMAND(kCloseAnnotationPlaceCommand, OnEndPlaceAnnotation)
 
     ON_UPDATE_COMMAND_UI_RANGE(kShopOperationsHelpCommand, kTechnicianHelpCommand, OnUpdateHelpFile)
-    ON_UPDATE_COMMAND_UI(kFeatureIndexCommand, OnUpdateIndex)
+    ON_UPDATE_COMMAND_UI(kUpCommand, OnUpdateIndex)
     ON_UPDATE_COMMAND_UI(kFeatureMenuCommand, OnUpdateFeatureMenu)
-    ON_UPDATE_COMMAND_UI(kFeatureBackCommand, OnUpdateFeatureCommand)
-    ON_UPDATE_COMMAND_UI(kFeatureBackExitCommand, OnUpdateFeatureCommand)
+    ON_UPDATE_COMMAND_UI(kBackCommand, OnUpdateFeatureCommand)
+    ON_UPDATE_COMMAND_UI(kBackExitCommand, OnUpdateFeatureCommand)
     ON_UPDATE_COMMAND_UI(kPrintCommand, OnUpdatePrint)
     ON_UPDATE_COMMAND_UI(kPrintSetupCommand, OnUpdatePrintSetup)
     ON_UPDATE_COMMAND_UI(kLinkWindowCommand, OnUpdateLinkWindow)
@@ -201,7 +198,7 @@ Page* AppCommandHandler::printPage()
         return currentViewPage();
     Page* page = pageOf(first);
     KezApp* a = app();
-    if (!page || page->type() == kComponentListPageType || (a && a->maximizedPane() == 2))
+    if (!page || page->type() == kEstCompPageType || (a && a->maximizedPane() == 2))
         if (Page* second = pageOf(paneOf(1)))
             return second;
     return page;
@@ -454,7 +451,7 @@ void AppCommandHandler::OnPanelOptions()
 
 void AppCommandHandler::OnOnlineSetup() { callSeam(appCommandSeams().onlineSetup); }
 
-void AppCommandHandler::OnTogglePanel() { sendToMain(kFeatureBackCommand); }
+void AppCommandHandler::OnTogglePanel() { sendToMain(kBackCommand); }
 
 // --- Annotation placing -------------------------------------------------------------------------
 
@@ -470,7 +467,7 @@ void AppCommandHandler::OnPlaceAnnotation()
     auto* frame = dynamic_cast<CFrameWnd*>(main);
     auto* view = frame ? dynamic_cast<GuiView*>(frame->GetActiveView()) : nullptr;
     if (currentType() == kEstimateFeature && view && view->page() &&
-        view->page()->type() == kComponentListPageType)
+        view->page()->type() == kEstCompPageType)
         if (GuiView* second = paneOf(1); second && second->page()) {
             view = second;
             frame->SetActiveView(view);
@@ -509,8 +506,8 @@ void AppCommandHandler::OnUpdateIndex(CCmdUI* ui)
         return;
     }
     bool descriptionsWithBack = feature->type() == kDescriptionsFeature &&
-                                (feature->isCommandEnabled(kFeatureBackCommand) ||
-                                 feature->isCommandEnabled(kFeatureBackExitCommand));
+                                (feature->isCommandEnabled(kBackCommand) ||
+                                 feature->isCommandEnabled(kBackExitCommand));
     ui->Enable(feature->type() != kHomeFeature && !descriptionsWithBack);
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/framework/CmdTarget.h"
+#include "resources/kez/PagePrintingResources.h"
 
 namespace kez {
 
@@ -34,7 +35,7 @@ enum AppCommand : UINT {
     kTrainingCertificationCommand = 32736,
     kTeleTrainingCommand = 32737,
     kTechnicianHelpMenuCommand = 32739,
-    kPrintCommand = 32740,
+    kPrintCommand = IDS_PRINT_PAGE,
     kPrintSetupCommand = 32743,
     kHelpContentsCommand = 32760,
     kHelpSearchCommand = 32761,

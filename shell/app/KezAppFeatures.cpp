@@ -11,6 +11,8 @@
 #include "estimates/CurrentEstimate.h"
 #include "estimates/EstimateService.h"
 #include "platform/framework/WinApp.h"
+#include "resources/kez/KezResources.h"
+#include "shell/app/AppCommandHandler.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
 #include "shell/features/Feature.h"
@@ -26,8 +28,6 @@ namespace kez {
 namespace {
 
 constexpr UINT kAftermarketOffCommand = 32927;
-constexpr UINT kAftermarketOnCommand = 21200;
-constexpr UINT kTitleLineString = 32805;
 
 // A shop-management program that named the vehicle waits for the estimate.
 bool handOverInConversation()
@@ -336,7 +336,7 @@ int KezApp::forceShowFeature(int type)
     annotationNavigator_ = nullptr;
     bool aftermarket = type == kAftermarketFeature;
     enableCommand(kAftermarketOffCommand, !aftermarket);
-    enableCommand(kAftermarketOnCommand, aftermarket);
+    enableCommand(AppCommand::kAftermarketPartsCommand, aftermarket);
     activateCurrentFeature();
     DoWaitCursor(-1);
     return 1;
@@ -578,7 +578,7 @@ void KezApp::vehicleTitleLine(std::string& out)
     if (currentCarId_ != 0 && loadCurrentVehicleRecord(car) == 0) {
         out = car.yearText + " " + car.make + " " + car.model + " " + car.engine + "       ";
     }
-    out += fw::loadResourceString(kTitleLineString) + version_;
+    out += fw::loadResourceString(IDS_PROGRAM_NAME) + version_;
 }
 
 void KezApp::dumpDbPath(std::string& out, const DbNode& node)

@@ -6,13 +6,13 @@
 #include "html/print/PrinterManager.h"
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Controls.h"
+#include "resources/kez/KezResources.h"
 #include "shell/app/KezApp.h"
 
 namespace kez {
 
 namespace {
 
-constexpr UINT kProgramNameString = 32805;
 constexpr UINT kHtmlHelpContext = 15;
 
 }  // namespace
@@ -167,7 +167,7 @@ std::string vehicleTitleLine()
             line = car.yearText + " " + car.make + " " + car.model + " " + car.engine + "       ";
     }
     CString name;
-    if (name.LoadString(kProgramNameString))
+    if (name.LoadString(IDS_PROGRAM_NAME))
         line += static_cast<const char*>(name);
     if (app)
         line += app->version();

@@ -4,9 +4,10 @@
 
 #include "data/ArticleNodes.h"
 #include "data/BlockType.h"
-#include "data/DataFolders.h"
+#include "data/ConnectionManager.h"
 #include "data/KezDb.h"
 #include "data/KezException.h"
+#include "data/Vocabulary.h"
 #include "platform/framework/WinApp.h"
 #include "platform/os/MessageBox.h"
 #include "shell/app/KezApp.h"
@@ -227,47 +228,8 @@ int DbFeature::loadRoot()
         return 0;
     bool estimate = type() == kEstimateFeature;
     showInformation(estimate ? 40130 : 40131, estimate ? 3062 : 3063,
-                    discNameOfCar(app ? app->currentCarId() : 0));
+                    ConnectionManager::discNameForCar(app ? app->currentCarId() : 0));
     return 1;
-}
-
-std::string DbFeature::discNameOfCar(std::int32_t carId)
-{
-    std::FILE* file = std::fopen(dataFilePath(LocalDataFolder, "cdnum.car").c_str(), "rb");
-    if (!file)
-        return {};
-    auto readInt = [file](long at, std::int32_t& value) {
-        unsigned char b[4];
-        if (std::fseek(file, at, SEEK_SET) != 0 || std::fread(b, 1, 4, file) != 4)
-            return false;
-        value = static_cast<std::int32_t>(b[0] | b[1] << 8 | b[2] << 16 |
-                                          static_cast<std::uint32_t>(b[3]) << 24);
-        return true;
-    };
-    std::string name;
-    std::int32_t length = 0;
-    if (readInt(4, length) && length > 0) {
-        long low = 0, high = length / 8 - 1;
-        while (low <= high) {
-            long mid = (low + high) / 2;
-            std::int32_t id = 0, offset = 0;
-            if (!readInt(8 + mid * 8, id) || !readInt(12 + mid * 8, offset))
-                break;
-            if (id == carId) {
-                char buffer[81]{};
-                if (offset >= 0 && std::fseek(file, offset, SEEK_SET) == 0 &&
-                    std::fread(buffer, 1, 80, file) > 0)
-                    name = buffer;
-                break;
-            }
-            if (id < carId)
-                low = mid + 1;
-            else
-                high = mid - 1;
-        }
-    }
-    std::fclose(file);
-    return name;
 }
 
 int DbFeature::descend()
@@ -293,7 +255,7 @@ int DbFeature::descend()
             state_->setInfoType(n);
             if (n.nChildren() == 1) {
                 DbNode child = n.firstChild();
-                if (child.type() == InformationTypeBlock && child.IT_ID() == 283) {
+                if (child.type() == InformationTypeBlock && child.IT_ID() == kItRelatedBulletins) {
                     visit(n);
                     if (sameNode(state_->recordedNode(), n))
                         state_->setRecordedNode(child);
@@ -382,7 +344,7 @@ int DbFeature::canOpen(const DbNode& node)
             return type() == kEstimateFeature && isEmptyGroup(node);
         case InformationTypeBlock: {
             std::int32_t id = node.IT_ID();
-            if (id == 12 || id == 38 || id == 90)
+            if (isPartsAndLaborType(id))
                 return 1;
             [[fallthrough]];
         }
@@ -410,7 +372,7 @@ bool DbFeature::isEmptyGroup(const DbNode& node)
         if (child.type() != InformationTypeBlock)
             return false;
         std::int32_t id = child.IT_ID();
-        if (id != 12 && id != 38 && id != 90)
+        if (!isPartsAndLaborType(id))
             return false;
     }
     return true;
@@ -464,11 +426,11 @@ Page* DbFeature::showNodePage(const DbNode& node)
     case PromBlock: pageType = kPromPageType; break;
     case InformationTypeBlock: {
         std::int32_t id = node.IT_ID();
-        if (id == 12 || id == 38 || id == 90)
+        if (isPartsAndLaborType(id))
             pageType = kPnlPageType;
-        else if (id == 13 || id == 283 || id == 284 || id == 339 || (id >= 362 && id <= 365))
+        else if (isBulletinListType(id))
             pageType = node.hasChildrenOfType(BulletinBlock) ? kTsbPageType : kTocPageType;
-        else if (node.kezDb().itField(id) == 32000)
+        else if (node.kezDb().itField(id) == kBulletinListItField)
             pageType = kTsbPageType;
         else
             pageType = kTocPageType;

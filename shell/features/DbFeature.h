@@ -104,8 +104,6 @@ public:
     MenuList& menuList() { return menu_; }
     std::int32_t rootId() const { return rootId_; }
     std::int32_t loadedCar() const { return loadedCar_; }
-    // The name of the disc that holds the car, from "cdnum.car"; empty when unknown.
-    static std::string discNameOfCar(std::int32_t carId);
 
 protected:
     // A link from a page: opened as a link in the vehicle's features, else gone to.

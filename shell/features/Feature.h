@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "data/DbNode.h"
+#include "data/Vocabulary.h"
 #include "platform/framework/CmdTarget.h"
 #include "shell/controls/BmMenu.h"
 
@@ -22,21 +23,6 @@ class GuiControl;
 class GuiView;
 class History;
 class Page;
-
-enum FeatureType {
-    kNoCarFeatureType = 0,
-    kHomeFeature = 1,
-    kDescriptionsFeature = 2,
-    kWhatsNewFeature = 3,
-    kEstimateFeature = 4,
-    kMaintenanceFeature = 5,
-    kWorksheetFeature = 6,
-    kTechHelpFeature = 7,
-    kPartnerFeature = 9,
-    kAftermarketFeature = 10,
-    kOnlineFeature = 11,
-    kLocalHtmlFeature = 12,
-};
 
 // Commands the features handle or send.
 enum FeatureCommand : UINT {

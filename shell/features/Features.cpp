@@ -2,6 +2,7 @@
 
 #include "data/BlockType.h"
 #include "data/KezException.h"
+#include "data/Vocabulary.h"
 #include "platform/framework/WinApp.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
@@ -78,7 +79,7 @@ int estimateComponentPageType(const DbNode& component)
         return kEstCompPageType;
     std::vector<DbNode> children = childrenOf(component);
     if (children.size() == 1 && children.front().type() == InformationTypeBlock &&
-        children.front().IT_ID() == 83)
+        children.front().IT_ID() == kItExplodedDiagrams)
         return kEstCompPageType;
     return kPnlPageType;
 }

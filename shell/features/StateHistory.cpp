@@ -6,6 +6,7 @@
 #include "data/KezDb.h"
 #include "data/KezException.h"
 #include "data/NavigationNodes.h"
+#include "data/Vocabulary.h"
 #include "shell/features/NodeWalk.h"
 #include "shell/frame/NamedBitmaps.h"
 
@@ -68,9 +69,9 @@ void StateHistory::setComponent(const DbNode& node, int featureType)
             std::int32_t id = child.IT_ID();
             if (!isFeatureInformationType(featureType, id))
                 continue;
-            if (id == 12 || id == 90)
+            if (id == kItParts || id == kItPartsInformation)
                 parts = child;
-            else if (id == 38)
+            else if (id == kItLabor)
                 labor = child;
             else
                 addMenuEntry({node.kezDb().itName(id, &node), menuBitmapName(id), child});
@@ -78,7 +79,7 @@ void StateHistory::setComponent(const DbNode& node, int featureType)
         if (!parts.empty() || !labor.empty()) {
             DbNode x = parts.empty() ? labor : parts;
             std::string name = x.qualifiedName();
-            if (x.IT_ID() == 90)
+            if (x.IT_ID() == kItPartsInformation)
                 name = "Parts Information";
             if (!parts.empty() && !labor.empty())
                 name = "Parts & Labor";

@@ -234,7 +234,7 @@ void showEmissionsNote(CDialog& dialog, EmissionsCDWarning& note, HFONT font,
                        std::initializer_list<int> buttons)
 {
     if (!note.m_hWnd)
-        note.SubclassDlgItem(5600, &dialog);
+        note.SubclassDlgItem(IDC_EMISSIONS_NOTE, &dialog);
     if (!note.m_hWnd)
         return;
     note.setNote(kEmissionsIcon, EmissionsCDWarning::kText, kMarkedText, font);

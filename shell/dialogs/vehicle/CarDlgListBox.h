@@ -12,13 +12,14 @@
 #include "platform/framework/Controls.h"
 #include "platform/framework/Dialog.h"
 #include "platform/framework/GdiWrappers.h"
+#include "resources/kez/VehicleDialogs.h"
 
 namespace kez {
 
 // Model years before this one carry emissions information only.
 inline constexpr int kFirstFullDataYear = 1982;
 // The marker icon of the program's resources.
-inline constexpr int kEmissionsIcon = 240;
+inline constexpr int kEmissionsIcon = IDI_EMISSIONS_ONLY;
 inline constexpr COLORREF kMarkedText = 0xC00000;          // dark blue
 inline constexpr COLORREF kMarkedSelectedText = 0x00FFFF;  // yellow
 

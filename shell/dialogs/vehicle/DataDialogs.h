@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/framework/Dialog.h"
+#include "resources/kez/VehicleDialogs.h"
 
 namespace kez {
 
@@ -17,9 +18,14 @@ class SunVehicleMatch;
 // The "\coverage.txt" of one of the listed data locations, chosen by its disc's name.
 class CoverageDlg : public CDialog {
 public:
-    static constexpr UINT kTemplate = 115;
-    enum Control : int { Discs = 921, Text = 922, SingleDisc = 923, DiscsLabel = 924 };
-    static constexpr UINT kNoCoverageMessage = 40160;
+    static constexpr UINT kTemplate = IDD_COVERAGE;
+    enum Control : int {
+        Discs = IDC_COVERAGE_DISCS,
+        Text = IDC_COVERAGE_TEXT,
+        SingleDisc = IDC_COVERAGE_DISC,
+        DiscsLabel = IDC_COVERAGE_LABEL,
+    };
+    static constexpr UINT kNoCoverageMessage = IDS_NO_COVERAGE;
     static constexpr DWORD kNoCoverageHelp = 3035;
     static constexpr const char* kCoverageFile = "\\coverage.txt";
     // The text box shows this many lines.
@@ -76,17 +82,17 @@ private:
 // passed over both ways.
 class SunCarSelect : public CDialog {
 public:
-    static constexpr UINT kTemplate = 2500;
+    static constexpr UINT kTemplate = IDD_SUNCARSELECT;
     enum Control : int {
-        ListLabel = 2501,
-        List = 2502,
-        Next = 2503,
-        Back = 2504,
-        Instruction = 2505,
-        AnalyzerLabel = 2506,
-        AnalyzerVehicle = 2507,
-        RepairLabel = 2508,
-        RepairVehicle = 2509,
+        ListLabel = IDC_SUN_LIST_LABEL,
+        List = IDC_SUN_LIST,
+        Next = IDC_SUN_NEXT,
+        Back = IDC_SUN_BACK,
+        Instruction = IDC_SUN_INSTRUCTION,
+        AnalyzerLabel = IDC_SUN_ANALYZER_LABEL,
+        AnalyzerVehicle = IDC_SUN_ANALYZER,
+        RepairLabel = IDC_SUN_REPAIR_LABEL,
+        RepairVehicle = IDC_SUN_REPAIR,
     };
     enum Page : int { Introduction, Makes, Models, Engines, Finish };
     static constexpr UINT kNoMatchMessage = 40190;
@@ -123,9 +129,9 @@ private:
 // The vehicles that replace a retired car id: the chosen line's index, or -1.
 class RemapDialog : public CDialog {
 public:
-    static constexpr UINT kWideTemplate = 134;
-    static constexpr UINT kTemplate = 135;
-    static constexpr int kList = 1202;
+    static constexpr UINT kWideTemplate = IDD_REMAP_WIDE;
+    static constexpr UINT kTemplate = IDD_REMAP;
+    static constexpr int kList = IDC_REMAP_LIST;
 
     RemapDialog(std::vector<std::string> descriptions, bool wide, CWnd* parent = nullptr);
 

@@ -10,6 +10,7 @@
 #include "data/Car.h"
 #include "data/VehicleSeams.h"
 #include "platform/framework/Dialog.h"
+#include "resources/kez/VehicleDialogs.h"
 #include "shell/dialogs/vehicle/CarDlgListBox.h"
 
 namespace kez {
@@ -38,17 +39,17 @@ protected:
 
 class NewCarDialog : public CarDialogBase {
 public:
-    static constexpr UINT kWideTemplate = 130;
-    static constexpr UINT kTemplate = 131;
+    static constexpr UINT kWideTemplate = IDD_NEWCAR_WIDE;
+    static constexpr UINT kTemplate = IDD_NEWCAR;
     enum Control : int {
-        YearList = 210,
-        MakeList = 211,
-        ModelList = 212,
-        EngineList = 213,
-        PreviousVehicles = 221,
-        HelpButton = 222,
-        ClearVehicle = 223,
-        CoverageButton = 922,
+        YearList = IDC_YEAR_LIST,
+        MakeList = IDC_MAKE_LIST,
+        ModelList = IDC_MODEL_LIST,
+        EngineList = IDC_ENGINE_LIST,
+        PreviousVehicles = IDC_PREVIOUS_VEHICLES,
+        HelpButton = IDC_NEWCAR_HELP,
+        ClearVehicle = IDC_CLEAR_VEHICLE,
+        CoverageButton = IDC_COVERAGE_BUTTON,
     };
     static constexpr DWORD kHelpTopic = 0x20082;
 
@@ -104,13 +105,13 @@ private:
 
 class PrevCarDialog : public CarDialogBase {
 public:
-    static constexpr UINT kWideTemplate = 132;
-    static constexpr UINT kTemplate = 133;
+    static constexpr UINT kWideTemplate = IDD_PREVCAR_WIDE;
+    static constexpr UINT kTemplate = IDD_PREVCAR;
     enum Control : int {
-        HistoryList = 310,
-        NewVehicle = 330,
-        ClearHistory = 331,
-        HelpButton = 332,
+        HistoryList = IDC_HISTORY_LIST,
+        NewVehicle = IDC_NEW_VEHICLE,
+        ClearHistory = IDC_CLEAR_HISTORY,
+        HelpButton = IDC_PREVCAR_HELP,
         FirstHeading = 300,
         LastHeading = 307,
     };
