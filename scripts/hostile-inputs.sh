@@ -91,13 +91,16 @@ KEZ_REGISTRY="$work/missing.reg" run refused kezdrive
 KEZ_REGISTRY="$work/missing.reg" run refused kezsettings
 KEZ_REGISTRY="$work/missing.reg" run refused kezopen
 KEZ_REGISTRY="$work/folder" run refused kezsettings
+KEZ_REGISTRY="$work/folder" run refused brishop -RegServer
+KEZ_REGISTRY="$work/missing.reg" run refused kezshop --client no-such-host.invalid open
 head -c 700 "$KEZ_REGISTRY" >"$work/cut.reg"
 KEZ_REGISTRY="$work/cut.reg" run any kezopen
 run refused kezdrive insert D "$work/missing" LABEL
 
 # Options: unknown ones, malformed and huge numbers.
 for program in adbdump cardb gatemoor iso2html kezbrowse kezcopy kezdemo kezdrive kezest kezframe \
-  kezhttpd kezimage kezopen kezprint kezrc kezregsvr kezsample kezsettings kezvehicle pagelayout; do
+  kezhttpd kezimage kezopen kezprint kezrc kezregsvr kezsample kezsettings kezshop kezvehicle \
+  pagelayout; do
   run refused "$program" --no-such-option
 done
 for number in abc 99999999999 -5; do
@@ -106,6 +109,8 @@ for number in abc 99999999999 -5; do
   run refused kezbrowse --headless --quit-after "$number" "$work/empty.bin"
   run refused adbdump "$adb" --node "$number"
   run refused kezhttpd --port "$number"
+  run refused kezshop store "$number"
+  run refused kezshop admin list "$number"
   run refused kezopen --car "$number"
   run refused pagelayout --width "$number" --text x
   run refused kezimage --adb "$adb" --node "$number" --piece 0 "$work/out.png"
