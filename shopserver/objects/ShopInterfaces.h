@@ -10,6 +10,7 @@
 // identifier of this program's own.
 
 #include "platform/com/TypeDescription.h"
+#include "shopserver/objects/LogInterface.h"
 #include "vehicleserver/VehicleInterfaces.h"
 
 namespace kez::shop {
@@ -243,19 +244,6 @@ struct IQSiSHOPRepairServer : IDispatch {
     virtual HRESULT GetSpecificationData(IDispatch** data) = 0;  // 7
 };
 
-// The outside logging component's interface.
-struct IBRLog : IDispatch {
-    using Base = IDispatch;
-    static constexpr IID iid = ::guid("5457FE1E-A433-40EF-B219-57F1294C52E6");
-    static const platform::com::InterfaceDesc& description();
-
-    virtual HRESULT logVehicle(BSTR first, BSTR second) = 0;                       // 7
-    virtual HRESULT log(BSTR first, BSTR second) = 0;                              // 8
-    virtual HRESULT objectCreated(LONG kind, BSTR text, LONG* handle) = 0;         // 9
-    virtual HRESULT objectDestroyed(LONG kind, LONG handle, BSTR text) = 0;        // 10
-    virtual HRESULT logEvent(LONG event, BSTR text, BSTR clientName) = 0;          // 11
-};
-
 // ---- Classes, type library, application --------------------------------------------------------
 
 inline constexpr CLSID CLSID_rUVIRServerAdmin = ::guid("7A5E7530-D546-4c80-81AA-5D0D4F16580C");
@@ -288,8 +276,6 @@ inline constexpr CLSID CLSID_rUVIRPhotoSet = ::guid("6179A432-EA9B-449e-BC3F-FB9
 inline constexpr CLSID CLSID_iSHOPQSCatalogConfig = ::guid("D1C78E06-5060-4A52-ADC4-A8DE2187788E");
 inline constexpr GUID LIBID_KIVLib = ::guid("1C9D71A9-B172-4f51-9BF3-C478ABB01E32");
 inline constexpr GUID APPID_KIV = ::guid("E657879B-669C-4b84-98F2-C7322DA94834");
-// The outside logging component.
-inline constexpr CLSID CLSID_BRLog = ::guid("77D647B6-9562-45BF-80E8-73B8DC1DCD63");
 
 // Server types (enum BRrOVEZIerverType of KIVLib).
 enum BRrOVEZIerverType : LONG {

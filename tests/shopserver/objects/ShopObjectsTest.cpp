@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +14,7 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/ComError.h"
 #include "platform/com/ComObject.h"
+#include "platform/com/Apartment.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/Variant.h"
 #include "platform/os/Paths.h"
@@ -441,6 +444,81 @@ TEST(NavigationStates, AddAndRemove)
     states->get_Count(&count);
     EXPECT_EQ(count, 0) << "a document type clears the states";
     EXPECT_EQ(impl.RemoveNavState(-1), S_OK) << "nothing to remove";
+}
+
+// ---- Outside logging component ----------------------------------------------------------------
+
+std::vector<std::string> linesOf(const std::string& path)
+{
+    std::vector<std::string> lines;
+    std::ifstream file(path);
+    for (std::string line; std::getline(file, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+template <class T>
+void makeAndDrop()
+{
+    make<T>();
+}
+
+TEST(OutsideLog, KindsEventsAndReconnection)
+{
+    ShopHive hive;
+    ASSERT_EQ(CoInitialize(nullptr), S_OK);
+    const std::string logFile = hive.folder().file("brlog.txt");
+    ::setenv("KEZ_BRLOG_FILE", logFile.c_str(), 1);
+    ExternalLogClient& log = ExternalLogClient::instance();
+    log.drop();
+    EXPECT_EQ(log.objectCreated(LoggedKind::NavSet), -1) << "no component registered";
+    makeAndDrop<rUVIRNavSet>();
+    EXPECT_FALSE(hive.folder().exists("brlog.txt"));
+
+    ASSERT_EQ(std::system((std::string(KEZ_REGSVR) + " -s " + KEZ_BRLOG_STANDIN).c_str()), 0);
+    const struct {
+        void (*makeOne)();
+        int kind;
+    } cases[] = {
+        {&makeAndDrop<rUVIRRepairServer>, 6},   {&makeAndDrop<rUVIRPartsServer>, 7},
+        {&makeAndDrop<rUVIRMaintenanceData>, 8}, {&makeAndDrop<rUVIRServerAdmin>, 10},
+        {&makeAndDrop<rUVIRMessageSet>, 11},     {&makeAndDrop<rUVIRNavSet>, 13},
+        {&makeAndDrop<rUVIRNavStateSet>, 14},    {&makeAndDrop<rUVIRNavItem>, 15},
+        {&makeAndDrop<rUVIRManufacturer>, 16},   {&makeAndDrop<iSHOPQSCatalogServer>, 18},
+        {&makeAndDrop<iSHOPQSRepairServer>, 18},
+    };
+    for (const auto& c : cases) {
+        const std::size_t before = linesOf(logFile).size();
+        c.makeOne();
+        const auto lines = linesOf(logFile);
+        ASSERT_GE(lines.size(), before + 2) << c.kind;
+        const std::string created = lines[lines.size() - 2], destroyed = lines.back();
+        const std::string kind = std::to_string(c.kind) + " ";
+        ASSERT_EQ(created.rfind("objectCreated " + kind, 0), 0u) << created;
+        const std::string handle = created.substr(created.find(' ', 14) + 1);
+        EXPECT_EQ(destroyed, "objectDestroyed " + kind + handle) << "with the handle answered";
+    }
+
+    log.logEvent(LoggedEvent::MaintenanceLines, "3 data lines", "shop1");
+    log.logVehicle("1999 Sample Coupe", "");
+    auto lines = linesOf(logFile);
+    EXPECT_EQ(lines[lines.size() - 2], "logEvent 4 3 data lines|shop1");
+    EXPECT_EQ(lines.back(), "logVehicle 1999 Sample Coupe|");
+
+    // A component that answers E_INVALIDARG is let go and made again by the next report.
+    const auto made = [&] {
+        const auto all = linesOf(logFile);
+        return std::count(all.begin(), all.end(), "created");
+    };
+    const auto madeBefore = made();
+    EXPECT_EQ(log.objectCreated(static_cast<LoggedKind>(0)), -1);
+    EXPECT_EQ(made(), madeBefore);
+    EXPECT_GE(log.objectCreated(LoggedKind::NavItem), 100);
+    EXPECT_EQ(made(), madeBefore + 1);
+
+    log.drop();
+    ::unsetenv("KEZ_BRLOG_FILE");
+    CoUninitialize();
 }
 
 // ---- Error pages -------------------------------------------------------------------------------
