@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -193,7 +194,9 @@ int runBRiShop(int argc, char** argv)
         quitWhenLastObjectReleased();
         runMessageLoop();
     } else if (platform::Display::start(display) && platform::Display::interactive()) {
-        // The box's own loop serves the clients until it is closed.
+        // The box's own loop serves the clients until it is closed (SIGINT and SIGTERM close
+        // it too).
+        quitOnSignals();
         MessageBoxA(nullptr, kStartedByHandText, "BRiShop", MB_OK);
     } else {
         std::fprintf(stderr, "%s\n", kStartedByHandText);
@@ -204,7 +207,11 @@ int runBRiShop(int argc, char** argv)
     map.revokeClassObjects();
     ExternalLogClient::instance().drop();
     CoUninitialize();
-    return 0;
+    // Objects that clients still hold, and the HTTP server with its sockets and timers, belong
+    // to this thread's message queue, which is gone before static objects are destroyed: the
+    // process ends here, whatever is left.
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
 
 }  // namespace kez::shop

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -208,6 +212,26 @@ TEST_F(BRiShop, StartedByHandEndsUnderItsClient)
     EXPECT_TRUE(waitForEnd(server, 5s)) << "the box ends the server, whatever clients hold";
     LONG key = 0;
     EXPECT_EQ(repair->get_NavigationKey(&key), RPC_E_DISCONNECTED);
+}
+
+TEST_F(BRiShop, AServerThatCannotListenHandsOutNoUrl)
+{
+    // Another listener holds the port of the settings.
+    int holder = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(holder, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(holder, 1), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length);
+    dir_.write("kez.ini", "[rUvir]\r\nHTTPPort=" + std::to_string(ntohs(address.sin_port)) + "\r\n");
+
+    ASSERT_EQ(runProgram({KEZ_BRISHOP, "-RegServer"}), 0);
+    const std::string out = programOutput(std::string(KEZ_KEZSHOP) + " url 2>&1");
+    EXPECT_NE(out.find("GetURL failed: 0x80004005"), std::string::npos) << out;
+    ::close(holder);
 }
 
 TEST_F(BRiShop, KezshopCommands)
