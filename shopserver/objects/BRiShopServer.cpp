@@ -1,11 +1,8 @@
 #include "shopserver/objects/BRiShopServer.h"
 
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <sys/signalfd.h>
-#include <unistd.h>
 
 #include "data/DataLocationList.h"
 #include "data/DataHost.h"
@@ -37,22 +34,6 @@ class ServerHost : public DataHost {
 public:
     Mode mode() const override { return Mode::Server; }
 };
-
-// SIGINT and SIGTERM end the message loop (closing the start-up box without a display).
-void quitOnSignals()
-{
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    sigprocmask(SIG_BLOCK, &signals, nullptr);
-    int fd = ::signalfd(-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC);
-    platform::watchDescriptor(fd, [fd] {
-        signalfd_siginfo info;
-        while (::read(fd, &info, sizeof info) == sizeof info)
-            PostQuitMessage(0);
-    });
-}
 
 void runMessageLoop()
 {
@@ -196,12 +177,12 @@ int runBRiShop(int argc, char** argv)
     } else if (platform::Display::start(display) && platform::Display::interactive()) {
         // The box's own loop serves the clients until it is closed (SIGINT and SIGTERM close
         // it too).
-        quitOnSignals();
+        platform::quitOnSignals();
         MessageBoxA(nullptr, kStartedByHandText, "BRiShop", MB_OK);
     } else {
         std::fprintf(stderr, "%s\n", kStartedByHandText);
         std::fflush(stderr);
-        quitOnSignals();
+        platform::quitOnSignals();
         runMessageLoop();
     }
     map.revokeClassObjects();

@@ -71,16 +71,16 @@ long RegisteredClientList::indexOf(const std::string& name, int type) const
     return found == list.end() ? -1 : static_cast<long>(found - list.begin());
 }
 
-bool RegisteredClientList::add(const std::string& name, int type)
+bool RegisteredClientList::change(int type,
+                                  const std::function<bool(std::vector<std::string>&)>& edit)
 {
     std::vector<std::string> names;
     bool written = platform::Registry::updateString(
         kClientsKey, valueName(type),
         [&](const std::optional<std::string>& current) -> std::optional<std::string> {
             names = current ? split(*current) : std::vector<std::string>{};
-            if (std::find(names.begin(), names.end(), name) != names.end())
+            if (!edit(names))
                 return std::nullopt;
-            names.push_back(name);
             return join(names);
         });
     if (written)
@@ -88,22 +88,25 @@ bool RegisteredClientList::add(const std::string& name, int type)
     return written;
 }
 
+bool RegisteredClientList::add(const std::string& name, int type)
+{
+    return change(type, [&](std::vector<std::string>& names) {
+        if (std::find(names.begin(), names.end(), name) != names.end())
+            return false;
+        names.push_back(name);
+        return true;
+    });
+}
+
 bool RegisteredClientList::remove(const std::string& name, int type)
 {
-    std::vector<std::string> names;
-    bool written = platform::Registry::updateString(
-        kClientsKey, valueName(type),
-        [&](const std::optional<std::string>& current) -> std::optional<std::string> {
-            names = current ? split(*current) : std::vector<std::string>{};
-            auto found = std::find(names.begin(), names.end(), name);
-            if (found == names.end())
-                return std::nullopt;
-            names.erase(found);
-            return join(names);
-        });
-    if (written)
-        lists_[typeOf(type)] = split(join(names));
-    return written;
+    return change(type, [&](std::vector<std::string>& names) {
+        auto found = std::find(names.begin(), names.end(), name);
+        if (found == names.end())
+            return false;
+        names.erase(found);
+        return true;
+    });
 }
 
 bool RegisteredClientList::canChange(uid_t user)

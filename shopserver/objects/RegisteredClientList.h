@@ -8,6 +8,7 @@
 // a change another process makes at the same time is kept; values of any length are read and
 // written whole. Only the installation's owner or root may change a list (canChange()).
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -49,6 +50,10 @@ public:
     static bool canChange(uid_t user);
 
 private:
+    // Rewrites the type's value under the hive's lock with what `edit` makes of the names read
+    // there; `edit` answers false to leave the value as it is.
+    bool change(int type, const std::function<bool(std::vector<std::string>&)>& edit);
+
     std::vector<std::string> lists_[4];
 };
 

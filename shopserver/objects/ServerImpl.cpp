@@ -340,10 +340,7 @@ HRESULT rUVIRServerImpl::put_NavigationKey(LONG)
 HRESULT rUVIRServerImpl::get_NavigationKeyValue(BSTR* value)
 {
     trace(kLevel, "rUVIRServerImpl::get_NavigationKeyValue");
-    if (!value)
-        return E_POINTER;
-    *value = Bstr::fromAnsi(navigationKeyValue_).detach();
-    return *value ? S_OK : E_OUTOFMEMORY;
+    return handOutAnsi(navigationKeyValue_, value);
 }
 
 HRESULT rUVIRServerImpl::put_NavigationKeyValue(BSTR value)
@@ -724,8 +721,7 @@ HRESULT rUVIRServerImpl::get_VehicleDescription(BSTR* text)
     trace(kLevel, "rUVIRServerImpl::get_VehicleDescription");
     if (!text)
         return E_POINTER;
-    *text = Bstr::fromAnsi(vehicleDescription()).detach();
-    return *text ? S_OK : E_OUTOFMEMORY;
+    return handOutAnsi(vehicleDescription(), text);
 }
 
 std::string rUVIRServerImpl::vehicleDescription()

@@ -19,6 +19,14 @@ HRESULT handOutText(const Bstr& text, BSTR* out)
     return *out ? S_OK : E_OUTOFMEMORY;
 }
 
+HRESULT handOutAnsi(const std::string& text, BSTR* out)
+{
+    if (!out)
+        return E_POINTER;
+    *out = Bstr::fromAnsi(text).detach();
+    return *out ? S_OK : E_OUTOFMEMORY;
+}
+
 namespace {
 
 template <class T>
@@ -148,14 +156,6 @@ HRESULT rUVIRMaintenanceData::noEntry(BSTR* text)
 // ---- Server admin ------------------------------------------------------------------------------
 
 namespace {
-
-HRESULT handOutAnsi(const char* text, BSTR* out)
-{
-    if (!out)
-        return E_POINTER;
-    *out = Bstr::fromAnsi(text).detach();
-    return *out ? S_OK : E_OUTOFMEMORY;
-}
 
 HRESULT notOffered(BSTR* text)
 {

@@ -29,6 +29,8 @@ platform::com::ComPtr<I> makeComObject(T*& object)
 
 // A text kept by an object: handed out as a new copy, null when never set.
 HRESULT handOutText(const platform::com::Bstr& text, BSTR* out);
+// A text of the ANSI code page handed out as a new BSTR.
+HRESULT handOutAnsi(const std::string& text, BSTR* out);
 
 class rUVIRNavItem : public platform::com::DispatchImpl<IiSHOPNavItem>,
                      public platform::com::DispatchImpl<IBRiSHOPNavItem>,

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/com/Activation.h"
@@ -122,19 +123,29 @@ ComPtr<IiSHOPNavItem> itemAt(IiSHOPNavSet* set, LONG position)
     return item;
 }
 
-void printStores(Server& server)
+// The stores the server offers, with their numbers.
+std::vector<std::pair<LONG, ComPtr<IiSHOPNavItem>>> storesOf(IQSiSHOPCatalogConfig* config)
 {
-    auto config = server.as<IQSiSHOPCatalogConfig>("QueryInterface IQSiSHOPCatalogConfig");
     ComPtr<IiSHOPNavSet> stores;
     check("get_Stores", config->get_Stores(stores.out()));
     LONG count = 0;
     if (stores)
         check("get_Count", stores->get_Count(&count));
+    std::vector<std::pair<LONG, ComPtr<IiSHOPNavItem>>> items;
     for (LONG i = 1; i <= count; ++i) {
         auto item = itemAt(stores.get(), i);
         LONG number = 0;
-        Bstr text;
         check("get_Value", item->get_Value(&number));
+        items.emplace_back(number, item);
+    }
+    return items;
+}
+
+void printStores(Server& server)
+{
+    auto config = server.as<IQSiSHOPCatalogConfig>("QueryInterface IQSiSHOPCatalogConfig");
+    for (const auto& [number, item] : storesOf(config.get())) {
+        Bstr text;
         check("get_Text", item->get_Text(text.out()));
         std::printf("%ld %s\n", static_cast<long>(number), text.ansi().c_str());
     }
@@ -146,20 +157,11 @@ void printStores(Server& server)
 void chooseStore(Server& server, LONG number)
 {
     auto config = server.as<IQSiSHOPCatalogConfig>("QueryInterface IQSiSHOPCatalogConfig");
-    ComPtr<IiSHOPNavSet> stores;
-    check("get_Stores", config->get_Stores(stores.out()));
-    LONG count = 0;
-    if (stores)
-        check("get_Count", stores->get_Count(&count));
-    for (LONG i = 1; i <= count; ++i) {
-        auto item = itemAt(stores.get(), i);
-        LONG value = 0;
-        check("get_Value", item->get_Value(&value));
+    for (const auto& [value, item] : storesOf(config.get()))
         if (value == number) {
             check("put_Store", config->put_Store(item.get()));
             return;
         }
-    }
     throw CallFailed("store", E_INVALIDARG);
 }
 

@@ -237,6 +237,11 @@ TEST_F(BRiShop, AServerThatCannotListenHandsOutNoUrl)
 TEST_F(BRiShop, KezshopCommands)
 {
     ASSERT_EQ(runProgram({KEZ_BRISHOP, "-RegServer"}), 0);
+    const std::string stores = "HKEY_LOCAL_MACHINE\\Software\\QSCommercial\\QSCatalog";
+    platform::Registry::writeString(stores, "HomeStoreName", "Main Street");
+    platform::Registry::writeString(stores, "HomeStoreNumber", "101");
+    platform::Registry::writeString(stores, "HubStoreLabel", "&Hub Warehouse");
+    platform::Registry::writeString(stores, "HubStoreNumber", "200");
     const std::string kezshop = KEZ_KEZSHOP;
     const struct {
         std::string arguments;
@@ -251,7 +256,12 @@ TEST_F(BRiShop, KezshopCommands)
         {"--client localhost admin list 1", 0, "shop-a\nlocalhost"},
         {"admin remove 1 shop-a", 0, ""},
         {"admin list 1", 0, "localhost"},
-        {"stores --progid QSCommercial.rUvirPartsServer", 0, "current: "},
+        {"stores --progid QSCommercial.rUvirPartsServer", 0,
+         "101 Main Street\n200 Hub Warehouse\ncurrent: Main Street"},
+        {"store 200 --progid QSCommercial.rUvirRepairServer", 0, ""},
+        {"--progid QSCommercial.rUvirPartsServer stores", 0, "current: Hub Warehouse"},
+        {"store 7 --progid QSCommercial.rUvirPartsServer", 1, "store failed: 0x80070057"},
+        {"stores", 1, "QueryInterface IQSiSHOPCatalogConfig failed: 0x80004002"},
         {"url", 1, "GetURL failed: 0x80018001 Must set a vehicle object before navigation"},
         {"admin", 2, "usage: kezshop"},
     };
