@@ -72,7 +72,7 @@ protected:
 const char* const kPrograms[] = {
     "adbdump",  "cardb",   "gatemoor", "iso2html", "kezbrowse", "kezcopy",     "kezdemo",
     "kezdrive", "kezest",  "kezframe", "kezhttpd", "kezimage",  "kezopen",     "kezprint",
-    "kezrc",    "kezregsvr", "kezsample", "kezsettings", "kezvehicle", "pagelayout"};
+    "kezrc",    "kezregsvr", "kezsample", "kezsettings", "kezshop", "kezvehicle", "pagelayout"};
 
 TEST_F(ToolBehaviourTest, HelpIsOnStandardOutputAndInTheReadme)
 {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include "platform/com/Bstr.h"
 #include "platform/com/ComError.h"
@@ -97,6 +98,10 @@ TEST(RegisteredClients, ReadingWritesNothingAndLongValuesSurvive)
         EXPECT_TRUE(lists.clients(0).empty());
         EXPECT_EQ(lists.clients(7), lists.clients(0)) << "other types read list 0";
     }
+    {
+        rUVIRServerImpl impl(CLSID_rUVIRRepairServer);
+        EXPECT_EQ(impl.Open(1, Bstr(u"localhost")), E_ACCESSDENIED) << "not listed";
+    }
     EXPECT_EQ(platform::Registry::exportText(), before) << "reading wrote to the hive";
 
     RegisteredClientList lists;
@@ -109,9 +114,12 @@ TEST(RegisteredClients, ReadingWritesNothingAndLongValuesSurvive)
     EXPECT_FALSE(platform::Registry::readString(kClientsKey, "QSParts")) << "other values stay";
 }
 
-TEST(RegisteredClients, ChangesKeepWhatAnotherWriterAdded)
+TEST(RegisteredClients, ChangesKeepWhatAnotherWriterAddedAndOnlyTheOwnerChanges)
 {
     ShopHive hive;
+    EXPECT_TRUE(RegisteredClientList::canChange(0)) << "root";
+    EXPECT_TRUE(RegisteredClientList::canChange(::getuid())) << "the hive's owner";
+    EXPECT_FALSE(RegisteredClientList::canChange(::getuid() + 4242)) << "another user";
     RegisteredClientList lists;  // loaded before the other writer's change
     ASSERT_TRUE(platform::Registry::writeString(kClientsKey, "QSParts", "other"));
     ASSERT_TRUE(lists.add("mine", 2));
@@ -210,6 +218,47 @@ TEST(ServerGate, MembersBeforeOpenAndAfterRefusal)
         EXPECT_EQ(server->Close(), S_OK);
     }
     EXPECT_FALSE(platform::Registry::readString(kClientsKey, "BRRepair"));
+}
+
+template <class T>
+void checkErrorInformation(REFIID supported, std::initializer_list<IID> others)
+{
+    auto server = make<T>();
+    ComPtr<ISupportErrorInfo> info;
+    ASSERT_EQ(server.reference->QueryInterface(IID_ISupportErrorInfo, info.outVoid()), S_OK);
+    EXPECT_EQ(info->InterfaceSupportsErrorInfo(supported), S_OK);
+    for (const IID& other : others)
+        EXPECT_EQ(info->InterfaceSupportsErrorInfo(other), S_FALSE);
+}
+
+TEST(ServerGate, ErrorInformationForTheFirstStandardInterfaceOnly)
+{
+    ShopHive hive;
+    checkErrorInformation<rUVIRRepairServer>(IiSHOPRepairServer::iid,
+                                             {IiSHOPRepairServer2::iid, IBRrOVEZIerverAdmin::iid});
+    checkErrorInformation<rUVIRPartsServer>(
+        IiSHOPPartsLaborServer::iid, {IiSHOPPartsLaborServer2::iid, IBRiSHOPPartsLaborServer::iid});
+    checkErrorInformation<iSHOPQSCatalogServer>(
+        IiSHOPPartsLaborServer::iid, {IQSiSHOPCatalogConfig::iid, IQSiSHOPPartsLaborServer::iid});
+    checkErrorInformation<iSHOPQSRepairServer>(
+        IiSHOPRepairServer::iid, {IQSiSHOPCatalogConfig::iid, IQSiSHOPRepairServer::iid});
+}
+
+TEST(ServerGate, EachOpenStartsAFreshImplementation)
+{
+    ShopHive hive;
+    auto server = make<rUVIRPartsServer>();
+    ASSERT_EQ(server->Open(Bstr::fromAnsi(thisComputer())), S_OK);
+    ASSERT_EQ(server->put_NavType(5), S_OK);
+    ASSERT_EQ(server->put_NavigationKeyValue(Bstr(u"brake")), S_OK);
+    ASSERT_EQ(server->Open(Bstr::fromAnsi(thisComputer())), S_OK);
+    LONG type = 0;
+    Bstr value;
+    ASSERT_EQ(server->get_NavType(&type), S_OK);
+    ASSERT_EQ(server->get_NavigationKeyValue(value.out()), S_OK);
+    EXPECT_EQ(type, 2);
+    EXPECT_EQ(value.ansi(), "");
+    EXPECT_EQ(server->get_BuyersGuideData(nullptr), E_NOTIMPL) << "the maker's parts server";
 }
 
 TEST(ServerGate, OpenedServerAnswersAndAdministersItsLists)
