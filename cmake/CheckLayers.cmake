@@ -45,6 +45,9 @@ set(KEZ_LAYER_RULES
   "shell/reusable|platform,shell/settings"
   "images/library|platform/os"
   "shopserver/convert|shopserver/convert"
+  # BRiShop's objects stand on its HTTP server and pages, the data layer and the vehicle
+  # interfaces.
+  "shopserver/objects|platform,data,shell/settings,shell/reusable,shopserver/http,shopserver/pages,vehicleserver"
   # The data layer links and tests without any windowing code.
   "data|platform/os,platform/resources,platform/xml,platform/com,shell/settings,shell/reusable"
   "catalog/pennicor|platform/os,platform/com,shell/reusable"

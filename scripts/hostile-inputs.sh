@@ -112,6 +112,8 @@ KEZ_REGISTRY="$work/missing.reg" run refused kezdrive
 KEZ_REGISTRY="$work/missing.reg" run refused kezsettings
 KEZ_REGISTRY="$work/missing.reg" run refused kezopen
 KEZ_REGISTRY="$work/folder" run refused kezsettings
+KEZ_REGISTRY="$work/folder" run refused brishop -RegServer
+KEZ_REGISTRY="$work/missing.reg" run refused kezshop --client no-such-host.invalid open
 head -c 700 "$KEZ_REGISTRY" >"$work/cut.reg"
 KEZ_REGISTRY="$work/cut.reg" run any kezopen
 run refused kezdrive insert D "$work/missing" LABEL
@@ -133,7 +135,7 @@ done
 # Options: unknown ones, malformed and huge numbers.
 for program in adbdump cardb gatemoor iso2html kezbrowse kezcopy kezddeclient kezdemo kezdrive kezest \
   kezframe kezhttpd kezimage kezopen kezprint kezrc kezregsvr kezsample kezsettings kezvehicle \
-  pagelayout kezcatalog kezsupplier fennixcall halvard; do
+  pagelayout kezcatalog kezsupplier fennixcall halvard kezshop; do
   run refused "$program" --no-such-option
 done
 for number in abc 99999999999 -5; do
@@ -142,6 +144,8 @@ for number in abc 99999999999 -5; do
   run refused kezbrowse --headless --quit-after "$number" "$work/empty.bin"
   run refused adbdump "$adb" --node "$number"
   run refused kezhttpd --port "$number"
+  run refused kezshop store "$number"
+  run refused kezshop admin list "$number"
   run refused kezopen --car "$number"
   run refused fennixcall walk "$number"
   run refused pagelayout --width "$number" --text x

@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "platform/com/Apartment.h"
+#include "platform/com/LocalServer.h"
 #include "platform/gui/Messages.h"
-#include "platform/os/Text.h"
 #include "platform/resources/Modules.h"
 #include "vehicleserver/VehicleObjects.h"
 
@@ -33,20 +33,6 @@ bool scriptsPresent()
 void onUnlocked() { CExeModule::instance().markIdle(); }
 
 }  // namespace
-
-ServerAction commandLineAction(std::string_view commandLine)
-{
-    std::size_t at = 0;
-    while ((at = commandLine.find_first_of("-/", at)) != std::string_view::npos) {
-        std::string_view token = commandLine.substr(at + 1);
-        if (platform::equalsIgnoreCase(token, "UnregServer"))
-            return ServerAction::Unregister;
-        if (platform::equalsIgnoreCase(token, "RegServer"))
-            return ServerAction::Register;
-        ++at;
-    }
-    return ServerAction::Serve;
-}
 
 std::string registrarScript(int id)
 {
@@ -143,12 +129,7 @@ unsigned idleShutdownMilliseconds()
 
 int runVehicleServer(int argc, char** argv)
 {
-    std::string commandLine;
-    for (int i = 0; i < argc; ++i) {
-        if (i)
-            commandLine += ' ';
-        commandLine += argv[i];
-    }
+    const std::string commandLine = joinedCommandLine(argc, argv);
     CoInitialize(nullptr);
     CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_NONE,
                          RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE, nullptr);

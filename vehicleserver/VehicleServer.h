@@ -20,12 +20,6 @@
 
 namespace vehicleserver {
 
-enum class ServerAction { Register, Unregister, Serve };
-
-// What the full command line (program path included) asks for: the rest of the line after a
-// "-" or "/" that is "RegServer" or "UnregServer" in any case; anything else serves.
-ServerAction commandLineAction(std::string_view commandLine);
-
 // The registrar script of a resource number, from the program's resources (type "REGISTRY" in
 // BRiShopVehicleServer.res beside the program): 100 the application id, 101 to 106 the classes
 // (Vehicle, Qualifier, QualifierCollection, ChoiceGroupCollection, ChoiceGroup, Navigator);

@@ -50,6 +50,31 @@ std::optional<RegistrationSwitch> registrationSwitch(int argc, char** argv)
     return std::nullopt;
 }
 
+ServerAction commandLineAction(std::string_view commandLine)
+{
+    std::size_t at = 0;
+    while ((at = commandLine.find_first_of("-/", at)) != std::string_view::npos) {
+        std::string_view token = commandLine.substr(at + 1);
+        if (equalsIgnoreCase(token, "UnregServer"))
+            return ServerAction::Unregister;
+        if (equalsIgnoreCase(token, "RegServer"))
+            return ServerAction::Register;
+        ++at;
+    }
+    return ServerAction::Serve;
+}
+
+std::string joinedCommandLine(int argc, char** argv)
+{
+    std::string commandLine;
+    for (int i = 0; i < argc; ++i) {
+        if (i)
+            commandLine += ' ';
+        commandLine += argv[i];
+    }
+    return commandLine;
+}
+
 bool startedByCom(int argc, char** argv)
 {
     return hasSwitch(argc, argv, "Embedding") || hasSwitch(argc, argv, "Automation");

@@ -43,10 +43,21 @@
 // program that calls or serves objects across processes links kez_com_local.
 
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace platform::com {
 
 enum class RegistrationSwitch { Register, Unregister };
+
+enum class ServerAction { Register, Unregister, Serve };
+
+// The switch rule of the shop servers, over the full command line (program path included): the
+// rest of the line after a "-" or "/" that is "RegServer" or "UnregServer" in any case, so the
+// switch must end the line; anything else serves.
+ServerAction commandLineAction(std::string_view commandLine);
+// The arguments joined by single blanks, as commandLineAction reads them.
+std::string joinedCommandLine(int argc, char** argv);
 
 // "-RegServer" or "/RegServer", "-UnregServer" or "/UnregServer" (any case) among the arguments.
 std::optional<RegistrationSwitch> registrationSwitch(int argc, char** argv);

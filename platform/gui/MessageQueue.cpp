@@ -6,8 +6,10 @@
 #include <chrono>
 #include <map>
 #include <utility>
+#include <csignal>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/signalfd.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -753,6 +755,21 @@ void watchDescriptor(int fd, std::function<void()> onReadable, DescriptorTraffic
 }
 
 void unwatchDescriptor(int fd) { currentQueue()->unwatchDescriptor(fd); }
+
+void quitOnSignals()
+{
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigprocmask(SIG_BLOCK, &signals, nullptr);
+    int fd = ::signalfd(-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC);
+    watchDescriptor(fd, [fd] {
+        signalfd_siginfo info;
+        while (::read(fd, &info, sizeof info) == sizeof info)
+            PostQuitMessage(0);
+    });
+}
 
 bool pumpMessages()
 {

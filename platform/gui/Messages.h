@@ -230,5 +230,8 @@ enum class DescriptorTraffic { Occasional, Conversation };
 void watchDescriptor(int fd, std::function<void()> onReadable,
                      DescriptorTraffic traffic = DescriptorTraffic::Occasional);
 void unwatchDescriptor(int fd);
+// From now on SIGINT and SIGTERM post WM_QUIT to the calling thread (ending its message loop, or
+// a modal loop it runs) instead of ending the process.
+void quitOnSignals();
 
 }  // namespace platform

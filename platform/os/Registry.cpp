@@ -648,6 +648,29 @@ bool Registry::writeDword(const std::string& keyPath, const std::string& name, D
     return writeValue(keyPath, name, REG_DWORD, dwordBytes(value));
 }
 
+bool Registry::updateString(
+    const std::string& keyPath, const std::string& name,
+    const std::function<std::optional<std::string>(const std::optional<std::string>&)>& change)
+{
+    return onRootedPath(keyPath, true, [&](Hive& hive, const auto& path, bool& modified) {
+               std::optional<std::string> current;
+               if (Key* key = hive.find(path))
+                   if (Value* v = key->findValue(name);
+                       v && (v->type == REG_SZ || v->type == REG_EXPAND_SZ))
+                       current = v->data.substr(0, v->data.find('\0'));
+               std::optional<std::string> next = change(current);
+               if (!next)
+                   return ERROR_SUCCESS;
+               bool created = false;
+               Key* key = hive.create(path, created);
+               if (!key)
+                   return ERROR_BADKEY;
+               key->setValue(name, REG_SZ, *next + '\0');
+               modified = true;
+               return ERROR_SUCCESS;
+           }) == ERROR_SUCCESS;
+}
+
 bool Registry::deleteValue(const std::string& keyPath, const std::string& name)
 {
     return onRootedPath(keyPath, true, [&](Hive& hive, const auto& path, bool& modified) {

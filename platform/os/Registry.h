@@ -4,6 +4,7 @@
 // is written through at once (aside, then renamed over the file) under a file lock, so that
 // several processes share one hive. A missing file is an empty hive.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -104,6 +105,14 @@ public:
     static bool writeString(const std::string& keyPath, const std::string& name,
                             const std::string& value);
     static bool writeDword(const std::string& keyPath, const std::string& name, DWORD value);
+    // Reads a string value and writes what `change` makes of it, under one lock of the hive so
+    // that no other process's change comes in between: `change` gets the text (nothing when the
+    // value is missing or not a string) and answers the new text, or nothing to leave the value
+    // as it is. The key is created when a text is written. False when the hive cannot be
+    // written.
+    static bool updateString(
+        const std::string& keyPath, const std::string& name,
+        const std::function<std::optional<std::string>(const std::optional<std::string>&)>& change);
     static bool deleteValue(const std::string& keyPath, const std::string& name);
     static bool deleteTree(const std::string& keyPath);
     static std::vector<std::string> subKeys(const std::string& keyPath);

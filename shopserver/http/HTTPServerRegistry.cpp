@@ -20,8 +20,10 @@ constexpr size_t kComputerNameBuffer = 1024;
 
 HTTPServerRegistry& HTTPServerRegistry::instance()
 {
-    static HTTPServerRegistry registry;
-    return registry;
+    // Never destroyed: its sockets and timers belong to the thread's message queue, which is
+    // gone before static objects are destroyed at exit.
+    static HTTPServerRegistry* registry = new HTTPServerRegistry();
+    return *registry;
 }
 
 HTTPServerRegistry::HTTPServerRegistry()

@@ -22,7 +22,7 @@ public:
     static constexpr int kDefaultPort = 56134;
 
     // The process's registry, made on first use on the calling thread (its sockets belong to
-    // that thread) and destroyed at exit.
+    // that thread) and kept until the process ends.
     static HTTPServerRegistry& instance();
 
     // Reads the computer name and the port; listens on nothing yet.

@@ -73,7 +73,7 @@ const char* const kPrograms[] = {
     "adbdump",  "cardb",   "gatemoor", "iso2html", "kezbrowse", "kezcopy",     "kezdemo",
     "kezdrive", "kezest",  "kezframe", "kezhttpd", "kezimage",  "kezopen",     "kezprint",
     "kezrc",    "kezregsvr", "kezsample", "kezsettings", "kezvehicle", "pagelayout",
-    "kezcatalog", "kezsupplier", "fennixcall"};
+    "kezcatalog", "kezsupplier", "fennixcall", "kezshop"};
 
 TEST_F(ToolBehaviourTest, HelpIsOnStandardOutputAndInTheReadme)
 {

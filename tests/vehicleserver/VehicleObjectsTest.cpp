@@ -11,6 +11,7 @@
 #include "platform/com/Variant.h"
 #include "platform/resources/Modules.h"
 #include "vehicleserver/VehicleObjects.h"
+#include "platform/com/LocalServer.h"
 #include "vehicleserver/VehicleServer.h"
 
 using namespace platform::com;
@@ -282,7 +283,7 @@ TEST(VehicleObjects, ErrorInfoIsSupportedForOneInterfacePerClass)
     }
 }
 
-TEST(VehicleServerProgram, CommandLineSwitches)
+TEST(ShopServerProgram, CommandLineSwitches)
 {
     const std::pair<const char*, ServerAction> cases[] = {
         {"/opt/BRiShopVehicleServer -RegServer", ServerAction::Register},

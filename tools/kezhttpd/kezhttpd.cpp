@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <set>
 #include <string>
-#include <sys/signalfd.h>
 #include <unistd.h>
 #include <vector>
 
@@ -128,22 +127,6 @@ int fail(const std::string& text)
     return 1;
 }
 
-// SIGINT and SIGTERM end the message loop.
-void quitOnSignals()
-{
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    sigprocmask(SIG_BLOCK, &signals, nullptr);
-    int fd = ::signalfd(-1, &signals, SFD_NONBLOCK | SFD_CLOEXEC);
-    platform::watchDescriptor(fd, [fd] {
-        signalfd_siginfo info;
-        while (::read(fd, &info, sizeof info) == sizeof info)
-            PostQuitMessage(0);
-    });
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -176,7 +159,7 @@ int main(int argc, char** argv)
         KezDbConnection db(RepairDataBase, &car);
         SampleTablesServer server(db, car.description);
 
-        quitOnSignals();
+        platform::quitOnSignals();
         auto registry = port < 0 ? std::make_unique<HTTPServerRegistry>()
                                  : std::make_unique<HTTPServerRegistry>(port);
         if (!registry->registerServer(&server))

@@ -58,6 +58,13 @@ void addBaseConfiguration(SampleInstallation& installation)
     installation.registry.setString(kInstallKey, "Path", installation.root);
     installation.registry.setString(kInstallKey, "ReleaseDate", "11/15/2026");
     installation.winIni.set("BRIMOLT", "INIFile", installation.settingsPath());
+    // The parent firm's stores that BRiShop's catalog servers offer: a home store with a name
+    // and a hub known by its label.
+    const std::string stores = "HKEY_LOCAL_MACHINE\\Software\\QSCommercial\\QSCatalog";
+    installation.registry.setString(stores, "HomeStoreName", "Main Street");
+    installation.registry.setString(stores, "HomeStoreNumber", "101");
+    installation.registry.setString(stores, "HubStoreLabel", "&Hub Warehouse");
+    installation.registry.setString(stores, "HubStoreNumber", "200");
 
     auto& ini = installation.settings;
     ini.set("Options", "NotSplash", "0");

@@ -38,6 +38,29 @@ constexpr TemplateText kTemplates[] = {
     {"Data", "<text /><sup><noteText /></sup>"},
 };
 
+// The error pages of BRiShop's server objects: a failed request, and a vehicle without data.
+constexpr TemplateText kErrorPages[] = {
+    {"HTTPError_Template",
+     "<html>\r\n"
+     "<head><title>Request failed</title>"
+     "<link rel=\"stylesheet\" type=\"text/css\" href=\"/html/kez.css\"></head>\r\n"
+     "<body>\r\n"
+     "<h1>The request could not be answered</h1>\r\n"
+     "<p><where /> failed with <code />.</p>\r\n"
+     "<p><text /></p>\r\n"
+     "</body>\r\n"
+     "</html>\r\n"},
+    {"HTTPError_NoDataTemplate",
+     "<html>\r\n"
+     "<head><title>No data</title>"
+     "<link rel=\"stylesheet\" type=\"text/css\" href=\"/html/kez.css\"></head>\r\n"
+     "<body>\r\n"
+     "<h1>No data for this vehicle</h1>\r\n"
+     "<p>The data disc for the <vehicle /> is not available.</p>\r\n"
+     "</body>\r\n"
+     "</html>\r\n"},
+};
+
 constexpr char kStyleSheet[] =
     "body { font-family: Arial, sans-serif; font-size: 10pt; }\n"
     "h1 { font-size: 14pt; }\n"
@@ -52,6 +75,8 @@ void writeSampleTemplates(const SampleInstallation& installation)
     makeFolders(installation.file("html"));
     for (const auto& t : kTemplates)
         writeFile(installation.file(std::string("html/") + t.group + "_template.html"), t.text);
+    for (const auto& t : kErrorPages)
+        writeFile(installation.file(std::string("html/") + t.group + ".html"), t.text);
     writeFile(installation.file("html/kez.css"), kStyleSheet);
     BrimoltImage logo = colourFigure(drawLineArt(120, 40, 7));
     writeImageFile(logo, "Gif", installation.file("html/brimolt.gif"));

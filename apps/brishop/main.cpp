@@ -1,0 +1,11 @@
+#include "shopserver/objects/BRiShopServer.h"
+#include "tools/ToolArguments.h"
+
+int main(int argc, char** argv)
+{
+    constexpr const char* kUsage =
+        "usage: brishop [-RegServer | -UnregServer | -Embedding] [--headless]\n";
+    if (kez::tools::wantsHelp(argc, argv))
+        return kez::tools::printHelp(kUsage);
+    return kez::shop::runBRiShop(argc, argv);
+}

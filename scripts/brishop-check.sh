@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# BRiShop started by hand on the sample installation: headless it says "Press me when done..."
+# on standard error, on an X server it shows the box on the screen; either way a client's
+# kezshop call is served while it waits and SIGTERM (closing the box) ends it. Run by
+# scripts/x11-check.sh; the X server part is skipped without xvfb-run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+brishop=$PWD/build/bin/brishop
+kezshop=$PWD/build/bin/kezshop
+out=$PWD/build/brishop-check
+
+# serve LOG [PREFIX...]: BRiShop by hand under PREFIX, a client call, then SIGTERM.
+serve() {
+  local log=$1
+  shift
+  "$@" "$brishop" 2>"$log" &
+  local pid=$!
+  sleep 2
+  "$kezshop" stores --progid QSCommercial.rUvirPartsServer >"$log.stores"
+  if [ -n "${SHOT:-}" ] && command -v import >/dev/null; then
+    import -window root "$SHOT"
+  fi
+  kill -TERM "$pid"
+  wait "$pid"
+}
+
+# Under the X server: the same run, the screen taken while the box shows.
+if [ "${1:-}" = "--on-display" ]; then
+  . "$out/sample/env.sh"
+  export KEZ_COM_RUNTIME_DIR="$out/com"
+  SHOT="$out/x11-root.png" serve "$out/x11.txt"
+  exit 0
+fi
+
+rm -rf "$out"
+mkdir -p "$out"
+build/bin/kezsample "$out/sample" >/dev/null
+. "$out/sample/env.sh"
+export KEZ_COM_RUNTIME_DIR="$out/com"
+sed -i 's/^HTTPPort=.*/HTTPPort=0\r/' "$out/sample/kez.ini"
+"$brishop" -RegServer
+
+serve "$out/headless.txt" env -u DISPLAY
+grep -q "Press me when done..." "$out/headless.txt" ||
+  { echo "brishop-check: no start-up text headless"; exit 1; }
+grep -q "current: Main Street" "$out/headless.txt.stores" ||
+  { echo "brishop-check: the client was not served headless"; exit 1; }
+
+if ! command -v xvfb-run >/dev/null; then
+  echo "brishop-check: xvfb-run not found, the X11 part is skipped"
+  exit 0
+fi
+xvfb-run -a -s "-screen 0 1024x768x24" "$0" --on-display
+grep -q "current: Main Street" "$out/x11.txt.stores" ||
+  { echo "brishop-check: the client was not served on X11"; exit 1; }
+if [ -s "$out/x11-root.png" ] && command -v convert >/dev/null; then
+  colours=$(convert "$out/x11-root.png" -format %k info:-)
+  [ "$colours" -gt 1 ] || { echo "brishop-check: the X screen shows no box"; exit 1; }
+fi
+echo "brishop-check: BRiShop by hand served a client headless and on X11 and ended with its box ($out)"

@@ -1,0 +1,88 @@
+#include "shopserver/objects/ExternalLogClient.h"
+
+#include "platform/com/Activation.h"
+#include "platform/com/Bstr.h"
+
+namespace kez::shop {
+
+using platform::com::Bstr;
+
+ExternalLogClient& ExternalLogClient::instance()
+{
+    static ExternalLogClient client;
+    return client;
+}
+
+bool ExternalLogClient::connect()
+{
+    if (component_)
+        return true;
+    CLSID registered{};
+    if (FAILED(CLSIDFromProgID(u"BRiShopLog.BRLog", &registered)))
+        return false;
+    platform::com::ComPtr<IUnknown> object;
+    if (FAILED(CoCreateInstance(CLSID_BRLog, nullptr,
+                                CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER |
+                                    CLSCTX_REMOTE_SERVER,
+                                IID_IUnknown, object.outVoid())))
+        return false;
+    platform::com::ComPtr<IBRLog> log;
+    if (FAILED(object->QueryInterface(IBRLog::iid, log.outVoid())) || !log)
+        return false;
+    component_ = std::move(log);
+    return true;
+}
+
+void ExternalLogClient::failed(HRESULT hr)
+{
+    if (hr == E_INVALIDARG)
+        component_.reset();
+}
+
+void ExternalLogClient::logVehicle(const std::string& first, const std::string& second)
+{
+    if (!connect())
+        return;
+    HRESULT hr = component_->logVehicle(Bstr::fromAnsi(first), Bstr::fromAnsi(second));
+    if (FAILED(hr))
+        failed(hr);
+}
+
+void ExternalLogClient::log(const std::string& first, const std::string& second)
+{
+    if (connect())
+        component_->log(Bstr::fromAnsi(first), Bstr::fromAnsi(second));
+}
+
+LONG ExternalLogClient::objectCreated(LoggedKind kind, const std::string& text)
+{
+    if (!connect())
+        return -1;
+    LONG handle = -1;
+    HRESULT hr = component_->objectCreated(static_cast<LONG>(kind), Bstr::fromAnsi(text), &handle);
+    if (FAILED(hr)) {
+        failed(hr);
+        return -1;
+    }
+    return handle;
+}
+
+void ExternalLogClient::objectDestroyed(LoggedKind kind, LONG handle, const std::string& text)
+{
+    if (!connect())
+        return;
+    HRESULT hr =
+        component_->objectDestroyed(static_cast<LONG>(kind), handle, Bstr::fromAnsi(text));
+    if (FAILED(hr))
+        failed(hr);
+}
+
+void ExternalLogClient::logEvent(LoggedEvent event, const std::string& text,
+                                 const std::string& clientName)
+{
+    if (connect())
+        component_->logEvent(static_cast<LONG>(event), Bstr::fromAnsi(text),
+                             Bstr::fromAnsi(clientName));
+}
+
+}  // namespace kez::shop

@@ -1,0 +1,277 @@
+// The BRiShop program as clients meet it: registration in a hive of the test's own, the server
+// started by COM for each ProgID and ended at the last release, started by hand and closed
+// under a client, and kezshop's commands.
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/com/Activation.h"
+#include "platform/com/Bstr.h"
+#include "platform/os/Guid.h"
+#include "platform/os/Registry.h"
+#include "platform/os/System.h"
+#include "shopserver/objects/ShopInterfaces.h"
+#include "tests/platform/com/RemoteFixture.h"
+
+using namespace kez::test;
+using namespace kez::shop;
+using platform::com::Bstr;
+using platform::com::ComPtr;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr const char* kInstallation =
+    "HKEY_LOCAL_MACHINE\\SOFTWARE\\Brimolt Corporation\\Brimolt for Windows\\CurrentVersion";
+
+std::string thisComputer()
+{
+    char name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD size = sizeof name;
+    GetComputerNameA(name, &size);
+    return std::string(name, size);
+}
+
+class BRiShop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(platform::Registry::writeString(kInstallation, "Path", dir_.path()));
+        dir_.write("kez.ini", "[rUvir]\r\nHTTPPort=0\r\n");
+        ASSERT_EQ(CoInitialize(nullptr), S_OK);
+        addShopInterfaceDescriptions();
+    }
+    void TearDown() override
+    {
+        CoUninitialize();
+        for (pid_t pid : started_)
+            if (!waitForEnd(pid, 5s))
+                ::kill(pid, SIGKILL);
+    }
+
+    // The process serving a class: the running-class table's entry links to the apartment's
+    // socket, named "<pid>-<n>-<random>".
+    pid_t serverProcess(REFCLSID clsid) const
+    {
+        std::error_code error;
+        auto target = std::filesystem::read_symlink(folder_ + "/class-" + platform::guidText(clsid),
+                                                    error);
+        return error ? 0 : static_cast<pid_t>(std::atol(target.filename().c_str()));
+    }
+
+    static std::string commandLineOf(pid_t pid)
+    {
+        std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline");
+        std::string words((std::istreambuf_iterator<char>(file)), {});
+        for (char& c : words)
+            if (c == '\0')
+                c = ' ';
+        return words;
+    }
+
+    TempDir dir_;
+    PrivateHive hive_;
+    std::string folder_ = dir_.file("com");
+    ScopedEnvironment runtime_{"KEZ_COM_RUNTIME_DIR", folder_};
+    std::vector<pid_t> started_;
+};
+
+// The hive as registration leaves it, with the program's path and the installation folder
+// named neutrally.
+std::string registeredHive(const std::string& installation)
+{
+    std::string text = PrivateHive::contents();
+    const std::filesystem::path program = std::filesystem::canonical(KEZ_BRISHOP);
+    for (const auto& [from, to] :
+         {std::pair{program.string(), std::string("<brishop>")},
+          std::pair{program.parent_path().string() + "/", std::string("<bin>/")},
+          std::pair{installation, std::string("<installation>")}})
+        for (std::size_t at; (at = text.find(from)) != std::string::npos;)
+            text.replace(at, from.size(), to);
+    return text;
+}
+
+TEST_F(BRiShop, CommandLinesRegisterAndUnregister)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        int exitCode;
+        bool registered;  // afterwards
+    } cases[] = {
+        {{"-RegServer"}, 0, true},
+        {{"/REGSERVER"}, 0, true},
+        {{"-unregserver"}, 0, false},
+        {{"/RegServer"}, 0, true},
+        {{"/UnregServer"}, 0, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> words = {KEZ_BRISHOP};
+        words.insert(words.end(), c.arguments.begin(), c.arguments.end());
+        EXPECT_EQ(runProgram(words), c.exitCode) << c.arguments[0];
+        const std::string text = PrivateHive::contents();
+        EXPECT_EQ(text.find("[HKEY_CLASSES_ROOT\\KIV.rUvirRepairServer]") != std::string::npos,
+                  c.registered)
+            << c.arguments[0];
+        if (!c.registered) {
+            EXPECT_EQ(text.find("{1C9D71A9-B172-4F51-9BF3-C478ABB01E32}"), std::string::npos)
+                << "the type library goes too";
+        }
+    }
+}
+
+TEST_F(BRiShop, RegisteredHiveMatchesTheGoldenFile)
+{
+    ASSERT_EQ(runProgram({KEZ_BRISHOP, "-RegServer"}), 0);
+    const std::string text = registeredHive(dir_.path());
+    std::ifstream golden(KEZ_BRISHOP_GOLDEN);
+    std::string expected((std::istreambuf_iterator<char>(golden)), {});
+    if (const char* update = std::getenv("KEZ_UPDATE_GOLDEN"); update && *update)
+        std::ofstream(KEZ_BRISHOP_GOLDEN) << text;
+    EXPECT_EQ(text, expected);
+}
+
+TEST_F(BRiShop, WithoutItsScriptsRegistrationFailsAndChangesNothing)
+{
+    const std::string copy = dir_.file("brishop");
+    std::filesystem::copy_file(KEZ_BRISHOP, copy);
+    const std::string before = PrivateHive::contents();
+    for (const char* action : {"-RegServer", "-UnregServer"}) {
+        std::string out = programOutput(copy + " " + action + " 2>&1");
+        EXPECT_NE(out.find("registry script 22000 is missing"), std::string::npos) << out;
+        EXPECT_EQ(runProgram({copy, action}), 1) << action;
+    }
+    EXPECT_EQ(PrivateHive::contents(), before);
+}
+
+TEST_F(BRiShop, EachProgIdStartsTheServerWhichEndsAtTheLastRelease)
+{
+    ASSERT_EQ(runProgram({KEZ_BRISHOP, "-RegServer"}), 0);
+    const struct {
+        const char16_t* progId;
+        CLSID clsid;
+    } cases[] = {
+        {u"KIV.rUvirRepairServer", CLSID_rUVIRRepairServer},
+        {u"KIV.rUvirPartsServer", CLSID_rUVIRPartsServer},
+        {u"QSCommercial.rUvirRepairServer", CLSID_iSHOPQSRepairServer},
+        {u"QSCommercial.rUvirPartsServer", CLSID_iSHOPQSCatalogServer},
+        {u"KIV.IrOvezIerverAdmin", CLSID_rUVIRServerAdmin},
+    };
+    for (const auto& c : cases) {
+        CLSID clsid{};
+        ASSERT_EQ(CLSIDFromProgID(c.progId, &clsid), S_OK);
+        EXPECT_EQ(clsid, c.clsid);
+        ComPtr<IDispatch> object;
+        ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                                   object.outVoid()),
+                  S_OK);
+        const pid_t server = serverProcess(clsid);
+        ASSERT_GT(server, 0);
+        started_.push_back(server);
+        EXPECT_NE(commandLineOf(server).find("-Embedding"), std::string::npos);
+        ComPtr<IiSHOPRepairServer> repair;
+        if (SUCCEEDED(object->QueryInterface(IiSHOPRepairServer::iid, repair.outVoid()))) {
+            EXPECT_EQ(repair->Open(Bstr::fromAnsi(thisComputer())), S_OK);
+            EXPECT_EQ(repair->Open(Bstr(u"no-such-host.invalid")), E_ACCESSDENIED);
+            LONG key = -1;
+            EXPECT_EQ(repair->get_NavigationKey(&key), E_ACCESSDENIED) << "after a refusal";
+            EXPECT_EQ(repair->Close(), S_OK);
+        }
+        repair.reset();
+        object.reset();
+        EXPECT_TRUE(waitForEnd(server, 5s)) << "the last release ends the server";
+    }
+}
+
+TEST_F(BRiShop, StartedByHandEndsUnderItsClient)
+{
+    ASSERT_EQ(runProgram({KEZ_BRISHOP, "-RegServer"}), 0);
+    const std::string errors = dir_.file("stderr");
+    pid_t server = spawnProgram({"/bin/sh", "-c",
+                                 std::string("exec ") + KEZ_BRISHOP + " --headless 2>" + errors});
+    ASSERT_GT(server, 0);
+    started_.push_back(server);
+    for (int i = 0; i < 500 && serverProcess(CLSID_rUVIRRepairServer) != server; ++i)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(serverProcess(CLSID_rUVIRRepairServer), server);
+    ComPtr<IiSHOPRepairServer> repair;
+    ASSERT_EQ(CoCreateInstance(CLSID_rUVIRRepairServer, nullptr, CLSCTX_LOCAL_SERVER,
+                               IiSHOPRepairServer::iid, repair.outVoid()),
+              S_OK);
+    ASSERT_EQ(repair->Open(Bstr::fromAnsi(thisComputer())), S_OK);
+    EXPECT_NE(dir_.read("stderr").find("Press me when done..."), std::string::npos);
+
+    ::kill(server, SIGTERM);  // closes the box
+    EXPECT_TRUE(waitForEnd(server, 5s)) << "the box ends the server, whatever clients hold";
+    LONG key = 0;
+    EXPECT_EQ(repair->get_NavigationKey(&key), RPC_E_DISCONNECTED);
+}
+
+TEST_F(BRiShop, AServerThatCannotListenHandsOutNoUrl)
+{
+    // Another listener holds the port of the settings.
+    int holder = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(holder, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(holder, 1), 0);
+    socklen_t length = sizeof address;
+    ::getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length);
+    dir_.write("kez.ini", "[rUvir]\r\nHTTPPort=" + std::to_string(ntohs(address.sin_port)) + "\r\n");
+
+    ASSERT_EQ(runProgram({KEZ_BRISHOP, "-RegServer"}), 0);
+    const std::string out = programOutput(std::string(KEZ_KEZSHOP) + " url 2>&1");
+    EXPECT_NE(out.find("GetURL failed: 0x80004005"), std::string::npos) << out;
+    ::close(holder);
+}
+
+TEST_F(BRiShop, KezshopCommands)
+{
+    ASSERT_EQ(runProgram({KEZ_BRISHOP, "-RegServer"}), 0);
+    const std::string stores = "HKEY_LOCAL_MACHINE\\Software\\QSCommercial\\QSCatalog";
+    platform::Registry::writeString(stores, "HomeStoreName", "Main Street");
+    platform::Registry::writeString(stores, "HomeStoreNumber", "101");
+    platform::Registry::writeString(stores, "HubStoreLabel", "&Hub Warehouse");
+    platform::Registry::writeString(stores, "HubStoreNumber", "200");
+    const std::string kezshop = KEZ_KEZSHOP;
+    const struct {
+        std::string arguments;
+        int exitCode;
+        std::string output;  // expected in standard output and error
+    } cases[] = {
+        {"open", 0, "opened KIV.rUvirRepairServer for " + thisComputer()},
+        {"open --client no-such-host.invalid", 1, "Open failed: 0x80070005"},
+        {"admin add 1 shop-a", 0, ""},
+        {"--client localhost admin list 1", 1, "Open failed"},
+        {"admin add 1 localhost", 0, ""},
+        {"--client localhost admin list 1", 0, "shop-a\nlocalhost"},
+        {"admin remove 1 shop-a", 0, ""},
+        {"admin list 1", 0, "localhost"},
+        {"stores --progid QSCommercial.rUvirPartsServer", 0,
+         "101 Main Street\n200 Hub Warehouse\ncurrent: Main Street"},
+        {"store 200 --progid QSCommercial.rUvirRepairServer", 0, ""},
+        {"--progid QSCommercial.rUvirPartsServer stores", 0, "current: Hub Warehouse"},
+        {"store 7 --progid QSCommercial.rUvirPartsServer", 1, "store failed: 0x80070057"},
+        {"stores", 1, "QueryInterface IQSiSHOPCatalogConfig failed: 0x80004002"},
+        {"url", 1, "GetURL failed: 0x80018001 Must set a vehicle object before navigation"},
+        {"admin", 2, "usage: kezshop"},
+    };
+    for (const auto& c : cases) {
+        const std::string command = kezshop + " " + c.arguments;
+        EXPECT_EQ(std::system((command + " >/dev/null 2>&1").c_str()) >> 8, c.exitCode)
+            << c.arguments;
+        const std::string out = programOutput(command + " 2>&1");
+        EXPECT_NE(out.find(c.output), std::string::npos) << c.arguments << ":\n" << out;
+    }
+}
+
+}  // namespace
