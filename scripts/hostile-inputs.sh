@@ -94,10 +94,13 @@ KEZ_REGISTRY="$work/folder" run refused kezsettings
 head -c 700 "$KEZ_REGISTRY" >"$work/cut.reg"
 KEZ_REGISTRY="$work/cut.reg" run any kezopen
 run refused kezdrive insert D "$work/missing" LABEL
+run refused kezpictures "$work/missing/folder"
+run refused kezpictures "$work/noise.bin"
 
 # Options: unknown ones, malformed and huge numbers.
 for program in adbdump cardb gatemoor iso2html kezbrowse kezcopy kezdemo kezdrive kezest kezframe \
-  kezhttpd kezimage kezopen kezprint kezrc kezregsvr kezsample kezsettings kezvehicle pagelayout; do
+  kezhttpd kezimage kezopen kezpictures kezprint kezrc kezregsvr kezsample kezsettings kezvehicle \
+  pagelayout; do
   run refused "$program" --no-such-option
 done
 for number in abc 99999999999 -5; do

@@ -357,10 +357,10 @@ Picture partnerPicture(const Partner& partner)
 
 int main(int argc, char** argv)
 {
-    if (kez::tools::wantsHelp(argc, argv))
-        return kez::tools::printHelp(kUsage);
-    if (argc != 2 || kez::tools::isOption(argv[1]))
-        return kez::tools::usageError(kUsage);
+    if (auto exit = kez::tools::checkCommandLine(argc, argv, kUsage, [&] {
+            return argc == 2 && !kez::tools::isOption(argv[1]);
+        }))
+        return *exit;
     std::string folder = argv[1];
     bool ok = writeToolBar(folder) && writeSplash(folder, false) && writeSplash(folder, true) &&
               writeIcon(folder);
