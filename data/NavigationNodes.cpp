@@ -104,6 +104,25 @@ namespace {
 // Each bulletin of a PROM record is two texts of at least their terminator.
 constexpr size_t kSmallestBulletin = 2;
 
+// Information types by their IT id, as the features list them.
+enum FeatureIt : std::int32_t {
+    PREC = 1, APPS = 2, DESC = 3, ADJ = 5, TEST = 6, DIAG = 7, LOC = 8, SPEC = 9, SERV = 10,
+    PARTS = 12, TSB = 13, FIELD = 39, TOOL = 42, EXPLODED_DIAGRAMS = 83, SUPNEWS = 332,
+    SUPPROM = 333, SRVINTR = 334, FNDMNTL = 337, EMERGENCY = 341, RETROFITTING = 342, DTC = 344,
+};
+
+constexpr std::int32_t kRepairTypes[] = {DTC, TSB, SPEC, LOC, DIAG, PREC, APPS, DESC,
+                                         TEST, ADJ, SERV, TOOL, FIELD, EMERGENCY,
+                                         RETROFITTING, FNDMNTL, SUPNEWS, SUPPROM, SRVINTR};
+constexpr std::int32_t kEstimateTypes[] = {PARTS, EXPLODED_DIAGRAMS};
+constexpr std::int32_t kMaintenanceTypes[] = {TSB, PREC, APPS, DESC, TEST, LOC, DIAG,
+                                              SPEC, ADJ, SERV, PARTS, TOOL, FIELD, DTC,
+                                              EMERGENCY, RETROFITTING, SUPNEWS, SUPPROM,
+                                              SRVINTR};
+
+// IT ids that stand for parts.
+constexpr std::int32_t kPartsAliases[] = {'Z', '&'};
+
 }  // namespace
 
 PROMNode::PROMNode(KezDb& db, ByteReader& record, std::int32_t offset)
@@ -134,29 +153,6 @@ ServiceIntervalNode::ServiceIntervalNode(KezDb& db, ByteReader& record, std::int
     record.readByte(severe_).readByte(warranty_);
     record.readString(qualifier_).readString(lubeNote_).readString(notes_);
 }
-
-namespace {
-
-// Information types by their IT id, as the features list them.
-enum FeatureIt : std::int32_t {
-    PREC = 1, APPS = 2, DESC = 3, ADJ = 5, TEST = 6, DIAG = 7, LOC = 8, SPEC = 9, SERV = 10,
-    PARTS = 12, TSB = 13, FIELD = 39, TOOL = 42, EXPLODED_DIAGRAMS = 83, SUPNEWS = 332,
-    SUPPROM = 333, SRVINTR = 334, FNDMNTL = 337, EMERGENCY = 341, RETROFITTING = 342, DTC = 344,
-};
-
-constexpr std::int32_t kRepairTypes[] = {DTC, TSB, SPEC, LOC, DIAG, PREC, APPS, DESC,
-                                         TEST, ADJ, SERV, TOOL, FIELD, EMERGENCY,
-                                         RETROFITTING, FNDMNTL, SUPNEWS, SUPPROM, SRVINTR};
-constexpr std::int32_t kEstimateTypes[] = {PARTS, EXPLODED_DIAGRAMS};
-constexpr std::int32_t kMaintenanceTypes[] = {TSB, PREC, APPS, DESC, TEST, LOC, DIAG,
-                                              SPEC, ADJ, SERV, PARTS, TOOL, FIELD, DTC,
-                                              EMERGENCY, RETROFITTING, SUPNEWS, SUPPROM,
-                                              SRVINTR};
-
-// IT ids that stand for parts.
-constexpr std::int32_t kPartsAliases[] = {'Z', '&'};
-
-}  // namespace
 
 bool isFeatureInformationType(int featureType, std::int32_t itId)
 {
