@@ -104,6 +104,51 @@ bool fieldMatches(const std::string& wanted, const std::string& offered)
     return wanted.empty() || wanted == "ALL" || wanted == offered;
 }
 
+// The analyzer's market letter for a map's market code.
+std::string analyzerMarket(const std::string& code)
+{
+    if (code.empty())
+        return " ";
+    switch (code[0]) {
+    case 'A': case 'J': case 'N': return "T";
+    case 'C': case 'Z': return "D";
+    case 'F': return "I";
+    }
+    return code;
+}
+
+void appendLine(std::string& out, const std::string& key, const std::string& value)
+{
+    std::string line = key + "=" + (!value.empty() && value[0] == '-' ? "ALL" : value);
+    out += line.substr(0, kMaxLine) + "\r\n";
+}
+
+std::string exportSection(SunCarInfo info)
+{
+    std::string out;
+    appendLine(out, kApplicationKey, kExportSection);
+    appendLine(out, "YEAR", info.s[SunCarInfo::Year]);
+    std::string& make = info.s[SunCarInfo::Make];
+    size_t open = make.find('(');
+    size_t close = open == std::string::npos ? std::string::npos : make.find(')', open);
+    if (close != std::string::npos) {
+        appendLine(out, "MODEL", make.substr(open + 1, close - open - 1));
+        make.erase(open);
+        while (!make.empty() && make.back() == ' ')
+            make.pop_back();
+    }
+    appendLine(out, "MAKE", make);
+    appendLine(out, "ENGINE", info.s[SunCarInfo::Engine]);
+    appendLine(out, "DOMES", analyzerMarket(info.s[SunCarInfo::Market]));
+    appendLine(out, "CYL", info.s[SunCarInfo::Cylinders]);
+    appendLine(out, "CID", info.s[SunCarInfo::Displacement]);
+    appendLine(out, "LITERS", info.s[SunCarInfo::Liters]);
+    appendLine(out, "TRANS", info.s[SunCarInfo::Transmission]);
+    appendLine(out, "FUEL", info.s[SunCarInfo::Fuel]);
+    appendLine(out, "AREA", info.s[SunCarInfo::Area]);
+    return out;
+}
+
 }  // namespace
 
 std::unique_ptr<SunCarInfo> readAnalyzerVehicle()
@@ -389,55 +434,6 @@ std::int32_t runSunCarSelect()
 }
 
 // ---- Export ----
-
-namespace {
-
-// The analyzer's market letter for a map's market code.
-std::string analyzerMarket(const std::string& code)
-{
-    if (code.empty())
-        return " ";
-    switch (code[0]) {
-    case 'A': case 'J': case 'N': return "T";
-    case 'C': case 'Z': return "D";
-    case 'F': return "I";
-    }
-    return code;
-}
-
-void appendLine(std::string& out, const std::string& key, const std::string& value)
-{
-    std::string line = key + "=" + (!value.empty() && value[0] == '-' ? "ALL" : value);
-    out += line.substr(0, kMaxLine) + "\r\n";
-}
-
-std::string exportSection(SunCarInfo info)
-{
-    std::string out;
-    appendLine(out, kApplicationKey, kExportSection);
-    appendLine(out, "YEAR", info.s[SunCarInfo::Year]);
-    std::string& make = info.s[SunCarInfo::Make];
-    size_t open = make.find('(');
-    size_t close = open == std::string::npos ? std::string::npos : make.find(')', open);
-    if (close != std::string::npos) {
-        appendLine(out, "MODEL", make.substr(open + 1, close - open - 1));
-        make.erase(open);
-        while (!make.empty() && make.back() == ' ')
-            make.pop_back();
-    }
-    appendLine(out, "MAKE", make);
-    appendLine(out, "ENGINE", info.s[SunCarInfo::Engine]);
-    appendLine(out, "DOMES", analyzerMarket(info.s[SunCarInfo::Market]));
-    appendLine(out, "CYL", info.s[SunCarInfo::Cylinders]);
-    appendLine(out, "CID", info.s[SunCarInfo::Displacement]);
-    appendLine(out, "LITERS", info.s[SunCarInfo::Liters]);
-    appendLine(out, "TRANS", info.s[SunCarInfo::Transmission]);
-    appendLine(out, "FUEL", info.s[SunCarInfo::Fuel]);
-    appendLine(out, "AREA", info.s[SunCarInfo::Area]);
-    return out;
-}
-
-}  // namespace
 
 void exportToAnalyzer(std::int32_t carId)
 {

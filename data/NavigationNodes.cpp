@@ -105,6 +105,21 @@ namespace {
 // Each bulletin of a PROM record is two texts of at least their terminator.
 constexpr size_t kSmallestBulletin = 2;
 
+// Information types by their IT id, as the features list them.
+constexpr std::int32_t kRepairTypes[] = {kItDtc, kItTsb, kItSpec, kItLoc, kItDiag, kItPrec,
+                                         kItApps, kItDesc, kItTest, kItAdj, kItServ, kItTool,
+                                         kItField, kItEmergency, kItRetrofitting, kItFndmntl,
+                                         kItSupNews, kItSupProm, kItSrvIntr};
+constexpr std::int32_t kEstimateTypes[] = {kItParts, kItExplodedDiagrams};
+constexpr std::int32_t kMaintenanceTypes[] = {kItTsb, kItPrec, kItApps, kItDesc, kItTest,
+                                              kItLoc, kItDiag, kItSpec, kItAdj, kItServ,
+                                              kItParts, kItTool, kItField, kItDtc,
+                                              kItEmergency, kItRetrofitting, kItSupNews,
+                                              kItSupProm, kItSrvIntr};
+
+// IT ids that stand for parts.
+constexpr std::int32_t kPartsAliases[] = {kItPartsInformation, kItLabor};
+
 }  // namespace
 
 PROMNode::PROMNode(KezDb& db, ByteReader& record, std::int32_t offset)
@@ -135,25 +150,6 @@ ServiceIntervalNode::ServiceIntervalNode(KezDb& db, ByteReader& record, std::int
     record.readByte(severe_).readByte(warranty_);
     record.readString(qualifier_).readString(lubeNote_).readString(notes_);
 }
-
-namespace {
-
-// Information types by their IT id, as the features list them.
-constexpr std::int32_t kRepairTypes[] = {kItDtc, kItTsb, kItSpec, kItLoc, kItDiag, kItPrec,
-                                         kItApps, kItDesc, kItTest, kItAdj, kItServ, kItTool,
-                                         kItField, kItEmergency, kItRetrofitting, kItFndmntl,
-                                         kItSupNews, kItSupProm, kItSrvIntr};
-constexpr std::int32_t kEstimateTypes[] = {kItParts, kItExplodedDiagrams};
-constexpr std::int32_t kMaintenanceTypes[] = {kItTsb, kItPrec, kItApps, kItDesc, kItTest,
-                                              kItLoc, kItDiag, kItSpec, kItAdj, kItServ,
-                                              kItParts, kItTool, kItField, kItDtc,
-                                              kItEmergency, kItRetrofitting, kItSupNews,
-                                              kItSupProm, kItSrvIntr};
-
-// IT ids that stand for parts.
-constexpr std::int32_t kPartsAliases[] = {kItPartsInformation, kItLabor};
-
-}  // namespace
 
 bool isFeatureInformationType(int featureType, std::int32_t itId)
 {

@@ -26,6 +26,13 @@ std::int64_t cellKey(std::int32_t row, std::int32_t column)
 
 [[noreturn]] void parsingError() { throw TableException(MessageCode::ParsingError, "parsing Table data"); }
 
+const NoteStorage& noteAt(const NoteStorageList& notes, int i)
+{
+    if (i < 0 || static_cast<size_t>(i) >= notes.size())
+        throw std::invalid_argument("no table note " + std::to_string(i));
+    return notes[static_cast<size_t>(i)];
+}
+
 }  // namespace
 
 // A cursor over the table data; every read past the end is a parsing error.
@@ -231,17 +238,6 @@ std::int32_t Table::columnWidth(std::int32_t i) const
     const auto& widths = data_->columnWidths();
     return i >= 0 && static_cast<size_t>(i) < widths.size() ? widths[static_cast<size_t>(i)] : 0;
 }
-
-namespace {
-
-const NoteStorage& noteAt(const NoteStorageList& notes, int i)
-{
-    if (i < 0 || static_cast<size_t>(i) >= notes.size())
-        throw std::invalid_argument("no table note " + std::to_string(i));
-    return notes[static_cast<size_t>(i)];
-}
-
-}  // namespace
 
 std::int32_t Table::note(int i) const { return noteAt(data_->notes(), i).number; }
 

@@ -13,6 +13,31 @@ namespace {
 
 constexpr int kLevelIndent = 5;
 
+// The walk both line walks make: a line comes with its text (its description, indented by its
+// level when asked; empty for a heading line) unless it is a heading line with children, whose
+// children then keep its level.
+using WalkStep = std::function<void(EstimateNode& line, const std::string& text, int level)>;
+
+void walkShownLines(EstimateNode& root, bool indented, const WalkStep& report)
+{
+    std::string text;
+    std::function<void(EstimateNode&, int)> step = [&](EstimateNode& line, int level) {
+        if (line.heading() == 0)
+            text = (indented ? std::string(static_cast<size_t>(level * kLevelIndent), ' ')
+                             : std::string()) +
+                   line.description();
+        if (line.childCount() == 0 || !text.empty()) {
+            report(line, text, level);
+            text.clear();
+            ++level;
+        }
+        for (int i = 0; i < line.childCount(); ++i)
+            step(*line.child(i), level);
+    };
+    for (int i = 0; i < root.childCount(); ++i)
+        step(*root.child(i), 0);
+}
+
 }  // namespace
 
 Estimate::Estimate(Loaded)
@@ -251,35 +276,6 @@ void Estimate::clearModified(EstimateNode& line)
 }
 
 // Walks ----------------------------------------------------------------------------------------
-
-namespace {
-
-// The walk both line walks make: a line comes with its text (its description, indented by its
-// level when asked; empty for a heading line) unless it is a heading line with children, whose
-// children then keep its level.
-using WalkStep = std::function<void(EstimateNode& line, const std::string& text, int level)>;
-
-void walkShownLines(EstimateNode& root, bool indented, const WalkStep& report)
-{
-    std::string text;
-    std::function<void(EstimateNode&, int)> step = [&](EstimateNode& line, int level) {
-        if (line.heading() == 0)
-            text = (indented ? std::string(static_cast<size_t>(level * kLevelIndent), ' ')
-                             : std::string()) +
-                   line.description();
-        if (line.childCount() == 0 || !text.empty()) {
-            report(line, text, level);
-            text.clear();
-            ++level;
-        }
-        for (int i = 0; i < line.childCount(); ++i)
-            step(*line.child(i), level);
-    };
-    for (int i = 0; i < root.childCount(); ++i)
-        step(*root.child(i), 0);
-}
-
-}  // namespace
 
 void Estimate::layoutLines(const LineVisitor& visit)
 {

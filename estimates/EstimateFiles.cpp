@@ -39,6 +39,8 @@ std::optional<std::int32_t> numberOf(std::string_view name, std::string_view ext
     return number;
 }
 
+FolderChangeHook changeHook;
+
 }  // namespace
 
 EstimateFiles EstimateFiles::current()
@@ -136,10 +138,6 @@ bool readFile(const std::string& hostPath, std::string& bytes, size_t maxBytes)
     ::close(fd);
     return ok;
 }
-
-namespace {
-FolderChangeHook changeHook;
-}  // namespace
 
 void setFolderChangeHook(FolderChangeHook hook) { changeHook = std::move(hook); }
 

@@ -61,6 +61,17 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
+template <class Match>
+EstimateNode* findFirst(EstimateNode& line, Match&& match)
+{
+    if (match(line))
+        return &line;
+    for (int i = 0; i < line.childCount(); ++i)
+        if (EstimateNode* found = findFirst(*line.child(i), match))
+            return found;
+    return nullptr;
+}
+
 }  // namespace
 
 struct EstimateNode::ReadContext {
@@ -208,21 +219,6 @@ EstimateNode* EstimateNode::child(int index) const
     return index >= 0 && index < childCount() ? children_[static_cast<size_t>(index)].get()
                                               : nullptr;
 }
-
-namespace {
-
-template <class Match>
-EstimateNode* findFirst(EstimateNode& line, Match&& match)
-{
-    if (match(line))
-        return &line;
-    for (int i = 0; i < line.childCount(); ++i)
-        if (EstimateNode* found = findFirst(*line.child(i), match))
-            return found;
-    return nullptr;
-}
-
-}  // namespace
 
 EstimateNode* EstimateNode::findLine(std::int32_t value, SearchMode mode)
 {

@@ -132,10 +132,13 @@ for number in abc 99999999999 -5; do
   run refused halvard --headless --quit-after "$number"
 done
 
+run refused kezpictures "$work/missing/folder"
+run refused kezpictures "$work/noise.bin"
+
 # Options: unknown ones, malformed and huge numbers.
 for program in adbdump cardb gatemoor iso2html kezbrowse kezcopy kezddeclient kezdemo kezdrive kezest \
   kezframe kezhttpd kezimage kezopen kezprint kezrc kezregsvr kezsample kezsettings kezvehicle \
-  pagelayout kezcatalog kezsupplier fennixcall halvard kezshop; do
+  pagelayout kezcatalog kezsupplier fennixcall halvard kezshop kezpictures; do
   run refused "$program" --no-such-option
 done
 for number in abc 99999999999 -5; do

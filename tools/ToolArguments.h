@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -55,6 +57,26 @@ inline int usageError(const char* usage)
 {
     std::fputs(usage, stderr);
     return 2;
+}
+
+// The start of a tool's main(): --help anywhere prints the usage (exit 0), and a command line
+// `wellFormed` turns down prints it on standard error (exit 2). The exit code when the tool ends
+// there; none when it goes on.
+template <class Check>
+std::optional<int> checkCommandLine(int argc, char** argv, const char* usage, Check wellFormed)
+{
+    if (wantsHelp(argc, argv))
+        return printHelp(usage);
+    if (!wellFormed())
+        return usageError(usage);
+    return std::nullopt;
+}
+
+// A tool's failure: "program: text" on standard error, exit 1.
+inline int fail(const char* program, const std::string& text)
+{
+    std::fprintf(stderr, "%s: %s\n", program, text.c_str());
+    return 1;
 }
 
 // What a windowed program says when no display can be opened and it was not asked to run

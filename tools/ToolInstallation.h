@@ -43,4 +43,13 @@ inline std::string findVehicle(std::int32_t carId, Car& car)
     return {};
 }
 
+// The installation entered and the vehicle found, as the two above: an error text, empty on
+// success; the vehicle file's own errors pass through.
+inline std::string enterVehicle(DataHost& host, std::int32_t carId, Car& car)
+{
+    if (std::string error = enterInstallation(host); !error.empty())
+        return error;
+    return findVehicle(carId, car);
+}
+
 }  // namespace kez::tools

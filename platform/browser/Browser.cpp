@@ -33,6 +33,13 @@ int frameDepth(const Frame& frame)
     return depth;
 }
 
+void forEachFrame(Frame& frame, const std::function<void(Frame&)>& f)
+{
+    f(frame);
+    for (auto& child : frame.children())
+        forEachFrame(*child, f);
+}
+
 }  // namespace
 
 std::string errorPage(const std::string& url, std::int32_t status)
@@ -463,17 +470,6 @@ std::shared_ptr<const Picture> Browser::picture(const std::string& url) const
     auto found = pictures_.find(url);
     return found == pictures_.end() ? nullptr : found->second.picture;
 }
-
-namespace {
-
-void forEachFrame(Frame& frame, const std::function<void(Frame&)>& f)
-{
-    f(frame);
-    for (auto& child : frame.children())
-        forEachFrame(*child, f);
-}
-
-}  // namespace
 
 void Browser::fetchPicture(const std::string& url)
 {

@@ -102,6 +102,29 @@ std::string alignStyle(std::string_view value)
     return {};
 }
 
+// The style an html_tag keeps its properties in.
+struct StyleAccess : litehtml::html_tag {
+    static litehtml::style& of(litehtml::html_tag& tag) { return tag.*(&StyleAccess::m_style); }
+};
+
+litehtml::position borderBoxOf(const litehtml::element& el)
+{
+    litehtml::position p = el.get_placement();
+    litehtml::margins pad = el.get_paddings();
+    litehtml::margins border = el.get_borders();
+    return litehtml::position(p.x - pad.left - border.left, p.y - pad.top - border.top,
+                              p.width + pad.width() + border.width(),
+                              p.height + pad.height() + border.height());
+}
+
+bool shown(const litehtml::element::ptr& el)
+{
+    for (auto e = el; e; e = e->parent())
+        if (e->get_display() == litehtml::display_none)
+            return false;
+    return true;
+}
+
 }  // namespace
 
 // Turns our nodes into litehtml elements.
@@ -489,15 +512,6 @@ void DocumentLayout::collectStyleSheets()
     styles_.sort_selectors();
 }
 
-namespace {
-
-// The style an html_tag keeps its properties in.
-struct StyleAccess : litehtml::html_tag {
-    static litehtml::style& of(litehtml::html_tag& tag) { return tag.*(&StyleAccess::m_style); }
-};
-
-}  // namespace
-
 void DocumentLayout::styleSubtrees(const std::vector<litehtml::element::ptr>& elements)
 {
     for (const auto& element : elements) {
@@ -737,28 +751,6 @@ COLORREF DocumentLayout::canvasColour() const
             return *c;
     return RGB(255, 255, 255);
 }
-
-namespace {
-
-litehtml::position borderBoxOf(const litehtml::element& el)
-{
-    litehtml::position p = el.get_placement();
-    litehtml::margins pad = el.get_paddings();
-    litehtml::margins border = el.get_borders();
-    return litehtml::position(p.x - pad.left - border.left, p.y - pad.top - border.top,
-                              p.width + pad.width() + border.width(),
-                              p.height + pad.height() + border.height());
-}
-
-bool shown(const litehtml::element::ptr& el)
-{
-    for (auto e = el; e; e = e->parent())
-        if (e->get_display() == litehtml::display_none)
-            return false;
-    return true;
-}
-
-}  // namespace
 
 std::optional<RECT> DocumentLayout::borderBox(const Element& element) const
 {

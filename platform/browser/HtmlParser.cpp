@@ -283,6 +283,37 @@ std::string doctypeOf(const GumboDocument& document, std::string_view html)
     return line + ">";
 }
 
+std::string charsetOfMeta(std::string_view bytes)
+{
+    std::string_view head = bytes.substr(0, std::min<size_t>(bytes.size(), 4096));
+    for (size_t at = findIgnoreCase(head, "<meta", 0); at != std::string_view::npos;
+         at = findIgnoreCase(head, "<meta", at + 5)) {
+        size_t end = tagEnd(head, at);
+        std::string_view tag = head.substr(at, end - at);
+        size_t c = findIgnoreCase(tag, "charset", 0);
+        if (c == std::string_view::npos)
+            continue;
+        size_t v = c + 7;
+        while (v < tag.size() && (isBlank(tag[v]) || tag[v] == '=' || tag[v] == '"' || tag[v] == '\''))
+            ++v;
+        size_t e = v;
+        while (e < tag.size() && (isNameChar(tag[e]) || tag[e] == '.'))
+            ++e;
+        if (e > v)
+            return std::string(tag.substr(v, e - v));
+    }
+    return {};
+}
+
+bool isWesternCharset(std::string_view charset)
+{
+    for (std::string_view name : {"windows-1252", "iso-8859-1", "iso8859-1", "latin1",
+                                  "us-ascii", "ascii", "cp1252", "iso-8859-15"})
+        if (equalsIgnoreCase(charset, name))
+            return true;
+    return false;
+}
+
 }  // namespace
 
 std::string limitNesting(std::string_view html, int maxDepth)
@@ -394,41 +425,6 @@ void setInnerHtml(Element& element, std::string_view html, const ParseLimits& li
 {
     element.replaceChildren(parseFragment(html, element, limits));
 }
-
-namespace {
-
-std::string charsetOfMeta(std::string_view bytes)
-{
-    std::string_view head = bytes.substr(0, std::min<size_t>(bytes.size(), 4096));
-    for (size_t at = findIgnoreCase(head, "<meta", 0); at != std::string_view::npos;
-         at = findIgnoreCase(head, "<meta", at + 5)) {
-        size_t end = tagEnd(head, at);
-        std::string_view tag = head.substr(at, end - at);
-        size_t c = findIgnoreCase(tag, "charset", 0);
-        if (c == std::string_view::npos)
-            continue;
-        size_t v = c + 7;
-        while (v < tag.size() && (isBlank(tag[v]) || tag[v] == '=' || tag[v] == '"' || tag[v] == '\''))
-            ++v;
-        size_t e = v;
-        while (e < tag.size() && (isNameChar(tag[e]) || tag[e] == '.'))
-            ++e;
-        if (e > v)
-            return std::string(tag.substr(v, e - v));
-    }
-    return {};
-}
-
-bool isWesternCharset(std::string_view charset)
-{
-    for (std::string_view name : {"windows-1252", "iso-8859-1", "iso8859-1", "latin1",
-                                  "us-ascii", "ascii", "cp1252", "iso-8859-15"})
-        if (equalsIgnoreCase(charset, name))
-            return true;
-    return false;
-}
-
-}  // namespace
 
 std::string decodePage(std::string_view bytes, std::string_view charset)
 {

@@ -70,63 +70,6 @@ bool kindFits(MemberKind kind, WORD flags)
     return false;
 }
 
-}  // namespace
-
-const MemberDesc* InterfaceDesc::findMember(DISPID id, WORD invokeFlags, bool ownOnly) const
-{
-    for (const InterfaceDesc* d = this; d; d = ownOnly ? nullptr : d->base_)
-        for (const auto& m : d->members_)
-            if (m.dispid == id && kindFits(m.kind, invokeFlags))
-                return &m;
-    return nullptr;
-}
-
-bool InterfaceDesc::hasDispid(DISPID id, bool ownOnly) const
-{
-    for (const InterfaceDesc* d = this; d; d = ownOnly ? nullptr : d->base_)
-        for (const auto& m : d->members_)
-            if (m.dispid == id)
-                return true;
-    return false;
-}
-
-const MemberDesc* InterfaceDesc::memberAtSlot(int slot) const
-{
-    for (const InterfaceDesc* d = this; d; d = d->base_)
-        for (const auto& m : d->members_)
-            if (m.slot == slot)
-                return &m;
-    return nullptr;
-}
-
-namespace detail {
-
-int vtableSlotOf(const void* memberPointer, std::size_t size)
-{
-    // A pointer to a virtual member is {1 + byte offset in the vtable, this adjustment} in the
-    // Itanium C++ ABI; the ARM variant keeps the offset and marks virtual in the adjustment.
-    struct Representation {
-        std::uintptr_t ptr;
-        std::ptrdiff_t adj;
-    } r{};
-    if (size != sizeof r)
-        return -1;
-    std::memcpy(&r, memberPointer, sizeof r);
-#if defined(__arm__) || defined(__aarch64__)
-    if (!(r.adj & 1))
-        return -1;
-    return static_cast<int>(r.ptr / sizeof(void*));
-#else
-    if (!(r.ptr & 1))
-        return -1;
-    return static_cast<int>((r.ptr - 1) / sizeof(void*));
-#endif
-}
-
-}  // namespace detail
-
-namespace {
-
 // A member that is named and placed but not called through its description.
 MemberDesc placedMember(const char* name, int slot)
 {
@@ -136,61 +79,6 @@ MemberDesc placedMember(const char* name, int slot)
     m.slot = slot;
     return m;
 }
-
-}  // namespace
-
-const InterfaceDesc& unknownDescription()
-{
-    // The members of IUnknown are the runtime's own business: named and placed, not called.
-    static const InterfaceDesc d("IUnknown", IID_IUnknown, nullptr,
-                                 {placedMember("QueryInterface", 0), placedMember("AddRef", 1),
-                                  placedMember("Release", 2)},
-                                 0);
-    return d;
-}
-
-const InterfaceDesc& dispatchDescription()
-{
-    // IDispatch's own members carry types late binding cannot express: named and placed only,
-    // for the marshaller to carry by hand.
-    static const InterfaceDesc d("IDispatch", IID_IDispatch, &unknownDescription(),
-                                 {placedMember("GetTypeInfoCount", 3), placedMember("GetTypeInfo", 4),
-                                  placedMember("GetIDsOfNames", 5), placedMember("Invoke", 6)},
-                                 0);
-    return d;
-}
-
-const InterfaceDesc& enumVariantDescription()
-{
-    static const InterfaceDesc d("IEnumVARIANT", IID_IEnumVARIANT, &unknownDescription(),
-                                 {
-                                     method<&IEnumVARIANT::Next>(1, "Next",
-                                                                 {"celt", "rgVar", "pCeltFetched"})
-                                         .noRetval(),
-                                     method<&IEnumVARIANT::Skip>(2, "Skip", {"celt"}),
-                                     method<&IEnumVARIANT::Reset>(3, "Reset"),
-                                     method<&IEnumVARIANT::Clone>(4, "Clone", {"ppEnum"}),
-                                 },
-                                 0);
-    return d;
-}
-
-const InterfaceDesc& classFactoryDescription()
-{
-    static const InterfaceDesc d("IClassFactory", IID_IClassFactory, &unknownDescription(),
-                                 {placedMember("CreateInstance", 3), placedMember("LockServer", 4)},
-                                 0);
-    return d;
-}
-
-const InterfaceDesc& supportErrorInfoDescription()
-{
-    static const InterfaceDesc d("ISupportErrorInfo", IID_ISupportErrorInfo, &unknownDescription(),
-                                 {placedMember("InterfaceSupportsErrorInfo", 3)}, 0);
-    return d;
-}
-
-namespace {
 
 struct Catalogue {
     std::mutex mutex;
@@ -202,54 +90,6 @@ Catalogue& catalogue()
     static Catalogue c;
     return c;
 }
-
-}  // namespace
-
-void addInterfaceDescription(const InterfaceDesc& description)
-{
-    auto& c = catalogue();
-    std::lock_guard lock(c.mutex);
-    c.byIid[guidText(description.iid())] = &description;
-}
-
-void addInterfaceDescriptions(const TypeLibraryDesc& library)
-{
-    for (const InterfaceDesc* d : library.interfaces)
-        addInterfaceDescription(*d);
-}
-
-const InterfaceDesc* findInterfaceDescription(REFIID iid)
-{
-    if (iid == IID_IUnknown)
-        return &unknownDescription();
-    if (iid == IID_IDispatch)
-        return &dispatchDescription();
-    if (iid == IID_IEnumVARIANT)
-        return &enumVariantDescription();
-    if (iid == IID_IClassFactory)
-        return &classFactoryDescription();
-    if (iid == IID_ISupportErrorInfo)
-        return &supportErrorInfoDescription();
-    auto& c = catalogue();
-    std::lock_guard lock(c.mutex);
-    auto it = c.byIid.find(guidText(iid));
-    return it == c.byIid.end() ? nullptr : it->second;
-}
-
-std::vector<const InterfaceDesc*> addedInterfaceDescriptions()
-{
-    auto& c = catalogue();
-    std::lock_guard lock(c.mutex);
-    std::vector<const InterfaceDesc*> all;
-    all.reserve(c.byIid.size());
-    for (const auto& [iid, description] : c.byIid)
-        all.push_back(description);
-    return all;
-}
-
-// ---- Type information ------------------------------------------------------------------------
-
-namespace {
 
 // Shared by every thread of the process, so counted atomically; kept until the process ends.
 class TypeInfo : public ITypeInfo {
@@ -432,7 +272,162 @@ HRESULT cachedTypeInfo(const D& description, ITypeInfo** info)
     return S_OK;
 }
 
+std::string versionText(const TypeLibraryDesc& library)
+{
+    return std::to_string(library.majorVersion) + "." + std::to_string(library.minorVersion);
+}
+
+const std::string kClasses = "HKEY_CLASSES_ROOT\\";
+
 }  // namespace
+
+const MemberDesc* InterfaceDesc::findMember(DISPID id, WORD invokeFlags, bool ownOnly) const
+{
+    for (const InterfaceDesc* d = this; d; d = ownOnly ? nullptr : d->base_)
+        for (const auto& m : d->members_)
+            if (m.dispid == id && kindFits(m.kind, invokeFlags))
+                return &m;
+    return nullptr;
+}
+
+bool InterfaceDesc::hasDispid(DISPID id, bool ownOnly) const
+{
+    for (const InterfaceDesc* d = this; d; d = ownOnly ? nullptr : d->base_)
+        for (const auto& m : d->members_)
+            if (m.dispid == id)
+                return true;
+    return false;
+}
+
+const MemberDesc* InterfaceDesc::memberAtSlot(int slot) const
+{
+    for (const InterfaceDesc* d = this; d; d = d->base_)
+        for (const auto& m : d->members_)
+            if (m.slot == slot)
+                return &m;
+    return nullptr;
+}
+
+namespace detail {
+
+int vtableSlotOf(const void* memberPointer, std::size_t size)
+{
+    // A pointer to a virtual member is {1 + byte offset in the vtable, this adjustment} in the
+    // Itanium C++ ABI; the ARM variant keeps the offset and marks virtual in the adjustment.
+    struct Representation {
+        std::uintptr_t ptr;
+        std::ptrdiff_t adj;
+    } r{};
+    if (size != sizeof r)
+        return -1;
+    std::memcpy(&r, memberPointer, sizeof r);
+#if defined(__arm__) || defined(__aarch64__)
+    if (!(r.adj & 1))
+        return -1;
+    return static_cast<int>(r.ptr / sizeof(void*));
+#else
+    if (!(r.ptr & 1))
+        return -1;
+    return static_cast<int>((r.ptr - 1) / sizeof(void*));
+#endif
+}
+
+}  // namespace detail
+
+const InterfaceDesc& unknownDescription()
+{
+    // The members of IUnknown are the runtime's own business: named and placed, not called.
+    static const InterfaceDesc d("IUnknown", IID_IUnknown, nullptr,
+                                 {placedMember("QueryInterface", 0), placedMember("AddRef", 1),
+                                  placedMember("Release", 2)},
+                                 0);
+    return d;
+}
+
+const InterfaceDesc& dispatchDescription()
+{
+    // IDispatch's own members carry types late binding cannot express: named and placed only,
+    // for the marshaller to carry by hand.
+    static const InterfaceDesc d("IDispatch", IID_IDispatch, &unknownDescription(),
+                                 {placedMember("GetTypeInfoCount", 3), placedMember("GetTypeInfo", 4),
+                                  placedMember("GetIDsOfNames", 5), placedMember("Invoke", 6)},
+                                 0);
+    return d;
+}
+
+const InterfaceDesc& enumVariantDescription()
+{
+    static const InterfaceDesc d("IEnumVARIANT", IID_IEnumVARIANT, &unknownDescription(),
+                                 {
+                                     method<&IEnumVARIANT::Next>(1, "Next",
+                                                                 {"celt", "rgVar", "pCeltFetched"})
+                                         .noRetval(),
+                                     method<&IEnumVARIANT::Skip>(2, "Skip", {"celt"}),
+                                     method<&IEnumVARIANT::Reset>(3, "Reset"),
+                                     method<&IEnumVARIANT::Clone>(4, "Clone", {"ppEnum"}),
+                                 },
+                                 0);
+    return d;
+}
+
+const InterfaceDesc& classFactoryDescription()
+{
+    static const InterfaceDesc d("IClassFactory", IID_IClassFactory, &unknownDescription(),
+                                 {placedMember("CreateInstance", 3), placedMember("LockServer", 4)},
+                                 0);
+    return d;
+}
+
+const InterfaceDesc& supportErrorInfoDescription()
+{
+    static const InterfaceDesc d("ISupportErrorInfo", IID_ISupportErrorInfo, &unknownDescription(),
+                                 {placedMember("InterfaceSupportsErrorInfo", 3)}, 0);
+    return d;
+}
+
+void addInterfaceDescription(const InterfaceDesc& description)
+{
+    auto& c = catalogue();
+    std::lock_guard lock(c.mutex);
+    c.byIid[guidText(description.iid())] = &description;
+}
+
+void addInterfaceDescriptions(const TypeLibraryDesc& library)
+{
+    for (const InterfaceDesc* d : library.interfaces)
+        addInterfaceDescription(*d);
+}
+
+const InterfaceDesc* findInterfaceDescription(REFIID iid)
+{
+    if (iid == IID_IUnknown)
+        return &unknownDescription();
+    if (iid == IID_IDispatch)
+        return &dispatchDescription();
+    if (iid == IID_IEnumVARIANT)
+        return &enumVariantDescription();
+    if (iid == IID_IClassFactory)
+        return &classFactoryDescription();
+    if (iid == IID_ISupportErrorInfo)
+        return &supportErrorInfoDescription();
+    auto& c = catalogue();
+    std::lock_guard lock(c.mutex);
+    auto it = c.byIid.find(guidText(iid));
+    return it == c.byIid.end() ? nullptr : it->second;
+}
+
+std::vector<const InterfaceDesc*> addedInterfaceDescriptions()
+{
+    auto& c = catalogue();
+    std::lock_guard lock(c.mutex);
+    std::vector<const InterfaceDesc*> all;
+    all.reserve(c.byIid.size());
+    for (const auto& [iid, description] : c.byIid)
+        all.push_back(description);
+    return all;
+}
+
+// ---- Type information ------------------------------------------------------------------------
 
 HRESULT getTypeInfo(const InterfaceDesc& description, ITypeInfo** info)
 {
@@ -445,17 +440,6 @@ HRESULT getClassTypeInfo(const CoclassDesc& description, ITypeInfo** info)
 }
 
 // ---- Registration ----------------------------------------------------------------------------
-
-namespace {
-
-std::string versionText(const TypeLibraryDesc& library)
-{
-    return std::to_string(library.majorVersion) + "." + std::to_string(library.minorVersion);
-}
-
-const std::string kClasses = "HKEY_CLASSES_ROOT\\";
-
-}  // namespace
 
 HRESULT registerTypeLibrary(const TypeLibraryDesc& library, const std::string& modulePath)
 {

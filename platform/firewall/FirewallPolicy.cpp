@@ -136,94 +136,6 @@ std::optional<bool> flag(const std::string& field)
 
 std::atomic<int> privilegeOverride{-1};
 
-}  // namespace
-
-Policy Policy::defaults()
-{
-    Policy policy;
-    policy.services.push_back({kFileSharing, false});
-    return policy;
-}
-
-std::optional<Policy> Policy::parse(const std::string& text)
-{
-    Policy policy;
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty())
-            continue;
-        // A carriage return left inside a line would not survive writing the policy back.
-        if (line.find('\r') != std::string::npos)
-            return std::nullopt;
-        auto f = splitTabs(line);
-        if (f[0] == "firewall" && f.size() == 2 && (f[1] == "on" || f[1] == "off")) {
-            policy.firewallOn = f[1] == "on";
-        } else if (f[0] == "exceptions" && f.size() == 2 &&
-                   (f[1] == "allowed" || f[1] == "notallowed")) {
-            policy.exceptionsNotAllowed = f[1] == "notallowed";
-        } else if (f[0] == "service" && f.size() == 3 && flag(f[1])) {
-            policy.services.push_back({f[2], *flag(f[1])});
-        } else if (f[0] == "application" && f.size() == 5 && flag(f[1]) && f[2].size() == 1 &&
-                   f[2][0] >= '0' && f[2][0] <= '2' && !f[3].empty()) {
-            policy.applications.push_back({f[4], f[3], f[2][0] - '0', *flag(f[1])});
-        } else {
-            return std::nullopt;
-        }
-    }
-    return policy;
-}
-
-std::string Policy::text() const
-{
-    std::string out = std::string("firewall\t") + (firewallOn ? "on" : "off") + "\n";
-    out += std::string("exceptions\t") + (exceptionsNotAllowed ? "notallowed" : "allowed") + "\n";
-    for (const auto& s : services)
-        out += "service\t" + std::string(s.enabled ? "1" : "0") + "\t" + s.name + "\n";
-    for (const auto& a : applications)
-        out += "application\t" + std::string(a.enabled ? "1" : "0") + "\t" +
-               std::to_string(a.scope) + "\t" + a.imagePath + "\t" + a.name + "\n";
-    return out;
-}
-
-std::string policyPath()
-{
-    return folderPart(Registry::hivePath()) + "/firewall-policy.txt";
-}
-
-std::optional<Policy> loadPolicy()
-{
-    std::string path = policyPath();
-    if (!fileExists(path))
-        return Policy::defaults();
-    std::string text;
-    if (!readWholeFile(path, text))
-        return std::nullopt;
-    return Policy::parse(text);
-}
-
-bool savePolicy(const Policy& policy)
-{
-    return writeFileAtomically(policyPath(), policy.text());
-}
-
-bool callerIsPrivileged()
-{
-    int forced = privilegeOverride.load();
-    if (forced >= 0)
-        return forced == 1;
-    return geteuid() == 0;
-}
-
-void overridePrivilegeForTests(std::optional<bool> privileged)
-{
-    privilegeOverride = privileged ? (*privileged ? 1 : 0) : -1;
-}
-
-namespace {
-
 template <class T, class I, class... A>
 HRESULT handOut(I** out, A&&... args)
 {
@@ -574,5 +486,89 @@ public:
 }();
 
 }  // namespace
+
+Policy Policy::defaults()
+{
+    Policy policy;
+    policy.services.push_back({kFileSharing, false});
+    return policy;
+}
+
+std::optional<Policy> Policy::parse(const std::string& text)
+{
+    Policy policy;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty())
+            continue;
+        // A carriage return left inside a line would not survive writing the policy back.
+        if (line.find('\r') != std::string::npos)
+            return std::nullopt;
+        auto f = splitTabs(line);
+        if (f[0] == "firewall" && f.size() == 2 && (f[1] == "on" || f[1] == "off")) {
+            policy.firewallOn = f[1] == "on";
+        } else if (f[0] == "exceptions" && f.size() == 2 &&
+                   (f[1] == "allowed" || f[1] == "notallowed")) {
+            policy.exceptionsNotAllowed = f[1] == "notallowed";
+        } else if (f[0] == "service" && f.size() == 3 && flag(f[1])) {
+            policy.services.push_back({f[2], *flag(f[1])});
+        } else if (f[0] == "application" && f.size() == 5 && flag(f[1]) && f[2].size() == 1 &&
+                   f[2][0] >= '0' && f[2][0] <= '2' && !f[3].empty()) {
+            policy.applications.push_back({f[4], f[3], f[2][0] - '0', *flag(f[1])});
+        } else {
+            return std::nullopt;
+        }
+    }
+    return policy;
+}
+
+std::string Policy::text() const
+{
+    std::string out = std::string("firewall\t") + (firewallOn ? "on" : "off") + "\n";
+    out += std::string("exceptions\t") + (exceptionsNotAllowed ? "notallowed" : "allowed") + "\n";
+    for (const auto& s : services)
+        out += "service\t" + std::string(s.enabled ? "1" : "0") + "\t" + s.name + "\n";
+    for (const auto& a : applications)
+        out += "application\t" + std::string(a.enabled ? "1" : "0") + "\t" +
+               std::to_string(a.scope) + "\t" + a.imagePath + "\t" + a.name + "\n";
+    return out;
+}
+
+std::string policyPath()
+{
+    return folderPart(Registry::hivePath()) + "/firewall-policy.txt";
+}
+
+std::optional<Policy> loadPolicy()
+{
+    std::string path = policyPath();
+    if (!fileExists(path))
+        return Policy::defaults();
+    std::string text;
+    if (!readWholeFile(path, text))
+        return std::nullopt;
+    return Policy::parse(text);
+}
+
+bool savePolicy(const Policy& policy)
+{
+    return writeFileAtomically(policyPath(), policy.text());
+}
+
+bool callerIsPrivileged()
+{
+    int forced = privilegeOverride.load();
+    if (forced >= 0)
+        return forced == 1;
+    return geteuid() == 0;
+}
+
+void overridePrivilegeForTests(std::optional<bool> privileged)
+{
+    privilegeOverride = privileged ? (*privileged ? 1 : 0) : -1;
+}
 
 }  // namespace platform::firewall

@@ -258,6 +258,33 @@ public:
     void SetText(const char*) override {}
 };
 
+// Updates one pane: disabled indicator panes show no text.
+class StatusCmdUI : public CCmdUI {
+public:
+    void Enable(BOOL on) override
+    {
+        m_bEnableChanged = TRUE;
+        auto* bar = static_cast<CStatusBar*>(m_pOther);
+        UINT style = bar->GetPaneStyle(static_cast<int>(m_nIndex));
+        UINT next = on ? (style & ~SBPS_DISABLED) : (style | SBPS_DISABLED);
+        if (next != style)
+            bar->SetPaneStyle(static_cast<int>(m_nIndex), next);
+    }
+    void SetCheck(int check) override
+    {
+        auto* bar = static_cast<CStatusBar*>(m_pOther);
+        UINT style = bar->GetPaneStyle(static_cast<int>(m_nIndex));
+        UINT next = check ? (style | SBPS_POPOUT) : (style & ~SBPS_POPOUT);
+        if (next != style)
+            bar->SetPaneStyle(static_cast<int>(m_nIndex), next);
+    }
+    void SetRadio(BOOL on) override { SetCheck(on ? 1 : 0); }
+    void SetText(const char* text) override
+    {
+        static_cast<CStatusBar*>(m_pOther)->SetPaneText(static_cast<int>(m_nIndex), text);
+    }
+};
+
 }  // namespace
 
 BOOL CToolBar::Create(CWnd* parent, DWORD style, UINT id)
@@ -536,37 +563,6 @@ void CToolBar::OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler)
 }
 
 // --- CStatusBar -------------------------------------------------------------------------------
-
-namespace {
-
-// Updates one pane: disabled indicator panes show no text.
-class StatusCmdUI : public CCmdUI {
-public:
-    void Enable(BOOL on) override
-    {
-        m_bEnableChanged = TRUE;
-        auto* bar = static_cast<CStatusBar*>(m_pOther);
-        UINT style = bar->GetPaneStyle(static_cast<int>(m_nIndex));
-        UINT next = on ? (style & ~SBPS_DISABLED) : (style | SBPS_DISABLED);
-        if (next != style)
-            bar->SetPaneStyle(static_cast<int>(m_nIndex), next);
-    }
-    void SetCheck(int check) override
-    {
-        auto* bar = static_cast<CStatusBar*>(m_pOther);
-        UINT style = bar->GetPaneStyle(static_cast<int>(m_nIndex));
-        UINT next = check ? (style | SBPS_POPOUT) : (style & ~SBPS_POPOUT);
-        if (next != style)
-            bar->SetPaneStyle(static_cast<int>(m_nIndex), next);
-    }
-    void SetRadio(BOOL on) override { SetCheck(on ? 1 : 0); }
-    void SetText(const char* text) override
-    {
-        static_cast<CStatusBar*>(m_pOther)->SetPaneText(static_cast<int>(m_nIndex), text);
-    }
-};
-
-}  // namespace
 
 BOOL CStatusBar::Create(CWnd* parent, DWORD style, UINT id) { return CreateEx(parent, 0, style, id); }
 

@@ -25,6 +25,69 @@ namespace {
 // (the window is subclassed), so the dialog manager's defaults apply to the rest.
 INT_PTR frameworkDialogProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
+std::string windowText(HWND hwnd)
+{
+    int length = ::GetWindowTextLengthA(hwnd);
+    std::string text(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
+    int got = ::GetWindowTextA(hwnd, text.data(), static_cast<int>(text.size()));
+    text.resize(static_cast<size_t>(std::max(got, 0)));
+    return text;
+}
+
+// The number in `text` between optional blanks, if it is one within [low, high].
+bool parseNumber(const std::string& text, long long low, long long high, long long& value)
+{
+    size_t first = text.find_first_not_of(" \t");
+    size_t last = text.find_last_not_of(" \t");
+    if (first == std::string::npos)
+        return false;
+    std::string digits = text.substr(first, last - first + 1);
+    size_t start = (digits[0] == '-' || digits[0] == '+') ? 1 : 0;
+    if (start == digits.size() || digits.find_first_not_of("0123456789", start) != std::string::npos)
+        return false;
+    errno = 0;
+    long long parsed = std::strtoll(digits.c_str(), nullptr, 10);
+    if (errno == ERANGE || parsed < low || parsed > high)
+        return false;
+    value = parsed;
+    return true;
+}
+
+// Exchanges a number of a type whose range is [low, high].
+template <typename T>
+void exchangeNumber(CDataExchange* dx, int id, T& value, long long low, long long high, const char* message)
+{
+    HWND control = dx->PrepareEditCtrl(id);
+    if (!dx->m_bSaveAndValidate) {
+        ::SetWindowTextA(control, std::to_string(value).c_str());
+        return;
+    }
+    long long parsed = 0;
+    if (!parseNumber(windowText(control), low, high, parsed)) {
+        AfxMessageBox(message, MB_ICONEXCLAMATION);
+        dx->Fail();
+    }
+    value = static_cast<T>(parsed);
+}
+
+// The text of a list box's or combo box's item through its length and text messages.
+std::string itemText(HWND control, UINT lengthMessage, UINT textMessage, LRESULT index)
+{
+    auto length = ::SendMessageA(control, lengthMessage, static_cast<WPARAM>(index), 0);
+    std::string text(static_cast<size_t>(std::max<LRESULT>(length, 0)) + 1, '\0');
+    auto got = ::SendMessageA(control, textMessage, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(static_cast<size_t>(std::clamp<LRESULT>(got, 0, std::max<LRESULT>(length, 0))));
+    return text;
+}
+
+bool isRadioButton(HWND hwnd)
+{
+    if (::SendMessageA(hwnd, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON)
+        return true;
+    DWORD type = static_cast<DWORD>(::GetWindowLongA(hwnd, GWL_STYLE)) & BS_TYPEMASK;
+    return type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
+}
+
 }  // namespace
 
 CDialog::CDialog() = default;
@@ -339,73 +402,6 @@ void CDataExchange::Fail()
     }
     throw CUserException();
 }
-
-namespace {
-
-std::string windowText(HWND hwnd)
-{
-    int length = ::GetWindowTextLengthA(hwnd);
-    std::string text(static_cast<size_t>(std::max(length, 0)) + 1, '\0');
-    int got = ::GetWindowTextA(hwnd, text.data(), static_cast<int>(text.size()));
-    text.resize(static_cast<size_t>(std::max(got, 0)));
-    return text;
-}
-
-// The number in `text` between optional blanks, if it is one within [low, high].
-bool parseNumber(const std::string& text, long long low, long long high, long long& value)
-{
-    size_t first = text.find_first_not_of(" \t");
-    size_t last = text.find_last_not_of(" \t");
-    if (first == std::string::npos)
-        return false;
-    std::string digits = text.substr(first, last - first + 1);
-    size_t start = (digits[0] == '-' || digits[0] == '+') ? 1 : 0;
-    if (start == digits.size() || digits.find_first_not_of("0123456789", start) != std::string::npos)
-        return false;
-    errno = 0;
-    long long parsed = std::strtoll(digits.c_str(), nullptr, 10);
-    if (errno == ERANGE || parsed < low || parsed > high)
-        return false;
-    value = parsed;
-    return true;
-}
-
-// Exchanges a number of a type whose range is [low, high].
-template <typename T>
-void exchangeNumber(CDataExchange* dx, int id, T& value, long long low, long long high, const char* message)
-{
-    HWND control = dx->PrepareEditCtrl(id);
-    if (!dx->m_bSaveAndValidate) {
-        ::SetWindowTextA(control, std::to_string(value).c_str());
-        return;
-    }
-    long long parsed = 0;
-    if (!parseNumber(windowText(control), low, high, parsed)) {
-        AfxMessageBox(message, MB_ICONEXCLAMATION);
-        dx->Fail();
-    }
-    value = static_cast<T>(parsed);
-}
-
-// The text of a list box's or combo box's item through its length and text messages.
-std::string itemText(HWND control, UINT lengthMessage, UINT textMessage, LRESULT index)
-{
-    auto length = ::SendMessageA(control, lengthMessage, static_cast<WPARAM>(index), 0);
-    std::string text(static_cast<size_t>(std::max<LRESULT>(length, 0)) + 1, '\0');
-    auto got = ::SendMessageA(control, textMessage, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
-    text.resize(static_cast<size_t>(std::clamp<LRESULT>(got, 0, std::max<LRESULT>(length, 0))));
-    return text;
-}
-
-bool isRadioButton(HWND hwnd)
-{
-    if (::SendMessageA(hwnd, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON)
-        return true;
-    DWORD type = static_cast<DWORD>(::GetWindowLongA(hwnd, GWL_STYLE)) & BS_TYPEMASK;
-    return type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON;
-}
-
-}  // namespace
 
 void DDX_Control(CDataExchange* dx, int id, CWnd& control)
 {

@@ -49,6 +49,17 @@ std::string folderOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// Software\<key>\<app>\<section>, opened (or created) for the profile calls.
+HKEY openSectionKey(const CWinApp& app, const char* section, bool create)
+{
+    std::string path = std::string("Software\\") + app.m_pszRegistryKey + "\\" +
+                       (app.m_pszAppName ? app.m_pszAppName : "") + "\\" + (section ? section : "");
+    HKEY key = nullptr;
+    LONG r = create ? ::RegCreateKeyA(HKEY_CURRENT_USER, path.c_str(), &key)
+                    : ::RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key);
+    return r == ERROR_SUCCESS ? key : nullptr;
+}
+
 }  // namespace
 
 std::string fw::loadResourceString(UINT id)
@@ -344,21 +355,6 @@ BOOL CWinApp::InitApplication()
     platform::MessageBoxes::setDefaultCaption(m_pszAppName);
     return TRUE;
 }
-
-namespace {
-
-// Software\<key>\<app>\<section>, opened (or created) for the profile calls.
-HKEY openSectionKey(const CWinApp& app, const char* section, bool create)
-{
-    std::string path = std::string("Software\\") + app.m_pszRegistryKey + "\\" +
-                       (app.m_pszAppName ? app.m_pszAppName : "") + "\\" + (section ? section : "");
-    HKEY key = nullptr;
-    LONG r = create ? ::RegCreateKeyA(HKEY_CURRENT_USER, path.c_str(), &key)
-                    : ::RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key);
-    return r == ERROR_SUCCESS ? key : nullptr;
-}
-
-}  // namespace
 
 UINT CWinApp::GetProfileInt(const char* section, const char* entry, int defaultValue)
 {

@@ -85,6 +85,24 @@ std::set<std::string>& registeredClassNames()
     return names;
 }
 
+// The update state of a command before it runs: disabled commands (from menus and
+// accelerators) are not carried out.
+class TestCmdUI : public CCmdUI {
+public:
+    BOOL enabled = TRUE;
+    void Enable(BOOL on) override
+    {
+        enabled = on;
+        m_bEnableChanged = TRUE;
+    }
+    void SetCheck(int) override {}
+    void SetRadio(BOOL) override {}
+    void SetText(const char*) override {}
+};
+
+constexpr UINT kButtonGetCheck = 0x00F0;  // BM_GETCHECK
+constexpr UINT kButtonSetCheck = 0x00F1;  // BM_SETCHECK
+
 }  // namespace
 
 const CWnd CWnd::wndTop(HWND_TOP);
@@ -321,25 +339,6 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     *result = call.result;
     return TRUE;
 }
-
-namespace {
-
-// The update state of a command before it runs: disabled commands (from menus and
-// accelerators) are not carried out.
-class TestCmdUI : public CCmdUI {
-public:
-    BOOL enabled = TRUE;
-    void Enable(BOOL on) override
-    {
-        enabled = on;
-        m_bEnableChanged = TRUE;
-    }
-    void SetCheck(int) override {}
-    void SetRadio(BOOL) override {}
-    void SetText(const char*) override {}
-};
-
-}  // namespace
 
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 {
@@ -703,11 +702,6 @@ int CWnd::GetScrollLimit(int bar) const
 }
 
 // --- Dialog items -----------------------------------------------------------------------------
-
-namespace {
-constexpr UINT kButtonGetCheck = 0x00F0;  // BM_GETCHECK
-constexpr UINT kButtonSetCheck = 0x00F1;  // BM_SETCHECK
-}  // namespace
 
 void CWnd::CheckDlgButton(int id, UINT check) { SendDlgItemMessage(id, kButtonSetCheck, check); }
 

@@ -7,6 +7,7 @@
 
 #include "platform/gui/Dib.h"
 #include "platform/gui/internal/Canvas.h"
+#include "platform/gui/internal/Pixels.h"
 #include "platform/os/ByteCodec.h"
 #include "platform/os/LastError.h"
 
@@ -175,14 +176,14 @@ void transfer(DeviceContext& dst, RECT dstRect, const Source& src, RECT srcRect,
                 else if (mode == WHITEONBLACK)
                     acc |= v;
                 else {
-                    r += (v >> 16) & 0xFF;
-                    g += (v >> 8) & 0xFF;
-                    b += v & 0xFF;
+                    r += static_cast<std::uint32_t>(pixelRed(v));
+                    g += static_cast<std::uint32_t>(pixelGreen(v));
+                    b += static_cast<std::uint32_t>(pixelBlue(v));
                     ++n;
                 }
             }
         }
-        out = mode == HALFTONE ? (((r / n) << 16) | ((g / n) << 8) | (b / n)) : acc;
+        out = mode == HALFTONE ? packPixel(r / n, g / n, b / n) : acc;
         return true;
     };
 
@@ -218,6 +219,22 @@ std::optional<DibLayout> layoutOf(const BITMAPINFO* info, UINT usage)
     // A caller's BITMAPINFO is as long as its header says, with the colour table after it.
     size_t size = info->bmiHeader.biSize + 12 + 256 * 4;
     return readDibLayout(info, size, usage);
+}
+
+// Decodes a caller's DIB for the transfers.
+std::optional<Image> decodeCallerDib(HDC hdc, const BITMAPINFO* info, const void* bits,
+                                     UINT usage, DibLayout& layout, int rows = -1)
+{
+    auto l = layoutOf(info, usage);
+    if (!l || !bits)
+        return std::nullopt;
+    layout = *l;
+    auto dc = findDc(hdc);
+    Image image;
+    if (!decodeDib(layout, info, bits, usage, dc ? dc->state.palette.get() : nullptr, image,
+                   rows))
+        return std::nullopt;
+    return image;
 }
 
 }  // namespace
@@ -283,11 +300,9 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
                 if (mono)
                     v = (row[x / 8] & (0x80 >> (x % 8))) ? 0xFFFFFF : 0;
                 else if (bitsPerPixel == 24)
-                    v = (std::uint32_t{row[3 * x + 2]} << 16) | (std::uint32_t{row[3 * x + 1]} << 8) |
-                        row[3 * x];
+                    v = pixelFromBgr(row + 3 * x);
                 else
-                    v = (std::uint32_t{row[4 * x + 2]} << 16) | (std::uint32_t{row[4 * x + 1]} << 8) |
-                        row[4 * x];
+                    v = pixelFromBgr(row + 4 * x);
                 image.pixels[static_cast<size_t>(y) * width + x] = v;
             }
         }
@@ -330,8 +345,7 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bit
         if (usage == DIB_PAL_COLORS) {
             c = toPixel(PALETTEINDEX(getLE16(source + 2 * i)), dc ? dc->state.palette.get() : nullptr);
         } else {
-            c = (std::uint32_t{source[4 * i + 2]} << 16) | (std::uint32_t{source[4 * i + 1]} << 8) |
-                source[4 * i];
+            c = pixelFromBgr(source + 4 * i);
         }
         table[i] = {static_cast<BYTE>(c), static_cast<BYTE>(c >> 8), static_cast<BYTE>(c >> 16), 0};
     }
@@ -519,26 +533,6 @@ BOOL BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int srcX, int
 {
     return StretchBlt(dst, x, y, width, height, src, srcX, srcY, width, height, rop);
 }
-
-namespace {
-
-// Decodes a caller's DIB for the transfers.
-std::optional<Image> decodeCallerDib(HDC hdc, const BITMAPINFO* info, const void* bits,
-                                     UINT usage, DibLayout& layout, int rows = -1)
-{
-    auto l = layoutOf(info, usage);
-    if (!l || !bits)
-        return std::nullopt;
-    layout = *l;
-    auto dc = findDc(hdc);
-    Image image;
-    if (!decodeDib(layout, info, bits, usage, dc ? dc->state.palette.get() : nullptr, image,
-                   rows))
-        return std::nullopt;
-    return image;
-}
-
-}  // namespace
 
 int SetDIBitsToDevice(HDC hdc, int x, int y, DWORD width, DWORD height, int srcX, int srcY,
                       UINT startScan, UINT scanLines, const void* bits, const BITMAPINFO* info,

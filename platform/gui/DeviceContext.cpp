@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/gui/SystemMetrics.h"
+#include "platform/gui/internal/Pixels.h"
 #include "platform/gui/internal/PrinterDevice.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/os/LastError.h"
@@ -40,6 +41,65 @@ std::shared_ptr<Bitmap> defaultBitmap()
         return b;
     }();
     return bitmap;
+}
+
+template <typename T, typename V>
+T swapAttribute(HDC hdc, V DcState::*field, V value, T failure)
+{
+    auto dc = findDcOrError(hdc);
+    if (!dc)
+        return failure;
+    V old = dc->state.*field;
+    dc->state.*field = value;
+    return static_cast<T>(old);
+}
+
+template <typename T, typename V>
+T readAttribute(HDC hdc, V DcState::*field, T failure)
+{
+    auto dc = findDcOrError(hdc);
+    return dc ? static_cast<T>(dc->state.*field) : failure;
+}
+
+BOOL setPoint(HDC hdc, POINT DcState::*field, POINT value, POINT* old)
+{
+    auto dc = findDcOrError(hdc);
+    if (!dc)
+        return FALSE;
+    if (old)
+        *old = dc->state.*field;
+    dc->state.*field = value;
+    return TRUE;
+}
+
+BOOL getPoint(HDC hdc, POINT DcState::*field, POINT* out)
+{
+    auto dc = findDcOrError(hdc);
+    if (!dc || !out)
+        return FALSE;
+    *out = dc->state.*field;
+    return TRUE;
+}
+
+int clipResult(const DeviceContext& dc)
+{
+    return regionTypeOf(dc.effectiveClip());
+}
+
+// Narrows the clip region to a logical rectangle, or cuts the rectangle out of it.
+int clipToRect(HDC hdc, const RECT& logical, bool exclude)
+{
+    auto dc = findDcOrError(hdc);
+    if (!dc)
+        return ERROR;
+    RECT device = dc->toDevice(logical);
+    Region clip = dc->state.clip ? *dc->state.clip : dc->visible();
+    if (exclude)
+        clip.subtract(device);
+    else
+        clip.intersect(device);
+    dc->state.clip = std::move(clip);
+    return clipResult(*dc);
 }
 
 }  // namespace
@@ -148,9 +208,7 @@ std::uint32_t DeviceContext::pixel(COLORREF color) const
 {
     std::uint32_t value = toPixel(color, state.palette.get());
     if (monochrome()) {
-        int luminance = (((value >> 16) & 0xFF) * 30 + ((value >> 8) & 0xFF) * 59 +
-                         (value & 0xFF) * 11) / 100;
-        return luminance >= 128 ? 0xFFFFFF : 0;
+        return pixelLuminance(value) >= 128 ? 0xFFFFFF : 0;
     }
     return value;
 }
@@ -191,29 +249,6 @@ HDC createScreenDc() { return addDc(std::make_shared<DeviceContext>(DeviceContex
 
 using namespace platform;
 using namespace platform::gui;
-
-namespace {
-
-
-template <typename T, typename V>
-T swapAttribute(HDC hdc, V DcState::*field, V value, T failure)
-{
-    auto dc = findDcOrError(hdc);
-    if (!dc)
-        return failure;
-    V old = dc->state.*field;
-    dc->state.*field = value;
-    return static_cast<T>(old);
-}
-
-template <typename T, typename V>
-T readAttribute(HDC hdc, V DcState::*field, T failure)
-{
-    auto dc = findDcOrError(hdc);
-    return dc ? static_cast<T>(dc->state.*field) : failure;
-}
-
-}  // namespace
 
 HDC CreateCompatibleDC(HDC hdc)
 {
@@ -428,30 +463,6 @@ COLORREF SetDCPenColor(HDC hdc, COLORREF c)
     return swapAttribute(hdc, &DcState::dcPenColor, c, CLR_INVALID);
 }
 
-namespace {
-
-BOOL setPoint(HDC hdc, POINT DcState::*field, POINT value, POINT* old)
-{
-    auto dc = findDcOrError(hdc);
-    if (!dc)
-        return FALSE;
-    if (old)
-        *old = dc->state.*field;
-    dc->state.*field = value;
-    return TRUE;
-}
-
-BOOL getPoint(HDC hdc, POINT DcState::*field, POINT* out)
-{
-    auto dc = findDcOrError(hdc);
-    if (!dc || !out)
-        return FALSE;
-    *out = dc->state.*field;
-    return TRUE;
-}
-
-}  // namespace
-
 BOOL SetWindowOrgEx(HDC hdc, int x, int y, POINT* old)
 {
     return setPoint(hdc, &DcState::windowOrg, {x, y}, old);
@@ -536,15 +547,6 @@ COLORREF GetNearestColor(HDC hdc, COLORREF color)
 
 // ---- clipping ----
 
-namespace {
-
-int clipResult(const DeviceContext& dc)
-{
-    return regionTypeOf(dc.effectiveClip());
-}
-
-}  // namespace
-
 int SelectClipRgn(HDC hdc, HRGN region)
 {
     return ExtSelectClipRgn(hdc, region, RGN_COPY);
@@ -574,26 +576,6 @@ int ExtSelectClipRgn(HDC hdc, HRGN handle, int mode)
     dc->state.clip = std::move(base);
     return clipResult(*dc);
 }
-
-namespace {
-
-// Narrows the clip region to a logical rectangle, or cuts the rectangle out of it.
-int clipToRect(HDC hdc, const RECT& logical, bool exclude)
-{
-    auto dc = findDcOrError(hdc);
-    if (!dc)
-        return ERROR;
-    RECT device = dc->toDevice(logical);
-    Region clip = dc->state.clip ? *dc->state.clip : dc->visible();
-    if (exclude)
-        clip.subtract(device);
-    else
-        clip.intersect(device);
-    dc->state.clip = std::move(clip);
-    return clipResult(*dc);
-}
-
-}  // namespace
 
 int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom)
 {

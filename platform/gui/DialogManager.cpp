@@ -132,6 +132,89 @@ HWND createControls(HWND dialog, HINSTANCE instance, const DialogTemplate& t, Di
     return dialog;
 }
 
+// Messages whose answer is the dialog procedure's return value rather than DWLP_MSGRESULT.
+bool answersDirectly(UINT message)
+{
+    return message == WM_INITDIALOG || message == WM_COMPAREITEM || message == WM_VKEYTOITEM ||
+           message == WM_CHARTOITEM || (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC);
+}
+
+LRESULT defaultDialogHandling(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    DialogInfo* info = dialogInfo(dialog);
+    switch (message) {
+    case WM_ERASEBKGND: {
+        RECT r;
+        GetClientRect(dialog, &r);
+        auto hdc = reinterpret_cast<HDC>(wParam);
+        LRESULT brush = SendMessageA(dialog, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(dialog));
+        if (!brush)
+            brush = DefWindowProcA(dialog, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(dialog));
+        FillRect(hdc, &r, reinterpret_cast<HBRUSH>(brush));
+        return 1;
+    }
+    case WM_CLOSE:
+        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+        return 0;
+    case WM_ACTIVATE:
+        if (!info)
+            break;
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            HWND focus = GetFocus();
+            if (focus && IsChild(dialog, focus))
+                info->savedFocus = focus;
+        } else if (info->savedFocus && IsWindow(info->savedFocus)) {
+            SetFocus(info->savedFocus);
+        } else {
+            setDialogFocus(dialog, firstTabStop(dialog));
+        }
+        return 0;
+    case WM_SETFOCUS:
+        if (info && info->savedFocus && IsWindow(info->savedFocus))
+            SetFocus(info->savedFocus);
+        else if (HWND first = firstTabStop(dialog))
+            setDialogFocus(dialog, first);
+        return 0;
+    case WM_NEXTDLGCTL: {
+        HWND target = lParam ? reinterpret_cast<HWND>(wParam)
+                             : GetNextDlgTabItem(dialog, GetFocus(), wParam != 0);
+        setDialogFocus(dialog, target);
+        return 0;
+    }
+    case DM_GETDEFID:
+        if (info && info->defaultId)
+            return MAKELONG(static_cast<WORD>(info->defaultId), DC_HASDEFID);
+        if (HWND button = findDefaultPushButton(dialog))
+            return MAKELONG(static_cast<WORD>(GetDlgCtrlID(button)), DC_HASDEFID);
+        return 0;
+    case DM_SETDEFID:
+        if (info) {
+            HWND old = GetDlgItem(dialog, defaultButtonId(dialog));
+            info->defaultId = static_cast<int>(wParam);
+            if (old)
+                setButtonDefault(old, false);
+            showDefaultButton(dialog, GetFocus());
+        }
+        return TRUE;
+    case WM_SETFONT:
+        if (info && wParam)
+            info->font = reinterpret_cast<HFONT>(wParam);
+        return 0;
+    case WM_GETFONT: return info ? reinterpret_cast<LRESULT>(info->font) : 0;
+    case WM_NCDESTROY:
+        if (info) {
+            RemovePropA(dialog, kDialogInfoProperty);
+            if (info->ownsFont)
+                DeleteObject(info->font);
+            delete info;
+        }
+        break;
+    default: break;
+    }
+    return DefWindowProcA(dialog, message, wParam, lParam);
+}
+
 }  // namespace
 
 DialogInfo* dialogInfo(HWND hwnd)
@@ -336,93 +419,6 @@ DialogItemTemplate dialogItem(WORD classAtom, DWORD style, int id, short x, shor
     t.title = std::move(title);
     return t;
 }
-
-namespace {
-
-// Messages whose answer is the dialog procedure's return value rather than DWLP_MSGRESULT.
-bool answersDirectly(UINT message)
-{
-    return message == WM_INITDIALOG || message == WM_COMPAREITEM || message == WM_VKEYTOITEM ||
-           message == WM_CHARTOITEM || (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC);
-}
-
-LRESULT defaultDialogHandling(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    DialogInfo* info = dialogInfo(dialog);
-    switch (message) {
-    case WM_ERASEBKGND: {
-        RECT r;
-        GetClientRect(dialog, &r);
-        auto hdc = reinterpret_cast<HDC>(wParam);
-        LRESULT brush = SendMessageA(dialog, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(dialog));
-        if (!brush)
-            brush = DefWindowProcA(dialog, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(dialog));
-        FillRect(hdc, &r, reinterpret_cast<HBRUSH>(brush));
-        return 1;
-    }
-    case WM_CLOSE:
-        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
-        return 0;
-    case WM_ACTIVATE:
-        if (!info)
-            break;
-        if (LOWORD(wParam) == WA_INACTIVE) {
-            HWND focus = GetFocus();
-            if (focus && IsChild(dialog, focus))
-                info->savedFocus = focus;
-        } else if (info->savedFocus && IsWindow(info->savedFocus)) {
-            SetFocus(info->savedFocus);
-        } else {
-            setDialogFocus(dialog, firstTabStop(dialog));
-        }
-        return 0;
-    case WM_SETFOCUS:
-        if (info && info->savedFocus && IsWindow(info->savedFocus))
-            SetFocus(info->savedFocus);
-        else if (HWND first = firstTabStop(dialog))
-            setDialogFocus(dialog, first);
-        return 0;
-    case WM_NEXTDLGCTL: {
-        HWND target = lParam ? reinterpret_cast<HWND>(wParam)
-                             : GetNextDlgTabItem(dialog, GetFocus(), wParam != 0);
-        setDialogFocus(dialog, target);
-        return 0;
-    }
-    case DM_GETDEFID:
-        if (info && info->defaultId)
-            return MAKELONG(static_cast<WORD>(info->defaultId), DC_HASDEFID);
-        if (HWND button = findDefaultPushButton(dialog))
-            return MAKELONG(static_cast<WORD>(GetDlgCtrlID(button)), DC_HASDEFID);
-        return 0;
-    case DM_SETDEFID:
-        if (info) {
-            HWND old = GetDlgItem(dialog, defaultButtonId(dialog));
-            info->defaultId = static_cast<int>(wParam);
-            if (old)
-                setButtonDefault(old, false);
-            showDefaultButton(dialog, GetFocus());
-        }
-        return TRUE;
-    case WM_SETFONT:
-        if (info && wParam)
-            info->font = reinterpret_cast<HFONT>(wParam);
-        return 0;
-    case WM_GETFONT: return info ? reinterpret_cast<LRESULT>(info->font) : 0;
-    case WM_NCDESTROY:
-        if (info) {
-            RemovePropA(dialog, kDialogInfoProperty);
-            if (info->ownsFont)
-                DeleteObject(info->font);
-            delete info;
-        }
-        break;
-    default: break;
-    }
-    return DefWindowProcA(dialog, message, wParam, lParam);
-}
-
-}  // namespace
 
 void registerDialogClass()
 {

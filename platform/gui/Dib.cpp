@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "platform/gui/internal/GdiObjects.h"
+#include "platform/gui/internal/Pixels.h"
 #include "platform/os/ByteCodec.h"
 
 namespace platform::gui {
@@ -37,7 +38,7 @@ std::uint32_t tableColor(const DibLayout& layout, const unsigned char* table, in
         WORD paletteIndex = static_cast<WORD>(getLE16(e));
         return toPixel(PALETTEINDEX(paletteIndex), palette);
     }
-    return (std::uint32_t{e[2]} << 16) | (std::uint32_t{e[1]} << 8) | e[0];
+    return pixelFromBgr(e);
 }
 
 }  // namespace
@@ -245,10 +246,7 @@ void encodeDib(const DibLayout& layout, const RGBQUAD* table, const Image& image
         int best = 0;
         int bestDistance = INT_MAX;
         for (int i = 0; i < layout.colors; ++i) {
-            int dr = table[i].rgbRed - static_cast<int>((color >> 16) & 0xFF);
-            int dg = table[i].rgbGreen - static_cast<int>((color >> 8) & 0xFF);
-            int db = table[i].rgbBlue - static_cast<int>(color & 0xFF);
-            int d = dr * dr + dg * dg + db * db;
+            int d = pixelDistance(color, table[i].rgbRed, table[i].rgbGreen, table[i].rgbBlue);
             if (d < bestDistance) {
                 bestDistance = d;
                 best = i;

@@ -27,6 +27,8 @@ DisplayOptions& options()
     return o;
 }
 
+std::atomic<bool> screenshotWriteFailed{false};
+
 }  // namespace
 
 DisplayBackend* displayBackend() { return backend().get(); }
@@ -149,12 +151,6 @@ bool Display::saveScreenshot(HWND hwnd, const std::string& path)
     cairo_surface_flush(w->surface);
     return gui::writeSurfaceAsPng(w->surface, path);
 }
-
-namespace {
-
-std::atomic<bool> screenshotWriteFailed{false};
-
-}  // namespace
 
 bool Display::finish(HWND mainWindow)
 {

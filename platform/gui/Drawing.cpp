@@ -132,6 +132,32 @@ BOOL drawShape(HDC hdc, RECT logical, Build&& build)
     return TRUE;
 }
 
+void fillSys(HDC hdc, const RECT& r, int colorIndex)
+{
+    FillRect(hdc, &r, GetSysColorBrush(colorIndex));
+}
+
+// One ring of an edge: top-left and bottom-right in their colours.
+void edgeRing(HDC hdc, RECT& r, UINT flags, int topLeft, int bottomRight)
+{
+    if (flags & BF_TOP)
+        fillSys(hdc, {r.left, r.top, r.right, r.top + 1}, topLeft);
+    if (flags & BF_LEFT)
+        fillSys(hdc, {r.left, r.top, r.left + 1, r.bottom}, topLeft);
+    if (flags & BF_BOTTOM)
+        fillSys(hdc, {r.left, r.bottom - 1, r.right, r.bottom}, bottomRight);
+    if (flags & BF_RIGHT)
+        fillSys(hdc, {r.right - 1, r.top, r.right, r.bottom}, bottomRight);
+    if (flags & BF_LEFT)
+        ++r.left;
+    if (flags & BF_TOP)
+        ++r.top;
+    if (flags & BF_RIGHT)
+        --r.right;
+    if (flags & BF_BOTTOM)
+        --r.bottom;
+}
+
 }  // namespace
 
 BOOL MoveToEx(HDC hdc, int x, int y, POINT* old)
@@ -380,36 +406,6 @@ BOOL FillRgn(HDC hdc, HRGN regionHandle, HBRUSH brushHandle)
 }
 
 // ---- 3-D edges and frame controls ----
-
-namespace {
-
-void fillSys(HDC hdc, const RECT& r, int colorIndex)
-{
-    FillRect(hdc, &r, GetSysColorBrush(colorIndex));
-}
-
-// One ring of an edge: top-left and bottom-right in their colours.
-void edgeRing(HDC hdc, RECT& r, UINT flags, int topLeft, int bottomRight)
-{
-    if (flags & BF_TOP)
-        fillSys(hdc, {r.left, r.top, r.right, r.top + 1}, topLeft);
-    if (flags & BF_LEFT)
-        fillSys(hdc, {r.left, r.top, r.left + 1, r.bottom}, topLeft);
-    if (flags & BF_BOTTOM)
-        fillSys(hdc, {r.left, r.bottom - 1, r.right, r.bottom}, bottomRight);
-    if (flags & BF_RIGHT)
-        fillSys(hdc, {r.right - 1, r.top, r.right, r.bottom}, bottomRight);
-    if (flags & BF_LEFT)
-        ++r.left;
-    if (flags & BF_TOP)
-        ++r.top;
-    if (flags & BF_RIGHT)
-        --r.right;
-    if (flags & BF_BOTTOM)
-        --r.bottom;
-}
-
-}  // namespace
 
 BOOL DrawEdge(HDC hdc, RECT* rect, UINT edge, UINT flags)
 {

@@ -8,6 +8,7 @@
 #include <pango/pangocairo.h>
 #include <set>
 
+#include "platform/gui/internal/Pixels.h"
 #include "platform/os/CodePage.h"
 #include "platform/os/Text.h"
 
@@ -240,8 +241,7 @@ void FontFace::draw(cairo_t* cr, double x, double y, std::string_view text, std:
     std::string utf8 = displayText(text);
     pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
     cairo_save(cr);
-    cairo_set_source_rgb(cr, ((color >> 16) & 0xFF) / 255.0, ((color >> 8) & 0xFF) / 255.0,
-                         (color & 0xFF) / 255.0);
+    setSourcePixel(cr, color);
     double top = y + metrics_.tmAscent - baseline_;
     if (logFont_.lfEscapement) {
         cairo_translate(cr, x, y);

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "platform/gui/internal/DeviceContext.h"
+#include "platform/gui/internal/Pixels.h"
 #include "platform/os/LastError.h"
 
 namespace platform::gui {
@@ -133,10 +134,9 @@ std::uint32_t toPixel(COLORREF color, const Palette* palette)
         if (index >= p.entries.size())
             index = 0;
         const auto& e = p.entries[index];
-        return (std::uint32_t{e.peRed} << 16) | (std::uint32_t{e.peGreen} << 8) | e.peBlue;
+        return packPixel(e.peRed, e.peGreen, e.peBlue);
     }
-    return (std::uint32_t{GetRValue(color)} << 16) | (std::uint32_t{GetGValue(color)} << 8) |
-           GetBValue(color);
+    return pixelOf(color);
 }
 
 std::shared_ptr<Bitmap> makeBitmap(int width, int height, bool monochrome)
@@ -399,10 +399,7 @@ UINT GetNearestPaletteIndex(HPALETTE handle, COLORREF color)
     int bestDistance = INT_MAX;
     for (UINT i = 0; i < palette->entries.size(); ++i) {
         const auto& e = palette->entries[i];
-        int dr = e.peRed - GetRValue(color);
-        int dg = e.peGreen - GetGValue(color);
-        int db = e.peBlue - GetBValue(color);
-        int distance = dr * dr + dg * dg + db * db;
+        int distance = pixelDistance(pixelOf(color), e.peRed, e.peGreen, e.peBlue);
         if (distance < bestDistance) {
             bestDistance = distance;
             best = i;

@@ -172,8 +172,7 @@ HICON iconFromImage(std::string_view bytes, bool cursor)
     if (cursor) {
         if (bytes.size() < 4)
             return nullptr;
-        hotspot = {static_cast<unsigned char>(bytes[0]) | (static_cast<unsigned char>(bytes[1]) << 8),
-                   static_cast<unsigned char>(bytes[2]) | (static_cast<unsigned char>(bytes[3]) << 8)};
+        hotspot = {getLE16(bytes.data()), getLE16(bytes.data() + 2)};
         bytes.remove_prefix(4);
     }
     if (bytes.size() < sizeof(BITMAPINFOHEADER))

@@ -102,6 +102,12 @@ int buttonKey(MouseButton button)
 
 constexpr UINT kNonClientOffset = WM_LBUTTONDOWN - WM_NCLBUTTONDOWN;
 
+void deliver(InputEvent event)
+{
+    event.time = static_cast<DWORD>(Clock::ticks());
+    currentQueue()->postInput(event);
+}
+
 }  // namespace
 
 InputState& inputState()
@@ -394,16 +400,6 @@ int platform::vkToChar(UINT vk, bool shift, bool capsLock)
 }
 
 namespace platform {
-
-namespace {
-
-void deliver(InputEvent event)
-{
-    event.time = static_cast<DWORD>(Clock::ticks());
-    currentQueue()->postInput(event);
-}
-
-}  // namespace
 
 void Input::mouseMove(POINT screen)
 {

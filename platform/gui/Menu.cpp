@@ -122,6 +122,52 @@ HMENU buildMenu(const std::vector<platform::MenuItemTemplate>& items, bool popup
     return handle;
 }
 
+BOOL takeItem(HMENU handle, UINT position, UINT flags, bool destroySubmenu)
+{
+    HMENU holder = nullptr;
+    int index = 0;
+    if (!findMenuItem(handle, position, flags, &holder, &index))
+        return FALSE;
+    auto menu = findMenu(holder);
+    HMENU submenu = menu->items[static_cast<size_t>(index)].submenu;
+    menu->items.erase(menu->items.begin() + index);
+    if (destroySubmenu && submenu)
+        DestroyMenu(submenu);
+    menuChanged(handle);
+    return TRUE;
+}
+
+void applyItemInfo(MenuItem& item, const MENUITEMINFOA& info)
+{
+    if (info.fMask & (MIIM_TYPE | MIIM_FTYPE))
+        item.type = info.fType;
+    if (info.fMask & MIIM_STATE)
+        item.state = info.fState;
+    if (info.fMask & MIIM_ID)
+        item.id = info.wID;
+    if (info.fMask & MIIM_SUBMENU)
+        item.submenu = info.hSubMenu;
+    if (info.fMask & MIIM_DATA)
+        item.data = info.dwItemData;
+    if (info.fMask & MIIM_BITMAP)
+        item.bitmap = info.hbmpItem;
+    bool textGiven = (info.fMask & MIIM_STRING) ||
+                     ((info.fMask & MIIM_TYPE) && !(info.fType & (MFT_BITMAP | MFT_SEPARATOR |
+                                                                  MFT_OWNERDRAW)));
+    if (textGiven)
+        item.text = info.dwTypeData ? info.dwTypeData : "";
+}
+
+struct AcceleratorTable {
+    std::vector<ACCEL> entries;
+};
+
+HandleTable<AcceleratorTable>& accelerators()
+{
+    static auto* table = new HandleTable<AcceleratorTable>(HandleTag::Accelerator);
+    return *table;
+}
+
 }  // namespace
 
 HMENU CreateMenu() { return newMenu(false); }
@@ -185,25 +231,6 @@ BOOL ModifyMenuA(HMENU handle, UINT position, UINT flags, UINT_PTR idOrPopup, co
     menuChanged(handle);
     return TRUE;
 }
-
-namespace {
-
-BOOL takeItem(HMENU handle, UINT position, UINT flags, bool destroySubmenu)
-{
-    HMENU holder = nullptr;
-    int index = 0;
-    if (!findMenuItem(handle, position, flags, &holder, &index))
-        return FALSE;
-    auto menu = findMenu(holder);
-    HMENU submenu = menu->items[static_cast<size_t>(index)].submenu;
-    menu->items.erase(menu->items.begin() + index);
-    if (destroySubmenu && submenu)
-        DestroyMenu(submenu);
-    menuChanged(handle);
-    return TRUE;
-}
-
-}  // namespace
 
 BOOL RemoveMenu(HMENU handle, UINT position, UINT flags)
 {
@@ -340,31 +367,6 @@ BOOL GetMenuItemInfoA(HMENU handle, UINT position, BOOL byPosition, MENUITEMINFO
     return TRUE;
 }
 
-namespace {
-
-void applyItemInfo(MenuItem& item, const MENUITEMINFOA& info)
-{
-    if (info.fMask & (MIIM_TYPE | MIIM_FTYPE))
-        item.type = info.fType;
-    if (info.fMask & MIIM_STATE)
-        item.state = info.fState;
-    if (info.fMask & MIIM_ID)
-        item.id = info.wID;
-    if (info.fMask & MIIM_SUBMENU)
-        item.submenu = info.hSubMenu;
-    if (info.fMask & MIIM_DATA)
-        item.data = info.dwItemData;
-    if (info.fMask & MIIM_BITMAP)
-        item.bitmap = info.hbmpItem;
-    bool textGiven = (info.fMask & MIIM_STRING) ||
-                     ((info.fMask & MIIM_TYPE) && !(info.fType & (MFT_BITMAP | MFT_SEPARATOR |
-                                                                  MFT_OWNERDRAW)));
-    if (textGiven)
-        item.text = info.dwTypeData ? info.dwTypeData : "";
-}
-
-}  // namespace
-
 BOOL SetMenuItemInfoA(HMENU handle, UINT position, BOOL byPosition, const MENUITEMINFOA* info)
 {
     MenuItem* item = findMenuItem(handle, position, byPosition ? MF_BYPOSITION : MF_BYCOMMAND);
@@ -500,20 +502,6 @@ HMENU LoadMenuA(HINSTANCE instance, const char* name)
 }
 
 // ---- accelerators ----
-
-namespace {
-
-struct AcceleratorTable {
-    std::vector<ACCEL> entries;
-};
-
-HandleTable<AcceleratorTable>& accelerators()
-{
-    static auto* table = new HandleTable<AcceleratorTable>(HandleTag::Accelerator);
-    return *table;
-}
-
-}  // namespace
 
 HACCEL CreateAcceleratorTableA(const ACCEL* entries, int count)
 {

@@ -6,6 +6,7 @@
 
 #include "platform/gui/internal/DeviceContext.h"
 #include "platform/gui/internal/FontFace.h"
+#include "platform/gui/internal/Pixels.h"
 #include "platform/os/LastError.h"
 
 using namespace platform;
@@ -47,8 +48,7 @@ void paintRun(DeviceContext& dc, POINT topLeft, std::string_view text, const REC
     auto paint = [&](cairo_t* cr) {
         if (dc.state.bkMode == OPAQUE) {
             std::uint32_t bk = dc.pixel(dc.state.bkColor);
-            cairo_set_source_rgb(cr, ((bk >> 16) & 0xFF) / 255.0, ((bk >> 8) & 0xFF) / 255.0,
-                                 (bk & 0xFF) / 255.0);
+            setSourcePixel(cr, bk);
             cairo_rectangle(cr, topLeft.x, topLeft.y, width, height);
             cairo_fill(cr);
         }
@@ -84,6 +84,144 @@ POINT alignedTopLeft(const DeviceContext& dc, POINT device, int width, const TEX
     else if (align & TA_BOTTOM)
         p.y -= tm.tmHeight;
     return p;
+}
+
+// The x offset of the tab stop after `pos` (relative to the text origin).
+int nextTabStop(int pos, int count, const int* stops, int origin, int defaultWidth)
+{
+    if (count <= 0 || !stops)
+        return (pos / defaultWidth + 1) * defaultWidth;
+    if (count == 1)
+        return stops[0] > 0 ? (pos / stops[0] + 1) * stops[0] : pos;
+    for (int i = 0; i < count; ++i)
+        if (stops[i] - origin > pos)
+            return stops[i] - origin;
+    return (pos / defaultWidth + 1) * defaultWidth;
+}
+
+LONG tabbedText(HDC hdc, int x, int y, std::string_view text, int count, const int* stops,
+                int origin, bool draw)
+{
+    auto dc = findDcOrError(hdc);
+    if (!dc)
+        return 0;
+    const FontFace& face = faceOf(*dc);
+    int defaultWidth = std::max<LONG>(1, face.metrics().tmAveCharWidth * 8);
+    int pos = 0;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t tab = text.find('\t', start);
+        std::string_view piece = text.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start);
+        if (draw && !piece.empty())
+            TextOutA(hdc, x + pos, y, piece.data(), static_cast<int>(piece.size()));
+        pos += face.width(piece, dc->state.charExtra);
+        if (tab == std::string_view::npos)
+            break;
+        pos = nextTabStop(pos, count, stops, origin - x, defaultWidth);
+        start = tab + 1;
+    }
+    return MAKELONG(static_cast<WORD>(pos), static_cast<WORD>(face.metrics().tmHeight));
+}
+
+struct TextLine {
+    std::string text;
+    int underlineAt = -1;
+    int width = 0;
+};
+
+// Removes mnemonic ampersands: "&x" marks x, "&&" is one ampersand.
+std::string stripPrefixes(std::string_view text, int& underlineAt)
+{
+    std::string out;
+    underlineAt = -1;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&') {
+            if (i + 1 < text.size() && text[i + 1] == '&') {
+                out += '&';
+                ++i;
+            } else if (i + 1 < text.size()) {
+                underlineAt = static_cast<int>(out.size());
+            }
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+std::string expandTabs(std::string_view text, const FontFace& face, int tabWidth)
+{
+    std::string out;
+    int pos = 0;
+    int space = std::max(1, face.advance(' '));
+    for (char c : text) {
+        if (c == '\t') {
+            int next = (pos / tabWidth + 1) * tabWidth;
+            while (pos < next) {
+                out += ' ';
+                pos += space;
+            }
+        } else {
+            out += c;
+            pos += face.advance(static_cast<unsigned char>(c));
+        }
+    }
+    return out;
+}
+
+// Splits a paragraph into lines no wider than `width`, breaking between words.
+std::vector<std::string> wrap(std::string_view paragraph, const FontFace& face, int extra,
+                              int width)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    int lineWidth = 0;
+    size_t i = 0;
+    while (i < paragraph.size()) {
+        size_t wordEnd = i;
+        while (wordEnd < paragraph.size() && paragraph[wordEnd] != ' ')
+            ++wordEnd;
+        std::string_view word = paragraph.substr(i, wordEnd - i);
+        size_t spaceEnd = wordEnd;
+        while (spaceEnd < paragraph.size() && paragraph[spaceEnd] == ' ')
+            ++spaceEnd;
+        int wordWidth = face.width(word, extra);
+        if (!line.empty() && lineWidth + wordWidth > width) {
+            while (!line.empty() && line.back() == ' ')
+                line.pop_back();
+            lines.push_back(line);
+            line.clear();
+            lineWidth = 0;
+        }
+        line += word;
+        lineWidth += wordWidth;
+        std::string_view spaces = paragraph.substr(wordEnd, spaceEnd - wordEnd);
+        line += spaces;
+        lineWidth += face.width(spaces, extra);
+        i = spaceEnd;
+    }
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    lines.push_back(line);
+    return lines;
+}
+
+std::string ellipsize(const std::string& text, const FontFace& face, int extra, int width)
+{
+    if (face.width(text, extra) <= width)
+        return text;
+    const std::string dots = "...";
+    int dotsWidth = face.width(dots, extra);
+    std::string out;
+    int used = 0;
+    for (char c : text) {
+        int w = face.advance(static_cast<unsigned char>(c)) + extra;
+        if (used + w + dotsWidth > width)
+            break;
+        out += c;
+        used += w;
+    }
+    return out + dots;
 }
 
 }  // namespace
@@ -223,8 +361,7 @@ BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, const ch
     if (rect && (options & ETO_OPAQUE)) {
         if (cairo_t* cr = dc->begin()) {
             std::uint32_t bk = dc->pixel(dc->state.bkColor);
-            cairo_set_source_rgb(cr, ((bk >> 16) & 0xFF) / 255.0, ((bk >> 8) & 0xFF) / 255.0,
-                                 (bk & 0xFF) / 255.0);
+            setSourcePixel(cr, bk);
             cairo_rectangle(cr, deviceRect.left, deviceRect.top, rectWidth(deviceRect),
                             rectHeight(deviceRect));
             cairo_fill(cr);
@@ -249,8 +386,7 @@ BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, const ch
         if (savedMode == OPAQUE) {
             if (cairo_t* cr = dc->begin()) {
                 std::uint32_t c = dc->pixel(dc->state.bkColor);
-                cairo_set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
-                                     (c & 0xFF) / 255.0);
+                setSourcePixel(cr, c);
                 cairo_rectangle(cr, topLeft.x, topLeft.y, width, face.metrics().tmHeight);
                 cairo_fill(cr);
                 dc->end();
@@ -278,47 +414,6 @@ BOOL ExtTextOutA(HDC hdc, int x, int y, UINT options, const RECT* rect, const ch
 
 // ---- tabbed text ----
 
-namespace {
-
-// The x offset of the tab stop after `pos` (relative to the text origin).
-int nextTabStop(int pos, int count, const int* stops, int origin, int defaultWidth)
-{
-    if (count <= 0 || !stops)
-        return (pos / defaultWidth + 1) * defaultWidth;
-    if (count == 1)
-        return stops[0] > 0 ? (pos / stops[0] + 1) * stops[0] : pos;
-    for (int i = 0; i < count; ++i)
-        if (stops[i] - origin > pos)
-            return stops[i] - origin;
-    return (pos / defaultWidth + 1) * defaultWidth;
-}
-
-LONG tabbedText(HDC hdc, int x, int y, std::string_view text, int count, const int* stops,
-                int origin, bool draw)
-{
-    auto dc = findDcOrError(hdc);
-    if (!dc)
-        return 0;
-    const FontFace& face = faceOf(*dc);
-    int defaultWidth = std::max<LONG>(1, face.metrics().tmAveCharWidth * 8);
-    int pos = 0;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t tab = text.find('\t', start);
-        std::string_view piece = text.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start);
-        if (draw && !piece.empty())
-            TextOutA(hdc, x + pos, y, piece.data(), static_cast<int>(piece.size()));
-        pos += face.width(piece, dc->state.charExtra);
-        if (tab == std::string_view::npos)
-            break;
-        pos = nextTabStop(pos, count, stops, origin - x, defaultWidth);
-        start = tab + 1;
-    }
-    return MAKELONG(static_cast<WORD>(pos), static_cast<WORD>(face.metrics().tmHeight));
-}
-
-}  // namespace
-
 LONG TabbedTextOutA(HDC hdc, int x, int y, const char* text, int length, int tabCount,
                     const int* tabStops, int tabOrigin)
 {
@@ -333,111 +428,6 @@ DWORD GetTabbedTextExtentA(HDC hdc, const char* text, int length, int tabCount,
 }
 
 // ---- DrawText ----
-
-namespace {
-
-struct TextLine {
-    std::string text;
-    int underlineAt = -1;
-    int width = 0;
-};
-
-// Removes mnemonic ampersands: "&x" marks x, "&&" is one ampersand.
-std::string stripPrefixes(std::string_view text, int& underlineAt)
-{
-    std::string out;
-    underlineAt = -1;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '&') {
-            if (i + 1 < text.size() && text[i + 1] == '&') {
-                out += '&';
-                ++i;
-            } else if (i + 1 < text.size()) {
-                underlineAt = static_cast<int>(out.size());
-            }
-            continue;
-        }
-        out += text[i];
-    }
-    return out;
-}
-
-std::string expandTabs(std::string_view text, const FontFace& face, int tabWidth)
-{
-    std::string out;
-    int pos = 0;
-    int space = std::max(1, face.advance(' '));
-    for (char c : text) {
-        if (c == '\t') {
-            int next = (pos / tabWidth + 1) * tabWidth;
-            while (pos < next) {
-                out += ' ';
-                pos += space;
-            }
-        } else {
-            out += c;
-            pos += face.advance(static_cast<unsigned char>(c));
-        }
-    }
-    return out;
-}
-
-// Splits a paragraph into lines no wider than `width`, breaking between words.
-std::vector<std::string> wrap(std::string_view paragraph, const FontFace& face, int extra,
-                              int width)
-{
-    std::vector<std::string> lines;
-    std::string line;
-    int lineWidth = 0;
-    size_t i = 0;
-    while (i < paragraph.size()) {
-        size_t wordEnd = i;
-        while (wordEnd < paragraph.size() && paragraph[wordEnd] != ' ')
-            ++wordEnd;
-        std::string_view word = paragraph.substr(i, wordEnd - i);
-        size_t spaceEnd = wordEnd;
-        while (spaceEnd < paragraph.size() && paragraph[spaceEnd] == ' ')
-            ++spaceEnd;
-        int wordWidth = face.width(word, extra);
-        if (!line.empty() && lineWidth + wordWidth > width) {
-            while (!line.empty() && line.back() == ' ')
-                line.pop_back();
-            lines.push_back(line);
-            line.clear();
-            lineWidth = 0;
-        }
-        line += word;
-        lineWidth += wordWidth;
-        std::string_view spaces = paragraph.substr(wordEnd, spaceEnd - wordEnd);
-        line += spaces;
-        lineWidth += face.width(spaces, extra);
-        i = spaceEnd;
-    }
-    while (!line.empty() && line.back() == ' ')
-        line.pop_back();
-    lines.push_back(line);
-    return lines;
-}
-
-std::string ellipsize(const std::string& text, const FontFace& face, int extra, int width)
-{
-    if (face.width(text, extra) <= width)
-        return text;
-    const std::string dots = "...";
-    int dotsWidth = face.width(dots, extra);
-    std::string out;
-    int used = 0;
-    for (char c : text) {
-        int w = face.advance(static_cast<unsigned char>(c)) + extra;
-        if (used + w + dotsWidth > width)
-            break;
-        out += c;
-        used += w;
-    }
-    return out + dots;
-}
-
-}  // namespace
 
 int DrawTextA(HDC hdc, const char* text, int length, RECT* rect, UINT format)
 {

@@ -33,10 +33,6 @@ std::string classKey(const char* name)
     return name;
 }
 
-}  // namespace
-
-namespace {
-
 std::shared_ptr<WindowClass> lookUp(const char* name)
 {
     auto& t = classes();
@@ -52,16 +48,6 @@ std::shared_ptr<WindowClass> lookUp(const char* name)
     return it == t.byName.end() ? nullptr : it->second;
 }
 
-}  // namespace
-
-std::shared_ptr<WindowClass> findClass(const char* name)
-{
-    registerControlClasses();
-    return lookUp(name);
-}
-
-namespace {
-
 ATOM addClass(std::shared_ptr<WindowClass> cls)
 {
     auto& t = classes();
@@ -75,7 +61,51 @@ ATOM addClass(std::shared_ptr<WindowClass> cls)
     return cls->atom;
 }
 
+// A class word: the named fields, or bytes of the class's extra memory.
+ULONG_PTR classWord(WindowClass& cls, int index, const LONG_PTR* newValue)
+{
+    auto swap = [&](auto& field) {
+        auto old = reinterpret_cast<ULONG_PTR>(field);
+        if (newValue)
+            field = reinterpret_cast<std::remove_reference_t<decltype(field)>>(*newValue);
+        return old;
+    };
+    switch (index) {
+    case GCLP_HBRBACKGROUND: return swap(cls.background);
+    case GCLP_HCURSOR: return swap(cls.cursor);
+    case GCLP_HICON: return swap(cls.icon);
+    case GCLP_HICONSM: return swap(cls.smallIcon);
+    case GCLP_HMODULE: return swap(cls.instance);
+    case GCLP_WNDPROC: return swap(cls.proc);
+    case GCL_STYLE: {
+        ULONG_PTR old = cls.style;
+        if (newValue)
+            cls.style = static_cast<UINT>(*newValue);
+        return old;
+    }
+    case GCL_CBWNDEXTRA: return static_cast<ULONG_PTR>(cls.windowExtra);
+    case GCL_CBCLSEXTRA: return cls.classExtra.size();
+    case GCW_ATOM: return cls.atom;
+    default: break;
+    }
+    if (index < 0 || static_cast<size_t>(index) + sizeof(LONG_PTR) > cls.classExtra.size()) {
+        SetLastError(ERROR_INVALID_INDEX);
+        return 0;
+    }
+    ULONG_PTR old;
+    std::memcpy(&old, cls.classExtra.data() + index, sizeof old);
+    if (newValue)
+        std::memcpy(cls.classExtra.data() + index, newValue, sizeof *newValue);
+    return old;
+}
+
 }  // namespace
+
+std::shared_ptr<WindowClass> findClass(const char* name)
+{
+    registerControlClasses();
+    return lookUp(name);
+}
 
 void registerSystemClass(const WNDCLASSA& wc, ATOM atom)
 {
@@ -196,48 +226,6 @@ int GetClassNameA(HWND hwnd, char* buffer, int size)
     buffer[n] = '\0';
     return n;
 }
-
-namespace {
-
-// A class word: the named fields, or bytes of the class's extra memory.
-ULONG_PTR classWord(WindowClass& cls, int index, const LONG_PTR* newValue)
-{
-    auto swap = [&](auto& field) {
-        auto old = reinterpret_cast<ULONG_PTR>(field);
-        if (newValue)
-            field = reinterpret_cast<std::remove_reference_t<decltype(field)>>(*newValue);
-        return old;
-    };
-    switch (index) {
-    case GCLP_HBRBACKGROUND: return swap(cls.background);
-    case GCLP_HCURSOR: return swap(cls.cursor);
-    case GCLP_HICON: return swap(cls.icon);
-    case GCLP_HICONSM: return swap(cls.smallIcon);
-    case GCLP_HMODULE: return swap(cls.instance);
-    case GCLP_WNDPROC: return swap(cls.proc);
-    case GCL_STYLE: {
-        ULONG_PTR old = cls.style;
-        if (newValue)
-            cls.style = static_cast<UINT>(*newValue);
-        return old;
-    }
-    case GCL_CBWNDEXTRA: return static_cast<ULONG_PTR>(cls.windowExtra);
-    case GCL_CBCLSEXTRA: return cls.classExtra.size();
-    case GCW_ATOM: return cls.atom;
-    default: break;
-    }
-    if (index < 0 || static_cast<size_t>(index) + sizeof(LONG_PTR) > cls.classExtra.size()) {
-        SetLastError(ERROR_INVALID_INDEX);
-        return 0;
-    }
-    ULONG_PTR old;
-    std::memcpy(&old, cls.classExtra.data() + index, sizeof old);
-    if (newValue)
-        std::memcpy(cls.classExtra.data() + index, newValue, sizeof *newValue);
-    return old;
-}
-
-}  // namespace
 
 ULONG_PTR GetClassLongPtrA(HWND hwnd, int index)
 {

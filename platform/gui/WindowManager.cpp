@@ -115,6 +115,121 @@ POINT defaultPosition()
     return {step * n, step * n};
 }
 
+thread_local platform::CreationHook t_creationHook = nullptr;
+
+bool enumDescendants(HWND parent, WNDENUMPROC proc, LPARAM lParam)
+{
+    auto w = findWindow(parent);
+    if (!w)
+        return true;
+    auto children = w->children;
+    for (HWND child : children) {
+        if (!IsWindow(child))
+            continue;
+        if (!proc(child, lParam) || !enumDescendants(child, proc, lParam))
+            return false;
+    }
+    return true;
+}
+
+bool classAndTextMatch(const Window& w, const char* className, const char* windowName)
+{
+    if (className) {
+        if (IS_INTRESOURCE(className)) {
+            if (w.windowClass->atom != reinterpret_cast<std::uintptr_t>(className))
+                return false;
+        } else if (!platform::equalsIgnoreCase(w.windowClass->name, className)) {
+            return false;
+        }
+    }
+    return !windowName || w.text == windowName;
+}
+
+// A window word: the named fields, or bytes of the window's extra memory.
+LONG_PTR windowWord(HWND hwnd, int index, const LONG_PTR* newValue, size_t size)
+{
+    auto w = windowOrError(hwnd);
+    if (!w)
+        return 0;
+    switch (index) {
+    case GWLP_WNDPROC: {
+        auto old = reinterpret_cast<LONG_PTR>(w->proc);
+        if (newValue)
+            w->proc = reinterpret_cast<WNDPROC>(*newValue);
+        return old;
+    }
+    case GWLP_HINSTANCE: {
+        auto old = reinterpret_cast<LONG_PTR>(w->instance);
+        if (newValue)
+            w->instance = reinterpret_cast<HINSTANCE>(*newValue);
+        return old;
+    }
+    case GWLP_HWNDPARENT: {
+        auto old = reinterpret_cast<LONG_PTR>(w->parent ? w->parent : w->owner);
+        if (newValue && !(w->style & WS_CHILD))
+            w->owner = reinterpret_cast<HWND>(*newValue);
+        return old;
+    }
+    case GWLP_ID: {
+        auto old = static_cast<LONG_PTR>(w->id);
+        if (newValue)
+            w->id = static_cast<UINT_PTR>(*newValue);
+        return old;
+    }
+    case GWLP_USERDATA: {
+        auto old = w->userData;
+        if (newValue)
+            w->userData = *newValue;
+        return old;
+    }
+    case GWL_STYLE:
+    case GWL_EXSTYLE: {
+        DWORD& field = index == GWL_STYLE ? w->style : w->exStyle;
+        LONG_PTR old = static_cast<LONG>(field);
+        if (newValue) {
+            struct {
+                DWORD oldStyle;
+                DWORD newStyle;
+            } change{field, static_cast<DWORD>(*newValue)};
+            callWindow(hwnd, WM_STYLECHANGING, static_cast<WPARAM>(index),
+                       reinterpret_cast<LPARAM>(&change), kDeliverSent);
+            if (!IsWindow(hwnd))
+                return old;
+            field = change.newStyle;
+            callWindow(hwnd, WM_STYLECHANGED, static_cast<WPARAM>(index),
+                       reinterpret_cast<LPARAM>(&change), kDeliverSent);
+        }
+        return old;
+    }
+    default: break;
+    }
+    if (index < 0 || static_cast<size_t>(index) + size > w->extra.size()) {
+        SetLastError(ERROR_INVALID_INDEX);
+        return 0;
+    }
+    LONG_PTR old = 0;
+    if (size == sizeof(LONG)) {
+        LONG small;
+        std::memcpy(&small, w->extra.data() + index, sizeof small);
+        old = small;
+        if (newValue) {
+            small = static_cast<LONG>(*newValue);
+            std::memcpy(w->extra.data() + index, &small, sizeof small);
+        }
+    } else {
+        std::memcpy(&old, w->extra.data() + index, sizeof old);
+        if (newValue)
+            std::memcpy(w->extra.data() + index, newValue, sizeof *newValue);
+    }
+    return old;
+}
+
+std::string propertyName(const char* name)
+{
+    return IS_INTRESOURCE(name) ? "#" + std::to_string(reinterpret_cast<std::uintptr_t>(name))
+                                : std::string(name);
+}
+
 }  // namespace
 
 // ---- table and tree ----
@@ -296,10 +411,6 @@ using namespace platform;
 using namespace platform::gui;
 
 // ---- creation and destruction ----
-
-namespace {
-thread_local platform::CreationHook t_creationHook = nullptr;
-}  // namespace
 
 void platform::setCreationHook(CreationHook hook) { t_creationHook = hook; }
 
@@ -694,38 +805,6 @@ BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam)
     return TRUE;
 }
 
-namespace {
-
-bool enumDescendants(HWND parent, WNDENUMPROC proc, LPARAM lParam)
-{
-    auto w = findWindow(parent);
-    if (!w)
-        return true;
-    auto children = w->children;
-    for (HWND child : children) {
-        if (!IsWindow(child))
-            continue;
-        if (!proc(child, lParam) || !enumDescendants(child, proc, lParam))
-            return false;
-    }
-    return true;
-}
-
-bool classAndTextMatch(const Window& w, const char* className, const char* windowName)
-{
-    if (className) {
-        if (IS_INTRESOURCE(className)) {
-            if (w.windowClass->atom != reinterpret_cast<std::uintptr_t>(className))
-                return false;
-        } else if (!platform::equalsIgnoreCase(w.windowClass->name, className)) {
-            return false;
-        }
-    }
-    return !windowName || w.text == windowName;
-}
-
-}  // namespace
-
 BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam)
 {
     if (!parent || parent == desktopWindow())
@@ -773,89 +852,6 @@ HWND FindWindowExA(HWND parent, HWND childAfter, const char* className, const ch
 
 // ---- window words, procedures, properties, text ----
 
-namespace {
-
-// A window word: the named fields, or bytes of the window's extra memory.
-LONG_PTR windowWord(HWND hwnd, int index, const LONG_PTR* newValue, size_t size)
-{
-    auto w = windowOrError(hwnd);
-    if (!w)
-        return 0;
-    switch (index) {
-    case GWLP_WNDPROC: {
-        auto old = reinterpret_cast<LONG_PTR>(w->proc);
-        if (newValue)
-            w->proc = reinterpret_cast<WNDPROC>(*newValue);
-        return old;
-    }
-    case GWLP_HINSTANCE: {
-        auto old = reinterpret_cast<LONG_PTR>(w->instance);
-        if (newValue)
-            w->instance = reinterpret_cast<HINSTANCE>(*newValue);
-        return old;
-    }
-    case GWLP_HWNDPARENT: {
-        auto old = reinterpret_cast<LONG_PTR>(w->parent ? w->parent : w->owner);
-        if (newValue && !(w->style & WS_CHILD))
-            w->owner = reinterpret_cast<HWND>(*newValue);
-        return old;
-    }
-    case GWLP_ID: {
-        auto old = static_cast<LONG_PTR>(w->id);
-        if (newValue)
-            w->id = static_cast<UINT_PTR>(*newValue);
-        return old;
-    }
-    case GWLP_USERDATA: {
-        auto old = w->userData;
-        if (newValue)
-            w->userData = *newValue;
-        return old;
-    }
-    case GWL_STYLE:
-    case GWL_EXSTYLE: {
-        DWORD& field = index == GWL_STYLE ? w->style : w->exStyle;
-        LONG_PTR old = static_cast<LONG>(field);
-        if (newValue) {
-            struct {
-                DWORD oldStyle;
-                DWORD newStyle;
-            } change{field, static_cast<DWORD>(*newValue)};
-            callWindow(hwnd, WM_STYLECHANGING, static_cast<WPARAM>(index),
-                       reinterpret_cast<LPARAM>(&change), kDeliverSent);
-            if (!IsWindow(hwnd))
-                return old;
-            field = change.newStyle;
-            callWindow(hwnd, WM_STYLECHANGED, static_cast<WPARAM>(index),
-                       reinterpret_cast<LPARAM>(&change), kDeliverSent);
-        }
-        return old;
-    }
-    default: break;
-    }
-    if (index < 0 || static_cast<size_t>(index) + size > w->extra.size()) {
-        SetLastError(ERROR_INVALID_INDEX);
-        return 0;
-    }
-    LONG_PTR old = 0;
-    if (size == sizeof(LONG)) {
-        LONG small;
-        std::memcpy(&small, w->extra.data() + index, sizeof small);
-        old = small;
-        if (newValue) {
-            small = static_cast<LONG>(*newValue);
-            std::memcpy(w->extra.data() + index, &small, sizeof small);
-        }
-    } else {
-        std::memcpy(&old, w->extra.data() + index, sizeof old);
-        if (newValue)
-            std::memcpy(w->extra.data() + index, newValue, sizeof *newValue);
-    }
-    return old;
-}
-
-}  // namespace
-
 LONG GetWindowLongA(HWND hwnd, int index)
 {
     return static_cast<LONG>(windowWord(hwnd, index, nullptr, sizeof(LONG)));
@@ -889,16 +885,6 @@ LRESULT DefWindowProcA(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     DefWindowProcScope scope;
     return defaultWindowProc(hwnd, message, wParam, lParam);
 }
-
-namespace {
-
-std::string propertyName(const char* name)
-{
-    return IS_INTRESOURCE(name) ? "#" + std::to_string(reinterpret_cast<std::uintptr_t>(name))
-                                : std::string(name);
-}
-
-}  // namespace
 
 BOOL SetPropA(HWND hwnd, const char* name, HANDLE data)
 {

@@ -102,6 +102,16 @@ RECT maximizedRect(const Window& w)
     return work;
 }
 
+struct DeferBatch {
+    std::vector<WINDOWPOS> positions;
+};
+
+HandleTable<DeferBatch>& deferBatches()
+{
+    static HandleTable<DeferBatch> table(HandleTag::DeferWindowPos);
+    return table;
+}
+
 }  // namespace
 
 int frameSize(DWORD style, DWORD exStyle)
@@ -408,20 +418,6 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     send(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
     return TRUE;
 }
-
-namespace {
-
-struct DeferBatch {
-    std::vector<WINDOWPOS> positions;
-};
-
-HandleTable<DeferBatch>& deferBatches()
-{
-    static HandleTable<DeferBatch> table(HandleTag::DeferWindowPos);
-    return table;
-}
-
-}  // namespace
 
 HDWP BeginDeferWindowPos(int count)
 {

@@ -174,6 +174,51 @@ std::string rootOf(const char* rootPath)
     return rootPath;
 }
 
+bool statPath(std::string_view path, struct stat& st)
+{
+    auto host = hostPath(path);
+    return host && ::stat(host->c_str(), &st) == 0;
+}
+
+BOOL posixResult(int rc)
+{
+    if (rc == 0)
+        return TRUE;
+    SetLastError(static_cast<DWORD>(win32ErrorFromErrno(errno)));
+    return FALSE;
+}
+
+struct FindState {
+    std::string hostFolder;
+    std::string pattern;
+    DIR* dir = nullptr;
+};
+
+bool nextMatch(FindState& state, WIN32_FIND_DATAA* data)
+{
+    while (dirent* entry = ::readdir(state.dir)) {
+        std::string name = entry->d_name;
+        if (!wildcardMatch(state.pattern, name))
+            continue;
+        struct stat st {};
+        std::string full = state.hostFolder + "/" + name;
+        if (::stat(full.c_str(), &st) != 0)
+            continue;
+        std::memset(data, 0, sizeof *data);
+        data->dwFileAttributes =
+            S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+        data->ftCreationTime = fileTimeFromUnix(st.st_ctime);
+        data->ftLastAccessTime = fileTimeFromUnix(st.st_atime);
+        data->ftLastWriteTime = fileTimeFromUnix(st.st_mtime);
+        auto size = static_cast<unsigned long long>(st.st_size);
+        data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+        data->nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
+        std::snprintf(data->cFileName, sizeof data->cFileName, "%s", name.c_str());
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::optional<Drive> Drives::find(char letter)
@@ -318,14 +363,6 @@ std::FILE* openFile(std::string_view path, const char* mode)
     }
     return f;
 }
-
-namespace {
-bool statPath(std::string_view path, struct stat& st)
-{
-    auto host = hostPath(path);
-    return host && ::stat(host->c_str(), &st) == 0;
-}
-}  // namespace
 
 bool fileExists(std::string_view path)
 {
@@ -569,16 +606,6 @@ DWORD GetFileAttributesA(const char* path)
     return attributes;
 }
 
-namespace {
-BOOL posixResult(int rc)
-{
-    if (rc == 0)
-        return TRUE;
-    SetLastError(static_cast<DWORD>(win32ErrorFromErrno(errno)));
-    return FALSE;
-}
-}  // namespace
-
 BOOL CreateDirectoryA(const char* path, void*)
 {
     auto host = hostPath(path ? path : "");
@@ -703,41 +730,6 @@ DWORD GetModuleFileNameA(HMODULE, char* buffer, DWORD size)
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return static_cast<DWORD>(n);
 }
-
-namespace {
-
-struct FindState {
-    std::string hostFolder;
-    std::string pattern;
-    DIR* dir = nullptr;
-};
-
-bool nextMatch(FindState& state, WIN32_FIND_DATAA* data)
-{
-    while (dirent* entry = ::readdir(state.dir)) {
-        std::string name = entry->d_name;
-        if (!wildcardMatch(state.pattern, name))
-            continue;
-        struct stat st {};
-        std::string full = state.hostFolder + "/" + name;
-        if (::stat(full.c_str(), &st) != 0)
-            continue;
-        std::memset(data, 0, sizeof *data);
-        data->dwFileAttributes =
-            S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
-        data->ftCreationTime = fileTimeFromUnix(st.st_ctime);
-        data->ftLastAccessTime = fileTimeFromUnix(st.st_atime);
-        data->ftLastWriteTime = fileTimeFromUnix(st.st_mtime);
-        auto size = static_cast<unsigned long long>(st.st_size);
-        data->nFileSizeHigh = static_cast<DWORD>(size >> 32);
-        data->nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
-        std::snprintf(data->cFileName, sizeof data->cFileName, "%s", name.c_str());
-        return true;
-    }
-    return false;
-}
-
-}  // namespace
 
 HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* data)
 {

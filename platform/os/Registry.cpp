@@ -101,10 +101,10 @@ std::vector<std::string> splitKeyPath(std::string_view path)
 
 DWORD dwordOf(std::string_view bytes)
 {
-    DWORD d = 0;
-    for (size_t i = bytes.size(); i-- > 0;)
-        d = (d << 8) | static_cast<unsigned char>(bytes[i]);
-    return d;
+    // A shorter value reads as if zeros followed it; a longer one by its first four bytes.
+    char padded[4] = {};
+    bytes.copy(padded, sizeof padded);
+    return getLE32(padded);
 }
 
 std::string dwordBytes(DWORD value)

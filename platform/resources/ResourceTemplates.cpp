@@ -224,6 +224,14 @@ VersionNode readVersionNode(ByteCursor& in, std::string_view whole, size_t depth
     return node;
 }
 
+// The bit count of an image from its DIB header (PNG images: 32).
+WORD imageBitCount(const IconImage& image)
+{
+    if (image.data.size() >= 16 && image.data.compare(0, 4, "\x89PNG") != 0)
+        return getLE16(image.data.data() + 14);
+    return 32;
+}
+
 }  // namespace
 
 // ---- string tables ----
@@ -615,18 +623,6 @@ std::optional<IconFile> decodeIconFile(std::string_view bytes)
         return std::nullopt;
     }
 }
-
-namespace {
-
-// The bit count of an image from its DIB header (PNG images: 32).
-WORD imageBitCount(const IconImage& image)
-{
-    if (image.data.size() >= 16 && image.data.compare(0, 4, "\x89PNG") != 0)
-        return getLE16(image.data.data() + 14);
-    return 32;
-}
-
-}  // namespace
 
 std::string encodeIconGroup(const IconFile& file, WORD firstId)
 {

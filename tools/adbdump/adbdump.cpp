@@ -140,11 +140,10 @@ void printTree(const DbNode& node, int level, const Options& options,
 
 int main(int argc, char** argv)
 {
-    if (tools::wantsHelp(argc, argv))
-        return tools::printHelp(kUsage);
     Options options;
-    if (!parseOptions(argc, argv, options))
-        return tools::usageError(kUsage);
+    if (auto exit = tools::checkCommandLine(argc, argv, kUsage,
+                                            [&] { return parseOptions(argc, argv, options); }))
+        return *exit;
     registerImageDecoders();
     try {
         KezDbFile db(options.file);

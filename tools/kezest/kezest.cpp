@@ -186,10 +186,10 @@ int run(const EstimateFiles& folder, const std::vector<std::string>& args)
 
 int main(int argc, char** argv)
 {
-    if (tools::wantsHelp(argc, argv))
-        return tools::printHelp(kUsage);
-    if (argc < 3 || tools::isOption(argv[1]))
-        return usage();
+    if (auto exit = tools::checkCommandLine(argc, argv, kUsage, [&] {
+            return argc >= 3 && !tools::isOption(argv[1]);
+        }))
+        return *exit;
     platform::MessageBoxes::setDefaultCaption("kezest");
     std::string folder = argv[1];
     if (!platform::folderExists(folder)) {

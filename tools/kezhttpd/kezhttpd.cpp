@@ -121,40 +121,35 @@ private:
     std::vector<DbNode> tables_;
 };
 
-int fail(const std::string& text)
-{
-    std::fprintf(stderr, "kezhttpd: %s\n", text.c_str());
-    return 1;
-}
+int fail(const std::string& text) { return tools::fail("kezhttpd", text); }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     constexpr const char* kUsage = "usage: kezhttpd [--port N] [--car CARID]\n";
-    if (tools::wantsHelp(argc, argv))
-        return tools::printHelp(kUsage);
     std::int32_t port = -1;
     std::int32_t carId = 0;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        bool ok = i + 1 < argc;
-        if (arg == "--port" && ok)
-            ok = tools::parseNumber(argv[++i], port) && port >= 0 && port <= 65535;
-        else if (arg == "--car" && ok)
-            ok = tools::parseNumber(argv[++i], carId) && carId > 0;
-        else
-            ok = false;
-        if (!ok)
-            return tools::usageError(kUsage);
-    }
+    if (auto exit = tools::checkCommandLine(argc, argv, kUsage, [&] {
+            for (int i = 1; i < argc; ++i) {
+                std::string arg = argv[i];
+                bool ok = i + 1 < argc;
+                if (arg == "--port" && ok)
+                    ok = tools::parseNumber(argv[++i], port) && port >= 0 && port <= 65535;
+                else if (arg == "--car" && ok)
+                    ok = tools::parseNumber(argv[++i], carId) && carId > 0;
+                else
+                    ok = false;
+                if (!ok)
+                    return false;
+            }
+            return true;
+        }))
+        return *exit;
     ServerHost host;
-    if (std::string error = tools::enterInstallation(host); !error.empty())
-        return fail(error);
-
     try {
         Car car;
-        if (std::string error = tools::findVehicle(carId, car); !error.empty())
+        if (std::string error = tools::enterVehicle(host, carId, car); !error.empty())
             return fail(error);
         KezDbConnection db(RepairDataBase, &car);
         SampleTablesServer server(db, car.description);

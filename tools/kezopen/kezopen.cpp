@@ -53,11 +53,7 @@ bool parseCarId(const char* text, std::int32_t& carId)
     return true;
 }
 
-int fail(const std::string& text)
-{
-    std::fprintf(stderr, "kezopen: %s\n", text.c_str());
-    return 1;
-}
+int fail(const std::string& text) { return tools::fail("kezopen", text); }
 
 void printToc(const DbNode& node, int level)
 {
@@ -106,19 +102,16 @@ int openVehicle(Car car)
 int main(int argc, char** argv)
 {
     constexpr const char* kUsage = "usage: kezopen [--car CARID]\n";
-    if (tools::wantsHelp(argc, argv))
-        return tools::printHelp(kUsage);
     std::int32_t carId = 0;
-    const bool carGiven = argc == 3 && std::string(argv[1]) == "--car";
-    if (argc != 1 && !(carGiven && parseCarId(argv[2], carId)))
-        return tools::usageError(kUsage);
+    if (auto exit = tools::checkCommandLine(argc, argv, kUsage, [&] {
+            const bool carGiven = argc == 3 && std::string(argv[1]) == "--car";
+            return argc == 1 || (carGiven && parseCarId(argv[2], carId));
+        }))
+        return *exit;
     CommandLineHost host;
-    if (std::string error = tools::enterInstallation(host); !error.empty())
-        return fail(error);
-
     try {
         Car car;
-        if (std::string error = tools::findVehicle(carId, car); !error.empty())
+        if (std::string error = tools::enterVehicle(host, carId, car); !error.empty())
             return fail(error);
         return openVehicle(car);
     } catch (const std::exception& e) {

@@ -106,11 +106,7 @@ bool parseOptions(int argc, char** argv, Options& o)
     return nodeRequest != articleRequest && (o.part.empty() || o.piece >= 0 || o.image > 0);
 }
 
-int fail(const std::string& text)
-{
-    std::fprintf(stderr, "kezprint: %s\n", text.c_str());
-    return 1;
-}
+int fail(const std::string& text) { return tools::fail("kezprint", text); }
 
 // The node at the offset as the vehicle reaches it from a root, depth first.
 DbNode findByOffset(const DbNode& node, std::int32_t offset, std::set<std::int32_t>& above)
@@ -191,11 +187,10 @@ int print(PrinterManager& manager, const Options& o)
 
 int main(int argc, char** argv)
 {
-    if (tools::wantsHelp(argc, argv))
-        return tools::printHelp(kUsage);
     Options options;
-    if (!parseOptions(argc, argv, options))
-        return tools::usageError(kUsage);
+    if (auto exit = tools::checkCommandLine(argc, argv, kUsage,
+                                            [&] { return parseOptions(argc, argv, options); }))
+        return *exit;
     platform::MessageBoxes::setQuiet(true);
     if (auto error = tools::enterInstallationFolder())
         return fail(*error);

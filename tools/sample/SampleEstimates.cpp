@@ -23,6 +23,127 @@ std::string money(double value)
     return text;
 }
 
+const SampleEstimateRates kShopRates = {"95.00", "110.00", "135.00", "7.0", "0.0",
+                                        "0.0",   "35.0",   "25.0",   "0.0"};
+constexpr double kOeMarkup = 0.35;
+
+// Lines as the totals leave them: prices marked up, totals extended.
+SampleEstimateLine group(std::int32_t id, const std::string& name, const char* guid)
+{
+    SampleEstimateLine l;
+    l.id = id;
+    l.heading = 1;
+    l.description = l.displayText = name;
+    l.guid = guid;
+    return l;
+}
+
+SampleEstimateLine part(std::int32_t id, const std::string& name, const std::string& detail,
+                        const std::string& number, double listPrice, int quantity,
+                        const char* guid)
+{
+    SampleEstimateLine l;
+    l.id = id;
+    l.kind = 1;
+    l.taxClass = 1;
+    l.description = name;
+    l.displayText = "     " + name;
+    l.dbDescription = detail;
+    l.manufacturer = "OE";
+    l.partNumber = number;
+    l.quantity = std::to_string(quantity);
+    l.listPrice = money(listPrice);
+    double price = listPrice + listPrice * kOeMarkup;
+    l.price = money(price);
+    l.total = money(std::stod(money(price)) * quantity);
+    l.guid = guid;
+    return l;
+}
+
+SampleEstimateLine labor(std::int32_t id, const std::string& name, double hours, char letter,
+                         const char* guid)
+{
+    static const double kRates[] = {95.00, 110.00, 135.00};
+    SampleEstimateLine l;
+    l.id = id;
+    l.kind = 2;
+    l.taxClass = 2;
+    l.rateLetter = letter;
+    l.description = name;
+    l.displayText = "     " + name;
+    l.quantity = "1";
+    l.hours = l.listHours = money(hours);
+    l.price = l.total = money(hours * kRates[letter - 'A']);
+    l.guid = guid;
+    return l;
+}
+
+SampleEstimateLine note(const std::string& text, const char* guid)
+{
+    SampleEstimateLine l;
+    l.description = l.displayText = text;
+    l.guid = guid;
+    return l;
+}
+
+struct Customer {
+    const char* name;
+    const char* address;
+    const char* phone;
+    const char* mileage;
+    const char* vid;
+};
+
+SampleEstimate estimateFor(const VehicleFileWriter& vehicles, int year, const std::string& model,
+                           const std::string& engine, const Customer& customer,
+                           std::int32_t fileNumber, std::int32_t serial, const char* saved,
+                           const char* guid)
+{
+    const SampleVehicle* vehicle = nullptr;
+    for (const auto& v : vehicles.vehicles())
+        if (v.year == year && v.model == model && v.engine == engine)
+            vehicle = &v;
+    if (!vehicle)
+        throw std::out_of_range("no sample vehicle " + model);
+
+    SampleEstimate e;
+    e.rates = kShopRates;
+    e.serialNumber = serial;
+    e.root.heading = 1;
+    e.root.guid = guid;
+    auto& info = e.info;
+    info.customerName = info.estimateName = customer.name;
+    info.address = customer.address;
+    info.city = "Tampa";
+    info.state = "FL";
+    info.zip = "33602";
+    info.dayPhone = customer.phone;
+    info.mileage = customer.mileage;
+    info.vid = customer.vid;
+    info.serviceWriter = "Ann Porter";
+    info.serviceTech = "Luis Ortega";
+    char name[16];
+    std::snprintf(name, sizeof name, "%08d.KEZ", fileNumber);
+    info.fileName = name;
+    std::snprintf(name, sizeof name, "%08d.EST", fileNumber);
+    info.olderFileName = name;
+    info.firstSaved = info.lastSaved = saved;
+    info.created = saved;
+    info.guid = guid;
+    info.carId = vehicle->carId;
+    info.yearId = vehicle->year;
+    info.yearText = std::to_string(vehicle->year);
+    info.makeId = vehicles.makeId(vehicle->make);
+    info.makeText = vehicle->make;
+    info.modelId = vehicles.modelId(vehicle->make, vehicle->model);
+    info.modelText = vehicle->model;
+    info.engineId = vehicles.engineId(vehicle->engine);
+    info.engineText = vehicle->engine;
+    info.vehicleText = info.yearText + " " + vehicle->make + " " + vehicle->model + " " +
+                       vehicle->engine;
+    return e;
+}
+
 }  // namespace
 
 std::string estimateFile(const SampleEstimate& estimate)
@@ -209,131 +330,6 @@ std::string olderEstimateFile(const SampleEstimate& estimate)
 }
 
 // ---- The sample installation's estimates ----
-
-namespace {
-
-const SampleEstimateRates kShopRates = {"95.00", "110.00", "135.00", "7.0", "0.0",
-                                        "0.0",   "35.0",   "25.0",   "0.0"};
-constexpr double kOeMarkup = 0.35;
-
-// Lines as the totals leave them: prices marked up, totals extended.
-SampleEstimateLine group(std::int32_t id, const std::string& name, const char* guid)
-{
-    SampleEstimateLine l;
-    l.id = id;
-    l.heading = 1;
-    l.description = l.displayText = name;
-    l.guid = guid;
-    return l;
-}
-
-SampleEstimateLine part(std::int32_t id, const std::string& name, const std::string& detail,
-                        const std::string& number, double listPrice, int quantity,
-                        const char* guid)
-{
-    SampleEstimateLine l;
-    l.id = id;
-    l.kind = 1;
-    l.taxClass = 1;
-    l.description = name;
-    l.displayText = "     " + name;
-    l.dbDescription = detail;
-    l.manufacturer = "OE";
-    l.partNumber = number;
-    l.quantity = std::to_string(quantity);
-    l.listPrice = money(listPrice);
-    double price = listPrice + listPrice * kOeMarkup;
-    l.price = money(price);
-    l.total = money(std::stod(money(price)) * quantity);
-    l.guid = guid;
-    return l;
-}
-
-SampleEstimateLine labor(std::int32_t id, const std::string& name, double hours, char letter,
-                         const char* guid)
-{
-    static const double kRates[] = {95.00, 110.00, 135.00};
-    SampleEstimateLine l;
-    l.id = id;
-    l.kind = 2;
-    l.taxClass = 2;
-    l.rateLetter = letter;
-    l.description = name;
-    l.displayText = "     " + name;
-    l.quantity = "1";
-    l.hours = l.listHours = money(hours);
-    l.price = l.total = money(hours * kRates[letter - 'A']);
-    l.guid = guid;
-    return l;
-}
-
-SampleEstimateLine note(const std::string& text, const char* guid)
-{
-    SampleEstimateLine l;
-    l.description = l.displayText = text;
-    l.guid = guid;
-    return l;
-}
-
-struct Customer {
-    const char* name;
-    const char* address;
-    const char* phone;
-    const char* mileage;
-    const char* vid;
-};
-
-SampleEstimate estimateFor(const VehicleFileWriter& vehicles, int year, const std::string& model,
-                           const std::string& engine, const Customer& customer,
-                           std::int32_t fileNumber, std::int32_t serial, const char* saved,
-                           const char* guid)
-{
-    const SampleVehicle* vehicle = nullptr;
-    for (const auto& v : vehicles.vehicles())
-        if (v.year == year && v.model == model && v.engine == engine)
-            vehicle = &v;
-    if (!vehicle)
-        throw std::out_of_range("no sample vehicle " + model);
-
-    SampleEstimate e;
-    e.rates = kShopRates;
-    e.serialNumber = serial;
-    e.root.heading = 1;
-    e.root.guid = guid;
-    auto& info = e.info;
-    info.customerName = info.estimateName = customer.name;
-    info.address = customer.address;
-    info.city = "Tampa";
-    info.state = "FL";
-    info.zip = "33602";
-    info.dayPhone = customer.phone;
-    info.mileage = customer.mileage;
-    info.vid = customer.vid;
-    info.serviceWriter = "Ann Porter";
-    info.serviceTech = "Luis Ortega";
-    char name[16];
-    std::snprintf(name, sizeof name, "%08d.KEZ", fileNumber);
-    info.fileName = name;
-    std::snprintf(name, sizeof name, "%08d.EST", fileNumber);
-    info.olderFileName = name;
-    info.firstSaved = info.lastSaved = saved;
-    info.created = saved;
-    info.guid = guid;
-    info.carId = vehicle->carId;
-    info.yearId = vehicle->year;
-    info.yearText = std::to_string(vehicle->year);
-    info.makeId = vehicles.makeId(vehicle->make);
-    info.makeText = vehicle->make;
-    info.modelId = vehicles.modelId(vehicle->make, vehicle->model);
-    info.modelText = vehicle->model;
-    info.engineId = vehicles.engineId(vehicle->engine);
-    info.engineText = vehicle->engine;
-    info.vehicleText = info.yearText + " " + vehicle->make + " " + vehicle->model + " " +
-                       vehicle->engine;
-    return e;
-}
-
-}  // namespace
 
 std::vector<SampleEstimate> sampleEstimates()
 {

@@ -20,6 +20,17 @@ void putText(std::string& out, const std::string& text, size_t size)
     out += field;
 }
 
+constexpr const char* kAnalyzerSectionName = "Sun VIP Engine Analysis";
+
+std::int32_t carIdOf(const VehicleFileWriter& file, int year, const std::string& model,
+                     const std::string& engine)
+{
+    for (const auto& v : file.vehicles())
+        if (v.year == year && v.model == model && v.engine == engine)
+            return v.carId;
+    throw std::out_of_range("no sample vehicle " + model);
+}
+
 }  // namespace
 
 // ---- Vehicle file ----
@@ -333,21 +344,6 @@ std::string analyzerSection(const std::string& application,
 }
 
 // ---- The sample installation's vehicles ----
-
-namespace {
-
-constexpr const char* kAnalyzerSectionName = "Sun VIP Engine Analysis";
-
-std::int32_t carIdOf(const VehicleFileWriter& file, int year, const std::string& model,
-                     const std::string& engine)
-{
-    for (const auto& v : file.vehicles())
-        if (v.year == year && v.model == model && v.engine == engine)
-            return v.carId;
-    throw std::out_of_range("no sample vehicle " + model);
-}
-
-}  // namespace
 
 const std::vector<SampleModelRun>& sampleModelRuns()
 {

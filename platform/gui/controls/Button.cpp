@@ -16,7 +16,14 @@ class Button : public Control {
 public:
     Button(HWND hwnd, const CREATESTRUCTA&) : Control(hwnd) {}
 
-    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override;
+protected:
+    void onPaint(HDC hdc, const PAINTSTRUCT&) override { paint(hdc); }
+    LRESULT onGetDlgCode() override;
+    LRESULT onMouse(UINT message, WPARAM keys, LPARAM lParam) override;
+    LRESULT onKey(UINT message, WPARAM key) override;
+    LRESULT onSetFocus(HWND) override;
+    LRESULT onKillFocus(HWND) override;
+    LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     DWORD type() const { return style() & BS_TYPEMASK; }
@@ -38,6 +45,8 @@ private:
     void setCheck(WPARAM check);
     void click();
     void checkInGroup();
+    void showFocus(WORD notification);
+    void setButtonStyle(DWORD wanted, bool redraw);
 
     void paint(HDC hdc);
     void paintPush(HDC hdc, const RECT& r, bool pushed);
@@ -52,35 +61,20 @@ private:
     HANDLE image_ = nullptr;
 };
 
-LRESULT Button::handle(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT Button::onGetDlgCode()
+{
+    switch (type()) {
+    case BS_DEFPUSHBUTTON: return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+    case BS_GROUPBOX: return DLGC_STATIC;
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON: return DLGC_BUTTON | DLGC_RADIOBUTTON;
+    default: return isPush() || isOwnerDraw() ? DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON : DLGC_BUTTON;
+    }
+}
+
+LRESULT Button::onMouse(UINT message, WPARAM, LPARAM lParam)
 {
     switch (message) {
-    case WM_GETDLGCODE:
-        switch (type()) {
-        case BS_DEFPUSHBUTTON: return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
-        case BS_GROUPBOX: return DLGC_STATIC;
-        case BS_RADIOBUTTON:
-        case BS_AUTORADIOBUTTON: return DLGC_BUTTON | DLGC_RADIOBUTTON;
-        default: return isPush() || isOwnerDraw() ? DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON : DLGC_BUTTON;
-        }
-    case WM_NCHITTEST:
-        if (type() == BS_GROUPBOX)
-            return HTTRANSPARENT;
-        break;
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hwnd(), &ps);
-        paint(hdc);
-        EndPaint(hwnd(), &ps);
-        return 0;
-    }
-    case WM_SETTEXT: {
-        LRESULT r = DefWindowProcA(hwnd(), message, wParam, lParam);
-        invalidate(true);
-        return r;
-    }
-    case WM_ENABLE: invalidate(true); return 0;
     case WM_LBUTTONDBLCLK:
         if (isRadio() || isOwnerDraw() || (style() & BS_NOTIFY)) {
             notify(BN_DOUBLECLICKED);
@@ -115,46 +109,62 @@ LRESULT Button::handle(UINT message, WPARAM wParam, LPARAM lParam)
             click();
         return 0;
     }
+    default: return byDefault();
+    }
+}
+
+LRESULT Button::onKey(UINT message, WPARAM key)
+{
+    if (message == WM_KEYDOWN && key == VK_SPACE && !spaceDown_ && type() != BS_GROUPBOX) {
+        spaceDown_ = true;
+        setPushed(true);
+    } else if (message == WM_KEYUP && key == VK_SPACE && spaceDown_) {
+        spaceDown_ = false;
+        bool wasPushed = pushed_;
+        setPushed(false);
+        if (wasPushed)
+            click();
+    } else if (message != WM_KEYDOWN && message != WM_KEYUP) {
+        return byDefault();
+    }
+    return 0;
+}
+
+LRESULT Button::onSetFocus(HWND)
+{
+    showFocus(BN_SETFOCUS);
+    return 0;
+}
+
+LRESULT Button::onKillFocus(HWND)
+{
+    if (spaceDown_) {
+        spaceDown_ = false;
+        setPushed(false);
+    }
+    showFocus(BN_KILLFOCUS);
+    return 0;
+}
+
+void Button::showFocus(WORD notification)
+{
+    if (isOwnerDraw())
+        drawItem(nullptr, ODA_FOCUS);
+    else
+        invalidate();
+    if (style() & BS_NOTIFY)
+        notify(notification);
+}
+
+LRESULT Button::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_NCHITTEST: return type() == BS_GROUPBOX ? HTTRANSPARENT : byDefault();
     case WM_CAPTURECHANGED:
         if (mouseDown_) {
             mouseDown_ = false;
             setPushed(false);
         }
-        return 0;
-    case WM_KEYDOWN:
-        if (wParam == VK_SPACE && !spaceDown_ && type() != BS_GROUPBOX) {
-            spaceDown_ = true;
-            setPushed(true);
-        }
-        return 0;
-    case WM_KEYUP:
-        if (wParam == VK_SPACE && spaceDown_) {
-            spaceDown_ = false;
-            bool wasPushed = pushed_;
-            setPushed(false);
-            if (wasPushed)
-                click();
-        }
-        return 0;
-    case WM_SETFOCUS:
-        if (isOwnerDraw())
-            drawItem(nullptr, ODA_FOCUS);
-        else
-            invalidate();
-        if (style() & BS_NOTIFY)
-            notify(BN_SETFOCUS);
-        return 0;
-    case WM_KILLFOCUS:
-        if (spaceDown_) {
-            spaceDown_ = false;
-            setPushed(false);
-        }
-        if (isOwnerDraw())
-            drawItem(nullptr, ODA_FOCUS);
-        else
-            invalidate();
-        if (style() & BS_NOTIFY)
-            notify(BN_KILLFOCUS);
         return 0;
     case BM_CLICK:
         if (!enabled())
@@ -168,17 +178,7 @@ LRESULT Button::handle(UINT message, WPARAM wParam, LPARAM lParam)
         return static_cast<LRESULT>(check_ | (pushed_ ? BST_PUSHED : 0) |
                                     (focused() ? BST_FOCUS : 0));
     case BM_SETSTATE: setPushed(wParam != 0); return 0;
-    case BM_SETSTYLE: {
-        // An owner-drawn button stays one when the dialog manager moves the default look.
-        DWORD wanted = static_cast<DWORD>(wParam) & 0xFFFF;
-        if (isOwnerDraw())
-            wanted = (wanted & ~BS_TYPEMASK) | BS_OWNERDRAW;
-        DWORD s = (style() & ~0xFFFFu) | wanted;
-        SetWindowLongA(hwnd(), GWL_STYLE, static_cast<LONG>(s));
-        if (LOWORD(lParam))
-            redrawNow();
-        return 0;
-    }
+    case BM_SETSTYLE: setButtonStyle(static_cast<DWORD>(wParam) & 0xFFFF, LOWORD(lParam) != 0); return 0;
     case BM_GETIMAGE: return reinterpret_cast<LRESULT>(image_);
     case BM_SETIMAGE: {
         HANDLE old = image_;
@@ -186,9 +186,19 @@ LRESULT Button::handle(UINT message, WPARAM wParam, LPARAM lParam)
         invalidate(true);
         return reinterpret_cast<LRESULT>(old);
     }
-    default: break;
+    default: return byDefault();
     }
-    return defaultHandling(message, wParam, lParam);
+}
+
+void Button::setButtonStyle(DWORD wanted, bool redraw)
+{
+    // An owner-drawn button stays one when the dialog manager moves the default look.
+    if (isOwnerDraw())
+        wanted = (wanted & ~BS_TYPEMASK) | BS_OWNERDRAW;
+    DWORD s = (style() & ~0xFFFFu) | wanted;
+    SetWindowLongA(hwnd(), GWL_STYLE, static_cast<LONG>(s));
+    if (redraw)
+        redrawNow();
 }
 
 void Button::setPushed(bool pushed)

@@ -31,7 +31,22 @@ public:
                        static_cast<LONG>(static_cast<DWORD>(create.style) & ~(WS_VSCROLL | WS_HSCROLL)));
     }
 
-    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override;
+protected:
+    LRESULT onCreate(const CREATESTRUCTA&) override;
+    void onPaint(HDC hdc, const PAINTSTRUCT&) override { paint(hdc); }
+    LRESULT onSize(int, int) override;
+    void onFontChanged() override;
+    LRESULT onGetDlgCode() override;
+    void onEnable(bool enable) override;
+    LRESULT onSetFocus(HWND) override;
+    LRESULT onKillFocus(HWND gaining) override;
+    LRESULT onMouse(UINT message, WPARAM keys, LPARAM lParam) override;
+    LRESULT onCommand(WPARAM wParam, LPARAM lParam) override;
+    LRESULT onKey(UINT message, WPARAM key) override;
+    LRESULT onChar(WPARAM c) override;
+    LRESULT onSetText(const char*) override;
+    LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT listMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
     bool editable() const { return (style() & 3) != CBS_DROPDOWNLIST; }
@@ -127,31 +142,171 @@ void ComboBox::closeUp(bool ok)
     invalidate();
 }
 
-LRESULT ComboBox::handle(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT ComboBox::onCreate(const CREATESTRUCTA&)
 {
-    switch (message) {
-    case WM_CREATE: {
-        DWORD listStyle = WS_POPUP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT |
-                          ((style() & CBS_SORT) ? LBS_SORT : 0) |
-                          ((style() & CBS_HASSTRINGS) ? LBS_HASSTRINGS : 0);
-        list_ = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, WC_LISTBOXA, "",
-                                listStyle, 0, 0, 10, 10, hwnd(),
-                                reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(kListId)),
+    DWORD listStyle = WS_POPUP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT |
+                      ((style() & CBS_SORT) ? LBS_SORT : 0) |
+                      ((style() & CBS_HASSTRINGS) ? LBS_HASSTRINGS : 0);
+    list_ = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, WC_LISTBOXA, "",
+                            listStyle, 0, 0, 10, 10, hwnd(),
+                            reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(kListId)),
+                            nullptr, nullptr);
+    if (Control* c = controlOf(list_))
+        c->setNotifyWindow(hwnd());
+    if (editable()) {
+        RECT c = client();
+        RECT arrow = arrowRect();
+        edit_ = CreateWindowExA(0, WC_EDITA, "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 3, 3,
+                                arrow.left - 4, rectHeight(c) - 6, hwnd(),
+                                reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(kEditId)),
                                 nullptr, nullptr);
-        if (Control* c = controlOf(list_))
-            c->setNotifyWindow(hwnd());
-        if (editable()) {
-            RECT c = client();
-            RECT arrow = arrowRect();
-            edit_ = CreateWindowExA(0, WC_EDITA, "", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, 3, 3,
-                                    arrow.left - 4, rectHeight(c) - 6, hwnd(),
-                                    reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(kEditId)),
-                                    nullptr, nullptr);
-        }
-        SetWindowPos(hwnd(), nullptr, 0, 0, rectWidth(client()), fieldHeight(),
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    SetWindowPos(hwnd(), nullptr, 0, 0, rectWidth(client()), fieldHeight(),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return 0;
+}
+
+LRESULT ComboBox::onSize(int, int)
+{
+    if (edit_) {
+        RECT c = client();
+        RECT arrow = arrowRect();
+        MoveWindow(edit_, 3, 3, arrow.left - 4, rectHeight(c) - 6, TRUE);
+    }
+    return 0;
+}
+
+void ComboBox::onFontChanged()
+{
+    // The field and the list take the font too, and the field its height.
+    if (edit_)
+        SendMessageA(edit_, WM_SETFONT, current().wParam, current().lParam);
+    SendMessageA(list_, WM_SETFONT, current().wParam, current().lParam);
+    SetWindowPos(hwnd(), nullptr, 0, 0, rectWidth(client()), fieldHeight(),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+LRESULT ComboBox::onGetDlgCode()
+{
+    return DLGC_WANTARROWS | (editable() ? DLGC_WANTCHARS | DLGC_HASSETSEL : DLGC_WANTCHARS);
+}
+
+void ComboBox::onEnable(bool enable)
+{
+    if (edit_)
+        EnableWindow(edit_, enable);
+    invalidate();
+}
+
+LRESULT ComboBox::onSetFocus(HWND)
+{
+    if (edit_) {
+        SetFocus(edit_);
+        SendMessageA(edit_, EM_SETSEL, 0, -1);
+    }
+    invalidate();
+    notify(CBN_SETFOCUS);
+    return 0;
+}
+
+LRESULT ComboBox::onKillFocus(HWND gaining)
+{
+    if (gaining == edit_)
+        return 0;
+    closeUp(false);
+    invalidate();
+    notify(CBN_KILLFOCUS);
+    return 0;
+}
+
+LRESULT ComboBox::onMouse(UINT message, WPARAM, LPARAM lParam)
+{
+    if (message != WM_LBUTTONDOWN && message != WM_LBUTTONDBLCLK)
+        return byDefault();
+    if (RECT arrow = arrowRect();
+        !edit_ || PtInRect(&arrow, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})) {
+        if (!edit_)
+            SetFocus(hwnd());
+        drop(!dropped_);
+    }
+    return 0;
+}
+
+LRESULT ComboBox::onCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (reinterpret_cast<HWND>(lParam) == list_ && HIWORD(wParam) == LBN_SELCHANGE) {
+        // A click in the dropped list chooses the item.
+        showSelection();
+        notify(CBN_SELCHANGE);
+        if (GetKeyState(VK_LBUTTON) < 0 || GetCapture() == list_)
+            closeUp(true);
         return 0;
     }
+    if (reinterpret_cast<HWND>(lParam) == edit_) {
+        if (HIWORD(wParam) == EN_UPDATE)
+            notify(CBN_EDITUPDATE);
+        else if (HIWORD(wParam) == EN_CHANGE)
+            notify(CBN_EDITCHANGE);
+        else if (HIWORD(wParam) == EN_KILLFOCUS && GetFocus() != hwnd()) {
+            closeUp(false);
+            notify(CBN_KILLFOCUS);
+        }
+    }
+    return 0;
+}
+
+LRESULT ComboBox::onKey(UINT message, WPARAM wParam)
+{
+    if (message != WM_KEYDOWN)
+        return byDefault();
+    int selected = static_cast<int>(toList(LB_GETCURSEL, 0, 0));
+    int total = static_cast<int>(toList(LB_GETCOUNT, 0, 0));
+    switch (wParam) {
+    case VK_F4: drop(!dropped_); return 0;
+    case VK_RETURN: closeUp(true); return 0;
+    case VK_ESCAPE: closeUp(false); return 0;
+    case VK_UP:
+    case VK_DOWN: {
+        if (wParam == VK_DOWN && GetKeyState(VK_MENU) < 0) {
+            drop(!dropped_);
+            return 0;
+        }
+        int next = std::clamp(selected + (wParam == VK_DOWN ? 1 : -1), 0, total - 1);
+        if (total > 0 && next != selected)
+            select(next, true);
+        return 0;
+    }
+    default: return 0;
+    }
+}
+
+LRESULT ComboBox::onChar(WPARAM wParam)
+{
+    if (!edit_ && static_cast<unsigned char>(wParam) >= 0x20) {
+        char prefix[2] = {static_cast<char>(wParam), 0};
+        int selected = static_cast<int>(toList(LB_GETCURSEL, 0, 0));
+        int found = static_cast<int>(toList(LB_FINDSTRING, static_cast<WPARAM>(selected),
+                                            reinterpret_cast<LPARAM>(prefix)));
+        if (found >= 0 && found != selected)
+            select(found, true);
+    }
+    return 0;
+}
+
+LRESULT ComboBox::onSetText(const char*)
+{
+    if (edit_)
+        return SendMessageA(edit_, WM_SETTEXT, current().wParam, current().lParam);
+    int found = static_cast<int>(toList(LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), current().lParam));
+    if (found < 0)
+        return CB_ERR;
+    select(found, false);
+    return TRUE;
+}
+
+LRESULT ComboBox::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
     case WM_WINDOWPOSCHANGING: {
         // A height other than the field's is the height of the dropped list.
         auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
@@ -159,125 +314,8 @@ LRESULT ComboBox::handle(UINT message, WPARAM wParam, LPARAM lParam)
             droppedHeight_ = pos->cy;
             pos->cy = fieldHeight();
         }
-        return defaultHandling(message, wParam, lParam);
+        return byDefault();
     }
-    case WM_SIZE:
-        if (edit_) {
-            RECT c = client();
-            RECT arrow = arrowRect();
-            MoveWindow(edit_, 3, 3, arrow.left - 4, rectHeight(c) - 6, TRUE);
-        }
-        return 0;
-    case WM_SETFONT: {
-        defaultHandling(message, wParam, lParam);
-        if (edit_)
-            SendMessageA(edit_, WM_SETFONT, wParam, lParam);
-        SendMessageA(list_, WM_SETFONT, wParam, lParam);
-        SetWindowPos(hwnd(), nullptr, 0, 0, rectWidth(client()), fieldHeight(),
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        return 0;
-    }
-    case WM_GETDLGCODE: return DLGC_WANTARROWS | (editable() ? DLGC_WANTCHARS | DLGC_HASSETSEL : DLGC_WANTCHARS);
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hwnd(), &ps);
-        paint(hdc);
-        EndPaint(hwnd(), &ps);
-        return 0;
-    }
-    case WM_ENABLE:
-        if (edit_)
-            EnableWindow(edit_, wParam != 0);
-        invalidate();
-        return 0;
-    case WM_SETFOCUS:
-        if (edit_) {
-            SetFocus(edit_);
-            SendMessageA(edit_, EM_SETSEL, 0, -1);
-        }
-        invalidate();
-        notify(CBN_SETFOCUS);
-        return 0;
-    case WM_KILLFOCUS: {
-        HWND gaining = reinterpret_cast<HWND>(wParam);
-        if (gaining == edit_)
-            return 0;
-        closeUp(false);
-        invalidate();
-        notify(CBN_KILLFOCUS);
-        return 0;
-    }
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-        if (RECT arrow = arrowRect();
-            !edit_ || PtInRect(&arrow, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)})) {
-            if (!edit_)
-                SetFocus(hwnd());
-            drop(!dropped_);
-        }
-        return 0;
-    case WM_COMMAND:
-        if (reinterpret_cast<HWND>(lParam) == list_ && HIWORD(wParam) == LBN_SELCHANGE) {
-            // A click in the dropped list chooses the item.
-            showSelection();
-            notify(CBN_SELCHANGE);
-            if (GetKeyState(VK_LBUTTON) < 0 || GetCapture() == list_)
-                closeUp(true);
-            return 0;
-        }
-        if (reinterpret_cast<HWND>(lParam) == edit_) {
-            if (HIWORD(wParam) == EN_UPDATE)
-                notify(CBN_EDITUPDATE);
-            else if (HIWORD(wParam) == EN_CHANGE)
-                notify(CBN_EDITCHANGE);
-            else if (HIWORD(wParam) == EN_KILLFOCUS && GetFocus() != hwnd()) {
-                closeUp(false);
-                notify(CBN_KILLFOCUS);
-            }
-        }
-        return 0;
-    case WM_KEYDOWN: {
-        int selected = static_cast<int>(toList(LB_GETCURSEL, 0, 0));
-        int total = static_cast<int>(toList(LB_GETCOUNT, 0, 0));
-        switch (wParam) {
-        case VK_F4: drop(!dropped_); return 0;
-        case VK_RETURN: closeUp(true); return 0;
-        case VK_ESCAPE: closeUp(false); return 0;
-        case VK_UP:
-        case VK_DOWN: {
-            if (wParam == VK_DOWN && GetKeyState(VK_MENU) < 0) {
-                drop(!dropped_);
-                return 0;
-            }
-            int next = std::clamp(selected + (wParam == VK_DOWN ? 1 : -1), 0, total - 1);
-            if (total > 0 && next != selected)
-                select(next, true);
-            return 0;
-        }
-        default: return 0;
-        }
-    }
-    case WM_CHAR:
-        if (!edit_ && static_cast<unsigned char>(wParam) >= 0x20) {
-            char prefix[2] = {static_cast<char>(wParam), 0};
-            int selected = static_cast<int>(toList(LB_GETCURSEL, 0, 0));
-            int found = static_cast<int>(toList(LB_FINDSTRING, static_cast<WPARAM>(selected),
-                                                reinterpret_cast<LPARAM>(prefix)));
-            if (found >= 0 && found != selected)
-                select(found, true);
-        }
-        return 0;
-    case WM_SETTEXT:
-        if (edit_)
-            return SendMessageA(edit_, WM_SETTEXT, wParam, lParam);
-        {
-            int found = static_cast<int>(toList(LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), lParam));
-            if (found < 0)
-                return CB_ERR;
-            select(found, false);
-            return TRUE;
-        }
     case WM_GETTEXT:
     case WM_GETTEXTLENGTH: {
         if (edit_)
@@ -298,6 +336,14 @@ LRESULT ComboBox::handle(UINT message, WPARAM wParam, LPARAM lParam)
             DestroyWindow(list_);
         list_ = nullptr;
         return 0;
+    default: return listMessage(message, wParam, lParam);
+    }
+}
+
+// The messages of the list, most of them passed to the list box.
+LRESULT ComboBox::listMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
     case CB_ADDSTRING: return toList(LB_ADDSTRING, 0, lParam);
     case CB_INSERTSTRING: return toList(LB_INSERTSTRING, wParam, lParam);
     case CB_DELETESTRING: {
@@ -352,9 +398,8 @@ LRESULT ComboBox::handle(UINT message, WPARAM wParam, LPARAM lParam)
         return edit_ ? SendMessageA(edit_, EM_GETSEL, wParam, lParam) : CB_ERR;
     case CB_LIMITTEXT:
         return edit_ ? SendMessageA(edit_, EM_LIMITTEXT, wParam, 0) : CB_ERR;
-    default: break;
+    default: return byDefault();
     }
-    return defaultHandling(message, wParam, lParam);
 }
 
 void ComboBox::paint(HDC hdc)

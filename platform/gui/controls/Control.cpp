@@ -10,22 +10,89 @@
 
 namespace platform::gui {
 
-LRESULT Control::handle(UINT message, WPARAM wParam, LPARAM lParam)
+namespace {
+
+bool isMouseMessage(UINT message)
 {
-    return defaultHandling(message, wParam, lParam);
+    return (message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK) || message == WM_MOUSEWHEEL;
 }
 
-LRESULT Control::defaultHandling(UINT message, WPARAM wParam, LPARAM lParam)
+}  // namespace
+
+LRESULT Control::handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    Message outer = current_;
+    current_ = {message, wParam, lParam};
+    LRESULT result = dispatch(message, wParam, lParam);
+    current_ = outer;
+    return result;
+}
+
+LRESULT Control::dispatch(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (isMouseMessage(message))
+        return onMouse(message, wParam, lParam);
     switch (message) {
+    case WM_CREATE: return onCreate(*reinterpret_cast<const CREATESTRUCTA*>(lParam));
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC hdc = BeginPaint(hwnd_, &ps);
+        onPaint(hdc, ps);
+        EndPaint(hwnd_, &ps);
+        return 0;
+    }
+    case WM_ENABLE: onEnable(wParam != 0); return 0;
     case WM_SETFONT:
         font_ = reinterpret_cast<HFONT>(wParam);
+        onFontChanged();
         if (LOWORD(lParam))
             invalidate(true);
         return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(font_);
-    default: return DefWindowProcA(hwnd_, message, wParam, lParam);
+    case WM_SETTEXT: return onSetText(reinterpret_cast<const char*>(lParam));
+    case WM_GETDLGCODE: return onGetDlgCode();
+    case WM_SETFOCUS: return onSetFocus(reinterpret_cast<HWND>(wParam));
+    case WM_KILLFOCUS: return onKillFocus(reinterpret_cast<HWND>(wParam));
+    case WM_SIZE: return onSize(LOWORD(lParam), HIWORD(lParam));
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYDOWN:
+    case WM_SYSKEYUP: return onKey(message, wParam);
+    case WM_CHAR: return onChar(wParam);
+    case WM_CAPTURECHANGED:
+        dragging_ = false;
+        return onMessage(message, wParam, lParam);
+    case WM_COMMAND: return onCommand(wParam, lParam);
+    case WM_NOTIFY: return onNotify(wParam, lParam);
+    default: return onMessage(message, wParam, lParam);
     }
+}
+
+LRESULT Control::byDefault() const
+{
+    return DefWindowProcA(hwnd_, current_.message, current_.wParam, current_.lParam);
+}
+
+void Control::startDrag()
+{
+    SetCapture(hwnd_);
+    dragging_ = true;
+}
+
+void Control::endDrag()
+{
+    if (dragging_) {
+        dragging_ = false;
+        ReleaseCapture();
+    }
+}
+
+LRESULT Control::onSetText(const char*)
+{
+    LRESULT result = byDefault();
+    invalidate(true);
+    return result;
 }
 
 DWORD Control::style() const { return static_cast<DWORD>(GetWindowLongA(hwnd_, GWL_STYLE)); }

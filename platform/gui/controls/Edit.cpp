@@ -27,7 +27,23 @@ class Edit : public Control {
 public:
     Edit(HWND hwnd, const CREATESTRUCTA& create);
 
-    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override;
+protected:
+    LRESULT onCreate(const CREATESTRUCTA&) override;
+    void onPaint(HDC hdc, const PAINTSTRUCT&) override { paint(hdc); }
+    LRESULT onGetDlgCode() override;
+    void onFontChanged() override;
+    LRESULT onSize(int, int) override;
+    LRESULT onSetText(const char* text) override;
+    LRESULT onSetFocus(HWND) override;
+    LRESULT onKillFocus(HWND) override;
+    LRESULT onChar(WPARAM c) override
+    {
+        typeCharacter(static_cast<char>(c));
+        return 0;
+    }
+    LRESULT onKey(UINT message, WPARAM key) override;
+    LRESULT onMouse(UINT message, WPARAM keys, LPARAM lParam) override;
+    LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     struct Line {
@@ -58,6 +74,10 @@ private:
     void copy() const;
     void typeCharacter(char c);
     void keyDown(UINT key);
+    void scrollBy(WPARAM request);
+    void clipboardMessage(UINT message);
+    LRESULT textMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT lineMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void paint(HDC hdc);
 
     std::string text_;
@@ -65,7 +85,6 @@ private:
     size_t caret_ = 0;
     size_t limit_ = kNoLimit;
     bool modified_ = false;
-    bool tracking_ = false;
     std::vector<int> tabStops_;  // dialog units; empty: every 32
     std::vector<Line> lines_{{0, 0}};
     int firstLine_ = 0;
@@ -80,43 +99,91 @@ Edit::Edit(HWND hwnd, const CREATESTRUCTA& create)
         text_ = create.lpszName;
 }
 
-LRESULT Edit::handle(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT Edit::onCreate(const CREATESTRUCTA&)
+{
+    layOut();
+    return 0;
+}
+
+LRESULT Edit::onGetDlgCode()
+{
+    LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+    if (multiLine() && (style() & ES_WANTRETURN))
+        code |= DLGC_WANTALLKEYS;
+    return code;
+}
+
+void Edit::onFontChanged()
+{
+    layOut();
+    invalidate();
+}
+
+LRESULT Edit::onSize(int, int)
+{
+    onFontChanged();
+    return 0;
+}
+
+LRESULT Edit::onSetText(const char* text)
+{
+    text_ = text ? text : "";
+    anchor_ = caret_ = 0;
+    firstLine_ = xOffset_ = 0;
+    modified_ = false;
+    layOut();
+    invalidate();
+    notify(EN_UPDATE);
+    notify(EN_CHANGE);
+    return TRUE;
+}
+
+LRESULT Edit::onSetFocus(HWND)
+{
+    invalidate();
+    notify(EN_SETFOCUS);
+    return 0;
+}
+
+LRESULT Edit::onKillFocus(HWND)
+{
+    invalidate();
+    notify(EN_KILLFOCUS);
+    return 0;
+}
+
+LRESULT Edit::onKey(UINT message, WPARAM key)
+{
+    if (message != WM_KEYDOWN)
+        return byDefault();
+    keyDown(static_cast<UINT>(key));
+    return 0;
+}
+
+LRESULT Edit::onMouse(UINT message, WPARAM, LPARAM lParam)
 {
     switch (message) {
-    case WM_CREATE:
-        layOut();
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        SetFocus(hwnd());
+        startDrag();
+        moveCaret(positionAt({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}),
+                  GetKeyState(VK_SHIFT) < 0);
         return 0;
-    case WM_GETDLGCODE: {
-        LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-        if (multiLine() && (style() & ES_WANTRETURN))
-            code |= DLGC_WANTALLKEYS;
-        return code;
-    }
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hwnd(), &ps);
-        paint(hdc);
-        EndPaint(hwnd(), &ps);
+    case WM_MOUSEMOVE:
+        if (dragging())
+            moveCaret(positionAt({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}), true);
         return 0;
+    case WM_LBUTTONUP:
+        endDrag();
+        return 0;
+    default: return byDefault();
     }
-    case WM_SIZE:
-    case WM_SETFONT: {
-        LRESULT r = message == WM_SETFONT ? defaultHandling(message, wParam, lParam) : 0;
-        layOut();
-        invalidate();
-        return r;
-    }
-    case WM_SETTEXT:
-        text_ = lParam ? reinterpret_cast<const char*>(lParam) : "";
-        anchor_ = caret_ = 0;
-        firstLine_ = xOffset_ = 0;
-        modified_ = false;
-        layOut();
-        invalidate();
-        notify(EN_UPDATE);
-        notify(EN_CHANGE);
-        return TRUE;
+}
+
+LRESULT Edit::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
     case WM_GETTEXT: {
         if (!lParam || wParam == 0)
             return 0;
@@ -126,62 +193,57 @@ LRESULT Edit::handle(UINT message, WPARAM wParam, LPARAM lParam)
         return static_cast<LRESULT>(n);
     }
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(text_.size());
-    case WM_ENABLE: invalidate(); return 0;
-    case WM_SETFOCUS:
-        invalidate();
-        notify(EN_SETFOCUS);
-        return 0;
-    case WM_KILLFOCUS:
-        invalidate();
-        notify(EN_KILLFOCUS);
-        return 0;
-    case WM_CHAR: typeCharacter(static_cast<char>(wParam)); return 0;
-    case WM_KEYDOWN: keyDown(static_cast<UINT>(wParam)); return 0;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-        SetFocus(hwnd());
-        SetCapture(hwnd());
-        tracking_ = true;
-        moveCaret(positionAt({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}),
-                  GetKeyState(VK_SHIFT) < 0);
-        return 0;
-    case WM_MOUSEMOVE:
-        if (tracking_)
-            moveCaret(positionAt({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}), true);
-        return 0;
-    case WM_LBUTTONUP:
-        if (tracking_) {
-            tracking_ = false;
-            ReleaseCapture();
-        }
-        return 0;
-    case WM_CAPTURECHANGED: tracking_ = false; return 0;
-    case WM_VSCROLL: {
-        int visible = visibleLines();
-        switch (LOWORD(wParam)) {
-        case SB_LINEUP: scrollLines(-1); break;
-        case SB_LINEDOWN: scrollLines(1); break;
-        case SB_PAGEUP: scrollLines(-visible); break;
-        case SB_PAGEDOWN: scrollLines(visible); break;
-        case SB_TOP: scrollLines(-firstLine_); break;
-        case SB_BOTTOM: scrollLines(static_cast<int>(lines_.size())); break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: scrollLines(static_cast<SHORT>(HIWORD(wParam)) - firstLine_); break;
-        default: break;
-        }
-        return 0;
+    case WM_VSCROLL: scrollBy(wParam); return 0;
+    case WM_COPY:
+    case WM_CUT:
+    case WM_CLEAR:
+    case WM_PASTE: clipboardMessage(message); return 0;
+    case EM_GETLINECOUNT:
+    case EM_GETFIRSTVISIBLELINE:
+    case EM_LINEFROMCHAR:
+    case EM_LINEINDEX:
+    case EM_LINELENGTH:
+    case EM_GETLINE:
+    case EM_LINESCROLL:
+    case EM_SCROLL:
+    case EM_SCROLLCARET:
+    case EM_SETTABSTOPS:
+    case EM_POSFROMCHAR:
+    case EM_CHARFROMPOS: return lineMessage(message, wParam, lParam);
+    default: return textMessage(message, wParam, lParam);
     }
-    case WM_COPY: copy(); return 0;
+}
+
+void Edit::scrollBy(WPARAM request)
+{
+    int visible = visibleLines();
+    switch (LOWORD(request)) {
+    case SB_LINEUP: scrollLines(-1); break;
+    case SB_LINEDOWN: scrollLines(1); break;
+    case SB_PAGEUP: scrollLines(-visible); break;
+    case SB_PAGEDOWN: scrollLines(visible); break;
+    case SB_TOP: scrollLines(-firstLine_); break;
+    case SB_BOTTOM: scrollLines(static_cast<int>(lines_.size())); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: scrollLines(static_cast<SHORT>(HIWORD(request)) - firstLine_); break;
+    default: break;
+    }
+}
+
+void Edit::clipboardMessage(UINT message)
+{
+    switch (message) {
+    case WM_COPY: copy(); break;
     case WM_CUT:
         if (!readOnly()) {
             copy();
             replaceSelection({}, true);
         }
-        return 0;
+        break;
     case WM_CLEAR:
         if (!readOnly())
             replaceSelection({}, true);
-        return 0;
+        break;
     case WM_PASTE:
         if (!readOnly() && OpenClipboard(hwnd())) {
             std::string pasted;
@@ -195,7 +257,15 @@ LRESULT Edit::handle(UINT message, WPARAM wParam, LPARAM lParam)
                 pasted = pasted.substr(0, pasted.find_first_of("\r\n"));
             replaceSelection(pasted, true);
         }
-        return 0;
+        break;
+    default: break;
+    }
+}
+
+// The selection, the replacing of text, the limit, the modified flag and read-only.
+LRESULT Edit::textMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
     case EM_GETSEL:
         if (wParam)
             *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(selStart());
@@ -233,6 +303,14 @@ LRESULT Edit::handle(UINT message, WPARAM wParam, LPARAM lParam)
         invalidate();
         return TRUE;
     }
+    default: return byDefault();
+    }
+}
+
+// The lines: counts, positions, scrolling and tab stops.
+LRESULT Edit::lineMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
     case EM_GETLINECOUNT: return multiLine() ? static_cast<LRESULT>(lines_.size()) : 1;
     case EM_GETFIRSTVISIBLELINE: return multiLine() ? firstLine_ : 0;
     case EM_LINEFROMCHAR:
@@ -283,9 +361,8 @@ LRESULT Edit::handle(UINT message, WPARAM wParam, LPARAM lParam)
         size_t position = positionAt({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         return MAKELRESULT(static_cast<WORD>(position), static_cast<WORD>(lineOf(position)));
     }
-    default: break;
+    default: return byDefault();
     }
-    return defaultHandling(message, wParam, lParam);
 }
 
 int Edit::lineHeight() const { return std::max(1, fontHeight(font())); }

@@ -28,7 +28,21 @@ public:
     {
     }
 
-    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override;
+protected:
+    LRESULT onCreate(const CREATESTRUCTA&) override;
+    void onPaint(HDC hdc, const PAINTSTRUCT&) override { paint(hdc); }
+    void onFontChanged() override;
+    LRESULT onSize(int, int) override;
+    LRESULT onGetDlgCode() override { return DLGC_WANTARROWS | DLGC_WANTCHARS; }
+    LRESULT onSetFocus(HWND) override;
+    LRESULT onKillFocus(HWND) override;
+    LRESULT onMouse(UINT message, WPARAM keys, LPARAM lParam) override;
+    LRESULT onKey(UINT message, WPARAM key) override
+    {
+        return message == WM_KEYDOWN ? keyDown(static_cast<UINT>(key)) : byDefault();
+    }
+    LRESULT onChar(WPARAM c) override { return character(static_cast<char>(c)); }
+    LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     struct Item {
@@ -66,6 +80,11 @@ private:
     void ensureVisible(int index);
     void updateScrollBars();
     LRESULT keyDown(UINT key);
+    void scrollVertically(WPARAM request);
+    void scrollHorizontally(WPARAM request);
+    LRESULT itemMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT selectionMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT viewMessage(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT character(char c);
 
     void paint(HDC hdc);
@@ -80,71 +99,70 @@ private:
     int horizontalExtent_ = 0;
     int xOffset_ = 0;
     std::vector<int> tabStops_;  // quarters of the font's average character width
-    bool tracking_ = false;
     DWORD scrollBars_;  // the scroll bars asked for at creation (shown only when needed)
 };
 
-LRESULT ListBox::handle(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT ListBox::onCreate(const CREATESTRUCTA&)
+{
+    measure();
+    // Without LBS_NOINTEGRALHEIGHT the list shows whole items only.
+    if (!(style() & LBS_NOINTEGRALHEIGHT) && !multiColumn()) {
+        RECT c = client();
+        int extra = static_cast<int>(rectHeight(c)) % itemHeight_;
+        if (extra && rectHeight(c) > itemHeight_) {
+            RECT w;
+            GetWindowRect(hwnd(), &w);
+            SetWindowPos(hwnd(), nullptr, 0, 0, rectWidth(w), rectHeight(w) - extra,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
+    updateScrollBars();
+    return 0;
+}
+
+void ListBox::onFontChanged()
+{
+    // An owner-drawn list keeps the height its owner gave.
+    if (!ownerDraw())
+        measure();
+    updateScrollBars();
+    invalidate();
+}
+
+LRESULT ListBox::onSize(int, int)
+{
+    if (multiColumn() && columnWidth_ == 0)
+        columnWidth_ = static_cast<int>(rectWidth(client())) / 2;
+    updateScrollBars();
+    return 0;
+}
+
+LRESULT ListBox::onSetFocus(HWND)
+{
+    if (caret_ < 0 && count() > 0)
+        caret_ = 0;
+    invalidate();
+    notify(LBN_SETFOCUS);
+    return 0;
+}
+
+LRESULT ListBox::onKillFocus(HWND)
+{
+    invalidate();
+    notify(LBN_KILLFOCUS);
+    return 0;
+}
+
+LRESULT ListBox::onMouse(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_CREATE: {
-        measure();
-        // Without LBS_NOINTEGRALHEIGHT the list shows whole items only.
-        if (!(style() & LBS_NOINTEGRALHEIGHT) && !multiColumn()) {
-            RECT c = client();
-            int extra = static_cast<int>(rectHeight(c)) % itemHeight_;
-            if (extra && rectHeight(c) > itemHeight_) {
-                RECT w;
-                GetWindowRect(hwnd(), &w);
-                SetWindowPos(hwnd(), nullptr, 0, 0, rectWidth(w), rectHeight(w) - extra,
-                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-            }
-        }
-        updateScrollBars();
-        return 0;
-    }
-    case WM_SETFONT: {
-        // An owner-drawn list keeps the height its owner gave.
-        LRESULT r = defaultHandling(message, wParam, lParam);
-        if (!ownerDraw())
-            measure();
-        updateScrollBars();
-        invalidate();
-        return r;
-    }
-    case WM_SIZE:
-        if (multiColumn() && columnWidth_ == 0)
-            columnWidth_ = static_cast<int>(rectWidth(client())) / 2;
-        updateScrollBars();
-        return 0;
-    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hwnd(), &ps);
-        paint(hdc);
-        EndPaint(hwnd(), &ps);
-        return 0;
-    }
-    case WM_ENABLE: invalidate(); return 0;
-    case WM_SETFOCUS:
-        if (caret_ < 0 && count() > 0)
-            caret_ = 0;
-        invalidate();
-        notify(LBN_SETFOCUS);
-        return 0;
-    case WM_KILLFOCUS:
-        invalidate();
-        notify(LBN_KILLFOCUS);
-        return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
         // The second press of a double click chooses the item as the first did, then tells.
         SetFocus(hwnd());
         int index = itemAt({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         if (valid(index)) {
-            SetCapture(hwnd());
-            tracking_ = true;
+            startDrag();
             userMove(index, wParam & MK_SHIFT, wParam & MK_CONTROL);
         }
         if (message == WM_LBUTTONDBLCLK && (style() & LBS_NOTIFY))
@@ -152,63 +170,81 @@ LRESULT ListBox::handle(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_MOUSEMOVE:
-        if (tracking_ && !(style() & LBS_MULTIPLESEL)) {
+        if (dragging() && !(style() & LBS_MULTIPLESEL)) {
             int index = itemAt({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
             if (valid(index) && index != caret_)
                 userMove(index, style() & LBS_EXTENDEDSEL, false);
         }
         return 0;
     case WM_LBUTTONUP:
-        if (tracking_) {
-            tracking_ = false;
-            ReleaseCapture();
-        }
+        endDrag();
         return 0;
-    case WM_CAPTURECHANGED: tracking_ = false; return 0;
-    case WM_KEYDOWN: return keyDown(static_cast<UINT>(wParam));
-    case WM_CHAR: return character(static_cast<char>(wParam));
-    case WM_VSCROLL: {
-        int page = std::max(1, visibleItems());
-        switch (LOWORD(wParam)) {
-        case SB_LINEUP: setTop(top_ - 1); break;
-        case SB_LINEDOWN: setTop(top_ + 1); break;
-        case SB_PAGEUP: setTop(top_ - page); break;
-        case SB_PAGEDOWN: setTop(top_ + page); break;
-        case SB_TOP: setTop(0); break;
-        case SB_BOTTOM: setTop(count()); break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: setTop(static_cast<SHORT>(HIWORD(wParam))); break;
+    default: return byDefault();
+    }
+}
+
+LRESULT ListBox::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_VSCROLL: scrollVertically(wParam); return 0;
+    case WM_HSCROLL: scrollHorizontally(wParam); return 0;
+    case WM_DESTROY:
+        for (int i = 0; i < count(); ++i)
+            deleteNotice(i);
+        items_.clear();
+        return 0;
+    default: return itemMessage(message, wParam, lParam);
+    }
+}
+
+void ListBox::scrollVertically(WPARAM request)
+{
+    int page = std::max(1, visibleItems());
+    switch (LOWORD(request)) {
+    case SB_LINEUP: setTop(top_ - 1); break;
+    case SB_LINEDOWN: setTop(top_ + 1); break;
+    case SB_PAGEUP: setTop(top_ - page); break;
+    case SB_PAGEDOWN: setTop(top_ + page); break;
+    case SB_TOP: setTop(0); break;
+    case SB_BOTTOM: setTop(count()); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: setTop(static_cast<SHORT>(HIWORD(request))); break;
+    default: break;
+    }
+}
+
+void ListBox::scrollHorizontally(WPARAM request)
+{
+    if (multiColumn()) {
+        int rows = rowsPerColumn();
+        switch (LOWORD(request)) {
+        case SB_LINELEFT: setTop(top_ - rows); break;
+        case SB_LINERIGHT: setTop(top_ + rows); break;
         default: break;
         }
-        return 0;
+        return;
     }
-    case WM_HSCROLL: {
-        if (multiColumn()) {
-            int rows = rowsPerColumn();
-            switch (LOWORD(wParam)) {
-            case SB_LINELEFT: setTop(top_ - rows); break;
-            case SB_LINERIGHT: setTop(top_ + rows); break;
-            default: break;
-            }
-            return 0;
-        }
-        int width = static_cast<int>(rectWidth(client()));
-        int most = std::max(0, horizontalExtent_ - width);
-        int x = xOffset_;
-        switch (LOWORD(wParam)) {
-        case SB_LINELEFT: x -= 8; break;
-        case SB_LINERIGHT: x += 8; break;
-        case SB_PAGELEFT: x -= width; break;
-        case SB_PAGERIGHT: x += width; break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: x = static_cast<SHORT>(HIWORD(wParam)); break;
-        default: break;
-        }
-        xOffset_ = std::clamp(x, 0, most);
-        updateScrollBars();
-        invalidate();
-        return 0;
+    int width = static_cast<int>(rectWidth(client()));
+    int most = std::max(0, horizontalExtent_ - width);
+    int x = xOffset_;
+    switch (LOWORD(request)) {
+    case SB_LINELEFT: x -= 8; break;
+    case SB_LINERIGHT: x += 8; break;
+    case SB_PAGELEFT: x -= width; break;
+    case SB_PAGERIGHT: x += width; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: x = static_cast<SHORT>(HIWORD(request)); break;
+    default: break;
     }
+    xOffset_ = std::clamp(x, 0, most);
+    updateScrollBars();
+    invalidate();
+}
+
+// Adding, removing, reading and finding items.
+LRESULT ListBox::itemMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
     case LB_ADDSTRING:
     case LB_INSERTSTRING: {
         Item item;
@@ -265,6 +301,14 @@ LRESULT ListBox::handle(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return index;
     }
+    default: return selectionMessage(message, wParam, lParam);
+    }
+}
+
+// The selection, the caret and the anchor.
+LRESULT ListBox::selectionMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
     case LB_SETCURSEL: {
         if (multiSelect())
             return LB_ERR;
@@ -327,6 +371,15 @@ LRESULT ListBox::handle(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case LB_GETANCHORINDEX: return anchor_;
     case LB_SETANCHORINDEX: anchor_ = static_cast<int>(wParam); return 0;
+    default: return viewMessage(message, wParam, lParam);
+    }
+}
+
+// What shows: the top item, item rectangles and heights, columns, the horizontal extent and
+// tab stops.
+LRESULT ListBox::viewMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
     case LB_GETTOPINDEX: return top_;
     case LB_SETTOPINDEX:
         if (!valid(static_cast<int>(wParam)) && count() > 0)
@@ -372,18 +425,8 @@ LRESULT ListBox::handle(UINT message, WPARAM wParam, LPARAM lParam)
         invalidate();
         return TRUE;
     }
-    case WM_NCDESTROY: {
-        LRESULT r = defaultHandling(message, wParam, lParam);
-        return r;
+    default: return byDefault();
     }
-    case WM_DESTROY:
-        for (int i = 0; i < count(); ++i)
-            deleteNotice(i);
-        items_.clear();
-        return 0;
-    default: break;
-    }
-    return defaultHandling(message, wParam, lParam);
 }
 
 // The item height: the font's, or what the owner answers to WM_MEASUREITEM.

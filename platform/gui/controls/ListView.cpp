@@ -18,7 +18,6 @@ namespace {
 constexpr int kCellPadding = 6;
 constexpr int kStateImageWidth = 16;
 constexpr int kCheckBoxSize = 13;
-constexpr int kWheelLines = 3;
 
 UINT checkStateOf(UINT state)
 {
@@ -29,33 +28,28 @@ class ListView : public Control {
 public:
     ListView(HWND hwnd, const CREATESTRUCTA&) : Control(hwnd, DEFAULT_GUI_FONT) {}
 
-    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override
+    LRESULT onCreate(const CREATESTRUCTA&) override
+    {
+        metrics();
+        return 0;
+    }
+    void onFontChanged() override
+    {
+        metrics();
+        updateScrollBars();
+    }
+    LRESULT onSize(int, int) override
+    {
+        updateScrollBars();
+        return 0;
+    }
+    LRESULT onGetDlgCode() override { return DLGC_WANTARROWS | DLGC_WANTCHARS; }
+    LRESULT onSetFocus(HWND) override { return focusMoved(NM_SETFOCUS); }
+    LRESULT onKillFocus(HWND) override { return focusMoved(NM_KILLFOCUS); }
+
+    LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         switch (message) {
-        case WM_CREATE: metrics(); return 0;
-        case WM_PAINT: paint(); return 0;
-        case WM_ENABLE: InvalidateRect(hwnd(), nullptr, TRUE); return 0;  // grey or dark again
-        case WM_ERASEBKGND: return 1;
-        case WM_SIZE: updateScrollBars(); return 0;
-        case WM_SETFONT:
-            keepFont(reinterpret_cast<HFONT>(wParam));
-            metrics();
-            updateScrollBars();
-            if (lParam)
-                InvalidateRect(hwnd(), nullptr, TRUE);
-            return 0;
-        case WM_GETFONT: return reinterpret_cast<LRESULT>(keptFont());
-        case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-        case WM_SETFOCUS:
-            notifyCode(NM_SETFOCUS);
-            invalidateItem(focused_);
-            invalidateSelection();
-            return 0;
-        case WM_KILLFOCUS:
-            notifyCode(NM_KILLFOCUS);
-            invalidateItem(focused_);
-            invalidateSelection();
-            return 0;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
         case WM_RBUTTONDOWN:
@@ -70,9 +64,16 @@ public:
         case WM_KEYDOWN: key(static_cast<UINT>(wParam)); return 0;
         case WM_VSCROLL: vscroll(LOWORD(wParam)); return 0;
         case WM_HSCROLL: hscroll(LOWORD(wParam)); return 0;
-        case WM_MOUSEWHEEL:
-            scrollTo(top_ - static_cast<SHORT>(HIWORD(wParam)) / WHEEL_DELTA * kWheelLines);
-            return 0;
+        case WM_MOUSEWHEEL: scrollTo(top_ + wheelLines(wParam)); return 0;
+        default: return itemMessage(message, wParam, lParam);
+        }
+        return byDefault();
+    }
+
+    // The items: adding, reading and removing them, finding them, their places, scrolling.
+    LRESULT itemMessage(UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        switch (message) {
         case LVM_GETITEMCOUNT: return static_cast<LRESULT>(items_.size());
         case LVM_INSERTITEMA: return insert(reinterpret_cast<const LVITEMA*>(lParam));
         case LVM_SETITEMA: return setItem(reinterpret_cast<const LVITEMA*>(lParam));
@@ -118,6 +119,14 @@ public:
             return TRUE;
         case LVM_REDRAWITEMS:
         case LVM_UPDATE: InvalidateRect(hwnd(), nullptr, TRUE); return TRUE;
+        default: return columnMessage(message, wParam, lParam);
+        }
+    }
+
+    // The columns, the colours and the page.
+    LRESULT columnMessage(UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        switch (message) {
         case LVM_INSERTCOLUMNA:
             return insertColumn(static_cast<int>(wParam),
                                 reinterpret_cast<const LVCOLUMNA*>(lParam));
@@ -153,6 +162,14 @@ public:
         case LVM_SETTEXTBKCOLOR: return setColor(textBackground_, lParam);
         case LVM_GETTOPINDEX: return top_;
         case LVM_GETCOUNTPERPAGE: return perPage();
+        default: return stateMessage(message, wParam, lParam);
+        }
+    }
+
+    // The items' states and texts, sorting, the selection and the extended styles.
+    LRESULT stateMessage(UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        switch (message) {
         case LVM_SETITEMSTATE: {
             auto* item = reinterpret_cast<const LVITEMA*>(lParam);
             if (!item)
@@ -205,12 +222,18 @@ public:
             mark_ = static_cast<int>(lParam);
             return old;
         }
-        default: break;
+        default: return byDefault();
         }
-        return DefWindowProcA(hwnd(), message, wParam, lParam);
     }
 
 private:
+    LRESULT focusMoved(UINT notification)
+    {
+        notifyCode(notification);
+        invalidateItem(focused_);
+        invalidateSelection();
+        return 0;
+    }
     struct Column {
         int format = LVCFMT_LEFT;
         int width = 0;
@@ -920,10 +943,8 @@ private:
         }
     }
 
-    void paint()
+    void onPaint(HDC hdc, const PAINTSTRUCT& ps) override
     {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hwnd(), &ps);
         RECT client;
         GetClientRect(hwnd(), &client);
         HBRUSH back = CreateSolidBrush(background());
@@ -938,7 +959,6 @@ private:
             paintRow(hdc, i);
         if (headerHeight_ > 0 && ps.rcPaint.top < headerHeight_)
             paintHeader(hdc, client);
-        EndPaint(hwnd(), &ps);
     }
 
     void paintHeader(HDC hdc, const RECT& client)

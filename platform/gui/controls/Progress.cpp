@@ -13,12 +13,9 @@ class Progress : public Control {
 public:
     Progress(HWND hwnd, const CREATESTRUCTA&) : Control(hwnd) {}
 
-    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override
+    LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         switch (message) {
-        case WM_PAINT: paint(); return 0;
-        case WM_ERASEBKGND: return 1;
-        case WM_SETFONT: return 0;
         case PBM_SETRANGE: {
             LRESULT old = MAKELONG(static_cast<WORD>(low_), static_cast<WORD>(high_));
             setRange(static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam)));
@@ -54,7 +51,7 @@ public:
         case PBM_SETBKCOLOR: return swapColor(background_, static_cast<COLORREF>(lParam));
         default: break;
         }
-        return DefWindowProcA(hwnd(), message, wParam, lParam);
+        return byDefault();
     }
 
 private:
@@ -83,10 +80,8 @@ private:
         return static_cast<LRESULT>(old);
     }
 
-    void paint()
+    void onPaint(HDC hdc, const PAINTSTRUCT&) override
     {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hwnd(), &ps);
         RECT r;
         GetClientRect(hwnd(), &r);
         DrawEdge(hdc, &r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
@@ -129,7 +124,6 @@ private:
         }
         if (bar_ != CLR_DEFAULT)
             DeleteObject(bar);
-        EndPaint(hwnd(), &ps);
     }
 
     int low_ = 0;

@@ -47,31 +47,28 @@ public:
             document_ = readRtf(create.lpszName);
     }
 
-    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override
+    void onFontChanged() override { setFont(keptFont()); }
+
+    LRESULT onSetText(const char* value) override
+    {
+        // RTF is read as RTF; other text takes the control's font.
+        std::string_view text = value ? value : "";
+        replace(readRtf(text), text.substr(0, 5) != "{\\rtf");
+        return TRUE;
+    }
+
+    LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         switch (message) {
-        case WM_PAINT: paint(); return 0;
-        case WM_ENABLE: InvalidateRect(hwnd(), nullptr, TRUE); return 0;  // grey or dark again
-        case WM_ERASEBKGND: return 1;
         case WM_SIZE:
             view_.reset();
             updateScrollBar();
             return 0;
-        case WM_SETFONT: setFont(reinterpret_cast<HFONT>(wParam)); return 0;
-        case WM_GETFONT: return reinterpret_cast<LRESULT>(font_);
         case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
         case WM_LBUTTONDOWN: SetFocus(hwnd()); return 0;
         case WM_KEYDOWN: key(static_cast<UINT>(wParam)); return 0;
         case WM_VSCROLL: vscroll(LOWORD(wParam)); return 0;
-        case WM_MOUSEWHEEL:
-            scrollTo(first_ - static_cast<SHORT>(HIWORD(wParam)) / WHEEL_DELTA * 3);
-            return 0;
-        case WM_SETTEXT: {
-            // RTF is read as RTF; other text takes the control's font.
-            std::string_view text = lParam ? reinterpret_cast<const char*>(lParam) : "";
-            replace(readRtf(text), text.substr(0, 5) != "{\\rtf");
-            return TRUE;
-        }
+        case WM_MOUSEWHEEL: scrollTo(first_ + wheelLines(wParam)); return 0;
         case WM_GETTEXT: {
             if (!lParam || wParam == 0)
                 return 0;
@@ -85,6 +82,15 @@ public:
         case EM_STREAMIN: return streamIn(wParam, reinterpret_cast<EDITSTREAM*>(lParam));
         case EM_FORMATRANGE:
             return formatRange(wParam != 0, reinterpret_cast<FORMATRANGE*>(lParam));
+        default: return editMessage(message, wParam, lParam);
+        }
+        return byDefault();
+    }
+
+    // The edit messages: read-only, the selection, lines, colours and events.
+    LRESULT editMessage(UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        switch (message) {
         case kEmSetReadOnly: {
             DWORD style = static_cast<DWORD>(GetWindowLongA(hwnd(), GWL_STYLE));
             SetWindowLongA(hwnd(), GWL_STYLE,
@@ -150,15 +156,13 @@ public:
         case EM_GETEVENTMASK: return eventMask_;
         case EM_EXLIMITTEXT: return 0;
         case EM_SETTARGETDEVICE: return TRUE;
-        default: break;
+        default: return byDefault();
         }
-        return DefWindowProcA(hwnd(), message, wParam, lParam);
     }
 
 private:
     void setFont(HFONT font)
     {
-        font_ = font;
         LOGFONTA lf{};
         if (font && GetObjectA(font, sizeof lf, &lf)) {
             defaultStyle_.face = lf.lfFaceName;
@@ -346,10 +350,8 @@ private:
         return GetSysColor(IsWindowEnabled(hwnd()) ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
     }
 
-    void paint()
+    void onPaint(HDC hdc, const PAINTSTRUCT&) override
     {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hwnd(), &ps);
         RECT r;
         GetClientRect(hwnd(), &r);
         HBRUSH back =
@@ -366,7 +368,6 @@ private:
                    r.bottom)
             ++last;
         layout.draw(hdc, first_, last, kMargin, kMargin, textColor());
-        EndPaint(hwnd(), &ps);
     }
 
     LRESULT formatRange(bool render, FORMATRANGE* range)
@@ -415,7 +416,6 @@ private:
     RichDocument document_;
     bool plain_ = false;
     CharStyle defaultStyle_;
-    HFONT font_ = nullptr;
     std::unique_ptr<RichLayout> view_;
     std::unique_ptr<RichLayout> print_;
     HDC printDc_ = nullptr;

@@ -15,18 +15,15 @@ class ScrollBarControl : public Control {
 public:
     ScrollBarControl(HWND hwnd, const CREATESTRUCTA&) : Control(hwnd) {}
 
-    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override
+    void onPaint(HDC hdc, const PAINTSTRUCT&) override
+    {
+        if (auto w = findWindow(hwnd()))
+            paintScrollBar(hdc, w->scroll[vertical() ? SB_VERT : SB_HORZ], client(), vertical());
+    }
+
+    LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         switch (message) {
-        case WM_ERASEBKGND: return 1;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC hdc = BeginPaint(hwnd(), &ps);
-            if (auto w = findWindow(hwnd()))
-                paintScrollBar(hdc, w->scroll[vertical() ? SB_VERT : SB_HORZ], client(), vertical());
-            EndPaint(hwnd(), &ps);
-            return 0;
-        }
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK: {
             POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
@@ -72,7 +69,7 @@ public:
             return 0;
         default: break;
         }
-        return defaultHandling(message, wParam, lParam);
+        return byDefault();
     }
 
 private:

@@ -17,7 +17,12 @@ class Static : public Control {
 public:
     Static(HWND hwnd, const CREATESTRUCTA& create);
 
-    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override;
+protected:
+    LRESULT onCreate(const CREATESTRUCTA&) override;
+    void onPaint(HDC hdc, const PAINTSTRUCT&) override { paint(hdc); }
+    LRESULT onGetDlgCode() override { return DLGC_STATIC; }
+    LRESULT onMouse(UINT message, WPARAM keys, LPARAM lParam) override;
+    LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     DWORD type() const { return style() & SS_TYPEMASK; }
@@ -75,42 +80,33 @@ HANDLE Static::setImage(HANDLE image, bool icon)
     return old;
 }
 
-LRESULT Static::handle(UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT Static::onCreate(const CREATESTRUCTA&)
+{
+    fitToImage();
+    return 0;
+}
+
+LRESULT Static::onMouse(UINT message, WPARAM, LPARAM)
 {
     switch (message) {
-    case WM_CREATE:
-        fitToImage();
-        return 0;
-    case WM_NCHITTEST:
-        if (!(style() & SS_NOTIFY))
-            return HTTRANSPARENT;
-        break;
-    case WM_GETDLGCODE: return DLGC_STATIC;
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hwnd(), &ps);
-        paint(hdc);
-        EndPaint(hwnd(), &ps);
-        return 0;
-    }
-    case WM_SETTEXT: {
-        LRESULT r = DefWindowProcA(hwnd(), message, wParam, lParam);
-        invalidate(true);
-        return r;
-    }
-    case WM_ENABLE: invalidate(true); return 0;
     case WM_LBUTTONDOWN: notify(STN_CLICKED); return 0;
     case WM_LBUTTONDBLCLK: notify(STN_DBLCLK); return 0;
+    default: return byDefault();
+    }
+}
+
+LRESULT Static::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_NCHITTEST: return style() & SS_NOTIFY ? byDefault() : HTTRANSPARENT;
     case STM_GETICON: return type() == SS_ICON ? reinterpret_cast<LRESULT>(image_) : 0;
     case STM_SETICON: return reinterpret_cast<LRESULT>(setImage(reinterpret_cast<HANDLE>(wParam), true));
     case STM_GETIMAGE: return reinterpret_cast<LRESULT>(image_);
     case STM_SETIMAGE:
         return reinterpret_cast<LRESULT>(setImage(reinterpret_cast<HANDLE>(lParam),
                                                   wParam == IMAGE_ICON));
-    default: break;
+    default: return byDefault();
     }
-    return defaultHandling(message, wParam, lParam);
 }
 
 void Static::paint(HDC hdc)

@@ -24,7 +24,16 @@ public:
             parts_[0].text = create.lpszName;
     }
 
-    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override
+    void onFontChanged() override { place(); }
+
+    LRESULT onSetText(const char* text) override
+    {
+        setText(0, text ? text : "");
+        byDefault();
+        return TRUE;
+    }
+
+    LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         switch (message) {
         case WM_CREATE:
@@ -32,19 +41,6 @@ public:
             if (!placing_)
                 place();
             return 0;
-        case WM_PAINT: paint(); return 0;
-        case WM_ERASEBKGND: return 1;
-        case WM_SETFONT:
-            keepFont(reinterpret_cast<HFONT>(wParam));
-            place();
-            if (lParam)
-                InvalidateRect(hwnd(), nullptr, TRUE);
-            return 0;
-        case WM_GETFONT: return reinterpret_cast<LRESULT>(keptFont());
-        case WM_SETTEXT:
-            setText(0, lParam ? reinterpret_cast<const char*>(lParam) : "");
-            DefWindowProcA(hwnd(), message, wParam, lParam);
-            return TRUE;
         case SB_SETTEXTA:
             return setText(static_cast<UINT>(wParam),
                            lParam ? reinterpret_cast<const char*>(lParam) : "");
@@ -107,7 +103,7 @@ public:
         }
         default: break;
         }
-        return DefWindowProcA(hwnd(), message, wParam, lParam);
+        return byDefault();
     }
 
 private:
@@ -191,10 +187,8 @@ private:
 
     int gripSize() const { return GetSystemMetrics(SM_CXVSCROLL); }
 
-    void paint()
+    void onPaint(HDC hdc, const PAINTSTRUCT&) override
     {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hwnd(), &ps);
         // The bar's own children (a progress bar in a pane) stay as they are.
         for (HWND c = GetWindow(hwnd(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
             if (!IsWindowVisible(c))
@@ -227,7 +221,6 @@ private:
                       client.bottom};
             DrawFrameControl(hdc, &grip, DFC_SCROLL, DFCS_SCROLLSIZEGRIP);
         }
-        EndPaint(hwnd(), &ps);
     }
 
     void paintPart(HDC hdc, RECT r, const Part& part)

@@ -21,18 +21,9 @@ class TabControl : public Control {
 public:
     TabControl(HWND hwnd, const CREATESTRUCTA&) : Control(hwnd, DEFAULT_GUI_FONT) {}
 
-    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override
+    LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         switch (message) {
-        case WM_PAINT: paint(); return 0;
-        case WM_ENABLE: InvalidateRect(hwnd(), nullptr, TRUE); return 0;  // grey or dark again
-        case WM_ERASEBKGND: return 1;
-        case WM_SETFONT:
-            keepFont(reinterpret_cast<HFONT>(wParam));
-            if (lParam)
-                InvalidateRect(hwnd(), nullptr, TRUE);
-            return 0;
-        case WM_GETFONT: return reinterpret_cast<LRESULT>(keptFont());
         case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
         case WM_SETFOCUS:
         case WM_KILLFOCUS: invalidateTabs(); return 0;
@@ -92,7 +83,7 @@ public:
         case TCM_GETROWCOUNT: return 1;
         default: break;
         }
-        return DefWindowProcA(hwnd(), message, wParam, lParam);
+        return byDefault();
     }
 
 private:
@@ -273,10 +264,8 @@ private:
         InvalidateRect(hwnd(), &r, TRUE);
     }
 
-    void paint()
+    void onPaint(HDC hdc, const PAINTSTRUCT&) override
     {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hwnd(), &ps);
         RECT client;
         GetClientRect(hwnd(), &client);
         fillSysColor(hdc, client, COLOR_BTNFACE);
@@ -298,7 +287,6 @@ private:
             r.bottom += 2;  // covers the panel's top edge, joining the tab to the panel
             paintTab(hdc, selected_, r, true, enabled);
         }
-        EndPaint(hwnd(), &ps);
     }
 
     void paintTab(HDC hdc, int index, RECT r, bool selected, bool enabled)

@@ -9,6 +9,7 @@
 #include "platform/gui/controls/ToolBar.h"
 #include "platform/gui/controls/ToolTips.h"
 #include "platform/gui/internal/ControlSupport.h"
+#include "platform/gui/internal/Pixels.h"
 #include "platform/os/StringTable.h"
 
 namespace platform::gui {
@@ -63,7 +64,9 @@ public:
         setNotifyWindow(create.hwndParent);  // TB_SETPARENT changes it, SetParent does not
     }
 
-    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override
+    void onFontChanged() override { changed(); }
+
+    LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         switch (message) {
         case WM_CREATE:
@@ -82,14 +85,6 @@ public:
             if (!placing_)
                 autoSize();
             return 0;
-        case WM_PAINT: paint(); return 0;
-        case WM_ENABLE: InvalidateRect(hwnd(), nullptr, TRUE); return 0;  // grey or dark again
-        case WM_ERASEBKGND: return 1;
-        case WM_SETFONT:
-            keepFont(reinterpret_cast<HFONT>(wParam));
-            changed();
-            return 0;
-        case WM_GETFONT: return reinterpret_cast<LRESULT>(keptFont());
         case WM_MOUSEMOVE:
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
@@ -111,6 +106,16 @@ public:
                 return SendMessageA(parent(), WM_NOTIFY, wParam, lParam);
             return 0;
         }
+        default: return buttonMessage(message, wParam, lParam);
+        }
+        return byDefault();
+    }
+
+private:
+    // The buttons: their states, adding and removing them, their bitmaps.
+    LRESULT buttonMessage(UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        switch (message) {
         case TB_ENABLEBUTTON: return setFlag(wParam, TBSTATE_ENABLED, LOWORD(lParam));
         case TB_CHECKBUTTON: return setFlag(wParam, TBSTATE_CHECKED, LOWORD(lParam));
         case TB_PRESSBUTTON: return setFlag(wParam, TBSTATE_PRESSED, LOWORD(lParam));
@@ -173,6 +178,14 @@ public:
         }
         case TB_BUTTONCOUNT: return static_cast<LRESULT>(buttons_.size());
         case TB_COMMANDTOINDEX: return indexOf(static_cast<int>(wParam));
+        default: return barMessage(message, wParam, lParam);
+        }
+    }
+
+    // The bar: strings, sizes, its tool tips and parent.
+    LRESULT barMessage(UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        switch (message) {
         case TB_ADDSTRINGA: return addStrings(reinterpret_cast<HINSTANCE>(wParam), lParam);
         case TB_GETITEMRECT:
         case TB_GETRECT: {
@@ -211,6 +224,14 @@ public:
             return reinterpret_cast<LRESULT>(old);
         }
         case TB_GETROWS: return 1;
+        default: return detailMessage(message, wParam, lParam);
+        }
+    }
+
+    // A button's id, image, text and information; the bar's styles.
+    LRESULT detailMessage(UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        switch (message) {
         case TB_SETCMDID:
             if (wParam >= buttons_.size())
                 return FALSE;
@@ -264,12 +285,10 @@ public:
             return old;
         }
         case TB_GETEXTENDEDSTYLE: return extendedStyle_;
-        default: break;
+        default: return byDefault();
         }
-        return DefWindowProcA(hwnd(), message, wParam, lParam);
     }
 
-private:
     struct Button {
         int image = 0;
         int id = 0;
@@ -690,7 +709,7 @@ private:
             COLORREF b = GetSysColor(COLOR_BTNFACE);
             for (int i = 0; i < 64; ++i) {
                 COLORREF c = ((i / 8 + i % 8) % 2) ? a : b;
-                bits[i] = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+                bits[i] = pixelOf(c);
             }
             HBITMAP pattern = CreateBitmap(8, 8, 1, 32, bits);
             checkedBrush_ = CreatePatternBrush(pattern);
@@ -699,10 +718,8 @@ private:
         return checkedBrush_;
     }
 
-    void paint()
+    void onPaint(HDC hdc, const PAINTSTRUCT&) override
     {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hwnd(), &ps);
         RECT client;
         GetClientRect(hwnd(), &client);
         fillSysColor(hdc, client, COLOR_BTNFACE);
@@ -719,7 +736,6 @@ private:
             else if (isSeparator(buttons_[i]) && (style() & TBSTYLE_FLAT) &&
                      rectWidth(rects_[i]) > 2)
                 paintSeparator(hdc, rects_[i]);
-        EndPaint(hwnd(), &ps);
         if (checkedBrush_) {
             DeleteObject(checkedBrush_);
             checkedBrush_ = nullptr;

@@ -24,15 +24,11 @@ class ToolTips : public Control {
 public:
     ToolTips(HWND hwnd, const CREATESTRUCTA&) : Control(hwnd, DEFAULT_GUI_FONT) {}
 
-    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override
+    LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         switch (message) {
-        case WM_PAINT: paint(); return 0;
-        case WM_ERASEBKGND: return 1;
         case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
         case WM_NCHITTEST: return HTTRANSPARENT;
-        case WM_SETFONT: keepFont(reinterpret_cast<HFONT>(wParam)); return 0;
-        case WM_GETFONT: return reinterpret_cast<LRESULT>(keptFont());
         case WM_TIMER: timer(wParam); return 0;
         case TTM_ACTIVATE:
             active_ = wParam != 0;
@@ -104,7 +100,7 @@ public:
         case TTM_SETTIPTEXTCOLOR: textColor_ = static_cast<COLORREF>(wParam); return 0;
         default: break;
         }
-        return DefWindowProcA(hwnd(), message, wParam, lParam);
+        return byDefault();
     }
 
 private:
@@ -415,10 +411,8 @@ private:
         }
     }
 
-    void paint()
+    void onPaint(HDC hdc, const PAINTSTRUCT&) override
     {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hwnd(), &ps);
         RECT r;
         GetClientRect(hwnd(), &r);
         HBRUSH back =
@@ -431,7 +425,6 @@ private:
         SetBkMode(hdc, TRANSPARENT);
         SetTextColor(hdc, textColor_ == CLR_DEFAULT ? GetSysColor(COLOR_INFOTEXT) : textColor_);
         DrawTextA(hdc, shownText_.c_str(), -1, &r, drawFlags());
-        EndPaint(hwnd(), &ps);
     }
 
     static constexpr size_t npos = static_cast<size_t>(-1);

@@ -19,37 +19,43 @@ namespace {
 
 constexpr int kButtonSize = 9;
 constexpr int kLabelPadding = 2;
-constexpr int kWheelLines = 3;
 
 class TreeView : public Control {
 public:
     TreeView(HWND hwnd, const CREATESTRUCTA&) : Control(hwnd, DEFAULT_GUI_FONT) {}
 
-    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override
+    LRESULT onGetDlgCode() override { return DLGC_WANTARROWS | DLGC_WANTCHARS; }
+    LRESULT onCreate(const CREATESTRUCTA&) override
+    {
+        metrics();
+        return 0;
+    }
+    LRESULT onSize(int, int) override
+    {
+        updateScrollBar();
+        return 0;
+    }
+    void onFontChanged() override
+    {
+        metrics();
+        updateScrollBar();
+    }
+    LRESULT onSetFocus(HWND) override
+    {
+        notifyCode(NM_SETFOCUS);
+        invalidate(caret_);
+        return 0;
+    }
+    LRESULT onKillFocus(HWND) override
+    {
+        notifyCode(NM_KILLFOCUS);
+        invalidate(caret_);
+        return 0;
+    }
+
+    LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         switch (message) {
-        case WM_CREATE: metrics(); return 0;
-        case WM_PAINT: paint(); return 0;
-        case WM_ENABLE: InvalidateRect(hwnd(), nullptr, TRUE); return 0;  // grey or dark again
-        case WM_ERASEBKGND: return 1;
-        case WM_SIZE: updateScrollBar(); return 0;
-        case WM_SETFONT:
-            keepFont(reinterpret_cast<HFONT>(wParam));
-            metrics();
-            updateScrollBar();
-            if (lParam)
-                InvalidateRect(hwnd(), nullptr, TRUE);
-            return 0;
-        case WM_GETFONT: return reinterpret_cast<LRESULT>(keptFont());
-        case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-        case WM_SETFOCUS:
-            notifyCode(NM_SETFOCUS);
-            invalidate(caret_);
-            return 0;
-        case WM_KILLFOCUS:
-            notifyCode(NM_KILLFOCUS);
-            invalidate(caret_);
-            return 0;
         case WM_LBUTTONDOWN: press(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); return 0;
         case WM_LBUTTONDBLCLK:
             doubleClick(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
@@ -61,9 +67,7 @@ public:
             return 0;
         case WM_KEYDOWN: key(static_cast<UINT>(wParam)); return 0;
         case WM_VSCROLL: vscroll(LOWORD(wParam)); return 0;
-        case WM_MOUSEWHEEL:
-            scrollTo(top_ - static_cast<SHORT>(HIWORD(wParam)) / WHEEL_DELTA * kWheelLines);
-            return 0;
+        case WM_MOUSEWHEEL: scrollTo(top_ + wheelLines(wParam)); return 0;
         case TVM_INSERTITEMA:
             return reinterpret_cast<LRESULT>(
                 insert(reinterpret_cast<const TVINSERTSTRUCTA*>(lParam)));
@@ -124,7 +128,7 @@ public:
         case TVM_GETTEXTCOLOR: return static_cast<LRESULT>(textColor_);
         default: break;
         }
-        return DefWindowProcA(hwnd(), message, wParam, lParam);
+        return byDefault();
     }
 
 private:
@@ -726,10 +730,8 @@ private:
 
     // --- Drawing ---
 
-    void paint()
+    void onPaint(HDC hdc, const PAINTSTRUCT& ps) override
     {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hwnd(), &ps);
         HBRUSH back =
             CreateSolidBrush(background_ == CLR_DEFAULT ? GetSysColor(COLOR_WINDOW) : background_);
         FillRect(hdc, &ps.rcPaint, back);
@@ -742,7 +744,6 @@ private:
                                  top_ + ps.rcPaint.bottom / itemHeight_ + 1);
         for (int row = first; row < last; ++row)
             paintRow(hdc, *rows[static_cast<size_t>(row)], row);
-        EndPaint(hwnd(), &ps);
     }
 
     // A dotted line of the line colour, every other pixel, from (x0, y0) along x or y.
@@ -826,12 +827,12 @@ private:
     bool updatingBar_ = false;
     Node* caret_ = nullptr;
     Node* dropHighlight_ = nullptr;
+    COLORREF background_ = CLR_DEFAULT;
+    COLORREF textColor_ = CLR_DEFAULT;
     int top_ = 0;
     int indent_ = 19;
     int itemHeight_ = 16;
     bool fixedHeight_ = false;
-    COLORREF background_ = CLR_DEFAULT;
-    COLORREF textColor_ = CLR_DEFAULT;
 };
 
 }  // namespace

@@ -62,7 +62,7 @@ class UpDown : public Control {
 public:
     UpDown(HWND hwnd, const CREATESTRUCTA&) : Control(hwnd) {}
 
-    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) override
+    LRESULT onMessage(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         switch (message) {
         case WM_CREATE:
@@ -70,9 +70,6 @@ public:
                 setBuddy(GetWindow(hwnd(), GW_HWNDPREV));
             return 0;
         case WM_DESTROY: setBuddy(nullptr); break;
-        case WM_PAINT: paint(); return 0;
-        case WM_ERASEBKGND: return 1;
-        case WM_ENABLE: InvalidateRect(hwnd(), nullptr, FALSE); return 0;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK: press(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); return 0;
         case WM_LBUTTONUP:
@@ -143,7 +140,7 @@ public:
         case UDM_GETBASE: return base_;
         default: break;
         }
-        return DefWindowProcA(hwnd(), message, wParam, lParam);
+        return byDefault();
     }
 
     // A key in the buddy (UDS_ARROWKEYS); true when it stepped.
@@ -321,10 +318,8 @@ private:
         scrollMessage(SB_ENDSCROLL);
     }
 
-    void paint()
+    void onPaint(HDC hdc, const PAINTSTRUCT&) override
     {
-        PAINTSTRUCT ps;
-        HDC hdc = BeginPaint(hwnd(), &ps);
         RECT r;
         GetClientRect(hwnd(), &r);
         RECT first = r;
@@ -343,7 +338,6 @@ private:
                            (pressed_ == (horizontal ? +1 : -1) ? DFCS_PUSHED : 0);
         DrawFrameControl(hdc, &first, DFC_SCROLL, firstState);
         DrawFrameControl(hdc, &second, DFC_SCROLL, secondState);
-        EndPaint(hwnd(), &ps);
     }
 
     HWND buddy_ = nullptr;

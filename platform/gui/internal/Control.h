@@ -2,10 +2,17 @@
 // What every control of the window system shares: the object that holds a control's state, the
 // window procedure that creates it on WM_NCCREATE and deletes it after WM_NCDESTROY, the class
 // registration, the font from WM_SETFONT, and the notifications to the parent (WM_COMMAND and
-// WM_NOTIFY, or to another window set as the control's notify window). A control class
-// is a subclass of Control that answers handle(); registerControlClass<T>() makes its window
-// class, and registerControlClasses() (ControlClasses.cpp) lists every control class, so that
-// the first lookup of any class name finds them registered as Windows' own classes are.
+// WM_NOTIFY, or to another window set as the control's notify window). registerControlClass<T>()
+// makes a control's window class, and registerControlClasses() (ControlClasses.cpp) lists every
+// control class, so that the first lookup of any class name finds them registered as Windows'
+// own classes are.
+//
+// Control::handle() answers the messages every control shares and hands the rest to named
+// handlers a control overrides: painting (WM_PAINT between BeginPaint and EndPaint, and
+// WM_ERASEBKGND left to the paint, which covers the whole client area), WM_ENABLE (a redraw in
+// the new look), WM_SETFONT and WM_GETFONT, WM_SETTEXT, WM_GETDLGCODE, focus, keys, the mouse,
+// size, and the control's own messages in onMessage(). A named handler a control leaves alone
+// passes its message to onMessage(), and onMessage() to DefWindowProc (byDefault()).
 //
 // The state pointer lives in the first bytes of the window's extra memory (cbWndExtra), which a
 // program that superclasses the control keeps by asking for at least as many; GWLP_USERDATA
@@ -34,9 +41,8 @@ public:
     Control(const Control&) = delete;
     Control& operator=(const Control&) = delete;
 
-    // The control's messages; what it leaves goes to Control::handle, which answers the
-    // font messages and passes the rest to DefWindowProc.
-    virtual LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
+    // Answers a message: the shared ones here, the rest through the handlers below.
+    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND hwnd() const { return hwnd_; }
     DWORD style() const;
@@ -76,20 +82,65 @@ public:
     void redrawNow() const;
 
 protected:
-    // The part of handle() a control usually wants first: WM_SETFONT, WM_GETFONT.
-    LRESULT defaultHandling(UINT message, WPARAM wParam, LPARAM lParam);
+    // The message being handled as the window procedure got it.
+    struct Message {
+        UINT message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    const Message& current() const { return current_; }
+    // DefWindowProc's answer to the message being handled: what onMessage() does by default.
+    LRESULT byDefault() const;
+    // onMessage()'s answer to the message being handled: what the named handlers do by default,
+    // so that a control may answer any message in onMessage().
+    LRESULT otherwise() { return onMessage(current_.message, current_.wParam, current_.lParam); }
+
+    virtual LRESULT onCreate(const CREATESTRUCTA&) { return otherwise(); }
+    // Draws the parts of the client area in ps.rcPaint; nothing is erased before.
+    virtual void onPaint(HDC, const PAINTSTRUCT&) {}
+    // The window was enabled or disabled: by default it is drawn again in its new look.
+    virtual void onEnable(bool) { invalidate(true); }
+    // WM_SETFONT has kept the new font (font() draws with it) and redraws after this if asked.
+    virtual void onFontChanged() {}
+    // WM_SETTEXT: by default the text is kept and the control drawn again.
+    virtual LRESULT onSetText(const char* text);
+    virtual LRESULT onGetDlgCode() { return otherwise(); }
+    virtual LRESULT onSetFocus(HWND) { return otherwise(); }
+    virtual LRESULT onKillFocus(HWND) { return otherwise(); }
+    virtual LRESULT onSize(int, int) { return otherwise(); }
+    // WM_KEYDOWN, WM_KEYUP, WM_SYSKEYDOWN, WM_SYSKEYUP: `message` tells which.
+    virtual LRESULT onKey(UINT, WPARAM) { return otherwise(); }
+    virtual LRESULT onChar(WPARAM) { return otherwise(); }
+    // The client-area mouse messages (buttons, moves, the wheel), with the point in lParam
+    // and the keys held in wParam as the message has them.
+    virtual LRESULT onMouse(UINT, WPARAM, LPARAM) { return otherwise(); }
+    // WM_COMMAND and WM_NOTIFY from the control's own children.
+    virtual LRESULT onCommand(WPARAM, LPARAM) { return otherwise(); }
+    virtual LRESULT onNotify(WPARAM, LPARAM) { return otherwise(); }
+    // The control's own messages and every other one.
+    virtual LRESULT onMessage(UINT, WPARAM, LPARAM) { return byDefault(); }
+
+    // A drag with the mouse captured: startDrag() captures the mouse, endDrag() lets it go, and
+    // losing the capture (WM_CAPTURECHANGED) ends the drag too.
+    void startDrag();
+    void endDrag();
+    bool dragging() const { return dragging_; }
+
     // For controls that handle WM_SETFONT and WM_GETFONT themselves: the font given (null for
     // the default), which font() then draws with.
     void keepFont(HFONT font) { font_ = font; }
     HFONT keptFont() const { return font_; }
 
 private:
+    LRESULT dispatch(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT notifyHeader(UINT code, void* header) const;
 
     HWND hwnd_;
     HFONT font_ = nullptr;
     int defaultFont_;
     HWND notifyWindow_ = nullptr;
+    Message current_{};
+    bool dragging_ = false;
 
     friend LRESULT dispatchToControl(Control*, HWND, UINT, WPARAM, LPARAM);
     int depth_ = 0;

@@ -17,6 +17,13 @@ namespace platform::gui {
 // page and the last position; the caller clamps it.
 int scrollRequest(HWND hwnd, int bar, WORD code, int current, int page, int last);
 
+// The lines a turn of the mouse wheel (WM_MOUSEWHEEL's wParam) scrolls: three a notch, down
+// positive.
+inline int wheelLines(WPARAM wParam)
+{
+    return -(static_cast<SHORT>(HIWORD(wParam)) / WHEEL_DELTA) * 3;
+}
+
 // Selects a font into a DC for a scope.
 class FontScope {
 public:

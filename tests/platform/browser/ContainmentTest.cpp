@@ -18,7 +18,7 @@
 #include "platform/com/Variant.h"
 #include "platform/framework/Dialog.h"
 #include "platform/framework/OleControl.h"
-#include "tests/platform/ControlTestSupport.h"
+#include "tests/platform/controls/ControlTestSupport.h"
 #include "tests/platform/browser/DocHostDefaults.h"
 #include "tests/support/TempDir.h"
 

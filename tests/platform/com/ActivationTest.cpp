@@ -60,6 +60,33 @@ protected:
     PrivateHive hive_;
 };
 
+class ProgramShop : public TestShop<> {
+public:
+    static constexpr CLSID clsid = guid("6C1E0A41-2B7D-4F0E-9C55-0D2E7A9B1C30");
+};
+
+class Runnable : public IRunnableObject {
+public:
+    using Interfaces = InterfaceList<IRunnableObject>;
+    HRESULT GetRunningClass(CLSID*) override { return E_NOTIMPL; }
+    HRESULT Run(void*) override
+    {
+        ++runs;
+        return S_OK;
+    }
+    BOOL IsRunning() override { return runs > 0; }
+    HRESULT LockRunning(BOOL, BOOL) override { return S_OK; }
+    HRESULT SetContainedObject(BOOL) override { return S_OK; }
+    int runs = 0;
+};
+
+struct HookLog {
+    std::string command;
+    int registered = 0;
+    int revoked = 0;
+};
+HookLog hookLog;
+
 }  // namespace
 
 TEST_F(Activation, ARegisteredServerIsCreatedByProgIdAndClsidUntilItIsUnregistered)
@@ -256,37 +283,6 @@ TEST_F(Activation, ProgIdsFollowCurVerAndTextsParse)
     ASSERT_EQ(StringFromGUID2(CLSID_ServerShop, text, 39), 39);
     EXPECT_EQ(std::u16string_view(text), u"{6C1E0A41-2B7D-4F0E-9C55-0D2E7A9B1C10}");
 }
-
-namespace {
-
-class ProgramShop : public TestShop<> {
-public:
-    static constexpr CLSID clsid = guid("6C1E0A41-2B7D-4F0E-9C55-0D2E7A9B1C30");
-};
-
-class Runnable : public IRunnableObject {
-public:
-    using Interfaces = InterfaceList<IRunnableObject>;
-    HRESULT GetRunningClass(CLSID*) override { return E_NOTIMPL; }
-    HRESULT Run(void*) override
-    {
-        ++runs;
-        return S_OK;
-    }
-    BOOL IsRunning() override { return runs > 0; }
-    HRESULT LockRunning(BOOL, BOOL) override { return S_OK; }
-    HRESULT SetContainedObject(BOOL) override { return S_OK; }
-    int runs = 0;
-};
-
-struct HookLog {
-    std::string command;
-    int registered = 0;
-    int revoked = 0;
-};
-HookLog hookLog;
-
-}  // namespace
 
 TEST_F(Activation, ClassesOfTheProgramAndTheOutOfProcessHooks)
 {

@@ -2,7 +2,7 @@
 // the WM_INITDIALOG focus rule, dialog units, help ids, and modal dialogs inside modal dialogs.
 
 #include "platform/gui/Modal.h"
-#include "tests/platform/ControlTestSupport.h"
+#include "tests/platform/controls/ControlTestSupport.h"
 
 using namespace platform;
 using namespace kez::test;

@@ -2,7 +2,7 @@
 // boxes and keys in order, the parent's veto, rows inserted at computed places, a hidden data
 // column, selection and check queries, scrolling, and the drawing of rows in their states.
 
-#include "tests/platform/CommonControlTest.h"
+#include "tests/platform/controls/CommonControlTest.h"
 
 using namespace platform;
 using kez::test::ControlTest;

@@ -12,7 +12,7 @@
 
 #include "platform/framework/PropertySheet.h"
 #include "platform/framework/WinApp.h"
-#include "tests/platform/ControlTestSupport.h"
+#include "tests/platform/controls/ControlTestSupport.h"
 
 using namespace kez::test;
 

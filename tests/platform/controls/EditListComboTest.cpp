@@ -6,7 +6,7 @@
 
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/ScrollBar.h"
-#include "tests/platform/ControlTestSupport.h"
+#include "tests/platform/controls/ControlTestSupport.h"
 
 using namespace platform;
 using namespace kez::test;

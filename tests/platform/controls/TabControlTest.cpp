@@ -1,7 +1,7 @@
 // The tab control: the change of tab by mouse and keyboard as the parent sees it, the parent's
 // veto, selection without notifications, the display area, and the drawing of the tabs.
 
-#include "tests/platform/CommonControlTest.h"
+#include "tests/platform/controls/CommonControlTest.h"
 
 using namespace platform;
 using kez::test::ControlTest;

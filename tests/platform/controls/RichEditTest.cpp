@@ -6,7 +6,7 @@
 
 #include "platform/gui/RichEdit.h"
 #include "platform/gui/internal/RichText.h"
-#include "tests/platform/CommonControlTest.h"
+#include "tests/platform/controls/CommonControlTest.h"
 #include "tests/platform/PrinterTestSupport.h"
 #include "tools/sample/SampleRichText.h"
 

@@ -1,7 +1,7 @@
 // The robot drives the common controls: tabs, list-view rows and their check boxes, tree items
 // deep in collapsed branches, tool-bar buttons and up-down arrows.
 
-#include "tests/platform/CommonControlTest.h"
+#include "tests/platform/controls/CommonControlTest.h"
 
 using namespace platform;
 using kez::test::ControlTest;

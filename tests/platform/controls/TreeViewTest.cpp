@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "tests/platform/CommonControlTest.h"
+#include "tests/platform/controls/CommonControlTest.h"
 
 using namespace platform;
 using kez::test::ControlTest;

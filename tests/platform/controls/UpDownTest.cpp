@@ -1,7 +1,7 @@
 // The up-down control: notifications of a click and of holding a button, ranges, wrapping, the
 // buddy's text, alignment beside the buddy, and its drawing.
 
-#include "tests/platform/CommonControlTest.h"
+#include "tests/platform/controls/CommonControlTest.h"
 
 using namespace platform;
 using kez::test::ControlTest;

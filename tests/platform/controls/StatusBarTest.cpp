@@ -1,7 +1,7 @@
 // The status bar: its place along the parent, panes and their texts, simple mode, a progress
 // bar living in a pane, and the drawing of panes and aligned texts.
 
-#include "tests/platform/CommonControlTest.h"
+#include "tests/platform/controls/CommonControlTest.h"
 
 using namespace platform;
 using kez::test::ControlTest;

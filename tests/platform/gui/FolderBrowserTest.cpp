@@ -11,7 +11,7 @@
 #include "platform/gui/ShellAllocator.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/Paths.h"
-#include "tests/platform/ControlTestSupport.h"
+#include "tests/platform/controls/ControlTestSupport.h"
 #include "tests/support/TempDir.h"
 
 using namespace platform;

@@ -2,7 +2,7 @@
 // gets in which order, and their drawing in each state.
 
 #include "platform/gui/SystemMetrics.h"
-#include "tests/platform/ControlTestSupport.h"
+#include "tests/platform/controls/ControlTestSupport.h"
 
 using namespace platform;
 using namespace kez::test;

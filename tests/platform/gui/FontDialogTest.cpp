@@ -7,7 +7,7 @@
 
 #include "platform/gui/FontDialog.h"
 #include "platform/os/MessageBox.h"
-#include "tests/platform/ControlTestSupport.h"
+#include "tests/platform/controls/ControlTestSupport.h"
 
 using namespace platform;
 using namespace kez::test;

@@ -14,7 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/ByteCodec.h"
+#include "tools/ToolArguments.h"
+
 namespace {
+
+using platform::appendLE16;
+using platform::appendLE32;
+
+constexpr char kUsage[] = "usage: kezpictures FOLDER\n";
 
 struct Rgb {
     std::uint8_t r, g, b;
@@ -143,33 +151,22 @@ Rgb colourOf(const std::string& name)
     return palette[h % (sizeof palette / sizeof palette[0])];
 }
 
-void put16(std::string& out, unsigned v)
-{
-    out += static_cast<char>(v & 0xff);
-    out += static_cast<char>((v >> 8) & 0xff);
-}
-void put32(std::string& out, std::uint32_t v)
-{
-    put16(out, v & 0xffff);
-    put16(out, v >> 16);
-}
-
 // The bitmap's info header and its bottom-up 24-bit rows.
 std::string dibBody(const Picture& p)
 {
     int stride = (p.width() * 3 + 3) & ~3;
     std::string out;
-    put32(out, 40);
-    put32(out, static_cast<std::uint32_t>(p.width()));
-    put32(out, static_cast<std::uint32_t>(p.height()));
-    put16(out, 1);
-    put16(out, 24);
-    put32(out, 0);
-    put32(out, static_cast<std::uint32_t>(stride * p.height()));
-    put32(out, 2835);
-    put32(out, 2835);
-    put32(out, 0);
-    put32(out, 0);
+    appendLE32(out, 40);
+    appendLE32(out, static_cast<std::uint32_t>(p.width()));
+    appendLE32(out, static_cast<std::uint32_t>(p.height()));
+    appendLE16(out, 1);
+    appendLE16(out, 24);
+    appendLE32(out, 0);
+    appendLE32(out, static_cast<std::uint32_t>(stride * p.height()));
+    appendLE32(out, 2835);
+    appendLE32(out, 2835);
+    appendLE32(out, 0);
+    appendLE32(out, 0);
     for (int y = p.height() - 1; y >= 0; --y) {
         std::string row;
         for (int x = 0; x < p.width(); ++x) {
@@ -199,9 +196,9 @@ bool writeBmp(const std::string& path, const Picture& p)
 {
     std::string body = dibBody(p);
     std::string out = "BM";
-    put32(out, static_cast<std::uint32_t>(14 + body.size()));
-    put32(out, 0);
-    put32(out, 14 + 40);
+    appendLE32(out, static_cast<std::uint32_t>(14 + body.size()));
+    appendLE32(out, 0);
+    appendLE32(out, 14 + 40);
     return writeFile(path, out + body);
 }
 
@@ -214,17 +211,17 @@ bool writeIco(const std::string& path, const Picture& p)
     int maskStride = ((p.width() + 31) / 32) * 4;
     body.append(static_cast<size_t>(maskStride * p.height()), '\0');
     std::string out;
-    put16(out, 0);
-    put16(out, 1);
-    put16(out, 1);
+    appendLE16(out, 0);
+    appendLE16(out, 1);
+    appendLE16(out, 1);
     out += static_cast<char>(p.width());
     out += static_cast<char>(p.height());
     out += '\0';
     out += '\0';
-    put16(out, 1);
-    put16(out, 24);
-    put32(out, static_cast<std::uint32_t>(body.size()));
-    put32(out, 6 + 16);
+    appendLE16(out, 1);
+    appendLE16(out, 24);
+    appendLE32(out, static_cast<std::uint32_t>(body.size()));
+    appendLE32(out, 6 + 16);
     return writeFile(path, out + body);
 }
 
@@ -360,10 +357,10 @@ Picture partnerPicture(const Partner& partner)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: kezpictures FOLDER\n");
-        return 2;
-    }
+    if (auto exit = kez::tools::checkCommandLine(argc, argv, kUsage, [&] {
+            return argc == 2 && !kez::tools::isOption(argv[1]);
+        }))
+        return *exit;
     std::string folder = argv[1];
     bool ok = writeToolBar(folder) && writeSplash(folder, false) && writeSplash(folder, true) &&
               writeIcon(folder);

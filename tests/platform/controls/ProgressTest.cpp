@@ -4,7 +4,7 @@
 #include <atomic>
 #include <thread>
 
-#include "tests/platform/CommonControlTest.h"
+#include "tests/platform/controls/CommonControlTest.h"
 
 using namespace platform;
 using kez::test::ControlTest;
