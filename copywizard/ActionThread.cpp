@@ -3,11 +3,14 @@
 #include <set>
 
 #include "copywizard/FileCopier.h"
-#include "copywizard/FolderEntries.h"
+#include "platform/os/FolderEntries.h"
 #include "copywizard/ShowMessage.h"
 #include "platform/os/Paths.h"
 
 namespace kez {
+
+using platform::folderEntries;
+using platform::withBackslash;
 
 namespace {
 

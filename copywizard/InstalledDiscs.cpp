@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "copywizard/AvailableDiscs.h"
-#include "copywizard/FolderEntries.h"
+#include "platform/os/FolderEntries.h"
 #include "copywizard/IndexedAccess.h"
 #include "data/DataLocationList.h"
 #include "platform/os/Paths.h"
@@ -12,6 +12,9 @@
 #include "shell/settings/ProfileFunctions.h"
 
 namespace kez {
+
+using platform::folderEntries;
+using platform::withBackslash;
 
 namespace {
 
