@@ -96,13 +96,16 @@ KEZ_REGISTRY="$work/cut.reg" run any kezopen
 run refused kezdrive insert D "$work/missing" LABEL
 
 # Options: unknown ones, malformed and huge numbers.
-for program in adbdump cardb gatemoor iso2html kezbrowse kezcopy kezdemo kezdrive kezest kezframe \
-  kezhttpd kezimage kezopen kezprint kezrc kezregsvr kezsample kezsettings kezvehicle pagelayout; do
+for program in adbdump brutil cardb gatemoor iso2html kezbrowse kezcopy kezdemo kezdrive kezest \
+  kezframe kezhttpd kezimage knobset2 kezopen kezprint kezrc kezregsvr kezsample kezsettings \
+  kezvehicle pagelayout; do
   run refused "$program" --no-such-option
 done
 for number in abc 99999999999 -5; do
   run refused kezdemo --headless --quit-after "$number"
   run refused kezframe --headless --quit-after "$number"
+  run refused brutil --headless --quit-after "$number"
+  run refused knobset2 --headless --quit-after "$number"
   run refused kezbrowse --headless --quit-after "$number" "$work/empty.bin"
   run refused adbdump "$adb" --node "$number"
   run refused kezhttpd --port "$number"
@@ -110,6 +113,19 @@ for number in abc 99999999999 -5; do
   run refused pagelayout --width "$number" --text x
   run refused kezimage --adb "$adb" --node "$number" --piece 0 "$work/out.png"
 done
+
+# The maintenance utility over an estimates folder with a damaged index and lock files, and
+# the options program beside a settings file cut short.
+cp "$sample/estimate/DIR.KEZ" "$work/DIR.KEZ.whole"
+head -c 100 "$work/DIR.KEZ.whole" >"$sample/estimate/DIR.KEZ"
+head -c 4096 /dev/urandom >"$sample/estimate/00000000.LOC"
+: >"$sample/estimate/00000001.LOC"
+run any brutil --headless
+mkdir -p "$work/knobset"
+cp "$bin/knobset2" "$bin/knobset2.res" "$work/knobset/"
+head -c 20 "$sample/kez.ini" >"$work/knobset/kez.ini"
+timeout -k 2 20 "$work/knobset/knobset2" --headless >/dev/null 2>&1 ||
+  echo "hostile-inputs: knobset2 beside a cut kez.ini failed" >"$work/failed-knobset"
 
 # The windowed programs on a page cut short.
 page=$sample/drive_c/BRIMOLTData/BRDOM2611/alliance.htm

@@ -60,8 +60,10 @@ int CBrutilApp::checkSingleInstance()
 
 BOOL CBrutilApp::InitInstance()
 {
-    if (checkSingleInstance())
+    if (checkSingleInstance()) {
+        m_nExitCode = 1;
         return FALSE;
+    }
     AddDocTemplate(new CSingleDocTemplate(IDR_BRUTIL, RUNTIME_CLASS(CBrutilDoc),
                                           RUNTIME_CLASS(CMainFrame), RUNTIME_CLASS(CBrutilView)));
     CCommandLineInfo info;
@@ -94,6 +96,7 @@ BOOL CBrutilApp::InitInstance()
                                " cannot be created.\n\nBRUTIL cannot run without it.";
             MessageBoxA(m_pMainWnd->m_hWnd, text.c_str(), "ERROR", MB_OK | MB_ICONERROR);
             m_pMainWnd->DestroyWindow();
+            m_nExitCode = 1;
             return FALSE;
         }
         installed_ = 1;
