@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,8 +89,20 @@ bool copyOne(const std::string& sourceFolder, const std::string& targetFolder,
 {
     if (g_copyFailureHook && g_copyFailureHook(name))
         return false;
-    return copyFileFlushed(platform::joinPath(sourceFolder, name),
-                           platform::joinPath(targetFolder, name));
+    // Flushed once for the whole set (flushFolder), as a copy followed by sync would be.
+    return CopyFileA(platform::joinPath(sourceFolder, name).c_str(),
+                     platform::joinPath(targetFolder, name).c_str(), TRUE) != FALSE;
+}
+
+// Writes what the file system holds of a folder's files to the disk.
+bool flushFolder(const std::string& hostFolder)
+{
+    int fd = ::open(hostFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool flushed = ::syncfs(fd) == 0;
+    ::close(fd);
+    return flushed;
 }
 
 std::string timeText()
@@ -167,10 +180,11 @@ void DataBackup::backup(const FileKind& kind, const std::string& sourceText,
     for (const auto& name : names)
         if (!copyOne(source, staging, name))
             failed.push_back(name);
+    bool flushed = failed.empty() && flushFolder(staging);
     std::string previous = target + ".old";
     removeFolderTree(previous);
     bool hadPrevious = platform::folderExists(target);
-    bool placed = failed.empty() && (!hadPrevious || ::rename(target.c_str(), previous.c_str()) == 0) &&
+    bool placed = flushed && (!hadPrevious || ::rename(target.c_str(), previous.c_str()) == 0) &&
                   ::rename(staging.c_str(), target.c_str()) == 0;
     if (!placed) {
         if (hadPrevious && !platform::folderExists(target))
@@ -242,6 +256,8 @@ void DataBackup::restore(const FileKind& kind, const std::string& sourceText,
         else
             failed.push_back(name);
     }
+    if (failed.empty() && !flushFolder(target))
+        failed = names;
     if (!failed.empty()) {
         putBack();
         show(notRestored + "\n\n" + std::to_string(failed.size()) + " of " +
