@@ -1,9 +1,12 @@
 #include "utility/DataBackup.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <filesystem>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,17 +42,59 @@ const DataBackup::FileKind kEstimates{
 
 DataBackup::CopyFailureHook g_copyFailureHook;
 
-// The files of a folder that match the patterns, pattern by pattern.
+// The files of a folder (a host path) that match the patterns, pattern by pattern.
 std::vector<std::string> matchingFiles(const std::string& hostFolder,
                                        const std::vector<const char*>& patterns)
 {
+    std::vector<std::string> files;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(hostFolder, error), end; !error && it != end;
+         it.increment(error)) {
+        std::error_code kindError;
+        auto kind = it->symlink_status(kindError).type();
+        if (!kindError && kind != std::filesystem::file_type::directory)
+            files.push_back(it->path().filename().string());
+    }
     std::vector<std::string> names;
-    auto entries = platform::folderEntries(hostFolder);
     for (const char* pattern : patterns)
-        for (const auto& entry : entries)
-            if (!entry.isFolder && platform::wildcardMatch(pattern, entry.name))
-                names.push_back(entry.name);
+        for (const auto& name : files)
+            if (platform::wildcardMatch(pattern, name))
+                names.push_back(name);
     return names;
+}
+
+// Copies a file (host paths) to a new file; the target must not exist. False when any step
+// fails, the partial target then removed.
+bool copyToNewFile(const std::string& from, const std::string& to)
+{
+    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    bool ok = out >= 0;
+    char buffer[65536];
+    while (ok) {
+        ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        for (ssize_t done = 0; ok && done < n;) {
+            ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            ok = w > 0;
+            done += ok ? w : 0;
+        }
+    }
+    ::close(in);
+    if (out >= 0 && ::close(out) != 0)
+        ok = false;
+    if (!ok && out >= 0)
+        ::unlink(to.c_str());
+    return ok;
 }
 
 bool sameFolder(const std::string& a, const std::string& b)
@@ -90,8 +135,8 @@ bool copyOne(const std::string& sourceFolder, const std::string& targetFolder,
     if (g_copyFailureHook && g_copyFailureHook(name))
         return false;
     // Flushed once for the whole set (flushFolder), as a copy followed by sync would be.
-    return CopyFileA(platform::joinPath(sourceFolder, name).c_str(),
-                     platform::joinPath(targetFolder, name).c_str(), TRUE) != FALSE;
+    return copyToNewFile(platform::joinPath(sourceFolder, name),
+                         platform::joinPath(targetFolder, name));
 }
 
 // Writes what the file system holds of a folder's files to the disk.
@@ -274,11 +319,20 @@ bool DataBackup::refuseForOpenEstimates(const std::string& target)
 {
     std::time_t now = folderNow(target);
     std::string self = computerName();
-    for (const auto& entry : platform::folderEntries(target)) {
-        auto number = estimateFileNumber(entry.name);
-        if (entry.isFolder || !number)
+    // The lock files of the folder by their names in upper case ("00000012.loc" is a lock too).
+    std::map<std::string, std::string> locks;
+    for (const auto& name : matchingFiles(target, {"*.loc"})) {
+        std::string upper = name;
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        locks.emplace(upper, name);
+    }
+    for (const auto& name : matchingFiles(target, {"*.kez"})) {
+        auto number = estimateFileNumber(name);
+        auto found = number ? locks.find(platform::namePart(lockFilePath(estimateFileName(*number)))) : locks.end();
+        if (found == locks.end())
             continue;
-        std::string lock = hostFolder(lockFilePath(platform::joinPath(target, estimateFileName(*number))));
+        std::string lock = platform::joinPath(target, found->second);
         auto written = platform::fileModifiedTime(lock);
         if (!written || isStaleLock(now, *written))
             continue;
