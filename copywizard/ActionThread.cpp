@@ -4,11 +4,14 @@
 #include <system_error>
 
 #include "copywizard/FileCopier.h"
-#include "copywizard/FolderEntries.h"
+#include "platform/os/FolderEntries.h"
 #include "copywizard/ShowMessage.h"
 #include "platform/os/Paths.h"
 
 namespace kez {
+
+using platform::folderEntries;
+using platform::withBackslash;
 
 ActionThread::~ActionThread() { wait(); }
 

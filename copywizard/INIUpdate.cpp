@@ -3,13 +3,16 @@
 #include <cstdio>
 
 #include "copywizard/FileCopier.h"
-#include "copywizard/FolderEntries.h"
+#include "platform/os/FolderEntries.h"
 #include "copywizard/WizardState.h"
 #include "data/DataLocationList.h"
 #include "shell/reusable/RegistryKey.h"
 #include "shell/settings/ProfileFunctions.h"
 
 namespace kez {
+
+using platform::folderEntries;
+using platform::withBackslash;
 
 namespace {
 

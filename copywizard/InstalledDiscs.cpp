@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "copywizard/AvailableDiscs.h"
-#include "copywizard/FolderEntries.h"
+#include "platform/os/FolderEntries.h"
 #include "copywizard/IndexedAccess.h"
 #include "data/DataLocationList.h"
 #include "platform/os/Paths.h"
@@ -18,6 +18,9 @@
 #include "shell/settings/ProfileFunctions.h"
 
 namespace kez {
+
+using platform::folderEntries;
+using platform::withBackslash;
 
 namespace {
 

@@ -114,11 +114,23 @@ std::time_t EstimateDirEntry::displayTime(const EstimateFiles& folder)
     return created();
 }
 
+namespace {
+
+// The index file; its name ignores case ("dir.kez" is the same file).
+std::string indexPath(const EstimateFiles& folder)
+{
+    std::string path = folder.file(EstimateFiles::kIndexName);
+    auto resolved = platform::hostPath(path);
+    return resolved ? *resolved : path;
+}
+
+}  // namespace
+
 void EstimateDirectory::load()
 {
     entries_.clear();
     std::string bytes;
-    if (readFile(folder_.file(EstimateFiles::kIndexName), bytes))
+    if (readFile(indexPath(folder_), bytes))
         read(bytes);
 }
 
@@ -187,7 +199,7 @@ std::string EstimateDirectory::bytes() const
 
 void EstimateDirectory::save() const
 {
-    std::string path = folder_.file(EstimateFiles::kIndexName);
+    std::string path = indexPath(folder_);
     announceFolderChange("index");
     if (!platform::writeFileAtomically(path, bytes()))
         throwFileError(std::strerror(errno), path);
@@ -226,7 +238,7 @@ std::string EstimateDirectory::reserveFileName()
     throwFileError("no free file number", folder_.file(estimateFileName(kLastFileNumber)));
 }
 
-void EstimateDirectory::update(Update& estimate, const WriteFile& writeFile)
+void EstimateDirectory::update(Update& estimate, const WriteFile& writeFile, SaveTime saveTime)
 {
     EstimateFolderLock lock(folder_);
     lock.require();
@@ -242,7 +254,8 @@ void EstimateDirectory::update(Update& estimate, const WriteFile& writeFile)
         throwFileError("not an estimate file name", folder_.file(estimate.fileName));
     if (estimate.olderFileName.empty())
         estimate.olderFileName = olderFileName(*number);
-    estimate.savedText = timeStampText(platform::Clock::now());
+    if (saveTime == SaveTime::Now)
+        estimate.savedText = timeStampText(platform::Clock::now());
 
     if (writeFile) {
         try {

@@ -77,17 +77,20 @@ public:
         GUID guid;
         std::time_t created = 0;
         std::int32_t readOnly = 0;
-        std::string savedText;      // out: the time of this save
+        std::string savedText;      // out: the time of this save (in with SaveTime::AsGiven)
     };
+    // The save time an update enters: now, or the one the update carries (an estimate copied
+    // from another folder keeps the time it was saved there).
+    enum class SaveTime { Now, AsGiven };
     using WriteFile = std::function<void(const Update&)>;
     // Enters an estimate while holding the folder's lock: reloads the index; an empty file name
     // takes the lowest number that neither the index nor the folder holds (its file is created
     // exclusively, so no other computer takes it too); an empty older file name takes the
-    // number of the file name; the save time is now. Then `writeFile` writes the estimate with
-    // these names, and only when it returns is the entry updated (or appended) and the index
-    // saved; when it throws, a file reserved here is removed again and the index stays as it
-    // was. FileException 2018 when the lock, a file name or the index cannot be had.
-    void update(Update& estimate, const WriteFile& writeFile);
+    // number of the file name; the save time is now (or as given). Then `writeFile` writes the
+    // estimate with these names, and only when it returns is the entry updated (or appended)
+    // and the index saved; when it throws, a file reserved here is removed again and the index
+    // stays as it was. FileException 2018 when the lock, a file name or the index cannot be had.
+    void update(Update& estimate, const WriteFile& writeFile, SaveTime saveTime = SaveTime::Now);
     // Takes the file's entry out of the index (when listed) and deletes the file from the folder,
     // also when it is not listed. Only names of the forms "%08d.KEZ" and "%08d.EST" delete a
     // file.

@@ -138,12 +138,14 @@ run refused kezpictures "$work/noise.bin"
 # Options: unknown ones, malformed and huge numbers.
 for program in adbdump cardb gatemoor iso2html kezbrowse kezcopy kezddeclient kezdemo kezdrive kezest \
   kezframe kezhttpd kezimage kezopen kezprint kezrc kezregsvr kezsample kezsettings kezvehicle \
-  pagelayout kezcatalog kezsupplier fennixcall halvard kezshop kezpictures; do
+  pagelayout kezcatalog kezsupplier fennixcall halvard kezshop kezpictures brutil knobset2; do
   run refused "$program" --no-such-option
 done
 for number in abc 99999999999 -5; do
   run refused kezdemo --headless --quit-after "$number"
   run refused kezframe --headless --quit-after "$number"
+  run refused brutil --headless --quit-after "$number"
+  run refused knobset2 --headless --quit-after "$number"
   run refused kezbrowse --headless --quit-after "$number" "$work/empty.bin"
   run refused adbdump "$adb" --node "$number"
   run refused kezhttpd --port "$number"
@@ -177,6 +179,18 @@ KEZ_REGISTRY="$work/missing.reg" run refused kezcatalog root
 KEZ_COM_RUNTIME_DIR="$work/runtime" run refused kezddeclient --timeout 1 --id 1
 run refused kezddeclient --raw 0g --timeout 1
 run refused kezddeclient --raw 123 --timeout 1
+# The maintenance utility over an estimates folder with a damaged index and lock files, and
+# the options program beside a settings file cut short.
+cp "$sample/estimate/DIR.KEZ" "$work/DIR.KEZ.whole"
+head -c 100 "$work/DIR.KEZ.whole" >"$sample/estimate/DIR.KEZ"
+head -c 4096 /dev/urandom >"$sample/estimate/00000000.LOC"
+: >"$sample/estimate/00000001.LOC"
+run any brutil --headless
+mkdir -p "$work/knobset"
+cp "$bin/knobset2" "$bin/knobset2.res" "$work/knobset/"
+head -c 20 "$sample/kez.ini" >"$work/knobset/kez.ini"
+timeout -k 2 20 "$work/knobset/knobset2" --headless >/dev/null 2>&1 ||
+  echo "hostile-inputs: knobset2 beside a cut kez.ini failed" >"$work/failed-knobset"
 
 # The windowed programs on a page cut short.
 page=$sample/drive_c/BRIMOLTData/BRDOM2611/alliance.htm

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <filesystem>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
@@ -257,16 +258,41 @@ bool Drives::define(const Drive& drive)
            Registry::writeDword(key, "Serial", drive.serial);
 }
 
-bool Drives::setFreeSpace(char letter, std::optional<unsigned long long> bytes)
+bool Drives::setFreeSpace(char letter, std::optional<unsigned long long> bytes, FreeSpaceRule rule)
 {
     if (!find(letter))
         return false;
     if (!bytes) {
         Registry::deleteValue(driveKey(letter), "FreeSpace");
+        Registry::deleteValue(driveKey(letter), "FreeSpaceLessFiles");
         return true;
     }
-    return Registry::writeString(driveKey(letter), "FreeSpace", std::to_string(*bytes));
+    return Registry::writeString(driveKey(letter), "FreeSpace", std::to_string(*bytes)) &&
+           Registry::writeDword(driveKey(letter), "FreeSpaceLessFiles",
+                                rule == FreeSpaceRule::LessFiles ? 1 : 0);
 }
+
+namespace {
+
+// The bytes of the regular files below a host folder; links are not followed.
+unsigned long long bytesOfFiles(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    unsigned long long total = 0;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        std::error_code sizeError;
+        if (it->is_regular_file(sizeError) && !it->is_symlink(sizeError)) {
+            auto size = it->file_size(sizeError);
+            if (!sizeError)
+                total += size;
+        }
+    }
+    return total;
+}
+
+}  // namespace
 
 std::optional<unsigned long long> Drives::freeSpace(char letter)
 {
@@ -275,7 +301,14 @@ std::optional<unsigned long long> Drives::freeSpace(char letter)
         return std::nullopt;
     errno = 0;
     unsigned long long bytes = std::strtoull(text->c_str(), nullptr, 10);
-    return errno ? std::nullopt : std::optional(bytes);
+    if (errno)
+        return std::nullopt;
+    if (Registry::readDword(driveKey(asciiUpper(letter)), "FreeSpaceLessFiles").value_or(0) == 1) {
+        auto drive = find(letter);
+        unsigned long long used = drive && !drive->hostFolder.empty() ? bytesOfFiles(drive->hostFolder) : 0;
+        bytes = used < bytes ? bytes - used : 0;
+    }
+    return bytes;
 }
 
 bool Drives::remove(char letter) { return Registry::deleteTree(driveKey(letter)); }

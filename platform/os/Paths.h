@@ -39,7 +39,11 @@ public:
     static bool ejectDisc(char letter);
     // The bytes free on a drive as it reports them: unset, the host file system's; a test sets
     // it to stand for a drive that is small or full.
-    static bool setFreeSpace(char letter, std::optional<unsigned long long> bytes);
+    // With FreeSpaceRule::LessFiles the bytes stand for the empty drive, and the drive reports
+    // them less the bytes of the files on it, so its free space falls as files land.
+    enum class FreeSpaceRule { Fixed, LessFiles };
+    static bool setFreeSpace(char letter, std::optional<unsigned long long> bytes,
+                             FreeSpaceRule rule = FreeSpaceRule::Fixed);
     static std::optional<unsigned long long> freeSpace(char letter);
 };
 

@@ -37,6 +37,7 @@
 #include "shell/frame/KezSplitter.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/frame/NamedBitmaps.h"
+#include "shell/reusable/SingleInstance.h"
 #include "shell/settings/ProfileFunctions.h"
 
 namespace kez {
@@ -274,13 +275,9 @@ bool KezApp::loadResourceLibrary()
 
 bool KezApp::checkSingleInstance()
 {
-    OSVERSIONINFOA os{};
-    os.dwOSVersionInfoSize = sizeof os;
-    bool newSystem = GetVersionExA(&os) && os.dwPlatformId == VER_PLATFORM_WIN32_NT &&
-                     os.dwMajorVersion > 4;
-    std::string name = fw::loadResourceString(newSystem ? kGlobalMutexNameString : kMutexNameString);
-    singleInstanceMutex_ = CreateMutexA(nullptr, FALSE, name.c_str());
-    if (!singleInstanceMutex_ || GetLastError() != ERROR_ALREADY_EXISTS)
+    if (!BRReusable::otherInstanceRuns(fw::loadResourceString(kMutexNameString),
+                                       fw::loadResourceString(kGlobalMutexNameString),
+                                       singleInstanceMutex_))
         return false;
     std::string frameClass = fw::loadResourceString(kFrameClassString);
     if (!platform::ProcessWindows::activate(frameClass))

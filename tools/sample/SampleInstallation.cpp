@@ -93,6 +93,23 @@ void writeTaggedValueSample(const SampleInstallation& installation)
     writeFile(installation.file("sample.dat"), values.bytes());
 }
 
+void writeUsageLogSample(SampleInstallation& installation)
+{
+    // A floppy drive for the usage logs' backup, and three days of logs of 10, 30 and 20 KB.
+    makeFolders(installation.file("floppy"));
+    makeFolders(installation.file("LogFiles"));
+    installation.defineDrive({'A', installation.file("floppy"), DRIVE_REMOVABLE, "", 0x0A0A0A0A});
+    const std::pair<const char*, size_t> logs[] = {
+        {"11022026.AUL", 10 * 1024}, {"11032026.AUL", 30 * 1024}, {"11042026.AUL", 20 * 1024}};
+    for (const auto& [name, size] : logs) {
+        std::string text;
+        while (text.size() < size)
+            text += "11/02/2026 08:15:00 Kez started\r\n";
+        text.resize(size);
+        writeFile(installation.file(std::string("LogFiles/") + name), text);
+    }
+}
+
 void writeSampleInstallation(const std::string& root, const SampleOptions& options)
 {
     SampleInstallation installation(root);
@@ -115,6 +132,7 @@ void writeSampleInstallation(const std::string& root, const SampleOptions& optio
     writeSampleTemplates(installation);
     addSamplePrinter(installation);
     writeSampleRichText(installation);
+    writeUsageLogSample(installation);
     installation.writeConfiguration();
     installPartsCatalog(installation);
 }

@@ -44,6 +44,8 @@ void addBaseConfiguration(SampleInstallation& installation);
 // The PDF printer (the default printer) that writes into the folder "spool".
 inline constexpr const char* kSamplePrinter = "Kez PDF Printer";
 void addSamplePrinter(SampleInstallation& installation);
+// The floppy drive A: over the folder "floppy" and usage logs in "LogFiles".
+void writeUsageLogSample(SampleInstallation& installation);
 // A small file of tagged values ("sample.dat").
 void writeTaggedValueSample(const SampleInstallation& installation);
 

@@ -1,12 +1,12 @@
 #pragma once
-// The entries of one folder as the wizard walks them: every name but "." and "..", in the order
+// The entries of one folder as the programs walk them: every name but "." and "..", in the order
 // the file system lists them.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace kez {
+namespace platform {
 
 struct FolderEntry {
     std::string name;
@@ -21,4 +21,4 @@ std::vector<FolderEntry> folderEntries(const std::string& folder);
 // The folder with one "\" at its end.
 std::string withBackslash(std::string folder);
 
-}  // namespace kez
+}  // namespace platform

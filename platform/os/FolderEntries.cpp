@@ -1,10 +1,10 @@
-#include "copywizard/FolderEntries.h"
+#include "platform/os/FolderEntries.h"
 
 #include <sys/stat.h>
 
 #include "platform/os/Paths.h"
 
-namespace kez {
+namespace platform {
 
 std::string withBackslash(std::string folder)
 {
@@ -39,4 +39,4 @@ std::vector<FolderEntry> folderEntries(const std::string& folder)
     return entries;
 }
 
-}  // namespace kez
+}  // namespace platform

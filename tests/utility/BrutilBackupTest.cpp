@@ -1,0 +1,249 @@
+// The utility's backups, restores and cache clearing: the messages of each command, a failure
+// at any file keeping the previous backup or the current files whole, restores refused while
+// an estimate is open elsewhere, and the cache cleared without following links.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "estimates/EstimateTime.h"
+#include "platform/os/Clock.h"
+#include "tests/utility/UtilityFixture.h"
+
+namespace kez::test {
+namespace {
+
+using BrutilBackupTest = UtilityFixture;
+
+struct CommandCase {
+    const char* name;
+    std::function<void(UtilityFixture&)> setup;
+    void (DataBackup::*command)();
+    std::vector<int> answers;
+    const char* message;
+};
+
+class BrutilCommandMessages : public UtilityFixture,
+                              public ::testing::WithParamInterface<CommandCase> {};
+
+TEST_P(BrutilCommandMessages, EndsWithItsMessage)
+{
+    const auto& c = GetParam();
+    if (c.setup)
+        c.setup(*this);
+    platform::MessageBoxes::script(c.answers);
+    (DataBackup(folders_, nullptr).*c.command)();
+    EXPECT_EQ(lastMessage(), c.message) << c.name;
+}
+
+void annotations(UtilityFixture& f) { f.write("install/annotate/a1.ano", "one"); }
+void backedUpAnnotations(UtilityFixture& f) { f.write("KIVBackup/annotate/a1.ano", "one"); }
+void estimates(UtilityFixture& f)
+{
+    f.write("install/estimate/00000000.KEZ", "estimate");
+    f.write("install/estimate/DIR.KEZ", "index");
+}
+void backedUpEstimates(UtilityFixture& f) { f.write("KIVBackup/estimate/00000000.kez", "old"); }
+
+const CommandCase kCommandCases[] = {
+    {"NoAnnotations", nullptr, &DataBackup::backupAnnotations, {},
+     "There are no Annotation files to backup."},
+    {"AnnotationsBackedUp", annotations, &DataBackup::backupAnnotations, {},
+     "The Annotation files have been backed up."},
+    {"OnlyIndexFiles",
+     [](UtilityFixture& f) {
+         f.write("install/estimate/old.est", "x");
+         f.write("install/estimate/estimate.dir", "x");
+     },
+     &DataBackup::backupEstimates, {}, "There are no Estimates files to backup."},
+    {"EstimatesBackedUp", estimates, &DataBackup::backupEstimates, {},
+     "The Estimate files have been backed up."},
+    {"NoAnnotationsToRestore", nullptr, &DataBackup::restoreAnnotations, {},
+     "There are no Annotation files to restore."},
+    {"AnnotationsRestored", backedUpAnnotations, &DataBackup::restoreAnnotations, {IDOK},
+     "The Annotation files have been restored."},
+    {"RestoreCancelled", backedUpEstimates, &DataBackup::restoreEstimates, {IDCANCEL},
+     "Are you sure you want to replace any existing Estimate files to restore the backed up "
+     "Estimate files?"},
+    {"EstimatesRestored", backedUpEstimates, &DataBackup::restoreEstimates, {IDOK},
+     "The Estimate files have been restored."},
+    {"SettingsBackedUp", nullptr, &DataBackup::backupSettings, {},
+     "The KEZ.INI file has been backed up."},
+    {"SettingsBackupKept",
+     [](UtilityFixture& f) { f.write("KIVBackup/kez.ini", "first"); },
+     &DataBackup::backupSettings, {}, "The KEZ.INI file was not backed up."},
+    {"NoSettingsToRestore", nullptr, &DataBackup::restoreSettings, {},
+     "There is no KEZ.INI file to restore."},
+    {"SettingsNotOverwritten",
+     [](UtilityFixture& f) { f.write("KIVBackup/kez.ini", "backup"); },
+     &DataBackup::restoreSettings, {IDOK}, "The KEZ.INI file was not restored."},
+    {"NoCacheLocations", nullptr, &DataBackup::clearCache, {},
+     "The Cache directory cannot be located."},
+};
+
+INSTANTIATE_TEST_SUITE_P(Commands, BrutilCommandMessages,
+                         ::testing::ValuesIn(kCommandCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BrutilBackupTest, BackupIntoItselfDeletesNothing)
+{
+    write("KIVBackup/annotate/a1.ano", "one");
+    writeProfileString("Directories", "Annotation", file("KIVBackup/ANNOTATE"));
+    DataBackup(folders_, nullptr).backupAnnotations();
+    EXPECT_NE(lastMessage().find("were not backed up"), std::string::npos);
+    EXPECT_EQ(read("KIVBackup/annotate/a1.ano"), "one");
+
+    platform::MessageBoxes::script({IDOK});
+    DataBackup(folders_, nullptr).restoreAnnotations();
+    EXPECT_NE(lastMessage().find("were not restored"), std::string::npos);
+    EXPECT_EQ(read("KIVBackup/annotate/a1.ano"), "one");
+}
+
+TEST_F(BrutilBackupTest, SecondBackupMirrorsTheFolder)
+{
+    write("install/annotate/a1.ano", "one");
+    write("install/annotate/a2.ano", "two");
+    DataBackup(folders_, nullptr).backupAnnotations();
+    std::filesystem::remove(file("install/annotate/a1.ano"));
+    write("install/annotate/a2.ano", "two, changed");
+    DataBackup(folders_, nullptr).backupAnnotations();
+    EXPECT_EQ(filesOf("KIVBackup/annotate"), std::vector<std::string>{"a2.ano"});
+    EXPECT_EQ(read("KIVBackup/annotate/a2.ano"), "two, changed");
+    EXPECT_FALSE(exists("KIVBackup/annotate.new"));
+    EXPECT_FALSE(exists("KIVBackup/annotate.old"));
+}
+
+const char* const kEstimateFiles[] = {"00000000.KEZ", "00000001.KEZ", "DIR.KEZ", "ENF.DAT"};
+
+TEST_F(BrutilBackupTest, FailedBackupKeepsThePreviousOne)
+{
+    for (const char* name : kEstimateFiles)
+        write(std::string("KIVBackup/estimate/") + name, std::string("old ") + name);
+    for (const char* name : kEstimateFiles)
+        write(std::string("install/estimate/") + name, std::string("new ") + name);
+    for (const char* failing : kEstimateFiles) {
+        DataBackup::setCopyFailureHook([&](const std::string& name) { return name == failing; });
+        DataBackup(folders_, nullptr).backupEstimates();
+        std::string message = lastMessage();
+        EXPECT_NE(message.find("were not backed up"), std::string::npos) << failing;
+        EXPECT_NE(message.find(failing), std::string::npos) << failing;
+        for (const char* name : kEstimateFiles)
+            EXPECT_EQ(read(std::string("KIVBackup/estimate/") + name), std::string("old ") + name)
+                << "failing at " << failing;
+        EXPECT_FALSE(exists("KIVBackup/estimate.new")) << failing;
+    }
+}
+
+TEST_F(BrutilBackupTest, FailedRestoreKeepsTheCurrentEstimates)
+{
+    for (const char* name : kEstimateFiles)
+        write(std::string("KIVBackup/estimate/") + name, std::string("backup ") + name);
+    write("install/estimate/00000000.KEZ", "current 0");
+    write("install/estimate/00000005.KEZ", "current 5, not in the backup");
+    for (const char* failing : kEstimateFiles) {
+        DataBackup::setCopyFailureHook([&](const std::string& name) { return name == failing; });
+        platform::MessageBoxes::script({IDOK});
+        DataBackup(folders_, nullptr).restoreEstimates();
+        std::string message = lastMessage();
+        EXPECT_NE(message.find("1 of 4 files could not be copied"), std::string::npos) << message;
+        EXPECT_EQ(filesOf("install/estimate"),
+                  (std::vector<std::string>{"00000000.KEZ", "00000005.KEZ"}))
+            << failing;
+        EXPECT_EQ(read("install/estimate/00000000.KEZ"), "current 0");
+    }
+    DataBackup::setCopyFailureHook({});
+    platform::MessageBoxes::script({IDOK});
+    DataBackup(folders_, nullptr).restoreEstimates();
+    EXPECT_EQ(lastMessage(), "The Estimate files have been restored.");
+    EXPECT_EQ(read("install/estimate/DIR.KEZ"), "backup DIR.KEZ");
+    EXPECT_FALSE(exists("install/estimate/00000005.KEZ"));
+    // What the restore replaced is kept in the backup folder.
+    bool keptAside = false;
+    for (const auto& name : filesOf("KIVBackup"))
+        if (name.rfind("before-restore-", 0) == 0)
+            keptAside = read("KIVBackup/" + name + "/00000005.KEZ") == "current 5, not in the backup";
+    EXPECT_TRUE(keptAside);
+}
+
+struct LockCase {
+    const char* name;
+    const char* machine;
+    std::time_t age;
+    bool refused;
+};
+
+class BrutilRestoreLocks : public UtilityFixture, public ::testing::WithParamInterface<LockCase> {};
+
+TEST_P(BrutilRestoreLocks, RefusesWhileAnotherComputerHasAnEstimateOpen)
+{
+    const auto& c = GetParam();
+    write("KIVBackup/estimate/00000003.KEZ", "backup");
+    write("install/estimate/00000003.KEZ", "current");
+    std::string machine = *c.machine ? c.machine : computerName();
+    write("install/estimate/00000003.LOC", machine + "\r\n12/14/2026 08:00:00\r\n");
+    std::time_t now = folderNow(file("install/estimate"));
+    platform::setFileModifiedTime(file("install/estimate/00000003.LOC"), now - c.age);
+    platform::MessageBoxes::script({IDOK});
+    DataBackup(folders_, nullptr).restoreEstimates();
+    std::string message = lastMessage();
+    if (c.refused) {
+        EXPECT_NE(message.find(machine), std::string::npos) << message;
+        EXPECT_EQ(read("install/estimate/00000003.KEZ"), "current");
+    } else {
+        EXPECT_EQ(message, "The Estimate files have been restored.");
+        EXPECT_EQ(read("install/estimate/00000003.KEZ"), "backup");
+    }
+}
+
+const LockCase kLockCases[] = {
+    {"FreshLockOfAnotherComputer", "SHOP-PC2", 60, true},
+    {"StaleLock", "SHOP-PC2", 901, false},
+    {"LockOfThisComputer", "", 60, false},  // "": this computer's name
+};
+
+INSTANTIATE_TEST_SUITE_P(Locks, BrutilRestoreLocks, ::testing::ValuesIn(kLockCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BrutilBackupTest, CacheClearingRemovesLinksWithoutFollowingThem)
+{
+    write("install/estimate/00000000.KEZ", "estimate");
+    write("install/cache/D/vehicles/index.dat", "cached");
+    write("install/cache/D/readonly.dat", "cached");
+    std::filesystem::permissions(file("install/cache/D/readonly.dat"),
+                                 std::filesystem::perms::owner_read);
+    std::filesystem::create_directory_symlink(file("install/estimate"),
+                                              file("install/cache/D/vehicles/estimates"));
+    std::filesystem::create_symlink(file("install/estimate/00000000.KEZ"),
+                                    file("install/cache/D/estimate.kez"));
+    write("install/cache/E/keep.dat", "another drive's cache");
+    // More locations than 1024 bytes of the section hold: the last one is still cleared.
+    std::string settings = "[DeviceWindow]\n";
+    for (int i = 0; i < 40; ++i)
+        settings += "Location" + std::to_string(i) + "=F:\\some\\long\\folder\\name\\" +
+                    std::to_string(i) + ",1\n";
+    settings += "Last=D:\\data,0\n";
+    write("install/kez.ini", settings);
+    platform::MessageBoxes::script({IDOK});
+    DataBackup(folders_, nullptr).clearCache();
+    EXPECT_EQ(lastMessage(), "The Cache directory has been cleared.");
+    EXPECT_FALSE(exists("install/cache/D"));
+    EXPECT_EQ(read("install/estimate/00000000.KEZ"), "estimate");
+    EXPECT_EQ(read("install/cache/E/keep.dat"), "another drive's cache");
+}
+
+TEST_F(BrutilBackupTest, LocationWithoutDriveClearsTheWholeCache)
+{
+    write("install/cache/D/a.dat", "a");
+    write("install/cache/E/b.dat", "b");
+    write("install/kez.ini", "[DeviceWindow]\nNet=\\\\server\\share,1\nNoComma=D:\\x\n");
+    platform::MessageBoxes::script({IDOK});
+    DataBackup(folders_, nullptr).clearCache();
+    EXPECT_FALSE(exists("install/cache"));
+    EXPECT_TRUE(exists("install"));
+}
+
+}  // namespace
+}  // namespace kez::test

@@ -1,0 +1,439 @@
+#include "utility/DataBackup.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "estimates/EstimateFiles.h"
+#include "estimates/EstimateLock.h"
+#include "estimates/EstimateTime.h"
+#include "platform/os/AtomicFile.h"
+#include "platform/os/Clock.h"
+#include "platform/os/FolderEntries.h"
+#include "platform/os/MessageBox.h"
+#include "platform/os/Paths.h"
+#include "shell/settings/ProfileFunctions.h"
+
+namespace kez {
+
+struct DataBackup::FileKind {
+    const char* caption;          // "Annotations", "Estimates"
+    const char* noun;             // "Annotation", "Estimate"
+    const char* nothingToBackUp;  // the message when no file counts
+    std::vector<const char*> patterns;
+    std::vector<const char*> counted;  // the patterns whose files make a backup worth doing
+    const char* confirmCaption;
+};
+
+namespace {
+
+const DataBackup::FileKind kAnnotations{
+    "Annotations", "Annotation", "There are no Annotation files to backup.", {"*.ano"}, {"*.ano"},
+    "Restore Annotation Files"};
+const DataBackup::FileKind kEstimates{
+    "Estimates", "Estimate", "There are no Estimates files to backup.",
+    {"*.kez", "*.est", "*.dir", "*.dat"}, {"*.kez", "*.dat"}, "Restore Estimate Files"};
+
+DataBackup::CopyFailureHook g_copyFailureHook;
+
+// The files of a folder (a host path) that match the patterns, pattern by pattern.
+std::vector<std::string> matchingFiles(const std::string& hostFolder,
+                                       const std::vector<const char*>& patterns)
+{
+    std::vector<std::string> files;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(hostFolder, error), end; !error && it != end;
+         it.increment(error)) {
+        std::error_code kindError;
+        auto kind = it->symlink_status(kindError).type();
+        if (!kindError && kind != std::filesystem::file_type::directory)
+            files.push_back(it->path().filename().string());
+    }
+    std::vector<std::string> names;
+    for (const char* pattern : patterns)
+        for (const auto& name : files)
+            if (platform::wildcardMatch(pattern, name))
+                names.push_back(name);
+    return names;
+}
+
+// Copies a file (host paths) to a new file; the target must not exist. False when any step
+// fails, the partial target then removed.
+bool copyToNewFile(const std::string& from, const std::string& to)
+{
+    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    bool ok = out >= 0;
+    char buffer[65536];
+    while (ok) {
+        ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        for (ssize_t done = 0; ok && done < n;) {
+            ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            ok = w > 0;
+            done += ok ? w : 0;
+        }
+    }
+    ::close(in);
+    if (out >= 0 && ::close(out) != 0)
+        ok = false;
+    if (!ok && out >= 0)
+        ::unlink(to.c_str());
+    return ok;
+}
+
+bool sameFolder(const std::string& a, const std::string& b)
+{
+    struct stat sa {}, sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+bool makeFolder(const std::string& hostFolder)
+{
+    return ::mkdir(hostFolder.c_str(), 0777) == 0 || errno == EEXIST;
+}
+
+bool isLink(const std::string& hostPath)
+{
+    struct stat st {};
+    return ::lstat(hostPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Moves a file, copying it across file systems.
+bool moveFile(const std::string& from, const std::string& to)
+{
+    if (::rename(from.c_str(), to.c_str()) == 0)
+        return true;
+    if (errno != EXDEV || !copyFileFlushed(from, to))
+        return false;
+    if (::unlink(from.c_str()) != 0) {
+        ::unlink(to.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool copyOne(const std::string& sourceFolder, const std::string& targetFolder,
+             const std::string& name)
+{
+    if (g_copyFailureHook && g_copyFailureHook(name))
+        return false;
+    // Flushed once for the whole set (flushFolder), as a copy followed by sync would be.
+    return copyToNewFile(platform::joinPath(sourceFolder, name),
+                         platform::joinPath(targetFolder, name));
+}
+
+// Writes what the file system holds of a folder's files to the disk.
+bool flushFolder(const std::string& hostFolder)
+{
+    int fd = ::open(hostFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool flushed = ::syncfs(fd) == 0;
+    ::close(fd);
+    return flushed;
+}
+
+std::string timeText()
+{
+    std::time_t now = platform::Clock::now();
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &tm);
+    return text;
+}
+
+std::string listOf(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (const auto& name : names)
+        text += "\n    " + name;
+    return text;
+}
+
+}  // namespace
+
+void DataBackup::setCopyFailureHook(CopyFailureHook hook) { g_copyFailureHook = std::move(hook); }
+
+bool copyFileFlushed(const std::string& hostSource, const std::string& hostTarget)
+{
+    std::string bytes;
+    return platform::readWholeFile(hostSource, bytes) &&
+           platform::writeFileAtomically(hostTarget, bytes);
+}
+
+bool removeFolderTree(const std::string& hostFolder)
+{
+    if (isLink(hostFolder))
+        return ::unlink(hostFolder.c_str()) == 0;
+    for (const auto& entry : platform::folderEntries(hostFolder)) {
+        std::string path = platform::joinPath(hostFolder, entry.name);
+        if (entry.isFolder)
+            removeFolderTree(path);
+        else
+            ::unlink(path.c_str());
+    }
+    return ::rmdir(hostFolder.c_str()) == 0 || errno == ENOENT;
+}
+
+int DataBackup::show(const std::string& text, const std::string& caption, UINT type) const
+{
+    return MessageBoxA(owner_, text.c_str(), caption.c_str(), type);
+}
+
+void DataBackup::backup(const FileKind& kind, const std::string& sourceText,
+                        const std::string& targetText)
+{
+    std::string source = hostFolder(sourceText);
+    auto names = matchingFiles(source, kind.patterns);
+    if (matchingFiles(source, kind.counted).empty()) {
+        show(kind.nothingToBackUp, kind.caption, MB_OK);
+        return;
+    }
+    std::string target = hostFolder(targetText);
+    std::string notBackedUp = std::string("The ") + kind.noun + " files were not backed up.";
+    if (sameFolder(source, target)) {
+        show(notBackedUp + "\n\nThe folder to back up is the backup folder: " + sourceText, kind.caption,
+             MB_OK);
+        return;
+    }
+    // The new backup is made whole beside the previous one before it takes its place.
+    std::string staging = target + ".new";
+    removeFolderTree(staging);
+    if (!makeFolder(hostFolder(folders_.backup)) || !makeFolder(staging)) {
+        show(notBackedUp + "\n\nThe folder " + staging + " cannot be created.", kind.caption, MB_OK);
+        return;
+    }
+    std::vector<std::string> failed;
+    for (const auto& name : names)
+        if (!copyOne(source, staging, name))
+            failed.push_back(name);
+    bool flushed = failed.empty() && flushFolder(staging);
+    std::string previous = target + ".old";
+    removeFolderTree(previous);
+    bool hadPrevious = platform::folderExists(target);
+    bool placed = flushed && (!hadPrevious || ::rename(target.c_str(), previous.c_str()) == 0) &&
+                  ::rename(staging.c_str(), target.c_str()) == 0;
+    if (!placed) {
+        if (hadPrevious && !platform::folderExists(target))
+            ::rename(previous.c_str(), target.c_str());
+        removeFolderTree(staging);
+        std::string text = notBackedUp;
+        if (!failed.empty())
+            text += "\n\nThese files could not be copied:" + listOf(failed);
+        show(text + "\n\nThe previous backup has been kept.", kind.caption, MB_OK);
+        return;
+    }
+    removeFolderTree(previous);
+    show(std::string("The ") + kind.noun + " files have been backed up.", kind.caption, MB_OK);
+}
+
+void DataBackup::restore(const FileKind& kind, const std::string& sourceText,
+                         const std::string& targetText)
+{
+    std::string notRestored = std::string("The ") + kind.noun + " files were not restored.";
+    std::string target = hostFolder(targetText);
+    if (!platform::folderExists(target) && !makeFolder(target)) {
+        show(notRestored + "\n\nThe folder " + targetText + " cannot be created.", kind.caption,
+             MB_OK);
+        return;
+    }
+    std::string source = hostFolder(sourceText);
+    auto names = matchingFiles(source, kind.patterns);
+    if (matchingFiles(source, kind.counted).empty()) {
+        show(std::string("There are no ") + kind.noun + " files to restore.", kind.caption, MB_OK);
+        return;
+    }
+    std::string question = std::string("Are you sure you want to replace any existing ") +
+                           kind.noun + " files to restore the backed up " + kind.noun + " files?";
+    if (show(question, kind.confirmCaption, MB_OKCANCEL) != IDOK)
+        return;
+    if (sameFolder(source, target)) {
+        show(notRestored + "\n\nThe folder to restore into is the backup folder: " + targetText,
+             kind.caption, MB_OK);
+        return;
+    }
+    if (&kind == &kEstimates && refuseForOpenEstimates(target))
+        return;
+
+    std::string aside = platform::joinPath(hostFolder(folders_.backup), "before-restore-" + timeText());
+    if (!makeFolder(aside)) {
+        show(notRestored + "\n\nThe folder " + aside + " cannot be created.", kind.caption, MB_OK);
+        return;
+    }
+    std::vector<std::string> moved, copied, failed;
+    auto putBack = [&] {
+        for (const auto& name : copied)
+            ::unlink(platform::joinPath(target, name).c_str());
+        for (const auto& name : moved)
+            moveFile(platform::joinPath(aside, name), platform::joinPath(target, name));
+        ::rmdir(aside.c_str());
+    };
+    for (const auto& name : matchingFiles(target, kind.patterns)) {
+        if (!moveFile(platform::joinPath(target, name), platform::joinPath(aside, name))) {
+            putBack();
+            show(notRestored + "\n\nThe file " + name + " cannot be moved aside.", kind.caption,
+                 MB_OK);
+            return;
+        }
+        moved.push_back(name);
+    }
+    for (const auto& name : names) {
+        if (copyOne(source, target, name))
+            copied.push_back(name);
+        else
+            failed.push_back(name);
+    }
+    if (failed.empty() && !flushFolder(target))
+        failed = names;
+    if (!failed.empty()) {
+        putBack();
+        show(notRestored + "\n\n" + std::to_string(failed.size()) + " of " +
+                 std::to_string(names.size()) + " files could not be copied:" + listOf(failed) +
+                 "\n\nThe current files have been kept.",
+             kind.caption, MB_OK);
+        return;
+    }
+    ::rmdir(aside.c_str());  // kept when it holds the files replaced
+    show(std::string("The ") + kind.noun + " files have been restored.", kind.caption, MB_OK);
+}
+
+bool DataBackup::refuseForOpenEstimates(const std::string& target)
+{
+    std::time_t now = folderNow(target);
+    std::string self = computerName();
+    // The lock files of the folder by their names in upper case ("00000012.loc" is a lock too).
+    std::map<std::string, std::string> locks;
+    for (const auto& name : matchingFiles(target, {"*.loc"})) {
+        std::string upper = name;
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        locks.emplace(upper, name);
+    }
+    for (const auto& name : matchingFiles(target, {"*.kez"})) {
+        auto number = estimateFileNumber(name);
+        auto found = number ? locks.find(platform::namePart(lockFilePath(estimateFileName(*number)))) : locks.end();
+        if (found == locks.end())
+            continue;
+        std::string lock = platform::joinPath(target, found->second);
+        auto written = platform::fileModifiedTime(lock);
+        if (!written || isStaleLock(now, *written))
+            continue;
+        std::string machine;
+        if (std::FILE* file = std::fopen(lock.c_str(), "r")) {
+            char line[256] = {};
+            if (std::fgets(line, sizeof line, file))
+                machine = line;
+            std::fclose(file);
+        }
+        while (!machine.empty() && (machine.back() == '\n' || machine.back() == '\r'))
+            machine.pop_back();
+        // This computer's locks are left behind: Kez does not run beside the utility.
+        if (!machine.empty() && machine == self)
+            continue;
+        show("The Estimate files were not restored.\n\nThe computer " +
+                 (machine.empty() ? std::string("(unknown)") : machine) + " has the estimate " +
+                 estimateFileName(*number) + " open.",
+             "Estimates", MB_OK);
+        return true;
+    }
+    return false;
+}
+
+void DataBackup::backupAnnotations()
+{
+    backup(kAnnotations, folders_.annotations(), platform::joinPath(folders_.backup, "annotate"));
+}
+
+void DataBackup::backupEstimates()
+{
+    backup(kEstimates, folders_.estimates(), platform::joinPath(folders_.backup, "estimate"));
+}
+
+void DataBackup::restoreAnnotations()
+{
+    restore(kAnnotations, platform::joinPath(folders_.backup, "Annotate"), folders_.annotations());
+}
+
+void DataBackup::restoreEstimates()
+{
+    restore(kEstimates, platform::joinPath(folders_.backup, "Estimate"), folders_.estimates());
+}
+
+void DataBackup::backupSettings()
+{
+    std::string source = platform::joinPath(folders_.installation, "kez.ini");
+    if (!platform::fileExists(source)) {
+        show("There is no KEZ.INI file to backup.", "KEZ.INI", MB_OK);
+        return;
+    }
+    bool copied = CopyFileA(source.c_str(), platform::joinPath(folders_.backup, "kez.ini").c_str(), TRUE);
+    show(copied ? "The KEZ.INI file has been backed up." : "The KEZ.INI file was not backed up.",
+         "KEZ.INI", MB_OK);
+}
+
+void DataBackup::restoreSettings()
+{
+    std::string source = platform::joinPath(folders_.backup, "kez.ini");
+    if (!platform::fileExists(source)) {
+        show("There is no KEZ.INI file to restore.", "KEZ.INI", MB_OK);
+        return;
+    }
+    if (show("Are you sure you want to restore the KEZ.INI file?", "Restore KEZ.ini File",
+             MB_OKCANCEL) != IDOK)
+        return;
+    bool copied = CopyFileA(source.c_str(),
+                            platform::joinPath(folders_.installation, "kez.ini").c_str(), TRUE);
+    show(copied ? "The KEZ.INI file has been restored." : "The KEZ.INI file was not restored.",
+         "KEZ.INI", MB_OK);
+}
+
+void DataBackup::clearCache()
+{
+    auto keys = getProfileKeys("DeviceWindow");
+    if (keys.empty()) {
+        show("The Cache directory cannot be located.", "Cache Directory", MB_OK);
+        return;
+    }
+    if (show("Are you sure you want to clear the Cache directory?", "Clear Cache", MB_OKCANCEL) !=
+        IDOK)
+        return;
+    for (const auto& key : keys) {
+        std::string value = getProfileString("DeviceWindow", key, "");
+        if ((key + "=" + value).find(',') != std::string::npos)
+            clearCacheFolder(value);
+    }
+    show("The Cache directory has been cleared.", "Cache Directory", MB_OK);
+}
+
+void DataBackup::clearCacheFolder(const std::string& location)
+{
+    std::string cache = platform::joinPath(folders_.installation, "cache");
+    char drive = location.empty() ? '.' : location[0];
+    // A location that starts with a separator or a dot has no drive letter: the whole cache.
+    std::string folder = drive == '\\' || drive == '/' || drive == '.'
+                             ? cache
+                             : platform::joinPath(cache, std::string(1, drive));
+    auto host = platform::hostPath(folder);
+    if (host && (platform::folderExists(*host) || isLink(*host)))
+        removeFolderTree(*host);
+}
+
+}  // namespace kez

@@ -1,0 +1,60 @@
+#pragma once
+// The utility's backups and restores of the annotations, the estimates and the settings file,
+// and the clearing of the image caches. Each command tells its outcome in message boxes owned by
+// the given window.
+//
+// A backup is copied whole into a new folder beside the previous one and flushed; only then
+// does it take the previous one's place, so a backup that fails anywhere leaves the previous
+// backup as it was and names the files that failed. A restore first moves the current files
+// aside (into the backup folder's "before-restore-<time>"), then copies the backup in; when a
+// copy fails the files copied are removed and the current ones put back.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/os/WinTypes.h"
+#include "utility/UtilityFolders.h"
+
+namespace kez {
+
+class DataBackup {
+public:
+    DataBackup(UtilityFolders folders, HWND owner) : folders_(std::move(folders)), owner_(owner) {}
+
+    void backupAnnotations();
+    void backupEstimates();
+    void restoreAnnotations();
+    void restoreEstimates();
+    void backupSettings();
+    void restoreSettings();
+    void clearCache();
+
+    // Tests make the copy of a file fail: the hook gets the file's name before each copy and
+    // answers true to fail it. No hook is set outside tests.
+    using CopyFailureHook = std::function<bool(const std::string& name)>;
+    static void setCopyFailureHook(CopyFailureHook hook);
+
+    // The kind of files a command handles, with its texts.
+    struct FileKind;
+
+private:
+    void backup(const FileKind& kind, const std::string& source, const std::string& target);
+    void restore(const FileKind& kind, const std::string& source, const std::string& target);
+    bool refuseForOpenEstimates(const std::string& target);
+    void clearCacheFolder(const std::string& location);
+    int show(const std::string& text, const std::string& caption, UINT type) const;
+
+    UtilityFolders folders_;
+    HWND owner_;
+};
+
+// Removes a folder and everything below it without following links: a link is removed, never
+// what it points to. Answers whether the folder is gone.
+bool removeFolderTree(const std::string& hostFolder);
+
+// Copies a file to a new file and flushes it to disk; false when any step fails (nothing is
+// left at the target then).
+bool copyFileFlushed(const std::string& hostSource, const std::string& hostTarget);
+
+}  // namespace kez
