@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "copywizard/FileCopier.h"
-#include "copywizard/FolderEntries.h"
+#include "platform/os/FolderEntries.h"
 #include "copywizard/ShowMessage.h"
 #include "copywizard/wizard/HalvardApp.h"
 #include "copywizard/wizard/HalvardResources.h"
@@ -118,7 +118,7 @@ void NetworkDataDialog::findDataFolders(const std::string& folder,
                                         std::vector<std::string>& found)
 {
     // A link is never a folder here, so a link to a parent cannot make the walk endless.
-    for (const auto& entry : folderEntries(folder)) {
+    for (const auto& entry : platform::folderEntries(folder)) {
         if (!entry.isFolder)
             continue;
         if (FileCopier::exists(entry.path + "\\brimolt.ver"))
