@@ -133,12 +133,13 @@ done
 # Options: unknown ones, malformed and huge numbers.
 for program in adbdump cardb gatemoor iso2html kezbrowse kezcopy kezddeclient kezdemo kezdrive kezest \
   kezframe kezhttpd kezimage kezopen kezprint kezrc kezregsvr kezsample kezsettings kezvehicle \
-  pagelayout kezcatalog kezsupplier fennixcall halvard; do
+  pagelayout kezcatalog kezsupplier fennixcall halvard kez; do
   run refused "$program" --no-such-option
 done
 for number in abc 99999999999 -5; do
   run refused kezdemo --headless --quit-after "$number"
   run refused kezframe --headless --quit-after "$number"
+  run refused kez --headless --quit-after "$number"
   run refused kezbrowse --headless --quit-after "$number" "$work/empty.bin"
   run refused adbdump "$adb" --node "$number"
   run refused kezhttpd --port "$number"
