@@ -138,7 +138,7 @@ run refused kezpictures "$work/noise.bin"
 # Options: unknown ones, malformed and huge numbers.
 for program in adbdump cardb gatemoor iso2html kezbrowse kezcopy kezddeclient kezdemo kezdrive kezest \
   kezframe kezhttpd kezimage kezopen kezprint kezrc kezregsvr kezsample kezsettings kezvehicle \
-  pagelayout kezcatalog kezsupplier fennixcall halvard kezshop kezpictures brutil knobset2; do
+  pagelayout kezcatalog kezsupplier fennixcall halvard kezshop kezpictures brutil knobset2 kez; do
   run refused "$program" --no-such-option
 done
 for number in abc 99999999999 -5; do
@@ -146,6 +146,7 @@ for number in abc 99999999999 -5; do
   run refused kezframe --headless --quit-after "$number"
   run refused brutil --headless --quit-after "$number"
   run refused knobset2 --headless --quit-after "$number"
+  run refused kez --headless --quit-after "$number"
   run refused kezbrowse --headless --quit-after "$number" "$work/empty.bin"
   run refused adbdump "$adb" --node "$number"
   run refused kezhttpd --port "$number"

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <typeinfo>
 
@@ -109,6 +110,19 @@ void sendToMain(UINT command)
 }
 
 std::string resourceString(UINT id) { return fw::loadResourceString(id); }
+
+// A string resource with %1, %2, ... replaced by the texts in turn.
+std::string resourceString(UINT id, std::initializer_list<std::string> inserts)
+{
+    std::string text = resourceString(id);
+    int number = 1;
+    for (const std::string& insert : inserts) {
+        const std::string mark = "%" + std::to_string(number++);
+        if (size_t at = text.find(mark); at != std::string::npos)
+            text.replace(at, mark.size(), insert);
+    }
+    return text;
+}
 
 bool openDocument(const std::string& path)
 {
@@ -269,9 +283,7 @@ void AppCommandHandler::OnChart()
 {
     std::string path = platform::joinPath(platform::folderPart(programPath()), "Chart.pdf");
     if (!platform::fileExists(path)) {
-        std::string text = resourceString(kChartMissingString);
-        if (size_t insert = text.find("%1"); insert != std::string::npos)
-            text.replace(insert, 2, path);
+        std::string text = resourceString(kChartMissingString, {path});
         AfxMessageBox(text.c_str(), MB_HELP, kChartMissingString);
         return;
     }
@@ -594,13 +606,17 @@ std::string findProgramFile(const std::string& name)
     if (connections.deviceCount() == 0)
         ConnectionManager::hasDevices();
     std::string found;
+    std::string lookedFor = beside;
     for (int i = 0; i < connections.deviceCount(); ++i) {
         std::string path = connections.device(i).joinPath(name);
+        lookedFor += ", " + path;
         if (platform::fileExists(path))
             found = path;
     }
-    if (found.empty())
-        AfxMessageBox(kFileNotFoundMessage, MB_ICONERROR | MB_HELP, 4034);
+    if (found.empty()) {
+        std::string text = resourceString(kFileNotFoundMessage, {name, lookedFor});
+        AfxMessageBox(text.c_str(), MB_ICONERROR | MB_HELP, 4034);
+    }
     return found;
 }
 

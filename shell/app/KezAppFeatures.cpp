@@ -359,7 +359,9 @@ void KezApp::activateCurrentFeature()
             if (type == kAftermarketFeature) {
                 feature->vehicleChanged();
                 showFeature(kHomeFeature);
-            } else {
+            } else if (currentFeature() == feature) {
+                // Once more; unless the failed entry already went back to the previous
+                // feature, which its own message explained and which going back entered.
                 enterFeature(*feature);
             }
             return;

@@ -112,7 +112,11 @@ void TipOfTheDay::show()
         path = kDefaultTipFile;
     }
     if (!canOpen(path) && !canOpen(path)) {
+        // The menu updates enable the command again (it has a handler), so a request from the
+        // menu is answered with the message rather than with nothing.
         enableCommand(false);
+        if (forced_)
+            AfxMessageBox(kTipFileMissing, MB_HELP | MB_ICONERROR, kTipFileMissingHelp);
         return;
     }
     int doNotShow = getProfileInt(kSection, "DoNotShowTipsAtStartup", 0);

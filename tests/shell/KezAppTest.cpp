@@ -825,7 +825,11 @@ TEST_F(AppCommandsTest, HelpFilesAndDocumentsGoToTheDesktopOrSayWhatIsMissing)
     // A help file found on no data location: message 41013, and the help call with no file.
     platform::Desktop::clearRequests();
     command(343);
-    EXPECT_NE(lastMessage().find("could not be found"), std::string::npos);
+    const std::string beside =
+        platform::joinPath(platform::folderPart(platform::programPath()), "Shop_Operations.chm");
+    EXPECT_NE(lastMessage().find("The file Shop_Operations.chm could not be found"),
+              std::string::npos) << lastMessage();
+    EXPECT_NE(lastMessage().find("(looked for: " + beside), std::string::npos) << lastMessage();
     EXPECT_EQ(platform::MessageBoxes::log().back().helpId, 4034u);
     ASSERT_EQ(platform::Desktop::requests().size(), 1u);
     EXPECT_EQ(platform::Desktop::requests().back().file, "");
@@ -851,6 +855,11 @@ TEST_F(AppCommandsTest, AProgramFileIsTakenFromBesideTheProgramElseFromTheLastLo
 
     EXPECT_EQ(findProgramFile("Missing.chm"), "");
     EXPECT_EQ(platform::MessageBoxes::log().size(), 1u);
+    // The message names every place the file was looked for, the locations in their order.
+    EXPECT_NE(lastMessage().find(first.file("Missing.chm") + ", " + second.file("Missing.chm") +
+                                 ", " + third.file("Missing.chm") + ")"),
+              std::string::npos)
+        << lastMessage();
     connectionManager().clearDevices();
 }
 

@@ -4,15 +4,18 @@
 
 #include <unistd.h>
 
+#include <functional>
+
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/RichEdit.h"
-#include "platform/os/ByteCodec.h"
+#include "platform/os/MessageBox.h"
 #include "platform/resources/Modules.h"
 #include "shell/settings/ProfileFunctions.h"
 #include "shell/tips/TipOfTheDay.h"
 #include "tests/platform/GuiTestSupport.h"
 #include "tests/support/TempDir.h"
+#include "tools/sample/SampleRichText.h"
 
 namespace kez {
 namespace {
@@ -27,29 +30,10 @@ std::string rtf(const std::string& text)
 // A tip file with an install tip (unless `install` is empty) and the given tips.
 std::string tipFile(const std::string& install, const std::vector<std::string>& tips)
 {
-    std::string head = "Brimolt tips\nversion 2\n" + std::to_string(tips.size()) + "\n";
-    size_t at = head.size() + 8 + 4 * tips.size();
-    std::string body;
-    std::vector<std::uint32_t> offsets;
-    auto place = [&](const std::string& text) {
-        std::uint32_t offset = static_cast<std::uint32_t>(at + body.size());
-        body += "  " + std::to_string(text.size()) + text;
-        return offset;
-    };
-    std::uint32_t installOffset = install.empty() ? 0 : place(rtf(install));
+    std::vector<std::string> rtfTips;
     for (const std::string& t : tips)
-        offsets.push_back(place(rtf(t)));
-    std::string out = head;
-    auto put = [&](std::uint32_t v) {
-        char b[4];
-        platform::putLE32(b, v);
-        out.append(b, 4);
-    };
-    put(installOffset);
-    put(0);
-    for (std::uint32_t o : offsets)
-        put(o);
-    return out + body;
+        rtfTips.push_back(rtf(t));
+    return sample::sampleTipFile(install.empty() ? "" : rtf(install), rtfTips);
 }
 
 TEST(TipFileTest, ReadsTheInstallTipAndTheNumberedTips)
@@ -193,14 +177,19 @@ TEST_F(TipsTest, SwitchedOffAtStartUpButShownOnRequest)
     EXPECT_EQ(getProfileInt("tip", "lastTipNumber", -1), 4);
 }
 
-TEST_F(TipsTest, AMissingTipFileGreysTheCommandAndShowsNothing)
+TEST_F(TipsTest, AMissingTipFileGreysTheCommandAndIsReportedOnlyWhenAskedFor)
 {
     writeProfileString("tip", "dataFileName", "gone.tip");
-    RecordingTip tip;
-    tip.setForced(true);
-    tip.show();
-    EXPECT_TRUE(tip.runs.empty());
-    EXPECT_EQ(tip.enables, std::vector<bool>{false});
+    for (bool forced : {false, true}) {
+        SCOPED_TRACE(forced ? "asked for" : "at start-up");
+        platform::MessageBoxes::clearLog();
+        RecordingTip tip;
+        tip.setForced(forced);
+        tip.show();
+        EXPECT_TRUE(tip.runs.empty());
+        EXPECT_EQ(tip.enables, std::vector<bool>{false});
+        EXPECT_EQ(platform::MessageBoxes::log().empty(), !forced);
+    }
 }
 
 // The dialogs over Kez's resource library.
@@ -288,6 +277,37 @@ TEST_F(TipDialogTest, TheTermsDialogShowsItsFileWithoutAPrinter)
     EXPECT_EQ(caption, "License Agreement");
     EXPECT_EQ(shown, "Use of this data is licensed.");
     EXPECT_FALSE(printEnabled);
+}
+
+TEST_F(TipDialogTest, TheSampleInstallationHoldsTheTipsAndTheTermsThatAreShown)
+{
+    sample::writeSampleRichText(sample::SampleInstallation(dir_.path()));
+    struct Case {
+        const char* dialog;
+        std::function<void()> run;
+        int control;
+        std::string begins;
+    };
+    const Case cases[] = {
+        {"tips", [] { CTotdDisplay("brimolt.tip", TipOfTheDay::kTips, 0, 0).DoModal(); },
+         kTipText, "Ctrl+H brings back the Home page"},
+        {"install tip",
+         [] { CTotdDisplay("brimolt.tip", TipOfTheDay::kInstallTip, 0, 0).DoModal(); }, kTipText,
+         "Welcome to this version."},
+        {"terms", [] { TermsAndConditionsDialog(false).DoModal(); }, kTermsText,
+         "Terms and Conditions"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        std::string shown;
+        platform::Robot::onModal([&](HWND hwnd) {
+            shown = text(hwnd, c.control);
+            platform::Robot::click(hwnd, IDCANCEL);
+        });
+        c.run();
+        platform::Robot::onModal({});
+        EXPECT_EQ(shown.rfind(c.begins, 0), 0u) << shown;
+    }
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ const char* const kPrograms[] = {
     "adbdump",  "cardb",   "gatemoor", "iso2html", "kezbrowse", "kezcopy",     "kezdemo",
     "kezdrive", "kezest",  "kezframe", "kezhttpd", "kezimage",  "kezopen",     "kezprint",
     "kezrc",    "kezregsvr", "kezsample", "kezsettings", "kezvehicle", "pagelayout",
-    "kezcatalog", "kezsupplier", "fennixcall", "kezshop"};
+    "kezcatalog", "kezsupplier", "fennixcall", "kezshop", "kez"};
 
 TEST_F(ToolBehaviourTest, HelpIsOnStandardOutputAndInTheReadme)
 {
@@ -113,6 +113,8 @@ TEST_F(ToolBehaviourTest, WrongInputsAreRefusedWithTheirReason)
     const Row rows[] = {
         {"kezdemo --headless --quit-after abc", 2, "usage: kezdemo"},
         {"kezframe --headless --quit-after 99999999999", 2, "usage: kezframe"},
+        {"kez --headless --quit-after -5", 2, "usage: kez"},
+        {"kez --headless --vehicle", 2, "--vehicle needs a value"},
         {"kezbrowse --headless --size 10x10 x.htm", 2, "usage: kezbrowse"},
         {"adbdump shop/brimolt.car --depth -1", 2, "usage: adbdump"},
         {"kezsample --help-me", 2, "usage: kezsample"},
@@ -143,6 +145,21 @@ TEST_F(ToolBehaviourTest, WrongInputsAreRefusedWithTheirReason)
     // Reading created nothing beside the files read.
     for (const char* lock : {"none.reg.lock", "shop/registry.reg.lock", "shop/kez.ini.lock"})
         EXPECT_FALSE(dir_.exists(lock)) << lock;
+}
+
+TEST_F(ToolBehaviourTest, FileNamesOfTheCommandLineAreTakenFromTheCallersFolder)
+{
+    // Kez works in its installation folder, yet writes its picture where it was asked to.
+    const Outcome kez = run("kez --headless --screenshot kez.png");
+    EXPECT_EQ(kez.exit, 0) << kez.err;
+    EXPECT_EQ(dir_.read("kez.png").rfind("\x89PNG", 0), 0u);
+    // One that cannot be written is named as the caller gave it, from the caller's folder.
+    const Outcome failed = run("kez --headless --screenshot missing/kez.png");
+    EXPECT_EQ(failed.exit, 1);
+    EXPECT_NE(failed.err.find("the screenshot " + dir_.file("missing/kez.png") +
+                              " could not be written"),
+              std::string::npos)
+        << failed.err;
 }
 
 TEST_F(ToolBehaviourTest, WhatIsWrittenIsWhole)

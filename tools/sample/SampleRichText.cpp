@@ -1,5 +1,9 @@
 #include "tools/sample/SampleRichText.h"
 
+#include <cstdint>
+
+#include "platform/os/ByteCodec.h"
+
 namespace kez::sample {
 
 namespace {
@@ -57,9 +61,42 @@ std::string sampleTermsText(int repeat)
     return text;
 }
 
+std::string sampleTipFile(const std::string& installTip, const std::vector<std::string>& tips)
+{
+    const std::string head = "Brimolt tips\nversion 2\n" + std::to_string(tips.size()) + "\n";
+    const size_t bodyStart = head.size() + 8 + 4 * tips.size();
+    std::string body;
+    auto place = [&](const std::string& rtf) {
+        auto offset = static_cast<std::uint32_t>(bodyStart + body.size());
+        body += "  " + std::to_string(rtf.size()) + rtf;
+        return offset;
+    };
+    std::string out = head;
+    auto put = [&](std::uint32_t value) {
+        char bytes[4];
+        platform::putLE32(bytes, value);
+        out.append(bytes, 4);
+    };
+    put(installTip.empty() ? 0 : place(installTip));
+    put(0);
+    for (const std::string& tip : tips)
+        put(place(tip));
+    return out + body;
+}
+
 void writeSampleRichText(const SampleInstallation& installation)
 {
-    writeFile(installation.file("terms.rtf"), sampleTermsRtf(3));
+    writeFile(installation.file("BRIMOLT_TNC.rtf"), sampleTermsRtf(3));
+    auto tip = [](const std::string& text) {
+        return "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}}\\f0\\fs20 " + text + "\\par}";
+    };
+    writeFile(installation.file("brimolt.tip"),
+              sampleTipFile(tip("\\b Welcome to this version.\\b0  Choose a vehicle with "
+                                "\\i Vehicle > New Vehicle\\i0  (F2) to begin."),
+                            {tip("Ctrl+H brings back the Home page from anywhere."),
+                             tip("F3 chooses one of the vehicles you worked on before."),
+                             tip("File > Print Setup chooses the printer for articles and "
+                                 "estimates.")}));
 }
 
 }  // namespace kez::sample

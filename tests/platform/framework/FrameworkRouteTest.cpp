@@ -216,14 +216,14 @@ TEST_F(FrameworkRouteTest, DisabledCommandsFromMenusDoNotRun)
 TEST_F(FrameworkRouteTest, IdleUpdatesToolBarButtonsAndMenuPopupsUpdateItems)
 {
     ASSERT_TRUE(frame->toolBar.Create(frame));
-    const UINT ids[] = {200, ID_SEPARATOR, 201, 202, 203, 100};
-    frame->toolBar.SetButtons(ids, 6);
+    const UINT ids[] = {200, ID_SEPARATOR, 201, 202, 203, 100, ID_APP_EXIT};
+    frame->toolBar.SetButtons(ids, 7);
     frame->RecalcLayout();
     app.OnIdle(0);
 
     CMenu popup;
     popup.CreatePopupMenu();
-    for (UINT id : {200u, 201u, 202u, 203u, 100u})
+    for (UINT id : {200u, 201u, 202u, 203u, 100u, ID_APP_EXIT})
         popup.AppendMenu(MF_STRING, id, "item");
     frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup.m_hMenu), 0);
 
@@ -238,6 +238,7 @@ TEST_F(FrameworkRouteTest, IdleUpdatesToolBarButtonsAndMenuPopupsUpdateItems)
         {202, false, false},  // no handler at all: disabled
         {203, true, true},    // an update handler checks it
         {100, true, false},   // the active view's handler
+        {ID_APP_EXIT, true, false},  // the application's own Exit
     };
     for (const Case& c : cases) {
         UINT style = frame->toolBar.GetButtonStyle(frame->toolBar.CommandToIndex(c.id));

@@ -76,6 +76,8 @@ public:
         g_log.push_back("activate " + std::to_string(type()));
         if (failures > 0) {
             --failures;
+            if (goesBack)  // as a feature does that finds nothing to show for the vehicle
+                KezApp::instance()->goBackFeature(false);
             return 1;
         }
         // A page of its own, through which the commands of the pane reach the feature.
@@ -88,6 +90,7 @@ public:
     bool needsDb() override { return needs; }
 
     int failures = 0;
+    bool goesBack = false;
     bool enter = true;
     bool leave = true;
     bool needs = false;
@@ -362,6 +365,14 @@ TEST_F(FeatureStackTest, AFailedEntryIsTriedOnceMoreAndTheAftermarketFeatureForg
     features_[10]->failures = 1;
     app_->showFeature(10);
     EXPECT_EQ(g_log, (std::vector<std::string>{"activate 10", "vehicleChanged 10", "activate 1"}));
+
+    // A failed entry that went back is not tried again: its message is shown once.
+    g_log.clear();
+    features_[5]->failures = 2;
+    features_[5]->goesBack = true;
+    app_->showFeature(5);
+    EXPECT_EQ(logOf("activate"), (std::vector<std::string>{"activate 5", "activate 1"}));
+    EXPECT_EQ(currentType(), 1);
 }
 
 TEST_F(FeatureStackTest, BackAndUpPostTheReturnToThePreviousFeatureOrHome)
