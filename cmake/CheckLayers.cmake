@@ -57,6 +57,8 @@ set(KEZ_LAYER_RULES
   "estimates|${kez_below_data},data,pages"
   "html/print|${kez_below_data},data,pages,images,estimates"
   "copywizard|${kez_below_data},data"
+  # The maintenance utility and the options program over the estimate storage.
+  "utility|${kez_below_data},data,pages,estimates"
   "shopserver/http|${kez_below_data},data"
   "shopserver/pages|${kez_below_data},data,pages,images,estimates"
   "vehicleserver|platform"
