@@ -1,10 +1,12 @@
 # Proves that cmake/CheckLayers.cmake refuses forbidden include and link edges and folders without
-# a place in the layers: each case writes a small tree into WORK and runs the check over it.
+# a place in the layers, and that cmake/CheckLibraryTable.cmake refuses a library table that
+# differs from the build: each case writes a small tree into WORK and runs the check over it.
 #   cmake -DWORK=<scratch folder> -P cmake/CheckLayersSelfTest.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
 set(check "${CMAKE_CURRENT_LIST_DIR}/CheckLayers.cmake")
+set(table_check "${CMAKE_CURRENT_LIST_DIR}/CheckLibraryTable.cmake")
 # "file|included header|expected: pass or fail"
 set(cases
   "data/Bad.cpp|platform/gui/Window.h|fail"
@@ -127,6 +129,43 @@ set(KEZ_LAYER_kez_data_USES)
     list(APPEND failures "a program that does not link kez_data was not refused:\n${out}")
   elseif(uses STREQUAL "kez_data" AND NOT status EQUAL 0)
     list(APPEND failures "a program that links kez_data was refused:\n${out}")
+  endif()
+endforeach()
+# The library table of the architecture page against the libraries of a build.
+# "rows of the table (~ between rows)|expected: pass or what the check says"
+file(REMOVE_RECURSE "${WORK}")
+file(WRITE "${WORK}/map.cmake" "
+set(KEZ_LAYER_TARGETS kez_data kez_shell kezwalk kez_testsupport)
+set(KEZ_LAYER_kez_data_TYPE STATIC_LIBRARY)
+set(KEZ_LAYER_kez_data_FOLDERS data)
+set(KEZ_LAYER_kez_shell_TYPE STATIC_LIBRARY)
+set(KEZ_LAYER_kez_shell_FOLDERS shell/frame shell/app)
+set(KEZ_LAYER_kezwalk_TYPE EXECUTABLE)
+set(KEZ_LAYER_kezwalk_FOLDERS tools/kezwalk)
+set(KEZ_LAYER_kez_testsupport_TYPE OBJECT_LIBRARY)
+set(KEZ_LAYER_kez_testsupport_FOLDERS tests/support)
+")
+set(data_row "| `kez_data` | data | static |")
+set(shell_row "| `kez_shell` | shell/app, shell/frame | static |")
+set(table_cases
+  "${data_row}~${shell_row}|pass"
+  "${data_row}|kez_shell .* without its row"
+  "${data_row}~${shell_row}~| `kez_gone` | gone | static ||row of kez_gone does not match"
+  "${data_row}~| `kez_shell` | shell/app | static ||row of kez_shell does not match"
+  "${data_row}~| `kez_shell` | shell/app, shell/frame | shared ||row of kez_shell does not match"
+)
+foreach(case IN LISTS table_cases)
+  string(REGEX MATCH "^(.*)\\|([^|]*)$" matched "${case}")
+  set(rows "${CMAKE_MATCH_1}")
+  set(expected "${CMAKE_MATCH_2}")
+  string(REPLACE "~" "\n" rows "${rows}")
+  file(WRITE "${WORK}/doc.md" "# Architecture\n\n### Libraries\n\n| library | folders | built as |\n| --- | --- | --- |\n${rows}\n\n## Next\n")
+  execute_process(COMMAND ${CMAKE_COMMAND} -DDOC=${WORK}/doc.md -DMAP=${WORK}/map.cmake -P ${table_check}
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(expected STREQUAL "pass" AND NOT status EQUAL 0)
+    list(APPEND failures "a matching library table was refused:\n${out}")
+  elseif(NOT expected STREQUAL "pass" AND (status EQUAL 0 OR NOT out MATCHES "${expected}"))
+    list(APPEND failures "a library table without \"${expected}\" was not refused:\n${out}")
   endif()
 endforeach()
 file(REMOVE_RECURSE "${WORK}")
