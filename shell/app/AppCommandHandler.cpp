@@ -17,6 +17,7 @@
 #include "platform/gui/SystemMetrics.h"
 #include "platform/gui/Window.h"
 #include "platform/os/Paths.h"
+#include "resources/kez/FeatureCommands.h"
 #include "shell/app/AppCommandSeams.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
@@ -38,11 +39,6 @@ namespace {
 
 // The name ids of the features whose commands the update queries check, and the help topic of
 // a page without one.
-constexpr UINT kDescriptionsNameId = 340;
-constexpr UINT kMaintenanceNameId = 341;
-constexpr UINT kEstimateNameId = 342;
-constexpr UINT kWorksheetNameId = 345;
-constexpr UINT kAftermarketNameId = 348;
 constexpr UINT kDefaultHelpId = 2000;
 
 KezApp* app() { return KezApp::instance(); }
@@ -377,8 +373,8 @@ void AppCommandHandler::OnPrint()
     a->vehicleTitleLine(title);
     UINT nameId = a->currentFeatureNameId();
     auto* descriptions = dynamic_cast<DbFeature*>(a->featureOfType(kDescriptionsFeature));
-    bool maintenance = nameId == kMaintenanceNameId ||
-                       (nameId == kDescriptionsNameId && descriptions &&
+    bool maintenance = nameId == ID_FEATURE_MAINTENANCE ||
+                       (nameId == ID_FEATURE_DESCRIPTIONS && descriptions &&
                         descriptions->currentNode().name(true) == "Maintenance");
     int type = page->type();
     if (maintenance && (type == 7 || type == 9 || type == 10 || type == 16)) {
@@ -386,7 +382,7 @@ void AppCommandHandler::OnPrint()
         EstimateSetup().formatHeader(header, 0, 0);
         title += "\n \n" + header;
     }
-    if (nameId == kAftermarketNameId && a->currentCarId() == 0)
+    if (nameId == ID_FEATURE_AFTERMARKET && a->currentCarId() == 0)
         title.clear();
     if (a->printer())
         page->print(a->printer(), title);
@@ -530,8 +526,8 @@ void AppCommandHandler::OnUpdateLinkWindow(CCmdUI* ui)
 {
     KezApp* a = app();
     UINT nameId = a ? a->currentFeatureNameId() : 0;
-    ui->Enable(nameId == kDescriptionsNameId || nameId == kMaintenanceNameId ||
-               nameId == kEstimateNameId);
+    ui->Enable(nameId == ID_FEATURE_DESCRIPTIONS || nameId == ID_FEATURE_MAINTENANCE ||
+               nameId == ID_FEATURE_ESTIMATING);
     Feature* feature = currentFeature();
     auto* dbFeature = dynamic_cast<DbFeature*>(feature);
     ui->SetCheck(dbFeature && dbFeature->isLinkWindowOpen());
@@ -569,7 +565,7 @@ void AppCommandHandler::OnUpdateCustomerFields(CCmdUI* ui)
 {
     KezApp* a = app();
     ui->Enable(GetSystemMetrics(SM_CXSCREEN) > 640 && a &&
-               a->currentFeatureNameId() == kWorksheetNameId);
+               a->currentFeatureNameId() == ID_FEATURE_WORKSHEET);
     ui->SetCheck(getProfileInt("Estimate Setup", "ShowCustomerFields", 1) == 1);
 }
 

@@ -12,6 +12,8 @@
 #include "platform/os/MessageBox.h"
 #include "shell/app/KezApp.h"
 #include "platform/gui/SystemMetrics.h"
+#include "resources/kez/FeatureResources.h"
+#include "resources/kez/HelpTopics.h"
 #include "shell/controls/Colors.h"
 #include "shell/frame/KezSplitter.h"
 #include "shell/features/GuiView.h"
@@ -227,7 +229,7 @@ int DbFeature::loadRoot()
     if (!current_.empty())
         return 0;
     bool estimate = type() == kEstimateFeature;
-    showInformation(estimate ? 40130 : 40131, estimate ? 3062 : 3063,
+    showInformation(estimate ? IDS_NO_ESTIMATE_DATA : IDS_NO_REPAIR_DATA, estimate ? IDH_NO_ESTIMATE_DATA : IDH_NO_REPAIR_DATA,
                     ConnectionManager::discNameForCar(app ? app->currentCarId() : 0));
     return 1;
 }
@@ -246,7 +248,7 @@ int DbFeature::descend()
             if (n.hasChildren())
                 return 0;
             bool estimate = type() == kEstimateFeature;
-            showInformation(estimate ? 40132 : 40133, estimate ? 3064 : 3065);
+            showInformation(estimate ? IDS_NO_ESTIMATE_INFORMATION : IDS_NO_INFORMATION, estimate ? IDH_NO_ESTIMATE_INFORMATION : IDH_NO_INFORMATION);
             if (KezApp* app = KezApp::instance())
                 app->goBackFeature(false);
             return 1;

@@ -12,6 +12,8 @@
 #include "platform/gui/controls/ToolBar.h"
 #include "platform/os/Registry.h"
 #include "platform/os/Text.h"
+#include "resources/kez/FeatureCommands.h"
+#include "resources/kez/PagePrintingResources.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
 #include "shell/controls/Colors.h"
@@ -48,11 +50,14 @@ const std::array<ToolBarButton, kToolBarButtons>& toolBarTable()
 {
     static const std::array<ToolBarButton, kToolBarButtons> table = {{
         {363, false}, {370, false}, {369, false}, {353, false}, {362, false},
-        {367, true},  {354, true},  {340, true},  {341, true},  {342, true},
-        {349, true},  {348, true},  {350, false}, {345, true},  {0, false},
-        {32700, true}, {32701, true}, {0, false}, {32725, false}, {32726, false},
-        {32727, false}, {0, false}, {32740, true}, {0, false}, {236, false},
-        {0, false},   {32767, true}, {32927, true}, {32929, true}, {21200, false},
+        {kFeatureMenuCommand, true}, {kHomeCommand, true}, {ID_FEATURE_DESCRIPTIONS, true},
+        {ID_FEATURE_MAINTENANCE, true}, {ID_FEATURE_ESTIMATING, true}, {ID_FEATURE_ONLINE, true},
+        {ID_FEATURE_AFTERMARKET, true}, {350, false}, {ID_FEATURE_WORKSHEET, true}, {0, false},
+        {kNewVehicleCommand, true}, {kPreviousVehicleCommand, true}, {0, false},
+        {kTilePanesCommand, false}, {kMaximizeFirstPaneCommand, false},
+        {kMaximizeSecondPaneCommand, false}, {0, false}, {IDS_PRINT_PAGE, true}, {0, false},
+        {kPlaceAnnotationCommand, false}, {0, false}, {32767, true}, {32927, true}, {32929, true},
+        {21200, false},
     }};
     return table;
 }

@@ -1,0 +1,13 @@
+// Commands of the features in Kez's resource libraries and the shell: each is also the id of the
+// feature's name string, and the command plus ID_FEATURE_BUTTON_OFFSET is its Home page button.
+#define ID_FEATURE_DESCRIPTIONS     340
+#define ID_FEATURE_MAINTENANCE      341
+#define ID_FEATURE_ESTIMATING       342
+#define ID_FEATURE_WORKSHEET        345
+#define ID_FEATURE_PARTNER          347
+#define ID_FEATURE_AFTERMARKET      348
+#define ID_FEATURE_ONLINE           349
+
+#define ID_FEATURE_BUTTON_OFFSET    1000
+#define ID_FEATURE_BUTTON_FIRST     1340
+#define ID_FEATURE_BUTTON_LAST      1349
