@@ -18,6 +18,7 @@
 #include "platform/gui/Window.h"
 #include "platform/os/Paths.h"
 #include "resources/kez/FeatureCommands.h"
+#include "resources/kez/HelpTopics.h"
 #include "shell/app/AppCommandSeams.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
@@ -39,7 +40,6 @@ namespace {
 
 // The name ids of the features whose commands the update queries check, and the help topic of
 // a page without one.
-constexpr UINT kDefaultHelpId = 2000;
 
 KezApp* app() { return KezApp::instance(); }
 
@@ -228,7 +228,7 @@ void AppCommandHandler::OnContextHelp()
     } else {
         page = currentViewPage();
     }
-    int helpId = page ? page->helpId() : kDefaultHelpId;
+    int helpId = page ? page->helpId() : IDH_DEFAULT_PAGE;
     if (KezApp* a = app())
         a->HtmlHelp(static_cast<DWORD_PTR>(helpId), HH_HELP_CONTEXT);
 }
@@ -252,7 +252,7 @@ void AppCommandHandler::OnHelpSearch()
 void AppCommandHandler::OnUsingHelp()
 {
     if (KezApp* a = app())
-        a->HtmlHelp(1009, HH_HELP_CONTEXT);
+        a->HtmlHelp(IDH_USING_HELP, HH_HELP_CONTEXT);
 }
 
 void AppCommandHandler::OnWhatsNew()
@@ -320,13 +320,13 @@ void AppCommandHandler::OnAnnotationNavigator()
     if (!a)
         return;
     if (!a->currentDb()) {
-        AfxMessageBox(kNoDbForNavigatorMessage, MB_ICONERROR, 3013);
+        AfxMessageBox(kNoDbForNavigatorMessage, MB_ICONERROR, IDH_NO_DB_FOR_NAVIGATOR);
         return;
     }
     const AppCommandSeams& seams = appCommandSeams();
     callSeam(seams.loadAnnotationFile);
     if (callSeam(seams.countFeatureAnnotations, currentType()) < 1) {
-        AfxMessageBox(kNoAnnotationsMessage, MB_ICONINFORMATION, 3014);
+        AfxMessageBox(kNoAnnotationsMessage, MB_ICONINFORMATION, IDH_NO_ANNOTATIONS);
         return;
     }
     if (a->annotationNavigator())
@@ -354,10 +354,10 @@ void AppCommandHandler::OnMessageOfTheDay()
         read = false;
     }
     if (!read) {
-        AfxMessageBox(kMotdFailedMessage, MB_ICONERROR, 3009);
+        AfxMessageBox(kMotdFailedMessage, MB_ICONERROR, IDH_MESSAGE_OF_THE_DAY_NOT_READ);
         return;
     }
-    AfxMessageBox(text.c_str(), MB_ICONINFORMATION, 3008);
+    AfxMessageBox(text.c_str(), MB_ICONINFORMATION, IDH_MESSAGE_OF_THE_DAY);
 }
 
 // --- Printing ----------------------------------------------------------------------------------
@@ -596,7 +596,7 @@ std::string findProgramFile(const std::string& name)
             found = path;
     }
     if (found.empty())
-        AfxMessageBox(kFileNotFoundMessage, MB_ICONERROR | MB_HELP, 4034);
+        AfxMessageBox(kFileNotFoundMessage, MB_ICONERROR | MB_HELP, IDH_FILE_NOT_FOUND);
     return found;
 }
 

@@ -10,6 +10,7 @@
 #include "data/Vocabulary.h"
 #include "platform/framework/WinApp.h"
 #include "platform/os/MessageBox.h"
+#include "resources/kez/KezResources.h"
 #include "shell/app/KezApp.h"
 #include "platform/gui/SystemMetrics.h"
 #include "resources/kez/FeatureResources.h"
@@ -26,7 +27,6 @@ namespace kez {
 
 namespace {
 
-constexpr UINT kImageWaitString = 32802;
 
 LinkWindowMaker& linkWindowMaker()
 {
@@ -485,7 +485,7 @@ void DbFeature::showImage(const DbNode& node)
         return;
     if (app->maximizedPane() == 0 && node.id() == lastImageId_)
         return;
-    app->beginWaitWithStatus(kImageWaitString);
+    app->beginWaitWithStatus(IDS_IMAGE_WAIT);
     if (auto* page = dynamic_cast<DbPage*>(showPage(kImagePageType)))
         page->setNode(node);
     imageSource_ = state_->componentNode();

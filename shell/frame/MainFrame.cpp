@@ -13,6 +13,8 @@
 #include "platform/os/Registry.h"
 #include "platform/os/Text.h"
 #include "resources/kez/FeatureCommands.h"
+#include "resources/kez/HelpTopics.h"
+#include "resources/kez/KezResources.h"
 #include "resources/kez/PagePrintingResources.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
@@ -25,8 +27,6 @@
 namespace kez {
 
 namespace {
-
-constexpr UINT kDevicesChangedNotice = 42136;
 
 UINT g_devicesChanged = 0;
 UINT g_reset = 0;
@@ -438,7 +438,7 @@ void CMainFrame::devicesChanged(bool tell)
     if (!app || (!app->currentDb() && app->currentCarId() == 0))
         return;
     if (tell)
-        AfxMessageBox(kDevicesChangedNotice, MB_HELP, static_cast<UINT>(-1));
+        AfxMessageBox(IDS_DATA_LOCATIONS_CHANGED, MB_HELP, static_cast<UINT>(-1));
     app->goBackFeature(true);
     connectionManager().clearDevices();
     reloadDevices();
@@ -517,7 +517,7 @@ void CMainFrame::OnCalculator() { openConversionCalculator(); }
 void CMainFrame::openConversionCalculator()
 {
     if (!browserIsCurrent()) {
-        AfxMessageBox(41010, MB_ICONERROR | MB_HELP, 4030);
+        AfxMessageBox(IDS_BROWSER_TOO_OLD, MB_ICONERROR | MB_HELP, IDH_BROWSER_TOO_OLD);
         return;
     }
     std::string page = platform::joinPath(platform::folderPart(platform::programPath()),
