@@ -16,6 +16,7 @@
 #define IDH_NO_REPAIR_DATA                  3063
 #define IDH_NO_ESTIMATE_INFORMATION         3064
 #define IDH_NO_INFORMATION                  3065
+#define IDH_LINK_AUTO_SHOW_OFF              3066
 #define IDH_NO_MAINTENANCE                  3072
 #define IDH_NO_PRINTER                      3094
 #define IDH_TIPS_MISSING                    3095

@@ -28,8 +28,6 @@ namespace kez {
 
 namespace {
 
-constexpr UINT kAftermarketOffCommand = 32927;
-
 // A shop-management program that named the vehicle waits for the estimate.
 bool handOverInConversation()
 {
@@ -336,7 +334,7 @@ int KezApp::forceShowFeature(int type)
         annotationNavigator_->DestroyWindow();
     annotationNavigator_ = nullptr;
     bool aftermarket = type == kAftermarketFeature;
-    enableCommand(kAftermarketOffCommand, !aftermarket);
+    enableCommand(kAtoZCommand, !aftermarket);
     enableCommand(AppCommand::kAftermarketPartsCommand, aftermarket);
     activateCurrentFeature();
     DoWaitCursor(-1);

@@ -11,6 +11,7 @@
 #include "platform/framework/WinApp.h"
 #include "platform/os/MessageBox.h"
 #include "resources/kez/KezResources.h"
+#include "resources/kez/LinkWindowResources.h"
 #include "shell/app/KezApp.h"
 #include "platform/gui/SystemMetrics.h"
 #include "resources/kez/FeatureResources.h"
@@ -58,12 +59,12 @@ void setLinkWindowMaker(LinkWindowMaker maker) { linkWindowMaker() = std::move(m
 
 BEGIN_MESSAGE_MAP(DbFeature, Feature)
     ON_COMMAND(kFeatureMenuCommand, OnPopupMenu)
-    ON_COMMAND(359, OnShowLinkWindow)
-    ON_COMMAND(1000, OnShowLinkWindow)
-    ON_COMMAND(1001, OnCloseModeless)
-    ON_COMMAND(32749, OnClearLinks)
-    ON_COMMAND(366, OnRestoreFirstState)
-    ON_COMMAND(1002, OnRestoreSelectedState)
+    ON_COMMAND(ID_LINKS_SHOW, OnShowLinkWindow)
+    ON_COMMAND(ID_LINKS_SHOW_FROM_MENU, OnShowLinkWindow)
+    ON_COMMAND(ID_LINKS_CLOSE, OnCloseModeless)
+    ON_COMMAND(ID_LINKS_CLEAR, OnClearLinks)
+    ON_COMMAND(ID_LINKS_RESTORE_FIRST, OnRestoreFirstState)
+    ON_COMMAND(ID_LINKS_GO_TO_SELECTED, OnRestoreSelectedState)
     ON_COMMAND_RANGE(310, 330, OnInfoType)
     ON_COMMAND_EX_RANGE(kFirstMenuEntryCommand, kLastMenuEntryCommand, OnMenuEntry)
     ON_COMMAND_EX(kBackCommand, OnMenuEntry)

@@ -16,6 +16,7 @@
 #include "resources/kez/HelpTopics.h"
 #include "resources/kez/KezResources.h"
 #include "resources/kez/PagePrintingResources.h"
+#include "shell/app/AppCommandHandler.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
 #include "shell/controls/Colors.h"
@@ -49,15 +50,16 @@ std::string readRegistryText(const char* key, const char* value, size_t limit)
 const std::array<ToolBarButton, kToolBarButtons>& toolBarTable()
 {
     static const std::array<ToolBarButton, kToolBarButtons> table = {{
-        {363, false}, {370, false}, {369, false}, {353, false}, {362, false},
+        {kUpCommand, false}, {370, false}, {369, false}, {kBackCommand, false},
+        {kBackExitCommand, false},
         {kFeatureMenuCommand, true}, {kHomeCommand, true}, {ID_FEATURE_DESCRIPTIONS, true},
         {ID_FEATURE_MAINTENANCE, true}, {ID_FEATURE_ESTIMATING, true}, {ID_FEATURE_ONLINE, true},
         {ID_FEATURE_AFTERMARKET, true}, {350, false}, {ID_FEATURE_WORKSHEET, true}, {0, false},
         {kNewVehicleCommand, true}, {kPreviousVehicleCommand, true}, {0, false},
         {kTilePanesCommand, false}, {kMaximizeFirstPaneCommand, false},
         {kMaximizeSecondPaneCommand, false}, {0, false}, {IDS_PRINT_PAGE, true}, {0, false},
-        {kPlaceAnnotationCommand, false}, {0, false}, {32767, true}, {32927, true}, {32929, true},
-        {21200, false},
+        {kPlaceAnnotationCommand, false}, {0, false}, {kContextHelpCommand, true},
+        {kAtoZCommand, true}, {kFaxCommand, true}, {kAftermarketPartsCommand, false},
     }};
     return table;
 }
