@@ -11,3 +11,9 @@
 #define ID_FEATURE_BUTTON_OFFSET    1000
 #define ID_FEATURE_BUTTON_FIRST     1340
 #define ID_FEATURE_BUTTON_LAST      1349
+
+// Commands of the data-base features: one per information type of the feature's menu, and the
+// return from a part's page to its component.
+#define ID_INFO_TYPE_FIRST          310
+#define ID_INFO_TYPE_LAST           330
+#define ID_RETURN_TO_COMPONENT      357

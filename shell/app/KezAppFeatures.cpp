@@ -413,7 +413,7 @@ void KezApp::deleteFeatures()
 
 std::int32_t KezApp::ensureVehicle(bool ask)
 {
-    setDiscDialogIds(23408, 23118, FindDlg::StandardHelp);
+    setDiscDialogIds(IDS_DISC_DIALOG_FIRST, IDS_DISC_DIALOG_SECOND, FindDlg::StandardHelp);
     if (ask && currentCarId_ == 0) {
         bool waiting = m_nWaitCursorCount > 0;
         sendToMain(m_pMainWnd, kNewVehicleCommand);

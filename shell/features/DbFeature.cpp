@@ -14,6 +14,7 @@
 #include "resources/kez/LinkWindowResources.h"
 #include "shell/app/KezApp.h"
 #include "platform/gui/SystemMetrics.h"
+#include "resources/kez/FeatureCommands.h"
 #include "resources/kez/FeatureResources.h"
 #include "resources/kez/HelpTopics.h"
 #include "shell/controls/Colors.h"
@@ -65,14 +66,14 @@ BEGIN_MESSAGE_MAP(DbFeature, Feature)
     ON_COMMAND(ID_LINKS_CLEAR, OnClearLinks)
     ON_COMMAND(ID_LINKS_RESTORE_FIRST, OnRestoreFirstState)
     ON_COMMAND(ID_LINKS_GO_TO_SELECTED, OnRestoreSelectedState)
-    ON_COMMAND_RANGE(310, 330, OnInfoType)
+    ON_COMMAND_RANGE(ID_INFO_TYPE_FIRST, ID_INFO_TYPE_LAST, OnInfoType)
     ON_COMMAND_EX_RANGE(kFirstMenuEntryCommand, kLastMenuEntryCommand, OnMenuEntry)
     ON_COMMAND_EX(kBackCommand, OnMenuEntry)
     ON_COMMAND_EX(kUpCommand, OnMenuEntry)
     ON_COMMAND_EX(kBackExitCommand, OnMenuEntry)
     ON_UPDATE_COMMAND_UI(kBackCommand, OnUpdateNavigation)
     ON_UPDATE_COMMAND_UI(kBackExitCommand, OnUpdateNavigation)
-    ON_COMMAND(357, OnReturnToComponent)
+    ON_COMMAND(ID_RETURN_TO_COMPONENT, OnReturnToComponent)
     ON_COMMAND_EX(kShowFeaturePageCommand, OnVehicleShown)
     ON_COMMAND_EX(0, OnShowPartnerPage)
 END_MESSAGE_MAP()
