@@ -4,6 +4,8 @@
 #   - a file includes a header of a folder its layer may not use (the rules below),
 #   - product code includes a header of an internal/ folder from outside that folder's parent, or
 #   - a file of product code lies in a folder without a rule,
+#   - a source file of shell/ writes a resource, command, message or help id of 200 and up as a
+#     number instead of its name from resources/,
 #   - with MAP: a target includes a header of a library it does not link (directly or through a
 #     library's public link interface), or a library links a library of a folder its rule does not
 #     allow.
@@ -184,6 +186,38 @@ foreach(file IN LISTS all_files)
       list(APPEND problems
            "${file} includes ${path}: ${rule_folder}/ may include only ${names}")
     endif()
+  endforeach()
+endforeach()
+
+# ---- the shell names its resource, command, message and help ids ----
+# An id of 200 and up is written once, in a #define header of resources/ that the resource
+# script includes too; the shell's sources use the name. Caught: a number as the id of a message
+# map entry, as the first argument of a call that takes an id, as the help topic after a message
+# box's flags, and a per-file constant or help variable that holds one.
+set(number "(20[0-9]|2[1-9][0-9]|[3-9][0-9][0-9]|[1-9][0-9][0-9][0-9]+)([^0-9]|$)")
+set(id_calls "AfxMessageBox|loadResourceString|LoadString|HtmlHelp|GetDlgItem|SendDlgItemMessage|SetDlgItemText|GetDlgItemText|CheckDlgButton|IsDlgButtonChecked|CheckRadioButton|enableCommand|showInformation|setDiscDialogIds")
+set(raw_id_forms
+  "ON_[A-Z_]+\\(([^)]*[^0-9A-Za-z_.])?${number}"
+  "(^|[^A-Za-z_])(${id_calls})A?\\([ \t]*${number}"
+  "MB_[A-Z_| \t]*,[ \t]*${number}"
+  "constexpr[ \t]+[A-Za-z_:]+[ \t]+k[A-Za-z_]*(Message|String|Help|HelpId|Command|Notice|Id|Template|Dialog)[ \t]*=[ \t]*${number}"
+  "[Hh]elp[A-Za-z_]*[ \t]*=[ \t]*${number}")
+foreach(file IN LISTS all_files)
+  if(NOT file MATCHES "^shell/.*\\.cpp$")
+    continue()
+  endif()
+  file(STRINGS "${ROOT}/${file}" lines)
+  set(line_number 0)
+  foreach(line IN LISTS lines)
+    math(EXPR line_number "${line_number} + 1")
+    string(REGEX REPLACE "//.*$" "" code "${line}")
+    foreach(form IN LISTS raw_id_forms)
+      if(code MATCHES "${form}")
+        list(APPEND problems
+             "${file}:${line_number}: an id of 200 and up written as a number: name it in a header of resources/")
+        break()
+      endif()
+    endforeach()
   endforeach()
 endforeach()
 

@@ -1,10 +1,13 @@
-# Proves that cmake/CheckLayers.cmake refuses forbidden include and link edges and folders without
-# a place in the layers: each case writes a small tree into WORK and runs the check over it.
+# Proves that cmake/CheckLayers.cmake refuses forbidden include and link edges, folders without a
+# place in the layers and ids written as numbers in the shell, and that
+# cmake/CheckLibraryTable.cmake refuses a library table that differs from the build: each case
+# writes a small tree into WORK and runs the check over it.
 #   cmake -DWORK=<scratch folder> -P cmake/CheckLayersSelfTest.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
 set(check "${CMAKE_CURRENT_LIST_DIR}/CheckLayers.cmake")
+set(table_check "${CMAKE_CURRENT_LIST_DIR}/CheckLibraryTable.cmake")
 # "file|included header|expected: pass or fail"
 set(cases
   "data/Bad.cpp|platform/gui/Window.h|fail"
@@ -127,6 +130,75 @@ set(KEZ_LAYER_kez_data_USES)
     list(APPEND failures "a program that does not link kez_data was not refused:\n${out}")
   elseif(uses STREQUAL "kez_data" AND NOT status EQUAL 0)
     list(APPEND failures "a program that links kez_data was refused:\n${out}")
+  endif()
+endforeach()
+# Ids of 200 and up written as numbers in the shell's sources. "line|expected: pass or fail"
+set(raw_id_cases
+  "    ON_COMMAND(359, OnShowLinkWindow)|fail"
+  "    ON_COMMAND_RANGE(ID_INFO_TYPE_FIRST, 330, OnInfoType)|fail"
+  "    AfxMessageBox(40173, MB_OK)@|fail"
+  "    AfxMessageBox(IDS_NO_PRINTER, MB_HELP | MB_ICONERROR, 3094)@|fail"
+  "    title.LoadString(12916)@|fail"
+  "constexpr UINT kNoCoverageMessage = 40160@|fail"
+  "    DWORD helpId = 3031@|fail"
+  "    ON_COMMAND(ID_LINKS_SHOW, OnShowLinkWindow)|pass"
+  "    AfxMessageBox(IDS_NO_PRINTER, MB_HELP | MB_ICONERROR, IDH_NO_PRINTER)@|pass"
+  "    AfxMessageBox(IDS_NO_PRINTER, MB_OK)@ // message 40198|pass"
+  "    SendDlgItemMessage(kList, LB_SETHORIZONTALEXTENT, 700)@|pass"
+  "    ON_COMMAND(IDCANCEL, OnCancel)|pass"
+  "    x = loadResourceString(150)@|pass"
+)
+foreach(case IN LISTS raw_id_cases)
+  string(REGEX MATCH "^(.*)\\|([^|]*)$" matched "${case}")
+  set(line "${CMAKE_MATCH_1}")
+  set(expected "${CMAKE_MATCH_2}")
+  string(REPLACE "@" "\;" line "${line}")
+  file(REMOVE_RECURSE "${WORK}")
+  file(WRITE "${WORK}/shell/features/A.cpp" "int first = 1\; int second = 2\;\n${line}\n")
+  execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${WORK} -P ${check}
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(expected STREQUAL "fail" AND
+     (status EQUAL 0 OR NOT out MATCHES "shell/features/A.cpp:2: an id of 200 and up"))
+    list(APPEND failures "${line} was not refused:\n${out}")
+  elseif(expected STREQUAL "pass" AND NOT status EQUAL 0)
+    list(APPEND failures "${line} was refused:\n${out}")
+  endif()
+endforeach()
+# The library table of the architecture page against the libraries of a build.
+# "rows of the table (~ between rows)|expected: pass or what the check says"
+file(REMOVE_RECURSE "${WORK}")
+file(WRITE "${WORK}/map.cmake" "
+set(KEZ_LAYER_TARGETS kez_data kez_shell kezwalk kez_testsupport)
+set(KEZ_LAYER_kez_data_TYPE STATIC_LIBRARY)
+set(KEZ_LAYER_kez_data_FOLDERS data)
+set(KEZ_LAYER_kez_shell_TYPE STATIC_LIBRARY)
+set(KEZ_LAYER_kez_shell_FOLDERS shell/frame shell/app)
+set(KEZ_LAYER_kezwalk_TYPE EXECUTABLE)
+set(KEZ_LAYER_kezwalk_FOLDERS tools/kezwalk)
+set(KEZ_LAYER_kez_testsupport_TYPE OBJECT_LIBRARY)
+set(KEZ_LAYER_kez_testsupport_FOLDERS tests/support)
+")
+set(data_row "| `kez_data` | data | static |")
+set(shell_row "| `kez_shell` | shell/app, shell/frame | static |")
+set(table_cases
+  "${data_row}~${shell_row}|pass"
+  "${data_row}|kez_shell .* without its row"
+  "${data_row}~${shell_row}~| `kez_gone` | gone | static ||row of kez_gone does not match"
+  "${data_row}~| `kez_shell` | shell/app | static ||row of kez_shell does not match"
+  "${data_row}~| `kez_shell` | shell/app, shell/frame | shared ||row of kez_shell does not match"
+)
+foreach(case IN LISTS table_cases)
+  string(REGEX MATCH "^(.*)\\|([^|]*)$" matched "${case}")
+  set(rows "${CMAKE_MATCH_1}")
+  set(expected "${CMAKE_MATCH_2}")
+  string(REPLACE "~" "\n" rows "${rows}")
+  file(WRITE "${WORK}/doc.md" "# Architecture\n\n### Libraries\n\n| library | folders | built as |\n| --- | --- | --- |\n${rows}\n\n## Next\n")
+  execute_process(COMMAND ${CMAKE_COMMAND} -DDOC=${WORK}/doc.md -DMAP=${WORK}/map.cmake -P ${table_check}
+                  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(expected STREQUAL "pass" AND NOT status EQUAL 0)
+    list(APPEND failures "a matching library table was refused:\n${out}")
+  elseif(NOT expected STREQUAL "pass" AND (status EQUAL 0 OR NOT out MATCHES "${expected}"))
+    list(APPEND failures "a library table without \"${expected}\" was not refused:\n${out}")
   endif()
 endforeach()
 file(REMOVE_RECURSE "${WORK}")

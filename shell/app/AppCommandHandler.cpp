@@ -18,6 +18,8 @@
 #include "platform/gui/SystemMetrics.h"
 #include "platform/gui/Window.h"
 #include "platform/os/Paths.h"
+#include "resources/kez/FeatureCommands.h"
+#include "resources/kez/HelpTopics.h"
 #include "shell/app/AppCommandSeams.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
@@ -39,12 +41,6 @@ namespace {
 
 // The name ids of the features whose commands the update queries check, and the help topic of
 // a page without one.
-constexpr UINT kDescriptionsNameId = 340;
-constexpr UINT kMaintenanceNameId = 341;
-constexpr UINT kEstimateNameId = 342;
-constexpr UINT kWorksheetNameId = 345;
-constexpr UINT kAftermarketNameId = 348;
-constexpr UINT kDefaultHelpId = 2000;
 
 KezApp* app() { return KezApp::instance(); }
 
@@ -246,7 +242,7 @@ void AppCommandHandler::OnContextHelp()
     } else {
         page = currentViewPage();
     }
-    int helpId = page ? page->helpId() : kDefaultHelpId;
+    int helpId = page ? page->helpId() : IDH_DEFAULT_PAGE;
     if (KezApp* a = app())
         a->HtmlHelp(static_cast<DWORD_PTR>(helpId), HH_HELP_CONTEXT);
 }
@@ -270,7 +266,7 @@ void AppCommandHandler::OnHelpSearch()
 void AppCommandHandler::OnUsingHelp()
 {
     if (KezApp* a = app())
-        a->HtmlHelp(1009, HH_HELP_CONTEXT);
+        a->HtmlHelp(IDH_USING_HELP, HH_HELP_CONTEXT);
 }
 
 void AppCommandHandler::OnWhatsNew()
@@ -336,13 +332,13 @@ void AppCommandHandler::OnAnnotationNavigator()
     if (!a)
         return;
     if (!a->currentDb()) {
-        AfxMessageBox(kNoDbForNavigatorMessage, MB_ICONERROR, 3013);
+        AfxMessageBox(kNoDbForNavigatorMessage, MB_ICONERROR, IDH_NO_DB_FOR_NAVIGATOR);
         return;
     }
     const AppCommandSeams& seams = appCommandSeams();
     callSeam(seams.loadAnnotationFile);
     if (callSeam(seams.countFeatureAnnotations, currentType()) < 1) {
-        AfxMessageBox(kNoAnnotationsMessage, MB_ICONINFORMATION, 3014);
+        AfxMessageBox(kNoAnnotationsMessage, MB_ICONINFORMATION, IDH_NO_ANNOTATIONS);
         return;
     }
     if (a->annotationNavigator())
@@ -370,10 +366,10 @@ void AppCommandHandler::OnMessageOfTheDay()
         read = false;
     }
     if (!read) {
-        AfxMessageBox(kMotdFailedMessage, MB_ICONERROR, 3009);
+        AfxMessageBox(kMotdFailedMessage, MB_ICONERROR, IDH_MESSAGE_OF_THE_DAY_NOT_READ);
         return;
     }
-    AfxMessageBox(text.c_str(), MB_ICONINFORMATION, 3008);
+    AfxMessageBox(text.c_str(), MB_ICONINFORMATION, IDH_MESSAGE_OF_THE_DAY);
 }
 
 // --- Printing ----------------------------------------------------------------------------------
@@ -389,8 +385,8 @@ void AppCommandHandler::OnPrint()
     a->vehicleTitleLine(title);
     UINT nameId = a->currentFeatureNameId();
     auto* descriptions = dynamic_cast<DbFeature*>(a->featureOfType(kDescriptionsFeature));
-    bool maintenance = nameId == kMaintenanceNameId ||
-                       (nameId == kDescriptionsNameId && descriptions &&
+    bool maintenance = nameId == ID_FEATURE_MAINTENANCE ||
+                       (nameId == ID_FEATURE_DESCRIPTIONS && descriptions &&
                         descriptions->currentNode().name(true) == "Maintenance");
     int type = page->type();
     if (maintenance && (type == 7 || type == 9 || type == 10 || type == 16)) {
@@ -398,7 +394,7 @@ void AppCommandHandler::OnPrint()
         EstimateSetup().formatHeader(header, 0, 0);
         title += "\n \n" + header;
     }
-    if (nameId == kAftermarketNameId && a->currentCarId() == 0)
+    if (nameId == ID_FEATURE_AFTERMARKET && a->currentCarId() == 0)
         title.clear();
     if (a->printer())
         page->print(a->printer(), title);
@@ -542,8 +538,8 @@ void AppCommandHandler::OnUpdateLinkWindow(CCmdUI* ui)
 {
     KezApp* a = app();
     UINT nameId = a ? a->currentFeatureNameId() : 0;
-    ui->Enable(nameId == kDescriptionsNameId || nameId == kMaintenanceNameId ||
-               nameId == kEstimateNameId);
+    ui->Enable(nameId == ID_FEATURE_DESCRIPTIONS || nameId == ID_FEATURE_MAINTENANCE ||
+               nameId == ID_FEATURE_ESTIMATING);
     Feature* feature = currentFeature();
     auto* dbFeature = dynamic_cast<DbFeature*>(feature);
     ui->SetCheck(dbFeature && dbFeature->isLinkWindowOpen());
@@ -581,7 +577,7 @@ void AppCommandHandler::OnUpdateCustomerFields(CCmdUI* ui)
 {
     KezApp* a = app();
     ui->Enable(GetSystemMetrics(SM_CXSCREEN) > 640 && a &&
-               a->currentFeatureNameId() == kWorksheetNameId);
+               a->currentFeatureNameId() == ID_FEATURE_WORKSHEET);
     ui->SetCheck(getProfileInt("Estimate Setup", "ShowCustomerFields", 1) == 1);
 }
 
@@ -615,7 +611,7 @@ std::string findProgramFile(const std::string& name)
     }
     if (found.empty()) {
         std::string text = resourceString(kFileNotFoundMessage, {name, lookedFor});
-        AfxMessageBox(text.c_str(), MB_ICONERROR | MB_HELP, 4034);
+        AfxMessageBox(text.c_str(), MB_ICONERROR | MB_HELP, IDH_FILE_NOT_FOUND);
     }
     return found;
 }

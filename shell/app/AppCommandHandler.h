@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/framework/CmdTarget.h"
+#include "resources/kez/LinkWindowResources.h"
 #include "resources/kez/PagePrintingResources.h"
 
 namespace kez {
@@ -23,7 +24,7 @@ enum AppCommand : UINT {
     kShopOperationsHelpCommand = 343,
     kTechnicianHelpCommand = 344,
     kTogglePanelCommand = 372,
-    kLinkWindowCommand = 1000,
+    kLinkWindowCommand = ID_LINKS_SHOW_FROM_MENU,
     kCustomerFieldsCommand = 1003,
     kWhereAmICommand = 1212,
     kPanelOptionsAppliedCommand = 5997,

@@ -26,6 +26,7 @@
 #include "platform/os/System.h"
 #include "platform/os/Text.h"
 #include "platform/resources/Modules.h"
+#include "resources/kez/HelpTopics.h"
 #include "shell/app/AppCommandHandler.h"
 #include "shell/app/ShellServices.h"
 #include "shell/controls/Colors.h"
@@ -311,7 +312,7 @@ void KezApp::onTerminate()
 {
     if (g_splash)
         g_splash->close();
-    AfxMessageBox(kUnexpectedErrorMessage, MB_ICONERROR | MB_HELP | MB_SETFOREGROUND, 3002);
+    AfxMessageBox(kUnexpectedErrorMessage, MB_ICONERROR | MB_HELP | MB_SETFOREGROUND, IDH_UNEXPECTED_ERROR);
     std::abort();
 }
 

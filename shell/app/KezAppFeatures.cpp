@@ -11,6 +11,7 @@
 #include "estimates/CurrentEstimate.h"
 #include "estimates/EstimateService.h"
 #include "platform/framework/WinApp.h"
+#include "resources/kez/FeatureCommands.h"
 #include "resources/kez/KezResources.h"
 #include "shell/app/AppCommandHandler.h"
 #include "shell/app/KezApp.h"
@@ -26,8 +27,6 @@
 namespace kez {
 
 namespace {
-
-constexpr UINT kAftermarketOffCommand = 32927;
 
 // A shop-management program that named the vehicle waits for the estimate.
 bool handOverInConversation()
@@ -83,11 +82,11 @@ protected:
     {
         int type = 0;
         switch (id) {
-        case 340: type = kDescriptionsFeature; break;
-        case 341: type = kMaintenanceFeature; break;
-        case 347: type = kPartnerFeature; break;
-        case 348: type = kAftermarketFeature; break;
-        case 349: type = kOnlineFeature; break;
+        case ID_FEATURE_DESCRIPTIONS: type = kDescriptionsFeature; break;
+        case ID_FEATURE_MAINTENANCE: type = kMaintenanceFeature; break;
+        case ID_FEATURE_PARTNER: type = kPartnerFeature; break;
+        case ID_FEATURE_AFTERMARKET: type = kAftermarketFeature; break;
+        case ID_FEATURE_ONLINE: type = kOnlineFeature; break;
         case kHomeCommand: type = kHomeFeature; break;
         default: return;
         }
@@ -107,7 +106,7 @@ protected:
     void OnUpdateShowEstimate(CCmdUI* ui)
     {
         ui->Enable(TRUE);
-        ui->SetCheck(app_.currentFeatureNameId() == 342);
+        ui->SetCheck(app_.currentFeatureNameId() == ID_FEATURE_ESTIMATING);
     }
     void OnShowWorksheet()
     {
@@ -127,7 +126,7 @@ protected:
         Feature* worksheet = app_.featureOfType(kWorksheetFeature);
         bool enabled = worksheet && worksheet->canEnter();
         ui->Enable(enabled);
-        ui->SetCheck(enabled && app_.currentFeatureNameId() == 345);
+        ui->SetCheck(enabled && app_.currentFeatureNameId() == ID_FEATURE_WORKSHEET);
     }
     void OnActivateAgain()
     {
@@ -163,16 +162,16 @@ private:
 };
 
 BEGIN_MESSAGE_MAP(FeatureStackCommands, CCmdTarget)
-    ON_COMMAND_RANGE(340, 341, OnShowFeature)
-    ON_COMMAND_RANGE(347, 349, OnShowFeature)
+    ON_COMMAND_RANGE(ID_FEATURE_DESCRIPTIONS, ID_FEATURE_MAINTENANCE, OnShowFeature)
+    ON_COMMAND_RANGE(ID_FEATURE_PARTNER, ID_FEATURE_ONLINE, OnShowFeature)
     ON_COMMAND_RANGE(kHomeCommand, kHomeCommand, OnShowFeature)
-    ON_UPDATE_COMMAND_UI_RANGE(340, 341, OnUpdateShowFeature)
-    ON_UPDATE_COMMAND_UI_RANGE(348, 349, OnUpdateShowFeature)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_FEATURE_DESCRIPTIONS, ID_FEATURE_MAINTENANCE, OnUpdateShowFeature)
+    ON_UPDATE_COMMAND_UI_RANGE(ID_FEATURE_AFTERMARKET, ID_FEATURE_ONLINE, OnUpdateShowFeature)
     ON_UPDATE_COMMAND_UI_RANGE(kHomeCommand, kHomeCommand, OnUpdateShowFeature)
-    ON_COMMAND(342, OnShowEstimate)
-    ON_UPDATE_COMMAND_UI(342, OnUpdateShowEstimate)
-    ON_COMMAND(345, OnShowWorksheet)
-    ON_UPDATE_COMMAND_UI(345, OnUpdateShowWorksheet)
+    ON_COMMAND(ID_FEATURE_ESTIMATING, OnShowEstimate)
+    ON_UPDATE_COMMAND_UI(ID_FEATURE_ESTIMATING, OnUpdateShowEstimate)
+    ON_COMMAND(ID_FEATURE_WORKSHEET, OnShowWorksheet)
+    ON_UPDATE_COMMAND_UI(ID_FEATURE_WORKSHEET, OnUpdateShowWorksheet)
     ON_COMMAND(kActivateFeatureAgainCommand, OnActivateAgain)
     ON_COMMAND(kPreviousFeatureCommand, OnPreviousFeature)
     ON_COMMAND(kVehicleChangedCommand, OnVehicleChanged)
@@ -335,7 +334,7 @@ int KezApp::forceShowFeature(int type)
         annotationNavigator_->DestroyWindow();
     annotationNavigator_ = nullptr;
     bool aftermarket = type == kAftermarketFeature;
-    enableCommand(kAftermarketOffCommand, !aftermarket);
+    enableCommand(kAtoZCommand, !aftermarket);
     enableCommand(AppCommand::kAftermarketPartsCommand, aftermarket);
     activateCurrentFeature();
     DoWaitCursor(-1);
@@ -416,7 +415,7 @@ void KezApp::deleteFeatures()
 
 std::int32_t KezApp::ensureVehicle(bool ask)
 {
-    setDiscDialogIds(23408, 23118, FindDlg::StandardHelp);
+    setDiscDialogIds(IDS_DISC_DIALOG_FIRST, IDS_DISC_DIALOG_SECOND, FindDlg::StandardHelp);
     if (ask && currentCarId_ == 0) {
         bool waiting = m_nWaitCursorCount > 0;
         sendToMain(m_pMainWnd, kNewVehicleCommand);

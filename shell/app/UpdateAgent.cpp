@@ -10,6 +10,7 @@
 #include "platform/gui/Shell.h"
 #include "platform/os/NamedMutex.h"
 #include "platform/os/Processes.h"
+#include "resources/kez/KezResources.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/UpdateAgentLink.h"
 
@@ -17,8 +18,6 @@ namespace kez {
 
 namespace {
 
-constexpr UINT kUpdateAgentMissingMessage = 33034;
-constexpr UINT kProductCodeString = 23322;
 constexpr DWORD kProcessListRoom = 1024;
 
 bool schedulerRuns()
@@ -61,7 +60,7 @@ bool KezApp::ensureUpdateAgent()
 void KezApp::reportToUpdateAgent(UINT event, const std::string& text)
 {
     auto missing = [this] {
-        AfxMessageBox(kUpdateAgentMissingMessage, MB_ICONERROR | MB_HELP | MB_SETFOREGROUND,
+        AfxMessageBox(IDS_UPDATE_AGENT_MISSING, MB_ICONERROR | MB_HELP | MB_SETFOREGROUND,
                       static_cast<UINT>(-1));
         endProcess(1);
     };
@@ -74,7 +73,7 @@ void KezApp::reportToUpdateAgent(UINT event, const std::string& text)
         missing();
 
     BSTR publisher = platform::com::bstrFromAnsi(edition_ == 1 ? "Varek" : "Brimolt");
-    BSTR productCode = platform::com::bstrFromAnsi(fw::loadResourceString(kProductCodeString));
+    BSTR productCode = platform::com::bstrFromAnsi(fw::loadResourceString(IDS_PRODUCT_CODE));
     BSTR eventName = platform::com::bstrFromAnsi(fw::loadResourceString(event));
     VARIANT eventText;
     VariantInit(&eventText);

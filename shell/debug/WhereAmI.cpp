@@ -11,6 +11,7 @@
 #include "platform/os/AtomicFile.h"
 #include "platform/os/Clock.h"
 #include "platform/os/Paths.h"
+#include "resources/kez/ShellToolResources.h"
 #include "shell/app/KezApp.h"
 #include "shell/debug/DebugDialogs.h"
 #include "shell/features/Feature.h"
@@ -20,7 +21,6 @@ namespace kez {
 
 namespace {
 
-constexpr UINT kFileFailedMessage = 40173;
 // Features that show no data-base node: Home, the worksheet, aftermarket parts, the partner page.
 constexpr int kPlainFeatures[] = {0, 1, 6, 9, 10};
 constexpr char kMarkup = '\x9B';
@@ -172,7 +172,7 @@ BOOL WhereAmI::OnInitDialog()
 
     if (getProfileInt("Options", "CustomerService", 0) == 1 &&
         !writeWhereAmIFile(kWhereAmIFile, whereAmIFileText(facts_)))
-        AfxMessageBox(kFileFailedMessage, MB_ICONWARNING);
+        AfxMessageBox(IDS_WHERE_AM_I_NOT_WRITTEN, MB_ICONWARNING);
 
     SetDlgItemText(kWhereDisc, facts_.disc.c_str());
     SetDlgItemText(kWhereVehicle, facts_.vehicle.c_str());

@@ -10,8 +10,13 @@
 #include "data/Vocabulary.h"
 #include "platform/framework/WinApp.h"
 #include "platform/os/MessageBox.h"
+#include "resources/kez/KezResources.h"
+#include "resources/kez/LinkWindowResources.h"
 #include "shell/app/KezApp.h"
 #include "platform/gui/SystemMetrics.h"
+#include "resources/kez/FeatureCommands.h"
+#include "resources/kez/FeatureResources.h"
+#include "resources/kez/HelpTopics.h"
 #include "shell/controls/Colors.h"
 #include "shell/frame/KezSplitter.h"
 #include "shell/features/GuiView.h"
@@ -24,7 +29,6 @@ namespace kez {
 
 namespace {
 
-constexpr UINT kImageWaitString = 32802;
 
 LinkWindowMaker& linkWindowMaker()
 {
@@ -56,20 +60,20 @@ void setLinkWindowMaker(LinkWindowMaker maker) { linkWindowMaker() = std::move(m
 
 BEGIN_MESSAGE_MAP(DbFeature, Feature)
     ON_COMMAND(kFeatureMenuCommand, OnPopupMenu)
-    ON_COMMAND(359, OnShowLinkWindow)
-    ON_COMMAND(1000, OnShowLinkWindow)
-    ON_COMMAND(1001, OnCloseModeless)
-    ON_COMMAND(32749, OnClearLinks)
-    ON_COMMAND(366, OnRestoreFirstState)
-    ON_COMMAND(1002, OnRestoreSelectedState)
-    ON_COMMAND_RANGE(310, 330, OnInfoType)
+    ON_COMMAND(ID_LINKS_SHOW, OnShowLinkWindow)
+    ON_COMMAND(ID_LINKS_SHOW_FROM_MENU, OnShowLinkWindow)
+    ON_COMMAND(ID_LINKS_CLOSE, OnCloseModeless)
+    ON_COMMAND(ID_LINKS_CLEAR, OnClearLinks)
+    ON_COMMAND(ID_LINKS_RESTORE_FIRST, OnRestoreFirstState)
+    ON_COMMAND(ID_LINKS_GO_TO_SELECTED, OnRestoreSelectedState)
+    ON_COMMAND_RANGE(ID_INFO_TYPE_FIRST, ID_INFO_TYPE_LAST, OnInfoType)
     ON_COMMAND_EX_RANGE(kFirstMenuEntryCommand, kLastMenuEntryCommand, OnMenuEntry)
     ON_COMMAND_EX(kBackCommand, OnMenuEntry)
     ON_COMMAND_EX(kUpCommand, OnMenuEntry)
     ON_COMMAND_EX(kBackExitCommand, OnMenuEntry)
     ON_UPDATE_COMMAND_UI(kBackCommand, OnUpdateNavigation)
     ON_UPDATE_COMMAND_UI(kBackExitCommand, OnUpdateNavigation)
-    ON_COMMAND(357, OnReturnToComponent)
+    ON_COMMAND(ID_RETURN_TO_COMPONENT, OnReturnToComponent)
     ON_COMMAND_EX(kShowFeaturePageCommand, OnVehicleShown)
     ON_COMMAND_EX(0, OnShowPartnerPage)
 END_MESSAGE_MAP()
@@ -227,7 +231,7 @@ int DbFeature::loadRoot()
     if (!current_.empty())
         return 0;
     bool estimate = type() == kEstimateFeature;
-    showInformation(estimate ? 40130 : 40131, estimate ? 3062 : 3063,
+    showInformation(estimate ? IDS_NO_ESTIMATE_DATA : IDS_NO_REPAIR_DATA, estimate ? IDH_NO_ESTIMATE_DATA : IDH_NO_REPAIR_DATA,
                     ConnectionManager::discNameForCar(app ? app->currentCarId() : 0));
     return 1;
 }
@@ -246,7 +250,7 @@ int DbFeature::descend()
             if (n.hasChildren())
                 return 0;
             bool estimate = type() == kEstimateFeature;
-            showInformation(estimate ? 40132 : 40133, estimate ? 3064 : 3065);
+            showInformation(estimate ? IDS_NO_ESTIMATE_INFORMATION : IDS_NO_INFORMATION, estimate ? IDH_NO_ESTIMATE_INFORMATION : IDH_NO_INFORMATION);
             if (KezApp* app = KezApp::instance())
                 app->goBackFeature(false);
             return 1;
@@ -483,7 +487,7 @@ void DbFeature::showImage(const DbNode& node)
         return;
     if (app->maximizedPane() == 0 && node.id() == lastImageId_)
         return;
-    app->beginWaitWithStatus(kImageWaitString);
+    app->beginWaitWithStatus(IDS_IMAGE_WAIT);
     if (auto* page = dynamic_cast<DbPage*>(showPage(kImagePageType)))
         page->setNode(node);
     imageSource_ = state_->componentNode();

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "resources/kez/FeatureCommands.h"
 #include "shell/features/Feature.h"
 #include "shell/features/MenuList.h"
 #include "shell/features/StateHistory.h"
@@ -128,7 +129,7 @@ protected:
     void OnClearLinks();
     void OnRestoreFirstState();
     void OnRestoreSelectedState();
-    void OnInfoType(UINT id) { selectInfoType(static_cast<int>(id) - 310); }
+    void OnInfoType(UINT id) { selectInfoType(static_cast<int>(id) - ID_INFO_TYPE_FIRST); }
     BOOL OnMenuEntry(UINT id);
     void OnReturnToComponent() { returnToComponent(state_->componentNode()); }
     BOOL OnVehicleShown(UINT id);

@@ -1,7 +1,7 @@
 // Printing of the data-base pages: what of the shown node is printed, asked in the print-choice
 // dialog where the node offers more than one printout.
 //
-// The choices by the shown node's type (string ids of buttons 260 to 265; 0: no such button):
+// The choices by the shown node's type (string ids of buttons IDC_PRINT_CHOICE_1 to 6; 0: none):
 //
 //   article or specification, no images   32745 32741 32742 32748 32755 32756  (261-265 disabled)
 //   article or specification with images  32740 32741 32742 32748 32755 32756
@@ -87,7 +87,8 @@ public:
         if (article && !images) {
             set({IDS_PRINT_ARTICLE, IDS_PRINT_TEXT_ONLY, IDS_PRINT_IMAGE, IDS_PRINT_AS_SHOWN,
                  IDS_PRINT_VISIBLE_AREA, IDS_PRINT_VISIBLE_FILLED});
-            disable({261, 262, 263, 264, 265});
+            disable({IDC_PRINT_CHOICE_2, IDC_PRINT_CHOICE_3, IDC_PRINT_CHOICE_4, IDC_PRINT_CHOICE_5,
+                     IDC_PRINT_CHOICE_6});
         } else if (article) {
             if (isPageOfType(second_, kTablePageType))
                 set({IDS_PRINT_ARTICLE_FIGURES, IDS_PRINT_TEXT_ONLY, IDS_PRINT_TABLE,
@@ -96,18 +97,18 @@ public:
                 set({IDS_PRINT_PAGE, IDS_PRINT_TEXT_ONLY, IDS_PRINT_IMAGE, IDS_PRINT_AS_SHOWN,
                      IDS_PRINT_VISIBLE_AREA, IDS_PRINT_VISIBLE_FILLED});
             if (DbPage* image = secondImagePage(); image && image->isFitToWindow())
-                disable({264, 265});
+                disable({IDC_PRINT_CHOICE_5, IDC_PRINT_CHOICE_6});
             if (type_ == ArticleBlock) {
                 DbPage* shownBy = articlePage();
                 if (!shownBy || shownBy->figureCount() < 2)
-                    disable({263});
+                    disable({IDC_PRINT_CHOICE_4});
             }
             if (firstPaneMaximized())
-                disable({262, 263, 264, 265});
+                disable({IDC_PRINT_CHOICE_3, IDC_PRINT_CHOICE_4, IDC_PRINT_CHOICE_5, IDC_PRINT_CHOICE_6});
         } else if (type_ == ImageRecordBlock) {
             set({IDS_PRINT_IMAGE, IDS_PRINT_VISIBLE_AREA, IDS_PRINT_VISIBLE_FILLED, 0, 0, 0});
             if (DbPage* image = imagePage(); image && image->isFitToWindow())
-                disable({261, 262});
+                disable({IDC_PRINT_CHOICE_2, IDC_PRINT_CHOICE_3});
         } else if (type_ == TableRecordBlock) {
             set({IDS_PRINT_TABLE, 0, 0, 0, 0, 0});
         } else {
@@ -131,13 +132,13 @@ public:
     void act(int chosen, PrinterManager& printer, const std::string& title)
     {
         switch (chosen) {
-        case 260:
+        case IDC_PRINT_CHOICE_1:
             if (shownByHtmlPage())
                 page_.printHtml(&printer, title, 0);
             else
                 printer.printNode(node_, title, 0);
             break;
-        case 261:
+        case IDC_PRINT_CHOICE_2:
             if (type_ == ImageRecordBlock) {
                 if (DbPage* image = imagePage())
                     image->printVisibleArea(&printer, title, 2);
@@ -147,7 +148,7 @@ public:
                 printer.printNode(node_, title, 2);
             }
             break;
-        case 262:
+        case IDC_PRINT_CHOICE_3:
             if (isPageOfType(second_, kTablePageType))
                 second_->print(&printer, title);
             else if (DbPage* image = secondImagePage()) {
@@ -159,14 +160,14 @@ public:
                 printer.printNode(node_, title, 0);
             }
             break;
-        case 263:
+        case IDC_PRINT_CHOICE_4:
             if (DbPage* shownBy = type_ == ArticleBlock ? articlePage() : specificationPage())
                 shownBy->printWithFigures(&printer, title);
             break;
-        case 264:
-        case 265:
+        case IDC_PRINT_CHOICE_5:
+        case IDC_PRINT_CHOICE_6:
             if (DbPage* image = secondImagePage())
-                image->printVisibleArea(&printer, title, chosen == 264 ? 2 : 10);
+                image->printVisibleArea(&printer, title, chosen == IDC_PRINT_CHOICE_5 ? 2 : 10);
             break;
         default:
             break;

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "platform/framework/WinApp.h"
+#include "resources/kez/FeatureResources.h"
 #include "shell/app/KezApp.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/Page.h"
@@ -14,7 +15,6 @@ namespace kez {
 
 namespace {
 
-constexpr UINT kNoNodeCaptionString = 33001;
 
 }  // namespace
 
@@ -58,7 +58,7 @@ void Feature::resetTitleBar()
     app->setTitleLine(0, "");
     app->setTitleLine(1, "");
     app->setTitleBitmap("");
-    app->setTitleCaption(fw::loadResourceString(kNoNodeCaptionString).c_str());
+    app->setTitleCaption(fw::loadResourceString(IDS_HOME).c_str());
 }
 
 BOOL Feature::OnFeatureLeaving(UINT)

@@ -4,6 +4,8 @@
 #include "data/KezException.h"
 #include "data/Vocabulary.h"
 #include "platform/framework/WinApp.h"
+#include "resources/kez/FeatureResources.h"
+#include "resources/kez/HelpTopics.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
 #include "shell/controls/Colors.h"
@@ -30,13 +32,13 @@ bool disabledBySetting(const char* key, const char* message)
     return true;
 }
 
-void showMaintenanceMissing() { AfxMessageBox(fw::loadResourceString(40135).c_str(), MB_OK | MB_ICONINFORMATION | MB_HELP, 3072); }
+void showMaintenanceMissing() { AfxMessageBox(fw::loadResourceString(IDS_NO_MAINTENANCE).c_str(), MB_OK | MB_ICONINFORMATION | MB_HELP, IDH_NO_MAINTENANCE); }
 
 }  // namespace
 
 BEGIN_MESSAGE_MAP(HomeFeature, Feature)
     ON_UPDATE_COMMAND_UI(kBackCommand, OnUpdateBack)
-    ON_COMMAND_EX_RANGE(1340, 1349, OnFeatureButton)
+    ON_COMMAND_EX_RANGE(ID_FEATURE_BUTTON_FIRST, ID_FEATURE_BUTTON_LAST, OnFeatureButton)
 END_MESSAGE_MAP()
 
 HomeFeature::HomeFeature() : Feature(kHomeFeature, kHomeCommand), pageColor_(colors().window) {}
@@ -62,7 +64,7 @@ void HomeFeature::deactivate() { replaceWindowColor(pageColor_); }
 BOOL HomeFeature::OnFeatureButton(UINT id)
 {
     if (CWnd* main = AfxGetMainWnd())
-        main->SendMessage(WM_COMMAND, id - 1000);
+        main->SendMessage(WM_COMMAND, id - ID_FEATURE_BUTTON_OFFSET);
     return TRUE;
 }
 

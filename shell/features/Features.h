@@ -2,6 +2,7 @@
 // The Home feature and the three features over the vehicle's main data base: descriptions and
 // repair, estimate (parts and labor) and maintenance.
 
+#include "resources/kez/FeatureCommands.h"
 #include "shell/features/DbFeature.h"
 
 namespace kez {
@@ -26,13 +27,13 @@ private:
 
 class DnRFeature : public DbFeature {
 public:
-    DnRFeature() : DbFeature(kDescriptionsFeature, 340, 0) {}
+    DnRFeature() : DbFeature(kDescriptionsFeature, ID_FEATURE_DESCRIPTIONS, 0) {}
     Page* showNodePage(const DbNode& node) override;
 };
 
 class EstFeature : public DbFeature {
 public:
-    EstFeature() : DbFeature(kEstimateFeature, 342, 1) {}
+    EstFeature() : DbFeature(kEstimateFeature, ID_FEATURE_ESTIMATING, 1) {}
     bool canEnter() override;
     bool canLeave() override;
     void deactivate() override;
@@ -45,7 +46,7 @@ private:
 
 class MaintFeature : public DbFeature {
 public:
-    MaintFeature() : DbFeature(kMaintenanceFeature, 341, 2) {}
+    MaintFeature() : DbFeature(kMaintenanceFeature, ID_FEATURE_MAINTENANCE, 2) {}
     bool canEnter() override;
     Page* showNodePage(const DbNode& node) override;
     int loadRoot() override;

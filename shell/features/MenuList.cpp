@@ -2,6 +2,7 @@
 
 #include "data/BlockType.h"
 #include "platform/framework/WinApp.h"
+#include "resources/kez/FeatureResources.h"
 #include "shell/app/KezApp.h"
 #include "shell/controls/BmMenu.h"
 #include "shell/features/DbFeature.h"
@@ -13,8 +14,6 @@ namespace {
 
 constexpr int kTitleItem = 0x10;
 constexpr int kCheckedItem = 0x08;
-constexpr UINT kBackString = 364;
-constexpr UINT kBackExitString = 365;
 constexpr const UINT kKindCommands[] = {kUpCommand, kBackCommand, kBackExitCommand};
 
 }  // namespace
@@ -198,9 +197,9 @@ bool MenuList::fillMenu(BmMenu& menu)
         UINT id = static_cast<UINT>(e.command);
         switch (e.kind) {
         case kUp: menu.appendItem(0, id, "Up", "Back", 0); break;
-        case kBack: menu.appendItem(0, id, "Back", fw::loadResourceString(kBackString), 0); break;
+        case kBack: menu.appendItem(0, id, "Back", fw::loadResourceString(IDS_BACK), 0); break;
         case kBackExit:
-            menu.appendItem(0, id, "BackExit", fw::loadResourceString(kBackExitString), 0);
+            menu.appendItem(0, id, "BackExit", fw::loadResourceString(IDS_BACK_TO_LINKS_START), 0);
             break;
         case kSeparator: menu.AppendMenu(MF_SEPARATOR, 0, nullptr); break;
         case kStateEntry:

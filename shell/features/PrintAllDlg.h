@@ -1,20 +1,22 @@
 #pragma once
-// The print-choice dialog of the data-base pages (dialog 112): a caption and up to six choices,
-// buttons 260 to 265, each named by a string of the resource library (the text before its first
+// The print-choice dialog of the data-base pages: a caption and up to six choices, buttons
+// IDC_PRINT_CHOICE_1 to IDC_PRINT_CHOICE_6, each named by a string of the resource library (the text before its first
 // newline); choices can be shown disabled. OK ends with the id of the chosen button.
 
 #include "platform/framework/Dialog.h"
+#include "resources/kez/FeatureResources.h"
+#include "resources/kez/PagePrintingResources.h"
 
 namespace kez {
 
 class PrintAllDlg : public CDialog {
 public:
-    static constexpr UINT kDialogId = 112;
-    static constexpr int kFirstChoice = 260;
+    static constexpr UINT kDialogId = IDD_PRINT_CHOICE;
+    static constexpr int kFirstChoice = IDC_PRINT_CHOICE_1;
     static constexpr int kChoices = 6;
     static constexpr int kMaxDisabled = 5;
     // The image page's visible-area print command.
-    static constexpr UINT kVisibleAreaString = 32742;
+    static constexpr UINT kVisibleAreaString = IDS_PRINT_IMAGE;
 
     // The caption's string id and one string id per button (0: no such choice).
     PrintAllDlg(UINT caption, const UINT (&choices)[kChoices], CWnd* parent = nullptr);

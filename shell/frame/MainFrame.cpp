@@ -12,6 +12,11 @@
 #include "platform/gui/controls/ToolBar.h"
 #include "platform/os/Registry.h"
 #include "platform/os/Text.h"
+#include "resources/kez/FeatureCommands.h"
+#include "resources/kez/HelpTopics.h"
+#include "resources/kez/KezResources.h"
+#include "resources/kez/PagePrintingResources.h"
+#include "shell/app/AppCommandHandler.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
 #include "shell/controls/Colors.h"
@@ -23,8 +28,6 @@
 namespace kez {
 
 namespace {
-
-constexpr UINT kDevicesChangedNotice = 42136;
 
 UINT g_devicesChanged = 0;
 UINT g_reset = 0;
@@ -47,12 +50,16 @@ std::string readRegistryText(const char* key, const char* value, size_t limit)
 const std::array<ToolBarButton, kToolBarButtons>& toolBarTable()
 {
     static const std::array<ToolBarButton, kToolBarButtons> table = {{
-        {363, false}, {370, false}, {369, false}, {353, false}, {362, false},
-        {367, true},  {354, true},  {340, true},  {341, true},  {342, true},
-        {349, true},  {348, true},  {350, false}, {345, true},  {0, false},
-        {32700, true}, {32701, true}, {0, false}, {32725, false}, {32726, false},
-        {32727, false}, {0, false}, {32740, true}, {0, false}, {236, false},
-        {0, false},   {32767, true}, {32927, true}, {32929, true}, {21200, false},
+        {kUpCommand, false}, {370, false}, {369, false}, {kBackCommand, false},
+        {kBackExitCommand, false},
+        {kFeatureMenuCommand, true}, {kHomeCommand, true}, {ID_FEATURE_DESCRIPTIONS, true},
+        {ID_FEATURE_MAINTENANCE, true}, {ID_FEATURE_ESTIMATING, true}, {ID_FEATURE_ONLINE, true},
+        {ID_FEATURE_AFTERMARKET, true}, {350, false}, {ID_FEATURE_WORKSHEET, true}, {0, false},
+        {kNewVehicleCommand, true}, {kPreviousVehicleCommand, true}, {0, false},
+        {kTilePanesCommand, false}, {kMaximizeFirstPaneCommand, false},
+        {kMaximizeSecondPaneCommand, false}, {0, false}, {IDS_PRINT_PAGE, true}, {0, false},
+        {kPlaceAnnotationCommand, false}, {0, false}, {kContextHelpCommand, true},
+        {kAtoZCommand, true}, {kFaxCommand, true}, {kAftermarketPartsCommand, false},
     }};
     return table;
 }
@@ -433,7 +440,7 @@ void CMainFrame::devicesChanged(bool tell)
     if (!app || (!app->currentDb() && app->currentCarId() == 0))
         return;
     if (tell)
-        AfxMessageBox(kDevicesChangedNotice, MB_HELP, static_cast<UINT>(-1));
+        AfxMessageBox(IDS_DATA_LOCATIONS_CHANGED, MB_HELP, static_cast<UINT>(-1));
     app->goBackFeature(true);
     connectionManager().clearDevices();
     reloadDevices();
@@ -512,7 +519,7 @@ void CMainFrame::OnCalculator() { openConversionCalculator(); }
 void CMainFrame::openConversionCalculator()
 {
     if (!browserIsCurrent()) {
-        AfxMessageBox(41010, MB_ICONERROR | MB_HELP, 4030);
+        AfxMessageBox(IDS_BROWSER_TOO_OLD, MB_ICONERROR | MB_HELP, IDH_BROWSER_TOO_OLD);
         return;
     }
     std::string page = platform::joinPath(platform::folderPart(platform::programPath()),

@@ -7,25 +7,27 @@
 #include <string>
 
 #include "platform/framework/Dialog.h"
+#include "resources/kez/HelpTopics.h"
+#include "resources/kez/LinkWindowResources.h"
 #include "shell/features/DbFeature.h"
 
 namespace kez {
 
 class HyperDlg : public CDialog, public LinkWindow {
 public:
-    static constexpr UINT kTemplate = 113;
-    static constexpr UINT kList = 920;
-    static constexpr UINT kAutoShow = 207;
-    static constexpr UINT kGoTo = 214;
-    static constexpr UINT kBackToStart = 212;
+    static constexpr UINT kTemplate = IDD_LINK_WINDOW;
+    static constexpr UINT kList = IDC_LINK_LIST;
+    static constexpr UINT kAutoShow = IDC_LINK_AUTO_SHOW;
+    static constexpr UINT kGoTo = IDC_LINK_GO_TO;
+    static constexpr UINT kBackToStart = IDC_LINK_BACK_TO_START;
     // Commands posted to the owner.
-    static constexpr UINT kCloseCommand = 1001;
-    static constexpr UINT kGoToSelectedCommand = 1002;
-    static constexpr UINT kRestoreFirstCommand = 366;
-    static constexpr UINT kClearCommand = 32749;
+    static constexpr UINT kCloseCommand = ID_LINKS_CLOSE;
+    static constexpr UINT kGoToSelectedCommand = ID_LINKS_GO_TO_SELECTED;
+    static constexpr UINT kRestoreFirstCommand = ID_LINKS_RESTORE_FIRST;
+    static constexpr UINT kClearCommand = ID_LINKS_CLEAR;
     // Shown when the user turns the automatic opening off.
-    static constexpr UINT kAutoShowOffMessage = 5;
-    static constexpr UINT kAutoShowOffHelpId = 3066;
+    static constexpr UINT kAutoShowOffMessage = IDS_LINK_AUTO_SHOW_OFF;
+    static constexpr UINT kAutoShowOffHelpId = IDH_LINK_AUTO_SHOW_OFF;
 
     // The commands go to `owner` (the main window), the dialog's parent.
     explicit HyperDlg(CWnd* owner);

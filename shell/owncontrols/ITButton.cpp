@@ -2,6 +2,7 @@
 
 #include "platform/framework/WinApp.h"
 #include "platform/gui/SystemMetrics.h"
+#include "resources/kez/KezResources.h"
 #include "shell/controls/Colors.h"
 #include "shell/controls/WindowFont.h"
 #include "shell/frame/NamedBitmaps.h"
@@ -11,7 +12,6 @@ namespace kez {
 
 namespace {
 
-constexpr int kLinkCursorId = 820;
 // The picture button is this much larger than its bitmap in each direction.
 constexpr int kPicturePadding = 6;
 // The caption starts past the picture rounded down to this step, plus one step.
@@ -38,7 +38,7 @@ bool pointerIn(CWnd& window, const RECT& area)
 
 HCURSOR linkCursor()
 {
-    if (HCURSOR own = LoadCursorA(AfxGetResourceHandle(), MAKEINTRESOURCEA(kLinkCursorId)))
+    if (HCURSOR own = LoadCursorA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDC_LINK_CURSOR)))
         return own;
     return LoadCursorA(nullptr, IDC_HAND);
 }

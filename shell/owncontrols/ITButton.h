@@ -78,7 +78,7 @@ private:
     ITBitmapButton picture_;
 };
 
-// The hand cursor of links (cursor 820 of the resource library; the system's hand without it).
+// The hand cursor of links (cursor IDC_LINK_CURSOR of the resource library; the system's hand without it).
 HCURSOR linkCursor();
 
 }  // namespace kez

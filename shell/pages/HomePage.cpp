@@ -1,6 +1,7 @@
 #include "shell/pages/HomePage.h"
 
 #include "platform/gui/SystemMetrics.h"
+#include "resources/kez/FeatureCommands.h"
 #include "shell/app/KezApp.h"
 #include "shell/features/Feature.h"
 #include "shell/features/GuiView.h"
@@ -59,7 +60,7 @@ void HomePage::addFeatureButton(GuiControl* titleControl, const std::string& pic
     bool oneLine = text.empty() || text.find('\n', 1) == std::string::npos;
     int top = oneLine ? y_ + h / 2 : y_;
     title->offset(x_ + 2 * h + 8, top - r.top);
-    int command = static_cast<int>(nameId) + 1000;
+    int command = static_cast<int>(nameId) + ID_FEATURE_BUTTON_OFFSET;
     view()->addControl(new AButton(RECT{x_, y_, x_ + 2 * h, y_ + 2 * h}, pictureName, command,
                                    nullptr, AButton::kPushButton | AButton::kBitmapButton));
     view()->addControl(title);

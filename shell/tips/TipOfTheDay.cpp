@@ -13,6 +13,8 @@
 #include "platform/os/Paths.h"
 #include "platform/resources/Modules.h"
 #include "platform/os/Text.h"
+#include "resources/kez/HelpTopics.h"
+#include "resources/kez/ShellToolResources.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
 #include "shell/settings/ProfileFunctions.h"
@@ -23,12 +25,6 @@ namespace {
 
 constexpr char kSection[] = "tip";
 constexpr char kDefaultTipFile[] = "brimolt.tip";
-constexpr UINT kTipFileMissing = 40092;
-constexpr UINT kTipFileMissingHelp = 3095;
-constexpr UINT kNoPrinter = 40198;
-constexpr UINT kNoPrinterHelp = 3094;
-constexpr UINT kTitleString = 12916;
-constexpr UINT kOtherTitleString = 12917;
 constexpr char kHeaderResource[] = "IDR_RTF_TOTD_HEADER";
 
 bool canOpen(const std::string& path)
@@ -46,12 +42,12 @@ PrinterManager* printerManager()
     return app ? app->printer() : nullptr;
 }
 
-// The printer manager, or message 40198 when the application has none.
+// The printer manager, or the no-printer message when the application has none.
 PrinterManager* printerOrMessage()
 {
     PrinterManager* printer = printerManager();
     if (!printer)
-        AfxMessageBox(kNoPrinter, MB_HELP | MB_ICONERROR, kNoPrinterHelp);
+        AfxMessageBox(IDS_NO_PRINTER, MB_HELP | MB_ICONERROR, IDH_NO_PRINTER);
     return printer;
 }
 
@@ -137,7 +133,7 @@ void TipOfTheDay::show()
     path = getProfileString(kSection, "dataFileName", kDefaultTipFile);
     if (!canOpen(path)) {
         if (forced_)
-            AfxMessageBox(kTipFileMissing, MB_HELP | MB_ICONERROR, kTipFileMissingHelp);
+            AfxMessageBox(IDS_TIPS_MISSING, MB_HELP | MB_ICONERROR, IDH_TIPS_MISSING);
         return;
     }
     runDialog(path, kTips, last, doNotShow);
@@ -231,7 +227,7 @@ void CTotdDisplay::OnPrint()
             showRichText(GetDlgItem(kTipHeader)->m_hWnd, std::string(bytes, SizeofResource(module, found)));
     }
     if (!printer->printRichEditPair(GetDlgItem(kTipHeader)->m_hWnd, GetDlgItem(kTipText)->m_hWnd))
-        AfxMessageBox(kNoPrinter, MB_HELP | MB_ICONERROR, kNoPrinterHelp);
+        AfxMessageBox(IDS_NO_PRINTER, MB_HELP | MB_ICONERROR, IDH_NO_PRINTER);
 }
 
 BEGIN_MESSAGE_MAP(TermsAndConditionsDialog, CDialog)
@@ -259,7 +255,7 @@ BOOL TermsAndConditionsDialog::OnInitDialog()
     }
     showRichText(GetDlgItem(kTermsText)->m_hWnd, text);
     CString title;
-    if (title.LoadString(titleFlag_ ? kTitleString : kOtherTitleString))
+    if (title.LoadString(titleFlag_ ? IDS_TERMS_TITLE : IDS_LICENSE_TITLE))
         SetWindowText(title);
     return TRUE;
 }

@@ -1,5 +1,6 @@
 #include "shell/urlpage/HtmlURLPage.h"
 
+#include "resources/kez/HelpTopics.h"
 #include "shell/app/KezApp.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/PageFactory.h"
@@ -50,7 +51,9 @@ void HtmlURLPage::reset()
 int HtmlURLPage::helpId() const
 {
     const int type = feature() ? feature()->type() : 0;
-    return type == kPartnerFeature ? 2019 : type == kOnlineFeature ? 2021 : 2000;
+    return type == kPartnerFeature  ? IDH_PARTNER_PAGE
+           : type == kOnlineFeature ? IDH_ONLINE_PAGE
+                                    : IDH_DEFAULT_PAGE;
 }
 
 BOOL HtmlURLPage::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)

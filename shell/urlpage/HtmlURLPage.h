@@ -20,7 +20,8 @@ public:
 
     // Deletes the view's controls with the window.
     void reset() override;
-    // 2019 on the partner feature, 2021 on the online feature, else 2000.
+    // IDH_PARTNER_PAGE on the partner feature, IDH_ONLINE_PAGE on the online feature, else
+    // IDH_DEFAULT_PAGE.
     int helpId() const override;
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 

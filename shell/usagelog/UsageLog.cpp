@@ -15,6 +15,8 @@
 #include "platform/os/Clock.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Text.h"
+#include "resources/kez/HelpTopics.h"
+#include "resources/kez/ShellToolResources.h"
 #include "shell/settings/ProfileFunctions.h"
 
 namespace kez {
@@ -22,10 +24,6 @@ namespace kez {
 namespace {
 
 constexpr char kSection[] = "Logging";
-constexpr UINT kPruneFailedMessage = 40195;
-constexpr UINT kPruneFailedHelp = 3097;
-constexpr UINT kWriteFailedMessage = 40196;
-constexpr UINT kWriteFailedHelp = 3098;
 constexpr std::int32_t kWhatsNewFeature = 3;
 constexpr std::int32_t kTechnicianHelpFeature = 7;
 
@@ -233,7 +231,7 @@ void UsageLog::deleteOldFiles()
         fd_ = fd;
     } catch (const LogFileError&) {
         ::close(fd);
-        AfxMessageBox(kPruneFailedMessage, MB_HELP | MB_ICONERROR, kPruneFailedHelp);
+        AfxMessageBox(IDS_USAGE_LOG_NOT_PREPARED, MB_HELP | MB_ICONERROR, IDH_USAGE_LOG_NOT_PREPARED);
     }
 }
 
@@ -262,7 +260,7 @@ void UsageLog::append(UsageEntry entry)
             throw LogFileError{};
         total_ += kUsageEntrySize;
     } catch (const LogFileError&) {
-        AfxMessageBox(kWriteFailedMessage, MB_HELP | MB_ICONERROR, kWriteFailedHelp);
+        AfxMessageBox(IDS_USAGE_LOG_NOT_WRITTEN, MB_HELP | MB_ICONERROR, IDH_USAGE_LOG_NOT_WRITTEN);
     }
 }
 

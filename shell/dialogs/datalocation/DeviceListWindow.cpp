@@ -9,14 +9,13 @@
 #include "platform/framework/WinApp.h"
 #include "platform/os/Paths.h"
 #include "resources/kez/DataLocationResources.h"
+#include "resources/kez/HelpTopics.h"
 #include "shell/dialogs/datalocation/SettingsReport.h"
 
 namespace kez {
 
 namespace {
 
-constexpr UINT kDuplicateHelpId = 3036;
-constexpr UINT kSearchHelpId = 3107;
 
 bool isCdRom(const std::string& root) { return GetDriveTypeA(root.c_str()) == DRIVE_CDROM; }
 
@@ -210,7 +209,7 @@ bool DeviceListWindow::addLocation(const std::string& path, bool reportDuplicate
     if (holds(item->pathColumn)) {
         if (reportDuplicates)
             AfxMessageBox(IDS_DUPLICATE_LOCATION, MB_OK | MB_ICONINFORMATION | MB_HELP,
-                          kDuplicateHelpId);
+                          IDH_DUPLICATE_LOCATION);
         return false;
     }
     if (!holdsVehicleIndex(location)) {
@@ -234,7 +233,7 @@ void DeviceListWindow::onAdd()
 void DeviceListWindow::onSearch()
 {
     if (AfxMessageBox(IDS_SEARCH_DRIVES, MB_OKCANCEL | MB_ICONINFORMATION | MB_HELP,
-                      kSearchHelpId) != IDOK)
+                      IDH_LOCATION_SEARCH) != IDOK)
         return;
     CWaitCursor wait;
     const bool manyCdRoms = countCdRomDrives('d') > kCachedCdRomCount;

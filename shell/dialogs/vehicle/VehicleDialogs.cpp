@@ -11,6 +11,7 @@
 #include "platform/gui/SystemMetrics.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/StringTable.h"
+#include "resources/kez/HelpTopics.h"
 #include "shell/app/KezApp.h"
 #include "shell/features/Feature.h"
 
@@ -292,12 +293,12 @@ void NewCarDialog::onClear()
 {
     // Clearing the vehicle also closes a page that needs it.
     UINT textId = CarDbErr::ConfirmClearVehicle;
-    DWORD helpId = 3031;
+    DWORD helpId = IDH_CONFIRM_CLEAR_VEHICLE;
     if (KezApp* app = KezApp::instance())
         if (Feature* feature = app->currentFeature();
             feature && (feature->type() == kHomeFeature || feature->type() == kWorksheetFeature)) {
             textId = CarDbErr::ConfirmClearVehicleAndPage;
-            helpId = 3032;
+            helpId = IDH_CONFIRM_CLEAR_VEHICLE_AND_PAGE;
         }
     if (askVehicleQuestion(*this, textId, MB_ICONINFORMATION, helpId) != IDOK)
         return;
@@ -458,7 +459,7 @@ void PrevCarDialog::onNewVehicle()
 
 void PrevCarDialog::onClearHistory()
 {
-    if (askVehicleQuestion(*this, CarDbErr::ConfirmClearHistory, MB_ICONWARNING, 3030) != IDOK)
+    if (askVehicleQuestion(*this, CarDbErr::ConfirmClearHistory, MB_ICONWARNING, IDH_CONFIRM_CLEAR_HISTORY) != IDOK)
         return;
     try {
         history_.clear();

@@ -1,0 +1,27 @@
+// Help topics of Kez's messages, dialogs and pages: the context ids the help file answers.
+#define IDH_USING_HELP                      1009
+#define IDH_DEFAULT_PAGE                    2000
+#define IDH_PARTNER_PAGE                    2019
+#define IDH_ONLINE_PAGE                     2021
+#define IDH_UNEXPECTED_ERROR                3002
+#define IDH_MESSAGE_OF_THE_DAY              3008
+#define IDH_MESSAGE_OF_THE_DAY_NOT_READ     3009
+#define IDH_NO_DB_FOR_NAVIGATOR             3013
+#define IDH_NO_ANNOTATIONS                  3014
+#define IDH_CONFIRM_CLEAR_HISTORY           3030
+#define IDH_CONFIRM_CLEAR_VEHICLE           3031
+#define IDH_CONFIRM_CLEAR_VEHICLE_AND_PAGE  3032
+#define IDH_DUPLICATE_LOCATION              3036
+#define IDH_NO_ESTIMATE_DATA                3062
+#define IDH_NO_REPAIR_DATA                  3063
+#define IDH_NO_ESTIMATE_INFORMATION         3064
+#define IDH_NO_INFORMATION                  3065
+#define IDH_LINK_AUTO_SHOW_OFF              3066
+#define IDH_NO_MAINTENANCE                  3072
+#define IDH_NO_PRINTER                      3094
+#define IDH_TIPS_MISSING                    3095
+#define IDH_USAGE_LOG_NOT_PREPARED          3097
+#define IDH_USAGE_LOG_NOT_WRITTEN           3098
+#define IDH_LOCATION_SEARCH                 3107
+#define IDH_BROWSER_TOO_OLD                 4030
+#define IDH_FILE_NOT_FOUND                  4034
