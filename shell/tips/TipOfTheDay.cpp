@@ -112,7 +112,7 @@ void TipOfTheDay::show()
         // menu is answered with the message rather than with nothing.
         enableCommand(false);
         if (forced_)
-            AfxMessageBox(kTipFileMissing, MB_HELP | MB_ICONERROR, kTipFileMissingHelp);
+            AfxMessageBox(IDS_TIPS_MISSING, MB_HELP | MB_ICONERROR, IDH_TIPS_MISSING);
         return;
     }
     int doNotShow = getProfileInt(kSection, "DoNotShowTipsAtStartup", 0);
