@@ -12,10 +12,10 @@ function(kez_add_subdirectories)
   endforeach()
 endfunction()
 
-# kez_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2): one GoogleTest program whose tests are
-# listed by ctest one by one.
+# kez_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [LOCK name]): one GoogleTest program whose
+# tests are listed by ctest one by one.
 function(kez_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "LOCK" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} kez_testsupport GTest::gtest GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
@@ -24,8 +24,14 @@ function(kez_add_test name)
     # Font configuration keeps its caches for the life of the process.
     set(environment ENVIRONMENT LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/scripts/lsan.supp)
   endif()
+  # LOCK names a machine-wide thing the tests see or make (a program looked for among all
+  # processes, say): ctest runs no two tests holding the same lock at once.
+  set(locks)
+  if(T_LOCK)
+    set(locks RESOURCE_LOCK ${T_LOCK})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 120 ${environment})
+                       PROPERTIES TIMEOUT 120 ${environment} ${locks})
 endfunction()
 
 # kez_add_fuzzer(NAME SOURCES a.cpp LIBS lib1): a libFuzzer target (only in builds with
