@@ -16,7 +16,7 @@ constexpr int kLevelIndent = 5;
 }  // namespace
 
 Estimate::Estimate(Loaded)
-    : rates_(EstimateRateValues::fromSettings()), root_(std::make_unique<EstimateNode>()),
+    : rates_(EstimateRateValues::fromSettings()), root_(std::make_unique<EstimateNode>(EstimateNode::Unstamped{})),
       totals_(rates_, *root_, &info_)
 {
     root_->setHeading(1);
@@ -34,6 +34,7 @@ Estimate::Estimate() : Estimate(Loaded{})
     }
     info_.setGuid(platform::newGuid());
     info_.setCreated(serverNow());
+    root_->renewIdentity();
 }
 
 Estimate::~Estimate() { releaseLock(); }

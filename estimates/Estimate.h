@@ -168,6 +168,7 @@ public:
     std::string writeOlderEstimate();
 
 private:
+    // A file's estimate is read into a root line that asks nothing of the folder until then.
     struct Loaded {};
     explicit Estimate(Loaded);
     void afterRead(const std::string& fileName);

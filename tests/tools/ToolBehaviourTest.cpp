@@ -9,7 +9,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "tests/support/TempDir.h"
@@ -143,6 +145,29 @@ TEST_F(ToolBehaviourTest, WrongInputsAreRefusedWithTheirReason)
     // Reading created nothing beside the files read.
     for (const char* lock : {"none.reg.lock", "shop/registry.reg.lock", "shop/kez.ini.lock"})
         EXPECT_FALSE(dir_.exists(lock)) << lock;
+}
+
+TEST_F(ToolBehaviourTest, ShowingAnEstimateCreatesNothing)
+{
+    // A copied estimates folder of another name: the installation above it has no estimates
+    // folder of its own, and neither folder gains a file, not even for a moment.
+    std::filesystem::create_directories(dir_.file("copy/bay"));
+    dir_.write("copy/bay/00000000.KEZ", dir_.read("shop/estimate/00000000.KEZ"));
+    int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    for (const char* folder : {"copy", "copy/bay"})
+        ASSERT_GE(::inotify_add_watch(watch, dir_.file(folder).c_str(), IN_CREATE), 0);
+
+    const Outcome shown = run("kezest copy/bay show 00000000.KEZ");
+    EXPECT_EQ(shown.exit, 0) << shown.err;
+    EXPECT_NE(shown.out.find("totals"), std::string::npos);
+    char events[4096];
+    ssize_t got = ::read(watch, events, sizeof events);
+    if (got > 0) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events);
+        ADD_FAILURE() << "created " << (event->len ? event->name : "?");
+    }
+    ::close(watch);
 }
 
 TEST_F(ToolBehaviourTest, WhatIsWrittenIsWhole)
