@@ -117,6 +117,7 @@ std::time_t EstimateDirEntry::displayTime(const EstimateFiles& folder)
 void EstimateDirectory::load()
 {
     entries_.clear();
+    damaged_ = false;
     std::string bytes;
     if (readFile(folder_.file(EstimateFiles::kIndexName), bytes))
         read(bytes);
@@ -133,8 +134,10 @@ void EstimateDirectory::read(const std::string& bytes)
     bool inEntry = false;
     try {
         for (;;) {
+            size_t at = pos;
             value.readFrom(data, bytes.size(), pos);
             if (value.type() == DataStreamValue::None) {
+                damaged_ = at != bytes.size();  // bytes that are no value
                 break;
             } else if (!inEntry) {
                 if (value.type() == kEndMarker)
@@ -150,10 +153,12 @@ void EstimateDirectory::read(const std::string& bytes)
             }
         }
     } catch (const DataStreamException&) {
-        // A damaged value ends the index.
+        damaged_ = true;  // a damaged value ends the index
     }
-    if (inEntry)
+    if (inEntry) {
         entries_.pop_back();  // an entry cut short is left out
+        damaged_ = true;
+    }
 }
 
 std::string EstimateDirectory::bytes() const

@@ -107,6 +107,9 @@ TEST_F(ToolBehaviourTest, WrongInputsAreRefusedWithTheirReason)
     dir_.write("empty/.keep", "");
     std::filesystem::create_directory(dir_.file("estimates"));
     dir_.write("estimates/00000000.KEZ", dir_.read("shop/estimate/00000000.KEZ").substr(0, 900));
+    const std::string index = dir_.read("shop/estimate/DIR.KEZ");
+    dir_.write("cut-index/DIR.KEZ", index.substr(0, index.size() * 2 / 3));
+    dir_.write("odd-index/DIR.KEZ", index.substr(0, 40) + std::string(300, '\x7f'));
     struct Row {
         std::string commandLine;
         int exit;
@@ -121,6 +124,8 @@ TEST_F(ToolBehaviourTest, WrongInputsAreRefusedWithTheirReason)
         {"cardb " + cut("brimolt.car", 60, "cut.car") + " years", 1, "cut.car"},
         {"cardb shop/brimolt.car remap 424242", 1, "car id 424242 is not in the vehicle file"},
         {"kezest estimates show 00000000.KEZ", 1, "kezest: "},
+        {"kezest cut-index list", 1, "the index " + dir_.file("cut-index/DIR.KEZ") + " is damaged"},
+        {"kezest odd-index list", 1, "the index " + dir_.file("odd-index/DIR.KEZ") + " is damaged"},
         {"kezest empty list", 0, "has no index " + dir_.file("empty/DIR.KEZ") + "; 0 estimate"},
         {"iso2html shop/articles/wheel-torque.tbl", 2, "convert it with --kind 0"},
         {"iso2html --kind 0 " + cut("articles/wheel-torque.tbl", 50, "cut.tbl"), 1,
