@@ -107,6 +107,10 @@ TEST_F(ToolBehaviourTest, WrongInputsAreRefusedWithTheirReason)
     dir_.write("empty/.keep", "");
     std::filesystem::create_directory(dir_.file("estimates"));
     dir_.write("estimates/00000000.KEZ", dir_.read("shop/estimate/00000000.KEZ").substr(0, 900));
+    const std::string hive = dir_.read("shop/registry.reg");
+    dir_.write("cut.reg", hive.substr(0, hive.size() / 2));
+    dir_.write("nul.reg", std::string(512, '\0'));
+    dir_.write("odd.reg", "\x13\x9c random bytes, no hive\n");
     const std::string index = dir_.read("shop/estimate/DIR.KEZ");
     dir_.write("cut-index/DIR.KEZ", index.substr(0, index.size() * 2 / 3));
     dir_.write("odd-index/DIR.KEZ", index.substr(0, 40) + std::string(300, '\x7f'));
@@ -137,6 +141,12 @@ TEST_F(ToolBehaviourTest, WrongInputsAreRefusedWithTheirReason)
         {"KEZ_REGISTRY=" + dir_.file("none.reg") + " kezdrive", 1,
          "the registry hive " + dir_.file("none.reg") + " does not exist"},
         {"KEZ_REGISTRY=" + dir_.file("none.reg") + " kezopen", 1, "does not exist"},
+        {"KEZ_REGISTRY=" + dir_.file("cut.reg") + " kezdrive", 1,
+         "the registry hive " + dir_.file("cut.reg") + " is damaged"},
+        {"KEZ_REGISTRY=" + dir_.file("nul.reg") + " kezopen", 1,
+         "the registry hive " + dir_.file("nul.reg") + " is damaged"},
+        {"KEZ_REGISTRY=" + dir_.file("odd.reg") + " kezsettings", 1,
+         "the registry hive " + dir_.file("odd.reg") + " is damaged"},
         {"mv shop/kez.ini shop/kez.moved && kezsettings", 1,
          "the settings file " + dir_.file("shop/kez.ini") + " does not exist"},
     };
