@@ -111,6 +111,7 @@ TEST_F(ToolBehaviourTest, WrongInputsAreRefusedWithTheirReason)
     dir_.write("cut.reg", hive.substr(0, hive.size() / 2));
     dir_.write("nul.reg", std::string(512, '\0'));
     dir_.write("odd.reg", "\x13\x9c random bytes, no hive\n");
+    dir_.write("big.htm", "<html><body>Big<!--" + std::string(5u << 20, '-') + "--></body></html>");
     const std::string index = dir_.read("shop/estimate/DIR.KEZ");
     dir_.write("cut-index/DIR.KEZ", index.substr(0, index.size() * 2 / 3));
     dir_.write("odd-index/DIR.KEZ", index.substr(0, 40) + std::string(300, '\x7f'));
@@ -123,6 +124,7 @@ TEST_F(ToolBehaviourTest, WrongInputsAreRefusedWithTheirReason)
         {"kezdemo --headless --quit-after abc", 2, "usage: kezdemo"},
         {"kezframe --headless --quit-after 99999999999", 2, "usage: kezframe"},
         {"kezbrowse --headless --size 10x10 x.htm", 2, "usage: kezbrowse"},
+        {"kezbrowse --headless big.htm", 0, "big.htm is larger than 4194304 bytes"},
         {"adbdump shop/brimolt.car --depth -1", 2, "usage: adbdump"},
         {"kezsample --help-me", 2, "usage: kezsample"},
         {"cardb " + cut("brimolt.car", 60, "cut.car") + " years", 1, "cut.car"},
