@@ -41,7 +41,7 @@ void walkShownLines(EstimateNode& root, bool indented, const WalkStep& report)
 }  // namespace
 
 Estimate::Estimate(Loaded)
-    : rates_(EstimateRateValues::fromSettings()), root_(std::make_unique<EstimateNode>()),
+    : rates_(EstimateRateValues::fromSettings()), root_(std::make_unique<EstimateNode>(EstimateNode::Unstamped{})),
       totals_(rates_, *root_, &info_)
 {
     root_->setHeading(1);
@@ -59,6 +59,7 @@ Estimate::Estimate() : Estimate(Loaded{})
     }
     info_.setGuid(platform::newGuid());
     info_.setCreated(serverNow());
+    root_->renewIdentity();
 }
 
 Estimate::~Estimate() { releaseLock(); }

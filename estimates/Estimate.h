@@ -160,13 +160,15 @@ public:
     bool lock(const std::string& path);
 
     // The older-format export of the saved estimate ("%08d.EST", "last.est" and the index
-    // "estimate.dir"). A failure ends it: false, with errno of the write that failed (0 when
-    // the estimate has no file number or the index could not be read).
+    // "estimate.dir"), written under the folder's lock ("ENF.LOC"). A failure ends it: false,
+    // with errno of the write that failed (EBUSY when the lock stayed taken; 0 when the
+    // estimate has no file number or the index could not be read).
     bool exportOlderFiles(const EstimateFiles& folder);
     // The estimate in the older record format: head, rates and one record per shown line.
     std::string writeOlderEstimate();
 
 private:
+    // A file's estimate is read into a root line that asks nothing of the folder until then.
     struct Loaded {};
     explicit Estimate(Loaded);
     void afterRead(const std::string& fileName);

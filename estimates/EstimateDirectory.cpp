@@ -129,6 +129,7 @@ std::string indexPath(const EstimateFiles& folder)
 void EstimateDirectory::load()
 {
     entries_.clear();
+    damaged_ = false;
     std::string bytes;
     if (readFile(indexPath(folder_), bytes))
         read(bytes);
@@ -145,8 +146,10 @@ void EstimateDirectory::read(const std::string& bytes)
     bool inEntry = false;
     try {
         for (;;) {
+            size_t at = pos;
             value.readFrom(data, bytes.size(), pos);
             if (value.type() == DataStreamValue::None) {
+                damaged_ = at != bytes.size();  // bytes that are no value
                 break;
             } else if (!inEntry) {
                 if (value.type() == kEndMarker)
@@ -162,10 +165,12 @@ void EstimateDirectory::read(const std::string& bytes)
             }
         }
     } catch (const DataStreamException&) {
-        // A damaged value ends the index.
+        damaged_ = true;  // a damaged value ends the index
     }
-    if (inEntry)
+    if (inEntry) {
         entries_.pop_back();  // an entry cut short is left out
+        damaged_ = true;
+    }
 }
 
 std::string EstimateDirectory::bytes() const

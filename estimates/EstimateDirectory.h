@@ -57,6 +57,9 @@ public:
     // a value of the wrong type is ignored, an unreadable time is taken as none, and reading
     // stops where the stream is damaged.
     void load();
+    // Whether the file last read was damaged (cut short, or bytes that are no index): the
+    // entries are those before the damage.
+    bool damaged() const { return damaged_; }
     // Replaces the index file with every entry; FileException 2018 when it cannot.
     void save() const;
 
@@ -105,6 +108,7 @@ private:
     std::string reserveFileName();
 
     EstimateFiles folder_;
+    bool damaged_ = false;
     std::vector<EstimateDirEntry> entries_;
 };
 

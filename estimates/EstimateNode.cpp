@@ -482,7 +482,10 @@ std::string EstimateNode::rateText() const
 void EstimateNode::read(std::istream& in)
 {
     ReadContext context{in, std::nullopt};
-    read(context, 1);
+    if (!read(context, 1))
+        timeStamp_ = context.serverTime();
+    if (platform::isNullGuid(guid_))
+        guid_ = platform::newGuid();
 }
 
 bool EstimateNode::read(ReadContext& context, int depth)

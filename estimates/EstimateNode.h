@@ -177,8 +177,13 @@ public:
     Decimal minimumValue() const { return Decimal::parse(minimum_); }
     Decimal percentValue() const { return Decimal::parse(percent_).shifted(-2); }
 
-    // Reads the line's record after its begin marker, children included. A record that is not
-    // well formed raises DataStreamException.
+    // A line that is still to be read: no guid, no time stamp, nothing asked of the folder.
+    struct Unstamped {};
+    explicit EstimateNode(Unstamped);
+
+    // Reads the line's record after its begin marker, children included; a line or record
+    // without a time stamp gets the folder's time, one without a guid a new one. A record that
+    // is not well formed raises DataStreamException.
     void read(std::istream& in);
     // Writes the line's record, children included.
     void write(std::ostream& out) const;
@@ -190,8 +195,6 @@ public:
 
 private:
     struct ReadContext;
-    struct Unstamped {};
-    explicit EstimateNode(Unstamped);
     void copyFields(const EstimateNode& other);
     bool read(ReadContext& context, int depth);  // whether the record held a time stamp
     bool storeNumber(std::string& field, const std::string& text, Places places);

@@ -10,6 +10,7 @@
 #include "data/Car.h"
 #include "estimates/Estimate.h"
 #include "estimates/EstimateFiles.h"
+#include "estimates/EstimateNumberFile.h"
 #include "platform/os/ByteCodec.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/os/Clock.h"
@@ -352,6 +353,14 @@ bool Estimate::exportOlderFiles(const EstimateFiles& folder)
         older = olderFileName(*number);
     }
 
+    // The index is read, changed and written back under the folder's lock, so that two
+    // computers exporting at once both keep their entries.
+    EstimateFolderLock lock(folder);
+    if (!lock.held()) {
+        if (errno == EEXIST)
+            errno = EBUSY;  // held by another computer all the while
+        return false;
+    }
     std::string indexPath = folder.file(EstimateFiles::kOlderIndexName);
     std::string indexBytes;
     if (platform::fileExists(indexPath) &&

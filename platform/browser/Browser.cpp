@@ -314,6 +314,7 @@ void Browser::arrived(Frame& frame, std::uint64_t generation, const NavigationRe
     } else {
         html = decodePage(result.body, result.charset);
     }
+    frame.cutShort_ = result.cutShort;
     frame.show(parseDocument(html), url);
     if (history == -2) {
         history_.resize(static_cast<size_t>(historyIndex_ + 1));

@@ -81,6 +81,8 @@ public:
     Browser& browser() const { return browser_; }
     Frame* parent() const { return parent_; }
     bool isTop() const { return parent_ == nullptr; }
+    // Whether the page shown is only the start of what was sent (cut at the size bound).
+    bool cutShort() const { return cutShort_; }
     const std::string& name() const { return name_; }
     // The FRAME or IFRAME element of the parent's document that shows this frame.
     Element* ownerElement() const { return owner_.lock().get(); }
@@ -132,6 +134,7 @@ private:
     std::uint64_t fetchId_ = 0;
     std::uint64_t generation_ = 0;  // navigations and loads started; late results are dropped
     bool loading_ = false;
+    bool cutShort_ = false;
     bool complete_ = true;
     bool reportNavigation_ = true;  // false for refresh and loaded text
     std::set<std::string> waitingFor_;

@@ -123,6 +123,7 @@ FetchResult readFile(const FetchRequest& request)
     while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
         if (result.body.size() + n > request.maxBytes) {
             result.body.append(buffer, request.maxBytes - result.body.size());
+            result.cutShort = true;
             break;
         }
         result.body.append(buffer, n);
@@ -300,6 +301,7 @@ void Fetcher::runNetwork(std::uint64_t id, FetchRequest request, Callback callba
         else if (http >= 400)
             result.status = static_cast<std::int32_t>(http);
         result.body = std::move(transfer.body);
+        result.cutShort = transfer.tooLarge;
         curl_slist_free_all(headers);
         curl_easy_cleanup(curl);
         if (!flag->load())

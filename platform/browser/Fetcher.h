@@ -53,6 +53,7 @@ struct FetchResult {
     std::string contentType;     // lower case, without parameters
     std::string charset;
     std::string body;            // also the server's text of an HTTP error
+    bool cutShort = false;       // the body stops at the request's maxBytes: there was more
     bool ok() const { return status == 0; }
 };
 

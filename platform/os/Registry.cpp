@@ -577,6 +577,19 @@ std::optional<std::string> Registry::hiveProblem()
     ::close(fd);
     if (!readable)
         return "the registry hive " + path + " cannot be read: " + std::strerror(error);
+    // Every hive written here starts with the header line and ends with a line end; a file that
+    // does not, or holds a NUL, is cut short or no hive, and would read as an empty one.
+    std::string text;
+    if (!readWholeFile(path, text))
+        return "the registry hive " + path + " cannot be read: " + std::strerror(errno);
+    if (text.empty())
+        return std::nullopt;
+    std::string_view body = text;
+    if (body.starts_with("\xEF\xBB\xBF"))
+        body.remove_prefix(3);
+    if (!body.starts_with(kHeader) || body.back() != '\n' ||
+        body.find('\0') != std::string_view::npos)
+        return "the registry hive " + path + " is damaged: it is cut short or is no hive";
     return std::nullopt;
 }
 

@@ -94,7 +94,8 @@ struct RegistryEdit {
 class Registry {
 public:
     static std::string hivePath();
-    // What keeps the hive from being read ("the registry hive PATH does not exist: ..."), or
+    // What keeps the hive from being read ("the registry hive PATH does not exist: ...", "...
+    // is damaged: ..." when it lacks its header line or its last line end, or holds a NUL), or
     // none. Programs that read their settings from the registry check it first: a missing hive
     // reads as an empty one.
     static std::optional<std::string> hiveProblem();

@@ -6,6 +6,9 @@
 #include <bit>
 #include <cstring>
 #include <filesystem>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "estimates/Estimate.h"
 #include "estimates/EstimateFiles.h"
@@ -162,6 +165,47 @@ TEST_F(OlderEstimateFilesTest, DamagedOrForeignEntriesDoNotStopTheExportOrEscape
     ASSERT_EQ(names.size(), 200u);
     EXPECT_EQ(names[0], "00000500.EST");
     EXPECT_TRUE(dir_.exists("outside.EST"));
+}
+
+TEST_F(OlderEstimateFilesTest, TwoExportsAtOnceKeepEveryEntry)
+{
+    // Two bays export 100 estimates each at once; the index holds exactly the 200 latest.
+    constexpr int kRounds = 100;
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    std::vector<pid_t> children;
+    for (int bay : {0, 1}) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(start[1]);
+            platform::Clock::setReal();  // waiting for the other bay takes real time
+            char go;
+            if (::read(start[0], &go, 1) < 0)
+                ::_exit(3);
+            for (int i = 0; i < kRounds; ++i) {
+                Estimate estimate;
+                std::int32_t number = bay * 1000 + i;
+                estimate.info().setFileName(estimateFileName(number));
+                estimate.info().setOlderFileName(olderFileName(number));
+                if (!estimate.exportOlderFiles(folder()))
+                    ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        children.push_back(pid);
+    }
+    ::close(start[0]);
+    ::close(start[1]);
+    for (pid_t pid : children) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    auto names = olderIndex();
+    std::set<std::string> unique(names.begin(), names.end());
+    EXPECT_EQ(unique.size(), 2u * kRounds);
+    EXPECT_FALSE(inFolder("ENF.LOC"));
 }
 
 TEST_F(OlderEstimateFilesTest, LinesAreWrittenByTheirCodes)

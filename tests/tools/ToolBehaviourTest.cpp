@@ -9,7 +9,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/inotify.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "tests/support/TempDir.h"
@@ -105,6 +107,14 @@ TEST_F(ToolBehaviourTest, WrongInputsAreRefusedWithTheirReason)
     dir_.write("empty/.keep", "");
     std::filesystem::create_directory(dir_.file("estimates"));
     dir_.write("estimates/00000000.KEZ", dir_.read("shop/estimate/00000000.KEZ").substr(0, 900));
+    const std::string hive = dir_.read("shop/registry.reg");
+    dir_.write("cut.reg", hive.substr(0, hive.size() / 2));
+    dir_.write("nul.reg", std::string(512, '\0'));
+    dir_.write("odd.reg", "\x13\x9c random bytes, no hive\n");
+    dir_.write("big.htm", "<html><body>Big<!--" + std::string(5u << 20, '-') + "--></body></html>");
+    const std::string index = dir_.read("shop/estimate/DIR.KEZ");
+    dir_.write("cut-index/DIR.KEZ", index.substr(0, index.size() * 2 / 3));
+    dir_.write("odd-index/DIR.KEZ", index.substr(0, 40) + std::string(300, '\x7f'));
     struct Row {
         std::string commandLine;
         int exit;
@@ -116,11 +126,14 @@ TEST_F(ToolBehaviourTest, WrongInputsAreRefusedWithTheirReason)
         {"kez --headless --quit-after -5", 2, "usage: kez"},
         {"kez --headless --vehicle", 2, "--vehicle needs a value"},
         {"kezbrowse --headless --size 10x10 x.htm", 2, "usage: kezbrowse"},
+        {"kezbrowse --headless big.htm", 0, "big.htm is larger than 4194304 bytes"},
         {"adbdump shop/brimolt.car --depth -1", 2, "usage: adbdump"},
         {"kezsample --help-me", 2, "usage: kezsample"},
         {"cardb " + cut("brimolt.car", 60, "cut.car") + " years", 1, "cut.car"},
         {"cardb shop/brimolt.car remap 424242", 1, "car id 424242 is not in the vehicle file"},
         {"kezest estimates show 00000000.KEZ", 1, "kezest: "},
+        {"kezest cut-index list", 1, "the index " + dir_.file("cut-index/DIR.KEZ") + " is damaged"},
+        {"kezest odd-index list", 1, "the index " + dir_.file("odd-index/DIR.KEZ") + " is damaged"},
         {"kezest empty list", 0, "has no index " + dir_.file("empty/DIR.KEZ") + "; 0 estimate"},
         {"iso2html shop/articles/wheel-torque.tbl", 2, "convert it with --kind 0"},
         {"iso2html --kind 0 " + cut("articles/wheel-torque.tbl", 50, "cut.tbl"), 1,
@@ -132,6 +145,12 @@ TEST_F(ToolBehaviourTest, WrongInputsAreRefusedWithTheirReason)
         {"KEZ_REGISTRY=" + dir_.file("none.reg") + " kezdrive", 1,
          "the registry hive " + dir_.file("none.reg") + " does not exist"},
         {"KEZ_REGISTRY=" + dir_.file("none.reg") + " kezopen", 1, "does not exist"},
+        {"KEZ_REGISTRY=" + dir_.file("cut.reg") + " kezdrive", 1,
+         "the registry hive " + dir_.file("cut.reg") + " is damaged"},
+        {"KEZ_REGISTRY=" + dir_.file("nul.reg") + " kezopen", 1,
+         "the registry hive " + dir_.file("nul.reg") + " is damaged"},
+        {"KEZ_REGISTRY=" + dir_.file("odd.reg") + " kezsettings", 1,
+         "the registry hive " + dir_.file("odd.reg") + " is damaged"},
         {"mv shop/kez.ini shop/kez.moved && kezsettings", 1,
          "the settings file " + dir_.file("shop/kez.ini") + " does not exist"},
     };
@@ -160,6 +179,29 @@ TEST_F(ToolBehaviourTest, FileNamesOfTheCommandLineAreTakenFromTheCallersFolder)
                               " could not be written"),
               std::string::npos)
         << failed.err;
+}
+
+TEST_F(ToolBehaviourTest, ShowingAnEstimateCreatesNothing)
+{
+    // A copied estimates folder of another name: the installation above it has no estimates
+    // folder of its own, and neither folder gains a file, not even for a moment.
+    std::filesystem::create_directories(dir_.file("copy/bay"));
+    dir_.write("copy/bay/00000000.KEZ", dir_.read("shop/estimate/00000000.KEZ"));
+    int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    for (const char* folder : {"copy", "copy/bay"})
+        ASSERT_GE(::inotify_add_watch(watch, dir_.file(folder).c_str(), IN_CREATE), 0);
+
+    const Outcome shown = run("kezest copy/bay show 00000000.KEZ");
+    EXPECT_EQ(shown.exit, 0) << shown.err;
+    EXPECT_NE(shown.out.find("totals"), std::string::npos);
+    char events[4096];
+    ssize_t got = ::read(watch, events, sizeof events);
+    if (got > 0) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events);
+        ADD_FAILURE() << "created " << (event->len ? event->name : "?");
+    }
+    ::close(watch);
 }
 
 TEST_F(ToolBehaviourTest, WhatIsWrittenIsWhole)

@@ -39,8 +39,12 @@ public:
     bool complete = false;
     bool failed = false;
 
-    void documentComplete(Frame& f, const std::string&) override
+    void documentComplete(Frame& f, const std::string& url) override
     {
+        if (f.isTop() && f.cutShort())
+            std::fprintf(stderr, "kezbrowse: warning: %s is larger than %zu bytes; only its "
+                                 "start is shown\n",
+                         url.c_str(), FetchRequest{}.maxBytes);
         if (f.isTop())
             complete = true;
     }

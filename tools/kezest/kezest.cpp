@@ -75,7 +75,8 @@ int countEstimateFiles(const EstimateFiles& folder)
     return count;
 }
 
-void list(const EstimateFiles& folder)
+// The index, and 1 when it is damaged (the entries before the damage are listed).
+int list(const EstimateFiles& folder)
 {
     if (!platform::fileExists(folder.file(EstimateFiles::kIndexName)))
         std::fprintf(stderr, "kezest: warning: the folder has no index %s; %d estimate files "
@@ -91,6 +92,12 @@ void list(const EstimateFiles& folder)
                     timeText(e.displayTime(folder)).c_str(), e.name.c_str(), e.vid.c_str(),
                     lockState(folder, e.fileName, now).c_str());
     std::printf("%zu estimates\n", index.entries().size());
+    if (!index.damaged())
+        return 0;
+    std::fprintf(stderr, "kezest: warning: the index %s is damaged; only the estimates listed "
+                         "before the damage could be read\n",
+                 folder.file(EstimateFiles::kIndexName).c_str());
+    return 1;
 }
 
 void printLine(const EstimateNode& line, int depth)
@@ -152,10 +159,8 @@ void show(Estimate& estimate)
 int run(const EstimateFiles& folder, const std::vector<std::string>& args)
 {
     const std::string& command = args[0];
-    if (command == "list" && args.size() == 1) {
-        list(folder);
-        return 0;
-    }
+    if (command == "list" && args.size() == 1)
+        return list(folder);
     if ((command != "show" && command != "export") || args.size() != 2)
         return usage();
     const std::string& file = args[1];
