@@ -140,10 +140,11 @@ BOOL KezApp::InitInstance()
         writeProfileString("options", "KIVCurrentVersion", version_);
         deleteProfileEntry("options", "ShowTermsAndConditions");
     }
-    if (commandHandler_)
-        commandHandler_->showStartupTip();
+    // An unattended run ends on time even when a dialog of the start-up (the tip) is still open.
     if (auto* frame = mainFrame(); frame && runOptions_.quitAfterSeconds > 0)
         frame->setQuitAfter(runOptions_.quitAfterSeconds);
+    if (commandHandler_)
+        commandHandler_->showStartupTip();
     DoWaitCursor(-1);
     return TRUE;
 }
