@@ -86,6 +86,9 @@ fi
   # Kez works in its installation folder: its screenshot paths are absolute.
   out="$PWD/$out"
   . "$out/sample/env.sh"
+  # Without a tip file no tip opens over the main window at start-up: the check is about the
+  # main window taking the activation back from the splash window.
+  rm -f "$out/sample/brimolt.tip"
   build/bin/kez --headless --screenshot "$out/kez-headless.png"
   [ -s "$out/kez-headless.png" ] || { echo "x11-check: no headless screenshot of Kez"; exit 1; }
   xvfb-run -a -s "-screen 0 1024x768x24" sh -c \
