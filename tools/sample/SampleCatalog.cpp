@@ -115,6 +115,7 @@ const Line kParts[] = {
     {"*", "P1", "*", 4, "No parts are listed for this part type."},
 };
 
+#ifdef KEZ_PENNICOR_CATALOG
 // Runs a program with the installation's hive; throws when it fails.
 void runWithHive(const SampleInstallation& installation, std::vector<std::string> words)
 {
@@ -136,6 +137,7 @@ void runWithHive(const SampleInstallation& installation, std::vector<std::string
         ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error("registering with " + words.front() + " failed");
 }
+#endif
 
 }  // namespace
 
