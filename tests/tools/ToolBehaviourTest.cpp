@@ -75,7 +75,7 @@ const char* const kPrograms[] = {
     "adbdump",  "cardb",   "gatemoor", "iso2html", "kezbrowse", "kezcopy",     "kezdemo",
     "kezdrive", "kezest",  "kezframe", "kezhttpd", "kezimage",  "kezopen",     "kezprint",
     "kezrc",    "kezregsvr", "kezsample", "kezsettings", "kezvehicle", "pagelayout",
-    "kezcatalog", "kezsupplier", "fennixcall", "kezshop", "kez"};
+    "kezcatalog", "kezsupplier", "fennixcall", "kezshop", "kez", "brutil", "halvard", "knobset2"};
 
 TEST_F(ToolBehaviourTest, HelpIsOnStandardOutputAndInTheReadme)
 {
