@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/gui/Display.h"
+#include "platform/os/Registry.h"
 #include "tools/ToolArguments.h"
 
 namespace kez::tools {
@@ -97,6 +98,16 @@ private:
     char headlessOption_[11] = "--headless";
     char screenshotOption_[13] = "--screenshot";
 };
+
+// Whether the registry hive (KEZ_REGISTRY) can be read; when not, says which and why. A program
+// that keeps its settings there ends rather than start on an empty registry.
+inline bool hiveReadable(const char* program)
+{
+    auto problem = platform::Registry::hiveProblem();
+    if (problem)
+        std::fprintf(stderr, "%s: %s\n", program, problem->c_str());
+    return !problem;
+}
 
 // The folder a program was started from, for `WindowedRun::read`: take it before anything moves
 // the working folder.

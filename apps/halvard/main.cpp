@@ -5,12 +5,10 @@
 // Off-screen (the default without a display) the wizard shows its first page and closes at the
 // first idle moment unless --quit-after asks it to stay; --screenshot saves the page shown last.
 
-#include <cstdio>
 #include <filesystem>
 #include <vector>
 
 #include "copywizard/wizard/HalvardApp.h"
-#include "platform/os/Registry.h"
 #include "tools/WindowedRun.h"
 
 namespace {
@@ -31,10 +29,8 @@ int main(int argc, char** argv)
     kez::tools::WindowedRun run;
     if (!run.read({argv, argv + argc}, startFolder))
         return kez::tools::usageError(kUsage);
-    if (auto problem = platform::Registry::hiveProblem()) {
-        std::fprintf(stderr, "halvard: %s\n", problem->c_str());
+    if (!kez::tools::hiveReadable("halvard"))
         return 1;
-    }
     run.noteWhenNoDisplay("halvard");
     kez::HalvardRunOptions options;
     options.quitAfterSeconds = run.quitAfterSeconds();

@@ -46,6 +46,8 @@ int main(int argc, char** argv)
     kez::tools::WindowedRun run;
     if (!run.read(args, startFolder))
         return kez::tools::usageError(kUsage);
+    if (!kez::tools::hiveReadable("kez"))
+        return 1;
     run.noteWhenNoDisplay("kez");
     kez::RunOptions options;
     options.quitAfterSeconds = run.quitAfterSeconds();

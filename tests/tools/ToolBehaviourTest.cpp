@@ -125,6 +125,9 @@ TEST_F(ToolBehaviourTest, WrongInputsAreRefusedWithTheirReason)
         {"kezframe --headless --quit-after 99999999999", 2, "usage: kezframe"},
         {"kez --headless --quit-after -5", 2, "usage: kez"},
         {"kez --headless --vehicle", 2, "--vehicle needs a value"},
+        {"KEZ_REGISTRY=" + dir_.file("none.reg") + " kez --headless", 1,
+         "kez: the registry hive " + dir_.file("none.reg") + " does not exist"},
+        {"KEZ_REGISTRY=empty brutil --headless", 1, "brutil: the registry hive empty cannot be read"},
         {"kezbrowse --headless --size 10x10 x.htm", 2, "usage: kezbrowse"},
         {"kezbrowse --headless big.htm", 0, "big.htm is larger than 4194304 bytes"},
         {"adbdump shop/brimolt.car --depth -1", 2, "usage: adbdump"},
@@ -162,7 +165,7 @@ TEST_F(ToolBehaviourTest, WrongInputsAreRefusedWithTheirReason)
         EXPECT_EQ(outcome.err.empty() ? '\n' : outcome.err.back(), '\n');  // whole lines
     }
     // Reading created nothing beside the files read.
-    for (const char* lock : {"none.reg.lock", "shop/registry.reg.lock", "shop/kez.ini.lock"})
+    for (const char* lock : {"none.reg.lock", "run", "shop/registry.reg.lock", "shop/kez.ini.lock"})
         EXPECT_FALSE(dir_.exists(lock)) << lock;
 }
 
