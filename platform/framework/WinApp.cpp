@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -536,7 +537,10 @@ int CWinApp::Run()
 int AfxWinMain(int argc, char** argv)
 {
     platform::DisplayOptions options = platform::Display::parseArguments(argc, argv);
-    platform::Display::start(options);
+    const char* display = std::getenv("DISPLAY");
+    if (!platform::Display::start(options) && !options.headless && display && *display)
+        std::fprintf(stderr, "%s: the display %s could not be opened or does not answer; running headless\n",
+                     argc > 0 ? platform::namePart(argv[0]).c_str() : "program", display);
     CWinApp* app = AfxGetApp();
     if (!app)
         return 1;

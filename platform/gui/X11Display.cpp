@@ -3,6 +3,10 @@
 // events turned into input events and window changes.
 
 #include <algorithm>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
 #include <map>
 
 #include "platform/gui/Gdi.h"
@@ -415,7 +419,17 @@ private:
 
 DisplayBackend* openX11Display()
 {
-    ::Display* display = XOpenDisplay(nullptr);
+    // XOpenDisplay waits as long as the server takes to answer, and a server (or a forwarded
+    // port) that takes the connection and never answers would hold the program for ever. The
+    // connection is opened on a thread of its own and given a few seconds; a thread still waiting
+    // after that is left blocked and ends with the process.
+    constexpr auto kAnswerTime = std::chrono::seconds(5);
+    auto opened = std::make_shared<std::promise<::Display*>>();
+    std::future<::Display*> answer = opened->get_future();
+    std::thread([opened] { opened->set_value(XOpenDisplay(nullptr)); }).detach();
+    if (answer.wait_for(kAnswerTime) != std::future_status::ready)
+        return nullptr;
+    ::Display* display = answer.get();
     if (!display)
         return nullptr;
     return new X11Display(display);
