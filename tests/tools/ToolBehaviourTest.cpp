@@ -127,7 +127,7 @@ TEST_F(ToolBehaviourTest, WrongInputsAreRefusedWithTheirReason)
         {"kez --headless --vehicle", 2, "--vehicle needs a value"},
         {"KEZ_REGISTRY=" + dir_.file("none.reg") + " kez --headless", 1,
          "kez: the registry hive " + dir_.file("none.reg") + " does not exist"},
-        {"KEZ_REGISTRY=empty brutil --headless", 1, "brutil: the registry hive empty cannot be read"},
+        {"KEZ_REGISTRY=empty kez --headless", 1, "kez: the registry hive empty cannot be read"},
         {"kezbrowse --headless --size 10x10 x.htm", 2, "usage: kezbrowse"},
         {"kezbrowse --headless big.htm", 0, "big.htm is larger than 4194304 bytes"},
         {"adbdump shop/brimolt.car --depth -1", 2, "usage: adbdump"},

@@ -197,8 +197,11 @@ void Button::setButtonStyle(DWORD wanted, bool redraw)
         wanted = (wanted & ~BS_TYPEMASK) | BS_OWNERDRAW;
     DWORD s = (style() & ~0xFFFFu) | wanted;
     SetWindowLongA(hwnd(), GWL_STYLE, static_cast<LONG>(s));
+    // Redrawn with the next paint, not at once: the dialog manager moves the default look while
+    // a dialog is shown, before the dialog has erased its background, which would cover a button
+    // already painted and validated.
     if (redraw)
-        redrawNow();
+        invalidate(true);
 }
 
 void Button::setPushed(bool pushed)

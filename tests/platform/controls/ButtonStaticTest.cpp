@@ -157,6 +157,21 @@ TEST_F(DialogTest, ButtonsDrawTheirStatesInTheClassicLook)
     EXPECT_TRUE(dotted);
 }
 
+// The default look moved (by the focus) while the dialog waits to be painted, as when it is shown:
+// the buttons stay drawn after the dialog has erased its background.
+TEST_F(DialogTest, ButtonsRestyledBeforeTheDialogPaintsStayDrawn)
+{
+    HWND dialog = modeless(buttons());
+    HWND ok = GetDlgItem(dialog, kOk);
+    HWND push = GetDlgItem(dialog, kPush);
+    Robot::pump();
+    InvalidateRect(dialog, nullptr, TRUE);
+    SetFocus(push);
+    Robot::pump();
+    EXPECT_EQ(clientPixel(push, 0, 0), GetSysColor(COLOR_WINDOWFRAME));
+    EXPECT_EQ(clientPixel(ok, 0, 0), GetSysColor(COLOR_BTNHIGHLIGHT));
+}
+
 TEST_F(DialogTest, StaticsDrawTextFramesAndIcons)
 {
     DialogTemplate t = buttons();
