@@ -54,10 +54,8 @@ void addWalkAnswers(kez::supplier::SupplierCatalog& catalog)
         {"Pv", "Y|Walk Pad|301|WP|1|^$"}, {"P1", lines + "^$"},
     };
     for (const auto& [verb, text] : answers)
-        catalog.add({u"*", platform::utf8ToUtf16(verb), verb == std::string_view("P1")
-                                                           ? u"*|WALK PAD|*"
-                                                           : u"*",
-                     0, wire(text)});
+        catalog.add({u"*", platform::utf8ToUtf16(verb),
+                     wire(verb == std::string_view("P1") ? "*|WALK PAD|*" : "*"), 0, wire(text)});
 }
 
 // "PD", then part records up to 256 KB of UTF-16.
@@ -210,14 +208,21 @@ static void BM_CarIdToPartLinesOutOfProcess(benchmark::State& state)
         ComPtr<ICatalogElement> mapping, categories, groups, types, lines;
         ComPtr<IDataCollection> list;
         LONG count = 0;
-        if (FAILED(bridge->Vehicle(kWalkCar, mapping.out())) ||
-            FAILED(bridge->selectCandidate(0, categories.out())) ||
-            FAILED(bridge->selectCategory(1, groups.out())) ||
-            FAILED(bridge->selectPartGroup(11, types.out())) ||
-            FAILED(bridge->selectComponent(u"WALK PAD", lines.out())) || !lines ||
-            FAILED(lines->get(list.out())) || FAILED(list->get_Count(&count)) ||
-            count != kWalkPartLines) {
-            state.SkipWithError("the walk did not reach 200 part lines");
+        const char* failed = nullptr;
+        if (FAILED(bridge->Vehicle(kWalkCar, mapping.out())))
+            failed = "Vehicle";
+        else if (FAILED(bridge->selectCandidate(0, categories.out())))
+            failed = "selectCandidate";
+        else if (FAILED(bridge->selectCategory(1, groups.out())))
+            failed = "selectCategory";
+        else if (FAILED(bridge->selectPartGroup(11, types.out())))
+            failed = "selectPartGroup";
+        else if (FAILED(bridge->selectComponent(u"WALK PAD", lines.out())) || !lines ||
+                 FAILED(lines->get(list.out())) || FAILED(list->get_Count(&count)) ||
+                 count != kWalkPartLines)
+            failed = "selectComponent: no 200 part lines";
+        if (failed) {
+            state.SkipWithError(failed);
             return;
         }
     }
