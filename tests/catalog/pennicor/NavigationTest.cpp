@@ -729,4 +729,27 @@ TEST_F(Navigation, AClientMayReleaseTheRootAndWalkOn)
     }
 }
 
+TEST_F(Navigation, StateOfAStepStaysWhenALaterOneFailsAndClonesKeepAllButTheVehicle)
+{
+    answer("Vm", "", 6);
+    ComPtr<ICatalogElement> next;
+    bridge().vehicle().setYear(1995, u"1995");
+    EXPECT_EQ(bridge().selectMake(7, u"Jeep", next.out()), CPennicorDataSource::supplierError(6));
+    EXPECT_FALSE(next);
+    EXPECT_EQ(bridge().vehicle().makeId(), 7) << "the make chosen before the failure stays";
+
+    answer("P1", "SR|CL|Front rotor|601|^$");
+    chooseVehicle();
+    ASSERT_EQ(bridge().selectPartGroup(11, next.out()), S_OK);
+    ASSERT_EQ(bridge().selectComponent(u"BRAKE ROTOR", next.out()), S_OK);
+    BRReusable::counted_ref<IPennicorBridge> copy =
+        BRReusable::counted_ref<IPennicorBridge>::adopt(bridge().clone());
+    auto& cloned = *static_cast<CPennicorBridge*>(copy.get());
+    EXPECT_EQ(cloned.vehicle().yearId(), 0);
+    EXPECT_EQ(cloned.answers(), bridge().answers());
+
+    platform::Registry::deleteValue(kez::kInstallationKey, "Path");
+    EXPECT_EQ(CPennicorBridge::getInstallFolder(), "c:\\brimoltw");
+}
+
 }  // namespace
