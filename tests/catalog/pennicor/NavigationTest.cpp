@@ -388,7 +388,6 @@ TEST_F(Navigation, CarIdsOfTheSupplierVehicleComeFromTheCarFile)
         {"Jeep", "Cherokee", S_OK, "1995 Jeep Cherokee 4.0L L6 VIN S=1068"},
         {" JEEP ", "Wagoneer/Limited", S_OK, "1995 Jeep Cherokee 4.0L L6 VIN S=1068"},
         {"Nomake", "Cherokee", S_OK, ""},
-        {"BMW", "/325i", S_OK, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.make);
@@ -750,6 +749,45 @@ TEST_F(Navigation, StateOfAStepStaysWhenALaterOneFailsAndClonesKeepAllButTheVehi
 
     platform::Registry::deleteValue(kez::kInstallationKey, "Path");
     EXPECT_EQ(CPennicorBridge::getInstallFolder(), "c:\\brimoltw");
+}
+
+TEST_F(Navigation, CarFileMakesAndModelsAreChosenAsTheSupplierNamesThem)
+{
+    kez::sample::VehicleFileWriter file(2);
+    int carId = 2001;
+    for (const char* make : {"Chevrolet Truck", "Chevy Truck"})
+        file.add({carId++, 1995, make, "K1500 Pickup", "5.7L V8", "", 'A'});
+    for (const char* model : {"325i", "325is", "530i"})
+        file.add({carId++, 1995, "BMW", model, "2.5L L6", "", 'A'});
+    file.write(dir_.file("brimolt.car"));
+    const struct {
+        const char* make;
+        const char* model;
+        const char* cars;  // the car ids listed
+    } cases[] = {
+        {"Chevrolet Truck", "Silverado 1500", "2001"},  // the first make is the target
+        {"Chev", "Silverado 1500", "2002"},             // else the second
+        {"BMW", "325i/325is", "2003 2004"},             // cut before the character ahead of '/'
+        {"BMW", "/325i", "2003 2004 2005"},             // a '/' first leaves no target
+        {"BMW", "M3", "2003 2004 2005"},                // no model fits: all of them
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.make) + " " + c.model);
+        bridge().vehicle().setYear(1995, u"1995");
+        bridge().vehicle().setMake(9, platform::utf8ToUtf16(c.make));
+        bridge().vehicle().setModel(9, platform::utf8ToUtf16(c.model));
+        ComPtr<ICatalogElement> mapping;
+        ASSERT_EQ(catalog_->getBRIMOLTId(mapping.out()), S_OK);
+        ComPtr<IDataCollection> list;
+        ASSERT_EQ(mapping->get(list.out()), S_OK);
+        std::string cars;
+        for (const auto& item : static_cast<CDataCollection*>(list.get())->items()) {
+            LONG value = 0;
+            static_cast<IQSQuery*>(item.get())->get_value(&value);
+            cars += (cars.empty() ? "" : " ") + std::to_string(value);
+        }
+        EXPECT_EQ(cars, c.cars);
+    }
 }
 
 }  // namespace
