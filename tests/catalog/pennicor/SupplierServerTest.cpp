@@ -28,6 +28,7 @@
 #include "tests/support/TempDir.h"
 #include "tools/sample/SampleApaaMap.h"
 #include "tools/sample/SampleCatalog.h"
+#include "tools/sample/SampleInstallation.h"
 #include "tools/sample/SampleVehicles.h"
 
 using namespace std::chrono_literals;
@@ -359,6 +360,55 @@ TEST_F(SupplierServer, CatalogWalksFromCarIdsAndCodesToPartLinesAndBack)
             std::string text = kez::test::shown(cars.get());
             EXPECT_NE(text.find("1995 Jeep Cherokee 4.0L L6 VIN S=1068"), std::string::npos)
                 << text;
+        }
+    }
+}
+
+// kezcatalog's output of a command line over a fresh sample installation.
+std::string kezcatalog(const kez::test::TempDir& dir, const std::string& arguments)
+{
+    const std::string command = "KEZ_REGISTRY=" + kez::sample::shellQuoted(dir.file("shop/registry.reg")) +
+                                " KEZ_COM_RUNTIME_DIR=" + kez::sample::shellQuoted(dir.file("com")) +
+                                " " + kez::sample::shellQuoted(KEZ_CATALOG_TOOL) + " " + arguments +
+                                " 2>&1";
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+            out.append(buffer, n);
+        out += "exit " + std::to_string(WEXITSTATUS(::pclose(pipe)));
+    }
+    return out;
+}
+
+TEST(CatalogCommand, WalksTheSampleCatalog)
+{
+    kez::test::TempDir dir;
+    kez::sample::writeSampleInstallation(dir.file("shop"));
+    const struct {
+        const char* arguments;
+        std::vector<const char*> lines;  // in this order
+    } cases[] = {
+        {"walk --car 1068 --choose 1,1,1,1",
+         {"[type 1] Vehicle Mapping", "[type 20] Select a Part Category",
+          "[type 6] Select a Part Group", "[type 7] Select a Part Type\n  1. BRAKE PAD (101)",
+          "[type 8] Front Brake Pads\n  1. BP-1001, Northside Brakes, 42.50\n"
+          "  2. , Northside Brakes, 2.675\nexit 0"}},
+        {"walk --car 1068 --choose 1,1,1,2",
+         {"[type 9] Answer this Question\n  1. Does the vehicle have rear disc brakes? (-1)\n"
+          "  2. Yes (501)\n  3. No (-1002)\n  4. Show All (-1001)\nexit 0"}},
+        {"walk --aaia 12345 --brimolt",
+         {"[type 1] Vehicle Mapping\n  1. 1995 Jeep Cherokee  (65730)\n",
+          "[type 1] BRIMOLT Vehicle Mapping\n", "1995 Jeep Cherokee 4.0L L6 VIN S (1068)"}},
+        {"walk --car 1068 --choose 9", {"no entry 9", "exit 1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const std::string out = kezcatalog(dir, c.arguments);
+        std::size_t at = 0;
+        for (const char* line : c.lines) {
+            at = out.find(line, at);
+            ASSERT_NE(at, std::string::npos) << line << " in\n" << out;
         }
     }
 }
