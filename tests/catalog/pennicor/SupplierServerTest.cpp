@@ -335,12 +335,13 @@ TEST_F(SupplierServer, CatalogWalksFromCarIdsAndCodesToPartLinesAndBack)
         {"an AAIA code the supplier does not know", 0, 777, {},
          {"[2] Select a Year: Unable to map AAIA ID=-1001"}},
     };
+    // One catalog for all walks: the server ends with its last object, and a walk started
+    // meanwhile would meet it on its way out.
+    ComPtr<ICatalog> catalog;
+    ASSERT_EQ(createInstance<CPennicorQSCatalog>(nullptr, ICatalog::iid, catalog.outVoid()), S_OK);
+    ASSERT_EQ(catalog->initialize(nullptr, 0, 0), S_OK);
     for (const auto& w : walks) {
         SCOPED_TRACE(w.name);
-        ComPtr<ICatalog> catalog;
-        ASSERT_EQ(createInstance<CPennicorQSCatalog>(nullptr, ICatalog::iid, catalog.outVoid()),
-                  S_OK);
-        ASSERT_EQ(catalog->initialize(nullptr, 0, 0), S_OK);
         ComPtr<ICatalogElement> element;
         ASSERT_EQ(w.car ? catalog->get_Vehicle(w.car, element.out())
                         : catalog->get_AAIAVehicle(w.code, element.out()),
@@ -364,13 +365,17 @@ TEST_F(SupplierServer, CatalogWalksFromCarIdsAndCodesToPartLinesAndBack)
     }
 }
 
-// kezcatalog's output of a command line over a fresh sample installation.
+// kezcatalog's output of a command line over a fresh sample installation. Each run has a runtime
+// folder of its own, so that it starts its own supplier's server rather than meet the last
+// run's on its way out.
 std::string kezcatalog(const kez::test::TempDir& dir, const std::string& arguments)
 {
-    const std::string command = "KEZ_REGISTRY=" + kez::sample::shellQuoted(dir.file("shop/registry.reg")) +
-                                " KEZ_COM_RUNTIME_DIR=" + kez::sample::shellQuoted(dir.file("com")) +
-                                " " + kez::sample::shellQuoted(KEZ_CATALOG_TOOL) + " " + arguments +
-                                " 2>&1";
+    static int run = 0;
+    const std::string runtime = dir.file("com" + std::to_string(++run));
+    const std::string command =
+        "KEZ_REGISTRY=" + kez::sample::shellQuoted(dir.file("shop/registry.reg")) +
+        " KEZ_COM_RUNTIME_DIR=" + kez::sample::shellQuoted(runtime) + " " +
+        kez::sample::shellQuoted(KEZ_CATALOG_TOOL) + " " + arguments + " 2>&1";
     std::string out;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
         char buffer[4096];
