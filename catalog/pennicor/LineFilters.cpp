@@ -43,6 +43,17 @@ HRESULT CLineFilterConfigurations::choose(IQSQuery* entry, ICatalogElement** out
 
 const CoclassDesc& CLineFilter::coclass() { return *qscatalog::classNamed("CLineFilter").coclass; }
 
+HRESULT CLineFilter::Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params,
+                            VARIANT* result, EXCEPINFO* exception, UINT* argumentError)
+{
+    constexpr DISPID kIsCatalogValid = 104;
+    HRESULT hr = DispatchImpl::Invoke(id, riid, lcid, flags, params, result, exception,
+                                      argumentError);
+    if (SUCCEEDED(hr) && id == kIsCatalogValid && result && result->vt == VT_I1)
+        result->vt = VT_UI1;
+    return hr;
+}
+
 HRESULT CLineFilter::put(IQSQuery* entry, ICatalogElement** out)
 {
     if (!out)

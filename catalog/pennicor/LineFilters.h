@@ -50,6 +50,10 @@ public:
     CLineFilter() : ICatalogElementImpl(LineFilterConfigurations) {}
     void setName(std::u16string name) { name_ = std::move(name); }
 
+    // Late-bound isCatalogValid answers its byte unsigned (255), as late-bound clients read it.
+    HRESULT Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params,
+                   VARIANT* result, EXCEPINFO* exception, UINT* argumentError) override;
+
     HRESULT get(IDataCollection**) override { return E_NOTIMPL; }
     HRESULT put(IQSQuery* entry, ICatalogElement** out) override;
     HRESULT get_title(BSTR* out) override;

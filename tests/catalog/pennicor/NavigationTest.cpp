@@ -569,6 +569,7 @@ TEST_F(Navigation, LateBindingReachesOnlyTheItemsOwnMembers)
     ASSERT_EQ(lateFilter->Invoke(104, IID_NULL, 0, DISPATCH_PROPERTYGET, &two, &result, nullptr,
                                  nullptr),
               S_OK);
+    EXPECT_EQ(result.vt, VT_UI1);
     EXPECT_EQ(result.bVal, 255);
     DISPID named[] = {1, 0};
     DISPPARAMS byName{arguments, named, 2, 2};
