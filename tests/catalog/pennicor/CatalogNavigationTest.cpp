@@ -23,7 +23,7 @@ using kez::test::wire;
 namespace {
 
 // Public members: the steps' tables reach them from lambdas.
-class Navigation : public kez::test::SupplierFixture {
+class CatalogNavigation : public kez::test::SupplierFixture {
 public:
     using SupplierFixture::script_;
 
@@ -74,62 +74,62 @@ public:
 
 struct Step {
     const char* name;
-    std::function<void(Navigation&)> script;
-    std::function<HRESULT(Navigation&, ICatalogElement**)> call;
+    std::function<void(CatalogNavigation&)> script;
+    std::function<HRESULT(CatalogNavigation&, ICatalogElement**)> call;
     HRESULT result;
     const char* element;  // shown(); "" for none
 };
 
-TEST_F(Navigation, BridgeStepsHandOutTheNextElement)
+TEST_F(CatalogNavigation, BridgeStepsHandOutTheNextElement)
 {
-    auto years = [](Navigation& n) { n.answer("VY", "Y|1995|1996|^$"); };
-    auto oneVehicleByCode = [](Navigation& n) {
+    auto years = [](CatalogNavigation& n) { n.answer("VY", "Y|1995|1996|^$"); };
+    auto oneVehicleByCode = [](CatalogNavigation& n) {
         n.answer("vY", "Y|1995|^$");
         n.answer("vM", "Y|Jeep|7|^$");
         n.answer("vm", "Y|Cherokee|123|^$");
     };
     const Step steps[] = {
         {"the whole tree's years", years,
-         [](Navigation& n, ICatalogElement** e) { return n.catalog_->get_AAIAVehicle(0, e); },
+         [](CatalogNavigation& n, ICatalogElement** e) { return n.catalog_->get_AAIAVehicle(0, e); },
          S_OK, "[2] Select a Year: 1995=1995; 1996=1996"},
         {"an AAIA code with two years", years,
-         [](Navigation& n, ICatalogElement** e) {
+         [](CatalogNavigation& n, ICatalogElement** e) {
              n.answer("vY", "Y|1995|1996|^$");
              return n.catalog_->get_AAIAVehicle(555, e);
          },
          S_OK, "[2] Select a Year: Unable to map AAIA ID=-1001"},
         {"an AAIA code without years", years,
-         [](Navigation& n, ICatalogElement** e) {
+         [](CatalogNavigation& n, ICatalogElement** e) {
              n.answer("vY", "N|^$");
              return n.catalog_->get_AAIAVehicle(77, e);
          },
          S_OK, "[2] Select a Year: Unable to map AAIA ID=-1001"},
         {"a negative AAIA code, which the data source refuses", years,
-         [](Navigation& n, ICatalogElement** e) { return n.catalog_->get_AAIAVehicle(-7, e); },
+         [](CatalogNavigation& n, ICatalogElement** e) { return n.catalog_->get_AAIAVehicle(-7, e); },
          E_INVALIDARG, ""},
         {"one year, one make, one model", oneVehicleByCode,
-         [](Navigation& n, ICatalogElement** e) { return n.catalog_->get_AAIAVehicle(555, e); },
+         [](CatalogNavigation& n, ICatalogElement** e) { return n.catalog_->get_AAIAVehicle(555, e); },
          S_OK, "[1] Vehicle Mapping: 1995 Jeep Cherokee =65730"},
         {"one year, two makes",
-         [](Navigation& n) {
+         [](CatalogNavigation& n) {
              n.answer("vY", "Y|1995|^$");
              n.answer("vM", "Y|Jeep|7|Honda|12|^$");
          },
-         [](Navigation& n, ICatalogElement** e) { return n.catalog_->get_AAIAVehicle(555, e); },
+         [](CatalogNavigation& n, ICatalogElement** e) { return n.catalog_->get_AAIAVehicle(555, e); },
          S_OK, "[3] Select a Make: Jeep=7; Honda=12"},
-        {"the years query failing", [](Navigation& n) { n.answer("VY", "", 9); },
-         [](Navigation& n, ICatalogElement** e) { return n.catalog_->get_AAIAVehicle(0, e); },
+        {"the years query failing", [](CatalogNavigation& n) { n.answer("VY", "", 9); },
+         [](CatalogNavigation& n, ICatalogElement** e) { return n.catalog_->get_AAIAVehicle(0, e); },
          CPennicorDataSource::supplierError(9), ""},
         {"the make's models without a code",
-         [](Navigation& n) { n.answer("Vm", "Y|Cherokee|123|Grand Cherokee|124|^$"); },
-         [](Navigation& n, ICatalogElement** e) { return n.bridge().selectMake(7, u"Jeep", e); },
+         [](CatalogNavigation& n) { n.answer("Vm", "Y|Cherokee|123|Grand Cherokee|124|^$"); },
+         [](CatalogNavigation& n, ICatalogElement** e) { return n.bridge().selectMake(7, u"Jeep", e); },
          S_OK, "[4] Select a Model: Cherokee=123; Grand Cherokee=124"},
         {"every model and engine of a make under a code",
-         [](Navigation& n) {
+         [](CatalogNavigation& n) {
              n.answer("vm", "Y|Cherokee|123|Wagoneer|125|^$");
              n.answer("vE", "Y|4.0L|41|2.5L|42|^$");
          },
-         [](Navigation& n, ICatalogElement** e) {
+         [](CatalogNavigation& n, ICatalogElement** e) {
              n.bridge().vehicle().setAaiaCode(555);
              n.bridge().vehicle().setYear(1995, u"1995");
              return n.bridge().selectMake(7, u"Jeep", e);
@@ -138,12 +138,12 @@ TEST_F(Navigation, BridgeStepsHandOutTheNextElement)
          "[1] Vehicle Mapping: 1995 Jeep Cherokee 4.0L=65731; 1995 Jeep Cherokee 2.5L=65732; "
          "1995 Jeep Wagoneer 4.0L=65751; 1995 Jeep Wagoneer 2.5L=65752"},
         {"the one listed vehicle becomes current, not the rows read last",
-         [](Navigation& n) {
+         [](CatalogNavigation& n) {
              n.answer("vm", "Y|Cherokee|123|Wagoneer|125|^$");
              n.answerRequest("vE/555|1995|7|123|0|^$", "Y|4.0L|41|^$");
              n.answerRequest("vE/555|1995|7|125|0|^$", "N|^$");
          },
-         [](Navigation& n, ICatalogElement** e) {
+         [](CatalogNavigation& n, ICatalogElement** e) {
              n.bridge().vehicle().setAaiaCode(555);
              n.bridge().vehicle().setYear(1995, u"1995");
              HRESULT hr = n.bridge().selectMake(7, u"Jeep", e);
@@ -153,8 +153,8 @@ TEST_F(Navigation, BridgeStepsHandOutTheNextElement)
          },
          S_OK, "[1] Vehicle Mapping: 1995 Jeep Cherokee 4.0L=65731"},
         {"a part search before an engine asks for the engine first",
-         [](Navigation& n) { n.answer("VE", "Y|4.0L|41|2.5L|42|^$"); },
-         [](Navigation& n, ICatalogElement** e) {
+         [](CatalogNavigation& n) { n.answer("VE", "Y|4.0L|41|2.5L|42|^$"); },
+         [](CatalogNavigation& n, ICatalogElement** e) {
              n.bridge().vehicle().setYear(1995, u"1995");
              n.bridge().vehicle().setMake(7, u"Jeep");
              n.bridge().vehicle().setModel(123, u"Cherokee");
@@ -162,11 +162,11 @@ TEST_F(Navigation, BridgeStepsHandOutTheNextElement)
          },
          S_OK, "[5] Select an Engine: 4.0L=41; 2.5L=42"},
         {"the chosen engine repeats the waiting search",
-         [](Navigation& n) {
+         [](CatalogNavigation& n) {
              n.answer("VE", "Y|4.0L|41|2.5L|42|^$");
              n.answer("PD", "Y|Brake rotor|102|BR|1|^$");
          },
-         [](Navigation& n, ICatalogElement** e) {
+         [](CatalogNavigation& n, ICatalogElement** e) {
              ComPtr<ICatalogElement> engines;
              n.bridge().vehicle().setYear(1995, u"1995");
              n.bridge().vehicle().setMake(7, u"Jeep");
@@ -178,36 +178,36 @@ TEST_F(Navigation, BridgeStepsHandOutTheNextElement)
          },
          S_OK, "[7] Select a Part Type: BRAKE ROTOR=102"},
         {"part types of a group without rows",
-         [](Navigation& n) { n.answer("Pv", "N|^$"); },
-         [](Navigation& n, ICatalogElement** e) {
+         [](CatalogNavigation& n) { n.answer("Pv", "N|^$"); },
+         [](CatalogNavigation& n, ICatalogElement** e) {
              n.chooseVehicle();
              return n.bridge().selectPartGroup(11, e);
          },
          S_OK,
          "[7] Select a Part Type: No Data Available.  Back up and make a different selection=-1"},
         {"a failed part-type request shows the supplier's message",
-         [](Navigation& n) { n.answer("Pv", "No part types match.", 3); },
-         [](Navigation& n, ICatalogElement** e) {
+         [](CatalogNavigation& n) { n.answer("Pv", "No part types match.", 3); },
+         [](CatalogNavigation& n, ICatalogElement** e) {
              n.chooseVehicle();
              return n.bridge().selectPartGroup(11, e);
          },
          S_OK, "[9] Answer this Question: No part types match.=-1"},
         {"a failed request without a text shows the failure",
-         [](Navigation& n) { n.answer("P1", "", 4); },
-         [](Navigation& n, ICatalogElement** e) {
+         [](CatalogNavigation& n) { n.answer("P1", "", 4); },
+         [](CatalogNavigation& n, ICatalogElement** e) {
              n.chooseVehicle();
              return n.bridge().selectComponent(u"BRAKE PAD", e);
          },
          S_OK, "[9] Answer this Question: The catalog supplier's server failed (0x92340004).=-1"},
-        {"an answer neither SR nor PD", [](Navigation& n) { n.answer("P1", "XX|1|^$"); },
-         [](Navigation& n, ICatalogElement** e) {
+        {"an answer neither SR nor PD", [](CatalogNavigation& n) { n.answer("P1", "XX|1|^$"); },
+         [](CatalogNavigation& n, ICatalogElement** e) {
              n.chooseVehicle();
              return n.bridge().selectComponent(u"BRAKE PAD", e);
          },
          E_UNEXPECTED, ""},
         {"a yes-or-no question list",
-         [](Navigation& n) { n.answer("P1", "SR|BO|Rear discs?|501|Four wheel drive?|502|^$"); },
-         [](Navigation& n, ICatalogElement** e) {
+         [](CatalogNavigation& n) { n.answer("P1", "SR|BO|Rear discs?|501|Four wheel drive?|502|^$"); },
+         [](CatalogNavigation& n, ICatalogElement** e) {
              n.chooseVehicle();
              return n.bridge().selectComponent(u"BRAKE ROTOR", e);
          },
@@ -215,8 +215,8 @@ TEST_F(Navigation, BridgeStepsHandOutTheNextElement)
          "[9] Answer this Question: Rear discs?=-1; Yes=501; No=-1002; Show All=-1001; "
          "Four wheel drive?=-1; Yes=502; No=-1002; Show All=-1001"},
         {"a choice list",
-         [](Navigation& n) { n.answer("P1", "SR|CL|Front rotor|601|Rear rotor|602|^$"); },
-         [](Navigation& n, ICatalogElement** e) {
+         [](CatalogNavigation& n) { n.answer("P1", "SR|CL|Front rotor|601|Rear rotor|602|^$"); },
+         [](CatalogNavigation& n, ICatalogElement** e) {
              n.chooseVehicle();
              return n.bridge().selectComponent(u"BRAKE ROTOR", e);
          },
@@ -224,24 +224,24 @@ TEST_F(Navigation, BridgeStepsHandOutTheNextElement)
          "[9] Answer this Question: Front rotor=601; Rear rotor=602; Show All=-1001; "
          "None of the above=-1002"},
         {"part lines keep the priced lines, titled by the first GD",
-         [](Navigation& n) {
+         [](CatalogNavigation& n) {
              n.answer("P1", "PD|MR|TX|Northside|PR|PN|A-1|LP|12.5|CP|7.99|MN|North|"
                             "PR|PN|A-2|LP|3|GD|Pads|HR|TX|Rear|GD|Rear pads|^$");
          },
-         [](Navigation& n, ICatalogElement** e) {
+         [](CatalogNavigation& n, ICatalogElement** e) {
              n.chooseVehicle();
              return n.bridge().selectComponent(u"BRAKE PAD", e);
          },
          S_OK, "[8] Pads: A-1 North 12.5000; A-2  3.0000"},
         {"part lines none of which is priced",
-         [](Navigation& n) { n.answer("P1", "PD|MR|TX|Northside|HR|TX|Rear|GD|Rear pads|^$"); },
-         [](Navigation& n, ICatalogElement** e) {
+         [](CatalogNavigation& n) { n.answer("P1", "PD|MR|TX|Northside|HR|TX|Rear|GD|Rear pads|^$"); },
+         [](CatalogNavigation& n, ICatalogElement** e) {
              n.chooseVehicle();
              return n.bridge().selectComponent(u"BRAKE PAD", e);
          },
          S_OK, "[8]  :"},
-        {"a part list that does not parse", [](Navigation& n) { n.answer("P1", "PD|ZZ|1|^$"); },
-         [](Navigation& n, ICatalogElement** e) {
+        {"a part list that does not parse", [](CatalogNavigation& n) { n.answer("P1", "PD|ZZ|1|^$"); },
+         [](CatalogNavigation& n, ICatalogElement** e) {
              n.chooseVehicle();
              return n.bridge().selectComponent(u"BRAKE PAD", e);
          },
@@ -260,7 +260,7 @@ TEST_F(Navigation, BridgeStepsHandOutTheNextElement)
     }
 }
 
-TEST_F(Navigation, AnswersAreMarkedByTheChosenEntry)
+TEST_F(CatalogNavigation, AnswersAreMarkedByTheChosenEntry)
 {
     answer("P1", "SR|CL|Front rotor|601|Rear rotor|602|^$");
     chooseVehicle();
@@ -287,7 +287,7 @@ TEST_F(Navigation, AnswersAreMarkedByTheChosenEntry)
     EXPECT_EQ(answersText(), "");
 }
 
-TEST_F(Navigation, CandidatesOfACarAreChosenByIndexOrSequenceOnly)
+TEST_F(CatalogNavigation, CandidatesOfACarAreChosenByIndexOrSequenceOnly)
 {
     dir_.write("apaacar.map", kez::sample::apaaMapFile({{12345, 1068}, {12347, 1068}, {500, 9}}));
     // Both codes reach the same vehicle; the tree is the same for each code.
@@ -337,7 +337,7 @@ TEST_F(Navigation, CandidatesOfACarAreChosenByIndexOrSequenceOnly)
     EXPECT_FALSE(next);
 }
 
-TEST_F(Navigation, AWalkFailingOnOneCodeKeepsTheOthers)
+TEST_F(CatalogNavigation, AWalkFailingOnOneCodeKeepsTheOthers)
 {
     dir_.write("apaacar.map", kez::sample::apaaMapFile({{111, 5}, {222, 5}}));
     answerRequest("vY/111|^$", "", 7);
@@ -355,7 +355,7 @@ TEST_F(Navigation, AWalkFailingOnOneCodeKeepsTheOthers)
     EXPECT_FALSE(mapping);
 }
 
-TEST_F(Navigation, SupplierModelNamesFitByTheRulesInOrder)
+TEST_F(CatalogNavigation, SupplierModelNamesFitByTheRulesInOrder)
 {
     const struct {
         const char* name;
@@ -374,7 +374,7 @@ TEST_F(Navigation, SupplierModelNamesFitByTheRulesInOrder)
             << c.name << " / " << c.target;
 }
 
-TEST_F(Navigation, CarIdsOfTheSupplierVehicleComeFromTheCarFile)
+TEST_F(CatalogNavigation, CarIdsOfTheSupplierVehicleComeFromTheCarFile)
 {
     kez::sample::sampleVehicleFile().write(dir_.file("brimolt.car"));
     ComPtr<ICatalogElement> mapping;
@@ -408,7 +408,7 @@ TEST_F(Navigation, CarIdsOfTheSupplierVehicleComeFromTheCarFile)
     EXPECT_EQ(catalog_->getBRIMOLTId(mapping.out()), E_FAIL);
 }
 
-TEST_F(Navigation, ElementsMadeByTheirFactoriesHaveNoListAndNoBridge)
+TEST_F(CatalogNavigation, ElementsMadeByTheirFactoriesHaveNoListAndNoBridge)
 {
     const struct {
         const char16_t* progId;
@@ -451,7 +451,7 @@ TEST_F(Navigation, ElementsMadeByTheirFactoriesHaveNoListAndNoBridge)
     }
 }
 
-TEST_F(Navigation, ElementsCheckTheirArgumentsInTheirOwnOrder)
+TEST_F(CatalogNavigation, ElementsCheckTheirArgumentsInTheirOwnOrder)
 {
     answer("VY", "Y|1995|1996|^$");
     ComPtr<ICatalogElement> years;
@@ -500,7 +500,7 @@ TEST_F(Navigation, ElementsCheckTheirArgumentsInTheirOwnOrder)
     EXPECT_EQ(shown(years.get()), "[2] Select a Year: 1996=1996");
 }
 
-TEST_F(Navigation, LateBindingReachesOnlyTheItemsOwnMembers)
+TEST_F(CatalogNavigation, LateBindingReachesOnlyTheItemsOwnMembers)
 {
     auto years = makeObject<CVehicleYears>();
     IDispatch* element = static_cast<IVehicleYears*>(years.get());
@@ -591,7 +591,7 @@ TEST_F(Navigation, LateBindingReachesOnlyTheItemsOwnMembers)
     VariantClear(&arguments[1]);
 }
 
-TEST_F(Navigation, PartLinesReadTheirRecordsCopy)
+TEST_F(CatalogNavigation, PartLinesReadTheirRecordsCopy)
 {
     answer("P1", "PD|PR|PN|BP-1|LP|12.5|CP|7.99|MN|North|TX|Ceramic|CC|NB|PI|101|MT|2|GD|Pads|"
                  "GR|PN|KIT-1|LP|2.675|MN|North|"
@@ -651,7 +651,7 @@ TEST_F(Navigation, PartLinesReadTheirRecordsCopy)
     EXPECT_EQ(shown(parts.get()).substr(0, 9), "[8] Pads:");
 }
 
-TEST_F(Navigation, ConfigurationsAreTheSuppliers)
+TEST_F(CatalogNavigation, ConfigurationsAreTheSuppliers)
 {
     script_.answers[u"SL"] = {wire("North|South|East|^$")};
     ComPtr<ILineFilterConfigList> list;
@@ -693,7 +693,7 @@ public:
     HRESULT setSupplier(const std::u16string&) override { return E_ACCESSDENIED; }
 };
 
-TEST_F(Navigation, AConfigurationThatCannotBeRecordedGivesNoFilter)
+TEST_F(CatalogNavigation, AConfigurationThatCannotBeRecordedGivesNoFilter)
 {
     script_.answers[u"SL"] = {wire("North|^$")};
     BRReusable::counted_ref<IPennicorBridge> bridge(new UnrecordedSupplierBridge);
@@ -705,7 +705,7 @@ TEST_F(Navigation, AConfigurationThatCannotBeRecordedGivesNoFilter)
     EXPECT_EQ(filter, nullptr);
 }
 
-TEST_F(Navigation, AClientMayReleaseTheRootAndWalkOn)
+TEST_F(CatalogNavigation, AClientMayReleaseTheRootAndWalkOn)
 {
     answer("VY", "Y|1995|^$");
     answer("VM", "Y|Jeep|7|JE|Honda|12|HO|^$");
@@ -729,7 +729,7 @@ TEST_F(Navigation, AClientMayReleaseTheRootAndWalkOn)
     }
 }
 
-TEST_F(Navigation, StateOfAStepStaysWhenALaterOneFailsAndClonesKeepAllButTheVehicle)
+TEST_F(CatalogNavigation, StateOfAStepStaysWhenALaterOneFailsAndClonesKeepAllButTheVehicle)
 {
     answer("Vm", "", 6);
     ComPtr<ICatalogElement> next;
@@ -752,7 +752,7 @@ TEST_F(Navigation, StateOfAStepStaysWhenALaterOneFailsAndClonesKeepAllButTheVehi
     EXPECT_EQ(CPennicorBridge::getInstallFolder(), "c:\\brimoltw");
 }
 
-TEST_F(Navigation, CarFileMakesAndModelsAreChosenAsTheSupplierNamesThem)
+TEST_F(CatalogNavigation, CarFileMakesAndModelsAreChosenAsTheSupplierNamesThem)
 {
     kez::sample::VehicleFileWriter file(2);
     int carId = 2001;
