@@ -52,7 +52,8 @@ set(KEZ_LAYER_RULES
   "shopserver/objects|platform,data,shell/settings,shell/reusable,shopserver/http,shopserver/pages,vehicleserver"
   # The data layer links and tests without any windowing code.
   "data|platform/os,platform/resources,platform/xml,platform/com,shell/settings,shell/reusable"
-  "catalog/pennicor|platform/os,platform/com,shell/reusable"
+  # The catalog maps vehicles through the main program's car file and vehicle-code map.
+  "catalog/pennicor|platform/os,platform/com,shell/reusable,data"
   "images/dbimage|${kez_below_data},data"
   "pages|${kez_below_data},data"
   "pages/gdi|${kez_below_data},data,pages"

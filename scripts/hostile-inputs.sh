@@ -153,6 +153,8 @@ for number in abc 99999999999 -5; do
   run refused kezshop store "$number"
   run refused kezshop admin list "$number"
   run refused kezopen --car "$number"
+  run refused kezcatalog walk --car "$number"
+  run refused kezcatalog walk --choose "1,$number"
   run refused fennixcall walk "$number"
   run refused pagelayout --width "$number" --text x
   run refused kezddeclient --timeout "$number"
@@ -173,6 +175,7 @@ for odd in "$work/noise.bin" "$work/missing" "$work/folder" "$(cut_file "$catalo
 done
 for number in abc 99999999999; do
   run refused kezcatalog source makes "$number"
+  run refused kezcatalog walk --aaia "$number"
   run refused kezsupplier --catalog "$catalog" --delay "$number"
 done
 KEZ_REGISTRY="$work/missing.reg" run refused kezcatalog root

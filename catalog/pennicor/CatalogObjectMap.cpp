@@ -1,6 +1,9 @@
 #include "catalog/pennicor/CatalogObjectMap.h"
 
+#include "catalog/pennicor/CatalogElements.h"
 #include "catalog/pennicor/DataCollection.h"
+#include "catalog/pennicor/LineFilters.h"
+#include "catalog/pennicor/PartLines.h"
 #include "catalog/pennicor/PennicorQSCatalog.h"
 #include "catalog/pennicor/QSCatalogLibrary.h"
 
@@ -24,13 +27,6 @@ constexpr char kAppIdScript[] = R"(
         }
     })";
 
-HRESULT notYetAvailable(REFIID, void** object)
-{
-    if (object)
-        *object = nullptr;
-    return CLASS_E_CLASSNOTAVAILABLE;
-}
-
 std::string registrarScript(const ClassInfo& c)
 {
     return classRegistrarScript(
@@ -42,12 +38,16 @@ std::string registrarScript(const ClassInfo& c)
 }
 
 template <class T>
-ObjectMapEntry served()
+void serve(std::vector<ObjectMapEntry>& entries, const ClassInfo& c)
 {
-    for (const ClassInfo& c : classes())
-        if (c.clsid == T::clsid)
-            return objectEntry<T>(registrarScript(c));
-    return {};
+    if (c.clsid == T::clsid)
+        entries.push_back(objectEntry<T>(registrarScript(c)));
+}
+
+template <class... Ts>
+void serveAny(std::vector<ObjectMapEntry>& entries, const ClassInfo& c)
+{
+    (serve<Ts>(entries, c), ...);
 }
 
 }  // namespace
@@ -56,16 +56,12 @@ const ObjectMap& objectMap()
 {
     static const ObjectMap map = [] {
         std::vector<ObjectMapEntry> entries;
-        for (const ClassInfo& c : classes()) {
-            if (c.clsid == CQuery::clsid)
-                entries.push_back(served<CQuery>());
-            else if (c.clsid == CDataCollection::clsid)
-                entries.push_back(served<CDataCollection>());
-            else if (c.clsid == CPennicorQSCatalog::clsid)
-                entries.push_back(served<CPennicorQSCatalog>());
-            else
-                entries.push_back({c.clsid, &notYetAvailable, registrarScript(c)});
-        }
+        for (const ClassInfo& c : classes())
+            serveAny<CQuery, CDataCollection, CPennicorQSCatalog, CVehicleYears, CVehicleMakes,
+                     CVehicleModels, CVehicleEngines, CVehicleMapping, CVehicleMappingAAIA,
+                     CVehicleMappingBR, CPartCategories, CPartGroups, CComponents, CConditions,
+                     CPartLines, CPartLine, CPBGData, CLineFilterConfigurations, CLineFilter>(
+                entries, c);
         return ObjectMap(std::move(entries), kAppIdScript, &typeLibrary());
     }();
     return map;

@@ -4,8 +4,8 @@
 // when it is made and each element it hands out takes its own, so elements outlive the root.
 //
 // Every operation with an element out-argument answers E_POINTER for a null one before it
-// changes anything; the operations that hand out navigation elements answer E_NOTIMPL until
-// the element classes exist.
+// changes anything, and hands out an element only when it succeeds. State a step changed stays
+// changed when a later step of the same operation fails.
 
 #include <cstdint>
 #include <string>
@@ -13,6 +13,7 @@
 
 #include "catalog/pennicor/PennicorDataSource.h"
 #include "catalog/pennicor/QSCatalogLibrary.h"
+#include "catalog/pennicor/VehicleCandidates.h"
 #include "catalog/pennicor/VehicleInfo.h"
 #include "shell/reusable/CountedBase.h"
 
@@ -101,12 +102,28 @@ public:
 
     // The current supplier vehicle (for the vehicle steps, and for tests).
     CVehicleInfo& vehicle() { return vehicle_; }
+    const VehicleCandidates& candidates() const { return candidates_; }
+    const CPennicorDataSource::Answers& answers() const { return answers_; }
+
+    // Whether a name of the car file fits a supplier's make or model text (the target, trimmed
+    // and in lower case).
+    static bool matchSupplierModelName(std::string name, const std::string& target);
+    // The main program's installation folder: the registry's "Path", else "c:\brimoltw".
+    static std::string getInstallFolder();
 
 private:
     // The data source of a clone is a fresh, unopened copy; everything else but the vehicle is
     // copied.
     CPennicorBridge(const CPennicorBridge& other);
 
+    HRESULT makeBrimoltMapping(std::vector<CVehicleInfo> vehicles, ICatalogElement** element);
+    // The supplier's question: a yes-or-no list ("BO") or a choice list, from the tokens after
+    // "SR".
+    HRESULT makeQuestions(std::vector<std::u16string> tokens, ICatalogElement** element);
+    // The supplier's message of a failed request as a one-entry list; S_OK.
+    HRESULT makeMessage(HRESULT failure, const std::u16string* text, ICatalogElement** element);
+
+    VehicleCandidates candidates_;
     CPennicorDataSource dataSource_;
     CVehicleInfo vehicle_;
     std::int32_t category_ = 0;

@@ -2,9 +2,7 @@
 
 #include <utility>
 
-namespace {
-
-std::u16string trimmed(const std::u16string& text)
+std::u16string trimmedVehicleText(const std::u16string& text)
 {
     auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
     std::size_t begin = 0, end = text.size();
@@ -15,33 +13,32 @@ std::u16string trimmed(const std::u16string& text)
     return text.substr(begin, end - begin);
 }
 
-}  // namespace
 
 void CVehicleInfo::setYear(std::int32_t id, const std::u16string& text)
 {
     year_ = id;
-    yearText_ = trimmed(text);
+    yearText_ = trimmedVehicleText(text);
     setMake(0, {});
 }
 
 void CVehicleInfo::setMake(std::int32_t id, const std::u16string& text)
 {
     make_ = id;
-    makeText_ = trimmed(text);
+    makeText_ = trimmedVehicleText(text);
     setModel(0, {});
 }
 
 void CVehicleInfo::setModel(std::int32_t id, const std::u16string& text)
 {
     model_ = id;
-    modelText_ = trimmed(text);
+    modelText_ = trimmedVehicleText(text);
     setEngine(0, {});
 }
 
 void CVehicleInfo::setEngine(std::int32_t id, const std::u16string& text)
 {
     engine_ = id;
-    engineText_ = trimmed(text);
+    engineText_ = trimmedVehicleText(text);
 }
 
 std::u16string CVehicleInfo::text() const

@@ -55,3 +55,6 @@ private:
     std::u16string modelText_;
     std::u16string engineText_;
 };
+
+// A text without leading and trailing white space, as the setters store it.
+std::u16string trimmedVehicleText(const std::u16string& text);

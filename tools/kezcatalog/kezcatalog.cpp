@@ -6,9 +6,17 @@
 //     kezcatalog root                       creates the catalog's root object by ProgID,
 //                                           initialises it and prints its release date and
 //                                           active configuration (the chosen supplier)
+//     kezcatalog walk [--car ID | --aaia CODE] [--choose N,N,...] [--brimolt]
+//                                           walks the catalog from a car id, an AAIA code or
+//                                           the years, printing each element and choosing the
+//                                           numbered entries; --brimolt ends with the car ids
+//                                           of the vehicle reached
 
+#include <cinttypes>
 #include <cstdio>
 #include <string>
+#include <climits>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -30,11 +38,14 @@ using platform::com::ComPtr;
 constexpr const char* kUsage =
     "usage: kezcatalog source QUERY [ARGUMENTS]\n"
     "       kezcatalog root\n"
+    "       kezcatalog walk [--car ID | --aaia CODE] [--choose N,N,...] [--brimolt]\n"
     "queries: suppliers | supplier [NAME] | release | years [CODE] | makes YEAR [CODE]\n"
     "         | models YEAR MAKE [CODE] | engines YEAR MAKE MODEL [CODE] | categories\n"
     "         | groups CATEGORY | types GROUP | search TEXT\n"
     "         | parts YEAR MAKE MODEL ENGINE PARTTYPE [ANSWER:STATE ...]\n"
-    "Rows are printed one a line, columns parted by tabs; CODE is an AAIA vehicle code.\n";
+    "Rows are printed one a line, columns parted by tabs; CODE is an AAIA vehicle code.\n"
+    "walk prints each element as [type N] title and its entries as i. text (value), part lines\n"
+    "as i. number, catalog name, price; --choose picks entries by number, one per step.\n";
 
 std::string utf8(const std::u16string& text) { return platform::utf16ToUtf8(text); }
 
@@ -159,18 +170,29 @@ int source(const std::vector<std::string_view>& words)
     return FAILED(hr) ? failed("the query", hr) : 0;
 }
 
-int root()
+// A catalog root object made through its ProgID and initialised.
+HRESULT newCatalog(ComPtr<ICatalog>& catalog, const char*& what)
 {
     CLSID clsid{};
+    what = "finding QSCatalogLibrary.QSCatalog";
     if (HRESULT hr = CLSIDFromProgID(u"QSCatalogLibrary.QSCatalog", &clsid); FAILED(hr))
-        return failed("finding QSCatalogLibrary.QSCatalog", hr);
-    ComPtr<ICatalog> catalog;
+        return hr;
+    what = "creating the catalog";
     if (HRESULT hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, ICatalog::iid,
                                       catalog.outVoid());
         FAILED(hr))
-        return failed("creating the catalog", hr);
-    if (HRESULT hr = catalog->initialize(Bstr(u""), 0, 0); FAILED(hr))
-        return failed("initialize", hr);
+        return hr;
+    what = "initialize";
+    return catalog->initialize(Bstr(u""), 0, 0);
+}
+
+
+int root()
+{
+    ComPtr<ICatalog> catalog;
+    const char* what = "";
+    if (HRESULT hr = newCatalog(catalog, what); FAILED(hr))
+        return failed(what, hr);
     Bstr date;
     if (HRESULT hr = catalog->get_ReleaseDate(date.out()); FAILED(hr))
         return failed("ReleaseDate", hr);
@@ -182,6 +204,136 @@ int root()
         return failed("activeConfiguration", hr);
     std::printf("ReleaseDate\t%s\nactiveConfiguration\t%s\n", date.utf8().c_str(),
                 active.utf8().c_str());
+    return 0;
+}
+
+// An amount of currency with at least two places: 42.50, 2.675.
+std::string amount(CY value)
+{
+    std::int64_t v = value.int64;
+    std::string sign = v < 0 ? "-" : "";
+    std::uint64_t magnitude = v < 0 ? 0 - static_cast<std::uint64_t>(v) : v;
+    char text[48];
+    std::snprintf(text, sizeof text, "%s%" PRIu64 ".%04" PRIu64, sign.c_str(), magnitude / 10000,
+                  magnitude % 10000);
+    std::string out = text;
+    while (out.size() > 3 && out.back() == '0' && out[out.size() - 3] != '.')
+        out.pop_back();
+    return out;
+}
+
+std::string entryLine(IQSData* item)
+{
+    if (ComPtr<IQSPartLine> line; SUCCEEDED(item->QueryInterface(IQSPartLine::iid, line.outVoid()))) {
+        Bstr number, name;
+        CY price{};
+        line->get_PartNumber(number.out());
+        line->get_CatalogName(name.out());
+        line->get_Price(&price);
+        return number.utf8() + ", " + name.utf8() + ", " + amount(price);
+    }
+    ComPtr<IQSQuery> query;
+    if (FAILED(item->QueryInterface(IQSQuery::iid, query.outVoid())))
+        return "(an item without text)";
+    Bstr text;
+    LONG value = 0;
+    query->get_text(text.out());
+    query->get_value(&value);
+    return text.utf8() + " (" + std::to_string(value) + ")";
+}
+
+// Prints an element and answers its list.
+HRESULT printElement(ICatalogElement* element, ComPtr<IDataCollection>& list)
+{
+    CatalogElementType type{};
+    Bstr title;
+    if (HRESULT hr = element->get_elementType(&type); FAILED(hr))
+        return hr;
+    if (HRESULT hr = element->get_title(title.out()); FAILED(hr))
+        return hr;
+    std::printf("[type %d] %s\n", static_cast<int>(type), title.utf8().c_str());
+    if (HRESULT hr = element->get(list.out()); FAILED(hr))
+        return hr;
+    LONG count = 0;
+    list->get_Count(&count);
+    for (LONG i = 1; i <= count; ++i) {
+        ComPtr<IQSData> item;
+        if (HRESULT hr = list->get_Item(i, item.out()); FAILED(hr))
+            return hr;
+        std::printf("  %d. %s\n", static_cast<int>(i), entryLine(item.get()).c_str());
+    }
+    return S_OK;
+}
+
+int walk(const std::vector<std::string_view>& args)
+{
+    std::optional<std::int32_t> car, aaia;
+    std::vector<std::int32_t> choices;
+    bool brimolt = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::int32_t number = 0;
+        bool hasValue = i + 1 < args.size();
+        if (args[i] == "--car" && hasValue && !car && !aaia &&
+            kez::tools::parseNumber(args[++i], number, 0, INT32_MAX)) {
+            car = number;
+        } else if (args[i] == "--aaia" && hasValue && !car && !aaia &&
+                   kez::tools::parseNumber(args[++i], number)) {
+            aaia = number;
+        } else if (args[i] == "--choose" && hasValue && choices.empty()) {
+            std::string_view list = args[++i];
+            while (!list.empty()) {
+                std::size_t comma = list.find(',');
+                if (!kez::tools::parseNumber(list.substr(0, comma), number, 1, INT32_MAX))
+                    return kez::tools::usageError(kUsage);
+                choices.push_back(number);
+                list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+            }
+        } else if (args[i] == "--brimolt" && !brimolt) {
+            brimolt = true;
+        } else {
+            return kez::tools::usageError(kUsage);
+        }
+    }
+    ComPtr<ICatalog> catalog;
+    const char* what = "";
+    if (HRESULT hr = newCatalog(catalog, what); FAILED(hr))
+        return failed(what, hr);
+    ComPtr<ICatalogElement> element;
+    HRESULT hr = car ? catalog->get_Vehicle(*car, element.out())
+                     : catalog->get_AAIAVehicle(aaia.value_or(0), element.out());
+    if (FAILED(hr))
+        return failed(car ? "Vehicle" : "AAIAVehicle", hr);
+    for (std::size_t step = 0; element; ++step) {
+        ComPtr<IDataCollection> list;
+        if (HRESULT shown = printElement(element.get(), list); FAILED(shown))
+            return failed("reading the element", shown);
+        if (step == choices.size())
+            break;
+        ComPtr<IQSData> item;
+        ComPtr<IQSQuery> chosen;
+        if (FAILED(list->get_Item(choices[step], item.out())) ||
+            FAILED(item->QueryInterface(IQSQuery::iid, chosen.outVoid()))) {
+            std::fprintf(stderr, "kezcatalog: the element has no entry %d to choose\n",
+                         static_cast<int>(choices[step]));
+            return 1;
+        }
+        ComPtr<ICatalogElement> next;
+        if (HRESULT put = element->put(chosen.get(), next.out()); FAILED(put))
+            return failed("choosing an entry", put);
+        element = std::move(next);
+        if (!element)
+            std::printf("(no element)\n");
+    }
+    if (brimolt) {
+        ComPtr<ICatalogElement> mapping;
+        if (HRESULT found = catalog->getBRIMOLTId(mapping.out()); FAILED(found))
+            return failed("getBRIMOLTId", found);
+        ComPtr<IDataCollection> list;
+        if (!mapping)
+            std::printf("(no car of the car file fits)\n");
+        else if (HRESULT shown = printElement(mapping.get(), list); FAILED(shown))
+            return failed("reading the element", shown);
+    }
     return 0;
 }
 
@@ -200,6 +352,8 @@ int main(int argc, char** argv)
         status = source({words.begin() + 1, words.end()});
     else if (words[0] == "root" && words.size() == 1)
         status = root();
+    else if (words[0] == "walk")
+        status = walk({words.begin() + 1, words.end()});
     else
         status = kez::tools::usageError(kUsage);
     CoUninitialize();

@@ -1,5 +1,6 @@
 #include "tools/sample/SampleCatalog.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <spawn.h>
@@ -84,7 +85,7 @@ constexpr const char* kRotorParts =
 const Line kParts[] = {
     {"*", "SL", "", 0, "Quelsand Electronic Ordering|TS|Northside Parts|^$"},
     {"*", "FT", "", 0, "2026-11-01|^$"},
-    {"*", "CT", "", 0, "Y|1|Brakes|2|Engine|^$"},
+    {"*", "CT", "", 0, "Y|Brakes|1|Engine|2|^$"},
     {"*", "PG", "1|", 0, "Y|Disc Brakes|11|B|Drum Brakes|12|B|^$"},
     {"*", "PG", "2|", 0, "Y|Oil Filters|21|E|^$"},
     {"*", "PG", "*", 0, "N|^$"},
@@ -150,8 +151,18 @@ supplier::SupplierCatalog sampleSupplierCatalog()
     };
     for (const Line& line : kVehicleTree)
         add(line);
-    for (const Line& line : kParts)
+    for (const Line& line : kParts) {
         add(line);
+        // The catalog lists part types in capitals, and a client asks for parts by the listed
+        // text: the part-list answers hold for that spelling too.
+        if (std::string_view(line.verb) == "P1") {
+            std::string capitals = line.parameters;
+            for (char& c : capitals)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            if (capitals != line.parameters)
+                add({line.supplier, line.verb, capitals.c_str(), line.status, line.response});
+        }
+    }
     return catalog;
 }
 

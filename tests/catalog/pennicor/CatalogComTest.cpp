@@ -21,13 +21,7 @@ namespace {
 using CatalogCom = kez::test::SupplierFixture;
 using kez::test::wire;
 
-int regsvr(const std::string& switches)
-{
-    std::string command = std::string("'") + KEZ_REGSVR + "' " + switches + " '" +
-                          KEZ_PENNICOR_CATALOG + "' >/dev/null 2>&1";
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int regsvr(const std::string& switches) { return kez::test::registerCatalogServer(switches); }
 
 std::string catalogPath()
 {
@@ -103,7 +97,7 @@ TEST_F(CatalogCom, ClassFactoriesRefuseAggregationUnlessAskedForIUnknown)
     ComPtr<IUnknown> element;
     EXPECT_EQ(CoCreateInstance(guid("49C0FB40-1118-43CB-81EA-ED8AD06251AD"), nullptr,
                                CLSCTX_INPROC_SERVER, IID_IUnknown, element.outVoid()),
-              CLASS_E_CLASSNOTAVAILABLE);
+              S_OK) << "the part-type element's class";
 }
 
 ComPtr<ComObject<CDataCollection>> collectionOf(std::initializer_list<const char16_t*> texts)
@@ -286,9 +280,9 @@ TEST_F(CatalogCom, RootMembersCheckOutArgumentsFirst)
          [&](bool null) { return catalog->get_AllowImages(null ? nullptr : &flag); }},
         {"ReleaseDate", E_POINTER, S_OK,
          [&](bool null) { return catalog->get_ReleaseDate(null ? nullptr : text.out()); }},
-        {"QSVehicle", E_POINTER, E_NOTIMPL,
+        {"QSVehicle", E_POINTER, S_OK,
          [&](bool null) { return catalog->get_QSVehicle(77, null ? nullptr : &element); }},
-        {"getPartGroups", E_POINTER, E_NOTIMPL,
+        {"getPartGroups", E_POINTER, S_OK,
          [&](bool null) { return catalog->getPartGroups(null ? nullptr : &element); }},
         {"newConfiguration", E_POINTER, E_NOTIMPL,
          [&](bool null) {

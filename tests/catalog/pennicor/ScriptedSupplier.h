@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <sys/wait.h>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,7 @@ struct Script {
     LONG ready = 1;
     LONG errorCode = 0;
     std::map<std::u16string, Answer> answers;  // by verb
+    std::map<std::string, Answer> requests;    // by "verb/parameters", before the verb's answer
     std::vector<std::string> seen;             // "supplier/verb/parameters"
 };
 
@@ -73,7 +75,12 @@ public:
         script->seen.push_back(readable(std::u16string(bstrView(supplier))) + "/" +
                                readable(std::u16string(bstrView(verb))) + "/" +
                                readable(std::u16string(bstrView(parameters))));
-        Answer answer = script->answers[std::u16string(bstrView(verb))];
+        const std::string request = readable(std::u16string(bstrView(verb))) + "/" +
+                                    readable(std::u16string(bstrView(parameters)));
+        auto exact = script->requests.find(request);
+        Answer answer = exact != script->requests.end()
+                            ? exact->second
+                            : script->answers[std::u16string(bstrView(verb))];
         *response = bstrFromUtf16(answer.text);
         *status = answer.status;
         return S_OK;
@@ -95,6 +102,18 @@ public:
     }
     HRESULT LockServer(BOOL) override { return S_OK; }
 };
+
+#if defined(KEZ_REGSVR) && defined(KEZ_PENNICOR_CATALOG)
+// Registers (or with "-u" removes) PennicorCatalog's classes in the test's hive; kezregsvr's
+// exit code.
+inline int registerCatalogServer(const std::string& switches = "")
+{
+    std::string command = std::string("'") + KEZ_REGSVR + "' " + switches + " '" +
+                          KEZ_PENNICOR_CATALOG + "' >/dev/null 2>&1";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+#endif
 
 class SupplierFixture : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
 // The data source against kezsupplier in its own process, started by COM from the registry,
-// answering from the sample installation's supplier catalog.
+// answering from the sample installation's supplier catalog; and whole catalog walks over it,
+// from a car id or an AAIA code to part lines and back to the sample car file's car ids.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include "catalog/pennicor/PartRecords.h"
+#include "catalog/pennicor/PennicorQSCatalog.h"
 #include "catalog/pennicor/PennicorDataSource.h"
 #include "catalog/pennicor/SupplierServer.h"
 #include "platform/os/CodePage.h"
@@ -20,11 +22,18 @@
 #include "platform/com/Activation.h"
 #include "platform/com/Apartment.h"
 #include "platform/os/Registry.h"
+#include "data/DataHost.h"
+#include "tests/catalog/pennicor/CatalogWalk.h"
 #include "tests/catalog/pennicor/RowsText.h"
 #include "tests/support/TempDir.h"
+#include "tools/sample/SampleApaaMap.h"
 #include "tools/sample/SampleCatalog.h"
+#include "tools/sample/SampleInstallation.h"
+#include "tools/sample/SampleVehicles.h"
 
 using namespace std::chrono_literals;
+using platform::com::ComPtr;
+using platform::com::createInstance;
 extern char** environ;
 
 namespace {
@@ -178,7 +187,7 @@ TEST_F(SupplierServer, AnswersEveryQueryAcrossProcesses)
              HRESULT hr = source.Categories(rows);
              out = rowsText(rows);
              return hr;
-         }, S_OK, "(1,Brakes)(2,Engine)"},
+         }, S_OK, "(Brakes,1)(Engine,2)"},
         {"groups", [&](std::string& out) {
              CPennicorDataSource::Triples rows;
              HRESULT hr = source.PartGroups(1, rows);
@@ -250,7 +259,7 @@ TEST_F(SupplierServer, SwitchesAnswerNotReadyAChosenStatusOrRawText)
         {{"--not-ready"}, static_cast<HRESULT>(0x92340015), ""},
         {{"--status", "7"}, static_cast<HRESULT>(0x92340007), ""},
         {{"--raw", "N\\g5\\gFive\\r\\e"}, S_OK, "(5,Five)"},
-        {{"--delay", "50"}, S_OK, "(1,Brakes)(2,Engine)"},
+        {{"--delay", "50"}, S_OK, "(Brakes,1)(Engine,2)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.switches.front());
@@ -287,6 +296,126 @@ TEST_F(SupplierServer, ServerKilledMidRequestFailsTheRequestAtOnce)
     killer.join();
     EXPECT_TRUE(FAILED(hr)) << std::hex << hr;
     EXPECT_LT(elapsed, 1300ms);
+}
+
+TEST_F(SupplierServer, CatalogWalksFromCarIdsAndCodesToPartLinesAndBack)
+{
+    ASSERT_TRUE(registerServer());
+    platform::Registry::writeString(kez::kInstallationKey, "Path", dir_.path());
+    dir_.write("apaacar.map", kez::sample::apaaMapFile(kez::sample::sampleApaaRecords()));
+    kez::sample::sampleVehicleFile().write(dir_.file("brimolt.car"));
+    const struct {
+        const char* name;
+        std::int32_t car;  // 0: start from the code
+        std::int32_t code;
+        std::vector<LONG> choices;
+        std::vector<const char*> elements;  // the start and each chosen step
+    } walks[] = {
+        {"a car's candidates down to part lines",
+         1068,
+         0,
+         {1, 1, 1, 1},
+         {"[1] Vehicle Mapping: 1995 Jeep Cherokee 4.0L L6 VIN S=",
+          "[20] Select a Part Category: Brakes=1; Engine=2",
+          "[6] Select a Part Group: Disc Brakes=11; Drum Brakes=12",
+          "[7] Select a Part Type: BRAKE PAD=101; BRAKE ROTOR=102",
+          "[8] Front Brake Pads: BP-1001 Northside Brakes 42.5000;  Northside Brakes 2.6750"}},
+        {"a question first, then a choice list, then part lines",
+         1068,
+         0,
+         {2, 1, 1, 2, 2, 1},
+         {"[1] Vehicle Mapping: ", "[20] Select a Part Category: ",
+          "[6] Select a Part Group: ", "[7] Select a Part Type: ",
+          "[9] Answer this Question: Does the vehicle have rear disc brakes?=-1; Yes=501; "
+          "No=-1002; Show All=-1001",
+          "[9] Answer this Question: Front rotor=601; Rear rotor=602; Show All=-1001; "
+          "None of the above=-1002",
+          "[8] Brake Rotors: RT-2002  61.9900"}},
+        {"an AAIA code with one vehicle", 0, 12345, {}, {"[1] Vehicle Mapping: 1995 Jeep Cherokee =65730"}},
+        {"an AAIA code the supplier does not know", 0, 777, {},
+         {"[2] Select a Year: Unable to map AAIA ID=-1001"}},
+    };
+    // One catalog for all walks: the server ends with its last object, and a walk started
+    // meanwhile would meet it on its way out.
+    ComPtr<ICatalog> catalog;
+    ASSERT_EQ(createInstance<CPennicorQSCatalog>(nullptr, ICatalog::iid, catalog.outVoid()), S_OK);
+    ASSERT_EQ(catalog->initialize(nullptr, 0, 0), S_OK);
+    for (const auto& w : walks) {
+        SCOPED_TRACE(w.name);
+        ComPtr<ICatalogElement> element;
+        ASSERT_EQ(w.car ? catalog->get_Vehicle(w.car, element.out())
+                        : catalog->get_AAIAVehicle(w.code, element.out()),
+                  S_OK);
+        for (std::size_t step = 0; step < w.elements.size(); ++step) {
+            std::string text = kez::test::shown(element.get());
+            EXPECT_EQ(text.rfind(w.elements[step], 0), 0u) << text;
+            if (step == w.choices.size())
+                break;
+            ComPtr<ICatalogElement> next;
+            ASSERT_EQ(kez::test::choose(element.get(), w.choices[step], next.out()), S_OK);
+            element = std::move(next);
+        }
+        if (w.code == 12345) {
+            ComPtr<ICatalogElement> cars;
+            ASSERT_EQ(catalog->getBRIMOLTId(cars.out()), S_OK);
+            std::string text = kez::test::shown(cars.get());
+            EXPECT_NE(text.find("1995 Jeep Cherokee 4.0L L6 VIN S=1068"), std::string::npos)
+                << text;
+        }
+    }
+}
+
+// kezcatalog's output of a command line over a fresh sample installation. Each run has a runtime
+// folder of its own, so that it starts its own supplier's server rather than meet the last
+// run's on its way out.
+std::string kezcatalog(const kez::test::TempDir& dir, const std::string& arguments)
+{
+    static int run = 0;
+    const std::string runtime = dir.file("com" + std::to_string(++run));
+    const std::string command =
+        "KEZ_REGISTRY=" + kez::sample::shellQuoted(dir.file("shop/registry.reg")) +
+        " KEZ_COM_RUNTIME_DIR=" + kez::sample::shellQuoted(runtime) + " " +
+        kez::sample::shellQuoted(KEZ_CATALOG_TOOL) + " " + arguments + " 2>&1";
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+            out.append(buffer, n);
+        out += "exit " + std::to_string(WEXITSTATUS(::pclose(pipe)));
+    }
+    return out;
+}
+
+TEST(CatalogCommand, WalksTheSampleCatalog)
+{
+    kez::test::TempDir dir;
+    kez::sample::writeSampleInstallation(dir.file("shop"));
+    const struct {
+        const char* arguments;
+        std::vector<const char*> lines;  // in this order
+    } cases[] = {
+        {"walk --car 1068 --choose 1,1,1,1",
+         {"[type 1] Vehicle Mapping", "[type 20] Select a Part Category",
+          "[type 6] Select a Part Group", "[type 7] Select a Part Type\n  1. BRAKE PAD (101)",
+          "[type 8] Front Brake Pads\n  1. BP-1001, Northside Brakes, 42.50\n"
+          "  2. , Northside Brakes, 2.675\nexit 0"}},
+        {"walk --car 1068 --choose 1,1,1,2",
+         {"[type 9] Answer this Question\n  1. Does the vehicle have rear disc brakes? (-1)\n"
+          "  2. Yes (501)\n  3. No (-1002)\n  4. Show All (-1001)\nexit 0"}},
+        {"walk --aaia 12345 --brimolt",
+         {"[type 1] Vehicle Mapping\n  1. 1995 Jeep Cherokee  (65730)\n",
+          "[type 1] BRIMOLT Vehicle Mapping\n", "1995 Jeep Cherokee 4.0L L6 VIN S (1068)"}},
+        {"walk --car 1068 --choose 9", {"no entry 9", "exit 1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const std::string out = kezcatalog(dir, c.arguments);
+        std::size_t at = 0;
+        for (const char* line : c.lines) {
+            at = out.find(line, at);
+            ASSERT_NE(at, std::string::npos) << line << " in\n" << out;
+        }
+    }
 }
 
 }  // namespace
