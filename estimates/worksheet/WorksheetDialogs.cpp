@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "data/CurrentVehicle.h"
+#include "data/DataFolders.h"
+#include "data/KezException.h"
 #include "estimates/EstimateInfo.h"
 #include "estimates/EstimateNode.h"
 #include "platform/framework/Controls.h"
@@ -10,7 +13,10 @@
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/controls/UpDown.h"
 #include "platform/os/MessageBox.h"
+#include "estimates/worksheet/EstimateLoadDlg.h"
+#include "platform/gui/Gdi.h"
 #include "resources/kez/WorksheetResources.h"
+#include "shell/app/KezApp.h"
 
 namespace kez {
 
@@ -193,6 +199,143 @@ void EstimateNameDlg::OnOK()
     info_->setEstimateName(name);
     info_->setVid(itemText(*this, IDC_NAME_VID));
     CDialog::OnOK();
+}
+
+// Vehicle dialogs ---------------------------------------------------------------------------------
+
+std::string vehicleText(const Car& car)
+{
+    return car.yearText + "\n" + car.make + "\n" + car.model + "\n" + car.engine;
+}
+
+void showVehicleText(const Car& car, CWnd* label)
+{
+    if (label)
+        label->SetWindowText(vehicleText(car).c_str());
+}
+
+namespace {
+
+void showWarningIcon(CWnd& dialog)
+{
+    if (CWnd* icon = dialog.GetDlgItem(IDC_CAR_ICON))
+        icon->SendMessage(STM_SETICON, reinterpret_cast<WPARAM>(LoadIconA(nullptr, IDI_WARNING)));
+}
+
+}  // namespace
+
+BOOL EstimateCarDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    showWarningIcon(*this);
+    showVehicleText(estimateCar_, GetDlgItem(IDC_CAR_ESTIMATE));
+    showVehicleText(currentCar_, GetDlgItem(IDC_CAR_CURRENT));
+    return TRUE;
+}
+
+EstimateLoadCar::EstimateLoadCar(const Car& estimateCar, const Car* currentCar, CWnd* parent)
+    : CDialog(currentCar ? kLoadTemplate : kSelectTemplate, parent),
+      estimateCar_(estimateCar),
+      currentCar_(currentCar ? *currentCar : Car{}),
+      select_(currentCar == nullptr)
+{
+}
+
+BOOL EstimateLoadCar::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    showWarningIcon(*this);
+    showVehicleText(estimateCar_, GetDlgItem(IDC_CAR_ESTIMATE));
+    if (!select_)
+        showVehicleText(currentCar_, GetDlgItem(IDC_CAR_CURRENT));
+    return TRUE;
+}
+
+void EstimateLoadCar::OnOK()
+{
+    KezApp* app = KezApp::instance();
+    try {
+        if (select_ && app)
+            app->findCarFile(dataFilePath(5, "brimolt.car"));
+        if (app && app->currentVehicle()) {
+            app->currentVehicle()->selectById(estimateCar_, true);
+            app->setCurrentCar(app->currentVehicle()->copyCar().carId, nullptr);
+            if (app->currentCarId() != 0) {
+                const Car current = app->currentVehicle()->copyCar();
+                if (current.carId == estimateCar_.carId) {
+                    app->currentVehicle()->setCar(estimateCar_, nullptr, false);
+                } else {
+                    estimateCar_ = current;
+                    showVehicleText(estimateCar_, GetDlgItem(IDC_CAR_ESTIMATE));
+                }
+            }
+        }
+    } catch (const KezException& e) {
+        e.report();
+    }
+    CDialog::OnOK();
+}
+
+// Rate comparison ---------------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(RateCompareDlg, CDialog)
+    ON_BN_CLICKED(IDC_RATE_USE_DEFAULTS, OnUseDefaults)
+    ON_BN_CLICKED(IDC_RATE_KEEP, OnKeepRates)
+END_MESSAGE_MAP()
+
+RateCompareDlg::RateCompareDlg(const EstimateRateValues& estimate, const EstimateRateValues& defaults,
+                               CWnd* parent)
+    : CDialog(RateCompareDialog::kTemplate, parent), estimate_(estimate), defaults_(defaults)
+{
+}
+
+BOOL RateCompareDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    auto* list = static_cast<CListBox*>(GetDlgItem(IDC_RATE_COMPARE_LIST));
+    list->SetTabStops(2, RateCompareDialog::kTabStops);
+    for (const std::string& row : RateCompareDialog::rows(estimate_, defaults_))
+        list->AddString(row.c_str());
+    return TRUE;
+}
+
+// Kez's answers ------------------------------------------------------------------------------------
+
+void KezWorksheetDialogs::showOtherVehicle(const Car& estimateCar, const Car& currentCar)
+{
+    EstimateCarDlg dialog(estimateCar, currentCar, AfxGetMainWnd());
+    dialog.DoModal();
+}
+
+EstimateDialogs::Answer KezWorksheetDialogs::loadOtherVehicle(Car& estimateCar, const Car& currentCar)
+{
+    EstimateLoadCar dialog(estimateCar, &currentCar, AfxGetMainWnd());
+    if (dialog.DoModal() != IDOK)
+        return Cancelled;
+    estimateCar = dialog.estimateCar();
+    return Accepted;
+}
+
+EstimateDialogs::Answer KezWorksheetDialogs::selectVehicle(Car& estimateCar)
+{
+    EstimateLoadCar dialog(estimateCar, nullptr, AfxGetMainWnd());
+    if (dialog.DoModal() != IDOK)
+        return Cancelled;
+    estimateCar = dialog.estimateCar();
+    return Accepted;
+}
+
+std::string KezWorksheetDialogs::chooseEstimateFile()
+{
+    EstimateLoadDlg dialog(AfxGetMainWnd());
+    return dialog.chooseFile();
+}
+
+int KezWorksheetDialogs::compareRates(const EstimateRateValues& estimate,
+                                      const EstimateRateValues& defaults)
+{
+    RateCompareDlg dialog(estimate, defaults, AfxGetMainWnd());
+    return static_cast<int>(dialog.DoModal());
 }
 
 EstimateDialogs::Answer KezWorksheetDialogs::askName(EstimateInfo& info)

@@ -11,7 +11,10 @@
 #include "estimates/Estimate.h"
 #include "estimates/EstimateService.h"
 #include "estimates/EstimateSetup.h"
+#include "estimates/EstimateDirectory.h"
+#include "estimates/EstimateFiles.h"
 #include "estimates/worksheet/EstimateCustomerDlg.h"
+#include "estimates/worksheet/EstimateLoadDlg.h"
 #include "estimates/worksheet/EstimateTable.h"
 #include "estimates/worksheet/KezEstimateHost.h"
 #include "estimates/worksheet/Worksheet.h"
@@ -515,6 +518,121 @@ TEST_F(WorksheetTest, HelpAndPrintFollowTheSelectedTab)
         EXPECT_EQ(selected->templateId(), c.help) << c.tab;
         EXPECT_EQ(selected->canPrint(), c.print) << c.tab;
     }
+}
+
+// A folder of 20 saved estimates: names "Estimate 00" to "Estimate 19", vehicle ids counting
+// down, saved a day apart (the first the oldest), serial numbers 100 + i.
+class EstimateLoadTest : public WorksheetTest {
+protected:
+    void SetUp() override
+    {
+        WorksheetTest::SetUp();
+        EstimateDirectory directory(folder());
+        for (int i = 0; i < 20; ++i) {
+            EstimateDirectory::Update update;
+            char name[32];
+            std::snprintf(name, sizeof name, "Estimate %02d", i);
+            update.name = name;
+            update.vid = i == 7 ? "" : "V" + std::to_string(100 - i);
+            update.serialNumber = 100 + i;
+            update.savedText = "202612" + std::string(i < 9 ? "0" : "") + std::to_string(i + 1) + "120000";
+            directory.update(update, [&](const EstimateDirectory::Update& u) {
+                dir_.write("estimate/" + u.fileName, "estimate");
+            }, EstimateDirectory::SaveTime::AsGiven);
+        }
+    }
+    // The names of the list, top to bottom.
+    static std::vector<std::string> names(EstimateLoadDlg& dialog)
+    {
+        std::vector<std::string> shown;
+        for (int i = 0; i < dialog.list().GetCount(); ++i) {
+            CString text;
+            dialog.list().GetText(i, text);
+            shown.push_back(text.str().substr(0, text.str().find('\t')));
+        }
+        return shown;
+    }
+};
+
+TEST_F(EstimateLoadTest, SortsNewestFirstThenAsClickedAndStoresTheSortOnChange)
+{
+    std::vector<std::string> bySaved, byName, byVid, byNumber;
+    std::string chosen;
+    Robot::onModal([&](HWND window) {
+        auto* dialog = static_cast<EstimateLoadDlg*>(CWnd::FromHandlePermanent(window));
+        bySaved = names(*dialog);
+        Robot::click(window, IDC_LOAD_BY_NAME);
+        byName = names(*dialog);
+        EXPECT_EQ(getProfileInt(EstimateSetup::kSection, "Default Load Sort", -1), 0);
+        Robot::click(window, IDC_LOAD_BY_VID);
+        byVid = names(*dialog);
+        Robot::click(window, IDC_LOAD_BY_NUMBER);
+        byNumber = names(*dialog);
+        Robot::chooseListItem(window, IDC_LOAD_LIST, 4);
+        Robot::click(window, IDOK);
+    });
+    EstimateLoadDlg dialog;
+    chosen = dialog.chooseFile();
+    Robot::onModal({});
+    ASSERT_EQ(bySaved.size(), 20u);
+    EXPECT_EQ(bySaved.front(), "Estimate 19");
+    EXPECT_EQ(bySaved.back(), "Estimate 00");
+    EXPECT_EQ(byName.front(), "Estimate 00");
+    EXPECT_EQ(byVid.front(), "Estimate 07") << "an empty vehicle id sorts first";
+    EXPECT_EQ(byVid[1], "Estimate 00") << "V100 before V81";
+    EXPECT_EQ(byNumber[4], "Estimate 04");
+    EstimateDirectory directory(folder());
+    directory.load();
+    const auto it = std::find_if(directory.entries().begin(), directory.entries().end(),
+                                 [&](const EstimateDirEntry& e) { return e.fileName == chosen; });
+    ASSERT_NE(it, directory.entries().end());
+    EXPECT_EQ(it->name, "Estimate 04");
+    EXPECT_EQ(getProfileInt(EstimateSetup::kSection, "Default Load Sort", -1), 3);
+}
+
+TEST_F(EstimateLoadTest, DeletingRemovesTheEstimateAndItsCompanionButNothingOutsideTheFolder)
+{
+    EstimateDirectory directory(folder());
+    directory.load();
+    const std::string first = directory.entries().front().fileName;  // "Estimate 00"
+    std::string companion = first;
+    companion.replace(companion.find("KEZ"), 3, "EST");
+    dir_.write("estimate/" + companion, "older");
+    dir_.write("outside.KEZ", "keep");
+    EstimateDirEntry crafted = directory.entries().front();
+    crafted.name = "AAA crafted";
+    crafted.fileName = "../outside.KEZ";
+    directory.entries().push_back(crafted);
+    directory.save();
+
+    writeProfileInt(EstimateSetup::kSection, "Default Load Sort", 0);
+    platform::MessageBoxes::script({IDYES});
+    Robot::onModal([&](HWND window) {
+        auto* dialog = static_cast<EstimateLoadDlg*>(CWnd::FromHandlePermanent(window));
+        dialog->list().SetSel(0, TRUE);  // the crafted entry
+        dialog->list().SetSel(1, TRUE);  // "Estimate 00"
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_LOAD_LIST, 1 /*LBN_SELCHANGE*/),
+                            reinterpret_cast<LPARAM>(dialog->list().m_hWnd));
+        Robot::click(window, IDC_LOAD_DELETE);
+        EXPECT_EQ(dialog->list().GetCount(), 19);
+        Robot::click(window, IDCANCEL);
+    });
+    EstimateLoadDlg dialog;
+    EXPECT_EQ(dialog.chooseFile(), "");
+    Robot::onModal({});
+    EXPECT_NE(lastMessage().find("2"), std::string::npos) << lastMessage();
+    EXPECT_FALSE(inFolder(first));
+    EXPECT_FALSE(inFolder(companion));
+    EXPECT_TRUE(dir_.exists("outside.KEZ"));
+    directory.load();
+    EXPECT_EQ(directory.entries().size(), 19u);
+}
+
+TEST(EstimateLoadTexts, LongTextsAreCutWithDots)
+{
+    auto measure = [](const std::string& text) { return static_cast<int>(text.size()) * 7; };
+    EXPECT_EQ(fitColumnText("Smith", 70, measure), "Smith");
+    EXPECT_EQ(fitColumnText("A rather long estimate name", 70, measure), "A rathe...");
 }
 
 // Kez's estimate host --------------------------------------------------------------------------
