@@ -8,6 +8,7 @@
 #include "estimates/EstimateSetup.h"
 #include "platform/os/Text.h"
 #include "resources/kez/WorksheetResources.h"
+#include "shell/app/KezApp.h"
 
 namespace kez {
 
@@ -136,6 +137,7 @@ void commitComboListEntry(CComboBox& box, std::string& entry, std::string& list,
 }
 
 BEGIN_MESSAGE_MAP(EstimateCustomerDlg, TabPage)
+    ON_WM_SIZE()
     ON_BN_CLICKED(IDC_CUSTOMER_RETURN, OnReturn)
     ON_CONTROL_RANGE(3 /*CBN_SETFOCUS*/, IDC_CUSTOMER_CITY, IDC_CUSTOMER_TECH, OnComboSetFocus)
     ON_CONTROL_RANGE(4 /*CBN_KILLFOCUS*/, IDC_CUSTOMER_CITY, IDC_CUSTOMER_TECH, OnComboKillFocus)
@@ -172,7 +174,35 @@ BOOL EstimateCustomerDlg::OnInitDialog()
         rate->AddString(text);
     for (const EditLimit& edit : kEditLimits)
         GetDlgItem(edit.id)->SendMessage(EM_LIMITTEXT, static_cast<WPARAM>(edit.limit));
+    if (CWnd* button = GetDlgItem(IDC_CUSTOMER_RETURN)) {
+        CRect place;
+        button->GetWindowRect(&place);
+        ScreenToClient(&place);
+        returnButton_ = {place.left, place.top};
+    }
     return FALSE;
+}
+
+void EstimateCustomerDlg::OnSize(UINT type, int cx, int cy)
+{
+    TabPage::OnSize(type, cx, cy);
+    CWnd* returnButton = GetDlgItem(IDC_CUSTOMER_RETURN);
+    if (!returnButton)
+        return;
+    KezApp* app = KezApp::instance();
+    const int f = app && app->systemFontHeight() > 0 ? app->systemFontHeight() : 16;
+    const int x = std::max(cx - 110, static_cast<int>(returnButton_.x));
+    const int y = std::max(cy - f - 16, static_cast<int>(returnButton_.y));
+    CWnd* help = GetDlgItem(IDC_CUSTOMER_HELP);
+    CRect helpPlace;
+    if (help) {
+        help->MoveWindow(x, y, 100, f + 6);
+        help->GetWindowRect(&helpPlace);
+    }
+    if (!help || helpPlace.IsRectEmpty())
+        returnButton->MoveWindow(x, y, 100, f + 6);
+    else
+        returnButton->MoveWindow(x - helpPlace.Width() - 20, y, 100, f + 6);
 }
 
 bool EstimateCustomerDlg::refresh()

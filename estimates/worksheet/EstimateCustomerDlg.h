@@ -42,6 +42,7 @@ public:
     const std::string& listText(int index) const { return lists_[static_cast<std::size_t>(index)]; }
 
 protected:
+    void OnSize(UINT type, int cx, int cy) override;
     void OnReturn();
     void OnComboSetFocus(UINT id);
     void OnComboKillFocus(UINT id);
@@ -53,6 +54,7 @@ private:
     CComboBox& box(int index);
     int indexOf(UINT id) const;
 
+    POINT returnButton_{0, 0};  // where the template puts button 4009
     int focusedCombo_ = 0;
     int selection_ = -1;
     std::array<std::string, kPickLists> lists_;
