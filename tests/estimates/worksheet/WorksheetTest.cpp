@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "estimates/CurrentEstimate.h"
 #include "estimates/Estimate.h"
 #include "estimates/EstimateService.h"
+#include "estimates/EstimateServiceRecords.h"
+#include "platform/os/ByteCodec.h"
 #include "estimates/EstimateSetup.h"
 #include "estimates/EstimateDirectory.h"
 #include "estimates/EstimateFiles.h"
@@ -517,6 +520,130 @@ TEST_F(WorksheetTest, HelpAndPrintFollowTheSelectedTab)
         ASSERT_NE(selected, nullptr);
         EXPECT_EQ(selected->templateId(), c.help) << c.tab;
         EXPECT_EQ(selected->canPrint(), c.print) << c.tab;
+    }
+}
+
+TEST_F(WorksheetTest, SendSetsTheStatePostsTheAdviseThenEndsTheHandOver)
+{
+    EstimateServiceState& state = estimateServiceState();
+    state.handOverOpen = true;
+    state.handOverPending = true;
+    state.storedRequestId = 8;
+    bool openWhilePosting = false;
+    std::int32_t stateWhilePosting = -1;
+    state.postAdvise = [&] {
+        openWhilePosting = state.handOverOpen;
+        stateWhilePosting = state.state;
+    };
+    estimate().addNode(lineOf(0, 0, "Brakes"));
+    openWorksheet();
+    page().refreshSaveButton();
+    page().OnSave();
+    EXPECT_TRUE(openWhilePosting) << "the answer is built from the open hand-over";
+    EXPECT_EQ(stateWhilePosting, 0);
+    EXPECT_FALSE(state.handOverOpen);
+    EXPECT_FALSE(state.handOverPending);
+    EXPECT_EQ(state.storedRequestId, 0);
+    CString caption;
+    page().button(IDC_ESTIMATE_SAVE).GetWindowText(caption);
+    EXPECT_EQ(caption.str(), "&Save...");
+    state = EstimateServiceState{};
+}
+
+TEST_F(WorksheetTest, CustomerRecordsAreLaidOutByteForByte)
+{
+    writeProfileString("Estimate Rates", "Labor Rate 2", "72.5");
+    writeProfileString("Estimate Rates", "Parts Tax", "6.25");
+    writeProfileString("Estimate Rates", "Labor Tax", "5");
+    estimate().rates().assign(EstimateRateValues::fromSettings());
+    EstimateInfo& info = estimate().info();
+    info.setCustomerName("Ann Smith");
+    info.setCity("Salem");
+    info.setState("MA");
+    info.setServiceTech("Luis");
+    info.setRateLetter('B');
+    info.setTaxable(false);
+
+    // The expected bytes, written independently: texts at 256-byte steps, then the numbers.
+    std::vector<unsigned char> block(3332, 0), record(3344, 0);
+    auto text = [](std::vector<unsigned char>& bytes, std::size_t at, const std::string& t) {
+        std::copy(t.begin(), t.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    };
+    for (auto* bytes : {&block, &record}) {
+        const std::size_t base = bytes == &block ? 0 : 4;
+        text(*bytes, base + 0 * 256, "Ann Smith");
+        text(*bytes, base + 2 * 256, "Salem");
+        text(*bytes, base + 3 * 256, "MA");
+        text(*bytes, base + 11 * 256, "Luis");
+    }
+    platform::putLE32(&block[3072], 0);
+    text(block, 3076, "72.50");
+    platform::putLE16(&record[0], 2);
+    platform::putLE16(&record[2], 3344);
+    platform::putLE32(&record[3076], 0);
+    const float partsTax = 6.25f, laborTax = 5.0f;
+    std::memcpy(&record[3080], &partsTax, 4);
+    std::memcpy(&record[3084], &laborTax, 4);
+    text(record, 3088, "72.50");
+
+    // Start from garbage: every byte must be written.
+    EstimateCustomerBlock filledBlock;
+    EstimateCustomerRecord filledRecord;
+    std::memset(&filledBlock, 0x5A, sizeof filledBlock);
+    std::memset(&filledRecord, 0x5A, sizeof filledRecord);
+    fillCustomerBlock(estimate(), filledBlock);
+    fillCustomerRecord(estimate(), filledRecord);
+    const auto* blockBytes = reinterpret_cast<const unsigned char*>(&filledBlock);
+    const auto* recordBytes = reinterpret_cast<const unsigned char*>(&filledRecord);
+    EXPECT_EQ(std::vector<unsigned char>(blockBytes, blockBytes + sizeof filledBlock), block);
+    EXPECT_EQ(std::vector<unsigned char>(recordBytes, recordBytes + sizeof filledRecord), record);
+}
+
+TEST_F(WorksheetTest, PercentageChargeDialogOpensOnTheLineAndChecksItsAmounts)
+{
+    openWorksheet();
+    struct Case {
+        const char* name;
+        int kind;
+        const char* minimum;
+        const char* maximum;
+        INT_PTR result;
+        const char* message;  // empty: none
+        int kindAfter;
+    };
+    const Case cases[] = {
+        {"a note becomes a sub-total charge", 0, "0.00", "9.00", IDOK, "", 5},
+        {"a parts charge stays one", 3, "1.00", "9.00", IDOK, "", 3},
+        {"no open maximum", 5, "5.00", "0", IDCANCEL, "below the minimum", 5},
+        {"a minimum with three places", 4, "1.005", "9.00", IDCANCEL, "(ERROR #3105)", 4},
+    };
+    for (const Case& c : cases) {
+        auto line = lineOf(c.kind, 1, "Shop supplies");
+        std::string shownOf;
+        platform::MessageBoxes::clearLog();
+        Robot::onModal([&](HWND dialog) {
+            char text[32] = {};
+            GetDlgItemTextA(dialog, IDC_PERCENT_OF, text, sizeof text);
+            shownOf = text;
+            Robot::typeInto(dialog, IDC_PERCENT_VALUE, "10");
+            Robot::typeInto(dialog, IDC_PERCENT_MINIMUM, c.minimum);
+            Robot::typeInto(dialog, IDC_PERCENT_MAXIMUM, c.maximum);
+            Robot::click(dialog, IDOK);
+            if (IsWindow(dialog))
+                Robot::click(dialog, IDCANCEL);
+        });
+        PercentageCharge dialog(owner_.get());
+        EXPECT_EQ(dialog.edit(*line), c.result) << c.name;
+        Robot::onModal({});
+        if (c.kind == 0 || c.kind == 5) {
+            EXPECT_EQ(shownOf, "Sub Total") << c.name;
+        }
+        EXPECT_EQ(line->kind(), c.kindAfter) << c.name;
+        if (*c.message) {
+            EXPECT_NE(lastMessage().find(c.message), std::string::npos) << c.name << ": " << lastMessage();
+        } else {
+            EXPECT_EQ(lastMessage(), "") << c.name;
+        }
     }
 }
 
