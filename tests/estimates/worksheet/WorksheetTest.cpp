@@ -647,6 +647,36 @@ TEST_F(WorksheetTest, PercentageChargeDialogOpensOnTheLineAndChecksItsAmounts)
     }
 }
 
+TEST_F(WorksheetTest, TheWorksheetOpensUnlessSwitchedOffOrAnEmptyEstimateAwaitsAVehicle)
+{
+    struct Case {
+        const char* name;
+        int noEws;
+        bool handOver, vehicleGiven, withLine;
+        bool enters;
+    };
+    const Case cases[] = {
+        {"plain", 0, false, false, false, true},
+        {"switched off", 1, false, false, true, false},
+        {"hand-over with a vehicle, empty estimate", 0, true, true, false, false},
+        {"hand-over with a vehicle, a line", 0, true, true, true, true},
+        {"hand-over without a vehicle", 0, true, false, false, true},
+    };
+    for (const Case& c : cases) {
+        currentEstimate().discard();
+        writeProfileInt("Options", "NoEWS", c.noEws);
+        EstimateServiceState& state = estimateServiceState();
+        state.handOverOpen = c.handOver;
+        state.vehicleGiven = c.vehicleGiven;
+        if (c.withLine)
+            estimate().addNode(lineOf(0, 0, "Line"));
+        WorksheetFeature feature;
+        EXPECT_EQ(feature.canEnter(), c.enters) << c.name;
+        EXPECT_TRUE(feature.canLeave()) << c.name << ": no page yet";
+        state = EstimateServiceState{};
+    }
+}
+
 // A folder of 20 saved estimates: names "Estimate 00" to "Estimate 19", vehicle ids counting
 // down, saved a day apart (the first the oldest), serial numbers 100 + i.
 class EstimateLoadTest : public WorksheetTest {
