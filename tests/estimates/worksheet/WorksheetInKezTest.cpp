@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/ConnectionManager.h"
+#include "data/CurrentVehicle.h"
 #include "data/DataFolders.h"
 #include "estimates/CurrentEstimate.h"
 #include "estimates/Estimate.h"
@@ -202,6 +203,49 @@ TEST_F(WorksheetInKezTest, AnEstimateIsTypedSavedAndLoadedBack)
     ASSERT_EQ(page().grid().rowCount(), 4);
     EXPECT_EQ(page().grid().lineAt(2)->description(), "Check rotors next visit");
     EXPECT_EQ(currentEstimate().estimate(false)->info().customerName(), "Ann Smith");
+}
+
+TEST_F(WorksheetInKezTest, LoadingAnotherVehiclesEstimateOffersToMakeItsVehicleCurrent)
+{
+    app_->setCurrentCar(1068, nullptr);
+    ASSERT_EQ(app_->showFeature(kWorksheetFeature), 1);
+    Robot::pump();
+    typeCell(0, 0, "Check brakes");
+    Robot::onModal([](HWND dialog) {
+        Robot::typeInto(dialog, IDC_NAME_NAME, "Jones");
+        Robot::click(dialog, IDOK);
+    });
+    page().OnSave();
+    Robot::onModal({});
+    ASSERT_TRUE(currentEstimate().estimate(false)->isSaved());
+    page().OnClear();
+
+    Car other;
+    other.carId = 1027;
+    ASSERT_EQ(app_->currentVehicle()->selectById(other, false), 1027);
+    app_->setCurrentCar(1027, nullptr);
+    ASSERT_EQ(app_->currentCarId(), 1027);
+    std::vector<std::string> shown;
+    Robot::onModal([&](HWND dialog) {
+        if (GetDlgItem(dialog, IDC_LOAD_LIST)) {
+            Robot::chooseListItem(dialog, IDC_LOAD_LIST, 0);
+            Robot::click(dialog, IDOK);
+            return;
+        }
+        char text[256] = {};
+        GetDlgItemTextA(dialog, IDC_CAR_ESTIMATE, text, sizeof text);
+        shown.push_back(text);
+        GetDlgItemTextA(dialog, IDC_CAR_CURRENT, text, sizeof text);
+        shown.push_back(text);
+        Robot::click(dialog, IDOK);
+    });
+    page().OnPrevious();
+    Robot::onModal({});
+    ASSERT_EQ(shown.size(), 2u) << "the vehicle dialog was shown";
+    EXPECT_NE(shown[0].find("Cherokee"), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0], shown[1]) << "the current vehicle is another";
+    EXPECT_EQ(app_->currentCarId(), 1068) << "the estimate's vehicle is current again";
+    EXPECT_EQ(currentEstimate().estimate(false)->info().carId(), 1068);
 }
 
 }  // namespace
