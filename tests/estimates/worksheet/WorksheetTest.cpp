@@ -677,6 +677,71 @@ TEST_F(WorksheetTest, TheWorksheetOpensUnlessSwitchedOffOrAnEmptyEstimateAwaitsA
     }
 }
 
+TEST_F(WorksheetTest, NewItemDialogKeepsThePositionInRange)
+{
+    openWorksheet();
+    struct Case {
+        const char* name;
+        int clicks;         // spin clicks, up when positive
+        const char* typed;  // null: not typed
+        int answer;
+        int position;
+    };
+    const Case cases[] = {
+        {"spun past the end", 9, nullptr, 1, 4},
+        {"spun below 1", -9, nullptr, 1, 1},
+        {"typed", 0, "3", 1, 3},
+        {"refused, then cancelled", 0, "2.5", 2, 2},
+    };
+    for (const Case& c : cases) {
+        platform::MessageBoxes::clearLog();
+        Robot::onModal([&](HWND dialog) {
+            if (c.clicks)
+                Robot::spin(dialog, IDC_NEW_ITEM_SPIN, c.clicks);
+            if (c.typed)
+                Robot::typeInto(dialog, IDC_NEW_ITEM_POSITION, c.typed);
+            Robot::click(dialog, IDOK);
+            if (IsWindow(dialog))
+                Robot::click(dialog, IDCANCEL);
+        });
+        int position = 2;
+        NewItem dialog(owner_.get());
+        EXPECT_EQ(dialog.askPosition(position, 4), c.answer) << c.name;
+        Robot::onModal({});
+        EXPECT_EQ(position, c.position) << c.name;
+        if (c.answer == 2) {
+            EXPECT_FALSE(platform::MessageBoxes::log().empty()) << c.name << ": message 40168";
+        }
+    }
+}
+
+TEST_F(WorksheetTest, RateCompareShowsTheDifferingRatesAndEndsWithTheChosenButton)
+{
+    openWorksheet();
+    EstimateRateValues estimateRates, defaults;
+    estimateRates.setValueText(0, "65.00");
+    defaults.setValueText(0, "70.00");
+    estimateRates.setValueText(3, "6");
+    defaults.setValueText(3, "6");
+    std::vector<std::string> rows;
+    Robot::onModal([&](HWND dialog) {
+        HWND list = GetDlgItem(dialog, IDC_RATE_COMPARE_LIST);
+        const int count = static_cast<int>(SendMessageA(list, LB_GETCOUNT, 0, 0));
+        for (int i = 0; i < count; ++i) {
+            char text[128] = {};
+            SendMessageA(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            rows.push_back(text);
+        }
+        Robot::click(dialog, IDC_RATE_USE_DEFAULTS);
+    });
+    RateCompareDlg dialog(estimateRates, defaults, owner_.get());
+    EXPECT_EQ(dialog.DoModal(), RateCompareDialog::kUseDefaults);
+    Robot::onModal({});
+    EXPECT_EQ(rows, RateCompareDialog::rows(estimateRates, defaults));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_NE(rows[0].find("Labor Rate 1"), std::string::npos) << rows[0];
+}
+
 // A folder of 20 saved estimates: names "Estimate 00" to "Estimate 19", vehicle ids counting
 // down, saved a day apart (the first the oldest), serial numbers 100 + i.
 class EstimateLoadTest : public WorksheetTest {
