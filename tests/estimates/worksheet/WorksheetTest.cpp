@@ -742,6 +742,50 @@ TEST_F(WorksheetTest, RateCompareShowsTheDifferingRatesAndEndsWithTheChosenButto
     EXPECT_NE(rows[0].find("Labor Rate 1"), std::string::npos) << rows[0];
 }
 
+TEST_F(WorksheetTest, CustomerBoxesShowOnWideScreensAsTheSettingSays)
+{
+    struct Case {
+        const char* name;
+        int screenWidth;
+        int setting;
+        bool shown, shownAfterToggle;
+    };
+    const Case cases[] = {
+        {"wide, on", 1024, 1, true, false},
+        {"wide, off", 1024, 0, false, true},
+        {"640 wide, on", 640, 1, false, false},
+    };
+    for (const Case& c : cases) {
+        platform::Screen::setSize(c.screenWidth, 768);
+        writeProfileInt(EstimateSetup::kSection, "ShowCustomerFields", c.setting);
+        openWorksheet();
+        EXPECT_EQ(page().showsCustomerFields(), c.shown) << c.name;
+        EXPECT_EQ(page().infoBox(3).IsWindowVisible() != FALSE, c.shown) << c.name;
+        page().toggleCustomerFields();
+        EXPECT_EQ(page().showsCustomerFields(), c.shownAfterToggle) << c.name;
+        EXPECT_EQ(getProfileInt(EstimateSetup::kSection, "ShowCustomerFields", -1), c.setting ? 0 : 1)
+            << c.name;
+        wksOwner_.reset();
+        owner_.reset();
+    }
+}
+
+TEST_F(WorksheetTest, AReadOnlyEstimatesCustomerFieldsAreDisabledButStillStored)
+{
+    estimate().info().setCustomerName("Kept");
+    estimate().info().setReadOnly(true);
+    openWorksheet();
+    wks_->tabs().selectPage(EstimateWks::CustomerTab);
+    EstimateCustomerDlg& customer = wks_->customerPage();
+    EXPECT_FALSE(customer.GetDlgItem(IDC_CUSTOMER_NAME)->IsWindowEnabled());
+    EXPECT_FALSE(customer.GetDlgItem(IDC_CUSTOMER_CITY)->IsWindowEnabled());
+    EXPECT_TRUE(customer.GetDlgItem(IDC_CUSTOMER_RETURN)->IsWindowEnabled());
+    Robot::click(customer.m_hWnd, IDC_CUSTOMER_RETURN);
+    Robot::pump();
+    EXPECT_EQ(wks_->tabs().selectedIndex(), EstimateWks::EstimateTab);
+    EXPECT_EQ(estimate().info().customerName(), "Kept");
+}
+
 // A folder of 20 saved estimates: names "Estimate 00" to "Estimate 19", vehicle ids counting
 // down, saved a day apart (the first the oldest), serial numbers 100 + i.
 class EstimateLoadTest : public WorksheetTest {
