@@ -73,6 +73,8 @@ set(KEZ_LAYER_RULES
   "shell|${kez_below_data},data,images,pages,estimates,html/print,resources"
   # Kez's estimate service drives the shell's features and frame.
   "estimates/service|${kez_below_data},data,images,pages,estimates,html/print,resources,shell"
+  # The worksheet's windows over the shell, the estimates and the estimate service.
+  "estimates/worksheet|${kez_below_data},data,images,pages,estimates,html,resources,shell"
 )
 # Folders no product code includes: the programs, the tests and their tools.
 set(KEZ_PRODUCT_NEVER_INCLUDES apps tools tests fuzz bench)

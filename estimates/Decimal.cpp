@@ -116,6 +116,35 @@ Decimal Decimal::rounded(int places) const
     return Decimal(std::move(quotient), places);
 }
 
+Decimal Decimal::dividedBy(const Decimal& divisor, int places) const
+{
+    if (divisor.isZero() || places < 0)
+        return {};
+    // a / b = (ma / 10^sa) / (mb / 10^sb): the quotient with places + 1 digits after the point is
+    // ma * 10^(sb + places + 1 - sa) / mb.
+    int shift = divisor.scale_ + places + 1 - scale_;
+    Integer numerator = mantissa_;
+    Integer denominator = divisor.mantissa_;
+    if (shift >= 0)
+        numerator *= powerOfTen(shift);
+    else
+        denominator *= powerOfTen(-shift);
+    if (denominator < 0) {
+        numerator = -numerator;
+        denominator = -denominator;
+    }
+    // One digit more than asked, toward zero: that digit alone decides the rounding (5 or more
+    // is half or more).
+    Integer quotient = numerator / denominator;
+    Integer last = quotient % 10;
+    quotient /= 10;
+    if (last < 0)
+        last = -last;
+    if (last >= 5)
+        quotient += numerator.sign();
+    return Decimal(std::move(quotient), places);
+}
+
 std::string Decimal::fixedText(int places) const
 {
     Integer mantissa = rounded(places).mantissaAt(places);

@@ -40,6 +40,9 @@ public:
     // Rounded to the given number of places, a 5 in the next place rounding away from zero.
     Decimal rounded(int places) const;
     Decimal roundedToCents() const { return rounded(2); }
+    // The quotient rounded to the given number of places, half away from zero; a divisor of 0
+    // gives 0.
+    Decimal dividedBy(const Decimal& divisor, int places) const;
 
     // printf's "%.*f" with this rounding; a value that rounds to zero shows no sign.
     std::string fixedText(int places) const;

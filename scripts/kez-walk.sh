@@ -7,6 +7,7 @@
 #   4 back          Back pressed (353)
 #   5 partner       the partner page (347): the sample's alliance.htm from the disc in D:
 #   6 partner-back  Back on the partner page: the feature before it again
+#   7 worksheet     the worksheet (345) with the vehicle's new estimate
 # Every run must end with exit code 0 and a screenshot. The script says what each screenshot
 # shows: a data-base feature whose node has no page class yet goes back to Home, and then step 2
 # looks like step 1 and step 3 cannot be walked (there is no table-of-contents page to follow).
@@ -57,6 +58,7 @@ step 2-descriptions 32700,340
 step 4-back 32700,340,353
 step 5-partner 347
 step 6-partner-back 347,353
+step 7-worksheet 32700,345
 for name in 1-vehicle 2-descriptions 4-back 5-partner 6-partner-back; do
   page_area "$name"
   status_bar "$name"
@@ -81,4 +83,7 @@ echo "5 partner: the partner page shows alliance.htm from the disc in D:"
 holds_colour 6-partner-back "#336699" && fail "6-partner-back: still on the partner page"
 same 1-vehicle 6-partner-back page || fail "6-partner-back: not back on Home"
 echo "6 partner-back: Back on the partner page returned to the feature before it (Home)"
+# The worksheet's boxes have yellow title bands (#ffff70); Home has none of them.
+holds_colour 7-worksheet "#ffff70" || fail "7-worksheet: the worksheet is not shown"
+echo "7 worksheet: the worksheet shows the vehicle's new estimate"
 echo "kez-walk: screenshots in $out"

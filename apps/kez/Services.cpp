@@ -5,6 +5,7 @@
 
 #include "estimates/service/EstimateDdeService.h"
 #include "estimates/service/KezEstimateDialogs.h"
+#include "estimates/worksheet/Worksheet.h"
 #include "html/print/PrinterManager.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
@@ -35,6 +36,7 @@ void registerServices()
     services.startEstimateService = &startEstimateService;
     services.stopEstimateService = &stopEstimateService;
     registerEstimateDialogs();
+    registerWorksheet();
     registerUsageLog(services);
     registerTips(services);
     registerFeatureServices();

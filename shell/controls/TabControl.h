@@ -12,6 +12,7 @@
 
 namespace kez {
 
+class PrinterManager;
 class TabControl;
 
 class TabPage : public CDialog {
@@ -22,7 +23,8 @@ public:
     BOOL PreTranslateMessage(MSG* msg) override;
 
     virtual bool canPrint() { return false; }
-    virtual void print() {}
+    // Prints what the page shows (the page's print command).
+    virtual void print(PrinterManager* /*printer*/, const std::string& /*title*/) {}
     // Redraws the page; true.
     virtual bool refresh();
     // Whether the tab may change away from this page.

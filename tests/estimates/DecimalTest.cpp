@@ -71,3 +71,29 @@ TEST(DecimalTest, CompactText)
 }
 
 }  // namespace
+
+TEST(DecimalTest, DivisionRoundsHalfAwayFromZeroAtThePlacesAsked)
+{
+    const struct {
+        const char* dividend;
+        const char* divisor;
+        int places;
+        const char* quotient;
+    } cases[] = {
+        {"75", "50", 8, "1.50000000"},
+        {"100", "3", 8, "33.33333333"},
+        {"200", "3", 8, "66.66666667"},
+        {"1", "8", 2, "0.13"},          // 0.125: half rounds away from zero
+        {"-1", "8", 2, "-0.13"},
+        {"1", "-8", 2, "-0.13"},
+        {"0.1", "0.3", 8, "0.33333333"},
+        {"72.5", "0.25", 0, "290"},
+        {"12.34", "0", 8, "0.00000000"},  // no divisor: nothing
+        {"0", "7", 2, "0.00"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Decimal::parse(c.dividend).dividedBy(Decimal::parse(c.divisor), c.places)
+                      .fixedText(c.places),
+                  c.quotient)
+            << c.dividend << " / " << c.divisor;
+}

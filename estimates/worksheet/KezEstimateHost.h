@@ -1,0 +1,31 @@
+#pragma once
+// Kez's side of the estimate: the current vehicle, the update agent, the commands the estimate
+// sends to the main window's windows and the timers of the lock keeper, all through KezApp.
+// Without a KezApp every answer is the headless one.
+
+#include "estimates/EstimateHost.h"
+
+namespace kez {
+
+class KezEstimateHost : public EstimateHost {
+public:
+    std::int32_t currentCarId() override;
+    bool loadCurrentVehicleRecord(Car& car) override;
+    void setCurrentCar(std::int32_t carId) override;
+    std::int32_t onlineCarId() override;
+    void setOnlineCarId(std::int32_t id) override;
+    void findCarFile(const std::string& path) override;
+    void reportToUpdateAgent(int eventStringId, const std::string& text) override;
+
+    void broadcast(int command) override;
+    void sendToMainWindow(int command) override;
+
+    int startTimer(unsigned milliseconds, std::function<void()> tick) override;
+    void killTimer(int timerId) override;
+    void waitBriefly(unsigned milliseconds) override;
+};
+
+// Makes Kez's host the estimate's.
+void registerEstimateHost();
+
+}  // namespace kez

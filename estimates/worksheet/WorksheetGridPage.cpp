@@ -1,0 +1,759 @@
+#include "estimates/worksheet/WorksheetGridPage.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "data/KezException.h"
+#include "estimates/CurrentEstimate.h"
+#include "estimates/Estimate.h"
+#include "estimates/EstimateService.h"
+#include "estimates/EstimateSetup.h"
+#include "estimates/worksheet/WorksheetDialogs.h"
+#include "platform/framework/WinApp.h"
+#include "platform/gui/Input.h"
+#include "platform/gui/SystemMetrics.h"
+#include "platform/os/MessageBox.h"
+#include "resources/kez/WorksheetResources.h"
+#include "shell/app/KezApp.h"
+#include "shell/settings/ProfileFunctions.h"
+
+namespace kez {
+
+namespace {
+
+using platform::grid::cellField;
+using platform::grid::cellRecord;
+using platform::grid::HGN_CELLENTERED;
+using platform::grid::HGN_EDITEND;
+using platform::grid::HGN_KILLFOCUS;
+using platform::grid::HGN_SETFOCUS;
+using platform::grid::kNoRecord;
+using platform::grid::packCell;
+
+constexpr UINT kEstimateChangedCommand = 218;
+constexpr UINT kEstimateVehicleCommand = 220;
+constexpr UINT kFontChangedCommand = 305;
+constexpr const char* kShowCustomerFieldsKey = "ShowCustomerFields";
+constexpr int kNarrowScreen = 640;
+constexpr int kButtonWidth = 170;
+constexpr DWORD kGridKitStyle = 0xC088;
+
+// The buttons in the order they are made, with their captions.
+struct ButtonSpec {
+    int id;
+    const char* caption;
+};
+constexpr ButtonSpec kButtons[] = {
+    {IDC_ESTIMATE_ADD, "&Add Item..."},       {IDC_ESTIMATE_REMOVE, "&Remove Item..."},
+    {IDC_ESTIMATE_PREVIOUS, "&Previous Estimate..."}, {IDC_ESTIMATE_SAVE, "&Save..."},
+    {IDC_ESTIMATE_CLEAR, "&Clear..."},         {IDC_ESTIMATE_NEW_FROM_PREV, "&New From Prev..."},
+};
+
+struct BoxSpec {
+    int id;
+    const char* title;
+    std::vector<const char*> labels;
+};
+const BoxSpec kBoxes[] = {
+    {35000, "Estimate #", {""}},
+    {35001, "Saved Date", {""}},
+    {35002, "Service Writer", {""}},
+    {35003, "Customer Information", {"Name: ", "Address: ", " ", "Day:", "Evening:"}},
+    {35004, "Vehicle Information", {"Id: ", "Vehicle: ", "Engine: "}},
+    {35005, "Technician", {""}},
+    {35006, "Mileage", {""}},
+};
+enum Box { NumberBox, SavedBox, WriterBox, CustomerBox, VehicleBox, TechBox, MileageBox };
+constexpr int kHeadingIds[5] = {35100, 35101, 35102, 35103, 35104};
+constexpr const char* kHeadings[5] = {"Description", "Part / Rate", "Qty", "Price/Hours",
+                                      "Extended"};
+
+const char* const kQuantityRefused =
+    "The quantity value is invalid.  Please retype the current value with no more than two "
+    "decimal places. (ERROR #3083)";
+const char* const kPriceRefused =
+    "The price is invalid.  Please retype the current value with no more than two decimal "
+    "places. (ERROR #3085)";
+const char* const kHoursRefused =
+    "The labor time is invalid.  Please retype the current value with no more than two decimal "
+    "places. (ERROR #3084)";
+const char* const kNoLaborRate =
+    "You must set a valid Labor Rate (in setup) before this change can be completed. (ERROR "
+    "#3087)";
+const char* const kPercentRefused =
+    "The percentage value is invalid.  Please retype the current value with no more than two "
+    "decimal places. (ERROR #3086)";
+
+int systemFontHeight()
+{
+    KezApp* app = KezApp::instance();
+    return app && app->systemFontHeight() > 0 ? app->systemFontHeight() : 16;
+}
+
+bool screenShowsCustomerFields()
+{
+    return GetSystemMetrics(SM_CXSCREEN) > kNarrowScreen &&
+           getProfileInt(EstimateSetup::kSection, kShowCustomerFieldsKey, 1) == 1;
+}
+
+bool handOverPending() { return estimateServiceState().handOverOpen; }
+
+std::string formatted(UINT stringId, int number)
+{
+    std::string format = fw::loadResourceString(stringId);
+    char text[512];
+    std::snprintf(text, sizeof text, format.c_str(), number);
+    return text;
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(WorksheetGridPage, TabPage)
+    ON_WM_CREATE()
+    ON_WM_SIZE()
+    ON_COMMAND(IDC_ESTIMATE_PREVIOUS, OnPrevious)
+    ON_COMMAND(IDC_ESTIMATE_SAVE, OnSave)
+    ON_COMMAND(IDC_ESTIMATE_ADD, OnAddItem)
+    ON_COMMAND(IDC_ESTIMATE_REMOVE, OnRemoveItem)
+    ON_COMMAND(IDC_ESTIMATE_CLEAR, OnClear)
+    ON_COMMAND(IDC_ESTIMATE_NEW_FROM_PREV, OnNewFromPrevious)
+    ON_CONTROL(HGN_EDITEND, IDC_ESTIMATE_GRID, OnCellCommit)
+    ON_CONTROL(HGN_CELLENTERED, IDC_ESTIMATE_GRID, OnCellEntered)
+    ON_CONTROL(HGN_SETFOCUS, IDC_ESTIMATE_GRID, OnGridNotice)
+    ON_CONTROL(HGN_KILLFOCUS, IDC_ESTIMATE_GRID, OnGridNotice)
+    ON_COMMAND(kFontChangedCommand, recreateGrid)
+    ON_COMMAND(kEstimateChangedCommand, OnEstimateChanged)
+END_MESSAGE_MAP()
+
+WorksheetGridPage::WorksheetGridPage(TabControl* tabs) : TabPage("&Estimate", kTemplate, tabs) {}
+
+WorksheetGridPage::~WorksheetGridPage()
+{
+    if (m_hWnd)
+        DestroyWindow();
+}
+
+Estimate& WorksheetGridPage::estimate() { return *currentEstimate().estimate(true); }
+
+CButton& WorksheetGridPage::button(int id)
+{
+    for (std::size_t i = 0; i < buttons_.size(); ++i)
+        if (kButtons[i].id == id)
+            return buttons_[i];
+    return buttons_[0];
+}
+
+bool WorksheetGridPage::createGrid()
+{
+    return grid_.create("", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | kGridKitStyle,
+                        CRect(0, 0, 100, 100), this, IDC_ESTIMATE_GRID) != FALSE;
+}
+
+int WorksheetGridPage::OnCreate(CREATESTRUCTA* create)
+{
+    if (CDialog::OnCreate(create) == -1)
+        return -1;
+    for (std::size_t i = 0; i < buttons_.size(); ++i)
+        buttons_[i].Create(kButtons[i].caption, WS_CHILD | WS_VISIBLE | WS_TABSTOP,
+                           CRect(0, 0, kButtonWidth, 20), this, static_cast<UINT>(kButtons[i].id));
+    totals_.CreateEx(0, CWnd::RegisterClass(0, nullptr, nullptr, nullptr), "", WS_CHILD | WS_VISIBLE,
+                     CRect(0, 0, 100, 60), this, IDC_ESTIMATE_TOTALS);
+    createGrid();
+    for (std::size_t i = 0; i < boxes_.size(); ++i) {
+        const BoxSpec& spec = kBoxes[i];
+        boxes_[i].Create("", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), this,
+                         static_cast<UINT>(spec.id));
+        boxes_[i].setTitle(spec.title);
+        boxes_[i].setRowCount(static_cast<int>(spec.labels.size()));
+        for (std::size_t row = 0; row < spec.labels.size(); ++row)
+            boxes_[i].setLabel(static_cast<int>(row), spec.labels[row]);
+    }
+    for (int box : {CustomerBox, VehicleBox, MileageBox})
+        boxes_[static_cast<std::size_t>(box)].ShowWindow(SW_HIDE);
+    showCustomerFields_ = screenShowsCustomerFields();
+    for (std::size_t i = 0; i < headings_.size(); ++i) {
+        headings_[i].Create("", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), this,
+                            static_cast<UINT>(kHeadingIds[i]));
+        headings_[i].setTitle(kHeadings[i]);
+    }
+    if (CWnd* parent = GetParent()) {
+        CRect client;
+        parent->GetClientRect(&client);
+        MoveWindow(0, 0, client.Width(), client.Height());
+    }
+    return 0;
+}
+
+void WorksheetGridPage::OnSize(UINT type, int cx, int cy)
+{
+    TabPage::OnSize(type, cx, cy);
+    clientWidth_ = cx;
+    clientHeight_ = cy;
+    layout(cx, cy);
+}
+
+void WorksheetGridPage::layout(int W, int H)
+{
+    if (!grid_.m_hWnd)
+        return;
+    const int f = systemFontHeight();
+    int headingY = 5;
+    if (showCustomerFields_) {
+        const int q = (W - 10) / 4;
+        const CRect places[] = {
+            {5, 5, 5 + 2 * q, 5 + 2 * f},
+            {2 * q + 5, 5, 3 * q + 5, 5 + 2 * f},
+            {3 * q + 5, 5, 4 * q + 5, 5 + 2 * f},
+            {5, 2 * f + 7, 5 + 2 * q, 8 * f + 9},
+            {2 * q + 5, 2 * f + 7, 4 * q + 5, 6 * f + 7},
+            {2 * q + 5, 6 * f + 9, 3 * q + 5, 8 * f + 9},
+            {3 * q + 5, 6 * f + 9, 4 * q + 5, 8 * f + 9},
+        };
+        for (std::size_t i = 0; i < boxes_.size(); ++i) {
+            boxes_[i].MoveWindow(&places[i]);
+            boxes_[i].ShowWindow(SW_SHOW);
+        }
+        headingY = 8 * f + 14;
+    } else {
+        for (CVRMLabel& box : boxes_)
+            box.ShowWindow(SW_HIDE);
+    }
+    const int lower = H - f - 15;
+    const int upper = H - 2 * f - 30;
+    const struct {
+        int id, x, y;
+    } buttonPlaces[] = {
+        {IDC_ESTIMATE_CLEAR, W - 175, lower},   {IDC_ESTIMATE_SAVE, W - 350, lower},
+        {IDC_ESTIMATE_PREVIOUS, W - 525, lower}, {IDC_ESTIMATE_REMOVE, W - 175, upper},
+        {IDC_ESTIMATE_ADD, W - 350, upper},     {IDC_ESTIMATE_NEW_FROM_PREV, W - 525, upper},
+    };
+    for (const auto& place : buttonPlaces)
+        button(place.id).MoveWindow(place.x, place.y, kButtonWidth, f + 10);
+    totals_.MoveWindow(5, H - 6 * f - 35, W - 10, 4 * f);
+
+    const int g = grid_.message1336();
+    int others = 0;
+    for (int column = 1; column <= 4; ++column)
+        others += grid_.message1438(column);
+    const int first = std::max(200, W - (g + others + GetSystemMetrics(SM_CXVSCROLL) + 12));
+    grid_.message1439(0, first);
+    int x = g + 5;
+    for (int column = 0; column < 5; ++column) {
+        const int width = grid_.message1438(column);
+        headings_[static_cast<std::size_t>(column)].MoveWindow(x, headingY, width, f);
+        x += width;
+    }
+    grid_.MoveWindow(5, f + headingY, W - 10, H - 7 * f - headingY - 35);
+    Invalidate();
+}
+
+BOOL WorksheetGridPage::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message == WM_SYSKEYDOWN && msg->wParam == 'G' && grid_.m_hWnd) {
+        grid_.SetFocus();
+        return TRUE;
+    }
+    return TabPage::PreTranslateMessage(msg);
+}
+
+void WorksheetGridPage::print(PrinterManager*, const std::string&)
+{
+    // The estimate's printout is made by the estimate's printing, which this program does not
+    // have yet: nothing is printed.
+}
+
+bool WorksheetGridPage::refresh()
+{
+    flags_ = estimateTableFlags(EstimateSetup());
+    recreateGrid();
+    headings_[3].setTitle((flags_ & kLaborAsHours) ? "Price/Hours" : "Unit Price");
+    totals_.Invalidate();
+    refreshSaveButton();
+    refreshInfo();
+    if (KezApp* app = KezApp::instance(); app && app->mainWindow() && app->mainWindow()->m_hWnd)
+        app->mainWindow()->SendMessageToDescendants(WM_COMMAND, kEstimateVehicleCommand, 0, TRUE);
+    return true;
+}
+
+void WorksheetGridPage::recreateGrid()
+{
+    if (grid_.m_hWnd)
+        grid_.DestroyWindow();
+    createGrid();
+    layout(clientWidth_, clientHeight_);
+}
+
+void WorksheetGridPage::OnEstimateChanged()
+{
+    if (!grid_.m_hWnd)
+        return;
+    grid_.reload();
+    totals_.Invalidate();
+    updateButtons();
+}
+
+bool WorksheetGridPage::allowsChange()
+{
+    editRefused_ = false;
+    if (grid_.m_hWnd)
+        grid_.setCurrentCell(0, 0, 4);
+    return !editRefused_;
+}
+
+void WorksheetGridPage::updateButtons()
+{
+    if (!m_hWnd)
+        return;
+    Estimate& current = estimate();
+    const bool newAndEmpty = current.isNewAndEmpty();
+    const bool readOnly = current.info().isReadOnly();
+    const bool save = handOverPending() ? !newAndEmpty : current.hasUnsavedData();
+    const DWORD cell = grid_.m_hWnd ? grid_.currentCell() : packCell(0, kNoRecord);
+    const int row = cellRecord(cell);
+    const int rows = grid_.rowCount();
+    const bool remove = row != kNoRecord && row >= 0 && row < rows - 1 && !(row == 0 && rows == 1);
+    button(IDC_ESTIMATE_SAVE).EnableWindow(save && !readOnly);
+    button(IDC_ESTIMATE_CLEAR).EnableWindow(!newAndEmpty);
+    button(IDC_ESTIMATE_REMOVE).EnableWindow(remove && !readOnly);
+    button(IDC_ESTIMATE_ADD).EnableWindow(!readOnly);
+}
+
+void WorksheetGridPage::refreshSaveButton()
+{
+    if (!m_hWnd)
+        return;
+    button(IDC_ESTIMATE_SAVE).SetWindowText(handOverPending() ? "&Send..." : "&Save...");
+    updateButtons();
+}
+
+void WorksheetGridPage::refreshInfo()
+{
+    if (!showCustomerFields_ || !m_hWnd)
+        return;
+    Estimate& current = estimate();
+    auto box = [this](Box which) -> CVRMLabel& { return boxes_[static_cast<std::size_t>(which)]; };
+    box(NumberBox).setValue(0, current.serialNumber() ? std::to_string(current.serialNumber()) : "");
+    box(SavedBox).setValue(0, current.firstSavedDisplay());
+    box(WriterBox).setValue(0, current.serviceWriter());
+    box(CustomerBox).setValue(0, current.customerName());
+    box(CustomerBox).setValue(1, current.address());
+    box(CustomerBox).setValue(2, current.cityStateZip());
+    box(CustomerBox).setValue(3, current.dayPhone());
+    box(CustomerBox).setValue(4, current.nightPhone());
+    box(VehicleBox).setValue(0, current.vid());
+    const std::string year = current.yearText();
+    box(VehicleBox).setValue(1, year.empty() ? current.vehicleText()
+                                             : year + " " + current.makeText() + " " +
+                                                   current.modelText());
+    box(VehicleBox).setValue(2, current.engineText());
+    box(TechBox).setValue(0, current.serviceTech());
+    box(MileageBox).setValue(0, current.mileage());
+    for (CVRMLabel& label : boxes_)
+        label.Invalidate();
+}
+
+void WorksheetGridPage::toggleCustomerFields()
+{
+    const int shown = getProfileInt(EstimateSetup::kSection, kShowCustomerFieldsKey, 1);
+    writeProfileInt(EstimateSetup::kSection, kShowCustomerFieldsKey, shown ? 0 : 1);
+    showCustomerFields_ = screenShowsCustomerFields();
+    layout(clientWidth_, clientHeight_);
+    refreshInfo();
+}
+
+// Buttons ----------------------------------------------------------------------------------------
+
+void WorksheetGridPage::OnPrevious()
+{
+    loaded_ = false;
+    try {
+        Estimate* loaded = currentEstimate().load();
+        loaded_ = loaded != nullptr;
+        if (loaded_) {
+            grid_.reload();
+            updateButtons();
+            refreshInfo();
+            Invalidate();
+            grid_.SetFocus();
+            if (!silentLoad_ && loaded->info().isReadOnly())
+                platform::showMessageBox(m_hWnd,
+                                         "This estimate is Read-Only. It can be viewed, but not "
+                                         "changed. (INFORMATIONAL MESSAGE #1058)",
+                                         "", MB_OK | MB_ICONINFORMATION | MB_HELP, 4038);
+        }
+    } catch (const KezException& e) {
+        if (KezApp* app = KezApp::instance())
+            app->handleDbError(&e);
+        else
+            e.report();
+    }
+    totals_.Invalidate();
+}
+
+void WorksheetGridPage::OnSave()
+{
+    if (handOverPending()) {
+        // The answer is built from the open hand-over while the advise is posted; the hand-over
+        // closes after it.
+        estimateServiceState().endHandOver(0);
+        estimateServiceState().handOverPending = false;
+        estimateServiceState().storedRequestId = 0;
+        refreshSaveButton();
+        return;
+    }
+    grid_.message1329(TRUE);
+    try {
+        estimate().save();
+    } catch (const KezException& e) {
+        e.report();
+    }
+    updateButtons();
+    refreshInfo();
+    grid_.SetFocus();
+}
+
+void WorksheetGridPage::OnAddItem()
+{
+    const int rows = grid_.rowCount();
+    const DWORD cell = grid_.currentCell();
+    int position = (cellRecord(cell) == kNoRecord ? -1 : cellRecord(cell)) + 1;
+    position = std::max(position, 1);
+    if (rows > 1) {
+        NewItem dialog(this);
+        if (dialog.askPosition(position, rows) != 1) {
+            totals_.SetFocus();
+            return;
+        }
+    }
+    auto line = std::make_unique<EstimateNode>();
+    EstimateNode* existing = position < rows ? grid_.lineAt(position - 1) : nullptr;
+    if (existing) {
+        while (existing->parent() && existing->parent()->parent() &&
+               existing->parent()->childCount() == 1)
+            existing = existing->parent();
+        estimate().insertBefore(existing, std::move(line));
+        grid_.reload();
+        totals_.Invalidate();
+        grid_.SetFocus();
+        grid_.setCurrentCell(0, 0, position - 1);
+    } else {
+        EstimateNode* raw = line.get();
+        if (estimate().addNode(std::move(line), Estimate::OtherVehicle::RefuseAndShow)) {
+            grid_.lines().push_back(raw);
+            const int record = grid_.addRecord();
+            grid_.showLine(raw, record - 2);
+            grid_.message1329(FALSE);
+            grid_.SetFocus();
+            grid_.setCurrentCell(0, 0, position - 1);
+        }
+    }
+    updateButtons();
+}
+
+void WorksheetGridPage::OnRemoveItem()
+{
+    const int row = cellRecord(grid_.currentCell());
+    EstimateNode* line = grid_.lineAt(row == kNoRecord ? -1 : row);
+    if (!line)
+        return;
+    const bool group = line->childCount() > 0;
+    const int answer = platform::showMessageBox(
+        m_hWnd, formatted(group ? IDS_REMOVE_GROUP : IDS_REMOVE_LINE, row + 1), "",
+        MB_YESNO | MB_HELP | (group ? MB_ICONINFORMATION : MB_ICONEXCLAMATION), group ? 3057 : 3041);
+    if (answer == IDYES) {
+        estimate().removeNode(line);
+        const int top = grid_.topRow();
+        grid_.reload();
+        totals_.Invalidate();
+        grid_.scrollToRow(top);
+        grid_.message1385(0, row);
+        updateButtons();
+        refreshInfo();
+    }
+    grid_.SetFocus();
+}
+
+void WorksheetGridPage::OnClear()
+{
+    currentEstimate().confirmSave();
+    grid_.reload();
+    totals_.Invalidate();
+    updateButtons();
+    refreshInfo();
+    grid_.SetFocus();
+}
+
+void WorksheetGridPage::OnNewFromPrevious()
+{
+    silentLoad_ = true;
+    OnPrevious();
+    silentLoad_ = false;
+    if (loaded_) {
+        estimate().newFromPrevious();
+        estimate().info().setEstimateName("");
+    }
+    refreshInfo();
+    totals_.Invalidate();
+    updateButtons();
+}
+
+// Cells ------------------------------------------------------------------------------------------
+
+void WorksheetGridPage::OnCellEntered()
+{
+    const DWORD cell = grid_.currentCell();
+    const int row = cellRecord(cell);
+    const int rows = grid_.rowCount();
+    const bool readOnly = estimate().info().isReadOnly();
+    const bool remove = row != kNoRecord && row < rows - 1 && !(row == 0 && rows == 1);
+    button(IDC_ESTIMATE_REMOVE).EnableWindow(remove && !readOnly);
+    if (cellField(cell) != EstimateTable::kType || row == kNoRecord)
+        return;
+    // The drop-down opens on the line's type.
+    const EstimateNode* line = grid_.lineAt(row);
+    std::string type = estimateLineItemText(kNoteItem);
+    CHGrid* list = grid_.cellControl(EstimateTable::kType);
+    if (line && line->kind() == 2) {
+        type = laborRateCellText(*line);
+    } else if (line && line->kind() == 1) {
+        if (line->taxClass() == 2) {
+            type = estimateLineItemText(kFlatRateItem);
+        } else if (line->taxClass() != 0) {
+            if (list)
+                list->message1201(0, line->partNumber().substr(0, 254).c_str());
+            type = estimateLineItemText(kPartItem);
+        } else {
+            type = estimateLineItemText(kNonTaxableItem);
+        }
+    } else if (line && line->kind() >= 3 && line->kind() <= 5) {
+        type = estimateLineItemText(kPercentageItem);
+    }
+    grid_.setCellString(EstimateTable::kType, row, type.c_str());
+    if (list)
+        list->message1255(0);
+}
+
+void WorksheetGridPage::showLine(int row)
+{
+    if (EstimateNode* line = grid_.lineAt(row))
+        grid_.showLine(line, row);
+    else
+        for (int column = 0; column < 5; ++column)
+            grid_.setCellString(column, row, "");
+}
+
+void WorksheetGridPage::refuse(int, unsigned helpId, const char* text, int column, int row,
+                               const std::string& shown)
+{
+    platform::showMessageBox(m_hWnd, text, "", MB_OK | MB_ICONERROR | MB_HELP, helpId);
+    grid_.setCellString(column, row, shown.c_str());
+}
+
+bool WorksheetGridPage::commitNewLine(int column, int row, const std::string& text)
+{
+    const bool makes = (column == EstimateTable::kDescription && !text.empty()) ||
+                       (column == EstimateTable::kType && estimateLineItemOf(text) > kNoteItem);
+    if (!makes) {
+        grid_.setCellString(column, row, "");
+        return false;
+    }
+    auto line = std::make_unique<EstimateNode>();
+    line->setKind(0);
+    line->setTaxClass(0);
+    EstimateNode* raw = line.get();
+    if (!estimate().addNode(std::move(line), Estimate::OtherVehicle::RefuseAndShow)) {
+        grid_.setCellString(column, row, "");
+        return false;
+    }
+    grid_.lines().push_back(raw);
+    grid_.addRecord();
+    grid_.refreshLine(row);
+    return true;
+}
+
+bool WorksheetGridPage::commitType(EstimateNode& line, int row, const std::string& text)
+{
+    const int item = estimateLineItemOf(text);
+    if (item < 0 || item > kNonTaxableItem)
+        return true;
+    auto quantityOne = [&] {
+        if (line.quantityText().empty())
+            line.setQuantity("1");
+    };
+    auto zeroPrice = [&] {
+        if (line.priceText().empty())
+            line.setPrice("0.00", EstimateNode::Marking::MarkModified);
+    };
+    switch (item) {
+    case kNoteItem:
+        line.setKind(0);
+        line.setTaxClass(0);
+        for (int column = 1; column < 5; ++column)
+            grid_.setCellString(column, row, "");
+        totals_.Invalidate();
+        return true;
+    case kFlatRateItem:
+    case kPartItem:
+    case kNonTaxableItem:
+        line.setKind(1);
+        line.setTaxClass(item == kFlatRateItem ? 2 : item == kPartItem ? 1 : 0);
+        quantityOne();
+        zeroPrice();
+        break;
+    case kPercentageItem: {
+        PercentageCharge dialog(this);
+        if (dialog.edit(line) == IDOK)
+            quantityOne();
+        break;
+    }
+    case kTsbSearchItem:
+        line.setKind(2);
+        line.setTaxClass(2);
+        if (line.description().empty())
+            line.setDescription("Search for applicable TSB's");
+        quantityOne();
+        if (line.hoursText().empty())
+            line.setHours("0.5", EstimateNode::Marking::MarkModified, EstimateNode::Places::Hundredths);
+        break;
+    default:  // the three labor rates
+        line.setKind(2);
+        line.setTaxClass(2);
+        if (line.rateText() != std::string("Labor ") + text)
+            line.setRateLetter(static_cast<char>('A' + item - kRate1Item));
+        quantityOne();
+        if (line.hoursText().empty())
+            line.setHours("0.0", EstimateNode::Marking::MarkModified, EstimateNode::Places::Hundredths);
+        break;
+    }
+    grid_.refreshLine(row);
+    if (item >= kRate1Item && item <= kRate3Item && !(grid_.flags() & kLaborAsHours))
+        grid_.setCellString(EstimateTable::kType, row, "");
+    totals_.Invalidate();
+    return true;
+}
+
+bool WorksheetGridPage::commitNumber(EstimateNode& line, int column, int row, std::string text)
+{
+    using Places = EstimateNode::Places;
+    using Marking = EstimateNode::Marking;
+    const int kind = line.kind();
+    if (kind < 1 || kind > 5) {
+        if (!text.empty())
+            grid_.setCellString(column, row, "");
+        return true;
+    }
+    if (column == EstimateTable::kQuantity) {
+        if (text == line.quantityText())
+            return true;
+        if (!line.setQuantity(text)) {
+            refuse(3083, 3043, kQuantityRefused, column, row, line.quantityText());
+            return false;
+        }
+    } else if (kind == 1) {
+        if (text == line.priceText())
+            return true;
+        if (!EstimateNode::isValidNumberText(text, 2)) {
+            refuse(3085, 3045, kPriceRefused, column, row, line.priceText());
+            return false;
+        }
+        line.setKeepPrice();
+        line.setListPrice(text);
+        line.setPrice(text, Marking::MarkModified);
+    } else if (kind == 2 && (grid_.flags() & kLaborAsHours)) {
+        if (text == line.hoursValue().fixedText(2))
+            return true;
+        if (!EstimateNode::isValidNumberText(text, 2)) {
+            refuse(3084, 3044, kHoursRefused, column, row, line.hoursValue().fixedText(2));
+            return false;
+        }
+        line.setListHours(text, Places::Hundredths);
+        line.setHours(text, Marking::MarkModified, Places::Hundredths);
+    } else if (kind == 2) {
+        if (text == line.priceText())
+            return true;
+        const int letter = line.rateLetter();
+        const Decimal rate = letter >= 'A' && letter <= 'C'
+                                 ? estimate().rates().value(letter - 'A')
+                                 : Decimal();
+        if (rate.isZero()) {
+            refuse(3087, 3047, kNoLaborRate, column, row, line.priceText());
+            return false;
+        }
+        if (!EstimateNode::isValidNumberText(text, 2)) {
+            refuse(3085, 3045, kPriceRefused, column, row, line.priceText());
+            return false;
+        }
+        const std::string hours = Decimal::parse(text).dividedBy(rate, 8).fixedText(8);
+        line.setListHours(hours, Places::Exact);
+        line.setHours(hours, Marking::MarkModified, Places::Exact);
+    } else {
+        if (!text.empty() && text.back() == '%')
+            text.pop_back();
+        if (text == line.percentText())
+            return true;
+        if (!line.setPercent(text)) {
+            refuse(3086, 3046, kPercentRefused, column, row, line.percentText() + "%");
+            return false;
+        }
+    }
+    grid_.refreshLine(row);
+    totals_.Invalidate();
+    return true;
+}
+
+void WorksheetGridPage::OnCellCommit()
+{
+    const DWORD cell = grid_.currentCell();
+    const int column = cellField(cell);
+    const int row = cellRecord(cell);
+    if (row == kNoRecord || column < 0 || grid_.message1384() == cell)
+        return;
+    char buffer[1024] = {};
+    grid_.getCellText(column, row, buffer, sizeof buffer);
+    const std::string text = buffer;
+    Estimate& current = estimate();
+
+    // A read-only estimate takes no change: the cell shows what is stored.
+    if (current.info().isReadOnly()) {
+        showLine(row);
+        grid_.setCurrentCell(0, 0, 0);
+        editRefused_ = false;
+        return;
+    }
+    bool accepted = true;
+    EstimateNode* line = grid_.lineAt(row);
+    if (!line) {
+        if (commitNewLine(column, row, text))
+            line = grid_.lineAt(row);
+    }
+    if (line) {
+        switch (column) {
+        case EstimateTable::kDescription:
+            if (text != line->displayText()) {
+                if (text.find_first_not_of(' ') == std::string::npos) {
+                    refuse(3079, 3042, "The item description cannot be blank. (ERROR #3079)",
+                           column, row, line->displayText());
+                    accepted = false;
+                } else {
+                    line->setDescription(text);
+                    grid_.setCellString(column, row, line->displayText().c_str());
+                }
+            }
+            break;
+        case EstimateTable::kType: accepted = commitType(*line, row, text); break;
+        case EstimateTable::kQuantity:
+        case EstimateTable::kPrice: accepted = commitNumber(*line, column, row, text); break;
+        default: break;
+        }
+    }
+    grid_.SetFocus();
+    if (accepted) {
+        editRefused_ = false;
+        updateButtons();
+    } else {
+        editRefused_ = true;
+        grid_.setCurrentCell(0, column, row);
+    }
+}
+
+}  // namespace kez

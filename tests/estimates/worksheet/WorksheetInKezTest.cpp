@@ -1,0 +1,252 @@
+// The worksheet inside Kez on a sample installation: a vehicle chosen, the worksheet opened, a
+// part, a labor line at rate 2 and a note typed, the customer tab filled, the estimate saved
+// under a name and loaded back; the estimate is bound to the vehicle and its lock kept fresh.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/ConnectionManager.h"
+#include "data/CurrentVehicle.h"
+#include "data/DataFolders.h"
+#include "estimates/CurrentEstimate.h"
+#include "estimates/Estimate.h"
+#include "estimates/EstimateHost.h"
+#include "estimates/EstimateLock.h"
+#include "estimates/worksheet/EstimateCustomerDlg.h"
+#include "estimates/worksheet/EstimateLoadDlg.h"
+#include "estimates/worksheet/EstimateTable.h"
+#include "estimates/worksheet/KezEstimateHost.h"
+#include "estimates/worksheet/Worksheet.h"
+#include "estimates/worksheet/WorksheetGridPage.h"
+#include "platform/gui/Input.h"
+#include "platform/gui/Robot.h"
+#include "platform/os/MessageBox.h"
+#include "platform/resources/Modules.h"
+#include "resources/kez/WorksheetResources.h"
+#include "shell/app/AppCommandSeams.h"
+#include "shell/app/KezApp.h"
+#include "shell/app/ShellServices.h"
+#include "shell/features/Features.h"
+#include "shell/features/PageFactory.h"
+#include "tests/platform/GuiTestSupport.h"
+#include "tests/shell/KezInstallation.h"
+#include "tests/support/TempDir.h"
+#include "tools/sample/SampleVehicles.h"
+
+namespace kez {
+namespace {
+
+using platform::Robot;
+
+class TestApp : public KezApp {
+public:
+    [[noreturn]] void endProcess(int exitCode) override { throw exitCode; }
+};
+
+// Kez's host with the update agent's events kept here (a test runs no agent, and Kez without
+// one ends).
+class RecordingHost : public KezEstimateHost {
+public:
+    void reportToUpdateAgent(int eventStringId, const std::string&) override
+    {
+        events.push_back(eventStringId);
+    }
+    std::vector<int> events;
+};
+
+class WorksheetInKezTest : public test::GuiTest {
+protected:
+    void SetUp() override
+    {
+        test::GuiTest::SetUp();
+        platform::ResourceModules::setProgramPack(std::string(KEZ_BIN) + "/kez.res");
+        test::prepareKezInstallation(dir_, "11/15/2026");
+        connectionManager().clearDevices();
+        platform::MessageBoxes::setQuiet(true);
+        registerFeatureServices();
+        registerWorksheet();
+        setEstimateHost(&host_);
+        app_ = std::make_unique<TestApp>();
+        std::string vehicles = dataFilePath(LocalDataFolder, "brimolt.car");
+        std::filesystem::create_directories(std::filesystem::path(vehicles).parent_path());
+        sample::sampleVehicleFile().write(vehicles);
+        app_->InitApplication();
+        ASSERT_TRUE(app_->InitInstance());
+    }
+    void TearDown() override
+    {
+        currentEstimate().discard();
+        test::stopKezApp(app_);
+        connectionManager().clearDevices();
+        shellServices() = ShellServices{};
+        appCommandSeams() = AppCommandSeams{};
+        clearRegisteredFeatures();
+        PageFactory::instance().unregisterPage(kHomePageType);
+        PageFactory::instance().unregisterPage(kWorksheetPageType);
+        setEstimateHost(nullptr);
+        setEstimateDialogs(nullptr);
+        platform::MessageBoxes::setQuiet(false);
+        test::GuiTest::TearDown();
+    }
+
+    WorksheetGridPage& page()
+    {
+        auto* worksheet = dynamic_cast<WorksheetFeature*>(app_->featureOfType(kWorksheetFeature));
+        EXPECT_NE(worksheet, nullptr);
+        EXPECT_NE(worksheet->page(), nullptr);
+        return worksheet->page()->control()->estimatePage();
+    }
+    EstimateWks& control()
+    {
+        auto* worksheet = dynamic_cast<WorksheetFeature*>(app_->featureOfType(kWorksheetFeature));
+        return *worksheet->page()->control();
+    }
+    void typeCell(int column, int row, const std::string& text)
+    {
+        page().grid().SetFocus();
+        page().grid().setCurrentCell(0, column, row);
+        Robot::type(text);
+        Robot::key(VK_TAB);
+        Robot::pump();
+    }
+    void chooseItem(int row, int item)
+    {
+        EstimateTable& grid = page().grid();
+        grid.SetFocus();
+        grid.setCurrentCell(0, EstimateTable::kType, row);
+        Robot::key(VK_F2);
+        CHGrid* list = grid.cellControl(EstimateTable::kType);
+        for (int guard = 0; list->message1234() < item && guard < 20; ++guard)
+            Robot::key(VK_DOWN);
+        Robot::key(VK_TAB);
+        Robot::pump();
+    }
+    std::string shot(const std::string& name)
+    {
+        const std::string path = dir_.file(name);
+        Robot::screenshot(app_->mainWindow()->m_hWnd, path);
+        return path;
+    }
+
+    void pickTab(int index)
+    {
+        Robot::pickTab(control().m_hWnd, TabControl::kControlId, index);
+        Robot::pump();
+    }
+
+    test::TempDir dir_;
+    RecordingHost host_;
+    std::unique_ptr<TestApp> app_;
+};
+
+TEST_F(WorksheetInKezTest, AnEstimateIsTypedSavedAndLoadedBack)
+{
+    app_->setCurrentCar(1068, nullptr);
+    ASSERT_EQ(app_->showFeature(kWorksheetFeature), 1);
+    Robot::pump();
+
+    chooseItem(0, kPartItem);
+    typeCell(0, 0, "Brake pads");
+    typeCell(3, 0, "45.50");
+    chooseItem(1, 2);  // "Rate 2"
+    typeCell(0, 1, "Replace pads");
+    typeCell(3, 1, "1.5");
+    typeCell(0, 2, "Check rotors next visit");
+    Estimate& estimate = *currentEstimate().estimate(false);
+    EXPECT_EQ(estimate.info().carId(), 1068) << "the first line binds the estimate to the vehicle";
+    ASSERT_EQ(page().grid().rowCount(), 4);
+    EXPECT_EQ(page().grid().lineAt(1)->rateLetter(), 'B');
+    EXPECT_EQ(page().grid().lineAt(0)->priceText(), "45.50");
+    EXPECT_GT(std::filesystem::file_size(shot("worksheet-estimate.png")), 0u);
+
+    pickTab(EstimateWks::CustomerTab);
+    EstimateCustomerDlg& customer = control().customerPage();
+    Robot::typeInto(customer.m_hWnd, IDC_CUSTOMER_NAME, "Ann Smith");
+    Robot::typeInto(customer.m_hWnd, IDC_CUSTOMER_DAY_PHONE, "555-0100");
+    EXPECT_GT(std::filesystem::file_size(shot("worksheet-customer.png")), 0u);
+    pickTab(EstimateWks::EstimateTab);
+    EXPECT_EQ(estimate.info().customerName(), "Ann Smith");
+
+    Robot::onModal([](HWND dialog) {
+        Robot::typeInto(dialog, IDC_NAME_NAME, "Smith brakes");
+        Robot::click(dialog, IDOK);
+    });
+    page().OnSave();
+    Robot::onModal({});
+    ASSERT_TRUE(estimate.isSaved());
+    EXPECT_EQ(estimate.info().estimateName(), "Smith brakes");
+    EXPECT_EQ(host_.events, std::vector<int>{Estimate::kSaveEvent});
+
+    // The lock keeper stamps the saved estimate's lock through Kez's timers.
+    const std::string lock = estimateLockKeeper().fileName();
+    ASSERT_FALSE(lock.empty());
+    std::filesystem::last_write_time(lock, std::filesystem::file_time_type::clock::now() -
+                                               std::chrono::hours(24));
+    const auto before = std::filesystem::last_write_time(lock);
+    Robot::stepClock(EstimateLockKeeper::kIntervalMilliseconds + 1000, 60000);
+    EXPECT_NE(std::filesystem::last_write_time(lock), before);
+
+    page().OnClear();
+    EXPECT_EQ(page().grid().rowCount(), 1);
+    std::string loadShot;
+    Robot::onModal([&](HWND dialog) {
+        loadShot = dir_.file("worksheet-load.png");
+        Robot::screenshot(dialog, loadShot);
+        Robot::chooseListItem(dialog, IDC_LOAD_LIST, 0);
+        Robot::click(dialog, IDOK);
+    });
+    page().OnPrevious();
+    Robot::onModal({});
+    EXPECT_GT(std::filesystem::file_size(loadShot), 0u);
+    ASSERT_EQ(page().grid().rowCount(), 4);
+    EXPECT_EQ(page().grid().lineAt(2)->description(), "Check rotors next visit");
+    EXPECT_EQ(currentEstimate().estimate(false)->info().customerName(), "Ann Smith");
+}
+
+TEST_F(WorksheetInKezTest, LoadingAnotherVehiclesEstimateOffersToMakeItsVehicleCurrent)
+{
+    app_->setCurrentCar(1068, nullptr);
+    ASSERT_EQ(app_->showFeature(kWorksheetFeature), 1);
+    Robot::pump();
+    typeCell(0, 0, "Check brakes");
+    Robot::onModal([](HWND dialog) {
+        Robot::typeInto(dialog, IDC_NAME_NAME, "Jones");
+        Robot::click(dialog, IDOK);
+    });
+    page().OnSave();
+    Robot::onModal({});
+    ASSERT_TRUE(currentEstimate().estimate(false)->isSaved());
+    page().OnClear();
+
+    Car other;
+    other.carId = 1027;
+    ASSERT_EQ(app_->currentVehicle()->selectById(other, false), 1027);
+    app_->setCurrentCar(1027, nullptr);
+    ASSERT_EQ(app_->currentCarId(), 1027);
+    std::vector<std::string> shown;
+    Robot::onModal([&](HWND dialog) {
+        if (GetDlgItem(dialog, IDC_LOAD_LIST)) {
+            Robot::chooseListItem(dialog, IDC_LOAD_LIST, 0);
+            Robot::click(dialog, IDOK);
+            return;
+        }
+        char text[256] = {};
+        GetDlgItemTextA(dialog, IDC_CAR_ESTIMATE, text, sizeof text);
+        shown.push_back(text);
+        GetDlgItemTextA(dialog, IDC_CAR_CURRENT, text, sizeof text);
+        shown.push_back(text);
+        Robot::click(dialog, IDOK);
+    });
+    page().OnPrevious();
+    Robot::onModal({});
+    ASSERT_EQ(shown.size(), 2u) << "the vehicle dialog was shown";
+    EXPECT_NE(shown[0].find("Cherokee"), std::string::npos) << shown[0];
+    EXPECT_NE(shown[0], shown[1]) << "the current vehicle is another";
+    EXPECT_EQ(app_->currentCarId(), 1068) << "the estimate's vehicle is current again";
+    EXPECT_EQ(currentEstimate().estimate(false)->info().carId(), 1068);
+}
+
+}  // namespace
+}  // namespace kez
