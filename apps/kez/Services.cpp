@@ -6,6 +6,8 @@
 #include "estimates/service/EstimateDdeService.h"
 #include "estimates/service/KezEstimateDialogs.h"
 #include "html/print/PrinterManager.h"
+#include "images/dbimage/ImageDecoders.h"
+#include "pages/views/RepairPages.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
 #include "shell/dialogs/datalocation/DataLocationCommands.h"
@@ -41,6 +43,8 @@ void registerServices()
     registerVehicleDialogs();
     registerDataLocationCommands();
     registerFollowedLinksWindow();
+    registerRepairPages();
+    registerImageDecoders();
 }
 
 }  // namespace kez
