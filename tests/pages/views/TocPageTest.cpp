@@ -24,6 +24,7 @@
 #include "shell/frame/NamedBitmaps.h"
 #include "shell/owncontrols/TocText.h"
 #include "shell/pages/FeatureTitle.h"
+#include "tests/pages/views/Photograph.h"
 #include "tests/platform/GuiTestSupport.h"
 #include "tests/shell/KezInstallation.h"
 #include "tests/support/TempDir.h"
@@ -187,6 +188,7 @@ TEST_F(TocPageTest, FoldersThatFitOpenInPlaceWithTheirArticlesIndented)
     EXPECT_EQ(first->rect()->top, 4);
     EXPECT_EQ(second->rect()->top, first->rect()->bottom + page->rowGap());
     EXPECT_EQ(page->nodes().size(), 4u);
+    EXPECT_TRUE(test::photograph(view().m_hWnd, dir_, "contents"));
 }
 
 TEST_F(TocPageTest, ABookThatDoesNotFitShowsClosedAndLeadsToItsNodeWhenClicked)
