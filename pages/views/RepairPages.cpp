@@ -1,5 +1,6 @@
 #include "pages/views/RepairPages.h"
 
+#include "pages/views/ArticlePage.h"
 #include "pages/views/TocPage.h"
 #include "shell/app/AppCommandSeams.h"
 
@@ -8,6 +9,7 @@ namespace kez {
 void registerRepairPages()
 {
     registerTocPage();
+    registerArticlePage();
     // Print is offered over a contents page that shows a node; the other pages of that
     // question keep the answer registered before.
     AppCommandSeams& seams = appCommandSeams();
