@@ -2,6 +2,7 @@
 // buttons of images, pieces and tables, links, note marks, the pressed figure, the help topics,
 // the developer dialog's item lines and an article too tall for a narrower pane.
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,10 @@
 #include "data/KezDbFile.h"
 #include "pages/views/ArticlePage.h"
 #include "pages/views/ArticleWnd.h"
+#include "pages/views/TocPage.h"
+#include "html/print/PrinterManager.h"
+#include "platform/gui/Print.h"
+#include "platform/gui/Robot.h"
 #include "platform/os/MessageBox.h"
 #include "platform/resources/Modules.h"
 #include "shell/app/AppCommandSeams.h"
@@ -21,6 +26,7 @@
 #include "shell/owncontrols/AButton.h"
 #include "tests/pages/views/Photograph.h"
 #include "tests/platform/GuiTestSupport.h"
+#include "tests/platform/PrinterTestSupport.h"
 #include "tests/shell/KezInstallation.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample/AdbRecords.h"
@@ -70,6 +76,12 @@ protected:
         platform::ResourceModules::setProgramPack(std::string(KEZ_BIN) + "/kez.res");
         test::prepareKezInstallation(dir_, "11/15/2026");
         writeDataBase();
+        platform::PrinterInfo pdf;
+        pdf.name = "Article Test PDF";
+        pdf.spoolFolder = dir_.file("spool");
+        ASSERT_TRUE(platform::Printers::define(pdf));
+        ASSERT_TRUE(platform::Printers::setDefault(pdf.name));
+        shellServices().createPrinterManager = [] { return std::make_shared<PrinterManager>(); };
         app_ = std::make_unique<TestApp>();
         app_->InitApplication();
         ASSERT_TRUE(app_->InitInstance());
@@ -78,8 +90,10 @@ protected:
     void TearDown() override
     {
         appCommandSeams() = AppCommandSeams{};
+        platform::MessageBoxes::clearScript();
         test::stopKezApp(app_);
         shellServices() = ShellServices{};
+        platform::Printers::remove("Article Test PDF");
         test::GuiTest::TearDown();
     }
 
@@ -160,6 +174,20 @@ protected:
     void resizeView(int width, int height)
     {
         view().SetWindowPos(nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+    }
+
+    // The text of the one document in the spool folder, which it empties.
+    std::string printedText()
+    {
+        while (app_->printer()->processQueue() == 1) {
+        }
+        std::string spool = dir_.file("spool");
+        std::vector<std::string> documents = test::filesIn(spool);
+        EXPECT_EQ(documents.size(), 1u);
+        std::string pdf = documents.empty() ? std::string() : spool + "/" + documents[0];
+        std::string text = test::run("pdftotext -layout " + test::shellQuoted(pdf) + " -");
+        std::filesystem::remove_all(spool);
+        return text;
     }
 
     test::TempDir dir_;
@@ -332,6 +360,32 @@ TEST_F(ArticleTest, ThePageStepsThroughItsFiguresAndListsItsItems)
           std::string("X\t"), std::string("Y\t"), std::string("Font\t")})
         EXPECT_NE(lines.find(expected), std::string::npos) << expected;
     EXPECT_NE(page->debugText(211).find("Engine description."), std::string::npos);
+}
+
+TEST_F(ArticleTest, TheArticleAndTheContentsPrintToThePrinter)
+{
+    ASSERT_NE(app_->printer(), nullptr);
+    TestFeature feature(kDescriptionsFeature);
+    auto* page = new ArticlePage(&view(), &feature, &links_);
+    page->setNode(article("Plain"));
+    // The print choices: the first (the article).
+    platform::Robot::onModal([](HWND box) {
+        platform::Robot::click(box, 260);
+        platform::Robot::click(box, IDOK);
+    });
+    page->print(app_->printer(), "Article");
+    platform::Robot::onModal({});
+    std::string text = printedText();
+    EXPECT_NE(text.find("No figures."), std::string::npos) << text;
+
+    // The contents ask first, then print the whole table.
+    auto* contents = new TocPage(&view(), &feature, &links_);
+    contents->setNode(db_->rootNode(0));
+    platform::MessageBoxes::script({IDOK});
+    contents->print(app_->printer(), "Manual");
+    text = printedText();
+    for (const char* expected : {"Description", "Plain", "Testing", "No figures."})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 }
 
 TEST_F(ArticleTest, HelpTopicsFollowTheFeature)
