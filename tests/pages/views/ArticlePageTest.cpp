@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "data/ArticleNodes.h"
 #include "data/KezDbFile.h"
 #include "pages/views/ArticlePage.h"
 #include "pages/views/ArticleWnd.h"
@@ -139,8 +140,13 @@ protected:
         for (int i = 0; i < 1500; ++i)
             longText += "Line " + std::to_string(i) + " of a long article that wraps in narrow panes.\n";
         BlockRef longToc = addToc(w, "Long", w.childListForAll({addArticle(w, longText)}));
+        // A specification beside a table: the feature shows them as one generated article.
+        BlockRef mixed = addToc(
+            w, "Mixed",
+            w.childListForAll({addSpecification(w, "Torques", specificationText(AdbSpecification{})),
+                               addTableRecord(w, addTableData(w, "Table", cells.tableData(1, 1)))}));
         w.set(root, tocRecord(w.nextId(), "Manual",
-                              w.childListForAll({description, plain, testing, longToc})));
+                              w.childListForAll({description, plain, testing, longToc, mixed})));
         AdbHeader header;
         header.itTable = w.itTable({{10, 0, 0, "Service & Repair"}});
         header.roots = {{0, root}};
@@ -266,6 +272,26 @@ TEST_F(ArticleTest, FiguresBecomeButtonsAndTheFirstIsPressedAndShown)
     EXPECT_EQ(images_.shown.back(), (std::pair<int, int>{offsets_[1], 1}));
     EXPECT_EQ(window->figureButton(430)->button->pressed(), 0);
     EXPECT_EQ(window->pressedFigureId(), 432);
+}
+
+TEST_F(ArticleTest, AGeneratedArticleOfAFolderGivesItsSpecificationAButtonThatOpensIt)
+{
+    DbNode folder = article("Mixed").parent();
+    std::string text;
+    for (DbNode child = folder.firstChild(); !child.empty(); child = child.sibling(0))
+        text += "\x9b" + std::to_string(child.offset()) + "@\n";
+    auto made = ArticleNodeFactory::instance().makeIsoArticle(folder.kezDb(), text + "\n", -1);
+    DbNode generated(DbPath::make(made, folder.path()));
+    ArticleWnd* window = showWindow(generated);
+    ASSERT_NE(window->m_hWnd, nullptr);
+    ASSERT_EQ(window->figureButtons().size(), 2u);
+    EXPECT_EQ(window->figureButton(430)->button->caption(), "Open");
+    EXPECT_EQ(window->figureButton(431)->button->caption(), "Table");
+    // The specification's button is not shown in the other pane: it opens the specification.
+    EXPECT_TRUE(images_.shown.empty());
+    window->pressFigure(431);
+    window->pressFigure(430);
+    EXPECT_EQ(links_.went, std::vector<std::int32_t>{folder.firstChild().id()});
 }
 
 TEST_F(ArticleTest, AnArticleWithoutFiguresPressesNothing)

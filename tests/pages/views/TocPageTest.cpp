@@ -220,6 +220,19 @@ TEST_F(TocPageTest, ABookThatDoesNotFitShowsClosedAndLeadsToItsNodeWhenClicked)
     EXPECT_EQ(navigation_.went[0], child(root(), "Engine").id());
 }
 
+TEST_F(TocPageTest, TheKeyboardMovesAmongTheClickableRowsAndEnterFollowsOne)
+{
+    TestFeature feature(kDescriptionsFeature);
+    auto* page = showPage(root(), feature);
+    ASSERT_EQ(page->focusList()->count(), 4);
+    // Down to the first row, once more to the second ("Testing"), Enter.
+    page->handleKey(VK_DOWN);
+    page->handleKey(VK_DOWN);
+    page->handleKey(VK_RETURN);
+    ASSERT_EQ(navigation_.went.size(), 1u);
+    EXPECT_EQ(navigation_.went[0], child(child(root(), "Engine"), "Testing").id());
+}
+
 TEST_F(TocPageTest, ANodeBelowTheRootHasAHeaderRowAndTheRowsBelowItIndented)
 {
     TestFeature feature(kDescriptionsFeature);
