@@ -404,13 +404,13 @@ TEST_F(ArticleTest, TheArticleAndTheContentsPrintToThePrinter)
     std::string text = printedText();
     EXPECT_NE(text.find("No figures."), std::string::npos) << text;
 
-    // The contents ask first, then print the whole table.
+    // The contents ask first, then print the whole folder.
     auto* contents = new TocPage(&view(), &feature, &links_);
-    contents->setNode(db_->rootNode(0));
+    contents->setNode(article("Description").parent());
     platform::MessageBoxes::script({IDOK});
     contents->print(app_->printer(), "Manual");
     text = printedText();
-    for (const char* expected : {"Description", "Plain", "Testing", "No figures."})
+    for (const char* expected : {"Engine description.", "See: Testing"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 }
 
