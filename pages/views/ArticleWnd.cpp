@@ -246,7 +246,10 @@ bool ArticleWnd::layout(const RECT& given)
     if (pressedId_ >= nextFigureId_)
         pressedId_ = 0;
 
+    // Marks of notes at the last line may stand below it: the window reaches down to them.
     int bottom = area.top + cursor.end();
+    for (auto [index, top] : noteMarks())
+        bottom = std::max(bottom, static_cast<int>(area.top) + top + markHeight());
     int contentRight = width + kMargin + static_cast<int>(area.left);
     int extent = width + kMargin > area.right - area.left ? contentRight + 10 : 0;
     bool scrolledBefore = false;
