@@ -75,6 +75,9 @@ set(KEZ_LAYER_RULES
   "estimates/service|${kez_below_data},data,images,pages,estimates,html/print,resources,shell"
   # The worksheet's windows over the shell, the estimates and the estimate service.
   "estimates/worksheet|${kez_below_data},data,images,pages,estimates,html,resources,shell"
+  # The repair-information pages stand on the shell; the shell reaches them through the page
+  # factory only.
+  "pages/views|${kez_below_data},data,images,pages,estimates,html/print,resources,shell"
 )
 # Folders no product code includes: the programs, the tests and their tools.
 set(KEZ_PRODUCT_NEVER_INCLUDES apps tools tests fuzz bench)

@@ -3,14 +3,13 @@
 # replaying the commands of the steps before it, with a screenshot of the main window at its end.
 #   1 vehicle       vehicle 1068 chosen (32700)
 #   2 descriptions  descriptions and repair opened (340)
-#   3 article       the table of contents followed to an article
-#   4 back          Back pressed (353)
+#   3 article       the table of contents followed to the engine's "Description & Operation"
+#                   (its row is the fourth row made: command 2003)
+#   4 back          Back pressed (353) on the article
 #   5 partner       the partner page (347): the sample's alliance.htm from the disc in D:
 #   6 partner-back  Back on the partner page: the feature before it again
 #   7 worksheet     the worksheet (345) with the vehicle's new estimate
-# Every run must end with exit code 0 and a screenshot. The script says what each screenshot
-# shows: a data-base feature whose node has no page class yet goes back to Home, and then step 2
-# looks like step 1 and step 3 cannot be walked (there is no table-of-contents page to follow).
+# Every run must end with exit code 0 and a screenshot; each step must show what it says.
 # Usage: scripts/kez-walk.sh [output folder]   (default: build/kez-walk)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -55,27 +54,26 @@ command -v convert >/dev/null && command -v compare >/dev/null ||
 
 step 1-vehicle 32700
 step 2-descriptions 32700,340
-step 4-back 32700,340,353
+step 3-article 32700,340,2003
+step 4-back 32700,340,2003,353
 step 5-partner 347
 step 6-partner-back 347,353
 step 7-worksheet 32700,345
-for name in 1-vehicle 2-descriptions 4-back 5-partner 6-partner-back; do
+for name in 1-vehicle 2-descriptions 3-article 4-back 5-partner 6-partner-back; do
   page_area "$name"
   status_bar "$name"
 done
 
 echo "1 vehicle: Home, with vehicle 1068 in the status bar"
-if same 1-vehicle 2-descriptions page; then
-  echo "2 descriptions: Home again: there is no page class for the root's table of contents yet, and"
-  echo "  a data-base feature without a page for its node lets go of the vehicle and goes to Home"
-  same 1-vehicle 2-descriptions status && fail "2-descriptions: the vehicle was kept"
-  echo "3 article: not walked: there is no table-of-contents page whose rows could be followed"
+same 1-vehicle 2-descriptions page && fail "2-descriptions: Home instead of the table of contents"
+echo "2 descriptions: the table of contents of vehicle 1068, its books opened in place"
+same 2-descriptions 3-article page && fail "3-article: the row did not lead to the article"
+echo "3 article: the engine's Description & Operation with its figure button and See: link"
+if same 3-article 4-back page; then
+  echo "4 back: Back on the article goes up to its folder, whose one article opens again"
 else
-  echo "2 descriptions: Kez shows a page of descriptions and repair"
-  echo "3 article: not walked: following a row of the table of contents needs a click on the page"
+  echo "4 back: Back on the article left it"
 fi
-same 2-descriptions 4-back page || echo "4 back: Kez left the page of descriptions and repair"
-same 2-descriptions 4-back page && echo "4 back: Kez stays on Home"
 
 # The partner page's logo is blue (#336699); Home has none of it.
 holds_colour 5-partner "#336699" || fail "5-partner: the partner page is not shown"

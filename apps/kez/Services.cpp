@@ -7,6 +7,8 @@
 #include "estimates/service/KezEstimateDialogs.h"
 #include "estimates/worksheet/Worksheet.h"
 #include "html/print/PrinterManager.h"
+#include "images/dbimage/ImageDecoders.h"
+#include "pages/views/RepairPages.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
 #include "shell/dialogs/datalocation/DataLocationCommands.h"
@@ -43,6 +45,8 @@ void registerServices()
     registerVehicleDialogs();
     registerDataLocationCommands();
     registerFollowedLinksWindow();
+    registerRepairPages();
+    registerImageDecoders();
 }
 
 }  // namespace kez

@@ -15,6 +15,7 @@ class CWnd;
 
 namespace kez {
 
+class DbNode;
 class Feature;
 class Page;
 
@@ -50,6 +51,16 @@ struct AppCommandSeams {
     // 146), owned by the main window; null when they could not be made.
     std::function<CWnd*(CWnd& owner)> createAnnotationNavigator;
     std::function<CWnd*(CWnd& owner)> createAnnotationPlacer;
+    // The notes of a node that the windows showing it draw marks for, counted from 0 in the
+    // note file's order (after loading the file of the node's data base).
+    std::function<int(const DbNode& node)> nodeAnnotationCount;
+    // Note i's text offset (-1 for a note without one; also -1 when there is no note i).
+    std::function<int(const DbNode& node, int i)> nodeAnnotationTextOffset;
+    // Runs the note dialog on note i; false when the note was deleted (or is gone).
+    std::function<bool(const DbNode& node, int i)> editNodeAnnotation;
+    // Runs the note dialog on a new note at a text offset of an article, with the id of the
+    // image shown beside it (0 for none); stores the note on OK.
+    std::function<void(const DbNode& node, int textOffset, int imageId)> createArticleAnnotation;
 };
 
 // The process-wide seams; parts set their members, the command handler calls them.

@@ -213,6 +213,11 @@ public:
     HINSTANCE resourceLibrary() const { return resourceLibrary_; }
     const ReleaseDateFields& releaseDate() const { return releaseDate_; }
     bool firstRunOfVersion() const { return firstRun_; }
+    // The usage log of the features' entries (null when the program keeps none).
+    UsageLog* usageLog() const { return usageLog_.get(); }
+    // Whether the partner page has been seen in this run (the contents' partner row shows it).
+    int allyPageShown() const { return allyPageShown_; }
+    void setAllyPageShown(int shown) { allyPageShown_ = shown; }
     CWnd* homePicture() const { return homePicture_; }
     void setHomePicture(CWnd* picture) { homePicture_ = picture; }
     // The modeless annotation dialogs (made by the annotations; null when not open).
@@ -270,6 +275,7 @@ private:
     ReleaseDateFields releaseDate_;
     int edition_ = 0;
     CWnd* homePicture_ = nullptr;
+    int allyPageShown_ = 0;
     std::vector<std::unique_ptr<Feature>> mainFeatures_;
     std::vector<std::unique_ptr<Feature>> sideFeatures_;
     std::shared_ptr<UsageLog> usageLog_;

@@ -3,6 +3,7 @@
 #include "data/ConnectionManager.h"
 #include "data/FindDlg.h"
 #include "platform/os/Paths.h"
+#include "shell/app/KezApp.h"
 
 namespace kez {
 
@@ -30,7 +31,12 @@ int AllyFeature::activate()
         std::string path = findDocument();
         if (!path.empty()) {
             setFileName(path);
-            return URLFeature::activate();
+            int result = URLFeature::activate();
+            // The partner document was shown: the contents' partner row counts as read.
+            if (result == 0)
+                if (KezApp* app = KezApp::instance())
+                    app->setAllyPageShown(1);
+            return result;
         }
         FindDlg dialog;
         dialog.setPrompt(kDiscPrompt);

@@ -16,6 +16,7 @@
 #include "shell/features/NoCarFeature.h"
 #include "shell/features/NodeWalk.h"
 #include "shell/features/Page.h"
+#include "shell/pages/AllyPage.h"
 #include "shell/pages/HomePage.h"
 #include "shell/settings/ProfileFunctions.h"
 #include "shell/urlpage/HtmlURLPage.h"
@@ -227,6 +228,7 @@ void registerFeatureServices()
     services.createFeatures = createFeatures;
     services.createSideFeatures = createSideFeatures;
     registerHomePage();
+    registerAllyPage();
     registerLocalHtmlPage();
     setFeatureNodeSource([](Feature& feature) -> std::shared_ptr<DbNode> {
         auto* db = dynamic_cast<DbFeature*>(&feature);

@@ -133,6 +133,11 @@ public:
     virtual int figureCount() const { return 0; }
     virtual void printWithFigures(PrinterManager* /*printer*/, const std::string& /*title*/) {}
 
+    // Image page: the data-base offset of the image from the page's node (0: the node is the
+    // image) and the piece it opens at, set before it shows a node.
+    virtual void setImageOffset(std::int32_t /*offset*/) {}
+    virtual void setPiece(std::int32_t /*piece*/) {}
+
 protected:
     BOOL OnDebugDump(UINT id);
     DECLARE_MESSAGE_MAP()
@@ -141,6 +146,32 @@ private:
     std::vector<DbNode> nodes_;
     DbNode node_;
     FeatureCommands* navigation_;
+};
+
+// What the article, HTML article and specification pages do for the image page of the other
+// pane (ImagePage): show a figure there ...
+class PageShowImage {
+public:
+    virtual ~PageShowImage() = default;
+    // The figure whose note key is given ("name_" and the image's name; empty: the page's first
+    // figure) at the piece counted from that figure's first button.
+    virtual void selectImage(const std::string& key, int piece) = 0;
+    // The image at the data-base offset (a figure's number) at the piece; a piece below 0 is a
+    // table button and shows the table page instead.
+    virtual void showImagePage(std::int32_t imageOffset, int piece) = 0;
+};
+
+// ... and step through their figure buttons (ids from 430) and print the figures.
+class ImageOwner {
+public:
+    virtual ~ImageOwner() = default;
+    // The number of figure buttons made.
+    virtual int imageCount() = 0;
+    virtual void previousImage() = 0;
+    virtual void nextImage() = 0;
+    // The pressed button's id, 0 before any was pressed.
+    virtual int currentImageId() = 0;
+    virtual void printImages(PrinterManager* printer, const std::string& title) = 0;
 };
 
 }  // namespace kez

@@ -34,6 +34,8 @@ public:
     virtual void drawItem(DRAWITEMSTRUCT* item);
     // Stores and repaints at once without erasing.
     void setPressed(int pressed);
+    // A new id, before the window is made (a figure orders its buttons).
+    void setControlId(int id) { controlId_ = id; }
     int pressed() const { return pressed_; }
     // Stores; callers invalidate.
     void setHighlight(int highlight) { highlight_ = highlight; }

@@ -19,4 +19,30 @@ AJumplink* JumpStore::linkAt(int n) const
     return links_[static_cast<size_t>(n - 1)].get();
 }
 
+AJumplink* JumpStoreIterator::at(int index)
+{
+    index_ = index;
+    return store_.linkAt(index + 1);
+}
+
+AJumplink* JumpStoreIterator::first()
+{
+    return at(0);
+}
+
+AJumplink* JumpStoreIterator::next()
+{
+    return index_ < 0 || index_ >= store_.count() ? nullptr : at(index_ + 1);
+}
+
+AJumplink* JumpStoreIterator::last()
+{
+    return at(store_.count() - 1);
+}
+
+AJumplink* JumpStoreIterator::previous()
+{
+    return index_ <= 0 ? (index_ = -1, nullptr) : at(index_ - 1);
+}
+
 }  // namespace kez

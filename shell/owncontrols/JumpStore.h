@@ -22,6 +22,47 @@ struct AJumplink {
     std::int32_t key = 0;
 };
 
+// The mouse areas a window makes at paint, each an AJumplink with its kind preset.
+enum JumplinkKind : std::int32_t {
+    kFigureButtonArea = 0,
+    kHyperlinkArea = 1,
+    kMetalinkArea = 2,
+    kAnnotationArea = 3,
+};
+
+class CommandStringHyperlink;
+class CommandStringMetalink;
+
+// A hyperlink: the element holding the target path, owned by the window that made it.
+struct AHyperlink : AJumplink {
+    AHyperlink(const RECT& area, CommandStringHyperlink* element) : link(element)
+    {
+        kind = kHyperlinkArea;
+        rect = area;
+    }
+    CommandStringHyperlink* link;
+};
+
+// A metalink: the element whose value is the target node's id, owned by the window's layout.
+struct AMetalink : AJumplink {
+    AMetalink(const RECT& area, CommandStringMetalink* element) : link(element)
+    {
+        kind = kMetalinkArea;
+        rect = area;
+    }
+    CommandStringMetalink* link;
+};
+
+// A note mark: the key is the note's index among the notes of the window's node.
+struct AAnnotationlink : AJumplink {
+    AAnnotationlink(const RECT& area, std::int32_t noteIndex)
+    {
+        kind = kAnnotationArea;
+        rect = area;
+        key = noteIndex;
+    }
+};
+
 // Kinds of keyboard stop.
 enum KbJumpLinkKind : std::int32_t {
     kChildButtonLink = 0,  // a child button; the key is its control id
@@ -56,6 +97,24 @@ public:
 
 private:
     Links links_;
+};
+
+// Walks a store from the first link to the last (first, next) or from the last to the first
+// (last, previous); each gives null after the end. The store must not change during a walk.
+class JumpStoreIterator {
+public:
+    explicit JumpStoreIterator(const JumpStore& store) : store_(store) {}
+
+    AJumplink* first();
+    AJumplink* next();
+    AJumplink* last();
+    AJumplink* previous();
+
+private:
+    AJumplink* at(int index);
+
+    const JumpStore& store_;
+    int index_ = -1;
 };
 
 }  // namespace kez

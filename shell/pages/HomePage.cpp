@@ -10,6 +10,7 @@
 #include "shell/owncontrols/AButton.h"
 #include "shell/owncontrols/ADib.h"
 #include "shell/owncontrols/ColorView.h"
+#include "shell/owncontrols/TocText.h"
 #include "shell/pages/FeatureTitle.h"
 
 namespace kez {
@@ -49,7 +50,7 @@ void HomePage::fill()
 void HomePage::addFeatureButton(GuiControl* titleControl, const std::string& pictureName,
                                 UINT nameId)
 {
-    auto* title = dynamic_cast<TitleText*>(titleControl);
+    auto* title = dynamic_cast<TocText*>(titleControl);
     if (!title) {
         delete titleControl;
         return;

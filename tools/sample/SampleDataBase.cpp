@@ -10,6 +10,7 @@
 #include "tools/sample/AdbRecords.h"
 #include "tools/sample/AdbWriter.h"
 #include "tools/sample/SampleArticles.h"
+#include "tools/sample/SampleFigureArticles.h"
 #include "tools/sample/SampleAtoZIndex.h"
 #include "tools/sample/SampleImages.h"
 #include "tools/sample/SamplePieces.h"
@@ -815,8 +816,9 @@ BlockRef electricalRoot(SampleTree& t)
         return promsOf(t, run);
     });
     BlockRef computer = t.component("Engine Control Module", w.childListForAll({proms}));
+    BlockRef harness = figureKindsFolder(w);
     return addToc(w, "Electrical", t.byRun([&](const SampleModelRun& run) {
-        std::vector<BlockRef> children{charging, starting};
+        std::vector<BlockRef> children{charging, starting, harness};
         if (hasProms(run))
             children.push_back(computer);
         return children;

@@ -8,6 +8,7 @@
 #include "platform/os/WinTypes.h"
 #include "tools/sample/SampleDataBase.h"
 #include "tools/sample/SampleInstallation.h"
+#include "tools/sample/SampleWhatsNew.h"
 
 namespace kez::sample {
 
@@ -107,6 +108,7 @@ void writeDataLocationSample(SampleInstallation& installation)
     imports.idFile = "BRIMP2611.cid";
     const std::string importDisc = installation.file("discs/BRIMP2611");
     writeDisc(importDisc, imports);
+    writeFile(importDisc + "/whatsnew.adb", sampleWhatsNewDataBase());
     installation.defineDrive({'D', importDisc, DRIVE_CDROM, "BRIMP2611", 0x26110002});
 
     std::map<std::int32_t, std::string> discOfCar;

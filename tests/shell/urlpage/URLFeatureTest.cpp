@@ -349,8 +349,11 @@ TEST_F(URLFeatureTest, PartnerCommandShowsTheDocumentFoundAfterTheDiscDialog)
         disc.write("alliance.htm", pageWithBlock("Partners", "x.htm"));
         return dialog.onCommand(prompts.size() == 1 ? int(FindDlg::DiscPresent) : IDCANCEL);
     });
+    EXPECT_EQ(app_->allyPageShown(), 0);
     command(347);
     EXPECT_EQ(prompts, std::vector<std::string>{"any vehicle supported by BRIMOLT"});
+    // Showing the partner document counts as having seen the partner page.
+    EXPECT_EQ(app_->allyPageShown(), 1);
     ASSERT_EQ(currentType(), kPartnerFeature);
     auto& ally = feature<AllyFeature>(kPartnerFeature);
     ASSERT_NE(ally.page(), nullptr);

@@ -1,0 +1,245 @@
+// The repair-information pages in a headless Kez with the GDI stand-in's real fonts, each beside
+// its target (the counter target_ms):
+//   ArticleOpen      an article as tall as a window layout may be at the default font (about
+//                    2,000 lines) with 40 figures: window made, laid out and first painted (100)
+//   ArticleRelayout  the same article laid out again for another pane width (50)
+//   ArticlePaintBand a scrolled band of it painted (16)
+//   Contents1000     a table of contents of 1,000 folders shown; the folders' own children are
+//                    read only for the rows that fit (250)
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/DataHost.h"
+#include "data/KezDbFile.h"
+#include "pages/views/ArticleWnd.h"
+#include "pages/views/TocPage.h"
+#include "platform/gui/Messages.h"
+#include "platform/gui/Robot.h"
+#include "platform/gui/SystemMetrics.h"
+#include "platform/os/MessageBox.h"
+#include "platform/os/Profile.h"
+#include "platform/os/Registry.h"
+#include "platform/resources/Modules.h"
+#include "shell/app/KezApp.h"
+#include "shell/features/DbFeature.h"
+#include "shell/features/Feature.h"
+#include "shell/features/GuiView.h"
+#include "tools/sample/AdbRecords.h"
+#include "tools/sample/AdbWriter.h"
+
+namespace {
+
+using namespace kez;
+namespace fs = std::filesystem;
+
+class BenchApp : public KezApp {
+public:
+    [[noreturn]] void endProcess(int exitCode) override { std::exit(exitCode); }
+};
+
+class PlainFeature : public Feature {
+public:
+    PlainFeature() : Feature(kDescriptionsFeature, 354) {}
+    int activate() override { return 0; }
+};
+
+class NoNavigation : public FeatureCommands {
+public:
+    void followLink(const DbNode&) override {}
+    void jumpTo(const DbNode&) override {}
+    void showImage(const DbNode&) override {}
+    void goTo(const DbNode&) override {}
+};
+
+// A private installation, registry hive and Windows folder, and Kez started on them.
+struct Kez {
+    Kez()
+    {
+        root = fs::temp_directory_path() / ("kez-bench-pages-" + std::to_string(::getpid()));
+        fs::create_directories(root / "windows");
+        ::setenv("KEZ_REGISTRY", (root / "registry.reg").c_str(), 1);
+        ::setenv("KEZ_WINDIR", (root / "windows").c_str(), 1);
+        ::setenv("KEZ_COM_RUNTIME_DIR", (root / "com").c_str(), 1);
+        platform::MessageBoxes::setQuiet(true);
+        platform::Screen::setSize(1024, 768);
+        platform::ResourceModules::setProgramPack(std::string(KEZ_BIN) + "/kez.res");
+        platform::Registry::writeString(kInstallationKey, "Path", root.string());
+        platform::Registry::writeString(kInstallationKey, "ReleaseDate", "11/15/2026");
+        for (const char* library : {"TELSVGA.DLL", "TELVGA.DLL"})
+            fs::copy_file(std::string(KEZ_BIN) + "/" + library, root / library,
+                          fs::copy_options::overwrite_existing);
+        std::string settings = (root / "kez.ini").string();
+        WritePrivateProfileStringA("BRIMOLT", "INIFile", settings.c_str(),
+                                   (platform::windowsFolder() + "/win.ini").c_str());
+        WritePrivateProfileStringA("Options", "NotSplash", "1", settings.c_str());
+        app = std::make_unique<BenchApp>();
+        app->InitApplication();
+        app->InitInstance();
+        writeDataBase();
+    }
+    ~Kez()
+    {
+        if (auto* main = app->mainWindow(); main && main->m_hWnd)
+            main->DestroyWindow();
+        app->ExitInstance();
+        app.reset();
+        longArticle.reset();
+        manyFolders.reset();
+        db.reset();
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+    }
+
+    // Root: "Long" (the tall article) and "Many" (1,000 folders of one article each).
+    void writeDataBase()
+    {
+        using namespace sample;
+        AdbWriter w("2.3");
+        std::vector<BlockRef> figures;
+        for (int i = 0; i < 40; ++i) {
+            AdbBitmap bitmap;
+            bitmap.width = 8;
+            bitmap.height = 8;
+            bitmap.data = rawBitmapRows(std::vector<std::string>(8, "#......#"), 8);
+            AdbImage image;
+            image.title = "Figure " + std::to_string(i);
+            image.caption = "Fig. " + std::to_string(i + 1);
+            image.pieces = {addBitmap(w, bitmap)};
+            figures.push_back(addImageRecord(w, addImageBlock(w, image)));
+        }
+        ArticleText text;
+        for (int line = 0; line < 1900; ++line) {
+            text.text("Step " + std::to_string(line) +
+                      ": check the part named in the procedure and go on.\n");
+            if (line % 47 == 46)
+                text.figure(figures[static_cast<size_t>(line / 47) % figures.size()]).text("\n");
+        }
+        BlockRef longToc = addToc(w, "Long", w.childListForAll({addArticle(w, text.data(), false, 40)}));
+        std::vector<BlockRef> folders;
+        for (int i = 0; i < 1000; ++i)
+            folders.push_back(addToc(w, "Folder " + std::to_string(i),
+                                     w.childListForAll({addArticle(w, std::string("A.\n"))})));
+        BlockRef many = addToc(w, "Many", w.childListForAll(folders));
+        AdbHeader header;
+        header.itTable = w.itTable({{10, 0, 0, "Service & Repair"}});
+        header.roots = {{0, addToc(w, "Root", w.childListForAll({longToc, many}))}};
+        w.setHeader(header);
+        w.write((root / "bench.adb").string());
+        db = std::make_unique<KezDbFile>((root / "bench.adb").string());
+        db->setCarId(1);
+        longArticle = db->rootNode(0).firstChild().firstChild();
+        manyFolders = db->rootNode(0).firstChild().sibling(0);
+    }
+
+    GuiView& view() { return *app->currentView(); }
+
+    fs::path root;
+    std::unique_ptr<BenchApp> app;
+    std::unique_ptr<KezDbFile> db;
+    DbNode longArticle;
+    DbNode manyFolders;
+    PlainFeature feature;
+    NoNavigation navigation;
+};
+
+std::unique_ptr<Kez>& kezInstance()
+{
+    static std::unique_ptr<Kez> instance;
+    return instance;
+}
+
+Kez& kez()
+{
+    if (!kezInstance())
+        kezInstance() = std::make_unique<Kez>();
+    return *kezInstance();
+}
+
+ArticleWnd* openArticle(Kez& k)
+{
+    auto* window = new ArticleWnd(RECT{0, 5, 410, 500}, k.longArticle, nullptr, &k.navigation);
+    k.view().beginUpdate();
+    k.view().addControl(window);
+    k.view().endUpdate();
+    k.view().UpdateWindow();
+    return window;
+}
+
+void BM_ArticleOpen(benchmark::State& state)
+{
+    Kez& k = kez();
+    for (auto _ : state) {
+        ArticleWnd* window = openArticle(k);
+        benchmark::DoNotOptimize(window->layoutWidth());
+        state.counters["height"] = static_cast<double>(window->rect()->bottom);
+        state.counters["buttons"] = static_cast<double>(window->figureButtons().size());
+        state.PauseTiming();
+        k.view().deleteAllControls();
+        state.ResumeTiming();
+    }
+    state.counters["target_ms"] = 100;
+}
+BENCHMARK(BM_ArticleOpen)->Unit(benchmark::kMillisecond);
+
+void BM_ArticleRelayout(benchmark::State& state)
+{
+    Kez& k = kez();
+    ArticleWnd* window = openArticle(k);
+    int width = 500;
+    for (auto _ : state) {
+        width = width == 500 ? 450 : 500;
+        window->resize(width, 600);
+    }
+    state.counters["target_ms"] = 50;
+    k.view().deleteAllControls();
+}
+BENCHMARK(BM_ArticleRelayout)->Unit(benchmark::kMillisecond);
+
+void BM_ArticlePaintBand(benchmark::State& state)
+{
+    Kez& k = kez();
+    ArticleWnd* window = openArticle(k);
+    k.view().ScrollToPosition(POINT{0, 15000});
+    for (auto _ : state) {
+        window->Invalidate();
+        window->UpdateWindow();
+    }
+    state.counters["target_ms"] = 16;
+    k.view().deleteAllControls();
+}
+BENCHMARK(BM_ArticlePaintBand)->Unit(benchmark::kMillisecond);
+
+void BM_Contents1000(benchmark::State& state)
+{
+    Kez& k = kez();
+    for (auto _ : state) {
+        auto* page = new TocPage(&k.view(), &k.feature, &k.navigation);
+        page->setNode(k.manyFolders);
+        benchmark::DoNotOptimize(page->nodes().size());
+        state.PauseTiming();
+        delete page;
+        state.ResumeTiming();
+    }
+    state.counters["target_ms"] = 250;
+}
+BENCHMARK(BM_Contents1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// Kez ends before the window system's own statics go.
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    kezInstance().reset();
+    return 0;
+}

@@ -1,0 +1,282 @@
+#include "pages/views/ArticlePage.h"
+
+#include <utility>
+
+#include "data/BlockType.h"
+#include "data/KezException.h"
+#include "data/Vocabulary.h"
+#include "html/print/PrinterManager.h"
+#include "images/dbimage/DbImage.h"
+#include "pages/views/ArticleWnd.h"
+#include "platform/framework/WinApp.h"
+#include "shell/app/KezApp.h"
+#include "shell/app/ShellCommands.h"
+#include "shell/debug/DebugDialogs.h"
+#include "shell/features/DbFeature.h"
+#include "shell/features/GuiView.h"
+#include "shell/features/PageFactory.h"
+#include "shell/frame/KezSplitter.h"
+
+namespace kez {
+
+namespace {
+
+constexpr UINT kRawTextChoice = kDebugChoice1;
+constexpr UINT kItemsChoice = kDebugChoice1 + 1;
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(ArticlePage, DbPage)
+    ON_COMMAND_EX(kDebugDumpCommand, OnDeveloperDialog)
+    ON_COMMAND_EX_RANGE(kRawTextChoice, kItemsChoice, OnDeveloperChoice)
+END_MESSAGE_MAP()
+
+ArticlePage::ArticlePage(GuiView* view, Feature* feature, FeatureCommands* navigation)
+    : DbPage(view, feature, navigation, kArticlePageType)
+{
+    if (KezApp* app = KezApp::instance())
+        app->enableCommand(kPlaceAnnotationCommand, TRUE);
+}
+
+ArticlePage::~ArticlePage()
+{
+    if (KezApp* app = KezApp::instance())
+        app->enableCommand(kPlaceAnnotationCommand, FALSE);
+}
+
+BOOL ArticlePage::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    bool windowCommand = (nID >= ArticleWnd::kFirstFigureId && nID <= ArticleWnd::kLastFigureId) ||
+                         nID == 233 || nID == 234;
+    if (window_ && window_->m_hWnd && windowCommand && nCode == CN_COMMAND && !pHandlerInfo) {
+        window_->SendMessage(WM_COMMAND, MAKEWPARAM(nID, 0), 0);
+        return TRUE;
+    }
+    return DbPage::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+void ArticlePage::setNode(const DbNode& node)
+{
+    DbPage::setNode(node);
+    KezApp* app = KezApp::instance();
+    if (app && node.imageCount() < 1)
+        app->OnMaximizeFirstPane();
+    if (app) {
+        std::string name = node.name(true);
+        if (app->titleCaption().find(name) != std::string::npos)
+            app->setTitleLine(0, "");
+        else
+            app->setTitleLine(0, name.c_str());
+    }
+    GuiView* v = view();
+    if (!v)
+        return;
+    v->beginUpdate();
+    window_ = new ArticleWnd(RECT{0, 5, 410, 500}, node, this, navigation());
+    v->addControl(window_);
+    if (!window_->m_hWnd) {
+        // The layout failed and was reported; the page stays empty.
+        v->deleteControl(window_);
+        window_ = nullptr;
+        v->endUpdate();
+        return;
+    }
+    v->endUpdate();
+    focusList()->add(window_);
+    focusList()->setView(v);
+}
+
+void ArticlePage::reset()
+{
+    if (GuiView* v = view()) {
+        v->beginUpdate();
+        v->deleteAllControls();
+    }
+    window_ = nullptr;
+    if (KezApp* app = KezApp::instance())
+        app->setTitleLine(0, "");
+    focusList()->reset(true);
+}
+
+bool ArticlePage::handleKey(UINT virtualKey)
+{
+    if (window_ && window_->keyWhilePlacing(virtualKey))
+        return true;
+    return DbPage::handleKey(virtualKey);
+}
+
+int ArticlePage::helpId() const
+{
+    int type = feature() ? feature()->type() : 0;
+    switch (type) {
+    case kDescriptionsFeature: {
+        auto* dbFeature = dynamic_cast<DbFeature*>(feature());
+        DbNode current = dbFeature ? dbFeature->currentNode() : DbNode();
+        if (current.empty() || current.type() != InformationTypeBlock)
+            return 2100;
+        static constexpr std::pair<int, int> kTopics[] = {
+            {1, 2104},   {2, 2105},   {3, 2106},   {5, 2107},   {6, 2108},   {7, 2109},
+            {8, 2110},   {9, 2111},   {10, 2112},  {12, 2113},  {13, 2114},  {38, 2115},
+            {39, 2116},  {42, 2117},  {50, 2118},  {83, 2119},  {90, 2120},  {283, 2121},
+            {332, 2122}, {333, 2123}, {334, 2124}, {344, 2125}, {341, 2126}, {342, 2127},
+        };
+        std::int32_t it = current.IT_ID();
+        for (auto [itId, topic] : kTopics)
+            if (itId == it)
+                return topic;
+        return 2100;
+    }
+    case kWhatsNewFeature: return 2101;
+    case kMaintenanceFeature: return 2102;
+    case kTechHelpFeature: return 2103;
+    default: return 2000;
+    }
+}
+
+int ArticlePage::figureCount() const
+{
+    return window_ ? window_->nextFigureId() - ArticleWnd::kFirstFigureId : 0;
+}
+
+int ArticlePage::currentImageId() { return window_ ? window_->pressedFigureId() : 0; }
+
+void ArticlePage::sendFigureCommand(int id)
+{
+    if (CWnd* main = AfxGetMainWnd())
+        main->SendMessage(WM_COMMAND, static_cast<WPARAM>(id));
+    else if (window_)
+        window_->pressFigure(id);
+    if (window_)
+        window_->scrollToFigure();
+}
+
+void ArticlePage::previousImage()
+{
+    if (window_)
+        sendFigureCommand(window_->pressedFigureId() - 1);
+}
+
+void ArticlePage::nextImage()
+{
+    if (window_)
+        sendFigureCommand(window_->pressedFigureId() + 1);
+}
+
+void ArticlePage::showImagePage(std::int32_t imageOffset, int piece)
+{
+    KezApp* app = KezApp::instance();
+    Feature* owner = feature();
+    if (!app || !owner)
+        return;
+    if (app->maximizedPane() == 1 && window_)
+        window_->changeFont();
+    CWaitCursor wait;
+    try {
+        if (piece < 0) {
+            // The table page takes the table's offset once it exists.
+            auto* table = dynamic_cast<DbPage*>(owner->showPage(kTablePageType));
+            if (table)
+                table->setNode(node());
+            return;
+        }
+        auto* image = dynamic_cast<DbPage*>(owner->showPage(kImagePageType));
+        if (!image)
+            return;
+        image->setImageOffset(imageOffset);
+        image->setPiece(piece);
+        image->setNode(node());
+    } catch (const KezException& e) {
+        app->handleDbError(&e);
+    }
+}
+
+void ArticlePage::selectImage(const std::string& key, int piece)
+{
+    if (!window_ || (node().imageCount() <= 1 && piece == 0))
+        return;
+    if (key.empty()) {
+        window_->UpdateWindow();
+        sendFigureCommand(ArticleWnd::kFirstFigureId + piece);
+        return;
+    }
+    int count = 0;
+    for (auto [number, pieces] : window_->figures()) {
+        std::string name;
+        try {
+            DbImage image(node(), number);
+            name = "name_" + image.node()->name();
+        } catch (const KezException&) {
+        }
+        if (name == key) {
+            int id = ArticleWnd::kFirstFigureId + count + piece;
+            if (window_->pressedFigureId() != id || count + piece != 0) {
+                window_->UpdateWindow();
+                sendFigureCommand(id);
+            }
+            return;
+        }
+        count += pieces;
+    }
+}
+
+void ArticlePage::printImages(PrinterManager* printer, const std::string& title)
+{
+    if (!printer || !window_)
+        return;
+    std::vector<PrintedFigure> figures;
+    for (auto [number, pieces] : window_->figures())
+        if (static_cast<int>(figures.size()) < node().imageCount())
+            figures.push_back(PrintedFigure{number, pieces});
+    printer->printArticleImages(node(), title, 0, "", figures);
+}
+
+void ArticlePage::printWithFigures(PrinterManager* printer, const std::string& title)
+{
+    printImages(printer, title);
+}
+
+std::string ArticlePage::debugText(UINT choice) const
+{
+    std::string text;
+    if (KezApp* app = KezApp::instance())
+        app->dumpDbPath(text, node());
+    if (choice == kRawTextChoice)
+        text += node().text();
+    else if (window_)
+        text += window_->itemLines();
+    return text;
+}
+
+BOOL ArticlePage::OnDeveloperDialog(UINT)
+{
+    KezApp* app = KezApp::instance();
+    if ((app && app->maximizedPane() == 2) || node().empty() || !view())
+        return TRUE;
+    delete dialog_;
+    dialog_ = new DebugDlg(view());
+    dialog_->showModal("Debug Article", debugText(kRawTextChoice), "Raw Article Text",
+                       "Command String ", "", 1);
+    delete dialog_;
+    dialog_ = nullptr;
+    return TRUE;
+}
+
+BOOL ArticlePage::OnDeveloperChoice(UINT id)
+{
+    if (!dialog_)
+        return TRUE;
+    CWaitCursor wait;
+    dialog_->setText(debugText(id));
+    return TRUE;
+}
+
+void registerArticlePage()
+{
+    PageFactory::instance().registerPage(
+        kArticlePageType,
+        [](Feature* feature, GuiView* view, FeatureCommands* navigation, int) -> Page* {
+            return new ArticlePage(view, feature, navigation);
+        });
+}
+
+}  // namespace kez

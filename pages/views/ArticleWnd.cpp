@@ -1,0 +1,861 @@
+#include "pages/views/ArticleWnd.h"
+
+#include <algorithm>
+
+#include "data/KezException.h"
+#include "data/NodePath.h"
+#include "images/dbimage/DbImage.h"
+#include "data/ImageNode.h"
+#include "pages/CommandStringCursor.h"
+#include "pages/LayoutContext.h"
+#include "pages/gdi/GdiFont.h"
+#include "platform/framework/GdiWrappers.h"
+#include "platform/framework/WinApp.h"
+#include "platform/gui/SystemMetrics.h"
+#include "shell/app/AppCommandSeams.h"
+#include "shell/app/KezApp.h"
+#include "shell/controls/Colors.h"
+#include "shell/features/DbFeature.h"
+#include "shell/features/Page.h"
+#include "shell/features/GuiView.h"
+#include "shell/frame/NamedBitmaps.h"
+#include "shell/owncontrols/AButton.h"
+#include "shell/owncontrols/ITButton.h"
+#include "shell/owncontrols/ImgInfo.h"
+
+namespace kez {
+
+namespace {
+
+constexpr UINT kStartPlacingCommand = 233;
+constexpr UINT kEndPlacingCommand = 234;
+constexpr char kCsi = '\x9b';
+// Figure buttons: push buttons that stay pushed while their figure is shown, made hidden and
+// shown when placed.
+constexpr std::uint32_t kFigureButtonStyle =
+    AButton::kPushButton | AButton::kLatching | AButton::kHidden;
+
+// The figure of a node that is neither image nor table: one button that opens the node.
+class NodeFigure : public ImageFigure {
+public:
+    DbNode target;
+};
+
+SIZE bitmapSize(HBITMAP bitmap)
+{
+    BITMAP info{};
+    if (!bitmap || !GetObjectA(bitmap, sizeof info, &info))
+        return SIZE{0, 0};
+    return SIZE{info.bmWidth, info.bmHeight};
+}
+
+// The child of a node's parent (the node a generated article was made from) at an offset.
+DbNode childAtOffset(const DbNode& article, std::int32_t offset)
+{
+    DbNode parent = article.parent();
+    if (parent.empty())
+        return {};
+    for (DbNode child = parent.firstChild(); !child.empty(); child = child.sibling(0))
+        if (child.offset() == offset)
+            return child;
+    return {};
+}
+
+// Walks the items of a layout as painting does, keeping x (with the margin), y, the font and
+// the open link.
+struct ItemWalk {
+    int x = ArticleWnd::kMargin;
+    int y = 0;
+    int font = -1;
+    CommandStringElement* link = nullptr;
+    bool inHyperlink = false;
+
+    // Updates the state for the current item; true for a text, figure or other item to draw.
+    void take(const CommandStringCursor& cursor)
+    {
+        const CommandStringItem* item = cursor.item();
+        switch (cursor.kind()) {
+        case XItem: x = cursor.value() + ArticleWnd::kMargin; break;
+        case LineItem: y = cursor.value(); break;
+        case FontItem: font = cursor.value(); break;
+        case HyperlinkItem:
+            link = item->element();
+            inHyperlink = link != nullptr;
+            break;
+        case MetalinkItem:
+            link = item->element();
+            inHyperlink = false;
+            break;
+        default: break;
+        }
+    }
+};
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(ArticleWnd, GuiControl)
+    ON_WM_CREATE()
+    ON_WM_PAINT()
+    ON_WM_SETCURSOR()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONDBLCLK()
+END_MESSAGE_MAP()
+
+ArticleWnd::ArticleWnd(const RECT& rect, DbNode node, PageShowImage* images,
+                       FeatureCommands* links)
+    : GuiControl(rect, kNoControlId), node_(std::move(node)), images_(images), links_(links)
+{
+}
+
+ArticleWnd::~ArticleWnd()
+{
+    if (placing_)
+        if (KezApp* app = KezApp::instance()) {
+            app->closeAnnotationPlaceDialog();
+            if (CToolBar* bar = app->toolBar())
+                bar->EnableWindow(TRUE);
+        }
+    // The figures own their buttons: they go with the layout, before the fonts and the context.
+    buttons_.clear();
+    keyboardLinks_.clear();
+    mouseAreas_.clear();
+    layout_.reset();
+    context_.reset();
+    fonts_.reset();
+    if (measureDc_)
+        DeleteDC(measureDc_);
+}
+
+bool ArticleWnd::create(CWnd* parent, POINT origin)
+{
+    static const char* const windowClass = AfxRegisterWndClass(CS_PARENTDC | CS_DBLCLKS);
+    return CreateEx(0, windowClass, "", WS_CHILD | WS_VISIBLE, windowRectAt(rect_, origin),
+                    parent, 0) != FALSE;
+}
+
+int ArticleWnd::OnCreate(CREATESTRUCTA* cs)
+{
+    if (GuiControl::OnCreate(cs) == -1)
+        return -1;
+    measureDc_ = CreateCompatibleDC(nullptr);
+    std::string face;
+    int offset = 0;
+    if (KezApp* app = KezApp::instance())
+        app->fontSettings(face, offset);
+    fonts_ = std::make_unique<GdiFont>(measureDc_, offset);
+    fonts_->setCurrentFont(fonts_->defaultFont());
+    maxTextWidth_ = 80 * fonts_->textWidth("0");
+    RECT area{0, 0, rect_.right - rect_.left, rect_.bottom - rect_.top};
+    if (CWnd* parent = GetParent()) {
+        if (auto* view = dynamic_cast<GuiView*>(parent)) {
+            view->ScrollToPosition(POINT{0, 0});
+        }
+        CRect client;
+        parent->GetClientRect(&client);
+        area = client;
+    }
+    try {
+        layout(area);
+    } catch (const KezException& e) {
+        // A layout error (2031 among them) or a figure that cannot be read: shown, no window.
+        e.report();
+        return -1;
+    }
+    if (hasFigures_ && figureButton(kFirstFigureId)) {
+        pressedId_ = kFirstFigureId;
+        if (const FigureButton* first = figureButton(kFirstFigureId)) {
+            first->button->setPressed(1);
+            if (images_ && first->piece != -2)
+                images_->showImagePage(first->figureNumber, first->piece);
+        }
+    }
+    return 0;
+}
+
+void ArticleWnd::resize(int width, int height)
+{
+    if (!layout_ || width < 1 || width > 32766)
+        return;
+    int wide = maxTextWidth_ + kMargin;
+    if (!relayoutPending_ && ((width >= wide && layoutWidth_ == maxTextWidth_) ||
+                              (width < wide && width == rect_.right - rect_.left))) {
+        return;
+    }
+    if (!GetParent())
+        return;
+    if (width == failedWidth_ && !relayoutPending_)
+        return;
+    CWaitCursor wait;
+    try {
+        layout(RECT{0, 0, width, height});
+        failedWidth_ = 0;
+    } catch (const KezException& e) {
+        // The layout shown stays; the same width is not tried again.
+        failedWidth_ = width;
+        e.report();
+    }
+}
+
+void ArticleWnd::changeFont()
+{
+    relayoutPending_ = true;
+    if (fonts_) {
+        fonts_->setCurrentFont(fonts_->defaultFont());
+        maxTextWidth_ = 80 * fonts_->textWidth("0");
+    }
+    CRect client;
+    if (CWnd* parent = GetParent())
+        parent->GetClientRect(&client);
+    resize(client.Width(), client.Height());
+}
+
+// The layout is made in full before it replaces the one shown, so that an article too tall
+// for the width (2031) leaves the page as it was.
+bool ArticleWnd::layout(const RECT& given)
+{
+    RECT area = given;
+    area.right -= 10;
+    int width = std::min(maxTextWidth_, static_cast<int>(area.right - area.left) - kMargin);
+    if (width < 1)
+        width = 1;
+    if (width == layoutWidth_ && !relayoutPending_ && layout_)
+        return false;
+
+    auto context = std::make_unique<LayoutContext>(LayoutSurface::Window, *fonts_, width,
+                                                   area.bottom - area.top);
+    auto made = std::make_unique<CommandString>(*context);
+    Pending pending;
+    made->setFigureFactory([this, &pending](int n) { return makeFigure(n, pending); });
+    made->setHyperlinkFactory([this](int n) { return makeHyperlink(n); });
+    made->setMetalinkFactory([this](int n) { return makeMetalink(n); });
+    made->parse(node_.text());
+    CommandStringCursor cursor(*made);
+    if (cursor.lastLine() > kTallestLayout)
+        throw CommandStringException(MessageCode::ArticleTooLong);
+
+    // The new layout replaces the old one (whose figures take their buttons with them).
+    buttons_.clear();
+    mouseAreas_.clear();
+    layout_ = std::move(made);
+    context_ = std::move(context);
+    layoutWidth_ = width;
+    relayoutPending_ = false;
+    nextFigureId_ = pending.nextFigureId;
+    hasFigures_ = pending.hasFigures;
+    pieces_ = std::move(pending.pieces);
+    if (pressedId_ >= nextFigureId_)
+        pressedId_ = 0;
+
+    // Marks of notes at the last line may stand below it: the window reaches down to them.
+    int bottom = area.top + cursor.end();
+    for (auto [index, top] : noteMarks())
+        bottom = std::max(bottom, static_cast<int>(area.top) + top + markHeight());
+    int contentRight = width + kMargin + static_cast<int>(area.left);
+    int extent = width + kMargin > area.right - area.left ? contentRight + 10 : 0;
+    bool scrolledBefore = false;
+    if (auto* view = dynamic_cast<GuiView*>(GetParent())) {
+        CRect client;
+        view->GetClientRect(&client);
+        scrolledBefore = hasScrollBar(view->m_hWnd, SB_VERT);
+        view->setContentRect(RECT{0, 0, extent, bottom});
+        if (!view->isUpdating())
+            view->SetScrollSizes(MM_TEXT, CSize(std::max(extent, contentRight), bottom),
+                                 GuiView::kPageSize, GuiView::kLineSize);
+    }
+    rect_ = RECT{area.left, area.top, contentRight, bottom};
+    SetWindowPos(nullptr, 0, 0, contentRight - area.left, bottom - area.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    placeFigureButtons();
+    buildKeyboardLinks();
+    Invalidate();
+    bool scrollsNow = bottom > given.bottom;
+    return scrollsNow != scrolledBefore;
+}
+
+// A figure is an image (one button per piece), a table (one "Table" button) or, in an article
+// made of a node's children, another node (one button that opens it).
+std::unique_ptr<CommandStringFigure> ArticleWnd::makeFigure(int number, Pending& into)
+{
+    into.hasFigures = true;
+    if (node_.empty())
+        return nullptr;
+    std::unique_ptr<ImageFigure> figure;
+    auto info = std::make_unique<ImgInfo>();
+    std::string caption = "Image";
+    int pieces = 1;
+    try {
+        DbImage image(node_, number);
+        auto imageNode = image.node();
+        pieces = std::max<int>(1, imageNode->splitPieces());
+        info->rows = std::max<int>(1, imageNode->splitRows());
+        info->columns = std::max<int>(1, imageNode->splitColumns());
+        info->caption = image.caption();
+        figure = std::make_unique<ImageFigure>();
+    } catch (const ImageException& e) {
+        if (e.code() != MessageCode::WrongTypeAtOffset && e.code() != MessageCode::HyperlinkTargetMissing)
+            throw;
+        info->rows = info->columns = 1;
+        try {
+            node_.tableAt(number);
+            caption = "Table";
+            pieces = 1;
+            figure = std::make_unique<ImageFigure>();
+        } catch (const KezException&) {
+            DbNode target = childAtOffset(node_, number);
+            if (target.empty())
+                throw;
+            auto nodeFigure = std::make_unique<NodeFigure>();
+            nodeFigure->target = target;
+            info->caption = target.qualifiedName();
+            caption = "Open";
+            figure = std::move(nodeFigure);
+        }
+    }
+    int piecesOf = caption == "Image" ? pieces : 1;
+    info->pieces = piecesOf;
+    info->figure = figure.get();
+    KezApp* app = KezApp::instance();
+    int fontHeight = app ? app->systemFontHeight() : 16;
+    RECT buttonRect{0, 0, 64, fontHeight + 6};
+    for (int p = 0; p < piecesOf && into.nextFigureId <= kLastFigureId; ++p) {
+        auto button = std::make_unique<AButton>(buttonRect, caption, into.nextFigureId++,
+                                                figure.get(), kFigureButtonStyle);
+        button->create(this, POINT{0, 0});
+        into.pieces[button.get()] = caption == "Image" ? p : (caption == "Table" ? -1 : -2);
+        info->buttons.push_back(std::move(button));
+    }
+    int bw = 64, bh = fontHeight + 6;
+    if (!info->buttons.empty()) {
+        CRect client;
+        info->buttons.back()->GetClientRect(&client);
+        if (client.Width() > 0) {
+            bw = client.Width();
+            bh = client.Height();
+        }
+    }
+    if (piecesOf == 1) {
+        bw += 5;
+        bh += 5;
+        for (auto& button : info->buttons)
+            button->setRect(RECT{0, 0, bw, bh});
+    }
+    info->buttonWidth = bw;
+    info->buttonHeight = bh;
+    info->orderButtons();
+    figure->width = bw * info->columns + 4;
+    figure->height = bh * info->rows + 8;
+    if (piecesOf > 1) {
+        fonts_->setCurrentFont(fonts_->defaultFont());
+        figure->height += fonts_->lineHeight() + 4;
+    }
+    figure->info = std::move(info);
+    return figure;
+}
+
+std::unique_ptr<CommandStringHyperlink> ArticleWnd::makeHyperlink(int number)
+{
+    auto link = std::make_unique<ArticleHyperlink>();
+    link->target = node_.findNodePath(number, DbNode::PathMatch::MatchingOnly);
+    std::string name = link->target ? link->target->text() : std::string();
+    if (name.empty() && link->target) {
+        std::string heading = link->target->toDbNode().heading();
+        name = heading;
+        size_t end = heading.size();
+        while (end > 0) {
+            size_t colon = heading.rfind(':', end - 1);
+            size_t start = colon == std::string::npos ? 0 : colon + 1;
+            std::string part = heading.substr(start, end - start);
+            if (part.find_first_not_of(' ') != std::string::npos) {
+                name = part;
+                break;
+            }
+            if (colon == std::string::npos)
+                break;
+            end = colon;
+        }
+    }
+    link->text = std::string(1, kCsi) + " 10C" + kCsi + " 1mSee: " + name + kCsi + " 0m";
+    return link;
+}
+
+std::unique_ptr<CommandStringMetalink> ArticleWnd::makeMetalink(int number)
+{
+    auto link = std::make_unique<ArticleMetalink>();
+    KezApp* app = KezApp::instance();
+    Feature* feature = app ? app->currentFeature() : nullptr;
+    if (feature && feature->type() == kMaintenanceFeature)
+        return link;
+    link->target = node_.findNodePath(number, DbNode::PathMatch::MatchingOnly);
+    link->text = std::string(1, kCsi) + " 1m" + kCsi + " 4m";
+    return link;
+}
+
+// Walks every item, shows each button at its place and records the tops.
+void ArticleWnd::placeFigureButtons()
+{
+    buttons_.clear();
+    if (!layout_)
+        return;
+    CommandStringCursor cursor(*layout_);
+    ItemWalk walk;
+    int captionHeight = 0;
+    fonts_->selectFont(10, kProportionalFamily, kBold);
+    captionHeight = fonts_->lineHeight();
+    for (cursor.next(); !cursor.atEnd(); cursor.next()) {
+        walk.take(cursor);
+        if (cursor.kind() != FigureItem)
+            continue;
+        auto* figure = dynamic_cast<ImageFigure*>(cursor.item()->figure());
+        if (!figure || !figure->info)
+            continue;
+        ImgInfo& info = *figure->info;
+        int top = walk.y + (info.pieces > 1 ? captionHeight + 4 : 0);
+        for (size_t i = 0; i < info.buttons.size(); ++i) {
+            AButton* button = info.buttons[i].get();
+            int row = info.columns > 0 ? static_cast<int>(i) / info.columns : 0;
+            int column = info.columns > 0 ? static_cast<int>(i) % info.columns : 0;
+            int x = walk.x + column * info.buttonWidth;
+            int y = top + row * info.buttonHeight;
+            button->setRect(RECT{x, y, x + info.buttonWidth, y + info.buttonHeight});
+            if (button->m_hWnd)
+                button->SetWindowPos(nullptr, x, y, info.buttonWidth, info.buttonHeight,
+                                     SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+            button->setPressed(button->controlId() == pressedId_ ? 1 : 0);
+            auto piece = pieces_.find(button);
+            buttons_.push_back({button, figure->number,
+                                piece == pieces_.end() ? 0 : piece->second, y});
+        }
+    }
+}
+
+const ArticleWnd::FigureButton* ArticleWnd::figureButton(int id) const
+{
+    for (const FigureButton& b : buttons_)
+        if (b.button->controlId() == id)
+            return &b;
+    return nullptr;
+}
+
+std::vector<std::pair<int, int>> ArticleWnd::figures() const
+{
+    std::vector<std::pair<int, int>> out;
+    for (const FigureButton& b : buttons_) {
+        if (!out.empty() && out.back().first == b.figureNumber && b.piece > 0)
+            ++out.back().second;
+        else
+            out.push_back({b.figureNumber, 1});
+    }
+    return out;
+}
+
+int ArticleWnd::markHeight() const
+{
+    return bitmapSize(findBitmap("ANNOTATE")).cy;
+}
+
+// Marks of notes at one line stand half a mark apart; none lies below the content.
+std::vector<std::pair<int, int>> ArticleWnd::noteMarks()
+{
+    std::vector<std::pair<int, int>> marks;
+    const AppCommandSeams& seams = appCommandSeams();
+    if (!layout_ || node_.empty() || node_.id() == -1 || !seams.nodeAnnotationCount ||
+        !seams.nodeAnnotationTextOffset)
+        return marks;
+    int count = seams.nodeAnnotationCount(node_);
+    int height = markHeight();
+    if (count <= 0 || height <= 0)
+        return marks;
+    CommandStringCursor cursor(*layout_);
+    int limit = cursor.end() + height;
+    for (int i = 0; i < count; ++i) {
+        int y = cursor.lineOfOffset(seams.nodeAnnotationTextOffset(node_, i));
+        bool moved = true;
+        while (moved) {
+            moved = false;
+            for (const auto& mark : marks)
+                if (mark.second == y) {
+                    y += std::max(1, height / 2);
+                    moved = true;
+                }
+        }
+        marks.push_back({i, std::min(y, limit)});
+    }
+    return marks;
+}
+
+void ArticleWnd::buildKeyboardLinks()
+{
+    int focusedKey = 0, focusedKind = -1;
+    if (const AJumplink* focused = keyboardLinks_.linkAt(keyboardFocus_)) {
+        focusedKey = focused->key;
+        focusedKind = focused->kind;
+    }
+    keyboardLinks_.clear();
+    if (!layout_)
+        return;
+    CommandStringCursor cursor(*layout_);
+    ItemWalk walk;
+    CommandStringElement* lastLink = nullptr;
+    int linksMet = 0;
+    for (cursor.next(); !cursor.atEnd(); cursor.next()) {
+        walk.take(cursor);
+        if (cursor.kind() == TextItem && walk.link) {
+            if (walk.link != lastLink) {
+                lastLink = walk.link;
+                ++linksMet;
+            }
+            if (walk.inHyperlink)
+                fonts_->setCurrentFont(fonts_->selectFont(10, kKeepFamily, kBold | kUnderline));
+            else
+                fonts_->setCurrentFont(walk.font);
+            const std::string& text = cursor.item()->text();
+            auto link = std::make_unique<KbJumpLink>();
+            link->kind = walk.inHyperlink ? kTextLink : kMetaTextLink;
+            link->rect = RECT{walk.x, walk.y, walk.x + fonts_->textWidth(text),
+                              walk.y + fonts_->lineHeight()};
+            link->key = walk.link->number + linksMet;
+            link->text = text;
+            keyboardLinks_.add(std::move(link));
+        } else if (cursor.kind() == FigureItem) {
+            auto* figure = dynamic_cast<ImageFigure*>(cursor.item()->figure());
+            if (!figure || !figure->info)
+                continue;
+            for (const auto& button : figure->info->buttons) {
+                auto link = std::make_unique<KbJumpLink>();
+                link->kind = kChildButtonLink;
+                link->rect = *button->rect();
+                link->key = button->controlId();
+                keyboardLinks_.add(std::move(link));
+            }
+        }
+    }
+    int height = markHeight();
+    int end = CommandStringCursor(*layout_).end();
+    for (auto [index, top] : noteMarks()) {
+        if (top > end)
+            continue;
+        auto link = std::make_unique<KbJumpLink>();
+        link->kind = kAnnotationMark;
+        link->rect = RECT{0, top, kMargin - 4, top + height};
+        link->key = index + appCommandSeams().nodeAnnotationTextOffset(node_, index);
+        link->row = index;
+        addJumpLink(std::move(link));
+    }
+    if (focusedKind >= 0)
+        selectLink(focusedKey, focusedKind);
+}
+
+// Paints the band of the parent's client area that the window covers, walking only the items
+// from the line above the band to two lines below it.
+void ArticleWnd::OnPaint()
+{
+    CPaintDC dc(this);
+    if (!layout_)
+        return;
+    RECT band{};
+    GetClientRect(&band);
+    if (auto* view = dynamic_cast<GuiView*>(GetParent())) {
+        CRect client;
+        view->GetClientRect(&client);
+        POINT scrolled = view->GetScrollPosition();
+        int top = scrolled.y - rect_.top;
+        band = RECT{0, std::max(0, top), client.Width() + scrolled.x, std::max(0, top) + client.Height()};
+    }
+    const ColorTable& c = colors();
+    dc.FillSolidRect(&band, c.window);
+    dc.SetBkMode(TRANSPARENT);
+    mouseAreas_.clear();
+
+    CommandStringCursor cursor(*layout_);
+    int bottom = std::min<int>(band.bottom, cursor.end());
+    if (band.top > 0)
+        cursor.seek(band.top);
+    int stopAfterLines = -1;
+    ItemWalk walk;
+    HGDIOBJ oldFont = nullptr;
+    int selected = -1;
+    auto selectFont = [&](int number) {
+        HFONT handle = fonts_->handle(number);
+        if (!handle || number == selected)
+            return;
+        HGDIOBJ was = dc.SelectObject(handle);
+        if (!oldFont)
+            oldFont = was;
+        selected = number;
+    };
+    int defaultFont = fonts_->defaultFont();
+    walk.font = defaultFont;
+    selectFont(defaultFont);
+    int captionFont = fonts_->selectFont(10, kProportionalFamily, kBold);
+    int linkFont = -1;
+    for (cursor.next(); !cursor.atEnd(); cursor.next()) {
+        walk.take(cursor);
+        int kind = cursor.kind();
+        if (kind == LineItem && walk.y > bottom) {
+            if (stopAfterLines < 0)
+                stopAfterLines = 2;
+            if (--stopAfterLines < 0)
+                break;
+        }
+        if (kind == FontItem) {
+            selectFont(walk.font);
+        } else if (kind == TextItem) {
+            const std::string& text = cursor.item()->text();
+            int font = walk.font;
+            if (walk.inHyperlink) {
+                if (linkFont < 0) {
+                    fonts_->setCurrentFont(walk.font);
+                    linkFont = fonts_->selectFont(10, kKeepFamily, kBold | kUnderline);
+                }
+                font = linkFont;
+            }
+            selectFont(font);
+            dc.SetTextColor(walk.link ? c.jump : c.windowText);
+            dc.TextOut(walk.x, walk.y, text.c_str(), static_cast<int>(text.size()));
+            if (walk.link) {
+                fonts_->setCurrentFont(font);
+                RECT area{walk.x, walk.y, walk.x + fonts_->textWidth(text),
+                          walk.y + fonts_->lineHeight()};
+                if (walk.inHyperlink)
+                    mouseAreas_.add(std::make_unique<AHyperlink>(
+                        area, static_cast<CommandStringHyperlink*>(walk.link)));
+                else
+                    mouseAreas_.add(std::make_unique<AMetalink>(
+                        area, static_cast<CommandStringMetalink*>(walk.link)));
+            }
+            selectFont(walk.font);
+        } else if (kind == FigureItem) {
+            auto* figure = dynamic_cast<ImageFigure*>(cursor.item()->figure());
+            if (!figure || !figure->info || figure->info->caption.empty())
+                continue;
+            const ImgInfo& info = *figure->info;
+            selectFont(captionFont);
+            fonts_->setCurrentFont(captionFont);
+            int lineHeight = fonts_->lineHeight();
+            int x = walk.x, y = walk.y;
+            if (info.pieces <= 1) {
+                x += figure->width;
+                if (info.buttonHeight > lineHeight)
+                    y += (info.buttonHeight - lineHeight) / 2;
+            }
+            dc.SetTextColor(c.windowText);
+            dc.TextOut(x, y, info.caption.c_str(), static_cast<int>(info.caption.size()));
+            selectFont(walk.font);
+        }
+    }
+
+    if (HBITMAP mark = findBitmap("ANNOTATE")) {
+        SIZE size = bitmapSize(mark);
+        for (auto [index, top] : noteMarks()) {
+            if (top + size.cy < band.top || top > band.bottom)
+                continue;
+            HDC memory = CreateCompatibleDC(dc);
+            HGDIOBJ old = SelectObject(memory, mark);
+            BitBlt(dc, 0, top, size.cx, size.cy, memory, 0, 0, SRCCOPY);
+            SelectObject(memory, old);
+            DeleteDC(memory);
+            mouseAreas_.add(
+                std::make_unique<AAnnotationlink>(RECT{0, top, size.cx, top + size.cy}, index));
+        }
+    }
+    if (oldFont)
+        dc.SelectObject(oldFont);
+    showLinkFocus(true);
+}
+
+BOOL ArticleWnd::OnSetCursor(CWnd*, UINT, UINT)
+{
+    POINT p{};
+    GetCursorPos(&p);
+    ScreenToClient(&p);
+    if (placing_)
+        SetCursor(LoadCursorA(nullptr, IDC_CROSS));
+    else if (mouseAreas_.hitTest(p))
+        SetCursor(linkCursor());
+    else
+        SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+    return TRUE;
+}
+
+void ArticleWnd::OnLButtonDown(UINT, CPoint point)
+{
+    KezApp* app = KezApp::instance();
+    if (placing_) {
+        endPlacing();
+        if (CWnd* main = AfxGetMainWnd())
+            main->SendMessage(WM_COMMAND, kCloseAnnotationPlaceCommand);
+        if (!layout_)
+            return;
+        CommandStringCursor cursor(*layout_);
+        int offset = cursor.offsetAtLine(point.y);
+        int imageId = 0;
+        if (app && app->splitter()) {
+            GuiView* second = app->paneView(false, 1, false, false, false);
+            Page* page = second ? second->page() : nullptr;
+            if (auto* image = dynamic_cast<DbPage*>(page); image && page->type() == kImagePageType)
+                imageId = image->node().empty() ? 0 : image->node().id();
+        }
+        if (appCommandSeams().createArticleAnnotation)
+            appCommandSeams().createArticleAnnotation(node_, offset, imageId);
+        buildKeyboardLinks();
+        Invalidate();
+        return;
+    }
+    if (const AJumplink* area = mouseAreas_.hitTest(point))
+        followArea(*area);
+}
+
+void ArticleWnd::followArea(const AJumplink& area)
+{
+    KezApp* app = KezApp::instance();
+    try {
+        switch (area.kind) {
+        case kHyperlinkArea: {
+            auto& link = static_cast<const AHyperlink&>(area);
+            if (link.link && link.link->target && links_)
+                links_->followLink(link.link->target->toDbNode());
+            break;
+        }
+        case kMetalinkArea: {
+            auto& link = static_cast<const AMetalink&>(area);
+            if (link.link && link.link->target && links_)
+                links_->followLink(link.link->target->toDbNode());
+            break;
+        }
+        case kAnnotationArea:
+            if (appCommandSeams().editNodeAnnotation &&
+                !appCommandSeams().editNodeAnnotation(node_, area.key))
+                buildKeyboardLinks();
+            Invalidate();
+            break;
+        case kFigureButtonArea: pressFigure(area.key); break;
+        default: break;
+        }
+    } catch (const KezException& e) {
+        if (app)
+            app->handleDbError(&e);
+        else
+            e.report();
+    }
+}
+
+BOOL ArticleWnd::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    UINT id = LOWORD(wParam);
+    if (id >= kFirstFigureId && id <= kLastFigureId) {
+        pressFigure(static_cast<int>(id));
+        return TRUE;
+    }
+    if (id == kStartPlacingCommand) {
+        startPlacing();
+        return TRUE;
+    }
+    if (id == kEndPlacingCommand) {
+        endPlacing();
+        return TRUE;
+    }
+    return GuiControl::OnCommand(wParam, lParam);
+}
+
+void ArticleWnd::startPlacing()
+{
+    if (node_.empty() || node_.id() == -1)
+        return;
+    placing_ = true;
+    SetCursor(LoadCursorA(nullptr, IDC_CROSS));
+    if (KezApp* app = KezApp::instance())
+        if (CToolBar* bar = app->toolBar())
+            bar->EnableWindow(FALSE);
+}
+
+void ArticleWnd::endPlacing()
+{
+    if (!placing_)
+        return;
+    placing_ = false;
+    SetCursor(LoadCursorA(nullptr, IDC_ARROW));
+    if (KezApp* app = KezApp::instance())
+        if (CToolBar* bar = app->toolBar())
+            bar->EnableWindow(TRUE);
+}
+
+bool ArticleWnd::keyWhilePlacing(UINT key)
+{
+    if (!placing_)
+        return false;
+    handleKey(key);
+    return true;
+}
+
+void ArticleWnd::pressFigure(int id)
+{
+    KezApp* app = KezApp::instance();
+    if (placing_) {
+        endPlacing();
+        if (CWnd* main = AfxGetMainWnd())
+            main->SendMessage(WM_COMMAND, kCloseAnnotationPlaceCommand);
+        UpdateWindow();
+    }
+    int maximized = app ? app->maximizedPane() : 0;
+    if (id == pressedId_ && maximized == 0)
+        return;
+    if (const FigureButton* pressed = figureButton(pressedId_))
+        pressed->button->setPressed(0);
+    const FigureButton* chosen = figureButton(id);
+    if (!chosen)
+        return;
+    chosen->button->setPressed(1);
+    pressedId_ = id;
+    if (chosen->piece == -2) {
+        auto* figure = dynamic_cast<NodeFigure*>(figureForControl(id));
+        if (figure && links_)
+            links_->goTo(figure->target);
+        return;
+    }
+    if (images_)
+        images_->showImagePage(chosen->figureNumber, chosen->piece);
+}
+
+void ArticleWnd::scrollToFigure()
+{
+    auto* view = dynamic_cast<GuiView*>(GetParent());
+    const FigureButton* pressed = figureButton(pressedId_);
+    if (!view || !pressed || !hasScrollBar(view->m_hWnd, SB_VERT))
+        return;
+    view->ScrollToPosition(POINT{0, pressed->top});
+}
+
+std::string ArticleWnd::itemLines()
+{
+    std::string out;
+    if (!layout_)
+        return out;
+    CommandStringCursor cursor(*layout_);
+    for (cursor.next(); !cursor.atEnd(); cursor.next()) {
+        const CommandStringItem* item = cursor.item();
+        switch (cursor.kind()) {
+        case XItem: out += "X\t" + std::to_string(cursor.value()); break;
+        case LineItem: out += "Y\t" + std::to_string(cursor.value()); break;
+        case FontItem: out += "Font\t" + std::to_string(cursor.value()); break;
+        case TextItem: out += "Text\t" + item->text(); break;
+        case HyperlinkItem: out += item->element() ? "Start Hyperlink" : "End Hyperlink"; break;
+        case FigureItem: {
+            auto* figure = dynamic_cast<ImageFigure*>(item->figure());
+            int pieces = figure && figure->info ? figure->info->pieces : 1;
+            out += pieces < 2 ? std::string("Figure") : std::to_string(pieces) + " Figures";
+            int number = 0;
+            if (figure && figure->info && !figure->info->buttons.empty())
+                if (CommandStringFigure* registered =
+                        figureForControl(figure->info->buttons.front()->controlId()))
+                    number = registered->number;
+            out += "\t" + std::to_string(number);
+            break;
+        }
+        default: out += "Unknown"; break;
+        }
+        out += "\r\n";
+    }
+    return out;
+}
+
+}  // namespace kez

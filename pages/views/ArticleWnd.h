@@ -1,0 +1,133 @@
+#pragma once
+// The window of an article: lays the article's command string out at the width of its pane
+// (at most 80 zeros of the default font), paints the band in view, shows each figure as push
+// buttons (one per image piece, one "Table" button, or one button that opens another node),
+// turns "See: " hyperlinks and metalinks into areas that the mouse and the keyboard follow,
+// and draws the user's note marks in the left margin, where a click places a new note.
+//
+// The window is as tall and wide as its layout; the view it lives in scrolls it.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/DbNode.h"
+#include "pages/CommandString.h"
+#include "shell/features/GuiControl.h"
+
+namespace kez {
+
+class AButton;
+class FeatureCommands;
+class GdiFont;
+class LayoutContext;
+class PageShowImage;
+
+class ArticleHyperlink : public CommandStringHyperlink {};
+class ArticleMetalink : public CommandStringMetalink {};
+
+class ArticleWnd : public GuiControl {
+public:
+    static constexpr int kFirstFigureId = 430;
+    static constexpr int kLastFigureId = 499;
+    // The left margin of the text, where note marks stand.
+    static constexpr int kMargin = 28;
+    // The layout's last line may not lie below this.
+    static constexpr int kTallestLayout = 32767;
+
+    ArticleWnd(const RECT& rect, DbNode node, PageShowImage* images, FeatureCommands* links);
+    ~ArticleWnd() override;
+
+    bool create(CWnd* parent, POINT scrollOrigin) override;
+    void parentResized(int width, int height) override { resize(width, height); }
+    void reapplyFont() override { changeFont(); }
+    bool hasLinks() override { return true; }
+    JumpStore* jumpStore() override { return &keyboardLinks_; }
+
+    // Lays out again for a new width unless the width cannot change the layout.
+    void resize(int width, int height);
+    // Lays out again whatever the width (the fonts changed).
+    void changeFont();
+
+    CommandString* commandString() const { return layout_.get(); }
+    int nextFigureId() const { return nextFigureId_; }
+    int pressedFigureId() const { return pressedId_; }
+    int maxTextWidth() const { return maxTextWidth_; }
+    // The width the current layout was made at.
+    int layoutWidth() const { return layoutWidth_; }
+    // The figure number and piece of a figure button (piece -1: a table; -2: a node's button).
+    struct FigureButton {
+        AButton* button = nullptr;
+        int figureNumber = 0;
+        int piece = 0;
+        int top = 0;  // window coordinates
+    };
+    const FigureButton* figureButton(int id) const;
+    const std::vector<FigureButton>& figureButtons() const { return buttons_; }
+    // The figure buttons per figure of the layout, in order: (figure number, piece count).
+    std::vector<std::pair<int, int>> figures() const;
+
+    // Scrolls the view so that the pressed figure stands at its top.
+    void scrollToFigure();
+    // While a note is being placed the keys move the pointer (Enter places it).
+    bool keyWhilePlacing(UINT key);
+    bool isPlacingNote() const { return placing_; }
+    void startPlacing();
+    void endPlacing();
+    // A figure button's command: presses it and shows its figure in the other pane.
+    void pressFigure(int id);
+    // The layout's items, one line each ("X\t28", "Text\tword", ...), for the developer dialog.
+    std::string itemLines();
+
+protected:
+    int OnCreate(CREATESTRUCTA* cs) override;
+    void OnPaint() override;
+    BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) override;
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnLButtonDblClk(UINT flags, CPoint point) override { OnLButtonDown(flags, point); }
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // What a layout in the making has made so far.
+    struct Pending {
+        int nextFigureId = kFirstFigureId;
+        bool hasFigures = false;
+        std::map<const AButton*, int> pieces;
+    };
+    // Makes a new layout at the rectangle's width; the old one stays until the new one
+    // succeeded. False when the width gives the layout it has.
+    bool layout(const RECT& area);
+    std::unique_ptr<CommandStringFigure> makeFigure(int number, Pending& into);
+    std::unique_ptr<CommandStringHyperlink> makeHyperlink(int number);
+    std::unique_ptr<CommandStringMetalink> makeMetalink(int number);
+    void placeFigureButtons();
+    void buildKeyboardLinks();
+    // The note marks: (note index, top) within the content.
+    std::vector<std::pair<int, int>> noteMarks();
+    void followArea(const AJumplink& area);
+    int markHeight() const;
+
+    DbNode node_;
+    PageShowImage* images_;
+    FeatureCommands* links_;
+    bool placing_ = false;
+    int pressedId_ = 0;
+    bool hasFigures_ = false;
+    int maxTextWidth_ = 0;
+    int layoutWidth_ = 0;
+    bool relayoutPending_ = false;
+    int failedWidth_ = 0;  // a width whose layout was too tall
+    HDC measureDc_ = nullptr;
+    std::unique_ptr<GdiFont> fonts_;
+    std::unique_ptr<LayoutContext> context_;
+    std::unique_ptr<CommandString> layout_;
+    JumpStore mouseAreas_;
+    JumpStore keyboardLinks_;
+    int nextFigureId_ = kFirstFigureId;
+    std::vector<FigureButton> buttons_;
+    std::map<const AButton*, int> pieces_;
+};
+
+}  // namespace kez

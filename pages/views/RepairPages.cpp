@@ -1,0 +1,25 @@
+#include "pages/views/RepairPages.h"
+
+#include "pages/views/ArticlePage.h"
+#include "pages/views/TocPage.h"
+#include "shell/app/AppCommandSeams.h"
+
+namespace kez {
+
+void registerRepairPages()
+{
+    registerTocPage();
+    registerArticlePage();
+    // Print is offered over a contents page that shows a node; the other pages of that
+    // question keep the answer registered before.
+    AppCommandSeams& seams = appCommandSeams();
+    seams.pageCanPrint = [previous = seams.pageCanPrint](Page& page) {
+        if (page.type() == kTocPageType) {
+            auto* contents = dynamic_cast<DbPage*>(&page);
+            return contents && !contents->node().empty();
+        }
+        return previous ? previous(page) : false;
+    };
+}
+
+}  // namespace kez
