@@ -10,6 +10,7 @@
 // interface only. The list, message set, message, manufacturer, price and maintenance data
 // report their lifetimes to the outside logging component; the others report nothing.
 
+#include <deque>
 #include <list>
 #include <string>
 #include <string_view>
@@ -242,7 +243,7 @@ public:
     HRESULT addMessage(std::u16string_view text, LONG kind, LONG unused);
     HRESULT endItem();
 
-    const std::vector<DataItem>& items() const { return items_; }
+    const std::deque<DataItem>& items() const { return items_; }
     LONG cursor() const { return cursor_; }
 
     HRESULT get_ItemType(LONG* kind) override;
@@ -275,7 +276,7 @@ private:
     template <class Read>
     HRESULT currentText(BSTR* out, Read read) const;
 
-    std::vector<DataItem> items_;
+    std::deque<DataItem> items_;  // never moved once appended
     LONG cursor_ = -1;
     DataItem staged_;
     LoggedLifetime lifetime_{LoggedKind::PartsLaborDataItemList};
