@@ -628,6 +628,7 @@ TEST_F(DataObjects, DataBaseItemsShowIdsAndTakeBackOnlyTheirOwn)
         ASSERT_EQ(set->addItem(std::make_shared<DbNode>(c.node), "text", c.type), S_OK);
     EXPECT_NE(brakes.compId(), 0);
     std::vector<ComPtr<IiSHOPNavItem>> items;
+    DbNodePtr node;
     for (LONG i = 1; i <= 4; ++i) {
         Variant v;
         ASSERT_EQ(set->get_Item(i, &v), S_OK);
@@ -643,13 +644,27 @@ TEST_F(DataObjects, DataBaseItemsShowIdsAndTakeBackOnlyTheirOwn)
         EXPECT_EQ(parent, root.id());
         EXPECT_EQ(own->ComponentId(nullptr), E_POINTER);
     }
+    // A vehicle question's item has no component; its parent is the question's number.
+    auto questions = make<rUVIRNavSet>();
+    questions->initialize("owner", "YearID", "Year", 30000, "");
+    questions->addItem(1995, "1995", "YearID");
+    Variant answer;
+    ASSERT_EQ(questions->get_Item(1, &answer), S_OK);
+    ComPtr<IBRiSHOPNavItem> year;
+    answer.pdispVal->QueryInterface(IBRiSHOPNavItem::iid, year.outVoid());
+    LONG componentId = -1, parent = 0;
+    EXPECT_EQ(year->ComponentId(&componentId), S_OK);
+    EXPECT_EQ(year->ParentNode(&parent), S_OK);
+    EXPECT_EQ(componentId, 0);
+    EXPECT_EQ(parent, 30000);
+    EXPECT_EQ(rUVIRNavItem::nodeOf(answer.pdispVal, node), E_INVALIDARG) << "no node";
+
     // The value is a positive id that stands for the node while the item lives.
     LONG value = 0;
     ASSERT_EQ(items[0]->get_Value(&value), S_OK);
     EXPECT_GT(value, 0);
     ASSERT_TRUE(rUVIRNavItem::findNode(value));
     EXPECT_EQ(rUVIRNavItem::findNode(value)->id(), brakes.id());
-    DbNodePtr node;
     ASSERT_EQ(rUVIRNavItem::nodeOf(items[0].get(), node), S_OK);
     EXPECT_EQ(node->id(), brakes.id());
 
