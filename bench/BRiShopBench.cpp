@@ -20,7 +20,6 @@
 #include "shopserver/objects/DataObjects.h"
 #include "shopserver/objects/ShopInterfaces.h"
 #include "shopserver/objects/TraceLog.h"
-#include "tests/shopserver/objects/FilledObjectsServer.h"
 
 using namespace platform::com;
 using namespace kez::shop;
@@ -129,8 +128,12 @@ public:
         std::system((std::string("'") + KEZ_BRISHOP_FILLED + "' -RegServer").c_str());
         CoInitialize(nullptr);
         addShopInterfaceDescriptions();
-        CoCreateInstance(kez::test::CLSID_FilledItemList, nullptr, CLSCTX_LOCAL_SERVER,
-                         IiSHOPPartsLaborDataItemList::iid, list.outVoid());
+        // The test server of filled objects (tests/shopserver/objects) registers the list as
+        // "KezTest.FilledItemList".
+        CLSID clsid{};
+        if (SUCCEEDED(CLSIDFromProgID(u"KezTest.FilledItemList", &clsid)))
+            CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER,
+                             IiSHOPPartsLaborDataItemList::iid, list.outVoid());
     }
     ~FilledList()
     {

@@ -72,18 +72,21 @@ public:
 };
 
 template <class T>
-std::string registration(const char* name)
+std::string registration(const char* name, const char* progId)
 {
-    return classRegistrarScript(T::clsid, ClassRegistration(name).localServer());
+    return classRegistrarScript(T::clsid,
+                                ClassRegistration(name).progIds(progId, progId).localServer());
 }
 
 ObjectMap& serverMap()
 {
     static ObjectMap map({
-        objectEntry<FilledItemList>(registration<FilledItemList>("Filled Item List")),
-        objectEntry<FilledBuyersGuide>(registration<FilledBuyersGuide>("Filled Buyers Guide")),
-        objectEntry<FilledSpecification>(
-            registration<FilledSpecification>("Filled Specification")),
+        objectEntry<FilledItemList>(
+            registration<FilledItemList>("Filled Item List", kFilledItemListProgId)),
+        objectEntry<FilledBuyersGuide>(
+            registration<FilledBuyersGuide>("Filled Buyers Guide", "KezTest.FilledBuyersGuide")),
+        objectEntry<FilledSpecification>(registration<FilledSpecification>(
+            "Filled Specification", "KezTest.FilledSpecification")),
     });
     return map;
 }

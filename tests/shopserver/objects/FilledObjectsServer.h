@@ -13,5 +13,7 @@ namespace kez::test {
 inline constexpr CLSID CLSID_FilledItemList = ::guid("8F2B6C31-5D4E-4A7B-9C1D-2E3F4A5B6C71");
 inline constexpr CLSID CLSID_FilledBuyersGuide = ::guid("8F2B6C31-5D4E-4A7B-9C1D-2E3F4A5B6C72");
 inline constexpr CLSID CLSID_FilledSpecification = ::guid("8F2B6C31-5D4E-4A7B-9C1D-2E3F4A5B6C73");
+// The list's ProgID, for programs that do not include this header (the benchmark).
+inline constexpr const char* kFilledItemListProgId = "KezTest.FilledItemList";
 
 }  // namespace kez::test
