@@ -532,10 +532,12 @@ TEST_F(DataObjects, PhotoSetsKeepCopiesOfTheirImages)
     EXPECT_EQ(value, 2.5);
 
     // An image that cannot be copied adds nothing and answers the failure.
-    SAFEARRAY broken{};
-    broken.cDims = 0;
+    SAFEARRAY* broken = bytes(4);
+    broken->cDims = 0;  // no copy can be made of an array without dimensions
     LONG count = 0;
-    EXPECT_TRUE(FAILED(set->Add(Bstr(u"bad"), &broken, nullptr)));
+    EXPECT_TRUE(FAILED(set->Add(Bstr(u"bad"), broken, nullptr)));
+    broken->cDims = 1;
+    SafeArrayDestroy(broken);
     set->get_Count(&count);
     EXPECT_EQ(count, 2);
 }
