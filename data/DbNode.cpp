@@ -214,6 +214,12 @@ std::shared_ptr<SpecificationData> DbNode::mySpecTable() const
 std::string DbNode::nodeName() const { return use("nodeName").name(); }
 bool DbNode::mfgName() const { return use("mfgName").hasMfgName(); }
 std::int32_t DbNode::compId() const { return use("compId").compId(); }
+std::int32_t DbNode::myMileage() const { return use("myMileage").getMileage(); }
+std::int32_t DbNode::myItId() const { return use("myItId").getItId(); }
+std::uint8_t DbNode::mySevere() const { return use("mySevere").getSevere(); }
+std::uint8_t DbNode::myWarranty() const { return use("myWarranty").getWarranty(); }
+std::string DbNode::myCompName() const { return use("myCompName").getCompName(); }
+std::string DbNode::myNotes() const { return use("myNotes").getNotes(); }
 
 bool operator==(const DbNode& a, const DbNode& b) { return a.getReal()->id() == b.getReal()->id(); }
 

@@ -126,6 +126,14 @@ public:
     std::string nodeName() const;
     bool mfgName() const;
     std::int32_t compId() const;
+    // A service-interval node's mileage, IT id, severe flag ('Y' for severe driving), warranty
+    // code (a blank for none), component name and notes.
+    std::int32_t myMileage() const;
+    std::int32_t myItId() const;
+    std::uint8_t mySevere() const;
+    std::uint8_t myWarranty() const;
+    std::string myCompName() const;
+    std::string myNotes() const;
 
 private:
     // The node, told that it is used through this handle's path; 2017 naming the method when

@@ -114,6 +114,8 @@ KEZ_REGISTRY="$work/missing.reg" run refused kezopen
 KEZ_REGISTRY="$work/folder" run refused kezsettings
 KEZ_REGISTRY="$work/folder" run refused brishop -RegServer
 KEZ_REGISTRY="$work/missing.reg" run refused kezshop --client no-such-host.invalid open
+KEZ_REGISTRY="$work/missing.reg" run refused kezshop object KIV.IiShopPrice
+run refused kezshop object "$(head -c 3000 /dev/zero | tr '\0' x)"
 head -c 700 "$KEZ_REGISTRY" >"$work/cut.reg"
 KEZ_REGISTRY="$work/cut.reg" run any kezopen
 run refused kezdrive insert D "$work/missing" LABEL

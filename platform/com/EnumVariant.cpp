@@ -14,13 +14,17 @@ class EnumVariant : public IEnumVARIANT {
 public:
     using Interfaces = InterfaceList<IEnumVARIANT>;
 
-    EnumVariant(std::shared_ptr<const Items> items, ComPtr<IUnknown> owner, std::size_t position)
-        : items_(std::move(items)), owner_(std::move(owner)), position_(position)
+    EnumVariant(std::shared_ptr<const Items> items, ComPtr<IUnknown> owner, std::size_t position,
+                EmptyNext emptyNext)
+        : items_(std::move(items)), owner_(std::move(owner)), position_(position),
+          emptyNext_(emptyNext)
     {
     }
 
     HRESULT Next(ULONG count, VARIANT* out, ULONG* fetched) override
     {
+        if (count == 0 && emptyNext_ == EmptyNext::Refused)
+            return E_INVALIDARG;
         if (!out || (count > 1 && !fetched))
             return E_POINTER;
         ULONG done = 0;
@@ -60,7 +64,8 @@ public:
     {
         if (!copy)
             return E_POINTER;
-        auto* clone = new (std::nothrow) ComObject<EnumVariant, false>(items_, owner_, position_);
+        auto* clone = new (std::nothrow) ComObject<EnumVariant, false>(items_, owner_, position_,
+                                                                 emptyNext_);
         if (!clone) {
             *copy = nullptr;
             return E_OUTOFMEMORY;
@@ -72,15 +77,17 @@ private:
     std::shared_ptr<const Items> items_;
     ComPtr<IUnknown> owner_;
     std::size_t position_;
+    EmptyNext emptyNext_;
 };
 
 }  // namespace
 
-ComPtr<IEnumVARIANT> createEnumVariant(std::vector<Variant> items, IUnknown* owner)
+ComPtr<IEnumVARIANT> createEnumVariant(std::vector<Variant> items, IUnknown* owner,
+                                       EmptyNext emptyNext)
 {
     auto shared = std::make_shared<const Items>(std::move(items));
-    return ComPtr<IEnumVARIANT>(
-        new (std::nothrow) ComObject<EnumVariant, false>(shared, ComPtr<IUnknown>(owner), 0));
+    return ComPtr<IEnumVARIANT>(new (std::nothrow) ComObject<EnumVariant, false>(
+        shared, ComPtr<IUnknown>(owner), 0, emptyNext));
 }
 
 Variant interfaceVariant(IUnknown* item)

@@ -13,7 +13,12 @@
 
 namespace platform::com {
 
-ComPtr<IEnumVARIANT> createEnumVariant(std::vector<Variant> items, IUnknown* owner);
+// What Next answers when asked for no item: S_OK, or E_INVALIDARG for collections whose clients
+// expect a request for nothing to be refused. Clones answer as their original.
+enum class EmptyNext { Succeeds, Refused };
+
+ComPtr<IEnumVARIANT> createEnumVariant(std::vector<Variant> items, IUnknown* owner,
+                                       EmptyNext emptyNext = EmptyNext::Succeeds);
 
 // An item as a collection hands it out: VT_DISPATCH when it answers IDispatch, else VT_UNKNOWN.
 Variant interfaceVariant(IUnknown* item);

@@ -82,28 +82,28 @@ ObjectMap& brishopObjectMap()
             objectEntry<rUVIRNavItem>(registryScript(ids[1])),
             objectEntry<rUVIRNavStateSet>(registryScript(ids[2])),
             objectEntry<rUVIRNavSet>(registryScript(ids[3])),
-            objectEntry<PendingDataClass<CLSID_rUVIRTireFitmentData>>(registryScript(ids[4])),
-            objectEntry<PendingDataClass<CLSID_rUVIRFluidCapacityData>>(registryScript(ids[5])),
-            objectEntry<PendingDataClass<CLSID_rUVIRBatteryData>>(registryScript(ids[6])),
+            objectEntry<rUVIRTireFitmentData>(registryScript(ids[4])),
+            objectEntry<rUVIRFluidCapacityData>(registryScript(ids[5])),
+            objectEntry<rUVIRBatteryData>(registryScript(ids[6])),
             objectEntry<rUVIRMaintenanceData>(registryScript(ids[7])),
             objectEntry<rUVIRManufacturer>(registryScript(ids[8])),
-            objectEntry<PendingDataClass<CLSID_rUVIRPrice>>(registryScript(ids[9])),
-            objectEntry<PendingDataClass<CLSID_rUVIRMessage>>(registryScript(ids[10])),
+            objectEntry<rUVIRPrice>(registryScript(ids[9])),
+            objectEntry<rUVIRMessage>(registryScript(ids[10])),
             objectEntry<rUVIRMessageSet>(registryScript(ids[11])),
-            objectEntry<PendingDataClass<CLSID_rUVIRPartsLaborDataItemList>>(
+            objectEntry<rUVIRPartsLaborDataItemList>(
                 registryScript(ids[12])),
             objectEntry<rUVIRRepairServer>(registryScript(ids[13])),
             objectEntry<rUVIRPartsServer>(registryScript(ids[14])),
             objectEntry<iSHOPQSCatalogServer>(registryScript(ids[15])),
             objectEntry<iSHOPQSRepairServer>(registryScript(ids[16])),
-            objectEntry<PendingDataClass<CLSID_rUVIRBuyersGuideData>>(registryScript(ids[17])),
-            objectEntry<PendingDataClass<CLSID_QSrOvezIpecificationData>>(
+            objectEntry<rUVIRBuyersGuideData>(registryScript(ids[17])),
+            objectEntry<QSrOvezIpecificationData>(
                 registryScript(ids[18])),
             objectEntry<PendingDataClass<CLSID_rUVIRLineFilteringStore>>(
                 registryScript(ids[19])),
             objectEntry<PendingDataClass<CLSID_rUVIRLineFiltering>>(registryScript(ids[20])),
-            objectEntry<PendingDataClass<CLSID_rUVIRPhoto>>(registryScript(ids[21])),
-            objectEntry<PendingDataClass<CLSID_rUVIRPhotoSet>>(registryScript(ids[22])),
+            objectEntry<rUVIRPhoto>(registryScript(ids[21])),
+            objectEntry<rUVIRPhotoSet>(registryScript(ids[22])),
         },
         registryScript(kApplicationScript), &kivLibrary());
     return map;

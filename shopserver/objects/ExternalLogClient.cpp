@@ -17,6 +17,10 @@ bool ExternalLogClient::connect()
 {
     if (component_)
         return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < absentUntil_)
+        return false;
+    absentUntil_ = now + std::chrono::seconds(1);
     CLSID registered{};
     if (FAILED(CLSIDFromProgID(u"BRiShopLog.BRLog", &registered)))
         return false;
@@ -30,6 +34,7 @@ bool ExternalLogClient::connect()
     if (FAILED(object->QueryInterface(IBRLog::iid, log.outVoid())) || !log)
         return false;
     component_ = std::move(log);
+    absentUntil_ = {};
     return true;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // BRiShop's reports to the outside logging component ("BRiShopLog.BRLog"): object lifetimes
 // (kinds below) and usage events. Without the component every report is skipped; a failing
-// component never fails the operation that reports to it.
+// component never fails the operation that reports to it. A component found absent is looked
+// for again a second later at the earliest, so that building thousands of objects does not
+// read the registry for each.
 
+#include <chrono>
 #include <string>
 
 #include "platform/com/ComPtr.h"
@@ -44,14 +47,20 @@ public:
     void objectDestroyed(LoggedKind kind, LONG handle, const std::string& text = {});
     void logEvent(LoggedEvent event, const std::string& text, const std::string& clientName);
 
-    // Lets the component go (tests, and the end of the process's apartment).
-    void drop() { component_.reset(); }
+    // Lets the component go, and looks for it again at the next report (tests, and the end of
+    // the process's apartment).
+    void drop()
+    {
+        component_.reset();
+        absentUntil_ = {};
+    }
 
 private:
     // A failed call: E_INVALIDARG drops the component, so the next report connects again.
     void failed(HRESULT hr);
 
     platform::com::ComPtr<IBRLog> component_;
+    std::chrono::steady_clock::time_point absentUntil_{};
 };
 
 // One object's lifetime report: created with the object, destroyed with it.

@@ -77,6 +77,9 @@ const InterfaceDesc& IiSHOPMaintenanceData::description()
                                      propget<&I::get_Operation>(7, "Operation"),
                                      propget<&I::get_Component>(8, "Component"),
                                      propget<&I::get_Notes>(9, "Notes"),
+                                     method<&I::MoveFirst>(10, "MoveFirst"),
+                                     method<&I::MoveNext>(11, "MoveNext"),
+                                     method<&I::MovePrevious>(12, "MovePrevious"),
                                  });
     return d;
 }
@@ -93,9 +96,247 @@ const InterfaceDesc& IiSHOPManufacturer::description()
     return d;
 }
 
+const InterfaceDesc& IiSHOPPrice::description()
+{
+    using I = IiSHOPPrice;
+    static const InterfaceDesc d("IiSHOPPrice", iid, &dispatchDescription(),
+                                 {
+                                     propget<&I::get_OtherPrice1>(1, "OtherPrice1"),
+                                     propget<&I::get_OtherPrice2>(2, "OtherPrice2"),
+                                     propget<&I::get_OtherPrice3>(3, "OtherPrice3"),
+                                     propget<&I::get_MSRP>(4, "MSRP"),
+                                     propget<&I::get_NoPriceValue>(5, "NoPriceValue"),
+                                 });
+    return d;
+}
+
+const InterfaceDesc& IiSHOPMessage::description()
+{
+    using I = IiSHOPMessage;
+    static const InterfaceDesc d("IiSHOPMessage", iid, &dispatchDescription(),
+                                 {
+                                     propget<&I::get_Type>(1, "Type"),
+                                     propget<&I::get_Text>(2, "Text"),
+                                 });
+    return d;
+}
+
 const InterfaceDesc& IiSHOPMessageSet::description()
 {
-    static const InterfaceDesc d("IiSHOPMessageSet", iid, &dispatchDescription(), {});
+    using I = IiSHOPMessageSet;
+    static const InterfaceDesc d("IiSHOPMessageSet", iid, &dispatchDescription(),
+                                 {
+                                     propget<&I::get_Item>(DISPID_VALUE, "Item", {"index", "item"}),
+                                     propget<&I::get_Count>(1, "Count"),
+                                 });
+    return d;
+}
+
+const InterfaceDesc& IiSHOPPartsLaborDataItemList::description()
+{
+    using I = IiSHOPPartsLaborDataItemList;
+    static const InterfaceDesc d("IiSHOPPartsLaborDataItemList", iid, &dispatchDescription(),
+                                 {
+                                     propget<&I::get_ItemType>(1, "ItemType"),
+                                     propget<&I::get_Description>(2, "Description"),
+                                     propget<&I::get_Count>(3, "Count"),
+                                     propget<&I::get_Callout>(4, "Callout"),
+                                     propget<&I::get_PartNumber>(5, "PartNumber"),
+                                     propget<&I::get_Quantity>(6, "Quantity"),
+                                     propget<&I::get_QuantityUOM>(7, "QuantityUOM"),
+                                     propget<&I::get_SkillLevelCode>(8, "SkillLevelCode"),
+                                     propget<&I::get_SkillLevelText>(9, "SkillLevelText"),
+                                     propget<&I::get_StandardTime>(10, "StandardTime"),
+                                     propget<&I::get_WarrantyTime>(11, "WarrantyTime"),
+                                     method<&I::MoveFirst>(12, "MoveFirst"),
+                                     method<&I::MoveNext>(13, "MoveNext"),
+                                     method<&I::MovePrevious>(14, "MovePrevious"),
+                                     propget<&I::get_Messages>(15, "Messages"),
+                                     propget<&I::get_Manufacturer>(16, "Manufacturer"),
+                                     propget<&I::get_Price>(17, "Price"),
+                                 });
+    return d;
+}
+
+const InterfaceDesc& IiSHOPPartsLaborDataItemList2::description()
+{
+    using I = IiSHOPPartsLaborDataItemList2;
+    static const InterfaceDesc d("IiSHOPPartsLaborDataItemList2", iid,
+                                 &IiSHOPPartsLaborDataItemList::description(),
+                                 {
+                                     propget<&I::get_PartTypeId>(18, "PartTypeId"),
+                                     propget<&I::get_CatalogId>(19, "CatalogId"),
+                                     propget<&I::get_Availability>(20, "Availability"),
+                                 });
+    return d;
+}
+
+const InterfaceDesc& IQSiSHOPPartsLaborDataItemList::description()
+{
+    using I = IQSiSHOPPartsLaborDataItemList;
+    static const InterfaceDesc d("IQSiSHOPPartsLaborDataItemList", iid, &dispatchDescription(),
+                                 {
+                                     propget<&I::get_PartTypeId>(1, "PartTypeId"),
+                                     propget<&I::get_CatalogId>(2, "CatalogId"),
+                                     propget<&I::get_Availability>(3, "Availability"),
+                                     propget<&I::get_Item>(4, "Item"),
+                                 });
+    return d;
+}
+
+namespace {
+
+template <class I>
+std::vector<MemberDesc> buyersGuideMembers()
+{
+    return {
+        propget<&I::get_ApplicationNote>(1, "ApplicationNote"),
+        propget<&I::get_Catalog>(2, "Catalog"),
+        propget<&I::get_Component>(3, "Component"),
+        propget<&I::get_Count>(4, "Count"),
+        propget<&I::get_EngineName>(5, "EngineName"),
+        propget<&I::get_ManufacturerName>(6, "ManufacturerName"),
+        propget<&I::get_ModelName>(7, "ModelName"),
+        propget<&I::get_PartNumber>(8, "PartNumber"),
+        propget<&I::get_POPCode>(9, "POPCode"),
+        propget<&I::get_Price>(10, "Price"),
+        propget<&I::get_YearRange>(11, "YearRange"),
+        method<&I::MoveFirst>(12, "MoveFirst"),
+        method<&I::MoveNext>(13, "MoveNext"),
+        method<&I::MovePrevious>(14, "MovePrevious"),
+    };
+}
+
+template <class I>
+std::vector<MemberDesc> specificationMembers()
+{
+    return {
+        propget<&I::get_Count>(1, "Count"),
+        propget<&I::get_Note>(2, "Note"),
+        propget<&I::get_Value>(3, "Value"),
+        propget<&I::get_Unit>(4, "Unit"),
+        method<&I::MoveFirst>(5, "MoveFirst"),
+        method<&I::MoveNext>(6, "MoveNext"),
+        method<&I::MovePrevious>(7, "MovePrevious"),
+    };
+}
+
+}  // namespace
+
+const InterfaceDesc& IQSiSHOPBuyersGuideData::description()
+{
+    static const InterfaceDesc d("IQSiSHOPBuyersGuideData", iid, &dispatchDescription(),
+                                 buyersGuideMembers<IQSiSHOPBuyersGuideData>());
+    return d;
+}
+
+const InterfaceDesc& IiSHOPBuyersGuideData::description()
+{
+    static const InterfaceDesc d("IiSHOPBuyersGuideData", iid, &dispatchDescription(),
+                                 buyersGuideMembers<IiSHOPBuyersGuideData>());
+    return d;
+}
+
+const InterfaceDesc& IQSrOVEZIpecificationData::description()
+{
+    static const InterfaceDesc d("IQSrOVEZIpecificationData", iid, &dispatchDescription(),
+                                 specificationMembers<IQSrOVEZIpecificationData>());
+    return d;
+}
+
+const InterfaceDesc& IrOVEZIpecificationData::description()
+{
+    static const InterfaceDesc d("IrOVEZIpecificationData", iid, &dispatchDescription(),
+                                 specificationMembers<IrOVEZIpecificationData>());
+    return d;
+}
+
+const InterfaceDesc& IiSHOPPhoto::description()
+{
+    using I = IiSHOPPhoto;
+    static const InterfaceDesc d(
+        "IiSHOPPhoto", iid, &dispatchDescription(),
+        {
+            propput<&I::put_Value>(1, "Value"),
+            propget<&I::get_Value>(1, "Value"),
+            propget<&I::get_Caption>(2, "Caption"),
+            propput<&I::put_Caption>(2, "Caption"),
+            propget<&I::get_Description>(3, "Description"),
+            propget<&I::get_Image>(4, "Image").withType(0, VT_ARRAY | VT_UI1),
+            propput<&I::put_Image>(4, "Image").withType(0, VT_ARRAY | VT_UI1),
+        });
+    return d;
+}
+
+const InterfaceDesc& IiSHOPPhotoSet::description()
+{
+    using I = IiSHOPPhotoSet;
+    static const InterfaceDesc d(
+        "IiSHOPPhotoSet", iid, &dispatchDescription(),
+        {
+            method<&I::Add>(1, "Add", {"caption", "image", "photo"}).withType(1, VT_ARRAY | VT_UI1),
+            propget<&I::get_Count>(2, "Count"),
+            propget<&I::get_Item>(DISPID_VALUE, "Item", {"index", "photo"}),
+            method<&I::Remove>(3, "Remove", {"index"}),
+        });
+    return d;
+}
+
+const InterfaceDesc& IiSHOPBatteryData::description()
+{
+    using I = IiSHOPBatteryData;
+    static const InterfaceDesc d("IiSHOPBatteryData", iid, &dispatchDescription(),
+                                 {
+                                     propget<&I::get_Count>(1, "Count"),
+                                     propget<&I::get_GroupSize>(2, "GroupSize"),
+                                     propget<&I::get_ColdCrankingAmps>(3, "ColdCrankingAmps"),
+                                     propget<&I::get_ReserveCapacity>(4, "ReserveCapacity"),
+                                     method<&I::MoveFirst>(5, "MoveFirst"),
+                                     method<&I::MoveNext>(6, "MoveNext"),
+                                     method<&I::MovePrevious>(7, "MovePrevious"),
+                                 });
+    return d;
+}
+
+const InterfaceDesc& IiSHOPFluidCapacityData::description()
+{
+    using I = IiSHOPFluidCapacityData;
+    static const InterfaceDesc d("IiSHOPFluidCapacityData", iid, &dispatchDescription(),
+                                 {
+                                     propget<&I::get_Count>(1, "Count"),
+                                     propget<&I::get_Component>(2, "Component"),
+                                     propget<&I::get_FluidType>(3, "FluidType"),
+                                     propget<&I::get_Capacity>(4, "Capacity"),
+                                     propget<&I::get_CapacityUnits>(5, "CapacityUnits"),
+                                     propget<&I::get_Specification>(6, "Specification"),
+                                     propget<&I::get_Notes>(7, "Notes"),
+                                     method<&I::MoveFirst>(8, "MoveFirst"),
+                                     method<&I::MoveNext>(9, "MoveNext"),
+                                     method<&I::MovePrevious>(10, "MovePrevious"),
+                                 });
+    return d;
+}
+
+const InterfaceDesc& IiSHOPTireFitmentData::description()
+{
+    using I = IiSHOPTireFitmentData;
+    static const InterfaceDesc d("IiSHOPTireFitmentData", iid, &dispatchDescription(),
+                                 {
+                                     propget<&I::get_Count>(1, "Count"),
+                                     propget<&I::get_Position>(2, "Position"),
+                                     propget<&I::get_TireSize>(3, "TireSize"),
+                                     propget<&I::get_LoadIndex>(4, "LoadIndex"),
+                                     propget<&I::get_SpeedRating>(5, "SpeedRating"),
+                                     propget<&I::get_Pressure>(6, "Pressure"),
+                                     propget<&I::get_PressureUnits>(7, "PressureUnits"),
+                                     propget<&I::get_WheelSize>(8, "WheelSize"),
+                                     propget<&I::get_LugTorque>(9, "LugTorque"),
+                                     method<&I::MoveFirst>(10, "MoveFirst"),
+                                     method<&I::MoveNext>(11, "MoveNext"),
+                                     method<&I::MovePrevious>(12, "MovePrevious"),
+                                     propget<&I::get_OptionalTireSize>(13, "OptionalTireSize"),
+                                     propget<&I::get_Notes>(14, "Notes"),
+                                 });
     return d;
 }
 
@@ -273,6 +514,24 @@ const TypeLibraryDesc& kivLibrary()
                 {&IiSHOPMaintenanceData::description()}),
         coclass("rUVIRManufacturer", CLSID_rUVIRManufacturer, {&IiSHOPManufacturer::description()}),
         coclass("rUVIRMessageSet", CLSID_rUVIRMessageSet, {&IiSHOPMessageSet::description()}),
+        coclass("rUVIRMessage", CLSID_rUVIRMessage, {&IiSHOPMessage::description()}),
+        coclass("rUVIRPrice", CLSID_rUVIRPrice, {&IiSHOPPrice::description()}),
+        coclass("rUVIRPartsLaborDataItemList", CLSID_rUVIRPartsLaborDataItemList,
+                {&IiSHOPPartsLaborDataItemList::description(),
+                 &IiSHOPPartsLaborDataItemList2::description(),
+                 &IQSiSHOPPartsLaborDataItemList::description()}),
+        coclass("QSiSHOPBuyersGuideData", CLSID_rUVIRBuyersGuideData,
+                {&IiSHOPBuyersGuideData::description(), &IQSiSHOPBuyersGuideData::description()}),
+        coclass("QSrOVEZIpecificationData", CLSID_QSrOvezIpecificationData,
+                {&IrOVEZIpecificationData::description(),
+                 &IQSrOVEZIpecificationData::description()}),
+        coclass("rUVIRPhoto", CLSID_rUVIRPhoto, {&IiSHOPPhoto::description()}),
+        coclass("rUVIRPhotoSet", CLSID_rUVIRPhotoSet, {&IiSHOPPhotoSet::description()}),
+        coclass("rUVIRBatteryData", CLSID_rUVIRBatteryData, {&IiSHOPBatteryData::description()}),
+        coclass("rUVIRFluidCapacityData", CLSID_rUVIRFluidCapacityData,
+                {&IiSHOPFluidCapacityData::description()}),
+        coclass("rUVIRTireFitmentData", CLSID_rUVIRTireFitmentData,
+                {&IiSHOPTireFitmentData::description()}),
         coclass("rUVIRRepairServer", CLSID_rUVIRRepairServer,
                 {&IiSHOPRepairServer::description(), &IiSHOPRepairServer2::description(),
                  &IBRrOVEZIerverAdmin::description()}),
@@ -297,7 +556,10 @@ const TypeLibraryDesc& kivLibrary()
         d.interfaces = {&IBRiSHOPNavSet::description(),           &IBRiSHOPNavItem::description(),
                         &IBRrOVEZIerverAdmin::description(),      &IBRiSHOPPartsLaborServer::description(),
                         &IQSiSHOPCatalogConfig::description(),    &IQSiSHOPPartsLaborServer::description(),
-                        &IQSiSHOPRepairServer::description()};
+                        &IQSiSHOPRepairServer::description(),
+                        &IQSiSHOPPartsLaborDataItemList::description(),
+                        &IQSiSHOPBuyersGuideData::description(),
+                        &IQSrOVEZIpecificationData::description()};
         for (const CoclassDesc& c : classes)
             d.coclasses.push_back(&c);
         return d;
@@ -313,6 +575,15 @@ const TypeLibraryDesc& standardShopLibrary()
         d.interfaces = {&IiSHOPNavItem::description(),          &IiSHOPNavSet::description(),
                         &IiSHOPNavStateSet::description(),      &IiSHOPMaintenanceData::description(),
                         &IiSHOPManufacturer::description(),     &IiSHOPMessageSet::description(),
+                        &IiSHOPMessage::description(),          &IiSHOPPrice::description(),
+                        &IiSHOPPartsLaborDataItemList::description(),
+                        &IiSHOPPartsLaborDataItemList2::description(),
+                        &IiSHOPBuyersGuideData::description(),
+                        &IrOVEZIpecificationData::description(),
+                        &IiSHOPPhoto::description(),            &IiSHOPPhotoSet::description(),
+                        &IiSHOPBatteryData::description(),
+                        &IiSHOPFluidCapacityData::description(),
+                        &IiSHOPTireFitmentData::description(),
                         &IiSHOPRepairServer::description(),     &IiSHOPRepairServer2::description(),
                         &IiSHOPPartsLaborServer::description(), &IiSHOPPartsLaborServer2::description(),
                         &IBRLog::description()};

@@ -89,6 +89,9 @@ struct IiSHOPMaintenanceData : IDispatch {
     virtual HRESULT get_Operation(BSTR* text) = 0;               // 13
     virtual HRESULT get_Component(BSTR* text) = 0;               // 14
     virtual HRESULT get_Notes(BSTR* text) = 0;                   // 15
+    virtual HRESULT MoveFirst() = 0;                             // 16
+    virtual HRESULT MoveNext() = 0;                              // 17
+    virtual HRESULT MovePrevious() = 0;                          // 18
 };
 
 struct IiSHOPManufacturer : IDispatch {
@@ -101,11 +104,223 @@ struct IiSHOPManufacturer : IDispatch {
     virtual HRESULT get_Code(BSTR* text) = 0;        // 9
 };
 
-// The message set's members come with the parts-and-labor data.
+// ---- Parts-and-labor data ---------------------------------------------------------------------
+
+struct IiSHOPPrice : IDispatch {
+    using Base = IDispatch;
+    static constexpr IID iid = ::guid("05E11DE0-2A97-11D4-9CD2-005004631FC1");
+    static const platform::com::InterfaceDesc& description();
+
+    virtual HRESULT get_OtherPrice1(CY* price) = 0;   // 7
+    virtual HRESULT get_OtherPrice2(CY* price) = 0;   // 8
+    virtual HRESULT get_OtherPrice3(CY* price) = 0;   // 9
+    virtual HRESULT get_MSRP(CY* price) = 0;          // 10
+    virtual HRESULT get_NoPriceValue(CY* price) = 0;  // 11
+};
+
+struct IiSHOPMessage : IDispatch {
+    using Base = IDispatch;
+    static constexpr IID iid = ::guid("05E11DE2-2A97-11D4-9CD2-005004631FC1");
+    static const platform::com::InterfaceDesc& description();
+
+    virtual HRESULT get_Type(LONG* kind) = 0;   // 7
+    virtual HRESULT get_Text(BSTR* text) = 0;   // 8
+};
+
 struct IiSHOPMessageSet : IDispatch {
     using Base = IDispatch;
     static constexpr IID iid = ::guid("05E11DE4-2A97-11D4-9CD2-005004631FC1");
     static const platform::com::InterfaceDesc& description();
+
+    virtual HRESULT get_Item(LONG index, VARIANT* item) = 0;  // 7
+    virtual HRESULT get_Count(LONG* count) = 0;               // 8
+};
+
+struct IiSHOPPartsLaborDataItemList : IDispatch {
+    using Base = IDispatch;
+    static constexpr IID iid = ::guid("05E11DE6-2A97-11D4-9CD2-005004631FC1");
+    static const platform::com::InterfaceDesc& description();
+
+    virtual HRESULT get_ItemType(LONG* kind) = 0;                            // 7
+    virtual HRESULT get_Description(BSTR* text) = 0;                         // 8
+    virtual HRESULT get_Count(LONG* count) = 0;                              // 9
+    virtual HRESULT get_Callout(BSTR* text) = 0;                             // 10
+    virtual HRESULT get_PartNumber(BSTR* text) = 0;                          // 11
+    virtual HRESULT get_Quantity(float* quantity) = 0;                       // 12
+    virtual HRESULT get_QuantityUOM(BSTR* text) = 0;                         // 13
+    virtual HRESULT get_SkillLevelCode(BSTR* text) = 0;                      // 14
+    virtual HRESULT get_SkillLevelText(BSTR* text) = 0;                      // 15
+    virtual HRESULT get_StandardTime(BSTR* text) = 0;                        // 16
+    virtual HRESULT get_WarrantyTime(BSTR* text) = 0;                        // 17
+    virtual HRESULT MoveFirst() = 0;                                         // 18
+    virtual HRESULT MoveNext() = 0;                                          // 19
+    virtual HRESULT MovePrevious() = 0;                                      // 20
+    virtual HRESULT get_Messages(IiSHOPMessageSet** messages) = 0;           // 21
+    virtual HRESULT get_Manufacturer(IiSHOPManufacturer** manufacturer) = 0;  // 22
+    virtual HRESULT get_Price(IiSHOPPrice** price) = 0;                      // 23
+};
+
+struct IiSHOPPartsLaborDataItemList2 : IiSHOPPartsLaborDataItemList {
+    using Base = IiSHOPPartsLaborDataItemList;
+    static constexpr IID iid = ::guid("6A52F83F-8A43-46C6-8EBF-FCF20E9F84C5");
+    static const platform::com::InterfaceDesc& description();
+
+    virtual HRESULT get_PartTypeId(LONG* id) = 0;       // 24
+    virtual HRESULT get_CatalogId(LONG* id) = 0;        // 25
+    virtual HRESULT get_Availability(LONG* bits) = 0;   // 26
+};
+
+// KIVLib's view of the same list: the catalog's fields and the item number.
+struct IQSiSHOPPartsLaborDataItemList : IDispatch {
+    using Base = IDispatch;
+    static constexpr IID iid = ::guid("058544C3-DB97-4CEF-AAF5-F11F17E7F6CB");
+    static const platform::com::InterfaceDesc& description();
+
+    virtual HRESULT get_PartTypeId(LONG* id) = 0;      // 7
+    virtual HRESULT get_CatalogId(LONG* id) = 0;       // 8
+    virtual HRESULT get_Availability(LONG* bits) = 0;  // 9
+    virtual HRESULT get_Item(LONG* number) = 0;        // 10
+};
+
+// Availability bits of a catalog part (KIVLib's QSiSHOPAvailability).
+enum QSiSHOPAvailability : LONG { QSNotFound = 0, QSStore = 1, QSDC = 2, QSOrder = 4 };
+
+// ---- Buyers-guide and specification cursors ----------------------------------------------------
+
+// KIVLib's interface and the standard's carry the same members in the same slots.
+#define KEZ_SHOP_BUYERS_GUIDE_MEMBERS                                                           \
+    virtual HRESULT get_ApplicationNote(BSTR* text) = 0;  /* 7 */                              \
+    virtual HRESULT get_Catalog(BSTR* text) = 0;          /* 8 */                              \
+    virtual HRESULT get_Component(BSTR* text) = 0;        /* 9 */                              \
+    virtual HRESULT get_Count(LONG* count) = 0;           /* 10 */                             \
+    virtual HRESULT get_EngineName(BSTR* text) = 0;       /* 11 */                             \
+    virtual HRESULT get_ManufacturerName(BSTR* text) = 0; /* 12 */                             \
+    virtual HRESULT get_ModelName(BSTR* text) = 0;        /* 13 */                             \
+    virtual HRESULT get_PartNumber(BSTR* text) = 0;       /* 14 */                             \
+    virtual HRESULT get_POPCode(BSTR* text) = 0;          /* 15 */                             \
+    virtual HRESULT get_Price(IiSHOPPrice** price) = 0;   /* 16 */                             \
+    virtual HRESULT get_YearRange(BSTR* text) = 0;        /* 17 */                             \
+    virtual HRESULT MoveFirst() = 0;                      /* 18 */                             \
+    virtual HRESULT MoveNext() = 0;                       /* 19 */                             \
+    virtual HRESULT MovePrevious() = 0;                   /* 20 */
+
+struct IQSiSHOPBuyersGuideData : IDispatch {
+    using Base = IDispatch;
+    static constexpr IID iid = ::guid("1E8BEADF-8BB4-4789-B52A-B511DEDFDB14");
+    static const platform::com::InterfaceDesc& description();
+    KEZ_SHOP_BUYERS_GUIDE_MEMBERS
+};
+
+struct IiSHOPBuyersGuideData : IDispatch {
+    using Base = IDispatch;
+    static constexpr IID iid = ::guid("D3AEE710-4CCC-4E83-9A0D-530D3A13F9CF");
+    static const platform::com::InterfaceDesc& description();
+    KEZ_SHOP_BUYERS_GUIDE_MEMBERS
+};
+
+#define KEZ_SHOP_SPECIFICATION_MEMBERS                                                          \
+    virtual HRESULT get_Count(LONG* count) = 0;  /* 7 */                                       \
+    virtual HRESULT get_Note(BSTR* text) = 0;    /* 8 */                                       \
+    virtual HRESULT get_Value(BSTR* text) = 0;   /* 9 */                                       \
+    virtual HRESULT get_Unit(BSTR* text) = 0;    /* 10 */                                      \
+    virtual HRESULT MoveFirst() = 0;             /* 11 */                                      \
+    virtual HRESULT MoveNext() = 0;              /* 12 */                                      \
+    virtual HRESULT MovePrevious() = 0;          /* 13 */
+
+struct IQSrOVEZIpecificationData : IDispatch {
+    using Base = IDispatch;
+    static constexpr IID iid = ::guid("F1C6EC84-9E29-49E6-ACF4-4C8D29067795");
+    static const platform::com::InterfaceDesc& description();
+    KEZ_SHOP_SPECIFICATION_MEMBERS
+};
+
+struct IrOVEZIpecificationData : IDispatch {
+    using Base = IDispatch;
+    static constexpr IID iid = ::guid("69E2A10F-86E6-4FE0-BC5B-C31A97631097");
+    static const platform::com::InterfaceDesc& description();
+    KEZ_SHOP_SPECIFICATION_MEMBERS
+};
+
+#undef KEZ_SHOP_BUYERS_GUIDE_MEMBERS
+#undef KEZ_SHOP_SPECIFICATION_MEMBERS
+
+// ---- Photos and the vehicle-data objects -------------------------------------------------------
+
+struct IiSHOPPhoto : IDispatch {
+    using Base = IDispatch;
+    static constexpr IID iid = ::guid("3A5A7461-E2DE-11D3-B124-00500495E912");
+    static const platform::com::InterfaceDesc& description();
+
+    virtual HRESULT put_Value(double value) = 0;         // 7
+    virtual HRESULT get_Value(double* value) = 0;        // 8
+    virtual HRESULT get_Caption(BSTR* text) = 0;         // 9
+    virtual HRESULT put_Caption(BSTR text) = 0;          // 10
+    virtual HRESULT get_Description(BSTR* text) = 0;     // 11
+    virtual HRESULT get_Image(SAFEARRAY** image) = 0;    // 12: bytes of a picture file
+    virtual HRESULT put_Image(SAFEARRAY* image) = 0;     // 13
+};
+
+struct IiSHOPPhotoSet : IDispatch {
+    using Base = IDispatch;
+    static constexpr IID iid = ::guid("3A5A7462-E2DE-11D3-B124-00500495E912");
+    static const platform::com::InterfaceDesc& description();
+
+    virtual HRESULT Add(BSTR caption, SAFEARRAY* image, IiSHOPPhoto** photo) = 0;  // 7
+    virtual HRESULT get_Count(LONG* count) = 0;                                   // 8
+    virtual HRESULT get_Item(LONG index, IiSHOPPhoto** photo) = 0;                // 9
+    virtual HRESULT Remove(LONG index) = 0;                                       // 10
+};
+
+struct IiSHOPBatteryData : IDispatch {
+    using Base = IDispatch;
+    static constexpr IID iid = ::guid("453AB2BC-2818-11D4-8724-005004051BEB");
+    static const platform::com::InterfaceDesc& description();
+
+    virtual HRESULT get_Count(LONG* count) = 0;              // 7
+    virtual HRESULT get_GroupSize(BSTR* text) = 0;           // 8
+    virtual HRESULT get_ColdCrankingAmps(BSTR* text) = 0;    // 9
+    virtual HRESULT get_ReserveCapacity(BSTR* text) = 0;     // 10
+    virtual HRESULT MoveFirst() = 0;                         // 11
+    virtual HRESULT MoveNext() = 0;                          // 12
+    virtual HRESULT MovePrevious() = 0;                      // 13
+};
+
+struct IiSHOPFluidCapacityData : IDispatch {
+    using Base = IDispatch;
+    static constexpr IID iid = ::guid("453AB2BA-2818-11D4-8724-005004051BEB");
+    static const platform::com::InterfaceDesc& description();
+
+    virtual HRESULT get_Count(LONG* count) = 0;            // 7
+    virtual HRESULT get_Component(BSTR* text) = 0;         // 8
+    virtual HRESULT get_FluidType(BSTR* text) = 0;         // 9
+    virtual HRESULT get_Capacity(BSTR* text) = 0;          // 10
+    virtual HRESULT get_CapacityUnits(BSTR* text) = 0;     // 11
+    virtual HRESULT get_Specification(BSTR* text) = 0;     // 12
+    virtual HRESULT get_Notes(BSTR* text) = 0;             // 13
+    virtual HRESULT MoveFirst() = 0;                       // 14
+    virtual HRESULT MoveNext() = 0;                        // 15
+    virtual HRESULT MovePrevious() = 0;                    // 16
+};
+
+struct IiSHOPTireFitmentData : IDispatch {
+    using Base = IDispatch;
+    static constexpr IID iid = ::guid("453AB2B8-2818-11D4-8724-005004051BEB");
+    static const platform::com::InterfaceDesc& description();
+
+    virtual HRESULT get_Count(LONG* count) = 0;           // 7
+    virtual HRESULT get_Position(BSTR* text) = 0;         // 8
+    virtual HRESULT get_TireSize(BSTR* text) = 0;         // 9
+    virtual HRESULT get_LoadIndex(BSTR* text) = 0;        // 10
+    virtual HRESULT get_SpeedRating(BSTR* text) = 0;      // 11
+    virtual HRESULT get_Pressure(BSTR* text) = 0;         // 12
+    virtual HRESULT get_PressureUnits(BSTR* text) = 0;    // 13
+    virtual HRESULT get_WheelSize(BSTR* text) = 0;        // 14
+    virtual HRESULT get_LugTorque(BSTR* text) = 0;        // 15
+    virtual HRESULT MoveFirst() = 0;                      // 16
+    virtual HRESULT MoveNext() = 0;                       // 17
+    virtual HRESULT MovePrevious() = 0;                   // 18
+    virtual HRESULT get_OptionalTireSize(BSTR* text) = 0;  // 19
+    virtual HRESULT get_Notes(BSTR* text) = 0;            // 20
 };
 
 // ---- The server interfaces ---------------------------------------------------------------------

@@ -1,5 +1,9 @@
 #include "shopserver/objects/ShopObjects.h"
 
+#include <mutex>
+#include <random>
+#include <unordered_map>
+
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/Variant.h"
 
@@ -8,35 +12,7 @@ namespace kez::shop {
 using platform::com::Bstr;
 using platform::com::ComPtr;
 
-HRESULT handOutText(const Bstr& text, BSTR* out)
-{
-    if (!out)
-        return E_POINTER;
-    *out = nullptr;
-    if (text.isNull())
-        return S_OK;
-    *out = SysAllocStringLen(text.get(), text.length());
-    return *out ? S_OK : E_OUTOFMEMORY;
-}
-
-HRESULT handOutAnsi(const std::string& text, BSTR* out)
-{
-    if (!out)
-        return E_POINTER;
-    *out = Bstr::fromAnsi(text).detach();
-    return *out ? S_OK : E_OUTOFMEMORY;
-}
-
 namespace {
-
-template <class T>
-HRESULT handOutValue(T value, T* out)
-{
-    if (!out)
-        return E_POINTER;
-    *out = value;
-    return S_OK;
-}
 
 HRESULT itemAt(const std::vector<ComPtr<IiSHOPNavItem>>& items, LONG position, VARIANT* item)
 {
@@ -54,12 +30,99 @@ HRESULT itemAt(const std::vector<ComPtr<IiSHOPNavItem>>& items, LONG position, V
 
 }  // namespace
 
+// The ids of the data-base items alive in this process: random positive 31-bit numbers, so
+// that an id tells nothing of the node and one cannot guess another from it.
+class ItemIds {
+public:
+    static ItemIds& instance()
+    {
+        static ItemIds ids;
+        return ids;
+    }
+
+    LONG add(rUVIRNavItem* item)
+    {
+        std::lock_guard lock(mutex_);
+        std::uniform_int_distribution<LONG> draw(1, std::numeric_limits<LONG>::max());
+        LONG id = draw(random_);
+        while (byId_.contains(id))
+            id = draw(random_);
+        byId_.emplace(id, item);
+        byItem_.emplace(static_cast<IiSHOPNavItem*>(item), id);
+        return id;
+    }
+    void remove(LONG id)
+    {
+        std::lock_guard lock(mutex_);
+        if (auto found = byId_.find(id); found != byId_.end()) {
+            byItem_.erase(static_cast<IiSHOPNavItem*>(found->second));
+            byId_.erase(found);
+        }
+    }
+    rUVIRNavItem* item(LONG id)
+    {
+        std::lock_guard lock(mutex_);
+        auto found = byId_.find(id);
+        return found == byId_.end() ? nullptr : found->second;
+    }
+    // The item behind an interface pointer, compared by address alone: nothing is called on
+    // an object that is not ours.
+    rUVIRNavItem* item(const IUnknown* pointer)
+    {
+        std::lock_guard lock(mutex_);
+        auto found = byItem_.find(pointer);
+        return found == byItem_.end() ? nullptr : byId_.at(found->second);
+    }
+
+private:
+    std::mutex mutex_;
+    std::mt19937 random_{std::random_device{}()};
+    std::unordered_map<LONG, rUVIRNavItem*> byId_;
+    std::unordered_map<const IUnknown*, LONG> byItem_;
+};
+
 // ---- Navigation items --------------------------------------------------------------------------
+
+rUVIRNavItem::~rUVIRNavItem()
+{
+    if (node_)
+        ItemIds::instance().remove(value_);
+}
+
+void rUVIRNavItem::initialize(const Bstr& owner, const Bstr& name, DbNodePtr node,
+                              const Bstr& description, LONG number, std::string_view text,
+                              std::string_view type)
+{
+    initialize(owner, name, 0, description, number, text, type);
+    node_ = std::move(node);
+    if (node_)
+        value_ = ItemIds::instance().add(this);
+}
+
+HRESULT rUVIRNavItem::nodeOf(IUnknown* item, DbNodePtr& node)
+{
+    node.reset();
+    rUVIRNavItem* own = item ? ItemIds::instance().item(item) : nullptr;
+    if (!own)
+        return E_INVALIDARG;
+    node = own->node_;
+    return S_OK;
+}
+
+DbNodePtr rUVIRNavItem::findNode(LONG id)
+{
+    rUVIRNavItem* own = ItemIds::instance().item(id);
+    return own ? own->node_ : nullptr;
+}
 
 void rUVIRNavItem::initialize(const Bstr& owner, const Bstr& name, LONG value,
                               const Bstr& description, LONG number, std::string_view text,
                               std::string_view type)
 {
+    if (node_) {
+        ItemIds::instance().remove(value_);
+        node_.reset();
+    }
     owner_ = owner;
     name_ = name;
     value_ = value;
@@ -73,9 +136,19 @@ HRESULT rUVIRNavItem::get_Value(LONG* value) { return handOutValue(value_, value
 
 HRESULT rUVIRNavItem::ParentNode(LONG* node) { return handOutValue(number_, node); }
 
-// Items of data-base collections come with the data layer's flavour; every other item has no
-// component.
-HRESULT rUVIRNavItem::ComponentId(LONG* id) { return handOutValue(LONG{0}, id); }
+// Only an item of a component node of the data base has a component.
+HRESULT rUVIRNavItem::ComponentId(LONG* id)
+{
+    if (!id)
+        return E_POINTER;
+    *id = 0;
+    if (!node_ || node_->empty())
+        return S_OK;
+    const std::u16string_view type = type_.view();
+    if ((type == u"DbNode" || type == u"Component") && node_->type() == 0)
+        *id = node_->compId();
+    return S_OK;
+}
 
 // ---- Navigation collections --------------------------------------------------------------------
 
@@ -98,6 +171,23 @@ HRESULT rUVIRNavSet::addItem(LONG value, std::string_view text, std::string_view
     made->initialize(owner_, name_, value, description_, number_, text, type);
     items_.push_back(ComPtr<IiSHOPNavItem>(static_cast<IiSHOPNavItem*>(made)));
     return S_OK;
+}
+
+HRESULT rUVIRNavSet::addItem(DbNodePtr node, std::string_view text, std::string_view type)
+{
+    rUVIRNavItem* made = nullptr;
+    ComPtr<IiSHOPNavItem> item = makeComObject<rUVIRNavItem, IiSHOPNavItem>(made);
+    if (!item)
+        return platform::com::setErrorInfo(E_OUTOFMEMORY, "Error Creating rUVIRNavItem", clsid,
+                                           IiSHOPNavItem::iid);
+    made->initialize(owner_, name_, std::move(node), description_, number_, text, type);
+    items_.push_back(std::move(item));
+    return S_OK;
+}
+
+HRESULT rUVIRNavSet::get__NewEnum(IUnknown** enumerator)
+{
+    return enumerateItems(items_, static_cast<IiSHOPNavSet*>(this), clsid, enumerator);
 }
 
 HRESULT rUVIRNavSet::get_Item(LONG position, VARIANT* item) { return itemAt(items_, position, item); }
@@ -139,19 +229,12 @@ HRESULT rUVIRNavStateSet::get_Item(LONG position, VARIANT* item)
     return itemAt(items_, position, item);
 }
 
-HRESULT rUVIRNavStateSet::get_Count(LONG* count) { return handOutValue(this->count(), count); }
-
-// ---- Per-Open objects --------------------------------------------------------------------------
-
-HRESULT rUVIRMaintenanceData::get_Count(LONG* count) { return handOutValue(LONG{0}, count); }
-
-HRESULT rUVIRMaintenanceData::noEntry(BSTR* text)
+HRESULT rUVIRNavStateSet::get__NewEnum(IUnknown** enumerator)
 {
-    if (!text)
-        return E_POINTER;
-    *text = nullptr;
-    return E_FAIL;
+    return enumerateItems(items_, static_cast<IiSHOPNavStateSet*>(this), clsid, enumerator);
 }
+
+HRESULT rUVIRNavStateSet::get_Count(LONG* count) { return handOutValue(this->count(), count); }
 
 // ---- Server admin ------------------------------------------------------------------------------
 

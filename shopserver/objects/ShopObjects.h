@@ -1,36 +1,21 @@
 #pragma once
-// The COM objects a BRiShop server hands to its clients as far as the server's own operations
-// need them: navigation collections, items and state sets, the per-Open maintenance data,
-// manufacturer and message set, and the server-admin object. Each reports its lifetime to the
-// outside logging component and answers error information for its standard interface only.
-// The items' data-base nodes and the data objects' contents come with the data layer's
-// flavours.
+// The navigation objects a BRiShop server hands to its clients (collections, items and state
+// sets) and the server-admin object. Each reports its lifetime to the outside logging component
+// and answers error information for its standard interface only. The data objects are in
+// DataObjects.h.
+//
+// An item of a data-base collection holds its node; what a client sees as its value is an id
+// that this process draws at random and maps to the node while the item lives. The server takes
+// a node back only from one of its own items (rUVIRNavItem::nodeOf): a client's object, a proxy
+// or an id nobody drew is refused, so nothing a client sends is ever used as an address.
 
 #include <string>
 #include <vector>
 
-#include "platform/com/Bstr.h"
-#include "platform/com/ComObject.h"
-#include "platform/com/Dispatch.h"
-#include "shopserver/objects/ExternalLogClient.h"
-#include "shopserver/objects/ShopInterfaces.h"
+#include "data/DbNode.h"
+#include "shopserver/objects/DataObjects.h"
 
 namespace kez::shop {
-
-// A new object of class T held through its interface I; `object` names the class for the
-// operations no interface offers (null when it could not be made).
-template <class T, class I>
-platform::com::ComPtr<I> makeComObject(T*& object)
-{
-    auto* made = new (std::nothrow) platform::com::ComObject<T>();
-    object = made;
-    return platform::com::ComPtr<I>(made ? static_cast<I*>(made) : nullptr);
-}
-
-// A text kept by an object: handed out as a new copy, null when never set.
-HRESULT handOutText(const platform::com::Bstr& text, BSTR* out);
-// A text of the ANSI code page handed out as a new BSTR.
-HRESULT handOutAnsi(const std::string& text, BSTR* out);
 
 class rUVIRNavItem : public platform::com::DispatchImpl<IiSHOPNavItem>,
                      public platform::com::DispatchImpl<IBRiSHOPNavItem>,
@@ -40,9 +25,21 @@ public:
                                                     ISupportErrorInfo>;
     static constexpr CLSID clsid = CLSID_rUVIRNavItem;
 
+    ~rUVIRNavItem();
+
     void initialize(const platform::com::Bstr& owner, const platform::com::Bstr& name, LONG value,
                     const platform::com::Bstr& description, LONG number, std::string_view text,
                     std::string_view type);
+    // An item of a data-base collection: its value becomes the id of the node, which it holds.
+    void initialize(const platform::com::Bstr& owner, const platform::com::Bstr& name,
+                    DbNodePtr node, const platform::com::Bstr& description, LONG number,
+                    std::string_view text, std::string_view type);
+
+    // The node of one of this process's data-base items: S_OK with the node, or E_INVALIDARG
+    // for anything else (another object, a proxy, an item without a node).
+    static HRESULT nodeOf(IUnknown* item, DbNodePtr& node);
+    // The node an id stands for while its item lives; null for any other id.
+    static DbNodePtr findNode(LONG id);
 
     HRESULT get_Description(BSTR* text) override { return handOutText(description_, text); }
     HRESULT get_Name(BSTR* text) override { return handOutText(name_, text); }
@@ -58,6 +55,7 @@ private:
     platform::com::Bstr description_, name_, owner_;
     LONG number_ = 0;
     LONG value_ = 0;
+    DbNodePtr node_;  // items of data-base collections only; value_ is then its id
     platform::com::Bstr text_, type_;
 };
 
@@ -73,6 +71,11 @@ public:
                     LONG number, std::string_view url);
     // A new item with the collection's owner, name, description and number.
     HRESULT addItem(LONG value, std::string_view text, std::string_view type);
+    // A new item of a data-base node (type "DbNode", or the node's type name for search
+    // results).
+    HRESULT addItem(DbNodePtr node, std::string_view text, std::string_view type);
+    // An enumerator of the items, which no interface offers.
+    virtual HRESULT get__NewEnum(IUnknown** enumerator);
 
     HRESULT get_Item(LONG position, VARIANT* item) override;
     HRESULT get_Count(LONG* count) override;
@@ -104,6 +107,8 @@ public:
     LONG count() const { return static_cast<LONG>(items_.size()); }
     // The state at a position from 1 (null outside).
     IiSHOPNavItem* at(LONG position) const;
+    // An enumerator of the states, which no interface offers.
+    virtual HRESULT get__NewEnum(IUnknown** enumerator);
 
     HRESULT get_Item(LONG position, VARIANT* item) override;
     HRESULT get_Count(LONG* count) override;
@@ -111,55 +116,6 @@ public:
 private:
     LoggedLifetime lifetime_{LoggedKind::NavStateSet};
     std::vector<platform::com::ComPtr<IiSHOPNavItem>> items_;
-};
-
-// Empty until the maker's flavour fills it during navigation.
-class rUVIRMaintenanceData : public platform::com::DispatchImpl<IiSHOPMaintenanceData>,
-                             public platform::com::SupportErrorInfoImpl<IiSHOPMaintenanceData> {
-public:
-    using Interfaces = platform::com::InterfaceList<IiSHOPMaintenanceData, ISupportErrorInfo>;
-    static constexpr CLSID clsid = CLSID_rUVIRMaintenanceData;
-
-    HRESULT get_Count(LONG* count) override;
-    HRESULT get_DrivingCondition(BSTR* text) override { return noEntry(text); }
-    HRESULT get_MileageInterval(BSTR* text) override { return noEntry(text); }
-    HRESULT get_KilometerInterval(BSTR* text) override { return noEntry(text); }
-    HRESULT get_TimeInterval(BSTR* text) override { return noEntry(text); }
-    HRESULT get_TimeUnits(BSTR* text) override { return noEntry(text); }
-    HRESULT get_Operation(BSTR* text) override { return noEntry(text); }
-    HRESULT get_Component(BSTR* text) override { return noEntry(text); }
-    HRESULT get_Notes(BSTR* text) override { return noEntry(text); }
-
-private:
-    // No entry is current.
-    static HRESULT noEntry(BSTR* text);
-
-    LoggedLifetime lifetime_{LoggedKind::MaintenanceData};
-};
-
-class rUVIRManufacturer : public platform::com::DispatchImpl<IiSHOPManufacturer>,
-                          public platform::com::SupportErrorInfoImpl<IiSHOPManufacturer> {
-public:
-    using Interfaces = platform::com::InterfaceList<IiSHOPManufacturer, ISupportErrorInfo>;
-    static constexpr CLSID clsid = CLSID_rUVIRManufacturer;
-
-    HRESULT get_Identifier(BSTR* text) override { return handOutText(identifier_, text); }
-    HRESULT get_Name(BSTR* text) override { return handOutText(name_, text); }
-    HRESULT get_Code(BSTR* text) override { return handOutText(code_, text); }
-
-private:
-    LoggedLifetime lifetime_{LoggedKind::Manufacturer};
-    platform::com::Bstr name_, identifier_, code_;
-};
-
-class rUVIRMessageSet : public platform::com::DispatchImpl<IiSHOPMessageSet>,
-                        public platform::com::SupportErrorInfoImpl<IiSHOPMessageSet> {
-public:
-    using Interfaces = platform::com::InterfaceList<IiSHOPMessageSet, ISupportErrorInfo>;
-    static constexpr CLSID clsid = CLSID_rUVIRMessageSet;
-
-private:
-    LoggedLifetime lifetime_{LoggedKind::MessageSet};
 };
 
 // The server-admin object: the standard questions about the server.

@@ -106,8 +106,8 @@ TEST(ServiceIntervalNodeTest, Fields)
     EXPECT_EQ(node->getItId(), 334);
     EXPECT_EQ(node->getCompId(), 120);
     EXPECT_EQ(node->getCompName(), "Engine Oil & Filter");
-    EXPECT_EQ(node->getSevere(), 1);
-    EXPECT_EQ(node->getWarranty(), 0);
+    EXPECT_EQ(node->getSevere(), 'Y');
+    EXPECT_EQ(node->getWarranty(), ' ');
     EXPECT_EQ(node->getQualifier(), "Severe service");
     EXPECT_EQ(node->getLubeNote(), "Use SAE 5W-30");
     EXPECT_EQ(node->getNotes(), "Replace the filter at every oil change.");

@@ -4,10 +4,12 @@
 //
 //     kezshop [--progid P] [--client NAME] open | url | stores | store N
 //                                        | admin add|remove TYPE NAME | admin list TYPE
+//     kezshop object PROGID
 //
 // --progid defaults to "KIV.rUvirRepairServer", --client to this computer's name (what a shop
 // system on this computer sends). "stores" prints "NUMBER TEXT" lines, then "current: TEXT";
-// "admin list" one name a line. BRiShop must be registered in the registry hive (KEZ_REGISTRY)
+// "admin list" one name a line. "object P" creates a data object of class P in BRiShop instead
+// and prints one line per member as a client sees the empty object: "MEMBER RESULT VALUE". BRiShop must be registered in the registry hive (KEZ_REGISTRY)
 // with "brishop -RegServer". A failed call prints its HRESULT and text and exits 1; a wrong
 // command line exits 2.
 
@@ -24,6 +26,7 @@
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/Variant.h"
 #include "platform/os/System.h"
+#include "shopserver/objects/MemberReader.h"
 #include "shopserver/objects/ShopInterfaces.h"
 #include "tools/ToolArguments.h"
 
@@ -34,7 +37,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: kezshop [--progid P] [--client NAME] open | url | stores | store N\n"
-    "               | admin add|remove TYPE NAME | admin list TYPE\n";
+    "               | admin add|remove TYPE NAME | admin list TYPE\n"
+    "       kezshop object PROGID\n";
 
 // A failed call: its HRESULT and the error object's description or the system's text.
 class CallFailed {
@@ -183,6 +187,18 @@ void administer(Server& server, const std::vector<std::string>& words, LONG type
     }
 }
 
+// Creates a data object in BRiShop and prints its members' answers.
+void printObject(const std::string& progId)
+{
+    CLSID clsid{};
+    check("CLSIDFromProgID " + progId, CLSIDFromProgID(Bstr::fromAnsi(progId).get(), &clsid));
+    ComPtr<IUnknown> object;
+    check("CoCreateInstance",
+          CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown, object.outVoid()));
+    for (const MemberAnswer& answer : readMembers(object.get(), clsid))
+        std::printf("%s\n", answer.line().c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -205,7 +221,8 @@ int main(int argc, char** argv)
     const bool valid =
         words.size() == 1 ? (words[0] == "open" || words[0] == "url" || words[0] == "stores")
         : words.size() == 2
-            ? (words[0] == "store" && kez::tools::parseNumber(words[1], number))
+            ? ((words[0] == "store" && kez::tools::parseNumber(words[1], number)) ||
+               words[0] == "object")
         : words.size() == 3 ? (words[0] == "admin" && words[1] == "list" &&
                                kez::tools::parseNumber(words[2], number))
         : words.size() == 4 ? (words[0] == "admin" && (words[1] == "add" || words[1] == "remove") &&
@@ -218,6 +235,11 @@ int main(int argc, char** argv)
     addShopInterfaceDescriptions();
     int exitCode = 0;
     try {
+        if (words[0] == "object") {
+            printObject(words[1]);
+            CoUninitialize();
+            return 0;
+        }
         CLSID clsid{};
         check("CLSIDFromProgID " + progId,
               CLSIDFromProgID(Bstr::fromAnsi(progId).get(), &clsid));

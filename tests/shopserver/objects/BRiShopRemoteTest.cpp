@@ -1,6 +1,6 @@
 // The BRiShop program as clients meet it: registration in a hive of the test's own, the server
 // started by COM for each ProgID and ended at the last release, started by hand and closed
-// under a client, and kezshop's commands.
+// under a client, kezshop's commands, and the data objects read from another process.
 
 #include <gtest/gtest.h>
 
@@ -12,14 +12,20 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <sstream>
 
 #include "platform/com/Activation.h"
 #include "platform/com/Bstr.h"
 #include "platform/os/Guid.h"
 #include "platform/os/Registry.h"
 #include "platform/os/System.h"
+#include "platform/com/SafeArray.h"
+#include "shopserver/objects/BRiShopServer.h"
+#include "shopserver/objects/MemberReader.h"
 #include "shopserver/objects/ShopInterfaces.h"
 #include "tests/platform/com/RemoteFixture.h"
+#include "tests/shopserver/objects/FilledObjectsServer.h"
 
 using namespace kez::test;
 using namespace kez::shop;
@@ -272,6 +278,260 @@ TEST_F(BRiShop, KezshopCommands)
         const std::string out = programOutput(command + " 2>&1");
         EXPECT_NE(out.find(c.output), std::string::npos) << c.arguments << ":\n" << out;
     }
+}
+
+// ---- Data objects from another process ---------------------------------------------------------
+
+std::vector<std::string> linesOf(const std::vector<MemberAnswer>& answers)
+{
+    std::vector<std::string> lines;
+    for (const MemberAnswer& a : answers)
+        lines.push_back(a.line());
+    return lines;
+}
+
+// A new object of a class of BRiShop's object map, in this process.
+ComPtr<IUnknown> localObject(REFCLSID clsid)
+{
+    ComPtr<IClassFactory> factory;
+    ComPtr<IUnknown> object;
+    if (SUCCEEDED(brishopObjectMap().getClassObject(clsid, IClassFactory::iid, factory.outVoid())))
+        factory->CreateInstance(nullptr, IID_IUnknown, object.outVoid());
+    return object;
+}
+
+const char16_t* const kDataProgIds[] = {
+    u"KIV.IiShopPartsLaborDataItemList", u"KIV.IiShopPrice",       u"KIV.IiShopManufacturer",
+    u"KIV.IiShopMessage",                u"KIV.IiShopMessageCollection",
+    u"KIV.IiShopMaintenanceData",        u"KIV.IiShopNavCollection", u"KIV.IiShopNavItem",
+    u"KIV.IiShopNavStateCollection",     u"KIV.IiShopPhoto",       u"KIV.IiShopPhotoSet",
+    u"KIV.IiShopBatteryData",            u"KIV.IiShopFluidCapacityData",
+    u"KIV.IiShopTireFitmentData",        u"QSCommercial.QSiShopBuyersGuideData",
+    u"QSCommercial.QSrOvezIpecificationData",
+};
+
+TEST_F(BRiShop, EmptyDataObjectsAnswerClientsAsInProcess)
+{
+    ASSERT_EQ(runProgram({KEZ_BRISHOP, "-RegServer"}), 0);
+    for (const char16_t* progId : kDataProgIds) {
+        const std::string name = Bstr(progId).ansi();
+        CLSID clsid{};
+        ASSERT_EQ(CLSIDFromProgID(progId, &clsid), S_OK) << name;
+        ComPtr<IUnknown> remote;
+        ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown,
+                                   remote.outVoid()),
+                  S_OK)
+            << name;
+        const pid_t server = serverProcess(clsid);
+        ASSERT_GT(server, 0);
+        started_.push_back(server);
+        const auto got = linesOf(readMembers(remote.get(), clsid));
+        EXPECT_FALSE(got.empty()) << name;
+        EXPECT_EQ(got, linesOf(readMembers(localObject(clsid).get(), clsid))) << name;
+        remote.reset();
+        EXPECT_TRUE(waitForEnd(server, 5s)) << name << ": the last release ends the server";
+    }
+}
+
+TEST_F(BRiShop, KezshopShowsAnEmptyObject)
+{
+    ASSERT_EQ(runProgram({KEZ_BRISHOP, "-RegServer"}), 0);
+    const std::string kezshop = KEZ_KEZSHOP;
+    const struct {
+        const char* progId;
+        std::vector<std::string> lines;  // each expected in the output
+    } cases[] = {
+        {"KIV.IiShopPrice", {"get_NoPriceValue S_OK -9875.9946", "get_MSRP S_OK -9875.9946"}},
+        {"KIV.IiShopPartsLaborDataItemList",
+         {"get_ItemType E_UNEXPECTED -", "get_Description E_UNEXPECTED -", "get_Count S_OK 0",
+          "get_Price E_UNEXPECTED -", "get_Availability E_UNEXPECTED -",
+          "get_Item E_UNEXPECTED -"}},
+        {"KIV.IiShopTireFitmentData", {"get_Count S_OK 0", "get_Notes E_NOTIMPL -"}},
+    };
+    for (const auto& c : cases) {
+        const std::string out = programOutput(kezshop + " object " + c.progId + " 2>&1") + "\n";
+        for (const std::string& line : c.lines)
+            EXPECT_NE(out.find(line + "\n"), std::string::npos) << c.progId << ":\n" << out;
+    }
+    const std::string out = programOutput(kezshop + " object KIV.NoSuchClass 2>&1");
+    EXPECT_NE(out.find("CLSIDFromProgID KIV.NoSuchClass failed"), std::string::npos) << out;
+}
+
+// The local server of filled objects, registered in the test's hive.
+class FilledObjects : public BRiShop {
+protected:
+    void SetUp() override
+    {
+        BRiShop::SetUp();
+        ASSERT_EQ(runProgram({KEZ_BRISHOP_FILLED, "-RegServer"}), 0);
+    }
+    ComPtr<IUnknown> create(REFCLSID clsid)
+    {
+        ComPtr<IUnknown> object;
+        EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown,
+                                   object.outVoid()),
+                  S_OK);
+        if (pid_t server = serverProcess(clsid))
+            started_.push_back(server);
+        return object;
+    }
+};
+
+TEST_F(FilledObjects, CursorsWalkedFromAnotherProcess)
+{
+    // Positions -1 (new), 0, 1, 2, Count, Count + 1 of the item list.
+    ComPtr<IUnknown> list = create(CLSID_FilledItemList);
+    ASSERT_TRUE(list);
+    ComPtr<IiSHOPPartsLaborDataItemList> walk;
+    ASSERT_EQ(list->QueryInterface(IiSHOPPartsLaborDataItemList::iid, walk.outVoid()), S_OK);
+    const auto at = [&] {
+        std::map<std::string, std::string> byName;
+        for (const MemberAnswer& a : readMembers(list.get(), CLSID_rUVIRPartsLaborDataItemList, 1,
+                                                 CursorMoves::Skipped))
+            byName[a.member] = resultName(a.result) + " " + a.value;
+        return byName;
+    };
+    EXPECT_EQ(at()["get_Description"], "E_UNEXPECTED -");
+    EXPECT_EQ(at()["get_Count"], "S_OK 3");
+    const struct {
+        const char* description;
+        const char* kind;
+        const char* availability;
+        const char* price;
+    } positions[] = {
+        {"S_OK \"Brake Pads\"", "S_OK 1", "S_OK 7", "S_OK object"},
+        {"S_OK \"Replace pads\"", "S_OK 2", "S_OK 0", "S_OK null"},
+        {"S_OK \"Heading\"", "S_OK 0", "S_OK 0", "S_OK null"},
+        {"E_UNEXPECTED -", "E_UNEXPECTED -", "E_UNEXPECTED -", "E_UNEXPECTED -"},
+        {"E_UNEXPECTED -", "E_UNEXPECTED -", "E_UNEXPECTED -", "E_UNEXPECTED -"},
+    };
+    ASSERT_EQ(walk->MoveFirst(), S_OK);
+    for (const auto& p : positions) {
+        auto got = at();
+        EXPECT_EQ(got["get_Description"], p.description);
+        EXPECT_EQ(got["get_ItemType"], p.kind);
+        EXPECT_EQ(got["get_Availability"], p.availability);
+        EXPECT_EQ(got["get_Price"], p.price);
+        ASSERT_EQ(walk->MoveNext(), S_OK);
+    }
+    walk->MoveFirst();
+    ComPtr<IiSHOPPrice> price;
+    ASSERT_EQ(walk->get_Price(price.out()), S_OK);
+    CY msrp{};
+    ASSERT_EQ(price->get_MSRP(&msrp), S_OK);
+    EXPECT_EQ(msrp.int64, 613500);
+    ComPtr<IiSHOPMessageSet> messages;
+    ASSERT_EQ(walk->get_Messages(messages.out()), S_OK);
+    LONG count = 0;
+    EXPECT_EQ(messages->get_Count(&count), S_OK);
+    EXPECT_EQ(count, 1);
+
+    ComPtr<IUnknown> guide = create(CLSID_FilledBuyersGuide);
+    ComPtr<IQSiSHOPBuyersGuideData> rows;
+    ASSERT_EQ(guide->QueryInterface(IQSiSHOPBuyersGuideData::iid, rows.outVoid()), S_OK);
+    const char* parts[] = {"P1", "P2", "P3"};
+    for (const char* part : parts) {
+        Bstr number;
+        EXPECT_EQ(rows->get_PartNumber(number.out()), S_OK);
+        EXPECT_EQ(number.ansi(), part);
+        rows->MoveNext();
+    }
+    Bstr none;
+    EXPECT_EQ(rows->get_PartNumber(none.out()), E_UNEXPECTED);
+    rows->MovePrevious();
+    ComPtr<IiSHOPPrice> noPrice;
+    EXPECT_EQ(rows->get_Price(noPrice.out()), S_OK);
+    EXPECT_FALSE(noPrice) << "a row without a price answers null";
+
+    ComPtr<IUnknown> spec = create(CLSID_FilledSpecification);
+    const auto specLines = linesOf(readMembers(spec.get(), CLSID_QSrOvezIpecificationData, 1,
+                                               CursorMoves::Skipped));
+    EXPECT_EQ(specLines, (std::vector<std::string>{"get_Count S_OK 1", "get_Note S_OK \"gap\"",
+                                                   "get_Value S_OK \"5\"",
+                                                   "get_Unit S_OK \"mm\""}));
+}
+
+TEST_F(BRiShop, PhotoSetsFromAnotherProcess)
+{
+    ASSERT_EQ(runProgram({KEZ_BRISHOP, "-RegServer"}), 0);
+    ComPtr<IiSHOPPhotoSet> set;
+    ASSERT_EQ(CoCreateInstance(CLSID_rUVIRPhotoSet, nullptr, CLSCTX_LOCAL_SERVER,
+                               IiSHOPPhotoSet::iid, set.outVoid()),
+              S_OK);
+    started_.push_back(serverProcess(CLSID_rUVIRPhotoSet));
+    for (ULONG size : {1u, 1u << 20}) {
+        SAFEARRAY* image = SafeArrayCreateVector(VT_UI1, 0, size);
+        void* data = nullptr;
+        SafeArrayAccessData(image, &data);
+        static_cast<unsigned char*>(data)[size - 1] = 0xA5;
+        SafeArrayUnaccessData(image);
+        ComPtr<IiSHOPPhoto> out;
+        EXPECT_EQ(set->Add(Bstr(u"caption"), image, out.out()), S_OK);
+        EXPECT_FALSE(out);
+        SafeArrayDestroy(image);
+    }
+    LONG count = 0;
+    ASSERT_EQ(set->get_Count(&count), S_OK);
+    EXPECT_EQ(count, 2);
+    ComPtr<IiSHOPPhoto> big;
+    ASSERT_EQ(set->get_Item(2, big.out()), S_OK);
+    SAFEARRAY* copy = nullptr;
+    ASSERT_EQ(big->get_Image(&copy), S_OK);
+    ASSERT_TRUE(copy);
+    LONG upper = 0;
+    SafeArrayGetUBound(copy, 1, &upper);
+    EXPECT_EQ(upper, (1 << 20) - 1);
+    void* data = nullptr;
+    SafeArrayAccessData(copy, &data);
+    EXPECT_EQ(static_cast<unsigned char*>(data)[upper], 0xA5);
+    SafeArrayUnaccessData(copy);
+    SafeArrayDestroy(copy);
+    EXPECT_EQ(set->get_Item(3, big.out()), E_INVALIDARG);
+    Bstr caption;
+    ComPtr<IiSHOPPhoto> first;
+    ASSERT_EQ(set->get_Item(1, first.out()), S_OK);
+    EXPECT_EQ(first->get_Caption(caption.out()), S_OK);
+    EXPECT_EQ(caption.ansi(), "caption");
+}
+
+TEST_F(BRiShop, ObjectsReleasedByAClientAreDestroyed)
+{
+    ASSERT_EQ(runProgram({KEZ_BRISHOP, "-RegServer"}), 0);
+    ASSERT_EQ(runProgram({KEZ_REGSVR, "-s", KEZ_BRLOG_STANDIN}), 0);
+    const std::string logFile = dir_.file("brlog.txt");
+    ScopedEnvironment log("KEZ_BRLOG_FILE", logFile);
+    pid_t server = 0;
+    for (const char16_t* progId : kDataProgIds) {
+        CLSID clsid{};
+        ASSERT_EQ(CLSIDFromProgID(progId, &clsid), S_OK);
+        ComPtr<IUnknown> object;
+        ASSERT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown,
+                                   object.outVoid()),
+                  S_OK);
+        server = serverProcess(clsid);
+        started_.push_back(server);
+        readMembers(object.get(), clsid);  // objects the members hand out are released too
+        object.reset();
+        ASSERT_TRUE(waitForEnd(server, 5s));
+    }
+    std::ifstream file(logFile);
+    std::map<std::string, int> open;  // "kind handle" -> created minus destroyed
+    int created = 0;
+    for (std::string line; std::getline(file, line);) {
+        std::istringstream words(line);
+        std::string what, kind, handle;
+        words >> what >> kind >> handle;
+        handle = handle.substr(0, handle.find('|'));
+        if (what == "objectCreated") {
+            ++open[kind + " " + handle];
+            ++created;
+        } else if (what == "objectDestroyed") {
+            --open[kind + " " + handle];
+        }
+    }
+    EXPECT_GE(created, 9) << "kinds 8, 9 and 11 to 17 report";
+    for (const auto& [object, balance] : open)
+        EXPECT_EQ(balance, 0) << object;
 }
 
 }  // namespace

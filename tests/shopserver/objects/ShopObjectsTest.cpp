@@ -525,6 +525,7 @@ TEST(OutsideLog, KindsEventsAndReconnection)
     EXPECT_FALSE(hive.folder().exists("brlog.txt"));
 
     ASSERT_EQ(std::system((std::string(KEZ_REGSVR) + " -s " + KEZ_BRLOG_STANDIN).c_str()), 0);
+    log.drop();  // the component was found absent a moment ago
     const struct {
         void (*makeOne)();
         int kind;
