@@ -54,6 +54,8 @@ set(KEZ_LAYER_RULES
   "data|platform/os,platform/resources,platform/xml,platform/com,shell/settings,shell/reusable"
   "catalog/pennicor|platform/os,platform/com,shell/reusable"
   "images/dbimage|${kez_below_data},data"
+  # The user's notes: no windows (the note tool and its fuzz target link them alone).
+  "images/annotations|${kez_below_data},data"
   "pages|${kez_below_data},data"
   "pages/gdi|${kez_below_data},data,pages"
   "estimates|${kez_below_data},data,pages"
@@ -70,6 +72,8 @@ set(KEZ_LAYER_RULES
   "shell/grid|platform,shell/settings,shell/reusable"
   # Kez's shell: every library below the programs except the other programs' own.
   "shell|${kez_below_data},data,images,pages,estimates,html/print,resources"
+  # The image window, image page and note dialogs stand on the shell.
+  "images/display|${kez_below_data},data,images,pages,estimates,html/print,resources,shell"
   # Kez's estimate service drives the shell's features and frame.
   "estimates/service|${kez_below_data},data,images,pages,estimates,html/print,resources,shell"
 )

@@ -6,6 +6,7 @@
 #include "estimates/service/EstimateDdeService.h"
 #include "estimates/service/KezEstimateDialogs.h"
 #include "html/print/PrinterManager.h"
+#include "images/display/AnnotationSeams.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
 #include "shell/dialogs/datalocation/DataLocationCommands.h"
@@ -41,6 +42,7 @@ void registerServices()
     registerVehicleDialogs();
     registerDataLocationCommands();
     registerFollowedLinksWindow();
+    registerAnnotations();
 }
 
 }  // namespace kez
