@@ -3,6 +3,7 @@
 #include "data/DataFolders.h"
 #include "data/DbNode.h"
 #include "images/annotations/Annotations.h"
+#include "images/display/AnnotationDialogs.h"
 #include "platform/framework/WinApp.h"
 #include "shell/app/AppCommandSeams.h"
 #include "shell/app/KezApp.h"
@@ -41,6 +42,7 @@ void registerAnnotations()
         setAnnotationFolder(dataDirectory(AnnotationFolder));
     };
     currentAnnotationFeature() = &currentFeature;
+    annotateDialogRunner() = &runAnnotateDialog;
     annotationProblemReporter() = [](const std::string& message) {
         AfxMessageBox(message.c_str(), MB_ICONERROR);
     };
@@ -52,6 +54,7 @@ void registerAnnotations()
             loadAnnotationFile(*db);
     };
     seams.countFeatureAnnotations = &countFeatureAnnotations;
+    seams.createAnnotationPlacer = [](CWnd& owner) -> CWnd* { return AnnoPlaceDlg::open(owner); };
     seams.nodeAnnotationCount = [](const DbNode& node) {
         return node.empty() ? 0 : countNodeAnnotations(node);
     };
