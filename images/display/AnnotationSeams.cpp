@@ -3,6 +3,7 @@
 #include "data/DataFolders.h"
 #include "data/DbNode.h"
 #include "images/annotations/Annotations.h"
+#include "images/display/AnnoNavigationDlg.h"
 #include "images/display/AnnotationDialogs.h"
 #include "platform/framework/WinApp.h"
 #include "shell/app/AppCommandSeams.h"
@@ -43,6 +44,10 @@ void registerAnnotations()
     };
     currentAnnotationFeature() = &currentFeature;
     annotateDialogRunner() = &runAnnotateDialog;
+    annotationNavigatorRefresher() = [] {
+        if (KezApp* app = KezApp::instance())
+            app->refreshAnnotationNavigator();
+    };
     annotationProblemReporter() = [](const std::string& message) {
         AfxMessageBox(message.c_str(), MB_ICONERROR);
     };
@@ -54,6 +59,13 @@ void registerAnnotations()
             loadAnnotationFile(*db);
     };
     seams.countFeatureAnnotations = &countFeatureAnnotations;
+    seams.createAnnotationNavigator = [](CWnd& owner) -> CWnd* {
+        return AnnoNavigationDlg::open(owner);
+    };
+    seams.refreshAnnotationNavigator = [](CWnd& navigator) {
+        if (auto* dialog = dynamic_cast<AnnoNavigationDlg*>(&navigator))
+            dialog->fillList();
+    };
     seams.createAnnotationPlacer = [](CWnd& owner) -> CWnd* { return AnnoPlaceDlg::open(owner); };
     seams.nodeAnnotationCount = [](const DbNode& node) {
         return node.empty() ? 0 : countNodeAnnotations(node);

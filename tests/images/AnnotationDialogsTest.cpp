@@ -4,14 +4,20 @@
 
 #include <string>
 
-#include "images/annotations/Annotation.h"
+#include <functional>
+
+#include "data/KezDb.h"
+#include "images/annotations/Annotations.h"
+#include "images/display/AnnoNavigationDlg.h"
 #include "images/display/AnnotationDialogs.h"
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Controls.h"
 #include "platform/os/MessageBox.h"
 #include "platform/resources/Modules.h"
+#include "tests/data/AdbFixture.h"
 #include "tests/platform/GuiTestSupport.h"
 #include "tests/support/TempDir.h"
+#include "tools/sample/SampleDataBase.h"
 
 namespace kez {
 namespace {
@@ -40,8 +46,8 @@ protected:
         return buffer;
     }
 
-    HMODULE library_ = nullptr;
     test::TempDir dir_;
+    HMODULE library_ = nullptr;
 };
 
 TEST_F(AnnotationDialogsTest, ANewNoteIsStoredOnlyWithText)
@@ -118,6 +124,127 @@ TEST_F(AnnotationDialogsTest, AChangedNoteWarnsFirstAndOkStoresItUnedited)
         EXPECT_TRUE(warnedFirst);
         EXPECT_EQ(note.note, "Torque 80 N.m");
     }
+}
+
+}  // namespace
+}  // namespace kez
+
+namespace kez {
+namespace {
+
+// A data base with no blocks: it only names the vehicle whose note file is loaded.
+class VehicleOnlyDb : public KezDb {
+public:
+    std::optional<KezBlock> readBlock(std::int32_t) override { return std::nullopt; }
+    bool checkDisc() override { return true; }
+};
+
+class AnnoNavigatorTest : public AnnotationDialogsTest {
+protected:
+    void SetUp() override
+    {
+        AnnotationDialogsTest::SetUp();
+        setAnnotationFolder(dir_.path());
+        db_.setCarId(7);
+        owner_.Attach(topLevel());
+    }
+    void TearDown() override
+    {
+        owner_.Detach();
+        unloadAnnotationFile();
+        AnnotationDialogsTest::TearDown();
+    }
+    static ArticleAnnotation note(int featureType, const char* component)
+    {
+        ArticleAnnotation made;
+        made.featureType = featureType;
+        made.componentName = component;
+        made.date = "Mon Dec 14 09:05:00 2026\n";
+        made.note = "text";
+        return made;
+    }
+
+    VehicleOnlyDb db_;
+    CWnd owner_;
+};
+
+TEST_F(AnnoNavigatorTest, ListsTheFeaturesNotesAndClosesWhenTheLastIsGone)
+{
+    AnnotationFile& file = loadAnnotationFile(db_);
+    ASSERT_TRUE(file.add(note(0, "Brakes"), true));
+    ASSERT_TRUE(file.add(note(3, "Engine"), true));
+    ASSERT_TRUE(file.add(note(0, "Steering"), true));
+
+    AnnoNavigationDlg* navigator = AnnoNavigationDlg::open(owner_);
+    ASSERT_NE(navigator, nullptr);
+    HWND window = navigator->m_hWnd;
+    HWND list = GetDlgItem(window, AnnoNavigationDlg::kList);
+    CListCtrl rows;
+    rows.Attach(list);
+    ASSERT_EQ(rows.GetItemCount(), 2);
+    EXPECT_EQ(std::string(rows.GetItemText(0, 0)), "Brakes :  ");
+    EXPECT_EQ(std::string(rows.GetItemText(1, 0)), "Steering :  ");
+    EXPECT_EQ(std::string(rows.GetItemText(0, 1)), "Mon Dec 14 09:05:00 2026 ");
+    rows.Detach();
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(window, AnnoNavigationDlg::kJump)));
+    platform::Robot::screenshot(window, dir_.file("navigator.png"));
+
+    // Jump without a choice (Enter): the user is asked to choose.
+    platform::Robot::answerMessageBoxes({IDOK});
+    SendMessageA(window, WM_COMMAND, IDOK, 0);
+    platform::Robot::pump();
+    ASSERT_FALSE(platform::MessageBoxes::log().empty());
+    EXPECT_EQ(platform::MessageBoxes::log().back().helpId, DWORD(IDH_ANNO_CHOOSE_FIRST));
+
+    // Picking a row enables the jump.
+    ASSERT_TRUE(platform::Robot::pickListViewRow(window, AnnoNavigationDlg::kList, 1));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(window, AnnoNavigationDlg::kJump)));
+
+    // The feature's notes deleted: the refresh closes the navigator.
+    ASSERT_TRUE(file.remove(file.notes()[2].get(), true));
+    ASSERT_TRUE(file.remove(file.notes()[0].get(), true));
+    EXPECT_EQ(countFeatureAnnotations(0), 0);
+    navigator->fillList();
+    platform::Robot::pump();
+    EXPECT_FALSE(IsWindow(window));
+}
+
+}  // namespace
+}  // namespace kez
+
+namespace kez {
+namespace {
+
+TEST(AnnoNavigatorSearchTest, FindsTheNotesPlaceInTheTree)
+{
+    test::AdbFiles files;
+    auto db = files.open(sample::sampleMainDataBase());
+    db->setCarId(1068);
+    const DbNode root = db->rootNode(0);
+    DbNode article, figure;
+    std::function<void(const DbNode&)> walk = [&](const DbNode& node) {
+        for (DbNode child = node.firstChild(); !child.empty(); child = child.sibling(0)) {
+            if (child.type() == 4 && article.empty())
+                article = child;
+            if (child.type() == 5 && figure.empty())
+                figure = child;
+            if (child.hasChildren())
+                walk(child);
+        }
+    };
+    walk(root);
+    ASSERT_FALSE(article.empty());
+    ASSERT_FALSE(figure.empty());
+
+    ArticleAnnotation onArticle;
+    onArticle.nodeId = article.id();
+    EXPECT_EQ(AnnoNavigationDlg::findAnnotatedNode(onArticle, root).offset(), article.offset());
+    ImageAnnotation onFigure;
+    onFigure.extraId = figure.id();
+    EXPECT_EQ(AnnoNavigationDlg::findAnnotatedNode(onFigure, root).offset(), figure.offset());
+    ArticleAnnotation nowhere;
+    nowhere.nodeId = -1;
+    EXPECT_TRUE(AnnoNavigationDlg::findAnnotatedNode(nowhere, root).empty());
 }
 
 }  // namespace
