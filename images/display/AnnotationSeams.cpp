@@ -5,6 +5,7 @@
 #include "images/annotations/Annotations.h"
 #include "images/display/AnnoNavigationDlg.h"
 #include "images/display/AnnotationDialogs.h"
+#include "images/display/ImageSettingsDlg.h"
 #include "platform/framework/WinApp.h"
 #include "shell/app/AppCommandSeams.h"
 #include "shell/app/KezApp.h"
@@ -59,6 +60,7 @@ void registerAnnotations()
             loadAnnotationFile(*db);
     };
     seams.countFeatureAnnotations = &countFeatureAnnotations;
+    seams.chooseImageSettings = &chooseImageSettings;
     seams.createAnnotationNavigator = [](CWnd& owner) -> CWnd* {
         return AnnoNavigationDlg::open(owner);
     };

@@ -25,3 +25,10 @@
 #define IDH_ANNO_NO_SEARCH_START    3022
 #define IDH_ANNO_NOT_IN_INDEX       3023
 #define IDH_ANNO_NAVIGATOR          1011
+
+// The image settings dialog: the view mode new image windows start in and the mouse mode.
+#define IDD_IMAGE_SETTINGS          126
+#define IDC_IMAGE_SIZE_FIRST        337
+#define IDC_IMAGE_MODE_FIRST        338
+#define IDS_IMAGE_SIZE_ACTUAL       32750
+#define IDS_IMAGE_MODE_ZOOM         32753

@@ -10,10 +10,12 @@
 #include "images/annotations/Annotations.h"
 #include "images/display/AnnoNavigationDlg.h"
 #include "images/display/AnnotationDialogs.h"
+#include "images/display/ImageSettingsDlg.h"
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Controls.h"
 #include "platform/os/MessageBox.h"
 #include "platform/resources/Modules.h"
+#include "shell/settings/ProfileFunctions.h"
 #include "tests/data/AdbFixture.h"
 #include "tests/platform/GuiTestSupport.h"
 #include "tests/support/TempDir.h"
@@ -245,6 +247,40 @@ TEST(AnnoNavigatorSearchTest, FindsTheNotesPlaceInTheTree)
     ArticleAnnotation nowhere;
     nowhere.nodeId = -1;
     EXPECT_TRUE(AnnoNavigationDlg::findAnnotatedNode(nowhere, root).empty());
+}
+
+}  // namespace
+}  // namespace kez
+
+namespace kez {
+namespace {
+
+TEST_F(AnnotationDialogsTest, ImageSettingsStartFromTheStoredTexts)
+{
+    setProfileFile(dir_.file("kez.ini"));
+    struct Case {
+        const char* size;
+        const char* mode;
+        int sizeShown, modeShown;
+    };
+    const Case cases[] = {{"Fit Width", "Pan", 2, 1}, {"Actual Size", "Zoom", 0, 0},
+                          {"Medium", "", 1, 0}};  // unknown texts: fitted, zoom
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        writeProfileString("options", "PreferredImageSize", c.size);
+        writeProfileString("options", "PreferredImageMode", c.mode);
+        platform::Robot::onModal([](HWND dialog) { platform::Robot::click(dialog, IDOK); });
+        auto chosen = chooseImageSettings();
+        ASSERT_TRUE(chosen);
+        EXPECT_EQ(chosen->first, c.sizeShown);
+        EXPECT_EQ(chosen->second, c.modeShown);
+    }
+    platform::Robot::onModal([](HWND dialog) {
+        platform::Robot::click(dialog, ImageSettingsDlg::kSize);
+        platform::Robot::click(dialog, IDCANCEL);
+    });
+    EXPECT_FALSE(chooseImageSettings());
+    clearProfileFile();
 }
 
 }  // namespace
