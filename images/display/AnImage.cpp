@@ -45,10 +45,15 @@ int AnImage::OnCreate(CREATESTRUCTA* cs)
 void AnImage::OnPaint()
 {
     CPaintDC dc(this);
-    if (!bitmap_)
-        return;
     CRect client;
     GetClientRect(&client);
+    paintBitmap(dc.m_hDC, client);
+}
+
+void AnImage::paintBitmap(HDC dc, const RECT& area)
+{
+    if (!bitmap_)
+        return;
     struct {
         BITMAPINFOHEADER header;
         RGBQUAD colours[16];
@@ -61,8 +66,9 @@ void AnImage::OnPaint()
     info.header.biCompression = BI_RGB;
     for (size_t i = 0; i < bitmap_->palette.size() && i < 16; ++i)
         info.colours[i] = bitmap_->palette[i];
-    SetStretchBltMode(dc.m_hDC, bitmap_->bitsPerPixel == 1 ? STRETCH_DELETESCANS : HALFTONE);
-    StretchDIBits(dc.m_hDC, 0, 0, client.Width(), client.Height(), 0, 0, bitmap_->width,
+    SetStretchBltMode(dc, bitmap_->bitsPerPixel == 1 ? STRETCH_DELETESCANS : HALFTONE);
+    StretchDIBits(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, 0, 0,
+                  bitmap_->width,
                   bitmap_->height, bitmap_->bits.data(), reinterpret_cast<BITMAPINFO*>(&info),
                   DIB_RGB_COLORS, SRCCOPY);
 }

@@ -33,6 +33,8 @@ public:
     const PieceBitmap* bitmap() const { return bitmap_ ? &*bitmap_ : nullptr; }
 
 protected:
+    // Draws the bitmap scaled over the rectangle.
+    void paintBitmap(HDC dc, const RECT& area);
     int OnCreate(CREATESTRUCTA* cs) override;
     void OnPaint() override;
     DECLARE_MESSAGE_MAP()

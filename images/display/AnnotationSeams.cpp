@@ -5,6 +5,7 @@
 #include "images/annotations/Annotations.h"
 #include "images/display/AnnoNavigationDlg.h"
 #include "images/display/AnnotationDialogs.h"
+#include "images/display/ImagePage.h"
 #include "images/display/ImageSettingsDlg.h"
 #include "platform/framework/WinApp.h"
 #include "shell/app/AppCommandSeams.h"
@@ -40,6 +41,7 @@ AnnotationFeature currentFeature()
 
 void registerAnnotations()
 {
+    registerImagePage();
     shellServices().createAnnotationFolder = [] {
         setAnnotationFolder(dataDirectory(AnnotationFolder));
     };
