@@ -145,9 +145,13 @@ RECT ImagePage::printedArea() const
 {
     if (!window_)
         return {};
-    const RECT v = window_->visibleImageRect();
-    const int W = window_->imageWidth(), H = window_->imageHeight();
-    switch (window_->rotation()) {
+    return turnedBackArea(window_->visibleImageRect(), window_->rotation(), window_->imageWidth(),
+                          window_->imageHeight());
+}
+
+RECT turnedBackArea(const RECT& v, int rotation, int W, int H)
+{
+    switch (rotation) {
     case 90: return RECT{v.top, W - v.right, v.bottom, W - v.left};
     case 270: return RECT{H - v.bottom, v.left, H - v.top, v.right};
     default: return v;

@@ -48,6 +48,10 @@ private:
     std::int32_t piece_ = 0;
 };
 
+// A visible rectangle of an image shown turned by the rotation (W x H as shown), in the stored
+// piece's orientation for printing.
+RECT turnedBackArea(const RECT& visible, int rotation, int W, int H);
+
 // Registers the page for type 10.
 void registerImagePage();
 

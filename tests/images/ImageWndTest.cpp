@@ -9,6 +9,7 @@
 #include "data/ImageNode.h"
 #include "images/annotations/Annotations.h"
 #include "images/dbimage/DbImage.h"
+#include "images/display/ImagePage.h"
 #include "images/display/ImageWnd.h"
 #include "platform/framework/Wnd.h"
 #include "shell/settings/ProfileFunctions.h"
@@ -221,6 +222,35 @@ TEST_F(ImageWndSampleTest, TheMarkDrawnLastWinsOverlappingHits)
     EXPECT_EQ(hit->kind, kHyperlinkArea);
     EXPECT_EQ(w.hitTest(POINT{5, 25}), nullptr);
     EXPECT_EQ(w.jumpStore()->count(), 2);  // a keyboard stop for each mark
+}
+
+}  // namespace
+}  // namespace kez
+
+namespace kez {
+namespace {
+
+TEST(ImagePagePrintTest, TheVisibleAreaIsTurnedBackForPrinting)
+{
+    // A piece of 100 x 40 stored, shown turned: 40 x 100 at 90 and 270.
+    struct Case {
+        int rotation, W, H;
+        RECT visible, printed;
+    };
+    const Case cases[] = {
+        {0, 100, 40, {10, 5, 60, 30}, {10, 5, 60, 30}},
+        {180, 100, 40, {10, 5, 60, 30}, {10, 5, 60, 30}},
+        {90, 40, 100, {5, 10, 30, 60}, {10, 10, 60, 35}},
+        {270, 40, 100, {5, 10, 30, 60}, {40, 5, 90, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rotation);
+        const RECT r = turnedBackArea(c.visible, c.rotation, c.W, c.H);
+        EXPECT_EQ(r.left, c.printed.left);
+        EXPECT_EQ(r.top, c.printed.top);
+        EXPECT_EQ(r.right, c.printed.right);
+        EXPECT_EQ(r.bottom, c.printed.bottom);
+    }
 }
 
 }  // namespace
