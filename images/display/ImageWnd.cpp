@@ -1,6 +1,7 @@
 #include "images/display/ImageWnd.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "data/ImageNode.h"
 #include "data/KezException.h"
@@ -67,9 +68,24 @@ AJumplink* lastHit(const JumpStore& store, POINT p, double zoom)
 
 }  // namespace
 
+PanStep panStep(POINT start, POINT cursor, bool scrollsHorizontally, bool scrollsVertically)
+{
+    auto speed = [](int d) { return (d < 0 ? -1 : 1) * std::max(std::abs(d) - 8, 0) / 10; };
+    PanStep step;
+    if (scrollsHorizontally)
+        step.dx = speed(cursor.x - start.x);
+    if (scrollsVertically)
+        step.dy = speed(cursor.y - start.y);
+    step.flags = (step.dy < 0 ? 1 : 0) | (step.dy > 0 ? 2 : 0) | (step.dx > 0 ? 4 : 0) |
+                 (step.dx < 0 ? 8 : 0);
+    return step;
+}
+
 BEGIN_MESSAGE_MAP(ImageWnd, AnImage)
     ON_WM_PAINT()
     ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONUP()
+    ON_WM_TIMER()
     ON_WM_SETCURSOR()
 END_MESSAGE_MAP()
 
@@ -88,6 +104,10 @@ ImageWnd::ImageWnd(const RECT& rect, std::shared_ptr<ImageNode> image, const DbN
 
 ImageWnd::~ImageWnd()
 {
+    if (panning_ && m_hWnd) {
+        KillTimer(1);
+        ReleaseCapture();
+    }
     if (placing_)
         if (KezApp* app = KezApp::instance())
             app->closeAnnotationPlaceDialog();
@@ -133,6 +153,11 @@ bool ImageWnd::create(CWnd* parent, POINT scrollOrigin)
     } else if (text.LoadString(32751) && size == text.GetString()) {
         setViewMode(kFitToWindow);
     }
+    const std::string mode = getProfileString("options", "PreferredImageMode", "");
+    if (text.LoadString(32753) && mode == text.GetString())
+        mouseMode_ = 0;
+    else if (text.LoadString(32754) && mode == text.GetString())
+        mouseMode_ = 1;
     return true;
 }
 
@@ -391,6 +416,19 @@ void ImageWnd::OnLButtonDown(UINT, CPoint point)
         }
         return;
     }
+    if (mouseMode_ == 1) {
+        if (isFitToWindow())
+            return;
+        if (panning_) {
+            stopPan();
+            return;
+        }
+        SetCapture();
+        panStart_ = viewPoint(point);
+        panning_ = true;
+        SetTimer(1, 100);
+        return;
+    }
     // Zoom mode: a click zooms in about the clicked point.
     if (zoom_ < 1.0) {
         double z = zoom_ / zoomStep();
@@ -399,6 +437,80 @@ void ImageWnd::OnLButtonDown(UINT, CPoint point)
         previousZoom_ = zoom_;
         applyZoom(z, point, true);
     }
+}
+
+POINT ImageWnd::viewPoint(POINT windowPoint) const
+{
+    POINT p = windowPoint;
+    if (auto* view = dynamic_cast<CScrollView*>(GetParent())) {
+        const CPoint scroll = view->GetScrollPosition();
+        p.x -= scroll.x;
+        p.y -= scroll.y;
+    }
+    return p;
+}
+
+PanStep ImageWnd::currentPanStep() const
+{
+    CPoint cursor;
+    GetCursorPos(&cursor);
+    ScreenToClient(&cursor);
+    CRect client;
+    GetClientRect(&client);
+    const SIZE V = viewSize();
+    return panStep(panStart_, viewPoint(cursor), client.Width() > V.cx, client.Height() > V.cy);
+}
+
+void ImageWnd::OnLButtonUp(UINT, CPoint)
+{
+    // A drag ends the pan where it was let go; a click without moving keeps it going.
+    if (panning_ && currentPanStep().flags != 0)
+        stopPan();
+}
+
+void ImageWnd::OnTimer(UINT_PTR id)
+{
+    if (id == 1)
+        panTick();
+}
+
+void ImageWnd::panTick()
+{
+    // A tick that comes while the last one is still at work is dropped: a box here would let
+    // more ticks open more boxes while the mouse is captured.
+    static bool inTick = false;
+    if (inTick || !panning_)
+        return;
+    inTick = true;
+    KezApp* app = KezApp::instance();
+    if (app && !app->isActive()) {
+        stopPan();
+        inTick = false;
+        return;
+    }
+    const PanStep step = currentPanStep();
+    auto* view = dynamic_cast<CScrollView*>(GetParent());
+    if (step.flags && view) {
+        CRect client;
+        GetClientRect(&client);
+        const SIZE V = viewSize();
+        const CPoint old = view->GetScrollPosition();
+        const LONG x = std::clamp<LONG>(old.x + 2 * step.dx, 0, std::max<LONG>(client.Width() - V.cx, 0));
+        const LONG y = std::clamp<LONG>(old.y + 2 * step.dy, 0, std::max<LONG>(client.Height() - V.cy, 0));
+        if (x != old.x || y != old.y)
+            view->ScrollToPosition(POINT{x, y});
+    }
+    inTick = false;
+}
+
+void ImageWnd::stopPan()
+{
+    if (!panning_)
+        return;
+    KillTimer(1);
+    panning_ = false;
+    panStart_ = POINT{-1, -1};
+    ReleaseCapture();
 }
 
 void ImageWnd::placeAnnotation(POINT point)
@@ -425,10 +537,18 @@ BOOL ImageWnd::OnSetCursor(CWnd* window, UINT hit, UINT message)
     GetCursorPos(&point);
     ScreenToClient(&point);
     const char* cursor = IDC_ARROW;
-    if (placing_)
+    if (placing_) {
         cursor = IDC_CROSS;
-    else if (hitTest(point))
+    } else if (hitTest(point)) {
         cursor = IDC_HAND;
+    } else if (mouseMode_ == 1 && !isFitToWindow()) {
+        // The ways the image can scroll.
+        CRect client;
+        GetClientRect(&client);
+        const SIZE V = viewSize();
+        const bool across = client.Width() > V.cx, down = client.Height() > V.cy;
+        cursor = across && down ? IDC_SIZEALL : across ? IDC_SIZEWE : down ? IDC_SIZENS : IDC_ARROW;
+    }
     SetCursor(LoadCursorA(nullptr, cursor));
     return TRUE;
 }
@@ -469,6 +589,15 @@ BOOL ImageWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info
     case kZoomInCommand:
         if (!ui)
             zoomIn();
+        return TRUE;
+    case kPanModeCommand:
+    case kZoomModeCommand:
+        if (ui) {
+            ui->SetCheck((id == kPanModeCommand) == (mouseMode_ == 1));
+        } else {
+            stopPan();
+            mouseMode_ = id == kPanModeCommand ? 1 : 0;
+        }
         return TRUE;
     case kPlaceOnCommand:
     case kPlaceOffCommand:

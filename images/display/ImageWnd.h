@@ -18,6 +18,16 @@ class CommandStringHyperlink;
 class FeatureCommands;
 class ImageNode;
 
+// The scrolling a pan asks for at a cursor point: speeds per axis (d beyond an 8-pixel dead
+// zone, tenths) and direction flags (1 up, 2 down, 4 right, 8 left); axes along which nothing
+// can scroll do not count.
+struct PanStep {
+    int dx = 0;
+    int dy = 0;
+    int flags = 0;
+};
+PanStep panStep(POINT start, POINT cursor, bool scrollsHorizontally, bool scrollsVertically);
+
 class ImageWnd : public AnImage {
 public:
     enum ViewMode : std::uint32_t { kZoomFactor = 0, kFitToWindow = 1, kFitWidth = 2 };
@@ -27,6 +37,8 @@ public:
         kZoomInCommand = 32730,
         kFitToWindowCommand = 32731,
         kActualSizeCommand = 32733,
+        kPanModeCommand = 32734,
+        kZoomModeCommand = 32735,
         kPlaceOnCommand = 233,
         kPlaceOffCommand = 234,
         kEndPlacingCommand = 235,
@@ -68,9 +80,18 @@ public:
 
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
+    // Mouse mode: 0 zoom, 1 pan.
+    int mouseMode() const { return mouseMode_; }
+    bool isPanning() const { return panning_; }
+    // One tick of the pan timer (every 100 ms while panning).
+    void panTick();
+    void stopPan();
+
 protected:
     void OnPaint() override;
     void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
+    void OnTimer(UINT_PTR id) override;
     BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message) override;
     DECLARE_MESSAGE_MAP()
 
@@ -81,6 +102,9 @@ private:
     void applyZoom(double zoom, POINT about, bool keepUnderPointer);
     SIZE viewSize() const;
     void placeAnnotation(POINT point);
+    // The cursor's step of the running pan, in view-client pixels.
+    PanStep currentPanStep() const;
+    POINT viewPoint(POINT windowPoint) const;
 
     std::shared_ptr<ImageNode> image_;
     DbNode owner_;
@@ -89,6 +113,9 @@ private:
     double previousZoom_ = 0;
     double fitZoom_ = 0;
     bool placing_ = false;
+    int mouseMode_ = 0;
+    bool panning_ = false;
+    POINT panStart_{-1, -1};
     JumpStore hyperlinks_;
     JumpStore marks_;
     JumpStore keyboardLinks_;

@@ -255,3 +255,35 @@ TEST(ImagePagePrintTest, TheVisibleAreaIsTurnedBackForPrinting)
 
 }  // namespace
 }  // namespace kez
+
+namespace kez {
+namespace {
+
+TEST(ImageWndPanTest, EightPixelsAroundTheStartAreADeadZone)
+{
+    struct Case {
+        POINT cursor;
+        bool across, down;
+        int dx, dy, flags;
+    };
+    const Case cases[] = {
+        {{108, 100}, true, true, 0, 0, 0},     // 8 pixels: nothing
+        {{92, 92}, true, true, 0, 0, 0},
+        {{109, 100}, true, true, 0, 0, 0},     // 9: less than a tenth
+        {{128, 100}, true, true, 2, 0, 4},     // 28 to the right: 2 (4 pixels a tick)
+        {{100, 50}, true, true, 0, -4, 1},     // up
+        {{70, 140}, true, true, -2, 3, 2 | 8}, // down and left
+        {{70, 140}, false, true, 0, 3, 2},     // nothing to scroll across
+        {{70, 140}, false, false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.cursor.x << "," << c.cursor.y);
+        const PanStep step = panStep(POINT{100, 100}, c.cursor, c.across, c.down);
+        EXPECT_EQ(step.dx, c.dx);
+        EXPECT_EQ(step.dy, c.dy);
+        EXPECT_EQ(step.flags, c.flags);
+    }
+}
+
+}  // namespace
+}  // namespace kez
