@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -205,8 +207,9 @@ TEST_F(ImageWndSampleTest, TheMarkDrawnLastWinsOverlappingHits)
         ASSERT_TRUE(file.add(note, true));
     }
     ImageWnd& w = openPiece(0, 0);
+    platform::Robot::pump();  // the pane first
+    w.Invalidate();
     w.UpdateWindow();
-    platform::Robot::pump();
     // Both marks (16 x 16 about their points) hold (42, 6): the later one answers; over the
     // hot spot (from x 48) a mark wins.
     AJumplink* hit = w.hitTest(POINT{42, 6});
@@ -222,6 +225,16 @@ TEST_F(ImageWndSampleTest, TheMarkDrawnLastWinsOverlappingHits)
     EXPECT_EQ(hit->kind, kHyperlinkArea);
     EXPECT_EQ(w.hitTest(POINT{5, 25}), nullptr);
     EXPECT_EQ(w.jumpStore()->count(), 2);  // a keyboard stop for each mark
+    EXPECT_TRUE(platform::Robot::screenshot(w.m_hWnd, dir_.file("marks.png")));
+    // White image pixels take the hot spot's tint; a mark covers its square.
+    HDC dc = GetDC(w.m_hWnd);
+    EXPECT_EQ(GetPixel(dc, 58, 6), RGB(64, 255, 255));
+    EXPECT_NE(GetPixel(dc, 40, 6), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(dc, 5, 25), RGB(255, 255, 255));
+    ReleaseDC(w.m_hWnd, dc);
+    if (const char* keep = std::getenv("KEZ_KEEP_SCREENSHOTS"))
+        std::filesystem::copy_file(dir_.file("marks.png"), std::string(keep) + "/imageMarks.png",
+                                   std::filesystem::copy_options::overwrite_existing);
 }
 
 }  // namespace
