@@ -1,5 +1,6 @@
 #include "images/display/ImagePage.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "data/ImageNode.h"
@@ -8,6 +9,7 @@
 #include "images/dbimage/DbImage.h"
 #include "images/display/ImageWnd.h"
 #include "shell/app/KezApp.h"
+#include "shell/debug/DebugDialogs.h"
 #include "shell/features/Feature.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/PageFactory.h"
@@ -172,10 +174,59 @@ void ImagePage::printVisibleArea(PrinterManager* printer, const std::string& tit
     printer->printImage(image_->node(), title, mode, "", piece_, &area);
 }
 
+std::string imageDumpText(DbImage& image, int shownPiece, const std::string& path)
+{
+    std::shared_ptr<ImageNode> node = image.node();
+    const int pieces = image.pieceCount();
+    const int rows = node->splitRows();
+    char line[256];
+    std::string text = path;
+    text += "Name:\t" + node->name() + "\r\n";
+    text += "Caption:\t" + image.caption() + "\r\n";
+    std::snprintf(line, sizeof line, "%d Pieces: %d Rows, %d Columns\r\n", pieces, rows,
+                  rows > 0 ? pieces / rows : 0);
+    text += line;
+    std::snprintf(line, sizeof line, "Num Hyperlinks: %d\r\n\r\n", node->nHyperlinks());
+    text += line;
+    for (int n = 0; n < pieces; ++n) {
+        DbImagePiece& piece = image.piece(n);
+        const ImagePiece& stored = piece.descriptor();
+        std::snprintf(line, sizeof line, "Bitmap #%d %c\r\n", n + 1, n == shownPiece ? '*' : ' ');
+        text += line;
+        std::snprintf(line, sizeof line, "Compression - type: %d, length: %d\r\n",
+                      stored.compression, stored.dataLength());
+        text += line;
+        std::snprintf(line, sizeof line, "Width: %d, Height: %d, Rotation: %d degrees\r\n\r\n",
+                      piece.width(), piece.height(), stored.orientation * 90);
+        text += line;
+        image.releasePiece(&piece);
+    }
+    return text;
+}
+
+void ImagePage::showDump()
+{
+    KezApp* app = KezApp::instance();
+    std::string path;
+    if (app)
+        app->dumpDbPath(path, node());
+    CWaitCursor wait;
+    const std::string text = imageDumpText(*image_, piece_, path);
+    DebugDlg dialog;
+    dialog.showModal("Debug Image", text, "", "", "", 0);
+}
+
 BOOL ImagePage::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info)
 {
     if (window_ && window_->OnCmdMsg(id, code, extra, info))
         return TRUE;
+    if (id == kDebugDumpCommand && image_ && !node().empty()) {
+        if (code == CN_COMMAND)
+            showDump();
+        else if (code == CN_UPDATE_COMMAND_UI)
+            static_cast<CCmdUI*>(extra)->Enable(TRUE);
+        return TRUE;
+    }
     return DbPage::OnCmdMsg(id, code, extra, info);
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "shell/features/Page.h"
 
@@ -42,6 +43,8 @@ public:
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
 private:
+    void showDump();
+
     ImageWnd* window_ = nullptr;  // owned by the view
     std::unique_ptr<DbImage> image_;
     std::int32_t imageOffset_ = 0;
@@ -51,6 +54,10 @@ private:
 // A visible rectangle of an image shown turned by the rotation (W x H as shown), in the stored
 // piece's orientation for printing.
 RECT turnedBackArea(const RECT& visible, int rotation, int W, int H);
+
+// The developer's dump of an image (command 210): its name, caption, pieces and hot spots, and
+// a block per piece, the shown one marked "*"; after the data-base path given.
+std::string imageDumpText(DbImage& image, int shownPiece, const std::string& path);
 
 // Registers the page for type 10.
 void registerImagePage();

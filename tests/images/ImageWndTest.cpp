@@ -199,6 +199,18 @@ TEST_F(ImageWndSampleTest, HotSpotsTurnWithTheirPiece)
     }
 }
 
+TEST_F(ImageWndSampleTest, TheDumpMarksTheShownPiece)
+{
+    DbImage image(owner_);
+    const std::string text = imageDumpText(image, 1, "Path\r\n");
+    EXPECT_EQ(text.rfind("Path\r\nName:\t", 0), 0u);
+    EXPECT_NE(text.find("2 Pieces: 1 Rows, 2 Columns\r\nNum Hyperlinks: 2\r\n\r\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("Bitmap #1  \r\n"), std::string::npos);
+    EXPECT_NE(text.find("Bitmap #2 *\r\n"), std::string::npos);
+    EXPECT_NE(text.find("Width: 64, Height: 32, Rotation: 0 degrees"), std::string::npos);
+}
+
 TEST_F(ImageWndSampleTest, TheMarkDrawnLastWinsOverlappingHits)
 {
     AnnotationFile& file = loadAnnotationFile(*db_);
