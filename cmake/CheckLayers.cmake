@@ -55,6 +55,8 @@ set(KEZ_LAYER_RULES
   # The catalog maps vehicles through the main program's car file and vehicle-code map.
   "catalog/pennicor|platform/os,platform/com,shell/reusable,data"
   "images/dbimage|${kez_below_data},data"
+  # The user's notes: no windows (the note tool and its fuzz target link them alone).
+  "images/annotations|${kez_below_data},data"
   "pages|${kez_below_data},data"
   "pages/gdi|${kez_below_data},data,pages"
   "estimates|${kez_below_data},data,pages"
@@ -71,6 +73,8 @@ set(KEZ_LAYER_RULES
   "shell/grid|platform,shell/settings,shell/reusable"
   # Kez's shell: every library below the programs except the other programs' own.
   "shell|${kez_below_data},data,images,pages,estimates,html/print,resources"
+  # The image window, image page and note dialogs stand on the shell.
+  "images/display|${kez_below_data},data,images,pages,estimates,html/print,resources,shell"
   # Kez's estimate service drives the shell's features and frame.
   "estimates/service|${kez_below_data},data,images,pages,estimates,html/print,resources,shell"
   # The worksheet's windows over the shell, the estimates and the estimate service.

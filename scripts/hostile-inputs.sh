@@ -66,6 +66,9 @@ for percent in 5 60; do
     run refused kezimage "$(cut_file "$image" $percent)" "$work/out.png"
   done
   run refused adbdump "$(cut_file "$adb" $percent)"
+  for notes in "$sample"/annotate/*.ano; do
+    [ -f "$notes" ] && run refused kezanno "$(cut_file "$notes" $percent)"
+  done
   run refused cardb "$(cut_file "$sample/brimolt.car" $percent)" years
   run refused iso2html --kind 0 "$(cut_file "$sample/articles/wheel-torque.tbl" $percent)"
   mkdir -p "$work/est$percent"
@@ -95,6 +98,7 @@ done
 # Odd inputs: a folder, an empty file, noise, a missing file, a device.
 for odd in "$work/folder" "$work/empty.bin" "$work/noise.bin" "$work/missing" /dev/null; do
   run refused kezimage "$odd" "$work/out.png"
+  run refused kezanno "$odd"
   run refused adbdump "$odd"
   run refused cardb "$odd" years
   run refused iso2html --kind 0 "$odd"
@@ -139,7 +143,7 @@ run refused kezpictures "$work/noise.bin"
 
 # Options: unknown ones, malformed and huge numbers.
 for program in adbdump cardb gatemoor iso2html kezbrowse kezcopy kezddeclient kezdemo kezdrive kezest \
-  kezframe kezhttpd kezimage kezopen kezprint kezrc kezregsvr kezsample kezsettings kezvehicle \
+  kezframe kezhttpd kezimage kezanno kezopen kezprint kezrc kezregsvr kezsample kezsettings kezvehicle \
   pagelayout kezcatalog kezsupplier fennixcall halvard kezshop kezpictures brutil knobset2 kez; do
   run refused "$program" --no-such-option
 done

@@ -9,6 +9,7 @@
 #include "html/print/PrinterManager.h"
 #include "images/dbimage/ImageDecoders.h"
 #include "pages/views/RepairPages.h"
+#include "images/display/AnnotationSeams.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
 #include "shell/dialogs/datalocation/DataLocationCommands.h"
@@ -47,6 +48,7 @@ void registerServices()
     registerFollowedLinksWindow();
     registerRepairPages();
     registerImageDecoders();
+    registerAnnotations();
 }
 
 }  // namespace kez

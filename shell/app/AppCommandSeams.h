@@ -51,6 +51,8 @@ struct AppCommandSeams {
     // 146), owned by the main window; null when they could not be made.
     std::function<CWnd*(CWnd& owner)> createAnnotationNavigator;
     std::function<CWnd*(CWnd& owner)> createAnnotationPlacer;
+    // Rebuilds the open navigator's list (KezApp::refreshAnnotationNavigator).
+    std::function<void(CWnd& navigator)> refreshAnnotationNavigator;
     // The notes of a node that the windows showing it draw marks for, counted from 0 in the
     // note file's order (after loading the file of the node's data base).
     std::function<int(const DbNode& node)> nodeAnnotationCount;

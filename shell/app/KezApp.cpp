@@ -28,6 +28,7 @@
 #include "platform/resources/Modules.h"
 #include "resources/kez/HelpTopics.h"
 #include "shell/app/AppCommandHandler.h"
+#include "shell/app/AppCommandSeams.h"
 #include "shell/app/ShellServices.h"
 #include "shell/controls/Colors.h"
 #include "shell/controls/SplashScreen.h"
@@ -394,6 +395,13 @@ void KezApp::fontSettings(std::string& name, int& pointOffset) const
 }
 
 CMainFrame* KezApp::mainFrame() const { return dynamic_cast<CMainFrame*>(m_pMainWnd); }
+
+void KezApp::refreshAnnotationNavigator()
+{
+    if (annotationNavigator_ && annotationNavigator_->m_hWnd)
+        if (auto& refresh = appCommandSeams().refreshAnnotationNavigator)
+            refresh(*annotationNavigator_);
+}
 
 void KezApp::closeAnnotationPlaceDialog()
 {

@@ -227,6 +227,8 @@ public:
     CWnd* annotationNavigator() const { return annotationNavigator_; }
     void setAnnotationNavigator(CWnd* dialog) { annotationNavigator_ = dialog; }
     void forgetAnnotationNavigator() { annotationNavigator_ = nullptr; }
+    // Rebuilds the open navigator's list after a note was stored or deleted.
+    void refreshAnnotationNavigator();
 
     // --- Forwarders to the main window (nothing without one)
     BOOL enableCommand(UINT id, BOOL enable);

@@ -403,6 +403,16 @@ bool DbFeature::keepsPanes()
     return second && second->page() && second->page()->type() == kCompPageType;
 }
 
+bool DbFeature::isComponentSplit()
+{
+    KezApp* app = KezApp::instance();
+    if (!app)
+        return false;
+    if (!app->splitter())
+        app->paneView(false, 1, true, false, false);
+    return keepsPanes();
+}
+
 void DbFeature::removeSplittersUnlessKept()
 {
     if (!keepsPanes())

@@ -81,6 +81,9 @@ public:
     // The page shown for the node, or null when its type has none.
     virtual Page* showNodePage(const DbNode& node);
     virtual DbNode componentNode() { return state_->componentNode(); }
+    // Brings up the second pane when there is none; whether the current node is a component
+    // with its component page in the second pane.
+    bool isComponentSplit();
     virtual void popupMenu(int x, int y);
     virtual DbNode backNode();
     virtual bool keepsPanes();

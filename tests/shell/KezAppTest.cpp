@@ -783,8 +783,8 @@ TEST_F(AppCommandsTest, EachCommandReachesItsHandler)
         EXPECT_EQ(g_calls, c.calls);
     }
     // The image settings' choices are stored as the strings' texts.
-    EXPECT_EQ(readSetting("options", "PreferredImageSize"), "Medium");
-    EXPECT_EQ(readSetting("options", "PreferredImageMode"), "Black and White");
+    EXPECT_EQ(readSetting("options", "PreferredImageSize"), "Fit to Window");
+    EXPECT_EQ(readSetting("options", "PreferredImageMode"), "Pan");
     EXPECT_TRUE(platform::MessageBoxes::log().empty()) << lastMessage();
 
     // Help requests reach the application's help file: the data and the help command.

@@ -75,7 +75,8 @@ const char* const kPrograms[] = {
     "adbdump",  "cardb",   "gatemoor", "iso2html", "kezbrowse", "kezcopy",     "kezdemo",
     "kezdrive", "kezest",  "kezframe", "kezhttpd", "kezimage",  "kezopen",     "kezprint",
     "kezrc",    "kezregsvr", "kezsample", "kezsettings", "kezvehicle", "pagelayout",
-    "kezcatalog", "kezsupplier", "fennixcall", "kezshop", "kez", "brutil", "halvard", "knobset2"};
+    "kezcatalog", "kezsupplier", "fennixcall", "kezshop", "kezanno", "kez", "brutil", "halvard",
+    "knobset2"};
 
 TEST_F(ToolBehaviourTest, HelpIsOnStandardOutputAndInTheReadme)
 {
@@ -143,6 +144,8 @@ TEST_F(ToolBehaviourTest, WrongInputsAreRefusedWithTheirReason)
          "the table record stream ends early"},
         {"kezimage " + cut("images/figure.gif", 70, "cut.gif") + " out.png", 1, "is damaged"},
         {"kezimage shop/images/photo.jpg out.jpg", 2, "must end in .gif, .png or .pbm"},
+        {"kezanno estimates/00000000.KEZ", 1, "00000000.KEZ is damaged"},
+        {"kezanno empty", 1, "empty cannot be read"},
         {"kezrc -o out.res empty", 1, "is a folder"},
         {"kezdrive insert D no-such-folder DISC", 1, "no-such-folder is not a folder"},
         {"KEZ_REGISTRY=" + dir_.file("none.reg") + " kezdrive", 1,

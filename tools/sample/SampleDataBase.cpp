@@ -380,7 +380,7 @@ BlockRef engineFigure(SampleTree& t, const SampleModelRun& run, BlockRef specLin
         const int width = 64, height = 24;
         BlockRef image = addImageBlock(
             t.writer, {std::string(family.layout) + " Engine Component Locations", kFigureTime,
-                       {{1, 2, 2, 61, 21, specLinks}},
+                       {{0, 2, 2, 61, 21, specLinks}},
                        1,
                        {rawPiece(t.writer, engineDrawing(width, height, cylinders), width)},
                        std::string("Fig. 1: ") + family.layout + " engine, top view (firing order " +
@@ -394,7 +394,7 @@ BlockRef engineCompartmentFigure(SampleTree& t, BlockRef specLinks)
 {
     return t.shared("engine compartment", [&] {
         return addFigure(t.writer, "Engine Compartment Components",
-                         {{1, 20, 20, 220, 150, specLinks}},
+                         {{0, 20, 20, 220, 150, specLinks}},
                          {bilevelPiece(drawLineArt(640, 480, 11), 17),
                           bilevelPiece(drawLineArt(640, 480, 12), 17)},
                          "Fig. 2: Engine compartment, left and right side");
@@ -690,7 +690,7 @@ std::int32_t brakesRoot(SampleTree& t, const LinkTargets& targets)
     BlockRef padsLinks = t.linkTo({targets.repairRoot, targets.brakes, service});
     BlockRef image = addImageBlock(
         w, {"Front Disc Brake Assembly", kFigureTime,
-            {{1, 48, 2, 62, 10, padsLinks}, {2, 0, 0, 63, 31, specLinks}},
+            {{0, 48, 2, 62, 10, padsLinks}, {1, 0, 0, 63, 31, specLinks}},
             1,
             {rawPiece(w, rotorDrawing(width, height), width),
              rawPiece(w, padDrawing(width, height), width)},
@@ -721,7 +721,7 @@ std::int32_t brakesRoot(SampleTree& t, const LinkTargets& targets)
     BlockRef locations = t.section(
         ComponentLocation,
         {figure,
-         addFigure(w, "Brake Hydraulic System", {{1, 40, 30, 260, 170, padsLinks}},
+         addFigure(w, "Brake Hydraulic System", {{0, 40, 30, 260, 170, padsLinks}},
                    {bilevelPiece(drawLineArt(960, 720, 21), 19)},
                    "Fig. 2: Master cylinder, lines and proportioning valve"),
          addFigure(w, "Front Caliper", {}, {nativePiece(photo, "Jpeg")},

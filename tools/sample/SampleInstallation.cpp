@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "tools/sample/EstimateSettings.h"
+#include "tools/sample/SampleAnnotations.h"
 #include "tools/sample/SampleApaaMap.h"
 #include "tools/sample/SampleArticles.h"
 #include "tools/sample/SampleCatalog.h"
@@ -124,6 +125,7 @@ void writeSampleInstallation(const std::string& root, const SampleOptions& optio
     writeSampleImages(installation);
     writeEstimateSample(installation);
     writeDataLocationSample(installation);
+    writeSampleAnnotations(installation);
     writeSampleWebPages(installation);
     if (options.importDiscBytes > 0)
         growDisc(installation.file("discs/BRIMP2611"), options.importDiscBytes);

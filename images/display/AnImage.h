@@ -1,0 +1,53 @@
+#pragma once
+// The control that shows one piece of a data-base image: the piece's pixels become a
+// device-independent bitmap once, when the control is made, and every paint draws it scaled to
+// the window. Bilevel rows (1 is ink) become a two-colour bitmap; complete image files (kinds
+// 20 and 21) and four-plane colour pieces ("BRAC", kind 22) are decoded by the image library.
+
+#include <cstdint>
+#include <optional>
+
+#include "images/display/PieceBitmap.h"
+#include "shell/features/GuiControl.h"
+
+namespace kez {
+
+class AnImage : public GuiControl {
+public:
+    // The piece's bytes as its own compression type stores them (kinds 20 to 22 the stored
+    // bytes, others decoded bilevel rows of the rectangle's size); rotation in degrees. Kind
+    // 22 is never turned.
+    AnImage(const RECT& rect, const std::uint8_t* bytes, std::size_t length, int kind,
+            int rotation);
+
+    // Sizes the window; nothing here (the image window sizes itself).
+    virtual void layout() {}
+    void setPiece(int piece) { piece_ = piece; }
+    int piece() const { return piece_; }
+    int rotation() const { return rotation_; }
+    // The shown size (turned by 90 or 270: swapped).
+    int imageWidth() const { return width_; }
+    int imageHeight() const { return height_; }
+    bool isNative() const { return native_; }
+    // Null when the piece could not be decoded.
+    const PieceBitmap* bitmap() const { return bitmap_ ? &*bitmap_ : nullptr; }
+
+protected:
+    // Draws the bitmap scaled over the rectangle.
+    void paintBitmap(HDC dc, const RECT& area);
+    int OnCreate(CREATESTRUCTA* cs) override;
+    void OnPaint() override;
+    DECLARE_MESSAGE_MAP()
+
+    std::uint32_t modeFlags_ = 0;
+
+private:
+    std::optional<PieceBitmap> bitmap_;
+    int width_;
+    int height_;
+    int rotation_;
+    bool native_ = false;
+    int piece_ = 0;
+};
+
+}  // namespace kez

@@ -1,0 +1,614 @@
+#include "images/display/ImageWnd.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "data/ImageNode.h"
+#include "data/KezException.h"
+#include "data/NodePath.h"
+#include "images/annotations/Annotations.h"
+#include "pages/CommandStringElements.h"
+#include "platform/framework/GdiWrappers.h"
+#include "platform/gui/SystemMetrics.h"
+#include "platform/framework/View.h"
+#include "platform/framework/WinApp.h"
+#include "shell/app/KezApp.h"
+#include "shell/features/DbFeature.h"
+#include "shell/features/GuiView.h"
+#include "shell/features/Page.h"
+#include "shell/frame/NamedBitmaps.h"
+#include "shell/settings/ProfileFunctions.h"
+
+namespace kez {
+
+namespace {
+
+constexpr int kMarkSize = 16;  // a note mark without the "ANNOTATE" bitmap
+
+double zoomStep()
+{
+    const int percent = getProfileInt("options", "Zoom Step", 60);
+    return percent > 0 && percent < 100 ? percent / 100.0 : 0.6;
+}
+
+// A hot spot's corners turned into the shown orientation (W, H: the shown size).
+RECT turnedHotSpot(const ImageHotSpot& spot, int rotation, int W, int H)
+{
+    const int x = spot.left, y = spot.top, w = spot.right - spot.left, h = spot.bottom - spot.top;
+    int l = x, t = y, rw = w, rh = h;
+    switch (rotation) {
+    case 90: l = W - y - h; t = x; rw = h; rh = w; break;
+    case 180: l = W - x - w; t = H - y - h; break;
+    case 270: l = y; t = H - x - w; rw = h; rh = w; break;
+    default: break;
+    }
+    return RECT{l, t, l + rw, t + rh};
+}
+
+RECT scaled(const RECT& r, double zoom)
+{
+    return RECT{static_cast<LONG>(r.left * zoom), static_cast<LONG>(r.top * zoom),
+                static_cast<LONG>(r.right * zoom), static_cast<LONG>(r.bottom * zoom)};
+}
+
+bool holds(const RECT& r, POINT p)
+{
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
+// The area a link list lays out last wins: walk back to front.
+AJumplink* lastHit(const JumpStore& store, POINT p, double zoom)
+{
+    JumpStoreIterator walk(store);
+    for (AJumplink* link = walk.last(); link; link = walk.previous())
+        if (holds(zoom == 1.0 ? link->rect : scaled(link->rect, zoom), p))
+            return link;
+    return nullptr;
+}
+
+}  // namespace
+
+PanStep panStep(POINT start, POINT cursor, bool scrollsHorizontally, bool scrollsVertically)
+{
+    auto speed = [](int d) { return (d < 0 ? -1 : 1) * std::max(std::abs(d) - 8, 0) / 10; };
+    PanStep step;
+    if (scrollsHorizontally)
+        step.dx = speed(cursor.x - start.x);
+    if (scrollsVertically)
+        step.dy = speed(cursor.y - start.y);
+    step.flags = (step.dy < 0 ? 1 : 0) | (step.dy > 0 ? 2 : 0) | (step.dx > 0 ? 4 : 0) |
+                 (step.dx < 0 ? 8 : 0);
+    return step;
+}
+
+BEGIN_MESSAGE_MAP(ImageWnd, AnImage)
+    ON_WM_PAINT()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONUP()
+    ON_WM_TIMER()
+    ON_WM_SETCURSOR()
+END_MESSAGE_MAP()
+
+ImageWnd::ImageWnd(const RECT& rect, std::shared_ptr<ImageNode> image, const DbNode& owner,
+                   FeatureCommands* links, const std::uint8_t* bytes, std::size_t length,
+                   int kind, int piece, int rotation, std::uint32_t viewMode)
+    : AnImage(rect, bytes, length, kind, rotation),
+      image_(std::move(image)),
+      owner_(owner),
+      links_(links)
+{
+    modeFlags_ = viewMode;
+    setPiece(piece);
+    loadHyperlinks();
+}
+
+ImageWnd::~ImageWnd()
+{
+    if (panning_ && m_hWnd) {
+        KillTimer(1);
+        ReleaseCapture();
+    }
+    if (placing_)
+        if (KezApp* app = KezApp::instance())
+            app->closeAnnotationPlaceDialog();
+}
+
+void ImageWnd::loadHyperlinks()
+{
+    if (!image_ || owner_.empty())
+        return;
+    const int count = image_->nHyperlinks();
+    for (int i = 0; i < count; ++i) {
+        try {
+            const ImageHotSpot& spot = image_->hyperlink(static_cast<std::int16_t>(i));
+            // The hot spot's kind byte is the piece it lies on, counted from 0.
+            if (spot.kind != piece())
+                continue;
+            auto target = owner_.findNodePath(spot.target, DbNode::PathMatch::BestOrAny);
+            if (!target)
+                continue;
+            auto link = std::make_unique<CommandStringHyperlink>();
+            link->target = std::move(target);
+            hyperlinks_.add(std::make_unique<AHyperlink>(
+                turnedHotSpot(spot, rotation(), imageWidth(), imageHeight()), link.get()));
+            targets_.push_back(std::move(link));
+        } catch (const KezException&) {
+            // A hot spot whose target cannot be read is left out.
+        }
+    }
+}
+
+bool ImageWnd::create(CWnd* parent, POINT scrollOrigin)
+{
+    if (!AnImage::create(parent, scrollOrigin))
+        return false;
+    // The preferred size and mouse mode of new windows.
+    const std::string size = getProfileString("options", "PreferredImageSize", "");
+    CString text;
+    if (text.LoadString(32750) && size == text.GetString()) {
+        zoom_ = 1.0;
+        setViewMode(kZoomFactor);
+    } else if (text.LoadString(32752) && size == text.GetString()) {
+        setViewMode(kFitWidth);
+    } else if (text.LoadString(32751) && size == text.GetString()) {
+        setViewMode(kFitToWindow);
+    }
+    const std::string mode = getProfileString("options", "PreferredImageMode", "");
+    if (text.LoadString(32753) && mode == text.GetString())
+        mouseMode_ = 0;
+    else if (text.LoadString(32754) && mode == text.GetString())
+        mouseMode_ = 1;
+    return true;
+}
+
+SIZE ImageWnd::viewSize() const
+{
+    CRect r;
+    if (CWnd* parent = GetParent())
+        parent->GetClientRect(&r);
+    return SIZE{r.Width(), r.Height()};
+}
+
+void ImageWnd::setViewMode(std::uint32_t mode)
+{
+    modeFlags_ = mode;
+    layout();
+}
+
+void ImageWnd::layout()
+{
+    if (!m_hWnd)
+        return;
+    const SIZE V = viewSize();
+    CRect client;
+    GetClientRect(&client);
+    const int W = imageWidth(), H = imageHeight();
+    if (W <= 0 || H <= 0)
+        return;
+    int w = W, h = H;
+    if (modeFlags_ & kFitToWindow) {
+        zoom_ = 1.0;
+        if (W > V.cx || H > V.cy) {
+            if (W > V.cx) {
+                h = static_cast<int>(static_cast<double>(V.cx) / W * H);
+                w = V.cx;
+            }
+            if (h > V.cy) {
+                w = static_cast<int>(static_cast<double>(V.cy) / h * w);
+                h = V.cy;
+            }
+            zoom_ = std::min(1.0, static_cast<double>(w) / W);
+        }
+        fitZoom_ = zoom_;
+    } else if (modeFlags_ & kFitWidth) {
+        if (W > V.cx) {
+            h = static_cast<int>(std::min(1.0, static_cast<double>(V.cx) / W) * H);
+            w = V.cx;
+        }
+        if (h > V.cy) {
+            // Room for the vertical scroll bar and one pixel.
+            const int f = V.cx - GetSystemMetrics(SM_CXVSCROLL) - 1;
+            w = std::min(f, w);
+            h = static_cast<int>(std::min(1.0, static_cast<double>(f) / W) * H);
+        }
+        zoom_ = std::min(1.0, static_cast<double>(w) / W);
+        fitZoom_ = zoom_;
+    } else {
+        w = static_cast<int>(W * zoom_);
+        h = static_cast<int>(H * zoom_);
+        if (w == client.Width() && h == client.Height())
+            return;
+    }
+    w = std::max(w, 1);
+    h = std::max(h, 1);
+    SetWindowPos(nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    setScrollSizes();
+    Invalidate();
+}
+
+void ImageWnd::parentResized(int, int)
+{
+    if (modeFlags_ & (kFitToWindow | kFitWidth))
+        layout();
+}
+
+void ImageWnd::setScrollSizes()
+{
+    auto* view = dynamic_cast<CScrollView*>(GetParent());
+    if (!view || !m_hWnd)
+        return;
+    CRect client;
+    GetClientRect(&client);
+    const SIZE V = viewSize();
+    const SIZE page{std::max<LONG>(V.cx, 1), std::max<LONG>(V.cy, 1)};
+    view->SetScrollSizes(0, SIZE{client.Width(), client.Height()}, page,
+                         SIZE{std::max<LONG>(page.cx / 10, 1), std::max<LONG>(page.cy / 10, 1)});
+}
+
+RECT ImageWnd::visibleImageRect()
+{
+    CPoint origin;
+    if (auto* view = dynamic_cast<CScrollView*>(GetParent()))
+        origin = view->GetScrollPosition();
+    const SIZE V = viewSize();
+    CRect client;
+    GetClientRect(&client);
+    const int w = std::min<int>(client.Width(), V.cx), h = std::min<int>(client.Height(), V.cy);
+    return RECT{static_cast<LONG>(origin.x / zoom_), static_cast<LONG>(origin.y / zoom_),
+                static_cast<LONG>((origin.x + w) / zoom_), static_cast<LONG>((origin.y + h) / zoom_)};
+}
+
+void ImageWnd::zoomIn()
+{
+    if (zoom_ >= 1.0)
+        return;
+    double z = zoom_ / zoomStep();
+    if (z > 0.9)
+        z = 1.0;
+    previousZoom_ = zoom_;
+    CRect client;
+    GetClientRect(&client);
+    const SIZE V = viewSize();
+    POINT centre{std::min<LONG>(client.Width(), V.cx) / 2, std::min<LONG>(client.Height(), V.cy) / 2};
+    if (auto* view = dynamic_cast<CScrollView*>(GetParent())) {
+        const CPoint scroll = view->GetScrollPosition();
+        centre.x += scroll.x;
+        centre.y += scroll.y;
+    }
+    applyZoom(z, centre, false);
+}
+
+void ImageWnd::zoomOut()
+{
+    double z = previousZoom_ > 0 ? previousZoom_ : zoom_ * zoomStep();
+    previousZoom_ = 0;
+    const SIZE V = viewSize();
+    if ((V.cx >= imageWidth() * z && V.cy >= imageHeight() * z) || z == fitZoom_) {
+        setViewMode(kFitToWindow);
+        return;
+    }
+    RECT visible = visibleImageRect();
+    POINT centre{static_cast<LONG>((visible.left + visible.right) / 2 * zoom_),
+                 static_cast<LONG>((visible.top + visible.bottom) / 2 * zoom_)};
+    applyZoom(z, centre, false);
+}
+
+void ImageWnd::applyZoom(double z, POINT about, bool keepUnderPointer)
+{
+    const int W = imageWidth();
+    CRect before;
+    GetClientRect(&before);
+    auto* view = dynamic_cast<CScrollView*>(GetParent());
+    const CPoint oldScroll = view ? view->GetScrollPosition() : CPoint();
+    const int width = static_cast<int>(W * z);
+    zoom_ = W > 0 ? std::min(1.0, static_cast<double>(width) / W) : 1.0;
+    modeFlags_ = kZoomFactor;
+    layout();
+    CRect after;
+    GetClientRect(&after);
+    if (after.Size() == before.Size() || !view || before.Width() == 0 || before.Height() == 0)
+        return;
+    const double ex = static_cast<double>(after.Width()) / before.Width();
+    const double ey = static_cast<double>(after.Height()) / before.Height();
+    const SIZE V = viewSize();
+    double x = keepUnderPointer ? ex * about.x + oldScroll.x - about.x : ex * about.x - V.cx / 2.0;
+    double y = keepUnderPointer ? ey * about.y + oldScroll.y - about.y : ey * about.y - V.cy / 2.0;
+    if (x < 0 || after.Width() < V.cx)
+        x = 0;
+    if (y < 0 || after.Height() < V.cy)
+        y = 0;
+    view->ScrollToPosition(POINT{static_cast<LONG>(x), static_cast<LONG>(y)});
+}
+
+AJumplink* ImageWnd::hitTest(POINT point)
+{
+    if (AJumplink* mark = lastHit(marks_, point, 1.0))
+        return mark;
+    return lastHit(hyperlinks_, point, zoom_);
+}
+
+void ImageWnd::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    paintBitmap(dc.m_hDC, client);
+
+    // Hot spots: white pixels take the tint, black ones stay black.
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 255));
+    HBRUSH brush = CreateSolidBrush(RGB(64, 255, 255));
+    HGDIOBJ oldPen = SelectObject(dc.m_hDC, pen);
+    HGDIOBJ oldBrush = SelectObject(dc.m_hDC, brush);
+    const int oldRop = SetROP2(dc.m_hDC, R2_MASKPEN);
+    JumpStoreIterator walk(hyperlinks_);
+    for (AJumplink* link = walk.first(); link; link = walk.next()) {
+        const RECT r = scaled(link->rect, zoom_);
+        Rectangle(dc.m_hDC, r.left, r.top, r.right, r.bottom);
+    }
+    SetROP2(dc.m_hDC, oldRop);
+    SelectObject(dc.m_hDC, oldPen);
+    SelectObject(dc.m_hDC, oldBrush);
+    DeleteObject(pen);
+    DeleteObject(brush);
+
+    // Note marks and their keyboard stops, rebuilt at every paint.
+    marks_.clear();
+    keyboardLinks_.clear();
+    if (!image_)
+        return;
+    HBITMAP markBitmap = findBitmap("ANNOTATE");
+    BITMAP info{};
+    if (markBitmap)
+        GetObjectA(markBitmap, sizeof info, &info);
+    const int mw = markBitmap ? info.bmWidth : kMarkSize, mh = markBitmap ? info.bmHeight : kMarkSize;
+    const int count = countNodeAnnotations(*image_);
+    for (int n = 0; n < count; ++n) {
+        auto* note = dynamic_cast<ImageAnnotation*>(findNodeAnnotation(*image_, n));
+        if (!note || note->piece() != piece())
+            continue;
+        const int x = static_cast<int>(note->x() * zoom_) - mw / 2;
+        const int y = static_cast<int>(note->y() * zoom_) - mh / 2;
+        const RECT mark{x, y, x + mw, y + mh};
+        if (markBitmap) {
+            HDC memory = CreateCompatibleDC(dc.m_hDC);
+            HGDIOBJ old = SelectObject(memory, markBitmap);
+            BitBlt(dc.m_hDC, x, y, mw, mh, memory, 0, 0, SRCCOPY);
+            SelectObject(memory, old);
+            DeleteDC(memory);
+        } else {
+            HBRUSH yellow = CreateSolidBrush(RGB(255, 220, 0));
+            FillRect(dc.m_hDC, &mark, yellow);
+            DeleteObject(yellow);
+            FrameRect(dc.m_hDC, &mark, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        }
+        marks_.add(std::make_unique<AAnnotationlink>(mark, n));
+        auto stop = std::make_unique<KbJumpLink>();
+        stop->kind = kAnnotationMark;
+        stop->rect = mark;
+        stop->key = note->y() + n;
+        addJumpLink(std::move(stop));
+    }
+}
+
+void ImageWnd::OnLButtonDown(UINT, CPoint point)
+{
+    if (placing_) {
+        if (CWnd* main = AfxGetMainWnd())
+            main->SendMessage(WM_COMMAND, kEndPlacingCommand);
+        placing_ = false;
+        placeAnnotation(POINT{static_cast<LONG>(point.x / zoom_), static_cast<LONG>(point.y / zoom_)});
+        return;
+    }
+    if (AJumplink* link = hitTest(point)) {
+        if (link->kind == kAnnotationArea) {
+            if (Annotation* note = image_ ? findNodeAnnotation(*image_, link->key) : nullptr)
+                note->edit();
+            Invalidate();
+            return;
+        }
+        auto* hyperlink = static_cast<AHyperlink*>(link);
+        try {
+            if (links_ && hyperlink->link && hyperlink->link->target)
+                links_->jumpTo(hyperlink->link->target->toDbNode());
+        } catch (const KezException& e) {
+            if (KezApp* app = KezApp::instance())
+                app->handleDbError(&e);
+        }
+        return;
+    }
+    if (mouseMode_ == 1) {
+        if (isFitToWindow())
+            return;
+        if (panning_) {
+            stopPan();
+            return;
+        }
+        SetCapture();
+        panStart_ = viewPoint(point);
+        panning_ = true;
+        SetTimer(1, 100);
+        return;
+    }
+    // Zoom mode: a click zooms in about the clicked point.
+    if (zoom_ < 1.0) {
+        double z = zoom_ / zoomStep();
+        if (z > 0.9)
+            z = 1.0;
+        previousZoom_ = zoom_;
+        applyZoom(z, point, true);
+    }
+}
+
+POINT ImageWnd::viewPoint(POINT windowPoint) const
+{
+    POINT p = windowPoint;
+    if (auto* view = dynamic_cast<CScrollView*>(GetParent())) {
+        const CPoint scroll = view->GetScrollPosition();
+        p.x -= scroll.x;
+        p.y -= scroll.y;
+    }
+    return p;
+}
+
+PanStep ImageWnd::currentPanStep() const
+{
+    CPoint cursor;
+    GetCursorPos(&cursor);
+    ScreenToClient(&cursor);
+    CRect client;
+    GetClientRect(&client);
+    const SIZE V = viewSize();
+    return panStep(panStart_, viewPoint(cursor), client.Width() > V.cx, client.Height() > V.cy);
+}
+
+void ImageWnd::OnLButtonUp(UINT, CPoint)
+{
+    // A drag ends the pan where it was let go; a click without moving keeps it going.
+    if (panning_ && currentPanStep().flags != 0)
+        stopPan();
+}
+
+void ImageWnd::OnTimer(UINT_PTR id)
+{
+    if (id == 1)
+        panTick();
+}
+
+void ImageWnd::panTick()
+{
+    // A tick that comes while the last one is still at work is dropped: a box here would let
+    // more ticks open more boxes while the mouse is captured.
+    static bool inTick = false;
+    if (inTick || !panning_)
+        return;
+    inTick = true;
+    KezApp* app = KezApp::instance();
+    if (app && !app->isActive()) {
+        stopPan();
+        inTick = false;
+        return;
+    }
+    const PanStep step = currentPanStep();
+    auto* view = dynamic_cast<CScrollView*>(GetParent());
+    if (step.flags && view) {
+        CRect client;
+        GetClientRect(&client);
+        const SIZE V = viewSize();
+        const CPoint old = view->GetScrollPosition();
+        const LONG x = std::clamp<LONG>(old.x + 2 * step.dx, 0, std::max<LONG>(client.Width() - V.cx, 0));
+        const LONG y = std::clamp<LONG>(old.y + 2 * step.dy, 0, std::max<LONG>(client.Height() - V.cy, 0));
+        if (x != old.x || y != old.y)
+            view->ScrollToPosition(POINT{x, y});
+    }
+    inTick = false;
+}
+
+void ImageWnd::stopPan()
+{
+    if (!panning_)
+        return;
+    KillTimer(1);
+    panning_ = false;
+    panStart_ = POINT{-1, -1};
+    ReleaseCapture();
+}
+
+void ImageWnd::placeAnnotation(POINT point)
+{
+    if (!image_)
+        return;
+    DbNode pageNode;
+    if (KezApp* app = KezApp::instance())
+        if (GuiView* first = app->paneView(false, 0, false, false, false))
+            if (auto* page = dynamic_cast<DbPage*>(first->page()); page && dynamic_cast<ImageOwner*>(page))
+                pageNode = page->node();
+    ImageAnnotation note(*image_, static_cast<std::int16_t>(piece()),
+                         static_cast<std::int16_t>(point.x), static_cast<std::int16_t>(point.y),
+                         pageNode);
+    if (note.create())
+        Invalidate();
+}
+
+BOOL ImageWnd::OnSetCursor(CWnd* window, UINT hit, UINT message)
+{
+    if (hit != HTCLIENT)
+        return AnImage::OnSetCursor(window, hit, message);
+    CPoint point;
+    GetCursorPos(&point);
+    ScreenToClient(&point);
+    const char* cursor = IDC_ARROW;
+    if (placing_) {
+        cursor = IDC_CROSS;
+    } else if (hitTest(point)) {
+        cursor = IDC_HAND;
+    } else if (mouseMode_ == 1 && !isFitToWindow()) {
+        // The ways the image can scroll.
+        CRect client;
+        GetClientRect(&client);
+        const SIZE V = viewSize();
+        const bool across = client.Width() > V.cx, down = client.Height() > V.cy;
+        cursor = across && down ? IDC_SIZEALL : across ? IDC_SIZEWE : down ? IDC_SIZENS : IDC_ARROW;
+    }
+    SetCursor(LoadCursorA(nullptr, cursor));
+    return TRUE;
+}
+
+BOOL ImageWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info)
+{
+    const bool update = code == CN_UPDATE_COMMAND_UI;
+    if (code != CN_COMMAND && !update)
+        return AnImage::OnCmdMsg(id, code, extra, info);
+    auto* ui = update ? static_cast<CCmdUI*>(extra) : nullptr;
+    switch (id) {
+    case kFitWidthCommand:
+        if (ui)
+            ui->SetRadio((modeFlags_ & kFitWidth) != 0);
+        else
+            setViewMode(kFitWidth);
+        return TRUE;
+    case kFitToWindowCommand:
+        if (ui)
+            ui->SetRadio((modeFlags_ & kFitToWindow) != 0);
+        else
+            setViewMode(kFitToWindow);
+        return TRUE;
+    case kActualSizeCommand:
+        if (ui) {
+            ui->SetRadio(modeFlags_ == kZoomFactor && zoom_ > 0.9999999 && zoom_ < 1.0000001);
+        } else {
+            zoom_ = 1.0;
+            setViewMode(kZoomFactor);
+        }
+        return TRUE;
+    case kZoomOutCommand:
+        if (ui)
+            ui->Enable(!isFitToWindow());
+        else
+            zoomOut();
+        return TRUE;
+    case kZoomInCommand:
+        if (!ui)
+            zoomIn();
+        return TRUE;
+    case kPanModeCommand:
+    case kZoomModeCommand:
+        if (ui) {
+            ui->SetCheck((id == kPanModeCommand) == (mouseMode_ == 1));
+        } else {
+            stopPan();
+            mouseMode_ = id == kPanModeCommand ? 1 : 0;
+        }
+        return TRUE;
+    case kPlaceOnCommand:
+    case kPlaceOffCommand:
+        if (!ui) {
+            placing_ = id == kPlaceOnCommand;
+            SetCursor(LoadCursorA(nullptr, placing_ ? IDC_CROSS : IDC_ARROW));
+        }
+        return TRUE;
+    default:
+        return AnImage::OnCmdMsg(id, code, extra, info);
+    }
+}
+
+}  // namespace kez

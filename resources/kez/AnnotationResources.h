@@ -1,0 +1,33 @@
+// Ids of the note dialogs and their messages, read by the resource compiler and the dialogs.
+#define IDD_ANNO_NAVIGATOR          118
+#define IDD_ANNO_PLACE              146
+#define IDD_ANNOTATE                149
+#define IDD_ANNO_CHANGED            150
+
+#define IDC_ANNO_TEXT               1071
+#define IDC_ANNO_DATE               1072
+#define IDC_ANNO_DELETE             1073
+#define IDC_ANNO_CHANGED_ICON       1076
+#define IDC_ANNO_LIST               224
+#define IDC_ANNO_JUMP               222
+#define IDC_ANNO_CLOSE              223
+
+#define IDS_ANNO_CONFIRM_DELETE     40159
+#define IDS_ANNO_CHOOSE_FIRST       40121
+#define IDS_ANNO_PLACE_NOT_FOUND    40122
+#define IDS_ANNO_NO_SEARCH_START    41003
+#define IDS_ANNO_NOT_IN_INDEX       41004
+
+#define IDH_ANNO_CONFIRM_DELETE     3018
+#define IDH_ANNO_CHOOSE_FIRST       3020
+#define IDH_ANNO_PLACE_NOT_FOUND    3021
+#define IDH_ANNO_NO_SEARCH_START    3022
+#define IDH_ANNO_NOT_IN_INDEX       3023
+#define IDH_ANNO_NAVIGATOR          1011
+
+// The image settings dialog: the view mode new image windows start in and the mouse mode.
+#define IDD_IMAGE_SETTINGS          126
+#define IDC_IMAGE_SIZE_FIRST        337
+#define IDC_IMAGE_MODE_FIRST        338
+#define IDS_IMAGE_SIZE_ACTUAL       32750
+#define IDS_IMAGE_MODE_ZOOM         32753

@@ -1,0 +1,153 @@
+// The image control's bitmaps: bilevel rows, four-plane pieces with damaged headers, standard
+// image files, turns, and the control painted in a window.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "images/display/AnImage.h"
+#include "images/display/PieceBitmap.h"
+#include "tests/platform/GuiTestSupport.h"
+#include "tests/support/TempDir.h"
+#include "tools/sample/SampleDrawings.h"
+#include "tools/sample/SampleImages.h"
+#include "tools/sample/SamplePieces.h"
+
+namespace kez {
+namespace {
+
+const std::uint8_t* bytesOf(const std::string& s)
+{
+    return reinterpret_cast<const std::uint8_t*>(s.data());
+}
+
+std::string bracPiece()
+{
+    static const std::string piece = [] {
+        BrimoltImage colour = sample::colourFigure(sample::drawLineArt(48, 32, 4));
+        return sample::nativePiece(colour, "BRACOLOR").data;
+    }();
+    return piece;
+}
+
+void putBig32(std::string& s, size_t at, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        s[at + i] = static_cast<char>((v >> (24 - 8 * i)) & 0xFF);
+}
+
+TEST(AnImageBitmapTest, BilevelInkIsBlackAndShortRowsGiveNoBitmap)
+{
+    const std::string rows = std::string("\x80\x00", 2) + std::string("\x00\x80", 2);  // 9 x 2
+    auto bitmap = bilevelBitmap(bytesOf(rows), rows.size(), 9, 2);
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(bitmap->palette[0].rgbRed, 0);
+    EXPECT_EQ(bitmap->palette[1].rgbRed, 255);
+    EXPECT_EQ(bitmap->pixel(0, 0), 0u);  // black
+    for (int x = 1; x < 8; ++x)
+        EXPECT_EQ(bitmap->pixel(x, 0), 1u) << x;
+    EXPECT_EQ(bitmap->pixel(8, 1), 0u);
+    EXPECT_EQ(bitmap->pixel(0, 1), 1u);
+    // (width + 7) / 8 bytes a row: 9 pixels need 2 bytes, 4 rows need 8.
+    EXPECT_FALSE(bilevelBitmap(bytesOf(rows), rows.size(), 9, 3));
+}
+
+TEST(AnImageBitmapTest, FourPlanePiecesAreCheckedBeforeDecoding)
+{
+    const std::string good = bracPiece();
+    auto decoded = decodeBracImage(bytesOf(good), good.size());
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->width, 48);
+    EXPECT_EQ(decoded->height, 32);
+    EXPECT_EQ(decoded->bitsPerPixel, 4);
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool decodes;
+    };
+    auto changed = [&](size_t at, char value) {
+        std::string s = good;
+        s[at] = value;
+        return s;
+    };
+    std::string longPlane = good;
+    putBig32(longPlane, 20, 0x7FFFFFFF);
+    std::string farPalette = good;
+    putBig32(farPalette, 28, static_cast<std::uint32_t>(good.size() - 8));
+    const Case cases[] = {
+        {"width high byte 33", changed(14, 33), false},
+        {"height high byte 33", changed(16, 33), false},
+        {"not BRAC", changed(0, 'X'), false},
+        {"plane 0 longer than the piece", longPlane, false},
+        {"palette past the end", farPalette, false},
+        {"cut inside the planes", good.substr(0, 40), false},
+        {"header only", good.substr(0, 20), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(decodeBracImage(bytesOf(c.bytes), c.bytes.size()).has_value(), c.decodes);
+    }
+}
+
+TEST(AnImageBitmapTest, TurnsMoveEveryPixel)
+{
+    const std::string rows = std::string("\x80\x00\x00", 3);  // 3 x 3: ink at (0, 0) only
+    auto bitmap = bilevelBitmap(bytesOf(rows), rows.size(), 3, 3);
+    ASSERT_TRUE(bitmap);
+    struct Case {
+        int degrees, x, y;
+    };
+    for (const Case c : {Case{90, 2, 0}, Case{180, 2, 2}, Case{270, 0, 2}}) {
+        PieceBitmap t = turned(*bitmap, c.degrees);
+        EXPECT_EQ(t.pixel(c.x, c.y), 0u) << c.degrees;
+        EXPECT_EQ(t.pixel(1, 1), 1u) << c.degrees;
+    }
+    const std::string wide(2 * 5, '\0');  // 16 x 5
+    AnImage quarter(RECT{0, 0, 16, 5}, bytesOf(wide), wide.size(), 0, 270);
+    EXPECT_EQ(quarter.imageWidth(), 5);
+    EXPECT_EQ(quarter.imageHeight(), 16);
+    const std::string brac = bracPiece();
+    AnImage colour(RECT{0, 0, 48, 32}, bytesOf(brac), brac.size(), 22, 90);
+    ASSERT_NE(colour.bitmap(), nullptr);
+    EXPECT_TRUE(colour.isNative());
+    EXPECT_EQ(colour.imageWidth(), 48);  // four-plane pieces are never turned
+    EXPECT_EQ(colour.bitmap()->width, 48);
+    // The piece's own kind counts: bilevel bytes read as a standard file give no bitmap.
+    AnImage wrongKind(RECT{0, 0, 16, 5}, bytesOf(wide), wide.size(), 21, 0);
+    EXPECT_EQ(wrongKind.bitmap(), nullptr);
+}
+
+class AnImageWindowTest : public test::GuiTest {};
+
+TEST_F(AnImageWindowTest, PaintsTheBitmapScaledToTheWindow)
+{
+    const std::string piece = [] {
+        BrimoltImage photo = sample::photograph(64, 48);
+        return sample::nativePiece(photo, "Png").data;
+    }();
+    HWND parent = topLevel();
+    AnImage image(RECT{0, 0, 128, 96}, bytesOf(piece), piece.size(), 21, 0);
+    ASSERT_NE(image.bitmap(), nullptr);
+    CWnd frame;
+    frame.Attach(parent);
+    ASSERT_TRUE(image.create(&frame, POINT{0, 0}));
+    platform::Robot::pump();
+    test::TempDir dir;
+    EXPECT_TRUE(platform::Robot::screenshot(image.m_hWnd, dir.file("image.png")));
+    if (const char* keep = std::getenv("KEZ_KEEP_SCREENSHOTS"))
+        std::filesystem::copy_file(dir.file("image.png"), std::string(keep) + "/anImage.png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    HDC dc = GetDC(image.m_hWnd);
+    const COLORREF centre = GetPixel(dc, 64, 48);
+    ReleaseDC(image.m_hWnd, dc);
+    const std::uint32_t source = image.bitmap()->pixel(32, 24);
+    EXPECT_NEAR(GetRValue(centre), (source >> 16) & 0xFF, 40);
+    EXPECT_NEAR(GetBValue(centre), source & 0xFF, 40);
+    frame.Detach();
+}
+
+}  // namespace
+}  // namespace kez
