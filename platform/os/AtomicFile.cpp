@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -57,7 +59,44 @@ std::string replacedFile(const std::string& hostPath)
     return target;
 }
 
+constexpr std::string_view kTemporaryMark = ".new-";
+constexpr std::size_t kTemporarySuffix = 6;  // mkstemp's XXXXXX
+
+// Whether a name is one of our temporary files: the target's name, ".new-", six letters or
+// digits.
+bool isTemporaryName(std::string_view name)
+{
+    const std::size_t tail = kTemporaryMark.size() + kTemporarySuffix;
+    if (name.size() <= tail ||
+        name.substr(name.size() - tail, kTemporaryMark.size()) != kTemporaryMark)
+        return false;
+    for (char c : name.substr(name.size() - kTemporarySuffix))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    return true;
+}
+
 }  // namespace
+
+void sweepLeftoverTemporaries(const std::string& folder)
+{
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing)
+        return;
+    const int dir = ::dirfd(listing);
+    const std::time_t oldest = std::time(nullptr) - kLeftoverAge;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (!isTemporaryName(entry->d_name))
+            continue;
+        struct stat info {};
+        // Our own regular files only, never through a link, and only once no writer can still be
+        // at work on them.
+        if (::fstatat(dir, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && info.st_mtime < oldest)
+            ::unlinkat(dir, entry->d_name, 0);
+    }
+    ::closedir(listing);
+}
 
 AtomicFile::AtomicFile(const std::string& hostPath) : target_(replacedFile(hostPath))
 {
@@ -153,6 +192,7 @@ bool AtomicFile::commit()
             done = false;
         } else {
             temporary_.clear();
+            sweepLeftoverTemporaries(folderOf(target_));
             int dir = ::open(folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY);
             if (dir >= 0) {
                 ::fsync(dir);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <sys/resource.h>
@@ -101,6 +103,50 @@ TEST(AtomicFileTest, AFailedOrUnfinishedWriteLeavesNothing)
     errno = 0;
     EXPECT_FALSE(platform::writeFileAtomically("/dev/full", std::string(100000, 'x')));
     EXPECT_EQ(errno, ENOSPC);
+}
+
+TEST(AtomicFileTest, ASaveRemovesOurOwnOldLeftoversInItsFolder)
+{
+    TempDir dir;
+    const std::time_t old = std::time(nullptr) - platform::kLeftoverAge - 60;
+    auto age = [&](const std::string& name) {
+        timespec times[2] = {{old, 0}, {old, 0}};
+        ::utimensat(AT_FDCWD, dir.file(name).c_str(), times, AT_SYMLINK_NOFOLLOW);
+    };
+    struct Case {
+        const char* name;
+        bool kept;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"last.est.new-Ab12Cd", false, "an old leftover of ours"},
+        {"other.dir.new-XYZ789", false, "a leftover beside another file"},
+        {"fresh.est.new-Ab12Cd", true, "a write that may still be at work"},
+        {"foreign.est.new-Ab12Cd", true, "another user's"},
+        {"link.est.new-Ab12Cd", true, "a link"},
+        {"folder.new-Ab12Cd", true, "a folder"},
+        {"short.est.new-Ab12", true, "not a temporary name"},
+        {"odd.est.new-Ab.2Cd", true, "not a temporary name"},
+        {"plain.est", true, "a saved file"},
+    };
+    for (const Case& c : cases) {
+        std::string name = c.name;
+        if (name.rfind("link", 0) == 0)
+            fs::create_symlink(dir.file("plain.est"), dir.file(name));
+        else if (name.rfind("folder", 0) == 0)
+            fs::create_directory(dir.file(name));
+        else
+            dir.write(name, "x");
+        if (name.rfind("foreign", 0) == 0 && ::lchown(dir.file(name).c_str(), 65534, 65534) != 0) {
+            GTEST_SKIP() << "giving a file to another user needs root";
+        }
+        if (name.rfind("fresh", 0) != 0)
+            age(name);
+    }
+    ASSERT_TRUE(platform::writeFileAtomically(dir.file("saved.est"), "new"));
+    for (const Case& c : cases)
+        EXPECT_EQ(fs::exists(fs::symlink_status(dir.file(c.name))), c.kept) << c.why;
+    EXPECT_EQ(dir.read("saved.est"), "new");
 }
 
 TEST(AtomicFileTest, AFileSizeLimitFailsTheWriteAndLeavesTheOldFile)
