@@ -9,7 +9,9 @@ namespace platform {
 
 // A file written whole or not at all, in pieces. A regular file (or a new one) is written beside
 // its target, flushed to disk and renamed over the target at commit, keeping the target's
-// permissions; a path that is a symbolic link is replaced at the link's target, the link kept. A
+// permissions; a path that is a symbolic link is replaced at the link's target, the link kept,
+// except that a link in a folder others can write is followed only when it belongs to the
+// running user or the folder's owner (otherwise EACCES, nothing written). A
 // device or another file that is not a regular one is written directly: there is nothing to
 // replace. A folder is refused (EISDIR). Until commit the target is untouched, and a file that is
 // never committed (a failed write, an exception) leaves nothing behind. A commit also removes the

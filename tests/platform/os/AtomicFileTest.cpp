@@ -149,6 +149,50 @@ TEST(AtomicFileTest, ASaveRemovesOurOwnOldLeftoversInItsFolder)
     EXPECT_EQ(dir.read("saved.est"), "new");
 }
 
+TEST(AtomicFileTest, ALinkOfAnotherUserInAFolderOthersCanWriteIsNotFollowed)
+{
+    struct Case {
+        const char* what;
+        mode_t folderMode;
+        bool foreignLink;
+        bool chained;  // our own link leads to the other user's link
+        bool followed;
+    };
+    const Case cases[] = {
+        {"another user's link in a sticky folder open to all", 01777, true, false, false},
+        {"another user's link in a folder open to all", 0777, true, false, false},
+        {"another user's link in a folder its group can write", 0775, true, false, false},
+        {"our own link reaching another user's", 01777, true, true, false},
+        {"our own link in a folder open to all", 01777, false, false, true},
+        {"another user's link in our own folder", 0755, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        dir.write("protected", "old");
+        fs::create_directory(dir.file("shared"));
+        fs::create_symlink(dir.file("protected"), dir.file("shared/last.est"));
+        if (c.foreignLink && ::lchown(dir.file("shared/last.est").c_str(), 65534, 65534) != 0) {
+            GTEST_SKIP() << "giving a link to another user needs root";
+        }
+        std::string written = dir.file("shared/last.est");
+        if (c.chained) {
+            fs::create_symlink(written, dir.file("mine.est"));
+            written = dir.file("mine.est");
+        }
+        ASSERT_EQ(::chmod(dir.file("shared").c_str(), c.folderMode), 0);
+        errno = 0;
+        bool ok = platform::writeFileAtomically(written, "new");
+        EXPECT_EQ(ok, c.followed);
+        EXPECT_EQ(dir.read("protected"), c.followed ? "new" : "old");
+        if (!c.followed) {
+            EXPECT_EQ(errno, EACCES);
+            EXPECT_TRUE(fs::is_symlink(dir.file("shared/last.est")));
+            EXPECT_EQ(namesIn(dir.file("shared")), std::vector<std::string>{"last.est"});
+        }
+    }
+}
+
 TEST(AtomicFileTest, AFileSizeLimitFailsTheWriteAndLeavesTheOldFile)
 {
     TempDir dir;
