@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <pwd.h>
@@ -244,6 +245,26 @@ TEST_F(LocalServers, ServerThatCannotStartOrDoesNotRegisterFails)
         EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
         EXPECT_NE(errorDescription().find(command), std::string::npos) << command;
     }
+}
+
+TEST_F(LocalServers, ServerProgramOthersCanChangeIsNotStarted)
+{
+    constexpr CLSID kCopied = guid("3D5B7E21-6A0C-4F8E-B1D2-7C9A0E4F6BFE");
+    std::string folder = dir_.file("open");
+    std::filesystem::create_directory(folder);
+    std::string program = folder + "/server";
+    std::filesystem::copy_file(KEZ_COM_TESTSERVER, program);
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    Registry::writeString("HKEY_CLASSES_ROOT\\CLSID\\" + platform::guidText(kCopied) +
+                              "\\LocalServer32",
+                          "", program);
+    ComPtr<IUnknown> object;
+    EXPECT_EQ(CoCreateInstance(kCopied, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown,
+                               object.outVoid()),
+              E_ACCESSDENIED);
+    std::string description = errorDescription();
+    EXPECT_NE(description.find(program), std::string::npos) << description;
+    EXPECT_NE(description.find("can be written by all users"), std::string::npos) << description;
 }
 
 TEST_F(LocalServers, NamedHostMustBeThisComputer)
