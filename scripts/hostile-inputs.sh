@@ -205,6 +205,35 @@ timeout -k 2 20 "$work/knobset/knobset2" --headless >/dev/null 2>&1 ||
 # The windowed programs on a page cut short.
 page=$sample/drive_c/BRIMOLTData/BRDOM2611/alliance.htm
 run any kezbrowse --headless --dump-text "$(cut_file "$page" 50)"
+# A small page of thirty tables inside each other lays out at once.
+for _ in $(seq 30); do printf '<table><tr><td>'; done >"$work/deep.htm"
+echo deep >>"$work/deep.htm"
+run any kezbrowse --headless --dump-text "$work/deep.htm"
+
+# The shop's HTTP server held by 200 slow clients still answers a real one within seconds.
+(
+  timeout -k 2 30 "$bin/kezhttpd" --port 0 >"$work/httpd.out" 2>&1 &
+  server=$!
+  for _ in $(seq 100); do
+    grep -q '^http://' "$work/httpd.out" 2>/dev/null && break
+    sleep 0.1
+  done
+  url=$(grep -m1 '^http://' "$work/httpd.out")
+  python3 - "$url" <<'PY' || echo "hostile-inputs: kezhttpd held by slow clients did not answer" >"$work/failed-slow"
+import socket, sys, time, urllib.parse, urllib.request
+url = urllib.parse.urlsplit(sys.argv[1])
+slow = []
+for _ in range(200):
+    s = socket.create_connection((url.hostname, url.port))
+    s.sendall(b"GET / HTTP/1.0\r\nX-Slow: 1\r\n")
+    slow.append(s)
+time.sleep(1.5)
+with urllib.request.urlopen(sys.argv[1], timeout=5) as answer:
+    answer.read()
+PY
+  kill "$server" 2>/dev/null
+  wait "$server" 2>/dev/null
+)
 
 wait
 for failed in "$work"/failed*; do

@@ -75,11 +75,15 @@ Frame* Frame::findFrame(std::string_view name)
 
 std::shared_ptr<const Picture> Frame::picture(const std::string& url)
 {
+    if (!mayLoadPart(location_, url))
+        return nullptr;
     return browser_.picture(url);
 }
 
 void Frame::requestPicture(const std::string& url)
 {
+    if (!mayLoadPart(location_, url))
+        return;
     auto known = browser_.pictures_.find(url);
     if (known != browser_.pictures_.end() && known->second.done)
         return;
@@ -90,6 +94,8 @@ void Frame::requestPicture(const std::string& url)
 
 std::string Frame::styleSheet(const std::string& url)
 {
+    if (!mayLoadPart(location_, url))
+        return {};
     if (schemeOf(url) == "file") {
         auto path = filePathOf(url);
         std::FILE* f = path ? openFile(*path, "rb") : nullptr;
@@ -186,6 +192,8 @@ void Frame::loadChildFrames()
                                              owner);
         NavigationRequest request;
         request.url = resolveUrl(location_, owner->attribute("src").value_or("about:blank"));
+        if (!mayLoadPart(location_, request.url))
+            request.url = "about:blank";
         request.targetFrame = child->name_;
         Frame& frame = *child;
         children_.push_back(std::move(child));

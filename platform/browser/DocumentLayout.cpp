@@ -160,7 +160,9 @@ public:
         for (const auto& child : parent.children()) {
             if (child->isElement()) {
                 const auto& e = static_cast<const Element&>(*child);
-                if (!skipsElement(e))
+                if (tooDeepInTables(e))
+                    children(e, target);  // its content stands in its place
+                else if (!skipsElement(e))
                     target->appendChild(element(e));
             } else if (child->type() == NodeType::Text) {
                 for (auto& word : text(static_cast<const Text&>(*child)))
@@ -256,6 +258,22 @@ private:
     }
 
     static constexpr size_t kMostParsedStyles = 4096;
+
+    // A table's part (the table itself, a section, row, cell, caption or column) in a table
+    // nested deeper than the bound.
+    bool tooDeepInTables(const Element& e) const
+    {
+        static constexpr const char* kParts[] = {"table", "caption", "colgroup", "col", "thead",
+                                                 "tbody", "tfoot", "tr", "td", "th"};
+        if (std::none_of(std::begin(kParts), std::end(kParts),
+                         [&](const char* part) { return e.is(part); }))
+            return false;
+        int tables = 0;
+        for (const Element* a = &e; a; a = a->parentElement())
+            if (a->is("table") && ++tables > layout_.limits_.maxTableNesting)
+                return true;
+        return false;
+    }
 
     // Rows times columns of the table a cell is in, against the bound.
     bool tableTooLarge(const Element& cell)

@@ -24,6 +24,10 @@ struct LayoutLimits {
     int maxLength = 20000;                  // px of a width or height attribute
     int maxSpan = 1000;                     // colspan and rowspan
     long long maxTableCells = 250000;       // rows times columns: above it spans count as 1
+    // Past this many tables inside each other a table's parts are left out and their content
+    // stands in their place: the layout of a table measures its cells more than once, so its
+    // time grows as a power of the nesting.
+    int maxTableNesting = 8;
 };
 
 // Where the keyboard focus is, and the text selection (a caret when empty) of the field that

@@ -136,6 +136,15 @@ std::string schemeOf(std::string_view address)
     return url ? url->scheme : std::string();
 }
 
+bool mayLoadPart(std::string_view page, std::string_view address)
+{
+    std::string from = schemeOf(page);
+    if (from != "http" && from != "https")
+        return true;
+    std::string to = schemeOf(address);
+    return to == "http" || to == "https" || to == "about";
+}
+
 std::string normaliseAddress(std::string_view address)
 {
     std::string_view text = trim(address);

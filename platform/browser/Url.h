@@ -41,6 +41,11 @@ std::string resolveUrl(std::string_view base, std::string_view reference);
 // "/home/x.htm"), with %-escapes decoded; nullopt for other addresses.
 std::optional<std::string> filePathOf(std::string_view address);
 
+// Whether a page may load an address as a frame, picture or style sheet. A page fetched from
+// the network (http, https) loads only from the network and "about:" pages, never local files
+// or drive paths, as its redirects do; other pages load anything.
+bool mayLoadPart(std::string_view page, std::string_view address);
+
 // The address without its fragment.
 std::string withoutFragment(std::string_view address);
 

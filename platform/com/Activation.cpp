@@ -5,13 +5,16 @@
 #include <dlfcn.h>
 #include <map>
 #include <mutex>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/com/Apartment.h"
 #include "platform/com/Bstr.h"
+#include "platform/com/ErrorInfo.h"
 #include "platform/os/CodePage.h"
 #include "platform/os/Guid.h"
 #include "platform/os/Registry.h"
+#include "platform/os/TrustedFiles.h"
 
 namespace platform::com {
 
@@ -134,6 +137,16 @@ HRESULT loadServerLibrary(const std::string& path, GetClassObjectEntry& entry)
             entry = library.getClassObject;
             return S_OK;
         }
+    // Code that other users can change is not run: it would run with this process's rights.
+    // A bare name is found by the loader in the system's folders.
+    if (path.find('/') != std::string::npos) {
+        if (::access(path.c_str(), F_OK) != 0)
+            return CO_E_DLLNOTFOUND;
+        if (std::string reason = untrustedReason(path); !reason.empty())
+            return setErrorInfo(E_ACCESSDENIED,
+                                "The library " + path + " is not loaded: " + reason + ".", "COM",
+                                IID_NULL);
+    }
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle)
         return CO_E_DLLNOTFOUND;

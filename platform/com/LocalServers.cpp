@@ -22,6 +22,7 @@
 #include "platform/os/Guid.h"
 #include "platform/os/Registry.h"
 #include "platform/os/System.h"
+#include "platform/os/TrustedFiles.h"
 #include "platform/os/Text.h"
 
 namespace platform::com::remote {
@@ -85,6 +86,12 @@ HRESULT startServer(const std::string& command, pid_t& pid)
     std::vector<std::string> words = commandWords(command);
     if (words.empty())
         return comError(CO_E_SERVER_EXEC_FAILURE, "The class's LocalServer32 command is empty");
+    // A program that other users can change is not started: it would run as this user.
+    if (::access(words[0].c_str(), F_OK) == 0) {
+        if (std::string reason = untrustedReason(words[0]); !reason.empty())
+            return comError(E_ACCESSDENIED,
+                            "The server " + words[0] + " is not started: " + reason + ".");
+    }
     words.push_back("-Embedding");
     std::vector<char*> argv;
     for (auto& w : words)

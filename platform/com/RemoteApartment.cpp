@@ -130,25 +130,65 @@ bool isApartmentName(std::string_view name)
 
 // ---- Channel ---------------------------------------------------------------------------------
 
+std::size_t Channel::wanted() const
+{
+    if (!awaitingHello())
+        return kReadChunk;
+    const std::size_t have = end_ - start_;
+    std::size_t frame = kFrameHeader;
+    if (allowed && have >= 4) {
+        std::uint32_t length;
+        std::memcpy(&length, input_.data() + start_, 4);
+        frame = 4 + static_cast<std::size_t>(length);
+    }
+    return have < frame ? frame - have : 0;
+}
+
+bool Channel::lengthsWithinLimit()
+{
+    checked_ = std::max(checked_, start_);
+    while (end_ - checked_ >= 4) {
+        std::uint32_t length;
+        std::memcpy(&length, input_.data() + checked_, 4);
+        if (length < kFrameHeader - 4 || length > frameLimit())
+            return false;
+        if (end_ - checked_ < 4 + static_cast<std::size_t>(length))
+            break;
+        checked_ += 4 + length;
+    }
+    return true;
+}
+
 bool Channel::readAvailable()
 {
     for (;;) {
         if (start_ == end_)
-            start_ = end_ = 0;
-        if (input_.size() - end_ < kReadChunk) {
+            start_ = end_ = checked_ = 0;
+        const std::size_t want = wanted();
+        if (want == 0)
+            return true;
+        if (input_.size() - end_ < want) {
             if (start_ > 0) {
                 std::copy(input_.begin() + static_cast<std::ptrdiff_t>(start_),
                           input_.begin() + static_cast<std::ptrdiff_t>(end_), input_.begin());
                 end_ -= start_;
+                checked_ -= std::min(checked_, start_);
                 start_ = 0;
             }
-            if (input_.size() - end_ < kReadChunk)
-                input_.resize(end_ + kReadChunk);
+            if (input_.size() - end_ < want)
+                input_.resize(end_ + std::max(want, kReadChunk));
         }
-        std::size_t space = input_.size() - end_;
+        std::size_t space = std::min(input_.size() - end_, awaitingHello() ? want : SIZE_MAX);
         ssize_t n = ::recv(fd, input_.data() + end_, space, MSG_DONTWAIT);
         if (n > 0) {
             end_ += static_cast<std::size_t>(n);
+            if (!lengthsWithinLimit()) {
+                // Not our protocol, or more than a peer may send: the connection ends unread.
+                start_ = end_ = checked_ = 0;
+                std::vector<char>().swap(input_);
+                eof = true;
+                return false;
+            }
             if (static_cast<std::size_t>(n) < space)
                 return true;
             continue;
@@ -166,6 +206,8 @@ bool Channel::hasFrame() const
 {
     if (end_ - start_ < 4)
         return false;
+    if (awaitingHello() && !allowed)
+        return end_ - start_ >= kFrameHeader;
     std::uint32_t length;
     std::memcpy(&length, input_.data() + start_, 4);
     return end_ - start_ >= 4 + static_cast<std::size_t>(length);
@@ -173,26 +215,30 @@ bool Channel::hasFrame() const
 
 bool Channel::nextFrame(Frame& frame)
 {
-    if (end_ - start_ < 4)
+    if (!hasFrame())
         return false;
     std::uint32_t length;
     std::memcpy(&length, input_.data() + start_, 4);
-    if (length < kFrameHeader - 4 || length > kMaxFrame) {
+    if (length < kFrameHeader - 4 || length > frameLimit()) {
         eof = true;  // not our protocol: the connection ends
-        start_ = end_ = 0;
+        start_ = end_ = checked_ = 0;
         return false;
     }
-    if (end_ - start_ < 4 + static_cast<std::size_t>(length))
-        return false;
     const char* at = input_.data() + start_;
     std::uint8_t type;
     std::memcpy(&type, at + 4, 1);
     frame.type = static_cast<FrameType>(type);
     std::memcpy(&frame.callId, at + 5, 4);
+    if (awaitingHello() && !allowed) {
+        // The header is enough to refuse the peer; its body is never read.
+        frame.payload.clear();
+        start_ = end_ = checked_ = 0;
+        return true;
+    }
     frame.payload.assign(at + kFrameHeader, at + 4 + length);
     start_ += 4 + length;
     if (start_ == end_) {
-        start_ = end_ = 0;
+        start_ = end_ = checked_ = 0;
         if (input_.size() > kKeptBuffer)
             std::vector<char>().swap(input_);
     }
@@ -399,6 +445,7 @@ std::shared_ptr<Channel> Apartment::addChannel(int fd, bool inbound)
     channel->inbound = inbound;
     channel->serial = ++nextSerial_ + kListenerKey;
     channel->credentials = peerCredentials(fd);
+    channel->allowed = !inbound || peerAllowed(channel->credentials.uid);
     epoll_event event{};
     event.events = EPOLLIN | EPOLLRDHUP;
     event.data.u64 = channel->serial;
@@ -762,14 +809,14 @@ HRESULT Apartment::serveHello(Channel& channel, WireReader& in, WireWriter& out)
 {
     std::uint16_t version = 0;
     std::string peer;
+    if (channel.inbound && !channel.greeted && !channel.allowed) {
+        channel.eof = true;
+        return E_ACCESSDENIED;
+    }
     if (!channel.inbound || channel.greeted || !in.get(version) ||
         version != kProtocolVersion || !in.text(peer, kMaxNameLength) || !isApartmentName(peer)) {
         channel.eof = true;
         return RPC_X_BAD_STUB_DATA;
-    }
-    if (!peerAllowed(channel.credentials.uid)) {
-        channel.eof = true;
-        return E_ACCESSDENIED;
     }
     channel.peer = peer;
     channel.greeted = true;

@@ -50,6 +50,8 @@ inline constexpr std::uint16_t kProtocolVersion = 2;
 // The most interfaces an object reference lists as known.
 inline constexpr std::uint8_t kMaxKnownInterfaces = 16;
 inline constexpr std::size_t kMaxNameLength = 64;
+// The longest Hello a connector sends (version, name): the limit of a frame before the greeting.
+inline constexpr std::uint32_t kMaxHelloFrame = kFrameHeader - 4 + 2 + 4 + kMaxNameLength;
 
 // Whether a text may be an apartment name (it becomes a file name in the runtime folder).
 bool isApartmentName(std::string_view name);
@@ -70,16 +72,28 @@ public:
     bool closed = false;
     std::string peer;      // the peer apartment's name
     CallerCredentials credentials;
+    bool allowed = true;   // the peer's user may call this apartment (checked on accepting)
 
-    // Reads what the socket holds into the input buffer; false at end of input or error.
+    // Reads what the socket holds into the input buffer; false at end of input or error. A
+    // frame whose length is over the limit ends the connection as soon as its length is read.
+    // Until the greeting an inbound connection is read one frame at a time, and from a peer
+    // that is not allowed only the frame's header: its Hello is refused without its body.
     bool readAvailable();
     bool nextFrame(Frame& frame);
     bool hasFrame() const;
 
 private:
+    bool awaitingHello() const { return inbound && !greeted; }
+    std::uint32_t frameLimit() const { return awaitingHello() ? kMaxHelloFrame : kMaxFrame; }
+    // How many more bytes to read now (0: none until the buffered frame is handled).
+    std::size_t wanted() const;
+    // Checks the lengths of the frames buffered so far; false when one is over the limit.
+    bool lengthsWithinLimit();
+
     std::vector<char> input_;
     std::size_t start_ = 0;
     std::size_t end_ = 0;
+    std::size_t checked_ = 0;  // where the first frame whose length is not yet checked starts
 };
 
 struct ProxyManager;

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -34,33 +36,90 @@ std::string folderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The file a write to the path replaces: the path itself, or where its symbolic links lead.
+// Whether a write may go through a link: not when the link lies in a folder that others can
+// write and belongs to neither the running user nor the folder's owner. Another user could have
+// planted it there to lead the write to a file of their choosing.
+bool linkTrusted(const std::string& linkPath, const struct stat& link)
+{
+    struct stat folder {};
+    if (::stat(folderOf(linkPath).c_str(), &folder) != 0)
+        return false;
+    if (!(folder.st_mode & (S_IWGRP | S_IWOTH)))
+        return true;
+    return link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+}
+
+// The file a write to the path replaces: the path itself, or where its symbolic links lead (a
+// dangling link: the file it names is created). Empty, errno set, when a link may not be
+// followed.
 std::string replacedFile(const std::string& hostPath)
 {
-    struct stat link {};
-    if (::lstat(hostPath.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
-        return hostPath;
-    char* resolved = ::realpath(hostPath.c_str(), nullptr);
-    if (resolved) {
-        std::string target = resolved;
-        std::free(resolved);
-        return target;
+    constexpr int kMostLinks = 40;
+    std::string path = hostPath;
+    for (int links = 0; links < kMostLinks; ++links) {
+        struct stat link {};
+        if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+            return path;
+        if (!linkTrusted(path, link)) {
+            errno = EACCES;
+            return {};
+        }
+        std::string target(static_cast<size_t>(link.st_size) + 1, '\0');
+        ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<size_t>(n) >= target.size())
+            return path;
+        target.resize(static_cast<size_t>(n));
+        path = target[0] == '/' ? target : folderOf(path) + "/" + target;
     }
-    // A dangling link: the file it names is created.
-    std::string target(static_cast<size_t>(link.st_size) + 1, '\0');
-    ssize_t n = ::readlink(hostPath.c_str(), target.data(), target.size());
-    if (n <= 0)
-        return hostPath;
-    target.resize(static_cast<size_t>(n));
-    if (target[0] != '/')
-        target = folderOf(hostPath) + "/" + target;
-    return target;
+    errno = ELOOP;
+    return {};
+}
+
+constexpr std::string_view kTemporaryMark = ".new-";
+constexpr std::size_t kTemporarySuffix = 6;  // mkstemp's XXXXXX
+
+// Whether a name is one of our temporary files: the target's name, ".new-", six letters or
+// digits.
+bool isTemporaryName(std::string_view name)
+{
+    const std::size_t tail = kTemporaryMark.size() + kTemporarySuffix;
+    if (name.size() <= tail ||
+        name.substr(name.size() - tail, kTemporaryMark.size()) != kTemporaryMark)
+        return false;
+    for (char c : name.substr(name.size() - kTemporarySuffix))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    return true;
 }
 
 }  // namespace
 
+void sweepLeftoverTemporaries(const std::string& folder)
+{
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing)
+        return;
+    const int dir = ::dirfd(listing);
+    const std::time_t oldest = std::time(nullptr) - kLeftoverAge;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (!isTemporaryName(entry->d_name))
+            continue;
+        struct stat info {};
+        // Our own regular files only, never through a link, and only once no writer can still be
+        // at work on them.
+        if (::fstatat(dir, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && info.st_mtime < oldest)
+            ::unlinkat(dir, entry->d_name, 0);
+    }
+    ::closedir(listing);
+}
+
 AtomicFile::AtomicFile(const std::string& hostPath) : target_(replacedFile(hostPath))
 {
+    if (target_.empty()) {
+        error_ = errno;
+        return;
+    }
     struct stat old {};
     const bool exists = ::stat(target_.c_str(), &old) == 0;
     if (exists && S_ISDIR(old.st_mode)) {
@@ -153,6 +212,7 @@ bool AtomicFile::commit()
             done = false;
         } else {
             temporary_.clear();
+            sweepLeftoverTemporaries(folderOf(target_));
             int dir = ::open(folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY);
             if (dir >= 0) {
                 ::fsync(dir);

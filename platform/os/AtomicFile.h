@@ -9,10 +9,13 @@ namespace platform {
 
 // A file written whole or not at all, in pieces. A regular file (or a new one) is written beside
 // its target, flushed to disk and renamed over the target at commit, keeping the target's
-// permissions; a path that is a symbolic link is replaced at the link's target, the link kept. A
+// permissions; a path that is a symbolic link is replaced at the link's target, the link kept,
+// except that a link in a folder others can write is followed only when it belongs to the
+// running user or the folder's owner (otherwise EACCES, nothing written). A
 // device or another file that is not a regular one is written directly: there is nothing to
 // replace. A folder is refused (EISDIR). Until commit the target is untouched, and a file that is
-// never committed (a failed write, an exception) leaves nothing behind.
+// never committed (a failed write, an exception) leaves nothing behind. A commit also removes the
+// leftovers of writes killed in that folder (sweepLeftoverTemporaries).
 class AtomicFile {
 public:
     explicit AtomicFile(const std::string& hostPath);
@@ -37,6 +40,15 @@ private:
     int error_ = 0;
     std::string buffer_;
 };
+
+// A write killed between its temporary file and the rename leaves the temporary file
+// ("NAME.new-XXXXXX") behind. Each commit removes such files of the running user in its folder
+// once they were last written longer ago than this (seconds): a write still at work keeps its
+// file's time recent.
+inline constexpr long kLeftoverAge = 5 * 60;
+
+// Removes the leftover temporary files described above from a folder.
+void sweepLeftoverTemporaries(const std::string& folder);
 
 // Writes bytes as one AtomicFile. Returns false (errno set) when any step fails; the target is
 // then untouched.

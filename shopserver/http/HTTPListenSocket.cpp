@@ -1,6 +1,7 @@
 #include "shopserver/http/HTTPListenSocket.h"
 
 #include <map>
+#include <netinet/in.h>
 #include <vector>
 
 #include "platform/gui/Messages.h"
@@ -53,8 +54,8 @@ bool HTTPListenSocket::listenOn(int port)
 
 void HTTPListenSocket::OnAccept(int errorCode)
 {
-    bool serving = serving_ < maxConnections_;
-    if (!serving && openConnections() >= 2 * maxConnections_) {
+    if (serving_ >= maxConnections_ && openConnections() >= 2 * maxConnections_ &&
+        !oldestWaiting(nullptr)) {
         // Past every bound the connection is closed unanswered.
         CAsyncSocket dropped;
         if (Accept(dropped))
@@ -62,10 +63,14 @@ void HTTPListenSocket::OnAccept(int errorCode)
         return;
     }
     auto* connection = new HTTPRequestSocket(callback_, *this, files_);
-    if (!Accept(*connection)) {
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    if (!Accept(*connection, reinterpret_cast<sockaddr*>(&address), &length)) {
         delete connection;
         return;
     }
+    connection->address_ = address.sin_addr.s_addr;
+    bool serving = makeRoom(connection->address_);
     opened(connection, serving);
     if (serving)
         connection->AsyncSelect(FD_READ | FD_CLOSE);
@@ -79,6 +84,40 @@ void HTTPListenSocket::opened(HTTPRequestSocket* connection, bool serving)
     connections_.insert(connection);
     if (serving)
         ++serving_;
+}
+
+bool HTTPListenSocket::makeRoom(std::uint32_t address)
+{
+    int fromAddress = 0;
+    for (const HTTPRequestSocket* c : connections_)
+        if (c->serving_ && c->address_ == address)
+            ++fromAddress;
+    HTTPRequestSocket* making = nullptr;
+    if (fromAddress >= kMaxPerAddress)
+        making = oldestWaiting(&address);
+    else if (serving_ >= maxConnections_)
+        making = oldestWaiting(nullptr);
+    else
+        return true;
+    if (!making)
+        return false;
+    if (openConnections() >= 2 * maxConnections_)
+        making->end();  // past every bound it is closed unanswered
+    else
+        making->giveUpSlot();
+    return true;
+}
+
+HTTPRequestSocket* HTTPListenSocket::oldestWaiting(const std::uint32_t* address) const
+{
+    const std::uint64_t now = platform::Clock::ticks();
+    HTTPRequestSocket* oldest = nullptr;
+    for (HTTPRequestSocket* c : connections_)
+        if (c->waitingForHead() && now - c->lastActivity_ >= kQuietBeforeMakingRoom &&
+            (!address || c->address_ == *address) &&
+            (!oldest || c->lastActivity_ < oldest->lastActivity_))
+            oldest = c;
+    return oldest;
 }
 
 void HTTPListenSocket::closed(HTTPRequestSocket* connection, bool serving)

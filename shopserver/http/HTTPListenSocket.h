@@ -1,8 +1,12 @@
 #pragma once
-// The HTTP server's listening socket: it accepts connections while fewer than its limit are open
-// (answering 503 past it), hands every connection the request callback and the installation's
-// web files, and ends connections that stay silent: a client that sends or takes nothing for
-// kIdleTimeout, and a client being drained after its answer kDrainTimeout after the answer.
+// The HTTP server's listening socket: it accepts connections while fewer than its limit are open,
+// hands every connection the request callback and the installation's web files, and ends
+// connections that stay silent: a client that sends or takes nothing for kIdleTimeout, one whose
+// request head is not complete kHeadTimeout after it connected, and a client being drained after
+// its answer kDrainTimeout after the answer. When the limit is reached, or one client address
+// has kMaxPerAddress connections, the oldest connection still waiting for its request head is
+// answered 503 and closed to make room (one quiet for kQuietBeforeMakingRoom at least); with
+// none the new connection is answered 503.
 
 #include <cstdint>
 #include <memory>
@@ -20,7 +24,11 @@ class WebFiles;
 class HTTPListenSocket : public CAsyncSocket {
 public:
     static constexpr int kMaxConnections = 128;
+    static constexpr int kMaxPerAddress = 32;
     static constexpr std::uint64_t kIdleTimeout = 30'000;
+    static constexpr std::uint64_t kHeadTimeout = 10'000;
+    // How long a connection waiting for its head must have been quiet to give up its place.
+    static constexpr std::uint64_t kQuietBeforeMakingRoom = 1'000;
     static constexpr std::uint64_t kDrainTimeout = 2'000;
     static constexpr unsigned kSweepInterval = 1'000;
     // Connection attempts the system queues until they are accepted.
@@ -46,6 +54,10 @@ protected:
 private:
     friend class HTTPRequestSocket;
     void opened(HTTPRequestSocket* connection, bool serving);
+    // Makes room for a connection from the address: true when it may be served.
+    bool makeRoom(std::uint32_t address);
+    // The connection waiting longest for its request head, among all or one address's.
+    HTTPRequestSocket* oldestWaiting(const std::uint32_t* address) const;
     void closed(HTTPRequestSocket* connection, bool serving);
     void endIdleConnections();
     static void onSweepTimer(HWND hwnd, UINT message, UINT_PTR id, DWORD time);

@@ -8,7 +8,7 @@ namespace kez {
 HTTPRequestSocket::HTTPRequestSocket(RequestCallback callback, HTTPListenSocket& listener,
                                      std::shared_ptr<const WebFiles> files)
     : callback_(std::move(callback)), listener_(listener), files_(std::move(files)),
-      lastActivity_(platform::Clock::ticks())
+      opened_(platform::Clock::ticks()), lastActivity_(opened_)
 {
 }
 
@@ -63,8 +63,10 @@ void HTTPRequestSocket::receive(int errorCode)
         end();
         return;
     }
-    if (protocol_->isComplete())
+    if (protocol_->isComplete()) {
+        answering_ = true;
         sendMore();
+    }
 }
 
 void HTTPRequestSocket::OnSend(int errorCode)
@@ -101,8 +103,16 @@ void HTTPRequestSocket::sendMore()
     AsyncSelect(FD_WRITE | FD_CLOSE);
 }
 
+void HTTPRequestSocket::giveUpSlot()
+{
+    listener_.closed(this, serving_);
+    listener_.opened(this, false);
+    refuse();
+}
+
 void HTTPRequestSocket::refuse()
 {
+    answering_ = true;
     protocol_ = std::make_unique<HTTPProtocol>(callback_, files_);
     protocol_->setError(503);
     sendMore();
@@ -131,7 +141,8 @@ void HTTPRequestSocket::finish()
 bool HTTPRequestSocket::endIfIdle(std::uint64_t now)
 {
     std::uint64_t limit = draining_ ? HTTPListenSocket::kDrainTimeout : HTTPListenSocket::kIdleTimeout;
-    if (now - lastActivity_ < limit)
+    const bool headLate = !answering_ && now - opened_ >= HTTPListenSocket::kHeadTimeout;
+    if (now - lastActivity_ < limit && !headLate)
         return false;
     end();
     return true;

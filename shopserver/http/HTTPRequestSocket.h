@@ -3,7 +3,8 @@
 // bytes, sends the response (continuing on write notifications when the socket takes only part
 // of it), then shuts down and closes, deleting itself. A client that may still be sending is
 // drained first, so that closing does not reset the connection under the response. A connection
-// that closes, fails, sends a request head over 64 KB or stays silent too long is deleted.
+// that closes, fails, sends a request head over 64 KB, stays silent too long or takes too long
+// over its request head is deleted.
 
 #include <cstdint>
 #include <memory>
@@ -34,9 +35,13 @@ public:
 
     // Answers 503 at once (a connection past the limit) and closes.
     void refuse();
-    // Ends the connection when it has been quiet too long (milliseconds of the clock); true when
-    // it was ended (and deleted).
+    // Ends the connection when it has been quiet too long, or its request head is still not
+    // complete at its deadline (milliseconds of the clock); true when it was ended (and deleted).
     bool endIfIdle(std::uint64_t now);
+    // A serving connection whose request head has not all come yet.
+    bool waitingForHead() const { return serving_ && !answering_ && !draining_; }
+    // Gives its place to a new connection: answers 503 and closes.
+    void giveUpSlot();
 
 protected:
     void OnReceive(int errorCode) override;
@@ -61,7 +66,10 @@ private:
     bool serving_ = true;  // false for a connection that is refused
     bool sending_ = false;  // the answer waits for write notifications
     bool draining_ = false;
+    bool answering_ = false;  // the whole request head has come
+    std::uint64_t opened_ = 0;
     std::uint64_t lastActivity_ = 0;
+    std::uint32_t address_ = 0;  // the client's IPv4 address
 };
 
 }  // namespace kez

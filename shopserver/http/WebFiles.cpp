@@ -114,23 +114,22 @@ std::shared_ptr<const WebFiles> WebFiles::ofInstallation()
 
 WebFiles::WebFiles(const std::string& folder, const std::vector<std::string>& closedFolders,
                    const std::vector<std::string>& closedFiles)
-    : folder_(folder.empty() ? std::string() : realHostPath(folder))
+    : folder_(folder.empty() ? std::string() : realHostPath(folder)),
+      closedFolders_(closedFolders),
+      closedFiles_(closedFiles)
 {
-    for (const auto& closed : closedFolders)
-        if (auto real = realHostPath(closed); !real.empty())
-            closedFolders_.push_back(real);
-    for (const auto& closed : closedFiles)
-        if (auto real = realHostPath(closed); !real.empty())
-            closedFiles_.push_back(real);
 }
 
 bool WebFiles::isClosed(const std::string& path) const
 {
-    for (const auto& folder : closedFolders_)
-        if (path == folder || isBelow(path, folder))
+    // Resolved at each request: a closed folder made, moved or linked after the start counts.
+    for (const auto& closed : closedFolders_) {
+        std::string folder = realHostPath(closed);
+        if (!folder.empty() && (path == folder || isBelow(path, folder)))
             return true;
-    for (const auto& file : closedFiles_)
-        if (path == file)
+    }
+    for (const auto& closed : closedFiles_)
+        if (auto file = realHostPath(closed); !file.empty() && path == file)
             return true;
     return false;
 }

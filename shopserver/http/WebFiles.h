@@ -39,7 +39,8 @@ public:
     // served.
     static std::shared_ptr<const WebFiles> ofInstallation();
 
-    // `folder` empty: no file is served. Closed folders and files may be missing.
+    // `folder` empty: no file is served. Closed folders and files may be missing; one made
+    // later is closed from then on.
     WebFiles(const std::string& folder, const std::vector<std::string>& closedFolders,
              const std::vector<std::string>& closedFiles);
 
@@ -54,7 +55,8 @@ private:
     bool isClosed(const std::string& realPath) const;
 
     std::string folder_;
-    std::vector<std::string> closedFolders_;  // real paths
+    // As the settings name them; their real paths are found at each request.
+    std::vector<std::string> closedFolders_;
     std::vector<std::string> closedFiles_;
 };
 

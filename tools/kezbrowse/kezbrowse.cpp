@@ -8,10 +8,13 @@
 // failed, 1 on bad arguments or when the page did not load in time.
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -120,6 +123,42 @@ bool parseSize(std::string_view text, int& width, int& height)
            kez::tools::parseNumber(text.substr(x + 1), height, 50, 10000);
 }
 
+// Ends the process when a timed run overruns its time by more than a few seconds: a page that
+// keeps the thread busy (its layout, its printout) cannot hold the run, since the loop that
+// watches the time runs only between messages.
+class Deadline {
+public:
+    Deadline(std::chrono::seconds limit, std::string address)
+        : thread_([this, limit, address = std::move(address)] {
+              std::unique_lock lock(mutex_);
+              if (!ended_.wait_for(lock, limit + kGrace, [this] { return done_; })) {
+                  std::fprintf(stderr, "kezbrowse: %s did not load in time\n", address.c_str());
+                  std::fflush(stderr);
+                  std::_Exit(1);
+              }
+          })
+    {
+    }
+    ~Deadline()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        ended_.notify_all();
+        thread_.join();
+    }
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+
+private:
+    static constexpr std::chrono::seconds kGrace{5};
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -192,6 +231,9 @@ int main(int argc, char** argv)
     // stays until it is closed, or until the time given.
     auto started = std::chrono::steady_clock::now();
     auto limit = std::chrono::seconds(quitAfter > 0 ? quitAfter : 60);
+    std::optional<Deadline> deadline;
+    if (oneShot || quitAfter > 0)
+        deadline.emplace(limit, address);
     while (platform::pumpMessages()) {
         if (oneShot && host.complete)
             break;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 
 #include "platform/browser/DocumentLayout.h"
@@ -250,6 +251,34 @@ TEST(Layout, HostileSizesAreBounded)
     EXPECT_LT(t.right - t.left, 400);
     RECT i = page.box("i");
     EXPECT_EQ(i.right - i.left, LayoutLimits{}.maxLength);
+}
+
+TEST(Layout, DeeplyNestedTablesAreLaidOutInBoundedTime)
+{
+    struct Case {
+        const char* what;
+        const char* open;
+        const char* close;
+    };
+    const Case cases[] = {
+        {"tables in cells", "<table border=1><tr><td>", "</td></tr></table>"},
+        {"tables in cells in divs", "<div><table><tbody><tr><th>", "</th></tr></tbody></table></div>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string html;
+        for (int i = 0; i < 30; ++i)
+            html += c.open;
+        html += "<span id=deep>deep</span>";
+        for (int i = 0; i < 30; ++i)
+            html += c.close;
+        auto start = std::chrono::steady_clock::now();
+        Page page(html);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        RECT deep = page.box("deep");
+        EXPECT_GT(deep.right - deep.left, 0);
+        EXPECT_GT(deep.bottom - deep.top, 0);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "platform/browser/PageView.h"
 #include "platform/browser/Serializer.h"
+#include "platform/browser/Url.h"
 #include "tests/platform/browser/BrowserTestSupport.h"
 #include "platform/os/Text.h"
 #include "tests/support/TempDir.h"
@@ -236,6 +237,32 @@ TEST_F(Navigation, LoadedTextRefreshBackAndStop)
     expectLines(events.take(),
                 {"BeforeNavigate2 " + url("a.htm"), "DownloadBegin", "DownloadComplete"}, "stop");
     EXPECT_EQ(browser.top().locationUrl(), url("b.htm"));
+}
+
+TEST(PageParts, PagesFromTheNetworkLoadNoLocalFiles)
+{
+    struct Case {
+        const char* page;
+        const char* part;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"http://shop/a.htm", "file:///etc/passwd", false},
+        {"https://shop/a.htm", "FILE:///proc/self/status", false},
+        {"http://shop/a.htm", "C:\\Kez\\kez.ini", false},
+        {"http://shop/a.htm", "c:/windows/win.ini", false},
+        {"http://shop/a.htm", "\\\\server\\share\\x.htm", false},
+        {"http://shop/a.htm", "res://kez/x.htm", false},
+        {"http://shop/a.htm", "http://other/b.gif", true},
+        {"http://shop/a.htm", "https://shop/s.css", true},
+        {"http://shop/a.htm", "about:blank", true},
+        // Local pages keep loading their own files.
+        {"file:///C:/Kez/html/a.htm", "file:///C:/Kez/html/b.gif", true},
+        {"C:\\Kez\\html\\a.htm", "C:\\Kez\\html\\s.css", true},
+        {"about:blank", "file:///C:/Kez/x.htm", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(mayLoadPart(c.page, c.part), c.loads) << c.page << " -> " << c.part;
 }
 
 }  // namespace

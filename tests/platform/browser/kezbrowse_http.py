@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """kezbrowse against a local HTTP server (on a port chosen at run time): a cookie the server
 sets and one the host set are sent back, the host's user agent is sent, a body without status
-line and headers is a page, and a redirect from the network to a file is refused.
+line and headers is a page, a redirect from the network to a file is refused, and a page from
+the network shows nothing of local files it names as frames.
 
 Usage: kezbrowse_http.py PATH-TO-KEZBROWSE
 """
@@ -14,6 +15,7 @@ import tempfile
 import threading
 
 AGENT = "KIV/10.53, (compatible; MSIE 6.0.2900.2180; Windows NT 5.1)"
+SECRET = {"path": ""}  # a local page the network's pages must not show
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -42,6 +44,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
             # What the shop server sends: the page alone, then the connection closes.
             self.wfile.write(b"<html><head><title>Bare</title></head><body>no headers</body></html>")
             self.close_connection = True
+        elif self.path == "/frames-local":
+            local = SECRET["path"]
+            self.page("<html><body><p>outer</p><iframe src=\"file://%s\"></iframe>"
+                      "<iframe src=\"%s\"></iframe><iframe src=\"C:\\secret.htm\"></iframe>"
+                      "<frameset><frame src=\"file:///proc/self/status\"></frameset>"
+                      "<img src=\"file://%s\"><link rel=stylesheet href=\"file://%s\">"
+                      "</body></html>" % (local, local, local, local))
         elif self.path == "/to-file":
             self.send_response(302)
             self.send_header("Location", "file:///etc/passwd")
@@ -81,6 +90,23 @@ def main():
         if run.returncode != 0 or "Title: Bare" not in run.stdout:
             failures.append("a body without headers: exit %d, %r %r"
                             % (run.returncode, run.stdout, run.stderr))
+
+        SECRET["path"] = os.path.join(folder, "secret.htm")
+        with open(SECRET["path"], "w") as f:
+            f.write("<html><body>the local secret</body></html>")
+        run = browse(base + "/frames-local")
+        if run.returncode != 0 or "outer" not in run.stdout:
+            failures.append("a page framing local files: exit %d, %r %r"
+                            % (run.returncode, run.stdout, run.stderr))
+        for leak in ("the local secret", "VmRSS"):
+            if leak in run.stdout:
+                failures.append("a page from the network framed a local file: %r" % run.stdout)
+        framing = os.path.join(folder, "framing.htm")
+        with open(framing, "w") as f:
+            f.write("<html><body><iframe src=\"secret.htm\"></iframe></body></html>")
+        run = browse(framing)
+        if "the local secret" not in run.stdout:
+            failures.append("a local page no longer frames a local one: %r" % run.stdout)
 
         run = browse(base + "/to-file")
         if run.returncode != 2 or "root:" in run.stdout:

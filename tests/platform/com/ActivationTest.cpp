@@ -3,17 +3,22 @@
 #include <climits>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 
 #include "platform/com/Activation.h"
 #include "platform/com/Apartment.h"
+#include "platform/com/ErrorInfo.h"
 #include "platform/com/ObjectMap.h"
 #include "platform/os/Guid.h"
 #include "tests/platform/com/ComTestSupport.h"
 #include "tests/platform/com/TestServer.h"
 #include "tests/platform/com/TestShop.h"
+#include "tests/support/TempDir.h"
 
 using namespace platform::com;
 using platform::Registry;
@@ -247,6 +252,60 @@ TEST_F(Activation, FailuresNameTheStepThatFailed)
                                    object.outVoid());
     }).join();
     EXPECT_EQ(outside, CO_E_NOTINITIALIZED);
+}
+
+TEST_F(Activation, LibrariesOthersCanChangeAreNotLoaded)
+{
+    ASSERT_EQ(regsvr("-s"), 0);
+    const std::string key = kClsidKey + clsidText(CLSID_ServerShop) + "\\InprocServer32";
+    TempDir dir;
+    struct Case {
+        const char* what;
+        mode_t folderMode;
+        bool foreignFile;
+        bool throughLink;  // registered as a link in a closed folder that leads to the library
+        const char* named;  // what the refusal names; null: the library loads
+    };
+    const Case cases[] = {
+        {"a folder its group can write", 0775, false, false, "can be written by its group"},
+        {"a folder all can write", 0777, false, false, "can be written by all users"},
+        {"a file of another user", 0755, true, false, "belongs to another user"},
+        {"a link to a library in a folder its group can write", 0775, false, true,
+         "can be written by its group"},
+        {"a closed folder of ours", 0755, false, false, nullptr},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string folder = dir.file("lib" + std::to_string(++n));
+        std::filesystem::create_directory(folder);
+        std::string library = folder + "/server.so";
+        std::filesystem::copy_file(serverLibrary(), library);
+        if (c.foreignFile && ::chown(library.c_str(), 65534, 65534) != 0) {
+            GTEST_SKIP() << "giving a file to another user needs root";
+        }
+        ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+        std::string registered = library;
+        if (c.throughLink) {
+            registered = dir.file("link" + std::to_string(n) + ".so");
+            std::filesystem::create_symlink(library, registered);
+        }
+        ASSERT_TRUE(Registry::writeString(key, "", registered));
+        ComPtr<IUnknown> object;
+        HRESULT hr = CoCreateInstance(CLSID_ServerShop, nullptr, CLSCTX_INPROC_SERVER,
+                                      IID_IUnknown, object.outVoid());
+        if (!c.named) {
+            EXPECT_EQ(hr, S_OK);
+            continue;
+        }
+        EXPECT_EQ(hr, E_ACCESSDENIED);
+        ComPtr<IErrorInfo> info = takeErrorInfo(nullptr, IID_NULL);
+        Bstr description;
+        if (info)
+            info->GetDescription(description.out());
+        EXPECT_NE(description.ansi().find(registered), std::string::npos) << description.ansi();
+        EXPECT_NE(description.ansi().find(c.named), std::string::npos) << description.ansi();
+    }
 }
 
 TEST_F(Activation, ProgIdsFollowCurVerAndTextsParse)

@@ -4,15 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <pwd.h>
 #include <grp.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 
 #include "platform/com/Bstr.h"
 #include "platform/com/ErrorInfo.h"
+#include "platform/com/RemoteApartment.h"
 #include "platform/os/Guid.h"
 #include "tests/platform/com/RemoteFixture.h"
 
@@ -23,7 +27,17 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using LocalServers = RemoteFixture;
+class LocalServers : public RemoteFixture {
+protected:
+    // The socket of the running test server's apartment.
+    std::string serverSocket() const
+    {
+        char name[128] = {};
+        if (::readlink(classEntry(CLSID_RemoteTest).c_str(), name, sizeof name - 1) <= 0)
+            return {};
+        return runtimeFolder() + "/" + name;
+    }
+};
 
 bool entryExists(const std::string& path)
 {
@@ -38,6 +52,43 @@ std::string errorDescription()
     if (info)
         info->GetDescription(description.out());
     return description.ansi();
+}
+
+// A raw connection to a socket, with a time limit on each send and receive; -1 on failure.
+int rawConnection(const std::string& path)
+{
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    timeval limit{5, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A frame's header: the length of what follows it, a Hello's type and call id 1.
+std::string helloHeader(std::uint32_t length)
+{
+    std::string header(platform::com::remote::kFrameHeader, '\0');
+    std::memcpy(header.data(), &length, 4);
+    header[4] = static_cast<char>(platform::com::remote::FrameType::Hello);
+    header[5] = 1;
+    return header;
+}
+
+// A process's resident memory in kB.
+long residentKb(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atol(line.c_str() + 6);
+    return -1;
 }
 
 TEST_F(LocalServers, StartsTheServerOnceAndSharesItWithOtherClients)
@@ -196,6 +247,26 @@ TEST_F(LocalServers, ServerThatCannotStartOrDoesNotRegisterFails)
     }
 }
 
+TEST_F(LocalServers, ServerProgramOthersCanChangeIsNotStarted)
+{
+    constexpr CLSID kCopied = guid("3D5B7E21-6A0C-4F8E-B1D2-7C9A0E4F6BFE");
+    std::string folder = dir_.file("open");
+    std::filesystem::create_directory(folder);
+    std::string program = folder + "/server";
+    std::filesystem::copy_file(KEZ_COM_TESTSERVER, program);
+    ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
+    Registry::writeString("HKEY_CLASSES_ROOT\\CLSID\\" + platform::guidText(kCopied) +
+                              "\\LocalServer32",
+                          "", program);
+    ComPtr<IUnknown> object;
+    EXPECT_EQ(CoCreateInstance(kCopied, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown,
+                               object.outVoid()),
+              E_ACCESSDENIED);
+    std::string description = errorDescription();
+    EXPECT_NE(description.find(program), std::string::npos) << description;
+    EXPECT_NE(description.find("can be written by all users"), std::string::npos) << description;
+}
+
 TEST_F(LocalServers, NamedHostMustBeThisComputer)
 {
     COSERVERINFO elsewhere{0, const_cast<LPOLESTR>(u"elsewhere.example"), nullptr, 0};
@@ -296,9 +367,8 @@ TEST_F(LocalServers, CallerOfAnotherUserIsRefusedUnlessTheAppIdAllowsIt)
     ASSERT_TRUE(object);
 
     // The other user reaches the server's socket as if the folder were shared with it.
-    char name[128] = {};
-    ASSERT_GT(::readlink(classEntry(CLSID_RemoteTest).c_str(), name, sizeof name - 1), 0);
-    std::string socket = runtimeFolder() + "/" + name;
+    std::string socket = serverSocket();
+    ASSERT_FALSE(socket.empty());
     ::chmod(dir_.path().c_str(), 0711);
     ::chmod(runtimeFolder().c_str(), 0711);
     ::chmod(socket.c_str(), 0666);
@@ -335,6 +405,81 @@ TEST_F(LocalServers, CallerOfAnotherUserIsRefusedUnlessTheAppIdAllowsIt)
     Registry::writeString("HKEY_CLASSES_ROOT\\AppID\\" + platform::guidText(APPID_RemoteTest),
                           "AllowedUsers", "someone, nobody");
     EXPECT_EQ(helloAsNobody(), "hello 0x00000000");
+}
+
+TEST_F(LocalServers, OversizeFrameEndsTheConnectionBeforeTheServerReadsIt)
+{
+    struct Case {
+        const char* what;
+        std::uint32_t length;
+    };
+    const Case cases[] = {
+        {"a length past any frame's limit", 0xFFFFFFFFu},
+        {"a greeting longer than any Hello", 64u << 20},
+    };
+    auto object = create();
+    ASSERT_TRUE(object);
+    pid_t server = processOf(object.get());
+    const long before = residentKb(server);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int fd = rawConnection(serverSocket());
+        ASSERT_GE(fd, 0);
+        std::string header = helloHeader(c.length);
+        ASSERT_EQ(::send(fd, header.data(), header.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(header.size()));
+        // The server stops reading at the header: the body's first megabytes find no reader.
+        const std::string chunk(64 * 1024, 'x');
+        std::size_t sent = 0;
+        while (sent < (64u << 20)) {
+            ssize_t n = ::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+            if (n <= 0)
+                break;
+            sent += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+        EXPECT_LT(sent, 4u << 20);
+    }
+    EXPECT_LT(residentKb(server) - before, 8 * 1024);
+    LONG sum = 0;
+    EXPECT_EQ(object->Add(2, 3, &sum), S_OK);
+}
+
+TEST_F(LocalServers, HelloOfAnotherUserIsRefusedOnItsHeaderAlone)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "connecting as another user needs root";
+    const passwd* nobody = ::getpwnam("nobody");
+    if (!nobody)
+        GTEST_SKIP() << "no user nobody";
+    auto object = create();
+    ASSERT_TRUE(object);
+    std::string socket = serverSocket();
+    ::chmod(dir_.path().c_str(), 0711);
+    ::chmod(runtimeFolder().c_str(), 0711);
+    ::chmod(socket.c_str(), 0666);
+    // The other user sends a Hello's header and no body; the refusal comes all the same.
+    pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 ||
+            ::setuid(nobody->pw_uid) != 0)
+            ::_exit(2);
+        int fd = rawConnection(socket);
+        std::string header = helloHeader(60);
+        if (fd < 0 || ::send(fd, header.data(), header.size(), MSG_NOSIGNAL) != 9)
+            ::_exit(3);
+        char reply[13];
+        std::size_t got = 0;
+        for (ssize_t n; got < sizeof reply && (n = ::recv(fd, reply + got, sizeof reply - got, 0)) > 0;)
+            got += static_cast<std::size_t>(n);
+        HRESULT hr = 0;
+        std::memcpy(&hr, reply + 9, 4);
+        ::_exit(got == sizeof reply && reply[4] == 8 && hr == E_ACCESSDENIED ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <functional>
 #include <sys/resource.h>
@@ -101,6 +103,94 @@ TEST(AtomicFileTest, AFailedOrUnfinishedWriteLeavesNothing)
     errno = 0;
     EXPECT_FALSE(platform::writeFileAtomically("/dev/full", std::string(100000, 'x')));
     EXPECT_EQ(errno, ENOSPC);
+}
+
+TEST(AtomicFileTest, ASaveRemovesOurOwnOldLeftoversInItsFolder)
+{
+    TempDir dir;
+    const std::time_t old = std::time(nullptr) - platform::kLeftoverAge - 60;
+    auto age = [&](const std::string& name) {
+        timespec times[2] = {{old, 0}, {old, 0}};
+        ::utimensat(AT_FDCWD, dir.file(name).c_str(), times, AT_SYMLINK_NOFOLLOW);
+    };
+    struct Case {
+        const char* name;
+        bool kept;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"last.est.new-Ab12Cd", false, "an old leftover of ours"},
+        {"other.dir.new-XYZ789", false, "a leftover beside another file"},
+        {"fresh.est.new-Ab12Cd", true, "a write that may still be at work"},
+        {"foreign.est.new-Ab12Cd", true, "another user's"},
+        {"link.est.new-Ab12Cd", true, "a link"},
+        {"folder.new-Ab12Cd", true, "a folder"},
+        {"short.est.new-Ab12", true, "not a temporary name"},
+        {"odd.est.new-Ab.2Cd", true, "not a temporary name"},
+        {"plain.est", true, "a saved file"},
+    };
+    for (const Case& c : cases) {
+        std::string name = c.name;
+        if (name.rfind("link", 0) == 0)
+            fs::create_symlink(dir.file("plain.est"), dir.file(name));
+        else if (name.rfind("folder", 0) == 0)
+            fs::create_directory(dir.file(name));
+        else
+            dir.write(name, "x");
+        if (name.rfind("foreign", 0) == 0 && ::lchown(dir.file(name).c_str(), 65534, 65534) != 0) {
+            GTEST_SKIP() << "giving a file to another user needs root";
+        }
+        if (name.rfind("fresh", 0) != 0)
+            age(name);
+    }
+    ASSERT_TRUE(platform::writeFileAtomically(dir.file("saved.est"), "new"));
+    for (const Case& c : cases)
+        EXPECT_EQ(fs::exists(fs::symlink_status(dir.file(c.name))), c.kept) << c.why;
+    EXPECT_EQ(dir.read("saved.est"), "new");
+}
+
+TEST(AtomicFileTest, ALinkOfAnotherUserInAFolderOthersCanWriteIsNotFollowed)
+{
+    struct Case {
+        const char* what;
+        mode_t folderMode;
+        bool foreignLink;
+        bool chained;  // our own link leads to the other user's link
+        bool followed;
+    };
+    const Case cases[] = {
+        {"another user's link in a sticky folder open to all", 01777, true, false, false},
+        {"another user's link in a folder open to all", 0777, true, false, false},
+        {"another user's link in a folder its group can write", 0775, true, false, false},
+        {"our own link reaching another user's", 01777, true, true, false},
+        {"our own link in a folder open to all", 01777, false, false, true},
+        {"another user's link in our own folder", 0755, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        dir.write("protected", "old");
+        fs::create_directory(dir.file("shared"));
+        fs::create_symlink(dir.file("protected"), dir.file("shared/last.est"));
+        if (c.foreignLink && ::lchown(dir.file("shared/last.est").c_str(), 65534, 65534) != 0) {
+            GTEST_SKIP() << "giving a link to another user needs root";
+        }
+        std::string written = dir.file("shared/last.est");
+        if (c.chained) {
+            fs::create_symlink(written, dir.file("mine.est"));
+            written = dir.file("mine.est");
+        }
+        ASSERT_EQ(::chmod(dir.file("shared").c_str(), c.folderMode), 0);
+        errno = 0;
+        bool ok = platform::writeFileAtomically(written, "new");
+        EXPECT_EQ(ok, c.followed);
+        EXPECT_EQ(dir.read("protected"), c.followed ? "new" : "old");
+        if (!c.followed) {
+            EXPECT_EQ(errno, EACCES);
+            EXPECT_TRUE(fs::is_symlink(dir.file("shared/last.est")));
+            EXPECT_EQ(namesIn(dir.file("shared")), std::vector<std::string>{"last.est"});
+        }
+    }
 }
 
 TEST(AtomicFileTest, AFileSizeLimitFailsTheWriteAndLeavesTheOldFile)

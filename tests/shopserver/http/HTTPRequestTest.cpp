@@ -197,23 +197,39 @@ struct ManualClock {
     ~ManualClock() { platform::Clock::setReal(); }
 };
 
-TEST_F(ConnectionTest, ASilentClientIsClosedAfterThirtySeconds)
+TEST_F(ConnectionTest, AClientIsClosedWhoseHeadIsNotCompleteInTenSeconds)
 {
+    struct Case {
+        const char* what;
+        const char* first;  // sent at once
+        const char* every;  // sent every four seconds
+    };
+    const Case cases[] = {
+        {"silent", "", ""},
+        {"the rest of its head never comes", "GET / HTTP/1.0\r\n", ""},
+        {"a header line now and then", "GET / HTTP/1.0\r\n", "X-Slow: 1\r\n"},
+    };
     ManualClock clock;
     PageServer server("page");
     registerServer(server);
-    LoopbackClient silent(port());
-    LoopbackClient talking(port());
-    talking.send("GET / HTTP/1.0\r\n");  // the rest of its head never comes
     auto* listener = registry->listener();
-    ASSERT_TRUE(pumpUntil([&] { return listener->openConnections() == 2; }));
-    platform::Clock::advance(HTTPListenSocket::kIdleTimeout - 1000);
-    pumpFor(50);
-    EXPECT_EQ(listener->openConnections(), 2);
-    platform::Clock::advance(2000);
-    EXPECT_TRUE(pumpUntil([&] { return listener->openConnections() == 0; }));
-    EXPECT_TRUE(silent.closedByServer());
-    EXPECT_TRUE(talking.closedByServer());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoopbackClient client(port());
+        client.send(c.first);
+        ASSERT_TRUE(pumpUntil([&] { return listener->openConnections() == 1; }));
+        for (int i = 0; i < 2; ++i) {
+            platform::Clock::advance(4000);
+            client.send(c.every);
+            pumpFor(50);
+        }
+        platform::Clock::advance(HTTPListenSocket::kHeadTimeout - 8000 - 1000);
+        pumpFor(50);
+        EXPECT_EQ(listener->openConnections(), 1);
+        platform::Clock::advance(2000);
+        EXPECT_TRUE(pumpUntil([&] { return listener->openConnections() == 0; }));
+        EXPECT_TRUE(client.closedByServer());
+    }
 }
 
 TEST_F(ConnectionTest, ConnectionsPastTheLimitAreAnswered503)

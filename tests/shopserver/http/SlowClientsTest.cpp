@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -100,10 +101,45 @@ TEST_F(SlowClientsTest, TwoHundredSlowClientsAreAllAnsweredOrRefused)
             ADD_FAILURE() << "unexpected answer: " << c.received.substr(0, 80);
     }
     EXPECT_EQ(answered + refused, 200);
-    EXPECT_GE(answered, HTTPListenSocket::kMaxConnections);
+    // All come from one address.
+    EXPECT_GE(answered, HTTPListenSocket::kMaxPerAddress);
 
     EXPECT_TRUE(pumpUntil([&] { return registry->listener()->openConnections() == 0; }));
     EXPECT_EQ(get(path + "AFTER").status, 200);
+}
+
+TEST_F(SlowClientsTest, ARealClientIsServedPastSlowOrSilentOnes)
+{
+    struct Case {
+        const char* what;
+        int count;
+        const char* sent;
+    };
+    const Case cases[] = {
+        {"200 clients part way through their heads", 200, "GET / HTTP/1.0\r\nX-Slow: 1\r\n"},
+        {"130 silent clients", 130, ""},
+    };
+    PageServer server("<html>the page</html>");
+    std::string path = registerServer(server);
+    auto* listener = registry->listener();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::unique_ptr<LoopbackClient>> slow;
+        for (int i = 0; i < c.count; ++i) {
+            slow.push_back(std::make_unique<LoopbackClient>(port()));
+            slow.back()->send(c.sent);
+            if (i % 16 == 15)
+                pumpFor(20);  // the server accepts them as they come
+        }
+        pumpFor(1500);
+        auto start = std::chrono::steady_clock::now();
+        Response r = get(path + "REAL");
+        EXPECT_EQ(r.status, 200);
+        EXPECT_EQ(r.body, "<html>the page</html>");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        slow.clear();
+        EXPECT_TRUE(pumpUntil([&] { return listener->openConnections() == 0; }));
+    }
 }
 
 }  // namespace

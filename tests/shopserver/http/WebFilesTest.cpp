@@ -104,6 +104,19 @@ TEST_F(WebFilesTest, PathsAreServedRefusedOrMissing)
     }
 }
 
+TEST_F(WebFilesTest, ClosedFolderMadeAfterTheStartIsClosed)
+{
+    for (const char* folder : {"estimate", "LogFiles", "annotate"})
+        std::filesystem::remove_all(install.file(folder));
+    auto files = WebFiles::ofInstallation();
+    const char* made[] = {"estimate/x.htm", "LogFiles/log.txt", "annotate/a.htm"};
+    for (const char* path : made) {
+        install.write(path, "made after the start");
+        EXPECT_EQ(files->find(std::string("/") + path).outcome, WebFiles::Outcome::Forbidden)
+            << path;
+    }
+}
+
 TEST_F(WebFilesTest, WithoutAnInstallationNoFileIsServed)
 {
     platform::Registry::deleteValue(kInstallationKey, "Path");
