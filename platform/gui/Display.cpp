@@ -113,9 +113,12 @@ DisplayOptions Display::parseArguments(int& argc, char** argv)
 bool Display::start(const DisplayOptions& opts)
 {
     options() = opts;
-    if (opts.headless || backend())
+    // A display that could not be opened is not asked again (it may take seconds to say no).
+    static bool refused = false;
+    if (opts.headless || backend() || refused)
         return backend() != nullptr;
     backend().reset(openX11Display());
+    refused = !backend();
     if (backend()) {
         // Boxes are shown on the screen; scripts and the log keep working as before.
         MessageBoxes::setPresenter(showMessageBoxWindow);

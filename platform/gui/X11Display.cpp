@@ -3,11 +3,10 @@
 // events turned into input events and window changes.
 
 #include <algorithm>
-#include <chrono>
-#include <future>
-#include <memory>
-#include <thread>
+#include <cstdlib>
+#include <cstring>
 #include <map>
+#include <string>
 
 #include "platform/gui/Gdi.h"
 #include "platform/gui/SystemMetrics.h"
@@ -15,6 +14,12 @@
 #include "platform/os/CodePage.h"
 
 // X11 last: its macros (None, Bool, Status, ...) would otherwise reach our headers.
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -415,21 +420,71 @@ private:
     bool canFake_ = false;  // the server has the XTEST extension
 };
 
+// Whether the X server that DISPLAY names answers a connection request within a few seconds.
+// XOpenDisplay waits as long as the server takes, and a server (or a forwarded port) that takes
+// the connection and never answers would hold the program for ever: the server is asked once
+// here, with a deadline, before Xlib connects. Any answer (accepted, refused, authentication
+// wanted) will do; Xlib then makes the real connection and reports what it finds.
+bool serverAnswers(const char* display)
+{
+    constexpr int kAnswerMs = 5000;
+    if (!display)
+        return false;
+    const std::string name(display);
+    const auto colon = name.rfind(':');
+    if (colon == std::string::npos)
+        return true;  // a form Xlib knows and we do not: leave it to Xlib
+    const std::string host = name.substr(0, colon);
+    const int number = std::atoi(name.c_str() + colon + 1);
+    int fd = -1;
+    if (host.empty() || host == "unix") {
+        fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::string path = "/tmp/.X11-unix/X" + std::to_string(number);
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            ::close(fd);
+            return true;  // no socket file: Xlib tries its other ways and says what failed
+        }
+    } else {
+        addrinfo hints{};
+        hints.ai_socktype = SOCK_STREAM;
+        addrinfo* found = nullptr;
+        const std::string port = std::to_string(6000 + number);
+        if (::getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0)
+            return true;
+        for (addrinfo* a = found; a && fd < 0; a = a->ai_next) {
+            fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+            if (fd >= 0 && ::connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
+                ::close(fd);
+                fd = -1;
+            }
+        }
+        ::freeaddrinfo(found);
+        if (fd < 0)
+            return true;
+    }
+    if (fd < 0)
+        return true;
+    // The connection setup: byte order, protocol 11.0, no authorization.
+    const unsigned char request[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    bool answered = false;
+    if (::send(fd, request, sizeof request, MSG_NOSIGNAL) == sizeof request) {
+        pollfd watch{fd, POLLIN, 0};
+        answered = ::poll(&watch, 1, kAnswerMs) == 1;
+    }
+    ::close(fd);
+    return answered;
+}
+
 }  // namespace
 
 DisplayBackend* openX11Display()
 {
-    // XOpenDisplay waits as long as the server takes to answer, and a server (or a forwarded
-    // port) that takes the connection and never answers would hold the program for ever. The
-    // connection is opened on a thread of its own and given a few seconds; a thread still waiting
-    // after that is left blocked and ends with the process.
-    constexpr auto kAnswerTime = std::chrono::seconds(5);
-    auto opened = std::make_shared<std::promise<::Display*>>();
-    std::future<::Display*> answer = opened->get_future();
-    std::thread([opened] { opened->set_value(XOpenDisplay(nullptr)); }).detach();
-    if (answer.wait_for(kAnswerTime) != std::future_status::ready)
+    if (!serverAnswers(std::getenv("DISPLAY")))
         return nullptr;
-    ::Display* display = answer.get();
+    ::Display* display = XOpenDisplay(nullptr);
     if (!display)
         return nullptr;
     return new X11Display(display);
