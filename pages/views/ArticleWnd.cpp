@@ -41,14 +41,6 @@ public:
     DbNode target;
 };
 
-SIZE bitmapSize(HBITMAP bitmap)
-{
-    BITMAP info{};
-    if (!bitmap || !GetObjectA(bitmap, sizeof info, &info))
-        return SIZE{0, 0};
-    return SIZE{info.bmWidth, info.bmHeight};
-}
-
 // The child of a node's parent (the node a generated article was made from) at an offset.
 DbNode childAtOffset(const DbNode& article, std::int32_t offset)
 {

@@ -17,14 +17,6 @@ HFONT makeTitleFont()
     return CreateFontA(20, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, VARIABLE_PITCH, "Times New Roman");
 }
 
-SIZE bitmapSize(HBITMAP bitmap)
-{
-    BITMAP info{};
-    if (!bitmap || !GetObjectA(bitmap, sizeof info, &info))
-        return {0, 0};
-    return {info.bmWidth, info.bmHeight};
-}
-
 void copyBitmap(HDC dc, HBITMAP bitmap, int x, int y)
 {
     SIZE size = bitmapSize(bitmap);

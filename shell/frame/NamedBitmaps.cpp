@@ -206,4 +206,12 @@ std::string nodePictureName(int type)
     }
 }
 
+SIZE bitmapSize(HBITMAP bitmap)
+{
+    BITMAP info{};
+    if (!bitmap || !GetObjectA(bitmap, sizeof info, &info))
+        return SIZE{0, 0};
+    return SIZE{info.bmWidth, info.bmHeight};
+}
+
 }  // namespace kez

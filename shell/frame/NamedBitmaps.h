@@ -38,6 +38,8 @@ void reloadNamedBitmaps(HINSTANCE module);
 void freeNamedBitmaps();
 // The loaded bitmap of a name (compared without case), or null.
 HBITMAP findBitmap(std::string_view name);
+// The size of a bitmap; 0 by 0 for none.
+SIZE bitmapSize(HBITMAP bitmap);
 
 // Replaces the light-grey pixels of a bitmap by a colour.
 void recolorBitmap(HBITMAP bitmap, COLORREF target);

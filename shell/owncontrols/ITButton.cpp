@@ -18,14 +18,6 @@ constexpr int kPicturePadding = 6;
 constexpr int kCaptionStep = 8;
 constexpr UINT kCaptionFormat = DT_WORDBREAK | DT_NOPREFIX;
 
-SIZE bitmapSize(HBITMAP bitmap)
-{
-    BITMAP info{};
-    if (!bitmap || !GetObjectA(bitmap, sizeof info, &info))
-        return SIZE{0, 0};
-    return SIZE{info.bmWidth, info.bmHeight};
-}
-
 bool pointerIn(CWnd& window, const RECT& area)
 {
     POINT p{};

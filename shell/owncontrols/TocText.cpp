@@ -29,14 +29,6 @@ IdPool& idPool()
     return pool;
 }
 
-SIZE bitmapSize(HBITMAP bitmap)
-{
-    BITMAP info{};
-    if (!bitmap || !GetObjectA(bitmap, sizeof info, &info))
-        return SIZE{0, 0};
-    return SIZE{info.bmWidth, info.bmHeight};
-}
-
 void drawBitmap(HDC dc, HBITMAP bitmap, int x, int y)
 {
     SIZE size = bitmapSize(bitmap);
