@@ -20,6 +20,7 @@ BEGIN_MESSAGE_MAP(CControlBar, CWnd)
     ON_WM_PAINT()
     ON_MESSAGE(WM_SIZEPARENT, OnSizeParent)
     ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
+    ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CStatusBar, CControlBar)
@@ -138,13 +139,35 @@ BOOL CControlBar::PreTranslateMessage(MSG* msg)
     return FALSE;
 }
 
+// While a flyby message shows, the bar looks this often whether the pointer has left it: no
+// mouse message reaches the bar once the pointer is elsewhere.
+constexpr UINT_PTR kFlybyTimer = 0xE000;
+constexpr UINT kFlybyCheckMs = 200;
+
 void CControlBar::ShowFlyby(UINT id)
 {
     if (id == m_flybyId)
         return;
     m_flybyId = id;
+    if (id)
+        SetTimer(kFlybyTimer, kFlybyCheckMs, nullptr);
+    else
+        KillTimer(kFlybyTimer);
     if (CFrameWnd* frame = GetDockingFrame())
         frame->SendMessage(WM_SETMESSAGESTRING, id ? id : AFX_IDS_IDLEMESSAGE);
+}
+
+void CControlBar::OnTimer(UINT_PTR id)
+{
+    if (id != kFlybyTimer) {
+        CWnd::OnTimer(id);
+        return;
+    }
+    POINT pointer{};
+    ::GetCursorPos(&pointer);
+    HWND under = ::WindowFromPoint(pointer);
+    if (under != m_hWnd && !::IsChild(m_hWnd, under))
+        ShowFlyby(0);
 }
 
 BOOL CControlBar::OnEraseBkgnd(CDC*) { return TRUE; }

@@ -95,6 +95,7 @@ public:
     LRESULT OnSizeParent(WPARAM wParam, LPARAM lParam);
     LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
     BOOL PreTranslateMessage(MSG* msg) override;
+    void OnTimer(UINT_PTR id) override;
     void PostNcDestroy() override {}
 
 protected:

@@ -3,6 +3,8 @@
 #include "platform/framework/ControlBars.h"
 #include "platform/framework/View.h"
 #include "platform/framework/WinApp.h"
+#include "platform/gui/Modal.h"
+#include "platform/os/StringTable.h"
 #include "tests/platform/GuiTestSupport.h"
 
 // Rectangles print as their edges in failures.
@@ -154,6 +156,38 @@ TEST_F(FrameworkLayoutTest, ScrollViewKeepsItsPositionWithinTheArea)
     view->SetScrollSizes(MM_TEXT, CSize(50, 50));
     EXPECT_EQ(view->GetScrollPosition(), CPoint(0, 0));
     EXPECT_FALSE(view->GetStyle() & WS_VSCROLL);
+}
+
+// A flyby tool bar shows the prompt of the button under the pointer in the status bar, and the
+// idle message again once the pointer has left the bar (no mouse message reaches it then).
+TEST_F(FrameworkLayoutTest, FlybyPromptsGoWhenThePointerLeavesTheBar)
+{
+    constexpr UINT kMenuButton = 367;
+    platform::StringTable::add(kMenuButton, "The feature's menu\nMenu");
+    platform::StringTable::add(AFX_IDS_IDLEMESSAGE, "Ready");
+    CToolBar toolBar;
+    CStatusBar statusBar;
+    ASSERT_TRUE(toolBar.CreateEx(frame, 0, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_FLYBY));
+    const UINT buttons[] = {kMenuButton};
+    toolBar.SetButtons(buttons, 1);
+    ASSERT_TRUE(statusBar.Create(frame));
+    const UINT indicators[] = {ID_SEPARATOR};
+    statusBar.SetIndicators(indicators, 1);
+    frame->RecalcLayout();
+    RECT button;
+    toolBar.GetItemRect(0, &button);
+    // The program's loop hands mouse messages to the bars before dispatching them.
+    platform::ModalLoops::FilterScope loop(
+        [this](MSG& m) { return CWnd::WalkPreTranslateTree(frame->m_hWnd, &m) != FALSE; });
+
+    platform::Robot::moveTo(toolBar.m_hWnd, {(button.left + button.right) / 2, (button.top + button.bottom) / 2});
+    EXPECT_EQ(std::string(statusBar.GetPaneText(0)), "The feature's menu");
+    platform::Robot::moveTo(view->m_hWnd, {100, 100});
+    platform::Robot::stepClock(1000, 100);
+    EXPECT_EQ(std::string(statusBar.GetPaneText(0)), "Ready");
+
+    platform::StringTable::remove(kMenuButton);
+    platform::StringTable::remove(AFX_IDS_IDLEMESSAGE);
 }
 
 }  // namespace
