@@ -8,6 +8,7 @@
 #include "estimates/Estimate.h"
 #include "estimates/EstimateNode.h"
 #include "estimates/EstimatePrintout.h"
+#include "estimates/EstimateSerialNumber.h"
 #include "estimates/EstimateSetup.h"
 #include "tests/estimates/EstimateStorageFixture.h"
 
@@ -236,6 +237,44 @@ TEST_F(EstimatePrintoutTest, LinesAreIndentedByHalfTheirLeadingBlanks)
     std::string cell;
     estimateCell(cell, 0, "Signature");
     EXPECT_EQ(cell, "Signature");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace kez;
+
+class EstimateSerialNumberTest : public kez::test::EstimateStorageFixture {};
+
+TEST_F(EstimateSerialNumberTest, TypedNumbersTheFileCanFollow)
+{
+    const struct {
+        const char* text;
+        std::int32_t number;
+    } cases[] = {
+        {"2000", 2000},       {"  15abc", 15},       {"abc", 0},         {"-5", 0},
+        {"0", 0},             {"", 0},               {"2147483646", 2147483646},
+        {"2147483647", 0},    {"99999999999999", 0}, {"+7", 7},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(readEstimateSerialNumber(c.text), c.number) << c.text;
+}
+
+TEST_F(EstimateSerialNumberTest, ShownNumberFallsBackAndSettingItNumbersTheNextEstimate)
+{
+    Estimate estimate;
+    estimate.setSerialNumber(1234);
+    EXPECT_EQ(shownEstimateSerialNumber(&estimate), 1234);
+    estimate.setSerialNumber(0);
+    EXPECT_EQ(shownEstimateSerialNumber(&estimate), 1000);  // the default of an empty folder
+
+    setEstimateSerialNumber(2000, &estimate);
+    EXPECT_EQ(getProfileString(EstimateSetup::kSection, "EstimateSerialNumber", ""), "2000");
+    EXPECT_EQ(estimate.serialNumber(), 0) << "an estimate without a new number keeps none";
+    EXPECT_EQ(shownEstimateSerialNumber(&estimate), 2001);
+    estimate.takeSerialNumber();
+    EXPECT_EQ(estimate.serialNumber(), 2001);
 }
 
 }  // namespace
