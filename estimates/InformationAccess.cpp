@@ -6,6 +6,7 @@
 
 #include "estimates/EstimateSetup.h"
 #include "pages/PrintMarkup.h"
+#include "platform/os/Text.h"
 #include "shell/settings/ProfileFunctions.h"
 
 namespace kez {
@@ -22,16 +23,6 @@ std::string spacedCode(int value, char letter)
     code += std::to_string(value);
     code += letter;
     return code;
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    const char* blanks = " \t\r\n\v\f";
-    size_t start = text.find_first_not_of(blanks);
-    if (start == std::string_view::npos)
-        return {};
-    size_t end = text.find_last_not_of(blanks);
-    return text.substr(start, end - start + 1);
 }
 
 }  // namespace
@@ -100,7 +91,7 @@ void storeInformationAccessSetup(int active, int print, long long amountCents)
 
 InformationAccessCopies readInformationAccessCopies(std::string_view text, int& copies)
 {
-    std::string_view field = trimmed(text);
+    std::string_view field = platform::trim(text);
     if (field.find_first_not_of("-0123456789") != std::string_view::npos)
         return InformationAccessCopies::Invalid;
     std::string digits(field);
@@ -154,7 +145,7 @@ void appendInformationAccessChargeRow(std::string& list)
     list += indentCode(5);
     list += spacedCode(1, 'm');
     list += "Information Charge:  $";
-    list += trimmed(informationAccessAmountText(informationAccessSettings().amountCents));
+    list += platform::trim(informationAccessAmountText(informationAccessSettings().amountCents));
 }
 
 }  // namespace kez

@@ -12,6 +12,7 @@
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/os/MessageBox.h"
+#include "platform/os/Text.h"
 #include "resources/kez/EstimateResources.h"
 
 namespace kez {
@@ -20,14 +21,6 @@ namespace {
 
 constexpr UINT kHelpCopies = 3060;
 
-std::string trimmed(const std::string& text)
-{
-    const auto first = text.find_first_not_of(" \t\r\n\v\f");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n\v\f");
-    return text.substr(first, last - first + 1);
-}
 
 }  // namespace
 
@@ -41,7 +34,7 @@ int EstimatePrintDlg::askCopies()
 
 bool EstimatePrintDlg::readCopies(const std::string& text, int& copies)
 {
-    std::string field = trimmed(text);
+    std::string field(platform::trim(text));
     if (field.find_first_not_of("0123456789") != std::string::npos)
         return false;
     errno = 0;
