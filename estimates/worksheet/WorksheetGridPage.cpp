@@ -259,8 +259,14 @@ BOOL WorksheetGridPage::PreTranslateMessage(MSG* msg)
 
 void WorksheetGridPage::print(PrinterManager* printer, const std::string&)
 {
-    if (printer)
+    if (!printer)
+        return;
+    try {
         printAndNumber(estimate(), *printer);
+    } catch (const KezException& e) {  // the number file could not be written
+        e.report();
+    }
+    refreshInfo();
 }
 
 bool WorksheetGridPage::refresh()
