@@ -226,7 +226,7 @@ void EstimateSetup::formatText(std::string& out, TextKind kind, int indent, int 
             if (rightLimit != 0)
                 appendCommandStringCode(out, 'R', rightLimit);
             appendCommandStringCode(out, 'F', alignmentCode);
-            out += line;
+            appendCommandStringText(out, line);
             if (header)
                 appendCommandStringCode(out, 'm', 0);
         }

@@ -20,6 +20,16 @@ void appendCommandStringNewLines(std::string& out, int count)
         out += " \n";
 }
 
+void appendCommandStringText(std::string& out, std::string_view text)
+{
+    size_t start = out.size();
+    out.append(text);
+    for (size_t i = start; i < out.size(); ++i) {
+        if (out[i] == kCommandStringByte)
+            out[i] = '>';
+    }
+}
+
 void commandStringCode(std::string& out, char letter, int value)
 {
     out.clear();

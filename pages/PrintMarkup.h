@@ -5,6 +5,7 @@
 // wrapping, 'y' leader.
 
 #include <string>
+#include <string_view>
 
 namespace kez {
 
@@ -37,5 +38,7 @@ void commandStringNewLines(std::string& out, int count);
 // The same pieces appended to `out`.
 void appendCommandStringCode(std::string& out, char letter, int value);
 void appendCommandStringNewLines(std::string& out, int count);
+// Text from users or files, with the control byte written as '>' so that it starts no sequence.
+void appendCommandStringText(std::string& out, std::string_view text);
 
 }  // namespace kez

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "estimates/InformationAccess.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/Window.h"
 #include "platform/os/Clock.h"
@@ -72,6 +73,8 @@ void KezEstimateHost::reportToUpdateAgent(int eventStringId, const std::string& 
     if (KezApp* app = KezApp::instance())
         app->reportToUpdateAgent(static_cast<UINT>(eventStringId), text);
 }
+
+Decimal KezEstimateHost::informationAccessCharge() { return kez::informationAccessCharge(); }
 
 void KezEstimateHost::broadcast(int command)
 {

@@ -16,6 +16,7 @@ public:
     void setOnlineCarId(std::int32_t id) override;
     void findCarFile(const std::string& path) override;
     void reportToUpdateAgent(int eventStringId, const std::string& text) override;
+    Decimal informationAccessCharge() override;
 
     void broadcast(int command) override;
     void sendToMainWindow(int command) override;

@@ -8,6 +8,7 @@
 #include "estimates/Estimate.h"
 #include "estimates/EstimateService.h"
 #include "estimates/EstimateSetup.h"
+#include "estimates/worksheet/EstimatePrinting.h"
 #include "estimates/worksheet/WorksheetDialogs.h"
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Input.h"
@@ -256,10 +257,16 @@ BOOL WorksheetGridPage::PreTranslateMessage(MSG* msg)
     return TabPage::PreTranslateMessage(msg);
 }
 
-void WorksheetGridPage::print(PrinterManager*, const std::string&)
+void WorksheetGridPage::print(PrinterManager* printer, const std::string&)
 {
-    // The estimate's printout is made by the estimate's printing, which this program does not
-    // have yet: nothing is printed.
+    if (!printer)
+        return;
+    try {
+        printAndNumber(estimate(), *printer);
+    } catch (const KezException& e) {  // the number file could not be written
+        e.report();
+    }
+    refreshInfo();
 }
 
 bool WorksheetGridPage::refresh()

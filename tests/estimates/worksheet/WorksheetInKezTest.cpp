@@ -16,6 +16,8 @@
 #include "estimates/EstimateLock.h"
 #include "estimates/worksheet/EstimateCustomerDlg.h"
 #include "estimates/worksheet/EstimateLoadDlg.h"
+#include "estimates/worksheet/EstimatePrinting.h"
+#include "html/print/PrinterManager.h"
 #include "estimates/worksheet/EstimateTable.h"
 #include "estimates/worksheet/KezEstimateHost.h"
 #include "estimates/worksheet/Worksheet.h"
@@ -24,6 +26,7 @@
 #include "platform/gui/Robot.h"
 #include "platform/os/MessageBox.h"
 #include "platform/resources/Modules.h"
+#include "resources/kez/EstimateResources.h"
 #include "resources/kez/WorksheetResources.h"
 #include "shell/app/AppCommandSeams.h"
 #include "shell/app/KezApp.h"
@@ -203,6 +206,74 @@ TEST_F(WorksheetInKezTest, AnEstimateIsTypedSavedAndLoadedBack)
     ASSERT_EQ(page().grid().rowCount(), 4);
     EXPECT_EQ(page().grid().lineAt(2)->description(), "Check rotors next visit");
     EXPECT_EQ(currentEstimate().estimate(false)->info().customerName(), "Ann Smith");
+}
+
+TEST_F(WorksheetInKezTest, PrintingAsksForCopiesAndNumbersTheEstimateOnce)
+{
+    app_->setCurrentCar(1068, nullptr);
+    ASSERT_EQ(app_->showFeature(kWorksheetFeature), 1);
+    Robot::pump();
+    typeCell(0, 0, "Check brakes");
+    Estimate& estimate = *currentEstimate().estimate(false);
+    ASSERT_EQ(estimate.serialNumber(), 0);
+    PrinterManager printer;  // the test machine's printer, or none (message 40197)
+
+    // Cancel and 0 copies print nothing and give no number.
+    for (const char* copies : {"", "0"}) {
+        Robot::onModal([&](HWND dialog) {
+            if (*copies == '\0') {
+                Robot::click(dialog, IDCANCEL);
+                return;
+            }
+            Robot::typeInto(dialog, IDC_ESTIMATE_PRINT_COPIES, copies);
+            Robot::click(dialog, IDOK);
+        });
+        printAndNumber(estimate, printer);
+        Robot::onModal({});
+        EXPECT_EQ(estimate.serialNumber(), 0) << copies;
+    }
+
+    // Letters are refused with message 40194; two copies then number the estimate once.
+    platform::MessageBoxes::clearLog();
+    std::string shot;
+    Robot::onModal([&](HWND dialog) {
+        if (shot.empty()) {
+            shot = dir_.file("estimate-print.png");
+            Robot::screenshot(dialog, shot);
+            Robot::typeInto(dialog, IDC_ESTIMATE_PRINT_COPIES, "two");
+            Robot::click(dialog, IDOK);
+            EXPECT_TRUE(IsWindow(dialog)) << "the dialog stays open after message 40194";
+        }
+        Robot::typeInto(dialog, IDC_ESTIMATE_PRINT_COPIES, " 2 ");
+        Robot::click(dialog, IDOK);
+    });
+    printAndNumber(estimate, printer);
+    Robot::onModal({});
+    ASSERT_FALSE(platform::MessageBoxes::log().empty());
+    EXPECT_EQ(platform::MessageBoxes::log().front().helpId, 3060u);
+    EXPECT_GT(std::filesystem::file_size(shot), 0u);
+    const std::int32_t serial = estimate.serialNumber();
+    EXPECT_GT(serial, 0);
+    printAndNumber(estimate, printer);  // the dialog answers 2 again
+    EXPECT_EQ(estimate.serialNumber(), serial);
+}
+
+TEST(EstimatePrintDlgTest, CopiesAreDigitsOnly)
+{
+    const struct {
+        const char* text;
+        bool valid;
+        int copies;
+    } cases[] = {
+        {"1", true, 1},     {" 12\t", true, 12}, {"", true, 0},           {"0", true, 0},
+        {"-1", false, 0},   {"1.5", false, 0},   {"2x", false, 0},         {"2147483647", true, 2147483647},
+        {"2147483648", false, 0}, {"99999999999999999999", false, 0},
+    };
+    for (const auto& c : cases) {
+        int copies = 0;
+        EXPECT_EQ(EstimatePrintDlg::readCopies(c.text, copies), c.valid) << c.text;
+        EXPECT_EQ(copies, c.copies) << c.text;
+    }
 }
 
 TEST_F(WorksheetInKezTest, LoadingAnotherVehiclesEstimateOffersToMakeItsVehicleCurrent)
