@@ -8,6 +8,7 @@
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/Remote.h"
 #include "platform/com/Variant.h"
+#include "shopserver/objects/BrimoltServerImpl.h"
 #include "shopserver/objects/RegisteredClientList.h"
 
 namespace kez::shop {
@@ -28,7 +29,11 @@ HRESULT ServerCore::open(BSTR clientName)
 {
     impl_.reset();
     return guarded([&] {
-        impl_ = std::make_unique<rUVIRServerImpl>(implementationClass_);
+        // The maker's two servers read the maker's own data; the parent firm's come later.
+        if (openType_ == BRiSHOPPartsServer || openType_ == BRiSHOPRepairServer)
+            impl_ = std::make_unique<rUVIRBrimoltServerImpl>(implementationClass_);
+        else
+            impl_ = std::make_unique<rUVIRServerImpl>(implementationClass_);
         return impl_->Open(openType_, clientName);
     });
 }

@@ -158,6 +158,17 @@ protected:
 
     // Sets the thread's error information with this object's class as source.
     HRESULT reportError(HRESULT hr, const std::string& text) const;
+    // What a flavour reads and changes of the shared state.
+    LONG openCarId() const { return openCarId_; }
+    void setOpenCarId(LONG carId) { openCarId_ = carId; }
+    rUVIRNavStateSet* navStates() const { return states_; }
+    // Replaces the navigation states by a new empty set: E_OUTOFMEMORY when none can be made.
+    HRESULT renewNavStates();
+    const std::string& navigationKeyValue() const { return navigationKeyValue_; }
+    void setNavigationKeyValue(std::string value) { navigationKeyValue_ = std::move(value); }
+    LONG navType() const { return navType_; }
+    IiSHOPManufacturer* manufacturer() const { return manufacturer_.get(); }
+    rUVIRMaintenanceData* maintenanceData() const { return maintenanceData_; }
     // The flavours make their vehicle selection and hand it here (not owned).
     void setVehicleImpl(rUVIRVehicleImpl* impl) { vehicleImpl_ = impl; }
 
@@ -175,6 +186,7 @@ private:
     rUVIRNavStateSet* states_ = nullptr;  // the class of statesRef_
     platform::com::ComPtr<IiSHOPManufacturer> manufacturer_;
     platform::com::ComPtr<IiSHOPMaintenanceData> maintenance_;
+    rUVIRMaintenanceData* maintenanceData_ = nullptr;  // the class of maintenance_
     std::string clientName_;
     std::string installationFolder_;
     std::string navigationKeyValue_;
