@@ -569,6 +569,18 @@ HRESULT rUVIRBrimoltServerImpl::createPartsAndLaborDataRecords(rUVIRPartsLaborDa
     return S_OK;
 }
 
+HRESULT rUVIRBrimoltServerImpl::get_ComponentNames(IiSHOPNavSet** names)
+{
+    if (!names)
+        return E_POINTER;
+    *names = nullptr;
+    if (HRESULT hr = checkDatabase(currentCarId()); FAILED(hr))
+        return hr;
+    setNavigationKeyValue({});
+    return guardedDataStep("rUVIRBrimoltServerImpl::get_ComponentNames",
+                           [&] { return searchComponents(names); });
+}
+
 HRESULT rUVIRBrimoltServerImpl::GetSpecificationData(IDispatch** data)
 {
     if (!data)

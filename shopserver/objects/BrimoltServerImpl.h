@@ -76,6 +76,9 @@ public:
 
     HRESULT PartsLaborData(IDispatch** list) override;
     HRESULT GetSpecificationData(IDispatch** data) override;
+    // Every distinct name of the car's index, under "Search results for "; the navigation key
+    // value is empty afterwards.
+    HRESULT get_ComponentNames(IiSHOPNavSet** names) override;
 
     // Opens the car's data base unless it is open already; a change of car drops the
     // connection and the navigation states. 0x80018002 with error information when the car's

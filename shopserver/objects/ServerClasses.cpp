@@ -78,11 +78,19 @@ HRESULT notOffered(T* out)
     return E_NOTIMPL;
 }
 
-HRESULT notOffered(VARIANT* out)
+// The implementation's component names as a VARIANT holding the collection.
+HRESULT componentNames(rUVIRServerImpl& impl, VARIANT* names)
 {
-    if (out)
-        VariantInit(out);
-    return E_NOTIMPL;
+    if (!names)
+        return E_POINTER;
+    VariantInit(names);
+    IiSHOPNavSet* collection = nullptr;
+    const HRESULT hr = impl.get_ComponentNames(&collection);
+    if (SUCCEEDED(hr) && collection) {
+        names->vt = VT_DISPATCH;
+        names->pdispVal = collection;
+    }
+    return hr;
 }
 
 HRESULT maintenanceOf(rUVIRServerImpl& impl, IiSHOPMaintenanceData** data)
@@ -219,7 +227,7 @@ uid_t callingUser()
     }                                                                                            \
     HRESULT Class::get_ComponentNames(VARIANT* names)                                           \
     {                                                                                            \
-        return core_.gate([&] { return notOffered(names); });                                   \
+        return core_.call([&](rUVIRServerImpl& i) { return componentNames(i, names); });        \
     }
 
 #define KEZ_SHOP_DEFINE_CATALOG_CONFIG(Class)                                                    \

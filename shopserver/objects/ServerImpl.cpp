@@ -551,6 +551,13 @@ HRESULT rUVIRServerImpl::Navigate(IiSHOPNavSet** collection, bool* questionsStor
     }
 }
 
+HRESULT rUVIRServerImpl::get_ComponentNames(IiSHOPNavSet** names)
+{
+    if (names)
+        *names = nullptr;
+    return E_NOTIMPL;
+}
+
 HRESULT rUVIRServerImpl::renewNavStates()
 {
     rUVIRNavStateSet* made = nullptr;

@@ -121,6 +121,8 @@ public:
     virtual HRESULT GetSpecificationData(IDispatch** data);
     virtual std::string vehicleDescription();
     virtual HRESULT get_Stores(IiSHOPNavSet** stores);
+    // The component names of the car's index; the base offers none (E_NOTIMPL).
+    virtual HRESULT get_ComponentNames(IiSHOPNavSet** names);
     virtual HRESULT put_Store(IiSHOPNavItem* store);
     virtual HRESULT get_CurrentStore(BSTR* text);
 
@@ -147,6 +149,7 @@ public:
     const std::map<LONG, StoredCollection>& storedCollections() const { return stored_; }
     rUVIRVehicleImpl* vehicleImpl() const { return vehicleImpl_; }
     LONG currentCarId() const { return currentCarId_; }
+    const std::string& navigationKeyValue() const { return navigationKeyValue_; }
 
 protected:
     // The page of a command for an accepted client; the base serves none.
@@ -164,7 +167,6 @@ protected:
     rUVIRNavStateSet* navStates() const { return states_; }
     // Replaces the navigation states by a new empty set: E_OUTOFMEMORY when none can be made.
     HRESULT renewNavStates();
-    const std::string& navigationKeyValue() const { return navigationKeyValue_; }
     void setNavigationKeyValue(std::string value) { navigationKeyValue_ = std::move(value); }
     LONG navType() const { return navType_; }
     IiSHOPManufacturer* manufacturer() const { return manufacturer_.get(); }

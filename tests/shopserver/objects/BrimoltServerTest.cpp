@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -335,6 +336,35 @@ TEST_F(BrimoltServer, PartsAndLaborFollowTheGroupsDepthRules)
     ASSERT_EQ(parts->put_NavType(0), S_OK);
     EXPECT_EQ(partsAndLabor(*parts),
               (std::vector<std::string>{"1 0 Parts & Labor", "2 0 Parts & Labor"}));
+}
+
+TEST_F(BrimoltServer, SearchesTheIndexOncePerName)
+{
+    auto vehicle = vehicleWith({{"VehicleID", "1068"}});
+    auto parts = server(BRiSHOPPartsServer, vehicle.get());
+    // Without a car there is no index to read.
+    ComPtr<IiSHOPNavSet> names;
+    EXPECT_EQ(parts->get_ComponentNames(names.out()), kCarDataError);
+    ComPtr<IiSHOPNavSet> root;
+    navigateOnce(*parts, root);
+    ASSERT_TRUE(root);
+
+    ASSERT_EQ(parts->get_ComponentNames(names.out()), S_OK);
+    ASSERT_TRUE(names);
+    EXPECT_EQ(textOf(names.get(), &IiSHOPNavSet::get_Name), "Search results for ");
+    EXPECT_EQ(textOf(names.get(), &IiSHOPNavSet::get_Owner), "BRIMOLTSearch");
+    std::vector<std::string> all = itemTexts(names.get());
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(all, (std::vector<std::string>{"Brakes", "Electrical", "Engine"}));
+    EXPECT_EQ(parts->navigationKeyValue(), "");
+
+    // A search text matches inside names, without case.
+    ASSERT_EQ(parts->put_NavigationKeyValue(Bstr(u"RAK")), S_OK);
+    ComPtr<IiSHOPNavSet> found;
+    navigateOnce(*parts, found);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(textOf(found.get(), &IiSHOPNavSet::get_Name), "Search results for RAK");
+    EXPECT_EQ(itemTexts(found.get()), std::vector<std::string>{"Brakes"});
 }
 
 TEST(BrimoltText, StripMarkupAndIndent)
