@@ -322,15 +322,14 @@ HRESULT rUVIRBrimoltServerImpl::checkDatabase(LONG carId)
     return S_OK;
 }
 
-DbNodePtr rUVIRBrimoltServerImpl::lastStateNode()
+HRESULT rUVIRBrimoltServerImpl::lastStateNode(DbNodePtr& node)
 {
+    node.reset();
     rUVIRNavStateSet* states = navStates();
     if (!states || states->count() == 0)
-        return {};
-    DbNodePtr node;
-    if (FAILED(rUVIRNavItem::nodeOf(states->at(states->count()), node)))
-        return {};
-    return node;
+        return S_OK;
+    // Only an item of this process's data-base collections names a node.
+    return rUVIRNavItem::nodeOf(states->at(states->count()), node);
 }
 
 HRESULT rUVIRBrimoltServerImpl::generateNavigationCollection(IiSHOPNavSet** collection,
@@ -341,7 +340,8 @@ HRESULT rUVIRBrimoltServerImpl::generateNavigationCollection(IiSHOPNavSet** coll
     if (!connection_)
         return E_FAIL;
     if (!start || start->empty()) {
-        start = lastStateNode();
+        if (HRESULT hr = lastStateNode(start); FAILED(hr))
+            return reportError(hr, "The navigation state is not an item of this server");
         if (!start && !navigationKeyValue().empty())
             return searchComponents(collection);
         if (!start) {
@@ -462,7 +462,9 @@ HRESULT rUVIRBrimoltServerImpl::PartsLaborData(IDispatch** list)
     if (!made)
         return E_OUTOFMEMORY;
     HRESULT hr = guardedDataStep("rUVIRBrimoltServerImpl::PartsLaborData", [&]() -> HRESULT {
-        DbNodePtr subject = lastStateNode();
+        DbNodePtr subject;
+        if (HRESULT state = lastStateNode(subject); FAILED(state))
+            return reportError(state, "The navigation state is not an item of this server");
         if (!subject)
             return S_OK;
         struct Pass {

@@ -102,8 +102,9 @@ protected:
     HRESULT navigateCheck(IiSHOPNavSet** collection) override;
 
 private:
-    // The node of the last navigation state; null without states.
-    DbNodePtr lastStateNode();
+    // The node of the last navigation state, null without states; E_INVALIDARG when that
+    // state is not an item of one of this process's data-base collections.
+    HRESULT lastStateNode(DbNodePtr& node);
     // Runs a step that reads the data base or the vehicle file: their exceptions become
     // 0x80018002 with error information, COM errors their HRESULT.
     template <class Step>

@@ -338,6 +338,34 @@ TEST_F(BrimoltServer, PartsAndLaborFollowTheGroupsDepthRules)
               (std::vector<std::string>{"1 0 Parts & Labor", "2 0 Parts & Labor"}));
 }
 
+TEST_F(BrimoltServer, AStateThatNamesNoNodeOfThisServerIsRefused)
+{
+    auto vehicle = vehicleWith({{"VehicleID", "1068"}});
+    auto parts = server(BRiSHOPPartsServer, vehicle.get());
+    ComPtr<IiSHOPNavSet> root;
+    navigateOnce(*parts, root);
+    ASSERT_TRUE(root);
+    // An item carrying a value that happens to be a node's id, but made by no data-base
+    // collection.
+    LONG id = 0;
+    itemAt(root.get(), 1)->get_Value(&id);
+    auto* foreign = new ComObject<rUVIRNavSet>();
+    ComPtr<IiSHOPNavSet> held(static_cast<IiSHOPNavSet*>(foreign));
+    foreign->initialize("Elsewhere", "Other", "", 1, "");
+    foreign->addItem(id, "Engine", "DbNode");
+    ASSERT_EQ(parts->AddNavState(itemAt(held.get(), 1).get()), S_OK);
+
+    ComPtr<IiSHOPNavSet> collection;
+    navigateOnce(*parts, collection, E_INVALIDARG);
+    EXPECT_FALSE(collection);
+    ComPtr<IDispatch> list;
+    EXPECT_EQ(parts->PartsLaborData(list.out()), E_INVALIDARG);
+    // Taking the state back lets the server go on.
+    ASSERT_EQ(parts->RemoveNavState(1), S_OK);
+    navigateOnce(*parts, collection);
+    EXPECT_TRUE(collection);
+}
+
 TEST_F(BrimoltServer, SearchesTheIndexOncePerName)
 {
     auto vehicle = vehicleWith({{"VehicleID", "1068"}});
