@@ -110,7 +110,7 @@ ApaaMap::~ApaaMap()
         std::fclose(file_);
 }
 
-ApaaMap::OpenResult ApaaMap::open(const std::string& path)
+ApaaMap::OpenResult ApaaMap::open(const std::string& path, bool testMagic)
 {
     if (file_) {
         std::fclose(file_);
@@ -120,7 +120,8 @@ ApaaMap::OpenResult ApaaMap::open(const std::string& path)
     if (!file)
         return OpenResult::CannotOpen;
     std::uint8_t magic[sizeof kMagic] = {};
-    if (std::fread(magic, 1, sizeof magic, file) != sizeof magic || !hasMagic(magic)) {
+    if (testMagic &&
+        (std::fread(magic, 1, sizeof magic, file) != sizeof magic || !hasMagic(magic))) {
         std::fclose(file);
         return OpenResult::WrongType;
     }

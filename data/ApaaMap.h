@@ -54,8 +54,8 @@ public:
     ApaaMap& operator=(const ApaaMap&) = delete;
 
     enum class OpenResult { Opened, CannotOpen, WrongType };
-    // Opens the file for reading and tests its magic.
-    OpenResult open(const std::string& path);
+    // Opens the file for reading and tests its magic unless told not to.
+    OpenResult open(const std::string& path, bool testMagic = true);
     bool isOpen() const { return file_ != nullptr; }
     // The car ids of the records whose code is the argument, in file order. Empty when the file
     // is cut short of the records its count promises, or cannot be read.

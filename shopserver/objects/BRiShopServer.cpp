@@ -44,10 +44,11 @@ void runMessageLoop()
     }
 }
 
-// The installation folder becomes the working folder and its "kez.ini" the settings file; the
-// data locations are loaded from it. A missing key leaves the folder as it is.
-void enterInstallation(DataHost& host)
+}  // namespace
+
+void enterInstallation()
 {
+    static ServerHost host;
     std::string folder = platform::Registry::readString(kInstallationKey, "Path").value_or("");
     if (!folder.empty())
         SetCurrentDirectoryA(folder.c_str());
@@ -55,8 +56,6 @@ void enterInstallation(DataHost& host)
     setDataHost(&host);
     reloadDevices();
 }
-
-}  // namespace
 
 const std::vector<int>& registryScriptIds()
 {
@@ -164,8 +163,7 @@ int runBRiShop(int argc, char** argv)
         return 0;
     }
 
-    ServerHost host;
-    enterInstallation(host);
+    enterInstallation();
     if (FAILED(map.registerClassObjects(CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE))) {
         map.revokeClassObjects();
         CoUninitialize();

@@ -33,6 +33,11 @@ platform::com::ObjectMap& brishopObjectMap();
 // same backwards (unregister): S_OK, or the failure with the text naming the script in error.
 HRESULT registerBRiShop(bool unregister, std::string& error);
 
+// The installation folder the registry names becomes the working folder and its "kez.ini" the
+// settings file; the data layer answers as a server (no current vehicle, no disc dialog) and
+// loads the data locations from the settings. A missing key leaves the folder as it is.
+void enterInstallation();
+
 // The program: registers, unregisters or serves; the exit code.
 int runBRiShop(int argc, char** argv);
 

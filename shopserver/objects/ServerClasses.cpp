@@ -8,6 +8,7 @@
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/Remote.h"
 #include "platform/com/Variant.h"
+#include "shopserver/objects/BrimoltServerImpl.h"
 #include "shopserver/objects/RegisteredClientList.h"
 
 namespace kez::shop {
@@ -28,7 +29,11 @@ HRESULT ServerCore::open(BSTR clientName)
 {
     impl_.reset();
     return guarded([&] {
-        impl_ = std::make_unique<rUVIRServerImpl>(implementationClass_);
+        // The maker's two servers read the maker's own data; the parent firm's come later.
+        if (openType_ == BRiSHOPPartsServer || openType_ == BRiSHOPRepairServer)
+            impl_ = std::make_unique<rUVIRBrimoltServerImpl>(implementationClass_);
+        else
+            impl_ = std::make_unique<rUVIRServerImpl>(implementationClass_);
         return impl_->Open(openType_, clientName);
     });
 }
@@ -73,11 +78,19 @@ HRESULT notOffered(T* out)
     return E_NOTIMPL;
 }
 
-HRESULT notOffered(VARIANT* out)
+// The implementation's component names as a VARIANT holding the collection.
+HRESULT componentNames(rUVIRServerImpl& impl, VARIANT* names)
 {
-    if (out)
-        VariantInit(out);
-    return E_NOTIMPL;
+    if (!names)
+        return E_POINTER;
+    VariantInit(names);
+    IiSHOPNavSet* collection = nullptr;
+    const HRESULT hr = impl.get_ComponentNames(&collection);
+    if (SUCCEEDED(hr) && collection) {
+        names->vt = VT_DISPATCH;
+        names->pdispVal = collection;
+    }
+    return hr;
 }
 
 HRESULT maintenanceOf(rUVIRServerImpl& impl, IiSHOPMaintenanceData** data)
@@ -214,7 +227,7 @@ uid_t callingUser()
     }                                                                                            \
     HRESULT Class::get_ComponentNames(VARIANT* names)                                           \
     {                                                                                            \
-        return core_.gate([&] { return notOffered(names); });                                   \
+        return core_.call([&](rUVIRServerImpl& i) { return componentNames(i, names); });        \
     }
 
 #define KEZ_SHOP_DEFINE_CATALOG_CONFIG(Class)                                                    \

@@ -421,7 +421,8 @@ HRESULT rUVIRServerImpl::Open(LONG serverType, BSTR clientName)
                  bitsOf(hr));
         return hr;
     }
-    maintenance_ = makeObject<rUVIRMaintenanceData, IiSHOPMaintenanceData>(hr);
+    maintenance_ = makeComObject<rUVIRMaintenanceData, IiSHOPMaintenanceData>(maintenanceData_);
+    hr = maintenance_ ? S_OK : E_OUTOFMEMORY;
     if (!maintenance_) {
         traceInt(kLevel, "rUVIRServerImpl::Open failed create maintenance (0x%lx)",
                  bitsOf(hr));
@@ -466,6 +467,7 @@ HRESULT rUVIRServerImpl::Close()
     messages_.reset();
     manufacturer_.reset();
     maintenance_.reset();
+    maintenanceData_ = nullptr;
     stored_.clear();
     if (vehicleImpl_)
         vehicleImpl_->releaseVehicle();
@@ -547,6 +549,24 @@ HRESULT rUVIRServerImpl::Navigate(IiSHOPNavSet** collection, bool* questionsStor
         }
         return reportError(hr, text);
     }
+}
+
+HRESULT rUVIRServerImpl::get_ComponentNames(IiSHOPNavSet** names)
+{
+    if (names)
+        *names = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT rUVIRServerImpl::renewNavStates()
+{
+    rUVIRNavStateSet* made = nullptr;
+    ComPtr<IiSHOPNavStateSet> fresh = makeComObject<rUVIRNavStateSet, IiSHOPNavStateSet>(made);
+    if (!fresh)
+        return E_OUTOFMEMORY;
+    statesRef_ = std::move(fresh);
+    states_ = made;
+    return S_OK;
 }
 
 HRESULT rUVIRServerImpl::navigateCheck(IiSHOPNavSet** collection)

@@ -121,6 +121,8 @@ public:
     virtual HRESULT GetSpecificationData(IDispatch** data);
     virtual std::string vehicleDescription();
     virtual HRESULT get_Stores(IiSHOPNavSet** stores);
+    // The component names of the car's index; the base offers none (E_NOTIMPL).
+    virtual HRESULT get_ComponentNames(IiSHOPNavSet** names);
     virtual HRESULT put_Store(IiSHOPNavItem* store);
     virtual HRESULT get_CurrentStore(BSTR* text);
 
@@ -147,6 +149,7 @@ public:
     const std::map<LONG, StoredCollection>& storedCollections() const { return stored_; }
     rUVIRVehicleImpl* vehicleImpl() const { return vehicleImpl_; }
     LONG currentCarId() const { return currentCarId_; }
+    const std::string& navigationKeyValue() const { return navigationKeyValue_; }
 
 protected:
     // The page of a command for an accepted client; the base serves none.
@@ -158,6 +161,16 @@ protected:
 
     // Sets the thread's error information with this object's class as source.
     HRESULT reportError(HRESULT hr, const std::string& text) const;
+    // What a flavour reads and changes of the shared state.
+    LONG openCarId() const { return openCarId_; }
+    void setOpenCarId(LONG carId) { openCarId_ = carId; }
+    rUVIRNavStateSet* navStates() const { return states_; }
+    // Replaces the navigation states by a new empty set: E_OUTOFMEMORY when none can be made.
+    HRESULT renewNavStates();
+    void setNavigationKeyValue(std::string value) { navigationKeyValue_ = std::move(value); }
+    LONG navType() const { return navType_; }
+    IiSHOPManufacturer* manufacturer() const { return manufacturer_.get(); }
+    rUVIRMaintenanceData* maintenanceData() const { return maintenanceData_; }
     // The flavours make their vehicle selection and hand it here (not owned).
     void setVehicleImpl(rUVIRVehicleImpl* impl) { vehicleImpl_ = impl; }
 
@@ -175,6 +188,7 @@ private:
     rUVIRNavStateSet* states_ = nullptr;  // the class of statesRef_
     platform::com::ComPtr<IiSHOPManufacturer> manufacturer_;
     platform::com::ComPtr<IiSHOPMaintenanceData> maintenance_;
+    rUVIRMaintenanceData* maintenanceData_ = nullptr;  // the class of maintenance_
     std::string clientName_;
     std::string installationFolder_;
     std::string navigationKeyValue_;

@@ -1,0 +1,123 @@
+#pragma once
+// The maker's flavour of the server implementation: BRiShop's repair server (type 1) and
+// parts-and-labor server (type 0) over the maker's own data base of the car.
+//
+// rUVIRBrimoltVehicleImpl turns the client's vehicle into a car id of the vehicle file
+// ("brimolt.car" in the working folder): a car id already recorded on the vehicle, an AAIA code
+// through "apaacar.map", or the year, make, model and engine asked one after another. Every
+// answer and the resolved car id are recorded as qualifiers named "BRIMOLTVehicle".
+//
+// rUVIRBrimoltServerImpl opens the car's main data base (without any dialog: the data layer
+// runs in server mode) and turns its nodes into navigation collections: root 0 for the repair
+// server, root 1 for the parts server. Service intervals go into the maintenance data, parts and
+// labor groups are answered by PartsLaborData, never as items. Errors of the data base and of
+// the vehicle file become HRESULTs with error information; nothing escapes to end the server.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/ApaaMap.h"
+#include "data/Car.h"
+#include "data/CarDb.h"
+#include "data/DbNode.h"
+#include "platform/com/ComError.h"
+#include "shopserver/objects/ServerImpl.h"
+
+namespace kez {
+class KezDbConnection;
+}
+
+namespace kez::shop {
+
+class rUVIRPartsLaborDataItemList;
+
+// The HRESULT of a car whose data cannot be opened or read.
+inline constexpr HRESULT kCarDataError = static_cast<HRESULT>(0x80018002L);
+
+class rUVIRBrimoltVehicleImpl : public rUVIRVehicleImpl {
+public:
+    explicit rUVIRBrimoltVehicleImpl(rUVIRServerImpl& server);
+    ~rUVIRBrimoltVehicleImpl() override;
+
+    LONG resolve(platform::com::ComPtr<IiSHOPNavSet>& question) override;
+    // The description text of the car's record; empty without a vehicle file.
+    std::string describe(LONG carId) override;
+    // The car's record with its names; all zero without a vehicle file.
+    Car carRecord(LONG carId);
+
+    // The car of an AAIA code: its id when the map holds exactly one, else 0 with the question
+    // "MultipleMatches" over the several (none when there is none).
+    LONG matchAAIAVehicle(LONG code, platform::com::ComPtr<IiSHOPNavSet>& question);
+    // A question over rows of the vehicle file; sorted by the texts' bytes, equal texts in row
+    // order.
+    platform::com::ComPtr<IiSHOPNavSet> choicesFromRows(const std::vector<CarRow>& rows,
+                                                        const std::string& questionName,
+                                                        const std::string& prompt, bool sorted);
+
+private:
+    // The steps of resolve, which may raise the vehicle file's and the data layer's errors.
+    LONG resolveCar(platform::com::ComPtr<IiSHOPNavSet>& question);
+    // The COM error 0x80018002 with the text.
+    static platform::com::ComError dataError(const std::string& text);
+    // Records the resolved car and reports it to the outside log.
+    void recordCar(LONG carId, const std::string& description);
+    // The value of this flavour's qualifier of the type as a number; nothing without one.
+    std::optional<LONG> qualifierValue(const std::string& name, const std::string& type);
+
+    ApaaMap map_;
+    std::unique_ptr<CarDb> carDb_;
+};
+
+class rUVIRBrimoltServerImpl : public rUVIRServerImpl {
+public:
+    explicit rUVIRBrimoltServerImpl(const CLSID& clsid);
+    ~rUVIRBrimoltServerImpl() override;
+
+    HRESULT PartsLaborData(IDispatch** list) override;
+    HRESULT GetSpecificationData(IDispatch** data) override;
+    // Every distinct name of the car's index, under "Search results for "; the navigation key
+    // value is empty afterwards.
+    HRESULT get_ComponentNames(IiSHOPNavSet** names) override;
+
+    // Opens the car's data base unless it is open already; a change of car drops the
+    // connection and the navigation states. 0x80018002 with error information when the car's
+    // data cannot be opened.
+    HRESULT checkDatabase(LONG carId);
+    // The collection of the start node's children (the last navigation state's node, the
+    // search results of the navigation key value, or the server's root when empty); null for
+    // a parts or labor group and when the data base has no root for this server.
+    HRESULT generateNavigationCollection(IiSHOPNavSet** collection, DbNodePtr start);
+    // The nodes of the A-to-Z index whose names hold the navigation key value, one per name.
+    HRESULT searchComponents(IiSHOPNavSet** collection);
+    HRESULT gatherPartsOrLaborNodes(rUVIRPartsLaborDataItemList& list, const DbNode& group,
+                                    int depth);
+    HRESULT createPartsAndLaborDataRecords(rUVIRPartsLaborDataItemList& list, const DbNode& node,
+                                           int depth);
+
+    rUVIRBrimoltVehicleImpl& brimoltVehicle() { return *vehicle_; }
+    KezDbConnection* connection() const { return connection_.get(); }
+
+protected:
+    HRESULT navigateCheck(IiSHOPNavSet** collection) override;
+
+private:
+    // The node of the last navigation state, null without states; E_INVALIDARG when that
+    // state is not an item of one of this process's data-base collections.
+    HRESULT lastStateNode(DbNodePtr& node);
+    // Runs a step that reads the data base or the vehicle file: their exceptions become
+    // 0x80018002 with error information, COM errors their HRESULT.
+    template <class Step>
+    HRESULT guardedDataStep(const char* where, Step&& step);
+
+    std::unique_ptr<rUVIRBrimoltVehicleImpl> vehicle_;
+    std::unique_ptr<KezDbConnection> connection_;
+};
+
+// The text without the article markup's control sequences (0x9B, a number, a final letter);
+// a sequence cut short by the end of the text is dropped to the end.
+std::string stripMarkup(const std::string& text);
+// The text after `count` tabs.
+std::string indentText(int count, const std::string& text);
+
+}  // namespace kez::shop

@@ -1,0 +1,419 @@
+// The maker's servers in one process over the sample installation: the vehicle selection from
+// qualifiers, AAIA codes and the four questions; the repair and parts roots; parts and labor of a
+// component; the text functions.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/com/Apartment.h"
+#include "platform/com/Bstr.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/Variant.h"
+#include "platform/os/Paths.h"
+#include "platform/os/System.h"
+#include "shopserver/objects/BRiShopServer.h"
+#include "shopserver/objects/BrimoltServerImpl.h"
+#include "shopserver/objects/DataObjects.h"
+#include "shopserver/objects/ShopObjects.h"
+#include "data/ConnectionManager.h"
+#include "tests/support/TempDir.h"
+#include "tools/sample/SampleInstallation.h"
+#include "vehicleserver/VehicleObjects.h"
+
+using namespace kez;
+using namespace kez::shop;
+using kez::test::TempDir;
+using platform::com::Bstr;
+using platform::com::ComObject;
+using platform::com::ComPtr;
+
+namespace {
+
+std::string thisComputer()
+{
+    char name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD size = sizeof name;
+    GetComputerNameA(name, &size);
+    return std::string(name, size);
+}
+
+struct Qualifier {
+    const char* type;
+    const char* value;
+};
+
+ComPtr<vehicleserver::IiSHOPVehicle> vehicleWith(std::vector<Qualifier> qualifiers,
+                                                 LONG aaiaCode = 0)
+{
+    auto* made = new ComObject<vehicleserver::CVehicle>();
+    ComPtr<vehicleserver::IiSHOPVehicle> vehicle(static_cast<vehicleserver::IiSHOPVehicle*>(made));
+    EXPECT_EQ(made->finalConstruct(), S_OK);
+    if (aaiaCode)
+        vehicle->put_AAIAVehicleID(aaiaCode);
+    ComPtr<vehicleserver::IiSHOPVehicleQualifierSet> set;
+    vehicle->get_Qualifiers(set.out());
+    for (const Qualifier& q : qualifiers) {
+        ComPtr<vehicleserver::IiSHOPVehicleQualifier> added;
+        set->AddQualifier(Bstr::fromAnsi(q.type), Bstr::fromAnsi(q.value),
+                          Bstr::fromAnsi("BRIMOLTVehicle"), Bstr::fromAnsi("test"), 1,
+                          added.out());
+    }
+    return vehicle;
+}
+
+std::string textOf(IiSHOPNavSet* set, HRESULT (IiSHOPNavSet::*member)(BSTR*))
+{
+    Bstr text;
+    (set->*member)(text.out());
+    return text.ansi();
+}
+
+ComPtr<IiSHOPNavItem> itemAt(IiSHOPNavSet* set, LONG position)
+{
+    platform::com::Variant entry;
+    EXPECT_EQ(set->get_Item(position, &entry), S_OK);
+    ComPtr<IiSHOPNavItem> item;
+    if (entry.vt == VT_DISPATCH && entry.pdispVal)
+        entry.pdispVal->QueryInterface(IiSHOPNavItem::iid, item.outVoid());
+    return item;
+}
+
+std::vector<std::string> itemTexts(IiSHOPNavSet* set)
+{
+    std::vector<std::string> texts;
+    LONG count = 0;
+    set->get_Count(&count);
+    for (LONG i = 1; i <= count; ++i) {
+        Bstr text;
+        itemAt(set, i)->get_Text(text.out());
+        texts.push_back(text.ansi());
+    }
+    return texts;
+}
+
+class BrimoltServer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        sample_ = new TempDir;
+        sample::writeSampleInstallation(sample_->file("shop"));
+        // The HTTP server takes a free port.
+        std::string ini = sample_->read("shop/kez.ini");
+        const std::string fixed = "HTTPPort=56134";
+        ini.replace(ini.find(fixed), fixed.size(), "HTTPPort=0");
+        sample_->write("shop/kez.ini", ini);
+    }
+    static void TearDownTestSuite()
+    {
+        delete sample_;
+        sample_ = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (const char* hive = std::getenv("KEZ_REGISTRY"))
+            savedHive_ = hive;
+        ::setenv("KEZ_REGISTRY", sample_->file("shop/registry.reg").c_str(), 1);
+        savedFolder_ = platform::fullPath(".");
+        ASSERT_EQ(CoInitialize(nullptr), S_OK);
+        enterInstallation();
+    }
+    void TearDown() override
+    {
+        connectionManager().clearDevices();
+        SetCurrentDirectoryA(savedFolder_.c_str());
+        CoUninitialize();
+        if (savedHive_)
+            ::setenv("KEZ_REGISTRY", savedHive_->c_str(), 1);
+    }
+
+    // A server of the type, open for this computer, with the vehicle.
+    std::unique_ptr<rUVIRBrimoltServerImpl> server(LONG type,
+                                                   vehicleserver::IiSHOPVehicle* vehicle)
+    {
+        auto made = std::make_unique<rUVIRBrimoltServerImpl>(
+            type == BRiSHOPPartsServer ? CLSID_rUVIRPartsServer : CLSID_rUVIRRepairServer);
+        EXPECT_EQ(made->Open(type, Bstr::fromAnsi(thisComputer())), S_OK);
+        EXPECT_EQ(made->SetVehicle(vehicle), S_OK);
+        return made;
+    }
+
+private:
+    static inline TempDir* sample_ = nullptr;
+    std::optional<std::string> savedHive_;
+    std::string savedFolder_;
+};
+
+// What a navigation answered: the car id or the question's name, prompt and item texts.
+struct Step {
+    LONG carId = 0;
+    std::string question, prompt;
+    std::vector<std::string> answers;
+};
+
+Step navigateOnce(rUVIRBrimoltServerImpl& impl, ComPtr<IiSHOPNavSet>& collection,
+                  HRESULT expected = S_OK)
+{
+    Step step;
+    collection.reset();
+    bool stored = false;
+    EXPECT_EQ(impl.Navigate(collection.out(), &stored), expected);
+    if (!collection)
+        return step;
+    Bstr owner;
+    collection->get_Owner(owner.out());
+    if (owner.ansi() == "BRIMOLTVehicle") {
+        step.question = textOf(collection.get(), &IiSHOPNavSet::get_Name);
+        step.prompt = textOf(collection.get(), &IiSHOPNavSet::get_Description);
+        step.answers = itemTexts(collection.get());
+    } else {
+        step.carId = impl.currentCarId();
+    }
+    return step;
+}
+
+TEST_F(BrimoltServer, ResolvesRecordedCarsAndAaiaCodes)
+{
+    struct Case {
+        const char* label;
+        std::vector<Qualifier> qualifiers;
+        LONG aaia;
+        LONG carId;           // 0: a question
+        const char* question; // its name
+        size_t answers;
+        HRESULT result = S_OK;
+    };
+    const Case cases[] = {
+        {"recorded car", {{"VehicleID", "1068"}}, 0, 1068, "", 0},
+        {"chosen match", {{"MultipleMatches", "1027"}}, 0, 1027, "", 0},
+        {"one car of a code", {}, 12345, 1068, "", 0},
+        {"two cars of a code", {}, 22222, 0, "MultipleMatches", 2},
+        {"a code without car", {}, 30000, 0, "YearID", 0},
+        // The one car of the code is taken; its data cannot be found.
+        {"a code of a car the file lacks", {}, 40000, 0, "", 0, kCarDataError},
+        {"nothing known", {}, 0, 0, "YearID", 0},
+    };
+    for (const Case& c : cases) {
+        auto vehicle = vehicleWith(c.qualifiers, c.aaia);
+        auto impl = server(BRiSHOPRepairServer, vehicle.get());
+        ComPtr<IiSHOPNavSet> collection;
+        Step step = navigateOnce(*impl, collection, c.result);
+        EXPECT_EQ(step.carId, c.carId) << c.label;
+        EXPECT_EQ(step.question, c.question) << c.label;
+        if (c.answers) {
+            EXPECT_EQ(step.answers.size(), c.answers) << c.label;
+        }
+        if (c.carId) {
+            // The car is recorded on the vehicle once.
+            EXPECT_TRUE(impl->brimoltVehicle().findQualifier("BRIMOLTVehicle", "VehicleID"))
+                << c.label;
+        }
+    }
+}
+
+TEST_F(BrimoltServer, AsksYearMakeModelAndEngineInTurn)
+{
+    auto vehicle = vehicleWith({});
+    auto impl = server(BRiSHOPRepairServer, vehicle.get());
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"YearID", "Select the correct year"},
+        {"MakeID", "Select the correct make"},
+        {"ModelID", "Select the correct model"},
+        {"EngineID", "Select the correct engine"},
+    };
+    ComPtr<IiSHOPNavSet> collection;
+    for (const auto& [question, prompt] : expected) {
+        Step step = navigateOnce(*impl, collection);
+        ASSERT_EQ(step.question, question);
+        EXPECT_EQ(step.prompt, prompt);
+        ASSERT_FALSE(step.answers.empty());
+        if (question != "YearID") {
+            EXPECT_TRUE(std::is_sorted(step.answers.begin(), step.answers.end())) << question;
+        }
+        // The answer goes back as a navigation state and becomes a qualifier.
+        EXPECT_EQ(impl->AddNavState(itemAt(collection.get(), 1).get()), S_OK) << question;
+        EXPECT_TRUE(impl->brimoltVehicle().findQualifier("BRIMOLTVehicle", question));
+    }
+    Step last = navigateOnce(*impl, collection);
+    EXPECT_GT(last.carId, 0);
+    EXPECT_TRUE(impl->brimoltVehicle().findQualifier("BRIMOLTVehicle", "VehicleID"));
+}
+
+TEST_F(BrimoltServer, AStaleEngineAnswerIsADataErrorAndTheServerGoesOn)
+{
+    auto vehicle = vehicleWith({});
+    auto impl = server(BRiSHOPRepairServer, vehicle.get());
+    ComPtr<IiSHOPNavSet> collection;
+    for (int level = 0; level < 3; ++level) {
+        navigateOnce(*impl, collection);
+        ASSERT_TRUE(collection);
+        ASSERT_EQ(impl->AddNavState(itemAt(collection.get(), 1).get()), S_OK);
+    }
+    impl->brimoltVehicle().addQualifier("EngineID", "987654", "BRIMOLTVehicle", "stale");
+    collection.reset();
+    bool stored = false;
+    EXPECT_EQ(impl->Navigate(collection.out(), &stored), kCarDataError);
+    EXPECT_FALSE(collection);
+
+    // The same server answers the next vehicle.
+    auto known = vehicleWith({{"VehicleID", "1068"}});
+    ASSERT_EQ(impl->SetVehicle(known.get()), S_OK);
+    EXPECT_EQ(navigateOnce(*impl, collection).carId, 1068);
+}
+
+TEST_F(BrimoltServer, RepairAndPartsServersStartFromTheirOwnRoots)
+{
+    auto vehicle = vehicleWith({{"VehicleID", "1068"}});
+    auto repair = server(BRiSHOPRepairServer, vehicle.get());
+    auto parts = server(BRiSHOPPartsServer, vehicle.get());
+    ComPtr<IiSHOPNavSet> repairRoot, partsRoot;
+    navigateOnce(*repair, repairRoot);
+    navigateOnce(*parts, partsRoot);
+    ASSERT_TRUE(repairRoot);
+    ASSERT_TRUE(partsRoot);
+    EXPECT_EQ(textOf(repairRoot.get(), &IiSHOPNavSet::get_Owner), "BRIMOLTNavigation");
+    EXPECT_EQ(textOf(partsRoot.get(), &IiSHOPNavSet::get_Name), "Parts & Labor");
+    EXPECT_NE(textOf(repairRoot.get(), &IiSHOPNavSet::get_Name), "Parts & Labor");
+    EXPECT_EQ(itemTexts(partsRoot.get()),
+              (std::vector<std::string>{"Engine", "Brakes", "Electrical"}));
+    EXPECT_FALSE(itemTexts(repairRoot.get()).empty());
+
+    // A component whose only child is its parts group lists nothing: the group is no item.
+    ASSERT_EQ(parts->AddNavState(itemAt(partsRoot.get(), 2).get()), S_OK);
+    ComPtr<IiSHOPNavSet> brakes;
+    navigateOnce(*parts, brakes);
+    ASSERT_TRUE(brakes);
+    EXPECT_EQ(textOf(brakes.get(), &IiSHOPNavSet::get_Name), "Brakes");
+    EXPECT_TRUE(itemTexts(brakes.get()).empty());
+}
+
+// The items of PartsLaborData for the Electrical component, as "kind indent description".
+std::vector<std::string> partsAndLabor(rUVIRBrimoltServerImpl& impl)
+{
+    ComPtr<IDispatch> answer;
+    EXPECT_EQ(impl.PartsLaborData(answer.out()), S_OK);
+    std::vector<std::string> lines;
+    if (!answer)
+        return lines;
+    auto* list = static_cast<rUVIRPartsLaborDataItemList*>(
+        static_cast<IiSHOPPartsLaborDataItemList*>(static_cast<IDispatch*>(answer.get())));
+    for (const auto& item : list->items())
+        lines.push_back(std::to_string(item.kind()) + " " + std::to_string(item.indent()) + " " +
+                        Bstr(item.description()).ansi());
+    return lines;
+}
+
+TEST_F(BrimoltServer, PartsAndLaborFollowTheGroupsDepthRules)
+{
+    auto vehicle = vehicleWith({{"VehicleID", "1068"}});
+    auto parts = server(BRiSHOPPartsServer, vehicle.get());
+    ComPtr<IiSHOPNavSet> root;
+    navigateOnce(*parts, root);
+    ASSERT_TRUE(root);
+    // Without a state there is nothing to list.
+    EXPECT_TRUE(partsAndLabor(*parts).empty());
+    ASSERT_EQ(parts->AddNavState(itemAt(root.get(), 3).get()), S_OK);  // Electrical
+
+    // Kinds: 0 text, 1 part, 2 labor. The parts group's part and labor come first; of the
+    // hardware group, "Mounting Hardware" holds parts (its lines at its own depth, no heading),
+    // "Battery Accessories" does not (a heading, its group's lines one deeper).
+    const std::vector<std::string> expected = {
+        "1 0 Parts & Labor",     "2 0 Parts & Labor", "1 0 Mounting Hardware",
+        "1 0 Mounting Hardware", "0 0 Battery Accessories", "1 1 \tTerminals",
+        "2 1 \tTerminals",
+    };
+    EXPECT_EQ(partsAndLabor(*parts), expected);
+
+    // Navigation type 1 takes the labor groups (IT 38, here the hardware) only, 0 the parts
+    // groups (IT 12) only.
+    ASSERT_EQ(parts->put_NavType(1), S_OK);
+    EXPECT_EQ(partsAndLabor(*parts), std::vector<std::string>(expected.begin() + 2, expected.end()));
+    ASSERT_EQ(parts->put_NavType(0), S_OK);
+    EXPECT_EQ(partsAndLabor(*parts),
+              (std::vector<std::string>{"1 0 Parts & Labor", "2 0 Parts & Labor"}));
+}
+
+TEST_F(BrimoltServer, AStateThatNamesNoNodeOfThisServerIsRefused)
+{
+    auto vehicle = vehicleWith({{"VehicleID", "1068"}});
+    auto parts = server(BRiSHOPPartsServer, vehicle.get());
+    ComPtr<IiSHOPNavSet> root;
+    navigateOnce(*parts, root);
+    ASSERT_TRUE(root);
+    // An item carrying a value that happens to be a node's id, but made by no data-base
+    // collection.
+    LONG id = 0;
+    itemAt(root.get(), 1)->get_Value(&id);
+    auto* foreign = new ComObject<rUVIRNavSet>();
+    ComPtr<IiSHOPNavSet> held(static_cast<IiSHOPNavSet*>(foreign));
+    foreign->initialize("Elsewhere", "Other", "", 1, "");
+    foreign->addItem(id, "Engine", "DbNode");
+    ASSERT_EQ(parts->AddNavState(itemAt(held.get(), 1).get()), S_OK);
+
+    ComPtr<IiSHOPNavSet> collection;
+    navigateOnce(*parts, collection, E_INVALIDARG);
+    EXPECT_FALSE(collection);
+    ComPtr<IDispatch> list;
+    EXPECT_EQ(parts->PartsLaborData(list.out()), E_INVALIDARG);
+    // Taking the state back lets the server go on.
+    ASSERT_EQ(parts->RemoveNavState(1), S_OK);
+    navigateOnce(*parts, collection);
+    EXPECT_TRUE(collection);
+}
+
+TEST_F(BrimoltServer, SearchesTheIndexOncePerName)
+{
+    auto vehicle = vehicleWith({{"VehicleID", "1068"}});
+    auto parts = server(BRiSHOPPartsServer, vehicle.get());
+    // Without a car there is no index to read.
+    ComPtr<IiSHOPNavSet> names;
+    EXPECT_EQ(parts->get_ComponentNames(names.out()), kCarDataError);
+    ComPtr<IiSHOPNavSet> root;
+    navigateOnce(*parts, root);
+    ASSERT_TRUE(root);
+
+    ASSERT_EQ(parts->get_ComponentNames(names.out()), S_OK);
+    ASSERT_TRUE(names);
+    EXPECT_EQ(textOf(names.get(), &IiSHOPNavSet::get_Name), "Search results for ");
+    EXPECT_EQ(textOf(names.get(), &IiSHOPNavSet::get_Owner), "BRIMOLTSearch");
+    std::vector<std::string> all = itemTexts(names.get());
+    std::sort(all.begin(), all.end());
+    EXPECT_EQ(all, (std::vector<std::string>{"Brakes", "Electrical", "Engine"}));
+    EXPECT_EQ(parts->navigationKeyValue(), "");
+
+    // A search text matches inside names, without case.
+    ASSERT_EQ(parts->put_NavigationKeyValue(Bstr(u"RAK")), S_OK);
+    ComPtr<IiSHOPNavSet> found;
+    navigateOnce(*parts, found);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(textOf(found.get(), &IiSHOPNavSet::get_Name), "Search results for RAK");
+    EXPECT_EQ(itemTexts(found.get()), std::vector<std::string>{"Brakes"});
+}
+
+TEST(BrimoltText, StripMarkupAndIndent)
+{
+    const std::string esc = "\x9B";
+    struct Case {
+        std::string in, out;
+    };
+    const Case cases[] = {
+        {"plain", "plain"},
+        {"a" + esc + "12Bb", "ab"},
+        {esc + "1m" + esc + "2Mx\xE9", "x\xE9"},
+        {"cut" + esc + "123", "cut"},  // a sequence without its letter runs to the end
+        {"end" + esc, "end"},
+        {std::string(40000, 'x') + esc + "1Ay", std::string(40000, 'x') + "y"},
+        {"\xC1" + esc + "\xC1z", "\xC1z"},  // the final letter's high bit is ignored
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(stripMarkup(c.in), c.out) << c.in.size();
+    EXPECT_EQ(indentText(2, "x"), "\t\tx");
+    EXPECT_EQ(indentText(0, "x"), "x");
+}
+
+}  // namespace
