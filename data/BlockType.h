@@ -29,7 +29,11 @@ enum BlockType : int {
     AmPartBlock = 23,
     NodePathBlock = 24,
     ItTableBlock = 25,
-    BitMaskBlock = 26,           // a component's qualified name before version "1.8"
+    BitMaskBlock = 26,           // a component's qualified name before version "1.8"; the
+                                 // A-to-Z index's names blocks of a vehicle
+    AtoZNamesBlock = 27,
+    AtoZCarsBlock = 28,
+    AtoZMapBlock = 29,
     SpecificationsBlock = 31,
     ServiceIntervalBlock = 32,
     UnitTableBlock = 33,

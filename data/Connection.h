@@ -50,6 +50,8 @@ public:
     const std::string& filePath() const { return state_.file->path(); }
     const std::string& discName() const { return state_.discInfo->name(); }
     const DiscInfo& discInfo() const { return *state_.discInfo; }
+    // Null until the connection has read its disc's marker.
+    const DiscInfo* discInfoIfRead() const { return state_.discInfo.get(); }
     // The marker of the file's folder: the file name's folder followed by "\brimolt.ver".
     // The file's length, taken at connection time.
     long fileSize() const { return state_.fileSize; }

@@ -174,6 +174,7 @@ std::string DbNode::typeName() const { return use("typeName").typeDescription();
 std::string DbNode::name(bool qualified) const { return use("name").displayName(qualified); }
 std::string DbNode::qualifiedName() const { return use("qualifiedName").qualifiedName(); }
 std::string DbNode::componentName() const { return use("componentName").componentName(); }
+std::string DbNode::title() const { return use("title").title(); }
 KezDb& DbNode::kezDb() const { return use("kezDb").db(); }
 std::int32_t DbNode::offset() const { return use("offset").offset(); }
 

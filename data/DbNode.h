@@ -94,6 +94,8 @@ public:
     std::string name(bool qualified) const;
     std::string qualifiedName() const;
     std::string componentName() const;
+    // A figure's title.
+    std::string title() const;
     KezDb& kezDb() const;
     std::int32_t offset() const;
     std::shared_ptr<RealNode> getReal() const;

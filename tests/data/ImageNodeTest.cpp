@@ -45,6 +45,7 @@ TEST(ImageNodeTest, BlockLayoutsByVersion)
         auto node = figure.getReal();
         EXPECT_EQ(figure.type(), ImageRecordBlock);
         EXPECT_EQ(node->title(), "Front Brake");
+        EXPECT_EQ(figure.title(), "Front Brake");
         EXPECT_EQ(node->caption(), "Fig. 1: Caliper mounting");
         EXPECT_EQ(node->timestamp(), c.timestamp);
         EXPECT_EQ(figure.name(true), "Brakes");

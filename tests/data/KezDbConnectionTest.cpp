@@ -3,6 +3,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "data/AtoZList.h"
 #include "data/CarDb.h"
 #include "data/DataLocationList.h"
 #include "data/DbNode.h"
@@ -35,6 +36,25 @@ protected:
         return std::nullopt;
     }
 };
+
+// The A-to-Z maps of discs released in 1997 are not used.
+TEST_F(KezDbConnectionTest, DiscsReleasedIn1997HaveNoAtoZIndex)
+{
+    host_.release = ReleaseDate{12, 31, 2004};
+    const std::pair<const char*, std::int32_t> cases[] = {
+        {"3/1/1997", 0}, {"12/31/1997", 0}, {"1/1/1998", kez::test::kTestRootExtra}};
+    int n = 0;
+    for (const auto& [released, offset] : cases) {
+        DiscSpec spec{"DISC", {1001}};
+        spec.dataBaseDate = released;
+        spec.released = released;
+        connectionManager().clearDevices();
+        connectionManager().addDevice(disc("old" + std::to_string(n++), spec), false);
+        Car car = testCar(1001);
+        KezDbConnection db(0, &car);
+        EXPECT_EQ(AtoZList::mapOffset(db, AtoZList::RepairIndex), offset) << released;
+    }
+}
 
 TEST_F(KezDbConnectionTest, DataBaseAndDiscDatesLieAtMostSixtyDaysApart)
 {

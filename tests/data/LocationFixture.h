@@ -94,6 +94,9 @@ inline sample::VehicleFileWriter testVehicles(const std::vector<std::int32_t>& c
     return file;
 }
 
+// The extra value of root 0 in testDataBase (where an A-to-Z map would lie).
+inline constexpr std::int32_t kTestRootExtra = 4096;
+
 // A data base with one table of contents as root 0.
 inline std::string testDataBase(const std::string& date)
 {
@@ -101,7 +104,7 @@ inline std::string testDataBase(const std::string& date)
     sample::AdbHeader header;
     header.date = date;
     header.itTable = writer.itTable({{3, 0, 0, "Description"}});
-    header.roots = {{0, sample::addToc(writer, "Repair")}};
+    header.roots = {{0, sample::addToc(writer, "Repair"), kTestRootExtra}};
     writer.setHeader(header);
     return writer.bytes();
 }
