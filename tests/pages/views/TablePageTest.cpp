@@ -16,9 +16,10 @@
 #include "platform/resources/Modules.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
-#include "shell/features/Feature.h"
+#include "shell/features/Features.h"
 #include "shell/features/GuiView.h"
 #include "tests/pages/views/FontOffset.h"
+#include "tests/pages/views/Photograph.h"
 #include "tests/platform/GuiTestSupport.h"
 #include "tests/platform/PrinterTestSupport.h"
 #include "tests/shell/KezInstallation.h"
@@ -33,12 +34,6 @@ namespace {
 class TestApp : public KezApp {
 public:
     [[noreturn]] void endProcess(int exitCode) override { throw exitCode; }
-};
-
-class TestFeature : public Feature {
-public:
-    explicit TestFeature(int type) : Feature(type, 354) {}
-    int activate() override { return 0; }
 };
 
 // "Tables": "Noted" (one heading row, one fixed column: a plain cell, a noted cell, a noted
@@ -62,6 +57,7 @@ protected:
         app_ = std::make_unique<TestApp>();
         app_->InitApplication();
         ASSERT_TRUE(app_->InitInstance());
+        registerTablePage();
         view().SetWindowPos(nullptr, 0, 0, 700, 500, SWP_NOMOVE | SWP_NOZORDER);
     }
 
@@ -122,7 +118,9 @@ protected:
 
     TableWindow& show(const std::string& name)
     {
-        page_ = new TablePage(&view(), &feature_, nullptr);
+        // As the feature shows it: in the second pane, which takes the whole frame.
+        page_ = dynamic_cast<TablePage*>(feature_.showPage(kTablePageType));
+        EXPECT_NE(page_, nullptr);
         page_->setNode(table(name));
         EXPECT_NE(page_->window(), nullptr);
         return *page_->window();
@@ -145,7 +143,7 @@ protected:
     test::TempDir dir_;
     std::unique_ptr<KezDbFile> db_;
     std::unique_ptr<TestApp> app_;
-    TestFeature feature_{kDescriptionsFeature};
+    DnRFeature feature_;
     TablePage* page_ = nullptr;
     sample::BlockRef notedTable_ = 0;
     std::int32_t notedOffset_ = 0;
@@ -203,6 +201,8 @@ TEST_F(TablePageTest, TheNotesBoxShowsTheChosenCellsNotes)
         EXPECT_EQ(notesText(window), c.text) << c.row << "," << c.column;
         EXPECT_EQ(hasScrollBar(window.notes().m_hWnd, SB_VERT), c.scrollBar) << c.row << "," << c.column;
     }
+    window.showNotes(1, 1);
+    EXPECT_TRUE(test::photograph(window.m_hWnd, dir_, "table-with-notes"));
 }
 
 TEST_F(TablePageTest, HeaderClicksFindTheColumnUnderThePointer)
@@ -244,7 +244,8 @@ TEST_F(TablePageTest, AFontChangeGivesTheFieldsTheNewWidths)
 TEST_F(TablePageTest, TheTableOfAnArticlePrintsFromItsOffset)
 {
     ASSERT_NE(app_->printer(), nullptr);
-    page_ = new TablePage(&view(), &feature_, nullptr);
+    page_ = dynamic_cast<TablePage*>(feature_.showPage(kTablePageType));
+    ASSERT_NE(page_, nullptr);
     page_->setTableOffset(notedOffset_);
     page_->setNode(table("Loose"));
     ASSERT_NE(page_->window(), nullptr);
