@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 
 #include "platform/framework/View.h"
 #include "platform/framework/WinApp.h"
@@ -482,7 +483,14 @@ void TableWindow::showNotes(int gridRow, int column)
             int number = cell->noteNumber(j);
             if (number < 0)
                 continue;
-            text += "Note " + std::to_string(number) + " " + cell->noteText(j) + "\r\n";
+            std::string note;
+            try {
+                note = cell->noteText(j);
+            } catch (const std::invalid_argument&) {
+                // The cell names a note but the table holds none.
+                note = TableData::kNoNoteText;
+            }
+            text += "Note " + std::to_string(number) + " " + note + "\r\n";
         }
     }
     if (!notes_.m_hWnd)

@@ -38,7 +38,7 @@ public:
 
 // "Tables": "Noted" (one heading row, one fixed column: a plain cell, a noted cell, a noted
 // cell without text, cells with three and four notes) and "Loose" (two heading rows, no fixed
-// columns, an absent cell).
+// columns, an absent cell, a cell naming a note the table does not hold).
 class TablePageTest : public test::GuiTest {
 protected:
     void SetUp() override
@@ -93,6 +93,7 @@ protected:
         loose.cell(1, 2, 0, "Lower");
         loose.cell(2, 2, 0, "Right");
         loose.cell(1, 3, 0, "LOOSECELL");
+        loose.cell(2, 3, 0, "Lost", {5});
         notedTable_ = addTableRecord(w, addTableData(w, "Noted", noted.tableData(1, 2)));
         BlockRef looseTable = addTableRecord(w, addTableData(w, "Loose", loose.tableData(2, 1)));
         BlockRef tables = addToc(w, "Tables", w.childListForAll({notedTable_, looseTable}));
@@ -222,6 +223,9 @@ TEST_F(TablePageTest, HeaderClicksFindTheColumnUnderThePointer)
     EXPECT_EQ(loose.grid().message1341(), 1);
     EXPECT_EQ(cellText(loose.grid(), 0, 0), "LOOSECELL");
     EXPECT_EQ(loose.headerRect().bottom, 2 * (loose.lineHeight() + 4));
+    // A note named by a cell of a table that holds no notes.
+    loose.showNotes(0, 1);
+    EXPECT_EQ(notesText(loose), "NOTES:\r\nNote 5 Note information is not available\r\n");
 }
 
 TEST_F(TablePageTest, AFontChangeGivesTheFieldsTheNewWidths)
