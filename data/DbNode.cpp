@@ -198,6 +198,25 @@ std::int16_t DbNode::splitPieces() const { return use("splitPieces").splitPieces
 std::string DbNode::date() const { return use("date").date(); }
 std::string DbNode::synopsis() const { return use("synopsis").synopsis(); }
 std::string DbNode::number() const { return use("number").number(); }
+std::int32_t DbNode::customerInterest() const
+{
+    return use("customerInterest").customerInterest();
+}
+std::string DbNode::scanId() const { return use("scanId").scanId(); }
+std::string DbNode::extId() const { return use("extId").extId(); }
+std::string DbNode::bcc() const { return use("bcc").bcc(); }
+std::string DbNode::note() const { return use("note").note(); }
+std::string DbNode::superPartNum() const { return use("superPartNum").superPartNum(); }
+std::string DbNode::superScanId() const { return use("superScanId").superScanId(); }
+std::int16_t DbNode::nTSB() const { return use("nTSB").nTSB(); }
+std::string DbNode::PROMtsbMake(std::int16_t index) const
+{
+    return use("PROMtsbMake").PROMtsbMake(index);
+}
+std::string DbNode::PROMtsbNumber(std::int16_t index) const
+{
+    return use("PROMtsbNumber").PROMtsbNumber(index);
+}
 std::uint8_t DbNode::laborType() const { return use("laborType").laborType(); }
 std::uint8_t DbNode::skillLevel() const { return use("skillLevel").skillLevel(); }
 std::string DbNode::regularTime() const { return use("regularTime").regularTime(); }

@@ -136,6 +136,19 @@ public:
     std::uint8_t myWarranty() const;
     std::string myCompName() const;
     std::string myNotes() const;
+    // A bulletin's customer-interest flag.
+    std::int32_t customerInterest() const;
+    // A PROM record's scan id, ext id, broadcast code, note, superseding part number and scan
+    // id, and its bulletins (index 0 to nTSB() - 1; 2005 for any other).
+    std::string scanId() const;
+    std::string extId() const;
+    std::string bcc() const;
+    std::string note() const;
+    std::string superPartNum() const;
+    std::string superScanId() const;
+    std::int16_t nTSB() const;
+    std::string PROMtsbMake(std::int16_t index) const;
+    std::string PROMtsbNumber(std::int16_t index) const;
 
 private:
     // The node, told that it is used through this handle's path; 2017 naming the method when

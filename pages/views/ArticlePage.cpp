@@ -173,10 +173,13 @@ void ArticlePage::showImagePage(std::int32_t imageOffset, int piece)
     CWaitCursor wait;
     try {
         if (piece < 0) {
-            // The table page takes the table's offset once it exists.
             auto* table = dynamic_cast<DbPage*>(owner->showPage(kTablePageType));
-            if (table)
-                table->setNode(node());
+            if (!table)
+                return;
+            if (KezSplitter* splitter = app->splitter())
+                splitter->RecalcLayout();
+            table->setTableOffset(imageOffset);
+            table->setNode(node());
             return;
         }
         auto* image = dynamic_cast<DbPage*>(owner->showPage(kImagePageType));

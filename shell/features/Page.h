@@ -137,6 +137,9 @@ public:
     // image) and the piece it opens at, set before it shows a node.
     virtual void setImageOffset(std::int32_t /*offset*/) {}
     virtual void setPiece(std::int32_t /*piece*/) {}
+    // Table page: the data-base offset of a table an article refers to (0: the node's own
+    // table), set before it shows a node.
+    virtual void setTableOffset(std::int32_t /*offset*/) {}
 
 protected:
     BOOL OnDebugDump(UINT id);

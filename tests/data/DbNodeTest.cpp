@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "data/BlockType.h"
 #include "data/DbNode.h"
 #include "data/KezException.h"
@@ -101,6 +106,16 @@ TEST_F(DbNodeTest, EmptyHandlesAndHandlesWithoutPaths)
     EXPECT_NE(dbError([&] { (void)(none == db->rootNode(0)); }).text().find("getReal"),
               std::string::npos);
     EXPECT_NE(dbError([&] { none.mySpecTable(); }).text().find("mySpecTable"), std::string::npos);
+    // The bulletin and PROM accessors name themselves too.
+    const std::vector<std::pair<std::string, std::function<void()>>> named = {
+        {"customerInterest", [&] { none.customerInterest(); }},
+        {"scanId", [&] { none.scanId(); }},
+        {"superScanId", [&] { none.superScanId(); }},
+        {"nTSB", [&] { none.nTSB(); }},
+        {"PROMtsbNumber", [&] { none.PROMtsbNumber(0); }},
+    };
+    for (const auto& [method, call] : named)
+        EXPECT_NE(dbError(call).text().find("method " + method), std::string::npos) << method;
     EXPECT_EQ(dbError([&] { none.firstChild(); }).code(), MessageCode::UninitializedNode);
     EXPECT_EQ(dbError([&] { none.level(); }).code(), MessageCode::UninitializedNode);
     EXPECT_EQ(dbError([&] { none.sibling(0); }).code(), MessageCode::MissingPath);

@@ -11,6 +11,7 @@
 #include "data/KezDbFile.h"
 #include "pages/views/ArticlePage.h"
 #include "pages/views/ArticleWnd.h"
+#include "pages/views/TablePage.h"
 #include "pages/views/TocPage.h"
 #include "html/print/PrinterManager.h"
 #include "platform/gui/Print.h"
@@ -22,7 +23,9 @@
 #include "shell/app/ShellServices.h"
 #include "shell/features/DbFeature.h"
 #include "shell/features/Feature.h"
+#include "shell/features/Features.h"
 #include "shell/features/GuiView.h"
+#include "shell/frame/KezSplitter.h"
 #include "shell/frame/NamedBitmaps.h"
 #include "shell/owncontrols/AButton.h"
 #include "tests/pages/views/Photograph.h"
@@ -386,6 +389,24 @@ TEST_F(ArticleTest, ThePageStepsThroughItsFiguresAndListsItsItems)
           std::string("X\t"), std::string("Y\t"), std::string("Font\t")})
         EXPECT_NE(lines.find(expected), std::string::npos) << expected;
     EXPECT_NE(page->debugText(211).find("Engine description."), std::string::npos);
+}
+
+TEST_F(ArticleTest, TheTableButtonShowsTheTableInTheOtherPane)
+{
+    registerTablePage();
+    DnRFeature feature;
+    auto* page = new ArticlePage(&view(), &feature, &links_);
+    page->setNode(article("Description"));
+    page->showImagePage(offsets_[2], -1);
+    KezSplitter* splitter = app_->splitter();
+    ASSERT_NE(splitter, nullptr);
+    GuiView* second = splitter->pane(1);
+    ASSERT_NE(second, nullptr);
+    auto* table = dynamic_cast<TablePage*>(second->page());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->tableOffset(), offsets_[2]);
+    ASSERT_NE(table->window(), nullptr);
+    EXPECT_EQ(table->window()->table().columnCount(), 1);
 }
 
 TEST_F(ArticleTest, TheArticleAndTheContentsPrintToThePrinter)
