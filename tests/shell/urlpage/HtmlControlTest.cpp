@@ -12,6 +12,7 @@
 #include "platform/com/Apartment.h"
 #include "platform/gui/Messages.h"
 #include "shell/urlpage/HtmlControl.h"
+#include "shell/urlpage/HtmlEventSink.h"
 
 namespace kez {
 namespace {
@@ -176,6 +177,50 @@ TEST(HtmlScrollGeometry, TheLeastScrollShowsTheElement)
         EXPECT_EQ(p.x, c.expected.x);
         EXPECT_EQ(p.y, c.expected.y);
     }
+}
+
+}  // namespace
+}  // namespace kez
+
+namespace kez {
+namespace {
+
+class CountingSink : public HtmlEventSink {
+public:
+    CountingSink() : HtmlEventSink(DIID_HTMLWindowEvents) {}
+    int advised = 0, unadvising = 0;
+    void onAdvised() override { ++advised; }
+    void onUnadvising() override { ++unadvising; }
+};
+
+TEST_F(HtmlControlTest, AnEventSinkConnectsToTheDocumentWindowAndOutlivesItsReferences)
+{
+    RecordingControl control(nullptr, "<html><body>x</body></html>");
+    ASSERT_TRUE(control.create(&parent_, POINT{0, 0}));
+    waitFor(control, 2);
+    platform::com::ComPtr<IHTMLDocument2> document;
+    ASSERT_TRUE(control.getDocument(document));
+    platform::com::ComPtr<IHTMLWindow2> window;
+    ASSERT_EQ(document->get_parentWindow(window.out()), S_OK);
+
+    auto sink = std::make_unique<CountingSink>();
+    EXPECT_FALSE(sink->advise(nullptr));
+    ASSERT_TRUE(sink->advise(window.get()));
+    EXPECT_TRUE(sink->connected());
+    EXPECT_EQ(sink->advised, 1);
+    IUnknown* source = sink->source();
+    ASSERT_NE(source, nullptr);
+    source->Release();
+    // The last COM reference going leaves the sink to its owner.
+    sink->GetIDispatch(TRUE)->Release();
+    EXPECT_TRUE(sink->connected());
+    sink->unadvise();
+    EXPECT_EQ(sink->unadvising, 1);
+    EXPECT_FALSE(sink->connected());
+    EXPECT_EQ(sink->source(), nullptr);
+    // Deleting a connected sink disconnects it.
+    ASSERT_TRUE(sink->advise(window.get()));
+    sink.reset();
 }
 
 }  // namespace
