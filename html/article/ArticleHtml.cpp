@@ -85,13 +85,6 @@ std::shared_ptr<ImageNode> imageAt(const DbNode& article, std::int32_t offset)
     }
 }
 
-// The target's node of a link list for the vehicle; empty when it has none.
-DbNode linkTarget(const DbNode& article, std::int32_t offset)
-{
-    auto path = article.findNodePath(offset, DbNode::PathMatch::MatchingOnly);
-    return path ? path->toDbNode() : DbNode();
-}
-
 void writeButton(std::string& out, const std::string& offsetText, int piece, int id,
                  int pressedId)
 {
@@ -132,6 +125,16 @@ std::string articleHtml(const DbNode& node)
 }
 
 }  // namespace
+
+DbNode linkTarget(const DbNode& article, std::int32_t offset)
+{
+    try {
+        auto path = article.findNodePath(offset, DbNode::PathMatch::MatchingOnly);
+        return path ? path->toDbNode() : DbNode();
+    } catch (const KezDbException&) {
+        return DbNode();
+    }
+}
 
 void rewriteStyleSheets(std::string& html)
 {
@@ -193,8 +196,7 @@ void rewriteMetalinks(std::string& html, const DbNode& article)
 {
     rewriteEach(html, kMetalink, [&](const boost::smatch& match, std::string& out) {
         std::int32_t offset = 0;
-        bool found = offsetOf(match[1], offset) &&
-                     article.findNodePath(offset, DbNode::PathMatch::MatchingOnly) != nullptr;
+        bool found = offsetOf(match[1], offset) && !linkTarget(article, offset).empty();
         if (found)
             out += match[0].str();
         else

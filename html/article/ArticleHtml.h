@@ -18,6 +18,10 @@ namespace kez {
 
 class ArticleAnnotation;
 
+// The node a link list at the offset leads to for the vehicle; empty when there is none or the
+// offset holds no link list.
+DbNode linkTarget(const DbNode& article, std::int32_t offset);
+
 // The figures an article's buttons show, by the data-base offset of their image records.
 using ArticleImageMap = std::map<std::int32_t, std::shared_ptr<ImageNode>>;
 // The notes of an article by paragraph number; notes without a paragraph are -1, -2, ...
