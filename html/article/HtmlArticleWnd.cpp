@@ -102,6 +102,7 @@ std::string HtmlArticleWnd::html()
     imageMap_.clear();
     imageButtonCount_ = buildImageTables(copy, node_, pressedImageId_, imageMap_);
     addAnnotationButtons(copy, annotations_, placingAnnotations_);
+    builtHtml_ = copy;
     return copy;
 }
 
@@ -154,9 +155,10 @@ BOOL HtmlArticleWnd::OnImageButton(UINT id)
 
 void HtmlArticleWnd::selectImageButton(int id)
 {
-    std::string document;
-    if (FAILED(GetDocumentHTML(document)))
-        return;
+    // The text last built for the document: the document itself may still be loading.
+    if (builtHtml_.empty())
+        initialHtml();
+    const std::string& document = builtHtml_;
     const boost::regex button("br:(\\d+).image.offset%piece=(\\d+)%ID=" + std::to_string(id) +
                               "\"");
     boost::smatch match;

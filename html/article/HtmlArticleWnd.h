@@ -54,6 +54,7 @@ private:
     int pressedImageId_ = 0;
     DbNode node_;
     std::string rewrittenHtml_;
+    std::string builtHtml_;
     int imageButtonCount_ = 0;
     ArticleImageMap imageMap_;
     ArticleAnnotationMap annotations_;
