@@ -290,7 +290,11 @@ std::string articleTreeHtml(const DbNode& node, ArticleImageMap& imageMap)
 
 std::string pictureFolder()
 {
-    return installPath() + fw::loadResourceString(IDS_PICTURE_FOLDER);
+    // The installation folder as the registry holds it may lack its closing separator.
+    std::string folder = installPath();
+    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\')
+        folder += '/';
+    return folder + fw::loadResourceString(IDS_PICTURE_FOLDER);
 }
 
 std::string styleSheetPath(const std::string& name) { return pictureFolder() + name + ".css"; }
