@@ -82,6 +82,8 @@ set(KEZ_LAYER_RULES
   # The repair-information pages stand on the shell; the shell reaches them through the page
   # factory only.
   "pages/views|${kez_below_data},data,images,pages,estimates,html/print,resources,shell"
+  # The HTML articles stand on the shell, the notes and the figures.
+  "html/article|${kez_below_data},data,images,pages,estimates,html/print,resources,shell"
 )
 # Folders no product code includes: the programs, the tests and their tools.
 set(KEZ_PRODUCT_NEVER_INCLUDES apps tools tests fuzz bench)

@@ -6,7 +6,9 @@
 #include "estimates/service/EstimateDdeService.h"
 #include "estimates/service/KezEstimateDialogs.h"
 #include "estimates/worksheet/Worksheet.h"
+#include "html/article/HtmlArticlePage.h"
 #include "html/print/PrinterManager.h"
+#include "platform/browser/com/WebBrowserControl.h"
 #include "images/dbimage/ImageDecoders.h"
 #include "pages/views/RepairPages.h"
 #include "images/display/AnnotationSeams.h"
@@ -49,6 +51,8 @@ void registerServices()
     registerRepairPages();
     registerImageDecoders();
     registerAnnotations();
+    platform::browser::com::registerWebBrowserControl();
+    registerHtmlArticlePage();
 }
 
 }  // namespace kez

@@ -549,7 +549,7 @@ void AppCommandHandler::OnUpdatePlaceAnnotation(CCmdUI* ui)
 {
     Page* page = secondPanePage();
     int type = page ? page->type() : 0;
-    ui->Enable(type == 7 || type == 9 || type == 10 || type == 17);
+    ui->Enable(type == 7 || type == 9 || type == 10 || type == 17 || type == kHtmlArticlePageType);
 }
 
 void AppCommandHandler::OnUpdateAtoZ(CCmdUI* ui)

@@ -11,6 +11,7 @@
 #include "tools/sample/SampleDataLocations.h"
 #include "tools/sample/SampleDiscList.h"
 #include "tools/sample/SampleEstimates.h"
+#include "tools/sample/SampleHtmlPictures.h"
 #include "tools/sample/SampleImages.h"
 #include "tools/sample/SampleRichText.h"
 #include "tools/sample/SampleTemplates.h"
@@ -127,6 +128,7 @@ void writeSampleInstallation(const std::string& root, const SampleOptions& optio
     writeDataLocationSample(installation);
     writeSampleAnnotations(installation);
     writeSampleWebPages(installation);
+    writeSampleHtmlPictures(installation);
     if (options.importDiscBytes > 0)
         growDisc(installation.file("discs/BRIMP2611"), options.importDiscBytes);
     writeDiscListSample(installation);

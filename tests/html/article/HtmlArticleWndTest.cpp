@@ -1,0 +1,164 @@
+// The HTML article window over a small data base: the first figure shown on opening, figure
+// buttons pressed by link and by command, links followed, and stepping past the command range.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "data/KezDbFile.h"
+#include "html/article/HtmlArticleWnd.h"
+#include "platform/browser/com/WebBrowserControl.h"
+#include "platform/com/Apartment.h"
+#include "platform/gui/Messages.h"
+#include "shell/features/DbFeature.h"
+#include "shell/features/Page.h"
+#include "tests/support/TempDir.h"
+#include "tools/sample/AdbRecords.h"
+#include "tools/sample/AdbWriter.h"
+
+namespace kez {
+namespace {
+
+using namespace sample;
+
+class RecordingLinks : public FeatureCommands {
+public:
+    void followLink(const DbNode& node) override { followed.push_back(node.id()); }
+    void jumpTo(const DbNode&) override {}
+    void showImage(const DbNode&) override {}
+    void goTo(const DbNode&) override {}
+    std::vector<std::int32_t> followed;
+};
+
+class RecordingImages : public PageShowImage {
+public:
+    void selectImage(const std::string&, int) override {}
+    void showImagePage(std::int32_t offset, int piece) override { shown.push_back({offset, piece}); }
+    std::vector<std::pair<int, int>> shown;
+};
+
+void pump(int times = 50)
+{
+    for (int i = 0; i < times; ++i) {
+        platform::pumpMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// "Brakes" holds the article (75 one-piece figures of one image, a hyperlink to "Target") and
+// the target article.
+class HtmlArticleWndTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+        platform::browser::com::registerWebBrowserControl();
+        AdbWriter w("2.3");
+        BlockRef bitmap = addBitmap(w, {0, 0, 8, 1, 200, rawBitmapRows({"########"}, 8)});
+        BlockRef figure = addImageRecord(w, addImageBlock(w, {"F", 0, {}, 1, {bitmap}, "Fig & 1"}));
+        BlockRef root = w.reserve(1);
+        BlockRef target = addArticle(w, std::string("<html><body>T</body></html>"), true);
+        BlockRef links = w.childListForAll({w.nodePath({root, target})});
+        ArticleText html;
+        html.text("<html><body><p>Start ");
+        html.htmlHyperlink(links);
+        for (int i = 0; i < 75; ++i)
+            html.htmlFigure(figure);
+        html.text("</p></body></html>");
+        BlockRef article = addArticle(w, html.data(), true, 75);
+        w.set(root, tocRecord(w.nextId(), "Brakes", w.childListForAll({article, target})));
+        AdbHeader header;
+        header.itTable = w.itTable({{10, 0, 0, "Service"}});
+        header.roots = {{0, root}};
+        w.setHeader(header);
+        dir_.write("a.adb", w.bytes());
+        db_ = std::make_unique<KezDbFile>(dir_.file("a.adb"));
+        db_->setCarId(1);
+        article_ = db_->rootNode(0).firstChild();
+        targetId_ = article_.sibling(0).id();
+        figure_ = w.offsetOf(figure);
+        ASSERT_TRUE(parent_.CreateEx(0, "Static", "parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                     CRect(0, 0, 500, 400), nullptr, 0));
+    }
+    void TearDown() override
+    {
+        window_.reset();
+        parent_.DestroyWindow();
+        CoUninitialize();
+    }
+
+    void open()
+    {
+        window_ = std::make_unique<HtmlArticleWnd>(RECT{0, 0, 480, 380}, article_, &images_, &links_);
+        ASSERT_TRUE(window_->create(&parent_, POINT{0, 0}));
+        pump(100);
+    }
+    std::string shown() const
+    {
+        std::string text;
+        window_->GetDocumentHTML(text);
+        return text;
+    }
+
+    test::TempDir dir_;
+    std::unique_ptr<KezDbFile> db_;
+    DbNode article_;
+    std::int32_t targetId_ = 0;
+    std::int32_t figure_ = 0;
+    CWnd parent_;
+    RecordingImages images_;
+    RecordingLinks links_;
+    std::unique_ptr<HtmlArticleWnd> window_;
+};
+
+TEST_F(HtmlArticleWndTest, OpeningShowsTheFirstFigureAndPressesItsButton)
+{
+    open();
+    ASSERT_EQ(images_.shown.size(), 1u);
+    EXPECT_EQ(images_.shown[0], (std::pair<int, int>{figure_, 0}));
+    EXPECT_EQ(window_->pressedImageId(), 430);
+    EXPECT_EQ(window_->imageButtonCount(), 75);
+    const std::string text = shown();
+    EXPECT_NE(text.find("%ID=430\"><img border=\"0\" src=\"file://" + imageButtonPicture(true)),
+              std::string::npos);
+    EXPECT_NE(text.find("Fig &amp; 1"), std::string::npos);
+    EXPECT_NE(text.find("SEE: "), std::string::npos);
+}
+
+TEST_F(HtmlArticleWndTest, ButtonsPressByLinkAndByCommandAndLinksAreFollowed)
+{
+    open();
+    const std::string offset = std::to_string(figure_);
+    EXPECT_TRUE(window_->onAppLink(offset + ".image.offset%piece=0%ID=431"));
+    pump();
+    EXPECT_EQ(window_->pressedImageId(), 431);
+    EXPECT_NE(shown().find("%ID=431\"><img border=\"0\" src=\"file://" + imageButtonPicture(true)),
+              std::string::npos);
+    window_->SendMessage(WM_COMMAND, 440);
+    pump();
+    EXPECT_EQ(window_->pressedImageId(), 440);
+    EXPECT_EQ(images_.shown.size(), 3u);
+    // A command for an id no button has changes nothing.
+    window_->selectImageButton(600);
+    EXPECT_EQ(window_->pressedImageId(), 440);
+    // Buttons past the command range are reached directly.
+    window_->selectImageButton(504);
+    pump();
+    EXPECT_EQ(window_->pressedImageId(), 504);
+
+    EXPECT_TRUE(window_->onAppLink("999999.hyper.offset"));  // no target: nothing
+    EXPECT_TRUE(links_.followed.empty());
+    std::string text = shown();
+    size_t at = text.find(".hyper.offset");
+    ASSERT_NE(at, std::string::npos);
+    size_t start = text.rfind("br:", at);
+    EXPECT_TRUE(window_->onAppLink(text.substr(start + 3, at + 13 - start - 3)));
+    EXPECT_EQ(links_.followed, std::vector<std::int32_t>{targetId_});
+    EXPECT_FALSE(window_->onAppLink("select_vehicle"));
+}
+
+}  // namespace
+}  // namespace kez
