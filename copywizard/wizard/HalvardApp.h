@@ -50,10 +50,10 @@ public:
     ActionPage actionPage;
 
 protected:
-    void OnPaint();
+    void OnPaint() override;
     void OnTimer(UINT_PTR id) override;
     void OnDestroy() override;
-    HCURSOR OnQueryDragIcon();
+    HCURSOR OnQueryDragIcon() override;
     LRESULT OnQueryCancelAutoPlay(WPARAM, LPARAM);
     LRESULT OnKickIdle(WPARAM, LPARAM);
     // Writes the screenshot that --screenshot asked for, once.

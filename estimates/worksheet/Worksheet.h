@@ -37,7 +37,7 @@ public:
     TabPage* selectedPage() const { return tabs_.page(-1); }
 
 protected:
-    int OnCreate(CREATESTRUCTA* create);
+    int OnCreate(CREATESTRUCTA* create) override;
     void OnSize(UINT type, int cx, int cy) override;
     void OnSelChanging(NMHDR* header, LRESULT* result);
     void OnSelChange(NMHDR* header, LRESULT* result);

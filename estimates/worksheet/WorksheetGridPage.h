@@ -51,7 +51,7 @@ public:
     CVRMLabel& infoBox(int index) { return boxes_[static_cast<std::size_t>(index)]; }
 
 protected:
-    int OnCreate(CREATESTRUCTA* create);
+    int OnCreate(CREATESTRUCTA* create) override;
     void OnSize(UINT type, int cx, int cy) override;
     void OnCellCommit();
     void OnCellEntered();

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <sstream>
+#include <type_traits>
 #include <typeinfo>
 
 #include "data/ConnectionManager.h"
@@ -60,9 +61,14 @@ template <typename Seam, typename... Args>
 auto callSeam(const Seam& seam, Args&&... args)
 {
     using Result = decltype(seam(std::forward<Args>(args)...));
-    if (!seam)
-        return Result{};
-    return seam(std::forward<Args>(args)...);
+    if constexpr (std::is_void_v<Result>) {
+        if (seam)
+            seam(std::forward<Args>(args)...);
+    } else {
+        if (!seam)
+            return Result{};
+        return seam(std::forward<Args>(args)...);
+    }
 }
 
 // The view of a pane while the splitters exist (0 first, 1 second), else null.

@@ -41,7 +41,7 @@ public:
     // Removes entry `index`; the last one gone, the window asks to be closed.
     void removeLink(int index);
     // The selected entry, or -1.
-    int selectedIndex();
+    int selectedIndex() override;
 
     // LinkWindow
     void addEntry(const std::string& text) override { addLink(text); }
@@ -57,7 +57,7 @@ protected:
     void OnAutoShow();
     void OnSelectionChange();
     void OnGoTo() { post(kGoToSelectedCommand); }
-    void OnClose() { post(kCloseCommand); }
+    void OnClose() override { post(kCloseCommand); }
     void OnBackToStart() { post(kRestoreFirstCommand); }
     void OnClear() { post(kClearCommand); }
     DECLARE_MESSAGE_MAP()

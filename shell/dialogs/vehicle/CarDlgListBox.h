@@ -107,7 +107,7 @@ public:
     void setNote(int iconId, const std::string& text, COLORREF colour, HFONT font);
 
 protected:
-    void OnPaint();
+    void OnPaint() override;
     DECLARE_MESSAGE_MAP()
 
 private:
