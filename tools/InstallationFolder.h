@@ -26,6 +26,8 @@ inline std::optional<std::string> enterInstallationFolder()
     const std::string settings = settingsFileLocation(platform::programPath());
     if (!platform::fileExists(settings))
         return "the settings file " + settings + " does not exist";
+    if (auto problem = settingsFileProblem(settings))
+        return problem;
     setProfileFile(settings);
     return std::nullopt;
 }

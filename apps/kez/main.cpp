@@ -14,7 +14,9 @@
 
 #include "apps/kez/Services.h"
 #include "shell/app/KezApp.h"
+#include "platform/os/Paths.h"
 #include "shell/features/StartupScript.h"
+#include "shell/settings/ProfileFunctions.h"
 #include "tools/WindowedRun.h"
 
 namespace {
@@ -48,6 +50,10 @@ int main(int argc, char** argv)
         return kez::tools::usageError(kUsage);
     if (!kez::tools::hiveReadable("kez"))
         return 1;
+    if (auto problem = kez::settingsFileProblem(kez::settingsFileLocation(platform::programPath()))) {
+        std::fprintf(stderr, "kez: %s\n", problem->c_str());
+        return 1;
+    }
     run.noteWhenNoDisplay("kez");
     kez::RunOptions options;
     options.quitAfterSeconds = run.quitAfterSeconds();

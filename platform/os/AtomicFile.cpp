@@ -279,8 +279,11 @@ bool readWholeFile(const std::string& hostPath, std::string& bytes)
 
 FileLock::FileLock(const std::string& lockPath, Mode mode)
 {
-    fd_ = mode == Mode::Exclusive ? ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)
-                                  : ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC);
+    // A lock file is never a link: one planted in a shared folder would have the lock create or
+    // open a file of another user's choosing.
+    fd_ = mode == Mode::Exclusive
+              ? ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666)
+              : ::open(lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd_ < 0)
         return;
     // flock locks belong to the open file description, so two FileLocks in one process exclude

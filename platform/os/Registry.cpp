@@ -16,6 +16,7 @@
 #include "platform/os/ByteCodec.h"
 #include "platform/os/LastError.h"
 #include "platform/os/Text.h"
+#include "platform/os/TrustedFiles.h"
 
 const HKEY HKEY_CLASSES_ROOT = reinterpret_cast<HKEY>(std::uintptr_t{0x80000000u});
 const HKEY HKEY_CURRENT_USER = reinterpret_cast<HKEY>(std::uintptr_t{0x80000001u});
@@ -577,6 +578,10 @@ std::optional<std::string> Registry::hiveProblem()
     ::close(fd);
     if (!readable)
         return "the registry hive " + path + " cannot be read: " + std::strerror(error);
+    // The hive names the libraries the programs load: one that another user could change is
+    // not read at all.
+    if (std::string reason = untrustedReason(path); !reason.empty())
+        return "the registry hive " + path + " is not read: " + reason;
     // Every hive written here starts with the header line and ends with a line end; a file that
     // does not, or holds a NUL, is cut short or no hive, and would read as an empty one.
     std::string text;

@@ -95,7 +95,8 @@ class Registry {
 public:
     static std::string hivePath();
     // What keeps the hive from being read ("the registry hive PATH does not exist: ...", "...
-    // is damaged: ..." when it lacks its header line or its last line end, or holds a NUL), or
+    // is damaged: ..." when it lacks its header line or its last line end, or holds a NUL, "...
+    // is not read: ..." when a user other than root and the running one could change it), or
     // none. Programs that read their settings from the registry check it first: a missing hive
     // reads as an empty one.
     static std::optional<std::string> hiveProblem();

@@ -5,6 +5,7 @@
 #include "platform/os/Paths.h"
 #include "platform/os/Profile.h"
 #include "platform/os/Text.h"
+#include "platform/os/TrustedFiles.h"
 
 namespace kez {
 
@@ -96,6 +97,17 @@ std::string settingsFileLocation(const std::string& programFile)
     if (!configured.empty() && !platform::equalsIgnoreCase(configured, defaultName))
         return configured;
     return platform::joinPath(platform::folderPart(programFile), defaultName);
+}
+
+std::optional<std::string> settingsFileProblem(const std::string& settingsFile)
+{
+    for (const std::string& file : {platform::windowsFolder() + "/win.ini", settingsFile}) {
+        if (!platform::fileExists(file))
+            continue;
+        if (std::string reason = platform::untrustedReason(file); !reason.empty())
+            return "the settings file " + file + " is not read: " + reason;
+    }
+    return std::nullopt;
 }
 
 }  // namespace kez

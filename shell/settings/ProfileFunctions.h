@@ -33,4 +33,9 @@ std::string profileFile();
 // differs from the default name; otherwise the program file's name with ".INI" in its folder.
 std::string settingsFileLocation(const std::string& programFile);
 
+// What keeps a program from taking its settings from this file: it, or the WIN.INI that may name
+// it, could be changed by a user other than root and the running one. None when both are safe
+// (or absent).
+std::optional<std::string> settingsFileProblem(const std::string& settingsFile);
+
 }  // namespace kez

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "platform/os/Profile.h"
 #include "shell/settings/ProfileFunctions.h"
 #include "tests/support/TempDir.h"
@@ -51,6 +53,31 @@ TEST_F(ProfileFunctionsTest, SettingsFileLocation)
     EXPECT_EQ(settingsFileLocation(program), dir_.file("bin") + "/kez.ini");
     WriteProfileStringA("BRIMOLT", "INIFile", dir_.file("shop/kez.ini").c_str());
     EXPECT_EQ(settingsFileLocation(program), dir_.file("shop/kez.ini"));
+}
+
+TEST_F(ProfileFunctionsTest, SettingsOthersCouldChangeAreRefused)
+{
+    const std::string settings = dir_.file("kez.ini");
+    EXPECT_FALSE(settingsFileProblem(settings));  // none yet
+    ASSERT_NE(writeProfileInt("Options", "NotSplash", 1), 0);
+    EXPECT_FALSE(settingsFileProblem(settings));
+
+    ASSERT_EQ(::chmod(settings.c_str(), 0666), 0);
+    auto problem = settingsFileProblem(settings);
+    ASSERT_TRUE(problem);
+    EXPECT_NE(problem->find(settings + " is not read: " + settings + " can be written by all"),
+              std::string::npos)
+        << *problem;
+    ASSERT_EQ(::chmod(settings.c_str(), 0644), 0);
+
+    // WIN.INI may name the settings file, so it is held to the same rule.
+    ASSERT_TRUE(WriteProfileStringA("BRIMOLT", "INIFile", settings.c_str()));
+    const std::string winIni = platform::windowsFolder() + "/win.ini";
+    ASSERT_EQ(::chmod(winIni.c_str(), 0664), 0);
+    problem = settingsFileProblem(settings);
+    ::chmod(winIni.c_str(), 0644);
+    ASSERT_TRUE(problem);
+    EXPECT_NE(problem->find(winIni + " is not read"), std::string::npos) << *problem;
 }
 
 TEST_F(ProfileFunctionsTest, LongValuesAreCut)

@@ -292,7 +292,10 @@ int main(int argc, char** argv)
         return fail("the registry names no installation folder");
     if (!SetCurrentDirectoryA(installFolder->c_str()))
         return fail("cannot enter the installation folder " + *installFolder);
-    setProfileFile(platform::joinPath(*installFolder, "kez.ini"));
+    const std::string settings = platform::joinPath(*installFolder, "kez.ini");
+    if (auto problem = settingsFileProblem(settings))
+        return fail(*problem);
+    setProfileFile(settings);
 
     WizardState state(platform::joinPath(*installFolder, AvailableDiscs::kDiscListFile));
     state.setInstallFolder(*installFolder);

@@ -203,8 +203,13 @@ int main(int argc, char** argv)
     }
     std::string installation = platform::folderPart(platform::fullPath(folder));
     setDataBaseFolder(installation);
-    if (platform::fileExists(platform::joinPath(installation, "kez.ini")))
-        setProfileFile(platform::joinPath(installation, "kez.ini"));
+    const std::string settings = platform::joinPath(installation, "kez.ini");
+    if (auto problem = settingsFileProblem(settings)) {
+        std::fprintf(stderr, "kezest: %s\n", problem->c_str());
+        return 1;
+    }
+    if (platform::fileExists(settings))
+        setProfileFile(settings);
     try {
         auto host = platform::hostPath(folder);
         return run(EstimateFiles(host ? *host : folder),

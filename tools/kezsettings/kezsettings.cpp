@@ -92,6 +92,10 @@ int main(int argc, char** argv)
         return 1;
     }
     std::string settingsFile = kez::settingsFileLocation(platform::programPath());
+    if (auto problem = kez::settingsFileProblem(settingsFile)) {
+        std::fprintf(stderr, "kezsettings: %s\n", problem->c_str());
+        return 1;
+    }
     kez::setProfileFile(settingsFile);
 
     std::printf("Installation folder: %s\nRelease date: %s\nSettings file: %s\n",

@@ -193,6 +193,21 @@ TEST(AtomicFileTest, ALinkOfAnotherUserInAFolderOthersCanWriteIsNotFollowed)
     }
 }
 
+TEST(AtomicFileTest, ALockFileThatIsALinkIsNotTaken)
+{
+    TempDir dir;
+    dir.write("protected", "old");
+    fs::create_symlink(dir.file("protected"), dir.file("index.lock"));
+    fs::create_symlink(dir.file("nologin"), dir.file("hive.lock"));  // leads nowhere yet
+    for (auto mode : {platform::FileLock::Mode::Exclusive, platform::FileLock::Mode::Shared}) {
+        EXPECT_FALSE(platform::FileLock(dir.file("index.lock"), mode).locked());
+        EXPECT_FALSE(platform::FileLock(dir.file("hive.lock"), mode).locked());
+    }
+    EXPECT_EQ(dir.read("protected"), "old");
+    EXPECT_FALSE(dir.exists("nologin"));
+    EXPECT_TRUE(platform::FileLock(dir.file("own.lock"), platform::FileLock::Mode::Exclusive).locked());
+}
+
 TEST(AtomicFileTest, AFileSizeLimitFailsTheWriteAndLeavesTheOldFile)
 {
     TempDir dir;

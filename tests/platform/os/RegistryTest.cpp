@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -216,6 +217,47 @@ TEST_F(RegistryTest, AMissingFileIsAnEmptyHive)
     ::rmdir(dir_.file("hive.reg").c_str());
     ASSERT_TRUE(platform::Registry::writeString("HKEY_LOCAL_MACHINE\\SOFTWARE\\A", "v", "1"));
     EXPECT_FALSE(platform::Registry::hiveProblem());
+}
+
+// The hive names the libraries the programs load, so a hive that another user could change is
+// not read at all.
+TEST_F(RegistryTest, AHiveOthersCouldChangeIsNotRead)
+{
+    ASSERT_TRUE(platform::Registry::writeString("HKEY_LOCAL_MACHINE\\SOFTWARE\\A", "v", "1"));
+    const std::string hive = dir_.file("hive.reg");
+    struct Case {
+        const char* what;
+        mode_t fileMode;
+        mode_t folderMode;
+        bool foreign;
+        const char* named;  // null: read
+    };
+    const Case cases[] = {
+        {"a hive its group can write", 0664, 0755, false, "can be written by its group"},
+        {"a folder all can write", 0644, 0777, false, "can be written by all users"},
+        {"a folder all can write, sticky", 0644, 01777, false, nullptr},
+        {"a hive of another user", 0644, 0755, true, "belongs to another user"},
+        {"a closed hive of ours", 0644, 0755, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.foreign && ::chown(hive.c_str(), 65534, 65534) != 0)
+            GTEST_SKIP() << "giving a file to another user needs root";
+        ASSERT_EQ(::chmod(hive.c_str(), c.fileMode), 0);
+        ASSERT_EQ(::chmod(dir_.path().c_str(), c.folderMode), 0);
+        auto problem = platform::Registry::hiveProblem();
+        if (c.foreign) {
+            ASSERT_EQ(::chown(hive.c_str(), ::geteuid(), ::getegid()), 0);
+        }
+        ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
+        if (!c.named) {
+            EXPECT_EQ(problem, std::nullopt);
+            continue;
+        }
+        ASSERT_TRUE(problem);
+        EXPECT_NE(problem->find(hive + " is not read"), std::string::npos) << *problem;
+        EXPECT_NE(problem->find(c.named), std::string::npos) << *problem;
+    }
 }
 
 TEST_F(RegistryTest, ABatchOfEditsIsOneUpdateAndKeepsKeysThatStillHoldSubkeys)
