@@ -42,6 +42,53 @@ constexpr UINT kMsgfMenu = 2;               // MSGF_MENU
 constexpr UINT kFirstSystemCommandPrompt = 0xEF00;  // AFX_IDS_SCFIRST
 }  // namespace
 
+namespace fw {
+
+UINT menuItemPrompt(UINT item, UINT flags, UINT promptlessFlags)
+{
+    if (item == 0 || (flags & promptlessFlags))
+        return 0;
+    if (item >= 0xF000 && item < 0xF1F0)
+        return kFirstSystemCommandPrompt + ((item - 0xF000) >> 4);
+    return item;
+}
+
+void updatePopupItems(CMenu& popup, CCmdTarget* target, bool autoEnable)
+{
+    CCmdUI state;
+    state.m_pMenu = &popup;
+    state.m_nIndexMax = static_cast<UINT>(popup.GetMenuItemCount());
+    for (state.m_nIndex = 0; state.m_nIndex < state.m_nIndexMax; ++state.m_nIndex) {
+        state.m_nID = popup.GetMenuItemID(static_cast<int>(state.m_nIndex));
+        if (state.m_nID == 0)
+            continue;  // a separator
+        if (state.m_nID == static_cast<UINT>(-1)) {
+            // A popup: its state follows the first item of the submenu.
+            state.m_pSubMenu = popup.GetSubMenu(static_cast<int>(state.m_nIndex));
+            if (!state.m_pSubMenu)
+                continue;
+            state.m_nID = state.m_pSubMenu->GetMenuItemID(0);
+            if (state.m_nID == 0 || state.m_nID == static_cast<UINT>(-1))
+                continue;
+            state.DoUpdate(target, FALSE);
+        } else {
+            state.m_pSubMenu = nullptr;
+            state.DoUpdate(target, autoEnable && state.m_nID < 0xF000);
+        }
+        // The handler may have removed or added items.
+        auto count = static_cast<UINT>(popup.GetMenuItemCount());
+        if (count < state.m_nIndexMax) {
+            state.m_nIndex -= state.m_nIndexMax - count;
+            while (state.m_nIndex < count &&
+                   popup.GetMenuItemID(static_cast<int>(state.m_nIndex)) == state.m_nID)
+                ++state.m_nIndex;
+        }
+        state.m_nIndexMax = count;
+    }
+}
+
+}  // namespace fw
+
 CFrameWnd::CFrameWnd() = default;
 CFrameWnd::~CFrameWnd()
 {
@@ -300,12 +347,7 @@ void CFrameWnd::OnMenuSelect(UINT item, UINT flags, HMENU menu)
         SendMessage(WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE);
         return;
     }
-    if (item == 0 || (flags & (MF_SEPARATOR | MF_POPUP)))
-        m_nIDTracking = 0;
-    else if (item >= 0xF000 && item < 0xF1F0)
-        m_nIDTracking = kFirstSystemCommandPrompt + ((item - 0xF000) >> 4);
-    else
-        m_nIDTracking = item;
+    m_nIDTracking = fw::menuItemPrompt(item, flags, fw::kFramePromptlessItems);
     if (m_nIDTracking != m_nIDLastMessage)
         SendMessage(WM_SETMESSAGESTRING, m_nIDTracking);
 }
@@ -318,37 +360,8 @@ void CFrameWnd::OnEnterIdle(UINT why, CWnd*)
 
 void CFrameWnd::OnInitMenuPopup(CMenu* popup, UINT, BOOL sysMenu)
 {
-    if (sysMenu || !popup)
-        return;
-    CCmdUI state;
-    state.m_pMenu = popup;
-    state.m_nIndexMax = static_cast<UINT>(popup->GetMenuItemCount());
-    for (state.m_nIndex = 0; state.m_nIndex < state.m_nIndexMax; ++state.m_nIndex) {
-        state.m_nID = popup->GetMenuItemID(static_cast<int>(state.m_nIndex));
-        if (state.m_nID == 0)
-            continue;  // a separator
-        if (state.m_nID == static_cast<UINT>(-1)) {
-            // A popup: its state follows the first item of the submenu.
-            state.m_pSubMenu = popup->GetSubMenu(static_cast<int>(state.m_nIndex));
-            if (!state.m_pSubMenu)
-                continue;
-            state.m_nID = state.m_pSubMenu->GetMenuItemID(0);
-            if (state.m_nID == 0 || state.m_nID == static_cast<UINT>(-1))
-                continue;
-            state.DoUpdate(this, FALSE);
-        } else {
-            state.m_pSubMenu = nullptr;
-            state.DoUpdate(this, m_bAutoMenuEnable && state.m_nID < 0xF000);
-        }
-        // The handler may have removed or added items.
-        auto count = static_cast<UINT>(popup->GetMenuItemCount());
-        if (count < state.m_nIndexMax) {
-            state.m_nIndex -= state.m_nIndexMax - count;
-            while (state.m_nIndex < count && popup->GetMenuItemID(static_cast<int>(state.m_nIndex)) == state.m_nID)
-                ++state.m_nIndex;
-        }
-        state.m_nIndexMax = count;
-    }
+    if (!sysMenu && popup)
+        fw::updatePopupItems(*popup, this, m_bAutoMenuEnable);
 }
 
 LRESULT CFrameWnd::OnIdleUpdateCmdUI(WPARAM, LPARAM)

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/framework/Wnd.h"
+#include "platform/gui/Menu.h"
 
 class CView;
 class CDocument;
@@ -30,6 +31,24 @@ inline constexpr DWORD FWS_PREFIXTITLE = 0x00004000;
 inline constexpr DWORD FWS_SNAPTOBARS = 0x00002000;
 
 inline constexpr DWORD AFX_WS_DEFAULT_VIEW = WS_CHILD | WS_VISIBLE | WS_BORDER;
+
+namespace fw {
+
+// Menu flags under which a selected item shows no prompt: a frame's (separators and popups), and
+// a dialog with bars' (column breaks as well).
+inline constexpr UINT kFramePromptlessItems = MF_SEPARATOR | MF_POPUP;
+inline constexpr UINT kDialogPromptlessItems = MF_SEPARATOR | MF_POPUP | MF_MENUBARBREAK | MF_MENUBREAK;
+
+// The prompt string shown for the item a WM_MENUSELECT names (not the closing of the menu): 0
+// for none, a system command's prompt from 0xEF00 up, else the item's own id.
+UINT menuItemPrompt(UINT item, UINT flags, UINT promptlessFlags);
+
+// Runs the update handlers reachable from `target` for the items of a popup about to open. A
+// submenu follows its first item. With `autoEnable`, an item below 0xF000 that no update handler
+// enabled is enabled exactly when a command handler exists. Handlers may add or remove items.
+void updatePopupItems(CMenu& popup, CCmdTarget* target, bool autoEnable);
+
+}  // namespace fw
 
 // What a frame needs to create its view: the view class and the document.
 struct CCreateContext {

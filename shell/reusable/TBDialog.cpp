@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/framework/Frame.h"
 #include "platform/framework/Menu.h"
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Input.h"
@@ -334,39 +335,15 @@ void TBDialog::OnMenuSelect(UINT item, UINT flags, HMENU menu)
     if (flags == 0xFFFF && !menu) {
         menuPromptId_ = AFX_IDS_IDLEMESSAGE;
         SendMessage(WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE);
-    } else if (item == 0 || (flags & 0x870)) {
-        menuPromptId_ = 0;
-    } else if (item >= 0xF000 && item < 0xF1F0) {
-        menuPromptId_ = 0xEF00 + (item - 0xF000) / 16;
     } else {
-        menuPromptId_ = item;
+        menuPromptId_ = fw::menuItemPrompt(item, flags, fw::kDialogPromptlessItems);
     }
 }
 
 void TBDialog::OnInitMenuPopup(CMenu* popup, UINT, BOOL sysMenu)
 {
-    if (sysMenu || !popup)
-        return;
-    CCmdUI state;
-    state.m_pMenu = popup;
-    state.m_nIndexMax = static_cast<UINT>(popup->GetMenuItemCount());
-    for (state.m_nIndex = 0; state.m_nIndex < state.m_nIndexMax; ++state.m_nIndex) {
-        state.m_nID = popup->GetMenuItemID(static_cast<int>(state.m_nIndex));
-        if (state.m_nID == 0)
-            continue;
-        if (state.m_nID == static_cast<UINT>(-1)) {
-            state.m_pSubMenu = popup->GetSubMenu(static_cast<int>(state.m_nIndex));
-            if (!state.m_pSubMenu)
-                continue;
-            state.m_nID = state.m_pSubMenu->GetMenuItemID(0);
-            if (state.m_nID == 0 || state.m_nID == static_cast<UINT>(-1))
-                continue;
-            state.DoUpdate(this, FALSE);
-        } else {
-            state.m_pSubMenu = nullptr;
-            state.DoUpdate(this, state.m_nID < 0xF000);
-        }
-    }
+    if (!sysMenu && popup)
+        fw::updatePopupItems(*popup, this, true);
 }
 
 void TBDialog::OnMouseMove(UINT flags, CPoint point)

@@ -308,4 +308,31 @@ TEST_F(FrameworkRouteTest, PreTranslateMessageWalksFromTheTargetUpToTheApp)
     }
 }
 
+// Frames and dialogs with bars show the prompt of the menu item under the mouse; they differ only in
+// which items show none.
+TEST(MenuItemPrompt, FramesAndDialogsSkipTheirOwnKindsOfItems)
+{
+    struct Case {
+        UINT item;
+        UINT flags;
+        UINT frame;
+        UINT dialog;
+    };
+    const Case cases[] = {
+        {200, MF_HILITE, 200, 200},
+        {0, MF_HILITE, 0, 0},
+        {1, MF_HILITE | MF_POPUP, 0, 0},
+        {200, MF_SEPARATOR, 0, 0},
+        {200, MF_HILITE | MF_MENUBREAK, 200, 0},
+        {200, MF_HILITE | MF_MENUBARBREAK, 200, 0},
+        {0xF060, MF_HILITE, 0xEF06, 0xEF06},  // SC_CLOSE's prompt
+        {0xF1F0, MF_HILITE, 0xF1F0, 0xF1F0},  // past the system commands
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        EXPECT_EQ(fw::menuItemPrompt(c.item, c.flags, fw::kFramePromptlessItems), c.frame);
+        EXPECT_EQ(fw::menuItemPrompt(c.item, c.flags, fw::kDialogPromptlessItems), c.dialog);
+    }
+}
+
 }  // namespace
