@@ -3,6 +3,7 @@
 #include "pages/views/ArticlePage.h"
 #include "pages/views/TablePage.h"
 #include "pages/views/TocPage.h"
+#include "pages/views/TsbPage.h"
 #include "shell/app/AppCommandSeams.h"
 
 namespace kez {
@@ -12,6 +13,7 @@ void registerRepairPages()
     registerTocPage();
     registerArticlePage();
     registerTablePage();
+    registerTsbPage();
     // Print is offered over a contents page that shows a node; the other pages of that
     // question keep the answer registered before.
     AppCommandSeams& seams = appCommandSeams();
