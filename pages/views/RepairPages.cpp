@@ -1,6 +1,7 @@
 #include "pages/views/RepairPages.h"
 
 #include "pages/views/ArticlePage.h"
+#include "pages/views/PromPage.h"
 #include "pages/views/TablePage.h"
 #include "pages/views/TocPage.h"
 #include "pages/views/TsbPage.h"
@@ -14,6 +15,7 @@ void registerRepairPages()
     registerArticlePage();
     registerTablePage();
     registerTsbPage();
+    registerPromPage();
     // Print is offered over a contents page that shows a node; the other pages of that
     // question keep the answer registered before.
     AppCommandSeams& seams = appCommandSeams();
