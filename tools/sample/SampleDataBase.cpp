@@ -846,6 +846,18 @@ std::vector<BlockRef> promsOf(SampleTree& t, const SampleModelRun& run)
         return {};
     std::string years = std::to_string(run.firstYear) + "-" + std::to_string(run.lastYear);
     std::string engine = displacementOf(run);
+    std::string car = std::to_string(run.firstCarId);
+    auto prom = [&](const std::string& scan, const std::string& ext, const std::string& number,
+                    const std::string& note, const std::string& superNumber,
+                    const std::string& superScan,
+                    std::vector<std::pair<std::string, std::string>> bulletins) {
+        return addProm(t.writer,
+                       {"A" + engine.substr(0, 1) + scan, ext + car, "BCC " + engine, number + car,
+                        years + " " + run.model + ": " + note,
+                        superNumber.empty() ? "" : superNumber + car,
+                        superScan.empty() ? "" : "A" + engine.substr(0, 1) + superScan,
+                        std::move(bulletins)});
+    };
     return {
         addProm(t.writer, {"A" + engine.substr(0, 1) + "JK", "122" + std::to_string(run.firstCarId),
                            "BCC " + engine, "1619" + std::to_string(run.firstCarId),
@@ -856,6 +868,17 @@ std::vector<BlockRef> promsOf(SampleTree& t, const SampleModelRun& run)
                            years + " " + run.model + ", manual transmission; superseded",
                            "1621" + std::to_string(run.firstCarId), "A" + engine.substr(0, 1) + "JM",
                            {{"Chevrolet", "91-102-6E"}, {"Chevrolet", "90-171-6E"}}}),
+        // The rest of the manual transmission's chain: three parts from the one above.
+        prom("JM", "124", "1621", "Revised spark advance", "1622", "JN",
+             {{"Chevrolet", "91-102-6E"}, {"Chevrolet", "90-171-6E"}, {"Chevrolet", "89-033-6E"}}),
+        prom("JN", "125", "1622",
+             "Latest calibration for the manual transmission with the revised knock sensor "
+             "response, the richer cold start table and the lower idle speed",
+             "", "", {}),
+        // A part that supersedes itself, and two that supersede each other.
+        prom("JP", "126", "1630", "Reinstall the same part after reprogramming", "1630", "JP", {}),
+        prom("JQ", "127", "1640", "Export calibration", "1641", "JR", {}),
+        prom("JR", "128", "1641", "Domestic calibration", "1640", "JQ", {}),
     };
 }
 
@@ -895,8 +918,14 @@ BlockRef electricalRoot(SampleTree& t)
                            t.section(Testing, {addArticle(w, "Starter draw test: current "
                                                              "should not exceed 250 amperes "
                                                              "while cranking.")})}));
+    // The parts stand in a contents group below the information type, which the PROM page
+    // shows.
     BlockRef proms = t.sectionByRun(PromIdentification, [&](const SampleModelRun& run) {
-        return promsOf(t, run);
+        std::vector<BlockRef> parts = promsOf(t, run);
+        if (parts.empty())
+            return parts;
+        return std::vector<BlockRef>{
+            addToc(t.writer, "PROM Identification", t.writer.childListForAll(parts))};
     });
     BlockRef computer = t.component("Engine Control Module", w.childListForAll({proms}));
     BlockRef harness = figureKindsFolder(w);
