@@ -731,6 +731,23 @@ std::string brakeTableData()
     return t.tableData(3, 2);
 }
 
+// A table without fixed columns, one heading row, and a noted cell without text.
+std::string drumTableData()
+{
+    TableRecordWriter t;
+    t.cell(1, 1, 0x4000, "Drum diameter");
+    t.cell(2, 1, 0x4000, "Maximum");
+    t.cell(3, 1, 0x4000, "Out of round");
+    t.cell(1, 2, 0x0000, "9.50 in.");
+    t.cell(2, 2, 0x0000, "9.56 in.");
+    t.cell(3, 2, 0x0000, "", {1});
+    t.cell(1, 3, 0x0000, "11.00 in.");
+    t.cell(2, 3, 0x0000, "11.09 in.");
+    t.cell(3, 3, 0x0000, "0.006 in.");
+    t.note(1, {"Not listed for this drum; measure at three points."});
+    return t.tableData(2, 1);
+}
+
 BlockRef brakePadArticle(SampleTree& t, BlockRef figure, BlockRef specLinks, BlockRef tableLinks)
 {
     IsoArticleWriter heading;
@@ -764,7 +781,9 @@ std::int32_t brakesRoot(SampleTree& t, const LinkTargets& targets)
     BlockRef specNode = addSpecification(w, "Disc Brake Specifications", brakeSpecificationText());
     BlockRef table = addTableRecord(w, addTableDataWithId(w, "Brake Lining Specifications",
                                                            brakeTableData()));
-    BlockRef specs = t.section(Specifications, {specNode, table});
+    BlockRef drums = addTableRecord(w, addTableDataWithId(w, "Brake Drum Specifications",
+                                                           drumTableData()));
+    BlockRef specs = t.section(Specifications, {specNode, table, drums});
     BlockRef specLinks = t.linkTo({targets.repairRoot, targets.brakes, specs, specNode});
     BlockRef tableLinks = t.linkTo({targets.repairRoot, targets.brakes, specs, table});
 
