@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "data/DataHost.h"
 #include "data/DbNode.h"
