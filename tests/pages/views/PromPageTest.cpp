@@ -12,6 +12,9 @@
 #include "pages/gdi/GdiFont.h"
 #include "pages/views/PromPage.h"
 #include "pages/views/PromWnd.h"
+#include "html/print/PrinterManager.h"
+#include "platform/gui/Print.h"
+#include "platform/gui/Robot.h"
 #include "platform/os/MessageBox.h"
 #include "platform/resources/Modules.h"
 #include "shell/app/KezApp.h"
@@ -21,6 +24,7 @@
 #include "shell/owncontrols/AButton.h"
 #include "tests/pages/views/Photograph.h"
 #include "tests/platform/GuiTestSupport.h"
+#include "tests/platform/PrinterTestSupport.h"
 #include "tests/shell/KezInstallation.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample/AdbRecords.h"
@@ -86,6 +90,12 @@ protected:
         platform::ResourceModules::setProgramPack(std::string(KEZ_BIN) + "/kez.res");
         test::prepareKezInstallation(dir_, "11/15/2026");
         writeDataBase();
+        platform::PrinterInfo pdf;
+        pdf.name = "Prom Test PDF";
+        pdf.spoolFolder = dir_.file("spool");
+        ASSERT_TRUE(platform::Printers::define(pdf));
+        ASSERT_TRUE(platform::Printers::setDefault(pdf.name));
+        shellServices().createPrinterManager = [] { return std::make_shared<PrinterManager>(); };
         app_ = std::make_unique<TestApp>();
         app_->InitApplication();
         ASSERT_TRUE(app_->InitInstance());
@@ -95,6 +105,7 @@ protected:
     {
         test::stopKezApp(app_);
         shellServices() = ShellServices{};
+        platform::Printers::remove("Prom Test PDF");
         test::GuiTest::TearDown();
     }
 
@@ -139,6 +150,18 @@ protected:
         for (const DbNode& n : window.shownNodes())
             out.push_back(n.number());
         return out;
+    }
+
+    // The text of the one document printed, as pdftotext reads it.
+    std::string printedText()
+    {
+        while (app_->printer()->processQueue() == 1) {
+        }
+        std::vector<std::string> documents = test::filesIn(dir_.file("spool"));
+        if (documents.size() != 1)
+            return "documents: " + std::to_string(documents.size());
+        return test::run("pdftotext -layout " +
+                         test::shellQuoted(dir_.file("spool") + "/" + documents[0]) + " -");
     }
 
     test::TempDir dir_;
@@ -187,6 +210,10 @@ TEST_F(PromPageTest, ASelectedPartShowsItsSupersedingChainOldestFirst)
         EXPECT_EQ(shown(window).size(), 6u);
         EXPECT_EQ(page.helpId(), 2014);
     }
+    // Enter on the first select button selects the first part.
+    page.focusList()->focusCurrent();
+    EXPECT_TRUE(page.handleKey(VK_RETURN));
+    EXPECT_EQ(shown(window), (std::vector<std::string>{"1001", "1002", "1003"}));
 }
 
 TEST_F(PromPageTest, TheDumpListsEveryFieldAndTheLaidOutItems)
@@ -206,6 +233,15 @@ TEST_F(PromPageTest, TheDumpListsEveryFieldAndTheLaidOutItems)
     EXPECT_NE(items.find("Figure\t0\r\n"), std::string::npos);
     // The third bulletin reference stands on a line of its own after the note line.
     EXPECT_NE(page.window()->text().find("Chevrolet 89-033-6E"), std::string::npos);
+
+    // Printed with the title and heading the screen hides, without the select buttons.
+    platform::Robot::onModal([](HWND box) { platform::Robot::click(box, IDOK); });
+    ASSERT_NE(app_->printer(), nullptr);
+    page.print(app_->printer(), "1989 Chevrolet Camaro");
+    std::string text = printedText();
+    for (const char* expected : {"Prom Information", "Superseding", "TSB Reference #", "1001",
+                                 "Early calibration.", "89-033-6E"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "data/KezException.h"
 #include "pages/views/TsbPage.h"
 #include "pages/views/TsbWnd.h"
+#include "html/print/PrinterManager.h"
+#include "platform/gui/Print.h"
 #include "platform/gui/Robot.h"
 #include "platform/os/MessageBox.h"
 #include "platform/resources/Modules.h"
@@ -23,6 +25,7 @@
 #include "shell/settings/ProfileFunctions.h"
 #include "tests/pages/views/Photograph.h"
 #include "tests/platform/GuiTestSupport.h"
+#include "tests/platform/PrinterTestSupport.h"
 #include "tests/shell/KezInstallation.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample/AdbRecords.h"
@@ -106,6 +109,12 @@ protected:
         platform::ResourceModules::setProgramPack(std::string(KEZ_BIN) + "/kez.res");
         test::prepareKezInstallation(dir_, "11/15/2026");
         writeDataBase();
+        platform::PrinterInfo pdf;
+        pdf.name = "Bulletin Test PDF";
+        pdf.spoolFolder = dir_.file("spool");
+        ASSERT_TRUE(platform::Printers::define(pdf));
+        ASSERT_TRUE(platform::Printers::setDefault(pdf.name));
+        shellServices().createPrinterManager = [] { return std::make_shared<PrinterManager>(); };
         app_ = std::make_unique<TestApp>();
         app_->InitApplication();
         ASSERT_TRUE(app_->InitInstance());
@@ -117,6 +126,7 @@ protected:
         platform::MessageBoxes::clearScript();
         test::stopKezApp(app_);
         shellServices() = ShellServices{};
+        platform::Printers::remove("Bulletin Test PDF");
         test::GuiTest::TearDown();
     }
 
@@ -197,6 +207,18 @@ protected:
         return found;
     }
 
+    // The text of the one document printed, as pdftotext reads it.
+    std::string printedText()
+    {
+        while (app_->printer()->processQueue() == 1) {
+        }
+        std::vector<std::string> documents = test::filesIn(dir_.file("spool"));
+        if (documents.size() != 1)
+            return "documents: " + std::to_string(documents.size());
+        return test::run("pdftotext -layout " +
+                         test::shellQuoted(dir_.file("spool") + "/" + documents[0]) + " -");
+    }
+
     test::TempDir dir_;
     std::unique_ptr<KezDbFile> db_;
     std::unique_ptr<TestApp> app_;
@@ -272,6 +294,11 @@ TEST_F(TsbPageTest, ARowsIconAndTextOpenTheSameBulletinAndTheFocusSurvivesAReSor
     window.SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(title.left - 4, middle));
     std::int32_t e1 = page.findNode(window.jumpStore()->linkAt(stop)->key).id();
     EXPECT_EQ(navigation_.went, (std::vector<std::int32_t>{e1, e1}));
+    // Enter on the first row's keyboard stop opens the first bulletin (E2, the newest).
+    page.focusList()->focusCurrent();
+    EXPECT_TRUE(page.handleKey(VK_RETURN));
+    ASSERT_EQ(navigation_.went.size(), 3u);
+    EXPECT_EQ(page.findNode(navigation_.went.back()).number(), "E2");
 
     window.setCurrentLink(stop);
     page.setSortOrder(TsbPage::kByNumber);
@@ -324,8 +351,13 @@ TEST_F(TsbPageTest, TheListPrintsWithItsRelatedSectionAndTheEstimateHeader)
     std::string withHeader = heading;
     writeProfileInt("Options", "NoEWS", 1);
     platform::Robot::onModal([](HWND box) { platform::Robot::click(box, IDOK); });
-    page.print(nullptr, "1995 Jeep Cherokee");
+    ASSERT_NE(app_->printer(), nullptr);
+    page.print(app_->printer(), "1995 Jeep Cherokee");
     EXPECT_LT(page.printedHeading().size(), withHeader.size());
+    std::string text = printedText();
+    for (const char* expected : {"1995 Jeep Cherokee", "Technical Service Bulletins", "Number",
+                                 "Bulletin E2", "Related Bulletins Engine", "Bulletin R5"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 }
 
 }  // namespace
