@@ -6,9 +6,13 @@
 //   ArticlePaintBand a scrolled band of it painted (16)
 //   Contents1000     a table of contents of 1,000 folders shown; the folders' own children are
 //                    read only for the rows that fit (250)
+//   Bulletins1000    1,000 bulletins below one node gathered, sorted by date and shown (300)
+//   BulletinResort   the same list shown in another order (100)
+//   PromSelect500    a part of a 500-part PROM list selected: its chain shown (50)
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -18,7 +22,10 @@
 #include "data/DataHost.h"
 #include "data/KezDbFile.h"
 #include "pages/views/ArticleWnd.h"
+#include "pages/views/PromPage.h"
+#include "pages/views/PromWnd.h"
 #include "pages/views/TocPage.h"
+#include "pages/views/TsbPage.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/Robot.h"
 #include "platform/gui/SystemMetrics.h"
@@ -91,6 +98,8 @@ struct Kez {
         app.reset();
         longArticle.reset();
         manyFolders.reset();
+        bulletinList.reset();
+        promList.reset();
         db.reset();
         std::error_code ignored;
         fs::remove_all(root, ignored);
@@ -126,15 +135,40 @@ struct Kez {
             folders.push_back(addToc(w, "Folder " + std::to_string(i),
                                      w.childListForAll({addArticle(w, std::string("A.\n"))})));
         BlockRef many = addToc(w, "Many", w.childListForAll(folders));
+        std::vector<BlockRef> bulletins;
+        for (int i = 0; i < 1000; ++i) {
+            char date[8];
+            std::snprintf(date, sizeof date, "%02d%02d%02d", (90 + i / 100) % 100, 1 + i % 12,
+                          1 + i % 28);
+            std::string number = std::to_string(90000 - i * 7 % 1000) + "-" + std::to_string(i);
+            bulletins.push_back(addBulletin(
+                w, {"Bulletin " + std::to_string(i * 37 % 1000), w.childListForAll({addArticle(w, std::string("B.\n"))}),
+                    1u << adb::Article, 0, number, date, "", static_cast<std::int8_t>(i % 9 == 0)}));
+        }
+        BlockRef tsbs = addToc(w, "Bulletins", w.childListForAll(bulletins));
+        std::vector<BlockRef> proms;
+        for (int i = 0; i < 500; ++i) {
+            // Chains of ten parts, each superseded by the next.
+            std::string next = i % 10 == 9 ? "" : std::to_string(16000000 + i + 1);
+            proms.push_back(addProm(w, {"S" + std::to_string(i), "E" + std::to_string(i), "B",
+                                        std::to_string(16000000 + i),
+                                        "Calibration note for the part, long enough to wrap in the "
+                                        "note column of the list once or twice",
+                                        next, next.empty() ? "" : "S" + std::to_string(i + 1),
+                                        {{"Chevrolet", "91-102-6E"}}}));
+        }
+        BlockRef promToc = addToc(w, "Proms", w.childListForAll(proms));
         AdbHeader header;
         header.itTable = w.itTable({{10, 0, 0, "Service & Repair"}});
-        header.roots = {{0, addToc(w, "Root", w.childListForAll({longToc, many}))}};
+        header.roots = {{0, addToc(w, "Root", w.childListForAll({longToc, many, tsbs, promToc}))}};
         w.setHeader(header);
         w.write((root / "bench.adb").string());
         db = std::make_unique<KezDbFile>((root / "bench.adb").string());
         db->setCarId(1);
         longArticle = db->rootNode(0).firstChild().firstChild();
         manyFolders = db->rootNode(0).firstChild().sibling(0);
+        bulletinList = manyFolders.sibling(0);
+        promList = bulletinList.sibling(0);
     }
 
     GuiView& view() { return *app->currentView(); }
@@ -144,6 +178,8 @@ struct Kez {
     std::unique_ptr<KezDbFile> db;
     DbNode longArticle;
     DbNode manyFolders;
+    DbNode bulletinList;
+    DbNode promList;
     PlainFeature feature;
     NoNavigation navigation;
 };
@@ -229,6 +265,54 @@ void BM_Contents1000(benchmark::State& state)
     state.counters["target_ms"] = 250;
 }
 BENCHMARK(BM_Contents1000)->Unit(benchmark::kMillisecond);
+
+void BM_Bulletins1000(benchmark::State& state)
+{
+    Kez& k = kez();
+    for (auto _ : state) {
+        auto* page = new TsbPage(&k.view(), &k.feature, &k.navigation);
+        page->setSortOrder(TsbPage::kByDate);
+        page->setNode(k.bulletinList);
+        benchmark::DoNotOptimize(page->list(TsbPage::kByDate, false).size());
+        state.PauseTiming();
+        delete page;
+        state.ResumeTiming();
+    }
+    state.counters["target_ms"] = 300;
+}
+BENCHMARK(BM_Bulletins1000)->Unit(benchmark::kMillisecond);
+
+void BM_BulletinResort(benchmark::State& state)
+{
+    Kez& k = kez();
+    auto* page = new TsbPage(&k.view(), &k.feature, &k.navigation);
+    page->setNode(k.bulletinList);
+    int order = TsbPage::kByNumber;
+    for (auto _ : state) {
+        order = order == TsbPage::kByNumber ? TsbPage::kByTitle : TsbPage::kByNumber;
+        page->setSortOrder(order);
+    }
+    state.counters["target_ms"] = 100;
+    delete page;
+}
+BENCHMARK(BM_BulletinResort)->Unit(benchmark::kMillisecond);
+
+void BM_PromSelect500(benchmark::State& state)
+{
+    Kez& k = kez();
+    auto* page = new PromPage(&k.view(), &k.feature, &k.navigation);
+    page->setNode(k.promList);
+    for (auto _ : state) {
+        page->window()->selectPart(PromWnd::kFirstButtonId + 254);
+        state.counters["rows"] = static_cast<double>(page->window()->shownNodes().size());
+        state.PauseTiming();
+        page->window()->clearSelection();
+        state.ResumeTiming();
+    }
+    state.counters["target_ms"] = 50;
+    delete page;
+}
+BENCHMARK(BM_PromSelect500)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -9,6 +9,8 @@
 #   5 partner       the partner page (347): the sample's alliance.htm from the disc in D:
 #   6 partner-back  Back on the partner page: the feature before it again
 #   7 worksheet     the worksheet (345) with the vehicle's new estimate
+#   8 bulletins     the engine's "Technical Service Bulletins" row (2007): the bulletin list by date
+#   9 sorted        the same list after "Sort by Number" (700)
 # Every run must end with exit code 0 and a screenshot; each step must show what it says.
 # Usage: scripts/kez-walk.sh [output folder]   (default: build/kez-walk)
 set -euo pipefail
@@ -59,7 +61,9 @@ step 4-back 32700,340,2003,353
 step 5-partner 347
 step 6-partner-back 347,353
 step 7-worksheet 32700,345
-for name in 1-vehicle 2-descriptions 3-article 4-back 5-partner 6-partner-back; do
+step 8-bulletins 32700,340,2007
+step 9-sorted 32700,340,2007,700
+for name in 1-vehicle 2-descriptions 3-article 4-back 5-partner 6-partner-back 8-bulletins 9-sorted; do
   page_area "$name"
   status_bar "$name"
 done
@@ -84,4 +88,8 @@ echo "6 partner-back: Back on the partner page returned to the feature before it
 # The worksheet's boxes have yellow title bands (#ffff70); Home has none of them.
 holds_colour 7-worksheet "#ffff70" || fail "7-worksheet: the worksheet is not shown"
 echo "7 worksheet: the worksheet shows the vehicle's new estimate"
+same 2-descriptions 8-bulletins page && fail "8-bulletins: the row did not lead to the bulletin list"
+echo "8 bulletins: the engine's bulletins, the newest first"
+same 8-bulletins 9-sorted page && fail "9-sorted: Sort by Number changed nothing"
+echo "9 sorted: the engine's bulletins by number"
 echo "kez-walk: screenshots in $out"

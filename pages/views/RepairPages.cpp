@@ -1,8 +1,10 @@
 #include "pages/views/RepairPages.h"
 
 #include "pages/views/ArticlePage.h"
+#include "pages/views/PromPage.h"
 #include "pages/views/TablePage.h"
 #include "pages/views/TocPage.h"
+#include "pages/views/TsbPage.h"
 #include "shell/app/AppCommandSeams.h"
 
 namespace kez {
@@ -12,6 +14,8 @@ void registerRepairPages()
     registerTocPage();
     registerArticlePage();
     registerTablePage();
+    registerTsbPage();
+    registerPromPage();
     // Print is offered over a contents page that shows a node; the other pages of that
     // question keep the answer registered before.
     AppCommandSeams& seams = appCommandSeams();

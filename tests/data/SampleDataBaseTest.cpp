@@ -156,7 +156,7 @@ TEST_F(SampleDataBaseTest, PromsPartsAndIntervals)
     db->setCarId(1020);  // 1989 Chevrolet Camaro 5.7L V8
     DbNode computer =
         childNamed(childNamed(db->rootNode(0), "Electrical"), "Engine Control Module");
-    DbNode prom = computer.firstChild().firstChild().sibling(0);
+    DbNode prom = computer.firstChild().firstChild().firstChild().sibling(0);
     EXPECT_EQ(prom.getReal()->nTSB(), 2);
     EXPECT_EQ(prom.getReal()->superScanId(), "A5JM");
 

@@ -32,6 +32,7 @@ enum ItId : std::int32_t {
     Service = 10,
     PartsAndLabor = 12,
     Bulletins = 13,
+    RelatedBulletins = 283,
     Hardware = 38,
     SpecialTools = 42,
     PromIdentification = 333,
@@ -50,6 +51,7 @@ const std::vector<AdbItRow> kItRows = {
     {Service, 0, 0, "Service & Repair"},
     {PartsAndLabor, 0, 0, "Parts & Labor"},
     {Bulletins, 32000, 0, "Technical Service Bulletins"},
+    {RelatedBulletins, 0, 0, "Related Bulletins"},
     {Hardware, 0, 0, "Hardware & Accessories"},
     {SpecialTools, 0, 0, "Special Tools"},
     {PromIdentification, 0, 0, "PROM Identification"},
@@ -181,27 +183,27 @@ struct SampleBulletin {
 };
 
 const SampleBulletin kBulletins[] = {
-    {"Chevrolet", "Engine - Spark Knock During Acceleration", "91-102-6E", "04/18/1991",
+    {"Chevrolet", "Engine - Spark Knock During Acceleration", "91-102-6E", "910418",
      "Spark knock on light acceleration may be caused by carbon deposits or an early PROM.",
      "Clean the combustion chambers with top engine cleaner, then check the PROM "
      "identification; install the superseding PROM where one is listed."},
-    {"Dodge", "Engine - Hesitation On Acceleration", "18-05-93", "03/08/1993",
+    {"Dodge", "Engine - Hesitation On Acceleration", "18-05-93", "930308",
      "A hesitation when accelerating from a stop with a cold engine.",
      "Reprogram the engine controller with the revised calibration."},
-    {"Ford", "Engine - Ticking Noise At Cold Start", "92-14-8", "07/13/1992",
+    {"Ford", "Engine - Ticking Noise At Cold Start", "92-14-8", "920713",
      "A ticking noise from the valve train for up to 30 seconds after a cold start.",
      "Replace the hydraulic lash adjusters and change the engine oil and filter."},
-    {"Honda", "Engine - Oil Leak At Distributor", "95-018", "03/20/1995",
+    {"Honda", "Engine - Oil Leak At Distributor", "95-018", "950320",
      "Oil seeps from the distributor housing onto the transaxle.",
      "Replace the distributor O-ring and the shaft seal; clean the area before the "
      "final inspection."},
-    {"Jeep", "Engine - Rear Main Seal Leak", "09-02-96", "02/12/1996",
+    {"Jeep", "Engine - Rear Main Seal Leak", "09-02-96", "960212",
      "Oil drips from the bell housing after the vehicle is parked overnight.",
      "Replace the rear main seal with the revised two-piece seal."},
-    {"Nissan", "Engine - Timing Chain Noise", "NTB95-042", "06/01/1995",
+    {"Nissan", "Engine - Timing Chain Noise", "NTB95-042", "950601",
      "A rattle from the front of the engine at idle after a cold start.",
      "Replace the upper timing chain tensioner."},
-    {"Toyota", "Engine - Rough Idle After Cold Start", "EG93-004", "01/22/1993",
+    {"Toyota", "Engine - Rough Idle After Cold Start", "EG93-004", "930122",
      "The engine idles roughly for the first minutes after a cold start.",
      "Clean the idle air control passages and the throttle body."},
 };
@@ -554,6 +556,79 @@ BlockRef engineBulletins(SampleTree& t, const SampleModelRun& run)
     });
 }
 
+// The Cherokee's long list of engine bulletins: dates on both sides of 2000, some of customer
+// interest, some made of several articles in a contents group.
+bool hasBulletinList(const SampleModelRun& run) { return std::string(run.make) == "Jeep"; }
+
+std::vector<BlockRef> bulletinList(SampleTree& t)
+{
+    return t.sharedList("bulletin list", [&] {
+        static const char* const kTopics[] = {
+            "Idle Speed Fluctuation",        "Check Engine Lamp On, Code 12",
+            "Coolant Loss At Thermostat",    "Oil Pressure Gauge Reads Low",
+            "Exhaust Manifold Stud Failure", "Hard Start When Hot",
+            "Fuel Pump Noise",               "Crankshaft Position Sensor Gap",
+            "Valve Cover Gasket Seepage",    "Serpentine Belt Chirp",
+            "Surge At Highway Speed",        "Throttle Position Sensor Drift",
+            "Camshaft Sensor Connector",     "Cold Start Stall",
+            "Oxygen Sensor Heater Circuit",  "Knock Sensor Sensitivity",
+            "Water Pump Weep Hole Drip",     "Intake Manifold Vacuum Leak",
+            "Engine Mount Vibration",        "Air Filter Housing Whistle",
+            "Fan Clutch Roar On Start",      "Spark Plug Wire Routing",
+            "PCV Valve Freeze-Up",           "Timing Cover Oil Leak",
+            "Starter Drag In Cold Weather",  "Injector Tick At Idle",
+            "Misfire Under Load",            "Oil Filter Adapter Leak",
+            "Accessory Drive Bearing Noise", "Radiator Cap Venting",
+            "Head Gasket Coolant Seep",      "Fuel Rail Pressure Low",
+            "Dipstick Tube Seal",            "Evaporative Purge Flow",
+        };
+        std::vector<BlockRef> list;
+        int n = 0;
+        for (const char* topic : kTopics) {
+            // Dates from 1998 to 2001, two-digit years; every fifth of customer interest.
+            int year = (98 + n / 9) % 100;
+            int month = 1 + (n * 5) % 12;
+            int day = 1 + (n * 7) % 28;
+            char date[8], number[16];
+            std::snprintf(date, sizeof date, "%02d%02d%02d", year, month, day);
+            std::snprintf(number, sizeof number, "%02d-%03d-%02d", year, 100 + n * 3, n % 7);
+            std::string name = std::string("Engine - ") + topic;
+            IsoArticleWriter a;
+            a.bold().text(number).plain().text(" - ").line(name);
+            a.lineEnd().line("Follow the repair steps of this bulletin.");
+            BlockRef article = addArticle(t.writer, a.bytes());
+            bool grouped = n % 8 == 3;
+            BlockRef children = grouped
+                ? t.writer.childListForAll({addToc(t.writer, "Procedures",
+                                                   t.writer.childListForAll({article}))})
+                : t.writer.childListForAll({article});
+            std::uint32_t mask = grouped ? 1u << adb::TableOfContents : 1u << adb::Article;
+            list.push_back(addBulletin(t.writer, {name, children, mask, 0, number, date,
+                                                  "Engine bulletin " + std::to_string(n + 1),
+                                                  static_cast<std::int8_t>(n % 5 == 0)}));
+            ++n;
+        }
+        return list;
+    });
+}
+
+// Related bulletins beside the list: two of the list again and two of their own.
+std::vector<BlockRef> relatedBulletins(SampleTree& t)
+{
+    std::vector<BlockRef> list = bulletinList(t);
+    std::vector<BlockRef> related{list[1], list[4]};
+    for (const char* topic : {"Transmission Shift Flare", "Cooling Fan Relay"}) {
+        std::string name = std::string("Powertrain - ") + topic;
+        BlockRef article = addArticle(t.writer, name + ": replace the relay and retest.");
+        related.push_back(addBulletin(t.writer, {name, t.writer.childListForAll({article}),
+                                                 1u << adb::Article, 0,
+                                                 related.size() == 2 ? "97-211-01" : "00-014-02",
+                                                 related.size() == 2 ? "970614" : "000302",
+                                                 name, 0}));
+    }
+    return related;
+}
+
 // Answers the component id.
 std::int32_t engineRoot(SampleTree& t, const LinkTargets& targets)
 {
@@ -584,11 +659,19 @@ std::int32_t engineRoot(SampleTree& t, const LinkTargets& targets)
                                      engineCompartmentFigure(t, specLinks)};
     });
     BlockRef bulletins = t.sectionByRun(Bulletins, [&](const SampleModelRun& run) {
-        return std::vector<BlockRef>{engineBulletins(t, run)};
+        std::vector<BlockRef> list{engineBulletins(t, run)};
+        if (hasBulletinList(run))
+            for (BlockRef b : bulletinList(t))
+                list.push_back(b);
+        return list;
     });
+    BlockRef related = t.section(RelatedBulletins, relatedBulletins(t));
 
-    BlockRef children = t.byRun([&](const SampleModelRun&) {
-        return std::vector<BlockRef>{description, locations, testing, specs, bulletins};
+    BlockRef children = t.byRun([&](const SampleModelRun& run) {
+        std::vector<BlockRef> list{description, locations, testing, specs, bulletins};
+        if (hasBulletinList(run))
+            list.push_back(related);
+        return list;
     });
     BlockRef names = t.byRun([&](const SampleModelRun& run) {
         return std::vector<BlockRef>{addMfgName(t.writer, std::string("Engine, ") + run.engine)};
@@ -648,6 +731,23 @@ std::string brakeTableData()
     return t.tableData(3, 2);
 }
 
+// A table without fixed columns, one heading row, and a noted cell without text.
+std::string drumTableData()
+{
+    TableRecordWriter t;
+    t.cell(1, 1, 0x4000, "Drum diameter");
+    t.cell(2, 1, 0x4000, "Maximum");
+    t.cell(3, 1, 0x4000, "Out of round");
+    t.cell(1, 2, 0x0000, "9.50 in.");
+    t.cell(2, 2, 0x0000, "9.56 in.");
+    t.cell(3, 2, 0x0000, "", {1});
+    t.cell(1, 3, 0x0000, "11.00 in.");
+    t.cell(2, 3, 0x0000, "11.09 in.");
+    t.cell(3, 3, 0x0000, "0.006 in.");
+    t.note(1, {"Not listed for this drum; measure at three points."});
+    return t.tableData(2, 1);
+}
+
 BlockRef brakePadArticle(SampleTree& t, BlockRef figure, BlockRef specLinks, BlockRef tableLinks)
 {
     IsoArticleWriter heading;
@@ -681,7 +781,9 @@ std::int32_t brakesRoot(SampleTree& t, const LinkTargets& targets)
     BlockRef specNode = addSpecification(w, "Disc Brake Specifications", brakeSpecificationText());
     BlockRef table = addTableRecord(w, addTableDataWithId(w, "Brake Lining Specifications",
                                                            brakeTableData()));
-    BlockRef specs = t.section(Specifications, {specNode, table});
+    BlockRef drums = addTableRecord(w, addTableDataWithId(w, "Brake Drum Specifications",
+                                                           drumTableData()));
+    BlockRef specs = t.section(Specifications, {specNode, table, drums});
     BlockRef specLinks = t.linkTo({targets.repairRoot, targets.brakes, specs, specNode});
     BlockRef tableLinks = t.linkTo({targets.repairRoot, targets.brakes, specs, table});
 
@@ -763,6 +865,18 @@ std::vector<BlockRef> promsOf(SampleTree& t, const SampleModelRun& run)
         return {};
     std::string years = std::to_string(run.firstYear) + "-" + std::to_string(run.lastYear);
     std::string engine = displacementOf(run);
+    std::string car = std::to_string(run.firstCarId);
+    auto prom = [&](const std::string& scan, const std::string& ext, const std::string& number,
+                    const std::string& note, const std::string& superNumber,
+                    const std::string& superScan,
+                    std::vector<std::pair<std::string, std::string>> bulletins) {
+        return addProm(t.writer,
+                       {"A" + engine.substr(0, 1) + scan, ext + car, "BCC " + engine, number + car,
+                        years + " " + run.model + ": " + note,
+                        superNumber.empty() ? "" : superNumber + car,
+                        superScan.empty() ? "" : "A" + engine.substr(0, 1) + superScan,
+                        std::move(bulletins)});
+    };
     return {
         addProm(t.writer, {"A" + engine.substr(0, 1) + "JK", "122" + std::to_string(run.firstCarId),
                            "BCC " + engine, "1619" + std::to_string(run.firstCarId),
@@ -773,6 +887,17 @@ std::vector<BlockRef> promsOf(SampleTree& t, const SampleModelRun& run)
                            years + " " + run.model + ", manual transmission; superseded",
                            "1621" + std::to_string(run.firstCarId), "A" + engine.substr(0, 1) + "JM",
                            {{"Chevrolet", "91-102-6E"}, {"Chevrolet", "90-171-6E"}}}),
+        // The rest of the manual transmission's chain: three parts from the one above.
+        prom("JM", "124", "1621", "Revised spark advance", "1622", "JN",
+             {{"Chevrolet", "91-102-6E"}, {"Chevrolet", "90-171-6E"}, {"Chevrolet", "89-033-6E"}}),
+        prom("JN", "125", "1622",
+             "Latest calibration for the manual transmission with the revised knock sensor "
+             "response, the richer cold start table and the lower idle speed",
+             "", "", {}),
+        // A part that supersedes itself, and two that supersede each other.
+        prom("JP", "126", "1630", "Reinstall the same part after reprogramming", "1630", "JP", {}),
+        prom("JQ", "127", "1640", "Export calibration", "1641", "JR", {}),
+        prom("JR", "128", "1641", "Domestic calibration", "1640", "JQ", {}),
     };
 }
 
@@ -812,8 +937,14 @@ BlockRef electricalRoot(SampleTree& t)
                            t.section(Testing, {addArticle(w, "Starter draw test: current "
                                                              "should not exceed 250 amperes "
                                                              "while cranking.")})}));
+    // The parts stand in a contents group below the information type, which the PROM page
+    // shows.
     BlockRef proms = t.sectionByRun(PromIdentification, [&](const SampleModelRun& run) {
-        return promsOf(t, run);
+        std::vector<BlockRef> parts = promsOf(t, run);
+        if (parts.empty())
+            return parts;
+        return std::vector<BlockRef>{
+            addToc(t.writer, "PROM Identification", t.writer.childListForAll(parts))};
     });
     BlockRef computer = t.component("Engine Control Module", w.childListForAll({proms}));
     BlockRef harness = figureKindsFolder(w);

@@ -2,6 +2,7 @@
 // folders, books and articles, how far it opens books in place, the id pool of its rows, clicks,
 // printing and the partner row; and the feature titles made as rows.
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -357,16 +358,24 @@ TEST_F(TocPageTest, FeatureTitlesAreClickableRowsInTheHomeColour)
 // The pool hands out 2000 upward and takes back the last returned id first.
 TEST(TocTextPoolTest, ReturnedIdsAreReusedLastReturnedFirst)
 {
+    // The pool is the process's: other tests may have taken and returned ids before.
     std::vector<int> first;
     for (int i = 0; i < 5; ++i)
         first.push_back(TocText::takePooledId());
-    EXPECT_EQ(first, (std::vector<int>{2000, 2001, 2002, 2003, 2004}));
+    for (int id : first) {
+        EXPECT_GE(id, TocText::kFirstPooledId);
+        EXPECT_EQ(std::count(first.begin(), first.end(), id), 1) << id;
+    }
     for (int id : first)
         TocText::returnPooledId(id);
     std::vector<int> again;
     for (int i = 0; i < 6; ++i)
         again.push_back(TocText::takePooledId());
-    EXPECT_EQ(again, (std::vector<int>{2004, 2003, 2002, 2001, 2000, 2005}));
+    EXPECT_EQ(std::vector<int>(again.begin(), again.begin() + 5),
+              std::vector<int>(first.rbegin(), first.rend()));
+    EXPECT_EQ(std::count(first.begin(), first.end(), again[5]), 0) << again[5];
+    for (int id : again)
+        TocText::returnPooledId(id);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "data/DataHost.h"
 #include "data/DbNode.h"
@@ -203,7 +204,10 @@ TEST(TableWriterTest, TheSampleTablesRenderAsTheirGoldenPages)
                 pending.push_back(child);
             }
     }
-    ASSERT_EQ(tables.size(), 1u);
+    // The lining table, written before the drum table.
+    ASSERT_EQ(tables.size(), 2u);
+    if (tables[1].offset() < tables[0].offset())
+        std::swap(tables[0], tables[1]);
 
     PageBuilder builder;
     PageGroup group("Table");

@@ -1,0 +1,401 @@
+#include "pages/views/TsbWnd.h"
+
+#include <algorithm>
+
+#include "data/KezException.h"
+#include "pages/CommandStringCursor.h"
+#include "pages/LayoutContext.h"
+#include "pages/gdi/GdiFont.h"
+#include "platform/framework/GdiWrappers.h"
+#include "platform/framework/WinApp.h"
+#include "platform/gui/SystemMetrics.h"
+#include "resources/kez/BulletinResources.h"
+#include "shell/app/KezApp.h"
+#include "shell/controls/Colors.h"
+#include "shell/features/GuiView.h"
+#include "shell/frame/NamedBitmaps.h"
+#include "shell/owncontrols/ITButton.h"
+#include "pages/views/PageShowNode.h"
+
+namespace kez {
+
+namespace {
+
+constexpr int kLineSpacing = 3;
+constexpr int kPhoneIcon = 10;
+constexpr int kProgressRange = 20;
+constexpr int kProgressSteps = 18;
+
+// The items of a layout as drawing walks them: the pen position, the font of the last font
+// item and the metalink the text stands in.
+struct RowWalk {
+    int x = 0;
+    int y = 0;
+    int font = -1;
+    CommandStringMetalink* link = nullptr;
+
+    void take(const CommandStringCursor& cursor)
+    {
+        switch (cursor.kind()) {
+        case XItem: x = cursor.value(); break;
+        case LineItem: y = cursor.value(); break;
+        case FontItem: font = cursor.value(); break;
+        case MetalinkItem: link = cursor.item()->metalink(); break;
+        default: break;
+        }
+    }
+};
+
+}  // namespace
+
+// ---- Progress ----
+
+ProgressDialog::ProgressDialog() : CDialog(IDD_TSB_PROGRESS) {}
+
+BOOL ProgressDialog::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    bar_.SubclassDlgItem(IDC_TSB_PROGRESS, this);
+    CenterWindow();
+    return TRUE;
+}
+
+TSBProgress::TSBProgress(int count, Units units)
+    : total_(units == Units::Twice ? 2 * count : count), stepSize_(total_ / kProgressSteps)
+{
+    if (total_ < kFewestUnitsShown)
+        return;
+    auto dialog = std::make_unique<ProgressDialog>();
+    if (!dialog->Create(IDD_TSB_PROGRESS, nullptr))
+        return;
+    dialog->SetWindowText("Gathering Bulletins");
+    dialog->bar().SetRange(0, kProgressRange);
+    dialog->ShowWindow(SW_SHOW);
+    dialog->UpdateWindow();
+    dialog_ = std::move(dialog);
+}
+
+TSBProgress::~TSBProgress()
+{
+    if (dialog_ && dialog_->m_hWnd)
+        dialog_->DestroyWindow();
+}
+
+void TSBProgress::step()
+{
+    if (total_ < kFewestUnitsShown)
+        return;
+    int before = steps_++;
+    if (stepSize_ > 0 && before % stepSize_ == 0 && dialog_ && dialog_->bar().m_hWnd)
+        dialog_->bar().OffsetPos(1);
+}
+
+// ---- The window ----
+
+BEGIN_MESSAGE_MAP(TsbWnd, GuiControl)
+    ON_WM_CREATE()
+    ON_WM_PAINT()
+    ON_WM_SETCURSOR()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONDBLCLK()
+END_MESSAGE_MAP()
+
+TsbWnd::TsbWnd(const RECT& rect, PageShowNode* owner, std::string text)
+    : GuiControl(rect, kNoControlId), owner_(owner), text_(std::move(text))
+{
+}
+
+TsbWnd::~TsbWnd()
+{
+    keyboardLinks_.clear();
+    mouseLinks_.clear();
+    layout_.reset();
+    device_.reset();
+    fonts_.reset();
+    if (measureDc_)
+        DeleteDC(measureDc_);
+}
+
+bool TsbWnd::create(CWnd* parent, POINT origin)
+{
+    static const char* const windowClass = AfxRegisterWndClass(CS_PARENTDC | CS_DBLCLKS);
+    return CreateEx(0, windowClass, "", style_, windowRectAt(rect_, origin), parent,
+                    controlId_) != FALSE;
+}
+
+int TsbWnd::OnCreate(CREATESTRUCTA* cs)
+{
+    if (GuiControl::OnCreate(cs) == -1)
+        return -1;
+    laidOutWidth_ = 0;
+    measureDc_ = CreateCompatibleDC(nullptr);
+    std::string face;
+    int offset = 0;
+    if (KezApp* app = KezApp::instance())
+        app->fontSettings(face, offset);
+    fonts_ = std::make_unique<GdiFont>(measureDc_, offset);
+    CRect client;
+    if (CWnd* parent = GetParent())
+        parent->GetClientRect(&client);
+    try {
+        resizeDisplay(client);
+    } catch (const KezException& e) {
+        e.report();
+        return -1;
+    }
+    return 0;
+}
+
+void TsbWnd::text(const std::string& text, TSBProgress* progress)
+{
+    progress_ = progress;
+    text_ = text;
+    stale_ = true;
+    if (m_hWnd) {
+        CRect client;
+        if (CWnd* parent = GetParent())
+            parent->GetClientRect(&client);
+        try {
+            resizeDisplay(client);
+        } catch (const KezException& e) {
+            e.report();
+        }
+        Invalidate();
+    }
+    progress_ = nullptr;
+}
+
+void TsbWnd::parentResized(int width, int height)
+{
+    if (!m_hWnd || width < 1)
+        return;
+    try {
+        resizeDisplay(RECT{0, 0, width, height});
+    } catch (const KezException& e) {
+        e.report();
+    }
+}
+
+void TsbWnd::checkLength(int lastLine)
+{
+    if (lastLine >= kTooLong)
+        throw CommandStringException(MessageCode::ArticleTooLong);
+}
+
+void TsbWnd::resizeDisplay(const RECT& client)
+{
+    rect_.right = client.right;
+    rect_.bottom = client.bottom + rect_.top - client.top;
+    auto* view = dynamic_cast<GuiView*>(GetParent());
+    if (view)
+        rect_.right -= GetSystemMetrics(SM_CXVSCROLL) + 1;
+    int width = std::max<int>(1, rect_.right - rect_.left);
+    int height = std::max<int>(1, rect_.bottom - rect_.top);
+    if (width != laidOutWidth_ || stale_ || !layout_) {
+        laidOutWidth_ = width;
+        stale_ = false;
+        try {
+            // The new layout replaces the old one only when it was made in full.
+            auto device = std::make_unique<LayoutContext>(LayoutSurface::Window, *fonts_, width,
+                                                          height);
+            auto made = std::make_unique<CommandString>(*device);
+            made->setFigureFactory([](int n) {
+                auto figure = std::make_unique<TsbCommandStringFigure>();
+                figure->number = n & 0xFF;
+                return std::unique_ptr<CommandStringFigure>(std::move(figure));
+            });
+            made->setMetalinkFactory([this](int n) {
+                if (progress_)
+                    progress_->step();
+                auto link = std::make_unique<CommandStringMetalink>();
+                link->number = n;
+                link->flag = 1;
+                return link;
+            });
+            made->setLineSpacing(kLineSpacing);
+            made->parse(text_);
+            mouseLinks_.clear();
+            layout_ = std::move(made);
+            device_ = std::move(device);
+            buildKeyboardLinks();
+        } catch (const KezException& e) {
+            e.report();
+        }
+    }
+    if (!layout_)
+        return;
+    CommandStringCursor cursor(*layout_);
+    checkLength(cursor.lastLine());
+    if (cursor.lastLine() > 0)
+        rect_.bottom = rect_.top + cursor.lastLine();
+    if (view) {
+        view->setContentRect(RECT{0, 0, 0, rect_.bottom});
+        view->ScrollToPosition(POINT{0, 0});
+        if (!view->isUpdating())
+            view->SetScrollSizes(MM_TEXT, CSize(cursor.width(), rect_.bottom), GuiView::kPageSize,
+                                 GuiView::kLineSize);
+    }
+    SetWindowPos(nullptr, 0, 0, rect_.right - rect_.left, rect_.bottom - rect_.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+}
+
+std::int32_t TsbWnd::focusedId()
+{
+    const AJumplink* focused = keyboardLinks_.linkAt(keyboardFocus_);
+    return focused ? focused->key : 0;
+}
+
+void TsbWnd::buildKeyboardLinks()
+{
+    std::int32_t remembered = focusedId();
+    keyboardLinks_.clear();
+    if (!layout_)
+        return;
+    CommandStringCursor cursor(*layout_);
+    RowWalk walk;
+    for (cursor.next(); !cursor.atEnd(); cursor.next()) {
+        walk.take(cursor);
+        if (cursor.kind() != TextItem || !walk.link)
+            continue;
+        fonts_->setCurrentFont(walk.font);
+        int font = fonts_->selectFont(10, kKeepFamily, kBold | kUnderline);
+        const std::string& text = cursor.item()->text();
+        auto link = std::make_unique<KbJumpLink>();
+        link->kind = kMetaTextLink;
+        link->rect = RECT{walk.x, walk.y, walk.x + fonts_->textWidth(text),
+                          walk.y + fonts_->lineHeight()};
+        link->key = walk.link->number;
+        link->text = text;
+        link->fontEntry = font;
+        keyboardLinks_.add(std::move(link));
+    }
+    if (remembered != 0)
+        selectLink(remembered, kMetaTextLink);
+}
+
+const char* TsbWnd::iconName(int number)
+{
+    static const char* const kIcons[] = {"ARTICLE",    "ARTICLEREAD",    "ARTICLELAST",
+                                         "CLOSEDBOOK", "CLOSEDBOOKREAD", "CLOSEDBOOKLAST"};
+    if (number >= 1 && number <= 6)
+        return kIcons[number - 1];
+    return number == kPhoneIcon ? "PHONE" : "";
+}
+
+RECT TsbWnd::drawFigure(HDC dc, int lineHeight, int x, int y, int number)
+{
+    HBITMAP bitmap = findBitmap(iconName(number));
+    if (!bitmap)
+        return RECT{};
+    SIZE size = bitmapSize(bitmap);
+    int widths = number == kPhoneIcon ? 2 : 1;
+    int left = x - widths * (size.cx + 1);
+    int top = size.cy < lineHeight ? y + (lineHeight - size.cy) / 2 : y;
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(dc, left, top, size.cx, size.cy, memory, 0, 0, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    return RECT{left, top, left + size.cx, top + size.cy};
+}
+
+void TsbWnd::OnPaint()
+{
+    CPaintDC dc(this);
+    if (!layout_)
+        return;
+    RECT band{};
+    GetClientRect(&band);
+    if (auto* view = dynamic_cast<GuiView*>(GetParent())) {
+        CRect client;
+        view->GetClientRect(&client);
+        POINT scrolled = view->GetScrollPosition();
+        int top = std::max<int>(0, scrolled.y - rect_.top);
+        band = RECT{0, top, client.Width() + scrolled.x, top + client.Height()};
+    }
+    const ColorTable& c = colors();
+    dc.FillSolidRect(&band, c.window);
+    dc.SetBkMode(TRANSPARENT);
+    mouseLinks_.clear();
+
+    CommandStringCursor cursor(*layout_);
+    int bottom = std::min<int>(band.bottom, cursor.end());
+    if (band.top > 0)
+        cursor.seek(band.top);
+    HGDIOBJ oldFont = nullptr;
+    auto select = [&](int number) {
+        if (HFONT handle = fonts_->handle(number)) {
+            HGDIOBJ was = dc.SelectObject(handle);
+            if (!oldFont)
+                oldFont = was;
+        }
+    };
+    RowWalk walk;
+    walk.font = fonts_->defaultFont();
+    select(walk.font);
+    int iconFont = fonts_->selectFont(10, kProportionalFamily, kBold);
+    int iconLine = fonts_->lineHeight();
+    KezApp* app = KezApp::instance();
+    for (cursor.next(); !cursor.atEnd(); cursor.next()) {
+        walk.take(cursor);
+        int kind = cursor.kind();
+        if (kind == LineItem && walk.y > bottom)
+            break;
+        if (kind == FontItem) {
+            select(walk.font);
+        } else if (kind == TextItem) {
+            const std::string& text = cursor.item()->text();
+            int font = walk.font;
+            COLORREF colour = c.windowText;
+            if (walk.link) {
+                fonts_->setCurrentFont(walk.font);
+                font = fonts_->selectFont(10, kKeepFamily, kBold | kUnderline);
+                colour = app && app->isVisited(walk.link->number) ? c.visitedLink : c.jump;
+            }
+            select(font);
+            dc.SetTextColor(colour);
+            dc.TextOut(walk.x, walk.y, text.c_str(), static_cast<int>(text.size()));
+            if (walk.link) {
+                fonts_->setCurrentFont(font);
+                RECT area{walk.x, walk.y, walk.x + fonts_->textWidth(text),
+                          walk.y + fonts_->lineHeight()};
+                mouseLinks_.add(std::make_unique<AMetalink>(area, walk.link));
+            }
+            select(walk.font);
+        } else if (kind == FigureItem) {
+            CommandStringFigure* figure = cursor.item()->figure();
+            if (!figure)
+                continue;
+            select(iconFont);
+            RECT icon = drawFigure(dc, iconLine, walk.x, walk.y, figure->number);
+            if (walk.link && !IsRectEmpty(&icon))
+                mouseLinks_.add(std::make_unique<AMetalink>(icon, walk.link));
+            select(walk.font);
+        }
+    }
+    if (oldFont)
+        dc.SelectObject(oldFont);
+    showLinkFocus(true);
+}
+
+BOOL TsbWnd::OnSetCursor(CWnd*, UINT, UINT)
+{
+    POINT p{};
+    GetCursorPos(&p);
+    ScreenToClient(&p);
+    SetCursor(mouseLinks_.hitTest(p) ? linkCursor() : LoadCursorA(nullptr, IDC_ARROW));
+    return TRUE;
+}
+
+void TsbWnd::OnLButtonDown(UINT, CPoint point)
+{
+    std::int32_t id = 0;
+    if (auto* area = dynamic_cast<AMetalink*>(mouseLinks_.hitTest(point)); area && area->link)
+        id = area->link->number;
+    else if (const AJumplink* stop = keyboardLinks_.hitTest(point))
+        id = stop->key;  // a row not painted yet (Enter before the first paint)
+    if (id != 0 && owner_)
+        owner_->showNodeById(id);  // may delete this window: nothing follows
+}
+
+}  // namespace kez
