@@ -51,6 +51,60 @@ std::string formatKey(const char* family, int n)
     return key;
 }
 
+// The folder as the host names it, without links and dots; empty when it names nothing.
+std::string canonicalHostPath(const std::string& folder)
+{
+    auto host = platform::hostPath(folder);
+    if (!host)
+        return {};
+    std::error_code error;
+    std::string path = std::filesystem::weakly_canonical(*host, error).string();
+    return error ? std::string() : path;
+}
+
+bool hasIdentifyingFile(const std::string& folder)
+{
+    for (const auto& entry : folderEntries(folder)) {
+        if (entry.isFolder)
+            continue;
+        std::string lower = platform::toLower(entry.name);
+        if (lower == kMarkerFile || (lower.size() > 4 && lower.ends_with(".cid")))
+            return true;
+    }
+    return false;
+}
+
+// The walk of measureFolder on the host folder: one directory read and one status per entry,
+// links counted as files and never followed.
+std::int64_t measureHostFolder(int parent, const char* name, std::int32_t& entryCount,
+                               bool followLink = false)
+{
+    int folder = ::openat(parent, name,
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
+    if (folder < 0)
+        return 0;
+    DIR* listing = ::fdopendir(folder);
+    if (!listing) {
+        ::close(folder);
+        return 0;
+    }
+    std::int64_t total = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        struct stat status {};
+        if (::fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        ++entryCount;
+        if (S_ISDIR(status.st_mode))
+            total += measureHostFolder(folder, entry->d_name, entryCount);
+        else if (S_ISREG(status.st_mode))
+            total += roundToSector(static_cast<std::int64_t>(status.st_size));
+    }
+    ::closedir(listing);
+    return total;
+}
+
 }  // namespace
 
 InstalledDiscs::InstalledDiscs()
@@ -175,33 +229,6 @@ void InstalledDiscs::findCatalogIdFile(InstalledDisc& disc)
             disc.cidFile = entry.name;
 }
 
-namespace {
-
-// The folder as the host names it, without links and dots; empty when it names nothing.
-std::string canonicalHostPath(const std::string& folder)
-{
-    auto host = platform::hostPath(folder);
-    if (!host)
-        return {};
-    std::error_code error;
-    std::string path = std::filesystem::weakly_canonical(*host, error).string();
-    return error ? std::string() : path;
-}
-
-bool hasIdentifyingFile(const std::string& folder)
-{
-    for (const auto& entry : folderEntries(folder)) {
-        if (entry.isFolder)
-            continue;
-        std::string lower = platform::toLower(entry.name);
-        if (lower == kMarkerFile || (lower.size() > 4 && lower.ends_with(".cid")))
-            return true;
-    }
-    return false;
-}
-
-}  // namespace
-
 bool isRemovableCopy(const std::string& folder, const std::string& installFolder)
 {
     const std::string path = canonicalHostPath(folder);
@@ -216,41 +243,6 @@ bool isRemovableCopy(const std::string& folder, const std::string& installFolder
         return false;
     return true;
 }
-
-namespace {
-
-// The walk of measureFolder on the host folder: one directory read and one status per entry,
-// links counted as files and never followed.
-std::int64_t measureHostFolder(int parent, const char* name, std::int32_t& entryCount,
-                               bool followLink = false)
-{
-    int folder = ::openat(parent, name,
-                          O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW));
-    if (folder < 0)
-        return 0;
-    DIR* listing = ::fdopendir(folder);
-    if (!listing) {
-        ::close(folder);
-        return 0;
-    }
-    std::int64_t total = 0;
-    while (const dirent* entry = ::readdir(listing)) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-            continue;
-        struct stat status {};
-        if (::fstatat(folder, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        ++entryCount;
-        if (S_ISDIR(status.st_mode))
-            total += measureHostFolder(folder, entry->d_name, entryCount);
-        else if (S_ISREG(status.st_mode))
-            total += roundToSector(static_cast<std::int64_t>(status.st_size));
-    }
-    ::closedir(listing);
-    return total;
-}
-
-}  // namespace
 
 std::int64_t measureFolder(const std::string& folder, std::int32_t& entryCount)
 {

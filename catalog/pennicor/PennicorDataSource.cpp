@@ -124,6 +124,17 @@ HRESULT parseGroups(std::u16string_view text, CPennicorDataSource::Rows<N>& rows
     return rows.empty() ? S_FALSE : S_OK;
 }
 
+// The part-type requests share their answer handling: rows of four, or on failure the
+// supplier's message as the only row.
+HRESULT componentsAnswer(HRESULT hr, const std::u16string& answer, CPennicorDataSource::Quads& rows)
+{
+    if (FAILED(hr)) {
+        CPennicorDataSource::errorRow(answer, rows);
+        return hr;
+    }
+    return CPennicorDataSource::parseQuads(answer, rows);
+}
+
 }  // namespace
 
 struct CPennicorDataSource::Impl {
@@ -314,21 +325,6 @@ HRESULT CPennicorDataSource::PartGroups(std::int32_t category, Triples& rows) co
     HRESULT hr = impl_->send(answer, u"PG", Parameters().number(category));
     return FAILED(hr) ? hr : parseTriples(answer, rows);
 }
-
-namespace {
-
-// The part-type requests share their answer handling: rows of four, or on failure the
-// supplier's message as the only row.
-HRESULT componentsAnswer(HRESULT hr, const std::u16string& answer, CPennicorDataSource::Quads& rows)
-{
-    if (FAILED(hr)) {
-        CPennicorDataSource::errorRow(answer, rows);
-        return hr;
-    }
-    return CPennicorDataSource::parseQuads(answer, rows);
-}
-
-}  // namespace
 
 HRESULT CPennicorDataSource::Components(std::int32_t group, Quads& rows) const
 {

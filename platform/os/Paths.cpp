@@ -220,6 +220,24 @@ bool nextMatch(FindState& state, WIN32_FIND_DATAA* data)
     return false;
 }
 
+// The bytes of the regular files below a host folder; links are not followed.
+unsigned long long bytesOfFiles(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    unsigned long long total = 0;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        std::error_code sizeError;
+        if (it->is_regular_file(sizeError) && !it->is_symlink(sizeError)) {
+            auto size = it->file_size(sizeError);
+            if (!sizeError)
+                total += size;
+        }
+    }
+    return total;
+}
+
 }  // namespace
 
 std::optional<Drive> Drives::find(char letter)
@@ -271,28 +289,6 @@ bool Drives::setFreeSpace(char letter, std::optional<unsigned long long> bytes, 
            Registry::writeDword(driveKey(letter), "FreeSpaceLessFiles",
                                 rule == FreeSpaceRule::LessFiles ? 1 : 0);
 }
-
-namespace {
-
-// The bytes of the regular files below a host folder; links are not followed.
-unsigned long long bytesOfFiles(const std::string& folder)
-{
-    namespace fs = std::filesystem;
-    unsigned long long total = 0;
-    std::error_code error;
-    for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
-         it.increment(error)) {
-        std::error_code sizeError;
-        if (it->is_regular_file(sizeError) && !it->is_symlink(sizeError)) {
-            auto size = it->file_size(sizeError);
-            if (!sizeError)
-                total += size;
-        }
-    }
-    return total;
-}
-
-}  // namespace
 
 std::optional<unsigned long long> Drives::freeSpace(char letter)
 {

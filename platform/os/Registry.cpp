@@ -553,6 +553,33 @@ bool lookupRootedPath(const std::string& keyPath, std::vector<std::string>& path
     return false;
 }
 
+// Runs fn(hive, path, modified) on a "ROOT\sub\key" path under the store's locks.
+template <class Fn>
+LONG onRootedPath(const std::string& keyPath, bool forWriting, Fn&& fn)
+{
+    std::vector<std::string> path;
+    if (!lookupRootedPath(keyPath, path))
+        return ERROR_BADKEY;
+    auto& s = store();
+    std::lock_guard lock(s.mutex);
+    return s.withHive(forWriting,
+                      [&](Hive& hive, bool& modified) { return fn(hive, path, modified); });
+}
+
+bool writeValue(const std::string& keyPath, const std::string& name, DWORD type,
+                std::string data)
+{
+    return onRootedPath(keyPath, true, [&](Hive& hive, const auto& path, bool& modified) {
+               bool created = false;
+               Key* key = hive.create(path, created);
+               if (!key)
+                   return ERROR_BADKEY;
+               key->setValue(name, type, std::move(data));
+               modified = true;
+               return ERROR_SUCCESS;
+           }) == ERROR_SUCCESS;
+}
+
 }  // namespace
 
 std::string Registry::hivePath()
@@ -597,37 +624,6 @@ std::optional<std::string> Registry::hiveProblem()
         return "the registry hive " + path + " is damaged: it is cut short or is no hive";
     return std::nullopt;
 }
-
-namespace {
-
-// Runs fn(hive, path, modified) on a "ROOT\sub\key" path under the store's locks.
-template <class Fn>
-LONG onRootedPath(const std::string& keyPath, bool forWriting, Fn&& fn)
-{
-    std::vector<std::string> path;
-    if (!lookupRootedPath(keyPath, path))
-        return ERROR_BADKEY;
-    auto& s = store();
-    std::lock_guard lock(s.mutex);
-    return s.withHive(forWriting,
-                      [&](Hive& hive, bool& modified) { return fn(hive, path, modified); });
-}
-
-bool writeValue(const std::string& keyPath, const std::string& name, DWORD type,
-                std::string data)
-{
-    return onRootedPath(keyPath, true, [&](Hive& hive, const auto& path, bool& modified) {
-               bool created = false;
-               Key* key = hive.create(path, created);
-               if (!key)
-                   return ERROR_BADKEY;
-               key->setValue(name, type, std::move(data));
-               modified = true;
-               return ERROR_SUCCESS;
-           }) == ERROR_SUCCESS;
-}
-
-}  // namespace
 
 std::optional<std::string> Registry::readString(const std::string& keyPath,
                                                 const std::string& name)
@@ -822,6 +818,23 @@ LONG copyValueData(const Value& v, BYTE* data, DWORD* dataSize)
     return ERROR_SUCCESS;
 }
 
+LONG deleteKey(HKEY key, const char* subKey, bool wholeTree)
+{
+    return onKey(key, 0, true, [&](Hive& hive, Key&, const auto& path, bool& modified) -> LONG {
+        auto target = platform::joinPath(path, subKey);
+        Key* victim = hive.find(target);
+        if (!victim)
+            return ERROR_FILE_NOT_FOUND;
+        if (target.size() < 2)
+            return ERROR_ACCESS_DENIED;
+        if (!wholeTree && !victim->subkeys.empty())
+            return ERROR_ACCESS_DENIED;
+        hive.eraseKey(target);
+        modified = true;
+        return ERROR_SUCCESS;
+    });
+}
+
 }  // namespace
 
 LONG RegOpenKeyExA(HKEY key, const char* subKey, DWORD, REGSAM access, HKEY* result)
@@ -927,27 +940,6 @@ LONG RegDeleteValueA(HKEY key, const char* name)
         return modified ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
     });
 }
-
-namespace {
-
-LONG deleteKey(HKEY key, const char* subKey, bool wholeTree)
-{
-    return onKey(key, 0, true, [&](Hive& hive, Key&, const auto& path, bool& modified) -> LONG {
-        auto target = platform::joinPath(path, subKey);
-        Key* victim = hive.find(target);
-        if (!victim)
-            return ERROR_FILE_NOT_FOUND;
-        if (target.size() < 2)
-            return ERROR_ACCESS_DENIED;
-        if (!wholeTree && !victim->subkeys.empty())
-            return ERROR_ACCESS_DENIED;
-        hive.eraseKey(target);
-        modified = true;
-        return ERROR_SUCCESS;
-    });
-}
-
-}  // namespace
 
 LONG RegDeleteKeyA(HKEY key, const char* subKey)
 {

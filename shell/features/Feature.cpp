@@ -15,6 +15,11 @@ namespace kez {
 
 namespace {
 
+std::map<int, FeatureMaker>& registeredFeatures()
+{
+    static std::map<int, FeatureMaker> makers;
+    return makers;
+}
 
 }  // namespace
 
@@ -74,16 +79,6 @@ void Feature::OnBack()
 }
 
 void Feature::OnUpdateBack(CCmdUI* ui) { ui->Enable(TRUE); }
-
-namespace {
-
-std::map<int, FeatureMaker>& registeredFeatures()
-{
-    static std::map<int, FeatureMaker> makers;
-    return makers;
-}
-
-}  // namespace
 
 void registerFeature(int type, FeatureMaker maker) { registeredFeatures()[type] = std::move(maker); }
 

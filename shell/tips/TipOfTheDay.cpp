@@ -66,6 +66,12 @@ DWORD readStream(DWORD_PTR cookie, BYTE* buffer, LONG size, LONG* read)
     return 0;
 }
 
+TipOfTheDay& tipObject()
+{
+    static TipOfTheDay tip;
+    return tip;
+}
+
 }  // namespace
 
 void showRichText(HWND control, const std::string& rtf)
@@ -268,16 +274,6 @@ void TermsAndConditionsDialog::OnPrint()
     CWaitCursor wait;
     printer->printRichEdit(GetDlgItem(kTermsText)->m_hWnd);
 }
-
-namespace {
-
-TipOfTheDay& tipObject()
-{
-    static TipOfTheDay tip;
-    return tip;
-}
-
-}  // namespace
 
 void showTipsOnRequest()
 {

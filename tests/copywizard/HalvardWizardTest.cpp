@@ -681,10 +681,6 @@ TEST_F(HalvardWizardTest, HelpOpensTheTopicOfTheMessage)
     EXPECT_EQ(request.data, 2014u);
 }
 
-}  // namespace
-
-namespace {
-
 // The version line from a program file: none, the English block of code page 1252, or only
 // another language's block.
 TEST(HalvardVersionText, ComesFromTheEnglishStringTable)

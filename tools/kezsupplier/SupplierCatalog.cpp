@@ -13,33 +13,6 @@ constexpr char16_t kSectionEnd = 0x1E;
 constexpr char16_t kRequestEnd = 0x17;
 constexpr std::size_t kFields = 5;
 
-}  // namespace
-
-std::optional<std::u16string> unescapeField(std::string_view field)
-{
-    std::u16string text = platform::utf8ToUtf16(field);
-    std::u16string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != u'\\') {
-            out += text[i];
-            continue;
-        }
-        if (++i == text.size())
-            return std::nullopt;
-        switch (text[i]) {
-        case u'g': out += kFieldEnd; break;
-        case u'r': out += kSectionEnd; break;
-        case u'e': out += kRequestEnd; break;
-        case u't': out += u'\t'; break;
-        case u'\\': out += u'\\'; break;
-        default: return std::nullopt;
-        }
-    }
-    return out;
-}
-
-namespace {
-
 std::string escape(std::u16string_view text)
 {
     std::u16string out;
@@ -94,6 +67,29 @@ std::vector<std::string_view> splitTabs(std::string_view line)
 }
 
 }  // namespace
+
+std::optional<std::u16string> unescapeField(std::string_view field)
+{
+    std::u16string text = platform::utf8ToUtf16(field);
+    std::u16string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\\') {
+            out += text[i];
+            continue;
+        }
+        if (++i == text.size())
+            return std::nullopt;
+        switch (text[i]) {
+        case u'g': out += kFieldEnd; break;
+        case u'r': out += kSectionEnd; break;
+        case u'e': out += kRequestEnd; break;
+        case u't': out += u'\t'; break;
+        case u'\\': out += u'\\'; break;
+        default: return std::nullopt;
+        }
+    }
+    return out;
+}
 
 std::optional<SupplierCatalog> SupplierCatalog::parse(std::string_view text, std::string* problem)
 {

@@ -612,11 +612,6 @@ TEST_F(DbPagePrintTest, KezsPrintCommandPrintsTheShownArticleOnThePrinter)
     EXPECT_EQ(text.find("second line"), std::string::npos);
 }
 
-}  // namespace
-}  // namespace kez
-
-namespace kez {
-namespace {
 
 // A damaged data base may chain its nodes far deeper than any real one; printing the tree walks
 // it without running out of stack.
