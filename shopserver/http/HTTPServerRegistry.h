@@ -5,7 +5,8 @@
 // port the system chooses), and a failed start is tried again at the next registration. Each
 // registered object has a random positive 31-bit id that the registry issues: URLs name it
 // ("http://" computer ":" port "/BRiSHOP." id "/" command), and a request path is routed to the
-// object only when its id is found among the registered ones. Objects are held by address, never owned.
+// object only when its id is found among the registered ones. Objects are held by address, never
+// owned.
 
 #include <memory>
 #include <string>

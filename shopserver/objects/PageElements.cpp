@@ -50,6 +50,9 @@ void needObject(I* object)
 // The messages of the item whose kind is asked for, as children named `name`.
 void addMessages(PageGroup& element, IiSHOPMessageSet* messages, LONG kind, const char* name)
 {
+    // An item without messages may have no message set at all.
+    if (!messages)
+        return;
     const LONG count = valueOf(messages, &IiSHOPMessageSet::get_Count);
     for (LONG i = 1; i <= count; ++i) {
         platform::com::Variant entry;
@@ -113,7 +116,6 @@ void PageBuilder::addPartsLaborData(IiSHOPPartsLaborDataItemList* list, const st
         PageGroup element;
         ComPtr<IiSHOPMessageSet> messages;
         checkResult(list->get_Messages(messages.out()), list, IiSHOPPartsLaborDataItemList::iid);
-        needObject(messages.get());
         addMessages(element, messages.get(), 0, "BeforeMessage");
 
         PageGroup detail;
@@ -135,8 +137,8 @@ void PageBuilder::addPartsLaborData(IiSHOPPartsLaborDataItemList* list, const st
             detail.addAttribute("MSRP", msrp);
             detail.addAttribute("PartNumber",
                                 textOf(list, &IiSHOPPartsLaborDataItemList::get_PartNumber));
-            detail.addAttribute("Quantity", static_cast<double>(valueOf(
-                                                list, &IiSHOPPartsLaborDataItemList::get_Quantity)));
+            const float quantity = valueOf(list, &IiSHOPPartsLaborDataItemList::get_Quantity);
+            detail.addAttribute("Quantity", static_cast<double>(quantity));
             detail.addAttribute("QuantityUOM",
                                 textOf(list, &IiSHOPPartsLaborDataItemList::get_QuantityUOM));
             ComPtr<IiSHOPManufacturer> maker;

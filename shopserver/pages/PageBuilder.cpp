@@ -84,8 +84,11 @@ std::string PageBuilder::renderGroups(const PageGroup& group, bool isFirst)
 
     for (const auto& [name, value] : group.attributes()) {
         const std::string tag = tagOf(name);
+        // A node's content is read only for a template that shows it.
         if (tag == "<DisplayNode />")
-            page.substituteString(tag, nodeContent(offsetOf(group.attribute("DbNode"))));
+            page.substituteString(tag, page.holds(tag) ? nodeContent(offsetOf(
+                                                             group.attribute("DbNode")))
+                                                       : std::string());
         else
             page.substituteString(tag, value);
     }

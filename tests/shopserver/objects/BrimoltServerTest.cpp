@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +23,9 @@
 #include "shopserver/objects/DataObjects.h"
 #include "shopserver/objects/ShopObjects.h"
 #include "data/ConnectionManager.h"
+#include "data/KezDbConnection.h"
+#include "images/dbimage/ImageDecoders.h"
+#include "shopserver/http/HTTPServerRegistry.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample/SampleInstallation.h"
 #include "vehicleserver/VehicleObjects.h"
@@ -100,6 +105,7 @@ class BrimoltServer : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        registerImageDecoders();
         sample_ = new TempDir;
         sample::writeSampleInstallation(sample_->file("shop"));
         // The HTTP server takes a free port.
@@ -394,6 +400,172 @@ TEST_F(BrimoltServer, SearchesTheIndexOncePerName)
     EXPECT_EQ(textOf(found.get(), &IiSHOPNavSet::get_Name), "Search results for RAK");
     EXPECT_EQ(itemTexts(found.get()), std::vector<std::string>{"Brakes"});
 }
+
+// ---- Pages -------------------------------------------------------------------------------------
+
+// The page of a request path with the server's own URL written "http://brishop/".
+struct Answer {
+    int status = 0;
+    std::string type;
+    std::string body;
+};
+
+Answer ask(rUVIRBrimoltServerImpl& impl, const std::string& path)
+{
+    HTTPPage page = impl.HTTPAnswer(path);
+    const std::string url = impl.getHTTPServer().getURL(&impl);
+    for (size_t at = page.body.find(url); at != std::string::npos;
+         at = page.body.find(url, at))
+        page.body.replace(at, url.size(), "http://brishop/");
+    return {page.status, page.contentType, page.body};
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// The page against its golden file (KEZ_WRITE_GOLDEN set: the file is written instead).
+void expectGolden(const std::string& page, const std::string& name)
+{
+    const std::string golden = std::string(KEZ_BRIMOLT_GOLDEN_DIR) + "/" + name;
+    if (std::getenv("KEZ_WRITE_GOLDEN"))
+        std::ofstream(golden, std::ios::binary) << page;
+    EXPECT_EQ(page, readFile(golden)) << name;
+}
+
+// The element URL of the collection's entry with the text: "NAVCOLLECTION.<number>.<index>".
+std::string elementOf(IiSHOPNavSet* set, const std::string& text)
+{
+    std::vector<std::string> texts = itemTexts(set);
+    auto found = std::find(texts.begin(), texts.end(), text);
+    EXPECT_NE(found, texts.end()) << text;
+    LONG number = 0;
+    set->get_Number(&number);
+    return "/NAVCOLLECTION." + std::to_string(number) + "." +
+           std::to_string(found - texts.begin() + 1);
+}
+
+// The offsets that the page's links and figures name.
+std::vector<std::int32_t> nodeLinks(const std::string& page)
+{
+    std::vector<std::int32_t> offsets;
+    const std::string mark = "http://brishop/.DbNode.";
+    for (size_t at = page.find(mark); at != std::string::npos; at = page.find(mark, at + 1))
+        offsets.push_back(std::atoi(page.c_str() + at + mark.size()));
+    return offsets;
+}
+
+TEST_F(BrimoltServer, NavigationPagesFollowTheirElementURLs)
+{
+    auto vehicle = vehicleWith({{"VehicleID", "1068"}});
+    auto repair = server(BRiSHOPRepairServer, vehicle.get());
+    ComPtr<IiSHOPNavSet> root;
+    navigateOnce(*repair, root);
+    ASSERT_TRUE(root);
+
+    // The current collection, the states emptied.
+    Answer first = ask(*repair, "/NAVCOLLECTION");
+    EXPECT_EQ(first.status, 200);
+    EXPECT_EQ(first.type, "text/html");
+    expectGolden(first.body, "repair-root.html");
+
+    Answer brakes = ask(*repair, elementOf(root.get(), "Brakes"));
+    ASSERT_EQ(brakes.status, 200);
+    expectGolden(brakes.body, "brakes.html");
+    ComPtr<IiSHOPNavSet> brakesSet = repair->currentNavCollection();
+    ASSERT_TRUE(brakesSet);
+
+    // The articles show in place: links, "See:" links, figures at half size, and a link the
+    // text leaves open closed by nothing.
+    Answer service = ask(*repair, elementOf(brakesSet.get(), "Service & Repair"));
+    ASSERT_EQ(service.status, 200);
+    expectGolden(service.body, "brake-service.html");
+    std::vector<std::int32_t> links = nodeLinks(service.body);
+    ASSERT_FALSE(links.empty());
+
+    // Every node linked answers: figures as GIFs, other nodes as their pages.
+    bool sawImage = false;
+    for (std::int32_t offset : links) {
+        Answer node = ask(*repair, "/.DBNODE." + std::to_string(offset));
+        EXPECT_EQ(node.status, 200) << offset;
+        if (node.type == "image/gif") {
+            sawImage = true;
+            EXPECT_EQ(node.body.substr(0, 4), "GIF8");
+        } else {
+            EXPECT_EQ(node.type, "text/html");
+            EXPECT_NE(node.body.find("<html>"), std::string::npos) << offset;
+        }
+    }
+    EXPECT_TRUE(sawImage);
+}
+
+TEST_F(BrimoltServer, HostileNodeRequestsAreNotFoundAndTheServerGoesOn)
+{
+    auto vehicle = vehicleWith({{"VehicleID", "1068"}});
+    auto repair = server(BRiSHOPRepairServer, vehicle.get());
+    // Before a car is open there is no data to read.
+    EXPECT_EQ(ask(*repair, "/.DBNODE.100").status, 503);
+    ComPtr<IiSHOPNavSet> root;
+    navigateOnce(*repair, root);
+    ASSERT_TRUE(root);
+    const std::int32_t itTable = repair->connection()->itTableOffset();
+    const std::string requests[] = {
+        "/.DBNODE.0",
+        "/.DBNODE.-1",
+        "/.DBNODE.2147483647",
+        "/.DBNODE.99999999999999999999",
+        "/.DBNODE." + std::to_string(itTable),      // a block that is no node
+        "/.DBNODE." + std::to_string(itTable + 1),  // inside a block
+        "/DBNODE",
+        "/.DBNODE.X",
+    };
+    for (const std::string& request : requests) {
+        Answer answer = ask(*repair, request);
+        EXPECT_EQ(answer.status, 404) << request;
+    }
+    EXPECT_EQ(ask(*repair, "/NAVCOLLECTION").status, 200);
+}
+
+TEST_F(BrimoltServer, PartsAndLaborAndServiceIntervalPages)
+{
+    auto vehicle = vehicleWith({{"VehicleID", "1068"}});
+    auto parts = server(BRiSHOPPartsServer, vehicle.get());
+    ComPtr<IiSHOPNavSet> root;
+    navigateOnce(*parts, root);
+    ASSERT_TRUE(root);
+    // Electrical's only children are its groups: the page is its parts and labor.
+    Answer electrical = ask(*parts, elementOf(root.get(), "Electrical"));
+    ASSERT_EQ(electrical.status, 200) << electrical.body;
+    expectGolden(electrical.body, "electrical-parts-and-labor.html");
+    EXPECT_EQ(ask(*parts, "/PLDATA").body, electrical.body);
+
+    auto repairVehicle = vehicleWith({{"VehicleID", "1068"}});
+    auto repair = server(BRiSHOPRepairServer, repairVehicle.get());
+    ComPtr<IiSHOPNavSet> repairRoot;
+    navigateOnce(*repair, repairRoot);
+    ASSERT_TRUE(repairRoot);
+    // The node page of the maintenance section gathers its service intervals; the current
+    // collection, empty, then shows them.
+    std::int32_t section = 0;
+    DbNode schedule = repair->connection()->rootNode(2).firstChild();  // Maintenance Schedule
+    for (DbNode child = schedule.firstChild(); !child.empty(); child = child.sibling(0))
+        if (child.nChildrenOfType(32) > 0)
+            section = child.offset();
+    ASSERT_NE(section, 0);
+    ASSERT_EQ(ask(*repair, "/.DBNODE." + std::to_string(section)).status, 200);
+    ComPtr<IiSHOPMaintenanceData> data = repair->getMaintenanceData();
+    LONG count = 0;
+    ASSERT_EQ(data->get_Count(&count), S_OK);
+    EXPECT_EQ(count, 4);
+    Answer intervals = ask(*repair, "/NAVCOLLECTION");
+    ASSERT_EQ(intervals.status, 200);
+    expectGolden(intervals.body, "service-intervals.html");
+}
+
 
 TEST(BrimoltText, StripMarkupAndIndent)
 {
