@@ -567,6 +567,103 @@ TEST_F(BrimoltServer, PartsAndLaborAndServiceIntervalPages)
 }
 
 
+// The group an entry of the collection becomes.
+PageGroup groupOf(rUVIRBrimoltMarkupPageInterface& markup, IiSHOPNavSet* set, LONG index)
+{
+    PageGroup group;
+    markup.setNavSet(set);
+    markup.navItemGroup(group, itemAt(set, index).get(), index);
+    return group;
+}
+
+TEST_F(BrimoltServer, EntriesBecomeGroupsNamedAfterTheirNodes)
+{
+    auto vehicle = vehicleWith({{"VehicleID", "1068"}});
+    auto repair = server(BRiSHOPRepairServer, vehicle.get());
+    ComPtr<IiSHOPNavSet> root;
+    navigateOnce(*repair, root);
+    ASSERT_TRUE(root);
+    ASSERT_EQ(ask(*repair, elementOf(root.get(), "Brakes")).status, 200);
+    ComPtr<IiSHOPNavSet> brakes = repair->currentNavCollection();
+    LONG number = 0;
+    brakes->get_Number(&number);
+    rUVIRBrimoltMarkupPageInterface markup;
+
+    PageGroup it = groupOf(markup, brakes.get(), 4);
+    EXPECT_EQ(it.name(), "IT");
+    EXPECT_EQ(it.attribute("ImageName"), "Service&Repair");
+    EXPECT_EQ(it.attribute("ElementURL"), "NavCollection." + std::to_string(number) + ".4");
+    EXPECT_EQ(it.attribute("Text"), "Service & Repair");
+    EXPECT_EQ(it.attribute("ItemID"), "DbNode");
+    EXPECT_FALSE(it.attribute("DbNode").empty());
+    EXPECT_FALSE(it.attribute("ITID").empty());
+
+    // The same node in a collection named "Information Type" is a table of contents.
+    auto* renamed = new ComObject<rUVIRNavSet>();
+    ComPtr<IiSHOPNavSet> held(static_cast<IiSHOPNavSet*>(renamed));
+    renamed->initialize("BRIMOLTNavigation", "Information Type", "", 7, "");
+    DbNodePtr node;
+    ASSERT_EQ(rUVIRNavItem::nodeOf(itemAt(brakes.get(), 4).get(), node), S_OK);
+    renamed->addItem(node, "Service & Repair", "DbNode");
+    PageGroup toc = groupOf(markup, held.get(), 1);
+    EXPECT_EQ(toc.name(), "TOC");
+    EXPECT_EQ(toc.attribute("ImageName"), "");
+
+    // The parts-and-labor entry comes first only when asked for.
+    PageGroup page;
+    markup.setNavSet(brakes.get());
+    markup.setShowPartsAndLabor(false);
+    markup.addPageElements(page);
+    EXPECT_TRUE(page.children().empty());
+    markup.setShowPartsAndLabor(true);
+    markup.addPageElements(page);
+    ASSERT_EQ(page.children().size(), 1u);
+    EXPECT_EQ(page.children()[0].attribute("ElementURL"), "PLData." + std::to_string(number));
+
+    // A vehicle question's entry names no node.
+    ComPtr<IiSHOPNavSet> years;
+    auto asking = vehicleWith({});
+    auto fresh = server(BRiSHOPRepairServer, asking.get());
+    navigateOnce(*fresh, years);
+    ASSERT_TRUE(years);
+    PageGroup year = groupOf(markup, years.get(), 1);
+    EXPECT_EQ(year.name(), "Vehicle");
+    EXPECT_EQ(year.attribute("DbNode"), "");
+
+    // An entry of a data-base collection that this process did not make, and no entry.
+    auto* foreign = new ComObject<rUVIRNavSet>();
+    ComPtr<IiSHOPNavSet> other(static_cast<IiSHOPNavSet*>(foreign));
+    foreign->initialize("BRIMOLTNavigation", "Other", "", 1, "");
+    foreign->addItem(12345, "Engine", "DbNode");
+    try {
+        groupOf(markup, other.get(), 1);
+        ADD_FAILURE() << "a foreign entry was taken";
+    } catch (const platform::com::ComError& e) {
+        EXPECT_EQ(e.error(), E_INVALIDARG);
+    }
+    PageGroup none;
+    EXPECT_THROW(markup.navItemGroup(none, nullptr, 1), platform::com::ComError);
+}
+
+TEST_F(BrimoltServer, AServiceIntervalCountThatCannotBeReadIsNone)
+{
+    class Unreadable : public rUVIRMaintenanceData {
+    public:
+        HRESULT get_Count(LONG* count) override
+        {
+            *count = 123456;
+            return E_FAIL;
+        }
+    };
+    auto* data = new ComObject<Unreadable>();
+    ComPtr<IiSHOPMaintenanceData> held(static_cast<IiSHOPMaintenanceData*>(data));
+    PageBuilder builder;
+    builder.addServiceIntervals(held.get(), true);
+    EXPECT_EQ(builder.root().name(), "ServiceIntervals");
+    EXPECT_TRUE(builder.root().children().empty());
+    EXPECT_EQ(builder.root().attribute("GroupName"), " Driving at  Miles");
+}
+
 TEST(BrimoltText, StripMarkupAndIndent)
 {
     const std::string esc = "\x9B";
