@@ -3,9 +3,10 @@
 BRiShopVehicleServer (the client's vehicle) and BRiShop. kezshop walk resolves vehicles by a
 recorded car, by AAIA codes with one and two cars and by the four questions, and, holding its
 objects, lets curl and Python's urllib fetch the navigation, parts-and-labor and node pages and
-a GIF, and hostile node requests get 404 while the server goes on.
+a GIF, kezbrowse renders a navigation page to PNG, and hostile node requests get 404 while the
+server goes on.
 
-Usage: brishop_walk_clients.py KEZSAMPLE BRISHOP VEHICLESERVER KEZSHOP
+Usage: brishop_walk_clients.py KEZSAMPLE BRISHOP VEHICLESERVER KEZSHOP KEZBROWSE
 """
 
 import os
@@ -18,7 +19,7 @@ import unittest
 import urllib.error
 import urllib.request
 
-KEZSAMPLE, BRISHOP, VEHICLESERVER, KEZSHOP = sys.argv[1:5]
+KEZSAMPLE, BRISHOP, VEHICLESERVER, KEZSHOP, KEZBROWSE = sys.argv[1:6]
 
 
 def fetch(url):
@@ -106,6 +107,13 @@ class BrishopWalk(unittest.TestCase):
             status, kind, gif = fetch(base + figure.group(1).decode())
             self.assertEqual((status, kind), (200, "image/gif"))
             self.assertEqual(gif[:4], b"GIF8")
+
+            picture = os.path.join(self.root, "navigation.png")
+            subprocess.run([KEZBROWSE, "--headless", "--screenshot", picture, "--quit-after",
+                            "5", base + link], env=self.env, check=True, timeout=60,
+                           stdout=subprocess.DEVNULL)
+            with open(picture, "rb") as f:
+                self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
 
             status, kind, page = fetch(base + "PLDATA")
             self.assertIn(status, (200, 404))
