@@ -312,6 +312,9 @@ std::string rUVIRServerImpl::HTTPCommand(const std::string& command)
 
 HTTPPage rUVIRServerImpl::HTTPAnswer(const std::string& command)
 {
+    // Held for the whole request: a navigation calls the client's vehicle in another process,
+    // and other requests and calls (a Close among them) come in meanwhile.
+    const std::shared_ptr<rUVIRServerImpl> keep = weak_from_this().lock();
     if (!accepted_) {
         HTTPPage notFound;
         notFound.status = 404;

@@ -79,7 +79,10 @@ private:
     rUVIRServerImpl& server_;
 };
 
-class rUVIRServerImpl : public iSHOPHTTPServerInterface {
+// Made shared by its server class, so that a request or call that waits on another process (the
+// client's vehicle) keeps it alive when the client closes the server meanwhile.
+class rUVIRServerImpl : public iSHOPHTTPServerInterface,
+                        public std::enable_shared_from_this<rUVIRServerImpl> {
 public:
     struct StoredCollection {
         long serial = 0;

@@ -21,6 +21,7 @@
 #include "shopserver/objects/BRiShopServer.h"
 #include "shopserver/objects/BrimoltServerImpl.h"
 #include "shopserver/objects/DataObjects.h"
+#include "shopserver/objects/ServerClasses.h"
 #include "shopserver/objects/ShopObjects.h"
 #include "data/ConnectionManager.h"
 #include "data/KezDbConnection.h"
@@ -662,6 +663,24 @@ TEST_F(BrimoltServer, AServiceIntervalCountThatCannotBeReadIsNone)
     EXPECT_EQ(builder.root().name(), "ServiceIntervals");
     EXPECT_TRUE(builder.root().children().empty());
     EXPECT_EQ(builder.root().attribute("GroupName"), " Driving at  Miles");
+}
+
+TEST_F(BrimoltServer, AServerClosedWhileItsCallWaitsLivesUntilTheCallEnds)
+{
+    // A call waiting on another process lets the client's Close in; the call still has its
+    // server, closed, and the server goes when the call ends.
+    ServerCore core(CLSID_rUVIRRepairServer, BRiSHOPRepairServer, LoggedKind::RepairServer);
+    ASSERT_EQ(core.open(Bstr::fromAnsi(thisComputer())), S_OK);
+    std::weak_ptr<rUVIRServerImpl> watched;
+    HRESULT answer = core.call([&](rUVIRServerImpl& impl) {
+        watched = impl.weak_from_this();
+        core.close();
+        EXPECT_FALSE(watched.expired());
+        return impl.HTTPAnswer("/NAVCOLLECTION").status == 404 ? S_OK : E_FAIL;
+    });
+    EXPECT_EQ(answer, S_OK);
+    EXPECT_TRUE(watched.expired());
+    EXPECT_EQ(core.implementation(), nullptr);
 }
 
 TEST(BrimoltText, StripMarkupAndIndent)
