@@ -49,7 +49,7 @@ set(KEZ_LAYER_RULES
   "shopserver/convert|shopserver/convert"
   # BRiShop's objects stand on its HTTP server and pages, the data layer and the vehicle
   # interfaces.
-  "shopserver/objects|platform,data,shell/settings,shell/reusable,shopserver/http,shopserver/pages,vehicleserver"
+  "shopserver/objects|platform,data,shell/settings,shell/reusable,shopserver/http,shopserver/pages,vehicleserver,catalog/pennicor"
   # The data layer links and tests without any windowing code.
   "data|platform/os,platform/resources,platform/xml,platform/com,shell/settings,shell/reusable"
   # The catalog maps vehicles through the main program's car file and vehicle-code map.

@@ -10,6 +10,9 @@
 #include "data/KezDbConnection.h"
 #include "data/KezException.h"
 #include "data/PlainError.h"
+#include "catalog/pennicor/QSCatalogLibrary.h"
+#include "platform/com/Activation.h"
+#include "platform/os/Registry.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComError.h"
 #include "platform/com/ErrorInfo.h"
@@ -34,6 +37,7 @@ constexpr const char* kVehicleIdText = "BRIMOLT Vehicle ID";
 constexpr const char* kNavigationOwner = "BRIMOLTNavigation";
 constexpr const char* kSearchOwner = "BRIMOLTSearch";
 constexpr const char* kSelectText = "Select an entry";
+constexpr const char* kCatalogKey = "HKEY_LOCAL_MACHINE\\Software\\QSCommercial\\QSCatalog";
 constexpr const char* kNoDiscText =
     "Unable to select the new car.  Most likely, you do not have the correct data disc "
     "available.";
@@ -190,8 +194,14 @@ LONG rUVIRBrimoltVehicleImpl::resolveCar(ComPtr<IiSHOPNavSet>& question)
         recordCar(*carId, kVehicleIdText);
         return *carId;
     }
-    // The parent firm's catalog vehicles need the catalog library, which this program does
-    // not carry: such a vehicle goes on to its AAIA code.
+    if (auto catalogId = qualifierValue("QSVehicle", "VehicleID")) {
+        if (LONG carId = matchCatalogVehicle(*catalogId, question); carId > 0) {
+            recordCar(carId, "VehicleID");
+            return carId;
+        }
+        if (question)
+            return 0;
+    }
     LONG code = 0;
     checkResult(vehicle()->get_AAIAVehicleID(&code), vehicle(), vehicleserver::IiSHOPVehicle::iid);
     if (code > 0) {
@@ -249,6 +259,92 @@ LONG rUVIRBrimoltVehicleImpl::matchAAIAVehicle(LONG code, ComPtr<IiSHOPNavSet>& 
         return answers.front().id;
     question = makeChoiceNavSet(answers, "MultipleMatches", "Select the correct vehicle");
     return 0;
+}
+
+namespace {
+
+// The entries of a catalog element's data collection as answers (value and text).
+std::vector<ChoiceAnswer> catalogAnswers(ICatalogElement* element)
+{
+    std::vector<ChoiceAnswer> answers;
+    ComPtr<IDataCollection> data;
+    checkResult(element->get(data.out()));
+    LONG count = 0;
+    if (data)
+        checkResult(data->get_Count(&count));
+    for (LONG i = 1; i <= count; ++i) {
+        ComPtr<IQSData> entry;
+        checkResult(data->get_Item(i, entry.out()));
+        ComPtr<IQSQuery> query;
+        if (entry)
+            checkResult(entry->QueryInterface(IQSQuery::iid, query.outVoid()));
+        if (!query)
+            checkResult(E_POINTER);
+        LONG value = 0;
+        Bstr text;
+        checkResult(query->get_value(&value));
+        checkResult(query->get_text(text.out()));
+        answers.push_back({value, text.ansi()});
+    }
+    return answers;
+}
+
+// A number of the catalog's settings, written as decimal text; 0 without one.
+LONG catalogSetting(const char* name)
+{
+    const std::string text =
+        platform::Registry::readString(kCatalogKey, name).value_or(std::string());
+    return numberOf(text).value_or(0);
+}
+
+}  // namespace
+
+LONG rUVIRBrimoltVehicleImpl::matchCatalogVehicle(LONG catalogId, ComPtr<IiSHOPNavSet>& question)
+{
+    trace(kLevel, "rUVIRBrimoltVehicleImpl::matchCatalogVehicle");
+    question.reset();
+    if (catalogId == 0)
+        return 0;
+    CLSID clsid{};
+    ComPtr<ICatalog> catalog;
+    if (FAILED(CLSIDFromProgID(Bstr::fromAnsi("QSCatalogLibrary.QSCatalog").get(), &clsid)) ||
+        FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_SERVER, ICatalog::iid,
+                                catalog.outVoid())) ||
+        !catalog)
+        return 0;
+    std::string path = platform::Registry::readString(kCatalogKey, "DataLocation").value_or("");
+    if (path.empty() || path.size() > 259)
+        path = ".";
+    // Whatever the catalog fails at gives no car and no question.
+    try {
+        checkResult(catalog->initialize(Bstr::fromAnsi(path).get(),
+                                        catalogSetting("HomeStoreNumber"),
+                                        catalogSetting("StockingID")));
+        ComPtr<ICatalogElement> vehicle;
+        checkResult(catalog->get_QSVehicle(catalogId, vehicle.out()));
+        if (!vehicle)
+            return 0;
+        CatalogElementType type{};
+        checkResult(vehicle->get_elementType(&type));
+        if (type == VehicleYears)
+            return 0;
+        ComPtr<IVehicleMapping> mapping;
+        checkResult(vehicle->QueryInterface(IVehicleMapping::iid, mapping.outVoid()));
+        if (!mapping || catalogAnswers(mapping.get()).size() != 1)
+            return 0;
+        ComPtr<ICatalogElement> cars;
+        checkResult(catalog->getBRIMOLTId(cars.out()));
+        if (!cars)
+            return 0;
+        std::vector<ChoiceAnswer> answers = catalogAnswers(cars.get());
+        if (answers.size() == 1)
+            return answers.front().id;
+        question = makeChoiceNavSet(answers, "MultipleMatches", "Select the proper vehicle");
+        return 0;
+    } catch (const std::exception&) {
+        question.reset();
+        return 0;
+    }
 }
 
 ComPtr<IiSHOPNavSet> rUVIRBrimoltVehicleImpl::choicesFromRows(const std::vector<CarRow>& rows,

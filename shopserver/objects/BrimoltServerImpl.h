@@ -50,6 +50,10 @@ public:
     // The car of an AAIA code: its id when the map holds exactly one, else 0 with the question
     // "MultipleMatches" over the several (none when there is none).
     LONG matchAAIAVehicle(LONG code, platform::com::ComPtr<IiSHOPNavSet>& question);
+    // The car of a vehicle of the parent firm's catalog: its id when the catalog maps it to
+    // exactly one, else 0 with the question "MultipleMatches" over the several; 0 and no
+    // question when the catalog cannot be made, does not know the vehicle or fails.
+    LONG matchCatalogVehicle(LONG catalogId, platform::com::ComPtr<IiSHOPNavSet>& question);
     // A question over rows of the vehicle file; sorted by the texts' bytes, equal texts in row
     // order.
     platform::com::ComPtr<IiSHOPNavSet> choicesFromRows(const std::vector<CarRow>& rows,

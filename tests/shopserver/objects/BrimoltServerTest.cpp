@@ -54,7 +54,8 @@ struct Qualifier {
 };
 
 ComPtr<vehicleserver::IiSHOPVehicle> vehicleWith(std::vector<Qualifier> qualifiers,
-                                                 LONG aaiaCode = 0)
+                                                 LONG aaiaCode = 0,
+                                                 const char* owner = "BRIMOLTVehicle")
 {
     auto* made = new ComObject<vehicleserver::CVehicle>();
     ComPtr<vehicleserver::IiSHOPVehicle> vehicle(static_cast<vehicleserver::IiSHOPVehicle*>(made));
@@ -66,8 +67,7 @@ ComPtr<vehicleserver::IiSHOPVehicle> vehicleWith(std::vector<Qualifier> qualifie
     for (const Qualifier& q : qualifiers) {
         ComPtr<vehicleserver::IiSHOPVehicleQualifier> added;
         set->AddQualifier(Bstr::fromAnsi(q.type), Bstr::fromAnsi(q.value),
-                          Bstr::fromAnsi("BRIMOLTVehicle"), Bstr::fromAnsi("test"), 1,
-                          added.out());
+                          Bstr::fromAnsi(owner), Bstr::fromAnsi("test"), 1, added.out());
     }
     return vehicle;
 }
@@ -681,6 +681,19 @@ TEST_F(BrimoltServer, AServerClosedWhileItsCallWaitsLivesUntilTheCallEnds)
     EXPECT_EQ(answer, S_OK);
     EXPECT_TRUE(watched.expired());
     EXPECT_EQ(core.implementation(), nullptr);
+}
+
+TEST_F(BrimoltServer, ACatalogVehicleTheCatalogDoesNotKnowGoesOnToItsAaiaCode)
+{
+    // The sample's catalog answers any catalog vehicle with its list of years.
+    auto vehicle = vehicleWith({{"VehicleID", "4711"}}, 12345, "QSVehicle");
+    auto impl = server(BRiSHOPRepairServer, vehicle.get());
+    ComPtr<IiSHOPNavSet> question;
+    EXPECT_EQ(impl->brimoltVehicle().matchCatalogVehicle(4711, question), 0);
+    EXPECT_FALSE(question);
+    EXPECT_EQ(impl->brimoltVehicle().matchCatalogVehicle(0, question), 0);
+    ComPtr<IiSHOPNavSet> collection;
+    EXPECT_EQ(navigateOnce(*impl, collection).carId, 1068);
 }
 
 TEST(BrimoltText, StripMarkupAndIndent)
