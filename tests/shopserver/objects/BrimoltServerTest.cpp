@@ -488,6 +488,11 @@ TEST_F(BrimoltServer, NavigationPagesFollowTheirElementURLs)
     std::vector<std::int32_t> links = nodeLinks(service.body);
     ASSERT_FALSE(links.empty());
 
+    // A specification and a table node, each with its table.
+    Answer specifications = ask(*repair, elementOf(brakesSet.get(), "Specifications"));
+    ASSERT_EQ(specifications.status, 200);
+    expectGolden(specifications.body, "brake-specifications.html");
+
     // Every node linked answers: figures as GIFs, other nodes as their pages.
     bool sawImage = false;
     for (std::int32_t offset : links) {
