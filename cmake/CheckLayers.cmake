@@ -67,6 +67,8 @@ set(KEZ_LAYER_RULES
   "shopserver/http|${kez_below_data},data"
   "shopserver/pages|${kez_below_data},data,pages,images,estimates"
   "vehicleserver|platform"
+  # BRiShopClient's library: the registry and COM of the platform.
+  "vehicleserver/client|platform"
   "firewall|${kez_below_data},data"
   "catalog/fennix|${kez_below_data},data"
   # The shell's window over the grid kit sits below the rest of the shell.
