@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/os/Registry.h"
+#include "tests/support/TempDir.h"
+#include "tools/sample/SampleInstallation.h"
 #include "vehicleserver/client/ServerList.h"
 
 namespace kez::client {
@@ -73,6 +75,29 @@ TEST(ServerListTest, ServersAreListedInValueOrder)
     EXPECT_EQ(Registry::readString(list[0].registryKey, "Hostname"), "bay-3");
     EXPECT_FALSE(saveHostName(fallbackServer(kPartsLabor)));
     Registry::deleteTree(kAaia);
+}
+
+TEST(ServerListTest, TheSampleInstallationListsTheMakersServersFirst)
+{
+    test::TempDir dir;
+    sample::writeSampleInstallation(dir.file("shop"));
+    const std::string saved = std::getenv("KEZ_REGISTRY") ? std::getenv("KEZ_REGISTRY") : "";
+    ::setenv("KEZ_REGISTRY", dir.file("shop/registry.reg").c_str(), 1);
+    std::vector<std::pair<std::string, std::string>> found;
+    for (const char* kind : {kPartsLabor, kRepair}) {
+        std::vector<ProviderInfo> list;
+        EXPECT_TRUE(loadServerList(list, kind));
+        for (const ProviderInfo& entry : list)
+            found.emplace_back(entry.title, entry.progId);
+    }
+    ::setenv("KEZ_REGISTRY", saved.c_str(), 1);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"Brimolt Parts", "KIV.rUvirPartsServer"},
+        {"QSCommercial Parts", "QSCommercial.rUvirPartsServer"},
+        {"Brimolt Repair", "KIV.rUvirRepairServer"},
+        {"QSCommercial Repair", "QSCommercial.rUvirRepairServer"},
+    };
+    EXPECT_EQ(found, expected);
 }
 
 TEST(ServerListTest, TheFallbackNamesTheServersBRiShopRegisters)
