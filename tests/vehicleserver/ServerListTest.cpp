@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/com/Activation.h"
+#include "platform/com/Apartment.h"
 #include "platform/os/Registry.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample/SampleInstallation.h"
@@ -105,6 +107,35 @@ TEST(ServerListTest, TheFallbackNamesTheServersBRiShopRegisters)
     EXPECT_EQ(fallbackServer(kPartsLabor).progId, "KIV.rUvirPartsServer");
     EXPECT_EQ(fallbackServer(kRepair).progId, "KIV.rUvirRepairServer");
     EXPECT_EQ(fallbackServer(kRepair).title, "Default Server");
+}
+
+TEST(ServerListTest, ServersOnOtherHostsFailAtOnce)
+{
+    ASSERT_EQ(CoInitialize(nullptr), S_OK);
+    Registry::writeString("HKEY_CLASSES_ROOT\\Kez.TestServer\\CLSID", "",
+                          "{0C8E3F0A-5A7B-4C2E-9D2B-6A1E2F3B4C5D}");
+    Registry::writeString(
+        "HKEY_CLASSES_ROOT\\CLSID\\{0C8E3F0A-5A7B-4C2E-9D2B-6A1E2F3B4C5D}\\LocalServer32", "",
+        "/bin/false");
+    struct Case {
+        ProviderInfo entry;
+        HRESULT error;
+    };
+    const Case cases[] = {
+        {{"Missing", "Kez.NoSuchServer", "", ""}, CO_E_CLASSSTRING},
+        {{"Elsewhere", "Kez.TestServer", "bay-3.invalid", ""}, RPC_S_SERVER_UNAVAILABLE},
+    };
+    for (const Case& c : cases) {
+        try {
+            createServerOnHost(c.entry, IID_IUnknown);
+            ADD_FAILURE() << c.entry.title << " was made";
+        } catch (const platform::com::ComError& e) {
+            EXPECT_EQ(e.error(), c.error) << c.entry.title;
+        }
+    }
+    Registry::deleteTree("HKEY_CLASSES_ROOT\\Kez.TestServer");
+    Registry::deleteTree("HKEY_CLASSES_ROOT\\CLSID\\{0C8E3F0A-5A7B-4C2E-9D2B-6A1E2F3B4C5D}");
+    CoUninitialize();
 }
 
 TEST(ServerListTest, AaiaValuesStayInsideTheirRange)

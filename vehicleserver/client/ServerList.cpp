@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "platform/com/Activation.h"
+#include "platform/com/Apartment.h"
+#include "platform/com/Bstr.h"
 #include "platform/os/Registry.h"
 
 namespace kez::client {
@@ -67,6 +70,30 @@ bool saveHostName(const ProviderInfo& entry)
     if (entry.registryKey.empty())
         return false;
     return platform::Registry::writeString(entry.registryKey, "Hostname", entry.hostName);
+}
+
+platform::com::ComPtr<IUnknown> createServerOnHost(const ProviderInfo& entry, REFIID iid)
+{
+    using platform::com::Bstr;
+    CLSID clsid{};
+    if (HRESULT hr = CLSIDFromProgID(Bstr::fromAnsi(entry.progId).get(), &clsid); FAILED(hr))
+        throw platform::com::ComError(hr);
+    Bstr host = Bstr::fromAnsi(entry.hostName);
+    // No authentication or authorisation service, no principal, identity or capabilities.
+    COAUTHINFO authentication{0, 0, nullptr, RPC_C_AUTHN_LEVEL_NONE,
+                              RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, 0};
+    COSERVERINFO server{0, host.get(), &authentication, 0};
+    MULTI_QI answer{&iid, nullptr, S_OK};
+    HRESULT hr =
+        CoCreateInstanceEx(clsid, nullptr, CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER,
+                           entry.hostName.empty() ? nullptr : &server, 1, &answer);
+    platform::com::ComPtr<IUnknown> made = platform::com::ComPtr<IUnknown>::attach(answer.pItf);
+    // A failed activation says why; a made object without the interface answers for it.
+    if (FAILED(hr) && hr != E_NOINTERFACE)
+        throw platform::com::ComError(hr);
+    if (FAILED(answer.hr) || !made)
+        throw platform::com::ComError(FAILED(answer.hr) ? answer.hr : E_NOINTERFACE);
+    return made;
 }
 
 std::optional<long> aaiaValue(const std::string& text)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/com/ComError.h"
+#include "platform/com/ComPtr.h"
 
 namespace kez::client {
 
@@ -34,6 +35,10 @@ bool loadServerList(std::vector<ProviderInfo>& list, const std::string& kind);
 ProviderInfo fallbackServer(const std::string& kind);
 // Writes the host name as "Hostname" into a registered server's key; nothing for the fallback.
 bool saveHostName(const ProviderInfo& entry);
+// The entry's class made on its host (this computer when the host is empty) in a local or
+// remote server process, asked for the interface alone; a ComError with the failure otherwise
+// (a host other than this computer: RPC_S_SERVER_UNAVAILABLE, at once).
+platform::com::ComPtr<IUnknown> createServerOnHost(const ProviderInfo& entry, REFIID iid);
 // The AAIA value typed: digits only, at most 2147483647; nothing for anything else (an empty
 // text included).
 std::optional<long> aaiaValue(const std::string& text);
