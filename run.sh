@@ -10,6 +10,9 @@ rm -rf "$sample"
 build/bin/kezsample "$sample"
 export KEZ_REGISTRY="$sample/registry.reg"
 export KEZ_WINDIR="$sample/windows"
+# BRiShop and the vehicle server in the sample's hive, for shop-management clients.
+build/bin/brishop -RegServer
+build/bin/BRiShopVehicleServer -RegServer
 # The installation's registry and settings, then Kez on it: a real window when a display is
 # there, otherwise an off-screen run that saves a picture of the main window.
 build/bin/kezsettings

@@ -2,7 +2,9 @@
 // another process, with 500 computers registered and the client found last in the list; one
 // trace line with tracing on and off; a 1,000-item parts-and-labor list walked from another
 // process, eight calls an item, beside the same number of the cheapest calls (the runtime's own
-// rate); and a 10,000-item list built in process. BRiShop is started by COM on first use, in a
+// rate); and a 10,000-item list built in process. The maker's navigation page of the sample car
+// built in process (pages/s; bench/brishop-pages.sh measures 20 clients over HTTP) and the
+// content of a 100 KB article. BRiShop is started by COM on first use, in a
 // registry hive and runtime folder of the benchmark's own.
 #include <benchmark/benchmark.h>
 
@@ -17,9 +19,20 @@
 #include "platform/com/Bstr.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Registry.h"
+#include "data/ConnectionManager.h"
+#include "data/KezDbFile.h"
+#include "images/dbimage/ImageDecoders.h"
+#include "platform/com/ComObject.h"
+#include "platform/os/System.h"
+#include "shopserver/objects/BRiShopServer.h"
+#include "shopserver/objects/BrimoltServerImpl.h"
 #include "shopserver/objects/DataObjects.h"
 #include "shopserver/objects/ShopInterfaces.h"
 #include "shopserver/objects/TraceLog.h"
+#include "shopserver/pages/PageBuilder.h"
+#include "tools/sample/SampleInstallation.h"
+#include "tools/sample/SampleNodeText.h"
+#include "vehicleserver/VehicleObjects.h"
 
 using namespace platform::com;
 using namespace kez::shop;
@@ -221,5 +234,131 @@ static void BM_BuildPartsListInProcess(benchmark::State& state)
     CoUninitialize();
 }
 BENCHMARK(BM_BuildPartsListInProcess)->Unit(benchmark::kMillisecond);
+
+// ---- Pages --------------------------------------------------------------------------------------
+
+// The maker's repair server of this process, open on the sample installation with car 1068 and
+// navigated to its root collection. Made once: the data layer keeps the installation's
+// locations for the process.
+class SamplePagesServer {
+public:
+    SamplePagesServer()
+    {
+        char pattern[] = "/tmp/kez-bench-XXXXXX";
+        folder_ = ::mkdtemp(pattern);
+        kez::sample::writeSampleInstallation(folder_ + "/shop");
+        ::setenv("KEZ_REGISTRY", (folder_ + "/shop/registry.reg").c_str(), 1);
+        // The HTTP server takes a free port.
+        const std::string ini = folder_ + "/shop/kez.ini";
+        std::string text = readAll(ini);
+        const std::string fixed = "HTTPPort=56134";
+        if (size_t at = text.find(fixed); at != std::string::npos)
+            text.replace(at, fixed.size(), "HTTPPort=0");
+        if (std::FILE* file = std::fopen(ini.c_str(), "wb")) {
+            std::fwrite(text.data(), 1, text.size(), file);
+            std::fclose(file);
+        }
+        CoInitialize(nullptr);
+        kez::registerImageDecoders();
+        enterInstallation();
+        auto* made = new ComObject<vehicleserver::CVehicle>();
+        vehicle_ = ComPtr<vehicleserver::IiSHOPVehicle>(
+            static_cast<vehicleserver::IiSHOPVehicle*>(made));
+        made->finalConstruct();
+        ComPtr<vehicleserver::IiSHOPVehicleQualifierSet> set;
+        vehicle_->get_Qualifiers(set.out());
+        ComPtr<vehicleserver::IiSHOPVehicleQualifier> added;
+        set->AddQualifier(Bstr::fromAnsi("VehicleID"), Bstr::fromAnsi("1068"),
+                          Bstr::fromAnsi("BRIMOLTVehicle"), Bstr::fromAnsi("bench"), 1,
+                          added.out());
+        server = std::make_unique<rUVIRBrimoltServerImpl>(CLSID_rUVIRRepairServer);
+        char name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+        DWORD size = sizeof name;
+        GetComputerNameA(name, &size);
+        server->Open(BRiSHOPRepairServer, Bstr::fromAnsi(std::string(name, size)));
+        server->SetVehicle(vehicle_.get());
+        ComPtr<IiSHOPNavSet> root;
+        navigated = SUCCEEDED(server->Navigate(root.out())) && root;
+    }
+    ~SamplePagesServer()
+    {
+        server.reset();
+        vehicle_.reset();
+        kez::connectionManager().clearDevices();
+        CoUninitialize();
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
+    static std::string readAll(const std::string& path)
+    {
+        std::string text;
+        if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+            char buffer[4096];
+            while (size_t n = std::fread(buffer, 1, sizeof buffer, file))
+                text.append(buffer, n);
+            std::fclose(file);
+        }
+        return text;
+    }
+
+    std::unique_ptr<rUVIRBrimoltServerImpl> server;
+    bool navigated = false;
+
+private:
+    std::string folder_;
+    ComPtr<vehicleserver::IiSHOPVehicle> vehicle_;
+};
+
+// The navigation page of the sample car's root collection, built in process as a request is.
+static void BM_NavigationPageInProcess(benchmark::State& state)
+{
+    static SamplePagesServer pages;
+    if (!pages.navigated) {
+        state.SkipWithError("the sample car cannot be opened");
+        return;
+    }
+    size_t bytes = 0;
+    for (auto _ : state) {
+        kez::HTTPPage page = pages.server->HTTPAnswer("/NAVCOLLECTION");
+        if (page.status != 200 || page.body.empty()) {
+            state.SkipWithError("the navigation page failed");
+            break;
+        }
+        bytes += page.body.size();
+    }
+    state.counters["pages/s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(BM_NavigationPageInProcess)->Unit(benchmark::kMicrosecond);
+
+// The content of a 100 KB article with a link every 2 KB, through the article conversion.
+static void BM_LargeArticlePage(benchmark::State& state)
+{
+    std::string text;
+    const std::string paragraph =
+        "Remove the caliper guide pin bolts and lift the caliper off the rotor. ";
+    while (text.size() < 100 * 1024) {
+        text += paragraph;
+        if (text.size() % 2048 < paragraph.size())
+            text += "\x9B@LINKS@<linked text\x9B" "0< ";
+        if (text.size() % 700 < paragraph.size())
+            text += "\n";
+    }
+    const kez::sample::NodeTextDataBase built = kez::sample::nodeTextDataBase(text);
+    BenchFolder folder;
+    const std::string path = folder.path + "/article.adb";
+    if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(built.bytes.data(), 1, built.bytes.size(), file);
+        std::fclose(file);
+    }
+    kez::KezDbFile db(path);
+    for (auto _ : state) {
+        kez::PageBuilder builder;
+        builder.finishPage("http://bench/", "", &db);
+        benchmark::DoNotOptimize(builder.nodeContent(built.article));
+    }
+}
+BENCHMARK(BM_LargeArticlePage)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

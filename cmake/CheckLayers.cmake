@@ -49,7 +49,7 @@ set(KEZ_LAYER_RULES
   "shopserver/convert|shopserver/convert"
   # BRiShop's objects stand on its HTTP server and pages, the data layer and the vehicle
   # interfaces.
-  "shopserver/objects|platform,data,shell/settings,shell/reusable,shopserver/http,shopserver/pages,vehicleserver"
+  "shopserver/objects|platform,data,shell/settings,shell/reusable,shopserver/http,shopserver/pages,vehicleserver,catalog/pennicor"
   # The data layer links and tests without any windowing code.
   "data|platform/os,platform/resources,platform/xml,platform/com,shell/settings,shell/reusable"
   # The catalog maps vehicles through the main program's car file and vehicle-code map.
@@ -67,6 +67,8 @@ set(KEZ_LAYER_RULES
   "shopserver/http|${kez_below_data},data"
   "shopserver/pages|${kez_below_data},data,pages,images,estimates"
   "vehicleserver|platform"
+  # BRiShopClient's library: the registry and COM of the platform.
+  "vehicleserver/client|platform"
   "firewall|${kez_below_data},data"
   "catalog/fennix|${kez_below_data},data"
   # The shell's window over the grid kit sits below the rest of the shell.

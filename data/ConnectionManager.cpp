@@ -152,8 +152,9 @@ std::unique_ptr<Connection> ConnectionManager::connect(int kind, Car* car)
                 }
             }
         }
+        // A server has nobody to ask for a disc: the car is not found.
         if (!dataHost().hasDiscDialog())
-            throw ConnectException(MessageCode::NotCreated, "a Connection");
+            throw ConnectException(MessageCode::NotCreated, "Car not found.");
         switch (askForDisc(car)) {
         case 1:
             continue;

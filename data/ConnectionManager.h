@@ -47,7 +47,8 @@ public:
     // The connection to the data base of the kind for the vehicle (renumbered vehicles replace
     // the record), or null: no data location holds the file after the vehicle index refused the
     // vehicle. ConnectException 2023 when the user cancels the disc dialog, 2021 when it answers
-    // 2, 2022 ("a Connection") for any other answer and at once where there is no disc dialog.
+    // 2, 2022 ("a Connection") for any other answer, and 2022 ("Car not found.") at once where
+    // there is no disc dialog.
     std::unique_ptr<Connection> connect(int kind, Car* car);
     // The kind's file name: the vehicle record's for kind 0 (empty when it would leave the data
     // location: an absolute or drive path, or a ".." step), the table's otherwise.

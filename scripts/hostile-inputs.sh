@@ -158,6 +158,8 @@ for number in abc 99999999999 -5; do
   run refused kezhttpd --port "$number"
   run refused kezshop store "$number"
   run refused kezshop admin list "$number"
+  run refused kezshop walk --steps "$number"
+  run refused kezshop walk --hold "$number"
   run refused kezopen --car "$number"
   run refused kezcatalog walk --car "$number"
   run refused kezcatalog walk --choose "1,$number"

@@ -1,3 +1,4 @@
+#include "images/dbimage/ImageDecoders.h"
 #include "shopserver/objects/BRiShopServer.h"
 #include "tools/ToolArguments.h"
 
@@ -7,5 +8,7 @@ int main(int argc, char** argv)
         "usage: brishop [-RegServer | -UnregServer | -Embedding] [--headless]\n";
     if (kez::tools::wantsHelp(argc, argv))
         return kez::tools::printHelp(kUsage);
+    // Image nodes are sent as GIFs.
+    kez::registerImageDecoders();
     return kez::shop::runBRiShop(argc, argv);
 }

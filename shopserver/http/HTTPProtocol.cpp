@@ -166,7 +166,8 @@ void HTTPProtocol::loadFile(const std::string& path)
 
 void HTTPProtocol::runCommand()
 {
-    std::string page;
+    HTTPPage page;
+    page.status = 404;
     try {
         if (callback_)
             callback_(dynamicPath_, page);
@@ -175,10 +176,12 @@ void HTTPProtocol::runCommand()
         respond(500, "text/html", errorPage(500));
         return;
     }
-    if (page.empty())
-        respond(404, "text/html", errorPage(404));
+    if (page.status == 200 && page.body.empty())
+        page.status = 404;
+    if (page.body.empty())
+        respond(page.status, "text/html", errorPage(page.status));
     else
-        respond(200, "text/html", std::move(page));
+        respond(page.status, page.contentType.c_str(), std::move(page.body));
 }
 
 void HTTPProtocol::setError(int status)

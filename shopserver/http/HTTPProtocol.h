@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "shopserver/http/StringArrayAccess.h"
+#include "shopserver/http/iSHOPHTTPServerInterface.h"
 
 namespace kez {
 
@@ -25,7 +26,7 @@ class HTTPRequestSocket;
 class WebFiles;
 
 // Fills the page for a dynamic request path (empty: not found).
-using RequestCallback = std::function<void(const std::string& path, std::string& page)>;
+using RequestCallback = std::function<void(const std::string& path, HTTPPage& page)>;
 
 class HTTPProtocol {
 public:

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
+#include <random>
 
 #include "platform/os/System.h"
 #include "shell/settings/ProfileFunctions.h"
@@ -46,7 +46,7 @@ bool HTTPServerRegistry::start()
     if (started_)
         return true;
     listener_ = std::make_unique<HTTPListenSocket>(
-        [this](const std::string& path, std::string& page) { onRequest(path, page); });
+        [this](const std::string& path, HTTPPage& page) { onRequest(path, page); });
     if (listener_->listenOn(port_)) {
         started_ = true;
         // Port 0 asked for any free port: the URLs carry the one that was taken.
@@ -83,12 +83,13 @@ long HTTPServerRegistry::idOf(const iSHOPHTTPServerInterface* server) const
 
 long HTTPServerRegistry::issueId()
 {
-    // Ids stay positive 32-bit numbers, as URLs have always carried them; one still listed is
-    // not issued again.
+    // Ids are random positive 31-bit numbers: anyone reaching the port can send commands that
+    // change a client's navigation, so an id must not be guessed from another. One still listed
+    // is not issued again.
+    std::random_device random;
     for (;;) {
-        long id = nextId_;
-        nextId_ = nextId_ == std::numeric_limits<std::int32_t>::max() ? 1 : nextId_ + 1;
-        if (std::none_of(servers_.begin(), servers_.end(),
+        long id = static_cast<long>(random() & 0x7FFFFFFFu);
+        if (id != 0 && std::none_of(servers_.begin(), servers_.end(),
                          [id](const Entry& e) { return e.id == id; }))
             return id;
     }
@@ -102,20 +103,22 @@ std::string HTTPServerRegistry::getURL(const iSHOPHTTPServerInterface* server) c
     return url;
 }
 
-std::string HTTPServerRegistry::dispatch(const std::string& path)
+HTTPPage HTTPServerRegistry::answer(const std::string& path)
 {
+    HTTPPage notFound;
+    notFound.status = 404;
     size_t element = path.find(kIdElement);
     if (element == std::string::npos)
-        return {};
+        return notFound;
     size_t number = element + sizeof kIdElement - 1;
     size_t slash = path.find('/', number + 1);
     if (slash == std::string::npos)
-        return {};
+        return notFound;
     std::int64_t id = leadingNumber(std::string_view(path).substr(number, slash - number));
     for (const auto& entry : servers_)
         if (entry.id == id)
-            return entry.server->HTTPCommand(path.substr(slash));
-    return {};
+            return entry.server->HTTPAnswer(path.substr(slash));
+    return notFound;
 }
 
 }  // namespace kez

@@ -3,9 +3,10 @@
 // register when they are made and unregister before they go; the first registration starts the
 // listening socket on the port of the settings ("rUvir"/"HTTPPort", default 56134; 0 takes a
 // port the system chooses), and a failed start is tried again at the next registration. Each
-// registered object has an id that the registry issues: URLs name it ("http://" computer ":"
-// port "/BRiSHOP." id "/" command), and a request path is routed to the object only when its id
-// is found among the registered ones. Objects are held by address, never owned.
+// registered object has a random positive 31-bit id that the registry issues: URLs name it
+// ("http://" computer ":" port "/BRiSHOP." id "/" command), and a request path is routed to the
+// object only when its id is found among the registered ones. Objects are held by address, never
+// owned.
 
 #include <memory>
 #include <string>
@@ -42,9 +43,11 @@ public:
     std::string getURL(const iSHOPHTTPServerInterface* server) const;
     // The page of an upper-cased request path "/BRISHOP.<id>/<command>": the command (from the
     // "/" behind the id) answered by the listed object of that id; empty otherwise.
-    std::string dispatch(const std::string& path);
+    std::string dispatch(const std::string& path) { return answer(path).body; }
+    // The same with the object's status and content type; 404 when no object is listed.
+    HTTPPage answer(const std::string& path);
     // The request callback given to the listening socket.
-    void onRequest(const std::string& path, std::string& page) { page = dispatch(path); }
+    void onRequest(const std::string& path, HTTPPage& page) { page = answer(path); }
     bool start();
 
     bool started() const { return started_; }
@@ -67,7 +70,6 @@ private:
     std::unique_ptr<HTTPListenSocket> listener_;
     std::string portText_;
     int port_ = kDefaultPort;
-    long nextId_ = 1;
 };
 
 }  // namespace kez

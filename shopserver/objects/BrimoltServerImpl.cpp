@@ -1,6 +1,7 @@
 #include "shopserver/objects/BrimoltServerImpl.h"
 
 #include <algorithm>
+#include <climits>
 #include <cctype>
 #include <cstdlib>
 #include <optional>
@@ -9,6 +10,9 @@
 #include "data/KezDbConnection.h"
 #include "data/KezException.h"
 #include "data/PlainError.h"
+#include "catalog/pennicor/QSCatalogLibrary.h"
+#include "platform/com/Activation.h"
+#include "platform/os/Registry.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComError.h"
 #include "platform/com/ErrorInfo.h"
@@ -33,6 +37,7 @@ constexpr const char* kVehicleIdText = "BRIMOLT Vehicle ID";
 constexpr const char* kNavigationOwner = "BRIMOLTNavigation";
 constexpr const char* kSearchOwner = "BRIMOLTSearch";
 constexpr const char* kSelectText = "Select an entry";
+constexpr const char* kCatalogKey = "HKEY_LOCAL_MACHINE\\Software\\QSCommercial\\QSCatalog";
 constexpr const char* kNoDiscText =
     "Unable to select the new car.  Most likely, you do not have the correct data disc "
     "available.";
@@ -48,6 +53,7 @@ enum NodeType : int {
 };
 constexpr std::int32_t kPartsGroup = 12;
 constexpr std::int32_t kLaborGroup = 38;
+constexpr int kImageNodeType = 5;
 
 bool isPartsOrLaborGroup(const DbNode& node)
 {
@@ -188,8 +194,14 @@ LONG rUVIRBrimoltVehicleImpl::resolveCar(ComPtr<IiSHOPNavSet>& question)
         recordCar(*carId, kVehicleIdText);
         return *carId;
     }
-    // The parent firm's catalog vehicles need the catalog library, which this program does
-    // not carry: such a vehicle goes on to its AAIA code.
+    if (auto catalogId = qualifierValue("QSVehicle", "VehicleID")) {
+        if (LONG carId = matchCatalogVehicle(*catalogId, question); carId > 0) {
+            recordCar(carId, "VehicleID");
+            return carId;
+        }
+        if (question)
+            return 0;
+    }
     LONG code = 0;
     checkResult(vehicle()->get_AAIAVehicleID(&code), vehicle(), vehicleserver::IiSHOPVehicle::iid);
     if (code > 0) {
@@ -247,6 +259,92 @@ LONG rUVIRBrimoltVehicleImpl::matchAAIAVehicle(LONG code, ComPtr<IiSHOPNavSet>& 
         return answers.front().id;
     question = makeChoiceNavSet(answers, "MultipleMatches", "Select the correct vehicle");
     return 0;
+}
+
+namespace {
+
+// The entries of a catalog element's data collection as answers (value and text).
+std::vector<ChoiceAnswer> catalogAnswers(ICatalogElement* element)
+{
+    std::vector<ChoiceAnswer> answers;
+    ComPtr<IDataCollection> data;
+    checkResult(element->get(data.out()));
+    LONG count = 0;
+    if (data)
+        checkResult(data->get_Count(&count));
+    for (LONG i = 1; i <= count; ++i) {
+        ComPtr<IQSData> entry;
+        checkResult(data->get_Item(i, entry.out()));
+        ComPtr<IQSQuery> query;
+        if (entry)
+            checkResult(entry->QueryInterface(IQSQuery::iid, query.outVoid()));
+        if (!query)
+            checkResult(E_POINTER);
+        LONG value = 0;
+        Bstr text;
+        checkResult(query->get_value(&value));
+        checkResult(query->get_text(text.out()));
+        answers.push_back({value, text.ansi()});
+    }
+    return answers;
+}
+
+// A number of the catalog's settings, written as decimal text; 0 without one.
+LONG catalogSetting(const char* name)
+{
+    const std::string text =
+        platform::Registry::readString(kCatalogKey, name).value_or(std::string());
+    return numberOf(text).value_or(0);
+}
+
+}  // namespace
+
+LONG rUVIRBrimoltVehicleImpl::matchCatalogVehicle(LONG catalogId, ComPtr<IiSHOPNavSet>& question)
+{
+    trace(kLevel, "rUVIRBrimoltVehicleImpl::matchCatalogVehicle");
+    question.reset();
+    if (catalogId == 0)
+        return 0;
+    CLSID clsid{};
+    ComPtr<ICatalog> catalog;
+    if (FAILED(CLSIDFromProgID(Bstr::fromAnsi("QSCatalogLibrary.QSCatalog").get(), &clsid)) ||
+        FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_SERVER, ICatalog::iid,
+                                catalog.outVoid())) ||
+        !catalog)
+        return 0;
+    std::string path = platform::Registry::readString(kCatalogKey, "DataLocation").value_or("");
+    if (path.empty() || path.size() > 259)
+        path = ".";
+    // Whatever the catalog fails at gives no car and no question.
+    try {
+        checkResult(catalog->initialize(Bstr::fromAnsi(path).get(),
+                                        catalogSetting("HomeStoreNumber"),
+                                        catalogSetting("StockingID")));
+        ComPtr<ICatalogElement> vehicle;
+        checkResult(catalog->get_QSVehicle(catalogId, vehicle.out()));
+        if (!vehicle)
+            return 0;
+        CatalogElementType type{};
+        checkResult(vehicle->get_elementType(&type));
+        if (type == VehicleYears)
+            return 0;
+        ComPtr<IVehicleMapping> mapping;
+        checkResult(vehicle->QueryInterface(IVehicleMapping::iid, mapping.outVoid()));
+        if (!mapping || catalogAnswers(mapping.get()).size() != 1)
+            return 0;
+        ComPtr<ICatalogElement> cars;
+        checkResult(catalog->getBRIMOLTId(cars.out()));
+        if (!cars)
+            return 0;
+        std::vector<ChoiceAnswer> answers = catalogAnswers(cars.get());
+        if (answers.size() == 1)
+            return answers.front().id;
+        question = makeChoiceNavSet(answers, "MultipleMatches", "Select the proper vehicle");
+        return 0;
+    } catch (const std::exception&) {
+        question.reset();
+        return 0;
+    }
 }
 
 ComPtr<IiSHOPNavSet> rUVIRBrimoltVehicleImpl::choicesFromRows(const std::vector<CarRow>& rows,
@@ -581,6 +679,162 @@ HRESULT rUVIRBrimoltServerImpl::get_ComponentNames(IiSHOPNavSet** names)
     setNavigationKeyValue({});
     return guardedDataStep("rUVIRBrimoltServerImpl::get_ComponentNames",
                            [&] { return searchComponents(names); });
+}
+
+// ---- Pages -------------------------------------------------------------------------------------
+
+HTTPPage rUVIRBrimoltServerImpl::errorAnswer(const std::string& where, HRESULT code)
+{
+    HTTPPage page;
+    page.status = code == kCarDataError ? 503 : 500;
+    page.body = HTTPError(where, code);
+    return page;
+}
+
+HTTPPage rUVIRBrimoltServerImpl::generatePageHtml(PageBuilder& builder)
+{
+    trace(kLevel, "rUVIRBrimoltServerImpl::generatePageHtml");
+    HTTPPage page;
+    page.body = builder.finishPage(*this, connection_.get());
+    return page;
+}
+
+HTTPPage rUVIRBrimoltServerImpl::serveCommand(const std::string& path)
+{
+    trace(kLevel, "rUVIRBrimoltServerImpl::HTTPCommand");
+    // Whatever fails while a page is built ends this request only.
+    try {
+        HTTPPage page;
+        if (HTTPCommandNodeData(page, path)) {
+            trace(kLevel, "rUVIRBrimoltServerImpl::HTTPCommand no data return");
+            return page;
+        }
+        return answerPage(path);
+    } catch (const ComError& e) {
+        traceInt(kLevel, "rUVIRBrimoltServerImpl::HTTPCommand COM error 0x%x",
+                 static_cast<long>(e.error()));
+        return errorAnswer("Building page", e.error());
+    } catch (const KezException& e) {
+        traceInt(kLevel, "rUVIRBrimoltServerImpl::HTTPCommand data error %d",
+                 static_cast<long>(e.code()));
+        return errorAnswer("Building page", kCarDataError);
+    } catch (const std::exception&) {
+        trace(kLevel, "rUVIRBrimoltServerImpl::HTTPCommand failed");
+        return errorAnswer("Building page", E_FAIL);
+    }
+}
+
+bool rUVIRBrimoltServerImpl::HTTPCommandNodeData(HTTPPage& page, const std::string& path)
+{
+    const size_t word = path.find("DBNODE");
+    if (word == std::string::npos) {
+        trace(kLevel, "rUVIRBrimoltServerImpl::HTTPCommandNodeData empty return");
+        return false;
+    }
+    trace(kLevel, "rUVIRBrimoltServerImpl::HTTPCommandNodeData");
+    page = HTTPPage{};
+    if (!connection_) {
+        page = errorAnswer("Reading node", kCarDataError);
+        return true;
+    }
+    const size_t dot = path.find('.', word);
+    const std::string number = dot == std::string::npos ? path : path.substr(dot + 1);
+    char* end = nullptr;
+    const long long offset = std::strtoll(number.c_str(), &end, 10);
+    // Only a node block of the open data base is read; anything else is not found.
+    std::shared_ptr<RealNode> real;
+    if (offset > 0 && offset <= INT32_MAX) {
+        try {
+            real = connection_->nodeAt(static_cast<std::int32_t>(offset));
+        } catch (const KezDbException&) {
+            real.reset();
+        }
+    }
+    if (!real) {
+        page.status = 404;
+        return true;
+    }
+    const DbNode node(DbPath::make(std::move(real), nullptr));
+    if (node.type() == kImageNodeType) {
+        trace(kLevel, "rUVIRBrimoltServerImpl::HTTPCommandNodeData image return");
+        std::vector<std::uint8_t> gif = PageBuilder::imageGif(node);
+        if (gif.empty()) {
+            page = errorAnswer("Writing image", E_FAIL);
+            return true;
+        }
+        page.contentType = "image/gif";
+        page.body.assign(gif.begin(), gif.end());
+        return true;
+    }
+    PageBuilder builder(&markup_);
+    ComPtr<IiSHOPNavSet> collection;
+    if (HRESULT hr = generateNavigationCollection(collection.out(), std::make_shared<DbNode>(node));
+        FAILED(hr)) {
+        page = errorAnswer("Building NavCollection", hr);
+        return true;
+    }
+    if (collection) {
+        storeNavCollection(collection.get());
+        markup_.setNavSet(collection.get());
+        markup_.setShowPartsAndLabor(false);
+        builder.addNavCollection(collection.get(), "BRIMOLTiSHOPData", true);
+    }
+    trace(kLevel, "rUVIRBrimoltServerImpl::HTTPCommandNodeData navSet return");
+    page = generatePageHtml(builder);
+    return true;
+}
+
+HTTPPage rUVIRBrimoltServerImpl::answerPage(const std::string& path)
+{
+    PageBuilder builder(&markup_);
+    // References held for the whole request: a navigation may call the client's vehicle in
+    // another process, and other requests come in meanwhile.
+    ComPtr<IiSHOPNavItem> item = findNavItem(path);
+    ComPtr<IiSHOPPartsLaborDataItemList> list;
+    {
+        ComPtr<IDispatch> answer;
+        if (SUCCEEDED(PartsLaborData(answer.out())) && answer)
+            answer->QueryInterface(IiSHOPPartsLaborDataItemList::iid, list.outVoid());
+    }
+    LONG lines = 0;
+    if (list)
+        list->get_Count(&lines);
+
+    if (path.find("NAVCOLLECTION") != std::string::npos) {
+        ComPtr<IiSHOPNavSet> collection;
+        if (item) {
+            if (HRESULT hr = Navigate(collection.out()); FAILED(hr)) {
+                if (navStates())
+                    navStates()->clear();
+                traceInt(kLevel, "rUVIRBrimoltServerImpl::HTTPCommand::navigate failed: 0x%x",
+                         static_cast<long>(hr));
+                return errorAnswer("Building NavCollection", hr);
+            }
+        } else {
+            if (navStates())
+                navStates()->clear();
+            collection = currentNavCollection();
+        }
+        LONG entries = 0;
+        if (collection)
+            collection->get_Count(&entries);
+        if (entries > 0) {
+            markup_.setNavSet(collection.get());
+            markup_.setShowPartsAndLabor(lines > 0);
+            builder.addNavCollection(collection.get(), "BRIMOLTiSHOPData", true);
+        } else if (lines > 0) {
+            builder.addPartsLaborData(list.get(), "BRIMOLTParts", true);
+        } else {
+            ComPtr<IiSHOPMaintenanceData> maintenance = getMaintenanceData();
+            LONG intervals = 0;
+            if (maintenance && SUCCEEDED(maintenance->get_Count(&intervals)) && intervals > 0)
+                builder.addServiceIntervals(maintenance.get(), true);
+        }
+    } else if (path.find("PLDATA") != std::string::npos) {
+        builder.addPartsLaborData(list.get(), "BRIMOLTParts", true);
+    }
+    trace(kLevel, "rUVIRBrimoltServerImpl::HTTPCommand done");
+    return generatePageHtml(builder);
 }
 
 HRESULT rUVIRBrimoltServerImpl::GetSpecificationData(IDispatch** data)

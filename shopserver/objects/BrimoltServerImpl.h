@@ -22,6 +22,7 @@
 #include "data/CarDb.h"
 #include "data/DbNode.h"
 #include "platform/com/ComError.h"
+#include "shopserver/objects/BrimoltMarkupPage.h"
 #include "shopserver/objects/ServerImpl.h"
 
 namespace kez {
@@ -49,6 +50,10 @@ public:
     // The car of an AAIA code: its id when the map holds exactly one, else 0 with the question
     // "MultipleMatches" over the several (none when there is none).
     LONG matchAAIAVehicle(LONG code, platform::com::ComPtr<IiSHOPNavSet>& question);
+    // The car of a vehicle of the parent firm's catalog: its id when the catalog maps it to
+    // exactly one, else 0 with the question "MultipleMatches" over the several; 0 and no
+    // question when the catalog cannot be made, does not know the vehicle or fails.
+    LONG matchCatalogVehicle(LONG catalogId, platform::com::ComPtr<IiSHOPNavSet>& question);
     // A question over rows of the vehicle file; sorted by the texts' bytes, equal texts in row
     // order.
     platform::com::ComPtr<IiSHOPNavSet> choicesFromRows(const std::vector<CarRow>& rows,
@@ -95,11 +100,20 @@ public:
     HRESULT createPartsAndLaborDataRecords(rUVIRPartsLaborDataItemList& list, const DbNode& node,
                                            int depth);
 
+    // The page of a node: "DBNODE.<offset>" names a node block of the open data base (anything
+    // else there is 404); an image node answers its GIF. False when the path names no node.
+    bool HTTPCommandNodeData(HTTPPage& page, const std::string& path);
+
     rUVIRBrimoltVehicleImpl& brimoltVehicle() { return *vehicle_; }
     KezDbConnection* connection() const { return connection_.get(); }
 
 protected:
     HRESULT navigateCheck(IiSHOPNavSet** collection) override;
+    // The pages of a request: a node ("DBNODE"), the current or chosen navigation collection
+    // ("NAVCOLLECTION"; with parts and labor, or the service intervals when it is empty), the
+    // parts and labor ("PLDATA"). Failures answer the error page with 500 (503 for a car
+    // without data); the server goes on.
+    HTTPPage serveCommand(const std::string& path) override;
 
 private:
     // The node of the last navigation state, null without states; E_INVALIDARG when that
@@ -110,8 +124,15 @@ private:
     template <class Step>
     HRESULT guardedDataStep(const char* where, Step&& step);
 
+    // The error page of a failed request with its status.
+    HTTPPage errorAnswer(const std::string& where, HRESULT code);
+    HTTPPage answerPage(const std::string& path);
+    // Fills the page from the builder for this object and its data base.
+    HTTPPage generatePageHtml(PageBuilder& builder);
+
     std::unique_ptr<rUVIRBrimoltVehicleImpl> vehicle_;
     std::unique_ptr<KezDbConnection> connection_;
+    rUVIRBrimoltMarkupPageInterface markup_;
 };
 
 // The text without the article markup's control sequences (0x9B, a number, a final letter);

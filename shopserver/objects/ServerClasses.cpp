@@ -31,19 +31,18 @@ HRESULT ServerCore::open(BSTR clientName)
     return guarded([&] {
         // The maker's two servers read the maker's own data; the parent firm's come later.
         if (openType_ == BRiSHOPPartsServer || openType_ == BRiSHOPRepairServer)
-            impl_ = std::make_unique<rUVIRBrimoltServerImpl>(implementationClass_);
+            impl_ = std::make_shared<rUVIRBrimoltServerImpl>(implementationClass_);
         else
-            impl_ = std::make_unique<rUVIRServerImpl>(implementationClass_);
-        return impl_->Open(openType_, clientName);
+            impl_ = std::make_shared<rUVIRServerImpl>(implementationClass_);
+        const std::shared_ptr<rUVIRServerImpl> impl = impl_;
+        return impl->Open(openType_, clientName);
     });
 }
 
 HRESULT ServerCore::close()
 {
-    if (impl_) {
-        impl_->Close();
-        impl_.reset();
-    }
+    if (const std::shared_ptr<rUVIRServerImpl> impl = std::move(impl_))
+        impl->Close();
     return S_OK;
 }
 

@@ -37,7 +37,10 @@ public:
             return E_UNEXPECTED;
         if (!impl_->accepted())
             return E_ACCESSDENIED;
-        return guarded([&] { return member(*impl_); });
+        // Held while the member runs: a Close or Open that comes in while it waits on another
+        // process replaces impl_.
+        const std::shared_ptr<rUVIRServerImpl> impl = impl_;
+        return guarded([&] { return member(*impl); });
     }
     // Runs a member after the same checks, without the implementation.
     template <class F>
@@ -67,7 +70,7 @@ private:
     CLSID implementationClass_;
     LONG openType_;
     LoggedLifetime lifetime_;
-    std::unique_ptr<rUVIRServerImpl> impl_;
+    std::shared_ptr<rUVIRServerImpl> impl_;
 };
 
 // The members IiSHOPRepairServer2 shares between the two repair servers.

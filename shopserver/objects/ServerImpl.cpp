@@ -307,15 +307,28 @@ HTTPServerRegistry& rUVIRServerImpl::getHTTPServer()
 
 std::string rUVIRServerImpl::HTTPCommand(const std::string& command)
 {
-    if (!accepted_)
-        return {};
+    return HTTPAnswer(command).body;
+}
+
+HTTPPage rUVIRServerImpl::HTTPAnswer(const std::string& command)
+{
+    // Held for the whole request: a navigation calls the client's vehicle in another process,
+    // and other requests and calls (a Close among them) come in meanwhile.
+    const std::shared_ptr<rUVIRServerImpl> keep = weak_from_this().lock();
+    if (!accepted_) {
+        HTTPPage notFound;
+        notFound.status = 404;
+        return notFound;
+    }
     return serveCommand(command);
 }
 
-std::string rUVIRServerImpl::serveCommand(const std::string&)
+HTTPPage rUVIRServerImpl::serveCommand(const std::string&)
 {
     trace(kLevel, "rUVIRServerImpl::HTTPCommand (shouldn't be here)");
-    return {};
+    HTTPPage notFound;
+    notFound.status = 404;
+    return notFound;
 }
 
 HRESULT rUVIRServerImpl::reportError(HRESULT hr, const std::string& text) const

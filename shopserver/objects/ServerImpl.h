@@ -79,7 +79,10 @@ private:
     rUVIRServerImpl& server_;
 };
 
-class rUVIRServerImpl : public iSHOPHTTPServerInterface {
+// Made shared by its server class, so that a request or call that waits on another process (the
+// client's vehicle) keeps it alive when the client closes the server meanwhile.
+class rUVIRServerImpl : public iSHOPHTTPServerInterface,
+                        public std::enable_shared_from_this<rUVIRServerImpl> {
 public:
     struct StoredCollection {
         long serial = 0;
@@ -95,6 +98,7 @@ public:
     // The registry's call: the page of a command, served only after an accepted Open (an
     // empty page, a 404, otherwise).
     std::string HTTPCommand(const std::string& command) final;
+    HTTPPage HTTPAnswer(const std::string& command) final;
 
     virtual HRESULT get_NavigationKey(LONG* key);
     virtual HRESULT put_NavigationKey(LONG key);
@@ -142,6 +146,8 @@ public:
     // navigation state; null when any part is missing.
     platform::com::ComPtr<IiSHOPNavItem> findNavItem(const std::string& key);
     void storeNavCollection(IiSHOPNavSet* collection);
+    // The collection last answered or shown (null before), with a reference for the caller.
+    platform::com::ComPtr<IiSHOPNavSet> currentNavCollection() const { return current_; }
 
     const CLSID& clsid() const { return clsid_; }
     const std::string& clientName() const { return clientName_; }
@@ -153,7 +159,7 @@ public:
 
 protected:
     // The page of a command for an accepted client; the base serves none.
-    virtual std::string serveCommand(const std::string& command);
+    virtual HTTPPage serveCommand(const std::string& command);
     virtual HRESULT navigateCheck(IiSHOPNavSet** collection);
     virtual bool usesDefaultDocumentType() { return true; }
     virtual void popNavState(bool all);

@@ -1,11 +1,54 @@
 #include "shopserver/pages/TemplateFile.h"
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <mutex>
 
 #include "platform/os/Paths.h"
 
 namespace kez {
+
+namespace {
+
+// Template files by path, read again when their size or modification time changes.
+struct CachedTemplate {
+    std::int64_t size = -1;
+    std::int64_t modified = 0;
+    std::string lines;
+};
+
+std::mutex cacheLock;
+std::map<std::string, CachedTemplate>& cache()
+{
+    static std::map<std::string, CachedTemplate> templates;
+    return templates;
+}
+
+std::string linesOf(std::FILE* file)
+{
+    std::string bytes;
+    char buffer[8192];
+    while (size_t n = std::fread(buffer, 1, sizeof buffer, file))
+        bytes.append(buffer, n);
+    std::string text;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find('\n', start);
+        if (end == std::string::npos)
+            end = bytes.size();
+        size_t lineEnd = end > start && bytes[end - 1] == '\r' ? end - 1 : end;
+        text.append(bytes, start, lineEnd - start);
+        text += '\n';
+        start = end + 1;
+    }
+    return text;
+}
+
+}  // namespace
 
 bool TemplateFile::load(const std::string& path)
 {
@@ -13,21 +56,32 @@ bool TemplateFile::load(const std::string& path)
                                                          std::fclose);
     if (!file)
         return false;
-    std::string bytes;
-    char buffer[8192];
-    while (size_t n = std::fread(buffer, 1, sizeof buffer, file.get()))
-        bytes.append(buffer, n);
-    size_t start = 0;
-    while (start < bytes.size()) {
-        size_t end = bytes.find('\n', start);
-        if (end == std::string::npos)
-            end = bytes.size();
-        size_t lineEnd = end > start && bytes[end - 1] == '\r' ? end - 1 : end;
-        text_.append(bytes, start, lineEnd - start);
-        text_ += '\n';
-        start = end + 1;
+    struct stat status {};
+    if (fstat(fileno(file.get()), &status) != 0 || !S_ISREG(status.st_mode)) {
+        text_ += linesOf(file.get());
+        return true;
     }
+    const std::int64_t modified =
+        static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    {
+        std::lock_guard<std::mutex> hold(cacheLock);
+        auto found = cache().find(path);
+        if (found != cache().end() && found->second.size == status.st_size &&
+            found->second.modified == modified) {
+            text_ += found->second.lines;
+            return true;
+        }
+    }
+    std::string lines = linesOf(file.get());
+    text_ += lines;
+    std::lock_guard<std::mutex> hold(cacheLock);
+    cache()[path] = {static_cast<std::int64_t>(status.st_size), modified, std::move(lines)};
     return true;
+}
+
+bool TemplateFile::holds(const std::string& tag) const
+{
+    return text_.find(tag) != std::string::npos;
 }
 
 void TemplateFile::substitute(const std::string& tag, const char* value)

@@ -17,8 +17,11 @@ public:
     };
 
     // Appends the file's lines, each followed by "\n" ("\r\n" ends a line too); false, with the
-    // text unchanged, when the file cannot be opened.
+    // text unchanged, when the file cannot be opened. Files are kept by path and read again
+    // when their size or modification time changes.
     bool load(const std::string& path);
+    // Whether the text holds the tag (pending substitutions not applied).
+    bool holds(const std::string& tag) const;
     // Sets the tag's value: a pending substitution of the same tag keeps its place with the new
     // value. A null value is the empty text.
     void substitute(const std::string& tag, const char* value);

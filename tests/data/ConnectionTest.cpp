@@ -159,7 +159,14 @@ TEST_F(ConnectionTest, MissingDiscEndsAsTheHostAllows)
     EXPECT_EQ(host_.prompts.size(), 2u);
 
     host_.hostMode = DataHost::Mode::Server;
-    EXPECT_EQ(connectError(testCar(1003)), MessageCode::NotCreated);
+    Car missing = testCar(1003);
+    try {
+        manager().connect(0, &missing);
+        ADD_FAILURE() << "a server connected to a car no location holds";
+    } catch (const ConnectException& e) {
+        EXPECT_EQ(e.code(), MessageCode::NotCreated);
+        EXPECT_NE(e.text().find("Car not found."), std::string::npos) << e.text();
+    }
     EXPECT_EQ(host_.prompts.size(), 2u);
 
     // A disc dialog already open answers at once, as if cancelled.

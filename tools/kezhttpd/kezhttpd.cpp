@@ -71,7 +71,7 @@ public:
         } else {
             return {};
         }
-        return finish(builder.renderGroups(root, false));
+        return finish(builder.finishPage({}, vehicle_, nullptr));
     }
 
 private:
@@ -102,12 +102,10 @@ private:
         return nullptr;
     }
 
-    // The vehicle line, and the chain tags that nothing followed taken out.
-    std::string finish(std::string page) const
+    // The tables' chain tag that nothing followed taken out.
+    static std::string finish(std::string page)
     {
-        replaceAll(page, "<VehicleString />", "Information specifically for a " + vehicle_);
-        for (const char* tag : {"<TOC />", "<Table />"})
-            replaceAll(page, tag, "");
+        replaceAll(page, "<Table />", "");
         return page;
     }
 

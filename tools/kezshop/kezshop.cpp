@@ -5,14 +5,24 @@
 //     kezshop [--progid P] [--client NAME] open | url | stores | store N
 //                                        | admin add|remove TYPE NAME | admin list TYPE
 //     kezshop object PROGID
+//     kezshop [--progid P] [--client NAME] walk [--aaia N | --car ID] [--steps N] [--hold S]
 //
 // --progid defaults to "KIV.rUvirRepairServer", --client to this computer's name (what a shop
 // system on this computer sends). "stores" prints "NUMBER TEXT" lines, then "current: TEXT";
 // "admin list" one name a line. "object P" creates a data object of class P in BRiShop instead
-// and prints one line per member as a client sees the empty object: "MEMBER RESULT VALUE". BRiShop must be registered in the registry hive (KEZ_REGISTRY)
-// with "brishop -RegServer". A failed call prints its HRESULT and text and exits 1; a wrong
-// command line exits 2.
+// and prints one line per member as a client sees the empty object: "MEMBER RESULT VALUE".
+// "walk" hands the server a vehicle made in BRiShopVehicleServer (with the AAIA code, or with
+// the car id recorded as the qualifier "VehicleID" of "BRIMOLTVehicle"; otherwise the server's
+// questions are answered with their first answers) and navigates: each step prints
+// "step K: NAME (N entries)" and goes on to the first entry, --steps times (default 1); then
+// "url: URL", the page of the current collection, and with --hold S the objects are kept for S
+// seconds so that a browser can follow the pages. BRiShop must be registered in the registry
+// hive (KEZ_REGISTRY) with "brishop -RegServer". A failed call prints its HRESULT and text and
+// exits 1; a wrong command line exits 2.
 
+#include <unistd.h>
+
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -29,6 +39,7 @@
 #include "shopserver/objects/MemberReader.h"
 #include "shopserver/objects/ShopInterfaces.h"
 #include "tools/ToolArguments.h"
+#include "vehicleserver/VehicleInterfaces.h"
 
 using namespace platform::com;
 using namespace kez::shop;
@@ -38,7 +49,17 @@ namespace {
 constexpr const char* kUsage =
     "usage: kezshop [--progid P] [--client NAME] open | url | stores | store N\n"
     "               | admin add|remove TYPE NAME | admin list TYPE\n"
-    "       kezshop object PROGID\n";
+    "       kezshop object PROGID\n"
+    "       kezshop [--progid P] [--client NAME] walk [--aaia N | --car ID] [--steps N]\n"
+    "               [--hold SECONDS]\n";
+
+// What walk is asked for.
+struct WalkOptions {
+    std::int32_t aaia = 0;
+    std::int32_t car = 0;
+    std::int32_t steps = 1;
+    std::int32_t hold = 0;
+};
 
 // A failed call: its HRESULT and the error object's description or the system's text.
 class CallFailed {
@@ -96,6 +117,21 @@ public:
         check("Open", repair_ ? repair_->Open(name) : parts_->Open(name));
     }
     void close() { repair_ ? repair_->Close() : parts_->Close(); }
+    void setVehicle(IiSHOPVehicle* vehicle)
+    {
+        check("SetVehicle", repair_ ? repair_->SetVehicle(vehicle) : parts_->SetVehicle(vehicle));
+    }
+    ComPtr<IiSHOPNavSet> navigate()
+    {
+        ComPtr<IiSHOPNavSet> collection;
+        check("Navigate", repair_ ? repair_->Navigate(collection.out())
+                                  : parts_->Navigate(collection.out()));
+        return collection;
+    }
+    void addNavState(IiSHOPNavItem* item)
+    {
+        check("AddNavState", repair_ ? repair_->AddNavState(item) : parts_->AddNavState(item));
+    }
     std::string url()
     {
         Bstr url;
@@ -187,6 +223,75 @@ void administer(Server& server, const std::vector<std::string>& words, LONG type
     }
 }
 
+std::string textOf(IiSHOPNavSet* set, HRESULT (IiSHOPNavSet::*get)(BSTR*), const char* what)
+{
+    Bstr text;
+    check(what, (set->*get)(text.out()));
+    return text.ansi();
+}
+
+// A vehicle of the vehicle server, with the AAIA code or the recorded car.
+ComPtr<IiSHOPVehicle> makeVehicle(const WalkOptions& options)
+{
+    CLSID clsid{};
+    check("CLSIDFromProgID BRiSHOPVehicleServer.Vehicle",
+          CLSIDFromProgID(Bstr::fromAnsi("BRiSHOPVehicleServer.Vehicle").get(), &clsid));
+    ComPtr<IiSHOPVehicle> vehicle;
+    check("CoCreateInstance vehicle", CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER,
+                                                       IiSHOPVehicle::iid, vehicle.outVoid()));
+    if (options.aaia)
+        check("put_AAIAVehicleID", vehicle->put_AAIAVehicleID(options.aaia));
+    if (options.car) {
+        ComPtr<vehicleserver::IiSHOPVehicleQualifierSet> qualifiers;
+        check("get_Qualifiers", vehicle->get_Qualifiers(qualifiers.out()));
+        ComPtr<vehicleserver::IiSHOPVehicleQualifier> added;
+        check("AddQualifier",
+              qualifiers->AddQualifier(Bstr::fromAnsi("VehicleID"),
+                                       Bstr::fromAnsi(std::to_string(options.car)),
+                                       Bstr::fromAnsi("BRIMOLTVehicle"),
+                                       Bstr::fromAnsi("BRIMOLT Vehicle ID"), 1, added.out()));
+    }
+    return vehicle;
+}
+
+// Navigates the server with the vehicle: questions answered with their first answers, then the
+// steps, each printed and followed into its first entry.
+void walk(Server& server, const WalkOptions& options)
+{
+    ComPtr<IiSHOPVehicle> vehicle = makeVehicle(options);
+    server.setVehicle(vehicle.get());
+    constexpr int kMaxQuestions = 8;
+    int questions = 0;
+    ComPtr<IiSHOPNavSet> collection = server.navigate();
+    while (collection && textOf(collection.get(), &IiSHOPNavSet::get_Owner, "get_Owner") ==
+                             "BRIMOLTVehicle") {
+        LONG count = 0;
+        check("get_Count", collection->get_Count(&count));
+        if (count == 0 || ++questions > kMaxQuestions)
+            throw CallFailed("vehicle question", E_FAIL);
+        std::printf("question: %s\n",
+                    textOf(collection.get(), &IiSHOPNavSet::get_Description, "get_Description")
+                        .c_str());
+        server.addNavState(itemAt(collection.get(), 1).get());
+        collection = server.navigate();
+    }
+    for (std::int32_t step = 1; collection && step <= options.steps; ++step) {
+        LONG count = 0;
+        check("get_Count", collection->get_Count(&count));
+        std::printf("step %d: %s (%ld entries)\n", step,
+                    textOf(collection.get(), &IiSHOPNavSet::get_Name, "get_Name").c_str(),
+                    static_cast<long>(count));
+        if (count == 0 || step == options.steps)
+            break;
+        server.addNavState(itemAt(collection.get(), 1).get());
+        collection = server.navigate();
+    }
+    std::printf("url: %s\n", server.url().c_str());
+    std::fflush(stdout);
+    if (options.hold > 0)
+        ::sleep(static_cast<unsigned>(options.hold));
+}
+
 // Creates a data object in BRiShop and prints its members' answers.
 void printObject(const std::string& progId)
 {
@@ -208,18 +313,32 @@ int main(int argc, char** argv)
     std::string progId = "KIV.rUvirRepairServer";
     std::string client = thisComputer();
     std::vector<std::string> words;
+    WalkOptions walking;
+    bool walkOption = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if ((arg == "--progid" || arg == "--client") && i + 1 < argc)
+        std::int32_t* walkValue = arg == "--aaia"    ? &walking.aaia
+                                  : arg == "--car"   ? &walking.car
+                                  : arg == "--steps" ? &walking.steps
+                                  : arg == "--hold"  ? &walking.hold
+                                                     : nullptr;
+        if ((arg == "--progid" || arg == "--client") && i + 1 < argc) {
             (arg == "--progid" ? progId : client) = argv[++i];
-        else if (kez::tools::isOption(arg))
+        } else if (walkValue) {
+            const std::int32_t highest =
+                walkValue == &walking.hold || walkValue == &walking.steps ? 86400 : INT32_MAX;
+            if (i + 1 >= argc || !kez::tools::parseNumber(argv[++i], *walkValue, 0, highest))
+                return kez::tools::usageError(kUsage);
+            walkOption = true;
+        } else if (kez::tools::isOption(arg))
             return kez::tools::usageError(kUsage);
         else
             words.push_back(arg);
     }
     std::int32_t number = 0;
     const bool valid =
-        words.size() == 1 ? (words[0] == "open" || words[0] == "url" || words[0] == "stores")
+        words.size() == 1 ? (words[0] == "open" || words[0] == "url" || words[0] == "stores" ||
+                             words[0] == "walk")
         : words.size() == 2
             ? ((words[0] == "store" && kez::tools::parseNumber(words[1], number)) ||
                words[0] == "object")
@@ -228,7 +347,8 @@ int main(int argc, char** argv)
         : words.size() == 4 ? (words[0] == "admin" && (words[1] == "add" || words[1] == "remove") &&
                                kez::tools::parseNumber(words[2], number))
                             : false;
-    if (!valid)
+    if (!valid || (walkOption && words[0] != "walk") || (walking.aaia && walking.car) ||
+        (words[0] == "walk" && walking.steps < 1))
         return kez::tools::usageError(kUsage);
 
     CoInitialize(nullptr);
@@ -257,6 +377,8 @@ int main(int argc, char** argv)
                 chooseStore(server, number);
             else if (words[0] == "admin")
                 administer(server, words, number);
+            else if (words[0] == "walk")
+                walk(server, walking);
             else
                 std::printf("opened %s for %s\n", progId.c_str(), client.c_str());
         } catch (...) {

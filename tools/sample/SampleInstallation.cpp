@@ -14,6 +14,7 @@
 #include "tools/sample/SampleHtmlPictures.h"
 #include "tools/sample/SampleImages.h"
 #include "tools/sample/SampleRichText.h"
+#include "tools/sample/SampleShopServers.h"
 #include "tools/sample/SampleTemplates.h"
 #include "tools/sample/SampleUpdateAgent.h"
 #include "tools/sample/SampleVehicles.h"
@@ -117,6 +118,7 @@ void writeSampleInstallation(const std::string& root, const SampleOptions& optio
     SampleInstallation installation(root);
     makeFolders(installation.root);
     addBaseConfiguration(installation);
+    addSampleShopServers(installation);
     writeTaggedValueSample(installation);
     writeVehicleSample(installation);
     writeApaaMapSample(installation);

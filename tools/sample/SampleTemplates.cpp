@@ -14,6 +14,7 @@ struct TemplateText {
 // Chained groups (several children of one name) end with their own tag, where the next sibling
 // goes; the last one left renders as nothing.
 constexpr TemplateText kTemplates[] = {
+    // A navigation page: one list of the entries that lead on, then the content shown in place.
     {"BRIMOLTiSHOPData",
      "<html>\r\n"
      "<head><title><groupName /></title>"
@@ -22,20 +23,104 @@ constexpr TemplateText kTemplates[] = {
      "<img src=\"/html/brimolt.gif\" alt=\"Brimolt\">\r\n"
      "<h1><groupName /></h1>\r\n"
      "<p class=\"vehicle\"><VehicleString /></p>\r\n"
-     "<ul>\r\n<TOC />\r\n</ul>\r\n"
+     "<ul>\r\n<Vehicle /><IT /><TOC /><Component /><Part /><Labor /><Bitmap /><Part2 />"
+     "<AftermarketPart /><ServiceInterval />\r\n</ul>\r\n"
+     "<table class=\"tsb\"><TSB /></table>\r\n"
+     "<table class=\"prom\"><PROM /></table>\r\n"
+     "<Article />\r\n"
+     "<Image />\r\n"
+     "<Spec />\r\n"
      "<Table />\r\n"
      "</body>\r\n"
      "</html>\r\n"},
+    {"Vehicle", "<li><a href=\"<ElementURL />\"><Text /></a></li>\r\n<Vehicle />"},
+    {"IT", "<li class=\"it\"><a href=\"<ElementURL />\"><Text /></a></li>\r\n<IT />"},
     {"TOC", "<li><a href=\"<ElementURL />\"><Text /></a></li>\r\n<TOC />"},
+    {"Component", "<li><a href=\"<ElementURL />\"><Text /></a></li>\r\n<Component />"},
+    {"Bitmap", "<li><a href=\"<ElementURL />\"><Text /></a></li>\r\n<Bitmap />"},
+    {"Part2", "<li><a href=\"<ElementURL />\"><Text /></a></li>\r\n<Part2 />"},
+    {"AftermarketPart", "<li><a href=\"<ElementURL />\"><Text /></a></li>\r\n<AftermarketPart />"},
+    {"ServiceInterval", "<li><Text /></li>\r\n<ServiceInterval />"},
+    {"TSB",
+     "<TSB_HEADER /><tr><td><Date /></td><td><TSBNumber /></td>"
+     "<td><a href=\"<ElementURL />\"><Text /></a></td></tr>\r\n<TSB />"},
+    {"PROM",
+     "<PROM_HEADER /><tr><td><ScanId /></td><td><PromCode /></td><td><BCC /></td>"
+     "<td><Number /></td><td><SuperScanId /></td><td><SuperPartNumber /></td>"
+     "<td><PROM_TSB /></td></tr>\r\n<PROM />"},
+    {"PROM_TSB", "<Make /> <Number /><br><PROM_TSB />"},
+    {"Article",
+     "<div class=\"article\">\r\n<h2><a href=\"<ElementURL />\"><Text /></a></h2>\r\n"
+     "<DisplayNode />\r\n</div>\r\n<Article />"},
+    {"Image",
+     "<div class=\"figure\"><h2><Text /></h2>"
+     "<img src=\"<ImageURL />\" alt=\"<Text />\"></div>\r\n<Image />"},
     {"Table",
      "<h2><title /></h2>\r\n"
      "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\r\n"
      "<Row />\r\n"
      "</table>\r\n"
      "<p class=\"notes\"><Notes /></p>"},
+    {"Spec",
+     "<h2><title /></h2>\r\n"
+     "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\r\n"
+     "<Row />\r\n"
+     "</table>\r\n"
+     "<p class=\"notes\"><Notes /></p>\r\n<Spec />"},
     {"Row", "<tr><Column /></tr>\r\n<Row />"},
     {"Column", "<td><Data /></td><Column />"},
     {"Data", "<text /><sup><noteText /></sup>"},
+    // The parts and labor of a navigation point: one table row per line.
+    {"PLData",
+     "<html>\r\n"
+     "<head><title>Parts and Labor</title>"
+     "<link rel=\"stylesheet\" type=\"text/css\" href=\"/html/kez.css\"></head>\r\n"
+     "<body>\r\n"
+     "<h1>Parts and Labor</h1>\r\n"
+     "<p class=\"vehicle\"><VehicleString /></p>\r\n"
+     "<table cellspacing=\"0\" cellpadding=\"3\">\r\n"
+     "<tr><th>Description</th><th>Part number</th><th>Quantity</th><th>Price</th>"
+     "<th>Time</th></tr>\r\n"
+     "<Line />"
+     "</table>\r\n"
+     "</body>\r\n"
+     "</html>\r\n"},
+    {"Line", "<MessageElement /><PartElement /><LaborElement /><Line />"},
+    {"MessageElement", "<BeforeMessage /><Description /><AfterMessage />"},
+    {"PartElement", "<BeforeMessage /><Part /><AfterMessage />"},
+    {"LaborElement", "<BeforeMessage /><Labor /><AfterMessage />"},
+    {"BeforeMessage",
+     "<tr><td colspan=\"5\" class=\"message\"><text /></td></tr>\r\n<BeforeMessage />"},
+    {"AfterMessage",
+     "<tr><td colspan=\"5\" class=\"message\"><text /></td></tr>\r\n<AfterMessage />"},
+    {"Description", "<tr><td colspan=\"5\"><b><Description /></b></td></tr>\r\n"},
+    {"Part",
+     "<tr><td><Description /></td><td><PartNumber /></td><td><Quantity /> <QuantityUOM /></td>"
+     "<td><MSRP /></td><td></td></tr>\r\n"},
+    {"Labor",
+     "<tr><td><Description /></td><td></td><td></td><td></td>"
+     "<td><StandardTime /> h (warranty <WarrantyTime /> h), skill <SkillLevelCode /></td>"
+     "</tr>\r\n"},
+    // The maintenance schedule.
+    {"ServiceIntervals",
+     "<html>\r\n"
+     "<head><title><groupName /></title>"
+     "<link rel=\"stylesheet\" type=\"text/css\" href=\"/html/kez.css\"></head>\r\n"
+     "<body>\r\n"
+     "<h1><groupName /></h1>\r\n"
+     "<p class=\"vehicle\"><VehicleString /></p>\r\n"
+     "<table cellspacing=\"0\" cellpadding=\"3\">\r\n"
+     "<tr><th>Condition</th><th>Miles</th><th>Kilometers</th><th>Time</th><th>Operation</th>"
+     "<th>Component</th><th>Notes</th></tr>\r\n"
+     "<ServiceIntervalElement />"
+     "</table>\r\n"
+     "</body>\r\n"
+     "</html>\r\n"},
+    {"ServiceIntervalElement",
+     "<tr><td><DrivingCondition /></td><td><MileageInterval /></td>"
+     "<td><KilometerInterval /></td><td><TimeInterval /> <TimeUnits /></td>"
+     "<td><Operation /></td><td><Component /></td><td><Notes /></td></tr>\r\n"
+     "<ServiceIntervalElement />"},
 };
 
 // The error pages of BRiShop's server objects: a failed request, and a vehicle without data.

@@ -237,7 +237,7 @@ TEST_F(ConnectionTest, ConnectionsPastTheLimitAreAnswered503)
     PageServer server("page");
     std::string path = registerServer(server);
     HTTPListenSocket small(
-        [&](const std::string& p, std::string& page) { registry->onRequest(p, page); }, 2);
+        [&](const std::string& p, HTTPPage& page) { registry->onRequest(p, page); }, 2);
     ASSERT_TRUE(small.listenOn(0));
     LoopbackClient first(small.port());
     LoopbackClient second(small.port());

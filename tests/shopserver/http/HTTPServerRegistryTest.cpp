@@ -59,6 +59,21 @@ TEST_F(RegistryTest, RoutesRequestPathsToTheObjectOfTheirId)
     }
 }
 
+TEST_F(RegistryTest, IdsAreNotCountedFromOne)
+{
+    // Ids are random positive 31-bit numbers, so one server's id says nothing of another's.
+    PageServer servers[3];
+    std::vector<long> ids;
+    for (PageServer& server : servers)
+        ids.push_back(std::stol(idOf(registerServer(server))));
+    for (long id : ids) {
+        EXPECT_GT(id, 0);
+        EXPECT_LE(id, 0x7FFFFFFFL);
+    }
+    EXPECT_FALSE(ids[0] == 1 && ids[1] == 2 && ids[2] == 3);
+    EXPECT_FALSE(ids[1] == ids[0] + 1 && ids[2] == ids[1] + 1);
+}
+
 TEST_F(RegistryTest, URLsNameListedObjectsOnly)
 {
     PageServer listed;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,8 +21,12 @@
 #include "shopserver/objects/BRiShopServer.h"
 #include "shopserver/objects/BrimoltServerImpl.h"
 #include "shopserver/objects/DataObjects.h"
+#include "shopserver/objects/ServerClasses.h"
 #include "shopserver/objects/ShopObjects.h"
 #include "data/ConnectionManager.h"
+#include "data/KezDbConnection.h"
+#include "images/dbimage/ImageDecoders.h"
+#include "shopserver/http/HTTPServerRegistry.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample/SampleInstallation.h"
 #include "vehicleserver/VehicleObjects.h"
@@ -48,7 +54,8 @@ struct Qualifier {
 };
 
 ComPtr<vehicleserver::IiSHOPVehicle> vehicleWith(std::vector<Qualifier> qualifiers,
-                                                 LONG aaiaCode = 0)
+                                                 LONG aaiaCode = 0,
+                                                 const char* owner = "BRIMOLTVehicle")
 {
     auto* made = new ComObject<vehicleserver::CVehicle>();
     ComPtr<vehicleserver::IiSHOPVehicle> vehicle(static_cast<vehicleserver::IiSHOPVehicle*>(made));
@@ -60,8 +67,7 @@ ComPtr<vehicleserver::IiSHOPVehicle> vehicleWith(std::vector<Qualifier> qualifie
     for (const Qualifier& q : qualifiers) {
         ComPtr<vehicleserver::IiSHOPVehicleQualifier> added;
         set->AddQualifier(Bstr::fromAnsi(q.type), Bstr::fromAnsi(q.value),
-                          Bstr::fromAnsi("BRIMOLTVehicle"), Bstr::fromAnsi("test"), 1,
-                          added.out());
+                          Bstr::fromAnsi(owner), Bstr::fromAnsi("test"), 1, added.out());
     }
     return vehicle;
 }
@@ -100,6 +106,7 @@ class BrimoltServer : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        registerImageDecoders();
         sample_ = new TempDir;
         sample::writeSampleInstallation(sample_->file("shop"));
         // The HTTP server takes a free port.
@@ -393,6 +400,305 @@ TEST_F(BrimoltServer, SearchesTheIndexOncePerName)
     ASSERT_TRUE(found);
     EXPECT_EQ(textOf(found.get(), &IiSHOPNavSet::get_Name), "Search results for RAK");
     EXPECT_EQ(itemTexts(found.get()), std::vector<std::string>{"Brakes"});
+}
+
+// ---- Pages -------------------------------------------------------------------------------------
+
+// The page of a request path with the server's own URL written "http://brishop/".
+struct Answer {
+    int status = 0;
+    std::string type;
+    std::string body;
+};
+
+Answer ask(rUVIRBrimoltServerImpl& impl, const std::string& path)
+{
+    HTTPPage page = impl.HTTPAnswer(path);
+    const std::string url = impl.getHTTPServer().getURL(&impl);
+    for (size_t at = page.body.find(url); at != std::string::npos;
+         at = page.body.find(url, at))
+        page.body.replace(at, url.size(), "http://brishop/");
+    return {page.status, page.contentType, page.body};
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// The page against its golden file (KEZ_WRITE_GOLDEN set: the file is written instead).
+void expectGolden(const std::string& page, const std::string& name)
+{
+    const std::string golden = std::string(KEZ_BRIMOLT_GOLDEN_DIR) + "/" + name;
+    if (std::getenv("KEZ_WRITE_GOLDEN"))
+        std::ofstream(golden, std::ios::binary) << page;
+    EXPECT_EQ(page, readFile(golden)) << name;
+}
+
+// The element URL of the collection's entry with the text: "NAVCOLLECTION.<number>.<index>".
+std::string elementOf(IiSHOPNavSet* set, const std::string& text)
+{
+    std::vector<std::string> texts = itemTexts(set);
+    auto found = std::find(texts.begin(), texts.end(), text);
+    EXPECT_NE(found, texts.end()) << text;
+    LONG number = 0;
+    set->get_Number(&number);
+    return "/NAVCOLLECTION." + std::to_string(number) + "." +
+           std::to_string(found - texts.begin() + 1);
+}
+
+// The offsets that the page's links and figures name.
+std::vector<std::int32_t> nodeLinks(const std::string& page)
+{
+    std::vector<std::int32_t> offsets;
+    const std::string mark = "http://brishop/.DbNode.";
+    for (size_t at = page.find(mark); at != std::string::npos; at = page.find(mark, at + 1))
+        offsets.push_back(std::atoi(page.c_str() + at + mark.size()));
+    return offsets;
+}
+
+TEST_F(BrimoltServer, NavigationPagesFollowTheirElementURLs)
+{
+    auto vehicle = vehicleWith({{"VehicleID", "1068"}});
+    auto repair = server(BRiSHOPRepairServer, vehicle.get());
+    ComPtr<IiSHOPNavSet> root;
+    navigateOnce(*repair, root);
+    ASSERT_TRUE(root);
+
+    // The current collection, the states emptied.
+    Answer first = ask(*repair, "/NAVCOLLECTION");
+    EXPECT_EQ(first.status, 200);
+    EXPECT_EQ(first.type, "text/html");
+    expectGolden(first.body, "repair-root.html");
+
+    Answer brakes = ask(*repair, elementOf(root.get(), "Brakes"));
+    ASSERT_EQ(brakes.status, 200);
+    expectGolden(brakes.body, "brakes.html");
+    ComPtr<IiSHOPNavSet> brakesSet = repair->currentNavCollection();
+    ASSERT_TRUE(brakesSet);
+
+    // The articles show in place: links, "See:" links, figures at half size, and a link the
+    // text leaves open closed by nothing.
+    Answer service = ask(*repair, elementOf(brakesSet.get(), "Service & Repair"));
+    ASSERT_EQ(service.status, 200);
+    expectGolden(service.body, "brake-service.html");
+    std::vector<std::int32_t> links = nodeLinks(service.body);
+    ASSERT_FALSE(links.empty());
+
+    // A specification and a table node, each with its table.
+    Answer specifications = ask(*repair, elementOf(brakesSet.get(), "Specifications"));
+    ASSERT_EQ(specifications.status, 200);
+    expectGolden(specifications.body, "brake-specifications.html");
+
+    // Every node linked answers: figures as GIFs, other nodes as their pages.
+    bool sawImage = false;
+    for (std::int32_t offset : links) {
+        Answer node = ask(*repair, "/.DBNODE." + std::to_string(offset));
+        EXPECT_EQ(node.status, 200) << offset;
+        if (node.type == "image/gif") {
+            sawImage = true;
+            EXPECT_EQ(node.body.substr(0, 4), "GIF8");
+        } else {
+            EXPECT_EQ(node.type, "text/html");
+            EXPECT_NE(node.body.find("<html>"), std::string::npos) << offset;
+        }
+    }
+    EXPECT_TRUE(sawImage);
+}
+
+TEST_F(BrimoltServer, HostileNodeRequestsAreNotFoundAndTheServerGoesOn)
+{
+    auto vehicle = vehicleWith({{"VehicleID", "1068"}});
+    auto repair = server(BRiSHOPRepairServer, vehicle.get());
+    // Before a car is open there is no data to read.
+    EXPECT_EQ(ask(*repair, "/.DBNODE.100").status, 503);
+    ComPtr<IiSHOPNavSet> root;
+    navigateOnce(*repair, root);
+    ASSERT_TRUE(root);
+    const std::int32_t itTable = repair->connection()->itTableOffset();
+    const std::string requests[] = {
+        "/.DBNODE.0",
+        "/.DBNODE.-1",
+        "/.DBNODE.2147483647",
+        "/.DBNODE.99999999999999999999",
+        "/.DBNODE." + std::to_string(itTable),      // a block that is no node
+        "/.DBNODE." + std::to_string(itTable + 1),  // inside a block
+        "/DBNODE",
+        "/.DBNODE.X",
+    };
+    for (const std::string& request : requests) {
+        Answer answer = ask(*repair, request);
+        EXPECT_EQ(answer.status, 404) << request;
+    }
+    EXPECT_EQ(ask(*repair, "/NAVCOLLECTION").status, 200);
+}
+
+TEST_F(BrimoltServer, PartsAndLaborAndServiceIntervalPages)
+{
+    auto vehicle = vehicleWith({{"VehicleID", "1068"}});
+    auto parts = server(BRiSHOPPartsServer, vehicle.get());
+    ComPtr<IiSHOPNavSet> root;
+    navigateOnce(*parts, root);
+    ASSERT_TRUE(root);
+    // Electrical's only children are its groups: the page is its parts and labor.
+    Answer electrical = ask(*parts, elementOf(root.get(), "Electrical"));
+    ASSERT_EQ(electrical.status, 200) << electrical.body;
+    expectGolden(electrical.body, "electrical-parts-and-labor.html");
+    EXPECT_EQ(ask(*parts, "/PLDATA").body, electrical.body);
+
+    auto repairVehicle = vehicleWith({{"VehicleID", "1068"}});
+    auto repair = server(BRiSHOPRepairServer, repairVehicle.get());
+    ComPtr<IiSHOPNavSet> repairRoot;
+    navigateOnce(*repair, repairRoot);
+    ASSERT_TRUE(repairRoot);
+    // The node page of the maintenance section gathers its service intervals; the current
+    // collection, empty, then shows them.
+    std::int32_t section = 0;
+    DbNode schedule = repair->connection()->rootNode(2).firstChild();  // Maintenance Schedule
+    for (DbNode child = schedule.firstChild(); !child.empty(); child = child.sibling(0))
+        if (child.nChildrenOfType(32) > 0)
+            section = child.offset();
+    ASSERT_NE(section, 0);
+    ASSERT_EQ(ask(*repair, "/.DBNODE." + std::to_string(section)).status, 200);
+    ComPtr<IiSHOPMaintenanceData> data = repair->getMaintenanceData();
+    LONG count = 0;
+    ASSERT_EQ(data->get_Count(&count), S_OK);
+    EXPECT_EQ(count, 4);
+    Answer intervals = ask(*repair, "/NAVCOLLECTION");
+    ASSERT_EQ(intervals.status, 200);
+    expectGolden(intervals.body, "service-intervals.html");
+}
+
+
+// The group an entry of the collection becomes.
+PageGroup groupOf(rUVIRBrimoltMarkupPageInterface& markup, IiSHOPNavSet* set, LONG index)
+{
+    PageGroup group;
+    markup.setNavSet(set);
+    markup.navItemGroup(group, itemAt(set, index).get(), index);
+    return group;
+}
+
+TEST_F(BrimoltServer, EntriesBecomeGroupsNamedAfterTheirNodes)
+{
+    auto vehicle = vehicleWith({{"VehicleID", "1068"}});
+    auto repair = server(BRiSHOPRepairServer, vehicle.get());
+    ComPtr<IiSHOPNavSet> root;
+    navigateOnce(*repair, root);
+    ASSERT_TRUE(root);
+    ASSERT_EQ(ask(*repair, elementOf(root.get(), "Brakes")).status, 200);
+    ComPtr<IiSHOPNavSet> brakes = repair->currentNavCollection();
+    LONG number = 0;
+    brakes->get_Number(&number);
+    rUVIRBrimoltMarkupPageInterface markup;
+
+    PageGroup it = groupOf(markup, brakes.get(), 4);
+    EXPECT_EQ(it.name(), "IT");
+    EXPECT_EQ(it.attribute("ImageName"), "Service&Repair");
+    EXPECT_EQ(it.attribute("ElementURL"), "NavCollection." + std::to_string(number) + ".4");
+    EXPECT_EQ(it.attribute("Text"), "Service & Repair");
+    EXPECT_EQ(it.attribute("ItemID"), "DbNode");
+    EXPECT_FALSE(it.attribute("DbNode").empty());
+    EXPECT_FALSE(it.attribute("ITID").empty());
+
+    // The same node in a collection named "Information Type" is a table of contents.
+    auto* renamed = new ComObject<rUVIRNavSet>();
+    ComPtr<IiSHOPNavSet> held(static_cast<IiSHOPNavSet*>(renamed));
+    renamed->initialize("BRIMOLTNavigation", "Information Type", "", 7, "");
+    DbNodePtr node;
+    ASSERT_EQ(rUVIRNavItem::nodeOf(itemAt(brakes.get(), 4).get(), node), S_OK);
+    renamed->addItem(node, "Service & Repair", "DbNode");
+    PageGroup toc = groupOf(markup, held.get(), 1);
+    EXPECT_EQ(toc.name(), "TOC");
+    EXPECT_EQ(toc.attribute("ImageName"), "");
+
+    // The parts-and-labor entry comes first only when asked for.
+    PageGroup page;
+    markup.setNavSet(brakes.get());
+    markup.setShowPartsAndLabor(false);
+    markup.addPageElements(page);
+    EXPECT_TRUE(page.children().empty());
+    markup.setShowPartsAndLabor(true);
+    markup.addPageElements(page);
+    ASSERT_EQ(page.children().size(), 1u);
+    EXPECT_EQ(page.children()[0].attribute("ElementURL"), "PLData." + std::to_string(number));
+
+    // A vehicle question's entry names no node.
+    ComPtr<IiSHOPNavSet> years;
+    auto asking = vehicleWith({});
+    auto fresh = server(BRiSHOPRepairServer, asking.get());
+    navigateOnce(*fresh, years);
+    ASSERT_TRUE(years);
+    PageGroup year = groupOf(markup, years.get(), 1);
+    EXPECT_EQ(year.name(), "Vehicle");
+    EXPECT_EQ(year.attribute("DbNode"), "");
+
+    // An entry of a data-base collection that this process did not make, and no entry.
+    auto* foreign = new ComObject<rUVIRNavSet>();
+    ComPtr<IiSHOPNavSet> other(static_cast<IiSHOPNavSet*>(foreign));
+    foreign->initialize("BRIMOLTNavigation", "Other", "", 1, "");
+    foreign->addItem(12345, "Engine", "DbNode");
+    try {
+        groupOf(markup, other.get(), 1);
+        ADD_FAILURE() << "a foreign entry was taken";
+    } catch (const platform::com::ComError& e) {
+        EXPECT_EQ(e.error(), E_INVALIDARG);
+    }
+    PageGroup none;
+    EXPECT_THROW(markup.navItemGroup(none, nullptr, 1), platform::com::ComError);
+}
+
+TEST_F(BrimoltServer, AServiceIntervalCountThatCannotBeReadIsNone)
+{
+    class Unreadable : public rUVIRMaintenanceData {
+    public:
+        HRESULT get_Count(LONG* count) override
+        {
+            *count = 123456;
+            return E_FAIL;
+        }
+    };
+    auto* data = new ComObject<Unreadable>();
+    ComPtr<IiSHOPMaintenanceData> held(static_cast<IiSHOPMaintenanceData*>(data));
+    PageBuilder builder;
+    builder.addServiceIntervals(held.get(), true);
+    EXPECT_EQ(builder.root().name(), "ServiceIntervals");
+    EXPECT_TRUE(builder.root().children().empty());
+    EXPECT_EQ(builder.root().attribute("GroupName"), " Driving at  Miles");
+}
+
+TEST_F(BrimoltServer, AServerClosedWhileItsCallWaitsLivesUntilTheCallEnds)
+{
+    // A call waiting on another process lets the client's Close in; the call still has its
+    // server, closed, and the server goes when the call ends.
+    ServerCore core(CLSID_rUVIRRepairServer, BRiSHOPRepairServer, LoggedKind::RepairServer);
+    ASSERT_EQ(core.open(Bstr::fromAnsi(thisComputer())), S_OK);
+    std::weak_ptr<rUVIRServerImpl> watched;
+    HRESULT answer = core.call([&](rUVIRServerImpl& impl) {
+        watched = impl.weak_from_this();
+        core.close();
+        EXPECT_FALSE(watched.expired());
+        return impl.HTTPAnswer("/NAVCOLLECTION").status == 404 ? S_OK : E_FAIL;
+    });
+    EXPECT_EQ(answer, S_OK);
+    EXPECT_TRUE(watched.expired());
+    EXPECT_EQ(core.implementation(), nullptr);
+}
+
+TEST_F(BrimoltServer, ACatalogVehicleTheCatalogDoesNotKnowGoesOnToItsAaiaCode)
+{
+    // The sample's catalog answers any catalog vehicle with its list of years.
+    auto vehicle = vehicleWith({{"VehicleID", "4711"}}, 12345, "QSVehicle");
+    auto impl = server(BRiSHOPRepairServer, vehicle.get());
+    ComPtr<IiSHOPNavSet> question;
+    EXPECT_EQ(impl->brimoltVehicle().matchCatalogVehicle(4711, question), 0);
+    EXPECT_FALSE(question);
+    EXPECT_EQ(impl->brimoltVehicle().matchCatalogVehicle(0, question), 0);
+    ComPtr<IiSHOPNavSet> collection;
+    EXPECT_EQ(navigateOnce(*impl, collection).carId, 1068);
 }
 
 TEST(BrimoltText, StripMarkupAndIndent)

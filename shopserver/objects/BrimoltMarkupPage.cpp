@@ -1,0 +1,238 @@
+#include "shopserver/objects/BrimoltMarkupPage.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "data/SpecificationData.h"
+#include "platform/com/Bstr.h"
+#include "platform/com/ComError.h"
+#include "shopserver/objects/ShopInterfaces.h"
+#include "shopserver/objects/ShopObjects.h"
+#include "shopserver/pages/TableWriter.h"
+
+namespace kez::shop {
+
+using platform::com::Bstr;
+using platform::com::checkResult;
+using platform::com::ComPtr;
+
+namespace {
+
+constexpr int kInfoType = 2;
+constexpr int kContents = 1;
+constexpr char kPartsAndLaborText[] = "Parts and Labor Information";
+
+std::string text(IiSHOPNavSet* set, HRESULT (IiSHOPNavSet::*get)(BSTR*))
+{
+    Bstr value;
+    checkResult((set->*get)(value.out()), set, IiSHOPNavSet::iid);
+    return bstrToStdString(value.get());
+}
+
+std::string text(IiSHOPNavItem* item, HRESULT (IiSHOPNavItem::*get)(BSTR*))
+{
+    Bstr value;
+    checkResult((item->*get)(value.out()), item, IiSHOPNavItem::iid);
+    return bstrToStdString(value.get());
+}
+
+LONG numberOf(IiSHOPNavSet* set)
+{
+    LONG number = 0;
+    checkResult(set->get_Number(&number), set, IiSHOPNavSet::iid);
+    return number;
+}
+
+void named(PageGroup& group, const char* name) { group.setName(name); }
+
+void fillComponent(PageGroup& g, const DbNode&) { named(g, "Component"); }
+void fillContents(PageGroup& g, const DbNode&) { named(g, "TOC"); }
+void fillInfoType(PageGroup& g, const DbNode& node)
+{
+    named(g, "IT");
+    g.addAttribute("ITID", node.id());
+}
+void fillBulletin(PageGroup& g, const DbNode& node)
+{
+    named(g, "TSB");
+    g.addAttribute("TSBNumber", node.number());
+    g.addAttribute("Date", node.date());
+    g.addAttribute("CustomerInterest", node.customerInterest());
+}
+void fillArticle(PageGroup& g, const DbNode&)
+{
+    named(g, "Article");
+    g.addAttribute("DisplayNode", "TRUE");
+}
+void fillImage(PageGroup& g, const DbNode& node)
+{
+    named(g, "Image");
+    g.addAttribute("DisplayNode", "TRUE");
+    g.addAttribute("ImageURL", "DbNode." + std::to_string(node.offset()));
+}
+void fillProm(PageGroup& g, const DbNode& node)
+{
+    named(g, "PROM");
+    g.addAttribute("ScanId", node.scanId());
+    g.addAttribute("Number", node.number());
+    g.addAttribute("PromCode", node.extId());
+    g.addAttribute("BCC", node.bcc());
+    g.addAttribute("Note", node.note());
+    g.addAttribute("SuperPartNumber", node.superPartNum());
+    g.addAttribute("SuperScanId", node.superScanId());
+    for (std::int16_t i = 0; i < node.nTSB(); ++i) {
+        PageGroup reference("PROM_TSB");
+        reference.addAttribute("Make", node.PROMtsbMake(i));
+        reference.addAttribute("Number", node.PROMtsbNumber(i));
+        g.appendChild(std::move(reference));
+    }
+}
+void fillTable(PageGroup& g, const DbNode& node)
+{
+    named(g, "Table");
+    g.addAttribute("title", node.name(true));
+    writeTableGroups(g, node.table());
+}
+void fillPart(PageGroup& g, const DbNode&) { named(g, "Part"); }
+void fillLabor(PageGroup& g, const DbNode&) { named(g, "Labor"); }
+void fillBitmap(PageGroup& g, const DbNode&) { named(g, "Bitmap"); }
+void fillPart2(PageGroup& g, const DbNode&) { named(g, "Part2"); }
+void fillAftermarketPart(PageGroup& g, const DbNode&) { named(g, "AftermarketPart"); }
+void fillSpec(PageGroup& g, const DbNode& node)
+{
+    named(g, "Spec");
+    g.addAttribute("DisplayNode", "TRUE");
+    g.addAttribute("title", node.name(true));
+    writeSpecTableGroups(g, specTableOf(node));
+}
+void fillServiceInterval(PageGroup& g, const DbNode&)
+{
+    named(g, "ServiceInterval");
+    g.addAttribute("DisplayNode", "TRUE");
+}
+
+using Filler = rUVIRBrimoltMarkupPageInterface::Filler;
+
+constexpr std::array<Filler, rUVIRBrimoltMarkupPageInterface::kFillerCount> kFillers = [] {
+    std::array<Filler, rUVIRBrimoltMarkupPageInterface::kFillerCount> table{};
+    table[0] = fillComponent;
+    table[1] = fillContents;
+    table[2] = fillInfoType;
+    table[3] = fillBulletin;
+    table[4] = fillArticle;
+    table[5] = fillImage;
+    table[6] = fillProm;
+    table[7] = fillTable;
+    table[8] = fillPart;
+    table[9] = fillLabor;
+    table[19] = fillBitmap;
+    table[21] = fillPart2;
+    table[23] = fillAftermarketPart;
+    table[31] = fillSpec;
+    table[32] = fillServiceInterval;
+    return table;
+}();
+
+}  // namespace
+
+SpecTable specTableOf(const DbNode& node)
+{
+    // The records, the cells' places and texts (with their units) and the notes; the layout
+    // codes the data base keeps only by position are left 0.
+    SpecTable table;
+    std::shared_ptr<SpecificationData> data = node.mySpecTable();
+    if (!data)
+        return table;
+    for (const SpecificationRecord& record : data->rowRecords())
+        table.rows.push_back({0, 0, 0, 0, 0, record.text});
+    for (const SpecificationRecord& record : data->columnRecords())
+        table.columns.push_back({0, 0, 0, 0, 0, record.text});
+    for (const SpecificationEntry& cell : data->cells()) {
+        SpecTable::Entry entry;
+        entry.text = cell.value.empty() ? cell.text : cell.value;
+        entry.rowIndex = cell.row;
+        entry.columnIndex = cell.column;
+        table.entries.push_back(std::move(entry));
+    }
+    table.noteText = data->notesText();
+    return table;
+}
+
+rUVIRBrimoltMarkupPageInterface::Filler rUVIRBrimoltMarkupPageInterface::nodeGroupFiller(int type)
+{
+    return type >= 0 && type < kFillerCount ? kFillers[static_cast<size_t>(type)] : nullptr;
+}
+
+void rUVIRBrimoltMarkupPageInterface::addPageElements(PageGroup& root)
+{
+    if (!navSet_ || !showPartsAndLabor_)
+        return;
+    PageGroup group("IT");
+    group.addAttribute("ImageName", "PartsandLaborInformation");
+    group.addAttribute("ElementURL", "PLData." + std::to_string(numberOf(navSet_)));
+    group.addAttribute("GroupDescription", text(navSet_, &IiSHOPNavSet::get_Description));
+    group.addAttribute("GroupName", text(navSet_, &IiSHOPNavSet::get_Name));
+    group.addAttribute("GroupOwner", text(navSet_, &IiSHOPNavSet::get_Owner));
+    group.addAttribute("Text", kPartsAndLaborText);
+    root.appendChild(std::move(group));
+}
+
+void rUVIRBrimoltMarkupPageInterface::navItemGroup(PageGroup& result, IiSHOPNavItem* entry,
+                                                   long index)
+{
+    result = PageGroup();
+    if (!entry)
+        checkResult(E_POINTER, nullptr, IiSHOPNavItem::iid);
+    const std::string owner = text(entry, &IiSHOPNavItem::get_Owner);
+    if (owner != "BRIMOLTVehicle") {
+        // Only an entry this process made names a node.
+        DbNodePtr node;
+        checkResult(rUVIRNavItem::nodeOf(entry, node), entry, IiSHOPNavItem::iid);
+        if (!node)
+            checkResult(E_INVALIDARG, entry, IiSHOPNavItem::iid);
+        int type = node->type();
+        if (type == kInfoType) {
+            const DbNode parent = node->parent();
+            if (!parent.empty() && parent.type() == kInfoType)
+                type = kContents;
+        }
+        if (Filler fill = nodeGroupFiller(type))
+            fill(result, *node);
+        result.addAttribute("DbNode", node->offset());
+    } else {
+        result.setName("Vehicle");
+    }
+
+    std::string prefix = "NavCollection";
+    const std::string entryText = text(entry, &IiSHOPNavItem::get_Text);
+    if (result.name() == "IT") {
+        if (entryText == kPartsAndLaborText)
+            prefix = "PLData";
+        if (navSet_ && text(navSet_, &IiSHOPNavSet::get_Name) == "Information Type") {
+            result.setName("TOC");
+        } else {
+            std::string image = entryText;
+            image.erase(std::remove(image.begin(), image.end(), ' '), image.end());
+            result.addAttribute("ImageName", image);
+        }
+    }
+    LONG value = 0;
+    checkResult(entry->get_Value(&value), entry, IiSHOPNavItem::iid);
+    result.addAttribute("ElementURL", prefix + "." +
+                                          std::to_string(navSet_ ? numberOf(navSet_) : 0) + "." +
+                                          std::to_string(index));
+    result.addAttribute("GroupDescription", text(entry, &IiSHOPNavItem::get_Description));
+    result.addAttribute("GroupName", text(entry, &IiSHOPNavItem::get_Name));
+    result.addAttribute("GroupOwner", owner);
+    result.addAttribute("Number", static_cast<std::int32_t>(value));
+    result.addAttribute("Text", entryText);
+    result.addAttribute("ItemID", text(entry, &IiSHOPNavItem::get_Type));
+    ComPtr<IBRiSHOPNavItem> ours;
+    if (FAILED(entry->QueryInterface(IBRiSHOPNavItem::iid, ours.outVoid())) || !ours)
+        checkResult(E_POINTER, entry, IBRiSHOPNavItem::iid);
+    LONG parent = 0;
+    checkResult(ours->ParentNode(&parent), ours.get(), IBRiSHOPNavItem::iid);
+    result.addAttribute("GroupNumber", static_cast<std::int32_t>(parent));
+}
+
+}  // namespace kez::shop

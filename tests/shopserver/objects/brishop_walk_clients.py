@@ -1,0 +1,135 @@
+#!/usr/bin/env python3
+"""The maker's servers in three processes on a sample installation: kezshop (the client),
+BRiShopVehicleServer (the client's vehicle) and BRiShop. kezshop walk resolves vehicles by a
+recorded car, by AAIA codes with one and two cars and by the four questions, and, holding its
+objects, lets curl and Python's urllib fetch the navigation, parts-and-labor and node pages and
+a GIF, kezbrowse renders a navigation page to PNG, and hostile node requests get 404 while the
+server goes on.
+
+Usage: brishop_walk_clients.py KEZSAMPLE BRISHOP VEHICLESERVER KEZSHOP KEZBROWSE
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+import urllib.error
+import urllib.request
+
+KEZSAMPLE, BRISHOP, VEHICLESERVER, KEZSHOP, KEZBROWSE = sys.argv[1:6]
+
+
+def fetch(url):
+    try:
+        with urllib.request.urlopen(url, timeout=20) as response:
+            return response.status, response.headers.get("Content-Type"), response.read()
+    except urllib.error.HTTPError as error:
+        return error.code, error.headers.get("Content-Type"), error.read()
+
+
+class BrishopWalk(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.root = tempfile.mkdtemp(prefix="kez-brishop-walk-")
+        install = os.path.join(cls.root, "install")
+        subprocess.run([KEZSAMPLE, install], check=True, stdout=subprocess.DEVNULL)
+        ini = os.path.join(install, "kez.ini")
+        with open(ini, "rb") as f:
+            text = f.read().replace(b"HTTPPort=56134", b"HTTPPort=0")
+        with open(ini, "wb") as f:
+            f.write(text)
+        cls.env = dict(os.environ,
+                       KEZ_REGISTRY=os.path.join(install, "registry.reg"),
+                       KEZ_WINDIR=os.path.join(install, "windows"),
+                       KEZ_COM_RUNTIME_DIR=os.path.join(cls.root, "com"))
+        for program in (BRISHOP, VEHICLESERVER):
+            subprocess.run([program, "-RegServer"], check=True, env=cls.env)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.root, ignore_errors=True)
+
+    def walk(self, *arguments, progid="KIV.rUvirRepairServer"):
+        done = subprocess.run([KEZSHOP, "--progid", progid, "walk"] + list(arguments),
+                              env=self.env, capture_output=True, text=True, timeout=60)
+        return done.returncode, done.stdout, done.stderr
+
+    def test_vehicles_resolve_as_recorded_coded_or_asked(self):
+        cases = [
+            (["--car", "1068"], 0, ["step 1: Repair Information"]),
+            (["--aaia", "12345"], 0, ["step 1: Repair Information"]),
+            # Two cars of the code: the question is answered with its first car.
+            (["--aaia", "22222"], 0, ["question: Select the correct vehicle", "step 1:"]),
+            ([], 0, ["question: Select the correct year", "question: Select the correct make",
+                     "question: Select the correct model",
+                     "question: Select the correct engine", "step 1:"]),
+            # The one car of the code has no data: the navigation fails and says so.
+            (["--aaia", "40000"], 1, []),
+        ]
+        for arguments, code, lines in cases:
+            with self.subTest(arguments=arguments):
+                result, out, err = self.walk(*arguments)
+                self.assertEqual(result, code, out + err)
+                found = [line for line in out.splitlines()
+                         if any(line.startswith(want) for want in lines)]
+                self.assertEqual(len(found), len(lines), out)
+                if code:
+                    self.assertIn("0x80018002", err)
+
+    def test_clients_fetch_the_pages_while_kezshop_holds_them(self):
+        walker = subprocess.Popen([KEZSHOP, "walk", "--car", "1068", "--steps", "2",
+                                   "--hold", "30"], env=self.env, stdout=subprocess.PIPE,
+                                  text=True)
+        try:
+            lines = [walker.stdout.readline() for _ in range(3)]
+            self.assertEqual(lines[0], "step 1: Repair Information (3 entries)\n")
+            self.assertTrue(lines[1].startswith("step 2: Engine"), lines)
+            match = re.match(r"url: (http://[^:/]+:\d+/BRiSHOP\.\d+/)NavCollection$",
+                             lines[2].strip())
+            self.assertTrue(match, lines)
+            base = match.group(1).replace(
+                re.match(r"http://([^:/]+)", match.group(1)).group(1), "127.0.0.1", 1)
+
+            status, kind, page = fetch(base + "NavCollection")
+            self.assertEqual((status, kind), (200, "text/html"))
+            self.assertIn(b"Information specifically for a 1995 Jeep Cherokee", page)
+            link = re.search(rb'href="(NavCollection\.\d+\.1)"', page).group(1).decode()
+
+            curl = subprocess.run(["curl", "-s", "-w", "\\n%{http_code} %{content_type}",
+                                   base + link], capture_output=True, timeout=30)
+            body, _, tail = curl.stdout.rpartition(b"\n")
+            self.assertEqual(tail, b"200 text/html")
+            figure = re.search(rb'<IMG SRC="http://[^/]+/BRiSHOP\.\d+/(\.DbNode\.\d+)"', body)
+            self.assertTrue(figure, body[:2000])
+            status, kind, gif = fetch(base + figure.group(1).decode())
+            self.assertEqual((status, kind), (200, "image/gif"))
+            self.assertEqual(gif[:4], b"GIF8")
+
+            picture = os.path.join(self.root, "navigation.png")
+            subprocess.run([KEZBROWSE, "--headless", "--screenshot", picture, "--quit-after",
+                            "5", base + link], env=self.env, check=True, timeout=60,
+                           stdout=subprocess.DEVNULL)
+            with open(picture, "rb") as f:
+                self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
+
+            status, kind, page = fetch(base + "PLDATA")
+            self.assertIn(status, (200, 404))
+            for hostile in (".DbNode.0", ".DbNode.-1", ".DbNode.2147483647", ".DbNode.7",
+                            "DbNode"):
+                self.assertEqual(fetch(base + hostile)[0], 404, hostile)
+            # Another id names no server.
+            other = re.sub(r"BRiSHOP\.\d+", "BRiSHOP.1", base)
+            if other != base:
+                self.assertEqual(fetch(other + "NavCollection")[0], 404)
+            self.assertEqual(fetch(base + "NavCollection")[0], 200)
+        finally:
+            walker.kill()
+            walker.wait()
+            walker.stdout.close()
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -1,0 +1,21 @@
+#pragma once
+// A small data base around one article whose text is given as it stands: a contents node holding
+// the article and a second article that the text's links may name. For node texts that no
+// sample article holds (cut-short or unknown control sequences, links left open).
+
+#include <cstdint>
+#include <string>
+
+namespace kez::sample {
+
+struct NodeTextDataBase {
+    std::string bytes;
+    std::int32_t article = 0;  // the offset of the article with the text
+    std::int32_t links = 0;    // a link list naming the second article
+    std::int32_t target = 0;   // the second article's offset
+};
+
+// The text may hold "\x9B" + "@LINKS@" + final, which names the link list.
+NodeTextDataBase nodeTextDataBase(const std::string& text);
+
+}  // namespace kez::sample
