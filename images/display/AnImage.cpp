@@ -1,5 +1,8 @@
 #include "images/display/AnImage.h"
 
+#include <algorithm>
+
+#include "images/display/ColorWarnDlg.h"
 #include "platform/framework/GdiWrappers.h"
 
 namespace kez {
@@ -7,6 +10,47 @@ namespace kez {
 namespace {
 
 constexpr int kBracKind = 22;
+
+// A 32-bit top-down bitmap selected into its own memory context.
+class Surface {
+public:
+    Surface(HDC like, int width, int height)
+    {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        dc_ = CreateCompatibleDC(like);
+        void* bits = nullptr;
+        bitmap_ = CreateDIBSection(like, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        pixels_ = static_cast<std::uint32_t*>(bits);
+        if (dc_ && bitmap_)
+            old_ = SelectObject(dc_, bitmap_);
+    }
+    ~Surface()
+    {
+        if (old_)
+            SelectObject(dc_, old_);
+        if (bitmap_)
+            DeleteObject(bitmap_);
+        if (dc_)
+            DeleteDC(dc_);
+    }
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+    bool ok() const { return old_ && pixels_; }
+    HDC dc() const { return dc_; }
+    std::uint32_t* pixels() const { return pixels_; }
+
+private:
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+    std::uint32_t* pixels_ = nullptr;
+};
 
 }  // namespace
 
@@ -32,6 +76,7 @@ AnImage::AnImage(const RECT& rect, const std::uint8_t* bytes, std::size_t length
         bitmap_ = turned(*bitmap_, rotation);
         std::swap(width_, height_);
     }
+    warnAboutColours(kind);
 }
 
 int AnImage::OnCreate(CREATESTRUCTA* cs)
@@ -71,6 +116,42 @@ void AnImage::paintBitmap(HDC dc, const RECT& area)
                   bitmap_->width,
                   bitmap_->height, bitmap_->bits.data(), reinterpret_cast<BITMAPINFO*>(&info),
                   DIB_RGB_COLORS, SRCCOPY);
+}
+
+bool blendTransparent(HDC destination, int x, int y, int width, int height, HDC source,
+                      int sourceX, int sourceY, int sourceWidth, int sourceHeight, int alpha,
+                      COLORREF key)
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    Surface image(destination, width, height), background(destination, width, height);
+    if (!image.ok() || !background.ok())
+        return false;
+    if (!StretchBlt(image.dc(), 0, 0, width, height, source, sourceX, sourceY, sourceWidth,
+                    sourceHeight, SRCCOPY) ||
+        !BitBlt(background.dc(), 0, 0, width, height, destination, x, y, SRCCOPY))
+        return false;
+    GdiFlush();
+    // Pixels are 0x00RRGGBB; the key is a COLORREF (red in its low byte).
+    const std::uint32_t keyPixel = (static_cast<std::uint32_t>(GetRValue(key)) << 16) |
+                                   (static_cast<std::uint32_t>(GetGValue(key)) << 8) |
+                                   GetBValue(key);
+    const std::uint32_t a = static_cast<std::uint32_t>(std::clamp(alpha, 0, 255));
+    std::uint32_t* over = image.pixels();
+    std::uint32_t* under = background.pixels();
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    for (size_t i = 0; i < count; ++i) {
+        const std::uint32_t top = over[i] & 0xFFFFFF, bottom = under[i] & 0xFFFFFF;
+        if (top == keyPixel)
+            continue;
+        std::uint32_t mixed = 0;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const std::uint32_t t = (top >> shift) & 0xFF, b = (bottom >> shift) & 0xFF;
+            mixed |= ((a * t + (255 - a) * b) >> 8) << shift;
+        }
+        under[i] = mixed;
+    }
+    return BitBlt(destination, x, y, width, height, background.dc(), 0, 0, SRCCOPY) != FALSE;
 }
 
 }  // namespace kez

@@ -50,4 +50,11 @@ private:
     int piece_ = 0;
 };
 
+// Draws a source rectangle, stretched to (x, y, width, height), over the destination at alpha
+// (0 to 255) of 256: pixels of the colour key leave the destination as it is. False, with the
+// destination untouched, when a copy fails.
+bool blendTransparent(HDC destination, int x, int y, int width, int height, HDC source,
+                      int sourceX, int sourceY, int sourceWidth, int sourceHeight, int alpha,
+                      COLORREF key);
+
 }  // namespace kez

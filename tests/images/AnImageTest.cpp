@@ -149,5 +149,57 @@ TEST_F(AnImageWindowTest, PaintsTheBitmapScaledToTheWindow)
     frame.Detach();
 }
 
+// A memory context holding a bitmap of one colour.
+struct Filled {
+    Filled(int width, int height, COLORREF colour)
+    {
+        dc = CreateCompatibleDC(nullptr);
+        HDC screen = GetDC(nullptr);
+        bitmap = CreateCompatibleBitmap(screen, width, height);
+        ReleaseDC(nullptr, screen);
+        old = SelectObject(dc, bitmap);
+        RECT all{0, 0, width, height};
+        HBRUSH brush = CreateSolidBrush(colour);
+        FillRect(dc, &all, brush);
+        DeleteObject(brush);
+    }
+    ~Filled()
+    {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    HDC dc;
+    HBITMAP bitmap;
+    HGDIOBJ old;
+};
+
+TEST_F(AnImageWindowTest, BlendingDividesBy256AndLeavesTheKeyColourOut)
+{
+    constexpr COLORREF kKey = RGB(255, 0, 255);
+    struct Case {
+        COLORREF image;
+        int alpha;
+        COLORREF expect;  // over a background of (100, 50, 200)
+    };
+    const Case cases[] = {
+        {RGB(200, 100, 0), 255, RGB(199, 99, 0)},      // 255/256 of the image
+        {RGB(200, 100, 0), 128, RGB(149, 74, 99)},     // about half of each
+        {RGB(200, 100, 0), 0, RGB(99, 49, 199)},       // 255/256 of the background
+        {kKey, 128, RGB(100, 50, 200)},                // the key: background unchanged
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.alpha);
+        Filled destination(8, 8, RGB(100, 50, 200));
+        Filled source(4, 4, c.image);
+        ASSERT_TRUE(blendTransparent(destination.dc, 2, 2, 4, 4, source.dc, 0, 0, 4, 4, c.alpha,
+                                     kKey));
+        EXPECT_EQ(GetPixel(destination.dc, 3, 3), c.expect);
+        EXPECT_EQ(GetPixel(destination.dc, 0, 0), RGB(100, 50, 200));  // outside: untouched
+    }
+    Filled destination(8, 8, RGB(1, 2, 3));
+    EXPECT_FALSE(blendTransparent(destination.dc, 0, 0, 0, 4, destination.dc, 0, 0, 4, 4, 9, kKey));
+}
+
 }  // namespace
 }  // namespace kez
