@@ -9,6 +9,11 @@
 #   5 partner       the partner page (347): the sample's alliance.htm from the disc in D:
 #   6 partner-back  Back on the partner page: the feature before it again
 #   7 worksheet     the worksheet (345) with the vehicle's new estimate
+#   8 figures       the brakes' "Component Locations" (row command 2009): the first figure in
+#                   the second pane under the image window's tool bar
+#   9 schematic     next image (32773) four times: the 3400 x 4400 schematic fitted to the pane
+#  10 actual-size   actual size (32733): its top-left corner at 100 %, with scroll bars
+#  11 zoom-out      zoom out (32729): one step of 60 % down
 # Every run must end with exit code 0 and a screenshot; each step must show what it says.
 # Usage: scripts/kez-walk.sh [output folder]   (default: build/kez-walk)
 set -euo pipefail
@@ -59,6 +64,12 @@ step 4-back 32700,340,2003,353
 step 5-partner 347
 step 6-partner-back 347,353
 step 7-worksheet 32700,345
+figures=32700,340,2009
+schematic=$figures,32773,32773,32773,32773
+step 8-figures $figures
+step 9-schematic $schematic
+step 10-actual-size $schematic,32733
+step 11-zoom-out $schematic,32733,32729
 for name in 1-vehicle 2-descriptions 3-article 4-back 5-partner 6-partner-back; do
   page_area "$name"
   status_bar "$name"
@@ -84,4 +95,15 @@ echo "6 partner-back: Back on the partner page returned to the feature before it
 # The worksheet's boxes have yellow title bands (#ffff70); Home has none of them.
 holds_colour 7-worksheet "#ffff70" || fail "7-worksheet: the worksheet is not shown"
 echo "7 worksheet: the worksheet shows the vehicle's new estimate"
+for name in 8-figures 9-schematic 10-actual-size 11-zoom-out; do
+  page_area "$name"
+done
+same 3-article 8-figures page && fail "8-figures: the brakes' figures are not shown"
+echo "8 figures: the brakes' component locations, the first figure beside them under its tool bar"
+same 8-figures 9-schematic page && fail "9-schematic: next image did not move to the schematic"
+echo "9 schematic: the fourth figure, 3400 x 4400 pixels, fitted to the pane"
+same 9-schematic 10-actual-size page && fail "10-actual-size: the schematic was not shown at 100 %"
+echo "10 actual-size: the schematic's top-left corner at 100 %"
+same 10-actual-size 11-zoom-out page && fail "11-zoom-out: zooming out changed nothing"
+echo "11 zoom-out: the schematic one zoom step smaller"
 echo "kez-walk: screenshots in $out"

@@ -1,6 +1,7 @@
 #include "images/display/AnImage.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "images/display/ColorWarnDlg.h"
 #include "platform/framework/GdiWrappers.h"
@@ -95,27 +96,99 @@ void AnImage::OnPaint()
     paintBitmap(dc.m_hDC, client);
 }
 
+AnImage::~AnImage()
+{
+    if (section_)
+        DeleteObject(section_);
+}
+
+namespace {
+
+// A 32-bit DIB section holding a piece's pixels, expanded once through its palette: the window
+// system paints from these bits as they stand, so paints never convert the piece again.
+HBITMAP sectionOf(const PieceBitmap& bitmap)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = bitmap.width;
+    info.bmiHeader.biHeight = -bitmap.height;  // rows top down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP section = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!section || !bits) {
+        if (section)
+            DeleteObject(section);
+        return nullptr;
+    }
+    std::uint32_t colours[16] = {};
+    for (size_t i = 0; i < bitmap.palette.size() && i < 16; ++i) {
+        const RGBQUAD& c = bitmap.palette[i];
+        colours[i] = (static_cast<std::uint32_t>(c.rgbRed) << 16) |
+                     (static_cast<std::uint32_t>(c.rgbGreen) << 8) | c.rgbBlue;
+    }
+    auto* out = static_cast<std::uint32_t*>(bits);
+    const size_t stride = static_cast<size_t>(bitmap.stride());
+    for (int y = 0; y < bitmap.height; ++y) {
+        const std::uint8_t* row = bitmap.bits.data() + stride * static_cast<size_t>(y);
+        std::uint32_t* to = out + static_cast<size_t>(bitmap.width) * static_cast<size_t>(y);
+        if (bitmap.bitsPerPixel == 32) {
+            std::memcpy(to, row, static_cast<size_t>(bitmap.width) * 4);
+        } else if (bitmap.bitsPerPixel == 4) {
+            for (int x = 0; x < bitmap.width; ++x)
+                to[x] = colours[(row[x / 2] >> (x % 2 ? 0 : 4)) & 0x0F];
+        } else {
+            for (int x = 0; x < bitmap.width; x += 8) {
+                const std::uint8_t byte = row[x / 8];
+                const int n = std::min(8, bitmap.width - x);
+                if (byte == 0 || byte == 0xFF) {
+                    std::fill(to + x, to + x + n, colours[byte ? 1 : 0]);
+                    continue;
+                }
+                for (int b = 0; b < n; ++b)
+                    to[x + b] = colours[(byte >> (7 - b)) & 1];
+            }
+        }
+    }
+    GdiFlush();
+    return section;
+}
+
+}  // namespace
+
 void AnImage::paintBitmap(HDC dc, const RECT& area)
 {
     if (!bitmap_)
         return;
-    struct {
-        BITMAPINFOHEADER header;
-        RGBQUAD colours[16];
-    } info{};
-    info.header.biSize = sizeof(BITMAPINFOHEADER);
-    info.header.biWidth = bitmap_->width;
-    info.header.biHeight = -bitmap_->height;  // rows top down
-    info.header.biPlanes = 1;
-    info.header.biBitCount = static_cast<WORD>(bitmap_->bitsPerPixel);
-    info.header.biCompression = BI_RGB;
-    for (size_t i = 0; i < bitmap_->palette.size() && i < 16; ++i)
-        info.colours[i] = bitmap_->palette[i];
+    if (!section_)
+        section_ = sectionOf(*bitmap_);
+    const int aw = area.right - area.left, ah = area.bottom - area.top;
+    const int bw = bitmap_->width, bh = bitmap_->height;
+    if (!section_ || aw <= 0 || ah <= 0 || bw <= 0 || bh <= 0)
+        return;
+    // The source rows and columns under the part to paint, and where exactly they land.
+    RECT clip{};
+    if (GetClipBox(dc, &clip) == NULLREGION || !IntersectRect(&clip, &clip, &area))
+        return;
+    const auto sourceOf = [](long at, int from, int to) {
+        return static_cast<int>(static_cast<long long>(at) * to / from);
+    };
+    const int sl = sourceOf(clip.left - area.left, aw, bw);
+    const int st = sourceOf(clip.top - area.top, ah, bh);
+    const int sr = std::min(bw, sourceOf(clip.right - area.left, aw, bw) + 1);
+    const int sb = std::min(bh, sourceOf(clip.bottom - area.top, ah, bh) + 1);
+    const auto destinationOf = [](int at, int from, int to) {
+        return static_cast<int>((static_cast<long long>(at) * to + from - 1) / from);
+    };
+    const int dl = area.left + destinationOf(sl, bw, aw), dt = area.top + destinationOf(st, bh, ah);
+    const int dr = area.left + destinationOf(sr, bw, aw), db = area.top + destinationOf(sb, bh, ah);
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(memory, section_);
     SetStretchBltMode(dc, bitmap_->bitsPerPixel == 1 ? STRETCH_DELETESCANS : HALFTONE);
-    StretchDIBits(dc, area.left, area.top, area.right - area.left, area.bottom - area.top, 0, 0,
-                  bitmap_->width,
-                  bitmap_->height, bitmap_->bits.data(), reinterpret_cast<BITMAPINFO*>(&info),
-                  DIB_RGB_COLORS, SRCCOPY);
+    StretchBlt(dc, dl, dt, dr - dl, db - dt, memory, sl, st, sr - sl, sb - st, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
 }
 
 bool blendTransparent(HDC destination, int x, int y, int width, int height, HDC source,

@@ -19,6 +19,7 @@ public:
     // 22 is never turned.
     AnImage(const RECT& rect, const std::uint8_t* bytes, std::size_t length, int kind,
             int rotation);
+    ~AnImage() override;
 
     // Sizes the window; nothing here (the image window sizes itself).
     virtual void layout() {}
@@ -33,7 +34,8 @@ public:
     const PieceBitmap* bitmap() const { return bitmap_ ? &*bitmap_ : nullptr; }
 
 protected:
-    // Draws the bitmap scaled over the rectangle.
+    // Draws the bitmap scaled over the rectangle: only the part the device context's clipping
+    // leaves, from a 32-bit DIB section made at the first paint.
     void paintBitmap(HDC dc, const RECT& area);
     int OnCreate(CREATESTRUCTA* cs) override;
     void OnPaint() override;
@@ -43,6 +45,7 @@ protected:
 
 private:
     std::optional<PieceBitmap> bitmap_;
+    HBITMAP section_ = nullptr;
     int width_;
     int height_;
     int rotation_;
