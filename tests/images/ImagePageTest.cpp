@@ -15,8 +15,10 @@
 
 #include "data/ImageNode.h"
 #include "html/print/PrinterManager.h"
+#include "images/annotations/Annotations.h"
 #include "images/dbimage/DbImage.h"
 #include "images/dbimage/ImageDecoders.h"
+#include "images/display/AnnotationDialogs.h"
 #include "images/display/ImagePage.h"
 #include "images/display/ImageWnd.h"
 #include "platform/gui/Print.h"
@@ -259,6 +261,50 @@ TEST_F(ImagePageTest, PanningScrollsByTheCursorsDistanceAndShowsItsDirection)
     app_->setActive(false);
     platform::Robot::stepClock(100);
     EXPECT_FALSE(window->isPanning());
+}
+
+TEST_F(ImagePageTest, AClickWhilePlacingMarksANoteThatTheNoteFileKeeps)
+{
+    setAnnotationFolder(dir_.path());
+    annotateDialogRunner() = &runAnnotateDialog;
+    loadAnnotationFile(*db_);
+    ImagePage& page = showImage();
+    ImageWnd* window = page.window();
+    ASSERT_NE(window, nullptr);
+    const double zoom = window->zoom();
+    ASSERT_LT(zoom, 1.0);  // fitted: the note's point is the click's divided by the zoom
+
+    window->SendMessage(WM_COMMAND, ImageWnd::kPlaceOnCommand);
+    const POINT at{120, 90};
+    EXPECT_EQ(window->cursorFor(at), 239);
+    platform::Robot::onModal([](HWND dialog) {
+        platform::Robot::type("Check the caliper bolts");
+        platform::Robot::click(dialog, IDOK);
+    });
+    platform::Robot::moveTo(window->m_hWnd, at);
+    platform::Robot::clickAt(window->m_hWnd, at);
+    EXPECT_FALSE(window->isPlacing());
+    std::shared_ptr<ImageNode> image = page.imageNode();
+    ASSERT_EQ(countNodeAnnotations(*image), 1);
+    auto* note = dynamic_cast<ImageAnnotation*>(findNodeAnnotation(*image, 0));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->note, "Check the caliper bolts");
+    EXPECT_EQ(note->x(), static_cast<int>(at.x / zoom));
+    EXPECT_EQ(note->y(), static_cast<int>(at.y / zoom));
+    // Its mark stands where the click was and opens it.
+    platform::Robot::pump();
+    AJumplink* mark = window->hitTest(at);
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->kind, kAnnotationArea);
+    if (const char* keep = std::getenv("KEZ_KEEP_SCREENSHOTS"))
+        platform::Robot::screenshot(AfxGetMainWnd()->m_hWnd, std::string(keep) + "/placedNote.png");
+
+    // The next start reads it back.
+    unloadAnnotationFile();
+    loadAnnotationFile(*db_);
+    EXPECT_EQ(countNodeAnnotations(*image), 1);
+    unloadAnnotationFile();
+    annotateDialogRunner() = nullptr;
 }
 
 TEST_F(ImagePageTest, TheToolBarsPrintPrintsTheVisibleAreaToPdf)
