@@ -5,6 +5,8 @@
 //   PanStep          one tick of a pan at 100 %: scrolled 2 x 20 pixels and repainted (16, so
 //                    that panning holds 60 frames a second)
 //   ZoomStep         a zoom step in or out about the centre, laid out and repainted (50)
+//   FirstFullSize    the first paint at 100 % of a window opened fitted, which makes the
+//                    figure's full-size bitmap once (no target of its own: a zoom step's 50)
 //   SaveNotes1000    a note file of 1,000 notes saved (50)
 
 #include <benchmark/benchmark.h>
@@ -159,6 +161,11 @@ void BM_ZoomStep(benchmark::State& state)
     ImagePage& page = k.open();
     ImageWnd* window = page.window();
     window->zoomTo(0.5);
+    // Both sizes' bitmaps made once, as after the first steps (FirstFullSize times that).
+    window->zoomIn();
+    window->UpdateWindow();
+    window->zoomOut();
+    window->UpdateWindow();
     bool in = true;
     for (auto _ : state) {
         if (in)
@@ -172,6 +179,23 @@ void BM_ZoomStep(benchmark::State& state)
     delete &page;
 }
 BENCHMARK(BM_ZoomStep)->Unit(benchmark::kMillisecond);
+
+void BM_FirstFullSize(benchmark::State& state)
+{
+    ImageKez& k = kez();
+    for (auto _ : state) {
+        state.PauseTiming();
+        ImagePage& page = k.open();
+        state.ResumeTiming();
+        page.window()->SendMessage(WM_COMMAND, ImageWnd::kActualSizeCommand);
+        page.window()->UpdateWindow();
+        state.PauseTiming();
+        delete &page;
+        state.ResumeTiming();
+    }
+    state.counters["target_ms"] = 50;
+}
+BENCHMARK(BM_FirstFullSize)->Unit(benchmark::kMillisecond);
 
 void BM_SaveNotes1000(benchmark::State& state)
 {

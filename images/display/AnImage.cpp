@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "images/display/ColorWarnDlg.h"
 #include "platform/framework/GdiWrappers.h"
@@ -98,20 +99,24 @@ void AnImage::OnPaint()
 
 AnImage::~AnImage()
 {
-    if (section_)
-        DeleteObject(section_);
+    for (HBITMAP section : sections_)
+        if (section)
+            DeleteObject(section);
 }
 
 namespace {
 
-// A 32-bit DIB section holding a piece's pixels, expanded once through its palette: the window
+// A 32-bit DIB section holding a piece's pixels, expanded once through its palette and shrunk
+// by a whole factor (each pixel the darkest of its square, so that thin lines stay): the window
 // system paints from these bits as they stand, so paints never convert the piece again.
-HBITMAP sectionOf(const PieceBitmap& bitmap)
+HBITMAP sectionOf(const PieceBitmap& bitmap, int factor)
 {
+    const int width = (bitmap.width + factor - 1) / factor;
+    const int height = (bitmap.height + factor - 1) / factor;
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = bitmap.width;
-    info.bmiHeader.biHeight = -bitmap.height;  // rows top down
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // rows top down
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
@@ -128,19 +133,19 @@ HBITMAP sectionOf(const PieceBitmap& bitmap)
         colours[i] = (static_cast<std::uint32_t>(c.rgbRed) << 16) |
                      (static_cast<std::uint32_t>(c.rgbGreen) << 8) | c.rgbBlue;
     }
-    auto* out = static_cast<std::uint32_t*>(bits);
-    const size_t stride = static_cast<size_t>(bitmap.stride());
-    for (int y = 0; y < bitmap.height; ++y) {
-        const std::uint8_t* row = bitmap.bits.data() + stride * static_cast<size_t>(y);
-        std::uint32_t* to = out + static_cast<size_t>(bitmap.width) * static_cast<size_t>(y);
+    // One source row in colours.
+    std::vector<std::uint32_t> row(static_cast<size_t>(bitmap.width));
+    const auto expand = [&](int y) {
+        const std::uint8_t* from = bitmap.bits.data() + static_cast<size_t>(bitmap.stride()) * static_cast<size_t>(y);
+        std::uint32_t* to = row.data();
         if (bitmap.bitsPerPixel == 32) {
-            std::memcpy(to, row, static_cast<size_t>(bitmap.width) * 4);
+            std::memcpy(to, from, row.size() * 4);
         } else if (bitmap.bitsPerPixel == 4) {
             for (int x = 0; x < bitmap.width; ++x)
-                to[x] = colours[(row[x / 2] >> (x % 2 ? 0 : 4)) & 0x0F];
+                to[x] = colours[(from[x / 2] >> (x % 2 ? 0 : 4)) & 0x0F];
         } else {
             for (int x = 0; x < bitmap.width; x += 8) {
-                const std::uint8_t byte = row[x / 8];
+                const std::uint8_t byte = from[x / 8];
                 const int n = std::min(8, bitmap.width - x);
                 if (byte == 0 || byte == 0xFF) {
                     std::fill(to + x, to + x + n, colours[byte ? 1 : 0]);
@@ -149,6 +154,25 @@ HBITMAP sectionOf(const PieceBitmap& bitmap)
                 for (int b = 0; b < n; ++b)
                     to[x + b] = colours[(byte >> (7 - b)) & 1];
             }
+        }
+    };
+    const auto darkest = [](std::uint32_t a, std::uint32_t b) {
+        return std::min(a & 0xFF0000, b & 0xFF0000) | std::min(a & 0xFF00, b & 0xFF00) |
+               std::min(a & 0xFF, b & 0xFF);
+    };
+    auto* out = static_cast<std::uint32_t*>(bits);
+    for (int y = 0; y < bitmap.height; ++y) {
+        expand(y);
+        std::uint32_t* to = out + static_cast<size_t>(width) * static_cast<size_t>(y / factor);
+        if (factor == 1) {
+            std::memcpy(to, row.data(), row.size() * 4);
+            continue;
+        }
+        const bool first = y % factor == 0;
+        for (int x = 0; x < bitmap.width; ++x) {
+            std::uint32_t& pixel = to[x / factor];
+            pixel = first && x % factor == 0 ? row[static_cast<size_t>(x)]
+                                             : darkest(pixel, row[static_cast<size_t>(x)]);
         }
     }
     GdiFlush();
@@ -161,11 +185,21 @@ void AnImage::paintBitmap(HDC dc, const RECT& area)
 {
     if (!bitmap_)
         return;
-    if (!section_)
-        section_ = sectionOf(*bitmap_);
     const int aw = area.right - area.left, ah = area.bottom - area.top;
-    const int bw = bitmap_->width, bh = bitmap_->height;
-    if (!section_ || aw <= 0 || ah <= 0 || bw <= 0 || bh <= 0)
+    if (aw <= 0 || ah <= 0 || bitmap_->width <= 0 || bitmap_->height <= 0)
+        return;
+    // Drawn at a half or a quarter of its size or less, the piece is painted from a copy shrunk
+    // as much: a fitted page-sized figure is shown without a bitmap of its full size.
+    const double scale = std::max(static_cast<double>(aw) / bitmap_->width,
+                                  static_cast<double>(ah) / bitmap_->height);
+    const int level = scale <= 0.25 ? 2 : scale <= 0.5 ? 1 : 0;
+    const int factor = 1 << level;
+    HBITMAP& section = sections_[level];
+    if (!section)
+        section = sectionOf(*bitmap_, factor);
+    const int bw = (bitmap_->width + factor - 1) / factor;
+    const int bh = (bitmap_->height + factor - 1) / factor;
+    if (!section)
         return;
     // The source rows and columns under the part to paint, and where exactly they land.
     RECT clip{};
@@ -184,7 +218,7 @@ void AnImage::paintBitmap(HDC dc, const RECT& area)
     const int dl = area.left + destinationOf(sl, bw, aw), dt = area.top + destinationOf(st, bh, ah);
     const int dr = area.left + destinationOf(sr, bw, aw), db = area.top + destinationOf(sb, bh, ah);
     HDC memory = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(memory, section_);
+    HGDIOBJ old = SelectObject(memory, section);
     SetStretchBltMode(dc, bitmap_->bitsPerPixel == 1 ? STRETCH_DELETESCANS : HALFTONE);
     StretchBlt(dc, dl, dt, dr - dl, db - dt, memory, sl, st, sr - sl, sb - st, SRCCOPY);
     SelectObject(memory, old);

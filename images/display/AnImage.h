@@ -35,7 +35,8 @@ public:
 
 protected:
     // Draws the bitmap scaled over the rectangle: only the part the device context's clipping
-    // leaves, from a 32-bit DIB section made at the first paint.
+    // leaves, from a 32-bit DIB section of the piece (shrunk for small scales) made when first
+    // needed.
     void paintBitmap(HDC dc, const RECT& area);
     int OnCreate(CREATESTRUCTA* cs) override;
     void OnPaint() override;
@@ -45,7 +46,8 @@ protected:
 
 private:
     std::optional<PieceBitmap> bitmap_;
-    HBITMAP section_ = nullptr;
+    // The piece as 32-bit sections: full size, a half and a quarter, each made when first drawn.
+    HBITMAP sections_[3] = {};
     int width_;
     int height_;
     int rotation_;

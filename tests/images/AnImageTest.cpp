@@ -149,6 +149,39 @@ TEST_F(AnImageWindowTest, PaintsTheBitmapScaledToTheWindow)
     frame.Detach();
 }
 
+TEST_F(AnImageWindowTest, AThinLineStaysWhenTheImageIsDrawnSmall)
+{
+    // A 64 x 64 bilevel piece, white but for one black row (row 33) and column (column 9).
+    std::vector<std::uint8_t> rows(8 * 64, 0);
+    for (int x = 0; x < 8; ++x)
+        rows[static_cast<size_t>(33 * 8 + x)] = 0xFF;
+    for (int y = 0; y < 64; ++y)
+        rows[static_cast<size_t>(y * 8 + 1)] |= 0x40;
+    struct Case {
+        int size;  // the window's width and height
+    };
+    for (const Case c : {Case{64}, Case{30}, Case{16}}) {  // full size, a half, a quarter
+        SCOPED_TRACE(c.size);
+        HWND parent = topLevel();
+        AnImage image(RECT{0, 0, 64, 64}, rows.data(), rows.size(), 0, 0);
+        CWnd frame;
+        frame.Attach(parent);
+        ASSERT_TRUE(image.create(&frame, POINT{0, 0}));
+        image.SetWindowPos(nullptr, 0, 0, c.size, c.size, SWP_NOMOVE | SWP_NOZORDER);
+        image.Invalidate();
+        image.UpdateWindow();
+        HDC dc = GetDC(image.m_hWnd);
+        const int row = 33 * c.size / 64, column = 9 * c.size / 64;
+        EXPECT_EQ(GetPixel(dc, c.size - 2, row), RGB(0, 0, 0));
+        EXPECT_EQ(GetPixel(dc, column, 2), RGB(0, 0, 0));
+        EXPECT_EQ(GetPixel(dc, c.size - 2, 2), RGB(255, 255, 255));
+        ReleaseDC(image.m_hWnd, dc);
+        image.DestroyWindow();
+        frame.Detach();
+        DestroyWindow(parent);
+    }
+}
+
 // A memory context holding a bitmap of one colour.
 struct Filled {
     Filled(int width, int height, COLORREF colour)
