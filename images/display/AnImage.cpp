@@ -102,17 +102,24 @@ AnImage::~AnImage()
     for (HBITMAP section : sections_)
         if (section)
             DeleteObject(section);
+    for (auto& [square, section] : tiles_)
+        if (section)
+            DeleteObject(section);
 }
 
 namespace {
 
-// A 32-bit DIB section holding a piece's pixels, expanded once through its palette and shrunk
-// by a whole factor (each pixel the darkest of its square, so that thin lines stay): the window
-// system paints from these bits as they stand, so paints never convert the piece again.
-HBITMAP sectionOf(const PieceBitmap& bitmap, int factor)
+constexpr int kTileSize = 512;  // full-size pieces are made in squares of this side
+
+// A 32-bit DIB section holding a part of a piece (x, y, width, height, in the piece's pixels),
+// expanded through its palette and shrunk by a whole factor, each pixel the darkest of its
+// square so that thin lines stay. The window system paints from these bits as they stand, so
+// paints never convert the piece again.
+HBITMAP sectionOf(const PieceBitmap& bitmap, int factor, const RECT& part)
 {
-    const int width = (bitmap.width + factor - 1) / factor;
-    const int height = (bitmap.height + factor - 1) / factor;
+    const int partWidth = part.right - part.left, partHeight = part.bottom - part.top;
+    const int width = (partWidth + factor - 1) / factor;
+    const int height = (partHeight + factor - 1) / factor;
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = width;
@@ -133,27 +140,31 @@ HBITMAP sectionOf(const PieceBitmap& bitmap, int factor)
         colours[i] = (static_cast<std::uint32_t>(c.rgbRed) << 16) |
                      (static_cast<std::uint32_t>(c.rgbGreen) << 8) | c.rgbBlue;
     }
-    // One source row in colours.
-    std::vector<std::uint32_t> row(static_cast<size_t>(bitmap.width));
+    // The part's pixels of one source row, in colours.
+    std::vector<std::uint32_t> row(static_cast<size_t>(partWidth));
     const auto expand = [&](int y) {
-        const std::uint8_t* from = bitmap.bits.data() + static_cast<size_t>(bitmap.stride()) * static_cast<size_t>(y);
+        const std::uint8_t* from =
+            bitmap.bits.data() + static_cast<size_t>(bitmap.stride()) * static_cast<size_t>(y);
         std::uint32_t* to = row.data();
         if (bitmap.bitsPerPixel == 32) {
-            std::memcpy(to, from, row.size() * 4);
-        } else if (bitmap.bitsPerPixel == 4) {
-            for (int x = 0; x < bitmap.width; ++x)
-                to[x] = colours[(from[x / 2] >> (x % 2 ? 0 : 4)) & 0x0F];
-        } else {
-            for (int x = 0; x < bitmap.width; x += 8) {
-                const std::uint8_t byte = from[x / 8];
-                const int n = std::min(8, bitmap.width - x);
-                if (byte == 0 || byte == 0xFF) {
-                    std::fill(to + x, to + x + n, colours[byte ? 1 : 0]);
-                    continue;
-                }
-                for (int b = 0; b < n; ++b)
-                    to[x + b] = colours[(byte >> (7 - b)) & 1];
+            std::memcpy(to, from + static_cast<size_t>(part.left) * 4, row.size() * 4);
+            return;
+        }
+        if (bitmap.bitsPerPixel == 4) {
+            for (int x = part.left; x < part.right; ++x)
+                *to++ = colours[(from[x / 2] >> (x % 2 ? 0 : 4)) & 0x0F];
+            return;
+        }
+        for (int x = part.left; x < part.right;) {
+            const std::uint8_t byte = from[x / 8];
+            const int n = std::min(8 - x % 8, part.right - x);
+            if (byte == 0 || byte == 0xFF) {
+                to = std::fill_n(to, n, colours[byte ? 1 : 0]);
+            } else {
+                for (int b = x % 8; b < x % 8 + n; ++b)
+                    *to++ = colours[(byte >> (7 - b)) & 1];
             }
+            x += n;
         }
     };
     const auto darkest = [](std::uint32_t a, std::uint32_t b) {
@@ -161,18 +172,19 @@ HBITMAP sectionOf(const PieceBitmap& bitmap, int factor)
                std::min(a & 0xFF, b & 0xFF);
     };
     auto* out = static_cast<std::uint32_t*>(bits);
-    for (int y = 0; y < bitmap.height; ++y) {
+    for (int y = part.top; y < part.bottom; ++y) {
         expand(y);
-        std::uint32_t* to = out + static_cast<size_t>(width) * static_cast<size_t>(y / factor);
+        const int outY = (y - part.top) / factor;
+        std::uint32_t* to = out + static_cast<size_t>(width) * static_cast<size_t>(outY);
         if (factor == 1) {
             std::memcpy(to, row.data(), row.size() * 4);
             continue;
         }
-        const bool first = y % factor == 0;
-        for (int x = 0; x < bitmap.width; ++x) {
+        const bool first = (y - part.top) % factor == 0;
+        for (int x = 0; x < partWidth; ++x) {
             std::uint32_t& pixel = to[x / factor];
-            pixel = first && x % factor == 0 ? row[static_cast<size_t>(x)]
-                                             : darkest(pixel, row[static_cast<size_t>(x)]);
+            const std::uint32_t c = row[static_cast<size_t>(x)];
+            pixel = first && x % factor == 0 ? c : darkest(pixel, c);
         }
     }
     GdiFlush();
@@ -189,18 +201,14 @@ void AnImage::paintBitmap(HDC dc, const RECT& area)
     if (aw <= 0 || ah <= 0 || bitmap_->width <= 0 || bitmap_->height <= 0)
         return;
     // Drawn at a half or a quarter of its size or less, the piece is painted from a copy shrunk
-    // as much: a fitted page-sized figure is shown without a bitmap of its full size.
+    // as much; larger, from full-size squares made as they come into view. A fitted page-sized
+    // figure thus opens, and a zoom to 100 % shows, without a bitmap of the whole piece.
     const double scale = std::max(static_cast<double>(aw) / bitmap_->width,
                                   static_cast<double>(ah) / bitmap_->height);
     const int level = scale <= 0.25 ? 2 : scale <= 0.5 ? 1 : 0;
     const int factor = 1 << level;
-    HBITMAP& section = sections_[level];
-    if (!section)
-        section = sectionOf(*bitmap_, factor);
     const int bw = (bitmap_->width + factor - 1) / factor;
     const int bh = (bitmap_->height + factor - 1) / factor;
-    if (!section)
-        return;
     // The source rows and columns under the part to paint, and where exactly they land.
     RECT clip{};
     if (GetClipBox(dc, &clip) == NULLREGION || !IntersectRect(&clip, &clip, &area))
@@ -215,13 +223,31 @@ void AnImage::paintBitmap(HDC dc, const RECT& area)
     const auto destinationOf = [](int at, int from, int to) {
         return static_cast<int>((static_cast<long long>(at) * to + from - 1) / from);
     };
-    const int dl = area.left + destinationOf(sl, bw, aw), dt = area.top + destinationOf(st, bh, ah);
-    const int dr = area.left + destinationOf(sr, bw, aw), db = area.top + destinationOf(sb, bh, ah);
     HDC memory = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(memory, section);
     SetStretchBltMode(dc, bitmap_->bitsPerPixel == 1 ? STRETCH_DELETESCANS : HALFTONE);
-    StretchBlt(dc, dl, dt, dr - dl, db - dt, memory, sl, st, sr - sl, sb - st, SRCCOPY);
-    SelectObject(memory, old);
+    // Each square (the whole shrunk copy is one) draws its share of the source rectangle; the
+    // squares' edges land on the same pixels as in one stretch of the whole.
+    const int tile = level == 0 ? kTileSize : std::max(bw, bh);
+    for (int ty = st / tile; ty * tile < sb; ++ty) {
+        for (int tx = sl / tile; tx * tile < sr; ++tx) {
+            const RECT square{tx * tile, ty * tile, std::min(bw, (tx + 1) * tile),
+                              std::min(bh, (ty + 1) * tile)};
+            HBITMAP& section = level == 0 ? tiles_[{tx, ty}] : sections_[level];
+            if (!section)
+                section = sectionOf(*bitmap_, factor,
+                                    level == 0 ? square : RECT{0, 0, bitmap_->width, bitmap_->height});
+            if (!section)
+                continue;
+            const int l = std::max<int>(sl, square.left), t = std::max<int>(st, square.top);
+            const int r = std::min<int>(sr, square.right), b = std::min<int>(sb, square.bottom);
+            const int dl = area.left + destinationOf(l, bw, aw), dt = area.top + destinationOf(t, bh, ah);
+            const int dr = area.left + destinationOf(r, bw, aw), db = area.top + destinationOf(b, bh, ah);
+            HGDIOBJ old = SelectObject(memory, section);
+            StretchBlt(dc, dl, dt, dr - dl, db - dt, memory, l - square.left, t - square.top,
+                       r - l, b - t, SRCCOPY);
+            SelectObject(memory, old);
+        }
+    }
     DeleteDC(memory);
 }
 

@@ -5,7 +5,9 @@
 // 20 and 21) and four-plane colour pieces ("BRAC", kind 22) are decoded by the image library.
 
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <utility>
 
 #include "images/display/PieceBitmap.h"
 #include "shell/features/GuiControl.h"
@@ -35,8 +37,8 @@ public:
 
 protected:
     // Draws the bitmap scaled over the rectangle: only the part the device context's clipping
-    // leaves, from a 32-bit DIB section of the piece (shrunk for small scales) made when first
-    // needed.
+    // leaves, from 32-bit DIB sections of the piece (shrunk for small scales, in squares at
+    // full size) made when first needed.
     void paintBitmap(HDC dc, const RECT& area);
     int OnCreate(CREATESTRUCTA* cs) override;
     void OnPaint() override;
@@ -46,8 +48,10 @@ protected:
 
 private:
     std::optional<PieceBitmap> bitmap_;
-    // The piece as 32-bit sections: full size, a half and a quarter, each made when first drawn.
+    // The piece as 32-bit sections made when first drawn: a half and a quarter of its size
+    // (slots 1 and 2), and full size in squares by column and row.
     HBITMAP sections_[3] = {};
+    std::map<std::pair<int, int>, HBITMAP> tiles_;
     int width_;
     int height_;
     int rotation_;
