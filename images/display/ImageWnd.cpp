@@ -67,17 +67,13 @@ int directionCursor(int flags)
     }
 }
 
-// The resource library's cursor of a number, loaded once; the nearest standard cursor when
-// the library has none.
+// The resource library's cursor of a number; the nearest standard cursor when the library has
+// none.
 HCURSOR cursorOf(int id)
 {
-    static std::map<std::pair<HINSTANCE, int>, HCURSOR> loaded;
-    HINSTANCE library = AfxGetResourceHandle();
-    auto [at, added] = loaded.try_emplace({library, id}, nullptr);
-    if (added && id && library)
-        at->second = LoadCursorA(library, MAKEINTRESOURCEA(id));
-    if (at->second)
-        return at->second;
+    if (HINSTANCE library = AfxGetResourceHandle(); library && id)
+        if (HCURSOR own = LoadCursorA(library, MAKEINTRESOURCEA(id)))
+            return own;
     const char* standard = IDC_ARROW;
     if (id == kPlacingCursor)
         standard = IDC_CROSS;
