@@ -45,6 +45,22 @@ public:
     [[noreturn]] void endProcess(int exitCode) override { throw exitCode; }
 };
 
+// A page of the first pane that owns figures, as article and specification pages do.
+class FigureOwner : public DbPage, public ImageOwner {
+public:
+    FigureOwner(GuiView* view, Feature* feature, int type) : DbPage(view, feature, nullptr, type) {}
+    int imageCount() override { return count; }
+    void previousImage() override { calls.push_back("previous"); }
+    void nextImage() override { calls.push_back("next"); }
+    int currentImageId() override { return current; }
+    void printImages(PrinterManager*, const std::string&) override {}
+    void showMenu() override { calls.push_back("menu"); }
+
+    int count = 0;
+    int current = 0;
+    std::vector<std::string> calls;
+};
+
 class ImagePageTest : public test::GuiTest {
 protected:
     void SetUp() override
@@ -183,6 +199,39 @@ TEST_F(ImagePageTest, TheToolBarStandsAboveThePaneAndFollowsTheWindowsState)
     view->SetWindowPos(nullptr, pane.left, pane.top - 40, pane.Width(), 10, SWP_NOZORDER);
     platform::Robot::pump();
     EXPECT_FALSE(bar->IsWindowVisible());
+}
+
+TEST_F(ImagePageTest, PreviousAndNextImageFollowTheFirstPanesFigures)
+{
+    ImagePage& page = showImage();
+    CToolBar* bar = page.window()->toolBar();
+    ASSERT_NE(bar, nullptr);
+    GuiView* first = app_->paneView(false, 0, false, false, false);
+    auto* owner = new FigureOwner(first, app_->currentFeature(), kSpecificationPageType);
+    struct Case {
+        int count, current;
+        bool previous, next;
+    };
+    const Case cases[] = {
+        {1, 430, false, false},  // one figure: neither
+        {3, 430, false, true},   // the first of three
+        {3, 431, true, true},
+        {3, 432, true, false},   // the last: 429 + 3
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " " << c.current);
+        owner->count = c.count;
+        owner->current = c.current;
+        EXPECT_EQ(!(styleOf(*bar, ImageWnd::kPreviousImageCommand) & TBBS_DISABLED), c.previous);
+        EXPECT_EQ(!(styleOf(*bar, ImageWnd::kNextImageCommand) & TBBS_DISABLED), c.next);
+    }
+    // The buttons move the owner; the specification's menu command drops its menu down.
+    EXPECT_TRUE(platform::Robot::clickToolBarButton(AfxGetMainWnd()->m_hWnd, ImageWnd::kToolBarId,
+                                                   ImageWnd::kPreviousImageCommand));
+    page.window()->SendMessage(WM_COMMAND, ImageWnd::kSpecificationMenuCommand);
+    EXPECT_EQ(owner->calls, (std::vector<std::string>{"previous", "menu"}));
+    owner->moveTo(nullptr);
+    delete owner;
 }
 
 TEST_F(ImagePageTest, PanningScrollsByTheCursorsDistanceAndShowsItsDirection)
