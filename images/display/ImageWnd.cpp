@@ -15,6 +15,7 @@
 #include "platform/gui/SystemMetrics.h"
 #include "platform/framework/View.h"
 #include "platform/framework/WinApp.h"
+#include "resources/kez/AnnotationResources.h"
 #include "shell/app/KezApp.h"
 #include "shell/features/DbFeature.h"
 #include "shell/features/GuiView.h"
@@ -30,8 +31,6 @@ namespace {
 constexpr int kMarkSize = 16;  // a note mark without the "ANNOTATE" bitmap
 constexpr int kIndicatorSize = 32;
 constexpr int kSpecificationType = 31;
-constexpr UINT kToolBarFailedMessage = 40100;
-constexpr UINT kToolBarFailedHelp = 3017;
 constexpr SIZE kToolImage{25, 26};
 constexpr int kCaptionLeft = 350;
 constexpr UINT kPrintCommand = 32740;
@@ -323,7 +322,7 @@ void ImageWnd::setToolBar(CToolBar* toolBar, CWnd* caption)
     if (!toolBar_->m_hWnd) {
         if (!toolBar_->Create(main, WS_CHILD | WS_VISIBLE | WS_BORDER | CBRS_TOOLTIPS | CBRS_NOALIGN,
                               kToolBarId)) {
-            AfxMessageBox(kToolBarFailedMessage, MB_ICONERROR, kToolBarFailedHelp);
+            AfxMessageBox(IDS_IMAGE_TOOLBAR_FAILED, MB_ICONERROR, IDH_IMAGE_TOOLBAR_FAILED);
             toolBar_ = nullptr;
             return;
         }
