@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchKezInstallation.h"
 #include "data/DataHost.h"
 #include "data/KezDbFile.h"
 #include "pages/views/ArticleWnd.h"
@@ -45,10 +46,7 @@ namespace {
 using namespace kez;
 namespace fs = std::filesystem;
 
-class BenchApp : public KezApp {
-public:
-    [[noreturn]] void endProcess(int exitCode) override { std::exit(exitCode); }
-};
+using bench::BenchApp;
 
 class PlainFeature : public Feature {
 public:
@@ -68,34 +66,13 @@ public:
 struct Kez {
     Kez()
     {
-        root = fs::temp_directory_path() / ("kez-bench-pages-" + std::to_string(::getpid()));
-        fs::create_directories(root / "windows");
-        ::setenv("KEZ_REGISTRY", (root / "registry.reg").c_str(), 1);
-        ::setenv("KEZ_WINDIR", (root / "windows").c_str(), 1);
-        ::setenv("KEZ_COM_RUNTIME_DIR", (root / "com").c_str(), 1);
-        platform::MessageBoxes::setQuiet(true);
-        platform::Screen::setSize(1024, 768);
-        platform::ResourceModules::setProgramPack(std::string(KEZ_BIN) + "/kez.res");
-        platform::Registry::writeString(kInstallationKey, "Path", root.string());
-        platform::Registry::writeString(kInstallationKey, "ReleaseDate", "11/15/2026");
-        for (const char* library : {"TELSVGA.DLL", "TELVGA.DLL"})
-            fs::copy_file(std::string(KEZ_BIN) + "/" + library, root / library,
-                          fs::copy_options::overwrite_existing);
-        std::string settings = (root / "kez.ini").string();
-        WritePrivateProfileStringA("BRIMOLT", "INIFile", settings.c_str(),
-                                   (platform::windowsFolder() + "/win.ini").c_str());
-        WritePrivateProfileStringA("Options", "NotSplash", "1", settings.c_str());
-        app = std::make_unique<BenchApp>();
-        app->InitApplication();
-        app->InitInstance();
+        root = bench::prepareKezInstallation("kez-bench-pages");
+        app = bench::startKez();
         writeDataBase();
     }
     ~Kez()
     {
-        if (auto* main = app->mainWindow(); main && main->m_hWnd)
-            main->DestroyWindow();
-        app->ExitInstance();
-        app.reset();
+        bench::stopKez(app);
         longArticle.reset();
         manyFolders.reset();
         bulletinList.reset();
@@ -316,14 +293,7 @@ BENCHMARK(BM_PromSelect500)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-// Kez ends before the window system's own statics go.
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    kezInstance().reset();
-    return 0;
+    return kez::bench::runBenchmarks(argc, argv, [] { kezInstance().reset(); });
 }

@@ -11,6 +11,11 @@
 #   7 worksheet     the worksheet (345) with the vehicle's new estimate
 #   8 bulletins     the engine's "Technical Service Bulletins" row (2007): the bulletin list by date
 #   9 sorted        the same list after "Sort by Number" (700)
+#  10 figures       the brakes' "Component Locations" (row command 2009): the first figure in
+#                   the second pane under the image window's tool bar
+#  11 schematic     next image (32773) four times: the 3400 x 4400 schematic fitted to the pane
+#  12 actual-size   actual size (32733): its top-left corner at 100 %, with scroll bars
+#  13 zoom-out      zoom out (32729): one step of 60 % down
 # Every run must end with exit code 0 and a screenshot; each step must show what it says.
 # Usage: scripts/kez-walk.sh [output folder]   (default: build/kez-walk)
 set -euo pipefail
@@ -63,6 +68,12 @@ step 6-partner-back 347,353
 step 7-worksheet 32700,345
 step 8-bulletins 32700,340,2007
 step 9-sorted 32700,340,2007,700
+figures=32700,340,2009
+schematic=$figures,32773,32773,32773,32773
+step 10-figures $figures
+step 11-schematic $schematic
+step 12-actual-size $schematic,32733
+step 13-zoom-out $schematic,32733,32729
 for name in 1-vehicle 2-descriptions 3-article 4-back 5-partner 6-partner-back 8-bulletins 9-sorted; do
   page_area "$name"
   status_bar "$name"
@@ -92,4 +103,15 @@ same 2-descriptions 8-bulletins page && fail "8-bulletins: the row did not lead 
 echo "8 bulletins: the engine's bulletins, the newest first"
 same 8-bulletins 9-sorted page && fail "9-sorted: Sort by Number changed nothing"
 echo "9 sorted: the engine's bulletins by number"
+for name in 10-figures 11-schematic 12-actual-size 13-zoom-out; do
+  page_area "$name"
+done
+same 3-article 10-figures page && fail "10-figures: the brakes' figures are not shown"
+echo "10 figures: the brakes' component locations, the first figure beside them under its tool bar"
+same 10-figures 11-schematic page && fail "11-schematic: next image did not move to the schematic"
+echo "11 schematic: the fourth figure, 3400 x 4400 pixels, fitted to the pane"
+same 11-schematic 12-actual-size page && fail "12-actual-size: the schematic was not shown at 100 %"
+echo "12 actual-size: the schematic's top-left corner at 100 %"
+same 12-actual-size 13-zoom-out page && fail "13-zoom-out: zooming out changed nothing"
+echo "13 zoom-out: the schematic one zoom step smaller"
 echo "kez-walk: screenshots in $out"

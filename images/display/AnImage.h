@@ -5,7 +5,9 @@
 // 20 and 21) and four-plane colour pieces ("BRAC", kind 22) are decoded by the image library.
 
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <utility>
 
 #include "images/display/PieceBitmap.h"
 #include "shell/features/GuiControl.h"
@@ -19,6 +21,7 @@ public:
     // 22 is never turned.
     AnImage(const RECT& rect, const std::uint8_t* bytes, std::size_t length, int kind,
             int rotation);
+    ~AnImage() override;
 
     // Sizes the window; nothing here (the image window sizes itself).
     virtual void layout() {}
@@ -33,7 +36,9 @@ public:
     const PieceBitmap* bitmap() const { return bitmap_ ? &*bitmap_ : nullptr; }
 
 protected:
-    // Draws the bitmap scaled over the rectangle.
+    // Draws the bitmap scaled over the rectangle: only the part the device context's clipping
+    // leaves, from 32-bit DIB sections of the piece (shrunk for small scales, in squares at
+    // full size) made when first needed.
     void paintBitmap(HDC dc, const RECT& area);
     int OnCreate(CREATESTRUCTA* cs) override;
     void OnPaint() override;
@@ -43,11 +48,22 @@ protected:
 
 private:
     std::optional<PieceBitmap> bitmap_;
+    // The piece as 32-bit sections made when first drawn: a half and a quarter of its size
+    // (slots 1 and 2), and full size in squares by column and row.
+    HBITMAP sections_[3] = {};
+    std::map<std::pair<int, int>, HBITMAP> tiles_;
     int width_;
     int height_;
     int rotation_;
     bool native_ = false;
     int piece_ = 0;
 };
+
+// Draws a source rectangle, stretched to (x, y, width, height), over the destination at alpha
+// (0 to 255) of 256: pixels of the colour key leave the destination as it is. False, with the
+// destination untouched, when a copy fails.
+bool blendTransparent(HDC destination, int x, int y, int width, int height, HDC source,
+                      int sourceX, int sourceY, int sourceWidth, int sourceHeight, int alpha,
+                      COLORREF key);
 
 }  // namespace kez

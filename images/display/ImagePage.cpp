@@ -13,6 +13,7 @@
 #include "shell/features/Feature.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/PageFactory.h"
+#include "platform/framework/Splitter.h"
 
 namespace kez {
 
@@ -33,6 +34,7 @@ ImagePage::ImagePage(GuiView* view, Feature* feature, FeatureCommands* navigatio
 
 ImagePage::~ImagePage()
 {
+    removeToolBar();
     image_.reset();
     if (KezApp* app = KezApp::instance())
         app->enableCommand(kAnnotateImageCommand, FALSE);
@@ -89,6 +91,11 @@ void ImagePage::show(const DbNode& node)
         image_->releasePiece(&piece);
         v->setContentRect(RECT{0, 0, 1, 1});
         v->endUpdate();
+        if (!toolBar_) {
+            toolBar_ = std::make_unique<CToolBar>();
+            toolBarCaption_ = std::make_unique<CWnd>();
+        }
+        window_->setToolBar(toolBar_.get(), toolBarCaption_.get());
         window_->layout();
         window_->setScrollSizes();
         focusList()->add(window_);
@@ -127,6 +134,20 @@ void ImagePage::refresh()
         show(shown);
     if (KezApp* app = KezApp::instance(); app && image_)
         app->setTitleLine(1, image_->caption().c_str());
+}
+
+void ImagePage::removeToolBar()
+{
+    if (!toolBar_)
+        return;
+    toolBarCaption_.reset();
+    if (toolBar_->m_hWnd)
+        toolBar_->DestroyWindow();
+    toolBar_.reset();
+    // The splitter lays its panes out again at their full height.
+    if (GuiView* v = view())
+        if (auto* splitter = dynamic_cast<CSplitterWnd*>(v->GetParent()); splitter && splitter->m_hWnd)
+            splitter->RecalcLayout();
 }
 
 bool ImagePage::isFitToWindow() const

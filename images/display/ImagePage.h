@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/framework/ControlBars.h"
 #include "shell/features/Page.h"
 
 namespace kez {
@@ -45,7 +46,12 @@ public:
 private:
     void showDump();
 
+    // Gives the view back the room the image window's tool bar took.
+    void removeToolBar();
+
     ImageWnd* window_ = nullptr;  // owned by the view
+    std::unique_ptr<CToolBar> toolBar_;
+    std::unique_ptr<CWnd> toolBarCaption_;
     std::unique_ptr<DbImage> image_;
     std::int32_t imageOffset_ = 0;
     std::int32_t piece_ = 0;

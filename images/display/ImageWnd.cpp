@@ -2,20 +2,25 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <utility>
 
 #include "data/ImageNode.h"
 #include "data/KezException.h"
 #include "data/NodePath.h"
+#include "html/print/PrinterManager.h"
 #include "images/annotations/Annotations.h"
 #include "pages/CommandStringElements.h"
 #include "platform/framework/GdiWrappers.h"
 #include "platform/gui/SystemMetrics.h"
 #include "platform/framework/View.h"
 #include "platform/framework/WinApp.h"
+#include "resources/kez/AnnotationResources.h"
 #include "shell/app/KezApp.h"
 #include "shell/features/DbFeature.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/Page.h"
+#include "shell/features/PrintAllDlg.h"
 #include "shell/frame/NamedBitmaps.h"
 #include "shell/settings/ProfileFunctions.h"
 
@@ -24,6 +29,76 @@ namespace kez {
 namespace {
 
 constexpr int kMarkSize = 16;  // a note mark without the "ANNOTATE" bitmap
+constexpr int kIndicatorSize = 32;
+constexpr int kSpecificationType = 31;
+constexpr SIZE kToolImage{25, 26};
+constexpr int kCaptionLeft = 350;
+constexpr UINT kPrintCommand = 32740;
+constexpr int kFirstImageId = 430;
+constexpr COLORREF kIndicatorKey = RGB(255, 0, 255);
+
+// Cursors of the resource library by number.
+enum : int {
+    kPlacingCursor = 239,
+    kPanIdleCursor = 800,
+    kPanBothCursor = 801,
+    kPanUpCursor = 802,  // to 809, clockwise
+    kPanVerticalCursor = 810,
+    kPanHorizontalCursor = 811,
+    kLinkCursor = 820,
+    kZoomInCursor = 822,
+    kNoZoomCursor = 823,
+};
+
+// The direction cursor of a pan's direction flags (1 up, 2 down, 4 right, 8 left).
+int directionCursor(int flags)
+{
+    switch (flags) {
+    case 1: return kPanUpCursor;
+    case 5: return kPanUpCursor + 1;
+    case 4: return kPanUpCursor + 2;
+    case 6: return kPanUpCursor + 3;
+    case 2: return kPanUpCursor + 4;
+    case 10: return kPanUpCursor + 5;
+    case 8: return kPanUpCursor + 6;
+    case 9: return kPanUpCursor + 7;
+    default: return 0;
+    }
+}
+
+// The resource library's cursor of a number; the nearest standard cursor when the library has
+// none.
+HCURSOR cursorOf(int id)
+{
+    if (HINSTANCE library = AfxGetResourceHandle(); library && id)
+        if (HCURSOR own = LoadCursorA(library, MAKEINTRESOURCEA(id)))
+            return own;
+    const char* standard = IDC_ARROW;
+    if (id == kPlacingCursor)
+        standard = IDC_CROSS;
+    else if (id == kLinkCursor)
+        standard = IDC_HAND;
+    else if (id == kPanBothCursor || (id >= kPanUpCursor && id < kPanVerticalCursor))
+        standard = IDC_SIZEALL;
+    else if (id == kPanVerticalCursor)
+        standard = IDC_SIZENS;
+    else if (id == kPanHorizontalCursor)
+        standard = IDC_SIZEWE;
+    return LoadCursorA(nullptr, standard);
+}
+
+// The pan indicator bitmap of the scroll directions (1 both, 2 vertical, 3 horizontal).
+HBITMAP indicatorBitmap(int directions)
+{
+    static std::map<std::pair<HINSTANCE, int>, HBITMAP> loaded;
+    if (directions < 1 || directions > 3)
+        return nullptr;
+    HINSTANCE library = AfxGetResourceHandle();
+    auto [at, added] = loaded.try_emplace({library, directions}, nullptr);
+    if (added && library)
+        at->second = LoadBitmapA(library, MAKEINTRESOURCEA(849 + directions));
+    return at->second;
+}
 
 double zoomStep()
 {
@@ -85,6 +160,8 @@ BEGIN_MESSAGE_MAP(ImageWnd, AnImage)
     ON_WM_PAINT()
     ON_WM_LBUTTONDOWN()
     ON_WM_LBUTTONUP()
+    ON_WM_LBUTTONDBLCLK()
+    ON_WM_MOUSEMOVE()
     ON_WM_TIMER()
     ON_WM_SETCURSOR()
 END_MESSAGE_MAP()
@@ -226,8 +303,93 @@ void ImageWnd::layout()
     Invalidate();
 }
 
+const std::vector<UINT>& ImageWnd::toolBarButtons()
+{
+    static const std::vector<UINT> buttons = {
+        0, kZoomModeCommand, kPanModeCommand, 0, kActualSizeCommand, kFitToWindowCommand,
+        kFitWidthCommand, 0, kZoomOutCommand, 0, kPrintVisibleCommand, 0, kPreviousImageCommand,
+        kNextImageCommand};
+    return buttons;
+}
+
+void ImageWnd::setToolBar(CToolBar* toolBar, CWnd* caption)
+{
+    toolBar_ = toolBar;
+    caption_ = caption;
+    CWnd* main = AfxGetMainWnd();
+    if (!toolBar_ || !main)
+        return;
+    if (!toolBar_->m_hWnd) {
+        if (!toolBar_->Create(main, WS_CHILD | WS_VISIBLE | WS_BORDER | CBRS_TOOLTIPS | CBRS_NOALIGN,
+                              kToolBarId)) {
+            AfxMessageBox(IDS_IMAGE_TOOLBAR_FAILED, MB_ICONERROR, IDH_IMAGE_TOOLBAR_FAILED);
+            toolBar_ = nullptr;
+            return;
+        }
+        toolBar_->SetBarStyle(toolBar_->GetBarStyle() & ~CBRS_ALIGN_ANY);
+        toolBar_->SetSizes(SIZE{kToolImage.cx + 7, kToolImage.cy + 6}, kToolImage);
+        std::vector<UINT> ids;
+        for (UINT id : toolBarButtons())
+            ids.push_back(id ? id : ID_SEPARATOR);
+        toolBar_->SetButtons(ids.data(), static_cast<int>(ids.size()));
+        // After the buttons: the strip is cut into as many images as there are buttons.
+        toolBar_->LoadBitmap(kToolBarId);
+        // A specification's caption stands in the bar.
+        if (caption_ && owner_.type() == kSpecificationType) {
+            CRect bar;
+            toolBar_->GetClientRect(&bar);
+            const CSize band = toolBar_->CalcFixedLayout(FALSE, TRUE);
+            caption_->Create("STATIC", "", WS_CHILD | WS_VISIBLE | SS_LEFT,
+                             CRect(kCaptionLeft, 8, GetSystemMetrics(SM_CXSCREEN) - 10, band.cy),
+                             toolBar_, kCaptionId);
+        }
+    }
+    if (caption_ && caption_->m_hWnd && image_)
+        caption_->SetWindowText(image_->caption().c_str());
+    placeToolBar();
+}
+
+void ImageWnd::placeToolBar()
+{
+    CWnd* view = GetParent();
+    CWnd* main = AfxGetMainWnd();
+    if (!toolBar_ || !toolBar_->m_hWnd || !view || !main)
+        return;
+    CRect pane;
+    view->GetWindowRect(&pane);
+    main->ScreenToClient(&pane);
+    CRect bar;
+    toolBar_->GetWindowRect(&bar);
+    main->ScreenToClient(&bar);
+    const int band = toolBar_->CalcFixedLayout(FALSE, TRUE).cy +
+                     2 * GetSystemMetrics(SM_CYBORDER) + 1;
+    // Room is left when the bar already stands on the view's top edge.
+    const bool roomLeft = toolBar_->IsWindowVisible() && bar.left == pane.left &&
+                          bar.top == pane.top - band - 1;
+    if (pane.Height() <= (roomLeft ? 0 : band)) {
+        toolBar_->ShowWindow(SW_HIDE);
+        return;
+    }
+    if (roomLeft)
+        return;
+    toolBar_->SetWindowPos(&CWnd::wndTop, pane.left, pane.top - 1,
+                           GetSystemMetrics(SM_CXSCREEN), band, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    CRect moved;
+    view->GetWindowRect(&moved);
+    view->GetParent()->ScreenToClient(&moved);
+    view->SetWindowPos(nullptr, moved.left, moved.top + band, moved.Width(), moved.Height() - band,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void ImageWnd::parentResized(int, int)
 {
+    // Moving the view below the bar resizes it again: that resize only lays out.
+    static bool placing = false;
+    if (toolBar_ && !placing) {
+        placing = true;
+        placeToolBar();
+        placing = false;
+    }
     if (modeFlags_ & (kFitToWindow | kFitWidth))
         layout();
 }
@@ -354,6 +516,8 @@ void ImageWnd::OnPaint()
     // Note marks and their keyboard stops, rebuilt at every paint.
     marks_.clear();
     keyboardLinks_.clear();
+    if (panning_)
+        paintIndicator(dc.m_hDC);
     if (!image_)
         return;
     HBITMAP markBitmap = findBitmap("ANNOTATE");
@@ -416,27 +580,74 @@ void ImageWnd::OnLButtonDown(UINT, CPoint point)
         }
         return;
     }
-    if (mouseMode_ == 1) {
-        if (isFitToWindow())
-            return;
-        if (panning_) {
-            stopPan();
-            return;
-        }
-        SetCapture();
-        panStart_ = viewPoint(point);
-        panning_ = true;
-        SetTimer(1, 100);
+    // Zoom mode, or a fitted image: the click zooms in when the button comes up.
+    if (mouseMode_ == 0 || isFitToWindow()) {
+        clicked_ = true;
         return;
     }
-    // Zoom mode: a click zooms in about the clicked point.
-    if (zoom_ < 1.0) {
-        double z = zoom_ / zoomStep();
-        if (z > 0.9)
-            z = 1.0;
-        previousZoom_ = zoom_;
-        applyZoom(z, point, true);
+    if (panning_) {
+        stopPan();
+        return;
     }
+    SetCapture();
+    panStart_ = viewPoint(point);
+    panning_ = true;
+    const RECT area = indicatorArea();
+    InvalidateRect(&area, FALSE);
+    SetTimer(1, 100);
+}
+
+void ImageWnd::OnLButtonDblClk(UINT flags, CPoint point)
+{
+    // A quick second click is a click of its own: it zooms again or ends the pan.
+    OnLButtonDown(flags, point);
+}
+
+void ImageWnd::zoomInAt(POINT point)
+{
+    if (zoom_ >= 1.0)
+        return;
+    double z = zoom_ / zoomStep();
+    if (z > 0.9)
+        z = 1.0;
+    previousZoom_ = zoom_;
+    applyZoom(z, point, true);
+}
+
+RECT ImageWnd::indicatorArea() const
+{
+    POINT centre = panStart_;
+    if (auto* view = dynamic_cast<CScrollView*>(GetParent())) {
+        const CPoint scroll = view->GetScrollPosition();
+        centre.x += scroll.x;
+        centre.y += scroll.y;
+    }
+    return RECT{centre.x - kIndicatorSize / 2, centre.y - kIndicatorSize / 2,
+                centre.x + kIndicatorSize / 2, centre.y + kIndicatorSize / 2};
+}
+
+void ImageWnd::paintIndicator(HDC dc)
+{
+    HBITMAP bitmap = indicatorBitmap(scrollDirections());
+    if (!bitmap)
+        return;
+    const SIZE size = bitmapSize(bitmap);
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    const RECT area = indicatorArea();
+    blendTransparent(dc, area.left, area.top, kIndicatorSize, kIndicatorSize, memory, 0, 0,
+                     size.cx, size.cy, indicatorAlpha_, kIndicatorKey);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+}
+
+int ImageWnd::scrollDirections() const
+{
+    CRect client;
+    GetClientRect(&client);
+    const SIZE V = viewSize();
+    const bool across = client.Width() > V.cx, down = client.Height() > V.cy;
+    return across && down ? 1 : down ? 2 : across ? 3 : 0;
 }
 
 POINT ImageWnd::viewPoint(POINT windowPoint) const
@@ -461,11 +672,23 @@ PanStep ImageWnd::currentPanStep() const
     return panStep(panStart_, viewPoint(cursor), client.Width() > V.cx, client.Height() > V.cy);
 }
 
-void ImageWnd::OnLButtonUp(UINT, CPoint)
+void ImageWnd::OnLButtonUp(UINT, CPoint point)
 {
-    // A drag ends the pan where it was let go; a click without moving keeps it going.
-    if (panning_ && currentPanStep().flags != 0)
+    if (mouseMode_ == 0) {
+        if (clicked_)
+            zoomInAt(point);
+    } else if (panning_ && currentPanStep().flags != 0) {
+        // A drag ends the pan where it was let go; a click without moving keeps it going.
         stopPan();
+    }
+    clicked_ = false;
+}
+
+void ImageWnd::OnMouseMove(UINT flags, CPoint point)
+{
+    if (GetCapture() == this)
+        showCursor(cursorFor(point));
+    AnImage::OnMouseMove(flags, point);
 }
 
 void ImageWnd::OnTimer(UINT_PTR id)
@@ -497,8 +720,17 @@ void ImageWnd::panTick()
         const CPoint old = view->GetScrollPosition();
         const LONG x = std::clamp<LONG>(old.x + 2 * step.dx, 0, std::max<LONG>(client.Width() - V.cx, 0));
         const LONG y = std::clamp<LONG>(old.y + 2 * step.dy, 0, std::max<LONG>(client.Height() - V.cy, 0));
-        if (x != old.x || y != old.y)
+        if (x != old.x || y != old.y) {
+            // The indicator stays where the pan began: take it off, scroll, draw it again.
+            RECT area = indicatorArea();
+            indicatorAlpha_ = 0;
+            InvalidateRect(&area, FALSE);
+            UpdateWindow();
             view->ScrollToPosition(POINT{x, y});
+            area = indicatorArea();
+            InvalidateRect(&area, FALSE);
+            indicatorAlpha_ = 128;
+        }
     }
     inTick = false;
 }
@@ -508,9 +740,19 @@ void ImageWnd::stopPan()
     if (!panning_)
         return;
     KillTimer(1);
+    const RECT area = indicatorArea();
+    InvalidateRect(&area, FALSE);
     panning_ = false;
     panStart_ = POINT{-1, -1};
     ReleaseCapture();
+    showCursor(kPanBothCursor);
+}
+
+ImageOwner* ImageWnd::firstPaneImageOwner()
+{
+    KezApp* app = KezApp::instance();
+    GuiView* first = app ? app->paneView(false, 0, false, false, false) : nullptr;
+    return first ? dynamic_cast<ImageOwner*>(first->page()) : nullptr;
 }
 
 void ImageWnd::placeAnnotation(POINT point)
@@ -529,6 +771,33 @@ void ImageWnd::placeAnnotation(POINT point)
         Invalidate();
 }
 
+int ImageWnd::cursorFor(POINT point)
+{
+    if (placing_)
+        return kPlacingCursor;
+    if (hitTest(point))
+        return kLinkCursor;
+    if (mouseMode_ == 1) {
+        if (isFitToWindow())
+            return kPanIdleCursor;
+        if (panning_)
+            if (const int direction = directionCursor(currentPanStep().flags))
+                return direction;
+        switch (scrollDirections()) {
+        case 1: return kPanBothCursor;
+        case 2: return kPanVerticalCursor;
+        case 3: return kPanHorizontalCursor;
+        default: return kPanIdleCursor;
+        }
+    }
+    return isZoomed() ? kZoomInCursor : kNoZoomCursor;
+}
+
+void ImageWnd::showCursor(int id)
+{
+    SetCursor(cursorOf(id));
+}
+
 BOOL ImageWnd::OnSetCursor(CWnd* window, UINT hit, UINT message)
 {
     if (hit != HTCLIENT)
@@ -536,20 +805,7 @@ BOOL ImageWnd::OnSetCursor(CWnd* window, UINT hit, UINT message)
     CPoint point;
     GetCursorPos(&point);
     ScreenToClient(&point);
-    const char* cursor = IDC_ARROW;
-    if (placing_) {
-        cursor = IDC_CROSS;
-    } else if (hitTest(point)) {
-        cursor = IDC_HAND;
-    } else if (mouseMode_ == 1 && !isFitToWindow()) {
-        // The ways the image can scroll.
-        CRect client;
-        GetClientRect(&client);
-        const SIZE V = viewSize();
-        const bool across = client.Width() > V.cx, down = client.Height() > V.cy;
-        cursor = across && down ? IDC_SIZEALL : across ? IDC_SIZEWE : down ? IDC_SIZENS : IDC_ARROW;
-    }
-    SetCursor(LoadCursorA(nullptr, cursor));
+    showCursor(cursorFor(point));
     return TRUE;
 }
 
@@ -599,11 +855,44 @@ BOOL ImageWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info
             mouseMode_ = id == kPanModeCommand ? 1 : 0;
         }
         return TRUE;
+    case kPreviousImageCommand:
+    case kNextImageCommand: {
+        ImageOwner* owner = firstPaneImageOwner();
+        const int count = owner ? owner->imageCount() : 0;
+        const int end = id == kPreviousImageCommand ? kFirstImageId : kFirstImageId - 1 + count;
+        if (ui)
+            ui->Enable(count >= 2 && owner->currentImageId() != end);
+        else if (owner && id == kPreviousImageCommand)
+            owner->previousImage();
+        else if (owner)
+            owner->nextImage();
+        return TRUE;
+    }
+    case kSpecificationMenuCommand:
+        if (!ui)
+            if (KezApp* app = KezApp::instance())
+                if (GuiView* first = app->paneView(false, 0, false, false, false))
+                    if (auto* page = dynamic_cast<DbPage*>(first->page());
+                        page && page->type() == kSpecificationPageType && dynamic_cast<ImageOwner*>(page))
+                        page->showMenu();
+        return TRUE;
+    case kPrintVisibleCommand:
+        if (ui) {
+            KezApp* app = KezApp::instance();
+            ui->Enable(app && app->printer() &&
+                       app->printer()->canPrint(PrinterManager::kPrintCommand) != 0);
+        } else if (CWnd* main = AfxGetMainWnd()) {
+            // The print dialog starts on its third choice when printing began here.
+            PrintAllDlg::visibleAreaAsked() = true;
+            main->SendMessage(WM_COMMAND, kPrintCommand);
+            PrintAllDlg::visibleAreaAsked() = false;
+        }
+        return TRUE;
     case kPlaceOnCommand:
     case kPlaceOffCommand:
         if (!ui) {
             placing_ = id == kPlaceOnCommand;
-            SetCursor(LoadCursorA(nullptr, placing_ ? IDC_CROSS : IDC_ARROW));
+            showCursor(placing_ ? kPlacingCursor : 0);
         }
         return TRUE;
     default:

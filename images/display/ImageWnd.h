@@ -10,6 +10,7 @@
 
 #include "data/DbNode.h"
 #include "images/display/AnImage.h"
+#include "platform/framework/ControlBars.h"
 #include "shell/owncontrols/JumpStore.h"
 
 namespace kez {
@@ -17,6 +18,7 @@ namespace kez {
 class CommandStringHyperlink;
 class FeatureCommands;
 class ImageNode;
+class ImageOwner;
 
 // The scrolling a pan asks for at a cursor point: speeds per axis (d beyond an 8-pixel dead
 // zone, tenths) and direction flags (1 up, 2 down, 4 right, 8 left); axes along which nothing
@@ -42,7 +44,15 @@ public:
         kPlaceOnCommand = 233,
         kPlaceOffCommand = 234,
         kEndPlacingCommand = 235,
+        kPrintVisibleCommand = 32742,
+        kPreviousImageCommand = 32772,
+        kNextImageCommand = 32773,
+        kSpecificationMenuCommand = 40094,
     };
+    static constexpr UINT kToolBarId = 7;
+    static constexpr UINT kCaptionId = 40095;
+    // The tool bar's buttons, 0 a separator; each button takes the next image of bitmap 7.
+    static const std::vector<UINT>& toolBarButtons();
 
     // The piece's bytes (see AnImage), the image node whose hot spots and notes are shown, the
     // page's node (it resolves hot-spot targets) and the navigation that opens them.
@@ -54,6 +64,10 @@ public:
     bool create(CWnd* parent, POINT scrollOrigin) override;
     void layout() override;
     void parentResized(int width, int height) override;
+    // The tool bar (made on first use, a child of the main window) and its caption window:
+    // the bar goes above the view, whose top moves down by the bar's height.
+    void setToolBar(CToolBar* toolBar, CWnd* caption);
+    CToolBar* toolBar() const { return toolBar_; }
     bool hasLinks() override { return true; }
     JumpStore* jumpStore() override { return &keyboardLinks_; }
 
@@ -83,6 +97,13 @@ public:
     // Mouse mode: 0 zoom, 1 pan.
     int mouseMode() const { return mouseMode_; }
     bool isPanning() const { return panning_; }
+    // The cursor resource for a window point (0: the arrow), by the first rule that applies:
+    // placing, over a link, pan mode (the pan's direction or the ways the image can scroll),
+    // zoom mode.
+    int cursorFor(POINT point);
+    // The 32 x 32 square around the pan's start on which the indicator is drawn, in window
+    // pixels.
+    RECT indicatorArea() const;
     // One tick of the pan timer (every 100 ms while panning).
     void panTick();
     void stopPan();
@@ -91,6 +112,8 @@ protected:
     void OnPaint() override;
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnLButtonUp(UINT flags, CPoint point) override;
+    void OnLButtonDblClk(UINT flags, CPoint point) override;
+    void OnMouseMove(UINT flags, CPoint point) override;
     void OnTimer(UINT_PTR id) override;
     BOOL OnSetCursor(CWnd* window, UINT hitTest, UINT message) override;
     DECLARE_MESSAGE_MAP()
@@ -105,6 +128,14 @@ private:
     // The cursor's step of the running pan, in view-client pixels.
     PanStep currentPanStep() const;
     POINT viewPoint(POINT windowPoint) const;
+    // 0 none, 1 both, 2 vertical only, 3 horizontal only.
+    int scrollDirections() const;
+    void zoomInAt(POINT point);
+    void paintIndicator(HDC dc);
+    void showCursor(int id);
+    void placeToolBar();
+    // The image owner of the first pane's page, or null.
+    static ImageOwner* firstPaneImageOwner();
 
     std::shared_ptr<ImageNode> image_;
     DbNode owner_;
@@ -115,6 +146,10 @@ private:
     bool placing_ = false;
     int mouseMode_ = 0;
     bool panning_ = false;
+    bool clicked_ = false;
+    CToolBar* toolBar_ = nullptr;
+    CWnd* caption_ = nullptr;
+    int indicatorAlpha_ = 128;
     POINT panStart_{-1, -1};
     JumpStore hyperlinks_;
     JumpStore marks_;

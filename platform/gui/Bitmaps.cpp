@@ -327,9 +327,14 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bit
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    auto bitmap = makeBitmap(layout->width, layout->height, false);
+    // A section whose rows are the surface's own gets its surface on its bits below: no
+    // surface of its size is made first.
+    const bool shared = layout->bitCount == 32 && layout->topDown && layout->compression == BI_RGB;
+    auto bitmap = makeBitmap(shared ? 1 : layout->width, shared ? 1 : layout->height, false);
     if (!bitmap)
         return nullptr;
+    bitmap->width = layout->width;
+    bitmap->height = layout->height;
     bitmap->dibSection = true;
     bitmap->bitsPerPixel = layout->bitCount;
     // The section keeps a header with an RGB colour table (palette indexes resolved now).
@@ -350,7 +355,7 @@ HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* info, UINT usage, void** bit
         table[i] = {static_cast<BYTE>(c), static_cast<BYTE>(c >> 8), static_cast<BYTE>(c >> 16), 0};
     }
     bitmap->dibBits.assign(layout->imageSize(), 0);
-    if (layout->bitCount == 32 && layout->topDown && layout->compression == BI_RGB) {
+    if (shared) {
         // Rows in the surface's own layout: GDI and the program share the one copy.
         cairo_surface_destroy(bitmap->surface);
         bitmap->surface = cairo_image_surface_create_for_data(

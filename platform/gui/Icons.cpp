@@ -2,9 +2,11 @@
 // and loading icons, cursors and bitmaps from resources and files.
 
 #include <cstring>
-#include <map>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <string>
+#include <tuple>
 
 #include "platform/gui/Dib.h"
 #include "platform/gui/SystemMetrics.h"
@@ -250,6 +252,23 @@ HICON loadGroup(HINSTANCE instance, const char* name, bool cursor, int width, in
     return image ? iconFromImage(*image, cursor) : nullptr;
 }
 
+// An icon or cursor of a module as LoadIcon and LoadCursor give it: loaded once, the same shared
+// handle for every later call with the module and name.
+HICON loadShared(HINSTANCE instance, const char* name, bool cursor, int width, int height)
+{
+    static std::map<std::tuple<HINSTANCE, bool, std::string>, HICON> loaded;
+    const std::string key = IS_INTRESOURCE(name)
+                                ? "#" + std::to_string(reinterpret_cast<std::uintptr_t>(name))
+                                : std::string(name);
+    auto at = loaded.find({instance, cursor, key});
+    if (at != loaded.end() && icons().get(handleValue(at->second)))
+        return at->second;
+    HICON icon = loadGroup(instance, name, cursor, width, height);
+    if (icon)
+        loaded[{instance, cursor, key}] = icon;
+    return icon;
+}
+
 // A copy of a bitmap, as a monochrome or a colour bitmap.
 HBITMAP copyBitmap(HBITMAP source, bool monochrome)
 {
@@ -311,7 +330,7 @@ HICON LoadIconA(HINSTANCE instance, const char* name)
         return nullptr;
     if (!instance && IS_INTRESOURCE(name))
         return standardIcon(static_cast<int>(reinterpret_cast<std::uintptr_t>(name)));
-    return loadGroup(instance, name, false, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
+    return loadShared(instance, name, false, GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
 }
 
 HCURSOR LoadCursorA(HINSTANCE instance, const char* name)
@@ -320,8 +339,8 @@ HCURSOR LoadCursorA(HINSTANCE instance, const char* name)
         return nullptr;
     if (!instance && IS_INTRESOURCE(name))
         return standardCursor(static_cast<int>(reinterpret_cast<std::uintptr_t>(name)));
-    return loadGroup(instance, name, true, GetSystemMetrics(SM_CXCURSOR),
-                     GetSystemMetrics(SM_CYCURSOR));
+    return loadShared(instance, name, true, GetSystemMetrics(SM_CXCURSOR),
+                      GetSystemMetrics(SM_CYCURSOR));
 }
 
 HICON CreateIconIndirect(const ICONINFO* info)

@@ -31,3 +31,10 @@
 #define IDC_IMAGE_MODE_FIRST        338
 #define IDS_IMAGE_SIZE_ACTUAL       32750
 #define IDS_IMAGE_MODE_ZOOM         32753
+#define IDS_IMAGE_TOOLBAR_FAILED    40100
+#define IDH_IMAGE_TOOLBAR_FAILED    3017
+
+// The warning for colour images on a screen of 16 colours or fewer.
+#define IDD_COLOR_WARNING           14000
+#define IDC_COLOR_WARNING_DONT_SHOW 14001
+#define IDH_COLOR_WARNING           1100

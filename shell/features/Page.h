@@ -140,6 +140,9 @@ public:
     // Table page: the data-base offset of a table an article refers to (0: the node's own
     // table), set before it shows a node.
     virtual void setTableOffset(std::int32_t /*offset*/) {}
+    // Specification page: drops down its menu from its menu button (the image window's tool
+    // bar asks for it).
+    virtual void showMenu() {}
 
 protected:
     BOOL OnDebugDump(UINT id);

@@ -149,5 +149,90 @@ TEST_F(AnImageWindowTest, PaintsTheBitmapScaledToTheWindow)
     frame.Detach();
 }
 
+TEST_F(AnImageWindowTest, AThinLineStaysWhenTheImageIsDrawnSmall)
+{
+    // A 64 x 64 bilevel piece, white but for one black row (row 33) and column (column 9).
+    std::vector<std::uint8_t> rows(8 * 64, 0);
+    for (int x = 0; x < 8; ++x)
+        rows[static_cast<size_t>(33 * 8 + x)] = 0xFF;
+    for (int y = 0; y < 64; ++y)
+        rows[static_cast<size_t>(y * 8 + 1)] |= 0x40;
+    struct Case {
+        int size;  // the window's width and height
+    };
+    for (const Case c : {Case{64}, Case{30}, Case{16}}) {  // full size, a half, a quarter
+        SCOPED_TRACE(c.size);
+        HWND parent = topLevel();
+        AnImage image(RECT{0, 0, 64, 64}, rows.data(), rows.size(), 0, 0);
+        CWnd frame;
+        frame.Attach(parent);
+        ASSERT_TRUE(image.create(&frame, POINT{0, 0}));
+        image.SetWindowPos(nullptr, 0, 0, c.size, c.size, SWP_NOMOVE | SWP_NOZORDER);
+        image.Invalidate();
+        image.UpdateWindow();
+        HDC dc = GetDC(image.m_hWnd);
+        const int row = 33 * c.size / 64, column = 9 * c.size / 64;
+        EXPECT_EQ(GetPixel(dc, c.size - 2, row), RGB(0, 0, 0));
+        EXPECT_EQ(GetPixel(dc, column, 2), RGB(0, 0, 0));
+        EXPECT_EQ(GetPixel(dc, c.size - 2, 2), RGB(255, 255, 255));
+        ReleaseDC(image.m_hWnd, dc);
+        image.DestroyWindow();
+        frame.Detach();
+        DestroyWindow(parent);
+    }
+}
+
+// A memory context holding a bitmap of one colour.
+struct Filled {
+    Filled(int width, int height, COLORREF colour)
+    {
+        dc = CreateCompatibleDC(nullptr);
+        HDC screen = GetDC(nullptr);
+        bitmap = CreateCompatibleBitmap(screen, width, height);
+        ReleaseDC(nullptr, screen);
+        old = SelectObject(dc, bitmap);
+        RECT all{0, 0, width, height};
+        HBRUSH brush = CreateSolidBrush(colour);
+        FillRect(dc, &all, brush);
+        DeleteObject(brush);
+    }
+    ~Filled()
+    {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    HDC dc;
+    HBITMAP bitmap;
+    HGDIOBJ old;
+};
+
+TEST_F(AnImageWindowTest, BlendingDividesBy256AndLeavesTheKeyColourOut)
+{
+    constexpr COLORREF kKey = RGB(255, 0, 255);
+    struct Case {
+        COLORREF image;
+        int alpha;
+        COLORREF expect;  // over a background of (100, 50, 200)
+    };
+    const Case cases[] = {
+        {RGB(200, 100, 0), 255, RGB(199, 99, 0)},      // 255/256 of the image
+        {RGB(200, 100, 0), 128, RGB(149, 74, 99)},     // about half of each
+        {RGB(200, 100, 0), 0, RGB(99, 49, 199)},       // 255/256 of the background
+        {kKey, 128, RGB(100, 50, 200)},                // the key: background unchanged
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.alpha);
+        Filled destination(8, 8, RGB(100, 50, 200));
+        Filled source(4, 4, c.image);
+        ASSERT_TRUE(blendTransparent(destination.dc, 2, 2, 4, 4, source.dc, 0, 0, 4, 4, c.alpha,
+                                     kKey));
+        EXPECT_EQ(GetPixel(destination.dc, 3, 3), c.expect);
+        EXPECT_EQ(GetPixel(destination.dc, 0, 0), RGB(100, 50, 200));  // outside: untouched
+    }
+    Filled destination(8, 8, RGB(1, 2, 3));
+    EXPECT_FALSE(blendTransparent(destination.dc, 0, 0, 0, 4, destination.dc, 0, 0, 4, 4, 9, kKey));
+}
+
 }  // namespace
 }  // namespace kez

@@ -10,6 +10,7 @@
 #include "images/annotations/Annotations.h"
 #include "images/display/AnnoNavigationDlg.h"
 #include "images/display/AnnotationDialogs.h"
+#include "images/display/ColorWarnDlg.h"
 #include "images/display/ImageSettingsDlg.h"
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Controls.h"
@@ -99,6 +100,27 @@ TEST_F(AnnotationDialogsTest, ClearedTextKeepsDeleteAndDeletingAsksFirst)
     EXPECT_FALSE(okAfterClearing);
     EXPECT_TRUE(deleteAfterClearing);
     EXPECT_EQ(note.note, "Caliper");
+}
+
+TEST_F(AnnotationDialogsTest, ColourWarningShowsOnFewColoursUntilTicked)
+{
+    setProfileFile(dir_.file("kez.ini"));
+    struct Case {
+        int kind, colours;
+        bool due;
+    };
+    const Case cases[] = {{20, 16, true},   {22, 2, true},   {21, 256, false},
+                          {20, -1, false},  // no colour table: never warned
+                          {0, 16, false},   {19, 16, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(colorWarningDue(c.kind, c.colours), c.due) << c.kind << " " << c.colours;
+    // Ticking the box closes the dialog and stops the warning.
+    platform::Robot::onModal(
+        [](HWND dialog) { platform::Robot::click(dialog, ColorWarnDlg::kDoNotShow); });
+    ColorWarnDlg dialog;
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_FALSE(colorWarningDue(20, 16));
+    clearProfileFile();
 }
 
 TEST_F(AnnotationDialogsTest, AChangedNoteWarnsFirstAndOkStoresItUnedited)

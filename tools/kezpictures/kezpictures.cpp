@@ -12,6 +12,8 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "platform/os/ByteCodec.h"
@@ -118,6 +120,8 @@ std::array<std::uint8_t, 5> glyph(char c)
     case '^': return {2, 5, 0, 0, 0};
     case '+': return {0, 2, 7, 2, 0};
     case '.': return {0, 0, 0, 0, 2};
+    case '-': return {0, 0, 7, 0, 0};
+    case ':': return {0, 2, 0, 2, 0};
     default: return {0, 0, 0, 0, 0};
     }
 }
@@ -353,6 +357,168 @@ Picture partnerPicture(const Partner& partner)
     return p;
 }
 
+// ---- the image window's cursors, pan indicators and tool bar ----
+
+constexpr Rgb kMagenta{255, 0, 255};
+
+// A filled arrow head of `size` pointing along (dx, dy) (each -1, 0 or 1), its tip at (x, y).
+void arrowHead(Picture& p, int x, int y, int dx, int dy, int size, Rgb c)
+{
+    for (int d = 0; d < size; ++d)
+        for (int s = -d; s <= d; ++s) {
+            if (dx != 0 && dy != 0) {  // diagonal: a right-angled head behind the tip
+                if (s >= 0)
+                    p.set(x - dx * s, y - dy * (d - s), c);
+            } else if (dx != 0) {
+                p.set(x - dx * d, y + s, c);
+            } else {
+                p.set(x + s, y - dy * d, c);
+            }
+        }
+}
+
+// Arrows from the centre of a square along the directions given (dx, dy pairs).
+void arrows(Picture& p, int centre, int length, std::initializer_list<std::pair<int, int>> ways,
+            Rgb c)
+{
+    for (auto [dx, dy] : ways) {
+        for (int i = 0; i <= length; ++i)
+            p.fill(centre + dx * i, centre + dy * i, 2, 2, c);
+        arrowHead(p, centre + dx * length + (dx > 0 ? 1 : 0), centre + dy * length + (dy > 0 ? 1 : 0),
+                  dx, dy, 5, c);
+    }
+}
+
+// A cursor file: one 32 x 32 image, its grey pixels transparent, with a hot spot.
+bool writeCur(const std::string& path, const Picture& p, int hotX, int hotY)
+{
+    std::string body = dibBody(p);
+    const std::uint32_t height = static_cast<std::uint32_t>(p.height() * 2);
+    std::memcpy(body.data() + 8, &height, 4);
+    // The AND mask, bottom-up: 1 where the screen shows through.
+    const int maskStride = ((p.width() + 31) / 32) * 4;
+    std::string mask(static_cast<size_t>(maskStride * p.height()), '\0');
+    for (int y = 0; y < p.height(); ++y)
+        for (int x = 0; x < p.width(); ++x) {
+            const Rgb c = p.at(x, y);
+            if (c.r == kGrey.r && c.g == kGrey.g && c.b == kGrey.b) {
+                const size_t at = static_cast<size_t>((p.height() - 1 - y) * maskStride + x / 8);
+                mask[at] = static_cast<char>(mask[at] | (0x80 >> (x % 8)));
+            }
+        }
+    // Transparent pixels are black in the colour image so that they leave the screen as it is.
+    const int stride = (p.width() * 3 + 3) & ~3;
+    for (int y = 0; y < p.height(); ++y)
+        for (int x = 0; x < p.width(); ++x) {
+            const Rgb c = p.at(x, y);
+            if (c.r == kGrey.r && c.g == kGrey.g && c.b == kGrey.b) {
+                const size_t at = 40 + static_cast<size_t>((p.height() - 1 - y) * stride + x * 3);
+                body[at] = body[at + 1] = body[at + 2] = '\0';
+            }
+        }
+    body += mask;
+    std::string out;
+    appendLE16(out, 0);
+    appendLE16(out, 2);
+    appendLE16(out, 1);
+    out += static_cast<char>(p.width());
+    out += static_cast<char>(p.height());
+    out += '\0';
+    out += '\0';
+    appendLE16(out, static_cast<std::uint16_t>(hotX));
+    appendLE16(out, static_cast<std::uint16_t>(hotY));
+    appendLE32(out, static_cast<std::uint32_t>(body.size()));
+    appendLE32(out, 6 + 16);
+    return writeFile(path, out + body);
+}
+
+// A magnifying glass, with a plus when it zooms.
+Picture magnifier(bool plus)
+{
+    Picture p(32, 32, kGrey);
+    p.disc(12, 12, 9, kBlack);
+    p.disc(12, 12, 7, kWhite);
+    for (int i = 0; i < 10; ++i)
+        p.fill(18 + i, 18 + i, 4, 4, kBlack);
+    if (plus) {
+        p.fill(8, 11, 9, 3, kBlack);
+        p.fill(11, 8, 3, 9, kBlack);
+    }
+    return p;
+}
+
+// The cursors by resource number: pan (800 idle, 801 both ways, 802-809 the eight directions
+// clockwise from up, 810 vertical, 811 horizontal), link 820, zoom 822, no zoom 823, placing 239.
+bool writeImageCursors(const std::string& folder)
+{
+    bool ok = true;
+    auto pan = [&](int id, std::initializer_list<std::pair<int, int>> ways) {
+        Picture p(32, 32, kGrey);
+        p.disc(16, 16, 3, kBlack);
+        p.disc(16, 16, 1, kWhite);
+        arrows(p, 15, 9, ways, kBlack);
+        ok = ok && writeCur(folder + "/cursor" + std::to_string(id) + ".cur", p, 16, 16);
+    };
+    pan(800, {});
+    pan(801, {{0, -1}, {1, 0}, {0, 1}, {-1, 0}});
+    const std::pair<int, int> ways[] = {{0, -1}, {1, -1}, {1, 0}, {1, 1},
+                                        {0, 1},  {-1, 1}, {-1, 0}, {-1, -1}};
+    for (int i = 0; i < 8; ++i)
+        pan(802 + i, {ways[i]});
+    pan(810, {{0, -1}, {0, 1}});
+    pan(811, {{1, 0}, {-1, 0}});
+    Picture hand(32, 32, kGrey);
+    hand.fill(10, 2, 5, 16, kBlack);
+    hand.fill(11, 3, 3, 15, kWhite);
+    hand.fill(6, 14, 18, 14, kBlack);
+    hand.fill(7, 15, 16, 12, kWhite);
+    ok = ok && writeCur(folder + "/cursor820.cur", hand, 12, 2);
+    ok = ok && writeCur(folder + "/cursor822.cur", magnifier(true), 12, 12);
+    ok = ok && writeCur(folder + "/cursor823.cur", magnifier(false), 12, 12);
+    Picture place(32, 32, kGrey);
+    place.fill(15, 2, 2, 28, kBlack);
+    place.fill(2, 15, 28, 2, kBlack);
+    place.fill(20, 4, 9, 9, {255, 220, 0});
+    place.frame(20, 4, 9, 9, kBlack);
+    ok = ok && writeCur(folder + "/cursor239.cur", place, 16, 16);
+    return ok;
+}
+
+// The pan indicators, on the magenta that blending leaves out: 850 both ways, 851 vertical,
+// 852 horizontal.
+bool writePanIndicators(const std::string& folder)
+{
+    bool ok = true;
+    auto indicator = [&](int id, std::initializer_list<std::pair<int, int>> ways) {
+        Picture p(32, 32, kMagenta);
+        p.disc(16, 16, 15, {40, 40, 40});
+        p.disc(16, 16, 3, kWhite);
+        arrows(p, 15, 10, ways, kWhite);
+        ok = ok && writeBmp(folder + "/pan" + std::to_string(id) + ".bmp", p);
+    };
+    indicator(850, {{0, -1}, {1, 0}, {0, 1}, {-1, 0}});
+    indicator(851, {{0, -1}, {0, 1}});
+    indicator(852, {{1, 0}, {-1, 0}});
+    return ok;
+}
+
+// The image window's tool bar, ten 25 x 26 images: zoom mode, pan mode, actual size, fit to
+// window, fit width, zoom out, print, previous image, next image, zoom in.
+bool writeImageToolBar(const std::string& folder)
+{
+    constexpr int w = 25, h = 26;
+    const char* const labels[] = {"ZM", "PAN", "1:1", "FIT", "<>", "-", "PRT", "<", ">", "+"};
+    constexpr int count = sizeof labels / sizeof labels[0];
+    Picture strip(w * count, h, kGrey);
+    for (int i = 0; i < count; ++i) {
+        const std::string label = labels[i];
+        Rgb c = colourOf("image" + label);
+        strip.fill(i * w + 2, 3, w - 4, h - 6, c);
+        text(strip, i * w + (w - textWidth(label, 1)) / 2, (h - 5) / 2, label, kWhite);
+    }
+    return writeBmp(folder + "/imagetools.bmp", strip);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -363,7 +529,8 @@ int main(int argc, char** argv)
         return *exit;
     std::string folder = argv[1];
     bool ok = writeToolBar(folder) && writeSplash(folder, false) && writeSplash(folder, true) &&
-              writeIcon(folder);
+              writeIcon(folder) && writeImageCursors(folder) && writePanIndicators(folder) &&
+              writeImageToolBar(folder);
     for (const Named& n : kNamed)
         ok = ok && writeBmp(folder + "/" + n.name + ".bmp", namedPicture(n.name, n.width, n.height));
     for (const Partner& partner : kPartners)

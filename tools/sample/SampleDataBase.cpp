@@ -12,6 +12,7 @@
 #include "tools/sample/SampleArticles.h"
 #include "tools/sample/SampleFigureArticles.h"
 #include "tools/sample/SampleAtoZIndex.h"
+#include "tools/sample/SampleLargeFigure.h"
 #include "tools/sample/SampleImages.h"
 #include "tools/sample/SamplePieces.h"
 #include "tools/sample/SampleVehicles.h"
@@ -827,7 +828,11 @@ std::int32_t brakesRoot(SampleTree& t, const LinkTargets& targets)
                    {bilevelPiece(drawLineArt(960, 720, 21), 19)},
                    "Fig. 2: Master cylinder, lines and proportioning valve"),
          addFigure(w, "Front Caliper", {}, {nativePiece(photo, "Jpeg")},
-                   "Fig. 3: Front caliper installed, seen from the rear")});
+                   "Fig. 3: Front caliper installed, seen from the rear"),
+         t.shared("large figure", [&] {
+             return addFigure(w, kLargeFigureTitle, {}, {largeFigurePiece()},
+                              "Fig. 4: Brake system schematic, full page");
+         })});
     BlockRef adjustments = t.section(
         Adjustments,
         {addArticle(w, "Parking brake: apply and release the parking brake five times to set "
