@@ -33,6 +33,7 @@ enum ItId : std::int32_t {
     PartsAndLabor = 12,
     Bulletins = 13,
     Hardware = 38,
+    PartsInformation = 90,
     SpecialTools = 42,
     PromIdentification = 333,
     ServiceIntervals = 334,
@@ -51,6 +52,7 @@ const std::vector<AdbItRow> kItRows = {
     {PartsAndLabor, 0, 0, "Parts & Labor"},
     {Bulletins, 32000, 0, "Technical Service Bulletins"},
     {Hardware, 0, 0, "Hardware & Accessories"},
+    {PartsInformation, 0, 0, "Parts Information"},
     {SpecialTools, 0, 0, "Special Tools"},
     {PromIdentification, 0, 0, "PROM Identification"},
     {ServiceIntervals, 0, 0, "Maintenance Service Intervals"},
@@ -862,7 +864,8 @@ BlockRef electricalHardware(SampleTree& t)
         addPart(w, addPartData(w, {"Motorcraft", "BT-1", "3.40", "Terminal, battery"}));
     BlockRef cables = addLabor(w, {0, "", "", 0, ""});
     BlockRef terminals = addToc(w, "Terminals", w.childListForAll({terminal, cables}));
-    BlockRef battery = addToc(w, "Battery Accessories", w.childListForAll({terminals}));
+    BlockRef cleaning = addArticle(w, "Clean the cable ends before fitting new terminals.");
+    BlockRef battery = addToc(w, "Battery Accessories", w.childListForAll({cleaning, terminals}));
     return t.section(Hardware, {mounting, battery});
 }
 
@@ -917,8 +920,14 @@ BlockRef partsAndLaborRoot(SampleTree& t, BlockRef& estimateIndex)
     });
     BlockRef engineComponent = t.component("Engine", w.childListForAll({engine}));
     BlockRef brakeComponent = t.component("Brakes", w.childListForAll({brakes}));
-    BlockRef electricalComponent =
-        t.component("Electrical", w.childListForAll({electrical, electricalHardware(t)}));
+    // The parts information of the electrical system: read by the parts-and-labor page, not
+    // listed with the component.
+    BlockRef batteryNote = addPart(w, addPartData(w, {"Motorcraft", "BXT-65-650", "89.95",
+                                                      "Battery, 650 cold cranking amperes"}));
+    BlockRef electricalInformation = t.section(PartsInformation, {batteryNote});
+    BlockRef electricalComponent = t.component(
+        "Electrical",
+        w.childListForAll({electrical, electricalHardware(t), electricalInformation}));
     BlockRef root = addToc(w, "Parts & Labor", t.byRun([&](const SampleModelRun& run) {
         if (!hasEngineComputer(run))
             return std::vector<BlockRef>{engineComponent, brakeComponent};
