@@ -9,6 +9,8 @@
 #   5 partner       the partner page (347): the sample's alliance.htm from the disc in D:
 #   6 partner-back  Back on the partner page: the feature before it again
 #   7 worksheet     the worksheet (345) with the vehicle's new estimate
+#   8 parts-labor   the estimates (342), the electrical system's parts and labor group (its row
+#                   is the sixth row made: command 2005)
 # Every run must end with exit code 0 and a screenshot; each step must show what it says.
 # Usage: scripts/kez-walk.sh [output folder]   (default: build/kez-walk)
 set -euo pipefail
@@ -59,6 +61,7 @@ step 4-back 32700,340,2003,353
 step 5-partner 347
 step 6-partner-back 347,353
 step 7-worksheet 32700,345
+step 8-parts-labor 32700,342,2005
 for name in 1-vehicle 2-descriptions 3-article 4-back 5-partner 6-partner-back; do
   page_area "$name"
   status_bar "$name"
@@ -84,4 +87,10 @@ echo "6 partner-back: Back on the partner page returned to the feature before it
 # The worksheet's boxes have yellow title bands (#ffff70); Home has none of them.
 holds_colour 7-worksheet "#ffff70" || fail "7-worksheet: the worksheet is not shown"
 echo "7 worksheet: the worksheet shows the vehicle's new estimate"
+# The display-settings button of the parts-and-labor list is dark green (#006400), which the
+# page area of no other page holds.
+convert "$out/8-parts-labor.png" -crop 100%x60%+0+120 +repage "$out/8-parts-labor.page.png"
+[[ "$(convert "$out/8-parts-labor.page.png" -format %c histogram:info:-)" == *"#006400"* ]] ||
+  fail "8-parts-labor: the parts and labor are not listed"
+echo "8 parts-labor: the electrical system's parts and labor with their check boxes"
 echo "kez-walk: screenshots in $out"
