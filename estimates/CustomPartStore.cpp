@@ -103,8 +103,11 @@ CustomPartStore::Load CustomPartStore::readFrom(const std::string& given, const 
                     report();
                 return Load::StoppedEarly;
             }
-            if (recordCutShort(in))
+            if (recordCutShort(in)) {
+                if (report)
+                    report();
                 return Load::StoppedEarly;
+            }
             if (line->kind() != EstimateNode::CustomItemGroupKind) {
                 auto wrapper = std::make_unique<EstimateNode>();
                 wrapper->setKind(EstimateNode::CustomItemGroupKind);
