@@ -12,3 +12,14 @@
 #define IDH_PNL_PAGE                    2113
 #define IDH_PNL_READ_ONLY               4039
 #define IDH_PNL_BAD_QUANTITY            33010
+#define IDC_SHOP_JOB_NEW                4471
+#define IDC_SHOP_JOB_EDIT               4473
+#define IDC_SHOP_JOB_DELETE             4474
+#define IDC_SHOP_JOB_LIST               4475
+#define IDC_SHOP_JOB_OK                 4009
+#define IDS_SHOP_JOB_UNREADABLE         40128
+#define IDS_SHOP_JOB_NO_AMOUNT          40162
+#define IDS_SHOP_JOB_NO_NAME            40163
+#define IDS_SHOP_JOB_DELETE             40165
+#define IDH_SHOP_JOB_UNREADABLE         3038
+#define IDH_SHOP_JOB_DELETE             3048
