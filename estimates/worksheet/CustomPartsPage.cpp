@@ -2,6 +2,7 @@
 
 #include "estimates/CurrentEstimate.h"
 #include "estimates/Estimate.h"
+#include "estimates/worksheet/CustomItemDlg.h"
 #include "estimates/worksheet/ShopJobs.h"
 #include "html/print/PrinterManager.h"
 #include "pages/LayoutContext.h"
@@ -88,7 +89,7 @@ BOOL CustomPartsPage::OnInitDialog()
 {
     TabPage::OnInitDialog();
     const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
-    newButton_.Create("&New...", button | WS_DISABLED, CRect(0, 0, kButtonWidth, 20), this,
+    newButton_.Create("&New...", button, CRect(0, 0, kButtonWidth, 20), this,
                       IDC_SHOP_JOB_NEW);
     editButton_.Create("Ed&it...", button, CRect(0, 0, kButtonWidth, 20), this, IDC_SHOP_JOB_EDIT);
     deleteButton_.Create("De&lete...", button, CRect(0, 0, kButtonWidth, 20), this,
@@ -140,7 +141,7 @@ void CustomPartsPage::putInEstimate(const EstimateNode& job, bool in)
 void CustomPartsPage::enableJobButtons(bool on)
 {
     if (editButton_.m_hWnd)
-        editButton_.EnableWindow(FALSE);  // the job dialog comes later
+        editButton_.EnableWindow(on);
     if (deleteButton_.m_hWnd)
         deleteButton_.EnableWindow(on);
 }
@@ -174,6 +175,33 @@ bool CustomPartsPage::refresh()
     return TabPage::refresh();
 }
 
+void CustomPartsPage::OnNew()
+{
+    CustomItemDlg dialog(this);
+    std::unique_ptr<EstimateNode> job = dialog.create();
+    if (!job)
+        return;
+    CustomPart* part = store_->add(std::move(job));
+    refreshList(true);
+    // The copy is made after the list gave the new lines their ids.
+    putInEstimate(*part->job, true);
+    refreshList(true);
+    SetFocus();
+}
+
+void CustomPartsPage::OnEdit()
+{
+    int selected = list_.GetCurSel();
+    auto* part = selected < 0 ? nullptr : static_cast<CustomPart*>(list_.GetItemDataPtr(selected));
+    if (!part)
+        return;
+    CustomItemDlg dialog(this);
+    if (dialog.edit(*part->job))
+        store_->reposition(part);
+    refreshList(true);
+    SetFocus();
+}
+
 void CustomPartsPage::OnDelete()
 {
     int selected = list_.GetCurSel();
@@ -204,11 +232,17 @@ BOOL CustomPartsPage::OnCommand(WPARAM wParam, LPARAM lParam)
             refreshList(true);
             return TRUE;
         }
+        if (code == LBN_DBLCLK) {
+            OnEdit();
+            return TRUE;
+        }
         if (code == LBN_SELCHANGE) {
             enableJobButtons(list_.GetCurSel() >= 0);
             return TRUE;
         }
         break;
+    case IDC_SHOP_JOB_NEW: OnNew(); return TRUE;
+    case IDC_SHOP_JOB_EDIT: OnEdit(); return TRUE;
     case IDC_SHOP_JOB_DELETE: OnDelete(); return TRUE;
     case IDC_SHOP_JOB_OK:
         if (auto* tabs = dynamic_cast<TabControl*>(GetParent()))

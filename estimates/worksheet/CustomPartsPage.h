@@ -1,7 +1,8 @@
 #pragma once
 // The worksheet's "Shop Jobs" tab: the shop's stored jobs in name order, each with a check box
 // that puts a copy of the job (with the information-access charge) into the estimate being
-// edited or takes it out again; deleting a job, and printing all jobs with their lines. The jobs
+// edited or takes it out again; new jobs (put into the estimate at once), changed and deleted
+// jobs, and printing all jobs with their lines. The jobs
 // are read from "custom.dat" when the page is made and written when it goes.
 
 #include <memory>
@@ -36,6 +37,8 @@ public:
     static bool jobInEstimate(const EstimateNode& job);
     // Puts a copy of the job into the estimate, or takes the job out.
     static void putInEstimate(const EstimateNode& job, bool in);
+    void OnNew();
+    void OnEdit();
     void OnDelete();
 
 protected:

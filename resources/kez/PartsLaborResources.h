@@ -23,3 +23,8 @@
 #define IDS_SHOP_JOB_DELETE             40165
 #define IDH_SHOP_JOB_UNREADABLE         3038
 #define IDH_SHOP_JOB_DELETE             3048
+#define IDD_SHOP_JOB                    4510
+#define IDC_SHOP_JOB_INSERT_LINE        4511
+#define IDC_SHOP_JOB_DELETE_LINE        4512
+#define IDC_SHOP_JOB_NAME               4514
+#define IDC_SHOP_JOB_HELP               57670

@@ -12,11 +12,14 @@
 #include "estimates/CurrentEstimate.h"
 #include "estimates/CustomPartStore.h"
 #include "estimates/Estimate.h"
+#include "estimates/worksheet/CustomItemDlg.h"
 #include "estimates/worksheet/CustomPartsPage.h"
+#include "estimates/worksheet/EstimateTable.h"
 #include "estimates/worksheet/KezEstimateHost.h"
 #include "estimates/worksheet/ShopJobs.h"
 #include "estimates/worksheet/Worksheet.h"
 #include "html/print/PrinterManager.h"
+#include "platform/gui/Print.h"
 #include "platform/gui/Robot.h"
 #include "platform/os/MessageBox.h"
 #include "platform/resources/Modules.h"
@@ -28,6 +31,7 @@
 #include "shell/features/PageFactory.h"
 #include "shell/settings/ProfileFunctions.h"
 #include "tests/platform/GuiTestSupport.h"
+#include "tests/platform/PrinterTestSupport.h"
 #include "tests/shell/KezInstallation.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample/SampleShopJobs.h"
@@ -173,13 +177,21 @@ protected:
         std::filesystem::create_directories(std::filesystem::path(jobs).parent_path());
         dir_.write(std::filesystem::relative(jobs, dir_.path()).string(),
                    sample::shopJobsFile(sample::sampleShopJobs()));
+        platform::PrinterInfo pdf;
+        pdf.name = "Shop Jobs PDF";
+        pdf.spoolFolder = dir_.file("spool");
+        ASSERT_TRUE(platform::Printers::define(pdf));
+        ASSERT_TRUE(platform::Printers::setDefault(pdf.name));
+        shellServices().createPrinterManager = [] { return std::make_shared<PrinterManager>(); };
         app_->InitApplication();
         ASSERT_TRUE(app_->InitInstance());
     }
     void TearDown() override
     {
         currentEstimate().discard();
+        platform::MessageBoxes::clearScript();
         test::stopKezApp(app_);
+        platform::Printers::remove("Shop Jobs PDF");
         shellServices() = ShellServices{};
         appCommandSeams() = AppCommandSeams{};
         clearRegisteredFeatures();
@@ -189,6 +201,15 @@ protected:
         setEstimateDialogs(nullptr);
         platform::MessageBoxes::setQuiet(false);
         test::GuiTest::TearDown();
+    }
+    CustomPartsPage& showShopJobs()
+    {
+        app_->setCurrentCar(1068, nullptr);
+        EXPECT_EQ(app_->showFeature(kWorksheetFeature), 1);
+        Robot::pump();
+        Robot::pickTab(control().m_hWnd, TabControl::kControlId, 2);
+        Robot::pump();
+        return *dynamic_cast<CustomPartsPage*>(control().selectedPage());
     }
     EstimateWks& control()
     {
@@ -243,6 +264,73 @@ TEST_F(ShopJobsInKezTest, AStoredJobIsTickedIntoTheEstimateAndOut)
     CustomPartStore saved(CustomPartStore::defaultPath());
     ASSERT_EQ(saved.load(), CustomPartStore::Load::Whole);
     EXPECT_EQ(saved.count(), 2);
+}
+
+TEST_F(ShopJobsInKezTest, ANewTwoLineJobIsCheckedAndKeptTickedAndPrinted)
+{
+    CustomPartsPage& page = showShopJobs();
+    std::vector<std::string> refusals;
+    std::string dialogShot = dir_.file("shop-job-dialog.png");
+    Robot::onModal([&](HWND box) {
+        auto* dialog = dynamic_cast<CustomItemDlg*>(CWnd::FromHandlePermanent(box));
+        if (!dialog) {
+            // A message of the dialog (the log keeps it): answered.
+            Robot::click(box, IDOK);
+            return;
+        }
+        // Without lines, and with two lines but no name, OK is refused.
+        Robot::click(box, IDOK);
+        auto part = std::make_unique<EstimateNode>();
+        part->setKind(EstimateNode::PartKind);
+        part->setTaxClass(EstimateNode::PartsTaxed);
+        part->setDescription("Battery, group 65");
+        part->setQuantity("1");
+        part->setTypedPrice("89.95");
+        auto labor = std::make_unique<EstimateNode>();
+        labor->setKind(EstimateNode::LaborKind);
+        labor->setTaxClass(EstimateNode::LaborTaxed);
+        labor->setDescription("Fit battery");
+        labor->setQuantity("1");
+        labor->setTypedHours("0.5", EstimateNode::Places::Hundredths);
+        dialog->job()->addChild(std::move(part));
+        dialog->job()->addChild(std::move(labor));
+        dialog->grid().reload();
+        Robot::click(box, IDOK);
+        Robot::screenshot(box, dialogShot);
+        SetDlgItemTextA(box, CustomItemDlg::kNameId, "Battery replacement");
+        Robot::click(box, IDOK);
+    });
+    platform::MessageBoxes::clearLog();
+    page.OnNew();
+    Robot::onModal({});
+    for (const auto& shown : platform::MessageBoxes::log())
+        refusals.push_back(shown.text);
+    ASSERT_EQ(refusals.size(), 2u);
+    EXPECT_EQ(refusals[0], "A shop job needs at least one line with an amount.");
+    EXPECT_EQ(refusals[1], "A shop job of several lines needs a name.");
+    EXPECT_GT(std::filesystem::file_size(dialogShot), 0u);
+
+    ASSERT_EQ(page.list().GetCount(), 4);
+    // In name order after the unnamed one-line job.
+    const EstimateNode& job = *page.store().storedEntry(1)->job;
+    EXPECT_EQ(job.description(), "Battery replacement");
+    ASSERT_EQ(job.childCount(), 2);
+    EXPECT_LT(job.id(), 0);
+    EXPECT_EQ(page.list().GetCheck(1), 1) << "a new job goes into the estimate at once";
+    EstimateNode* copy = currentEstimate().estimate(false)->findNode(job.id(), EstimateNode::ById);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->child(0)->priceText(), "89.95");
+
+    page.print(app_->printer(), "Shop Jobs");
+    while (app_->printer()->processQueue() == 1) {
+    }
+    std::vector<std::string> documents = test::filesIn(dir_.file("spool"));
+    ASSERT_EQ(documents.size(), 1u);
+    std::string text = test::run("pdftotext -layout " +
+                                 test::shellQuoted(dir_.file("spool/" + documents[0])) + " -");
+    for (const char* expected : {"Kit: Battery replacement", "Battery, group 65", "Fit battery",
+                                 "Kit: Brake job, front", "Oil change, up to 5 quarts"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 }
 
 }  // namespace
