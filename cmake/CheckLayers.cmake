@@ -86,6 +86,8 @@ set(KEZ_LAYER_RULES
   "pages/views|${kez_below_data},data,images,pages,estimates,html/print,resources,shell"
   # The HTML articles stand on the shell, the notes and the figures.
   "html/article|${kez_below_data},data,images,pages,estimates,html/print,resources,shell"
+  # The parts-and-labor page stands on the shell, the printer and the estimates.
+  "estimates/partslabor|${kez_below_data},data,images,pages,estimates,html/print,resources,shell"
 )
 # Folders no product code includes: the programs, the tests and their tools.
 set(KEZ_PRODUCT_NEVER_INCLUDES apps tools tests fuzz bench)

@@ -225,6 +225,10 @@ std::string DbNode::description() const { return use("description").description(
 std::string DbNode::manufacturer() const { return use("manufacturer").manufacturer(); }
 std::string DbNode::price() const { return use("price").price(); }
 std::string DbNode::uom() const { return use("uom").uom(); }
+std::string DbNode::loPrice() const { return use("loPrice").loPrice(); }
+std::string DbNode::hiPrice() const { return use("hiPrice").hiPrice(); }
+std::uint8_t DbNode::ambiguous() const { return use("ambiguous").ambiguous(); }
+std::string DbNode::spot() const { return use("spot").spot(); }
 Table DbNode::table() const { return use("table").table(); }
 Table DbNode::tableAt(std::int32_t offset) const { return use("table").tableAt(offset); }
 std::shared_ptr<SpecificationData> DbNode::mySpecTable() const

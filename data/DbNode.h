@@ -121,6 +121,10 @@ public:
     std::string manufacturer() const;
     std::string price() const;
     std::string uom() const;
+    std::string loPrice() const;
+    std::string hiPrice() const;
+    std::uint8_t ambiguous() const;
+    std::string spot() const;
     Table table() const;
     Table tableAt(std::int32_t offset) const;
     // The table of a specification node, parsed on first use.

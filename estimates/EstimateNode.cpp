@@ -246,6 +246,14 @@ EstimateNode* EstimateNode::findByCode(const std::string& code, const std::strin
     });
 }
 
+void EstimateNode::copyValues(const EstimateNode& other)
+{
+    copyFields(other);
+    guid_ = platform::newGuid();
+    timeStamp_ = serverNow();
+    modified_ = true;
+}
+
 void EstimateNode::renewIdentity()
 {
     std::time_t now = serverNow();

@@ -83,6 +83,8 @@ public:
 
     // A new GUID and time stamp for the line and every line below it.
     void renewIdentity();
+    // Takes the other line's stored fields (not its children) with a new GUID.
+    void copyValues(const EstimateNode& other);
 
     // How many places after the point a time is checked against and stored with: hundredths
     // ("%.2f") as the lines show them, or the exact hours ("%.8f") of a labor operation.

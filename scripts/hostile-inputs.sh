@@ -74,6 +74,9 @@ for percent in 5 60; do
   mkdir -p "$work/est$percent"
   cp "$(cut_file "$estimate" $percent)" "$work/est$percent/00000000.KEZ"
   run refused kezest "$work/est$percent" show 00000000.KEZ
+  mkdir -p "$work/jobs$percent"
+  cp "$(cut_file "$sample/estimate/custom.dat" $percent)" "$work/jobs$percent/custom.dat"
+  run refused kezest "$work/jobs$percent" jobs
   run refused pagelayout --adb "$(cut_file "$adb" $percent)" --node 60000
   run any iso2html "$(cut_file "$sample/articles/engine-oil.iso" $percent)"
 done
@@ -112,6 +115,9 @@ run refused kezrc -o "$work/out.res" "$work/folder"
 run refused kezrc -o "$work/out.res" "$work/missing"
 run any kezrc -o "$work/out.res" "$work/noise.bin"
 run any kezest "$work/folder" list
+mkdir -p "$work/jobs-noise"
+cp "$work/noise.bin" "$work/jobs-noise/custom.dat"
+run refused kezest "$work/jobs-noise" jobs
 KEZ_REGISTRY="$work/missing.reg" run refused kezdrive
 KEZ_REGISTRY="$work/missing.reg" run refused kezsettings
 KEZ_REGISTRY="$work/missing.reg" run refused kezopen

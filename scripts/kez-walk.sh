@@ -16,6 +16,8 @@
 #  11 schematic     next image (32773) four times: the 3400 x 4400 schematic fitted to the pane
 #  12 actual-size   actual size (32733): its top-left corner at 100 %, with scroll bars
 #  13 zoom-out      zoom out (32729): one step of 60 % down
+#  14 parts-labor   the estimates (342), the electrical system's parts and labor group (its row
+#                   is the sixth row made: command 2005)
 # Every run must end with exit code 0 and a screenshot; each step must show what it says.
 # Usage: scripts/kez-walk.sh [output folder]   (default: build/kez-walk)
 set -euo pipefail
@@ -74,6 +76,7 @@ step 10-figures $figures
 step 11-schematic $schematic
 step 12-actual-size $schematic,32733
 step 13-zoom-out $schematic,32733,32729
+step 14-parts-labor 32700,342,2005
 for name in 1-vehicle 2-descriptions 3-article 4-back 5-partner 6-partner-back 8-bulletins 9-sorted; do
   page_area "$name"
   status_bar "$name"
@@ -114,4 +117,10 @@ same 11-schematic 12-actual-size page && fail "12-actual-size: the schematic was
 echo "12 actual-size: the schematic's top-left corner at 100 %"
 same 12-actual-size 13-zoom-out page && fail "13-zoom-out: zooming out changed nothing"
 echo "13 zoom-out: the schematic one zoom step smaller"
+# The display-settings button of the parts-and-labor list is dark green (#006400), which the
+# page area of no other page holds.
+convert "$out/14-parts-labor.png" -crop 100%x60%+0+120 +repage "$out/14-parts-labor.page.png"
+[[ "$(convert "$out/14-parts-labor.page.png" -format %c histogram:info:-)" == *"#006400"* ]] ||
+  fail "14-parts-labor: the parts and labor are not listed"
+echo "14 parts-labor: the electrical system's parts and labor with their check boxes"
 echo "kez-walk: screenshots in $out"

@@ -3,6 +3,7 @@
 
 #include "apps/kez/Services.h"
 
+#include "estimates/partslabor/PnlPage.h"
 #include "estimates/service/EstimateDdeService.h"
 #include "estimates/service/KezEstimateDialogs.h"
 #include "estimates/worksheet/Worksheet.h"
@@ -53,6 +54,7 @@ void registerServices()
     registerAnnotations();
     platform::browser::com::registerWebBrowserControl();
     registerHtmlArticlePage();
+    registerPnlPage();
 }
 
 }  // namespace kez

@@ -156,7 +156,8 @@ void EstimateTable::initGrid()
     widthUnit_ = 10 * charWidth;
     brush_ = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
     oldBrush_ = setGridFont(brush_, TRUE);
-    flags_ = estimateTableFlags(EstimateSetup());
+    // A shop job's grid shows labor times and no part numbers, whatever the estimate shows.
+    flags_ = job_ ? kLaborAsHours : estimateTableFlags(EstimateSetup());
     for (int row : {0, 1, 2, (flags_ & kLaborAsHours) ? 3 : kUnitPriceField, 4})
         defineColumn(row);
     reload();
@@ -189,9 +190,14 @@ void EstimateTable::reload()
             list->addComboItem(estimateLineItemText(item), estimateLineItemText(item));
         list->message1255(0);
     }
-    Estimate* estimate = currentEstimate().estimate(true);
-    estimate->totals().compute();
-    estimate->layoutLines([this](EstimateNode& line) { appendLine(&line); });
+    computeTotals();
+    if (job_) {
+        for (int i = 0; i < job_->childCount(); ++i)
+            appendLine(job_->child(i));
+    } else {
+        currentEstimate().estimate(true)->layoutLines(
+            [this](EstimateNode& line) { appendLine(&line); });
+    }
     addRecord();
     message1329(TRUE);
 }
@@ -210,9 +216,18 @@ EstimateNode* EstimateTable::lineAt(int row) const
     return lines_[static_cast<std::size_t>(row)];
 }
 
+void EstimateTable::computeTotals()
+{
+    Estimate* estimate = currentEstimate().estimate(true);
+    if (job_)
+        EstimateTotals(estimate->rates(), *job_, &estimate->info()).compute();
+    else
+        estimate->totals().compute();
+}
+
 void EstimateTable::refreshLine(int row)
 {
-    currentEstimate().estimate(true)->totals().compute();
+    computeTotals();
     if (row >= 0) {
         showLine(lineAt(row), row);
         return;

@@ -59,7 +59,10 @@ public:
     // Fonts, brush, the five columns, the rows.
     void initGrid() override;
 
-    // Empties and fills the grid from the current estimate (totals computed again).
+    // Shows the lines of a shop job instead of the current estimate's (null: the estimate's).
+    void setJob(EstimateNode* job) { job_ = job; }
+    EstimateNode* job() const { return job_; }
+    // Empties and fills the grid from the current estimate or the job (totals computed again).
     void reload();
     void appendLine(EstimateNode* line);
     // The line of a row; null for the new-line row or a row outside.
@@ -79,7 +82,11 @@ private:
     void addListItem(const std::string& text);
     void releaseGdi();
 
+    // The amounts again: the estimate's, or the job's at the estimate's rates.
+    void computeTotals();
+
     std::vector<EstimateNode*> lines_;
+    EstimateNode* job_ = nullptr;
     int flags_ = 0;
     int widthUnit_ = 0;
     HFONT font_ = nullptr;

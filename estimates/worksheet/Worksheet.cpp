@@ -7,6 +7,7 @@
 #include "estimates/Estimate.h"
 #include "estimates/EstimateService.h"
 #include "estimates/service/KezEstimateDialogs.h"
+#include "estimates/worksheet/CustomPartsPage.h"
 #include "estimates/worksheet/EstimateCustomerDlg.h"
 #include "estimates/worksheet/KezEstimateHost.h"
 #include "estimates/worksheet/WorksheetDialogs.h"
@@ -57,7 +58,7 @@ EstimateWks::EstimateWks(const RECT& rect)
     : GuiControl(rect, kControlId),
       estimatePage_(std::make_unique<WorksheetGridPage>(&tabs_)),
       customerPage_(std::make_unique<EstimateCustomerDlg>(&tabs_)),
-      shopJobsPage_(std::make_unique<EmptyTabPage>("Shop &Jobs", IDD_WORKSHEET_SHOP_JOBS, &tabs_)),
+      shopJobsPage_(std::make_unique<CustomPartsPage>(&tabs_)),
       setupPage_(std::make_unique<EmptyTabPage>("Se&tup", IDD_WORKSHEET_SETUP, &tabs_))
 {
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "estimates/worksheet/EstimateTable.h"
+#include "estimates/worksheet/LineCellEditor.h"
 #include "platform/framework/Controls.h"
 #include "shell/controls/TabControl.h"
 #include "shell/owncontrols/CVRMLabel.h"
@@ -63,16 +64,11 @@ private:
     bool createGrid();
     void layout(int width, int height);
     void showLine(int row);
-    // A refused value: the message, the cell shows `shown` again.
-    void refuse(int code, unsigned helpId, const char* text, int column, int row,
-                const std::string& shown);
-    bool commitNewLine(int column, int row, const std::string& text);
-    bool commitType(EstimateNode& line, int row, const std::string& text);
-    bool commitNumber(EstimateNode& line, int column, int row, std::string text);
     Estimate& estimate();
 
     EstimateTable grid_;
     EstimateTotal totals_;
+    LineCellEditor editor_;
     bool editRefused_ = false;
     std::array<CButton, 6> buttons_;
     std::array<CVRMLabel, 7> boxes_;

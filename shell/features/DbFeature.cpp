@@ -257,6 +257,9 @@ int DbFeature::descend()
         }
         if (nodeType == InformationTypeBlock) {
             state_->setInfoType(n);
+            // Parts and labor are listed on their own page, whatever the group holds.
+            if (isPartsAndLaborType(n.IT_ID()))
+                return 0;
             if (n.nChildren() == 1) {
                 DbNode child = n.firstChild();
                 if (child.type() == InformationTypeBlock && child.IT_ID() == kItRelatedBulletins) {

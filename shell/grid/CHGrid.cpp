@@ -110,6 +110,7 @@ int CHGrid::scrollToRow(int record)
 }
 
 int CHGrid::message1344() { return static_cast<int>(SendMessage(HGM_GETFIRSTRECORD)); }
+BOOL CHGrid::message1349() { return static_cast<BOOL>(SendMessage(HGM_GETEDITCHANGED)); }
 int CHGrid::message1341() { return static_cast<int>(SendMessage(HGM_GETRECORDCOUNT)); }
 int CHGrid::message1338() { return static_cast<int>(SendMessage(HGM_GETRECORDHEIGHT)); }
 int CHGrid::message1336() { return static_cast<int>(SendMessage(HGM_GETNUMBERWIDTH)); }

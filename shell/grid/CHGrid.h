@@ -48,6 +48,8 @@ public:
     int message1336();
     int message1342();
     LRESULT message1347(int count);
+    // During the edit-end notification: whether the cell's text changed.
+    BOOL message1349();
     int message1438(int field);
     LRESULT message1439(int field, int width);
     // The field's editor, when its kind has one; the wrapper lives as long as this object.

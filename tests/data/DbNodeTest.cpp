@@ -113,6 +113,11 @@ TEST_F(DbNodeTest, EmptyHandlesAndHandlesWithoutPaths)
         {"superScanId", [&] { none.superScanId(); }},
         {"nTSB", [&] { none.nTSB(); }},
         {"PROMtsbNumber", [&] { none.PROMtsbNumber(0); }},
+        {"laborType", [&] { none.laborType(); }},
+        {"ambiguous", [&] { none.ambiguous(); }},
+        {"loPrice", [&] { none.loPrice(); }},
+        {"hiPrice", [&] { none.hiPrice(); }},
+        {"spot", [&] { none.spot(); }},
     };
     for (const auto& [method, call] : named)
         EXPECT_NE(dbError(call).text().find("method " + method), std::string::npos) << method;

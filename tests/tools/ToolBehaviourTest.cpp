@@ -116,6 +116,8 @@ TEST_F(ToolBehaviourTest, WrongInputsAreRefusedWithTheirReason)
     const std::string index = dir_.read("shop/estimate/DIR.KEZ");
     dir_.write("cut-index/DIR.KEZ", index.substr(0, index.size() * 2 / 3));
     dir_.write("odd-index/DIR.KEZ", index.substr(0, 40) + std::string(300, '\x7f'));
+    const std::string jobs = dir_.read("shop/estimate/custom.dat");
+    dir_.write("cut-jobs/custom.dat", jobs.substr(0, jobs.size() / 2));
     struct Row {
         std::string commandLine;
         int exit;
@@ -139,6 +141,7 @@ TEST_F(ToolBehaviourTest, WrongInputsAreRefusedWithTheirReason)
         {"kezest cut-index list", 1, "the index " + dir_.file("cut-index/DIR.KEZ") + " is damaged"},
         {"kezest odd-index list", 1, "the index " + dir_.file("odd-index/DIR.KEZ") + " is damaged"},
         {"kezest empty list", 0, "has no index " + dir_.file("empty/DIR.KEZ") + "; 0 estimate"},
+        {"kezest cut-jobs jobs", 1, dir_.file("cut-jobs/custom.dat") + " is damaged"},
         {"iso2html shop/articles/wheel-torque.tbl", 2, "convert it with --kind 0"},
         {"iso2html --kind 0 " + cut("articles/wheel-torque.tbl", 50, "cut.tbl"), 1,
          "the table record stream ends early"},

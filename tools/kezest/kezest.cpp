@@ -3,6 +3,8 @@
 //   show FILE     one estimate: information, rates, the line tree and the totals
 //   export FILE   writes the estimate in the older format ("%08d.EST", "last.est" and
 //                 "estimate.dir"), as a save does
+//   jobs          the shop jobs of the folder's "custom.dat" in name order, with their lines and
+//                 amounts at the shop's default rates
 // FILE is a file name of the folder ("00000001.KEZ"). The folder is taken as an installation's
 // estimates folder: the settings file beside it, when there is one, gives the shop's defaults.
 
@@ -16,6 +18,7 @@
 
 #include "data/DataFolders.h"
 #include "data/KezException.h"
+#include "estimates/CustomPartStore.h"
 #include "estimates/Estimate.h"
 #include "estimates/EstimateDirectory.h"
 #include "estimates/EstimateFiles.h"
@@ -33,7 +36,8 @@ using namespace kez;
 
 constexpr const char* kUsage = "usage: kezest FOLDER list\n"
                                 "       kezest FOLDER show FILE\n"
-                                "       kezest FOLDER export FILE\n";
+                                "       kezest FOLDER export FILE\n"
+                                "       kezest FOLDER jobs\n";
 
 int usage() { return tools::usageError(kUsage); }
 
@@ -156,11 +160,37 @@ void show(Estimate& estimate)
         std::printf("  %-12s %10s\n", kSums[i], estimate.totals().valueText(i).c_str());
 }
 
+// The shop jobs; 1 when the file could not be read to its end (the jobs read before are shown).
+int jobs(const EstimateFiles& folder)
+{
+    CustomPartStore store(folder.file(CustomPartStore::kFileName));
+    bool jobFailed = false;
+    CustomPartStore::Load load = store.load([&] { jobFailed = true; });
+    EstimateRateValues rates = EstimateRateValues::fromSettings();
+    for (int i = 0; i < store.count(); ++i) {
+        EstimateNode& job = *store.storedEntry(i)->job;
+        EstimateTotals(rates, job, nullptr).compute();
+        std::string name = customJobName(job);
+        std::printf("%s%s (id %d)\n", name.empty() ? "[unnamed]" : name.c_str(),
+                    job.description().empty() ? ", stored without a name" : "", job.id());
+        for (int l = 0; l < job.childCount(); ++l)
+            printLine(*job.child(l), 0);
+    }
+    std::printf("%d shop jobs\n", store.count());
+    if (load != CustomPartStore::Load::StoppedEarly)
+        return 0;
+    std::fprintf(stderr, "kezest: %s is damaged%s; only the shop jobs listed could be read\n",
+                 store.path().c_str(), jobFailed ? " (a job cannot be read)" : "");
+    return 1;
+}
+
 int run(const EstimateFiles& folder, const std::vector<std::string>& args)
 {
     const std::string& command = args[0];
     if (command == "list" && args.size() == 1)
         return list(folder);
+    if (command == "jobs" && args.size() == 1)
+        return jobs(folder);
     if ((command != "show" && command != "export") || args.size() != 2)
         return usage();
     const std::string& file = args[1];

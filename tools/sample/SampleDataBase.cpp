@@ -35,6 +35,7 @@ enum ItId : std::int32_t {
     Bulletins = 13,
     RelatedBulletins = 283,
     Hardware = 38,
+    PartsInformation = 90,
     SpecialTools = 42,
     PromIdentification = 333,
     ServiceIntervals = 334,
@@ -54,6 +55,7 @@ const std::vector<AdbItRow> kItRows = {
     {Bulletins, 32000, 0, "Technical Service Bulletins"},
     {RelatedBulletins, 0, 0, "Related Bulletins"},
     {Hardware, 0, 0, "Hardware & Accessories"},
+    {PartsInformation, 0, 0, "Parts Information"},
     {SpecialTools, 0, 0, "Special Tools"},
     {PromIdentification, 0, 0, "PROM Identification"},
     {ServiceIntervals, 0, 0, "Maintenance Service Intervals"},
@@ -998,7 +1000,8 @@ BlockRef electricalHardware(SampleTree& t)
         addPart(w, addPartData(w, {"Motorcraft", "BT-1", "3.40", "Terminal, battery"}));
     BlockRef cables = addLabor(w, {0, "", "", 0, ""});
     BlockRef terminals = addToc(w, "Terminals", w.childListForAll({terminal, cables}));
-    BlockRef battery = addToc(w, "Battery Accessories", w.childListForAll({terminals}));
+    BlockRef cleaning = addArticle(w, "Clean the cable ends before fitting new terminals.");
+    BlockRef battery = addToc(w, "Battery Accessories", w.childListForAll({cleaning, terminals}));
     return t.section(Hardware, {mounting, battery});
 }
 
@@ -1053,8 +1056,14 @@ BlockRef partsAndLaborRoot(SampleTree& t, BlockRef& estimateIndex)
     });
     BlockRef engineComponent = t.component("Engine", w.childListForAll({engine}));
     BlockRef brakeComponent = t.component("Brakes", w.childListForAll({brakes}));
-    BlockRef electricalComponent =
-        t.component("Electrical", w.childListForAll({electrical, electricalHardware(t)}));
+    // The parts information of the electrical system: read by the parts-and-labor page, not
+    // listed with the component.
+    BlockRef batteryNote = addPart(w, addPartData(w, {"Motorcraft", "BXT-65-650", "89.95",
+                                                      "Battery, 650 cold cranking amperes"}));
+    BlockRef electricalInformation = t.section(PartsInformation, {batteryNote});
+    BlockRef electricalComponent = t.component(
+        "Electrical",
+        w.childListForAll({electrical, electricalHardware(t), electricalInformation}));
     BlockRef root = addToc(w, "Parts & Labor", t.byRun([&](const SampleModelRun& run) {
         if (!hasEngineComputer(run))
             return std::vector<BlockRef>{engineComponent, brakeComponent};

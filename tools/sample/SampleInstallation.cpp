@@ -11,6 +11,7 @@
 #include "tools/sample/SampleDataLocations.h"
 #include "tools/sample/SampleDiscList.h"
 #include "tools/sample/SampleEstimates.h"
+#include "tools/sample/SampleShopJobs.h"
 #include "tools/sample/SampleHtmlPictures.h"
 #include "tools/sample/SampleImages.h"
 #include "tools/sample/SampleRichText.h"
@@ -139,6 +140,7 @@ void writeSampleInstallation(const std::string& root, const SampleOptions& optio
     addSamplePrinter(installation);
     writeSampleRichText(installation);
     writeUsageLogSample(installation);
+    writeShopJobsSample(installation);
     installation.writeConfiguration();
     installPartsCatalog(installation);
 }

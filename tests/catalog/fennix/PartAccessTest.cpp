@@ -125,6 +125,8 @@ TEST_F(PartAccessTest, RecordsOfPartsLaborAndGroups)
         "generator;PART_PRICE=;LEVEL=0;",
         // A group holding only a group is a comment one level above its contents.
         ";COMMENT=Battery Accessories;LEVEL=0;",
+        // An article is a comment at its level.
+        ";COMMENT=Clean the cable ends before fitting new terminals.;LEVEL=1;",
         ";PART_NAME=Terminals;PART_NUMBER=BT-1;PART_DESCRIPTION=Terminal, battery;PART_PRICE=3.40;"
         "PART_MANUFACTURER=Motorcraft;LEVEL=1;",
         // Labor without texts, operation type or skill level.
@@ -132,7 +134,7 @@ TEST_F(PartAccessTest, RecordsOfPartsLaborAndGroups)
     }));
     // Reading again after a reselect starts from the first record.
     ASSERT_EQ(reselectComponent(handle, 1), 1);
-    EXPECT_EQ(records(handle).size(), 7u);
+    EXPECT_EQ(records(handle).size(), 8u);
 }
 
 TEST_F(PartAccessTest, SearchFindsComponentsByTheBeginningOfTheirNames)

@@ -328,10 +328,11 @@ TEST_F(BrimoltServer, PartsAndLaborFollowTheGroupsDepthRules)
 
     // Kinds: 0 text, 1 part, 2 labor. The parts group's part and labor come first; of the
     // hardware group, "Mounting Hardware" holds parts (its lines at its own depth, no heading),
-    // "Battery Accessories" does not (a heading, its group's lines one deeper).
+    // "Battery Accessories" does not (a heading, its group's lines one deeper); its article is a
+    // text line without a name.
     const std::vector<std::string> expected = {
         "1 0 Parts & Labor",     "2 0 Parts & Labor", "1 0 Mounting Hardware",
-        "1 0 Mounting Hardware", "0 0 Battery Accessories", "1 1 \tTerminals",
+        "1 0 Mounting Hardware", "0 0 Battery Accessories", "0 0 ", "1 1 \tTerminals",
         "2 1 \tTerminals",
     };
     EXPECT_EQ(partsAndLabor(*parts), expected);

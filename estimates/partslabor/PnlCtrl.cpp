@@ -1,0 +1,240 @@
+#include "estimates/partslabor/PnlCtrl.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "data/KezException.h"
+#include "estimates/CurrentEstimate.h"
+#include "estimates/Estimate.h"
+#include "estimates/NodeAttributes.h"
+#include "platform/framework/WinApp.h"
+#include "platform/gui/controls/UpDown.h"
+#include "platform/os/MessageBox.h"
+#include "resources/kez/PartsLaborResources.h"
+#include "shell/app/KezApp.h"
+#include "shell/frame/NamedBitmaps.h"
+#include "shell/owncontrols/AButton.h"
+#include "shell/owncontrols/AEdit.h"
+#include "shell/owncontrols/TocText.h"
+
+namespace kez {
+
+namespace {
+
+constexpr DWORD kQuantityEditStyle = ES_AUTOHSCROLL;
+constexpr DWORD kSpinStyle = UDS_WRAP | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_NOTHOUSANDS;
+constexpr int kSpinWidth = 10;
+constexpr int kSpinHeight = 12;
+constexpr int kSpinHighest = 100;
+
+// The quantity text read as a whole number (a text that does not read as one gives 0).
+int wholeQuantity(const std::string& text)
+{
+    char* end = nullptr;
+    long value = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || value < 0 || value > 99999)
+        return 0;
+    return static_cast<int>(value);
+}
+
+Estimate* estimateToChange(bool create) { return currentEstimate().estimate(create); }
+
+}  // namespace
+
+bool isQuantityText(const std::string& text)
+{
+    size_t i = 0, digits = 0, decimals = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        char c = text[i];
+        if (c >= '0' && c <= '9') {
+            (point ? decimals : digits)++;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (digits + decimals == 0 || decimals > 2)
+        return false;
+    return std::strtod(text.c_str(), nullptr) <= 99999.99;
+}
+
+std::string spinQuantity(const std::string& text, int position)
+{
+    char* end = nullptr;
+    double value = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || !std::isfinite(value))
+        value = 0;
+    bool decimals = text.find('.') != std::string::npos;
+    bool down = value > position;
+    if (value == kSpinHighest && position == 0)
+        down = false;
+    else if (value == 0 && position == kSpinHighest)
+        down = true;
+    double result;
+    if (value != std::floor(value)) {
+        decimals = true;
+        result = down ? std::floor(value) : std::ceil(value);
+    } else {
+        result = down ? value - 1 : value + 1;
+    }
+    if (result > kSpinHighest)
+        result = down ? kSpinHighest : 0;
+    else if (result < 0)
+        result = kSpinHighest;
+    char out[32];
+    if (decimals)
+        std::snprintf(out, sizeof out, "%.2f", result);
+    else
+        std::snprintf(out, sizeof out, "%d", static_cast<int>(result));
+    return out;
+}
+
+void showReadOnlyEstimateMessage(CWnd* owner)
+{
+    platform::showMessageBox(owner ? owner->m_hWnd : nullptr,
+                             fw::loadResourceString(IDS_PNL_READ_ONLY), "",
+                             MB_OK | MB_ICONINFORMATION | MB_HELP, IDH_PNL_READ_ONLY);
+}
+
+PnlCtrl::PnlCtrl(const PnlCtrlInfo& info, CWnd* parent, int rowId) : info_(info)
+{
+    if (KezApp* app = KezApp::instance(); app && app->systemFontHeight() > 0)
+        fontHeight_ = app->systemFontHeight();
+    if (info_.kind == PnlCtrlInfo::DisplaySettings) {
+        number = PnlRowIds::kDisplaySettingsCommand;
+        int side = bitmapSize(findBitmap("PNLDISP")).cy + 6;
+        width = height = side;
+        button_ = std::make_unique<AButton>(RECT{0, 0, side, side}, "PNLDISP",
+                                            PnlRowIds::kDisplaySettingsCommand, this,
+                                            AButton::kBitmapButton | AButton::kPushButton);
+        button_->create(parent, POINT{0, 0});
+        label_ = std::make_unique<TocText>(RECT{0, 0, 160, fontHeight_ + 2}, "Display Settings",
+                                           kNoControlId, nullptr, 0, "", 0, TocText::kHidden, 0);
+        label_->create(parent, POINT{0, 0});
+        return;
+    }
+    number = info_.node.empty() ? 0 : info_.node.id();
+    width = height = kRowSide;
+    EstimateNode* line = nullptr;
+    if (Estimate* estimate = estimateToChange(true); estimate && !info_.node.empty())
+        line = estimate->findNode(info_.node.id(), EstimateNode::ById);
+    inEstimate_ = line != nullptr;
+    std::uint32_t flags = AButton::kCheckBox | AButton::kHidden;
+    if (inEstimate_)
+        flags |= AButton::kChecked;
+    button_ = std::make_unique<AButton>(RECT{0, 0, kRowSide, kRowSide}, "", rowId, this, flags);
+    button_->create(parent, POINT{0, 0});
+
+    std::string quantity = line ? line->quantityText() : "0";
+    editWidth_ = 40 + 20;
+    if (CWnd* p = parent; p && p->m_hWnd) {
+        HDC dc = GetDC(p->m_hWnd);
+        SIZE size{};
+        if (dc && GetTextExtentPoint32A(dc, "8000", 4, &size))
+            editWidth_ = size.cx + 20;
+        if (dc)
+            ReleaseDC(p->m_hWnd, dc);
+    }
+    editHeight_ = fontHeight_ + 6;
+    edit_ = std::make_unique<AEdit>(RECT{0, 0, editWidth_, editHeight_},
+                                    rowId + PnlRowIds::kEditOffset, this, kQuantityEditStyle);
+    edit_->create(parent, POINT{0, 0});
+    edit_->SetWindowText(quantity.c_str());
+    spin_ = std::make_unique<ASpinControl>(RECT{0, 0, kSpinWidth, kSpinHeight},
+                                           rowId + PnlRowIds::kSpinOffset, this, kSpinStyle);
+    spin_->create(parent, POINT{0, 0});
+    spin_->SendMessage(UDM_SETRANGE, 0, MAKELPARAM(kSpinHighest, 0));
+    spin_->SendMessage(UDM_SETPOS, 0, MAKELPARAM(wholeQuantity(quantity), 0));
+}
+
+PnlCtrl::~PnlCtrl() = default;
+
+void PnlCtrl::place(int x, int y)
+{
+    int c = info_.checkStart > 0 ? x / info_.checkStart : 0;
+    if (label_ && label_->m_hWnd) {
+        label_->SetWindowPos(nullptr, x + width + 4, y + width - fontHeight_, 0, 0,
+                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        label_->ShowWindow(SW_SHOW);
+        label_->Invalidate();
+    }
+    if (button_ && button_->m_hWnd) {
+        button_->SetWindowPos(nullptr, x + 2 * c, y, 0, 0,
+                              SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        button_->setRect(RECT{x + 2 * c, y, x + 2 * c + width, y + height});
+        button_->ShowWindow(SW_SHOW);
+    }
+    if (edit_ && edit_->m_hWnd) {
+        int left = c * (info_.quantityStart + 1);
+        edit_->SetWindowPos(nullptr, left, y, editWidth_, editHeight_,
+                            SWP_NOZORDER | SWP_NOACTIVATE);
+        edit_->setRect(RECT{left, y, left + editWidth_, y + editHeight_});
+        edit_->ShowWindow(inEstimate_ ? SW_SHOW : SW_HIDE);
+        if (spin_ && spin_->m_hWnd) {
+            spin_->SetWindowPos(nullptr, left + editWidth_, y, kSpinWidth, editHeight_,
+                                SWP_NOZORDER | SWP_NOACTIVATE);
+            spin_->setRect(RECT{left + editWidth_, y, left + editWidth_ + kSpinWidth,
+                                y + editHeight_});
+            spin_->ShowWindow(inEstimate_ ? SW_SHOW : SW_HIDE);
+        }
+    }
+}
+
+void PnlCtrl::showQuantity(bool on, const std::string& text)
+{
+    inEstimate_ = on;
+    if (edit_ && edit_->m_hWnd) {
+        if (on) {
+            edit_->SetWindowText(text.c_str());
+            if (spin_ && spin_->m_hWnd)
+                spin_->SendMessage(UDM_SETPOS, 0, MAKELPARAM(wholeQuantity(text), 0));
+        }
+        edit_->ShowWindow(on ? SW_SHOW : SW_HIDE);
+    }
+    if (spin_ && spin_->m_hWnd)
+        spin_->ShowWindow(on ? SW_SHOW : SW_HIDE);
+}
+
+void PnlCtrl::check()
+{
+    CWnd* owner = button_ ? button_->GetParent() : nullptr;
+    try {
+        Estimate* estimate = estimateToChange(true);
+        if (!estimate || info_.node.empty())
+            return;
+        if (estimate->info().isReadOnly()) {
+            showReadOnlyEstimateMessage(owner);
+            button_->SendMessage(BM_SETCHECK, BST_UNCHECKED);
+            return;
+        }
+        if (!estimate->addDbNode(NodeAttributes(info_.node))) {
+            button_->SendMessage(BM_SETCHECK, BST_UNCHECKED);
+            return;
+        }
+        showQuantity(true, "1");
+    } catch (const KezException&) {
+        if (button_ && button_->m_hWnd)
+            button_->SendMessage(BM_SETCHECK, BST_UNCHECKED);
+        if (KezApp* app = KezApp::instance())
+            app->handleDbError(nullptr);
+    }
+}
+
+void PnlCtrl::uncheck()
+{
+    Estimate* estimate = estimateToChange(false);
+    if (estimate && !info_.node.empty()) {
+        if (estimate->info().isReadOnly()) {
+            showReadOnlyEstimateMessage(button_ ? button_->GetParent() : nullptr);
+            button_->SendMessage(BM_SETCHECK, BST_CHECKED);
+            return;
+        }
+        estimate->removeDbNode(info_.node.id());
+    }
+    showQuantity(false, "");
+}
+
+}  // namespace kez

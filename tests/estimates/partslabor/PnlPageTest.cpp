@@ -1,0 +1,303 @@
+// The parts-and-labor page inside Kez on the sample data base and vehicle 1068: the list window,
+// ticking rows into the estimate with their group lines, quantities typed, spun and checked,
+// a read-only estimate refusing every change, the note marks, the developer text and the
+// printout; screenshots of the page.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/BlockType.h"
+#include "data/DataFolders.h"
+#include "data/KezDbFile.h"
+#include "estimates/CurrentEstimate.h"
+#include "estimates/Estimate.h"
+#include "estimates/partslabor/PnlCtrl.h"
+#include "estimates/partslabor/PnlNode.h"
+#include "estimates/partslabor/PnlPage.h"
+#include "estimates/partslabor/PnlWnd.h"
+#include "html/print/PrinterManager.h"
+#include "platform/gui/Print.h"
+#include "platform/gui/Robot.h"
+#include "platform/os/MessageBox.h"
+#include "platform/resources/Modules.h"
+#include "shell/app/AppCommandSeams.h"
+#include "shell/app/KezApp.h"
+#include "shell/app/ShellServices.h"
+#include "shell/features/Feature.h"
+#include "shell/features/GuiView.h"
+#include "shell/frame/NamedBitmaps.h"
+#include "shell/owncontrols/AButton.h"
+#include "shell/owncontrols/AEdit.h"
+#include "tests/platform/GuiTestSupport.h"
+#include "tests/platform/PrinterTestSupport.h"
+#include "tests/shell/KezInstallation.h"
+#include "tests/support/TempDir.h"
+#include "tools/sample/SampleDataBase.h"
+#include "tools/sample/SampleVehicles.h"
+
+namespace kez {
+namespace {
+
+using platform::Robot;
+
+class TestApp : public KezApp {
+public:
+    [[noreturn]] void endProcess(int exitCode) override { throw exitCode; }
+};
+
+class TestFeature : public Feature {
+public:
+    TestFeature() : Feature(4, 354) {}
+    int activate() override { return 0; }
+};
+
+class PnlPageTest : public test::GuiTest {
+protected:
+    void SetUp() override
+    {
+        test::GuiTest::SetUp();
+        platform::MessageBoxes::clearLog();
+        platform::MessageBoxes::setQuiet(true);
+        platform::ResourceModules::setProgramPack(std::string(KEZ_BIN) + "/kez.res");
+        test::prepareKezInstallation(dir_, "11/15/2026");
+        dir_.write("main.adb", sample::sampleMainDataBase());
+        db_ = std::make_unique<KezDbFile>(dir_.file("main.adb"));
+        db_->setCarId(1068);
+        platform::PrinterInfo pdf;
+        pdf.name = "Parts Test PDF";
+        pdf.spoolFolder = dir_.file("spool");
+        ASSERT_TRUE(platform::Printers::define(pdf));
+        ASSERT_TRUE(platform::Printers::setDefault(pdf.name));
+        shellServices().createPrinterManager = [] { return std::make_shared<PrinterManager>(); };
+        app_ = std::make_unique<TestApp>();
+        app_->InitApplication();
+        ASSERT_TRUE(app_->InitInstance());
+        std::string vehicles = dataFilePath(LocalDataFolder, "brimolt.car");
+        std::filesystem::create_directories(std::filesystem::path(vehicles).parent_path());
+        sample::sampleVehicleFile().write(vehicles);
+        app_->setCurrentCar(1068, nullptr);
+    }
+
+    void TearDown() override
+    {
+        currentEstimate().discard();
+        appCommandSeams() = AppCommandSeams{};
+        platform::MessageBoxes::clearScript();
+        test::stopKezApp(app_);
+        shellServices() = ShellServices{};
+        platform::Printers::remove("Parts Test PDF");
+        platform::MessageBoxes::setQuiet(false);
+        test::GuiTest::TearDown();
+    }
+
+    DbNode component(const std::string& name)
+    {
+        for (DbNode n = db_->rootNode(1).firstChild(); !n.empty(); n = n.sibling(0))
+            if (n.qualifiedName() == name)
+                return n;
+        return {};
+    }
+
+    // The first node of the type below the node, depth first.
+    static DbNode firstOfType(const PnlNode& tree, int type)
+    {
+        if (tree.node().type() == type)
+            return tree.node();
+        for (int i = 0; i < tree.childCount(); ++i)
+            if (DbNode found = firstOfType(*tree.child(i), type); !found.empty())
+                return found;
+        return {};
+    }
+
+    PnlPage* showPage(const DbNode& node)
+    {
+        auto* page = new PnlPage(app_->currentView(), &feature_, nullptr);
+        page->setNode(node);
+        Robot::pump();
+        return page;
+    }
+
+    std::string shot(HWND window, const std::string& name)
+    {
+        std::string path = dir_.file(name);
+        EXPECT_TRUE(Robot::screenshot(window, path));
+        return path;
+    }
+
+    static std::string editText(PnlCtrl& control)
+    {
+        CString text;
+        control.quantityEdit()->GetWindowText(text);
+        return static_cast<const char*>(text);
+    }
+    static bool ticked(PnlCtrl& control)
+    {
+        return control.button()->SendMessage(BM_GETCHECK) == BST_CHECKED;
+    }
+    void click(PnlWnd& window, PnlCtrl& control)
+    {
+        Robot::click(window.m_hWnd, control.button()->controlId());
+    }
+    void type(PnlWnd& window, PnlCtrl& control, const std::string& text)
+    {
+        Robot::typeInto(window.m_hWnd, control.quantityEdit()->controlId(), text);
+    }
+    EstimateNode* line(const DbNode& node)
+    {
+        Estimate* estimate = currentEstimate().estimate(false);
+        return estimate ? estimate->findNode(node.id(), EstimateNode::ById) : nullptr;
+    }
+    bool messageShown(const std::string& start)
+    {
+        for (const auto& box : platform::MessageBoxes::log())
+            if (box.text.rfind(start, 0) == 0)
+                return true;
+        return false;
+    }
+
+    test::TempDir dir_;
+    std::unique_ptr<KezDbFile> db_;
+    std::unique_ptr<TestApp> app_;
+    TestFeature feature_;
+};
+
+TEST_F(PnlPageTest, TickingAndQuantitiesChangeTheEstimateLines)
+{
+    PnlPage* page = showPage(component("Electrical"));
+    PnlWnd* window = page->window();
+    ASSERT_NE(window, nullptr);
+    DbNode part = firstOfType(*page->partsTree(), PartBlock);
+    DbNode labor = firstOfType(*page->partsTree(), LaborBlock);
+    DbNode bolt = firstOfType(*page->laborTree(), PartBlock);
+    PnlCtrl* partRow = window->controlOf(part.id());
+    PnlCtrl* laborRow = window->controlOf(labor.id());
+    PnlCtrl* boltRow = window->controlOf(bolt.id());
+    ASSERT_TRUE(partRow && laborRow && boltRow);
+    EXPECT_FALSE(partRow->inEstimate());
+    EXPECT_FALSE(partRow->quantityEdit()->IsWindowVisible());
+
+    click(*window, *partRow);
+    ASSERT_NE(line(part), nullptr);
+    EXPECT_EQ(line(part)->quantityText(), "1");
+    EXPECT_NE(line(part)->parent(), &currentEstimate().estimate(false)->root())
+        << "the part comes under its group lines";
+    EXPECT_TRUE(partRow->quantityEdit()->IsWindowVisible());
+    EXPECT_EQ(editText(*partRow), "1");
+
+    type(*window, *partRow, "2");
+    EXPECT_EQ(line(part)->quantityText(), "2") << "every keystroke is stored";
+    click(*window, *laborRow);
+    ASSERT_NE(line(labor), nullptr);
+    shot(app_->mainWindow()->m_hWnd, "partslabor-ticked.png");
+
+    // A quantity 0 takes the row out when the field is left; letters are refused.
+    type(*window, *partRow, "0");
+    laborRow->quantityEdit()->SetFocus();
+    Robot::pump();
+    EXPECT_EQ(line(part), nullptr);
+    EXPECT_FALSE(ticked(*partRow));
+    type(*window, *laborRow, "abc");
+    partRow->button()->SetFocus();
+    Robot::pump();
+    EXPECT_TRUE(messageShown("The quantity is not valid"));
+    EXPECT_FALSE(page->canLeave()) << "the page keeps the user until the quantity is valid";
+    type(*window, *laborRow, "1.5");
+    EXPECT_TRUE(page->canLeave());
+    EXPECT_EQ(line(labor)->quantityText(), "1.5");
+
+    // A read-only estimate refuses ticking, unticking and quantities.
+    currentEstimate().estimate(false)->info().setReadOnly(true);
+    platform::MessageBoxes::clearLog();
+    click(*window, *boltRow);
+    EXPECT_EQ(line(bolt), nullptr);
+    EXPECT_FALSE(ticked(*boltRow));
+    click(*window, *laborRow);
+    EXPECT_TRUE(ticked(*laborRow));
+    EXPECT_NE(line(labor), nullptr);
+    type(*window, *laborRow, "7");
+    EXPECT_EQ(line(labor)->quantityText(), "1.5");
+    EXPECT_EQ(editText(*laborRow), "1.5");
+    EXPECT_EQ(platform::MessageBoxes::log().size(), 3u);
+    EXPECT_TRUE(messageShown("This estimate is Read-Only"));
+}
+
+TEST_F(PnlPageTest, TheSpinStepsAndWrapsTheQuantity)
+{
+    PnlPage* page = showPage(component("Electrical"));
+    PnlWnd* window = page->window();
+    DbNode part = firstOfType(*page->partsTree(), PartBlock);
+    PnlCtrl* row = window->controlOf(part.id());
+    ASSERT_NE(row, nullptr);
+    click(*window, *row);
+    const struct {
+        const char* typed;
+        int clicks;
+        const char* shown;
+    } cases[] = {{"12.5", 1, "13.00"}, {"12.5", -1, "12.00"}, {"100", 1, "0"}, {"3", -1, "2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        type(*window, *row, c.typed);
+        Robot::spin(window->m_hWnd, row->spin()->controlId(), c.clicks);
+        EXPECT_EQ(editText(*row), c.shown);
+        EXPECT_EQ(line(part)->quantityValue(), Decimal::parse(c.shown));
+    }
+}
+
+TEST_F(PnlPageTest, NotesOfTheNodeStandAtTheirLinesHalfAMarkApart)
+{
+    int notes = 0;
+    AppCommandSeams& seams = appCommandSeams();
+    seams.nodeAnnotationCount = [&](const DbNode&) { return notes; };
+    seams.nodeAnnotationTextOffset = [](const DbNode&, int) { return 0; };
+    PnlPage* page = showPage(component("Electrical"));
+    int half = bitmapSize(findBitmap("ANNOTATE")).cy / 2;
+    for (notes = 0; notes <= 3; ++notes) {
+        page->window()->computeMarks();
+        const auto& marks = page->window()->marks();
+        ASSERT_EQ(marks.size(), static_cast<size_t>(notes));
+        for (int i = 1; i < notes; ++i)
+            EXPECT_EQ(marks[i].second.top - marks[0].second.top, i * half);
+    }
+}
+
+TEST_F(PnlPageTest, TheListPrintsWithoutTheEstimateColumns)
+{
+    PnlPage* page = showPage(component("Electrical"));
+    shot(app_->mainWindow()->m_hWnd, "partslabor.png");
+    Robot::onModal([](HWND box) {
+        Robot::click(box, 260);
+        Robot::click(box, IDOK);
+    });
+    page->print(app_->printer(), "Parts and Labor");
+    Robot::onModal({});
+    while (app_->printer()->processQueue() == 1) {
+    }
+    std::vector<std::string> documents = test::filesIn(dir_.file("spool"));
+    ASSERT_EQ(documents.size(), 1u);
+    std::string text =
+        test::run("pdftotext -layout " + test::shellQuoted(dir_.file("spool/" + documents[0])) + " -");
+    for (const char* expected : {"Electrical", "Parts", "Generator, remanufactured", "Labor"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    EXPECT_EQ(text.find("Qty"), std::string::npos) << text;
+}
+
+TEST_F(PnlPageTest, TheDebugTextDumpsEveryTreeAndNodesWithoutChildrenShowNothing)
+{
+    PnlPage* page = showPage(component("Electrical"));
+    std::string text = page->debugText();
+    for (const char* expected : {"KEZDB: Parts & Labor Data", "Battery, 650 cold cranking",
+                                 "ISO Text String:", "Command String:", "Figure\t"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected;
+
+    DbNode part = firstOfType(*page->partsTree(), PartBlock);
+    page->setNode(part);
+    EXPECT_EQ(page->window(), nullptr);
+    EXPECT_TRUE(page->canLeave());
+}
+
+}  // namespace
+}  // namespace kez

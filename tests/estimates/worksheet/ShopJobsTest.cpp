@@ -1,0 +1,337 @@
+// The worksheet's shop jobs: the totals strip, the checks before a job is kept, the printout of
+// all jobs, and the Shop Jobs tab inside Kez ticking a stored job into the estimate and out.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/DataFolders.h"
+#include "estimates/CurrentEstimate.h"
+#include "estimates/CustomPartStore.h"
+#include "estimates/Estimate.h"
+#include "estimates/worksheet/CustomItemDlg.h"
+#include "estimates/worksheet/CustomPartsPage.h"
+#include "estimates/worksheet/EstimateTable.h"
+#include "estimates/worksheet/KezEstimateHost.h"
+#include "estimates/worksheet/ShopJobs.h"
+#include "estimates/worksheet/Worksheet.h"
+#include "html/print/PrinterManager.h"
+#include "platform/gui/Print.h"
+#include "platform/gui/Robot.h"
+#include "platform/os/MessageBox.h"
+#include "platform/resources/Modules.h"
+#include "resources/kez/PartsLaborResources.h"
+#include "shell/app/AppCommandSeams.h"
+#include "shell/app/KezApp.h"
+#include "shell/app/ShellServices.h"
+#include "shell/features/Features.h"
+#include "shell/features/PageFactory.h"
+#include "shell/settings/ProfileFunctions.h"
+#include "tests/platform/GuiTestSupport.h"
+#include "tests/platform/PrinterTestSupport.h"
+#include "tests/shell/KezInstallation.h"
+#include "tests/support/TempDir.h"
+#include "tools/sample/SampleShopJobs.h"
+#include "tools/sample/SampleVehicles.h"
+
+namespace kez {
+namespace {
+
+using platform::Robot;
+
+std::unique_ptr<EstimateNode> line(int kind, int taxClass, const std::string& total,
+                                   const std::string& description = "Line")
+{
+    auto node = std::make_unique<EstimateNode>();
+    node->setKind(kind);
+    node->setTaxClass(taxClass);
+    node->setDescription(description);
+    if (!total.empty())
+        node->setTotal(Decimal::parse(total));
+    return node;
+}
+
+TEST(ShopJobs, TheStripSumsExactlyByTaxClassAndMarksPercentages)
+{
+    const struct {
+        const char* name;
+        std::vector<std::tuple<int, int, std::string>> lines;  // kind, tax class, total
+        const char *parts, *labor, *sub;
+    } cases[] = {
+        {"tenths add up exactly", {{1, 1, "0.10"}, {1, 1, "0.20"}, {1, 1, "0.70"}},
+         "Parts Total:  1.00", "Labor Total:  0.00", "Sub Total:  1.00"},
+        {"flat rate is labor, non-taxable only the sub total",
+         {{1, 2, "30.00"}, {1, 0, "5.00"}, {2, 2, "95.00"}},
+         "Parts Total:  0.00", "Labor Total:  125.00", "Sub Total:  130.00"},
+        {"a labor-taxed percentage marks labor and sub total", {{4, 2, ""}},
+         "Parts Total:  0.00", "Labor Total:  0.00 + %", "Sub Total:  0.00 + %"},
+        {"an untaxed percentage marks the sub total", {{5, 0, ""}, {0, 0, ""}},
+         "Parts Total:  0.00", "Labor Total:  0.00", "Sub Total:  0.00 + %"},
+    };
+    for (const auto& c : cases) {
+        EstimateNode job;
+        for (const auto& [kind, taxClass, total] : c.lines)
+            job.addChild(line(kind, taxClass, total));
+        ShopJobStrip strip = shopJobStrip(job);
+        EXPECT_EQ(strip.partsText(), c.parts) << c.name;
+        EXPECT_EQ(strip.laborText(), c.labor) << c.name;
+        EXPECT_EQ(strip.subText(), c.sub) << c.name;
+    }
+}
+
+TEST(ShopJobs, AJobNeedsAnAmountAndSeveralLinesANameAndOneLineKeepsNoneOfItsOwn)
+{
+    EstimateNode empty;
+    EXPECT_EQ(shopJobProblem(empty, "Name"), ShopJobProblem::NoAmount);
+    EstimateNode note;
+    note.addChild(line(0, 0, ""));
+    EXPECT_EQ(shopJobProblem(note, "Name"), ShopJobProblem::NoAmount);
+
+    EstimateNode single;
+    single.addChild(line(1, 1, "9.95", "Wiper blades"));
+    EXPECT_EQ(shopJobProblem(single, ""), ShopJobProblem::None);
+    nameShopJob(single, "Wiper blades");
+    EXPECT_EQ(single.description(), "") << "stored without a name";
+    nameShopJob(single, "Wipers");
+    EXPECT_EQ(single.description(), "Wipers");
+
+    EstimateNode two;
+    two.addChild(line(1, 1, "9.95"));
+    two.addChild(line(2, 2, "40.00"));
+    EXPECT_EQ(shopJobProblem(two, ""), ShopJobProblem::NoName);
+    EXPECT_EQ(shopJobProblem(two, "Kit"), ShopJobProblem::None);
+}
+
+class ShopJobsPrintTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setDataBaseFolder(dir_.path());
+        setProfileFile(dir_.file("kez.ini"));
+    }
+    void TearDown() override
+    {
+        currentEstimate().discard();
+        clearProfileFile();
+    }
+    test::TempDir dir_;
+};
+
+TEST_F(ShopJobsPrintTest, ThePrintoutListsKitsAndEveryLineKind)
+{
+    auto jobs = sample::sampleShopJobs();
+    sample::SampleEstimateLine untaxed;
+    untaxed.kind = 6;
+    untaxed.description = "Disposal \x9b" "5m fee";
+    sample::SampleEstimateLine fee;
+    fee.kind = 1;
+    fee.taxClass = 0;
+    fee.description = "Tire disposal";
+    fee.quantity = "4";
+    fee.price = "2.50";
+    sample::SampleEstimateLine note;
+    note.description = "Per tire";
+    untaxed.children = {fee, note};
+    jobs.push_back(untaxed);
+    dir_.write("custom.dat", sample::shopJobsFile(jobs));
+    CustomPartStore store(dir_.file("custom.dat"));
+    ASSERT_EQ(store.load(), CustomPartStore::Load::Whole);
+    std::string text = shopJobsPrintText(store, 120, "Shop Jobs");
+    for (const char* expected :
+         {"Kit: Brake job, front", "Oil change, up to 5 quarts", "Flat Rate Labor",
+          "Unit Price: $54.90", "1.20 Hours at Labor Rate 1", "5% of Parts Total",
+          "Minimum: 2.00", "Taxed at Part Tax Rate", "Maximum: 25.00", "Non-Taxable",
+          "Kit: Disposal >5m fee"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected;
+    // The untaxed part ends its line: the note after it starts a line of its own.
+    size_t nonTaxable = text.find("Non-Taxable");
+    ASSERT_NE(nonTaxable, std::string::npos);
+    EXPECT_LT(text.find('\n', nonTaxable), text.find("Per tire"));
+    EXPECT_EQ(text.find("\x9b" "5m"), std::string::npos) << "no sequence from a job's name";
+}
+
+class TestApp : public KezApp {
+public:
+    [[noreturn]] void endProcess(int exitCode) override { throw exitCode; }
+};
+
+class ShopJobsInKezTest : public test::GuiTest {
+protected:
+    void SetUp() override
+    {
+        test::GuiTest::SetUp();
+        platform::ResourceModules::setProgramPack(std::string(KEZ_BIN) + "/kez.res");
+        test::prepareKezInstallation(dir_, "11/15/2026");
+        platform::MessageBoxes::setQuiet(true);
+        registerFeatureServices();
+        registerWorksheet();
+        setEstimateHost(&host_);
+        app_ = std::make_unique<TestApp>();
+        std::string vehicles = dataFilePath(LocalDataFolder, "brimolt.car");
+        std::filesystem::create_directories(std::filesystem::path(vehicles).parent_path());
+        sample::sampleVehicleFile().write(vehicles);
+        std::string jobs = CustomPartStore::defaultPath();
+        std::filesystem::create_directories(std::filesystem::path(jobs).parent_path());
+        dir_.write(std::filesystem::relative(jobs, dir_.path()).string(),
+                   sample::shopJobsFile(sample::sampleShopJobs()));
+        platform::PrinterInfo pdf;
+        pdf.name = "Shop Jobs PDF";
+        pdf.spoolFolder = dir_.file("spool");
+        ASSERT_TRUE(platform::Printers::define(pdf));
+        ASSERT_TRUE(platform::Printers::setDefault(pdf.name));
+        shellServices().createPrinterManager = [] { return std::make_shared<PrinterManager>(); };
+        app_->InitApplication();
+        ASSERT_TRUE(app_->InitInstance());
+    }
+    void TearDown() override
+    {
+        currentEstimate().discard();
+        platform::MessageBoxes::clearScript();
+        test::stopKezApp(app_);
+        platform::Printers::remove("Shop Jobs PDF");
+        shellServices() = ShellServices{};
+        appCommandSeams() = AppCommandSeams{};
+        clearRegisteredFeatures();
+        PageFactory::instance().unregisterPage(kHomePageType);
+        PageFactory::instance().unregisterPage(kWorksheetPageType);
+        setEstimateHost(nullptr);
+        setEstimateDialogs(nullptr);
+        platform::MessageBoxes::setQuiet(false);
+        test::GuiTest::TearDown();
+    }
+    CustomPartsPage& showShopJobs()
+    {
+        app_->setCurrentCar(1068, nullptr);
+        EXPECT_EQ(app_->showFeature(kWorksheetFeature), 1);
+        Robot::pump();
+        Robot::pickTab(control().m_hWnd, TabControl::kControlId, 2);
+        Robot::pump();
+        return *dynamic_cast<CustomPartsPage*>(control().selectedPage());
+    }
+    EstimateWks& control()
+    {
+        auto* worksheet = dynamic_cast<WorksheetFeature*>(app_->featureOfType(kWorksheetFeature));
+        return *worksheet->page()->control();
+    }
+
+    test::TempDir dir_;
+    KezEstimateHost host_;
+    std::unique_ptr<TestApp> app_;
+};
+
+TEST_F(ShopJobsInKezTest, AStoredJobIsTickedIntoTheEstimateAndOut)
+{
+    app_->setCurrentCar(1068, nullptr);
+    ASSERT_EQ(app_->showFeature(kWorksheetFeature), 1);
+    Robot::pump();
+    Robot::pickTab(control().m_hWnd, TabControl::kControlId, 2);
+    Robot::pump();
+    auto* page = dynamic_cast<CustomPartsPage*>(control().selectedPage());
+    ASSERT_NE(page, nullptr);
+    ShopJobList& list = page->list();
+    ASSERT_EQ(list.GetCount(), 3);
+    EXPECT_TRUE(Robot::screenshot(app_->mainWindow()->m_hWnd, dir_.file("shop-jobs.png")));
+
+    // The kit (second in name order): a copy with its lines goes in, then out again.
+    const EstimateNode& kit = *page->store().storedEntry(1)->job;
+    EXPECT_EQ(kit.description(), "Brake job, front");
+    list.SetCaretIndex(1);
+    list.SetCheck(1, 1);
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SHOP_JOB_LIST, CLBN_CHKCHANGE),
+                      reinterpret_cast<LPARAM>(list.m_hWnd));
+    Estimate& estimate = *currentEstimate().estimate(false);
+    EstimateNode* copy = estimate.findNode(kit.id(), EstimateNode::ById);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->childCount(), 3);
+    EXPECT_EQ(list.GetCheck(1), 1);
+
+    list.SetCheck(1, 0);
+    page->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SHOP_JOB_LIST, CLBN_CHKCHANGE),
+                      reinterpret_cast<LPARAM>(list.m_hWnd));
+    EXPECT_EQ(estimate.findNode(kit.id(), EstimateNode::ById), nullptr);
+    EXPECT_EQ(list.GetCheck(1), 0);
+
+    // Deleting the selected job leaves the file without it when the worksheet goes.
+    list.SetCurSel(2);
+    platform::MessageBoxes::script({IDYES});
+    page->OnDelete();
+    EXPECT_EQ(list.GetCount(), 2);
+    currentEstimate().discard();
+    test::stopKezApp(app_);
+    CustomPartStore saved(CustomPartStore::defaultPath());
+    ASSERT_EQ(saved.load(), CustomPartStore::Load::Whole);
+    EXPECT_EQ(saved.count(), 2);
+}
+
+TEST_F(ShopJobsInKezTest, ANewTwoLineJobIsCheckedAndKeptTickedAndPrinted)
+{
+    CustomPartsPage& page = showShopJobs();
+    std::vector<std::string> refusals;
+    std::string dialogShot = dir_.file("shop-job-dialog.png");
+    Robot::onModal([&](HWND box) {
+        auto* dialog = dynamic_cast<CustomItemDlg*>(CWnd::FromHandlePermanent(box));
+        if (!dialog) {
+            // A message of the dialog (the log keeps it): answered.
+            Robot::click(box, IDOK);
+            return;
+        }
+        // Without lines, and with two lines but no name, OK is refused.
+        Robot::click(box, IDOK);
+        auto part = std::make_unique<EstimateNode>();
+        part->setKind(EstimateNode::PartKind);
+        part->setTaxClass(EstimateNode::PartsTaxed);
+        part->setDescription("Battery, group 65");
+        part->setQuantity("1");
+        part->setTypedPrice("89.95");
+        auto labor = std::make_unique<EstimateNode>();
+        labor->setKind(EstimateNode::LaborKind);
+        labor->setTaxClass(EstimateNode::LaborTaxed);
+        labor->setDescription("Fit battery");
+        labor->setQuantity("1");
+        labor->setTypedHours("0.5", EstimateNode::Places::Hundredths);
+        dialog->job()->addChild(std::move(part));
+        dialog->job()->addChild(std::move(labor));
+        dialog->grid().reload();
+        Robot::click(box, IDOK);
+        Robot::screenshot(box, dialogShot);
+        SetDlgItemTextA(box, CustomItemDlg::kNameId, "Battery replacement");
+        Robot::click(box, IDOK);
+    });
+    platform::MessageBoxes::clearLog();
+    page.OnNew();
+    Robot::onModal({});
+    for (const auto& shown : platform::MessageBoxes::log())
+        refusals.push_back(shown.text);
+    ASSERT_EQ(refusals.size(), 2u);
+    EXPECT_EQ(refusals[0], "A shop job needs at least one line with an amount.");
+    EXPECT_EQ(refusals[1], "A shop job of several lines needs a name.");
+    EXPECT_GT(std::filesystem::file_size(dialogShot), 0u);
+
+    ASSERT_EQ(page.list().GetCount(), 4);
+    // In name order after the unnamed one-line job.
+    const EstimateNode& job = *page.store().storedEntry(1)->job;
+    EXPECT_EQ(job.description(), "Battery replacement");
+    ASSERT_EQ(job.childCount(), 2);
+    EXPECT_LT(job.id(), 0);
+    EXPECT_EQ(page.list().GetCheck(1), 1) << "a new job goes into the estimate at once";
+    EstimateNode* copy = currentEstimate().estimate(false)->findNode(job.id(), EstimateNode::ById);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->child(0)->priceText(), "89.95");
+
+    page.print(app_->printer(), "Shop Jobs");
+    while (app_->printer()->processQueue() == 1) {
+    }
+    std::vector<std::string> documents = test::filesIn(dir_.file("spool"));
+    ASSERT_EQ(documents.size(), 1u);
+    std::string text = test::run("pdftotext -layout " +
+                                 test::shellQuoted(dir_.file("spool/" + documents[0])) + " -");
+    for (const char* expected : {"Kit: Battery replacement", "Battery, group 65", "Fit battery",
+                                 "Kit: Brake job, front", "Oil change, up to 5 quarts"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+}
+
+}  // namespace
+}  // namespace kez
