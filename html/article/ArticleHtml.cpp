@@ -249,8 +249,10 @@ std::string buildTreeHtml(const DbNode& node, int depth, ArticleImageMap& imageM
         if (!seen.insert(current.id()).second)
             continue;
         const int type = current.type();
-        if (type == TableOfContentsBlock || type == InformationTypeBlock) {
-            if (headings) {
+        // A bulletin of several articles prints them all, under no heading of its own.
+        if (type == TableOfContentsBlock || type == InformationTypeBlock ||
+            type == BulletinBlock) {
+            if (headings && type != BulletinBlock) {
                 const char* tag = kLevels[std::min(std::max(level, 0), 2)];
                 out += std::string("<") + tag + ">" + escapeText(current.heading()) + "</" + tag +
                        "><br>";
