@@ -80,12 +80,13 @@ HtmlPrintWnd::Result HtmlPrintWnd::printDocument(const std::string& title,
         return {};
     const auto deadline = std::chrono::steady_clock::now() + timeLimit;
     while (!printed_) {
-        if (!BRReusable::MFCHelpers::pumpWaitMessages())
-            return {Outcome::Quit, figuresLeftOut_};
         if (std::chrono::steady_clock::now() >= deadline) {
             stop();
             return {Outcome::TimedOut, figuresLeftOut_};
         }
+        if (!BRReusable::MFCHelpers::pumpWaitMessages())
+            return {printed_ && SUCCEEDED(printResult_) ? Outcome::Printed : Outcome::Quit,
+                    figuresLeftOut_};
         if (!printed_)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

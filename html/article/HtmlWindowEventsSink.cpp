@@ -305,7 +305,7 @@ void HtmlWindowEventsSink::inlineTableForPrint(IHTMLElement* element)
             auto side = [&](int pixels) {
                 return std::to_string(scale < 1 ? static_cast<int>(pixels * scale) : pixels);
             };
-            pictures += "<img border=\"0\" src=\"" + file.path + "\" width=\"" +
+            pictures += "<img border=\"0\" src=\"file://" + file.path + "\" width=\"" +
                         side(file.width) + "\" height=\"" + side(file.height) + "\">";
         }
     }
@@ -396,6 +396,8 @@ void HtmlWindowEventsSink::restoreTableAfterPrint(IHTMLElement* element)
         return;
     const std::string title = textAttribute(element, "ButtonTitle");
     const std::string old = textAttribute(element, "OldAnchors");
+    // The figure cell is the body's first: taken before the header comes back in front of it.
+    auto figureCell = itemOf<IHTMLElement>(cellsOf(firstRow(table.get()).get()).get(), 0);
     ComPtr<IHTMLTableSection> foot;
     if (SUCCEEDED(table->get_tFoot(foot.out())) && foot) {
         ComPtr<IDispatch> head;
@@ -411,7 +413,6 @@ void HtmlWindowEventsSink::restoreTableAfterPrint(IHTMLElement* element)
         if (!textOnly_ && FAILED(table->deleteRow(1)))
             return;
     }
-    auto figureCell = itemOf<IHTMLElement>(cellsOf(firstRow(table.get()).get()).get(), 0);
     if (!setInnerHtml(figureCell.get(), old))
         return;
     setAttribute(element, "InlinedForPrint", Variant(false));
