@@ -7,11 +7,11 @@
 #include <memory>
 #include <ctime>
 
+#include "platform/browser/Fetcher.h"
 #include "platform/browser/ImageDecoder.h"
 #include "platform/browser/Url.h"
 #include "platform/gui/Print.h"
 #include "platform/os/CodePage.h"
-#include "platform/os/Paths.h"
 
 namespace platform::browser {
 
@@ -140,18 +140,11 @@ public:
         auto known = local_.find(url);
         if (known != local_.end())
             return known->second;
-        std::shared_ptr<const Picture> decoded;
-        auto path = filePathOf(url);
-        if (std::FILE* f = path ? platform::openFile(*path, "rb") : nullptr) {
-            std::string bytes;
-            char buffer[16384];
-            size_t n;
-            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && bytes.size() < kMaxBytes)
-                bytes.append(buffer, n);
-            std::fclose(f);
-            if (bytes.size() <= kMaxBytes)
-                decoded = decodePicture(bytes);
-        }
+        FetchRequest request;
+        request.url = url;
+        request.maxBytes = kMaxBytes;
+        FetchResult file = readFile(request);
+        auto decoded = file.ok() && !file.cutShort ? decodePicture(file.body) : nullptr;
         return local_[url] = decoded;
     }
     void requestPicture(const std::string& url) override { frame_.requestPicture(url); }
