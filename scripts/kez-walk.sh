@@ -9,6 +9,10 @@
 #   5 partner       the partner page (347): the sample's alliance.htm from the disc in D:
 #   6 partner-back  Back on the partner page: the feature before it again
 #   7 worksheet     the worksheet (345) with the vehicle's new estimate
+#   8 html-article  the brakes' HTML article "Disc Brakes" (2008) with its second figure button
+#                   pressed (431)
+#   9 html-placing  the article placing a note (233): a second mark after each paragraph's
+#                   mark
 # Every run must end with exit code 0 and a screenshot; each step must show what it says.
 # Usage: scripts/kez-walk.sh [output folder]   (default: build/kez-walk)
 set -euo pipefail
@@ -59,6 +63,8 @@ step 4-back 32700,340,2003,353
 step 5-partner 347
 step 6-partner-back 347,353
 step 7-worksheet 32700,345
+step 8-html-article 32700,340,2008,431
+step 9-html-placing 32700,340,2008,233
 for name in 1-vehicle 2-descriptions 3-article 4-back 5-partner 6-partner-back; do
   page_area "$name"
   status_bar "$name"
@@ -84,4 +90,10 @@ echo "6 partner-back: Back on the partner page returned to the feature before it
 # The worksheet's boxes have yellow title bands (#ffff70); Home has none of them.
 holds_colour 7-worksheet "#ffff70" || fail "7-worksheet: the worksheet is not shown"
 echo "7 worksheet: the worksheet shows the vehicle's new estimate"
+for name in 8-html-article 9-html-placing; do page_area "$name"; done
+# The article's heading is blue (#1f3f7f, its style sheet); the engine's article has none of it.
+holds_colour 8-html-article "#1f3f7f" || fail "8-html-article: Disc Brakes is not shown"
+echo "8 html-article: Disc Brakes with its style sheet, the second piece's button pressed"
+same 8-html-article 9-html-placing page && fail "9-html-placing: no placing marks"
+echo "9 html-placing: each paragraph shows a second mark for adding a note, the tool bar is off"
 echo "kez-walk: screenshots in $out"

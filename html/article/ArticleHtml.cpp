@@ -95,7 +95,9 @@ void writeButton(std::string& out, const std::string& offsetText, int piece, int
 
 void writeMark(std::string& out, int key, bool has, bool placing)
 {
-    const std::string anchor = "<a href=\"br:show_anno(" + std::to_string(key) + ")\"><img src=\"";
+    // The pictures are local files, named as addresses like the figure buttons' pictures.
+    const std::string anchor =
+        "<a href=\"br:show_anno(" + std::to_string(key) + ")\"><img src=\"file://";
     out += anchor + annotationPicture(has, placing) + "\" border=\"0\"></a>";
     if (placing)
         out += anchor + placingPicture(has) + "\" border=\"0\"></a>";

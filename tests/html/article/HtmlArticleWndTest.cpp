@@ -207,10 +207,13 @@ TEST_F(HtmlArticleWndTest, MarksMakeEditAndDeleteNotesKeepingTheScroll)
     fakeNotes();
     notes_ = {-1, -1};
     open();
-    const std::string unplaced = "br:show_anno(-2)\"><img src=\"" + annotationPicture(true, false);
+    auto mark = [](int key, const std::string& picture) {
+        return "br:show_anno(" + std::to_string(key) + ")\"><img src=\"file://" + picture;
+    };
+    const std::string unplaced = mark(-2, annotationPicture(true, false));
     EXPECT_NE(shown().find(unplaced), std::string::npos) << shown();
-    const std::string empty = "br:show_anno(3)\"><img src=\"" + annotationPicture(false, false);
-    const std::string made = "br:show_anno(3)\"><img src=\"" + annotationPicture(true, false);
+    const std::string empty = mark(3, annotationPicture(false, false));
+    const std::string made = mark(3, annotationPicture(true, false));
     ASSERT_NE(shown().find(empty), std::string::npos);
     scrollTo(120);
     pump();
@@ -239,7 +242,7 @@ TEST_F(HtmlArticleWndTest, MarksMakeEditAndDeleteNotesKeepingTheScroll)
     }
 
     // Placing: a second mark after each, gone again with 234.
-    const std::string second = "br:show_anno(3)\"><img src=\"" + placingPicture(false);
+    const std::string second = mark(3, placingPicture(false));
     window_->SendMessage(WM_COMMAND, 233);
     pump();
     EXPECT_TRUE(window_->placingAnnotations());
