@@ -167,15 +167,17 @@ int buildImageTables(std::string& html, const DbNode& article, int pressedId,
         } else {
             const int rows = std::max<int>(image->splitRows(), 1);
             const int columns = pieces / rows;
+            // The buttons stand in a cell: a parser moves what a row holds outside its cells
+            // out of the table, which would part them from their caption and their printout.
             out += "<table cellspacing=\"10\"><thead><tr><td><b>" + caption +
-                   "</b></td></tr></thead><tbody><tr>";
+                   "</b></td></tr></thead><tbody><tr><td>";
             int piece = 0;
             for (int row = 0; row < rows; ++row) {
                 for (int column = 0; column < columns; ++column)
                     writeButton(out, offsetText, piece++, nextId++, pressedId);
                 out += "<br>";
             }
-            out += "</tr></tbody></table><br>";
+            out += "</td></tr></tbody></table><br>";
         }
         imageMap.try_emplace(offset, std::move(image));
     });

@@ -100,7 +100,7 @@ TEST_F(ArticleHtmlTest, FigurePlaceholdersBecomeButtonTables)
     EXPECT_NE(html.find(".image.offset%piece=0%ID=431\""), std::string::npos);
     EXPECT_EQ(count(html, "<b>Fig. 1: &lt;rotor&gt; &amp; pads</b>"), 2u);
     // Six pieces in two rows: a heading cell, two rows of three, pieces 0 to 5 as ids 432-437.
-    EXPECT_NE(html.find("<thead><tr><td><b>Fig. 2: six</b></td></tr></thead><tbody><tr>"),
+    EXPECT_NE(html.find("<thead><tr><td><b>Fig. 2: six</b></td></tr></thead><tbody><tr><td>"),
               std::string::npos);
     for (int piece = 0; piece < 6; ++piece)
         EXPECT_NE(html.find(".image.offset%piece=" + std::to_string(piece) +

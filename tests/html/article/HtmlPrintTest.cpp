@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "data/BlockType.h"
 #include "data/KezDbFile.h"
 #include "html/article/HtmlPrintWnd.h"
 #include "html/article/HtmlWindowEventsSink.h"
@@ -25,6 +26,7 @@
 #include "tests/support/TempDir.h"
 #include "tools/sample/AdbRecords.h"
 #include "tools/sample/AdbWriter.h"
+#include "tools/sample/SampleDataBase.h"
 
 namespace kez {
 namespace {
@@ -283,6 +285,33 @@ TEST_F(HtmlPrintTest, ThePrintWindowReturnsPrintedOrTellsWhyNot)
                   HtmlPrintWnd::Outcome::Printed);
         EXPECT_FALSE(platform::pumpMessages());
     }
+}
+
+// The sample's brakes information type printed whole: every HTML article below it, each figure
+// a picture (the six pieces of one figure too), markup in captions printed as text.
+TEST_F(HtmlPrintTest, TheSamplesBrakeArticlesPrintWithTheirFigures)
+{
+    dir.write("main.adb", sampleMainDataBase());
+    KezDbFile db(dir.file("main.adb"));
+    db.setCarId(1068);
+    DbNode found;
+    std::vector<DbNode> pending{db.rootNode(0)};
+    while (!pending.empty() && found.empty()) {
+        DbNode node = pending.back();
+        pending.pop_back();
+        if (node.type() == InformationTypeBlock &&
+            node.heading().find("Brakes: Description") != std::string::npos)
+            found = node;
+        for (DbNode child = node.firstChild(); !child.empty(); child = child.sibling(0))
+            pending.push_back(child);
+    }
+    ASSERT_FALSE(found.empty());
+    printHtmlArticleTree(found, "Brakes: Description & Operation");
+    auto [images, text] = printed(spool);
+    EXPECT_GE(images, 2 + 6 + 75 + 1) << text;
+    for (const char* expected : {"Brakes: Description & Operation", "Page 1 of", "Disc Brakes",
+                                 "Rotor Measurements", "Step 75.", "<Caliper> & bracket"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected;
 }
 
 }  // namespace
