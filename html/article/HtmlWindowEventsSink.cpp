@@ -60,7 +60,10 @@ std::vector<ComPtr<IHTMLElement>> bodyElements(IHTMLDocument2* document)
     return elementsBelow(body.get());
 }
 
-bool isTable(IHTMLElement* element) { return static_cast<bool>(ComPtr<IHTMLElement>(element).as<IHTMLTable>()); }
+bool isTable(IHTMLElement* element)
+{
+    return static_cast<bool>(ComPtr<IHTMLElement>(element).as<IHTMLTable>());
+}
 
 bool containsTable(IHTMLElement* element)
 {
@@ -208,12 +211,10 @@ void removeStalePrintFigureFolders()
         if (name.empty() || name.size() > 9 ||
             !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
             continue;
-        pid_t pid = static_cast<pid_t>(std::stol(name));
-        if (pid == getpid() || (kill(pid, 0) != 0 && errno == ESRCH)) {
-            if (pid != getpid()) {
-                std::error_code ignored;
-                fs::remove_all(entry.path(), ignored);
-            }
+        const pid_t pid = static_cast<pid_t>(std::stol(name));
+        if (pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH) {
+            std::error_code ignored;
+            fs::remove_all(entry.path(), ignored);
         }
     }
 }
@@ -421,7 +422,8 @@ void HtmlWindowEventsSink::restoreTableAfterPrint(IHTMLElement* element)
 void HtmlWindowEventsSink::showAnnotationButtons()
 {
     for (const auto& element : bodyElements(document_.get())) {
-        if (!isAnnotationAnchor(element.get()) || !booleanAttribute(element.get(), "HiddenForPrint"))
+        if (!isAnnotationAnchor(element.get()) ||
+            !booleanAttribute(element.get(), "HiddenForPrint"))
             continue;
         setInnerHtml(element.get(), textAttribute(element.get(), "OldHtml"));
         setAttribute(element.get(), "HiddenForPrint", Variant(false));

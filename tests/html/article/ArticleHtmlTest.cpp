@@ -168,8 +168,8 @@ TEST(ArticleHtmlMarks, NotesAndPlacingMarks)
 {
     ArticleAnnotationMap notes{{-2, 0}, {-1, 0}, {5, 0}};
     auto mark = [](int key, const std::string& picture) {
-        return "<a href=\"br:show_anno(" + std::to_string(key) + ")\"><img src=\"file://" + picture +
-               "\" border=\"0\"></a>";
+        return "<a href=\"br:show_anno(" + std::to_string(key) + ")\"><img src=\"file://" +
+               picture + "\" border=\"0\"></a>";
     };
     const std::string anno = annotationPicture(true, false);
     const struct {

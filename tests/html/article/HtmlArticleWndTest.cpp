@@ -111,7 +111,9 @@ protected:
     void fakeNotes()
     {
         AppCommandSeams& seams = appCommandSeams();
-        seams.nodeAnnotationCount = [this](const DbNode&) { return static_cast<int>(notes_.size()); };
+        seams.nodeAnnotationCount = [this](const DbNode&) {
+            return static_cast<int>(notes_.size());
+        };
         seams.nodeAnnotationTextOffset = [this](const DbNode&, int i) { return notes_.at(i); };
         seams.editNodeAnnotation = [this](const DbNode&, int i) {
             if (!deleteOnEdit_)

@@ -43,7 +43,8 @@ TEST(PrintFigureScale, FitsInto650By850AndNeverEnlarges)
         {600, 400, 1.0}, {650, 850, 1.0}, {1300, 3400, 0.25}, {1300, 850, 0.5}, {100, 1700, 0.5},
     };
     for (const Case& c : cases)
-        EXPECT_DOUBLE_EQ(printFigureScale(c.width, c.height), c.scale) << c.width << "x" << c.height;
+        EXPECT_DOUBLE_EQ(printFigureScale(c.width, c.height), c.scale)
+            << c.width << "x" << c.height;
 }
 
 class DocumentControl : public HtmlControl {
