@@ -193,8 +193,13 @@ void HtmlArticlePage::printWithFigures(PrinterManager* printer, const std::strin
 
 void HtmlArticlePage::printHtml(PrinterManager*, const std::string& title, int mode)
 {
-    if (window_ && FAILED(window_->printWithHeaderFooter(title, mode != 0)))
+    if (!window_)
+        return;
+    if (FAILED(window_->printWithHeaderFooter(title, mode != 0)))
         throw PrinterException(MessageCode::PrinterFailed, 0);
+    // The article printed, but without figures that could not be written.
+    if (const HtmlWindowEventsSink* sink = window_->printSink(); sink && sink->figuresLeftOut() > 0)
+        throw PrinterException(MessageCode::BitmapFailed, sink->figuresLeftOut(), 0, 0);
 }
 
 std::string HtmlArticlePage::debugText(UINT choice) const
