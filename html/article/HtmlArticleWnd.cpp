@@ -248,8 +248,7 @@ void HtmlArticleWnd::scrollToCurrentImage()
             continue;
         if (!boost::regex_search(platform::com::bstrToAnsi(href.bstrVal), pressed))
             continue;
-        POINT at = scrollPositionToShow(body.get(), element.get());
-        setElementScrollPosition(body.get(), at.x, at.y);
+        scrollDocumentTo(scrollPositionToShow(body.get(), element.get()));
         return;
     }
 }

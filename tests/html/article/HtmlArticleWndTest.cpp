@@ -256,5 +256,22 @@ TEST_F(HtmlArticleWndTest, MarksMakeEditAndDeleteNotesKeepingTheScroll)
     EXPECT_EQ(shown().find(second), std::string::npos);
 }
 
+// Stepping to a button far down reloads the document and scrolls the button into view, also
+// when the step's reload is still on its way.
+TEST_F(HtmlArticleWndTest, SteppingScrollsThePressedButtonIntoView)
+{
+    open();
+    ASSERT_EQ(scrollTop(), 0);
+    window_->selectImageButton(470);
+    window_->scrollToCurrentImage();
+    pump();
+    EXPECT_EQ(window_->pressedImageId(), 470);
+    const LONG top = scrollTop();
+    EXPECT_GT(top, 0);
+    window_->scrollToCurrentImage();  // already in view: stays
+    pump();
+    EXPECT_EQ(scrollTop(), top);
+}
+
 }  // namespace
 }  // namespace kez
