@@ -8,33 +8,18 @@
 
 #include <string>
 
+#include "bench/BrowserBenchSupport.h"
 #include "platform/browser/DocumentLayout.h"
 #include "platform/browser/HtmlParser.h"
-#include "platform/gui/Gdi.h"
-#include "platform/gui/Window.h"
 
 namespace {
 
 using namespace platform::browser;
 
-constexpr int kWidth = 800;
-constexpr int kHeight = 600;
-
-class Pictures : public PageResources {
-public:
-    std::shared_ptr<const Picture> picture(const std::string&) override { return picture_; }
-    void requestPicture(const std::string&) override {}
-    std::string styleSheet(const std::string&) override { return {}; }
-
-private:
-    std::shared_ptr<const Picture> picture_ = [] {
-        auto p = std::make_shared<Picture>();
-        p->width = 64;
-        p->height = 48;
-        p->pixels.assign(64 * 48, 0xFF808080);
-        return p;
-    }();
-};
+using bench::Canvas;
+using bench::kHeight;
+using bench::kWidth;
+using bench::Pictures;
 
 const std::string& articlePage()
 {
@@ -64,25 +49,6 @@ const std::string& articlePage()
     }();
     return page;
 }
-
-struct Canvas {
-    HDC dc;
-    Canvas()
-    {
-        HDC screen = GetDC(nullptr);
-        dc = CreateCompatibleDC(screen);
-        SelectObject(dc, CreateCompatibleBitmap(screen, kWidth, kHeight));
-        ReleaseDC(nullptr, screen);
-    }
-    void paint(DocumentLayout& layout)
-    {
-        RECT all{0, 0, kWidth, kHeight};
-        HBRUSH canvas = CreateSolidBrush(layout.canvasColour());
-        FillRect(dc, &all, canvas);
-        DeleteObject(canvas);
-        layout.paint(PaintTarget{dc}, all);
-    }
-};
 
 void BM_LoadLayoutPaint(benchmark::State& state)
 {

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string input(reinterpret_cast<const char*>(data), size);
     kez::DbNode none;
     kez::ArticleImageMap images;
-    kez::ArticleAnnotationMap notes{{-1, nullptr}, {3, nullptr}};
+    kez::ArticleAnnotationMap notes{{-1, 0}, {3, 0}};
     for (bool placing : {false, true}) {
         std::string html = input;
         kez::rewriteStyleSheets(html);

@@ -18,6 +18,10 @@
 #  13 zoom-out      zoom out (32729): one step of 60 % down
 #  14 parts-labor   the estimates (342), the electrical system's parts and labor group (its row
 #                   is the sixth row made: command 2005)
+#  15 html-article  the brakes' HTML article "Disc Brakes" (2008) with its second figure button
+#                   pressed (431)
+#  16 html-placing  the article placing a note (233): a second mark after each paragraph's
+#                   mark
 # Every run must end with exit code 0 and a screenshot; each step must show what it says.
 # Usage: scripts/kez-walk.sh [output folder]   (default: build/kez-walk)
 set -euo pipefail
@@ -77,6 +81,8 @@ step 11-schematic $schematic
 step 12-actual-size $schematic,32733
 step 13-zoom-out $schematic,32733,32729
 step 14-parts-labor 32700,342,2005
+step 15-html-article 32700,340,2008,431
+step 16-html-placing 32700,340,2008,233
 for name in 1-vehicle 2-descriptions 3-article 4-back 5-partner 6-partner-back 8-bulletins 9-sorted; do
   page_area "$name"
   status_bar "$name"
@@ -123,4 +129,10 @@ convert "$out/14-parts-labor.png" -crop 100%x60%+0+120 +repage "$out/14-parts-la
 [[ "$(convert "$out/14-parts-labor.page.png" -format %c histogram:info:-)" == *"#006400"* ]] ||
   fail "14-parts-labor: the parts and labor are not listed"
 echo "14 parts-labor: the electrical system's parts and labor with their check boxes"
+for name in 15-html-article 16-html-placing; do page_area "$name"; done
+# The article's heading is blue (#1f3f7f, its style sheet); the engine's article has none of it.
+holds_colour 15-html-article "#1f3f7f" || fail "15-html-article: Disc Brakes is not shown"
+echo "15 html-article: Disc Brakes with its style sheet, the second piece's button pressed"
+same 15-html-article 16-html-placing page && fail "16-html-placing: no placing marks"
+echo "16 html-placing: each paragraph shows a second mark for adding a note, the tool bar is off"
 echo "kez-walk: screenshots in $out"

@@ -95,7 +95,9 @@ void writeButton(std::string& out, const std::string& offsetText, int piece, int
 
 void writeMark(std::string& out, int key, bool has, bool placing)
 {
-    const std::string anchor = "<a href=\"br:show_anno(" + std::to_string(key) + ")\"><img src=\"";
+    // The pictures are local files, named as addresses like the figure buttons' pictures.
+    const std::string anchor =
+        "<a href=\"br:show_anno(" + std::to_string(key) + ")\"><img src=\"file://";
     out += anchor + annotationPicture(has, placing) + "\" border=\"0\"></a>";
     if (placing)
         out += anchor + placingPicture(has) + "\" border=\"0\"></a>";
@@ -165,15 +167,17 @@ int buildImageTables(std::string& html, const DbNode& article, int pressedId,
         } else {
             const int rows = std::max<int>(image->splitRows(), 1);
             const int columns = pieces / rows;
+            // The buttons stand in a cell: a parser moves what a row holds outside its cells
+            // out of the table, which would part them from their caption and their printout.
             out += "<table cellspacing=\"10\"><thead><tr><td><b>" + caption +
-                   "</b></td></tr></thead><tbody><tr>";
+                   "</b></td></tr></thead><tbody><tr><td>";
             int piece = 0;
             for (int row = 0; row < rows; ++row) {
                 for (int column = 0; column < columns; ++column)
                     writeButton(out, offsetText, piece++, nextId++, pressedId);
                 out += "<br>";
             }
-            out += "</tr></tbody></table><br>";
+            out += "</td></tr></tbody></table><br>";
         }
         imageMap.try_emplace(offset, std::move(image));
     });
@@ -249,8 +253,10 @@ std::string buildTreeHtml(const DbNode& node, int depth, ArticleImageMap& imageM
         if (!seen.insert(current.id()).second)
             continue;
         const int type = current.type();
-        if (type == TableOfContentsBlock || type == InformationTypeBlock) {
-            if (headings) {
+        // A bulletin of several articles prints them all, under no heading of its own.
+        if (type == TableOfContentsBlock || type == InformationTypeBlock ||
+            type == BulletinBlock) {
+            if (headings && type != BulletinBlock) {
                 const char* tag = kLevels[std::min(std::max(level, 0), 2)];
                 out += std::string("<") + tag + ">" + escapeText(current.heading()) + "</" + tag +
                        "><br>";

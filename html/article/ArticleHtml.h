@@ -16,16 +16,15 @@
 
 namespace kez {
 
-class ArticleAnnotation;
-
 // The node a link list at the offset leads to for the vehicle; empty when there is none or the
 // offset holds no link list.
 DbNode linkTarget(const DbNode& article, std::int32_t offset);
 
 // The figures an article's buttons show, by the data-base offset of their image records.
 using ArticleImageMap = std::map<std::int32_t, std::shared_ptr<ImageNode>>;
-// The notes of an article by paragraph number; notes without a paragraph are -1, -2, ...
-using ArticleAnnotationMap = std::map<int, ArticleAnnotation*>;
+// The notes of an article by paragraph number, each the note's index among the node's notes
+// (AppCommandSeams); notes without a paragraph are -1, -2, ... in the order they are listed.
+using ArticleAnnotationMap = std::map<int, int>;
 
 // The first figure button's id; the article window handles ids up to kLastImageButtonId.
 inline constexpr int kFirstImageButtonId = 430;
@@ -55,8 +54,8 @@ void addAnnotationButtons(std::string& html, const ArticleAnnotationMap& annotat
 
 // The HTML of a node and every node below it: a heading per table of contents or information
 // type (h1, h2, then h3 for every deeper level) when headings is set, and the body of each
-// article, rewritten for printing with every button unpressed. A node reached twice counts
-// once; the walk keeps its own stack.
+// article (a bulletin's articles too, under no heading), rewritten for printing with every
+// button unpressed. A node reached twice counts once; the walk keeps its own stack.
 std::string buildTreeHtml(const DbNode& node, int depth, ArticleImageMap& imageMap,
                           bool headings);
 

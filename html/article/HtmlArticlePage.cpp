@@ -8,12 +8,14 @@
 #include "data/BlockType.h"
 #include "data/KezException.h"
 #include "html/article/HtmlArticleWnd.h"
+#include "html/article/HtmlPrintWnd.h"
 #include "html/print/PrinterManager.h"
 #include "images/dbimage/DbImage.h"
 #include "platform/framework/WinApp.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellCommands.h"
 #include "shell/debug/DebugDialogs.h"
+#include "shell/features/ArticlePageRules.h"
 #include "shell/features/DbFeature.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/PageFactory.h"
@@ -80,16 +82,7 @@ BOOL HtmlArticlePage::OnCmdMsg(UINT nID, int nCode, void* pExtra,
 void HtmlArticlePage::setNode(const DbNode& node)
 {
     DbPage::setNode(node);
-    KezApp* app = KezApp::instance();
-    if (app && node.imageCount() < 1)
-        app->OnMaximizeFirstPane();
-    if (app) {
-        std::string name = node.name(true);
-        if (app->titleCaption().find(name) != std::string::npos)
-            app->setTitleLine(0, "");
-        else
-            app->setTitleLine(0, name.c_str());
-    }
+    showArticleTitle(node);
     GuiView* v = view();
     if (!v)
         return;
@@ -118,33 +111,7 @@ void HtmlArticlePage::reset()
     focusList()->reset(true);
 }
 
-int HtmlArticlePage::helpId() const
-{
-    int type = feature() ? feature()->type() : 0;
-    switch (type) {
-    case kDescriptionsFeature: {
-        auto* dbFeature = dynamic_cast<DbFeature*>(feature());
-        DbNode current = dbFeature ? dbFeature->currentNode() : DbNode();
-        if (current.empty() || current.type() != InformationTypeBlock)
-            return 2100;
-        static constexpr std::pair<int, int> kTopics[] = {
-            {1, 2104}, {2, 2105}, {3, 2106}, {5, 2107}, {6, 2108}, {7, 2109}, {8, 2110},
-            {9, 2111}, {10, 2112}, {12, 2113}, {13, 2114}, {38, 2115}, {39, 2116}, {42, 2117},
-            {50, 2118}, {83, 2119}, {90, 2120}, {283, 2121}, {332, 2122}, {333, 2123},
-            {334, 2124}, {344, 2125}, {341, 2126}, {342, 2127},
-        };
-        const std::int32_t it = current.IT_ID();
-        for (auto [itId, topic] : kTopics)
-            if (itId == it)
-                return topic;
-        return 2100;
-    }
-    case kWhatsNewFeature: return 2101;
-    case kMaintenanceFeature: return 2102;
-    case kTechHelpFeature: return 2103;
-    default: return 2000;
-    }
-}
+int HtmlArticlePage::helpId() const { return articleHelpId(feature()); }
 
 bool HtmlArticlePage::handleKey(UINT virtualKey)
 {
@@ -206,22 +173,7 @@ void HtmlArticlePage::showImagePage(std::int32_t imageOffset, int piece)
         return;
     if (app->maximizedPane() == 1 && window_)
         window_->reapplyFont();
-    CWaitCursor wait;
-    try {
-        if (piece < 0) {
-            if (auto* table = dynamic_cast<DbPage*>(owner->showPage(kTablePageType)))
-                table->setNode(node());
-            return;
-        }
-        auto* image = dynamic_cast<DbPage*>(owner->showPage(kImagePageType));
-        if (!image)
-            return;
-        image->setImageOffset(imageOffset);
-        image->setPiece(piece);
-        image->setNode(node());
-    } catch (const KezException& e) {
-        app->handleDbError(&e);
-    }
+    showArticleFigure(owner, node(), imageOffset, piece);
 }
 
 void HtmlArticlePage::printImages(PrinterManager* printer, const std::string& title)
@@ -239,12 +191,15 @@ void HtmlArticlePage::printWithFigures(PrinterManager* printer, const std::strin
     printImages(printer, title);
 }
 
-void HtmlArticlePage::printHtml(PrinterManager* printer, const std::string& title, int mode)
+void HtmlArticlePage::printHtml(PrinterManager*, const std::string& title, int mode)
 {
-    // The browser's own printing of the shown article comes with the print preparation; until
-    // then the article prints as a tree of one node.
-    if (printer)
-        printer->printHtmlArticleTree(node(), title);
+    if (!window_)
+        return;
+    if (FAILED(window_->printWithHeaderFooter(title, mode != 0)))
+        throw PrinterException(MessageCode::PrinterFailed, 0);
+    // The article printed, but without figures that could not be written.
+    if (const HtmlWindowEventsSink* sink = window_->printSink(); sink && sink->figuresLeftOut() > 0)
+        throw PrinterException(MessageCode::BitmapFailed, sink->figuresLeftOut(), 0, 0);
 }
 
 std::string HtmlArticlePage::debugText(UINT choice) const
@@ -284,6 +239,8 @@ BOOL HtmlArticlePage::OnDebugText(UINT id)
 
 void registerHtmlArticlePage()
 {
+    setHtmlArticleTreePrinter(printHtmlArticleTree);
+    removeStalePrintFigureFolders();
     PageFactory::instance().registerPage(
         kHtmlArticlePageType,
         [](Feature* feature, GuiView* view, FeatureCommands* navigation, int) -> Page* {

@@ -54,7 +54,8 @@ private:
     DebugDlg* dialog_ = nullptr;
 };
 
-// Makes the page factory build this page for page type 19.
+// Makes the page factory build this page for page type 19 and the printer manager print trees
+// of HTML articles through the browser.
 void registerHtmlArticlePage();
 
 }  // namespace kez

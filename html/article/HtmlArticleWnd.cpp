@@ -5,8 +5,12 @@
 #include <boost/regex.hpp>
 
 #include "data/NodePath.h"
+#include "html/article/HtmlPrintWnd.h"
 #include "platform/com/Bstr.h"
+#include "shell/app/AppCommandSeams.h"
 #include "shell/app/KezApp.h"
+#include "shell/app/ShellServices.h"
+#include "shell/features/ArticlePageRules.h"
 #include "shell/features/DbFeature.h"
 #include "shell/features/Page.h"
 
@@ -57,9 +61,36 @@ HtmlArticleWnd::HtmlArticleWnd(const RECT& rect, const DbNode& node, PageShowIma
 
 HtmlArticleWnd::~HtmlArticleWnd()
 {
-    if (placingAnnotations_)
-        if (CWnd* main = AfxGetMainWnd())
-            main->SendMessage(WM_COMMAND, kEndPlacingNotice);
+    if (placingAnnotations_) {
+        if (KezApp* app = KezApp::instance())
+            app->closeAnnotationPlaceDialog();
+        enableToolBarForPlacing(false);
+    }
+    sink_.reset();
+}
+
+void HtmlArticleWnd::onDocumentComplete(const std::string& url)
+{
+    sink_.reset();
+    platform::com::ComPtr<IHTMLDocument2> document;
+    platform::com::ComPtr<IHTMLWindow2> window;
+    if (getDocument(document) && SUCCEEDED(document->get_parentWindow(window.out())) && window) {
+        sink_ = std::make_unique<HtmlWindowEventsSink>(&imageMap_, document.get());
+        if (!sink_->advise(window.get()))
+            sink_.reset();
+    }
+    HtmlControl::onDocumentComplete(url);
+}
+
+HRESULT HtmlArticleWnd::printWithHeaderFooter(const std::string& title, bool textOnly)
+{
+    platform::com::ComPtr<IHTMLDocument2> document;
+    if (!getDocument(document))
+        return E_FAIL;
+    // Without a sink (its connection failed) the document prints as shown.
+    if (sink_)
+        sink_->setTextOnly(textOnly);
+    return kez::printWithHeaderFooter(document.get(), title);
 }
 
 bool HtmlArticleWnd::create(CWnd* parent, POINT scrollOrigin)
@@ -75,6 +106,7 @@ bool HtmlArticleWnd::create(CWnd* parent, POINT scrollOrigin)
             imageShower_)
             imageShower_->showImagePage(offset, 0);
     }
+    loadAnnotations();
     return true;
 }
 
@@ -120,8 +152,12 @@ bool HtmlArticleWnd::onAppLink(const std::string& link)
             follow(offset, kind == "hyper");
         return true;
     }
-    if (boost::regex_search(link, match, kNoteLink))
-        return true;  // notes on HTML articles come with the note marks' handling
+    if (boost::regex_search(link, match, kNoteLink)) {
+        std::int32_t paragraph = 0;
+        if (toInt(match[1].str(), paragraph))
+            showAnnotation(paragraph);
+        return true;
+    }
     return HtmlControl::onAppLink(link);
 }
 
@@ -212,26 +248,61 @@ void HtmlArticleWnd::scrollToCurrentImage()
             continue;
         if (!boost::regex_search(platform::com::bstrToAnsi(href.bstrVal), pressed))
             continue;
-        POINT at = scrollPositionToShow(body.get(), element.get());
-        setElementScrollPosition(body.get(), at.x, at.y);
+        scrollDocumentTo(scrollPositionToShow(body.get(), element.get()));
         return;
     }
 }
 
-void HtmlArticleWnd::OnStartAnnotation()
+void HtmlArticleWnd::showAnnotation(int paragraph)
 {
-    if (node_.empty() || node_.id() == -1)
+    if (CWnd* main = AfxGetMainWnd())
+        main->SendMessage(WM_COMMAND, kEndPlacingNotice);
+    if (node_.empty())
         return;
-    placingAnnotations_ = true;
-    reloadKeepingScroll();
+    const AppCommandSeams& seams = appCommandSeams();
+    bool changed = false;
+    if (auto found = annotations_.find(paragraph); found != annotations_.end()) {
+        changed = seams.editNodeAnnotation && !seams.editNodeAnnotation(node_, found->second);
+    } else if (seams.createArticleAnnotation && seams.nodeAnnotationCount) {
+        const int before = seams.nodeAnnotationCount(node_);
+        seams.createArticleAnnotation(node_, paragraph, imageIdInOtherPane());
+        changed = seams.nodeAnnotationCount(node_) != before;
+    }
+    if (changed) {
+        loadAnnotations();
+        reloadKeepingScroll();
+    }
 }
 
-void HtmlArticleWnd::OnEndAnnotation()
+void HtmlArticleWnd::loadAnnotations()
+{
+    if (auto& createFolder = shellServices().createAnnotationFolder)
+        createFolder();
+    annotations_.clear();
+    const AppCommandSeams& seams = appCommandSeams();
+    if (node_.empty() || !seams.nodeAnnotationCount || !seams.nodeAnnotationTextOffset)
+        return;
+    const int count = seams.nodeAnnotationCount(node_);
+    int nextUnplaced = -1;
+    for (int i = 0; i < count; ++i) {
+        int key = seams.nodeAnnotationTextOffset(node_, i);
+        if (key == -1)
+            key = nextUnplaced--;
+        annotations_[key] = i;
+    }
+}
+
+void HtmlArticleWnd::setPlacing(bool placing)
 {
     if (node_.empty() || node_.id() == -1)
         return;
-    placingAnnotations_ = false;
+    placingAnnotations_ = placing;
     reloadKeepingScroll();
+    enableToolBarForPlacing(placing);
 }
+
+void HtmlArticleWnd::OnStartAnnotation() { setPlacing(true); }
+
+void HtmlArticleWnd::OnEndAnnotation() { setPlacing(false); }
 
 }  // namespace kez

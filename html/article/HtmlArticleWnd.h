@@ -5,10 +5,12 @@
 // figure in the image page of the other pane; hyperlinks and metalinks go to the feature.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "data/DbNode.h"
 #include "html/article/ArticleHtml.h"
+#include "html/article/HtmlWindowEventsSink.h"
 #include "shell/urlpage/HtmlControl.h"
 
 namespace kez {
@@ -29,6 +31,18 @@ public:
     std::string html() override;
     std::string initialHtml() override;
     bool onAppLink(const std::string& link) override;
+    // Each completed document gets the sink that prepares it for printing.
+    void onDocumentComplete(const std::string& url) override;
+
+    // Prints the article through the browser without a dialog, the title as the header and the
+    // page number in the footer; text only leaves the figures out. A failure of the browser's
+    // print command is answered; without a document nothing is printed (E_FAIL).
+    HRESULT printWithHeaderFooter(const std::string& title, bool textOnly);
+    HtmlWindowEventsSink* printSink() const { return sink_.get(); }
+
+    // Reads the node's notes again into the marks' map.
+    void loadAnnotations();
+    const ArticleAnnotationMap& annotations() const { return annotations_; }
 
     int pressedImageId() const { return pressedImageId_; }
     int imageButtonCount() const { return imageButtonCount_; }
@@ -49,6 +63,9 @@ private:
     void selectImageButton(int id, std::int32_t offset, int piece);
     void onImageLink(std::int32_t offset, const std::string& rest);
     void follow(std::int32_t offset, bool hyperlink);
+    // A note mark clicked: edits the paragraph's note or makes one.
+    void showAnnotation(int paragraph);
+    void setPlacing(bool placing);
 
     bool placingAnnotations_ = false;
     int pressedImageId_ = 0;
@@ -58,6 +75,7 @@ private:
     int imageButtonCount_ = 0;
     ArticleImageMap imageMap_;
     ArticleAnnotationMap annotations_;
+    std::unique_ptr<HtmlWindowEventsSink> sink_;
     PageShowImage* imageShower_;
     FeatureCommands* commands_;
 };

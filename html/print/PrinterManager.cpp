@@ -1,15 +1,21 @@
 #include "html/print/PrinterManager.h"
 
 #include <mutex>
+#include <utility>
 
 #include "data/KezException.h"
-#include "html/print/ArticleTreePrint.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/StringTable.h"
 
 namespace kez {
 
 namespace {
+
+HtmlArticleTreePrinter& htmlArticleTreePrinter()
+{
+    static HtmlArticleTreePrinter printer;
+    return printer;
+}
 
 // The resource texts until the resource library provides them.
 void registerPrinterTexts()
@@ -140,7 +146,9 @@ int PrinterManager::printNode(const DbNode& node, const std::string& title, int 
 int PrinterManager::printHtmlArticleTree(const DbNode& node, const std::string& title)
 {
     return request([&] {
-        printArticleTreeDocument(node, title, printer_->names().device);
+        if (!htmlArticleTreePrinter())
+            throw PrinterException(MessageCode::PrinterFailed, 0);
+        htmlArticleTreePrinter()(node, title);
         return 1;
     });
 }
@@ -233,6 +241,11 @@ bool PrinterManager::confirmClose()
     } catch (...) {
         return true;
     }
+}
+
+void setHtmlArticleTreePrinter(HtmlArticleTreePrinter printer)
+{
+    htmlArticleTreePrinter() = std::move(printer);
 }
 
 }  // namespace kez

@@ -16,6 +16,7 @@
 // dropped and the queue cleared; the program goes on.
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,7 +69,8 @@ public:
     int printTitledText(const std::string& text, const std::string& title, int mode);
     virtual int printNode(const DbNode& node, const std::string& title, int mode);
     // The node with every article below it as one HTML document, printed at once by the
-    // browser's printing (ArticleTreePrint.h); PrinterException 2030 when that fails.
+    // browser's printing (the printer setHtmlArticleTreePrinter gave); PrinterException 2030
+    // when that fails or no such printer was given.
     virtual int printHtmlArticleTree(const DbNode& node, const std::string& title);
     int printImage(std::shared_ptr<ImageNode> image, const std::string& title, int mode,
                    const std::string& text, int piece, const RECT* part);
@@ -103,5 +105,10 @@ private:
     std::unique_ptr<WindowsPrinter> printer_;
     std::string versionText_;
 };
+
+// The printing of a node with every article below it as one HTML document, which the HTML
+// articles' library gives when it is registered.
+using HtmlArticleTreePrinter = std::function<void(const DbNode& node, const std::string& title)>;
+void setHtmlArticleTreePrinter(HtmlArticleTreePrinter printer);
 
 }  // namespace kez

@@ -12,6 +12,7 @@
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellCommands.h"
 #include "shell/debug/DebugDialogs.h"
+#include "shell/features/ArticlePageRules.h"
 #include "shell/features/DbFeature.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/PageFactory.h"
@@ -58,16 +59,7 @@ BOOL ArticlePage::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO
 void ArticlePage::setNode(const DbNode& node)
 {
     DbPage::setNode(node);
-    KezApp* app = KezApp::instance();
-    if (app && node.imageCount() < 1)
-        app->OnMaximizeFirstPane();
-    if (app) {
-        std::string name = node.name(true);
-        if (app->titleCaption().find(name) != std::string::npos)
-            app->setTitleLine(0, "");
-        else
-            app->setTitleLine(0, name.c_str());
-    }
+    showArticleTitle(node);
     GuiView* v = view();
     if (!v)
         return;
@@ -105,33 +97,7 @@ bool ArticlePage::handleKey(UINT virtualKey)
     return DbPage::handleKey(virtualKey);
 }
 
-int ArticlePage::helpId() const
-{
-    int type = feature() ? feature()->type() : 0;
-    switch (type) {
-    case kDescriptionsFeature: {
-        auto* dbFeature = dynamic_cast<DbFeature*>(feature());
-        DbNode current = dbFeature ? dbFeature->currentNode() : DbNode();
-        if (current.empty() || current.type() != InformationTypeBlock)
-            return 2100;
-        static constexpr std::pair<int, int> kTopics[] = {
-            {1, 2104},   {2, 2105},   {3, 2106},   {5, 2107},   {6, 2108},   {7, 2109},
-            {8, 2110},   {9, 2111},   {10, 2112},  {12, 2113},  {13, 2114},  {38, 2115},
-            {39, 2116},  {42, 2117},  {50, 2118},  {83, 2119},  {90, 2120},  {283, 2121},
-            {332, 2122}, {333, 2123}, {334, 2124}, {344, 2125}, {341, 2126}, {342, 2127},
-        };
-        std::int32_t it = current.IT_ID();
-        for (auto [itId, topic] : kTopics)
-            if (itId == it)
-                return topic;
-        return 2100;
-    }
-    case kWhatsNewFeature: return 2101;
-    case kMaintenanceFeature: return 2102;
-    case kTechHelpFeature: return 2103;
-    default: return 2000;
-    }
-}
+int ArticlePage::helpId() const { return articleHelpId(feature()); }
 
 int ArticlePage::figureCount() const
 {
@@ -170,27 +136,7 @@ void ArticlePage::showImagePage(std::int32_t imageOffset, int piece)
         return;
     if (app->maximizedPane() == 1 && window_)
         window_->changeFont();
-    CWaitCursor wait;
-    try {
-        if (piece < 0) {
-            auto* table = dynamic_cast<DbPage*>(owner->showPage(kTablePageType));
-            if (!table)
-                return;
-            if (KezSplitter* splitter = app->splitter())
-                splitter->RecalcLayout();
-            table->setTableOffset(imageOffset);
-            table->setNode(node());
-            return;
-        }
-        auto* image = dynamic_cast<DbPage*>(owner->showPage(kImagePageType));
-        if (!image)
-            return;
-        image->setImageOffset(imageOffset);
-        image->setPiece(piece);
-        image->setNode(node());
-    } catch (const KezException& e) {
-        app->handleDbError(&e);
-    }
+    showArticleFigure(owner, node(), imageOffset, piece);
 }
 
 void ArticlePage::selectImage(const std::string& key, int piece)

@@ -15,6 +15,7 @@
 #include "shell/app/AppCommandSeams.h"
 #include "shell/app/KezApp.h"
 #include "shell/controls/Colors.h"
+#include "shell/features/ArticlePageRules.h"
 #include "shell/features/DbFeature.h"
 #include "shell/features/Page.h"
 #include "shell/features/GuiView.h"
@@ -101,12 +102,11 @@ ArticleWnd::ArticleWnd(const RECT& rect, DbNode node, PageShowImage* images,
 
 ArticleWnd::~ArticleWnd()
 {
-    if (placing_)
-        if (KezApp* app = KezApp::instance()) {
+    if (placing_) {
+        if (KezApp* app = KezApp::instance())
             app->closeAnnotationPlaceDialog();
-            if (CToolBar* bar = app->toolBar())
-                bar->EnableWindow(TRUE);
-        }
+        enableToolBarForPlacing(false);
+    }
     // The figures own their buttons: they go with the layout, before the fonts and the context.
     buttons_.clear();
     keyboardLinks_.clear();
@@ -671,7 +671,6 @@ BOOL ArticleWnd::OnSetCursor(CWnd*, UINT, UINT)
 
 void ArticleWnd::OnLButtonDown(UINT, CPoint point)
 {
-    KezApp* app = KezApp::instance();
     if (placing_) {
         endPlacing();
         if (CWnd* main = AfxGetMainWnd())
@@ -680,15 +679,8 @@ void ArticleWnd::OnLButtonDown(UINT, CPoint point)
             return;
         CommandStringCursor cursor(*layout_);
         int offset = cursor.offsetAtLine(point.y);
-        int imageId = 0;
-        if (app && app->splitter()) {
-            GuiView* second = app->paneView(false, 1, false, false, false);
-            Page* page = second ? second->page() : nullptr;
-            if (auto* image = dynamic_cast<DbPage*>(page); image && page->type() == kImagePageType)
-                imageId = image->node().empty() ? 0 : image->node().id();
-        }
         if (appCommandSeams().createArticleAnnotation)
-            appCommandSeams().createArticleAnnotation(node_, offset, imageId);
+            appCommandSeams().createArticleAnnotation(node_, offset, imageIdInOtherPane());
         buildKeyboardLinks();
         Invalidate();
         return;
@@ -755,9 +747,7 @@ void ArticleWnd::startPlacing()
         return;
     placing_ = true;
     SetCursor(LoadCursorA(nullptr, IDC_CROSS));
-    if (KezApp* app = KezApp::instance())
-        if (CToolBar* bar = app->toolBar())
-            bar->EnableWindow(FALSE);
+    enableToolBarForPlacing(true);
 }
 
 void ArticleWnd::endPlacing()
@@ -766,9 +756,7 @@ void ArticleWnd::endPlacing()
         return;
     placing_ = false;
     SetCursor(LoadCursorA(nullptr, IDC_ARROW));
-    if (KezApp* app = KezApp::instance())
-        if (CToolBar* bar = app->toolBar())
-            bar->EnableWindow(TRUE);
+    enableToolBarForPlacing(false);
 }
 
 bool ArticleWnd::keyWhilePlacing(UINT key)

@@ -108,6 +108,21 @@ void splitContentType(const char* header, FetchResult& result)
     }
 }
 
+
+// Runs f with an easy handle that uses the shared cookie jar.
+template <typename F>
+auto withJar(F&& f)
+{
+    CURL* curl = curl_easy_init();
+    curl_easy_setopt(curl, CURLOPT_SHARE, Network::instance().share());
+    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
+    auto result = f(curl);
+    curl_easy_cleanup(curl);
+    return result;
+}
+
+}  // namespace
+
 FetchResult readFile(const FetchRequest& request)
 {
     FetchResult result;
@@ -138,20 +153,6 @@ FetchResult readFile(const FetchRequest& request)
         result.contentType = "text/css";
     return result;
 }
-
-// Runs f with an easy handle that uses the shared cookie jar.
-template <typename F>
-auto withJar(F&& f)
-{
-    CURL* curl = curl_easy_init();
-    curl_easy_setopt(curl, CURLOPT_SHARE, Network::instance().share());
-    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
-    auto result = f(curl);
-    curl_easy_cleanup(curl);
-    return result;
-}
-
-}  // namespace
 
 struct Fetcher::Shared {
     std::mutex mutex;

@@ -57,6 +57,9 @@ struct FetchResult {
     bool ok() const { return status == 0; }
 };
 
+// A local file as a fetch gives it, at once: kObjectNotFound when it cannot be read.
+FetchResult readFile(const FetchRequest& request);
+
 struct FetchTimeouts {
     long connectSeconds = 15;
     long totalSeconds = 120;

@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <ctime>
 
+#include "platform/browser/Fetcher.h"
+#include "platform/browser/ImageDecoder.h"
+#include "platform/browser/Url.h"
 #include "platform/gui/Print.h"
 #include "platform/os/CodePage.h"
 
@@ -119,6 +124,40 @@ std::vector<int> pageBreaks(const std::vector<std::pair<int, int>>& lines, int d
     return breaks;
 }
 
+namespace {
+
+// The frame's resources for a printout: a local picture not loaded yet (one put into the
+// document just before printing) is read at once, since the printout is laid out only once.
+class PrintResources : public PageResources {
+public:
+    explicit PrintResources(Frame& frame) : frame_(frame) {}
+    std::shared_ptr<const Picture> picture(const std::string& url) override
+    {
+        if (auto loaded = frame_.picture(url))
+            return loaded;
+        if (schemeOf(url) != "file" || !mayLoadPart(frame_.locationUrl(), url))
+            return nullptr;
+        auto known = local_.find(url);
+        if (known != local_.end())
+            return known->second;
+        FetchRequest request;
+        request.url = url;
+        request.maxBytes = kMaxBytes;
+        FetchResult file = readFile(request);
+        auto decoded = file.ok() && !file.cutShort ? decodePicture(file.body) : nullptr;
+        return local_[url] = decoded;
+    }
+    void requestPicture(const std::string& url) override { frame_.requestPicture(url); }
+    std::string styleSheet(const std::string& url) override { return frame_.styleSheet(url); }
+
+private:
+    static constexpr size_t kMaxBytes = 32u << 20;
+    Frame& frame_;
+    std::map<std::string, std::shared_ptr<const Picture>> local_;
+};
+
+}  // namespace
+
 PrintResult printDocument(Frame& frame, const PrintHeaders& headers, const std::string& printer)
 {
     PrintResult result;
@@ -145,7 +184,8 @@ PrintResult printDocument(Frame& frame, const PrintHeaders& headers, const std::
     int layoutHeight = static_cast<int>((content.bottom - content.top) / scale);
 
     // A layout of its own: the screen's stays as it is.
-    DocumentLayout layout(&frame, LayoutLimits{}, DocumentLayout::Watch::Once);
+    PrintResources resources(frame);
+    DocumentLayout layout(&resources, LayoutLimits{}, DocumentLayout::Watch::Once);
     layout.container().setPrintMedia(true);
     layout.setDocument(frame.document(), frame.locationUrl());
     layout.layout(layoutWidth, layoutHeight);

@@ -290,6 +290,19 @@ void HtmlControl::reloadKeepingScroll()
     restoreScrollPending_ = true;
 }
 
+void HtmlControl::scrollDocumentTo(POINT at)
+{
+    if (restoreScrollPending_) {
+        savedScrollX_ = at.x;
+        savedScrollY_ = at.y;
+        return;
+    }
+    ComPtr<IHTMLDocument2> document;
+    ComPtr<IHTMLElement> body;
+    if (getDocument(document) && SUCCEEDED(document->get_body(body.out())) && body)
+        setElementScrollPosition(body.get(), at.x, at.y);
+}
+
 bool HtmlControl::refreshCompletely()
 {
     if (!browser_)

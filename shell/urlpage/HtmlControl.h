@@ -101,6 +101,9 @@ public:
                   const char* headers = nullptr);
     void loadHtml(const std::string& text);
     void reloadKeepingScroll();
+    // Scrolls the document's body to the position; while a reload keeping the scroll is on its
+    // way, the reload ends there instead.
+    void scrollDocumentTo(POINT at);
     // The browser's complete reload (GuiControl::refresh redraws after a font change).
     bool refreshCompletely();
     void stop();

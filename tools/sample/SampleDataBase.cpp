@@ -11,6 +11,7 @@
 #include "tools/sample/AdbWriter.h"
 #include "tools/sample/SampleArticles.h"
 #include "tools/sample/SampleFigureArticles.h"
+#include "tools/sample/SampleHtmlArticles.h"
 #include "tools/sample/SampleAtoZIndex.h"
 #include "tools/sample/SampleLargeFigure.h"
 #include "tools/sample/SampleImages.h"
@@ -813,15 +814,22 @@ std::int32_t brakesRoot(SampleTree& t, const LinkTargets& targets)
                                          w.childListForAll({pads, bleeding})));
 
     ArticleText html;
-    html.text("<html><head><title>Disc Brakes</title></head><body><h1>Disc Brakes</h1>"
-              "<p>Single-piston sliding calipers act on ventilated front rotors. ");
+    html.text(std::string("<html><head><title>Disc Brakes</title><link rel=\"stylesheet\" "
+                          "href=\"br:style_sheet=") +
+              kSampleStyleSheet +
+              "\"></head><body><h1>Disc Brakes</h1>"
+              "<br:para=1/><p>Single-piston sliding calipers act on ventilated front rotors. ");
     html.htmlFigure(figure);
-    html.text("</p><p>Worn pads are found by the wear indicators; for the service limits see ");
+    html.text("</p><br:para=2/><p>Worn pads are found by the wear indicators; for the service "
+              "limits see ");
     html.htmlMetalink(tableLinks, "the lining specifications");
     html.text(", and for the procedure ");
     html.htmlHyperlink(padsLinks);
     html.text(".</p></body></html>");
-    BlockRef description = t.section(Description, {addArticle(w, html.data(), true, 1)});
+    std::vector<BlockRef> descriptions{addArticle(w, html.data(), true, 1)};
+    for (BlockRef article : addSampleHtmlArticles(w, bleeding))
+        descriptions.push_back(article);
+    BlockRef description = t.section(Description, descriptions);
     BrimoltImage photo = photograph(320, 240);
     BlockRef locations = t.section(
         ComponentLocation,

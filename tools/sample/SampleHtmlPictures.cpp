@@ -1,6 +1,7 @@
 #include "tools/sample/SampleHtmlPictures.h"
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "images/library/GifCodec.h"
 #include "images/library/ImageTypes.h"
 #include "tools/sample/SampleFiles.h"
+#include "tools/sample/SampleHtmlArticles.h"
 #include "tools/sample/SampleInstallation.h"
 
 namespace kez::sample {
@@ -97,6 +99,11 @@ void writeSampleHtmlPictures(const SampleInstallation& installation)
     };
     for (const auto& p : pictures)
         writeFile(folder + "/" + p.name, picture(p.width, p.height, p.colourAt));
+    // The articles' style sheet.
+    const std::string css = "body { font-family: Arial, sans-serif; font-size: 10pt; }\n"
+                            "h1 { font-size: 14pt; color: #1f3f7f; }\n"
+                            "table b { font-size: 9pt; }\n";
+    std::ofstream(folder + "/" + kSampleStyleSheet + ".css", std::ios::binary) << css;
 }
 
 }  // namespace kez::sample

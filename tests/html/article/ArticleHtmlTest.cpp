@@ -100,7 +100,7 @@ TEST_F(ArticleHtmlTest, FigurePlaceholdersBecomeButtonTables)
     EXPECT_NE(html.find(".image.offset%piece=0%ID=431\""), std::string::npos);
     EXPECT_EQ(count(html, "<b>Fig. 1: &lt;rotor&gt; &amp; pads</b>"), 2u);
     // Six pieces in two rows: a heading cell, two rows of three, pieces 0 to 5 as ids 432-437.
-    EXPECT_NE(html.find("<thead><tr><td><b>Fig. 2: six</b></td></tr></thead><tbody><tr>"),
+    EXPECT_NE(html.find("<thead><tr><td><b>Fig. 2: six</b></td></tr></thead><tbody><tr><td>"),
               std::string::npos);
     for (int piece = 0; piece < 6; ++piece)
         EXPECT_NE(html.find(".image.offset%piece=" + std::to_string(piece) +
@@ -166,10 +166,10 @@ TEST(ArticleHtmlStyleSheets, OnlyPlainNamesReachThePictureFolder)
 
 TEST(ArticleHtmlMarks, NotesAndPlacingMarks)
 {
-    ArticleAnnotationMap notes{{-2, nullptr}, {-1, nullptr}, {5, nullptr}};
+    ArticleAnnotationMap notes{{-2, 0}, {-1, 0}, {5, 0}};
     auto mark = [](int key, const std::string& picture) {
-        return "<a href=\"br:show_anno(" + std::to_string(key) + ")\"><img src=\"" + picture +
-               "\" border=\"0\"></a>";
+        return "<a href=\"br:show_anno(" + std::to_string(key) + ")\"><img src=\"file://" +
+               picture + "\" border=\"0\"></a>";
     };
     const std::string anno = annotationPicture(true, false);
     const struct {
@@ -213,6 +213,36 @@ TEST_F(ArticleHtmlTest, TreeHtmlHasOneHeadingPerLevelAndEveryBody)
     // A single article: its own head, body and tail, no heading.
     ArticleImageMap single;
     EXPECT_EQ(articleTreeHtml(target_, single), "<html><body><p>Target</p></body></html>");
+}
+
+}  // namespace
+}  // namespace kez
+
+namespace kez {
+namespace {
+
+// A damaged data base may chain its nodes far deeper than any real one; printing the tree walks
+// it without running out of stack.
+TEST(ArticleTreeHtml, ADeepChainOfNodesIsWalkedWithoutRecursion)
+{
+    using namespace sample;
+    constexpr int kDepth = 20'000;  // beyond any thread's stack for a recursive walk
+    AdbWriter w("2.3");
+    BlockRef below = addArticle(w, std::string("<html><body><p>At the bottom</p></body></html>"),
+                                true);
+    for (int level = 0; level < kDepth; ++level)
+        below = addToc(w, "Level", w.childListForAll({below}));
+    AdbHeader header;
+    header.itTable = w.itTable({{10, 0, 0, "Service & Repair"}});
+    header.roots = {{0, below}};
+    w.setHeader(header);
+    test::TempDir dir;
+    dir.write("deep.adb", w.bytes());
+    KezDbFile db(dir.file("deep.adb"));
+    db.setCarId(1);
+    ArticleImageMap images;
+    std::string html = articleTreeHtml(db.rootNode(0), images);
+    EXPECT_NE(html.find("At the bottom"), std::string::npos);
 }
 
 }  // namespace

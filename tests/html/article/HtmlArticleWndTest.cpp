@@ -1,5 +1,6 @@
 // The HTML article window over a small data base: the first figure shown on opening, figure
-// buttons pressed by link and by command, links followed, and stepping past the command range.
+// buttons pressed by link and by command, links followed, stepping past the command range, and
+// the note marks: made, edited, deleted and placed with the scroll kept.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "platform/browser/com/WebBrowserControl.h"
 #include "platform/com/Apartment.h"
 #include "platform/gui/Messages.h"
+#include "shell/app/AppCommandSeams.h"
 #include "shell/features/DbFeature.h"
 #include "shell/features/Page.h"
 #include "tests/support/TempDir.h"
@@ -63,7 +65,7 @@ protected:
         BlockRef target = addArticle(w, std::string("<html><body>T</body></html>"), true);
         BlockRef links = w.childListForAll({w.nodePath({root, target})});
         ArticleText html;
-        html.text("<html><body><p>Start ");
+        html.text("<html><body><br:para=3/><p>Start ");
         html.htmlHyperlink(links);
         for (int i = 0; i < 75; ++i)
             html.htmlFigure(figure);
@@ -86,6 +88,7 @@ protected:
     void TearDown() override
     {
         window_.reset();
+        appCommandSeams() = savedSeams_;
         parent_.DestroyWindow();
         CoUninitialize();
     }
@@ -103,6 +106,47 @@ protected:
         return text;
     }
 
+    // The node's notes as text offsets; editing one deletes it when deleteOnEdit is set, and a
+    // new one is stored unless cancelCreate is.
+    void fakeNotes()
+    {
+        AppCommandSeams& seams = appCommandSeams();
+        seams.nodeAnnotationCount = [this](const DbNode&) {
+            return static_cast<int>(notes_.size());
+        };
+        seams.nodeAnnotationTextOffset = [this](const DbNode&, int i) { return notes_.at(i); };
+        seams.editNodeAnnotation = [this](const DbNode&, int i) {
+            if (!deleteOnEdit_)
+                return true;
+            notes_.erase(notes_.begin() + i);
+            return false;
+        };
+        seams.createArticleAnnotation = [this](const DbNode&, int offset, int) {
+            if (!cancelCreate_)
+                notes_.push_back(offset);
+        };
+    }
+    LONG scrollTop() const
+    {
+        platform::com::ComPtr<IHTMLDocument2> document;
+        platform::com::ComPtr<IHTMLElement> body;
+        if (!window_->getDocument(document) || FAILED(document->get_body(body.out())) || !body)
+            return -1;
+        return elementScrollPosition(body.get()).y;
+    }
+    void scrollTo(LONG y)
+    {
+        platform::com::ComPtr<IHTMLDocument2> document;
+        platform::com::ComPtr<IHTMLElement> body;
+        ASSERT_TRUE(window_->getDocument(document));
+        ASSERT_TRUE(SUCCEEDED(document->get_body(body.out())) && body);
+        setElementScrollPosition(body.get(), 0, y);
+    }
+
+    AppCommandSeams savedSeams_ = appCommandSeams();
+    std::vector<int> notes_;
+    bool deleteOnEdit_ = false;
+    bool cancelCreate_ = false;
     test::TempDir dir_;
     std::unique_ptr<KezDbFile> db_;
     DbNode article_;
@@ -158,6 +202,75 @@ TEST_F(HtmlArticleWndTest, ButtonsPressByLinkAndByCommandAndLinksAreFollowed)
     EXPECT_TRUE(window_->onAppLink(text.substr(start + 3, at + 13 - start - 3)));
     EXPECT_EQ(links_.followed, std::vector<std::int32_t>{targetId_});
     EXPECT_FALSE(window_->onAppLink("select_vehicle"));
+}
+
+TEST_F(HtmlArticleWndTest, MarksMakeEditAndDeleteNotesKeepingTheScroll)
+{
+    fakeNotes();
+    notes_ = {-1, -1};
+    open();
+    auto mark = [](int key, const std::string& picture) {
+        return "br:show_anno(" + std::to_string(key) + ")\"><img src=\"file://" + picture;
+    };
+    const std::string unplaced = mark(-2, annotationPicture(true, false));
+    EXPECT_NE(shown().find(unplaced), std::string::npos) << shown();
+    const std::string empty = mark(3, annotationPicture(false, false));
+    const std::string made = mark(3, annotationPicture(true, false));
+    ASSERT_NE(shown().find(empty), std::string::npos);
+    scrollTo(120);
+    pump();
+    ASSERT_EQ(scrollTop(), 120);
+
+    struct Case {
+        const char* what;
+        bool cancel;
+        bool remove;
+        std::vector<int> notes;
+        const std::string* mark;
+    } cases[] = {
+        {"cancelled", true, false, {-1, -1}, &empty},
+        {"created", false, false, {-1, -1, 3}, &made},
+        {"edited", false, false, {-1, -1, 3}, &made},
+        {"deleted", false, true, {-1, -1}, &empty},
+    };
+    for (const Case& c : cases) {
+        cancelCreate_ = c.cancel;
+        deleteOnEdit_ = c.remove;
+        EXPECT_TRUE(window_->onAppLink("show_anno(3)")) << c.what;
+        pump();
+        EXPECT_EQ(notes_, c.notes) << c.what;
+        EXPECT_NE(shown().find(*c.mark), std::string::npos) << c.what;
+        EXPECT_EQ(scrollTop(), 120) << c.what;
+    }
+
+    // Placing: a second mark after each, gone again with 234.
+    const std::string second = mark(3, placingPicture(false));
+    window_->SendMessage(WM_COMMAND, 233);
+    pump();
+    EXPECT_TRUE(window_->placingAnnotations());
+    EXPECT_NE(shown().find(second), std::string::npos);
+    EXPECT_EQ(scrollTop(), 120);
+    window_->SendMessage(WM_COMMAND, 234);
+    pump();
+    EXPECT_FALSE(window_->placingAnnotations());
+    EXPECT_EQ(shown().find(second), std::string::npos);
+}
+
+// Stepping to a button far down reloads the document and scrolls the button into view, also
+// when the step's reload is still on its way.
+TEST_F(HtmlArticleWndTest, SteppingScrollsThePressedButtonIntoView)
+{
+    open();
+    ASSERT_EQ(scrollTop(), 0);
+    window_->selectImageButton(470);
+    window_->scrollToCurrentImage();
+    pump();
+    EXPECT_EQ(window_->pressedImageId(), 470);
+    const LONG top = scrollTop();
+    EXPECT_GT(top, 0);
+    window_->scrollToCurrentImage();  // already in view: stays
+    pump();
+    EXPECT_EQ(scrollTop(), top);
 }
 
 }  // namespace

@@ -11,8 +11,10 @@
 
 #include "data/KezDbFile.h"
 #include "data/KezException.h"
-#include "html/print/ArticleTreePrint.h"
+#include "html/article/HtmlPrintWnd.h"
 #include "html/print/PrinterManager.h"
+#include "platform/browser/com/WebBrowserControl.h"
+#include "platform/com/Apartment.h"
 #include "platform/gui/Print.h"
 #include "platform/gui/Robot.h"
 #include "platform/os/MessageBox.h"
@@ -602,38 +604,20 @@ TEST_F(DbPagePrintTest, KezsPrintCommandPrintsTheShownArticleOnThePrinter)
     std::string text = printedText();
     EXPECT_NE(text.find("Plain article text."), std::string::npos) << text;
 
-    // A bulletin of HTML articles prints at once as one document under the title's first line.
+    // A bulletin of HTML articles prints at once as one document under the title's first line,
+    // through the browser.
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    platform::browser::com::registerWebBrowserControl();
+    setHtmlArticleTreePrinter(printHtmlArticleTree);
     page->setNode(db_["bulletin two"]);
     page->print(app_->printer(), "Brakes & Rotors\nsecond line");
+    setHtmlArticleTreePrinter(nullptr);
+    CoUninitialize();
     text = printedText();
     for (const char* expected :
          {"Part one of the bulletin", "Part two & the end", "Brakes & Rotors"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     EXPECT_EQ(text.find("second line"), std::string::npos);
-}
-
-
-// A damaged data base may chain its nodes far deeper than any real one; printing the tree walks
-// it without running out of stack.
-TEST(ArticleTreeDocument, ADeepChainOfNodesIsWalkedWithoutRecursion)
-{
-    using namespace sample;
-    constexpr int kDepth = 200'000;
-    AdbWriter w("2.3");
-    BlockRef below = addArticle(w, std::string("<html><body><p>At the bottom</p></body></html>"),
-                                true);
-    for (int level = 0; level < kDepth; ++level)
-        below = addToc(w, "Level", w.childListForAll({below}));
-    AdbHeader header;
-    header.itTable = w.itTable({{10, 0, 0, "Service & Repair"}});
-    header.roots = {{0, below}};
-    w.setHeader(header);
-    test::TempDir dir;
-    dir.write("deep.adb", w.bytes());
-    KezDbFile db(dir.file("deep.adb"));
-    db.setCarId(1);
-    std::string html = articleTreeDocument(db.rootNode(0), "Deep");
-    EXPECT_NE(html.find("At the bottom"), std::string::npos);
 }
 
 }  // namespace

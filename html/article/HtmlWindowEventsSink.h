@@ -1,0 +1,68 @@
+#pragma once
+// The preparation of an HTML article for the browser's printing. The sink listens to the
+// document window's onbeforeprint and onafterprint: before the browser prints, each innermost
+// table of figure buttons shows its figures as pictures (written as GIF files) with its caption
+// below, and the note marks are emptied; after printing everything is put back. The elements
+// carry marks ("InlinedForPrint", "HiddenForPrint" and the old HTML) that tell what to restore.
+
+#include <string>
+#include <vector>
+
+#include "html/article/ArticleHtml.h"
+#include "platform/browser/com/HtmlInterfaces.h"
+#include "platform/com/ComPtr.h"
+#include "shell/urlpage/HtmlEventSink.h"
+
+namespace kez {
+
+// A figure written for printing.
+struct PrintFigureFile {
+    std::string path;
+    int width = 0;
+    int height = 0;
+};
+
+// The largest factor not above 1 that fits a figure into 650 x 850 pixels.
+double printFigureScale(int width, int height);
+
+// The folder the figures of this run's printouts are written to; made on first use (private to
+// the user), removed with its files when the program ends normally, or at the next start when
+// the run that made it is gone.
+std::string printFigureFolder();
+// Removes the folders of earlier runs that have ended.
+void removeStalePrintFigureFolders();
+
+class HtmlWindowEventsSink : public HtmlEventSink {
+public:
+    HtmlWindowEventsSink(const ArticleImageMap* imageMap, IHTMLDocument2* document);
+    ~HtmlWindowEventsSink() override;
+
+    void setTextOnly(bool textOnly) { textOnly_ = textOnly; }
+    // The figures written so far and those the last preparation could not write.
+    const std::vector<std::string>& temporaryFiles() const { return temporaryFiles_; }
+    int figuresLeftOut() const { return figuresLeftOut_; }
+
+    void OnBeforePrint();
+    void OnAfterPrint();
+
+private:
+    void inlineTableFigures();
+    void hideAnnotationButtons();
+    void restoreTableFigures();
+    void showAnnotationButtons();
+    void inlineTableForPrint(IHTMLElement* table);
+    void restoreTableAfterPrint(IHTMLElement* table);
+    std::vector<PrintFigureFile> writeTableFigureFiles(const std::string& tableHtml,
+                                                       double& scale);
+    void deleteTemporaryFiles();
+
+    platform::com::ComPtr<IHTMLDocument2> document_;
+    const ArticleImageMap* imageMap_;
+    bool textOnly_ = false;
+    int figuresLeftOut_ = 0;
+    std::vector<std::string> temporaryFiles_;
+
+    DECLARE_DISPATCH_MAP()
+};
+
+}  // namespace kez
