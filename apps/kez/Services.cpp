@@ -5,6 +5,7 @@
 
 #include "estimates/service/EstimateDdeService.h"
 #include "estimates/service/KezEstimateDialogs.h"
+#include "estimates/worksheet/InformationAccessDialogs.h"
 #include "estimates/worksheet/Worksheet.h"
 #include "html/article/HtmlArticlePage.h"
 #include "html/print/PrinterManager.h"
@@ -53,6 +54,7 @@ void registerServices()
     registerAnnotations();
     platform::browser::com::registerWebBrowserControl();
     registerHtmlArticlePage();
+    registerInformationAccess();
 }
 
 }  // namespace kez

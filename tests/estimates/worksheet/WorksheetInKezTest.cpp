@@ -17,6 +17,8 @@
 #include "estimates/worksheet/EstimateCustomerDlg.h"
 #include "estimates/worksheet/EstimateLoadDlg.h"
 #include "estimates/worksheet/EstimatePrinting.h"
+#include "estimates/worksheet/InformationAccessDialogs.h"
+#include "estimates/InformationAccess.h"
 #include "html/print/PrinterManager.h"
 #include "estimates/worksheet/EstimateTable.h"
 #include "estimates/worksheet/KezEstimateHost.h"
@@ -33,7 +35,13 @@
 #include "shell/app/ShellServices.h"
 #include "shell/features/Features.h"
 #include "shell/features/PageFactory.h"
+#include "shell/features/StateHistory.h"
+#include "shell/settings/ProfileFunctions.h"
+#include "data/Vocabulary.h"
+#include "platform/gui/Print.h"
+#include "tests/estimates/MarkupText.h"
 #include "tests/platform/GuiTestSupport.h"
+#include "tests/platform/PrinterTestSupport.h"
 #include "tests/shell/KezInstallation.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample/SampleVehicles.h"
@@ -317,6 +325,186 @@ TEST_F(WorksheetInKezTest, LoadingAnotherVehiclesEstimateOffersToMakeItsVehicleC
     EXPECT_NE(shown[0], shown[1]) << "the current vehicle is another";
     EXPECT_EQ(app_->currentCarId(), 1068) << "the estimate's vehicle is current again";
     EXPECT_EQ(currentEstimate().estimate(false)->info().carId(), 1068);
+}
+
+}  // namespace
+}  // namespace kez
+
+namespace kez {
+namespace {
+
+// A feature of a type with a visited tree filled by hand.
+class VisitedFeature : public Feature {
+public:
+    VisitedFeature(int type, std::string title) : Feature(type, 0), title_(std::move(title)) {}
+    History* visitedTree() override { return &tree_; }
+    std::string title() override { return title_; }
+    // Adds an entry as the last child of `parent` (the root when null).
+    HistoryNode* visit(HistoryNode* parent, const std::string& name, bool read = false)
+    {
+        HistoryNode& above = parent ? *parent : tree_.root();
+        std::unique_ptr<HistoryNode>* slot = &above.child;
+        while (*slot)
+            slot = &(*slot)->next;
+        *slot = std::make_unique<HistoryNode>();
+        (*slot)->name_ = name;
+        (*slot)->read = read;
+        (*slot)->parent = &above;
+        return slot->get();
+    }
+
+private:
+    History tree_;
+    std::string title_;
+};
+
+TEST(InformationAccessListTest, ListsEntriesBelowTheTopLevelOfThreeFeatureTypes)
+{
+    std::vector<std::unique_ptr<Feature>> features;
+    auto repair = std::make_unique<VisitedFeature>(kDescriptionsFeature, "Descriptions and Repair");
+    HistoryNode* engine = repair->visit(nullptr, "Engine");
+    repair->visit(repair->visit(engine, "Cylinder head", true), "Torque \x9B" "specs");
+    repair->visit(repair->visit(engine, "Documentation"), "Wiring");
+    auto estimate = std::make_unique<VisitedFeature>(kEstimateFeature, "Estimating");
+    estimate->visit(nullptr, "Brakes");  // the top level alone lists nothing
+    auto other = std::make_unique<VisitedFeature>(3, "Specifications");
+    other->visit(other->visit(nullptr, "Engine"), "Firing order");
+    features.push_back(std::move(repair));
+    features.push_back(std::move(estimate));
+    features.push_back(std::move(other));
+    features.push_back(std::make_unique<VisitedFeature>(kMaintenanceFeature, "Maintenance"));
+
+    EXPECT_EQ(test::readableMarkup(listAccessedInformation(features)),
+              test::fileText(std::string(KEZ_WORKSHEET_GOLDEN_DIR) + "/information-access-list.txt"));
+
+    features.erase(features.begin());
+    EXPECT_EQ(listAccessedInformation(features), "") << "titles alone make no sheet";
+}
+
+TEST_F(WorksheetInKezTest, InformationAccessSetupStoresTheChargeInCents)
+{
+    const struct {
+        int noEws;
+        int storedActive;
+        bool clickActive;
+        const char* amount;
+        const char* active;
+        const char* cents;
+    } cases[] = {
+        {0, 0, true, "19.99", "1", "1999"},
+        {0, 1, false, " 5.5x", "1", "550"},
+        {0, 1, true, "7", "0", "1999"},      // a disabled amount keeps its text
+        {1, 1, false, "3.00", "0", "1999"},  // estimating off: the charge shows and stays off
+    };
+    std::string shot;
+    for (const auto& c : cases) {
+        writeProfileInt("Options", "NoEWS", c.noEws);
+        writeProfileInt(InformationAccessSettings::kSection, "Active", c.storedActive);
+        writeProfileInt(InformationAccessSettings::kSection, "Amount", 1999);
+        informationAccessSettings() = {};
+        bool amountEnabled = false;
+        Robot::onModal([&](HWND dialog) {
+            EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, IDC_IA_ACTIVE)) != 0, c.noEws != 1);
+            char text[16] = {};
+            GetDlgItemTextA(dialog, IDC_IA_AMOUNT, text, sizeof text);
+            EXPECT_STREQ(text, "19.99");
+            if (shot.empty()) {
+                shot = dir_.file("information-access-setup.png");
+                Robot::screenshot(dialog, shot);
+            }
+            if (c.clickActive)
+                Robot::click(dialog, IDC_IA_ACTIVE);
+            amountEnabled = IsWindowEnabled(GetDlgItem(dialog, IDC_IA_AMOUNT)) != 0;
+            Robot::typeInto(dialog, IDC_IA_AMOUNT, c.amount);
+            Robot::click(dialog, IDOK);
+        });
+        EXPECT_EQ(runInformationAccessSetup(), 1);
+        Robot::onModal({});
+        EXPECT_EQ(amountEnabled, std::string(c.active) == "1") << c.amount;
+        EXPECT_EQ(getProfileString(InformationAccessSettings::kSection, "Active", ""), c.active) << c.amount;
+        EXPECT_EQ(getProfileString(InformationAccessSettings::kSection, "Amount", ""), c.cents) << c.amount;
+    }
+    EXPECT_GT(std::filesystem::file_size(shot), 0u);
+    informationAccessSettings() = {};
+}
+
+TEST_F(WorksheetInKezTest, LeavingAVehiclePrintsTheSheetOfVisitedInformation)
+{
+    platform::PrinterInfo pdf;
+    pdf.name = "Information Access PDF";
+    pdf.spoolFolder = dir_.file("spool");
+    ASSERT_TRUE(platform::Printers::define(pdf));
+    ASSERT_TRUE(platform::Printers::setDefault(pdf.name));
+    informationAccessSettings() = {};
+    writeProfileInt(InformationAccessSettings::kSection, "Active", 1);
+    writeProfileInt(InformationAccessSettings::kSection, "Amount", 1250);
+    const Car car = app_->currentVehicle()->carDb().find(1068, true);
+    ASSERT_EQ(app_->currentVehicle()->selectById(car, false), 1068);
+    app_->setCurrentCar(1068, nullptr);
+    History* visited = app_->featureOfType(kDescriptionsFeature)->visitedTree();
+    ASSERT_NE(visited, nullptr);
+    auto entry = [](HistoryNode& parent, const char* name) {
+        parent.child = std::make_unique<HistoryNode>();
+        parent.child->name_ = name;
+        parent.child->parent = &parent;
+        return parent.child.get();
+    };
+    entry(*entry(visited->root(), "Brakes"), "Front pads");
+    ASSERT_FALSE(app_->currentVehicle()->copyCar().description.empty());
+    ASSERT_FALSE(listAccessedInformation(app_->mainFeatures()).empty());
+    PrinterManager printer;
+    auto printed = [&] {
+        return std::filesystem::exists(pdf.spoolFolder) ? test::filesIn(pdf.spoolFolder).size() : 0u;
+    };
+
+    // "0", an empty field and Cancel print nothing; letters are refused with 40215.
+    const struct {
+        std::vector<const char*> typed;
+        size_t sheets;
+        const char* print;
+        const char* count;
+    } cases[] = {
+        {{"0"}, 0, "<none>", "<none>"},
+        {{""}, 0, "<none>", "<none>"},
+        {{"two", "2"}, 2, "<none>", "2"},
+        {{"-1"}, 2, "0", "2"},
+    };
+    std::string shot;
+    for (const auto& c : cases) {
+        platform::MessageBoxes::clearLog();
+        size_t step = 0;
+        Robot::onModal([&](HWND dialog) {
+            if (shot.empty()) {
+                shot = dir_.file("information-access-print.png");
+                Robot::screenshot(dialog, shot);
+            }
+            char text[16] = {};
+            GetDlgItemTextA(dialog, IDC_IA_COPIES, text, sizeof text);
+            EXPECT_STREQ(text, step == 0 ? "1" : "two");
+            while (step < c.typed.size()) {
+                SetDlgItemTextA(dialog, IDC_IA_COPIES, c.typed[step++]);
+                Robot::click(dialog, IDOK);
+            }
+        });
+        EXPECT_EQ(printInformationAccessCharge(printer), 1);
+        Robot::onModal({});
+        EXPECT_EQ(printed(), c.sheets) << c.typed[0];
+        EXPECT_EQ(platform::MessageBoxes::log().size(), c.typed.size() - 1) << c.typed[0];
+        EXPECT_EQ(getProfileString(InformationAccessSettings::kSection, "Print", "<none>"), c.print);
+        EXPECT_EQ(getProfileString(InformationAccessSettings::kSection, "Count", "<none>"), c.count);
+    }
+    EXPECT_GT(std::filesystem::file_size(shot), 0u);
+    std::string text = test::run("pdftotext -layout " +
+                                 test::shellQuoted(pdf.spoolFolder + "/" + test::filesIn(pdf.spoolFolder)[0]) + " -");
+    for (const char* expected : {"Information accessed for a", "Front pads", "Information Charge: $12.50"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+
+    // Switched off: no dialog is shown any more.
+    Robot::onModal([](HWND) { ADD_FAILURE() << "the sheet is switched off"; });
+    EXPECT_EQ(printInformationAccessCharge(printer), 1);
+    Robot::onModal({});
+    informationAccessSettings() = {};
+    platform::Printers::remove(pdf.name);
 }
 
 }  // namespace
