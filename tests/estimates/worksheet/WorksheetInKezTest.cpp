@@ -3,6 +3,7 @@
 // under a name and loaded back; the estimate is bound to the vehicle and its lock kept fresh.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,8 +18,10 @@
 #include "estimates/worksheet/EstimateCustomerDlg.h"
 #include "estimates/worksheet/EstimateLoadDlg.h"
 #include "estimates/worksheet/EstimatePrinting.h"
+#include "estimates/worksheet/EstimateSetupDialogs.h"
 #include "estimates/worksheet/InformationAccessDialogs.h"
 #include "estimates/InformationAccess.h"
+#include "estimates/EstimateSetup.h"
 #include "html/print/PrinterManager.h"
 #include "estimates/worksheet/EstimateTable.h"
 #include "estimates/worksheet/KezEstimateHost.h"
@@ -505,6 +508,142 @@ TEST_F(WorksheetInKezTest, LeavingAVehiclePrintsTheSheetOfVisitedInformation)
     Robot::onModal({});
     informationAccessSettings() = {};
     platform::Printers::remove(pdf.name);
+}
+
+// Runs the dialog with the robot's steps and a screenshot of it as it opened.
+template <class Dialog>
+void runSetupDialog(const std::string& shot, const std::function<void(HWND)>& steps)
+{
+    Robot::onModal([&](HWND dialog) {
+        if (!shot.empty())
+            Robot::screenshot(dialog, shot);
+        steps(dialog);
+    });
+    Dialog().DoModal();
+    Robot::onModal({});
+}
+
+std::string setupValue(const char* key) { return getProfileString(EstimateSetup::kSection, key, "<none>"); }
+
+std::string comboText(HWND dialog, int id)
+{
+    char text[64] = {};
+    GetDlgItemTextA(dialog, id, text, sizeof text);
+    return text;
+}
+
+TEST_F(WorksheetInKezTest, EstimateDefaultsStoreTypedValuesAndPickLists)
+{
+    const struct {
+        const char* city;
+        const char* state;
+        int rate;  // -1 leaves the box
+        const char* storedCity;
+        const char* cities;
+        const char* storedState;
+        const char* storedRate;
+    } cases[] = {
+        {"Lakeland", "fl", -1, "Lakeland", "Tampa|Brandon|Clearwater|St. Petersburg|Lakeland|", "FL", "65"},
+        {"Tampa", "fla", 2, "Tampa", "Tampa|Brandon|Clearwater|St. Petersburg|Lakeland|", "fla", "67"},
+    };
+    for (const auto& [key, value] : {std::pair{"Default City", "Tampa"}, {"Default State", "FL"},
+                                     {"Cities", "Tampa|Brandon|Clearwater|St. Petersburg|"},
+                                     {"States", "FL|GA|"}})
+        writeProfileString(EstimateSetup::kSection, key, value);
+    std::string shot = dir_.file("estimate-defaults.png");
+    for (const auto& c : cases) {
+        runSetupDialog<EstimateDefaults>(shot, [&](HWND dialog) {
+            EXPECT_EQ(comboText(dialog, IDC_DEFAULTS_CITY), "Tampa");
+            Robot::typeInto(dialog, IDC_DEFAULTS_CITY, c.city);
+            Robot::typeInto(dialog, IDC_DEFAULTS_STATE, c.state);
+            if (c.rate >= 0)
+                Robot::chooseComboItem(dialog, IDC_DEFAULTS_LABOR_RATE, c.rate);
+            Robot::click(dialog, IDOK);
+        });
+        EXPECT_EQ(setupValue("Default City"), c.storedCity);
+        EXPECT_EQ(setupValue("Cities"), c.cities);
+        EXPECT_EQ(setupValue("Default State"), c.storedState);
+        EXPECT_EQ(setupValue("Default Labor Rate"), c.storedRate);
+        writeProfileString(EstimateSetup::kSection, "Default City", "Tampa");
+        shot.clear();
+    }
+    EXPECT_GT(std::filesystem::file_size(dir_.file("estimate-defaults.png")), 0u);
+
+    // 67 shows "Labor Rate 3"; unchanged values write nothing and keep the current estimate.
+    writeProfileString(EstimateSetup::kSection, "Default State", "FL");
+    writeProfileString(EstimateSetup::kSection, "States", "FL|GA|");
+    const std::string before = test::fileText(profileFile());
+    Estimate* estimate = currentEstimate().estimate(true);
+    runSetupDialog<EstimateDefaults>("", [&](HWND dialog) {
+        EXPECT_EQ(comboText(dialog, IDC_DEFAULTS_LABOR_RATE), "Labor Rate 3");
+        Robot::click(dialog, IDOK);
+    });
+    EXPECT_EQ(test::fileText(profileFile()), before);
+    EXPECT_EQ(currentEstimate().estimate(false), estimate);
+
+    // Enter over a chosen entry replaces it and keeps the dialog open; Cancel forgets it.
+    runSetupDialog<EstimateDefaults>("", [&](HWND dialog) {
+        Robot::chooseComboItem(dialog, IDC_DEFAULTS_CITY, 1);  // Brandon
+        Robot::typeInto(dialog, IDC_DEFAULTS_CITY, "Dover");
+        Robot::key(VK_RETURN);
+        ASSERT_TRUE(IsWindow(dialog));
+        HWND box = GetDlgItem(dialog, IDC_DEFAULTS_CITY);
+        EXPECT_EQ(SendMessageA(box, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                               reinterpret_cast<LPARAM>("Brandon")), CB_ERR);
+        EXPECT_NE(SendMessageA(box, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                               reinterpret_cast<LPARAM>("Dover")), CB_ERR);
+        Robot::click(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(test::fileText(profileFile()), before);
+}
+
+TEST_F(WorksheetInKezTest, EstimateHeaderMovesTextBetweenAlignmentsAndEndsItWithABreak)
+{
+    std::string shot = dir_.file("estimate-header.png");
+    runSetupDialog<EstimateHeader>(shot, [&](HWND dialog) {
+        // The sample's header is centred, its subheader on the left.
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, IDC_HEADER_CENTER)));
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, IDC_HEADER_LEFT)));
+        Robot::typeInto(dialog, IDC_HEADER_CENTER, "Joe's Garage");
+        Robot::chooseComboItem(dialog, IDC_HEADER_ALIGNMENT, 2);
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, IDC_HEADER_CENTER)));
+        EXPECT_EQ(comboText(dialog, IDC_HEADER_RIGHT), "Joe's Garage");
+        Robot::chooseComboItem(dialog, IDC_SUBHEADER_ALIGNMENT, 1);
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, IDC_SUBHEADER_CENTER)));
+        Robot::typeInto(dialog, IDC_SUBHEADER_CENTER, "");
+        Robot::setCheck(dialog, IDC_HEADER_PRINT_DATE, false);
+        Robot::click(dialog, IDOK);
+    });
+    EXPECT_GT(std::filesystem::file_size(shot), 0u);
+    EstimateSetup setup;
+    EXPECT_EQ(setup.headerText(), "Joe's Garage|");
+    EXPECT_EQ(setup.headerAlignment(), 2);
+    EXPECT_EQ(setup.subheaderText(), "");
+    EXPECT_EQ(setup.subheaderAlignment(), 1);
+    EXPECT_EQ(setup.footerAlignment(), 1);
+    EXPECT_EQ(setup.printDateAndTime(), 0);
+}
+
+TEST_F(WorksheetInKezTest, EstNumShowsTheNumberAndRefusesWhatTheFileCannotFollow)
+{
+    currentEstimate().estimate(true)->setSerialNumber(1234);
+    std::string shot = dir_.file("estimate-number.png");
+    platform::MessageBoxes::clearLog();
+    runSetupDialog<EstNum>(shot, [&](HWND dialog) {
+        EXPECT_EQ(comboText(dialog, IDC_ESTIMATE_NUMBER_CURRENT), "1234");
+        for (const char* refused : {"abc", "-5", "0", "2147483647", "99999999999"}) {
+            Robot::typeInto(dialog, IDC_ESTIMATE_NUMBER_NEW, refused);
+            Robot::click(dialog, IDOK);
+            EXPECT_TRUE(IsWindow(dialog)) << refused;
+            EXPECT_EQ(comboText(dialog, IDC_ESTIMATE_NUMBER_NEW), "") << refused;
+        }
+        Robot::typeInto(dialog, IDC_ESTIMATE_NUMBER_NEW, "2000");
+        Robot::click(dialog, IDOK);
+    });
+    EXPECT_GT(std::filesystem::file_size(shot), 0u);
+    ASSERT_EQ(platform::MessageBoxes::log().size(), 5u);
+    EXPECT_EQ(platform::MessageBoxes::log().front().helpId, 4032u);
+    EXPECT_EQ(setupValue("EstimateSerialNumber"), "2000");
 }
 
 }  // namespace
