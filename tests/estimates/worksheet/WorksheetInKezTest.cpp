@@ -18,6 +18,7 @@
 #include "estimates/worksheet/EstimateCustomerDlg.h"
 #include "estimates/worksheet/EstimateLoadDlg.h"
 #include "estimates/worksheet/EstimatePrinting.h"
+#include "estimates/worksheet/EstimateRatesDialogs.h"
 #include "estimates/worksheet/EstimateSetupDialogs.h"
 #include "estimates/worksheet/InformationAccessDialogs.h"
 #include "estimates/InformationAccess.h"
@@ -644,6 +645,70 @@ TEST_F(WorksheetInKezTest, EstNumShowsTheNumberAndRefusesWhatTheFileCannotFollow
     ASSERT_EQ(platform::MessageBoxes::log().size(), 5u);
     EXPECT_EQ(platform::MessageBoxes::log().front().helpId, 4032u);
     EXPECT_EQ(setupValue("EstimateSerialNumber"), "2000");
+}
+
+TEST_F(WorksheetInKezTest, EstimateRatesRefuseBadFieldsAndAskWhetherChangesBecomeDefaults)
+{
+    writeProfileString("Estimate Rates", "Labor Rate 1", "95.00");
+    writeProfileString("Estimate Rates", "Service Tax", "6.0");
+    std::string shot = dir_.file("estimate-rates.png");
+    std::string baseShot = dir_.file("rate-base.png");
+    platform::MessageBoxes::clearLog();
+    const struct {
+        int answer;  // RateBaseDlg's choice, -1 for Cancel
+        const char* storedRate;
+        bool follows;
+    } cases[] = {
+        {1, "95.00", false},   // this estimate only
+        {0, "100.00", true},   // the shop's defaults
+    };
+    for (const auto& c : cases) {
+        currentEstimate().discard();
+        bool first = true;
+        Robot::onModal([&](HWND dialog) {
+            if (GetDlgItem(dialog, RateBaseDialog::kChoice)) {  // the base dialog
+                Robot::screenshot(dialog, baseShot);
+                if (c.answer == 1)
+                    Robot::click(dialog, 4352);
+                Robot::click(dialog, IDOK);
+                return;
+            }
+            if (first && !shot.empty()) {
+                Robot::screenshot(dialog, shot);
+                EXPECT_EQ(comboText(dialog, 4251), "95.00");
+                EXPECT_EQ(comboText(dialog, EstimateRatesForm::kServiceTaxChoice), "Charged");
+                // Two bad fields: one message names both, the focus goes to the first.
+                SetDlgItemTextA(dialog, 4251, "-5");
+                SetDlgItemTextA(dialog, 4257, "1.2.3");
+                Robot::click(dialog, IDOK);
+                EXPECT_TRUE(IsWindow(dialog));
+                EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 4251));
+                shot.clear();
+            }
+            first = false;
+            SetDlgItemTextA(dialog, 4251, "100");
+            SetDlgItemTextA(dialog, 4257, "7.5");
+            SetDlgItemTextA(dialog, 4254, "-10");
+            Robot::chooseComboItem(dialog, EstimateRatesForm::kServiceTaxChoice, 0);
+            Robot::click(dialog, IDOK);
+        });
+        EstimateRates().DoModal();
+        Robot::onModal({});
+        const EstimateRateValues& rates = currentEstimate().estimate(false)->rates();
+        EXPECT_EQ(rates.valueText(0), "100.00");
+        EXPECT_EQ(rates.valueText(6), "-10.0");
+        EXPECT_EQ(rates.valueText(5), "0.0") << "the unchanged service tax with entry 0";
+        EXPECT_EQ(rates.followsDefaults(), c.follows);
+        EXPECT_EQ(getProfileString("Estimate Rates", "Labor Rate 1", ""), c.storedRate);
+    }
+    ASSERT_EQ(platform::MessageBoxes::log().size(), 1u);
+    const platform::MessageBoxRecord& box = platform::MessageBoxes::log().front();
+    EXPECT_EQ(box.helpId, 3074u);
+    EXPECT_NE(box.text.find("Labor Rate 1: "), std::string::npos) << box.text;
+    EXPECT_LT(box.text.find("Labor Rate 1"), box.text.find("Parts Tax")) << box.text;
+    EXPECT_NE(box.text.find(" (ERROR #3090)"), std::string::npos) << box.text;
+    EXPECT_GT(std::filesystem::file_size(dir_.file("estimate-rates.png")), 0u);
+    EXPECT_GT(std::filesystem::file_size(baseShot), 0u);
 }
 
 }  // namespace
