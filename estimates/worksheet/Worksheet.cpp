@@ -11,6 +11,7 @@
 #include "estimates/worksheet/KezEstimateHost.h"
 #include "estimates/worksheet/WorksheetDialogs.h"
 #include "estimates/worksheet/WorksheetGridPage.h"
+#include "estimates/worksheet/WorksheetSetupPage.h"
 #include "platform/gui/controls/TabControl.h"
 #include "resources/kez/WorksheetResources.h"
 #include "shell/app/AppCommandSeams.h"
@@ -58,7 +59,7 @@ EstimateWks::EstimateWks(const RECT& rect)
       estimatePage_(std::make_unique<WorksheetGridPage>(&tabs_)),
       customerPage_(std::make_unique<EstimateCustomerDlg>(&tabs_)),
       shopJobsPage_(std::make_unique<EmptyTabPage>("Shop &Jobs", IDD_WORKSHEET_SHOP_JOBS, &tabs_)),
-      setupPage_(std::make_unique<EmptyTabPage>("Se&tup", IDD_WORKSHEET_SETUP, &tabs_))
+      setupPage_(std::make_unique<WorksheetSetupPage>(&tabs_))
 {
 }
 

@@ -711,5 +711,55 @@ TEST_F(WorksheetInKezTest, EstimateRatesRefuseBadFieldsAndAskWhetherChangesBecom
     EXPECT_GT(std::filesystem::file_size(baseShot), 0u);
 }
 
+TEST_F(WorksheetInKezTest, TheSetupTabOpensTheSetUpDialogsAndTheDisplayOptions)
+{
+    app_->setCurrentCar(1068, nullptr);
+    ASSERT_EQ(app_->showFeature(kWorksheetFeature), 1);
+    Robot::pump();
+    pickTab(EstimateWks::SetupTab);
+    EXPECT_GT(std::filesystem::file_size(shot("worksheet-setup.png")), 0u);
+    HWND setup = control().setupPage().m_hWnd;
+
+    // Each button opens its dialog; Cancel stores nothing.
+    const std::pair<int, int> buttons[] = {{IDC_SETUP_RATES, 4251},
+                                           {IDC_SETUP_DEFAULTS, IDC_DEFAULTS_CITY},
+                                           {IDC_SETUP_HEADER, IDC_HEADER_ALIGNMENT},
+                                           {IDC_SETUP_SERIAL_NUMBER, IDC_ESTIMATE_NUMBER_NEW}};
+    for (const auto& [button, control] : buttons) {
+        bool opened = false;
+        Robot::onModal([&, control = control](HWND dialog) {
+            opened = GetDlgItem(dialog, control) != nullptr;
+            Robot::click(dialog, IDCANCEL);
+        });
+        Robot::click(setup, button);
+        Robot::onModal({});
+        EXPECT_TRUE(opened) << button;
+    }
+
+    // Unit prices and no part numbers are written; hours again write 0.
+    std::string optionsShot;
+    for (const bool unitPrices : {true, false}) {
+        Robot::onModal([&](HWND dialog) {
+            if (optionsShot.empty()) {
+                optionsShot = dir_.file("estimate-display-options.png");
+                Robot::screenshot(dialog, optionsShot);
+            }
+            Robot::click(dialog, unitPrices ? IDC_DISPLAY_UNIT_PRICES : IDC_DISPLAY_HOURS);
+            Robot::setCheck(dialog, IDC_DISPLAY_PART_NUMBERS, false);
+            Robot::click(dialog, IDOK);
+        });
+        Robot::click(setup, IDC_SETUP_DISPLAY);
+        Robot::onModal({});
+        EstimateSetup stored;
+        EXPECT_EQ(stored.laborTotalType(), unitPrices ? 1 : 0);
+        EXPECT_EQ(stored.printPartNumbers(), 0);
+    }
+    EXPECT_GT(std::filesystem::file_size(optionsShot), 0u);
+
+    Robot::click(setup, IDC_SETUP_RETURN);
+    Robot::pump();
+    EXPECT_EQ(SendMessageA(GetDlgItem(control().m_hWnd, TabControl::kControlId), TCM_GETCURSEL, 0, 0), 0);
+}
+
 }  // namespace
 }  // namespace kez
