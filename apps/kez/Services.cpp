@@ -5,6 +5,7 @@
 
 #include "estimates/service/EstimateDdeService.h"
 #include "estimates/service/KezEstimateDialogs.h"
+#include "estimates/worksheet/FaxDialog.h"
 #include "estimates/worksheet/InformationAccessDialogs.h"
 #include "estimates/worksheet/Worksheet.h"
 #include "html/article/HtmlArticlePage.h"
@@ -55,6 +56,7 @@ void registerServices()
     platform::browser::com::registerWebBrowserControl();
     registerHtmlArticlePage();
     registerInformationAccess();
+    registerFaxDialog();
 }
 
 }  // namespace kez

@@ -20,6 +20,7 @@
 #include "estimates/worksheet/EstimatePrinting.h"
 #include "estimates/worksheet/EstimateRatesDialogs.h"
 #include "estimates/worksheet/EstimateSetupDialogs.h"
+#include "estimates/worksheet/FaxDialog.h"
 #include "estimates/worksheet/InformationAccessDialogs.h"
 #include "estimates/InformationAccess.h"
 #include "estimates/EstimateSetup.h"
@@ -759,6 +760,68 @@ TEST_F(WorksheetInKezTest, TheSetupTabOpensTheSetUpDialogsAndTheDisplayOptions)
     Robot::click(setup, IDC_SETUP_RETURN);
     Robot::pump();
     EXPECT_EQ(SendMessageA(GetDlgItem(control().m_hWnd, TabControl::kControlId), TCM_GETCURSEL, 0, 0), 0);
+}
+
+TEST(FaxCoverTest, MissingFieldsAndTheCover)
+{
+    FaxFields fields;
+    fields.contact = "Ann Porter";
+    fields.request = "Wiring diagram of the blower motor";
+    EXPECT_EQ(faxMissingFields(fields), " Phone Number, Company Name, FAX Number");
+    EXPECT_EQ(faxMissingFields(FaxFields{}), " Phone Number, Company Name, FAX Number, Contact, Data");
+    fields.phone = "(813) 555-0100";
+    fields.company = "Main Street \x9B" "Auto";
+    fields.fax = "(813) 555-0101";
+    EXPECT_EQ(faxMissingFields(fields), "");
+    fields.vehicle = "1995 Jeep Cherokee 4.0L L6 VIN S";
+    fields.otherVehicle = "Built 06/95";
+
+    const std::vector<WhereAmIEntry> path = {{"Descriptions and Repair", 0}, {"Engine", 0},
+                                             {"Cylinder head", 0}};
+    EXPECT_EQ(test::readableMarkup(faxCoverText(fields, kDescriptionsFeature, path)),
+              test::fileText(std::string(KEZ_WORKSHEET_GOLDEN_DIR) + "/fax-cover.txt"));
+    const std::string worksheet = faxCoverText(fields, 1, {{"Worksheet", 0}});
+    EXPECT_NE(worksheet.find("Application Where Am I:\n\x9B 7G\x9B 0mNot Available\n\n"), std::string::npos);
+}
+
+TEST_F(WorksheetInKezTest, TheFaxCoverNamesMissingFieldsAndKeepsTheShopsData)
+{
+    registerFaxDialog();
+    platform::MessageBoxes::clearLog();
+    std::string shot = dir_.file("fax.png");
+    Robot::onModal([&](HWND dialog) {
+        Robot::screenshot(dialog, shot);
+        SetDlgItemTextA(dialog, IDC_FAX_CONTACT, "Ann Porter");
+        SetDlgItemTextA(dialog, IDC_FAX_REQUEST, "Blower motor wiring");
+        Robot::click(dialog, IDC_FAX_SEND);
+        ASSERT_TRUE(IsWindow(dialog));
+        SetDlgItemTextA(dialog, IDC_FAX_PHONE, "(813) 555-0100");
+        SetDlgItemTextA(dialog, IDC_FAX_COMPANY, "Main Street Auto");
+        SetDlgItemTextA(dialog, IDC_FAX_NUMBER, "(813) 555-0101");
+        Robot::click(dialog, IDC_FAX_SEND);  // no printer here: 40197, and the dialog closes
+    });
+    appCommandSeams().showFaxDialog();
+    Robot::onModal({});
+    EXPECT_GT(std::filesystem::file_size(shot), 0u);
+    ASSERT_EQ(platform::MessageBoxes::log().size(), 2u);
+    EXPECT_NE(platform::MessageBoxes::log()[0].text.find(" Phone Number, Company Name, FAX Number"),
+              std::string::npos) << platform::MessageBoxes::log()[0].text;
+    EXPECT_EQ(platform::MessageBoxes::log()[0].helpId, 4031u);
+    EXPECT_EQ(platform::MessageBoxes::log()[1].helpId, PrinterManager::kHelpCannotPrint);
+    EXPECT_EQ(getProfileString("FAX", "CompanyName", ""), "Main Street Auto");
+    EXPECT_EQ(getProfileString("FAX", "Contact", ""), "Ann Porter");
+
+    // The shop's fields come back; the request does not.
+    Robot::onModal([](HWND dialog) {
+        char text[64] = {};
+        GetDlgItemTextA(dialog, IDC_FAX_NUMBER, text, sizeof text);
+        EXPECT_STREQ(text, "(813) 555-0101");
+        GetDlgItemTextA(dialog, IDC_FAX_REQUEST, text, sizeof text);
+        EXPECT_STREQ(text, "");
+        Robot::click(dialog, IDCANCEL);
+    });
+    appCommandSeams().showFaxDialog();
+    Robot::onModal({});
 }
 
 }  // namespace
