@@ -74,6 +74,7 @@ for percent in 5 60; do
   mkdir -p "$work/est$percent"
   cp "$(cut_file "$estimate" $percent)" "$work/est$percent/00000000.KEZ"
   run refused kezest "$work/est$percent" show 00000000.KEZ
+  run refused kezest "$work/est$percent" print 00000000.KEZ
   run refused pagelayout --adb "$(cut_file "$adb" $percent)" --node 60000
   run any iso2html "$(cut_file "$sample/articles/engine-oil.iso" $percent)"
 done
