@@ -824,5 +824,39 @@ TEST_F(WorksheetInKezTest, TheFaxCoverNamesMissingFieldsAndKeepsTheShopsData)
     Robot::onModal({});
 }
 
+TEST_F(WorksheetInKezTest, TwoCopiesOnThePdfPrinterCarryOneSerialNumber)
+{
+    platform::PrinterInfo pdf;
+    pdf.name = "Estimate Print PDF";
+    pdf.spoolFolder = dir_.file("spool");
+    ASSERT_TRUE(platform::Printers::define(pdf));
+    ASSERT_TRUE(platform::Printers::setDefault(pdf.name));
+    app_->setCurrentCar(1068, nullptr);
+    ASSERT_EQ(app_->showFeature(kWorksheetFeature), 1);
+    Robot::pump();
+    typeCell(0, 0, "Check brakes");
+    Estimate& estimate = *currentEstimate().estimate(false);
+    PrinterManager printer;
+    Robot::onModal([](HWND dialog) {
+        Robot::typeInto(dialog, IDC_ESTIMATE_PRINT_COPIES, "2");
+        Robot::click(dialog, IDOK);
+    });
+    printAndNumber(estimate, printer);
+    Robot::onModal({});
+    while (printer.processQueue() == 1) {
+    }
+    const std::int32_t serial = estimate.serialNumber();
+    ASSERT_GT(serial, 0);
+    const std::vector<std::string> documents = test::filesIn(pdf.spoolFolder);
+    ASSERT_EQ(documents.size(), 2u);
+    for (const std::string& document : documents) {
+        const std::string text =
+            test::run("pdftotext -layout " + test::shellQuoted(pdf.spoolFolder + "/" + document) + " -");
+        EXPECT_NE(text.find("Estimate Ref: " + std::to_string(serial)), std::string::npos) << text;
+        EXPECT_NE(text.find("Check brakes"), std::string::npos) << text;
+    }
+    platform::Printers::remove(pdf.name);
+}
+
 }  // namespace
 }  // namespace kez
