@@ -77,6 +77,7 @@ for percent in 5 60; do
   mkdir -p "$work/jobs$percent"
   cp "$(cut_file "$sample/estimate/custom.dat" $percent)" "$work/jobs$percent/custom.dat"
   run refused kezest "$work/jobs$percent" jobs
+  run refused kezest "$work/est$percent" print 00000000.KEZ
   run refused pagelayout --adb "$(cut_file "$adb" $percent)" --node 60000
   run any iso2html "$(cut_file "$sample/articles/engine-oil.iso" $percent)"
 done

@@ -6,6 +6,8 @@
 #include "estimates/partslabor/PnlPage.h"
 #include "estimates/service/EstimateDdeService.h"
 #include "estimates/service/KezEstimateDialogs.h"
+#include "estimates/worksheet/FaxDialog.h"
+#include "estimates/worksheet/InformationAccessDialogs.h"
 #include "estimates/worksheet/Worksheet.h"
 #include "html/article/HtmlArticlePage.h"
 #include "html/print/PrinterManager.h"
@@ -55,6 +57,8 @@ void registerServices()
     platform::browser::com::registerWebBrowserControl();
     registerHtmlArticlePage();
     registerPnlPage();
+    registerInformationAccess();
+    registerFaxDialog();
 }
 
 }  // namespace kez

@@ -11,7 +11,7 @@ namespace kez {
 // the hand-over (checked first), discard it, or save it first.
 class DreEstimateSave : public CDialog {
 public:
-    static constexpr UINT kTemplate = 152;
+    static constexpr UINT kTemplate = 4240;
     enum Control : int { UseCurrent = 4251, Discard = 4252, SaveFirst = 4253 };
 
     explicit DreEstimateSave(CWnd* parent = nullptr) : CDialog(kTemplate, parent) {}

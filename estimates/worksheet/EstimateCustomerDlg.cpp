@@ -189,20 +189,30 @@ void EstimateCustomerDlg::OnSize(UINT type, int cx, int cy)
     CWnd* returnButton = GetDlgItem(IDC_CUSTOMER_RETURN);
     if (!returnButton)
         return;
+    const int f = systemFontHeightOr16();
+    placeReturnAndHelp(*this, *returnButton, std::max(cx - 110, static_cast<int>(returnButton_.x)),
+                       std::max(cy - f - 16, static_cast<int>(returnButton_.y)));
+}
+
+int systemFontHeightOr16()
+{
     KezApp* app = KezApp::instance();
-    const int f = app && app->systemFontHeight() > 0 ? app->systemFontHeight() : 16;
-    const int x = std::max(cx - 110, static_cast<int>(returnButton_.x));
-    const int y = std::max(cy - f - 16, static_cast<int>(returnButton_.y));
-    CWnd* help = GetDlgItem(IDC_CUSTOMER_HELP);
+    return app && app->systemFontHeight() > 0 ? app->systemFontHeight() : 16;
+}
+
+void placeReturnAndHelp(CWnd& page, CWnd& returnButton, int x, int y)
+{
+    const int height = systemFontHeightOr16() + 6;
+    CWnd* help = page.GetDlgItem(IDC_CUSTOMER_HELP);
     CRect helpPlace;
     if (help) {
-        help->MoveWindow(x, y, 100, f + 6);
+        help->MoveWindow(x, y, 100, height);
         help->GetWindowRect(&helpPlace);
     }
     if (!help || helpPlace.IsRectEmpty())
-        returnButton->MoveWindow(x, y, 100, f + 6);
+        returnButton.MoveWindow(x, y, 100, height);
     else
-        returnButton->MoveWindow(x - helpPlace.Width() - 20, y, 100, f + 6);
+        returnButton.MoveWindow(x - helpPlace.Width() - 20, y, 100, height);
 }
 
 bool EstimateCustomerDlg::refresh()

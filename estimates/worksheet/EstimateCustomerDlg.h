@@ -26,6 +26,12 @@ void dropEditedListEntry(CComboBox& box, std::string& entry, std::string& list, 
 // Enter: a typed text joins the list and replaces the chosen entry; an empty one deletes it.
 void commitComboListEntry(CComboBox& box, std::string& entry, std::string& list, int selection);
 
+// The system font's height, 16 without an application.
+int systemFontHeightOr16();
+// A tab page's bottom-right buttons: Help (57670) at (x, y), the return button (4009) 20 pixels
+// to its left, or at (x, y) when the page has no Help button.
+void placeReturnAndHelp(CWnd& page, CWnd& returnButton, int x, int y);
+
 class EstimateCustomerDlg : public TabPage {
 public:
     static constexpr UINT kTemplate = 4210;

@@ -12,6 +12,7 @@
 #include "estimates/worksheet/KezEstimateHost.h"
 #include "estimates/worksheet/WorksheetDialogs.h"
 #include "estimates/worksheet/WorksheetGridPage.h"
+#include "estimates/worksheet/WorksheetSetupPage.h"
 #include "platform/gui/controls/TabControl.h"
 #include "resources/kez/WorksheetResources.h"
 #include "shell/app/AppCommandSeams.h"
@@ -59,7 +60,7 @@ EstimateWks::EstimateWks(const RECT& rect)
       estimatePage_(std::make_unique<WorksheetGridPage>(&tabs_)),
       customerPage_(std::make_unique<EstimateCustomerDlg>(&tabs_)),
       shopJobsPage_(std::make_unique<CustomPartsPage>(&tabs_)),
-      setupPage_(std::make_unique<EmptyTabPage>("Se&tup", IDD_WORKSHEET_SETUP, &tabs_))
+      setupPage_(std::make_unique<WorksheetSetupPage>(&tabs_))
 {
 }
 

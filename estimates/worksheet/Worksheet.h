@@ -33,6 +33,7 @@ public:
     TabControl& tabs() { return tabs_; }
     WorksheetGridPage& estimatePage() { return *estimatePage_; }
     EstimateCustomerDlg& customerPage() { return *customerPage_; }
+    TabPage& setupPage() { return *setupPage_; }
     // The selected page, or null.
     TabPage* selectedPage() const { return tabs_.page(-1); }
 

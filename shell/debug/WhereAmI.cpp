@@ -86,6 +86,15 @@ std::vector<WhereAmIEntry> whereAmIPath(const std::string& featureTitle, int fea
     return path;
 }
 
+std::vector<WhereAmIEntry> whereAmIPathOf(Feature& feature)
+{
+    std::vector<WhereAmIStep> steps;
+    if (featureNodeSource())
+        if (std::shared_ptr<DbNode> node = featureNodeSource()(feature))
+            steps = stepsUp(*node);
+    return whereAmIPath(feature.title(), feature.type(), steps);
+}
+
 std::vector<std::string> whereAmIListLines(const std::vector<WhereAmIEntry>& path)
 {
     std::vector<std::string> lines;
@@ -159,13 +168,8 @@ BOOL WhereAmI::OnInitDialog()
     facts_.vehicle = facts_.car.description;
     if (app)
         facts_.version = app->version();
-    if (Feature* feature = app ? app->currentFeature() : nullptr) {
-        std::vector<WhereAmIStep> steps;
-        if (featureNodeSource())
-            if (std::shared_ptr<DbNode> node = featureNodeSource()(*feature))
-                steps = stepsUp(*node);
-        facts_.path = whereAmIPath(feature->title(), feature->type(), steps);
-    }
+    if (Feature* feature = app ? app->currentFeature() : nullptr)
+        facts_.path = whereAmIPathOf(*feature);
 
     for (const std::string& line : whereAmIListLines(facts_.path))
         SendDlgItemMessage(kWherePath, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));

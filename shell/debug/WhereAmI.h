@@ -54,6 +54,8 @@ struct WhereAmIFacts {
 // add nothing); a step whose text repeats the one below it is left out.
 std::vector<WhereAmIEntry> whereAmIPath(const std::string& featureTitle, int featureType,
                                         const std::vector<WhereAmIStep>& upwards);
+// The way Where Am I shows for the feature: its title, then its node's steps from the root down.
+std::vector<WhereAmIEntry> whereAmIPathOf(Feature& feature);
 // The list box's lines: indented two blanks a level, the first line feed shown as "/".
 std::vector<std::string> whereAmIListLines(const std::vector<WhereAmIEntry>& path);
 // The customer-service file's three lines.

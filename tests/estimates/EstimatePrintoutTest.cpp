@@ -11,38 +11,17 @@
 #include "estimates/EstimateSerialNumber.h"
 #include "estimates/EstimateSetup.h"
 #include "tests/estimates/EstimateStorageFixture.h"
+#include "tests/estimates/MarkupText.h"
 
 namespace {
 
 using namespace kez;
 
-// Control sequences shown as [10C], so that golden texts read and diff as plain text.
-std::string readable(const std::string& text)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\x9B') {
-            out += text[i];
-            continue;
-        }
-        out += '[';
-        ++i;
-        while (i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) ||
-                                   text[i] == ' ' || text[i] == '-'))
-            out += text[i++];
-        if (i < text.size())
-            out += text[i];
-        out += ']';
-    }
-    return out;
-}
+std::string readable(const std::string& text) { return test::readableMarkup(text); }
 
 std::string golden(const std::string& name)
 {
-    std::ifstream in(std::string(KEZ_ESTIMATES_GOLDEN_DIR) + "/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return test::fileText(std::string(KEZ_ESTIMATES_GOLDEN_DIR) + "/" + name);
 }
 
 std::unique_ptr<EstimateNode> line(int kind, const std::string& description, int taxClass)

@@ -244,3 +244,21 @@ TEST_F(ToolBehaviourTest, WhatIsWrittenIsWhole)
 }
 
 }  // namespace
+
+TEST_F(ToolBehaviourTest, KezestPrintsAnEstimateAndLeavesItAsItIs)
+{
+    const std::string before = dir_.read("shop/estimate/00000000.KEZ");
+    const Outcome printed = run("kezest shop/estimate print 00000000.KEZ --copies 2");
+    ASSERT_EQ(printed.exit, 0) << printed.err;
+    std::vector<std::string> documents;
+    for (size_t at = 0, end; (end = printed.out.find('\n', at)) != std::string::npos; at = end + 1)
+        documents.push_back(printed.out.substr(at, end - at));
+    ASSERT_EQ(documents.size(), 2u) << printed.out;
+    EXPECT_EQ(dir_.read("shop/estimate/00000000.KEZ"), before) << "no serial number is taken";
+    const Outcome text = run("pdftotext -layout '" + documents[0] + "' -");
+    for (const char* expected : {"Front Brake Pads", "Sub-Total", "Signature"})
+        EXPECT_NE(text.out.find(expected), std::string::npos) << expected << "\n" << text.out;
+    for (const char* refused : {"--copies 0", "--copies x", "--copies", "--pages 2"})
+        EXPECT_EQ(run(std::string("kezest shop/estimate print 00000000.KEZ ") + refused).exit, 2)
+            << refused;
+}

@@ -5,6 +5,10 @@
 //                 "estimate.dir"), as a save does
 //   jobs          the shop jobs of the folder's "custom.dat" in name order, with their lines and
 //                 amounts at the shop's default rates
+//   print FILE [--copies N]
+//                 prints the estimate's printout on the installation's printer (the settings'
+//                 printer or the default printer) and names each PDF it wrote; the file and its
+//                 serial number stay as they are
 // FILE is a file name of the folder ("00000001.KEZ"). The folder is taken as an installation's
 // estimates folder: the settings file beside it, when there is one, gives the shop's defaults.
 
@@ -23,11 +27,15 @@
 #include "estimates/EstimateDirectory.h"
 #include "estimates/EstimateFiles.h"
 #include "estimates/EstimateLock.h"
+#include "estimates/EstimatePrintout.h"
 #include "estimates/EstimateTime.h"
+#include "html/print/PrinterManager.h"
+#include "platform/gui/Print.h"
 #include "platform/os/Clock.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/Paths.h"
 #include "shell/settings/ProfileFunctions.h"
+#include "tools/PrintedDocuments.h"
 #include "tools/ToolArguments.h"
 
 namespace {
@@ -37,7 +45,8 @@ using namespace kez;
 constexpr const char* kUsage = "usage: kezest FOLDER list\n"
                                 "       kezest FOLDER show FILE\n"
                                 "       kezest FOLDER export FILE\n"
-                                "       kezest FOLDER jobs\n";
+                                "       kezest FOLDER jobs\n"
+                                "       kezest FOLDER print FILE [--copies N]\n";
 
 int usage() { return tools::usageError(kUsage); }
 
@@ -184,6 +193,57 @@ int jobs(const EstimateFiles& folder)
     return 1;
 }
 
+// The message boxes the printout raised, as errors on standard error; true when there were none.
+bool reportMessages()
+{
+    for (const auto& box : platform::MessageBoxes::log())
+        std::fprintf(stderr, "kezest: %s\n", box.text.c_str());
+    return platform::MessageBoxes::log().empty();
+}
+
+int print(Estimate& estimate, int copies)
+{
+    platform::MessageBoxes::setQuiet(true);
+    PrinterManager printer;
+    if (!printer.canPrint(PrinterManager::kPrintCommand)) {
+        std::fprintf(stderr, "kezest: no printer: the settings name none and there is no default printer\n");
+        return 1;
+    }
+    auto found = platform::Printers::find(printer.printer()->names().device);
+    auto spool = found ? platform::hostPath(found->spoolFolder) : std::nullopt;
+    const auto before = spool ? tools::documentsIn(*spool) : std::set<std::string>();
+    estimate.totals().compute();
+    const std::string text = estimatePrintoutText(estimate, platform::Clock::now());
+    for (int copy = 0; copy < copies; ++copy)
+        printer.printText(text, 0);
+    while (printer.processQueue() == 1) {
+    }
+    if (!reportMessages())
+        return 1;
+    int written = 0;
+    for (const std::string& document : spool ? tools::documentsIn(*spool) : std::set<std::string>())
+        if (!before.count(document)) {
+            std::printf("%s\n", document.c_str());
+            ++written;
+        }
+    if (written == 0) {
+        std::fprintf(stderr, "kezest: the printer wrote no document\n");
+        return 1;
+    }
+    return 0;
+}
+
+// "--copies N" after the file: 1 to 99; 0 for anything else.
+int copiesOf(const std::vector<std::string>& args)
+{
+    if (args.size() == 2)
+        return 1;
+    if (args.size() != 4 || args[2] != "--copies" || args[3].empty() || args[3].size() > 2 ||
+        args[3].find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    return std::stoi(args[3]);
+}
+
 int run(const EstimateFiles& folder, const std::vector<std::string>& args)
 {
     const std::string& command = args[0];
@@ -191,7 +251,8 @@ int run(const EstimateFiles& folder, const std::vector<std::string>& args)
         return list(folder);
     if (command == "jobs" && args.size() == 1)
         return jobs(folder);
-    if ((command != "show" && command != "export") || args.size() != 2)
+    const int copies = command == "print" && args.size() >= 2 ? copiesOf(args) : 1;
+    if (command == "print" ? copies < 1 : ((command != "show" && command != "export") || args.size() != 2))
         return usage();
     const std::string& file = args[1];
     if (file.find('/') != std::string::npos || file.find('\\') != std::string::npos) {
@@ -208,6 +269,8 @@ int run(const EstimateFiles& folder, const std::vector<std::string>& args)
         show(*estimate);
         return 0;
     }
+    if (command == "print")
+        return print(*estimate, copies);
     if (!estimate->exportOlderFiles(folder)) {
         std::fprintf(stderr, "kezest: %s was not exported%s%s\n", file.c_str(),
                      errno ? ": " : "", errno ? std::strerror(errno) : "");

@@ -35,9 +35,12 @@
 #include "platform/os/MessageBox.h"
 #include "platform/os/Paths.h"
 #include "tools/InstallationFolder.h"
+#include "tools/PrintedDocuments.h"
 #include "tools/ToolArguments.h"
 
 namespace {
+
+using kez::tools::documentsIn;
 
 using namespace kez;
 
@@ -120,16 +123,6 @@ DbNode findByOffset(const DbNode& node, std::int32_t offset, std::set<std::int32
             return found;
     above.erase(node.offset());
     return DbNode();
-}
-
-std::set<std::string> documentsIn(const std::string& folder)
-{
-    std::set<std::string> names;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-        if (entry.path().extension() == ".pdf")
-            names.insert(entry.path().string());
-    return names;
 }
 
 // The message boxes a printout raised, as errors on standard error.

@@ -67,6 +67,7 @@ private:
     HWND edit_ = nullptr;
     int droppedHeight_;
     bool dropped_ = false;
+    bool focused_ = false;  // CBN_SETFOCUS sent, CBN_KILLFOCUS not yet
     int selectionWhenDropped_ = -1;
 };
 
@@ -205,7 +206,10 @@ LRESULT ComboBox::onSetFocus(HWND)
         SendMessageA(edit_, EM_SETSEL, 0, -1);
     }
     invalidate();
-    notify(CBN_SETFOCUS);
+    if (!focused_) {
+        focused_ = true;
+        notify(CBN_SETFOCUS);
+    }
     return 0;
 }
 
@@ -215,6 +219,7 @@ LRESULT ComboBox::onKillFocus(HWND gaining)
         return 0;
     closeUp(false);
     invalidate();
+    focused_ = false;
     notify(CBN_KILLFOCUS);
     return 0;
 }
@@ -247,8 +252,13 @@ LRESULT ComboBox::onCommand(WPARAM wParam, LPARAM lParam)
             notify(CBN_EDITUPDATE);
         else if (HIWORD(wParam) == EN_CHANGE)
             notify(CBN_EDITCHANGE);
-        else if (HIWORD(wParam) == EN_KILLFOCUS && GetFocus() != hwnd()) {
+        else if (HIWORD(wParam) == EN_SETFOCUS && !focused_) {
+            // A click straight into the edit field gives the box the focus too.
+            focused_ = true;
+            notify(CBN_SETFOCUS);
+        } else if (HIWORD(wParam) == EN_KILLFOCUS && GetFocus() != hwnd()) {
             closeUp(false);
+            focused_ = false;
             notify(CBN_KILLFOCUS);
         }
     }

@@ -3,6 +3,7 @@
 // under a name and loaded back; the estimate is bound to the vehicle and its lock kept fresh.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,12 @@
 #include "estimates/worksheet/EstimateCustomerDlg.h"
 #include "estimates/worksheet/EstimateLoadDlg.h"
 #include "estimates/worksheet/EstimatePrinting.h"
+#include "estimates/worksheet/EstimateRatesDialogs.h"
+#include "estimates/worksheet/EstimateSetupDialogs.h"
+#include "estimates/worksheet/FaxDialog.h"
+#include "estimates/worksheet/InformationAccessDialogs.h"
+#include "estimates/InformationAccess.h"
+#include "estimates/EstimateSetup.h"
 #include "html/print/PrinterManager.h"
 #include "estimates/worksheet/EstimateTable.h"
 #include "estimates/worksheet/KezEstimateHost.h"
@@ -33,7 +40,13 @@
 #include "shell/app/ShellServices.h"
 #include "shell/features/Features.h"
 #include "shell/features/PageFactory.h"
+#include "shell/features/StateHistory.h"
+#include "shell/settings/ProfileFunctions.h"
+#include "data/Vocabulary.h"
+#include "platform/gui/Print.h"
+#include "tests/estimates/MarkupText.h"
 #include "tests/platform/GuiTestSupport.h"
+#include "tests/platform/PrinterTestSupport.h"
 #include "tests/shell/KezInstallation.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample/SampleVehicles.h"
@@ -317,6 +330,532 @@ TEST_F(WorksheetInKezTest, LoadingAnotherVehiclesEstimateOffersToMakeItsVehicleC
     EXPECT_NE(shown[0], shown[1]) << "the current vehicle is another";
     EXPECT_EQ(app_->currentCarId(), 1068) << "the estimate's vehicle is current again";
     EXPECT_EQ(currentEstimate().estimate(false)->info().carId(), 1068);
+}
+
+}  // namespace
+}  // namespace kez
+
+namespace kez {
+namespace {
+
+// A feature of a type with a visited tree filled by hand.
+class VisitedFeature : public Feature {
+public:
+    VisitedFeature(int type, std::string title) : Feature(type, 0), title_(std::move(title)) {}
+    History* visitedTree() override { return &tree_; }
+    std::string title() override { return title_; }
+    // Adds an entry as the last child of `parent` (the root when null).
+    HistoryNode* visit(HistoryNode* parent, const std::string& name, bool read = false)
+    {
+        HistoryNode& above = parent ? *parent : tree_.root();
+        std::unique_ptr<HistoryNode>* slot = &above.child;
+        while (*slot)
+            slot = &(*slot)->next;
+        *slot = std::make_unique<HistoryNode>();
+        (*slot)->name_ = name;
+        (*slot)->read = read;
+        (*slot)->parent = &above;
+        return slot->get();
+    }
+
+private:
+    History tree_;
+    std::string title_;
+};
+
+TEST(InformationAccessListTest, ListsEntriesBelowTheTopLevelOfThreeFeatureTypes)
+{
+    std::vector<std::unique_ptr<Feature>> features;
+    auto repair = std::make_unique<VisitedFeature>(kDescriptionsFeature, "Descriptions and Repair");
+    HistoryNode* engine = repair->visit(nullptr, "Engine");
+    repair->visit(repair->visit(engine, "Cylinder head", true), "Torque \x9B" "specs");
+    repair->visit(repair->visit(engine, "Documentation"), "Wiring");
+    auto estimate = std::make_unique<VisitedFeature>(kEstimateFeature, "Estimating");
+    estimate->visit(nullptr, "Brakes");  // the top level alone lists nothing
+    auto other = std::make_unique<VisitedFeature>(3, "Specifications");
+    other->visit(other->visit(nullptr, "Engine"), "Firing order");
+    features.push_back(std::move(repair));
+    features.push_back(std::move(estimate));
+    features.push_back(std::move(other));
+    features.push_back(std::make_unique<VisitedFeature>(kMaintenanceFeature, "Maintenance"));
+
+    EXPECT_EQ(test::readableMarkup(listAccessedInformation(features)),
+              test::fileText(std::string(KEZ_WORKSHEET_GOLDEN_DIR) + "/information-access-list.txt"));
+
+    features.erase(features.begin());
+    EXPECT_EQ(listAccessedInformation(features), "") << "titles alone make no sheet";
+}
+
+TEST_F(WorksheetInKezTest, InformationAccessSetupStoresTheChargeInCents)
+{
+    const struct {
+        int noEws;
+        int storedActive;
+        bool clickActive;
+        const char* amount;
+        const char* active;
+        const char* cents;
+    } cases[] = {
+        {0, 0, true, "19.99", "1", "1999"},
+        {0, 1, false, " 5.5x", "1", "550"},
+        {0, 1, true, "7", "0", "1999"},      // a disabled amount keeps its text
+        {1, 1, false, "3.00", "0", "1999"},  // estimating off: the charge shows and stays off
+    };
+    std::string shot;
+    for (const auto& c : cases) {
+        writeProfileInt("Options", "NoEWS", c.noEws);
+        writeProfileInt(InformationAccessSettings::kSection, "Active", c.storedActive);
+        writeProfileInt(InformationAccessSettings::kSection, "Amount", 1999);
+        informationAccessSettings() = {};
+        bool amountEnabled = false;
+        Robot::onModal([&](HWND dialog) {
+            EXPECT_EQ(IsWindowEnabled(GetDlgItem(dialog, IDC_IA_ACTIVE)) != 0, c.noEws != 1);
+            char text[16] = {};
+            GetDlgItemTextA(dialog, IDC_IA_AMOUNT, text, sizeof text);
+            EXPECT_STREQ(text, "19.99");
+            if (shot.empty()) {
+                shot = dir_.file("information-access-setup.png");
+                Robot::screenshot(dialog, shot);
+            }
+            if (c.clickActive)
+                Robot::click(dialog, IDC_IA_ACTIVE);
+            amountEnabled = IsWindowEnabled(GetDlgItem(dialog, IDC_IA_AMOUNT)) != 0;
+            Robot::typeInto(dialog, IDC_IA_AMOUNT, c.amount);
+            Robot::click(dialog, IDOK);
+        });
+        EXPECT_EQ(runInformationAccessSetup(), 1);
+        Robot::onModal({});
+        EXPECT_EQ(amountEnabled, std::string(c.active) == "1") << c.amount;
+        EXPECT_EQ(getProfileString(InformationAccessSettings::kSection, "Active", ""), c.active) << c.amount;
+        EXPECT_EQ(getProfileString(InformationAccessSettings::kSection, "Amount", ""), c.cents) << c.amount;
+    }
+    EXPECT_GT(std::filesystem::file_size(shot), 0u);
+    informationAccessSettings() = {};
+}
+
+TEST_F(WorksheetInKezTest, LeavingAVehiclePrintsTheSheetOfVisitedInformation)
+{
+    platform::PrinterInfo pdf;
+    pdf.name = "Information Access PDF";
+    pdf.spoolFolder = dir_.file("spool");
+    ASSERT_TRUE(platform::Printers::define(pdf));
+    ASSERT_TRUE(platform::Printers::setDefault(pdf.name));
+    informationAccessSettings() = {};
+    writeProfileInt(InformationAccessSettings::kSection, "Active", 1);
+    writeProfileInt(InformationAccessSettings::kSection, "Amount", 1250);
+    const Car car = app_->currentVehicle()->carDb().find(1068, true);
+    ASSERT_EQ(app_->currentVehicle()->selectById(car, false), 1068);
+    app_->setCurrentCar(1068, nullptr);
+    History* visited = app_->featureOfType(kDescriptionsFeature)->visitedTree();
+    ASSERT_NE(visited, nullptr);
+    auto entry = [](HistoryNode& parent, const char* name) {
+        parent.child = std::make_unique<HistoryNode>();
+        parent.child->name_ = name;
+        parent.child->parent = &parent;
+        return parent.child.get();
+    };
+    entry(*entry(visited->root(), "Brakes"), "Front pads");
+    ASSERT_FALSE(app_->currentVehicle()->copyCar().description.empty());
+    ASSERT_FALSE(listAccessedInformation(app_->mainFeatures()).empty());
+    PrinterManager printer;
+    auto printed = [&] {
+        return std::filesystem::exists(pdf.spoolFolder) ? test::filesIn(pdf.spoolFolder).size() : 0u;
+    };
+
+    // "0", an empty field and Cancel print nothing; letters are refused with 40215.
+    const struct {
+        std::vector<const char*> typed;
+        size_t sheets;
+        const char* print;
+        const char* count;
+    } cases[] = {
+        {{"0"}, 0, "<none>", "<none>"},
+        {{""}, 0, "<none>", "<none>"},
+        {{"two", "2"}, 2, "<none>", "2"},
+        {{"-1"}, 2, "0", "2"},
+    };
+    std::string shot;
+    for (const auto& c : cases) {
+        platform::MessageBoxes::clearLog();
+        size_t step = 0;
+        Robot::onModal([&](HWND dialog) {
+            if (shot.empty()) {
+                shot = dir_.file("information-access-print.png");
+                Robot::screenshot(dialog, shot);
+            }
+            char text[16] = {};
+            GetDlgItemTextA(dialog, IDC_IA_COPIES, text, sizeof text);
+            EXPECT_STREQ(text, step == 0 ? "1" : "two");
+            while (step < c.typed.size()) {
+                SetDlgItemTextA(dialog, IDC_IA_COPIES, c.typed[step++]);
+                Robot::click(dialog, IDOK);
+            }
+        });
+        EXPECT_EQ(printInformationAccessCharge(printer), 1);
+        Robot::onModal({});
+        EXPECT_EQ(printed(), c.sheets) << c.typed[0];
+        EXPECT_EQ(platform::MessageBoxes::log().size(), c.typed.size() - 1) << c.typed[0];
+        EXPECT_EQ(getProfileString(InformationAccessSettings::kSection, "Print", "<none>"), c.print);
+        EXPECT_EQ(getProfileString(InformationAccessSettings::kSection, "Count", "<none>"), c.count);
+    }
+    EXPECT_GT(std::filesystem::file_size(shot), 0u);
+    std::string text = test::run("pdftotext -layout " +
+                                 test::shellQuoted(pdf.spoolFolder + "/" + test::filesIn(pdf.spoolFolder)[0]) + " -");
+    for (const char* expected : {"Information accessed for a", "Front pads", "Information Charge: $12.50"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+
+    // Switched off: no dialog is shown any more.
+    Robot::onModal([](HWND) { ADD_FAILURE() << "the sheet is switched off"; });
+    EXPECT_EQ(printInformationAccessCharge(printer), 1);
+    Robot::onModal({});
+    informationAccessSettings() = {};
+    platform::Printers::remove(pdf.name);
+}
+
+// Runs the dialog with the robot's steps and a screenshot of it as it opened.
+template <class Dialog>
+void runSetupDialog(const std::string& shot, const std::function<void(HWND)>& steps)
+{
+    Robot::onModal([&](HWND dialog) {
+        if (!shot.empty())
+            Robot::screenshot(dialog, shot);
+        steps(dialog);
+    });
+    Dialog().DoModal();
+    Robot::onModal({});
+}
+
+std::string setupValue(const char* key) { return getProfileString(EstimateSetup::kSection, key, "<none>"); }
+
+std::string comboText(HWND dialog, int id)
+{
+    char text[64] = {};
+    GetDlgItemTextA(dialog, id, text, sizeof text);
+    return text;
+}
+
+TEST_F(WorksheetInKezTest, EstimateDefaultsStoreTypedValuesAndPickLists)
+{
+    const struct {
+        const char* city;
+        const char* state;
+        int rate;  // -1 leaves the box
+        const char* storedCity;
+        const char* cities;
+        const char* storedState;
+        const char* storedRate;
+    } cases[] = {
+        {"Lakeland", "fl", -1, "Lakeland", "Tampa|Brandon|Clearwater|St. Petersburg|Lakeland|", "FL", "65"},
+        {"Tampa", "fla", 2, "Tampa", "Tampa|Brandon|Clearwater|St. Petersburg|Lakeland|", "fla", "67"},
+    };
+    for (const auto& [key, value] : {std::pair{"Default City", "Tampa"}, {"Default State", "FL"},
+                                     {"Cities", "Tampa|Brandon|Clearwater|St. Petersburg|"},
+                                     {"States", "FL|GA|"}})
+        writeProfileString(EstimateSetup::kSection, key, value);
+    std::string shot = dir_.file("estimate-defaults.png");
+    for (const auto& c : cases) {
+        runSetupDialog<EstimateDefaults>(shot, [&](HWND dialog) {
+            EXPECT_EQ(comboText(dialog, IDC_DEFAULTS_CITY), "Tampa");
+            Robot::typeInto(dialog, IDC_DEFAULTS_CITY, c.city);
+            Robot::typeInto(dialog, IDC_DEFAULTS_STATE, c.state);
+            if (c.rate >= 0)
+                Robot::chooseComboItem(dialog, IDC_DEFAULTS_LABOR_RATE, c.rate);
+            Robot::click(dialog, IDOK);
+        });
+        EXPECT_EQ(setupValue("Default City"), c.storedCity);
+        EXPECT_EQ(setupValue("Cities"), c.cities);
+        EXPECT_EQ(setupValue("Default State"), c.storedState);
+        EXPECT_EQ(setupValue("Default Labor Rate"), c.storedRate);
+        writeProfileString(EstimateSetup::kSection, "Default City", "Tampa");
+        shot.clear();
+    }
+    EXPECT_GT(std::filesystem::file_size(dir_.file("estimate-defaults.png")), 0u);
+
+    // 67 shows "Labor Rate 3"; unchanged values write nothing and keep the current estimate.
+    writeProfileString(EstimateSetup::kSection, "Default State", "FL");
+    writeProfileString(EstimateSetup::kSection, "States", "FL|GA|");
+    const std::string before = test::fileText(profileFile());
+    Estimate* estimate = currentEstimate().estimate(true);
+    runSetupDialog<EstimateDefaults>("", [&](HWND dialog) {
+        EXPECT_EQ(comboText(dialog, IDC_DEFAULTS_LABOR_RATE), "Labor Rate 3");
+        Robot::click(dialog, IDOK);
+    });
+    EXPECT_EQ(test::fileText(profileFile()), before);
+    EXPECT_EQ(currentEstimate().estimate(false), estimate);
+
+    // Enter over a chosen entry replaces it and keeps the dialog open; Cancel forgets it.
+    runSetupDialog<EstimateDefaults>("", [&](HWND dialog) {
+        Robot::chooseComboItem(dialog, IDC_DEFAULTS_CITY, 1);  // Brandon
+        Robot::typeInto(dialog, IDC_DEFAULTS_CITY, "Dover");
+        Robot::key(VK_RETURN);
+        ASSERT_TRUE(IsWindow(dialog));
+        HWND box = GetDlgItem(dialog, IDC_DEFAULTS_CITY);
+        EXPECT_EQ(SendMessageA(box, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                               reinterpret_cast<LPARAM>("Brandon")), CB_ERR);
+        EXPECT_NE(SendMessageA(box, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                               reinterpret_cast<LPARAM>("Dover")), CB_ERR);
+        Robot::click(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(test::fileText(profileFile()), before);
+}
+
+TEST_F(WorksheetInKezTest, EstimateHeaderMovesTextBetweenAlignmentsAndEndsItWithABreak)
+{
+    std::string shot = dir_.file("estimate-header.png");
+    runSetupDialog<EstimateHeader>(shot, [&](HWND dialog) {
+        // The sample's header is centred, its subheader on the left.
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, IDC_HEADER_CENTER)));
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, IDC_HEADER_LEFT)));
+        Robot::typeInto(dialog, IDC_HEADER_CENTER, "Joe's Garage");
+        Robot::chooseComboItem(dialog, IDC_HEADER_ALIGNMENT, 2);
+        EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, IDC_HEADER_CENTER)));
+        EXPECT_EQ(comboText(dialog, IDC_HEADER_RIGHT), "Joe's Garage");
+        Robot::chooseComboItem(dialog, IDC_SUBHEADER_ALIGNMENT, 1);
+        EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, IDC_SUBHEADER_CENTER)));
+        Robot::typeInto(dialog, IDC_SUBHEADER_CENTER, "");
+        Robot::setCheck(dialog, IDC_HEADER_PRINT_DATE, false);
+        Robot::click(dialog, IDOK);
+    });
+    EXPECT_GT(std::filesystem::file_size(shot), 0u);
+    EstimateSetup setup;
+    EXPECT_EQ(setup.headerText(), "Joe's Garage|");
+    EXPECT_EQ(setup.headerAlignment(), 2);
+    EXPECT_EQ(setup.subheaderText(), "");
+    EXPECT_EQ(setup.subheaderAlignment(), 1);
+    EXPECT_EQ(setup.footerAlignment(), 1);
+    EXPECT_EQ(setup.printDateAndTime(), 0);
+}
+
+TEST_F(WorksheetInKezTest, EstNumShowsTheNumberAndRefusesWhatTheFileCannotFollow)
+{
+    currentEstimate().estimate(true)->setSerialNumber(1234);
+    std::string shot = dir_.file("estimate-number.png");
+    platform::MessageBoxes::clearLog();
+    runSetupDialog<EstNum>(shot, [&](HWND dialog) {
+        EXPECT_EQ(comboText(dialog, IDC_ESTIMATE_NUMBER_CURRENT), "1234");
+        for (const char* refused : {"abc", "-5", "0", "2147483647", "99999999999"}) {
+            Robot::typeInto(dialog, IDC_ESTIMATE_NUMBER_NEW, refused);
+            Robot::click(dialog, IDOK);
+            EXPECT_TRUE(IsWindow(dialog)) << refused;
+            EXPECT_EQ(comboText(dialog, IDC_ESTIMATE_NUMBER_NEW), "") << refused;
+        }
+        Robot::typeInto(dialog, IDC_ESTIMATE_NUMBER_NEW, "2000");
+        Robot::click(dialog, IDOK);
+    });
+    EXPECT_GT(std::filesystem::file_size(shot), 0u);
+    ASSERT_EQ(platform::MessageBoxes::log().size(), 5u);
+    EXPECT_EQ(platform::MessageBoxes::log().front().helpId, 4032u);
+    EXPECT_EQ(setupValue("EstimateSerialNumber"), "2000");
+}
+
+TEST_F(WorksheetInKezTest, EstimateRatesRefuseBadFieldsAndAskWhetherChangesBecomeDefaults)
+{
+    writeProfileString("Estimate Rates", "Labor Rate 1", "95.00");
+    writeProfileString("Estimate Rates", "Service Tax", "6.0");
+    std::string shot = dir_.file("estimate-rates.png");
+    std::string baseShot = dir_.file("rate-base.png");
+    platform::MessageBoxes::clearLog();
+    const struct {
+        int answer;  // RateBaseDlg's choice, -1 for Cancel
+        const char* storedRate;
+        bool follows;
+    } cases[] = {
+        {1, "95.00", false},   // this estimate only
+        {0, "100.00", true},   // the shop's defaults
+    };
+    for (const auto& c : cases) {
+        currentEstimate().discard();
+        bool first = true;
+        Robot::onModal([&](HWND dialog) {
+            if (GetDlgItem(dialog, RateBaseDialog::kChoice)) {  // the base dialog
+                Robot::screenshot(dialog, baseShot);
+                if (c.answer == 1)
+                    Robot::click(dialog, 4352);
+                Robot::click(dialog, IDOK);
+                return;
+            }
+            if (first && !shot.empty()) {
+                Robot::screenshot(dialog, shot);
+                EXPECT_EQ(comboText(dialog, 4251), "95.00");
+                EXPECT_EQ(comboText(dialog, EstimateRatesForm::kServiceTaxChoice), "Charged");
+                // Two bad fields: one message names both, the focus goes to the first.
+                SetDlgItemTextA(dialog, 4251, "-5");
+                SetDlgItemTextA(dialog, 4257, "1.2.3");
+                Robot::click(dialog, IDOK);
+                EXPECT_TRUE(IsWindow(dialog));
+                EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 4251));
+                shot.clear();
+            }
+            first = false;
+            SetDlgItemTextA(dialog, 4251, "100");
+            SetDlgItemTextA(dialog, 4257, "7.5");
+            SetDlgItemTextA(dialog, 4254, "-10");
+            Robot::chooseComboItem(dialog, EstimateRatesForm::kServiceTaxChoice, 0);
+            Robot::click(dialog, IDOK);
+        });
+        EstimateRates().DoModal();
+        Robot::onModal({});
+        const EstimateRateValues& rates = currentEstimate().estimate(false)->rates();
+        EXPECT_EQ(rates.valueText(0), "100.00");
+        EXPECT_EQ(rates.valueText(6), "-10.0");
+        EXPECT_EQ(rates.valueText(5), "0.0") << "the unchanged service tax with entry 0";
+        EXPECT_EQ(rates.followsDefaults(), c.follows);
+        EXPECT_EQ(getProfileString("Estimate Rates", "Labor Rate 1", ""), c.storedRate);
+    }
+    ASSERT_EQ(platform::MessageBoxes::log().size(), 1u);
+    const platform::MessageBoxRecord& box = platform::MessageBoxes::log().front();
+    EXPECT_EQ(box.helpId, 3074u);
+    EXPECT_NE(box.text.find("Labor Rate 1: "), std::string::npos) << box.text;
+    EXPECT_LT(box.text.find("Labor Rate 1"), box.text.find("Parts Tax")) << box.text;
+    EXPECT_NE(box.text.find(" (ERROR #3090)"), std::string::npos) << box.text;
+    EXPECT_GT(std::filesystem::file_size(dir_.file("estimate-rates.png")), 0u);
+    EXPECT_GT(std::filesystem::file_size(baseShot), 0u);
+}
+
+TEST_F(WorksheetInKezTest, TheSetupTabOpensTheSetUpDialogsAndTheDisplayOptions)
+{
+    app_->setCurrentCar(1068, nullptr);
+    ASSERT_EQ(app_->showFeature(kWorksheetFeature), 1);
+    Robot::pump();
+    pickTab(EstimateWks::SetupTab);
+    EXPECT_GT(std::filesystem::file_size(shot("worksheet-setup.png")), 0u);
+    HWND setup = control().setupPage().m_hWnd;
+
+    // Each button opens its dialog; Cancel stores nothing.
+    const std::pair<int, int> buttons[] = {{IDC_SETUP_RATES, 4251},
+                                           {IDC_SETUP_DEFAULTS, IDC_DEFAULTS_CITY},
+                                           {IDC_SETUP_HEADER, IDC_HEADER_ALIGNMENT},
+                                           {IDC_SETUP_SERIAL_NUMBER, IDC_ESTIMATE_NUMBER_NEW}};
+    for (const auto& [button, control] : buttons) {
+        bool opened = false;
+        Robot::onModal([&, control = control](HWND dialog) {
+            opened = GetDlgItem(dialog, control) != nullptr;
+            Robot::click(dialog, IDCANCEL);
+        });
+        Robot::click(setup, button);
+        Robot::onModal({});
+        EXPECT_TRUE(opened) << button;
+    }
+
+    // Unit prices and no part numbers are written; hours again write 0.
+    std::string optionsShot;
+    for (const bool unitPrices : {true, false}) {
+        Robot::onModal([&](HWND dialog) {
+            if (optionsShot.empty()) {
+                optionsShot = dir_.file("estimate-display-options.png");
+                Robot::screenshot(dialog, optionsShot);
+            }
+            Robot::click(dialog, unitPrices ? IDC_DISPLAY_UNIT_PRICES : IDC_DISPLAY_HOURS);
+            Robot::setCheck(dialog, IDC_DISPLAY_PART_NUMBERS, false);
+            Robot::click(dialog, IDOK);
+        });
+        Robot::click(setup, IDC_SETUP_DISPLAY);
+        Robot::onModal({});
+        EstimateSetup stored;
+        EXPECT_EQ(stored.laborTotalType(), unitPrices ? 1 : 0);
+        EXPECT_EQ(stored.printPartNumbers(), 0);
+    }
+    EXPECT_GT(std::filesystem::file_size(optionsShot), 0u);
+
+    Robot::click(setup, IDC_SETUP_RETURN);
+    Robot::pump();
+    EXPECT_EQ(SendMessageA(GetDlgItem(control().m_hWnd, TabControl::kControlId), TCM_GETCURSEL, 0, 0), 0);
+}
+
+TEST(FaxCoverTest, MissingFieldsAndTheCover)
+{
+    FaxFields fields;
+    fields.contact = "Ann Porter";
+    fields.request = "Wiring diagram of the blower motor";
+    EXPECT_EQ(faxMissingFields(fields), " Phone Number, Company Name, FAX Number");
+    EXPECT_EQ(faxMissingFields(FaxFields{}), " Phone Number, Company Name, FAX Number, Contact, Data");
+    fields.phone = "(813) 555-0100";
+    fields.company = "Main Street \x9B" "Auto";
+    fields.fax = "(813) 555-0101";
+    EXPECT_EQ(faxMissingFields(fields), "");
+    fields.vehicle = "1995 Jeep Cherokee 4.0L L6 VIN S";
+    fields.otherVehicle = "Built 06/95";
+
+    const std::vector<WhereAmIEntry> path = {{"Descriptions and Repair", 0}, {"Engine", 0},
+                                             {"Cylinder head", 0}};
+    EXPECT_EQ(test::readableMarkup(faxCoverText(fields, kDescriptionsFeature, path)),
+              test::fileText(std::string(KEZ_WORKSHEET_GOLDEN_DIR) + "/fax-cover.txt"));
+    const std::string worksheet = faxCoverText(fields, 1, {{"Worksheet", 0}});
+    EXPECT_NE(worksheet.find("Application Where Am I:\n\x9B 7G\x9B 0mNot Available\n\n"), std::string::npos);
+}
+
+TEST_F(WorksheetInKezTest, TheFaxCoverNamesMissingFieldsAndKeepsTheShopsData)
+{
+    registerFaxDialog();
+    platform::MessageBoxes::clearLog();
+    std::string shot = dir_.file("fax.png");
+    Robot::onModal([&](HWND dialog) {
+        Robot::screenshot(dialog, shot);
+        SetDlgItemTextA(dialog, IDC_FAX_CONTACT, "Ann Porter");
+        SetDlgItemTextA(dialog, IDC_FAX_REQUEST, "Blower motor wiring");
+        Robot::click(dialog, IDC_FAX_SEND);
+        ASSERT_TRUE(IsWindow(dialog));
+        SetDlgItemTextA(dialog, IDC_FAX_PHONE, "(813) 555-0100");
+        SetDlgItemTextA(dialog, IDC_FAX_COMPANY, "Main Street Auto");
+        SetDlgItemTextA(dialog, IDC_FAX_NUMBER, "(813) 555-0101");
+        Robot::click(dialog, IDC_FAX_SEND);  // no printer here: 40197, and the dialog closes
+    });
+    appCommandSeams().showFaxDialog();
+    Robot::onModal({});
+    EXPECT_GT(std::filesystem::file_size(shot), 0u);
+    ASSERT_EQ(platform::MessageBoxes::log().size(), 2u);
+    EXPECT_NE(platform::MessageBoxes::log()[0].text.find(" Phone Number, Company Name, FAX Number"),
+              std::string::npos) << platform::MessageBoxes::log()[0].text;
+    EXPECT_EQ(platform::MessageBoxes::log()[0].helpId, 4031u);
+    EXPECT_EQ(platform::MessageBoxes::log()[1].helpId, PrinterManager::kHelpCannotPrint);
+    EXPECT_EQ(getProfileString("FAX", "CompanyName", ""), "Main Street Auto");
+    EXPECT_EQ(getProfileString("FAX", "Contact", ""), "Ann Porter");
+
+    // The shop's fields come back; the request does not.
+    Robot::onModal([](HWND dialog) {
+        char text[64] = {};
+        GetDlgItemTextA(dialog, IDC_FAX_NUMBER, text, sizeof text);
+        EXPECT_STREQ(text, "(813) 555-0101");
+        GetDlgItemTextA(dialog, IDC_FAX_REQUEST, text, sizeof text);
+        EXPECT_STREQ(text, "");
+        Robot::click(dialog, IDCANCEL);
+    });
+    appCommandSeams().showFaxDialog();
+    Robot::onModal({});
+}
+
+TEST_F(WorksheetInKezTest, TwoCopiesOnThePdfPrinterCarryOneSerialNumber)
+{
+    platform::PrinterInfo pdf;
+    pdf.name = "Estimate Print PDF";
+    pdf.spoolFolder = dir_.file("spool");
+    ASSERT_TRUE(platform::Printers::define(pdf));
+    ASSERT_TRUE(platform::Printers::setDefault(pdf.name));
+    app_->setCurrentCar(1068, nullptr);
+    ASSERT_EQ(app_->showFeature(kWorksheetFeature), 1);
+    Robot::pump();
+    typeCell(0, 0, "Check brakes");
+    Estimate& estimate = *currentEstimate().estimate(false);
+    PrinterManager printer;
+    Robot::onModal([](HWND dialog) {
+        Robot::typeInto(dialog, IDC_ESTIMATE_PRINT_COPIES, "2");
+        Robot::click(dialog, IDOK);
+    });
+    printAndNumber(estimate, printer);
+    Robot::onModal({});
+    while (printer.processQueue() == 1) {
+    }
+    const std::int32_t serial = estimate.serialNumber();
+    ASSERT_GT(serial, 0);
+    const std::vector<std::string> documents = test::filesIn(pdf.spoolFolder);
+    ASSERT_EQ(documents.size(), 2u);
+    for (const std::string& document : documents) {
+        const std::string text =
+            test::run("pdftotext -layout " + test::shellQuoted(pdf.spoolFolder + "/" + document) + " -");
+        EXPECT_NE(text.find("Estimate Ref: " + std::to_string(serial)), std::string::npos) << text;
+        EXPECT_NE(text.find("Check brakes"), std::string::npos) << text;
+    }
+    platform::Printers::remove(pdf.name);
 }
 
 }  // namespace
