@@ -1,6 +1,7 @@
 #include "pages/views/RepairPages.h"
 
 #include "pages/views/ArticlePage.h"
+#include "pages/views/AtoZ.h"
 #include "pages/views/TablePage.h"
 #include "pages/views/TocPage.h"
 #include "shell/app/AppCommandSeams.h"
@@ -12,6 +13,7 @@ void registerRepairPages()
     registerTocPage();
     registerArticlePage();
     registerTablePage();
+    registerAtoZIndex();
     // Print is offered over a contents page that shows a node; the other pages of that
     // question keep the answer registered before.
     AppCommandSeams& seams = appCommandSeams();
