@@ -2,6 +2,7 @@
 // the dialog's tree and group list, choosing through a list line or the tree, the jump to the
 // chosen node, and what the user is told when nothing can be shown.
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -229,8 +230,9 @@ TEST_F(AtoZIndexTest, ChoosingGoesToTheNodeAndTheSameNodeAgainSaysSo)
     ASSERT_NE(feature(), nullptr);
     // The feature shows the entry's node.
     const AtoZList& list = *AtoZFull::instance().list();
-    auto lining = std::find_if(list.entries().begin(), list.entries().end(),
-                               [](const CComNames& e) { return e.name == "Brake Lining Specifications"; });
+    auto lining =
+        std::find_if(list.entries().begin(), list.entries().end(),
+                     [](const CComNames& e) { return e.name == "Brake Lining Specifications"; });
     ASSERT_NE(lining, list.entries().end());
     EXPECT_EQ(feature()->currentNode().offset(), list.nodeForEntry(*lining)->offset());
     EXPECT_TRUE(platform::MessageBoxes::log().empty());
