@@ -68,7 +68,13 @@ public:
     virtual bool canLeave() { return true; }
     // Hands a key of the pane to the focus list; whether it was taken.
     virtual bool handleKey(UINT virtualKey) { return focusList_->handleKey(virtualKey); }
+    // A key of one of the views the page shows in (a page may fill a second pane too); the
+    // page's own view's keys go to handleKey.
+    virtual bool handleKeyFrom(UINT virtualKey, GuiView* /*from*/) { return handleKey(virtualKey); }
     ControlFocusList* focusList() const { return focusList_.get(); }
+    // The focus list of one of the page's views: the page's list unless the page keeps one per
+    // view.
+    virtual ControlFocusList* focusListOfView(GuiView* /*view*/) { return focusList(); }
 
     GuiView* view() const { return view_; }
     void forgetView() { detachView(); }
