@@ -2,6 +2,7 @@
 
 #include "pages/views/ArticlePage.h"
 #include "pages/views/AtoZ.h"
+#include "pages/views/CompPage.h"
 #include "pages/views/TablePage.h"
 #include "pages/views/TocPage.h"
 #include "shell/app/AppCommandSeams.h"
@@ -14,6 +15,7 @@ void registerRepairPages()
     registerArticlePage();
     registerTablePage();
     registerAtoZIndex();
+    registerComponentPages();
     // Print is offered over a contents page that shows a node; the other pages of that
     // question keep the answer registered before.
     AppCommandSeams& seams = appCommandSeams();

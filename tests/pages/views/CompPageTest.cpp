@@ -1,0 +1,199 @@
+// The component pages in a running Kez over the sample data base: the information-type
+// buttons of a component, the sub-component list in the second pane, and going on from both.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/CurrentVehicle.h"
+#include "data/DataFolders.h"
+#include "data/AtoZList.h"
+#include "data/KezDbFile.h"
+#include "pages/views/CompPage.h"
+#include "pages/views/ComponentControl.h"
+#include "pages/views/RepairPages.h"
+#include "platform/gui/Robot.h"
+#include "platform/os/MessageBox.h"
+#include "platform/resources/Modules.h"
+#include "shell/app/AppCommandSeams.h"
+#include "shell/app/KezApp.h"
+#include "shell/app/ShellServices.h"
+#include "shell/features/DbFeature.h"
+#include "shell/features/Feature.h"
+#include "shell/features/GuiView.h"
+#include "shell/features/PageFactory.h"
+#include "shell/frame/MainFrame.h"
+#include "shell/owncontrols/ITButton.h"
+#include "tests/platform/GuiTestSupport.h"
+#include "tests/shell/KezInstallation.h"
+#include "tests/support/TempDir.h"
+#include "tools/sample/AdbRecords.h"
+#include "tools/sample/AdbWriter.h"
+#include "tools/sample/SampleDataBase.h"
+#include "tools/sample/SampleVehicles.h"
+
+namespace kez {
+namespace {
+
+using platform::Robot;
+
+class TestApp : public KezApp {
+public:
+    [[noreturn]] void endProcess(int exitCode) override { throw exitCode; }
+    std::unique_ptr<KezDb> openDbConnection(int, Car*) override
+    {
+        return std::make_unique<KezDbFile>(dbPath);
+    }
+    std::string dbPath;
+};
+
+class CompPageTest : public test::GuiTest {
+protected:
+    void SetUp() override
+    {
+        test::GuiTest::SetUp();
+        platform::MessageBoxes::clearLog();
+        platform::ResourceModules::setProgramPack(std::string(KEZ_BIN) + "/kez.res");
+        test::prepareKezInstallation(dir_, "11/15/2026");
+        dir_.write("main.adb", sample::sampleMainDataBase());
+        registerFeatureServices();
+        registerRepairPages();
+        app_ = std::make_unique<TestApp>();
+        app_->dbPath = dir_.file("main.adb");
+        std::string vehicles = dataFilePath(LocalDataFolder, "brimolt.car");
+        std::filesystem::create_directories(std::filesystem::path(vehicles).parent_path());
+        sample::sampleVehicleFile().write(vehicles);
+        app_->InitApplication();
+        ASSERT_TRUE(app_->InitInstance());
+    }
+
+    // Vehicle 1068 chosen and descriptions and repair opened on the data base.
+    void open(const std::string& bytes)
+    {
+        dir_.write("main.adb", bytes);
+        CurrentVehicle& vehicle = *app_->currentVehicle();
+        vehicle.setCar(vehicle.carDb().find(1068, true), nullptr, false);
+        app_->setCurrentCar(1068, nullptr);
+        app_->mainFrame()->SendMessage(WM_COMMAND, 340);
+        Robot::pump();
+    }
+
+    // "Vehicle": descriptions with seven folders of one article each, bulletins, specifications
+    // with a folder whose name is too long for the column, and the systems "Engine" and
+    // "Brakes".
+    static std::string vehicleDataBase()
+    {
+        using namespace sample;
+        AdbWriter w("2.3");
+        auto folder = [&](const std::string& name) {
+            return addToc(w, name, w.childListForAll({addArticle(w, std::string("A.\n"))}));
+        };
+        std::vector<BlockRef> descriptions;
+        for (int i = 1; i <= 7; ++i)
+            descriptions.push_back(folder("Description " + std::to_string(i)));
+        BlockRef desc = addInformationType(w, 3, w.childListForAll(descriptions));
+        BlockRef tsb = addInformationType(w, 13, w.childListForAll({folder("Bulletin 1")}));
+        BlockRef spec = addInformationType(
+            w, 9,
+            w.childListForAll({folder("Torque Specifications for Cylinder Head Bolts, "
+                                      "Intake Manifold and Exhaust Manifold Studs")}));
+        BlockRef engine = addComponent(w, {"Engine", w.childListForAll({folder("Overview")})});
+        BlockRef brakes = addComponent(w, {"Brakes"});
+        AdbHeader header;
+        header.itTable = w.itTable({{3, 0, 0, "Description & Operation"},
+                                    {9, 0, 0, "Specifications"},
+                                    {13, 0, 0, "Technical Service Bulletins"}});
+        header.roots = {{0, addComponent(w, {"Vehicle", w.childListForAll(
+                                                            {desc, tsb, spec, engine, brakes})})}};
+        w.setHeader(header);
+        return w.bytes();
+    }
+
+    void TearDown() override
+    {
+        test::stopKezApp(app_);
+        shellServices() = ShellServices{};
+        appCommandSeams() = AppCommandSeams{};
+        setAtoZReports({});
+        clearRegisteredFeatures();
+        for (int type : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 15, 16, 17, 18, 19, 21, 22})
+            PageFactory::instance().unregisterPage(type);
+        platform::MessageBoxes::clearScript();
+        test::GuiTest::TearDown();
+    }
+
+    DbFeature& feature() { return *dynamic_cast<DbFeature*>(app_->currentFeature()); }
+    DbNode child(const DbNode& parent, const std::string& name)
+    {
+        for (DbNode n = parent.firstChild(); !n.empty(); n = n.sibling(0))
+            if (n.qualifiedName() == name)
+                return n;
+        return {};
+    }
+    CompPage* shownPage()
+    {
+        for (int pane = 0; pane < 4; ++pane) {
+            GuiView* view = app_->paneView(false, pane, false, false, false);
+            if (auto* page = view ? dynamic_cast<CompPage*>(view->page()) : nullptr)
+                return page;
+        }
+        return nullptr;
+    }
+
+    test::TempDir dir_;
+    std::unique_ptr<TestApp> app_;
+};
+
+TEST_F(CompPageTest, AComponentShowsItsInformationTypesAsButtons)
+{
+    open(sample::sampleMainDataBase());
+    DbNode root = feature().currentNode();
+    DbNode engine = child(root, "Engine, 4.0L L6 VIN S");
+    ASSERT_FALSE(engine.empty());
+    feature().goTo(engine);
+    Robot::pump();
+    CompPage* page = shownPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->type(), kCompPageType);
+    EXPECT_GT(page->classRows(), 0);
+    std::vector<std::string> rows = page->rowTexts();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows[0], "Component Information");  // the engine is of component class 'C'
+    ASSERT_NE(page->button(7), nullptr);  // DESC
+    EXPECT_TRUE(page->button(7)->isEnabled());  // its articles have no children: no link rows
+}
+
+TEST_F(CompPageTest, TheVehicleShowsShortcutsLinkRowsAndItsSystems)
+{
+    open(vehicleDataBase());
+    CompPage* page = shownPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(feature().currentNode().qualifiedName(), "Vehicle");
+    std::vector<std::string> rows = page->rowTexts();
+    ASSERT_GE(rows.size(), 8u);
+    EXPECT_EQ(rows[0], "Shortcuts to ");
+    EXPECT_EQ(rows[1], "Popular Information");
+    EXPECT_EQ(rows[2], "Overall Vehicle Information");
+    // Seven folders: four link rows and the rest counted (all children less four).
+    const std::vector<std::string> descriptions(rows.begin() + 3, rows.begin() + 8);
+    EXPECT_EQ(descriptions, (std::vector<std::string>{"Description 1", "Description 2",
+                                                      "Description 3", "Description 4",
+                                                      "There are 3 additional entries"}));
+    EXPECT_FALSE(page->button(7)->isEnabled());  // DESC lists its folders instead
+    EXPECT_TRUE(page->button(1)->isEnabled());   // TSB is a shortcut without rows
+    ASSERT_NE(page->componentList(), nullptr);
+    EXPECT_EQ(page->componentList()->columns(), 1);
+    EXPECT_TRUE(Robot::screenshot(app_->mainWindow()->m_hWnd, dir_.file("vehicle.png")));
+
+    // A system chosen in the list is shown.
+    auto* link = static_cast<KbJumpLink*>(page->componentList()->jumpStore()->linkAt(1));
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->text, "Engine");
+    page->showNodeById(link->key);
+    Robot::pump();
+    EXPECT_EQ(feature().currentNode().qualifiedName(), "Engine");
+}
+
+}  // namespace
+}  // namespace kez
