@@ -19,6 +19,7 @@
 #include "shell/frame/NamedBitmaps.h"
 #include "shell/owncontrols/ITButton.h"
 #include "shell/owncontrols/TocText.h"
+#include "shell/usagelog/UsageLog.h"
 
 namespace kez {
 
@@ -416,7 +417,12 @@ void CompPage::createComponentList(const std::string& caption)
 void CompPage::showNodeById(std::int32_t id)
 {
     DbNode target = findNode(id);
-    if (!target.empty() && navigation())
+    if (target.empty())
+        return;
+    if (KezApp* app = KezApp::instance())
+        if (UsageLog* log = app->usageLog())
+            log->recordView(std::make_shared<DbNode>(target));
+    if (navigation())
         navigation()->goTo(target);
 }
 

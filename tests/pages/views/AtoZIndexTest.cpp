@@ -3,50 +3,21 @@
 // chosen node, and what the user is told when nothing can be shown.
 
 #include <algorithm>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "data/CurrentVehicle.h"
-#include "data/DataFolders.h"
-#include "data/KezDbFile.h"
-#include "data/Vocabulary.h"
 #include "pages/views/AtoZ.h"
 #include "pages/views/AtoZDlg.h"
-#include "pages/views/RepairPages.h"
 #include "platform/gui/Robot.h"
 #include "platform/os/MessageBox.h"
-#include "platform/resources/Modules.h"
 #include "resources/kez/AtoZResources.h"
 #include "shell/app/AppCommandHandler.h"
-#include "shell/app/AppCommandSeams.h"
-#include "shell/app/KezApp.h"
-#include "shell/app/ShellServices.h"
-#include "shell/features/DbFeature.h"
-#include "shell/features/Feature.h"
-#include "shell/features/PageFactory.h"
-#include "shell/frame/MainFrame.h"
-#include "tests/platform/GuiTestSupport.h"
-#include "tests/shell/KezInstallation.h"
-#include "tests/support/TempDir.h"
-#include "tools/sample/SampleDataBase.h"
-#include "tools/sample/SampleVehicles.h"
+#include "tests/pages/views/KezOverDataBase.h"
 
 namespace kez {
 namespace {
 
 using platform::Robot;
-
-class TestApp : public KezApp {
-public:
-    [[noreturn]] void endProcess(int exitCode) override { throw exitCode; }
-    std::unique_ptr<KezDb> openDbConnection(int, Car*) override
-    {
-        return std::make_unique<KezDbFile>(dbPath);
-    }
-    std::string dbPath;
-};
 
 // What a run of the dialog showed.
 struct DialogView {
@@ -55,50 +26,8 @@ struct DialogView {
     std::string selected;  // the selected tree item's text
 };
 
-class AtoZIndexTest : public test::GuiTest {
+class AtoZIndexTest : public test::KezOverDataBase {
 protected:
-    void SetUp() override
-    {
-        test::GuiTest::SetUp();
-        platform::MessageBoxes::clearLog();
-        platform::ResourceModules::setProgramPack(std::string(KEZ_BIN) + "/kez.res");
-        test::prepareKezInstallation(dir_, "11/15/2026");
-        dir_.write("main.adb", sample::sampleMainDataBase());
-        registerFeatureServices();
-        registerRepairPages();
-        app_ = std::make_unique<TestApp>();
-        app_->dbPath = dir_.file("main.adb");
-        std::string vehicles = dataFilePath(LocalDataFolder, "brimolt.car");
-        std::filesystem::create_directories(std::filesystem::path(vehicles).parent_path());
-        sample::sampleVehicleFile().write(vehicles);
-        app_->InitApplication();
-        ASSERT_TRUE(app_->InitInstance());
-    }
-
-    void TearDown() override
-    {
-        AtoZFull::release();
-        test::stopKezApp(app_);
-        shellServices() = ShellServices{};
-        appCommandSeams() = AppCommandSeams{};
-        setAtoZReports({});
-        clearRegisteredFeatures();
-        for (int type : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 15, 16, 17, 18, 19, 21, 22})
-            PageFactory::instance().unregisterPage(type);
-        platform::MessageBoxes::clearScript();
-        test::GuiTest::TearDown();
-    }
-
-    // The vehicle chosen, then the feature of the command opened on it.
-    void open(std::int32_t carId, UINT featureCommand)
-    {
-        CurrentVehicle& vehicle = *app_->currentVehicle();
-        vehicle.setCar(vehicle.carDb().find(carId, true), nullptr, false);
-        app_->setCurrentCar(carId, nullptr);
-        command(featureCommand);
-        Robot::pump();
-    }
-    void command(UINT id) { app_->mainFrame()->SendMessage(WM_COMMAND, id); }
     // The command's state as its update gives it.
     bool atoZEnabled()
     {
@@ -110,7 +39,6 @@ protected:
         probe.DoUpdate(app_.get(), FALSE);
         return probe.enabled;
     }
-    DbFeature* feature() { return dynamic_cast<DbFeature*>(app_->currentFeature()); }
 
     static AtoZDlg& dialogOf(HWND dialog)
     {
@@ -148,8 +76,6 @@ protected:
         return texts;
     }
 
-    test::TempDir dir_;
-    std::unique_ptr<TestApp> app_;
 };
 
 TEST_F(AtoZIndexTest, TheCommandIsOfferedInAFeatureWithAnIndex)

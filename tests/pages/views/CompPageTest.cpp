@@ -1,84 +1,25 @@
 // The component pages in a running Kez over the sample data base: the information-type
 // buttons of a component, the sub-component list in the second pane, and going on from both.
 
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "data/CurrentVehicle.h"
-#include "data/DataFolders.h"
-#include "data/AtoZList.h"
-#include "data/KezDbFile.h"
 #include "pages/views/CompPage.h"
 #include "pages/views/ComponentControl.h"
-#include "pages/views/RepairPages.h"
 #include "platform/gui/Robot.h"
-#include "platform/os/MessageBox.h"
-#include "platform/resources/Modules.h"
-#include "shell/app/AppCommandSeams.h"
-#include "shell/app/KezApp.h"
-#include "shell/app/ShellServices.h"
-#include "shell/features/DbFeature.h"
-#include "shell/features/Feature.h"
 #include "shell/features/GuiView.h"
-#include "shell/features/PageFactory.h"
-#include "shell/frame/MainFrame.h"
 #include "shell/owncontrols/ITButton.h"
-#include "tests/platform/GuiTestSupport.h"
-#include "tests/shell/KezInstallation.h"
-#include "tests/support/TempDir.h"
+#include "tests/pages/views/KezOverDataBase.h"
 #include "tools/sample/AdbRecords.h"
 #include "tools/sample/AdbWriter.h"
-#include "tools/sample/SampleDataBase.h"
-#include "tools/sample/SampleVehicles.h"
 
 namespace kez {
 namespace {
 
 using platform::Robot;
 
-class TestApp : public KezApp {
-public:
-    [[noreturn]] void endProcess(int exitCode) override { throw exitCode; }
-    std::unique_ptr<KezDb> openDbConnection(int, Car*) override
-    {
-        return std::make_unique<KezDbFile>(dbPath);
-    }
-    std::string dbPath;
-};
-
-class CompPageTest : public test::GuiTest {
+class CompPageTest : public test::KezOverDataBase {
 protected:
-    void SetUp() override
-    {
-        test::GuiTest::SetUp();
-        platform::MessageBoxes::clearLog();
-        platform::ResourceModules::setProgramPack(std::string(KEZ_BIN) + "/kez.res");
-        test::prepareKezInstallation(dir_, "11/15/2026");
-        dir_.write("main.adb", sample::sampleMainDataBase());
-        registerFeatureServices();
-        registerRepairPages();
-        app_ = std::make_unique<TestApp>();
-        app_->dbPath = dir_.file("main.adb");
-        std::string vehicles = dataFilePath(LocalDataFolder, "brimolt.car");
-        std::filesystem::create_directories(std::filesystem::path(vehicles).parent_path());
-        sample::sampleVehicleFile().write(vehicles);
-        app_->InitApplication();
-        ASSERT_TRUE(app_->InitInstance());
-    }
-
-    // Vehicle 1068 chosen and descriptions and repair opened on the data base.
-    void open(const std::string& bytes)
-    {
-        dir_.write("main.adb", bytes);
-        CurrentVehicle& vehicle = *app_->currentVehicle();
-        vehicle.setCar(vehicle.carDb().find(1068, true), nullptr, false);
-        app_->setCurrentCar(1068, nullptr);
-        app_->mainFrame()->SendMessage(WM_COMMAND, 340);
-        Robot::pump();
-    }
-
     // "Vehicle": descriptions with seven folders of one article each, bulletins, specifications
     // with a folder whose name is too long for the column, and the systems "Engine" and
     // "Brakes".
@@ -110,20 +51,6 @@ protected:
         return w.bytes();
     }
 
-    void TearDown() override
-    {
-        test::stopKezApp(app_);
-        shellServices() = ShellServices{};
-        appCommandSeams() = AppCommandSeams{};
-        setAtoZReports({});
-        clearRegisteredFeatures();
-        for (int type : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 15, 16, 17, 18, 19, 21, 22})
-            PageFactory::instance().unregisterPage(type);
-        platform::MessageBoxes::clearScript();
-        test::GuiTest::TearDown();
-    }
-
-    DbFeature& feature() { return *dynamic_cast<DbFeature*>(app_->currentFeature()); }
     DbNode child(const DbNode& parent, const std::string& name)
     {
         for (DbNode n = parent.firstChild(); !n.empty(); n = n.sibling(0))
@@ -140,18 +67,15 @@ protected:
         }
         return nullptr;
     }
-
-    test::TempDir dir_;
-    std::unique_ptr<TestApp> app_;
 };
 
 TEST_F(CompPageTest, AComponentShowsItsInformationTypesAsButtons)
 {
-    open(sample::sampleMainDataBase());
-    DbNode root = feature().currentNode();
+    open(1068, 340);
+    DbNode root = feature()->currentNode();
     DbNode engine = child(root, "Engine, 4.0L L6 VIN S");
     ASSERT_FALSE(engine.empty());
-    feature().goTo(engine);
+    feature()->goTo(engine);
     Robot::pump();
     CompPage* page = shownPage();
     ASSERT_NE(page, nullptr);
@@ -166,10 +90,11 @@ TEST_F(CompPageTest, AComponentShowsItsInformationTypesAsButtons)
 
 TEST_F(CompPageTest, TheVehicleShowsShortcutsLinkRowsAndItsSystems)
 {
-    open(vehicleDataBase());
+    useDataBase(vehicleDataBase());
+    open(1068, 340);
     CompPage* page = shownPage();
     ASSERT_NE(page, nullptr);
-    EXPECT_EQ(feature().currentNode().qualifiedName(), "Vehicle");
+    EXPECT_EQ(feature()->currentNode().qualifiedName(), "Vehicle");
     std::vector<std::string> rows = page->rowTexts();
     ASSERT_GE(rows.size(), 8u);
     EXPECT_EQ(rows[0], "Shortcuts to ");
@@ -192,7 +117,7 @@ TEST_F(CompPageTest, TheVehicleShowsShortcutsLinkRowsAndItsSystems)
     EXPECT_EQ(link->text, "Engine");
     page->showNodeById(link->key);
     Robot::pump();
-    EXPECT_EQ(feature().currentNode().qualifiedName(), "Engine");
+    EXPECT_EQ(feature()->currentNode().qualifiedName(), "Engine");
 }
 
 }  // namespace
