@@ -82,8 +82,10 @@ CompPage::~CompPage()
     removeRows();
     if (second_) {
         second_->deleteAllControls();
-        if (second_->page() == this)
-            second_->setPage(nullptr, false);
+        GuiView* second = second_;
+        second_ = nullptr;
+        if (second->page() == this)
+            second->setPage(nullptr, false);
     }
     fonts_.reset();
     if (measureDc_)
@@ -155,7 +157,7 @@ void CompPage::setNode(const DbNode& node)
     }
     if (!this->node().empty() && this->node() == node)
         return;
-    reset();
+    clear();
     DbPage::setNode(node);
     partsFlags_ = 0;
     classRows_ = 0;
@@ -464,6 +466,23 @@ void CompPage::removeRows()
 }
 
 void CompPage::reset()
+{
+    if (auto* owner = dynamic_cast<DbFeature*>(feature());
+        owner && !node().empty() && owner->currentNode() == node())
+        return;
+    clear();
+}
+
+void CompPage::otherViewGoing(GuiView* view)
+{
+    if (view != second_)
+        return;
+    second_ = nullptr;
+    componentList_ = nullptr;
+    secondList_.reset();
+}
+
+void CompPage::clear()
 {
     removeRows();
     if (second_)

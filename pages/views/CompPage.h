@@ -37,7 +37,9 @@ public:
     ~CompPage() override;
 
     void setNode(const DbNode& node) override;
+    // Empties both panes, unless the feature still shows the page's node.
     void reset() override;
+    void otherViewGoing(GuiView* view) override;
     int helpId() const override { return 2002; }
     bool handleKeyFrom(UINT virtualKey, GuiView* from) override;
     ControlFocusList* focusListOfView(GuiView* view) override;
@@ -63,6 +65,8 @@ protected:
     void setPaneSplit(int subComponents, int classRows);
     void createComponentList(const std::string& caption);
     void removeRows();
+    // Empties both panes and forgets the node.
+    void clear();
     BOOL onButton(UINT id);
     BOOL onLinkRow(UINT id);
     DECLARE_MESSAGE_MAP()

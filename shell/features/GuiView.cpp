@@ -70,6 +70,8 @@ void GuiView::dropPage()
     if (page && ownsPage_) {
         page->forgetView();
         delete page;
+    } else if (page) {
+        page->otherViewGoing(this);
     }
 }
 
@@ -133,6 +135,8 @@ void GuiView::endUpdate()
 
 void GuiView::setPage(Page* page, bool owns)
 {
+    if (page_ && page_ != page && !ownsPage_)
+        page_->otherViewGoing(this);
     page_ = page;
     ownsPage_ = owns;
 }

@@ -59,6 +59,8 @@ public:
     virtual void reset() {}
     // The view is going: the page no longer touches it.
     virtual void detachView() { view_ = nullptr; }
+    // Another view the page fills (without owning the page) is going or takes another page.
+    virtual void otherViewGoing(GuiView* /*view*/) {}
     virtual int type() const { return type_; }
     virtual Feature* feature() const { return feature_; }
     virtual std::string caption() const { return caption_; }
