@@ -51,8 +51,9 @@ public:
 
     const std::vector<ComponentClassRow>& table() const { return table_; }
     ITButton* button(int row) const;
-    // The texts of the page's rows and headings in placing order.
+    // The texts of the page's rows and headings in placing order, and the rows themselves.
     std::vector<std::string> rowTexts() const;
+    const std::vector<TocText*>& rows() const { return rows_; }
     ComponentControl* componentList() const { return componentList_; }
     GuiView* secondView() const { return second_; }
     int classRows() const { return classRows_; }

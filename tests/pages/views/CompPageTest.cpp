@@ -9,6 +9,7 @@
 #include "platform/gui/Robot.h"
 #include "shell/features/GuiView.h"
 #include "shell/owncontrols/ITButton.h"
+#include "shell/owncontrols/TocText.h"
 #include "tests/pages/views/KezOverDataBase.h"
 #include "tools/sample/AdbRecords.h"
 #include "tools/sample/AdbWriter.h"
@@ -20,9 +21,9 @@ using platform::Robot;
 
 class CompPageTest : public test::KezOverDataBase {
 protected:
-    // "Vehicle": descriptions with seven folders of one article each, bulletins, specifications
-    // with a folder whose name is too long for the column, and the systems "Engine" and
-    // "Brakes".
+    // "Vehicle": descriptions with seven folders of one article each, bulletins, specifications,
+    // and the systems "Engine" (descriptions with a folder whose name is too long for the
+    // column, and the sub-component "Head") and "Brakes".
     static std::string vehicleDataBase()
     {
         using namespace sample;
@@ -39,7 +40,12 @@ protected:
             w, 9,
             w.childListForAll({folder("Torque Specifications for Cylinder Head Bolts, "
                                       "Intake Manifold and Exhaust Manifold Studs")}));
-        BlockRef engine = addComponent(w, {"Engine", w.childListForAll({folder("Overview")})});
+        BlockRef engineDesc = addInformationType(
+            w, 3,
+            w.childListForAll({folder("Cylinder Head Bolts, Intake Manifold and Exhaust "
+                                      "Manifold Studs/Torque Sequence")}));
+        BlockRef engine =
+            addComponent(w, {"Engine", w.childListForAll({engineDesc, addComponent(w, {"Head"})})});
         BlockRef brakes = addComponent(w, {"Brakes"});
         AdbHeader header;
         header.itTable = w.itTable({{3, 0, 0, "Description & Operation"},
@@ -111,6 +117,11 @@ TEST_F(CompPageTest, TheVehicleShowsShortcutsLinkRowsAndItsSystems)
     EXPECT_EQ(page->componentList()->columns(), 1);
     EXPECT_TRUE(Robot::screenshot(app_->mainWindow()->m_hWnd, dir_.file("vehicle.png")));
 
+    // The same node again keeps the page as it is.
+    TocText* first = page->rows().front();
+    page->setNode(feature()->currentNode());
+    EXPECT_EQ(page->rows().front(), first);
+
     // A system chosen in the list is shown.
     auto* link = static_cast<KbJumpLink*>(page->componentList()->jumpStore()->linkAt(1));
     ASSERT_NE(link, nullptr);
@@ -118,6 +129,14 @@ TEST_F(CompPageTest, TheVehicleShowsShortcutsLinkRowsAndItsSystems)
     page->showNodeById(link->key);
     Robot::pump();
     EXPECT_EQ(feature()->currentNode().qualifiedName(), "Engine");
+    // Its folder's name is too long for the column: cut at a separator, the whole in the tip.
+    page = shownPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->rows().size(), 2u);  // the heading and the link row
+    const std::string shortened = page->rows()[1]->text();
+    EXPECT_LT(shortened.size(), 60u);
+    EXPECT_EQ(shortened.substr(shortened.size() - 3), "...");
+    EXPECT_EQ(shortened.find("Cylinder Head Bolts"), 0u);
 }
 
 }  // namespace
