@@ -12,6 +12,7 @@
 #include "platform/framework/WinApp.h"
 #include "platform/gui/SystemMetrics.h"
 #include "shell/app/KezApp.h"
+#include "shell/app/ShellCommands.h"
 #include "shell/controls/Colors.h"
 #include "shell/features/DbFeature.h"
 #include "shell/features/GuiView.h"
@@ -66,6 +67,10 @@ int gap()
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CompPage, DbPage)
+    ON_COMMAND_EX(kShowFeaturePageCommand, onShowFeaturePage)
+    ON_COMMAND_EX(kFrameResizedCommand, onFrameResized)
+    ON_COMMAND_EX(kFontsChangedCommand, onLayoutChanged)
+    ON_COMMAND_EX(kViewResizedCommand, onLayoutChanged)
     ON_COMMAND_EX_RANGE(CompPage::kFirstButtonCommand, CompPage::kLastButtonCommand, onButton)
     ON_COMMAND_EX_RANGE(TocText::kFirstPooledId, TocText::kLastPooledId, onLinkRow)
 END_MESSAGE_MAP()
@@ -426,6 +431,28 @@ void CompPage::showNodeById(std::int32_t id)
             log->recordView(std::make_shared<DbNode>(target));
     if (navigation())
         navigation()->goTo(target);
+}
+
+// The three shell notices go on to the other windows after the page has seen them (FALSE).
+BOOL CompPage::onShowFeaturePage(UINT)
+{
+    clear();
+    return FALSE;
+}
+
+BOOL CompPage::onFrameResized(UINT)
+{
+    if (!node().empty())
+        setPaneSplit(node().nChildrenOfType(0), classRows_);
+    return FALSE;
+}
+
+BOOL CompPage::onLayoutChanged(UINT id)
+{
+    CWaitCursor wait;
+    if (componentList_)
+        componentList_->layout();
+    return id == kViewResizedCommand;
 }
 
 BOOL CompPage::onButton(UINT id)

@@ -68,6 +68,9 @@ protected:
     void removeRows();
     // Empties both panes and forgets the node.
     void clear();
+    BOOL onShowFeaturePage(UINT id);
+    BOOL onFrameResized(UINT id);
+    BOOL onLayoutChanged(UINT id);
     BOOL onButton(UINT id);
     BOOL onLinkRow(UINT id);
     DECLARE_MESSAGE_MAP()
