@@ -2,6 +2,8 @@
 
 #include "pages/views/ArticlePage.h"
 #include "pages/views/PromPage.h"
+#include "pages/views/AtoZ.h"
+#include "pages/views/CompPage.h"
 #include "pages/views/TablePage.h"
 #include "pages/views/TocPage.h"
 #include "pages/views/TsbPage.h"
@@ -16,6 +18,8 @@ void registerRepairPages()
     registerTablePage();
     registerTsbPage();
     registerPromPage();
+    registerAtoZIndex();
+    registerComponentPages();
     // Print is offered over a contents page that shows a node; the other pages of that
     // question keep the answer registered before.
     AppCommandSeams& seams = appCommandSeams();

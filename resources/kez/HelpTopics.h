@@ -8,6 +8,10 @@
 #define IDH_MESSAGE_OF_THE_DAY_NOT_READ     3009
 #define IDH_NO_DB_FOR_NAVIGATOR             3013
 #define IDH_NO_ANNOTATIONS                  3014
+#define IDH_ATOZ_NOTHING_CHOSEN             3026
+#define IDH_ATOZ_UNUSABLE                   3027
+#define IDH_ATOZ_ALREADY_SHOWN              3028
+#define IDH_ATOZ_VEHICLE_NOT_LISTED         3029
 #define IDH_CONFIRM_CLEAR_HISTORY           3030
 #define IDH_CONFIRM_CLEAR_VEHICLE           3031
 #define IDH_CONFIRM_CLEAR_VEHICLE_AND_PAGE  3032

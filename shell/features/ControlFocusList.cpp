@@ -319,7 +319,8 @@ bool ControlFocusList::moveToNextPane()
     GuiView* target = it == panes.end() || it + 1 == panes.end() ? panes.front() : *(it + 1);
     if (CFrameWnd* frame = mainFrameWindow())
         frame->SetActiveView(target, TRUE);
-    ControlFocusList* targetList = target->page() ? target->page()->focusList() : nullptr;
+    ControlFocusList* targetList =
+        target->page() ? target->page()->focusListOfView(target) : nullptr;
     if (targetList)
         targetList->setView(target);
     if (view_) {

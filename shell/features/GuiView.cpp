@@ -38,7 +38,7 @@ ControlFocusList* focusListOf(CView* view)
 {
     auto* guiView = dynamic_cast<GuiView*>(view);
     Page* page = guiView ? guiView->page() : nullptr;
-    return page ? page->focusList() : nullptr;
+    return page ? page->focusListOfView(guiView) : nullptr;
 }
 
 }  // namespace
@@ -70,6 +70,8 @@ void GuiView::dropPage()
     if (page && ownsPage_) {
         page->forgetView();
         delete page;
+    } else if (page) {
+        page->otherViewGoing(this);
     }
 }
 
@@ -133,6 +135,8 @@ void GuiView::endUpdate()
 
 void GuiView::setPage(Page* page, bool owns)
 {
+    if (page_ && page_ != page && !ownsPage_)
+        page_->otherViewGoing(this);
     page_ = page;
     ownsPage_ = owns;
 }
@@ -199,14 +203,14 @@ void GuiView::OnActivateView(BOOL activate, CView* activated, CView* deactivated
 BOOL GuiView::PreTranslateMessage(MSG* msg)
 {
     if (msg->message == WM_SYSKEYDOWN && page_)
-        page_->handleKey(static_cast<UINT>(msg->wParam));
+        page_->handleKeyFrom(static_cast<UINT>(msg->wParam), this);
     return CScrollView::PreTranslateMessage(msg);
 }
 
 void GuiView::OnKeyDown(UINT key, UINT repeat, UINT flags)
 {
     if (page_)
-        page_->handleKey(key);
+        page_->handleKeyFrom(key, this);
     else
         CScrollView::OnKeyDown(key, repeat, flags);
 }

@@ -59,6 +59,8 @@ public:
     virtual void reset() {}
     // The view is going: the page no longer touches it.
     virtual void detachView() { view_ = nullptr; }
+    // Another view the page fills (without owning the page) is going or takes another page.
+    virtual void otherViewGoing(GuiView* /*view*/) {}
     virtual int type() const { return type_; }
     virtual Feature* feature() const { return feature_; }
     virtual std::string caption() const { return caption_; }
@@ -68,7 +70,13 @@ public:
     virtual bool canLeave() { return true; }
     // Hands a key of the pane to the focus list; whether it was taken.
     virtual bool handleKey(UINT virtualKey) { return focusList_->handleKey(virtualKey); }
+    // A key of one of the views the page shows in (a page may fill a second pane too); the
+    // page's own view's keys go to handleKey.
+    virtual bool handleKeyFrom(UINT virtualKey, GuiView* /*from*/) { return handleKey(virtualKey); }
     ControlFocusList* focusList() const { return focusList_.get(); }
+    // The focus list of one of the page's views: the page's list unless the page keeps one per
+    // view.
+    virtual ControlFocusList* focusListOfView(GuiView* /*view*/) { return focusList(); }
 
     GuiView* view() const { return view_; }
     void forgetView() { detachView(); }

@@ -48,9 +48,16 @@ TEST(AtoZListTest, LoadsTheNamesOfTheVehicle)
         EXPECT_EQ(list.loadMap(c.carId), c.loaded);
         EXPECT_EQ(namesOf(list.entries()), c.names);
     }
-    // The repair index is not in the sample.
-    AtoZList repair(*db, AtoZList::RepairIndex);
-    EXPECT_EQ(repair.loadMap(1068), 0);
+    // The repair and maintenance indexes list 1068 and not 1001.
+    for (int kind : {AtoZList::RepairIndex, AtoZList::MaintenanceIndex}) {
+        SCOPED_TRACE(kind);
+        AtoZList list(*db, kind);
+        db->setCarId(1068);
+        EXPECT_EQ(list.loadMap(1068), 1);
+        EXPECT_FALSE(list.entries().empty());
+        db->setCarId(1001);
+        EXPECT_EQ(list.loadMap(1001), 0);
+    }
 }
 
 // Counts what a load tells the user.

@@ -46,4 +46,41 @@ BlockRef addSamplePartsIndex(AdbWriter& writer, const PartsIndexTargets& t)
     return addAtoZIndex(writer, index);
 }
 
+BlockRef addSampleRepairIndex(AdbWriter& writer, const RepairIndexTargets& t)
+{
+    constexpr std::uint8_t noTreeItem = 1, maintenanceOnly = 2, joins = 4;
+    AtoZIndex index;
+    index.namesBlocks = {
+        {{"Vehicle", {t.root}}},
+        {{"Brakes", {t.root, t.brakes}, 0, 1},
+         {"Brake Pads", {t.root, t.brakes, t.brakeService}, 0, 2},
+         {"Brake Bleeding", {t.root, t.brakes, t.brakeService}, joins, 2},
+         {"Pads, Brake", {t.root, t.brakes, t.brakeService}, noTreeItem},
+         {"Disc Brake Specifications", {t.root, t.brakes, t.brakeSpecs}, 0, 1},
+         {"Brake Lining Specifications", {t.root, t.brakes, t.brakeSpecs, t.brakeTable}}},
+        {{"Engine", {t.root, t.engine}, 0, 2},
+         {"Compression Test", {t.root, t.engine, t.engineTesting}, 0, 1},
+         {"Engine Specifications", {t.root, t.engine, t.engineSpecs}, 0, 2},
+         {"Spark Plugs", {t.root, t.engine, t.engineSpecs}, joins},
+         {"Tune-Up", {t.root, t.engine, t.engineTesting}, maintenanceOnly}},
+    };
+    index.cars = {{1068, {0, 1, 2}}, {1027, {0, 1, 2}}};
+    return addAtoZIndex(writer, index);
+}
+
+BlockRef addSampleMaintenanceIndex(AdbWriter& writer, const MaintenanceIndexTargets& t)
+{
+    constexpr std::uint8_t maintenanceOnly = 2;
+    AtoZIndex index;
+    index.namesBlocks = {
+        {{"Maintenance", {t.root}}},
+        {{"Maintenance Schedule", {t.root, t.schedule}},
+         {"Service Intervals", {t.root, t.schedule, t.intervals}},
+         {"Spark Plugs", {t.root, t.schedule, t.intervals}, maintenanceOnly}},
+        {{"Fluids", {t.root, t.fluids}}},
+    };
+    index.cars = {{1068, {0, 1, 2}}, {1027, {0, 1, 2}}};
+    return addAtoZIndex(writer, index);
+}
+
 }  // namespace kez::sample

@@ -1,7 +1,7 @@
 #pragma once
 // Writer of a data base's A-to-Z index (the index blocks of one feature: map, vehicle list, bit
-// masks, names blocks and node paths), and the sample data base's index of its parts-and-labor
-// tree.
+// masks, names blocks and node paths), and the sample data base's indexes of its repair,
+// parts-and-labor and maintenance trees.
 
 #include <cstdint>
 #include <string>
@@ -40,5 +40,32 @@ struct PartsIndexTargets {
 // The estimate index of vehicles 1068 and 1027: "Brakes" (twice, in two cases) and "Engine"
 // for both, "Electrical" for 1068 only.
 BlockRef addSamplePartsIndex(AdbWriter& writer, const PartsIndexTargets& targets);
+
+// The places of the sample's repair tree its index names.
+struct RepairIndexTargets {
+    BlockRef root = kNoBlock;
+    BlockRef engine = kNoBlock;
+    BlockRef engineTesting = kNoBlock;
+    BlockRef engineSpecs = kNoBlock;
+    BlockRef brakes = kNoBlock;
+    BlockRef brakeService = kNoBlock;
+    BlockRef brakeSpecs = kNoBlock;
+    BlockRef brakeTable = kNoBlock;
+};
+// The repair index of vehicles 1068 and 1027 (1001 is not listed): the root, "Brakes" and
+// "Engine" groups with names that share a place ("Spark Plugs" joins "Engine Specifications",
+// "Brake Bleeding" joins "Brake Pads"), one without a tree item of its own and sort keys that
+// order the brake entries.
+BlockRef addSampleRepairIndex(AdbWriter& writer, const RepairIndexTargets& targets);
+
+// The places of the sample's maintenance tree its index names.
+struct MaintenanceIndexTargets {
+    BlockRef root = kNoBlock;
+    BlockRef schedule = kNoBlock;
+    BlockRef intervals = kNoBlock;
+    BlockRef fluids = kNoBlock;
+};
+// The maintenance index of vehicles 1068 and 1027, with names for maintenance only.
+BlockRef addSampleMaintenanceIndex(AdbWriter& writer, const MaintenanceIndexTargets& targets);
 
 }  // namespace kez::sample

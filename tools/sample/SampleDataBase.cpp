@@ -372,6 +372,7 @@ struct LinkTargets {
 
 struct RepairTree {
     BlockRef root = kNoBlock;
+    RepairIndexTargets index;
     std::int32_t engineCompId = 0;
     std::int32_t brakesCompId = 0;
 };
@@ -634,7 +635,7 @@ std::vector<BlockRef> relatedBulletins(SampleTree& t)
 }
 
 // Answers the component id.
-std::int32_t engineRoot(SampleTree& t, const LinkTargets& targets)
+std::int32_t engineRoot(SampleTree& t, const LinkTargets& targets, RepairIndexTargets& index)
 {
     BlockRef specs = t.sectionByRun(Specifications, [&](const SampleModelRun& run) {
         const EngineFamily& family = familyOf(run);
@@ -671,6 +672,8 @@ std::int32_t engineRoot(SampleTree& t, const LinkTargets& targets)
     });
     BlockRef related = t.section(RelatedBulletins, relatedBulletins(t));
 
+    index.engineTesting = testing;
+    index.engineSpecs = specs;
     BlockRef children = t.byRun([&](const SampleModelRun& run) {
         std::vector<BlockRef> list{description, locations, testing, specs, bulletins};
         if (hasBulletinList(run))
@@ -779,7 +782,7 @@ BlockRef brakePadArticle(SampleTree& t, BlockRef figure, BlockRef specLinks, Blo
 }
 
 // Answers the component id.
-std::int32_t brakesRoot(SampleTree& t, const LinkTargets& targets)
+std::int32_t brakesRoot(SampleTree& t, const LinkTargets& targets, RepairIndexTargets& index)
 {
     AdbWriter& w = t.writer;
     BlockRef specNode = addSpecification(w, "Disc Brake Specifications", brakeSpecificationText());
@@ -848,6 +851,9 @@ std::int32_t brakesRoot(SampleTree& t, const LinkTargets& targets)
         {addArticle(w, "Parking brake: apply and release the parking brake five times to set "
                        "the rear caliper adjusters.")});
 
+    index.brakeService = service;
+    index.brakeSpecs = specs;
+    index.brakeTable = table;
     return t.setComponent(targets.brakes, "Brakes",
                           w.childListForAll({description, locations, adjustments, service,
                                              specs}));
@@ -979,8 +985,11 @@ RepairTree repairRoot(SampleTree& t)
     targets.brakes = t.reserveComponent();
     RepairTree tree;
     tree.root = targets.repairRoot;
-    tree.engineCompId = engineRoot(t, targets);
-    tree.brakesCompId = brakesRoot(t, targets);
+    tree.index.root = targets.repairRoot;
+    tree.index.engine = targets.engine;
+    tree.index.brakes = targets.brakes;
+    tree.engineCompId = engineRoot(t, targets, tree.index);
+    tree.brakesCompId = brakesRoot(t, targets, tree.index);
     BlockRef electrical = electricalRoot(t);
     BlockRef children = t.byRun([&](const SampleModelRun& run) {
         // Vehicles before engine computers carry engine and brake information only.
@@ -1084,7 +1093,7 @@ BlockRef partsAndLaborRoot(SampleTree& t, BlockRef& estimateIndex)
 
 // ---- Maintenance ----
 
-BlockRef maintenanceRoot(SampleTree& t, const RepairTree& repair)
+BlockRef maintenanceRoot(SampleTree& t, const RepairTree& repair, MaintenanceIndexTargets& index)
 {
     AdbWriter& w = t.writer;
     BlockRef intervals = t.sectionByRun(ServiceIntervals, [&](const SampleModelRun& run) {
@@ -1133,7 +1142,11 @@ BlockRef maintenanceRoot(SampleTree& t, const RepairTree& repair)
                 return std::vector<BlockRef>{addArticle(w, a.bytes())};
             });
         })}));
-    return addToc(w, "Maintenance", w.childListForAll({schedule, fluids}));
+    index.schedule = schedule;
+    index.intervals = intervals;
+    index.fluids = fluids;
+    index.root = addToc(w, "Maintenance", w.childListForAll({schedule, fluids}));
+    return index.root;
 }
 
 }  // namespace
@@ -1155,8 +1168,11 @@ std::string sampleMainDataBase()
                                           {kClampFigureName, hoseClampFigure(tree)}});
     BlockRef estimateIndex = kNoBlock;
     BlockRef partsAndLabor = partsAndLaborRoot(tree, estimateIndex);
-    header.roots = {{0, repair.root}, {1, partsAndLabor, 0, estimateIndex},
-                    {2, maintenanceRoot(tree, repair)}};
+    MaintenanceIndexTargets maintenance;
+    BlockRef maintenanceTree = maintenanceRoot(tree, repair, maintenance);
+    header.roots = {{0, repair.root, 0, addSampleRepairIndex(w, repair.index)},
+                    {1, partsAndLabor, 0, estimateIndex},
+                    {2, maintenanceTree, 0, addSampleMaintenanceIndex(w, maintenance)}};
     w.setHeader(header);
     return w.bytes();
 }

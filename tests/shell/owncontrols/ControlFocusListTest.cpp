@@ -198,5 +198,62 @@ TEST_F(ControlFocusListTest, TabMovesTheFocusAndTheMarkToTheNextPane)
     EXPECT_EQ(marks({p0, q0, q1}), (std::vector<int>{1, 0, 0}));
 }
 
+// A page that fills two panes keeps a focus list for each: Tab crosses between them and the
+// keys of each pane reach its own list.
+class TwoPanePage : public TestPage {
+public:
+    using TestPage::TestPage;
+    ControlFocusList* focusListOfView(GuiView* view) override
+    {
+        return view == second ? &secondList : focusList();
+    }
+    bool handleKeyFrom(UINT key, GuiView* from) override
+    {
+        return from == second ? secondList.handleKey(key) : handleKey(key);
+    }
+    GuiView* second = nullptr;
+    ControlFocusList secondList;
+};
+
+TEST_F(ControlFocusListTest, APageOfTwoPanesKeepsAFocusListForEach)
+{
+    start();
+    GuiView* first = app_->paneView(false, 0, false, false, false);
+    app_->OnTilePanes();
+    GuiView* second = app_->splitter()->pane(1);
+    ASSERT_TRUE(first && second);
+    auto* p0 = new PlainControl(RECT{0, 0, 100, 20}, 240);
+    auto* q0 = new PlainControl(RECT{0, 0, 100, 20}, 241);
+    auto* q1 = new PlainControl(RECT{0, 30, 100, 50}, 242);
+    auto* page = new TwoPanePage(first, 9);
+    page->second = second;
+    first->beginUpdate();
+    first->addControl(p0);
+    page->focusList()->add(p0);
+    first->endUpdate();
+    page->focusList()->setView(first);
+    second->setPage(page, false);
+    second->beginUpdate();
+    second->addControl(q0);
+    second->addControl(q1);
+    page->secondList.add(q0);
+    page->secondList.add(q1);
+    second->endUpdate();
+    page->secondList.setView(second);
+    frame().SetActiveView(first, TRUE);
+
+    platform::Robot::key(VK_DOWN);
+    EXPECT_EQ(marks({p0, q0, q1}), (std::vector<int>{1, 0, 0}));
+    platform::Robot::key(VK_TAB);
+    EXPECT_EQ(frame().GetActiveView(), second);
+    EXPECT_EQ(marks({p0, q0, q1}), (std::vector<int>{0, 1, 0}));
+    platform::Robot::key(VK_DOWN);
+    EXPECT_EQ(marks({p0, q0, q1}), (std::vector<int>{0, 0, 1}));
+    platform::Robot::key(VK_TAB);
+    EXPECT_EQ(frame().GetActiveView(), first);
+    EXPECT_EQ(marks({p0, q0, q1}), (std::vector<int>{1, 0, 0}));
+    second->setPage(nullptr, false);
+}
+
 }  // namespace
 }  // namespace kez::test

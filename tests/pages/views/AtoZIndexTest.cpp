@@ -1,0 +1,255 @@
+// The A-to-Z index in a running Kez over the sample data base: the command's state by feature,
+// the dialog's tree and group list, choosing through a list line or the tree, the jump to the
+// chosen node, and what the user is told when nothing can be shown.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "pages/views/AtoZ.h"
+#include "pages/views/AtoZDlg.h"
+#include "platform/gui/Robot.h"
+#include "platform/os/MessageBox.h"
+#include "resources/kez/AtoZResources.h"
+#include "shell/app/AppCommandHandler.h"
+#include "tests/pages/views/KezOverDataBase.h"
+
+namespace kez {
+namespace {
+
+using platform::Robot;
+
+// What a run of the dialog showed.
+struct DialogView {
+    std::vector<std::string> tree;  // the items in tree order, indented by level
+    std::vector<std::string> lines;
+    std::string selected;  // the selected tree item's text
+};
+
+class AtoZIndexTest : public test::KezOverDataBase {
+protected:
+    // The command's state as its update gives it.
+    bool atoZEnabled()
+    {
+        struct Probe : CCmdUI {
+            bool enabled = false;
+            void Enable(BOOL on) override { enabled = on; }
+        } probe;
+        probe.m_nID = kAtoZCommand;
+        probe.DoUpdate(app_.get(), FALSE);
+        return probe.enabled;
+    }
+
+    static AtoZDlg& dialogOf(HWND dialog)
+    {
+        auto* shown = dynamic_cast<AtoZDlg*>(CWnd::FromHandle(dialog));
+        EXPECT_NE(shown, nullptr);
+        return *shown;
+    }
+    static void collect(CTreeCtrl& tree, HTREEITEM item, int level, std::vector<std::string>& out)
+    {
+        for (; item; item = tree.GetNextSiblingItem(item)) {
+            out.push_back(std::string(static_cast<size_t>(level) * 2, ' ') +
+                          tree.GetItemText(item).GetString());
+            collect(tree, tree.GetChildItem(item), level + 1, out);
+        }
+    }
+    static DialogView look(HWND window)
+    {
+        AtoZDlg& dialog = dialogOf(window);
+        DialogView view;
+        collect(dialog.tree(), dialog.tree().GetRootItem(), 0, view.tree);
+        for (int i = 0; i < dialog.list().GetCount(); ++i) {
+            CString line;
+            dialog.list().GetText(i, line);
+            view.lines.push_back(line.GetString());
+        }
+        if (HTREEITEM chosen = dialog.tree().GetSelectedItem())
+            view.selected = dialog.tree().GetItemText(chosen).GetString();
+        return view;
+    }
+    static std::vector<std::string> lastMessages()
+    {
+        std::vector<std::string> texts;
+        for (const auto& entry : platform::MessageBoxes::log())
+            texts.push_back(entry.text);
+        return texts;
+    }
+
+};
+
+TEST_F(AtoZIndexTest, TheCommandIsOfferedInAFeatureWithAnIndex)
+{
+    EXPECT_FALSE(atoZEnabled());  // Home
+    EXPECT_EQ(atoZAvailable(), 0);
+    EXPECT_EQ(atoZMapOffset(), 0);
+    open(1068, 340);
+    ASSERT_NE(feature(), nullptr);
+    EXPECT_EQ(atoZAvailable(), 1);
+    EXPECT_NE(atoZMapOffset(), 0);
+    EXPECT_TRUE(atoZEnabled());
+}
+
+TEST_F(AtoZIndexTest, TheTreeFollowsThePathsAndTypingListsTheGroups)
+{
+    open(1068, 340);
+    DialogView atFirst, afterBr, afterSpark, afterPads;
+    bool stayedOpen = false;
+    Robot::onModal([&](HWND dialog) {
+        atFirst = look(dialog);
+        Robot::type("br");
+        afterBr = look(dialog);
+        Robot::screenshot(dialog, dir_.file("atoz-br.png"));
+        Robot::key(VK_RETURN);  // Enter in the search field only refills the list
+        stayedOpen = IsWindow(dialog);
+        for (int i = 0; i < 2; ++i)
+            Robot::key(VK_BACK);
+        Robot::type("SPARK");
+        Robot::chooseListItem(dialog, AtoZDlg::GroupList, 0);
+        afterSpark = look(dialog);
+        // "Pads, Brake" has no tree item: the entry before it, which shares one, is selected.
+        Robot::typeInto(dialog, AtoZDlg::SearchField, "pads");
+        Robot::chooseListItem(dialog, AtoZDlg::GroupList, 0);
+        afterPads = look(dialog);
+        Robot::key(VK_ESCAPE);
+    });
+    command(kAtoZCommand);
+    const std::vector<std::string> tree = {
+        "Vehicle",
+        "  Brakes",
+        "    Disc Brake Specifications",  // sort key 1 before 2
+        "      Brake Lining Specifications",
+        "    Brake Bleeding <--> [Brake Pads]",
+        "  Engine",
+        "    Compression Test",
+        "    Spark Plugs <--> [Engine Specifications]",
+    };
+    EXPECT_EQ(atFirst.tree, tree);
+    EXPECT_TRUE(atFirst.lines.empty());
+    EXPECT_EQ(afterBr.lines, std::vector<std::string>{"Brakes"});
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(afterSpark.lines, std::vector<std::string>{"Engine"});
+    EXPECT_EQ(afterSpark.selected, "Spark Plugs <--> [Engine Specifications]");
+    EXPECT_EQ(afterPads.lines, std::vector<std::string>{"Brakes"});
+    EXPECT_EQ(afterPads.selected, "Brake Bleeding <--> [Brake Pads]");
+    EXPECT_TRUE(dir_.exists("atoz-br.png"));
+    EXPECT_TRUE(platform::MessageBoxes::log().empty());
+    // The search text is offered again.
+    EXPECT_EQ(AtoZFull::instance().searchText, "pads");
+}
+
+TEST_F(AtoZIndexTest, ChoosingGoesToTheNodeAndTheSameNodeAgainSaysSo)
+{
+    open(1068, 340);
+    auto chooseLining = [&] {
+        Robot::onModal([&](HWND dialog) {
+            if (!GetDlgItem(dialog, AtoZDlg::IndexTree))
+                return;  // a message box
+            Robot::type("brake l");
+            Robot::chooseListItem(dialog, AtoZDlg::GroupList, 0);
+            Robot::key(VK_RETURN);
+        });
+        command(kAtoZCommand);
+        Robot::pump();
+    };
+    chooseLining();
+    ASSERT_NE(feature(), nullptr);
+    // The feature shows the entry's node.
+    const AtoZList& list = *AtoZFull::instance().list();
+    auto lining =
+        std::find_if(list.entries().begin(), list.entries().end(),
+                     [](const CComNames& e) { return e.name == "Brake Lining Specifications"; });
+    ASSERT_NE(lining, list.entries().end());
+    EXPECT_EQ(feature()->currentNode().offset(), list.nodeForEntry(*lining)->offset());
+    EXPECT_TRUE(platform::MessageBoxes::log().empty());
+    const DbNode shown = feature()->currentNode();
+
+    AtoZFull::release();
+    chooseLining();
+    EXPECT_TRUE(feature()->currentNode() == shown);
+    ASSERT_EQ(platform::MessageBoxes::log().size(), 1u);
+    EXPECT_NE(lastMessages()[0].find("shown now"), std::string::npos);
+}
+
+TEST_F(AtoZIndexTest, ConfirmingWithNothingChosenKeepsTheDialogOpen)
+{
+    open(1068, 340);
+    bool openAfterTreeFocus = false, openAfterExpanderDoubleClick = false;
+    std::string picked;
+    Robot::onModal([&](HWND dialog) {
+        if (!GetDlgItem(dialog, AtoZDlg::IndexTree))
+            return;  // message 40120, answered
+        CTreeCtrl& tree = dialogOf(dialog).tree();
+        tree.SetFocus();  // the tree focused with no item selected
+        Robot::key(VK_RETURN);
+        openAfterTreeFocus = IsWindow(dialog);
+        // A double click on the expander of "Vehicle" opens the branch and goes nowhere.
+        RECT label{};
+        tree.GetItemRect(tree.GetRootItem(), &label, TRUE);
+        int indent = static_cast<int>(tree.SendMessage(TVM_GETINDENT));
+        POINT button{label.left - indent / 2, (label.top + label.bottom) / 2};
+        Robot::clickAt(tree.m_hWnd, button);
+        Robot::clickAt(tree.m_hWnd, button);
+        openAfterExpanderDoubleClick = IsWindow(dialog);
+        // A click on an item and a double click on it go there.
+        Robot::pickTreeItem(dialog, AtoZDlg::IndexTree, "Vehicle/Engine");
+        Robot::stepClock(GetDoubleClickTime());
+        picked = look(dialog).selected;
+        Robot::doubleClick(tree.m_hWnd);
+    });
+    platform::MessageBoxes::clearLog();
+    command(kAtoZCommand);
+    EXPECT_TRUE(openAfterTreeFocus);
+    EXPECT_TRUE(openAfterExpanderDoubleClick);
+    ASSERT_GE(platform::MessageBoxes::log().size(), 1u);
+    EXPECT_NE(lastMessages()[0].find("Choose an entry"), std::string::npos);
+    EXPECT_EQ(picked, "Engine");
+}
+
+TEST_F(AtoZIndexTest, AVehicleTheIndexDoesNotListIsToldEachTime)
+{
+    open(1001, 340);
+    ASSERT_NE(feature(), nullptr);
+    int dialogs = 0;
+    Robot::onModal([&](HWND dialog) {
+        if (GetDlgItem(dialog, AtoZDlg::IndexTree)) {
+            ++dialogs;
+            Robot::key(VK_ESCAPE);
+        }
+    });
+    command(kAtoZCommand);
+    command(kAtoZCommand);
+    EXPECT_EQ(dialogs, 0);
+    ASSERT_EQ(platform::MessageBoxes::log().size(), 2u);
+    for (const std::string& text : lastMessages())
+        EXPECT_NE(text.find("no entries for this vehicle"), std::string::npos);
+}
+
+// Names for maintenance only are not listed in other features.
+TEST_F(AtoZIndexTest, MaintenanceNamesAreNotListedElsewhere)
+{
+    struct Case {
+        UINT feature;
+        std::string typed;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {340, "t", {}},  // "Tune-Up" is for maintenance
+        {340, "e", {"Engine"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        open(1068, c.feature);
+        DialogView view;
+        Robot::onModal([&](HWND dialog) {
+            Robot::type(c.typed);
+            view = look(dialog);
+            Robot::key(VK_ESCAPE);
+        });
+        command(kAtoZCommand);
+        EXPECT_EQ(view.lines, c.lines);
+    }
+}
+
+}  // namespace
+}  // namespace kez
