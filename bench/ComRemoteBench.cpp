@@ -10,6 +10,7 @@
 #include <string>
 #include <sys/wait.h>
 
+#include "bench/ServerFolder.h"
 #include "platform/com/Activation.h"
 #include "platform/com/Apartment.h"
 #include "platform/com/Bstr.h"
@@ -24,33 +25,32 @@ class RemoteServer {
 public:
     RemoteServer()
     {
-        char pattern[] = "/tmp/kez-bench-XXXXXX";
-        folder_ = ::mkdtemp(pattern);
-        ::setenv("KEZ_REGISTRY", (folder_ + "/hive.reg").c_str(), 1);
-        ::setenv("KEZ_COM_RUNTIME_DIR", (folder_ + "/com").c_str(), 1);
         std::system((std::string("'") + KEZ_COM_TESTSERVER + "' -RegServer").c_str());
         CoInitialize(nullptr);
         addInterfaceDescriptions(kez::test::remoteTestLibrary());
         CoCreateInstance(kez::test::CLSID_RemoteTest, nullptr, CLSCTX_LOCAL_SERVER,
                          IRemoteTest::iid, object_.outVoid());
+        folder_.noteServers();
     }
     ~RemoteServer()
     {
         object_.reset();
         CoUninitialize();
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
     }
     IRemoteTest* object() const { return object_.get(); }
 
 private:
-    std::string folder_;
+    kez::bench::ServerFolder folder_;  // first made, last gone
     ComPtr<IRemoteTest> object_;
 };
 
+// Ended by main (runBenchmarks).
+std::unique_ptr<RemoteServer> running;
+
 IRemoteTest* server()
 {
-    static auto running = std::make_unique<RemoteServer>();
+    if (!running)
+        running = std::make_unique<RemoteServer>();
     return running->object();
 }
 
@@ -90,4 +90,7 @@ static void BM_RemoteCall64KString(benchmark::State& state)
 }
 BENCHMARK(BM_RemoteCall64KString)->UseRealTime();
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return kez::bench::runBenchmarks(argc, argv, [] { running.reset(); });
+}

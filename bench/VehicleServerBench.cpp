@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/ServerFolder.h"
 #include "platform/com/Activation.h"
 #include "platform/com/Apartment.h"
 #include "platform/com/Bstr.h"
@@ -24,33 +25,34 @@ class RegisteredServer {
 public:
     RegisteredServer()
     {
-        char pattern[] = "/tmp/kez-bench-XXXXXX";
-        folder_ = ::mkdtemp(pattern);
-        ::setenv("KEZ_REGISTRY", (folder_ + "/hive.reg").c_str(), 1);
-        ::setenv("KEZ_COM_RUNTIME_DIR", (folder_ + "/com").c_str(), 1);
+        // The server ends soon after the last vehicle is released, so the folder goes quickly.
+        ::setenv("KEZ_VEHICLESERVER_IDLE_MS", "100", 1);
         std::system((std::string("'") + KEZ_VEHICLESERVER + "' -RegServer").c_str());
         CoInitialize(nullptr);
         addVehicleInterfaceDescriptions();
         // Keeps the server running between iterations.
         CoCreateInstance(CLSID_Vehicle, nullptr, CLSCTX_LOCAL_SERVER, IiSHOPVehicle::iid,
                          keep_.outVoid());
+        folder_.noteServers();
     }
     ~RegisteredServer()
     {
         keep_.reset();
         CoUninitialize();
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
     }
 
 private:
-    std::string folder_;
+    kez::bench::ServerFolder folder_;  // first made, last gone
     ComPtr<IiSHOPVehicle> keep_;
 };
 
+// Ended by main (runBenchmarks).
+std::unique_ptr<RegisteredServer> running;
+
 void startServer()
 {
-    static auto running = std::make_unique<RegisteredServer>();
+    if (!running)
+        running = std::make_unique<RegisteredServer>();
 }
 
 }  // namespace
@@ -95,4 +97,7 @@ static void BM_VehicleWithTwentyQualifiers(benchmark::State& state)
 }
 BENCHMARK(BM_VehicleWithTwentyQualifiers)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return kez::bench::runBenchmarks(argc, argv, [] { running.reset(); });
+}

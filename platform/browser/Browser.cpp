@@ -118,9 +118,12 @@ std::string Frame::styleSheet(const std::string& url)
     return {};
 }
 
-void Frame::resourceArrived(const std::string& url)
+void Frame::resourceArrived(const std::string& url, bool restyles)
 {
-    layout_.invalidate();
+    if (restyles)
+        layout_.rebuild();
+    else
+        layout_.pictureArrived(url);
     if (waitingFor_.erase(url))
         browser_.checkComplete(*this);
 }
@@ -514,11 +517,7 @@ void Browser::fetchPart(std::map<std::string, Resource>& parts, const std::strin
         bool restyles = store(r, result);
         ++partsDone_;
         progress();
-        forEachFrame(*top_, [&](Frame& f) {
-            if (restyles)
-                f.layout().rebuild();
-            f.resourceArrived(url);
-        });
+        forEachFrame(*top_, [&](Frame& f) { f.resourceArrived(url, restyles); });
         events_.pageChanged();
     });
 }

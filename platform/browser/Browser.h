@@ -119,7 +119,8 @@ private:
     void show(std::shared_ptr<Document> document, const std::string& url);
     void stopLoading();
     void loadChildFrames();
-    void resourceArrived(const std::string& url);
+    // A picture or (`restyles`) a style sheet arrived.
+    void resourceArrived(const std::string& url, bool restyles);
 
     Browser& browser_;
     Frame* parent_;

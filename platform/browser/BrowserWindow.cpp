@@ -1,5 +1,7 @@
 #include "platform/browser/BrowserWindow.h"
 
+#include <utility>
+
 #include "platform/gui/Controls.h"
 #include "platform/gui/Gdi.h"
 #include "platform/gui/Input.h"
@@ -110,6 +112,12 @@ void BrowserWindow::repaint()
     InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
+void BrowserWindow::refresh()
+{
+    layoutPending_ = true;
+    InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
 void BrowserWindow::updateScrollBars()
 {
     if (updatingScrollBars_)
@@ -172,6 +180,8 @@ LRESULT BrowserWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
         runTasks();
         return 0;
     case WM_PAINT: {
+        if (std::exchange(layoutPending_, false))
+            updateScrollBars();
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd_, &ps);
         view_->paint(dc, ps.rcPaint);
@@ -308,7 +318,7 @@ void BrowserWindow::elementEvent(Element& element, ElementEvent event)
 
 void BrowserWindow::pageChanged()
 {
-    repaint();
+    refresh();
     host_.pageChanged();
 }
 

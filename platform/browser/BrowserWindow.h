@@ -39,8 +39,10 @@ public:
 
     // TaskQueue: safe from any thread.
     void post(std::function<void()> task) override;
-    // Draws the page again (after its document changed) and updates the scroll bars.
-    void refresh() { repaint(); }
+    // Draws the page again after its document changed or a part of it arrived. The layout and
+    // the scroll bars follow at the next paint (or sooner, when the page's geometry is asked
+    // for), so that a batch of changes is laid out once.
+    void refresh();
     // Runs the queued tasks now (the window's message does the same).
     void runTasks();
     // The window procedure's work.
@@ -75,6 +77,7 @@ private:
     std::deque<std::function<void()>> tasks_;
     bool taskPosted_ = false;
     bool updatingScrollBars_ = false;
+    bool layoutPending_ = false;
 };
 
 }  // namespace platform::browser

@@ -478,6 +478,7 @@ void DocumentLayout::setDocument(std::shared_ptr<Document> document, const std::
 {
     document_ = std::move(document);
     container_->setBaseUrl(baseUrl);
+    container_->forgetPictures();
     if (document_) {
         if (watch_ == Watch::Changes)
             document_->takeChanges();
@@ -717,8 +718,10 @@ void DocumentLayout::layout(int width, int viewportHeight)
     width_ = width;
     viewportHeight_ = viewportHeight;
     container_->setViewport(width, viewportHeight);
-    if (html_)
+    if (html_) {
         html_->render(width);
+        ++layoutCount_;
+    }
     dirty_ = false;
 }
 

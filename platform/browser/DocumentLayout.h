@@ -60,13 +60,21 @@ public:
     // Lays the page out for a viewport width (a page may be wider); does nothing when neither
     // the document, its pictures nor the width changed since the last time.
     void layout(int width, int viewportHeight);
-    // Something the layout depends on changed (a picture arrived, a style sheet).
+    // Something the layout depends on changed (a style sheet arrived).
     void invalidate() { dirty_ = true; }
+    // A picture arrived: the page is laid out again only when an element takes its size.
+    void pictureArrived(const std::string& url)
+    {
+        if (container_->sizedByPicture(url))
+            dirty_ = true;
+    }
     // Builds everything again at the next layout (the page's style sheets changed).
     void rebuild() { rebuild_ = true; }
     bool needsLayout() const;
     int width() const;
     int height() const;
+    // How many times the page was laid out.
+    int layoutCount() const { return layoutCount_; }
 
     // Draws the part of the page inside `clip` (layout coordinates).
     void paint(const PaintTarget& target, const RECT& clip);
@@ -117,6 +125,7 @@ private:
     FieldState fields_;
     litehtml::uint_ptr fieldFont_ = 0;
     int width_ = -1;
+    int layoutCount_ = 0;
     int viewportHeight_ = 0;
     bool dirty_ = true;
     bool rebuild_ = false;

@@ -337,10 +337,16 @@ void PageContainer::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::lis
     drawTextAt(t, text, marker.font, colour, x, top);
 }
 
-void PageContainer::load_image(const char* src, const char* baseurl, bool)
+void PageContainer::load_image(const char* src, const char* baseurl, bool redrawOnReady)
 {
-    if (resources_ && src && *src)
-        resources_->requestPicture(resolve(src, baseurl));
+    if (!resources_ || !src || !*src)
+        return;
+    std::string url = resolve(src, baseurl);
+    // Backgrounds and pictures whose element gives both sides only need drawing when they
+    // arrive; the others change the layout.
+    if (!redrawOnReady)
+        sizedByPicture_.insert(url);
+    resources_->requestPicture(url);
 }
 
 void PageContainer::get_image_size(const char* src, const char* baseurl, litehtml::size& sz)

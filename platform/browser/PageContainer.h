@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/browser/ImageDecoder.h"
@@ -67,6 +68,9 @@ public:
     }
 
     std::string resolve(const char* src, const char* base) const;
+    // Whether an element of the page takes its size from the picture at an address.
+    bool sizedByPicture(const std::string& url) const { return sizedByPicture_.count(url) > 0; }
+    void forgetPictures() { sizedByPicture_.clear(); }
 
     // Text measurement outside of litehtml (form fields).
     int textWidth(std::string_view utf8, litehtml::uint_ptr font);
@@ -130,6 +134,8 @@ private:
     }
 
     PageResources* resources_ = nullptr;
+    // Pictures some element takes its size from (one not sized by its attributes or style).
+    std::unordered_set<std::string> sizedByPicture_;
     std::string baseUrl_;
     bool print_ = false;
     int viewportWidth_ = 800;

@@ -123,12 +123,37 @@ TEST(Layout, PicturesTakeTheirSizeOnceLoaded)
     EXPECT_EQ(sized.bottom - sized.top, 30);
 
     page.pictures.loaded["file:///C:/Kez/html/b.gif"] = solidPicture(70, 20, 0xFF00FF00);
-    page.layout.invalidate();
+    page.layout.pictureArrived("file:///C:/Kez/html/b.gif");
     page.layout.layout(400, 300);
     RECT natural = page.box("natural");
     EXPECT_EQ(natural.right - natural.left, 70);
     EXPECT_EQ(natural.bottom - natural.top, 20);
     EXPECT_EQ(natural.left, sized.right);
+}
+
+TEST(Layout, OnlyPicturesThatSizeTheirElementLayThePageOutAgain)
+{
+    struct Case {
+        const char* html;
+        bool relayout;
+    };
+    for (const Case& c : {
+             Case{"<img src=a.gif>", true},
+             Case{"<img src=a.gif width=40>", true},
+             Case{"<img src=a.gif width=40 height=30>", false},
+             Case{"<img src=a.gif style=\"width: 50%; height: 2em\">", false},
+             Case{"<div style=\"background-image: url(a.gif)\">x</div>", false},
+             Case{"<img src=b.gif width=4 height=3><div style=\"background: url(a.gif)\">x</div>"
+                  "<img src=a.gif height=3>",
+                  true},
+         }) {
+        Page page(c.html);
+        int before = page.layout.layoutCount();
+        page.pictures.loaded["file:///C:/Kez/html/a.gif"] = solidPicture(70, 20, 0xFF00FF00);
+        page.layout.pictureArrived("file:///C:/Kez/html/a.gif");
+        page.layout.layout(400, 300);
+        EXPECT_EQ(page.layout.layoutCount() - before, c.relayout ? 1 : 0) << c.html;
+    }
 }
 
 TEST(Layout, PageSizeIsWhatScrollingCovers)

@@ -8,6 +8,7 @@
 
 #include "platform/browser/BrowserWindow.h"
 #include "platform/browser/Forms.h"
+#include "platform/browser/HtmlParser.h"
 #include "platform/gui/Input.h"
 #include "platform/gui/Robot.h"
 #include "tests/platform/browser/BrowserTestSupport.h"
@@ -146,6 +147,44 @@ TEST_F(SamplePages, CalculatorFieldsTakeTheMouseAndKeys)
     EXPECT_EQ(window->view().focusedElement(), &to);
     Robot::key(VK_DOWN);
     EXPECT_EQ(selectedIndex(to), 2);
+}
+
+// Pictures arrive one by one from the fetcher's threads; the page is laid out once for the
+// batch, not once for each picture, and shows every picture at its size.
+TEST_F(SamplePages, ManyPicturesArrivingAreLaidOutOncePerBatch)
+{
+    constexpr int kPictures = 120;
+    std::string html = "<html><body>";
+    for (int i = 0; i < kPictures; ++i) {
+        std::string name = "p" + std::to_string(i) + ".gif";
+        dir.write(name, test::redPixelGif());
+        html += "<img id=i" + std::to_string(i) + " src=" + name + "> ";
+    }
+    dir.write("pictures.htm", html + "</body></html>");
+
+    // The window's tasks run as they come, without painting in between.
+    window->browser().navigate({dir.file("pictures.htm")});
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (events.documentCompletes == 0 && std::chrono::steady_clock::now() < deadline) {
+        window->runTasks();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(events.documentCompletes, 1);
+    pumpMessages();
+    DocumentLayout& layout = window->browser().top().layout();
+    EXPECT_LE(layout.layoutCount(), 3);
+    RECT last = box(*window->browser().top().document()->getElementById("i119"));
+    EXPECT_EQ(last.right - last.left, 1);
+
+    // Later changes wait for the next paint too.
+    int before = layout.layoutCount();
+    for (int i = 0; i < 10; ++i) {
+        setInnerHtml(*window->browser().top().document()->body(), "<p>changed</p>");
+        window->refresh();
+    }
+    EXPECT_EQ(layout.layoutCount(), before);
+    pumpMessages();
+    EXPECT_EQ(layout.layoutCount(), before + 1);
 }
 
 }  // namespace
