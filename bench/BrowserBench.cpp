@@ -18,9 +18,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/browser/BrowserWindow.h"
-
 #include "bench/BrowserBenchSupport.h"
+#include "platform/browser/BrowserWindow.h"
 #include "platform/browser/DocumentLayout.h"
 #include "platform/browser/HtmlParser.h"
 
