@@ -11,14 +11,14 @@
 #   7 worksheet     the worksheet (345) with the vehicle's new estimate
 #   8 bulletins     the engine's "Technical Service Bulletins" row (2007): the bulletin list by date
 #   9 sorted        the same list after "Sort by Number" (700)
-#  10 figures       the brakes' "Component Locations" (row command 2009): the first figure in
+#  10 figures       the brakes' "Component Locations" (row command 2010): the first figure in
 #                   the second pane under the image window's tool bar
 #  11 schematic     next image (32773) four times: the 3400 x 4400 schematic fitted to the pane
 #  12 actual-size   actual size (32733): its top-left corner at 100 %, with scroll bars
 #  13 zoom-out      zoom out (32729): one step of 60 % down
 #  14 parts-labor   the estimates (342), the electrical system's parts and labor group (its row
 #                   is the sixth row made: command 2005)
-#  15 html-article  the brakes' HTML article "Disc Brakes" (2008) with its second figure button
+#  15 html-article  the brakes' HTML article "Disc Brakes" (2009) with its second figure button
 #                   pressed (431)
 #  16 html-placing  the article placing a note (233): a second mark after each paragraph's
 #                   mark
@@ -74,15 +74,15 @@ step 6-partner-back 347,353
 step 7-worksheet 32700,345
 step 8-bulletins 32700,340,2007
 step 9-sorted 32700,340,2007,700
-figures=32700,340,2009
+figures=32700,340,2010
 schematic=$figures,32773,32773,32773,32773
 step 10-figures $figures
 step 11-schematic $schematic
 step 12-actual-size $schematic,32733
 step 13-zoom-out $schematic,32733,32729
 step 14-parts-labor 32700,342,2005
-step 15-html-article 32700,340,2008,431
-step 16-html-placing 32700,340,2008,233
+step 15-html-article 32700,340,2009,431
+step 16-html-placing 32700,340,2009,233
 for name in 1-vehicle 2-descriptions 3-article 4-back 5-partner 6-partner-back 8-bulletins 9-sorted; do
   page_area "$name"
   status_bar "$name"
