@@ -52,11 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     const size_t pieceSize = data[0] + 1u;
     std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
     kez::HTTPProtocol protocol(
-        [](const std::string& path, std::string& page) {
+        [](const std::string& path, kez::HTTPPage& page) {
             if (path.find("FAIL") != std::string::npos)
                 throw std::runtime_error("page failed");
             if (path.size() % 2)
-                page = "<p>" + path + "</p>";
+                page.body = "<p>" + path + "</p>";
+            else if (path.size() % 3 == 0)
+                page.status = 404;
         },
         webFiles());
     auto received = kez::HTTPProtocol::Received::NeedMore;
