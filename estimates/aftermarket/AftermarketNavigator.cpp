@@ -162,14 +162,83 @@ bool AftermarketNavigator::newMapping(std::int32_t carId)
 
 void AftermarketNavigator::complete(std::int32_t carId)
 {
-    LONG id = 0;
-    Bstr text;
-    checkResult(catalog_->getQSVehicleInfo(&id, text.out()), catalog_.get(), ICatalog::iid);
-    vehicleText_ = text.ansi();
-    catalogVehicleId_ = id;
+    vehicleDescription();
     mappedCarId_ = carId;
     checkResult(catalog_->getPartGroups(currentElement_.out()), catalog_.get(), ICatalog::iid);
     remapArmed_ = true;
+}
+
+std::string AftermarketNavigator::vehicleDescription()
+{
+    LONG id = 0;
+    Bstr text;
+    checkResult(catalog_->getQSVehicleInfo(&id, text.out()), catalog_.get(), ICatalog::iid);
+    catalogVehicleId_ = id;
+    vehicleText_ = text.ansi();
+    return vehicleText_;
+}
+
+bool AftermarketNavigator::carryCatalogVehicle(bool keepGoingOnCancel)
+{
+    if (mappedCarId_ != 0 || catalogVehicleId_ == 0)
+        return true;
+    if (!carForCatalogVehicle(keepGoingOnCancel))
+        return false;
+    if (mappedCarId_ != 0)
+        host_.makeCarCurrent(mappedCarId_);
+    return true;
+}
+
+bool AftermarketNavigator::carForCatalogVehicle(bool keepGoingOnCancel)
+{
+    mappedCarId_ = 0;
+    try {
+        ComPtr<ICatalogElement> element;
+        checkResult(catalog_->getBRIMOLTId(element.out()), catalog_.get(), ICatalog::iid);
+        if (!element)
+            throw ComError(E_POINTER);
+        ComPtr<IDataCollection> items;
+        checkResult(element->start(items.out()), element.get(), ICatalogElement::iid);
+        LONG count = countOf(items.get());
+        if (count == 0) {
+            host_.report({IDS_AFT_NO_CAR, ""});
+            return true;
+        }
+        if (count == 1) {
+            LONG value = 0;
+            if (ComPtr<IQSQuery> query = queryAt(items.get(), 1))
+                checkResult(query->get_value(&value), query.get(), IQSQuery::iid);
+            mappedCarId_ = value;
+            return true;
+        }
+        LONG chosen = 0;
+        if (!host_.chooseMapping(items.get(), chosen))
+            return keepGoingOnCancel;
+        mappedCarId_ = chosen > 0 ? chosen : 0;
+        return true;
+    } catch (const ComError& error) {
+        host_.report({IDS_AFT_CAR_LOOKUP_FAILED, comFailureText(error)});
+        return false;
+    }
+}
+
+bool AftermarketNavigator::search(const std::string& text)
+{
+    try {
+        ComPtr<ICatalogElement> found;
+        checkResult(catalog_->getPartTypeBySearch(Bstr::fromAnsi(text).get(), found.out()),
+                    catalog_.get(), ICatalog::iid);
+        if (!found)
+            throw ComError(E_POINTER);
+        currentElement_ = found;
+        checkResult(found->start(currentItems_.out()), found.get(), ICatalogElement::iid);
+        if (countOf(currentItems_.get()) != 0)
+            return true;
+        host_.report({IDS_AFT_SEARCH_EMPTY, ""});
+    } catch (const ComError& error) {
+        host_.report({IDS_AFT_SEARCH_FAILED, comFailureText(error)});
+    }
+    return false;
 }
 
 // The catalog forgets its vehicle when its supplier session restarts. It cannot be brought back

@@ -27,6 +27,8 @@ public:
     // below none); false on cancel.
     virtual bool chooseMapping(IDataCollection* items, LONG& chosen) = 0;
     virtual void report(const CatalogFailure& failure) = 0;
+    // Makes the car current without telling the aftermarket parts (they chose it).
+    virtual void makeCarCurrent(std::int32_t carId) = 0;
 };
 
 class AftermarketNavigator {
@@ -41,6 +43,18 @@ public:
 
     // Brings the catalog to the vehicle of the car id; false when nothing is to be shown.
     bool mapCurrentVehicle(std::int32_t carId);
+    // Before another feature shows: makes the Kez car of a vehicle chosen inside the catalog
+    // current. False when the switch must not happen (a failure, or a cancelled choice unless
+    // `keepGoingOnCancel`).
+    bool carryCatalogVehicle(bool keepGoingOnCancel);
+    // The Kez car of the catalog's vehicle into mappedCarId (0 none); the same answer.
+    bool carForCatalogVehicle(bool keepGoingOnCancel);
+    // The part types matching the text become current; false when there are none (reported)
+    // or the catalog fails (reported).
+    bool search(const std::string& text);
+    // The catalog's current vehicle: its id becomes catalogVehicleId, its text vehicleText,
+    // which is answered (raises the COM error).
+    std::string vehicleDescription();
     // Forgets the vehicle: the elements shown, the catalog vehicle and the car it maps.
     void vehicleChanged();
     // Records the current element as shown (unless it is the last one shown).

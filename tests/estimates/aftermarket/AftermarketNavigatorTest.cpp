@@ -31,6 +31,8 @@ struct Host : AftermarketNavigatorHost {
         return true;
     }
     void report(const CatalogFailure& failure) override { reports.push_back(failure); }
+    void makeCarCurrent(std::int32_t carId) override { current = carId; }
+    std::int32_t current = 0;
 };
 
 ComPtr<ComObject<FakeElement>> element(CatalogElementType type)
@@ -171,6 +173,66 @@ TEST_F(AftermarketNavigatorTest, BackReturnsToThePreviousElement)
     ASSERT_TRUE(navigator_.back());
     EXPECT_TRUE(sameObject(navigator_.currentElement(), years_.get()));
     EXPECT_EQ(navigator_.backCount(), 0u);
+}
+
+// A vehicle chosen inside the catalog becomes Kez's car before another feature shows.
+TEST_F(AftermarketNavigatorTest, CarriesTheCatalogsVehicleToKez)
+{
+    const struct {
+        const char* name;
+        std::vector<LONG> cars;
+        std::optional<LONG> choice;
+        bool keepGoing;
+        HRESULT failure;
+        bool carried;
+        std::int32_t current;
+        UINT message;
+    } cases[] = {
+        {"one car", {1068}, {}, false, S_OK, true, 1068, 0},
+        {"two cars, chosen", {1068, 2}, 2, false, S_OK, true, 2, 0},
+        {"two cars, no choice", {1068, 2}, 0, false, S_OK, true, 0, 0},
+        {"two cars, cancelled", {1068, 2}, {}, false, S_OK, false, 0, 0},
+        {"two cars, cancelled for the worksheet", {1068, 2}, {}, true, S_OK, true, 0, 0},
+        {"no car", {}, {}, false, S_OK, true, 0, IDS_AFT_NO_CAR},
+        {"failure", {}, {}, true, E_FAIL, false, 0, IDS_AFT_CAR_LOOKUP_FAILED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Host host;
+        host.choice = c.choice;
+        auto cars = element(BRVehicleMapping);
+        for (LONG car : c.cars)
+            cars->add("car", car);
+        catalog_->cars = cars;
+        catalog_->carFailure = c.failure;
+        catalog_->currentVehicle = 77;
+        AftermarketNavigator navigator(catalog_.get(), host);
+        ASSERT_TRUE(navigator.mapCurrentVehicle(0));
+        navigator.setCurrentElement(categories_.get());  // the user chose in the catalog
+        EXPECT_EQ(navigator.vehicleDescription(), "2004 Kestrel 2.0L");
+        EXPECT_EQ(navigator.carryCatalogVehicle(c.keepGoing), c.carried);
+        EXPECT_EQ(host.current, c.current);
+        if (c.message) {
+            ASSERT_EQ(host.reports.size(), 1u);
+            EXPECT_EQ(host.reports[0].messageId, c.message);
+        } else {
+            EXPECT_TRUE(host.reports.empty());
+        }
+    }
+}
+
+TEST_F(AftermarketNavigatorTest, SearchShowsFoundPartTypesOnly)
+{
+    auto found = element(NavigationPartTypes);
+    found->add("Brake Pads", 5);
+    catalog_->searches["brake"] = found;
+    catalog_->searches["nothing"] = element(NavigationPartTypes);
+
+    EXPECT_TRUE(navigator_.search("brake"));
+    EXPECT_TRUE(sameObject(navigator_.currentElement(), found.get()));
+    EXPECT_FALSE(navigator_.search("nothing"));
+    ASSERT_EQ(host_.reports.size(), 1u);
+    EXPECT_EQ(host_.reports[0].messageId, static_cast<UINT>(IDS_AFT_SEARCH_EMPTY));
 }
 
 }  // namespace

@@ -68,6 +68,9 @@ public:
     std::map<LONG, ComPtr<ICatalogElement>> vehicles;    // by car id (0: the years)
     std::map<LONG, ComPtr<ICatalogElement>> qsVehicles;  // by catalog vehicle id
     ComPtr<ICatalogElement> partGroups;
+    ComPtr<ICatalogElement> cars;  // the Kez cars of the current vehicle
+    std::map<std::string, ComPtr<ICatalogElement>> searches;
+    HRESULT carFailure = S_OK;
     LONG currentVehicle = 0;
     HRESULT vehicleFailure = S_OK;
     int qsVehicleCalls = 0;
@@ -93,8 +96,14 @@ public:
 
     HRESULT initialize(BSTR, LONG, LONG) override { return S_OK; }
     HRESULT getPartTypes(BSTR, ICatalogElement**) override { return E_NOTIMPL; }
-    HRESULT getPartTypeBySearch(BSTR, ICatalogElement**) override { return E_NOTIMPL; }
-    HRESULT getBRIMOLTId(ICatalogElement**) override { return E_NOTIMPL; }
+    HRESULT getPartTypeBySearch(BSTR text, ICatalogElement** out) override
+    {
+        return hand(searches[Bstr::copyOf(text).ansi()], out);
+    }
+    HRESULT getBRIMOLTId(ICatalogElement** out) override
+    {
+        return FAILED(carFailure) ? carFailure : hand(cars, out);
+    }
     HRESULT get_stockIndicatorFlag(LONG*) override { return E_NOTIMPL; }
     HRESULT get_ReleaseDate(BSTR*) override { return E_NOTIMPL; }
     HRESULT get_ReleaseVersion(LONG*) override { return E_NOTIMPL; }
