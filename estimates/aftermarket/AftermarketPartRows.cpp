@@ -7,6 +7,7 @@
 #include "estimates/Decimal.h"
 #include "estimates/Estimate.h"
 #include "estimates/EstimateNode.h"
+#include "estimates/partslabor/PnlCtrl.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComError.h"
 #include "platform/os/Text.h"
@@ -95,6 +96,15 @@ int aftermarketSpinQuantity(const std::string& text, int position)
     else if (next < 0)
         next += kSpinHighest;
     return static_cast<int>(next);
+}
+
+QuantityAction quantityAction(const std::string& text, bool validate, bool removeAtZero)
+{
+    if (validate && !isQuantityText(text))
+        return QuantityAction::Refuse;
+    if (removeAtZero && Decimal::parse(text).isZero())
+        return QuantityAction::Remove;
+    return QuantityAction::Set;
 }
 
 EstimateNode* findCatalogPart(Estimate& estimate, const CatalogPartLine& part)

@@ -43,6 +43,12 @@ std::string currencyText(CY value);
 // floor or ceiling; above 100 it wraps down by 100, below 0 up by 100. The new value, whole.
 int aftermarketSpinQuantity(const std::string& text, int position);
 
+// What a quantity entry's text does to its row: refused (message 33010, the focus stays), the
+// part taken off (a text that reads as 0 or not at all, when leaving the entry), or the quantity
+// set.
+enum class QuantityAction { Refuse, Remove, Set };
+QuantityAction quantityAction(const std::string& text, bool validate, bool removeAtZero);
+
 enum class PartEdit { Done, ReadOnly, Unchanged };
 
 // The estimate line of the part (catalog code and part number), null when it is not on it.

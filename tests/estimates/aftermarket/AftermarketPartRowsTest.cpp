@@ -56,6 +56,25 @@ TEST(AftermarketSpin, StepsRoundsAndWraps)
             << "\"" << c.text << "\" at " << c.position;
 }
 
+// Typing checks nothing; leaving the entry refuses what is no quantity and takes a 0 off.
+TEST(AftermarketQuantity, EntryTextsDecideTheRowsFate)
+{
+    using enum QuantityAction;
+    const struct {
+        const char* text;
+        bool validate, removeAtZero;
+        QuantityAction expected;
+    } cases[] = {
+        {"2.5", true, true, Set},      {"99999.99", true, true, Set}, {"100000", true, true, Refuse},
+        {"abc", true, true, Refuse},   {"-1", true, true, Refuse},    {"0", true, true, Remove},
+        {"0.00", true, true, Remove},  {"", false, true, Remove},     {"abc", false, false, Set},
+        {"0", false, false, Set},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(quantityAction(c.text, c.validate, c.removeAtZero), c.expected)
+            << "\"" << c.text << "\" " << c.validate << c.removeAtZero;
+}
+
 class AftermarketPartRows : public test::EstimateFixture {
 protected:
     Estimate estimate_;
