@@ -123,12 +123,15 @@ std::string catalogPartQuantity(Estimate& estimate, const CatalogPartLine& part)
 }
 
 PartEdit addCatalogPart(Estimate& estimate, const CatalogPartLine& part,
-                        const std::string& groupTitle)
+                        const std::string& groupTitle, const CatalogVehicleStamp& vehicle)
 {
     if (estimate.info().isReadOnly())
         return PartEdit::ReadOnly;
     if (!part.isCatalogPart() || findCatalogPart(estimate, part))
         return PartEdit::Unchanged;
+    if (vehicle.noCurrentCar)
+        estimate.info().setVehicleText(vehicle.text);
+    estimate.info().setCatalogVehicleId(vehicle.id);
     auto line = std::make_unique<EstimateNode>();
     line->setKind(EstimateNode::PartKind);
     line->setTaxClass(EstimateNode::PartsTaxed);

@@ -56,9 +56,17 @@ EstimateNode* findCatalogPart(Estimate& estimate, const CatalogPartLine& part);
 // The quantity a row shows for the part: that of the line's first part child, else the line's
 // own when it is a part; "0" when the part is not on the estimate.
 std::string catalogPartQuantity(Estimate& estimate, const CatalogPartLine& part);
+// The catalog vehicle a new part stamps on the estimate: its id always, its text only when no
+// Kez car is current (then the estimate names no other vehicle).
+struct CatalogVehicleStamp {
+    std::int32_t id = 0;
+    bool noCurrentCar = false;
+    std::string text;
+};
+
 // Puts the part on the estimate under a group line titled `groupTitle`, unless it is there.
 PartEdit addCatalogPart(Estimate& estimate, const CatalogPartLine& part,
-                        const std::string& groupTitle);
+                        const std::string& groupTitle, const CatalogVehicleStamp& vehicle = {});
 // Takes the part off (and a group it leaves empty).
 PartEdit removeCatalogPart(Estimate& estimate, const CatalogPartLine& part);
 // Sets the quantity on the line's first part child and on the line; Unchanged when the part is

@@ -134,6 +134,21 @@ TEST_F(AftermarketPartRows, QuantitiesAndRemovalFollowTheLine)
     EXPECT_EQ(removeCatalogPart(estimate_, part), PartEdit::Unchanged);
 }
 
+TEST_F(AftermarketPartRows, WithoutACarTheEstimateKeepsTheCatalogVehicle)
+{
+    CatalogPartLine part = brakePads();
+    std::string longText(200, 'k');
+    ASSERT_EQ(addCatalogPart(estimate_, part, "Brake Pads", {77, true, longText}), PartEdit::Done);
+    EXPECT_EQ(estimate_.info().catalogVehicleId(), 77);
+    EXPECT_EQ(estimate_.info().vehicleText(), longText.substr(0, 160));
+
+    Estimate withCar;
+    withCar.info().setVehicleText("2004 Kestrel");
+    ASSERT_EQ(addCatalogPart(withCar, part, "Brake Pads", {78, false, "other"}), PartEdit::Done);
+    EXPECT_EQ(withCar.info().catalogVehicleId(), 78);
+    EXPECT_EQ(withCar.info().vehicleText(), "2004 Kestrel");
+}
+
 // Unticking Add and changing the quantity are refused like adding.
 TEST_F(AftermarketPartRows, ReadOnlyEstimateRefusesEveryChange)
 {
