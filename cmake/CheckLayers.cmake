@@ -88,6 +88,9 @@ set(KEZ_LAYER_RULES
   "html/article|${kez_below_data},data,images,pages,estimates,html/print,resources,shell"
   # The parts-and-labor page stands on the shell, the printer and the estimates.
   "estimates/partslabor|${kez_below_data},data,images,pages,estimates,html/print,resources,shell"
+  # The aftermarket-parts feature and page stand on the shell, the printer, the estimates and
+  # the catalog's interfaces.
+  "estimates/aftermarket|${kez_below_data},data,images,pages,estimates,html/print,resources,shell,catalog/pennicor"
 )
 # Folders no product code includes: the programs, the tests and their tools.
 set(KEZ_PRODUCT_NEVER_INCLUDES apps tools tests fuzz bench)
