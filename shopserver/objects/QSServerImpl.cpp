@@ -10,6 +10,7 @@
 #include "shopserver/objects/DataObjects.h"
 #include "shopserver/objects/ExternalLogClient.h"
 #include "shopserver/objects/ShopObjects.h"
+#include "shopserver/pages/PageBuilder.h"
 
 namespace kez::shop {
 
@@ -517,6 +518,37 @@ HRESULT iSHOPQSServerImpl::navigateCheck(IiSHOPNavSet** collection)
     }
     *collection = made.detach();
     return S_OK;
+}
+
+HTTPPage iSHOPQSServerImpl::serveCommand(const std::string& path)
+{
+    auto failed = [this](const char* where, HRESULT code) {
+        HTTPPage page;
+        page.status = 500;
+        page.body = HTTPError(where, code);
+        return page;
+    };
+    try {
+        syncCatalogVehicle();
+        ComPtr<IiSHOPNavSet> collection;
+        if (ComPtr<IiSHOPNavItem> item = findNavItem(path)) {
+            if (HRESULT hr = Navigate(collection.out()); FAILED(hr))
+                return failed("Building NavCollection", hr);
+        } else {
+            collection = currentNavCollection();
+        }
+        HTTPPage page;
+        if (!collection) {
+            page.status = 404;
+            return page;
+        }
+        PageBuilder builder;
+        builder.addNavCollection(collection.get(), "QSiSHOPData", true);
+        page.body = builder.finishPage(*this, nullptr);
+        return page;
+    } catch (const ComError& e) {
+        return failed("Building page", e.error());
+    }
 }
 
 HRESULT iSHOPQSServerImpl::put_Store(IiSHOPNavItem* store)

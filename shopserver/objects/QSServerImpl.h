@@ -99,6 +99,10 @@ public:
 
 protected:
     HRESULT navigateCheck(IiSHOPNavSet** collection) override;
+    // The page of the collection a request names (navigating to its item) or of the current
+    // one: 404 before any collection, the error page with 500 when the navigation or the
+    // catalog fails.
+    HTTPPage serveCommand(const std::string& path) override;
     bool usesDefaultDocumentType() override { return partsDocumentType_ == 0; }
     void popNavState(bool all) override;
     void resetQuestions() override;

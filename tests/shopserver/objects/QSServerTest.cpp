@@ -120,6 +120,7 @@ public:
     using Interfaces = platform::com::InterfaceList<ICatalog, IPartsBuyersGuide>;
 
     bool stubbed = false;
+    bool failVehicle = false;
     LONG currentId = 0;
     std::optional<LONG> storeNumber;
     HRESULT storeResult = S_OK;
@@ -180,6 +181,8 @@ public:
     HRESULT getQSVehicleInfo(LONG* id, BSTR* text) override
     {
         ++calls;
+        if (failVehicle)
+            return E_FAIL;
         *id = currentId;
         *text = Bstr::fromAnsi("Vehicle " + std::to_string(currentId)).detach();
         return S_OK;
@@ -634,4 +637,18 @@ TEST_F(QSServer, TheStoreReachesTheCatalogOrIsRestored)
     catalog_->stubbed = true;
     EXPECT_EQ(impl->put_Store(store(15).get()), S_OK);
     EXPECT_EQ(platform::Registry::readString(key, "CurrentStoreNumber"), "15");
+}
+
+TEST_F(QSServer, PagesOfTheCollections)
+{
+    auto vehicle = vehicleWith({{"VehicleID", "4711"}});
+    auto impl = server(vehicle.get());
+    EXPECT_EQ(impl->HTTPAnswer("NavCollection").status, 404);
+    Answer root = navigate(*impl);
+    ASSERT_EQ(root.result, S_OK);
+    EXPECT_EQ(impl->HTTPAnswer("NavCollection").status, 200);
+    // The catalog fails while the page is built: the error page.
+    catalog_->currentId = 0;
+    catalog_->failVehicle = true;
+    EXPECT_EQ(impl->HTTPAnswer("NavCollection").status, 500);
 }
