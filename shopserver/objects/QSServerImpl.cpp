@@ -451,9 +451,11 @@ ComPtr<ICatalogElement> iSHOPQSServerImpl::currentElement()
             Bstr text;
             checkResult(catalog_->getQSVehicleInfo(&id, text.out()), catalog_.get(),
                         ICatalog::iid);
+            // Buyers-guide lists run without a vehicle: nothing to record on then.
             if (id != currentCarId()) {
                 setCurrentCarId(id);
-                vehicle_->addVehicleQualifier(id);
+                if (vehicle_->hasVehicle())
+                    vehicle_->addVehicleQualifier(id);
             }
         }
         elementStack_.push_back(chosen);

@@ -249,7 +249,14 @@ public:
     {
         if (stubbed)
             return E_NOTIMPL;
-        *out = element<IPartCategories>(PBG_PartTypes, {{"Filters", 1}, {"Belts", 2}}).detach();
+        // Choosing a part type selects a vehicle of the catalog's own.
+        *out = element<IPartCategories>(PBG_PartTypes, {{"Filters", 1}, {"Belts", 2}},
+                                        [this](LONG) {
+                                            currentId = 99;
+                                            return element<IPartCategories>(PBG_Catalogs,
+                                                                            {{"Brand", 1}});
+                                        })
+                   .detach();
         return S_OK;
     }
     HRESULT getPBGCatalogs(ICatalogElement**) override { return E_NOTIMPL; }
@@ -599,7 +606,10 @@ TEST_F(QSServer, RootsOfTheDocumentTypesAndTheRepairServer)
         EXPECT_EQ(impl->put_PartsDocumentType(1), S_OK);
         // Buyers-guide lists need no vehicle.
         EXPECT_EQ(impl->SetVehicle(nullptr), E_POINTER);
-        EXPECT_EQ(navigate(*impl).items, (std::vector<std::string>{"Filters=1", "Belts=2"}));
+        Answer types = navigate(*impl);
+        EXPECT_EQ(types.items, (std::vector<std::string>{"Filters=1", "Belts=2"}));
+        choose(*impl, types, 1);
+        EXPECT_EQ(navigate(*impl).items, (std::vector<std::string>{"Brand=1"}));
         EXPECT_EQ(impl->put_PartsDocumentType(7), S_OK);
         EXPECT_EQ(navigate(*impl).result, E_POINTER);
     }
