@@ -9,6 +9,7 @@
 #include "platform/com/Remote.h"
 #include "platform/com/Variant.h"
 #include "shopserver/objects/BrimoltServerImpl.h"
+#include "shopserver/objects/QSServerImpl.h"
 #include "shopserver/objects/RegisteredClientList.h"
 
 namespace kez::shop {
@@ -18,8 +19,10 @@ using platform::com::ComError;
 
 // ---- The shared core ---------------------------------------------------------------------------
 
-ServerCore::ServerCore(const CLSID& implementationClass, LONG openType, LoggedKind kind)
-    : implementationClass_(implementationClass), openType_(openType), lifetime_(kind)
+ServerCore::ServerCore(const CLSID& implementationClass, LONG openType, LoggedKind kind,
+                       bool parentFirmRepair)
+    : implementationClass_(implementationClass), openType_(openType),
+      parentFirmRepair_(parentFirmRepair), lifetime_(kind)
 {
 }
 
@@ -29,9 +32,11 @@ HRESULT ServerCore::open(BSTR clientName)
 {
     impl_.reset();
     return guarded([&] {
-        // The maker's two servers read the maker's own data; the parent firm's come later.
+        // The maker's two servers read the maker's own data, the parent firm's its catalog.
         if (openType_ == BRiSHOPPartsServer || openType_ == BRiSHOPRepairServer)
             impl_ = std::make_shared<rUVIRBrimoltServerImpl>(implementationClass_);
+        else if (openType_ == QSiSHOPPartsServer)
+            impl_ = std::make_shared<iSHOPQSServerImpl>(implementationClass_, parentFirmRepair_);
         else
             impl_ = std::make_shared<rUVIRServerImpl>(implementationClass_);
         const std::shared_ptr<rUVIRServerImpl> impl = impl_;
@@ -336,7 +341,7 @@ HRESULT iSHOPQSCatalogServer::GetBuyersGuideData(IDispatch** data)
 // ---- The parent firm's repair server -----------------------------------------------------------
 
 iSHOPQSRepairServer::iSHOPQSRepairServer()
-    : core_(CLSID_rUVIRPartsServer, QSiSHOPPartsServer, LoggedKind::ParentFirmServer)
+    : core_(CLSID_rUVIRPartsServer, QSiSHOPPartsServer, LoggedKind::ParentFirmServer, true)
 {
 }
 

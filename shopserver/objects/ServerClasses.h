@@ -22,7 +22,9 @@ namespace kez::shop {
 // What the four coclasses share: the implementation and the gate in front of it.
 class ServerCore {
 public:
-    ServerCore(const CLSID& implementationClass, LONG openType, LoggedKind kind);
+    // `parentFirmRepair`: the parent firm's implementation serves specification data only.
+    ServerCore(const CLSID& implementationClass, LONG openType, LoggedKind kind,
+               bool parentFirmRepair = false);
     ~ServerCore();
 
     // Replaces the implementation and opens it for the client.
@@ -69,6 +71,7 @@ private:
 
     CLSID implementationClass_;
     LONG openType_;
+    bool parentFirmRepair_ = false;
     LoggedLifetime lifetime_;
     std::shared_ptr<rUVIRServerImpl> impl_;
 };

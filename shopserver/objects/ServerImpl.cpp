@@ -228,7 +228,7 @@ void rUVIRVehicleImpl::setVehicle(IiSHOPVehicle* vehicle)
 }
 
 ComPtr<IiSHOPVehicleQualifier> rUVIRVehicleImpl::findQualifier(const std::string& name,
-                                                               const std::string& type)
+                                                               const std::string& type, bool last)
 {
     if (!vehicle_)
         throw ComError(E_POINTER);
@@ -239,6 +239,7 @@ ComPtr<IiSHOPVehicleQualifier> rUVIRVehicleImpl::findQualifier(const std::string
     LONG count = 0;
     checkResult(qualifiers->get_Count(&count), qualifiers.get(), IiSHOPVehicleQualifierSet::iid);
     const std::string wantedName = lower(name), wantedType = lower(type);
+    ComPtr<IiSHOPVehicleQualifier> found;
     for (LONG i = 1; i <= count; ++i) {
         VARIANT position;
         VariantInit(&position);
@@ -256,10 +257,13 @@ ComPtr<IiSHOPVehicleQualifier> rUVIRVehicleImpl::findQualifier(const std::string
                     IiSHOPVehicleQualifier::iid);
         checkResult(qualifier->get_Type(qualifierType.out()), qualifier.get(),
                     IiSHOPVehicleQualifier::iid);
-        if (lower(qualifierName.ansi()) == wantedName && lower(qualifierType.ansi()) == wantedType)
-            return qualifier;
+        if (lower(qualifierName.ansi()) == wantedName && lower(qualifierType.ansi()) == wantedType) {
+            if (!last)
+                return qualifier;
+            found = std::move(qualifier);
+        }
     }
-    return {};
+    return found;
 }
 
 ComPtr<IiSHOPNavSet> rUVIRVehicleImpl::makeChoiceNavSet(const std::vector<ChoiceAnswer>& answers,

@@ -61,9 +61,10 @@ public:
     void setVehicle(vehicleserver::IiSHOPVehicle* vehicle);
     bool hasVehicle() const { return static_cast<bool>(vehicle_); }
     vehicleserver::IiSHOPVehicle* vehicle() const { return vehicle_.get(); }
-    // The first qualifier with this name and type, both compared without case; null for none.
+    // The first (or the last) qualifier with this name and type, both compared without case;
+    // null for none.
     platform::com::ComPtr<vehicleserver::IiSHOPVehicleQualifier> findQualifier(
-        const std::string& name, const std::string& type);
+        const std::string& name, const std::string& type, bool last = false);
     // A question collection numbered from the process's counter (30000 first), one item per
     // answer; null without answers.
     platform::com::ComPtr<IiSHOPNavSet> makeChoiceNavSet(const std::vector<ChoiceAnswer>& answers,
@@ -174,6 +175,7 @@ protected:
     // Replaces the navigation states by a new empty set: E_OUTOFMEMORY when none can be made.
     HRESULT renewNavStates();
     void setNavigationKeyValue(std::string value) { navigationKeyValue_ = std::move(value); }
+    void setCurrentCarId(LONG carId) { currentCarId_ = carId; }
     LONG navType() const { return navType_; }
     IiSHOPManufacturer* manufacturer() const { return manufacturer_.get(); }
     rUVIRMaintenanceData* maintenanceData() const { return maintenanceData_; }

@@ -1,0 +1,577 @@
+#include "shopserver/objects/QSServerImpl.h"
+
+#include <cstdlib>
+
+#include "platform/com/Activation.h"
+#include "platform/com/Bstr.h"
+#include "platform/com/ComError.h"
+#include "platform/os/Registry.h"
+#include "shopserver/http/HTTPServerRegistry.h"
+#include "shopserver/objects/DataObjects.h"
+#include "shopserver/objects/ExternalLogClient.h"
+#include "shopserver/objects/ShopObjects.h"
+#include "shopserver/pages/PageBuilder.h"
+
+namespace kez::shop {
+
+using platform::com::Bstr;
+using platform::com::checkResult;
+using platform::com::ComError;
+using platform::com::ComPtr;
+
+namespace {
+
+constexpr const char* kOwner = "QSVehicle";
+constexpr const char* kVehicleIdText = "Quelsand Vehicle ID";
+constexpr const char* kCatalogKey = "HKEY_LOCAL_MACHINE\\Software\\QSCommercial\\QSCatalog";
+constexpr const char* kProgId = "QSCatalogLibrary.QSCatalog";
+constexpr LONG kDataEntry = -1;
+
+// A setting's decimal text: leading blanks and a sign, digits up to the first other character;
+// 0 without digits or without the value.
+LONG decimalSetting(const char* name)
+{
+    const std::optional<std::string> text = platform::Registry::readString(kCatalogKey, name);
+    return text ? static_cast<LONG>(std::strtol(text->c_str(), nullptr, 10)) : 0;
+}
+
+// An answer's id: the value, with the extra value as two more digits when it is positive.
+LONG answerId(IQSQuery* query)
+{
+    LONG value = 0, extra = 0;
+    checkResult(query->get_value(&value));
+    checkResult(query->get_extraValue(&extra));
+    return extra > 0 ? value * 100 + extra : value;
+}
+
+template <class I>
+ComPtr<I> as(IUnknown* object)
+{
+    ComPtr<I> wanted;
+    if (object)
+        object->QueryInterface(I::iid, wanted.outVoid());
+    return wanted;
+}
+
+ComPtr<IDataCollection> entriesOf(ICatalogElement* element)
+{
+    ComPtr<IDataCollection> entries;
+    checkResult(element->get(entries.out()));
+    if (!entries)
+        throw ComError(E_POINTER);
+    return entries;
+}
+
+LONG countOf(IDataCollection* entries)
+{
+    LONG count = 0;
+    checkResult(entries->get_Count(&count));
+    return count;
+}
+
+ComPtr<IQSQuery> queryAt(IDataCollection* entries, LONG position)
+{
+    ComPtr<IQSData> entry;
+    checkResult(entries->get_Item(position, entry.out()));
+    return as<IQSQuery>(entry.get());
+}
+
+}  // namespace
+
+// ---- Vehicle selection -------------------------------------------------------------------------
+
+iSHOPQSVehicleImpl::iSHOPQSVehicleImpl(rUVIRServerImpl& server, ICatalog* catalog)
+    : rUVIRVehicleImpl(server, kOwner), catalog_(catalog)
+{
+}
+
+iSHOPQSVehicleImpl::~iSHOPQSVehicleImpl() = default;
+
+ICatalog& iSHOPQSVehicleImpl::catalog()
+{
+    if (!catalog_)
+        throw ComError(E_POINTER);
+    return *catalog_;
+}
+
+std::optional<LONG> iSHOPQSVehicleImpl::answerOf(const std::string& type)
+{
+    ComPtr<vehicleserver::IiSHOPVehicleQualifier> qualifier = findQualifier(kOwner, type, true);
+    if (!qualifier)
+        return std::nullopt;
+    Bstr value;
+    checkResult(qualifier->get_ValueText(value.out()), qualifier.get(),
+                vehicleserver::IiSHOPVehicleQualifier::iid);
+    return static_cast<LONG>(std::strtol(value.ansi().c_str(), nullptr, 10));
+}
+
+std::string iSHOPQSVehicleImpl::describe(LONG)
+{
+    Bstr text;
+    checkResult(catalog().getQSVehicleInfo(&vehicleId_, text.out()), catalog_.get(),
+                ICatalog::iid);
+    description_ = text.ansi();
+    return description_;
+}
+
+void iSHOPQSVehicleImpl::addVehicleQualifier(LONG vehicleId)
+{
+    addQualifier("VehicleID", std::to_string(vehicleId), kOwner, kVehicleIdText);
+}
+
+void iSHOPQSVehicleImpl::recordAndReport(LONG vehicleId)
+{
+    addVehicleQualifier(vehicleId);
+    ExternalLogClient::instance().logVehicle(describe(vehicleId), {});
+}
+
+LONG iSHOPQSVehicleImpl::resolve(ComPtr<IiSHOPNavSet>& question)
+{
+    question.reset();
+    if (auto recorded = answerOf("VehicleID")) {
+        vehicleId_ = *recorded;
+        return vehicleId_;
+    }
+    if (auto picked = answerOf("MultipleMatches")) {
+        recordAndReport(*picked);
+        return *picked;
+    }
+    if (auto carId = findQualifier("BRIMOLTVehicle", "VehicleID")) {
+        Bstr value;
+        checkResult(carId->get_ValueText(value.out()), carId.get(),
+                    vehicleserver::IiSHOPVehicleQualifier::iid);
+        if (LONG id = matchCarId(std::strtol(value.ansi().c_str(), nullptr, 10), question); id > 0) {
+            recordAndReport(id);
+            return id;
+        }
+        if (question)
+            return 0;
+    }
+    LONG code = 0;
+    if (vehicle())
+        checkResult(vehicle()->get_AAIAVehicleID(&code), vehicle(),
+                    vehicleserver::IiSHOPVehicle::iid);
+    if (code > 0) {
+        if (LONG id = matchAAIAVehicle(code, question); id > 0) {
+            recordAndReport(id);
+            return id;
+        }
+        if (question)
+            return 0;
+    }
+    ComPtr<ICatalogElement> years;
+    checkResult(catalog().get_QSVehicle(0, years.out()), catalog_.get(), ICatalog::iid);
+    if (!years)
+        throw ComError(E_POINTER);
+    return walkYears(years.get(), "Select the correct year", question);
+}
+
+LONG iSHOPQSVehicleImpl::walkYears(ICatalogElement* years, const char* yearPrompt,
+                                   ComPtr<IiSHOPNavSet>& question)
+{
+    struct Level {
+        const char* type;
+        const char* prompt;
+    };
+    const Level levels[] = {{"YearID", yearPrompt},
+                            {"MakeID", "Select the correct make"},
+                            {"ModelID", "Select the correct model"}};
+    // Each recorded answer leads to the next list; an answer the list no longer holds is
+    // asked again.
+    ComPtr<ICatalogElement> element(years);
+    for (const Level& level : levels) {
+        const std::optional<LONG> answer = answerOf(level.type);
+        ComPtr<IQSQuery> entry = answer ? findChoice(element.get(), *answer) : ComPtr<IQSQuery>();
+        if (!entry) {
+            question = choicesFromElement(element.get(), level.type, level.prompt);
+            return 0;
+        }
+        ComPtr<ICatalogElement> next;
+        checkResult(element->put(entry.get(), next.out()));
+        if (!next)
+            throw ComError(E_POINTER);
+        element = std::move(next);
+    }
+    // The model's entry selected the vehicle in the catalog.
+    entriesOf(element.get());
+    describe(0);
+    addVehicleQualifier(vehicleId_);
+    return vehicleId_;
+}
+
+LONG iSHOPQSVehicleImpl::matchCarId(LONG carId, ComPtr<IiSHOPNavSet>& question)
+{
+    return matchVehicle(Source::CarId, carId, question);
+}
+
+LONG iSHOPQSVehicleImpl::matchAAIAVehicle(LONG code, ComPtr<IiSHOPNavSet>& question)
+{
+    return matchVehicle(Source::AaiaCode, code, question);
+}
+
+LONG iSHOPQSVehicleImpl::matchVehicle(Source source, LONG key, ComPtr<IiSHOPNavSet>& question)
+{
+    question.reset();
+    if (key == 0)
+        return 0;
+    try {
+        ComPtr<ICatalogElement> found;
+        checkResult(source == Source::CarId ? catalog().get_Vehicle(key, found.out())
+                                            : catalog().get_AAIAVehicle(key, found.out()));
+        if (!found)
+            return 0;
+        CatalogElementType type{};
+        checkResult(found->get_elementType(&type));
+        if (type == VehicleYears) {
+            // A year chosen from this list goes on with the make of that year.
+            if (answerOf("YearID"))
+                return walkYears(found.get(), "Select the proper year", question);
+            question = choicesFromElement(found.get(), "YearID", "Select the proper year");
+            return 0;
+        }
+        ComPtr<ICatalogElement> mapping = as<IVehicleMapping>(found.get());
+        if (!mapping && source == Source::AaiaCode)
+            mapping = as<IQSAAIAVehicleMapping>(found.get());
+        if (!mapping)
+            return 0;
+        ComPtr<IDataCollection> entries = entriesOf(mapping.get());
+        if (countOf(entries.get()) == 1) {
+            ComPtr<IQSQuery> only = queryAt(entries.get(), 1);
+            if (!only)
+                return 0;
+            LONG value = 0, extra = 0;
+            checkResult(only->get_value(&value));
+            checkResult(only->get_extraValue(&extra));
+            return value * 100 + extra;
+        }
+        question = choicesFromElement(mapping.get(), "MultipleMatches", "Select the proper vehicle");
+        return 0;
+    } catch (const ComError&) {
+        question.reset();
+        return 0;
+    }
+}
+
+ComPtr<IiSHOPNavSet> iSHOPQSVehicleImpl::choicesFromElement(ICatalogElement* element,
+                                                            const std::string& questionName,
+                                                            const std::string& prompt)
+{
+    ComPtr<IDataCollection> entries = entriesOf(element);
+    std::vector<ChoiceAnswer> answers;
+    const LONG count = countOf(entries.get());
+    for (LONG i = 1; i <= count; ++i) {
+        ComPtr<IQSQuery> query = queryAt(entries.get(), i);
+        if (!query)
+            throw ComError(E_POINTER);
+        Bstr text;
+        checkResult(query->get_text(text.out()));
+        answers.push_back({answerId(query.get()), text.ansi()});
+    }
+    return makeChoiceNavSet(answers, questionName, prompt);
+}
+
+ComPtr<IQSQuery> iSHOPQSVehicleImpl::findChoice(ICatalogElement* element, LONG value)
+{
+    ComPtr<IDataCollection> entries = entriesOf(element);
+    const LONG count = countOf(entries.get());
+    for (LONG i = 1; i <= count; ++i) {
+        ComPtr<IQSQuery> query = queryAt(entries.get(), i);
+        if (!query)
+            continue;
+        // Answers of entries with an extra value carry it in their last two digits.
+        if (answerId(query.get()) == value)
+            return query;
+    }
+    return {};
+}
+
+// ---- The server --------------------------------------------------------------------------------
+
+iSHOPQSServerImpl::iSHOPQSServerImpl(const CLSID& clsid, bool isRepair, CatalogFactory factory)
+    : rUVIRServerImpl(clsid), factory_(std::move(factory)), isRepair_(isRepair)
+{
+    openCatalog();
+    vehicle_ = std::make_unique<iSHOPQSVehicleImpl>(*this, catalog_.get());
+    setVehicleImpl(vehicle_.get());
+}
+
+iSHOPQSServerImpl::~iSHOPQSServerImpl()
+{
+    setVehicleImpl(nullptr);
+}
+
+HRESULT iSHOPQSServerImpl::openCatalog()
+{
+    catalog_.reset();
+    ComPtr<ICatalog> made;
+    HRESULT hr = S_OK;
+    if (factory_) {
+        hr = factory_(made);
+    } else {
+        CLSID clsid{};
+        hr = CLSIDFromProgID(Bstr::fromAnsi(kProgId).get(), &clsid);
+        if (SUCCEEDED(hr))
+            hr = CoCreateInstance(clsid, nullptr, CLSCTX_SERVER, ICatalog::iid, made.outVoid());
+    }
+    if (FAILED(hr))
+        return hr;
+    if (!made)
+        return E_POINTER;
+    catalog_ = made;
+    std::string path = platform::Registry::readString(kCatalogKey, "DataLocation").value_or(".");
+    const bool hasCurrent =
+        platform::Registry::readString(kCatalogKey, "CurrentStoreNumber").has_value();
+    const LONG store = decimalSetting(hasCurrent ? "CurrentStoreNumber" : "HomeStoreNumber");
+    hr = catalog_->initialize(Bstr::fromAnsi(path).get(), store, decimalSetting("StockingID"));
+    catalog_->put_AllowImages(1);
+    return hr;
+}
+
+HRESULT iSHOPQSServerImpl::get_DocumentType(LONG* type)
+{
+    if (!type)
+        return E_POINTER;
+    *type = repairDocumentType_;
+    return S_OK;
+}
+
+HRESULT iSHOPQSServerImpl::put_DocumentType(LONG type)
+{
+    repairDocumentType_ = type;
+    return ClearNavState();
+}
+
+HRESULT iSHOPQSServerImpl::get_PartsDocumentType(LONG* type)
+{
+    if (!type)
+        return E_POINTER;
+    *type = partsDocumentType_;
+    return S_OK;
+}
+
+HRESULT iSHOPQSServerImpl::put_PartsDocumentType(LONG type)
+{
+    partsDocumentType_ = type;
+    ClearNavState();
+    return S_OK;
+}
+
+void iSHOPQSServerImpl::resetQuestions()
+{
+    if (catalog_)
+        catalog_->ResetAppQuestionStore();
+}
+
+void iSHOPQSServerImpl::popNavState(bool all)
+{
+    if (all)
+        elementStack_.clear();
+    else if (!elementStack_.empty())
+        elementStack_.pop_back();
+}
+
+ComPtr<ICatalogElement> iSHOPQSServerImpl::rootElement()
+{
+    if (!catalog_)
+        throw ComError(E_POINTER);
+    ComPtr<ICatalogElement> root;
+    if (isRepair_) {
+        checkResult(catalog_->getSpecifications(root.out()), catalog_.get(), ICatalog::iid);
+        return root;
+    }
+    ComPtr<IPartsBuyersGuide> guide = as<IPartsBuyersGuide>(catalog_.get());
+    if (!guide && partsDocumentType_ != 0)
+        throw ComError(E_NOTIMPL);
+    const Bstr key = Bstr::fromAnsi(navigationKeyValue());
+    switch (partsDocumentType_) {
+    case 0:
+        if (!navigationKeyValue().empty())
+            checkResult(catalog_->getPartTypeBySearch(key.get(), root.out()), catalog_.get(),
+                        ICatalog::iid);
+        else
+            checkResult(catalog_->getPartGroups(root.out()), catalog_.get(), ICatalog::iid);
+        break;
+    case 1:
+        checkResult(guide->getPBGPartTypes(root.out()), guide.get(), IPartsBuyersGuide::iid);
+        break;
+    case 2:
+        checkResult(guide->getPBGCatalogs(root.out()), guide.get(), IPartsBuyersGuide::iid);
+        break;
+    case 3:
+        checkResult(guide->getPBGPartNumbers(key.get(), root.out()), guide.get(),
+                    IPartsBuyersGuide::iid);
+        break;
+    default:
+        throw ComError(E_POINTER);
+    }
+    return root;
+}
+
+ComPtr<ICatalogElement> iSHOPQSServerImpl::chosenElement(IiSHOPNavItem* state)
+{
+    // Only an item of this server's collections names an entry: its parent node is a position
+    // of the stack and its value a position of that element's entries.
+    ComPtr<IBRiSHOPNavItem> navItem = as<IBRiSHOPNavItem>(state);
+    if (!navItem)
+        throw ComError(E_INVALIDARG);
+    Bstr owner;
+    checkResult(state->get_Owner(owner.out()), state, IiSHOPNavItem::iid);
+    LONG parent = -1, value = 0;
+    checkResult(navItem->ParentNode(&parent), navItem.get(), IBRiSHOPNavItem::iid);
+    checkResult(state->get_Value(&value), state, IiSHOPNavItem::iid);
+    if (owner.ansi() != "QSPartGroup" || parent < 0 ||
+        static_cast<std::size_t>(parent) >= elementStack_.size() || !elementStack_[parent])
+        throw ComError(E_INVALIDARG);
+    ICatalogElement* holder = elementStack_[parent].get();
+    ComPtr<IDataCollection> entries = entriesOf(holder);
+    if (value < 1 || value > countOf(entries.get()))
+        throw ComError(E_INVALIDARG);
+    ComPtr<IQSQuery> entry = queryAt(entries.get(), value);
+    if (!entry)
+        throw ComError(E_INVALIDARG);
+    ComPtr<ICatalogElement> chosen;
+    checkResult(holder->put(entry.get(), chosen.out()));
+    return chosen;
+}
+
+ComPtr<ICatalogElement> iSHOPQSServerImpl::currentElement()
+{
+    rUVIRNavStateSet* states = navStates();
+    const std::size_t n = states ? static_cast<std::size_t>(states->count()) : 0;
+    if (elementStack_.empty()) {
+        elementStack_.push_back(rootElement());
+        return elementStack_.back();
+    }
+    if (elementStack_.size() == n + 1)
+        return elementStack_.back();
+    if (elementStack_.size() == n) {
+        ComPtr<ICatalogElement> chosen = chosenElement(states->at(static_cast<LONG>(n)));
+        if (catalog_) {
+            LONG id = 0;
+            Bstr text;
+            checkResult(catalog_->getQSVehicleInfo(&id, text.out()), catalog_.get(),
+                        ICatalog::iid);
+            // Buyers-guide lists run without a vehicle: nothing to record on then.
+            if (id != currentCarId()) {
+                setCurrentCarId(id);
+                if (vehicle_->hasVehicle())
+                    vehicle_->addVehicleQualifier(id);
+            }
+        }
+        elementStack_.push_back(chosen);
+        return chosen;
+    }
+    if (elementStack_.size() > n + 1) {
+        elementStack_.resize(n + 1);
+        return elementStack_.back();
+    }
+    // Several states added without a navigation in between name no element.
+    elementStack_.push_back(ComPtr<ICatalogElement>());
+    return {};
+}
+
+void iSHOPQSServerImpl::syncCatalogVehicle()
+{
+    if (currentCarId() == 0 || !catalog_)
+        return;
+    LONG id = 0;
+    Bstr text;
+    checkResult(catalog_->getQSVehicleInfo(&id, text.out()), catalog_.get(), ICatalog::iid);
+    if (id == currentCarId())
+        return;
+    ComPtr<ICatalogElement> vehicle;
+    checkResult(catalog_->get_QSVehicle(currentCarId(), vehicle.out()), catalog_.get(),
+                ICatalog::iid);
+    if (vehicle) {
+        ComPtr<IDataCollection> started;
+        checkResult(vehicle->start(started.out()));
+    }
+}
+
+HRESULT iSHOPQSServerImpl::navigateCheck(IiSHOPNavSet** collection)
+{
+    *collection = nullptr;
+    if (partsDocumentType_ == 0)
+        syncCatalogVehicle();
+    ComPtr<ICatalogElement> element = currentElement();
+    if (!element)
+        throw ComError(E_POINTER);
+    ComPtr<IDataCollection> entries = entriesOf(element.get());
+    rUVIRNavSet* set = nullptr;
+    ComPtr<IiSHOPNavSet> made = makeComObject<rUVIRNavSet, IiSHOPNavSet>(set);
+    if (!made)
+        return E_OUTOFMEMORY;
+    set->initialize("QSPartGroup", "QS Commercial Parts", "Select an entry",
+                    static_cast<LONG>(elementStack_.size()) - 1,
+                    getHTTPServer().getURL(this) + "NavCollection");
+    const LONG count = countOf(entries.get());
+    for (LONG m = 1; m <= count; ++m) {
+        ComPtr<IQSQuery> query = queryAt(entries.get(), m);
+        if (!query)
+            continue;
+        LONG value = 0;
+        Bstr text;
+        checkResult(query->get_value(&value));
+        checkResult(query->get_text(text.out()));
+        if (value == kDataEntry)
+            set->addItem(kDataEntry, text.ansi(), "QSPartGroupData");
+        else
+            set->addItem(m, text.ansi(), "QSPartGroupQuery");
+    }
+    *collection = made.detach();
+    return S_OK;
+}
+
+HTTPPage iSHOPQSServerImpl::serveCommand(const std::string& path)
+{
+    auto failed = [this](const char* where, HRESULT code) {
+        HTTPPage page;
+        page.status = 500;
+        page.body = HTTPError(where, code);
+        return page;
+    };
+    try {
+        syncCatalogVehicle();
+        ComPtr<IiSHOPNavSet> collection;
+        if (ComPtr<IiSHOPNavItem> item = findNavItem(path)) {
+            if (HRESULT hr = Navigate(collection.out()); FAILED(hr))
+                return failed("Building NavCollection", hr);
+        } else {
+            collection = currentNavCollection();
+        }
+        HTTPPage page;
+        if (!collection) {
+            page.status = 404;
+            return page;
+        }
+        PageBuilder builder;
+        builder.addNavCollection(collection.get(), "QSiSHOPData", true);
+        page.body = builder.finishPage(*this, nullptr);
+        return page;
+    } catch (const ComError& e) {
+        return failed("Building page", e.error());
+    }
+}
+
+HRESULT iSHOPQSServerImpl::put_Store(IiSHOPNavItem* store)
+{
+    const std::optional<std::string> previous =
+        platform::Registry::readString(kCatalogKey, "CurrentStoreNumber");
+    const HRESULT hr = rUVIRServerImpl::put_Store(store);
+    if (FAILED(hr) || !catalog_)
+        return hr;
+    LONG number = 0;
+    HRESULT step = store->get_Value(&number);
+    if (SUCCEEDED(step))
+        step = catalog_->put_storeNumber(number);
+    // A catalog that takes no store number leaves the recorded store as it is.
+    if (SUCCEEDED(step) || step == E_NOTIMPL)
+        return hr;
+    if (previous)
+        platform::Registry::writeString(kCatalogKey, "CurrentStoreNumber", *previous);
+    else
+        platform::Registry::deleteValue(kCatalogKey, "CurrentStoreNumber");
+    return reportError(step, "The catalog did not take the store number");
+}
+
+}  // namespace kez::shop

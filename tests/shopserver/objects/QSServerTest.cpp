@@ -1,0 +1,664 @@
+// The parent firm's servers in one process over a small test catalog: the vehicle selection
+// (recorded ids, car ids and AAIA codes mapped through the catalog, year, make and model), the
+// element stack that follows the navigation states, and forged items refused.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "catalog/pennicor/DataCollection.h"
+#include "platform/com/Apartment.h"
+#include "platform/com/Bstr.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/Variant.h"
+#include "platform/os/Paths.h"
+#include "platform/os/Registry.h"
+#include "platform/os/System.h"
+#include "shopserver/objects/BRiShopServer.h"
+#include "shopserver/objects/DataObjects.h"
+#include "shopserver/objects/QSServerImpl.h"
+#include "shopserver/objects/ServerClasses.h"
+#include "shopserver/objects/ShopObjects.h"
+#include "tests/support/TempDir.h"
+#include "tools/sample/SampleInstallation.h"
+#include "vehicleserver/VehicleObjects.h"
+
+using namespace kez;
+using namespace kez::shop;
+using kez::test::TempDir;
+using platform::com::Bstr;
+using platform::com::ComObject;
+using platform::com::ComPtr;
+
+namespace {
+
+struct Entry {
+    std::string text;
+    LONG value = 0;
+    LONG extra = 0;
+};
+
+class TestCatalog;
+
+// One pick list of the test catalog; put hands the chosen entry's value to `next`.
+template <class Marker>
+class TestElement : public platform::com::DispatchImpl<Marker> {
+public:
+    using Interfaces = platform::com::InterfaceList<Marker>;
+
+    TestElement(CatalogElementType type, std::vector<Entry> entries,
+                std::function<ComPtr<ICatalogElement>(LONG)> next)
+        : type_(type), entries_(std::move(entries)), next_(std::move(next))
+    {
+    }
+
+    HRESULT get(IDataCollection** out) override
+    {
+        auto* list = new ComObject<CDataCollection>();
+        ComPtr<IDataCollection> held(list);
+        for (const Entry& entry : entries_) {
+            auto* query = new ComObject<CQuery>();
+            ComPtr<IQSQuery> made(query);
+            query->set(Bstr::fromAnsi(entry.text).get(), entry.value, QueryPartGroups, entry.extra);
+            list->add(made.get());
+        }
+        *out = held.detach();
+        return S_OK;
+    }
+    HRESULT put(IQSQuery* entry, ICatalogElement** out) override
+    {
+        LONG value = 0;
+        entry->get_value(&value);
+        ComPtr<ICatalogElement> made = next_ ? next_(value) : ComPtr<ICatalogElement>();
+        *out = made.detach();
+        return *out ? S_OK : E_INVALIDARG;
+    }
+    HRESULT get_title(BSTR* out) override
+    {
+        *out = nullptr;
+        return S_OK;
+    }
+    HRESULT start(IDataCollection** out) override
+    {
+        if (next_)
+            next_(0);
+        return get(out);
+    }
+    HRESULT get_elementType(CatalogElementType* out) override
+    {
+        *out = type_;
+        return S_OK;
+    }
+
+private:
+    CatalogElementType type_;
+    std::vector<Entry> entries_;
+    std::function<ComPtr<ICatalogElement>(LONG)> next_;
+};
+
+template <class Marker>
+ComPtr<ICatalogElement> element(CatalogElementType type, std::vector<Entry> entries,
+                                std::function<ComPtr<ICatalogElement>(LONG)> next = {})
+{
+    ComPtr<Marker> made(new ComObject<TestElement<Marker>>(type, std::move(entries),
+                                                           std::move(next)));
+    return ComPtr<ICatalogElement>(made.get());
+}
+
+// A catalog of two model years, two makes and one model each, three part groups and their
+// categories, and car ids 7 (one vehicle, 12 with extra 3), 8 (two vehicles) and 9 (a list of
+// years). Members it does not know answer E_NOTIMPL; `stubbed` also refuses the buyers guide,
+// the specifications and the store number, as the library does.
+class TestCatalog : public platform::com::DispatchImpl<ICatalog>,
+                    public platform::com::DispatchImpl<IPartsBuyersGuide> {
+public:
+    using Interfaces = platform::com::InterfaceList<ICatalog, IPartsBuyersGuide>;
+
+    bool stubbed = false;
+    bool failVehicle = false;
+    LONG currentId = 0;
+    std::optional<LONG> storeNumber;
+    HRESULT storeResult = S_OK;
+    std::string initializedPath;
+    int calls = 0;
+
+    ComPtr<ICatalogElement> years()
+    {
+        return element<IVehicleYears>(VehicleYears, {{"2002", 2002}, {"2001", 2001}},
+                                      [this](LONG year) { return makes(year); });
+    }
+    ComPtr<ICatalogElement> makes(LONG year)
+    {
+        return element<IVehicleMfgs>(VehicleMfgs, {{"Acme", 10}, {"Brio", 11}},
+                                     [this, year](LONG make) { return models(year, make); });
+    }
+    ComPtr<ICatalogElement> models(LONG year, LONG make)
+    {
+        return element<IVehicleModels>(
+            VehicleModels, {{"Roadster", 5}}, [this, year, make](LONG) {
+                currentId = year * 100 + make;
+                return element<IVehicleMapping>(QSVehicleMapping, {{"picked", currentId}});
+            });
+    }
+    ComPtr<ICatalogElement> partGroups()
+    {
+        return element<IPartGroups>(
+            NavigationPartGroups, {{"Brakes", 1}, {"Engine", 2}, {"Wiper blades", -1}},
+            [this](LONG) {
+                return element<IPartCategories>(NavigationPartCategories,
+                                                {{"Pads", 3}, {"Rotors", 4}}, [this](LONG) {
+                                                    return element<IPartLines>(NavigationParts,
+                                                                               {{"lines", -1}});
+                                                });
+            });
+    }
+
+    HRESULT get_Vehicle(LONG carId, ICatalogElement** out) override
+    {
+        ++calls;
+        ComPtr<ICatalogElement> made;
+        if (carId == 7)
+            made = element<IVehicleMapping>(QSVehicleMapping, {{"one", 12, 3}});
+        else if (carId == 8)
+            made = element<IVehicleMapping>(QSVehicleMapping, {{"first", 12, 1}, {"second", 13}});
+        else if (carId == 9)
+            made = years();
+        else
+            return E_FAIL;
+        *out = made.detach();
+        return S_OK;
+    }
+    HRESULT initialize(BSTR path, LONG, LONG) override
+    {
+        initializedPath = platform::com::bstrToAnsi(path);
+        return S_OK;
+    }
+    HRESULT getQSVehicleInfo(LONG* id, BSTR* text) override
+    {
+        ++calls;
+        if (failVehicle)
+            return E_FAIL;
+        *id = currentId;
+        *text = Bstr::fromAnsi("Vehicle " + std::to_string(currentId)).detach();
+        return S_OK;
+    }
+    HRESULT getPartGroups(ICatalogElement** out) override
+    {
+        *out = partGroups().detach();
+        return S_OK;
+    }
+    HRESULT getPartTypes(BSTR, ICatalogElement**) override { return E_NOTIMPL; }
+    HRESULT getPartTypeBySearch(BSTR term, ICatalogElement** out) override
+    {
+        *out = element<IPartCategories>(NavigationPartTypes, {{platform::com::bstrToAnsi(term), 30}}).detach();
+        return S_OK;
+    }
+    HRESULT getBRIMOLTId(ICatalogElement**) override { return E_NOTIMPL; }
+    HRESULT get_stockIndicatorFlag(LONG*) override { return E_NOTIMPL; }
+    HRESULT get_ReleaseDate(BSTR*) override { return E_NOTIMPL; }
+    HRESULT get_ReleaseVersion(LONG*) override { return E_NOTIMPL; }
+    HRESULT get_QSVehicle(LONG id, ICatalogElement** out) override
+    {
+        ++calls;
+        if (id == 0) {
+            *out = years().detach();
+            return S_OK;
+        }
+        *out = element<IVehicleMapping>(QSVehicleMapping, {}, [this, id](LONG) {
+                   currentId = id;
+                   return ComPtr<ICatalogElement>();
+               }).detach();
+        return S_OK;
+    }
+    HRESULT put_storeNumber(LONG value) override
+    {
+        if (stubbed)
+            return E_NOTIMPL;
+        if (SUCCEEDED(storeResult))
+            storeNumber = value;
+        return storeResult;
+    }
+    HRESULT get_storeNumber(LONG*) override { return E_NOTIMPL; }
+    HRESULT get_AAIAVehicle(LONG code, ICatalogElement** out) override
+    {
+        ++calls;
+        if (code != 55)
+            return E_FAIL;
+        *out = element<IQSAAIAVehicleMapping>(AAIAVehicleMapping, {{"aaia", 77}}).detach();
+        return S_OK;
+    }
+    HRESULT getSpecifications(ICatalogElement** out) override
+    {
+        if (stubbed)
+            return E_NOTIMPL;
+        *out = element<IComponents>(::SpecificationData, {{"Capacities", 1}}).detach();
+        return S_OK;
+    }
+    HRESULT get_AllowImages(signed char*) override { return E_NOTIMPL; }
+    HRESULT put_AllowImages(signed char) override { return S_OK; }
+    HRESULT ResetAppQuestionStore() override { return S_OK; }
+    HRESULT get_CatalogPickList(BSTR, IDataCollection**) override { return E_NOTIMPL; }
+    HRESULT CheckStoreID(LONG, LONG*) override { return E_NOTIMPL; }
+
+    HRESULT getPBGPartTypes(ICatalogElement** out) override
+    {
+        if (stubbed)
+            return E_NOTIMPL;
+        // Choosing a part type selects a vehicle of the catalog's own.
+        *out = element<IPartCategories>(PBG_PartTypes, {{"Filters", 1}, {"Belts", 2}},
+                                        [this](LONG) {
+                                            currentId = 99;
+                                            return element<IPartCategories>(PBG_Catalogs,
+                                                                            {{"Brand", 1}});
+                                        })
+                   .detach();
+        return S_OK;
+    }
+    HRESULT getPBGCatalogs(ICatalogElement**) override { return E_NOTIMPL; }
+    HRESULT getPBGPartNumbers(BSTR, ICatalogElement**) override { return E_NOTIMPL; }
+};
+
+std::string thisComputer()
+{
+    char name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD size = sizeof name;
+    GetComputerNameA(name, &size);
+    return std::string(name, size);
+}
+
+ComPtr<vehicleserver::IiSHOPVehicle> vehicleWith(
+    std::vector<std::pair<const char*, std::string>> qualifiers, LONG aaiaCode = 0)
+{
+    auto* made = new ComObject<vehicleserver::CVehicle>();
+    ComPtr<vehicleserver::IiSHOPVehicle> vehicle(static_cast<vehicleserver::IiSHOPVehicle*>(made));
+    EXPECT_EQ(made->finalConstruct(), S_OK);
+    if (aaiaCode)
+        vehicle->put_AAIAVehicleID(aaiaCode);
+    ComPtr<vehicleserver::IiSHOPVehicleQualifierSet> set;
+    vehicle->get_Qualifiers(set.out());
+    for (const auto& [type, value] : qualifiers) {
+        const std::string typeText = type;
+        // "BRIMOLTVehicle:VehicleID" names another flavour's qualifier.
+        const auto colon = typeText.find(':');
+        const std::string name = colon == std::string::npos ? "QSVehicle" : typeText.substr(0, colon);
+        const std::string kind = colon == std::string::npos ? typeText : typeText.substr(colon + 1);
+        ComPtr<vehicleserver::IiSHOPVehicleQualifier> added;
+        set->AddQualifier(Bstr::fromAnsi(kind), Bstr::fromAnsi(value), Bstr::fromAnsi(name),
+                          Bstr::fromAnsi("test"), 1, added.out());
+    }
+    return vehicle;
+}
+
+std::string textOf(IiSHOPNavSet* set, HRESULT (IiSHOPNavSet::*member)(BSTR*))
+{
+    Bstr text;
+    (set->*member)(text.out());
+    return text.ansi();
+}
+
+ComPtr<IiSHOPNavItem> itemAt(IiSHOPNavSet* set, LONG position)
+{
+    platform::com::Variant entry;
+    EXPECT_EQ(set->get_Item(position, &entry), S_OK);
+    ComPtr<IiSHOPNavItem> item;
+    if (entry.vt == VT_DISPATCH && entry.pdispVal)
+        entry.pdispVal->QueryInterface(IiSHOPNavItem::iid, item.outVoid());
+    return item;
+}
+
+// A collection as "text=value" entries.
+std::vector<std::string> itemsOf(IiSHOPNavSet* set)
+{
+    std::vector<std::string> texts;
+    LONG count = 0;
+    set->get_Count(&count);
+    for (LONG i = 1; i <= count; ++i) {
+        ComPtr<IiSHOPNavItem> item = itemAt(set, i);
+        Bstr text;
+        LONG value = 0;
+        item->get_Text(text.out());
+        item->get_Value(&value);
+        texts.push_back(text.ansi() + "=" + std::to_string(value));
+    }
+    return texts;
+}
+
+class QSServer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        sample_ = new TempDir;
+        sample::writeSampleInstallation(sample_->file("shop"));
+        std::string ini = sample_->read("shop/kez.ini");
+        const std::string fixed = "HTTPPort=56134";
+        ini.replace(ini.find(fixed), fixed.size(), "HTTPPort=0");
+        sample_->write("shop/kez.ini", ini);
+    }
+    static void TearDownTestSuite()
+    {
+        delete sample_;
+        sample_ = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (const char* hive = std::getenv("KEZ_REGISTRY"))
+            savedHive_ = hive;
+        hive_.write("registry.reg", sample_->read("shop/registry.reg"));
+        ::setenv("KEZ_REGISTRY", hive_.file("registry.reg").c_str(), 1);
+        savedFolder_ = platform::fullPath(".");
+        ASSERT_EQ(CoInitialize(nullptr), S_OK);
+        enterInstallation();
+        catalog_ = new ComObject<TestCatalog>();
+        catalogRef_ = ComPtr<ICatalog>(catalog_);
+    }
+    void TearDown() override
+    {
+        catalogRef_.reset();
+        SetCurrentDirectoryA(savedFolder_.c_str());
+        CoUninitialize();
+        if (savedHive_)
+            ::setenv("KEZ_REGISTRY", savedHive_->c_str(), 1);
+    }
+
+    std::unique_ptr<iSHOPQSServerImpl> server(vehicleserver::IiSHOPVehicle* vehicle,
+                                              bool repair = false)
+    {
+        ComPtr<ICatalog> held = catalogRef_;
+        auto made = std::make_unique<iSHOPQSServerImpl>(
+            CLSID_rUVIRPartsServer, repair, [held](ComPtr<ICatalog>& out) {
+                out = held;
+                return S_OK;
+            });
+        EXPECT_EQ(made->Open(2, Bstr::fromAnsi(thisComputer())), S_OK);
+        EXPECT_EQ(made->SetVehicle(vehicle), S_OK);
+        return made;
+    }
+
+    TestCatalog* catalog_ = nullptr;
+    ComPtr<ICatalog> catalogRef_;
+
+private:
+    static inline TempDir* sample_ = nullptr;
+    TempDir hive_;
+    std::optional<std::string> savedHive_;
+    std::string savedFolder_;
+};
+
+// What one navigation answered: the question's name and prompt, or the collection's number,
+// and the items.
+struct Answer {
+    HRESULT result = S_OK;
+    std::string question, prompt;
+    LONG number = -1;
+    std::vector<std::string> items;
+    ComPtr<IiSHOPNavSet> collection;
+};
+
+Answer navigate(iSHOPQSServerImpl& impl)
+{
+    Answer answer;
+    bool stored = false;
+    answer.result = impl.Navigate(answer.collection.out(), &stored);
+    if (!answer.collection)
+        return answer;
+    if (textOf(answer.collection.get(), &IiSHOPNavSet::get_Owner) == "QSVehicle") {
+        answer.question = textOf(answer.collection.get(), &IiSHOPNavSet::get_Name);
+        answer.prompt = textOf(answer.collection.get(), &IiSHOPNavSet::get_Description);
+    } else {
+        answer.collection->get_Number(&answer.number);
+    }
+    answer.items = itemsOf(answer.collection.get());
+    return answer;
+}
+
+// Picks the item at the position of the last answer (a question's answer or a catalog entry).
+void choose(iSHOPQSServerImpl& impl, const Answer& answer, LONG position)
+{
+    ASSERT_TRUE(answer.collection);
+    EXPECT_EQ(impl.AddNavState(itemAt(answer.collection.get(), position).get()), S_OK);
+}
+
+std::string qualifierValue(vehicleserver::IiSHOPVehicle* vehicle, const char* type)
+{
+    ComPtr<vehicleserver::IiSHOPVehicleQualifierSet> set;
+    vehicle->get_Qualifiers(set.out());
+    LONG count = 0;
+    set->get_Count(&count);
+    std::string found;
+    for (LONG i = 1; i <= count; ++i) {
+        platform::com::Variant position;
+        position.vt = VT_I4;
+        position.lVal = i;
+        ComPtr<IDispatch> entry;
+        set->get_Item(position, entry.out());
+        ComPtr<vehicleserver::IiSHOPVehicleQualifier> qualifier;
+        entry->QueryInterface(vehicleserver::IiSHOPVehicleQualifier::iid, qualifier.outVoid());
+        Bstr name, kind, value;
+        qualifier->get_Name(name.out());
+        qualifier->get_Type(kind.out());
+        qualifier->get_ValueText(value.out());
+        if (name.ansi() == "QSVehicle" && kind.ansi() == type)
+            found = value.ansi();
+    }
+    return found;
+}
+
+}  // namespace
+
+TEST_F(QSServer, ResolvesRecordedIdsCarIdsAndAaiaCodes)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, std::string>> qualifiers;
+        LONG aaia;
+        LONG expected;
+        const char* question;
+    };
+    const Case cases[] = {
+        {"recorded id", {{"VehicleID", "4711"}}, 0, 4711, ""},
+        {"one match with extra value", {{"BRIMOLTVehicle:VehicleID", "7"}}, 0, 1203, ""},
+        {"two matches", {{"BRIMOLTVehicle:VehicleID", "8"}}, 0, 0, "MultipleMatches"},
+        {"picked match", {{"BRIMOLTVehicle:VehicleID", "8"}, {"MultipleMatches", "1301"}}, 0,
+         1301, ""},
+        {"a list of years", {{"BRIMOLTVehicle:VehicleID", "9"}}, 0, 0, "YearID"},
+        {"unknown car goes on to its AAIA code", {{"BRIMOLTVehicle:VehicleID", "3"}}, 55, 7700, ""},
+        {"no qualifiers", {}, 0, 0, "YearID"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto vehicle = vehicleWith(c.qualifiers, c.aaia);
+        auto impl = server(vehicle.get());
+        const int callsBefore = catalog_->calls;
+        ComPtr<IiSHOPNavSet> question;
+        EXPECT_EQ(impl->qsVehicle().resolve(question), c.expected);
+        EXPECT_EQ(question ? textOf(question.get(), &IiSHOPNavSet::get_Name) : "", c.question);
+        if (c.expected > 0) {
+            EXPECT_EQ(qualifierValue(vehicle.get(), "VehicleID"), std::to_string(c.expected));
+        }
+        if (std::string(c.name) == "recorded id") {
+            EXPECT_EQ(catalog_->calls, callsBefore);
+        }
+    }
+}
+
+TEST_F(QSServer, AsksYearMakeAndModelAndGoesOnAfterANewOpen)
+{
+    auto vehicle = vehicleWith({});
+    auto first = server(vehicle.get());
+    Answer year = navigate(*first);
+    EXPECT_EQ(year.prompt, "Select the correct year");
+    EXPECT_EQ(year.items, (std::vector<std::string>{"2002=2002", "2001=2001"}));
+    choose(*first, year, 2);
+    Answer make = navigate(*first);
+    EXPECT_EQ(make.prompt, "Select the correct make");
+    choose(*first, make, 2);
+    first.reset();
+
+    // A new server object rebuilds the lists from the recorded answers.
+    auto second = server(vehicle.get());
+    Answer model = navigate(*second);
+    ASSERT_EQ(model.result, S_OK);
+    EXPECT_EQ(model.prompt, "Select the correct model");
+    choose(*second, model, 1);
+    Answer groups = navigate(*second);
+    ASSERT_EQ(groups.result, S_OK);
+    EXPECT_EQ(second->currentCarId(), 200111);
+    EXPECT_EQ(qualifierValue(vehicle.get(), "VehicleID"), "200111");
+    EXPECT_EQ(groups.items,
+              (std::vector<std::string>{"Brakes=1", "Engine=2", "Wiper blades=-1"}));
+}
+
+TEST_F(QSServer, AYearFromTheProperYearQuestionGoesOnWithTheMake)
+{
+    auto vehicle = vehicleWith({{"BRIMOLTVehicle:VehicleID", "9"}});
+    auto impl = server(vehicle.get());
+    Answer year = navigate(*impl);
+    EXPECT_EQ(year.prompt, "Select the proper year");
+    choose(*impl, year, 1);
+    Answer make = navigate(*impl);
+    EXPECT_EQ(make.prompt, "Select the correct make");
+}
+
+TEST_F(QSServer, AnAnswerNoLongerListedIsAskedAgain)
+{
+    auto vehicle = vehicleWith({{"YearID", "1999"}});
+    auto impl = server(vehicle.get());
+    Answer year = navigate(*impl);
+    EXPECT_EQ(year.prompt, "Select the correct year");
+    choose(*impl, year, 1);
+    EXPECT_EQ(navigate(*impl).prompt, "Select the correct make");
+}
+
+TEST_F(QSServer, TheStackFollowsTheNavigationStates)
+{
+    auto vehicle = vehicleWith({{"VehicleID", "4711"}});
+    auto impl = server(vehicle.get());
+    Answer root = navigate(*impl);
+    ASSERT_EQ(root.result, S_OK);
+    EXPECT_EQ(root.number, 0);
+    EXPECT_EQ(textOf(root.collection.get(), &IiSHOPNavSet::get_Owner), "QSPartGroup");
+    EXPECT_EQ(impl->stackSize(), 1u);
+
+    choose(*impl, root, 1);
+    Answer brakes = navigate(*impl);
+    EXPECT_EQ(brakes.number, 1);
+    EXPECT_EQ(brakes.items, (std::vector<std::string>{"Pads=1", "Rotors=2"}));
+    // The recorded vehicle was selected in the catalog before listing.
+    EXPECT_EQ(catalog_->currentId, 4711);
+
+    Answer again = navigate(*impl);
+    EXPECT_EQ(again.number, 1);
+    EXPECT_EQ(impl->stackSize(), 2u);
+
+    choose(*impl, brakes, 2);
+    EXPECT_EQ(navigate(*impl).number, 2);
+    EXPECT_EQ(impl->RemoveNavState(2), S_OK);
+    EXPECT_EQ(impl->RemoveNavState(1), S_OK);
+    Answer back = navigate(*impl);
+    EXPECT_EQ(back.number, 0);
+    EXPECT_EQ(impl->stackSize(), 1u);
+
+    // Two states added without a navigation in between name no element.
+    choose(*impl, back, 1);
+    choose(*impl, back, 2);
+    EXPECT_EQ(navigate(*impl).result, E_POINTER);
+}
+
+TEST_F(QSServer, ForgedItemsAreRefused)
+{
+    auto vehicle = vehicleWith({{"VehicleID", "4711"}});
+    struct Case {
+        const char* name;
+        const char* owner;
+        LONG number;
+        LONG value;
+    };
+    const Case cases[] = {
+        {"parent node outside the stack", "QSPartGroup", 5, 1},
+        {"value outside the collection", "QSPartGroup", 0, 9},
+        {"value below the collection", "QSPartGroup", 0, 0},
+        {"another owner", "BRIMOLTNavigation", 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto impl = server(vehicle.get());
+        ASSERT_EQ(navigate(*impl).result, S_OK);
+        rUVIRNavSet* set = nullptr;
+        ComPtr<IiSHOPNavSet> forged = makeComObject<rUVIRNavSet, IiSHOPNavSet>(set);
+        set->initialize(c.owner, "x", "x", c.number, "");
+        set->addItem(c.value, "forged", "QSPartGroupQuery");
+        EXPECT_EQ(impl->AddNavState(itemAt(forged.get(), 1).get()), S_OK);
+        EXPECT_EQ(navigate(*impl).result, E_INVALIDARG);
+    }
+}
+
+TEST_F(QSServer, RootsOfTheDocumentTypesAndTheRepairServer)
+{
+    auto vehicle = vehicleWith({{"VehicleID", "4711"}});
+    {
+        auto impl = server(vehicle.get());
+        EXPECT_EQ(impl->put_PartsDocumentType(1), S_OK);
+        // Buyers-guide lists need no vehicle.
+        EXPECT_EQ(impl->SetVehicle(nullptr), E_POINTER);
+        Answer types = navigate(*impl);
+        EXPECT_EQ(types.items, (std::vector<std::string>{"Filters=1", "Belts=2"}));
+        choose(*impl, types, 1);
+        EXPECT_EQ(navigate(*impl).items, (std::vector<std::string>{"Brand=1"}));
+        EXPECT_EQ(impl->put_PartsDocumentType(7), S_OK);
+        EXPECT_EQ(navigate(*impl).result, E_POINTER);
+    }
+    EXPECT_EQ(navigate(*server(vehicle.get(), true)).items,
+              (std::vector<std::string>{"Capacities=1"}));
+    catalog_->stubbed = true;
+    auto impl = server(vehicle.get());
+    EXPECT_EQ(impl->put_PartsDocumentType(1), S_OK);
+    EXPECT_EQ(navigate(*impl).result, E_NOTIMPL);
+    EXPECT_EQ(navigate(*server(vehicle.get(), true)).result, E_NOTIMPL);
+}
+
+TEST_F(QSServer, TheStoreReachesTheCatalogOrIsRestored)
+{
+    auto vehicle = vehicleWith({{"VehicleID", "4711"}});
+    const char* key = "HKEY_LOCAL_MACHINE\\Software\\QSCommercial\\QSCatalog";
+    platform::Registry::writeString(key, "CurrentStoreNumber", "3");
+    auto store = [](LONG number) {
+        rUVIRNavSet* set = nullptr;
+        ComPtr<IiSHOPNavSet> made = makeComObject<rUVIRNavSet, IiSHOPNavSet>(set);
+        set->initialize("Stores", "Stores", "", 0, "");
+        set->addItem(number, "store", "Store");
+        return itemAt(made.get(), 1);
+    };
+    auto impl = server(vehicle.get());
+    EXPECT_EQ(impl->put_Store(store(12).get()), S_OK);
+    EXPECT_EQ(catalog_->storeNumber, 12);
+    EXPECT_EQ(platform::Registry::readString(key, "CurrentStoreNumber"), "12");
+
+    catalog_->storeResult = E_FAIL;
+    EXPECT_EQ(impl->put_Store(store(14).get()), E_FAIL);
+    EXPECT_EQ(platform::Registry::readString(key, "CurrentStoreNumber"), "12");
+
+    // A catalog that takes no store number leaves the recorded one.
+    catalog_->stubbed = true;
+    EXPECT_EQ(impl->put_Store(store(15).get()), S_OK);
+    EXPECT_EQ(platform::Registry::readString(key, "CurrentStoreNumber"), "15");
+}
+
+TEST_F(QSServer, PagesOfTheCollections)
+{
+    auto vehicle = vehicleWith({{"VehicleID", "4711"}});
+    auto impl = server(vehicle.get());
+    EXPECT_EQ(impl->HTTPAnswer("NavCollection").status, 404);
+    Answer root = navigate(*impl);
+    ASSERT_EQ(root.result, S_OK);
+    EXPECT_EQ(impl->HTTPAnswer("NavCollection").status, 200);
+    // The catalog fails while the page is built: the error page.
+    catalog_->currentId = 0;
+    catalog_->failVehicle = true;
+    EXPECT_EQ(impl->HTTPAnswer("NavCollection").status, 500);
+}
