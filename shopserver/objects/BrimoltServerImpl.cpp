@@ -651,7 +651,8 @@ HRESULT rUVIRBrimoltServerImpl::createPartsAndLaborDataRecords(rUVIRPartsLaborDa
         break;
     }
     case LaborNode: {
-        const std::string skill(1, static_cast<char>(node.skillLevel()));
+        const char level = static_cast<char>(node.skillLevel());
+        const std::string skill = level ? std::string(1, level) : std::string();  // none: 0
         list.addLabor(wide(indentText(depth, node.name(true))), u"", wide(skill), wide(skill),
                       wide(node.regularTime()), wide(node.warrantyTime()), depth);
         addDescription();

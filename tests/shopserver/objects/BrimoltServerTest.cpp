@@ -526,7 +526,7 @@ TEST_F(BrimoltServer, HostileNodeRequestsAreNotFoundAndTheServerGoesOn)
         "/.DBNODE.2147483647",
         "/.DBNODE.99999999999999999999",
         "/.DBNODE." + std::to_string(itTable),      // a block that is no node
-        "/.DBNODE." + std::to_string(itTable + 1),  // inside a block
+        "/.DBNODE.1",                               // inside the header
         "/DBNODE",
         "/.DBNODE.X",
     };
@@ -544,11 +544,15 @@ TEST_F(BrimoltServer, PartsAndLaborAndServiceIntervalPages)
     ComPtr<IiSHOPNavSet> root;
     navigateOnce(*parts, root);
     ASSERT_TRUE(root);
-    // Electrical's only children are its groups: the page is its parts and labor.
+    // Electrical holds its parts-and-labor groups beside a parts-information group: its page
+    // lists both, and PLDATA shows the parts and labor.
     Answer electrical = ask(*parts, elementOf(root.get(), "Electrical"));
     ASSERT_EQ(electrical.status, 200) << electrical.body;
-    expectGolden(electrical.body, "electrical-parts-and-labor.html");
-    EXPECT_EQ(ask(*parts, "/PLDATA").body, electrical.body);
+    EXPECT_NE(electrical.body.find("Parts and Labor Information"), std::string::npos);
+    Answer partsAndLabor = ask(*parts, "/PLDATA");
+    ASSERT_EQ(partsAndLabor.status, 200) << partsAndLabor.body;
+    expectGolden(partsAndLabor.body, "electrical-parts-and-labor.html");
+    EXPECT_EQ(partsAndLabor.body.find('\0'), std::string::npos);  // a labor line without a skill
 
     auto repairVehicle = vehicleWith({{"VehicleID", "1068"}});
     auto repair = server(BRiSHOPRepairServer, repairVehicle.get());
