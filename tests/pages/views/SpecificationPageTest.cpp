@@ -5,11 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "pages/SpecificationLayout.h"
+#include "pages/UnitConversion.h"
 #include "pages/views/SpecificationPage.h"
 #include "platform/gui/Robot.h"
 #include "shell/features/GuiView.h"
 #include "tests/pages/views/KezOverDataBase.h"
 #include "tests/pages/views/Photograph.h"
+#include "tools/sample/SampleDataBase.h"
 
 namespace kez {
 namespace {
@@ -18,6 +21,13 @@ using platform::Robot;
 
 class SpecificationPageTest : public test::KezOverDataBase {
 protected:
+    // Kez registers the layout at start.
+    void SetUp() override
+    {
+        test::KezOverDataBase::SetUp();
+        registerSpecificationLayout();
+    }
+
     // The node down a path of name beginnings from the vehicle.
     DbNode find(const std::vector<std::string>& path)
     {
@@ -62,13 +72,16 @@ TEST_F(SpecificationPageTest, AWindowTakesTheSpecificationsFromTheShownNodeOn)
         {{"Engine", "Specifications", "Cooling"}, {"Cooling System"}},
         // The tables beside the brakes' specification are passed over.
         {{"Brakes", "Specifications", "Disc Brake"}, {"Disc Brake Specifications"}},
-        {{"Brakes", "Specifications", "Brake Lining"}, {}},
     };
     for (const Case& c : cases) {
         DbNode shown = find(c.path);
         ASSERT_FALSE(shown.empty()) << c.path.back();
         EXPECT_EQ(names(specificationTables(shown)), c.tables) << c.path.back();
     }
+    // A table shows no specifications.
+    DbNode table = find({"Brakes", "Specifications", "Disc Brake"}).sibling(0);
+    ASSERT_FALSE(table.empty());
+    EXPECT_TRUE(specificationTables(table).empty());
 }
 
 TEST_F(SpecificationPageTest, ThePageLaysAllTablesOutInOneWindow)
@@ -103,6 +116,48 @@ TEST_F(SpecificationPageTest, ThePageLaysAllTablesOutInOneWindow)
     ASSERT_NE(page->specificationWindow(), nullptr);
     EXPECT_EQ(page->specificationWindow()->tables().size(), 1u);
     EXPECT_EQ(page->view()->controls().size(), 1u);
+}
+
+TEST_F(SpecificationPageTest, AutoConvertOffersEachTypesUnitsAndConvertsAllTables)
+{
+    open(1068, 340);
+    feature()->goTo(find({"Engine", "Specifications", "L6 Engine"}));
+    Robot::pump();
+    SpecificationPage* page = shownPage();
+    ASSERT_NE(page, nullptr);
+    SpecificationWnd* window = page->specificationWindow();
+    ASSERT_NE(window, nullptr);
+
+    // Ids count on over the sub-menus; each sub-menu in order of abbreviation.
+    std::vector<SpecConvertGroup> groups = specConvertGroups(window->tables());
+    ASSERT_FALSE(groups.empty());
+    UINT footPounds = 0;
+    UINT id = SpecificationWnd::kFirstConvertId;
+    for (const SpecConvertGroup& group : groups) {
+        if (group.typeName == "Torque") {
+            EXPECT_EQ(group.abbreviations, (std::vector<std::string>{"ft. lbs.", "N.m"}));
+        }
+        for (std::int32_t unit : group.units) {
+            EXPECT_EQ(specConvertUnit(groups, id), unit);
+            if (unit == sample::FootPounds)
+                footPounds = id;
+            ++id;
+        }
+    }
+    EXPECT_EQ(specConvertUnit(groups, id), 0);
+    HMENU menu = window->buildConvertMenu();
+    EXPECT_EQ(window->buildConvertMenu(), menu);  // built once
+    EXPECT_EQ(GetMenuItemCount(menu), static_cast<int>(groups.size() * 2 - 1));
+
+    // A command outside the menu changes nothing; a unit converts every table.
+    EXPECT_FALSE(window->convertUnit(id));
+    EXPECT_TRUE(appliedSpecConversions().empty());
+    ASSERT_NE(footPounds, 0u);
+    app_->mainFrame()->SendMessage(WM_COMMAND, footPounds);
+    Robot::pump();
+    EXPECT_EQ(appliedSpecConversions(), (std::vector<std::int32_t>{sample::FootPounds}));
+    EXPECT_NE(window->itemLines().find("ft. lbs."), std::string::npos);
+    EXPECT_TRUE(test::photograph(app_->mainWindow()->m_hWnd, dir_, "converted"));
 }
 
 }  // namespace
