@@ -8,6 +8,8 @@
 #include "data/SpecificationNode.h"
 #include "pages/UnitConversion.h"
 #include "shell/app/KezApp.h"
+#include "shell/frame/MainFrame.h"
+#include "shell/frame/TitleBar.h"
 #include "shell/features/ArticlePageRules.h"
 #include "shell/features/PageFactory.h"
 
@@ -92,9 +94,51 @@ SpecificationWnd::SpecificationWnd(const RECT& rect, DbNode node, PageShowImage*
 
 SpecificationWnd::~SpecificationWnd()
 {
+    if (convertButton_ && convertButton_->m_hWnd)
+        convertButton_->DestroyWindow();
     if (menu_)
         DestroyMenu(menu_);
     appliedSpecConversions().clear();
+}
+
+int SpecificationWnd::OnCreate(CREATESTRUCTA* cs)
+{
+    if (ArticleWnd::OnCreate(cs) == -1)
+        return -1;
+    int candidates = 0;
+    specConvertGroups(tables_, &candidates);
+    KezApp* app = KezApp::instance();
+    CMainFrame* main = app ? app->mainFrame() : nullptr;
+    if (candidates <= 1 || !main)
+        return 0;
+    convertButton_ = std::make_unique<CButton>();
+    convertButton_->Create(" Auto-&Convert ", WS_CHILD | BS_PUSHBUTTON | BS_NOTIFY,
+                           RECT{10, 10, 135, 60}, main, kAutoConvertId);
+    placeConvertButton();
+    return 0;
+}
+
+void SpecificationWnd::placeConvertButton()
+{
+    KezApp* app = KezApp::instance();
+    CMainFrame* main = app ? app->mainFrame() : nullptr;
+    if (!convertButton_ || !convertButton_->m_hWnd || !main || !main->titleBar().m_hWnd)
+        return;
+    CRect bar;
+    main->titleBar().GetWindowRect(&bar);
+    main->ScreenToClient(&bar);
+    convertButton_->SetWindowPos(nullptr, bar.right - 135, bar.top + 10, 125,
+                                 bar.Height() - 20, SWP_NOZORDER | SWP_SHOWWINDOW);
+}
+
+void SpecificationWnd::autoConvert()
+{
+    HMENU menu = buildConvertMenu();
+    if (!convertButton_ || !convertButton_->m_hWnd)
+        return;
+    CRect button;
+    convertButton_->GetWindowRect(&button);
+    TrackPopupMenu(menu, TPM_LEFTBUTTON, button.left, button.bottom, 0, m_hWnd, nullptr);
 }
 
 HMENU SpecificationWnd::buildConvertMenu()
@@ -136,6 +180,10 @@ bool SpecificationWnd::convertUnit(UINT id)
 BOOL SpecificationWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     UINT id = LOWORD(wParam);
+    if (id == kAutoConvertId) {
+        autoConvert();
+        return TRUE;
+    }
     if (id >= kFirstConvertId && id <= kLastConvertId) {
         convertUnit(id);
         return TRUE;
@@ -183,8 +231,9 @@ BOOL SpecificationPage::OnCmdMsg(UINT nID, int nCode, void* pExtra,
     SpecificationWnd* window = specificationWindow();
     bool converts = nID >= SpecificationWnd::kFirstConvertId &&
                     nID <= SpecificationWnd::kLastConvertId;
-    if (window && window->m_hWnd && converts && nCode == CN_COMMAND && !pHandlerInfo) {
-        window->convertUnit(nID);
+    bool ours = converts || nID == SpecificationWnd::kAutoConvertId;
+    if (window && window->m_hWnd && ours && nCode == CN_COMMAND && !pHandlerInfo) {
+        window->SendMessage(WM_COMMAND, MAKEWPARAM(nID, 0), 0);
         return TRUE;
     }
     return ArticlePage::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);

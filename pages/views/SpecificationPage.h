@@ -13,6 +13,7 @@
 #include "data/DbNode.h"
 #include "pages/views/ArticlePage.h"
 #include "pages/views/ArticleWnd.h"
+#include "platform/framework/Controls.h"
 
 namespace kez {
 
@@ -47,6 +48,10 @@ public:
     const std::vector<DbNode>& tables() const { return tables_; }
     // The popup menu of the units the values can be converted to; built on first use and kept.
     HMENU buildConvertMenu();
+    // Auto-Convert over the title bar; null when the tables offer fewer than two units.
+    CButton* convertButton() const { return convertButton_.get(); }
+    // Puts the button 10 pixels inside the title bar's right, top and bottom edges.
+    void placeConvertButton();
     // Converts every table to the unit of the menu command and lays them out again; false for a
     // command outside the menu's items.
     bool convertUnit(UINT id);
@@ -59,9 +64,14 @@ protected:
     // Convertible values only mark their text.
     std::unique_ptr<CommandStringMetalink> makeMetalink(int number) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    int OnCreate(CREATESTRUCTA* cs) override;
 
 private:
+    // The menu under the button.
+    void autoConvert();
+
     std::vector<DbNode> tables_;
+    std::unique_ptr<CButton> convertButton_;
     HMENU menu_ = nullptr;
 };
 

@@ -106,6 +106,9 @@ TEST_F(SpecificationPageTest, ThePageLaysAllTablesOutInOneWindow)
     // Camera buttons from 430; no picture before one is pressed.
     EXPECT_GT(page->imageCount(), 0);
     EXPECT_EQ(page->currentImageId(), 0);
+    ASSERT_NE(window->convertButton(), nullptr);  // N.m and ft. lbs. at least
+    HWND convert = window->convertButton()->m_hWnd;
+    EXPECT_TRUE(IsWindow(convert));
     EXPECT_TRUE(test::photograph(app_->mainWindow()->m_hWnd, dir_, "specifications"));
 
     // Shown again for another node: the old window goes.
@@ -116,6 +119,7 @@ TEST_F(SpecificationPageTest, ThePageLaysAllTablesOutInOneWindow)
     ASSERT_NE(page->specificationWindow(), nullptr);
     EXPECT_EQ(page->specificationWindow()->tables().size(), 1u);
     EXPECT_EQ(page->view()->controls().size(), 1u);
+    EXPECT_FALSE(IsWindow(convert));
 }
 
 TEST_F(SpecificationPageTest, AutoConvertOffersEachTypesUnitsAndConvertsAllTables)
