@@ -239,6 +239,18 @@ BOOL SpecificationPage::OnCmdMsg(UINT nID, int nCode, void* pExtra,
     return ArticlePage::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
+void SpecificationPage::previousImage()
+{
+    if (currentImageId() != 0)
+        ArticlePage::previousImage();
+}
+
+void SpecificationPage::nextImage()
+{
+    if (currentImageId() != 0)
+        ArticlePage::nextImage();
+}
+
 SpecificationWnd* SpecificationPage::specificationWindow() const
 {
     return dynamic_cast<SpecificationWnd*>(window());

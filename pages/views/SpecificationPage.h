@@ -84,6 +84,9 @@ public:
     // The first pane fills the window; a new window over the node's tables.
     void setNode(const DbNode& node) override;
     int helpId() const override { return kHelpId; }
+    // Nothing before a camera button has been pressed.
+    void previousImage() override;
+    void nextImage() override;
     // Auto-Convert and the units of its menu go to the window, the rest as on an article page.
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 

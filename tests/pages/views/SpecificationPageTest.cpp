@@ -106,6 +106,15 @@ TEST_F(SpecificationPageTest, ThePageLaysAllTablesOutInOneWindow)
     // Camera buttons from 430; no picture before one is pressed.
     EXPECT_GT(page->imageCount(), 0);
     EXPECT_EQ(page->currentImageId(), 0);
+    page->nextImage();
+    page->previousImage();
+    EXPECT_EQ(page->currentImageId(), 0);
+    // A press shows the picture.
+    app_->mainFrame()->SendMessage(WM_COMMAND, ArticleWnd::kFirstFigureId + 1);
+    Robot::pump();
+    EXPECT_EQ(page->currentImageId(), ArticleWnd::kFirstFigureId + 1);
+    page->previousImage();
+    EXPECT_EQ(page->currentImageId(), ArticleWnd::kFirstFigureId);
     ASSERT_NE(window->convertButton(), nullptr);  // N.m and ft. lbs. at least
     HWND convert = window->convertButton()->m_hWnd;
     EXPECT_TRUE(IsWindow(convert));
