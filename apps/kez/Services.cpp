@@ -14,6 +14,7 @@
 #include "platform/browser/com/WebBrowserControl.h"
 #include "images/dbimage/ImageDecoders.h"
 #include "pages/views/RepairPages.h"
+#include "pages/SpecificationLayout.h"
 #include "images/display/AnnotationSeams.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
@@ -59,6 +60,7 @@ void registerServices()
     registerPnlPage();
     registerInformationAccess();
     registerFaxDialog();
+    registerSpecificationLayout();
 }
 
 }  // namespace kez

@@ -33,7 +33,13 @@ BEGIN_MESSAGE_MAP(ArticlePage, DbPage)
 END_MESSAGE_MAP()
 
 ArticlePage::ArticlePage(GuiView* view, Feature* feature, FeatureCommands* navigation)
-    : DbPage(view, feature, navigation, kArticlePageType)
+    : ArticlePage(view, feature, navigation, kArticlePageType)
+{
+}
+
+ArticlePage::ArticlePage(GuiView* view, Feature* feature, FeatureCommands* navigation,
+                         int pageType)
+    : DbPage(view, feature, navigation, pageType)
 {
     if (KezApp* app = KezApp::instance())
         app->enableCommand(kPlaceAnnotationCommand, TRUE);
@@ -60,11 +66,18 @@ void ArticlePage::setNode(const DbNode& node)
 {
     DbPage::setNode(node);
     showArticleTitle(node);
+    showWindow(new ArticleWnd(RECT{0, 5, 410, 500}, node, this, navigation()));
+}
+
+void ArticlePage::showWindow(ArticleWnd* window)
+{
     GuiView* v = view();
-    if (!v)
+    if (!v) {
+        delete window;
         return;
+    }
     v->beginUpdate();
-    window_ = new ArticleWnd(RECT{0, 5, 410, 500}, node, this, navigation());
+    window_ = window;
     v->addControl(window_);
     if (!window_->m_hWnd) {
         // The layout failed and was reported; the page stays empty.

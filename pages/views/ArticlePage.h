@@ -45,6 +45,12 @@ public:
     std::string debugText(UINT choice) const;
 
 protected:
+    // A page of another type that shows its node in an article window of its own.
+    ArticlePage(GuiView* view, Feature* feature, FeatureCommands* navigation, int pageType);
+    // Adds the window to the view; a window whose layout failed (reported) is dropped and the
+    // page stays empty.
+    void showWindow(ArticleWnd* window);
+
     BOOL OnDeveloperDialog(UINT id);
     BOOL OnDeveloperChoice(UINT id);
     DECLARE_MESSAGE_MAP()

@@ -153,7 +153,7 @@ int ArticleWnd::OnCreate(CREATESTRUCTA* cs)
         e.report();
         return -1;
     }
-    if (hasFigures_ && figureButton(kFirstFigureId)) {
+    if (pressesFirstFigure() && hasFigures_ && figureButton(kFirstFigureId)) {
         pressedId_ = kFirstFigureId;
         if (const FigureButton* first = figureButton(kFirstFigureId)) {
             first->button->setPressed(1);
@@ -220,7 +220,7 @@ bool ArticleWnd::layout(const RECT& given)
     made->setFigureFactory([this, &pending](int n) { return makeFigure(n, pending); });
     made->setHyperlinkFactory([this](int n) { return makeHyperlink(n); });
     made->setMetalinkFactory([this](int n) { return makeMetalink(n); });
-    made->parse(node_.text());
+    made->parse(layoutText(*context));
     CommandStringCursor cursor(*made);
     if (cursor.lastLine() > kTallestLayout)
         throw CommandStringException(MessageCode::ArticleTooLong);
@@ -343,6 +343,8 @@ std::unique_ptr<CommandStringFigure> ArticleWnd::makeFigure(int number, Pending&
     figure->info = std::move(info);
     return figure;
 }
+
+std::string ArticleWnd::layoutText(LayoutContext&) { return node_.text(); }
 
 std::unique_ptr<CommandStringHyperlink> ArticleWnd::makeHyperlink(int number)
 {

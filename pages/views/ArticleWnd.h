@@ -81,6 +81,13 @@ public:
     std::string itemLines();
 
 protected:
+    // The markup to lay out at the context: the node's text.
+    virtual std::string layoutText(LayoutContext& context);
+    // Whether the first figure is pressed and shown when the window opens.
+    virtual bool pressesFirstFigure() const { return true; }
+    virtual std::unique_ptr<CommandStringMetalink> makeMetalink(int number);
+    const DbNode& node() const { return node_; }
+
     int OnCreate(CREATESTRUCTA* cs) override;
     void OnPaint() override;
     BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) override;
@@ -101,7 +108,6 @@ private:
     bool layout(const RECT& area);
     std::unique_ptr<CommandStringFigure> makeFigure(int number, Pending& into);
     std::unique_ptr<CommandStringHyperlink> makeHyperlink(int number);
-    std::unique_ptr<CommandStringMetalink> makeMetalink(int number);
     void placeFigureButtons();
     void buildKeyboardLinks();
     // The note marks: (note index, top) within the content.

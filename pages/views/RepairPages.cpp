@@ -4,6 +4,7 @@
 #include "pages/views/PromPage.h"
 #include "pages/views/AtoZ.h"
 #include "pages/views/CompPage.h"
+#include "pages/views/SpecificationPage.h"
 #include "pages/views/TablePage.h"
 #include "pages/views/TocPage.h"
 #include "pages/views/TsbPage.h"
@@ -20,6 +21,7 @@ void registerRepairPages()
     registerPromPage();
     registerAtoZIndex();
     registerComponentPages();
+    registerSpecificationPage();
     // Print is offered over a contents page that shows a node; the other pages of that
     // question keep the answer registered before.
     AppCommandSeams& seams = appCommandSeams();

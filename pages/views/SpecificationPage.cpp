@@ -1,0 +1,268 @@
+#include "pages/views/SpecificationPage.h"
+
+#include <memory>
+#include <utility>
+
+#include "data/KezDb.h"
+#include "data/SpecTables.h"
+#include "data/SpecificationNode.h"
+#include "pages/UnitConversion.h"
+#include "shell/app/KezApp.h"
+#include "shell/frame/MainFrame.h"
+#include "shell/frame/TitleBar.h"
+#include "shell/features/ArticlePageRules.h"
+#include "shell/features/PageFactory.h"
+
+namespace kez {
+
+namespace {
+
+std::shared_ptr<SpecificationNode> specificationOf(const DbNode& node)
+{
+    return node.empty() ? nullptr : std::dynamic_pointer_cast<SpecificationNode>(node.getReal());
+}
+
+}  // namespace
+
+std::vector<DbNode> specificationTables(const DbNode& shown)
+{
+    std::vector<DbNode> tables;
+    if (!specificationOf(shown))
+        return tables;
+    tables.push_back(shown);
+    for (DbNode next = shown.sibling(0); !next.empty(); next = next.sibling(0))
+        if (specificationOf(next))
+            tables.push_back(next);
+    return tables;
+}
+
+std::vector<SpecConvertGroup> specConvertGroups(const std::vector<DbNode>& tables,
+                                                int* candidates)
+{
+    std::vector<std::shared_ptr<SpecificationData>> data;
+    for (const DbNode& table : tables)
+        if (auto specification = specificationOf(table))
+            data.push_back(specification->getSpecTable());
+    std::vector<std::int32_t> types;
+    for (const auto& d : data)
+        specUnitTypes(*d, types);
+    std::vector<SpecConvertGroup> groups;
+    int offered = 0;
+    for (std::int32_t type : types) {
+        std::vector<std::int32_t> units;
+        for (const auto& d : data) {
+            specTargetUnits(*d, type, units);
+            sortUnitsByAbbreviation(*d, type, units);
+        }
+        offered += static_cast<int>(units.size());
+        if (units.size() < 2)
+            continue;
+        SpecConvertGroup group;
+        KezDb* db = data.front()->db();
+        if (const SpecTypeRow* row = db ? db->specTables().findType(type) : nullptr)
+            group.typeName = row->name;
+        for (std::int32_t unit : units) {
+            const UnitRow* row = db ? db->specTables().findUnit(unit) : nullptr;
+            group.units.push_back(unit);
+            group.abbreviations.push_back(row ? row->display : std::string());
+        }
+        groups.push_back(std::move(group));
+    }
+    if (candidates)
+        *candidates = offered;
+    return groups;
+}
+
+std::int32_t specConvertUnit(const std::vector<SpecConvertGroup>& groups, UINT id)
+{
+    if (id < SpecificationWnd::kFirstConvertId || id > SpecificationWnd::kLastConvertId)
+        return 0;
+    size_t index = id - SpecificationWnd::kFirstConvertId;
+    for (const SpecConvertGroup& group : groups) {
+        if (index < group.units.size())
+            return group.units[index];
+        index -= group.units.size();
+    }
+    return 0;
+}
+
+SpecificationWnd::SpecificationWnd(const RECT& rect, DbNode node, PageShowImage* images)
+    : ArticleWnd(rect, node, images, nullptr), tables_(specificationTables(node))
+{
+    appliedSpecConversions().clear();
+}
+
+SpecificationWnd::~SpecificationWnd()
+{
+    if (convertButton_ && convertButton_->m_hWnd)
+        convertButton_->DestroyWindow();
+    if (menu_)
+        DestroyMenu(menu_);
+    appliedSpecConversions().clear();
+}
+
+int SpecificationWnd::OnCreate(CREATESTRUCTA* cs)
+{
+    if (ArticleWnd::OnCreate(cs) == -1)
+        return -1;
+    int candidates = 0;
+    specConvertGroups(tables_, &candidates);
+    KezApp* app = KezApp::instance();
+    CMainFrame* main = app ? app->mainFrame() : nullptr;
+    if (candidates <= 1 || !main)
+        return 0;
+    convertButton_ = std::make_unique<CButton>();
+    convertButton_->Create(" Auto-&Convert ", WS_CHILD | BS_PUSHBUTTON | BS_NOTIFY,
+                           RECT{10, 10, 135, 60}, main, kAutoConvertId);
+    placeConvertButton();
+    return 0;
+}
+
+void SpecificationWnd::placeConvertButton()
+{
+    KezApp* app = KezApp::instance();
+    CMainFrame* main = app ? app->mainFrame() : nullptr;
+    if (!convertButton_ || !convertButton_->m_hWnd || !main || !main->titleBar().m_hWnd)
+        return;
+    CRect bar;
+    main->titleBar().GetWindowRect(&bar);
+    main->ScreenToClient(&bar);
+    convertButton_->SetWindowPos(nullptr, bar.right - 135, bar.top + 10, 125,
+                                 bar.Height() - 20, SWP_NOZORDER | SWP_SHOWWINDOW);
+}
+
+void SpecificationWnd::autoConvert()
+{
+    HMENU menu = buildConvertMenu();
+    if (!convertButton_ || !convertButton_->m_hWnd)
+        return;
+    CRect button;
+    convertButton_->GetWindowRect(&button);
+    TrackPopupMenu(menu, TPM_LEFTBUTTON, button.left, button.bottom, 0, m_hWnd, nullptr);
+}
+
+HMENU SpecificationWnd::buildConvertMenu()
+{
+    if (menu_)
+        return menu_;
+    menu_ = CreatePopupMenu();
+    UINT id = kFirstConvertId;
+    bool first = true;
+    for (const SpecConvertGroup& group : specConvertGroups(tables_)) {
+        HMENU sub = CreatePopupMenu();
+        for (size_t i = 0; i < group.units.size() && id <= kLastConvertId; ++i) {
+            if (i > 0)
+                AppendMenuA(sub, MF_SEPARATOR, 0, nullptr);
+            AppendMenuA(sub, MF_STRING, id++, group.abbreviations[i].c_str());
+        }
+        if (!first)
+            AppendMenuA(menu_, MF_SEPARATOR, 0, nullptr);
+        AppendMenuA(menu_, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), group.typeName.c_str());
+        first = false;
+    }
+    return menu_;
+}
+
+bool SpecificationWnd::convertUnit(UINT id)
+{
+    std::int32_t unit = specConvertUnit(specConvertGroups(tables_), id);
+    if (unit == 0)
+        return false;
+    appliedSpecConversions().push_back(unit);
+    for (const DbNode& table : tables_)
+        convertSpecTableUnits(*specificationOf(table)->getSpecTable(), unit);
+    if (CWnd* parent = GetParent())
+        parent->Invalidate();
+    changeFont();
+    return true;
+}
+
+BOOL SpecificationWnd::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    UINT id = LOWORD(wParam);
+    if (id == kAutoConvertId) {
+        autoConvert();
+        return TRUE;
+    }
+    if (id >= kFirstConvertId && id <= kLastConvertId) {
+        convertUnit(id);
+        return TRUE;
+    }
+    return ArticleWnd::OnCommand(wParam, lParam);
+}
+
+std::string SpecificationWnd::layoutText(LayoutContext& context)
+{
+    std::string text;
+    for (const DbNode& table : tables_) {
+        auto specification = specificationOf(table);
+        layoutSpecificationTable(*specification, context);
+        text += specification->text() + "\n";
+    }
+    return text;
+}
+
+std::unique_ptr<CommandStringMetalink> SpecificationWnd::makeMetalink(int)
+{
+    auto link = std::make_unique<ArticleMetalink>();
+    link->flag = 1;
+    return link;
+}
+
+SpecificationPage::SpecificationPage(GuiView* view, Feature* feature,
+                                     FeatureCommands* navigation)
+    : ArticlePage(view, feature, navigation, kSpecificationPageType)
+{
+}
+
+void SpecificationPage::setNode(const DbNode& node)
+{
+    DbPage::setNode(node);
+    KezApp* app = KezApp::instance();
+    if (app)
+        app->OnMaximizeFirstPane();
+    showArticleTitle(node);
+    showWindow(new SpecificationWnd(RECT{0, 5, 410, 500}, node, this));
+}
+
+BOOL SpecificationPage::OnCmdMsg(UINT nID, int nCode, void* pExtra,
+                                 AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    SpecificationWnd* window = specificationWindow();
+    bool converts = nID >= SpecificationWnd::kFirstConvertId &&
+                    nID <= SpecificationWnd::kLastConvertId;
+    bool ours = converts || nID == SpecificationWnd::kAutoConvertId;
+    if (window && window->m_hWnd && ours && nCode == CN_COMMAND && !pHandlerInfo) {
+        window->SendMessage(WM_COMMAND, MAKEWPARAM(nID, 0), 0);
+        return TRUE;
+    }
+    return ArticlePage::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+void SpecificationPage::previousImage()
+{
+    if (currentImageId() != 0)
+        ArticlePage::previousImage();
+}
+
+void SpecificationPage::nextImage()
+{
+    if (currentImageId() != 0)
+        ArticlePage::nextImage();
+}
+
+SpecificationWnd* SpecificationPage::specificationWindow() const
+{
+    return dynamic_cast<SpecificationWnd*>(window());
+}
+
+void registerSpecificationPage()
+{
+    PageFactory::instance().registerPage(
+        kSpecificationPageType,
+        [](Feature* feature, GuiView* view, FeatureCommands* navigation, int) -> Page* {
+            return new SpecificationPage(view, feature, navigation);
+        });
+}
+
+}  // namespace kez
