@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/framework/WinApp.h"
+#include "platform/gui/Shell.h"
 #include "shell/features/URLFeature.h"
+#include "shell/urlpage/LinkFilter.h"
 
 namespace kez {
 
@@ -30,8 +33,13 @@ BEGIN_MESSAGE_MAP(HtmlURLWnd, GuiControl)
     ON_WM_SETFOCUS()
 END_MESSAGE_MAP()
 
-HtmlURLWnd::HtmlURLWnd(std::string startUrl, const RECT& rect, IHtmlURLWndOwner* owner)
-    : GuiControl(rect, kNoControlId), startUrl_(std::move(startUrl)), owner_(owner)
+HtmlURLWnd::HtmlURLWnd(std::string startUrl, const RECT& rect, IHtmlURLWndOwner* owner,
+                       bool linksInside, std::string baseUrl)
+    : GuiControl(rect, kNoControlId),
+      startUrl_(std::move(startUrl)),
+      owner_(owner),
+      linksInside_(linksInside),
+      baseUrl_(std::move(baseUrl))
 {
     style_ |= WS_CLIPCHILDREN;
 }
@@ -107,9 +115,27 @@ void HtmlURLWnd::OnSetFocus(CWnd*)
         ::SetFocus(browser_->hwnd());
 }
 
-void HtmlURLWnd::beforeNavigate(platform::browser::Frame& frame,
-                                const platform::browser::NavigationRequest&, bool&)
+bool HtmlURLWnd::handOff(LinkRoute route, const std::string& url)
 {
+    bool handed = false;
+    if (route == LinkRoute::Browser)
+        handed = platform::Desktop::openUrl(url);
+    else if (route == LinkRoute::Document)
+        handed = platform::Desktop::openDocument(*localFilePath(url));
+    if (!handed)
+        AfxMessageBox(("This address cannot be opened:\n" + url).c_str(), MB_ICONEXCLAMATION);
+    return handed;
+}
+
+void HtmlURLWnd::beforeNavigate(platform::browser::Frame& frame,
+                                const platform::browser::NavigationRequest& request, bool& cancel)
+{
+    LinkRoute route = routeLink(LinkRules{!linksInside_, baseUrl_, startUrl_, firstLoad_}, request.url);
+    if (route != LinkRoute::Inside) {
+        cancel = true;
+        handOff(route, request.url);
+        return;
+    }
     if (frame.isTop())
         complete_ = false;
 }
@@ -124,8 +150,10 @@ void HtmlURLWnd::navigateComplete(platform::browser::Frame& frame, const std::st
 
 void HtmlURLWnd::documentComplete(platform::browser::Frame& frame, const std::string&)
 {
-    if (frame.isTop())
+    if (frame.isTop()) {
         complete_ = true;
+        firstLoad_ = false;
+    }
 }
 
 }  // namespace kez

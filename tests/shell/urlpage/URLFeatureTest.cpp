@@ -17,6 +17,7 @@
 #include "data/FindDlg.h"
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Robot.h"
+#include "platform/gui/Shell.h"
 #include "platform/os/Paths.h"
 #include "platform/resources/Modules.h"
 #include "shell/app/KezApp.h"
@@ -225,7 +226,7 @@ TEST_F(URLFeatureTest, ActivationShowsTheFileInTheHostedBrowserAndSetsTheCommand
     EXPECT_FALSE(frame->isCommandEnabled(370));
 }
 
-TEST_F(URLFeatureTest, BackWalksThePageHistoryThenReturnsToThePreviousFeature)
+TEST_F(URLFeatureTest, LinksOfALocalPageGoToTheDesktopAndBackWalksThePageHistory)
 {
     dir_.write("first.htm", pageWithBlock("First", "second.htm"));
     dir_.write("second.htm", "<html><body style=\"background:#2040c0\">second</body></html>");
@@ -234,7 +235,9 @@ TEST_F(URLFeatureTest, BackWalksThePageHistoryThenReturnsToThePreviousFeature)
     app_->showFeature(kLocalHtmlFeature);
     waitForDocument(local);
 
-    // The link of the page, followed with the mouse.
+    // The link of the page, followed with the mouse, hands the document to the desktop; the
+    // page keeps its own file.
+    platform::Desktop::clearRequests();
     auto& browser = *window(local)->browserWindow();
     auto links = browser.browser().top().document()->getElementsByTagName("a");
     ASSERT_EQ(links.size(), 1u);
@@ -243,10 +246,15 @@ TEST_F(URLFeatureTest, BackWalksThePageHistoryThenReturnsToThePreviousFeature)
     ASSERT_TRUE(box);
     platform::Robot::clickAt(browser.hwnd(), {box->left + 3, box->top + 3});
     waitForDocument(local);
-    EXPECT_EQ(shownUrl(local), fileUrl("second.htm"));
-    EXPECT_EQ(local.history(), (std::vector<std::string>{fileUrl("first.htm"), fileUrl("second.htm")}));
-    EXPECT_EQ(browserPixel(local, 20, 50), RGB(0x20, 0x40, 0xC0));
+    ASSERT_EQ(platform::Desktop::requests().size(), 1u);
+    EXPECT_EQ(platform::Desktop::requests()[0].kind, "open");
+    EXPECT_EQ(platform::Desktop::requests()[0].file, dir_.file("second.htm"));
+    EXPECT_EQ(shownUrl(local), fileUrl("first.htm"));
+    EXPECT_EQ(local.history(), std::vector<std::string>{fileUrl("first.htm")});
+    EXPECT_EQ(browserPixel(local, 20, 50), kBlockColour);
 
+    // With an address after the start, Back goes to the one before in the window.
+    local.pushUrl(fileUrl("first.htm") + "#end");
     command(kUpCommand);
     waitForDocument(local);
     EXPECT_EQ(currentType(), kLocalHtmlFeature);
