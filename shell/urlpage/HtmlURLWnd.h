@@ -65,6 +65,11 @@ private:
     void navigateComplete(platform::browser::Frame& frame, const std::string& url) override;
     void documentComplete(platform::browser::Frame& frame, const std::string& url) override;
 
+    // Answers a program link (the text after "br:"): "select_vehicle..." asks for a vehicle
+    // (32700), "conversion_calculator..." opens the calculator (32738); false for the rest.
+    bool onAppLink(const std::string& link);
+    // The online id of an address of the online site becomes the application's.
+    void takeVehicleIds(const std::string& url);
     // Hands an address that is not inside to the desktop; false when it was refused or failed.
     bool handOff(LinkRoute route, const std::string& url);
 

@@ -4,21 +4,11 @@
 #include <cctype>
 #include <charconv>
 
+#include "platform/os/Text.h"
+
 namespace kez {
 
 namespace {
-
-std::string lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-bool startsWith(const std::string& text, const std::string& prefix)
-{
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
 
 // The scheme before the first ":", lower case; empty when the text has none. A single letter
 // is a drive, not a scheme.
@@ -32,7 +22,7 @@ std::string schemeOf(const std::string& url)
         if (!std::isalnum(c) && c != '+' && c != '-' && c != '.')
             return {};
     }
-    return lower(url.substr(0, colon));
+    return platform::toLower(url.substr(0, colon));
 }
 
 struct WebAddress {
@@ -54,7 +44,7 @@ std::optional<WebAddress> parseWebAddress(const std::string& url)
         return std::nullopt;
     std::string rest = url.substr(address.scheme.size() + 1);
     std::replace(rest.begin(), rest.end(), '\\', '/');
-    if (!startsWith(rest, "//"))
+    if (!rest.starts_with("//"))
         return std::nullopt;
     rest.erase(0, 2);
     size_t end = rest.find_first_of("/?#");
@@ -79,7 +69,7 @@ std::optional<WebAddress> parseWebAddress(const std::string& url)
     }
     if (authority.empty())
         return std::nullopt;
-    address.host = lower(authority);
+    address.host = platform::toLower(authority);
     address.path = tail.substr(0, tail.find_first_of("?#"));
     if (address.path.empty())
         address.path = "/";
@@ -89,7 +79,7 @@ std::optional<WebAddress> parseWebAddress(const std::string& url)
 // Whether a path climbs out of its folder with a ".." segment, written plainly or escaped.
 bool climbs(const std::string& path)
 {
-    std::string plain = lower(path);
+    std::string plain = platform::toLower(path);
     for (size_t at; (at = plain.find("%2e")) != std::string::npos;)
         plain.replace(at, 3, ".");
     size_t start = 0;
@@ -113,10 +103,10 @@ std::optional<std::string> localFilePath(const std::string& url)
     std::string scheme = schemeOf(path);
     if (scheme == "file") {
         path.erase(0, 5);
-        if (startsWith(path, "//") && !startsWith(path, "///")) {
+        if (path.starts_with("//") && !path.starts_with("///")) {
             // "file://host/..." names another machine unless the host is this one or a drive.
             std::string rest = path.substr(2);
-            std::string host = lower(rest.substr(0, rest.find('/')));
+            std::string host = platform::toLower(rest.substr(0, rest.find('/')));
             bool drive = host.size() == 2 && std::isalpha(static_cast<unsigned char>(host[0])) && host[1] == ':';
             if (host != "localhost" && !drive)
                 return std::nullopt;
@@ -125,11 +115,11 @@ std::optional<std::string> localFilePath(const std::string& url)
         path.erase(0, path.find_first_not_of('/'));
         if (!(path.size() >= 2 && path[1] == ':'))
             path.insert(0, "/");
-    } else if (!scheme.empty() || startsWith(path, "//")) {
+    } else if (!scheme.empty() || path.starts_with("//")) {
         return std::nullopt;
     } else if (!(path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) &&
                  path[1] == ':' && path[2] == '/') &&
-               !startsWith(path, "/")) {
+               !path.starts_with("/")) {
         return std::nullopt;
     }
     path = path.substr(0, path.find_first_of("?#"));
@@ -156,20 +146,20 @@ bool isUnderBase(const std::string& baseUrl, const std::string& url)
         return false;
     const std::string& folder = base->path;
     if (folder.back() == '/')
-        return startsWith(address->path, folder);
-    return address->path == folder || startsWith(address->path, folder + "/");
+        return address->path.starts_with(folder);
+    return address->path == folder || address->path.starts_with(folder + "/");
 }
 
 LinkRoute routeLink(const LinkRules& rules, const std::string& url)
 {
     if (url.empty() || std::any_of(url.begin(), url.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; }))
         return LinkRoute::Refused;
-    if (lower(url) == "about:blank" || (rules.firstLoad && url == rules.startUrl))
+    if (platform::toLower(url) == "about:blank" || (rules.firstLoad && url == rules.startUrl))
         return LinkRoute::Inside;
     auto file = localFilePath(url);
     if (rules.localPage) {
         auto start = localFilePath(rules.startUrl);
-        if (file && start && lower(*file) == lower(*start))
+        if (file && start && platform::toLower(*file) == platform::toLower(*start))
             return LinkRoute::Inside;
     } else if (isUnderBase(rules.baseUrl, url)) {
         return LinkRoute::Inside;
@@ -187,7 +177,7 @@ LinkRoute routeLink(const LinkRules& rules, const std::string& url)
 std::optional<VehicleIds> parseVehicleIds(const std::string& url)
 {
     // The digits after the last marker; none when the marker is missing or the number too big.
-    auto lastNumber = [&url](char marker, bool& found) -> std::optional<std::uint32_t> {
+    auto lastNumber = [&url](char marker, bool& found) -> std::optional<std::int32_t> {
         found = false;
         for (size_t at = url.size(); at-- > 0;) {
             if (url[at] != '~' || at + 2 > url.size() ||
@@ -199,7 +189,7 @@ std::optional<VehicleIds> parseVehicleIds(const std::string& url)
             const char* last = first;
             while (last != url.data() + url.size() && std::isdigit(static_cast<unsigned char>(*last)))
                 ++last;
-            std::uint32_t value = 0;
+            std::int32_t value = 0;
             if (std::from_chars(first, last, value).ec != std::errc())
                 return std::nullopt;
             return value;

@@ -8,7 +8,8 @@
 // program links nobody handled, files from a network page) is refused.
 //
 // The online vehicle ids are read from the addresses the window shows: the digits after the
-// last "~M" (the car) and the last "~C" (the online id), in any case, each a 32-bit number.
+// last "~M" (the car) and the last "~C" (the online id), in any case, each a positive 32-bit
+// number.
 
 #include <cstdint>
 #include <optional>
@@ -41,8 +42,8 @@ std::optional<std::string> localFilePath(const std::string& url);
 
 struct VehicleIds {
     // With both "~M" and "~C": the car id and the online id; with "~C" alone: that id and 0.
-    std::uint32_t first = 0;
-    std::uint32_t second = 0;
+    std::int32_t first = 0;
+    std::int32_t second = 0;
 };
 
 // The ids of an address; none without "~C", or when a number does not fit 32 bits.

@@ -124,18 +124,18 @@ TEST(LinkFilter, OnlyExistingDocumentsReachTheDesktopNeverPrograms)
 
 struct IdCase {
     const char* url;
-    std::optional<std::pair<std::uint32_t, std::uint32_t>> ids;
+    std::optional<std::pair<std::int32_t, std::int32_t>> ids;
 };
 
 TEST(VehicleIds, TheLastMarkersGiveTheCarAndTheOnlineId)
 {
     const std::vector<IdCase> cases = {
-        {"http://h/kez/x~M123~C45", std::pair(123u, 45u)},
-        {"http://h/kez/x~C45~M123/page", std::pair(123u, 45u)},
-        {"http://h/kez/~c12", std::pair(12u, 0u)},
-        {"http://h/~C1/~C2", std::pair(2u, 0u)},
-        {"http://h/~C4294967295", std::pair(4294967295u, 0u)},
-        {"http://h/~C4294967296", std::nullopt},
+        {"http://h/kez/x~M123~C45", std::pair(123, 45)},
+        {"http://h/kez/x~C45~M123/page", std::pair(123, 45)},
+        {"http://h/kez/~c12", std::pair(12, 0)},
+        {"http://h/~C1/~C2", std::pair(2, 0)},
+        {"http://h/~C2147483647", std::pair(2147483647, 0)},
+        {"http://h/~C2147483648", std::nullopt},
         {"http://h/~C5~M99999999999", std::nullopt},
         {"http://h/~M5", std::nullopt},
         {"http://h/~C", std::nullopt},

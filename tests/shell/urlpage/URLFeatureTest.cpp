@@ -18,7 +18,9 @@
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Robot.h"
 #include "platform/gui/Shell.h"
+#include "platform/os/MessageBox.h"
 #include "platform/os/Paths.h"
+#include "platform/os/Registry.h"
 #include "platform/resources/Modules.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
@@ -265,6 +267,52 @@ TEST_F(URLFeatureTest, LinksOfALocalPageGoToTheDesktopAndBackWalksThePageHistory
     command(kBackCommand);
     EXPECT_EQ(currentType(), kDescriptionsFeature);
     EXPECT_EQ(app_->featureHistory(), std::deque<int>{kDescriptionsFeature});
+}
+
+TEST_F(URLFeatureTest, ProgramLinksReachTheMainWindowAndOutsideAddressesTheDesktopOrNobody)
+{
+    dir_.write("start.htm", pageWithBlock("Start", "br:conversion_calculator"));
+    std::vector<std::string> calculators;
+    shellServices().openConversionCalculator = [&](CWnd&, const std::string& page) {
+        calculators.push_back(page);
+    };
+    ASSERT_TRUE(platform::Registry::writeString(
+        "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Internet Explorer", "Version", "6.0"));
+    auto& local = feature<LocalHTMLFeature>(kLocalHtmlFeature);
+    local.setFileName(dir_.file("start.htm"));
+    app_->showFeature(kLocalHtmlFeature);
+    waitForDocument(local);
+
+    struct Case {
+        const char* url;
+        std::vector<std::string> desktop;  // kind and address of the hand-off, if any
+        size_t boxes;
+        size_t calculators;
+    };
+    const std::vector<Case> cases = {
+        {"BR:Conversion_Calculator", {}, 0, 1},
+        {"br:unknown_link", {}, 0, 0},
+        {"br:popup", {}, 0, 0},
+        {"https://partner.example/parts?a=1&b=2", {"url", "https://partner.example/parts?a=1&b=2"}, 0, 0},
+        {"javascript:alert(1)", {}, 1, 0},
+        {"\\\\server\\share\\setup.htm", {}, 1, 0},
+        {"file:///nowhere/missing.pdf", {}, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        platform::Desktop::clearRequests();
+        platform::MessageBoxes::clearLog();
+        calculators.clear();
+        window(local)->navigate(c.url);
+        waitForDocument(local);
+        std::vector<std::string> desktop;
+        for (const auto& request : platform::Desktop::requests())
+            desktop = {request.kind, request.file};
+        EXPECT_EQ(desktop, c.desktop);
+        EXPECT_EQ(platform::MessageBoxes::log().size(), c.boxes);
+        EXPECT_EQ(calculators.size(), c.calculators);
+        EXPECT_EQ(shownUrl(local), fileUrl("start.htm"));
+    }
 }
 
 TEST_F(URLFeatureTest, RefreshLoadsTheFileAgain)
