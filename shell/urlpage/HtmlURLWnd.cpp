@@ -5,6 +5,7 @@
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Shell.h"
 #include "platform/os/Text.h"
+#include "resources/kez/UrlPageResources.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellCommands.h"
 #include "shell/features/URLFeature.h"
@@ -127,7 +128,8 @@ bool HtmlURLWnd::handOff(LinkRoute route, const std::string& url)
     else if (route == LinkRoute::Document)
         handed = platform::Desktop::openDocument(*localFilePath(url));
     if (!handed)
-        AfxMessageBox(("This address cannot be opened:\n" + url).c_str(), MB_ICONEXCLAMATION);
+        AfxMessageBox((fw::loadResourceString(IDS_ADDRESS_NOT_OPENED) + "\n" + url).c_str(),
+                      MB_ICONEXCLAMATION);
     return handed;
 }
 

@@ -309,7 +309,9 @@ TEST_F(URLFeatureTest, ProgramLinksReachTheMainWindowAndOutsideAddressesTheDeskt
         for (const auto& request : platform::Desktop::requests())
             desktop = {request.kind, request.file};
         EXPECT_EQ(desktop, c.desktop);
-        EXPECT_EQ(platform::MessageBoxes::log().size(), c.boxes);
+        ASSERT_EQ(platform::MessageBoxes::log().size(), c.boxes);
+        for (const auto& box : platform::MessageBoxes::log())
+            EXPECT_TRUE(box.text.starts_with("This address cannot be opened:\n"));
         EXPECT_EQ(calculators.size(), c.calculators);
         EXPECT_EQ(shownUrl(local), fileUrl("start.htm"));
     }
