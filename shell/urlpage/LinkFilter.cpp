@@ -30,6 +30,7 @@ struct WebAddress {
     std::string host;
     int port = 0;
     std::string path;
+    std::string query;  // with the fragment
     bool userInfo = false;
 };
 
@@ -70,7 +71,9 @@ std::optional<WebAddress> parseWebAddress(const std::string& url)
     if (authority.empty())
         return std::nullopt;
     address.host = platform::toLower(authority);
-    address.path = tail.substr(0, tail.find_first_of("?#"));
+    size_t pathEnd = std::min(tail.find_first_of("?#"), tail.size());
+    address.path = tail.substr(0, pathEnd);
+    address.query = tail.substr(pathEnd);
     if (address.path.empty())
         address.path = "/";
     return address;
@@ -92,6 +95,20 @@ bool climbs(const std::string& path)
         start = end + 1;
     }
     return false;
+}
+
+// Whether two texts name one web address, written alike or differing only where the browser
+// writes it in its own way (the case of scheme and host, a default port, an empty path).
+bool sameWebAddress(const std::string& a, const std::string& b)
+{
+    if (a == b)
+        return true;
+    auto first = parseWebAddress(a);
+    auto second = parseWebAddress(b);
+    return first && second && !first->userInfo && !second->userInfo &&
+           first->scheme == second->scheme && first->host == second->host &&
+           first->port == second->port && first->path == second->path &&
+           first->query == second->query;
 }
 
 }  // namespace
@@ -154,7 +171,7 @@ LinkRoute routeLink(const LinkRules& rules, const std::string& url)
 {
     if (url.empty() || std::any_of(url.begin(), url.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; }))
         return LinkRoute::Refused;
-    if (platform::toLower(url) == "about:blank" || (rules.firstLoad && url == rules.startUrl))
+    if (platform::toLower(url) == "about:blank" || (rules.firstLoad && sameWebAddress(url, rules.startUrl)))
         return LinkRoute::Inside;
     auto file = localFilePath(url);
     if (rules.localPage) {

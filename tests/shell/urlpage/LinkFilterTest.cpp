@@ -77,6 +77,10 @@ TEST(LinkFilter, TheFirstLoadExcusesTheStartAddressAlone)
     const std::string start = "http://custom.example:9000/start~C5";
     LinkRules loading{false, kBase, start, true};
     EXPECT_EQ(routeLink(loading, start), LinkRoute::Inside);
+    EXPECT_EQ(routeLink(loading, "HTTP://Custom.Example:9000/start~C5"), LinkRoute::Inside);
+    EXPECT_EQ(routeLink(LinkRules{false, kBase, "http://custom.example:80", true}, "http://custom.example/"),
+              LinkRoute::Inside);
+    EXPECT_EQ(routeLink(loading, "http://custom.example:9000/start~C5?more"), LinkRoute::Browser);
     EXPECT_EQ(routeLink(loading, "http://custom.example:9000/other"), LinkRoute::Browser);
     EXPECT_EQ(routeLink(loading, "file:///etc/passwd"), LinkRoute::Refused);
     LinkRules loaded = loading;
