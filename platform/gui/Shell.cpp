@@ -98,6 +98,25 @@ bool Desktop::open(const std::string& hostFile)
     return startDetached("/usr/bin/xdg-open", {hostFile});
 }
 
+bool Desktop::openUrl(const std::string& url)
+{
+    log().push_back(DesktopRequest{"url", url});
+    if (!Display::interactive())
+        return true;
+    return startDetached("/usr/bin/xdg-open", {url});
+}
+
+bool Desktop::openDocument(const std::string& file)
+{
+    auto host = hostPath(file);
+    struct stat info {};
+    if (!host || ::stat(host->c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        ::access(host->c_str(), X_OK) == 0 || host->ends_with(".desktop"))
+        return false;
+    log().push_back(DesktopRequest{"open", file});
+    return open(*host);
+}
+
 const std::vector<DesktopRequest>& Desktop::requests() { return log(); }
 void Desktop::clearRequests() { log().clear(); }
 

@@ -50,7 +50,7 @@ HWND HtmlHelpA(HWND caller, const char* file, UINT command, DWORD_PTR data);
 namespace platform {
 
 struct DesktopRequest {
-    std::string kind;        // "run" (a program), "open" (a document) or "help"
+    std::string kind;        // "run" (a program), "open" (a document), "url" or "help"
     std::string file;        // as the caller named it
     std::string parameters;  // "run": the parameters
     UINT command = 0;        // "help": the command and its data
@@ -62,6 +62,13 @@ public:
     // Hands a host file to the desktop's opener (with a display) or records it (off-screen);
     // false when the opener cannot be started.
     static bool open(const std::string& hostFile);
+    // Hands a web address to the desktop's browser as one argument (with a display) and records
+    // it as a "url" request; false when the opener cannot be started.
+    static bool openUrl(const std::string& url);
+    // Hands an existing document (a Windows-style or host path) to the desktop's opener and
+    // records it as an "open" request; false for a missing file, a folder or a program (a file
+    // this user may execute, or a desktop launcher), which are never handed on.
+    static bool openDocument(const std::string& file);
     // Every request of ShellExecuteA and HtmlHelpA, oldest first.
     static const std::vector<DesktopRequest>& requests();
     static void clearRequests();

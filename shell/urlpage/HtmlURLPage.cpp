@@ -24,7 +24,7 @@ void HtmlURLPage::showSource(IURLSource* source)
         return;
     v->beginUpdate();
     if (!window_) {
-        window_ = new HtmlURLWnd(url(), RECT{}, this);
+        window_ = new HtmlURLWnd(url(), RECT{}, this, keepsHttpLinksInside());
         v->addControl(window_);
     }
     v->endUpdate();

@@ -17,6 +17,8 @@ public:
 
     // Keeps the source and shows its address in a new browser window.
     virtual void showSource(IURLSource* source);
+    // Whether the window keeps the links of its site inside; a local page keeps only its file.
+    virtual bool keepsHttpLinksInside() const { return true; }
 
     // Deletes the view's controls with the window.
     void reset() override;
@@ -47,6 +49,7 @@ private:
 class LocalHTMLPage : public HtmlURLPage {
 public:
     LocalHTMLPage(GuiView* view, Feature* feature) : HtmlURLPage(view, feature, kLocalHtmlPageType) {}
+    bool keepsHttpLinksInside() const override { return false; }
 };
 
 // Makes the page factory build local-HTML pages.

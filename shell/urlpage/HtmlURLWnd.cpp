@@ -2,7 +2,15 @@
 
 #include <algorithm>
 
+#include "platform/framework/WinApp.h"
+#include "platform/gui/Shell.h"
+#include "platform/os/Text.h"
+#include "resources/kez/UrlPageResources.h"
+#include "shell/app/KezApp.h"
+#include "shell/app/ShellCommands.h"
 #include "shell/features/URLFeature.h"
+#include "shell/frame/MainFrame.h"
+#include "shell/urlpage/LinkFilter.h"
 
 namespace kez {
 
@@ -30,8 +38,13 @@ BEGIN_MESSAGE_MAP(HtmlURLWnd, GuiControl)
     ON_WM_SETFOCUS()
 END_MESSAGE_MAP()
 
-HtmlURLWnd::HtmlURLWnd(std::string startUrl, const RECT& rect, IHtmlURLWndOwner* owner)
-    : GuiControl(rect, kNoControlId), startUrl_(std::move(startUrl)), owner_(owner)
+HtmlURLWnd::HtmlURLWnd(std::string startUrl, const RECT& rect, IHtmlURLWndOwner* owner,
+                       bool linksInside, std::string baseUrl)
+    : GuiControl(rect, kNoControlId),
+      startUrl_(std::move(startUrl)),
+      owner_(owner),
+      linksInside_(linksInside),
+      baseUrl_(std::move(baseUrl))
 {
     style_ |= WS_CLIPCHILDREN;
 }
@@ -67,10 +80,10 @@ void HtmlURLWnd::parentResized(int width, int height)
 
 void HtmlURLWnd::navigate(const std::string& url)
 {
-    if (!browser_)
-        return;
-    complete_ = false;
-    browser_->browser().navigate({url});
+    // The window is busy once its top frame takes the address (beforeNavigate): an address
+    // the filter keeps out leaves the shown page complete.
+    if (browser_)
+        browser_->browser().navigate({url});
 }
 
 BOOL HtmlURLWnd::OnBack(UINT)
@@ -107,9 +120,47 @@ void HtmlURLWnd::OnSetFocus(CWnd*)
         ::SetFocus(browser_->hwnd());
 }
 
-void HtmlURLWnd::beforeNavigate(platform::browser::Frame& frame,
-                                const platform::browser::NavigationRequest&, bool&)
+bool HtmlURLWnd::handOff(LinkRoute route, const std::string& url)
 {
+    bool handed = false;
+    if (route == LinkRoute::Browser)
+        handed = platform::Desktop::openUrl(url);
+    else if (route == LinkRoute::Document)
+        handed = platform::Desktop::openDocument(*localFilePath(url));
+    if (!handed)
+        AfxMessageBox((fw::loadResourceString(IDS_ADDRESS_NOT_OPENED) + "\n" + url).c_str(),
+                      MB_ICONEXCLAMATION);
+    return handed;
+}
+
+bool HtmlURLWnd::onAppLink(const std::string& link)
+{
+    std::string word = platform::toLower(link);
+    UINT command = 0;
+    if (word.starts_with("select_vehicle"))
+        command = kNewVehicleCommand;
+    else if (word.starts_with("conversion_calculator"))
+        command = kCalculatorCommand;
+    if (CWnd* main = AfxGetMainWnd(); command && main)
+        main->SendMessage(WM_COMMAND, command, 0);
+    return command != 0;
+}
+
+void HtmlURLWnd::beforeNavigate(platform::browser::Frame& frame,
+                                const platform::browser::NavigationRequest& request, bool& cancel)
+{
+    // A program link is the program's to answer; one nobody answers is dropped.
+    if (platform::toLower(request.url).starts_with("br:")) {
+        cancel = true;
+        onAppLink(request.url.substr(3));
+        return;
+    }
+    LinkRoute route = routeLink(LinkRules{!linksInside_, baseUrl_, startUrl_, firstLoad_}, request.url);
+    if (route != LinkRoute::Inside) {
+        cancel = true;
+        handOff(route, request.url);
+        return;
+    }
     if (frame.isTop())
         complete_ = false;
 }
@@ -122,10 +173,24 @@ void HtmlURLWnd::navigateComplete(platform::browser::Frame& frame, const std::st
     owner_->setUrl(url);
 }
 
-void HtmlURLWnd::documentComplete(platform::browser::Frame& frame, const std::string&)
+void HtmlURLWnd::documentComplete(platform::browser::Frame& frame, const std::string& url)
 {
-    if (frame.isTop())
+    if (frame.isTop()) {
+        takeVehicleIds(url);
         complete_ = true;
+        firstLoad_ = false;
+    }
+}
+
+void HtmlURLWnd::takeVehicleIds(const std::string& url)
+{
+    // Only the online site's own pages say which vehicle it shows.
+    if (!isUnderBase(baseUrl_, url))
+        return;
+    auto ids = parseVehicleIds(url);
+    KezApp* app = KezApp::instance();
+    if (ids && app && ids->second != app->onlineCarId())
+        app->setOnlineCarId(ids->second);
 }
 
 }  // namespace kez

@@ -5,12 +5,18 @@
 // owner's current address; Back (353 or 363) goes to the address before, and is left to the
 // next handler when the history is at its start or still empty. Refresh (369) loads the
 // address again and Stop (370) ends a load.
+//
+// Every address the window or one of its frames is asked to show passes the link filter
+// (LinkFilter.h): what is not inside goes to the desktop (web addresses to the browser, a local
+// page's documents to their opener) or is refused, and a refusal or a failed hand-off is told
+// in a message box; the window itself never shows it.
 
 #include <memory>
 #include <string>
 
 #include "platform/browser/BrowserWindow.h"
 #include "shell/features/GuiControl.h"
+#include "shell/urlpage/LinkFilter.h"
 
 namespace kez {
 
@@ -29,8 +35,10 @@ public:
 
 class HtmlURLWnd : public GuiControl, private platform::browser::BrowserEvents {
 public:
-    // The window loads `startUrl` once it is created; `owner` may be null.
-    HtmlURLWnd(std::string startUrl, const RECT& rect, IHtmlURLWndOwner* owner);
+    // The window loads `startUrl` once it is created; `owner` may be null. With `linksInside`
+    // the addresses under `baseUrl` stay in the window, else only the start file does.
+    HtmlURLWnd(std::string startUrl, const RECT& rect, IHtmlURLWndOwner* owner,
+               bool linksInside = true, std::string baseUrl = {});
     ~HtmlURLWnd() override;
 
     // Fills the parent's client area, then starts loading the start address.
@@ -57,8 +65,20 @@ private:
     void navigateComplete(platform::browser::Frame& frame, const std::string& url) override;
     void documentComplete(platform::browser::Frame& frame, const std::string& url) override;
 
+    // Answers a program link (the text after "br:"): "select_vehicle..." asks for a vehicle
+    // (32700), "conversion_calculator..." opens the calculator (32738); false for the rest.
+    bool onAppLink(const std::string& link);
+    // The online id of an address of the online site becomes the application's.
+    void takeVehicleIds(const std::string& url);
+    // Hands an address that is not inside to the desktop; false when it was refused or failed.
+    bool handOff(LinkRoute route, const std::string& url);
+
     std::string startUrl_;
     IHtmlURLWndOwner* owner_;
+    bool linksInside_;
+    std::string baseUrl_;
+    // Until the start address has loaded it counts as inside.
+    bool firstLoad_ = true;
     std::unique_ptr<platform::browser::BrowserWindow> browser_;
     bool complete_ = false;
 };

@@ -17,7 +17,10 @@
 #include "data/FindDlg.h"
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Robot.h"
+#include "platform/gui/Shell.h"
+#include "platform/os/MessageBox.h"
 #include "platform/os/Paths.h"
+#include "platform/os/Registry.h"
 #include "platform/resources/Modules.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
@@ -225,7 +228,7 @@ TEST_F(URLFeatureTest, ActivationShowsTheFileInTheHostedBrowserAndSetsTheCommand
     EXPECT_FALSE(frame->isCommandEnabled(370));
 }
 
-TEST_F(URLFeatureTest, BackWalksThePageHistoryThenReturnsToThePreviousFeature)
+TEST_F(URLFeatureTest, LinksOfALocalPageGoToTheDesktopAndBackWalksThePageHistory)
 {
     dir_.write("first.htm", pageWithBlock("First", "second.htm"));
     dir_.write("second.htm", "<html><body style=\"background:#2040c0\">second</body></html>");
@@ -234,7 +237,9 @@ TEST_F(URLFeatureTest, BackWalksThePageHistoryThenReturnsToThePreviousFeature)
     app_->showFeature(kLocalHtmlFeature);
     waitForDocument(local);
 
-    // The link of the page, followed with the mouse.
+    // The link of the page, followed with the mouse, hands the document to the desktop; the
+    // page keeps its own file.
+    platform::Desktop::clearRequests();
     auto& browser = *window(local)->browserWindow();
     auto links = browser.browser().top().document()->getElementsByTagName("a");
     ASSERT_EQ(links.size(), 1u);
@@ -243,10 +248,15 @@ TEST_F(URLFeatureTest, BackWalksThePageHistoryThenReturnsToThePreviousFeature)
     ASSERT_TRUE(box);
     platform::Robot::clickAt(browser.hwnd(), {box->left + 3, box->top + 3});
     waitForDocument(local);
-    EXPECT_EQ(shownUrl(local), fileUrl("second.htm"));
-    EXPECT_EQ(local.history(), (std::vector<std::string>{fileUrl("first.htm"), fileUrl("second.htm")}));
-    EXPECT_EQ(browserPixel(local, 20, 50), RGB(0x20, 0x40, 0xC0));
+    ASSERT_EQ(platform::Desktop::requests().size(), 1u);
+    EXPECT_EQ(platform::Desktop::requests()[0].kind, "open");
+    EXPECT_EQ(platform::Desktop::requests()[0].file, dir_.file("second.htm"));
+    EXPECT_EQ(shownUrl(local), fileUrl("first.htm"));
+    EXPECT_EQ(local.history(), std::vector<std::string>{fileUrl("first.htm")});
+    EXPECT_EQ(browserPixel(local, 20, 50), kBlockColour);
 
+    // With an address after the start, Back goes to the one before in the window.
+    local.pushUrl(fileUrl("first.htm") + "#end");
     command(kUpCommand);
     waitForDocument(local);
     EXPECT_EQ(currentType(), kLocalHtmlFeature);
@@ -257,6 +267,54 @@ TEST_F(URLFeatureTest, BackWalksThePageHistoryThenReturnsToThePreviousFeature)
     command(kBackCommand);
     EXPECT_EQ(currentType(), kDescriptionsFeature);
     EXPECT_EQ(app_->featureHistory(), std::deque<int>{kDescriptionsFeature});
+}
+
+TEST_F(URLFeatureTest, ProgramLinksReachTheMainWindowAndOutsideAddressesTheDesktopOrNobody)
+{
+    dir_.write("start.htm", pageWithBlock("Start", "br:conversion_calculator"));
+    std::vector<std::string> calculators;
+    shellServices().openConversionCalculator = [&](CWnd&, const std::string& page) {
+        calculators.push_back(page);
+    };
+    ASSERT_TRUE(platform::Registry::writeString(
+        "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Internet Explorer", "Version", "6.0"));
+    auto& local = feature<LocalHTMLFeature>(kLocalHtmlFeature);
+    local.setFileName(dir_.file("start.htm"));
+    app_->showFeature(kLocalHtmlFeature);
+    waitForDocument(local);
+
+    struct Case {
+        const char* url;
+        std::vector<std::string> desktop;  // kind and address of the hand-off, if any
+        size_t boxes;
+        size_t calculators;
+    };
+    const std::vector<Case> cases = {
+        {"BR:Conversion_Calculator", {}, 0, 1},
+        {"br:unknown_link", {}, 0, 0},
+        {"br:popup", {}, 0, 0},
+        {"https://partner.example/parts?a=1&b=2", {"url", "https://partner.example/parts?a=1&b=2"}, 0, 0},
+        {"javascript:alert(1)", {}, 1, 0},
+        {"\\\\server\\share\\setup.htm", {}, 1, 0},
+        {"file:///nowhere/missing.pdf", {}, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        platform::Desktop::clearRequests();
+        platform::MessageBoxes::clearLog();
+        calculators.clear();
+        window(local)->navigate(c.url);
+        waitForDocument(local);
+        std::vector<std::string> desktop;
+        for (const auto& request : platform::Desktop::requests())
+            desktop = {request.kind, request.file};
+        EXPECT_EQ(desktop, c.desktop);
+        ASSERT_EQ(platform::MessageBoxes::log().size(), c.boxes);
+        for (const auto& box : platform::MessageBoxes::log())
+            EXPECT_TRUE(box.text.starts_with("This address cannot be opened:\n"));
+        EXPECT_EQ(calculators.size(), c.calculators);
+        EXPECT_EQ(shownUrl(local), fileUrl("start.htm"));
+    }
 }
 
 TEST_F(URLFeatureTest, RefreshLoadsTheFileAgain)
