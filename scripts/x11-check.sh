@@ -86,6 +86,21 @@ fi
   # Kez works in its installation folder: its screenshot paths are absolute.
   out="$PWD/$out"
   . "$out/sample/env.sh"
+  # A scripted run (a vehicle, then the repair procedures) ends the same way on both displays,
+  # though on X11 the start-up tip waits for a user: the vehicle's engine shows in the status
+  # bar's last pane.
+  shows_vehicle() {
+    command -v convert >/dev/null || return 0
+    [[ "$(convert "$1" -crop 150x12+815+711 +repage -format %c histogram:info:-)" == *"(0,0,0)"* ]]
+  }
+  script="--vehicle 1068 --commands 32700,340"
+  build/bin/kez --headless $script --screenshot "$out/kez-script-headless.png"
+  shows_vehicle "$out/kez-script-headless.png" ||
+    { echo "x11-check: Kez's scripted run shows no vehicle headless"; exit 1; }
+  xvfb-run -a -s "-screen 0 1024x768x24" build/bin/kez --quit-after 8 $script \
+    --screenshot "$out/kez-script-x11.png"
+  shows_vehicle "$out/kez-script-x11.png" ||
+    { echo "x11-check: Kez's scripted run shows no vehicle on X11"; exit 1; }
   # Without a tip file no tip opens over the main window at start-up: the check is about the
   # main window taking the activation back from the splash window.
   rm -f "$out/sample/brimolt.tip"

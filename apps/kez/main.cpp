@@ -5,7 +5,8 @@
 // Off-screen (the default without a display) the program starts, paints its main window and
 // closes at the first idle moment unless --quit-after asks it to stay; --screenshot saves the
 // main window when it closes. --vehicle answers the new-vehicle dialog with the car ids in turn,
-// and --commands sends the commands to the main window once start-up has finished.
+// and --commands queues the commands for the main window at the end of start-up, ahead of the
+// start-up tip, so that a tip waiting for a user holds them up no more than headless.
 
 #include <cstdio>
 #include <filesystem>

@@ -95,12 +95,15 @@ void installStartupScript(const StartupScript& script)
         return;
     ShellServices& services = shellServices();
     auto tip = services.showStartupTip;
+    // The commands are queued before the tip opens: the tip's own message loop runs them, so a
+    // tip waiting for a user on a screen holds them up no more than headless, where it closes
+    // unanswered.
     services.showStartupTip = [tip, commands = script.commands] {
-        if (tip)
-            tip();
         if (CWnd* main = AfxGetMainWnd())
             for (UINT command : commands)
                 main->PostMessage(WM_COMMAND, command);
+        if (tip)
+            tip();
     };
 }
 
