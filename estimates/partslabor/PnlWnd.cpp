@@ -89,11 +89,7 @@ int PnlWnd::OnCreate(CREATESTRUCTA* cs)
     if (GuiControl::OnCreate(cs) == -1)
         return -1;
     measureDc_ = CreateCompatibleDC(nullptr);
-    std::string face;
-    int offset = 0;
-    if (KezApp* app = KezApp::instance())
-        app->fontSettings(face, offset);
-    fonts_ = std::make_unique<GdiFont>(measureDc_, offset);
+    fonts_ = std::make_unique<GdiFont>(measureDc_, userFontOffset());
     screen_.font = fonts_.get();
     if (CWnd* parent = GetParent()) {
         CRect client;

@@ -130,11 +130,7 @@ int ArticleWnd::OnCreate(CREATESTRUCTA* cs)
     if (GuiControl::OnCreate(cs) == -1)
         return -1;
     measureDc_ = CreateCompatibleDC(nullptr);
-    std::string face;
-    int offset = 0;
-    if (KezApp* app = KezApp::instance())
-        app->fontSettings(face, offset);
-    fonts_ = std::make_unique<GdiFont>(measureDc_, offset);
+    fonts_ = std::make_unique<GdiFont>(measureDc_, userFontOffset());
     fonts_->setCurrentFont(fonts_->defaultFont());
     maxTextWidth_ = 80 * fonts_->textWidth("0");
     RECT area{0, 0, rect_.right - rect_.left, rect_.bottom - rect_.top};

@@ -106,11 +106,7 @@ int ComponentControl::OnCreate(CREATESTRUCTA* cs)
     if (GuiControl::OnCreate(cs) == -1)
         return -1;
     measureDc_ = CreateCompatibleDC(nullptr);
-    std::string face;
-    int offset = 0;
-    if (KezApp* app = KezApp::instance())
-        app->fontSettings(face, offset);
-    fonts_ = std::make_unique<GdiFont>(measureDc_, offset);
+    fonts_ = std::make_unique<GdiFont>(measureDc_, userFontOffset());
     fonts_->setCurrentFont(fonts_->selectFont(kCaptionSize, kProportionalFamily, kBold));
     lineHeight_ = fonts_->lineHeight();
     if (!text_.empty())

@@ -70,11 +70,7 @@ HeadingBar::HeadingBar()
                headingEntry("Part #", c.supersedingPart.x, c.supersedingPart.width) +
                headingEntry("TSB Reference #", c.bulletins.x, c.bulletins.width) + "\n";
     measureDc_ = CreateCompatibleDC(nullptr);
-    std::string face;
-    int offset = 0;
-    if (KezApp* app = KezApp::instance())
-        app->fontSettings(face, offset);
-    fonts_ = std::make_unique<GdiFont>(measureDc_, offset);
+    fonts_ = std::make_unique<GdiFont>(measureDc_, userFontOffset());
 }
 
 HeadingBar::~HeadingBar()

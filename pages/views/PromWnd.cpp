@@ -71,11 +71,7 @@ PromWnd::PromWnd(std::vector<DbNode> nodes)
     : GuiControl(RECT{0, 0, 100, 100}, kNoControlId), nodes_(std::move(nodes)), order_(nodes_.size())
 {
     measureDc_ = CreateCompatibleDC(nullptr);
-    std::string face;
-    int offset = 0;
-    if (KezApp* app = KezApp::instance())
-        app->fontSettings(face, offset);
-    fonts_ = std::make_unique<GdiFont>(measureDc_, offset);
+    fonts_ = std::make_unique<GdiFont>(measureDc_, userFontOffset());
 }
 
 PromWnd::~PromWnd()

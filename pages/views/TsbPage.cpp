@@ -122,11 +122,7 @@ TsbPage::TsbPage(GuiView* view, Feature* feature, FeatureCommands* navigation)
       sortOrder_(storedOrder(getProfileInt(kSection, kSortedBy, kByDate)))
 {
     measureDc_ = CreateCompatibleDC(nullptr);
-    std::string face;
-    int offset = 0;
-    if (KezApp* app = KezApp::instance())
-        app->fontSettings(face, offset);
-    fonts_ = std::make_unique<GdiFont>(measureDc_, offset);
+    fonts_ = std::make_unique<GdiFont>(measureDc_, userFontOffset());
 }
 
 TsbPage::~TsbPage()

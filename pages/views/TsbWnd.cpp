@@ -129,11 +129,7 @@ int TsbWnd::OnCreate(CREATESTRUCTA* cs)
         return -1;
     laidOutWidth_ = 0;
     measureDc_ = CreateCompatibleDC(nullptr);
-    std::string face;
-    int offset = 0;
-    if (KezApp* app = KezApp::instance())
-        app->fontSettings(face, offset);
-    fonts_ = std::make_unique<GdiFont>(measureDc_, offset);
+    fonts_ = std::make_unique<GdiFont>(measureDc_, userFontOffset());
     CRect client;
     if (CWnd* parent = GetParent())
         parent->GetClientRect(&client);

@@ -323,4 +323,8 @@ void enterComApartment();
 // The splash window while start-up runs (null at other times).
 SplashScreen* splashWindow();
 
+// The point offset of the user's font setting, which the text windows add to their sizes: 0
+// while no Kez application runs.
+int userFontOffset();
+
 }  // namespace kez
