@@ -93,6 +93,22 @@ std::string hundredths(const std::string& time)
     return Decimal::parse(time).fixedText(2);
 }
 
+template <class Item>
+bool makeItem(IXMLDOMNode* element, std::int32_t key, std::unique_ptr<XmlPnlNodeInfo>& out)
+{
+    out.reset();
+    try {
+        auto item = std::make_unique<Item>(key);
+        item->setXmlNode(element);
+        if (!item->read(element))
+            return false;
+        out = std::move(item);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 void setReadOnlyEstimateReport(void (*report)()) { g_readOnlyReport = report; }
@@ -275,26 +291,6 @@ void XmlPnlNodeInfo::setQuantity(const std::string& text)
     }
     line->setQuantity(text);
 }
-
-namespace {
-
-template <class Item>
-bool makeItem(IXMLDOMNode* element, std::int32_t key, std::unique_ptr<XmlPnlNodeInfo>& out)
-{
-    out.reset();
-    try {
-        auto item = std::make_unique<Item>(key);
-        item->setXmlNode(element);
-        if (!item->read(element))
-            return false;
-        out = std::move(item);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-}  // namespace
 
 bool makeXmlPartItem(IXMLDOMNode* element, std::int32_t key, std::unique_ptr<XmlPnlNodeInfo>& item)
 {

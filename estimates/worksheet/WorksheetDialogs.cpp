@@ -43,6 +43,12 @@ void showError(const CWnd& dialog, const std::string& text, UINT helpId)
     platform::showMessageBox(dialog.m_hWnd, text, "", MB_OK | MB_ICONERROR | MB_HELP, helpId);
 }
 
+void showWarningIcon(CWnd& dialog)
+{
+    if (CWnd* icon = dialog.GetDlgItem(IDC_CAR_ICON))
+        icon->SendMessage(STM_SETICON, reinterpret_cast<WPARAM>(LoadIconA(nullptr, IDI_WARNING)));
+}
+
 }  // namespace
 
 bool isPlainDecimalText(const std::string& text, int decimals)
@@ -213,16 +219,6 @@ void showVehicleText(const Car& car, CWnd* label)
     if (label)
         label->SetWindowText(vehicleText(car).c_str());
 }
-
-namespace {
-
-void showWarningIcon(CWnd& dialog)
-{
-    if (CWnd* icon = dialog.GetDlgItem(IDC_CAR_ICON))
-        icon->SendMessage(STM_SETICON, reinterpret_cast<WPARAM>(LoadIconA(nullptr, IDI_WARNING)));
-}
-
-}  // namespace
 
 BOOL EstimateCarDlg::OnInitDialog()
 {

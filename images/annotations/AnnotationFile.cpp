@@ -117,16 +117,6 @@ std::string resolved(const std::string& path)
     return host ? *host : path;
 }
 
-}  // namespace
-
-std::function<void(const std::string&)>& annotationProblemReporter()
-{
-    static std::function<void(const std::string&)> reporter;
-    return reporter;
-}
-
-namespace {
-
 void report(const std::string& message)
 {
     if (auto& reporter = annotationProblemReporter())
@@ -134,6 +124,12 @@ void report(const std::string& message)
 }
 
 }  // namespace
+
+std::function<void(const std::string&)>& annotationProblemReporter()
+{
+    static std::function<void(const std::string&)> reporter;
+    return reporter;
+}
 
 AnnotationFile::AnnotationFile(std::string path, KezDb* db)
     : path_(std::move(path)), hostPath_(resolved(path_)), db_(db)

@@ -54,61 +54,6 @@ private:
     std::uint32_t* pixels_ = nullptr;
 };
 
-}  // namespace
-
-BEGIN_MESSAGE_MAP(AnImage, GuiControl)
-    ON_WM_CREATE()
-    ON_WM_PAINT()
-END_MESSAGE_MAP()
-
-AnImage::AnImage(const RECT& rect, const std::uint8_t* bytes, std::size_t length, int kind,
-                 int rotation)
-    : GuiControl(rect, kNoControlId),
-      width_(rect.right - rect.left),
-      height_(rect.bottom - rect.top),
-      rotation_(rotation)
-{
-    if (kind == 20 || kind == 21 || kind == kBracKind) {
-        native_ = true;
-        bitmap_ = kind == kBracKind ? decodeBracImage(bytes, length) : nativeBitmap(bytes, length);
-    } else {
-        bitmap_ = bilevelBitmap(bytes, length, width_, height_);
-    }
-    if (bitmap_ && kind != kBracKind && (rotation == 90 || rotation == 270)) {
-        bitmap_ = turned(*bitmap_, rotation);
-        std::swap(width_, height_);
-    }
-    warnAboutColours(kind);
-}
-
-int AnImage::OnCreate(CREATESTRUCTA* cs)
-{
-    if (GuiControl::OnCreate(cs) == -1)
-        return -1;
-    layout();
-    return 0;
-}
-
-void AnImage::OnPaint()
-{
-    CPaintDC dc(this);
-    CRect client;
-    GetClientRect(&client);
-    paintBitmap(dc.m_hDC, client);
-}
-
-AnImage::~AnImage()
-{
-    for (HBITMAP section : sections_)
-        if (section)
-            DeleteObject(section);
-    for (auto& [square, section] : tiles_)
-        if (section)
-            DeleteObject(section);
-}
-
-namespace {
-
 constexpr int kTileSize = 512;  // full-size pieces are made in squares of this side
 
 // A 32-bit DIB section holding a part of a piece (x, y, width, height, in the piece's pixels),
@@ -192,6 +137,57 @@ HBITMAP sectionOf(const PieceBitmap& bitmap, int factor, const RECT& part)
 }
 
 }  // namespace
+
+BEGIN_MESSAGE_MAP(AnImage, GuiControl)
+    ON_WM_CREATE()
+    ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+AnImage::AnImage(const RECT& rect, const std::uint8_t* bytes, std::size_t length, int kind,
+                 int rotation)
+    : GuiControl(rect, kNoControlId),
+      width_(rect.right - rect.left),
+      height_(rect.bottom - rect.top),
+      rotation_(rotation)
+{
+    if (kind == 20 || kind == 21 || kind == kBracKind) {
+        native_ = true;
+        bitmap_ = kind == kBracKind ? decodeBracImage(bytes, length) : nativeBitmap(bytes, length);
+    } else {
+        bitmap_ = bilevelBitmap(bytes, length, width_, height_);
+    }
+    if (bitmap_ && kind != kBracKind && (rotation == 90 || rotation == 270)) {
+        bitmap_ = turned(*bitmap_, rotation);
+        std::swap(width_, height_);
+    }
+    warnAboutColours(kind);
+}
+
+int AnImage::OnCreate(CREATESTRUCTA* cs)
+{
+    if (GuiControl::OnCreate(cs) == -1)
+        return -1;
+    layout();
+    return 0;
+}
+
+void AnImage::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    paintBitmap(dc.m_hDC, client);
+}
+
+AnImage::~AnImage()
+{
+    for (HBITMAP section : sections_)
+        if (section)
+            DeleteObject(section);
+    for (auto& [square, section] : tiles_)
+        if (section)
+            DeleteObject(section);
+}
 
 void AnImage::paintBitmap(HDC dc, const RECT& area)
 {

@@ -47,6 +47,48 @@ bool sameNode(const DbNode& a, const DbNode& b)
     return !a.empty() && !b.empty() && a.offset() == b.offset();
 }
 
+bool isNavigatedByComponent(const Annotation& note, std::int32_t itId)
+{
+    return note.featureType == kEstimateFeature ||
+           (note.featureType == kMaintenanceFeature && (itId == 38 || itId == 12));
+}
+
+// The first information type below the node with the id, depth first.
+DbNode findItNode(const DbNode& node, std::int32_t itId)
+{
+    for (DbNode child = node.firstChildOfType(2); !child.empty(); child = child.siblingOfType(2, 0)) {
+        if (child.IT_ID() == itId)
+            return child;
+        if (child.hasChildrenOfType(2))
+            if (DbNode found = findItNode(child, itId); !found.empty())
+                return found;
+    }
+    return {};
+}
+
+std::string lowered(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Shows the note's figure in the first pane's page, when it shows figures.
+void showAnnotatedImage(const Annotation& note)
+{
+    const auto& image = static_cast<const ImageAnnotation&>(note);
+    if (note.nodeId <= 0 && image.piece() <= 0)
+        return;
+    KezApp* app = KezApp::instance();
+    GuiView* view = app ? app->paneView(false, 0, false, false, false) : nullptr;
+    Page* page = view ? view->page() : nullptr;
+    if (!page || (page->type() != kArticlePageType && page->type() != kSpecificationPageType &&
+                  page->type() != kHtmlArticlePageType))
+        return;
+    if (auto* shower = dynamic_cast<PageShowImage*>(page))
+        shower->selectImage(note.nodeId > 0 ? note.key() : std::string(), image.piece());
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(AnnoNavigationDlg, CDialog)
@@ -161,52 +203,6 @@ DbNode AnnoNavigationDlg::findAnnotatedNode(const Annotation& note, const DbNode
     }
     return {};
 }
-
-namespace {
-
-bool isNavigatedByComponent(const Annotation& note, std::int32_t itId)
-{
-    return note.featureType == kEstimateFeature ||
-           (note.featureType == kMaintenanceFeature && (itId == 38 || itId == 12));
-}
-
-// The first information type below the node with the id, depth first.
-DbNode findItNode(const DbNode& node, std::int32_t itId)
-{
-    for (DbNode child = node.firstChildOfType(2); !child.empty(); child = child.siblingOfType(2, 0)) {
-        if (child.IT_ID() == itId)
-            return child;
-        if (child.hasChildrenOfType(2))
-            if (DbNode found = findItNode(child, itId); !found.empty())
-                return found;
-    }
-    return {};
-}
-
-std::string lowered(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-// Shows the note's figure in the first pane's page, when it shows figures.
-void showAnnotatedImage(const Annotation& note)
-{
-    const auto& image = static_cast<const ImageAnnotation&>(note);
-    if (note.nodeId <= 0 && image.piece() <= 0)
-        return;
-    KezApp* app = KezApp::instance();
-    GuiView* view = app ? app->paneView(false, 0, false, false, false) : nullptr;
-    Page* page = view ? view->page() : nullptr;
-    if (!page || (page->type() != kArticlePageType && page->type() != kSpecificationPageType &&
-                  page->type() != kHtmlArticlePageType))
-        return;
-    if (auto* shower = dynamic_cast<PageShowImage*>(page))
-        shower->selectImage(note.nodeId > 0 ? note.key() : std::string(), image.piece());
-}
-
-}  // namespace
 
 void AnnoNavigationDlg::jumpTo(int index)
 {

@@ -50,6 +50,36 @@ void drawHeaderLine(HDC dc, const HeaderLine& line, const RECT& band, HFONT font
     SelectObject(dc, old);
 }
 
+// The frame's resources for a printout: a local picture not loaded yet (one put into the
+// document just before printing) is read at once, since the printout is laid out only once.
+class PrintResources : public PageResources {
+public:
+    explicit PrintResources(Frame& frame) : frame_(frame) {}
+    std::shared_ptr<const Picture> picture(const std::string& url) override
+    {
+        if (auto loaded = frame_.picture(url))
+            return loaded;
+        if (schemeOf(url) != "file" || !mayLoadPart(frame_.locationUrl(), url))
+            return nullptr;
+        auto known = local_.find(url);
+        if (known != local_.end())
+            return known->second;
+        FetchRequest request;
+        request.url = url;
+        request.maxBytes = kMaxBytes;
+        FetchResult file = readFile(request);
+        auto decoded = file.ok() && !file.cutShort ? decodePicture(file.body) : nullptr;
+        return local_[url] = decoded;
+    }
+    void requestPicture(const std::string& url) override { frame_.requestPicture(url); }
+    std::string styleSheet(const std::string& url) override { return frame_.styleSheet(url); }
+
+private:
+    static constexpr size_t kMaxBytes = 32u << 20;
+    Frame& frame_;
+    std::map<std::string, std::shared_ptr<const Picture>> local_;
+};
+
 }  // namespace
 
 HeaderLine expandHeaderCodes(std::string_view text, int page, int pages, std::string_view title,
@@ -123,40 +153,6 @@ std::vector<int> pageBreaks(const std::vector<std::pair<int, int>>& lines, int d
         breaks.push_back(std::max(documentHeight, 0));
     return breaks;
 }
-
-namespace {
-
-// The frame's resources for a printout: a local picture not loaded yet (one put into the
-// document just before printing) is read at once, since the printout is laid out only once.
-class PrintResources : public PageResources {
-public:
-    explicit PrintResources(Frame& frame) : frame_(frame) {}
-    std::shared_ptr<const Picture> picture(const std::string& url) override
-    {
-        if (auto loaded = frame_.picture(url))
-            return loaded;
-        if (schemeOf(url) != "file" || !mayLoadPart(frame_.locationUrl(), url))
-            return nullptr;
-        auto known = local_.find(url);
-        if (known != local_.end())
-            return known->second;
-        FetchRequest request;
-        request.url = url;
-        request.maxBytes = kMaxBytes;
-        FetchResult file = readFile(request);
-        auto decoded = file.ok() && !file.cutShort ? decodePicture(file.body) : nullptr;
-        return local_[url] = decoded;
-    }
-    void requestPicture(const std::string& url) override { frame_.requestPicture(url); }
-    std::string styleSheet(const std::string& url) override { return frame_.styleSheet(url); }
-
-private:
-    static constexpr size_t kMaxBytes = 32u << 20;
-    Frame& frame_;
-    std::map<std::string, std::shared_ptr<const Picture>> local_;
-};
-
-}  // namespace
 
 PrintResult printDocument(Frame& frame, const PrintHeaders& headers, const std::string& printer)
 {

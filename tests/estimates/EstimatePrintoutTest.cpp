@@ -218,9 +218,6 @@ TEST_F(EstimatePrintoutTest, LinesAreIndentedByHalfTheirLeadingBlanks)
     EXPECT_EQ(cell, "Signature");
 }
 
-}  // namespace
-
-namespace {
 
 using namespace kez;
 

@@ -150,11 +150,6 @@ TEST_F(AnnotationDialogsTest, AChangedNoteWarnsFirstAndOkStoresItUnedited)
     }
 }
 
-}  // namespace
-}  // namespace kez
-
-namespace kez {
-namespace {
 
 // A data base with no blocks: it only names the vehicle whose note file is loaded.
 class VehicleOnlyDb : public KezDb {
@@ -233,11 +228,6 @@ TEST_F(AnnoNavigatorTest, ListsTheFeaturesNotesAndClosesWhenTheLastIsGone)
     EXPECT_FALSE(IsWindow(window));
 }
 
-}  // namespace
-}  // namespace kez
-
-namespace kez {
-namespace {
 
 TEST(AnnoNavigatorSearchTest, FindsTheNotesPlaceInTheTree)
 {
@@ -271,11 +261,6 @@ TEST(AnnoNavigatorSearchTest, FindsTheNotesPlaceInTheTree)
     EXPECT_TRUE(AnnoNavigationDlg::findAnnotatedNode(nowhere, root).empty());
 }
 
-}  // namespace
-}  // namespace kez
-
-namespace kez {
-namespace {
 
 TEST_F(AnnotationDialogsTest, ImageSettingsStartFromTheStoredTexts)
 {

@@ -123,11 +123,6 @@ TEST_F(ImageWndTest, ZoomStepsAreTruncatedAndNeverPassFullSize)
     EXPECT_LE(clientSize().cx, paneSize().cx);
 }
 
-}  // namespace
-}  // namespace kez
-
-namespace kez {
-namespace {
 
 // The sample's brake figure: two pieces of 64 x 32 with a hot spot on each.
 class ImageWndSampleTest : public ImageWndTest {
@@ -249,11 +244,6 @@ TEST_F(ImageWndSampleTest, TheMarkDrawnLastWinsOverlappingHits)
                                    std::filesystem::copy_options::overwrite_existing);
 }
 
-}  // namespace
-}  // namespace kez
-
-namespace kez {
-namespace {
 
 TEST(ImagePagePrintTest, TheVisibleAreaIsTurnedBackForPrinting)
 {
@@ -278,11 +268,6 @@ TEST(ImagePagePrintTest, TheVisibleAreaIsTurnedBackForPrinting)
     }
 }
 
-}  // namespace
-}  // namespace kez
-
-namespace kez {
-namespace {
 
 TEST(ImageWndPanTest, EightPixelsAroundTheStartAreADeadZone)
 {

@@ -215,11 +215,6 @@ TEST_F(ArticleHtmlTest, TreeHtmlHasOneHeadingPerLevelAndEveryBody)
     EXPECT_EQ(articleTreeHtml(target_, single), "<html><body><p>Target</p></body></html>");
 }
 
-}  // namespace
-}  // namespace kez
-
-namespace kez {
-namespace {
 
 // A damaged data base may chain its nodes far deeper than any real one; printing the tree walks
 // it without running out of stack.
