@@ -179,7 +179,10 @@ static void BM_PartRecordParsing(benchmark::State& state)
         PartTokens queue(std::make_move_iterator(tokens.begin() + 1),
                          std::make_move_iterator(tokens.end()));
         PennicorPartRecords records;
-        records.parse(queue);
+        if (FAILED(records.parse(queue)) || records.records.empty()) {
+            state.SkipWithError("the part list did not parse");
+            return;
+        }
         benchmark::DoNotOptimize(records.records.data());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size() * 2));

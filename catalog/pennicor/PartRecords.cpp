@@ -10,26 +10,33 @@ namespace {
 // The record kinds as bits, so that a tag lists the kinds that accept it.
 enum KindBit : unsigned { MR = 1, PR = 2, GR = 4, HR = 8, SR = 16, DR = 32 };
 
+// Kinds and tags are two letters: each table holds them as one number, so that a lookup
+// compares one integer per entry rather than a string.
+constexpr std::uint32_t code(std::u16string_view token)
+{
+    return token.size() == 2 ? std::uint32_t{token[0]} << 16 | token[1] : 0;
+}
+
 struct Kind {
-    std::u16string_view token;
+    std::uint32_t code;
     KindBit bit;
     std::int32_t lineType;
 };
 
 constexpr std::array<Kind, 6> kKinds{{
-    {u"MR", MR, 0},
-    {u"PR", PR, 1},
-    {u"GR", GR, 1},
-    {u"HR", HR, 2},
-    {u"SR", SR, 3},
-    {u"DR", DR, 4},
+    {code(u"MR"), MR, 0},
+    {code(u"PR"), PR, 1},
+    {code(u"GR"), GR, 1},
+    {code(u"HR"), HR, 2},
+    {code(u"SR"), SR, 3},
+    {code(u"DR"), DR, 4},
 }};
 
 using Field = std::variant<std::int32_t PartRecord::*, CY PartRecord::*,
                            std::u16string PartRecord::*>;
 
 struct Tag {
-    std::u16string_view tag;
+    std::uint32_t code;
     unsigned kinds;
     Field field;
 };
@@ -38,63 +45,70 @@ constexpr unsigned kPartKinds = PR | GR;
 
 // The first entry whose tag and kind match names the field.
 const Tag kTags[] = {
-    {u"DN", PR | GR | HR | SR | DR, &PartRecord::DN},
-    {u"GN", PR | GR | HR | SR | DR, &PartRecord::GN},
-    {u"ON", MR, &PartRecord::ON},
-    {u"CX", kPartKinds, &PartRecord::ON},
-    {u"MT", MR | PR | GR | HR | SR, &PartRecord::MT},
-    {u"PI", kPartKinds, &PartRecord::PI},
-    {u"NF", kPartKinds, &PartRecord::NF},
-    {u"QT", kPartKinds, &PartRecord::QT},
-    {u"PC", kPartKinds, &PartRecord::PC},
-    {u"LP", kPartKinds, &PartRecord::LP},
-    {u"CP", kPartKinds, &PartRecord::CP},
-    {u"SP", kPartKinds, &PartRecord::SP},
-    {u"MI", kPartKinds, &PartRecord::MI},
-    {u"SD", kPartKinds, &PartRecord::SD},
-    {u"SJ", kPartKinds, &PartRecord::SD},
-    {u"NP", kPartKinds, &PartRecord::NP},
-    {u"JP", kPartKinds, &PartRecord::JP},
-    {u"OP", kPartKinds, &PartRecord::OP},
-    {u"UP", kPartKinds, &PartRecord::UP},
-    {u"LC", MR | PR | GR | SR, &PartRecord::LC},
-    {u"PD", PR | GR | HR | SR, &PartRecord::PD},
-    {u"XD", PR | GR | HR | SR, &PartRecord::XD},
-    {u"CC", PR | GR | SR, &PartRecord::CC},
-    {u"PN", PR, &PartRecord::partNumber},
-    {u"PN", GR, &PartRecord::groupPartNumber},
-    {u"PN", SR, &PartRecord::specification},
-    {u"YR", PR | GR | SR, &PartRecord::YR},
-    {u"ID", kPartKinds, &PartRecord::ID},
-    {u"TX", PR | GR | HR | SR, &PartRecord::TX},
-    {u"TX", MR, &PartRecord::manufacturerName},
-    {u"US", PR | GR | SR, &PartRecord::US},
-    {u"MN", PR | GR | SR, &PartRecord::manufacturerName},
-    {u"GD", PR | GR | HR | SR | DR, &PartRecord::GD},
-    {u"SK", kPartKinds, &PartRecord::SK},
-    {u"IN", PR | GR | SR, &PartRecord::IN},
-    {u"CT", kPartKinds, &PartRecord::CT},
-    {u"TS", SR, &PartRecord::TS},
-    {u"TR", SR, &PartRecord::TR},
+    {code(u"DN"), PR | GR | HR | SR | DR, &PartRecord::DN},
+    {code(u"GN"), PR | GR | HR | SR | DR, &PartRecord::GN},
+    {code(u"ON"), MR, &PartRecord::ON},
+    {code(u"CX"), kPartKinds, &PartRecord::ON},
+    {code(u"MT"), MR | PR | GR | HR | SR, &PartRecord::MT},
+    {code(u"PI"), kPartKinds, &PartRecord::PI},
+    {code(u"NF"), kPartKinds, &PartRecord::NF},
+    {code(u"QT"), kPartKinds, &PartRecord::QT},
+    {code(u"PC"), kPartKinds, &PartRecord::PC},
+    {code(u"LP"), kPartKinds, &PartRecord::LP},
+    {code(u"CP"), kPartKinds, &PartRecord::CP},
+    {code(u"SP"), kPartKinds, &PartRecord::SP},
+    {code(u"MI"), kPartKinds, &PartRecord::MI},
+    {code(u"SD"), kPartKinds, &PartRecord::SD},
+    {code(u"SJ"), kPartKinds, &PartRecord::SD},
+    {code(u"NP"), kPartKinds, &PartRecord::NP},
+    {code(u"JP"), kPartKinds, &PartRecord::JP},
+    {code(u"OP"), kPartKinds, &PartRecord::OP},
+    {code(u"UP"), kPartKinds, &PartRecord::UP},
+    {code(u"LC"), MR | PR | GR | SR, &PartRecord::LC},
+    {code(u"PD"), PR | GR | HR | SR, &PartRecord::PD},
+    {code(u"XD"), PR | GR | HR | SR, &PartRecord::XD},
+    {code(u"CC"), PR | GR | SR, &PartRecord::CC},
+    {code(u"PN"), PR, &PartRecord::partNumber},
+    {code(u"PN"), GR, &PartRecord::groupPartNumber},
+    {code(u"PN"), SR, &PartRecord::specification},
+    {code(u"YR"), PR | GR | SR, &PartRecord::YR},
+    {code(u"ID"), kPartKinds, &PartRecord::ID},
+    {code(u"TX"), PR | GR | HR | SR, &PartRecord::TX},
+    {code(u"TX"), MR, &PartRecord::manufacturerName},
+    {code(u"US"), PR | GR | SR, &PartRecord::US},
+    {code(u"MN"), PR | GR | SR, &PartRecord::manufacturerName},
+    {code(u"GD"), PR | GR | HR | SR | DR, &PartRecord::GD},
+    {code(u"SK"), kPartKinds, &PartRecord::SK},
+    {code(u"IN"), PR | GR | SR, &PartRecord::IN},
+    {code(u"CT"), kPartKinds, &PartRecord::CT},
+    {code(u"TS"), SR, &PartRecord::TS},
+    {code(u"TR"), SR, &PartRecord::TR},
 };
 
 const Kind* kindOf(std::u16string_view token)
 {
+    const std::uint32_t wanted = code(token);
+    if (wanted == 0)
+        return nullptr;
     for (const Kind& kind : kKinds)
-        if (kind.token == token)
+        if (kind.code == wanted)
             return &kind;
     return nullptr;
 }
 
 const Tag* tagOf(std::u16string_view token, KindBit kind)
 {
+    const std::uint32_t wanted = code(token);
+    if (wanted == 0)
+        return nullptr;
     for (const Tag& tag : kTags)
-        if ((tag.kinds & kind) && tag.tag == token)
+        if (tag.code == wanted && (tag.kinds & kind))
             return &tag;
     return nullptr;
 }
 
-void store(PartRecord& record, const Field& field, std::u16string_view value)
+// Stores a value token in its field; a text takes the token's own storage.
+void store(PartRecord& record, const Field& field, std::u16string& value)
 {
     if (auto* number = std::get_if<std::int32_t PartRecord::*>(&field)) {
         record.**number = integerPrefix(value);
@@ -104,7 +118,7 @@ void store(PartRecord& record, const Field& field, std::u16string_view value)
         else
             record.**amount = currencyPrefix(value);
     } else {
-        record.*std::get<std::u16string PartRecord::*>(field) = value;
+        record.*std::get<std::u16string PartRecord::*>(field) = std::move(value);
     }
 }
 
@@ -119,6 +133,29 @@ bool skipToDigits(std::u16string_view text, std::size_t& at)
     if (at < text.size() && (text[at] == u'-' || text[at] == u'+'))
         negative = text[at++] == u'-';
     return negative;
+}
+
+// Reads one record into a fresh one.
+HRESULT parseFresh(PartRecord& record, PartTokens& tokens)
+{
+    const Kind* kind = tokens.empty() ? nullptr : kindOf(tokens.front());
+    if (!kind)
+        return E_UNEXPECTED;
+    if (tokens.size() < 3)
+        return E_INVALIDARG;
+    record.kind = kind->lineType;
+    tokens.pop_front();
+    while (!isRecordStart(tokens)) {
+        const Tag* tag = tagOf(tokens.front(), kind->bit);
+        if (!tag)
+            return E_UNEXPECTED;
+        if (tokens.size() < 2)
+            return E_INVALIDARG;
+        store(record, tag->field, tokens[1]);
+        tokens.pop_front();
+        tokens.pop_front();
+    }
+    return S_OK;
 }
 
 }  // namespace
@@ -201,25 +238,12 @@ bool isRecordStart(const PartTokens& tokens)
 
 HRESULT parseRecord(PartRecord& record, PartTokens& tokens)
 {
-    const Kind* kind = tokens.empty() ? nullptr : kindOf(tokens.front());
-    if (!kind)
+    if (tokens.empty() || !kindOf(tokens.front()))
         return E_UNEXPECTED;
     if (tokens.size() < 3)
         return E_INVALIDARG;
     record = PartRecord{};
-    record.kind = kind->lineType;
-    tokens.pop_front();
-    while (!isRecordStart(tokens)) {
-        const Tag* tag = tagOf(tokens.front(), kind->bit);
-        if (!tag)
-            return E_UNEXPECTED;
-        if (tokens.size() < 2)
-            return E_INVALIDARG;
-        store(record, tag->field, tokens[1]);
-        tokens.pop_front();
-        tokens.pop_front();
-    }
-    return S_OK;
+    return parseFresh(record, tokens);
 }
 
 HRESULT PennicorPartRecords::parse(PartTokens& tokens)
@@ -233,7 +257,7 @@ HRESULT PennicorPartRecords::parse(PartTokens& tokens)
     HRESULT hr = S_OK;
     while (!tokens.empty() && SUCCEEDED(hr)) {
         records.emplace_back();
-        hr = parseRecord(records.back(), tokens);
+        hr = parseFresh(records.back(), tokens);
         if (FAILED(hr))
             records.pop_back();
     }

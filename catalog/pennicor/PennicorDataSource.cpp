@@ -396,6 +396,9 @@ bool CPennicorDataSource::splitResponse(std::u16string_view text,
                                         std::vector<std::u16string>& tokens)
 {
     auto separator = [](char16_t c) { return c == kFieldEnd || c == kSectionEnd || c == kRequestEnd; };
+    // A part list runs to thousands of tokens: room for them all spares moving them as it grows.
+    tokens.reserve(tokens.size() + 1 +
+                   static_cast<std::size_t>(std::count_if(text.begin(), text.end(), separator)));
     std::size_t at = 0;
     while (at < text.size()) {
         while (at < text.size() && separator(text[at]))
