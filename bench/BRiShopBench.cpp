@@ -27,6 +27,7 @@
 #include "shopserver/objects/BRiShopServer.h"
 #include "shopserver/objects/BrimoltServerImpl.h"
 #include "shopserver/objects/DataObjects.h"
+#include "shopserver/objects/ServerHeap.h"
 #include "shopserver/objects/ShopInterfaces.h"
 #include "shopserver/objects/TraceLog.h"
 #include "shopserver/pages/PageBuilder.h"
@@ -93,6 +94,35 @@ public:
     ComPtr<IiSHOPRepairServer> server;
 };
 
+constexpr int kWalkedItems = 1000;
+
+// The list of the test server of filled objects, in its own process.
+class FilledList {
+public:
+    FilledList()
+    {
+        ::setenv("KEZ_FILLED_ITEMS", std::to_string(kWalkedItems).c_str(), 1);
+        std::system((std::string("'") + KEZ_BRISHOP_FILLED + "' -RegServer").c_str());
+        CoInitialize(nullptr);
+        addShopInterfaceDescriptions();
+        // The test server of filled objects (tests/shopserver/objects) registers the list as
+        // "KezTest.FilledItemList".
+        CLSID clsid{};
+        if (SUCCEEDED(CLSIDFromProgID(u"KezTest.FilledItemList", &clsid)))
+            CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER,
+                             IiSHOPPartsLaborDataItemList::iid, list.outVoid());
+    }
+    ~FilledList()
+    {
+        list.reset();
+        CoUninitialize();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+
+    BenchFolder folder;
+    ComPtr<IiSHOPPartsLaborDataItemList> list;
+};
+
 }  // namespace
 
 static void BM_OpenCloseRegisteredClient(benchmark::State& state)
@@ -128,39 +158,6 @@ static void BM_TraceLine(benchmark::State& state)
 BENCHMARK(BM_TraceLine)->Arg(1)->Arg(0)->ArgNames({"on"})->Unit(benchmark::kMicrosecond);
 
 #ifdef KEZ_BRISHOP_FILLED
-namespace {
-
-constexpr int kWalkedItems = 1000;
-
-// The list of the test server of filled objects, in its own process.
-class FilledList {
-public:
-    FilledList()
-    {
-        ::setenv("KEZ_FILLED_ITEMS", std::to_string(kWalkedItems).c_str(), 1);
-        std::system((std::string("'") + KEZ_BRISHOP_FILLED + "' -RegServer").c_str());
-        CoInitialize(nullptr);
-        addShopInterfaceDescriptions();
-        // The test server of filled objects (tests/shopserver/objects) registers the list as
-        // "KezTest.FilledItemList".
-        CLSID clsid{};
-        if (SUCCEEDED(CLSIDFromProgID(u"KezTest.FilledItemList", &clsid)))
-            CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER,
-                             IiSHOPPartsLaborDataItemList::iid, list.outVoid());
-    }
-    ~FilledList()
-    {
-        list.reset();
-        CoUninitialize();
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    }
-
-    BenchFolder folder;
-    ComPtr<IiSHOPPartsLaborDataItemList> list;
-};
-
-}  // namespace
-
 static void BM_WalkPartsListFromAnotherProcess(benchmark::State& state)
 {
     FilledList filled;
@@ -211,6 +208,11 @@ BENCHMARK(BM_WalkPartsListFromAnotherProcess)
 
 static void BM_BuildPartsListInProcess(benchmark::State& state)
 {
+    // The server keeps its freed memory between requests (its start-up does the same); a cold
+    // heap's first touch of each page is what the other case measures.
+    const bool warm = state.range(0) != 0;
+    if (warm)
+        keepFreedHeap();
     CoInitialize(nullptr);
     for (auto _ : state) {
         rUVIRPartsLaborDataItemList* list = nullptr;
@@ -227,13 +229,18 @@ static void BM_BuildPartsListInProcess(benchmark::State& state)
             list->endItem();
         }
         benchmark::DoNotOptimize(list->items().size());
+        state.SetLabel("aim: under 20 ms");
         state.PauseTiming();  // the list's release is not part of building it
         held.reset();
         state.ResumeTiming();
     }
     CoUninitialize();
 }
-BENCHMARK(BM_BuildPartsListInProcess)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildPartsListInProcess)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgNames({"server_heap"})
+    ->Unit(benchmark::kMillisecond);
 
 // ---- Pages --------------------------------------------------------------------------------------
 

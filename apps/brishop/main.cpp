@@ -1,5 +1,6 @@
 #include "images/dbimage/ImageDecoders.h"
 #include "shopserver/objects/BRiShopServer.h"
+#include "shopserver/objects/ServerHeap.h"
 #include "tools/ToolArguments.h"
 
 int main(int argc, char** argv)
@@ -10,5 +11,6 @@ int main(int argc, char** argv)
         return kez::tools::printHelp(kUsage);
     // Image nodes are sent as GIFs.
     kez::registerImageDecoders();
+    kez::shop::keepFreedHeap();
     return kez::shop::runBRiShop(argc, argv);
 }
