@@ -119,6 +119,22 @@ MemberAnswer call(void* self, const MemberDesc& member, LONG position)
     return answer;
 }
 
+// A dispinterface's member, called the only way another process can reach it: by Invoke.
+MemberAnswer invoke(IDispatch* self, const MemberDesc& member)
+{
+    DISPPARAMS none{};
+    Variant result;
+    MemberAnswer answer{memberName(member),
+                        self->Invoke(member.dispid, IID_NULL, 0,
+                                     member.kind == MemberKind::PropertyGet ? DISPATCH_PROPERTYGET
+                                                                            : DISPATCH_METHOD,
+                                     &none, &result, nullptr, nullptr),
+                        "-"};
+    if (SUCCEEDED(answer.result))
+        answer.value = valueText(result);
+    return answer;
+}
+
 }  // namespace
 
 std::vector<MemberAnswer> readMembers(IUnknown* object, REFCLSID clsid, LONG position,
@@ -143,7 +159,11 @@ std::vector<MemberAnswer> readMembers(IUnknown* object, REFCLSID clsid, LONG pos
             if (moves == CursorMoves::Skipped && name.starts_with("Move"))
                 continue;
             done.insert(name);
-            answers.push_back(call(face.get(), member, position));
+            if (description->flags() & kInterfaceDispatchOnly)  // its pointer is an IDispatch
+                answers.push_back(invoke(static_cast<IDispatch*>(static_cast<void*>(face.get())),
+                                         member));
+            else
+                answers.push_back(call(face.get(), member, position));
         }
     }
     return answers;

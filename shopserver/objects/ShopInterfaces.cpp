@@ -49,7 +49,7 @@ const InterfaceDesc& IiSHOPNavStateSet::description()
 const InterfaceDesc& IBRiSHOPNavSet::description()
 {
     static const InterfaceDesc d("IBRiSHOPNavSet", iid, &dispatchDescription(),
-                                 {method<&IBRiSHOPNavSet::URL>(1, "URL")});
+                                 {method<&IBRiSHOPNavSet::URL>(1, "URL")}, kInterfaceDispatchOnly);
     return d;
 }
 
@@ -59,7 +59,8 @@ const InterfaceDesc& IBRiSHOPNavItem::description()
                                  {
                                      method<&IBRiSHOPNavItem::ParentNode>(1, "ParentNode"),
                                      method<&IBRiSHOPNavItem::ComponentId>(2, "ComponentId"),
-                                 });
+                                 },
+                                 kInterfaceDispatchOnly);
     return d;
 }
 

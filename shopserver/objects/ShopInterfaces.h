@@ -56,6 +56,8 @@ struct IiSHOPNavStateSet : IDispatch {
     virtual HRESULT get_Count(LONG* count) = 0;                  // 8
 };
 
+// BRiShop's own two dispinterfaces: another process reaches their members through Invoke by
+// DISPID only; in process they are called directly.
 struct IBRiSHOPNavSet : IDispatch {
     using Base = IDispatch;
     static constexpr IID iid = ::guid("75FC0D20-DD8D-4CAC-B7B1-558CBD3935E8");

@@ -9,6 +9,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -328,6 +329,9 @@ TEST_F(BRiShop, EmptyDataObjectsAnswerClientsAsInProcess)
         const auto got = linesOf(readMembers(remote.get(), clsid));
         EXPECT_FALSE(got.empty()) << name;
         EXPECT_EQ(got, linesOf(readMembers(localObject(clsid).get(), clsid))) << name;
+        if (name == "KIV.IiShopNavItem") {  // BRiShop's own dispinterface, reached by Invoke
+            EXPECT_EQ(std::ranges::count(got, "ParentNode S_OK 0"), 1);
+        }
         remote.reset();
         EXPECT_TRUE(waitForEnd(server, 5s)) << name << ": the last release ends the server";
     }
