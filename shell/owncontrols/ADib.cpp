@@ -78,8 +78,12 @@ ADib::ADib(const RECT& rect, const std::string& bitmapName) : GuiControl(rect, k
 {
     style_ = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
     dib_ = loadDibResource(AfxGetResourceHandle(), bitmapName);
-    if (!dib_)
+    if (!dib_) {
+        // Nothing to draw: a visible control would leave its square of window ground over the
+        // page.
+        style_ &= ~WS_VISIBLE;
         return;
+    }
     palette_ = dib_->createPalette();
     rect_.right = rect_.left + dib_->width;
     rect_.bottom = rect_.top + dib_->height;

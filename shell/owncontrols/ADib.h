@@ -38,7 +38,7 @@ public:
     static constexpr SIZE kNarrowPicture{776, 518};
 
     // Loads the bitmap from the resource library and takes its size; a missing bitmap leaves
-    // the control without a picture.
+    // the control without a picture, and hidden.
     ADib(const RECT& rect, const std::string& bitmapName);
     ~ADib() override;
 

@@ -86,6 +86,8 @@ TEST_F(GuiViewTest, TheHomePictureStaysAtTheBottomRightWhileHomeIsCurrent)
     v.setContentRect(RECT{0, 0, 2000, 3000});
     v.endUpdate();
     app_->setHomePicture(picture);
+    ASSERT_TRUE(picture->m_hWnd);
+    EXPECT_FALSE(picture->IsWindowVisible()) << "without a picture it would leave a grey square";
 
     v.SendMessage(WM_VSCROLL, SB_LINEDOWN);
     CRect client;
