@@ -306,8 +306,17 @@ void CDialog::EndDialog(int result)
 
 LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM)
 {
+    CRect before;
+    GetWindowRect(&before);
     createControlItems();
-    return OnInitDialog();
+    LRESULT result = OnInitDialog();
+    // A top-level dialog that its initialisation neither showed nor moved opens centred over
+    // its owner (or the screen), not at the template's corner.
+    CRect after;
+    GetWindowRect(&after);
+    if (::IsWindow(m_hWnd) && !(GetStyle() & (WS_CHILD | WS_VISIBLE)) && after == before)
+        CenterWindow();
+    return result;
 }
 
 BOOL CDialog::OnInitDialog()

@@ -202,6 +202,43 @@ TEST_F(FrameworkDialogTest, ModalLoopKicksIdleAndDisablesItsOwnerWhileItRuns)
     owner.DestroyWindow();
 }
 
+// A dialog that may place itself while it initialises.
+class PlacedDialog : public CDialog {
+public:
+    BOOL OnInitDialog() override
+    {
+        if (place)
+            SetWindowPos(nullptr, 7, 9, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        return CDialog::OnInitDialog();
+    }
+    bool place = false;
+};
+
+TEST_F(FrameworkDialogTest, AModalDialogOpensCentredOverItsOwnerUnlessItPlacedItself)
+{
+    CWnd owner;
+    ASSERT_TRUE(owner.CreateEx(0, kTestClass, "Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                               CRect(100, 50, 500, 350), nullptr, 0));
+    for (bool place : {false, true}) {
+        PlacedDialog dialog;
+        dialog.place = place;
+        dialog.InitModalIndirect(
+            dialogTemplate({item(kButtonAtom, BS_PUSHBUTTON, IDOK, 10, 10, 50, 14, "OK")}), &owner);
+        CRect shown;
+        platform::ModalLoops::setHandler([&](HWND window) {
+            ::GetWindowRect(window, &shown);
+            ::SendMessageA(window, WM_COMMAND, IDOK, 0);
+        });
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        if (place) {
+            EXPECT_EQ(shown.TopLeft(), CPoint(7, 9));
+        } else {
+            EXPECT_EQ(shown.CenterPoint(), CRect(100, 50, 500, 350).CenterPoint());
+        }
+    }
+    owner.DestroyWindow();
+}
+
 // A modeless dialog that goes away by itself, as a tool window does.
 class ToolDialog : public CDialog {
 public:
