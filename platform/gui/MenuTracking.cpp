@@ -57,6 +57,9 @@ struct Tracker {
     UINT flags = 0;
     HMENU bar = nullptr;  // menu-bar tracking
     int barItem = -1;
+    // A letter that more than one bar menu answers to: while the user presses nothing else,
+    // pressing it again moves to the next of those menus.
+    char barMnemonic = 0;
     std::vector<PopupLevel> levels;
     bool done = false;
     UINT chosen = 0;
@@ -317,9 +320,51 @@ void step(Tracker& t, int direction)
 
 void openBarItem(Tracker& t, int item);
 
+// The items of a menu whose mnemonic is `key`, in order.
+std::vector<int> itemsWithMnemonic(HMENU handle, char key)
+{
+    std::vector<int> found;
+    auto menu = findMenu(handle);
+    for (size_t i = 0; menu && i < menu->items.size(); ++i)
+        if (mnemonicOf(menu->items[i].text) == key)
+            found.push_back(static_cast<int>(i));
+    return found;
+}
+
+// The first of `items` after `current`, round to the first.
+int nextAfter(const std::vector<int>& items, int current)
+{
+    for (int item : items)
+        if (item > current)
+            return item;
+    return items.front();
+}
+
+// A letter typed while a popup is open: the one item with that mnemonic is chosen; when several
+// share it, the selection moves to the next of them, as the platform does.
+void typeMnemonic(Tracker& t, char key)
+{
+    if (t.bar && t.barMnemonic == key) {
+        openBarItem(t, nextAfter(itemsWithMnemonic(t.bar, key), t.barItem));
+        return;
+    }
+    t.barMnemonic = 0;
+    if (t.levels.empty())
+        return;
+    const size_t level = t.levels.size() - 1;
+    const std::vector<int> items = itemsWithMnemonic(t.levels.back().menu, key);
+    if (items.size() == 1)
+        choose(t, level, items.front());
+    else if (!items.empty())
+        setSelection(t, level, nextAfter(items, t.levels.back().selected));
+}
+
 bool handleKey(Tracker& t, MSG& msg)
 {
     if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) {
+        // Arrows, Enter, Escape and the other keys below the digits end a shared letter's round.
+        if (msg.wParam < '0')
+            t.barMnemonic = 0;
         switch (msg.wParam) {
         case VK_ESCAPE:
             // Escape closes the innermost submenu, or leaves the menu.
@@ -360,15 +405,7 @@ bool handleKey(Tracker& t, MSG& msg)
         }
     }
     if (msg.message == WM_CHAR || msg.message == WM_SYSCHAR) {
-        if (t.levels.empty())
-            return true;
-        auto menu = findMenu(t.levels.back().menu);
-        char key = asciiUpper(static_cast<char>(msg.wParam));
-        for (size_t i = 0; i < menu->items.size(); ++i)
-            if (mnemonicOf(menu->items[i].text) == key) {
-                choose(t, t.levels.size() - 1, static_cast<int>(i));
-                return true;
-            }
+        typeMnemonic(t, asciiUpper(static_cast<char>(msg.wParam)));
         return true;
     }
     return msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP;
@@ -568,20 +605,22 @@ void trackMenuBar(HWND hwnd, int item, WPARAM character)
     auto menu = findMenu(bar);
     if (!menu || menu->items.empty() || g_tracker)
         return;
+    char shared = 0;
     if (character) {
-        item = -1;
         char key = asciiUpper(static_cast<char>(character));
-        for (size_t i = 0; i < menu->items.size() && item < 0; ++i)
-            if (mnemonicOf(menu->items[i].text) == key)
-                item = static_cast<int>(i);
-        if (item < 0)
+        const std::vector<int> items = itemsWithMnemonic(bar, key);
+        if (items.empty())
             return;
+        item = items.front();
+        if (items.size() > 1)
+            shared = key;
     }
     if (item < 0)
         item = 0;
     Tracker t;
     t.owner = hwnd;
     t.bar = bar;
+    t.barMnemonic = shared;
     send(hwnd, WM_ENTERMENULOOP, FALSE, 0);
     send(hwnd, WM_INITMENU, reinterpret_cast<WPARAM>(bar), 0);
     openBarItem(t, item);

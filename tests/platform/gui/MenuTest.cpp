@@ -186,6 +186,47 @@ TEST_F(GuiTest, TheMenuBarOpensItsPopupAndPostsTheCommand)
     EXPECT_TRUE(commands(log).empty());
 }
 
+TEST_F(GuiTest, ALetterSharedByBarMenusMovesBetweenThemAndSharedItemLettersMoveTheSelection)
+{
+    constexpr UINT kNew = 301, kChoose = 302, kCoverage = 303, kConvert = 401;
+    HMENU bar = CreateMenu();
+    HMENU vehicle = CreatePopupMenu();
+    AppendMenuA(vehicle, MF_STRING, kNew, "&New");
+    AppendMenuA(vehicle, MF_STRING, kChoose, "&Choose");
+    AppendMenuA(vehicle, MF_STRING, kCoverage, "Vehicle &Coverage");
+    HMENU view = CreatePopupMenu();
+    AppendMenuA(view, MF_STRING, kConvert, "Con&version");
+    AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(vehicle), "&Vehicle");
+    AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(view), "&View");
+    HWND hwnd = topLevel(WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    SetMenu(hwnd, bar);
+    Robot::pump();
+    struct Case {
+        std::vector<UINT> keys;  // after Alt+V
+        WPARAM command;
+    };
+    const Case cases[] = {
+        {{'V', 'V', 'C', 'C', VK_RETURN}, kCoverage},  // View, Vehicle again; Choose, Coverage
+        {{'V', VK_DOWN, 'V'}, kConvert},               // after another key, V is View's item
+        {{'C', 'V'}, 0},                               // the round is over: no item has V
+    };
+    for (const Case& c : cases) {
+        MessageLog log;
+        log.watch(hwnd);
+        Robot::onModal([&](HWND) {
+            for (UINT key : c.keys)
+                Robot::key(key);
+            Robot::key(VK_ESCAPE);
+            Robot::key(VK_ESCAPE);
+        });
+        Robot::key('V', Robot::kAlt);
+        Robot::pump();
+        const std::vector<WPARAM> expected =
+            c.command ? std::vector<WPARAM>{c.command} : std::vector<WPARAM>{};
+        EXPECT_EQ(commands(log), expected) << c.keys.size();
+    }
+}
+
 std::vector<UINT> g_measured;
 std::vector<DRAWITEMSTRUCT> g_drawn;
 
