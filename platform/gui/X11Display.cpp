@@ -135,6 +135,8 @@ public:
         motifHints_ = XInternAtom(display_, "_MOTIF_WM_HINTS", False);
         netWmName_ = XInternAtom(display_, "_NET_WM_NAME", False);
         utf8String_ = XInternAtom(display_, "UTF8_STRING", False);
+        netWmState_ = XInternAtom(display_, "_NET_WM_STATE", False);
+        netWmStateAbove_ = XInternAtom(display_, "_NET_WM_STATE_ABOVE", False);
         XSetErrorHandler(ignoreError);
         int event = 0, error = 0, major = 0, minor = 0;
         canFake_ = XTestQueryExtension(display_, &event, &error, &major, &minor);
@@ -179,6 +181,9 @@ public:
         size.x = w.rect.left;
         size.y = w.rect.top;
         XSetWMNormalHints(display_, data->xwindow, &size);
+        if (w.exStyle & WS_EX_TOPMOST)  // a window manager keeps it above the others
+            XChangeProperty(display_, data->xwindow, netWmState_, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<unsigned char*>(&netWmStateAbove_), 1);
         data->target = cairo_xlib_surface_create(display_, data->xwindow,
                                                  DefaultVisual(display_, screen), data->width,
                                                  data->height);
@@ -220,6 +225,7 @@ public:
     {
         auto* data = static_cast<XWindowData*>(w.displayData);
         XRaiseWindow(display_, data->xwindow);
+        raiseTopmost(w);
         if (data->mapped)
             XSetInputFocus(display_, data->xwindow, RevertToParent, CurrentTime);
         XFlush(display_);
@@ -231,6 +237,7 @@ public:
         data->mapped = show;
         if (show) {
             XMapRaised(display_, data->xwindow);
+            raiseTopmost(w);
             w.dirty.unite(RECT{0, 0, data->width, data->height});
         } else {
             XUnmapWindow(display_, data->xwindow);
@@ -409,12 +416,28 @@ private:
         }
     }
 
+    // Top-most windows (the splash, message boxes asked to be) stay above a window that comes
+    // up after them; without a window manager to keep the hint, they are raised again.
+    void raiseTopmost(const Window& raised)
+    {
+        if (raised.exStyle & WS_EX_TOPMOST)
+            return;
+        for (const auto& [xwindow, hwnd] : windows_) {
+            auto w = findWindow(hwnd);
+            auto* data = w ? static_cast<XWindowData*>(w->displayData) : nullptr;
+            if (data && data->mapped && (w->exStyle & WS_EX_TOPMOST))
+                XRaiseWindow(display_, xwindow);
+        }
+    }
+
     ::Display* display_;
     DWORD threadId_;
     Atom deleteWindow_;
     Atom motifHints_;
     Atom netWmName_;
     Atom utf8String_;
+    Atom netWmState_;
+    Atom netWmStateAbove_;
     std::map<::Window, HWND> windows_;
     std::map<unsigned int, Cursor> cursors_;
     bool canFake_ = false;  // the server has the XTEST extension
