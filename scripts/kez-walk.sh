@@ -22,6 +22,12 @@
 #                   pressed (431)
 #  16 html-placing  the article placing a note (233): a second mark after each paragraph's
 #                   mark
+#  17 prom          vehicle 1020 (a 1989 Camaro): Electrical's "Engine Control Module" (row
+#                   command 2016), its "PROM Identification" (2017): the PROM parts
+#  18 prom-select   the second part's select button (6001): its superseding chain alone
+#  19 prom-back     Back (353): every part again, the part chosen marked, the page stays
+#  20 table         Electrical's "Wiring Harness" (2015) with its "Table" button (433): the
+#                   connector table beside the article
 # Every run must end with exit code 0 and a screenshot; each step must show what it says.
 # Usage: scripts/kez-walk.sh [output folder]   (default: build/kez-walk)
 set -euo pipefail
@@ -38,12 +44,13 @@ fail() {
   exit 1
 }
 
-# step NAME COMMANDS [kez options...]: runs Kez with the commands, screenshot NAME.png.
+# step NAME COMMANDS [kez options...]: runs Kez with the commands, screenshot NAME.png; the
+# vehicle is 1068 unless $vehicle names another.
 step() {
   local name=$1 commands=$2
   shift 2
   local status=0
-  "$kez" --headless --vehicle 1068 --commands "$commands" --screenshot "$out/$name.png" "$@" \
+  "$kez" --headless --vehicle "${vehicle:-1068}" --commands "$commands" --screenshot "$out/$name.png" "$@" \
     >"$out/$name.log" 2>&1 || status=$?
   [ "$status" -eq 0 ] || fail "$name: kez ended with exit code $status (see $out/$name.log)"
   [ -s "$out/$name.png" ] || fail "$name: no screenshot"
@@ -135,4 +142,22 @@ holds_colour 15-html-article "#1f3f7f" || fail "15-html-article: Disc Brakes is 
 echo "15 html-article: Disc Brakes with its style sheet, the second piece's button pressed"
 same 15-html-article 16-html-placing page && fail "16-html-placing: no placing marks"
 echo "16 html-placing: each paragraph shows a second mark for adding a note, the tool bar is off"
+prom=32700,340,2016,2017
+vehicle=1020 step 17-prom $prom
+vehicle=1020 step 18-prom-select $prom,6001
+vehicle=1020 step 19-prom-back $prom,6001,353
+vehicle=1020 step 20-table 32700,340,2015,433
+for name in 17-prom 18-prom-select 19-prom-back 20-table; do page_area "$name"; done
+same 2-descriptions 17-prom page && fail "17-prom: the PROM parts are not shown"
+echo "17 prom: the engine computer's PROM parts under their two-line column heading"
+same 17-prom 18-prom-select page && fail "18-prom-select: selecting a part changed nothing"
+echo "18 prom-select: the second part's superseding chain, its newest part marked Latest"
+# Every part again: the page of step 17 but for the part last chosen, which stays marked.
+same 18-prom-select 19-prom-back page && fail "19-prom-back: Back did not drop the selection"
+marked=$(compare -metric AE "$out/17-prom.page.png" "$out/19-prom-back.page.png" null: 2>&1 || true)
+[ "${marked%%.*}" -lt 5000 ] 2>/dev/null ||
+  fail "19-prom-back: Back did not show every part again ($marked pixels differ)"
+echo "19 prom-back: Back dropped the selection and stayed on the PROM page, the part marked"
+same 17-prom 20-table page && fail "20-table: the table is not shown"
+echo "20 table: the harness connectors' table beside the wiring harness article"
 echo "kez-walk: screenshots in $out"

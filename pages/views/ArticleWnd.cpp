@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data/BlockType.h"
 #include "data/KezException.h"
 #include "data/NodePath.h"
 #include "images/dbimage/DbImage.h"
@@ -52,6 +53,22 @@ DbNode childAtOffset(const DbNode& article, std::int32_t offset)
         if (child.offset() == offset)
             return child;
     return {};
+}
+
+// The name beside the button of a node figure. A table names itself by its own title: a
+// table's qualified name is its parent's, the node the article was made from.
+std::string figureNodeName(const DbNode& target)
+{
+    if (target.type() == TableRecordBlock) {
+        try {
+            target.table();  // the title is read with the table
+            if (std::string title = target.nodeName(); !title.empty())
+                return title;
+        } catch (const KezException&) {
+            // a table that does not parse keeps the name it has
+        }
+    }
+    return target.qualifiedName();
 }
 
 // Walks the items of a layout as painting does, keeping x (with the margin), y, the font and
@@ -294,7 +311,7 @@ std::unique_ptr<CommandStringFigure> ArticleWnd::makeFigure(int number, Pending&
                 throw;
             auto nodeFigure = std::make_unique<NodeFigure>();
             nodeFigure->target = target;
-            info->caption = target.qualifiedName();
+            info->caption = figureNodeName(target);
             caption = "Open";
             figure = std::move(nodeFigure);
         }

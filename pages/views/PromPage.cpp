@@ -163,9 +163,22 @@ PromPage::~PromPage()
 BOOL PromPage::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
     bool navigationCommand = nID == kBackCommand || nID == kUpCommand || nID == kFirstMenuEntryCommand;
-    if (navigationCommand && nCode == CN_COMMAND && !pHandlerInfo && window_ && window_->m_hWnd &&
-        window_->clearSelection())
+    // With a part selected the navigation commands are there to show every part again, whatever
+    // the feature would say of them.
+    if (navigationCommand && nCode == CN_UPDATE_COMMAND_UI && pExtra && window_ && window_->m_hWnd &&
+        !window_->selectedPart().empty()) {
+        static_cast<CCmdUI*>(pExtra)->Enable(TRUE);
         return TRUE;
+    }
+    bool windowThere = nCode == CN_COMMAND && !pHandlerInfo && window_ && window_->m_hWnd;
+    if (navigationCommand && windowThere && window_->clearSelection())
+        return TRUE;
+    // A select button's command that reaches the page (a scripted run sends it to the main
+    // window) presses that button.
+    if (windowThere && nID >= PromWnd::kFirstButtonId && nID <= PromWnd::kLastButtonId) {
+        window_->selectPart(static_cast<int>(nID));
+        return TRUE;
+    }
     return DbPage::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 

@@ -26,12 +26,14 @@ constexpr int kGridStyleBits = 0x400B;
 constexpr DWORD kFieldStyle = 0x800201;
 constexpr int kNotesLines = 4;
 
+// The table's font, plain: the style current before (a page of links leaves its links' bold
+// underlined style current) would dress every cell and note as a link.
 WindowFont* tableFont()
 {
     KezApp* app = KezApp::instance();
     WindowFont* fonts = app ? app->windowFont() : nullptr;
     if (fonts)
-        fonts->select(kTablePoints, kFixedFont, kCurrentFontFlags);
+        fonts->select(kTablePoints, kFixedFont, 0);
     return fonts;
 }
 

@@ -379,7 +379,9 @@ BOOL TsbWnd::OnSetCursor(CWnd*, UINT, UINT)
     POINT p{};
     GetCursorPos(&p);
     ScreenToClient(&p);
-    SetCursor(mouseLinks_.hitTest(p) ? linkCursor() : LoadCursorA(nullptr, IDC_ARROW));
+    // Where a click opens a row (the rows not painted yet included), the link cursor.
+    bool link = mouseLinks_.hitTest(p) || keyboardLinks_.hitTest(p);
+    SetCursor(link ? linkCursor() : LoadCursorA(nullptr, IDC_ARROW));
     return TRUE;
 }
 

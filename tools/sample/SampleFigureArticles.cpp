@@ -50,7 +50,7 @@ BlockRef figureKindsFolder(AdbWriter& w)
     cells.cell(1, 3, 0, "C102");
     cells.cell(2, 3, 0, "8");
     BlockRef table = addTableRecord(w, addTableData(w, "Harness Connectors",
-                                                   cells.tableData(2, 1)));
+                                                   cells.tableData(1, 1)));
 
     ArticleText text;
     text.text("The engine harness runs from the bulkhead connector along the left valve cover "

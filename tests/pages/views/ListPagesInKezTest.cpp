@@ -1,0 +1,271 @@
+// The bulletin list, the PROM page and the table page in a running Kez over the sample data base,
+// driven through the program's own commands as a user reaches them: the engine's bulletins of
+// vehicle 1068 (sort, open one, Back, print), the engine computer's PROM parts of vehicle 1020
+// (select a part, Back, the developer dump) and the wiring harness article's "Table" button.
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/BlockType.h"
+#include "html/print/PrinterManager.h"
+#include "pages/views/ArticleWnd.h"
+#include "pages/views/PromPage.h"
+#include "pages/views/PromWnd.h"
+#include "pages/views/TablePage.h"
+#include "pages/views/TsbPage.h"
+#include "pages/views/TsbWnd.h"
+#include "platform/framework/WinApp.h"
+#include "platform/gui/Print.h"
+#include "platform/gui/Robot.h"
+#include "shell/app/AppCommandHandler.h"
+#include "shell/controls/Colors.h"
+#include "shell/features/GuiControl.h"
+#include "shell/features/GuiView.h"
+#include "shell/owncontrols/ITButton.h"
+#include "shell/owncontrols/ImgInfo.h"
+#include "tests/pages/views/KezOverDataBase.h"
+#include "tests/platform/PrinterTestSupport.h"
+
+namespace kez {
+namespace {
+
+using platform::Robot;
+
+class ListPagesInKezTest : public test::KezOverDataBase {
+protected:
+    void SetUp() override
+    {
+        platform::PrinterInfo pdf;
+        pdf.name = "List Pages PDF";
+        pdf.spoolFolder = dir_.file("spool");
+        ASSERT_TRUE(platform::Printers::define(pdf));
+        ASSERT_TRUE(platform::Printers::setDefault(pdf.name));
+        shellServices().createPrinterManager = [] { return std::make_shared<PrinterManager>(); };
+        test::KezOverDataBase::SetUp();
+    }
+
+    void TearDown() override
+    {
+        Robot::onModal({});
+        test::KezOverDataBase::TearDown();
+        platform::Printers::remove("List Pages PDF");
+    }
+
+    // The page of a type in one of the panes, or none.
+    template <class P>
+    P* shown()
+    {
+        // The page of the current view or a pane that shows the feature's node.
+        std::vector<GuiView*> views{app_->currentView()};
+        for (int pane = 0; pane < 4; ++pane)
+            views.push_back(app_->paneView(false, pane, false, false, false));
+        DbNode current = feature()->currentNode();
+        for (GuiView* view : views)
+            if (auto* page = view ? dynamic_cast<P*>(view->page()) : nullptr)
+                if (!current.empty() && !page->node().empty() && page->node().id() == current.id())
+                    return page;
+        return nullptr;
+    }
+
+    static DbNode child(const DbNode& parent, const std::string& name)
+    {
+        for (DbNode n = parent.empty() ? DbNode() : parent.firstChild(); !n.empty(); n = n.sibling(0))
+            if (n.qualifiedName() == name)
+                return n;
+        return {};
+    }
+
+    // A command as the page's own routing takes it: the feature, then the page. (The main window
+    // drops a command its state shows disabled, as Back is for a node reached without steps.)
+    void toPage(Page* page, UINT id)
+    {
+        page->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr);
+        Robot::pump();
+    }
+
+    // Goes from the feature's node down the children of the names.
+    void goTo(std::initializer_list<const char*> names)
+    {
+        DbNode node = feature()->currentNode();
+        for (const char* name : names)
+            node = child(node, name);
+        ASSERT_FALSE(node.empty());
+        feature()->goTo(node);
+        Robot::pump();
+    }
+
+    // The article windows of the views that show the feature's node.
+    std::vector<ArticleWnd*> shownArticles()
+    {
+        std::vector<ArticleWnd*> out;
+        std::vector<GuiView*> views{app_->currentView()};
+        for (int pane = 0; pane < 4; ++pane)
+            views.push_back(app_->paneView(false, pane, false, false, false));
+        for (GuiView* view : views) {
+            auto* page = view ? dynamic_cast<DbPage*>(view->page()) : nullptr;
+            if (!page || page->node().empty() || page->node().id() != feature()->currentNode().id())
+                continue;
+            for (const auto& control : view->controls())
+                if (auto* article = dynamic_cast<ArticleWnd*>(control.get());
+                    article && std::find(out.begin(), out.end(), article) == out.end())
+                    out.push_back(article);
+        }
+        return out;
+    }
+
+    // The text of the one document printed, as pdftotext reads it.
+    std::string printedText()
+    {
+        while (app_->printer() && app_->printer()->processQueue() == 1) {
+        }
+        std::vector<std::string> documents = test::filesIn(dir_.file("spool"));
+        if (documents.size() != 1)
+            return "documents: " + std::to_string(documents.size());
+        return test::run("pdftotext -layout " +
+                         test::shellQuoted(dir_.file("spool") + "/" + documents[0]) + " -");
+    }
+};
+
+TEST_F(ListPagesInKezTest, ABulletinOpensFromTheListBackShowsItReadAndTheListPrints)
+{
+    open(1068, 340);
+    goTo({"Engine, 4.0L L6 VIN S", "Technical Service Bulletins"});
+    TsbPage* page = shown<TsbPage>();
+    ASSERT_NE(page, nullptr);
+    toPage(page, TsbPage::kSortByNumberCommand);
+    ASSERT_EQ(page->sortOrder(), TsbPage::kByNumber);
+    TsbWnd* window = page->window();
+    ASSERT_NE(window, nullptr);
+    window->UpdateWindow();
+    // The title of the first bulletin that is no group of bulletins.
+    const AJumplink* first = nullptr;
+    for (int n = 1; n <= window->jumpStore()->count() && !first; ++n) {
+        const AJumplink* link = window->jumpStore()->linkAt(n);
+        if (!page->findNode(link->key).hasChildrenOfType(BulletinBlock))
+            first = link;
+    }
+    ASSERT_NE(first, nullptr);
+    std::int32_t opened = first->key;
+    RECT title = first->rect;
+    EXPECT_FALSE(app_->isVisited(opened));
+
+    // Over the title the pointer is the program's link cursor (820), elsewhere the arrow.
+    window->Invalidate();
+    window->UpdateWindow();
+    auto cursorAt = [&](POINT p) {
+        Robot::moveTo(*window, p);
+        window->SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(window->m_hWnd), HTCLIENT);
+        return GetCursor();
+    };
+    HCURSOR hand = linkCursor();
+    ASSERT_NE(LoadCursorA(AfxGetResourceHandle(), MAKEINTRESOURCEA(820)), nullptr);
+    EXPECT_NE(hand, LoadCursorA(nullptr, IDC_HAND));  // the program's own, not the system's
+    EXPECT_EQ(cursorAt(POINT{title.left + 2, (title.top + title.bottom) / 2}), hand);
+    EXPECT_EQ(cursorAt(POINT{1, (title.top + title.bottom) / 2}), LoadCursorA(nullptr, IDC_ARROW));
+
+    // A click on the title opens the bulletin: the list gives way to it.
+    window->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(title.left + 2, (title.top + title.bottom) / 2));
+    Robot::pump();
+    EXPECT_EQ(shown<TsbPage>(), nullptr);
+    EXPECT_TRUE(app_->isVisited(opened));
+
+    // Back: the list again, the bulletin's row with a read icon.
+    toPage(app_->currentView()->page(), kBackCommand);
+    page = shown<TsbPage>();
+    ASSERT_NE(page, nullptr);
+    window = page->window();
+    ASSERT_NE(window, nullptr);
+    // The read icons: an article's (2, 3) or a book's (5, 6).
+    const std::string& rows = window->currentText();
+    bool readIcon = false;
+    for (const char* icon : {"\x9b 2@", "\x9b 3@", "\x9b 5@", "\x9b 6@"})
+        readIcon = readIcon || rows.find(icon) != std::string::npos;
+    EXPECT_TRUE(readIcon);
+    EXPECT_TRUE(Robot::screenshot(app_->mainWindow()->m_hWnd, dir_.file("bulletins-back.png")));
+
+    // Print: this list, read back from the printout.
+    Robot::onModal([](HWND box) { Robot::click(box, IDOK); });
+    ASSERT_NE(app_->printer(), nullptr);
+    page->print(app_->printer(), "1995 Jeep Cherokee");
+    std::string text = printedText();
+    for (const char* expected : {"Technical Service Bulletins", "Number", "Date", "Name"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+}
+
+TEST_F(ListPagesInKezTest, APromPartIsSelectedBackShowsAllAndTheDumpOpens)
+{
+    open(1020, 340);
+    // Electrical's "Engine Control Module", its PROM information, the group of parts.
+    goTo({"Electrical", "Engine Control Module", "PROM Identification", "PROM Identification"});
+    PromPage* page = shown<PromPage>();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->window(), nullptr);
+    std::size_t all = page->window()->shownNodes().size();
+    EXPECT_GE(all, 5u);
+    EXPECT_EQ(page->helpId(), 2014);
+
+    toPage(page, PromWnd::kFirstButtonId + 1);  // the second part: three in its chain
+    ASSERT_EQ(shown<PromPage>(), page);
+    EXPECT_EQ(page->window()->shownNodes().size(), 3u);
+    EXPECT_EQ(page->helpId(), 2017);
+    EXPECT_NE(page->window()->text().find("Latest"), std::string::npos);
+
+    // The first Back only shows every part again.
+    toPage(page, kBackCommand);
+    ASSERT_EQ(shown<PromPage>(), page);
+    EXPECT_EQ(page->window()->shownNodes().size(), all);
+
+    // The developer dump shows in its dialog.
+    std::string caption;
+    Robot::onModal([&](HWND dialog) {
+        char text[64] = {};
+        GetWindowTextA(dialog, text, sizeof text);
+        caption = text;
+        Robot::click(dialog, IDOK);
+    });
+    toPage(page, kDebugDumpCommand);
+    EXPECT_EQ(caption, "Debug Prom Page");
+    Robot::onModal({});
+
+    // The next Back leaves the page.
+    toPage(page, kBackCommand);
+    EXPECT_EQ(shown<PromPage>(), nullptr);
+}
+
+TEST_F(ListPagesInKezTest, TheTableButtonShowsTheTableBesideTheArticle)
+{
+    open(1020, 340);
+    // Electrical's "Wiring Harness": a figure of three pieces, then a table.
+    goTo({"Electrical", "Wiring Harness"});
+    std::vector<ArticleWnd*> articles = shownArticles();
+    ASSERT_EQ(articles.size(), 1u);
+    articles[0]->pressFigure(ArticleWnd::kFirstFigureId + 3);
+    Robot::pump();
+    TablePage* table = nullptr;
+    for (int pane = 0; pane < 4 && !table; ++pane)
+        if (GuiView* view = app_->paneView(false, pane, false, false, false))
+            table = dynamic_cast<TablePage*>(view->page());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->helpId(), 2007);
+    EXPECT_TRUE(Robot::screenshot(app_->mainWindow()->m_hWnd, dir_.file("table.png")));
+}
+
+TEST_F(ListPagesInKezTest, AnArticleMadeOfASectionNamesItsTablesByTheirTitles)
+{
+    open(1020, 340);
+    goTo({"Brakes", "Specifications"});  // a specification and two tables
+    std::vector<std::string> names;
+    for (ArticleWnd* article : shownArticles())
+        for (const ArticleWnd::FigureButton& figure : article->figureButtons())
+            if (auto* shown = dynamic_cast<ImageFigure*>(
+                    figureForControl(figure.button->GetDlgCtrlID())))
+                names.push_back(shown->info->caption);
+    EXPECT_EQ(names, (std::vector<std::string>{"Disc Brake Specifications",
+                                               "Brake Lining Specifications",
+                                               "Brake Drum Specifications"}));
+}
+
+}  // namespace
+}  // namespace kez
