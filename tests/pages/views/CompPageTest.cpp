@@ -262,5 +262,40 @@ TEST_F(CompPageTest, AnUnnamedInformationTypeKeepsTheButtonsMadeBeforeIt)
     ASSERT_NE(page->componentList(), nullptr);
 }
 
+// The count of a shortened list takes every child of the information type, also those without
+// children; two information types of one class row make one button and count twice.
+TEST_F(CompPageTest, LinkRowsCountEveryChildAndOneRowMakesOneButton)
+{
+    using namespace sample;
+    AdbWriter w("2.3");
+    std::vector<BlockRef> bulletins;
+    for (int i = 1; i <= 9; ++i)
+        bulletins.push_back(i <= 6 ? addToc(w, "Bulletin " + std::to_string(i),
+                                            w.childListForAll({addArticle(w, std::string("B.\n"))}))
+                                   : addArticle(w, std::string("Loose.\n")));
+    auto description = [&](const std::string& name) {
+        return addInformationType(
+            w, 3, w.childListForAll({addToc(w, name, w.childListForAll({addArticle(w, std::string("A.\n"))}))}));
+    };
+    AdbHeader header;
+    header.itTable = w.itTable({{3, 0, 0, "Description & Operation"}, {13, 0, 0, "Technical Service Bulletins"}});
+    header.roots = {{0, addComponent(w, {"Engine", w.childListForAll(
+                                                       {addInformationType(w, 13, w.childListForAll(bulletins)),
+                                                        description("First"), description("Second"),
+                                                        addComponent(w, {"Head"})})})}};
+    w.setHeader(header);
+    useDataBase(w.bytes());
+    open(1068, 340);
+    CompPage* page = shownPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->classRows(), 3);
+    EXPECT_EQ(page->rowTexts(),
+              (std::vector<std::string>{"Component Information", "Bulletin 1", "Bulletin 2",
+                                        "Bulletin 3", "Bulletin 4", "There are 5 additional entries",
+                                        "First"}));
+    ASSERT_NE(page->button(7), nullptr);
+    EXPECT_EQ(page->button(7)->caption(), "Description & Operation");
+}
+
 }  // namespace
 }  // namespace kez
