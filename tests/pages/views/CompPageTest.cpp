@@ -297,5 +297,36 @@ TEST_F(CompPageTest, LinkRowsCountEveryChildAndOneRowMakesOneButton)
     EXPECT_EQ(page->button(7)->caption(), "Description & Operation");
 }
 
+// Each pane keeps its own focus list: the arrows move within the pane the key came from, Tab
+// goes on to the other pane and back.
+TEST_F(CompPageTest, TabMovesBetweenTheTwoPanes)
+{
+    useDataBase(vehicleDataBase());
+    open(1068, 340);
+    CompPage* page = shownPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(page->secondView(), nullptr);
+    auto* frame = dynamic_cast<CFrameWnd*>(app_->mainWindow());
+    ASSERT_NE(frame, nullptr);
+    ControlFocusList* own = page->focusListOfView(page->view());
+    ControlFocusList* second = page->focusListOfView(page->secondView());
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(own, second);
+    EXPECT_TRUE(page->handleKeyFrom(VK_DOWN, page->view()));
+    ASSERT_TRUE(own->hasCurrent());
+    const int first = own->current();
+    page->handleKeyFrom(VK_DOWN, page->view());
+    EXPECT_EQ(own->current(), first + 1);
+    EXPECT_FALSE(second->hasCurrent());
+
+    page->handleKeyFrom(VK_TAB, page->view());
+    EXPECT_EQ(frame->GetActiveView(), page->secondView());
+    EXPECT_TRUE(second->hasCurrent());
+    page->handleKeyFrom(VK_TAB, page->secondView());
+    EXPECT_EQ(frame->GetActiveView(), page->view());
+    EXPECT_EQ(own->current(), first + 1);
+}
+
 }  // namespace
 }  // namespace kez
