@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "bench/BenchKezInstallation.h"
+#include "bench/BenchPageHosts.h"
 #include "data/DataHost.h"
 #include "data/KezDbFile.h"
 #include "pages/views/ArticleWnd.h"
@@ -47,20 +48,8 @@ using namespace kez;
 namespace fs = std::filesystem;
 
 using bench::BenchApp;
-
-class PlainFeature : public Feature {
-public:
-    PlainFeature() : Feature(kDescriptionsFeature, 354) {}
-    int activate() override { return 0; }
-};
-
-class NoNavigation : public FeatureCommands {
-public:
-    void followLink(const DbNode&) override {}
-    void jumpTo(const DbNode&) override {}
-    void showImage(const DbNode&) override {}
-    void goTo(const DbNode&) override {}
-};
+using bench::NoNavigation;
+using bench::PlainFeature;
 
 // A private installation, registry hive and Windows folder, and Kez started on them.
 struct Kez {

@@ -105,17 +105,28 @@ namespace {
 // Each bulletin of a PROM record is two texts of at least their terminator.
 constexpr size_t kSmallestBulletin = 2;
 
-// Information types by their IT id, as the features list them.
-constexpr std::int32_t kRepairTypes[] = {kItDtc, kItTsb, kItSpec, kItLoc, kItDiag, kItPrec,
-                                         kItApps, kItDesc, kItTest, kItAdj, kItServ, kItTool,
-                                         kItField, kItEmergency, kItRetrofitting, kItFndmntl,
-                                         kItSupNews, kItSupProm, kItSrvIntr};
-constexpr std::int32_t kEstimateTypes[] = {kItParts, kItExplodedDiagrams};
-constexpr std::int32_t kMaintenanceTypes[] = {kItTsb, kItPrec, kItApps, kItDesc, kItTest,
-                                              kItLoc, kItDiag, kItSpec, kItAdj, kItServ,
-                                              kItParts, kItTool, kItField, kItDtc,
-                                              kItEmergency, kItRetrofitting, kItSupNews,
-                                              kItSupProm, kItSrvIntr};
+const std::vector<ComponentClassRow> kRepairTable = {
+    {"DTC", kItDtc},         {"TSB", kItTsb},           {"SPEC", kItSpec},
+    {"LOC", kItLoc},         {"DIAG", kItDiag},         {"PREC", kItPrec},
+    {"APPS", kItApps},       {"DESC", kItDesc},         {"TEST", kItTest},
+    {"ADJ", kItAdj},         {"SERV", kItServ},         {"TOOL", kItTool},
+    {"FIELD", kItField},     {"EMERGENCY", kItEmergency}, {"RETROFITTING", kItRetrofitting},
+    {"FNDMNTL", kItFndmntl}, {"SUPNEWS", kItSupNews},   {"SUPPROM", kItSupProm},
+    {"SRVINTR", kItSrvIntr},
+};
+const std::vector<ComponentClassRow> kEstimateTable = {
+    {"PARTS", kItParts},
+    {"EXPLODED_DIAGRAMS", kItExplodedDiagrams},
+};
+const std::vector<ComponentClassRow> kMaintenanceTable = {
+    {"TSB", kItTsb},         {"PREC", kItPrec},         {"APPS", kItApps},
+    {"DESC", kItDesc},       {"TEST", kItTest},         {"LOC", kItLoc},
+    {"DIAG", kItDiag},       {"SPEC", kItSpec},         {"ADJ", kItAdj},
+    {"SERV", kItServ},       {"PARTS", kItParts},       {"TOOL", kItTool},
+    {"FIELD", kItField},     {"DTC", kItDtc},           {"EMERGENCY", kItEmergency},
+    {"RETROFITTING", kItRetrofitting}, {"SUPNEWS", kItSupNews}, {"SUPPROM", kItSupProm},
+    {"SRVINTR", kItSrvIntr},
+};
 
 // IT ids that stand for parts.
 constexpr std::int32_t kPartsAliases[] = {kItPartsInformation, kItLabor};
@@ -151,23 +162,26 @@ ServiceIntervalNode::ServiceIntervalNode(KezDb& db, ByteReader& record, std::int
     record.readString(qualifier_).readString(lubeNote_).readString(notes_);
 }
 
+const std::vector<ComponentClassRow>& componentClassTable(int featureType)
+{
+    static const std::vector<ComponentClassRow> none;
+    switch (featureType) {
+    case kDescriptionsFeature: return kRepairTable;
+    case kEstimateFeature: return kEstimateTable;
+    case kMaintenanceFeature: return kMaintenanceTable;
+    default: return none;
+    }
+}
+
 bool isFeatureInformationType(int featureType, std::int32_t itId)
 {
     for (std::int32_t alias : kPartsAliases)
         if (itId == alias)
             itId = kItParts;
-    auto inList = [itId](const auto& list) {
-        for (std::int32_t id : list)
-            if (id == itId)
-                return true;
-        return false;
-    };
-    switch (featureType) {
-    case kDescriptionsFeature: return inList(kRepairTypes);
-    case kEstimateFeature: return inList(kEstimateTypes);
-    case kMaintenanceFeature: return inList(kMaintenanceTypes);
-    default: return false;
-    }
+    for (const ComponentClassRow& row : componentClassTable(featureType))
+        if (row.itId == itId)
+            return true;
+    return false;
 }
 
 }  // namespace kez

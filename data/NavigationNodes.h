@@ -157,6 +157,17 @@ struct TsbList {
     std::vector<TsbItem*> related;
 };
 
+// A row of a feature's component-class table: the bitmap name of the component page's button
+// for the information type, and the type's IT id. The row gives the button's place.
+struct ComponentClassRow {
+    const char* name;
+    std::int32_t itId;
+};
+
+// The component-class table of a feature (2 descriptions and repair, 4 estimate, 5 maintenance);
+// empty for the others.
+const std::vector<ComponentClassRow>& componentClassTable(int featureType);
+
 // Whether the information type belongs to the feature (2 descriptions and repair, 4 estimate,
 // 5 maintenance); IT ids 90 and 38 count as parts (12).
 bool isFeatureInformationType(int featureType, std::int32_t itId);

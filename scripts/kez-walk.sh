@@ -28,6 +28,7 @@
 #  19 prom-back     Back (353): every part again, the part chosen marked, the page stays
 #  20 table         Electrical's "Wiring Harness" (2015) with its "Table" button (433): the
 #                   connector table beside the article
+#  21 maintenance   maintenance (341): the "Maintenance" component page with its sub-components
 # Every run must end with exit code 0 and a screenshot; each step must show what it says.
 # Usage: scripts/kez-walk.sh [output folder]   (default: build/kez-walk)
 set -euo pipefail
@@ -90,6 +91,7 @@ step 13-zoom-out $schematic,32733,32729
 step 14-parts-labor 32700,342,2005
 step 15-html-article 32700,340,2009,431
 step 16-html-placing 32700,340,2009,233
+step 21-maintenance 32700,341
 for name in 1-vehicle 2-descriptions 3-article 4-back 5-partner 6-partner-back 8-bulletins 9-sorted; do
   page_area "$name"
   status_bar "$name"
@@ -160,4 +162,8 @@ marked=$(compare -metric AE "$out/17-prom.page.png" "$out/19-prom-back.page.png"
 echo "19 prom-back: Back dropped the selection and stayed on the PROM page, the part marked"
 same 17-prom 20-table page && fail "20-table: the table is not shown"
 echo "20 table: the harness connectors' table beside the wiring harness article"
+page_area 21-maintenance
+same 1-vehicle 21-maintenance page && fail "21-maintenance: Home instead of the component page"
+same 2-descriptions 21-maintenance page && fail "21-maintenance: the table of contents instead"
+echo "21 maintenance: the Maintenance component page lists its schedule and fluids"
 echo "kez-walk: screenshots in $out"

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "data/KezDb.h"
+#include "images/dbimage/DbImage.h"
 #include "data/KezException.h"
 #include "data/Vocabulary.h"
 #include "pages/LayoutContext.h"
@@ -25,29 +26,6 @@
 namespace kez {
 
 namespace {
-
-const std::vector<ComponentClassRow> kRepairTable = {
-    {"DTC", kItDtc},         {"TSB", kItTsb},           {"SPEC", kItSpec},
-    {"LOC", kItLoc},         {"DIAG", kItDiag},         {"PREC", kItPrec},
-    {"APPS", kItApps},       {"DESC", kItDesc},         {"TEST", kItTest},
-    {"ADJ", kItAdj},         {"SERV", kItServ},         {"TOOL", kItTool},
-    {"FIELD", kItField},     {"EMERGENCY", kItEmergency}, {"RETROFITTING", kItRetrofitting},
-    {"FNDMNTL", kItFndmntl}, {"SUPNEWS", kItSupNews},   {"SUPPROM", kItSupProm},
-    {"SRVINTR", kItSrvIntr},
-};
-const std::vector<ComponentClassRow> kEstimateTable = {
-    {"PARTS", kItParts},
-    {"EXPLODED_DIAGRAMS", kItExplodedDiagrams},
-};
-const std::vector<ComponentClassRow> kMaintenanceTable = {
-    {"TSB", kItTsb},         {"PREC", kItPrec},         {"APPS", kItApps},
-    {"DESC", kItDesc},       {"TEST", kItTest},         {"LOC", kItLoc},
-    {"DIAG", kItDiag},       {"SPEC", kItSpec},         {"ADJ", kItAdj},
-    {"SERV", kItServ},       {"PARTS", kItParts},       {"TOOL", kItTool},
-    {"FIELD", kItField},     {"DTC", kItDtc},           {"EMERGENCY", kItEmergency},
-    {"RETROFITTING", kItRetrofitting}, {"SUPNEWS", kItSupNews}, {"SUPPROM", kItSupProm},
-    {"SRVINTR", kItSrvIntr},
-};
 
 constexpr int kMargin = 16;
 // The component class of a component (as against a system).
@@ -72,6 +50,7 @@ BEGIN_MESSAGE_MAP(CompPage, DbPage)
     ON_COMMAND_EX(kFontsChangedCommand, onLayoutChanged)
     ON_COMMAND_EX(kViewResizedCommand, onLayoutChanged)
     ON_COMMAND_EX_RANGE(CompPage::kFirstButtonCommand, CompPage::kLastButtonCommand, onButton)
+    ON_COMMAND_EX_RANGE(CompPage::kDiagramCommand, CompPage::kLastDiagramCommand, onDiagram)
     ON_COMMAND_EX_RANGE(TocText::kFirstPooledId, TocText::kLastPooledId, onLinkRow)
 END_MESSAGE_MAP()
 
@@ -99,21 +78,21 @@ CompPage::~CompPage()
 
 void CompPage::setup()
 {
-    table_ = kRepairTable;
+    table_ = componentClassTable(kDescriptionsFeature);
     partsRow_ = 10;
     paneColumn_ = 1;
 }
 
 void EstCompPage::setup()
 {
-    table_ = kEstimateTable;
+    table_ = componentClassTable(kEstimateFeature);
     partsRow_ = 0;
     paneColumn_ = 3;
 }
 
 void MaintCompPage::setup()
 {
-    table_ = kMaintenanceTable;
+    table_ = componentClassTable(kMaintenanceFeature);
     partsRow_ = 10;
     paneColumn_ = 1;
 }
@@ -126,9 +105,9 @@ int CompPage::textWidth(const std::string& text)
 
 ITButton* CompPage::button(int row) const
 {
-    for (ITButton* placed : placed_)
-        if (placed->controlId() == kFirstButtonCommand + row)
-            return placed;
+    for (size_t n = 0; n < placed_.size(); ++n)
+        if (placedRows_[n] == row)
+            return placed_[n];
     if (row < 0 || static_cast<size_t>(row) >= buttons_.size())
         return nullptr;
     return buttons_[static_cast<size_t>(row)].get();
@@ -178,16 +157,17 @@ void CompPage::setNode(const DbNode& node)
     const bool vehicle = node.qualifiedName() == "Vehicle";
     std::string caption = vehicle ? (type() == kCompPageType ? "Systems Information" : " ")
                                   : "SubSystem/Component Information";
-    const int height = std::max(44, 2 * [&] {
-        fonts_->setCurrentFont(fonts_->selectFont(10, kProportionalFamily, kBold));
-        return fonts_->lineHeight();
-    }());
-    const int width = textWidth(kAdditionalWidest) + 6 + 32;
+    DbNode diagrams;
     try {
         for (DbNode child = node.firstChild(); !child.empty(); child = child.sibling(0)) {
             if (child.type() != 2)
                 continue;
-            int row = classIndex(child.IT_ID());
+            const std::int32_t itId = child.IT_ID();
+            if (itId == kItExplodedDiagrams) {
+                diagrams = child;
+                continue;
+            }
+            int row = classIndex(itId);
             if (row < 0)
                 continue;
             nodes().push_back(child);
@@ -195,11 +175,7 @@ void CompPage::setNode(const DbNode& node)
             if (buttons_[static_cast<size_t>(row)])
                 continue;
             std::string name = node.kezDb().itName(table_[static_cast<size_t>(row)].itId, &node);
-            auto made = std::make_unique<ITButton>(RECT{0, 0, width, height},
-                                                   table_[static_cast<size_t>(row)].name, name,
-                                                   kFirstButtonCommand + row);
-            buttonNodes_[kFirstButtonCommand + row] = child.id();
-            buttons_[static_cast<size_t>(row)] = std::move(made);
+            makeButton(row, name, kFirstButtonCommand + row, child.id());
         }
     } catch (const KezException& error) {
         error.report();
@@ -219,6 +195,8 @@ void CompPage::setNode(const DbNode& node)
             }
         }
     }
+    if (addExplodedDiagrams(diagrams))
+        ++classRows_;
     if (classRows_ > 0) {
         buildRows();
         setPartsCaption();
@@ -227,6 +205,43 @@ void CompPage::setNode(const DbNode& node)
         own->endUpdate();
     setPaneSplit(node.nChildrenOfType(0), classRows_);
     createComponentList(caption);
+}
+
+ITButton* CompPage::makeButton(int row, const std::string& caption, int controlId,
+                               std::int32_t nodeId)
+{
+    fonts_->setCurrentFont(fonts_->selectFont(10, kProportionalFamily, kBold));
+    const int height = std::max(44, 2 * fonts_->lineHeight());
+    const int width = textWidth(kAdditionalWidest) + 6 + 32;
+    auto made = std::make_unique<ITButton>(RECT{0, 0, width, height},
+                                           table_[static_cast<size_t>(row)].name, caption,
+                                           controlId);
+    buttonNodes_[controlId] = nodeId;
+    buttons_[static_cast<size_t>(row)] = std::move(made);
+    return buttons_[static_cast<size_t>(row)].get();
+}
+
+bool CompPage::addExplodedDiagrams(const DbNode&) { return false; }
+
+bool EstCompPage::addExplodedDiagrams(const DbNode& diagrams)
+{
+    const std::int16_t level = node().level();
+    std::erase_if(partImages_, [level](const PartImage& image) { return image.level >= level; });
+    if (!diagrams.empty()) {
+        for (DbNode child = diagrams.firstChild(); !child.empty(); child = child.sibling(0)) {
+            if (child.type() != 5)
+                continue;
+            const std::string title = child.title();
+            if (std::none_of(partImages_.begin(), partImages_.end(),
+                             [&](const PartImage& image) { return image.node.title() == title; }))
+                partImages_.push_back(PartImage{child, level});
+        }
+    }
+    if (partImages_.empty() || table_.size() < 2)
+        return false;
+    std::string caption = partImages_.size() > 1 ? "Exploded Diagrams" : "Exploded Diagram";
+    makeButton(1, caption, kDiagramCommand, 0);
+    return true;
 }
 
 TocText* CompPage::addHeading(const std::string& text, const RECT& place)
@@ -279,7 +294,8 @@ void CompPage::buildRows()
     else if (!shown.parent().empty() && shown.componentClass() == kItExplodedDiagrams)
         mode = 2;
     auto plain = [&](size_t row) {
-        std::int32_t id = kRepairTable[std::min(row, kRepairTable.size() - 1)].itId;
+        const std::vector<ComponentClassRow>& repair = componentClassTable(kDescriptionsFeature);
+        std::int32_t id = repair[std::min(row, repair.size() - 1)].itId;
         if (mode == 1)
             return row <= 4 && (id == kItDtc || id == kItDiag || id == kItTsb ||
                                 id == kItSpec || id == kItLoc);
@@ -320,6 +336,7 @@ void CompPage::buildRows()
             ITButton* placed = buttons_[row].release();
             buttons_[row].reset();
             placed_.push_back(placed);
+            placedRows_.push_back(static_cast<int>(row));
             view()->addControl(placed);
             placed->setFont(10, kBoldRowFont, false);
             y += bh + 1;
@@ -436,6 +453,7 @@ void CompPage::showNodeById(std::int32_t id)
 // The three shell notices go on to the other windows after the page has seen them (FALSE).
 BOOL CompPage::onShowFeaturePage(UINT)
 {
+    partImages_.clear();
     clear();
     return FALSE;
 }
@@ -479,6 +497,42 @@ BOOL CompPage::onLinkRow(UINT id)
     return TRUE;
 }
 
+// One diagram shows at once; of several, the one chosen from a menu of their captions.
+BOOL CompPage::onDiagram(UINT id)
+{
+    if (!navigation() || partImages_.empty())
+        return FALSE;
+    if (id == kDiagramCommand && partImages_.size() == 1) {
+        navigation()->showImage(partImages_.front().node);
+        return TRUE;
+    }
+    if (id == kDiagramCommand) {
+        CWnd* main = AfxGetMainWnd();
+        if (!main)
+            return TRUE;
+        HMENU menu = CreatePopupMenu();
+        UINT command = kDiagramCommand + 1;
+        for (const PartImage& image : partImages_) {
+            std::string caption;
+            try {
+                caption = DbImage(image.node).caption();
+            } catch (const KezException&) {
+                caption = image.node.title();
+            }
+            AppendMenuA(menu, MF_STRING, command++, caption.c_str());
+        }
+        POINT at{0, 0};
+        GetCursorPos(&at);
+        TrackPopupMenu(menu, TPM_LEFTBUTTON, at.x, at.y, 0, main->m_hWnd, nullptr);
+        DestroyMenu(menu);
+        return TRUE;
+    }
+    const size_t k = id - kDiagramCommand - 1;
+    if (k < partImages_.size())
+        navigation()->showImage(partImages_[k].node);
+    return TRUE;
+}
+
 void CompPage::removeRows()
 {
     if (GuiView* own = view()) {
@@ -489,6 +543,7 @@ void CompPage::removeRows()
     }
     rows_.clear();
     placed_.clear();
+    placedRows_.clear();
     buttons_.clear();
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "data/NavigationNodes.h"
 #include "shell/features/Page.h"
 
 namespace kez {
@@ -20,10 +21,11 @@ class GdiFont;
 class ITButton;
 class TocText;
 
-// A row of a component-class table: the bitmap name of its button and its information type.
-struct ComponentClassRow {
-    const char* name;
-    std::int32_t itId;
+// An exploded diagram found on the way down to a component: the image node and the path level of
+// the component it was found at.
+struct PartImage {
+    DbNode node;
+    std::int16_t level = 0;
 };
 
 class CompPage : public DbPage {
@@ -31,6 +33,9 @@ public:
     static constexpr int kFirstButtonCommand = 400;
     static constexpr int kLastButtonCommand = 429;
     static constexpr int kLinkRows = 5;
+    // The estimate page's exploded-diagram button, and the menu commands of its diagrams.
+    static constexpr int kDiagramCommand = 430;
+    static constexpr int kLastDiagramCommand = 499;
 
     CompPage(GuiView* view, Feature* feature, FeatureCommands* navigation,
              int pageType = kCompPageType);
@@ -57,11 +62,17 @@ public:
     ComponentControl* componentList() const { return componentList_; }
     GuiView* secondView() const { return second_; }
     int classRows() const { return classRows_; }
+    const std::vector<PartImage>& partImages() const { return partImages_; }
 
 protected:
     // The table, the parts row and the second pane (once, at the first node).
     virtual void setup();
     virtual void setPartsCaption();
+    // Collects the exploded diagrams of the diagram node (none: the node has none); true when
+    // the page shows a diagram button.
+    virtual bool addExplodedDiagrams(const DbNode& diagrams);
+    // The button of a table row, made once, with its node's id.
+    ITButton* makeButton(int row, const std::string& caption, int controlId, std::int32_t nodeId);
     void buildRows();
     void setPaneSplit(int subComponents, int classRows);
     void createComponentList(const std::string& caption);
@@ -73,11 +84,13 @@ protected:
     BOOL onLayoutChanged(UINT id);
     BOOL onButton(UINT id);
     BOOL onLinkRow(UINT id);
+    BOOL onDiagram(UINT id);
     DECLARE_MESSAGE_MAP()
 
     std::vector<ComponentClassRow> table_;
     int partsRow_ = 10;
     int paneColumn_ = 1;
+    std::vector<PartImage> partImages_;
 
 private:
     TocText* addHeading(const std::string& text, const RECT& place);
@@ -88,6 +101,7 @@ private:
     std::vector<TocText*> rows_;                  // headings and link rows, in the page's view
     std::vector<std::unique_ptr<ITButton>> buttons_;  // by table row; placed ones are the view's
     std::vector<ITButton*> placed_;
+    std::vector<int> placedRows_;  // the table row of each placed button
     std::map<int, std::int32_t> buttonNodes_;  // button control id -> information-type node id
     int partsFlags_ = 0;
     int classRows_ = 0;
@@ -108,6 +122,7 @@ public:
 
 protected:
     void setup() override;
+    bool addExplodedDiagrams(const DbNode& diagrams) override;
 };
 
 class MaintCompPage : public CompPage {

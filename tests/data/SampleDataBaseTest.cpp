@@ -67,7 +67,8 @@ TEST_F(SampleDataBaseTest, EveryVehicleSeesItsOwnEngine)
             expected.push_back("Electrical");
         EXPECT_EQ(childNames(db->rootNode(0)), expected);
         EXPECT_EQ(childNames(db->rootNode(1)).size(), expected.size());
-        EXPECT_EQ(childNames(db->rootNode(2)),
+        EXPECT_EQ(childNames(db->rootNode(2)), std::vector<std::string>{"Maintenance"});
+        EXPECT_EQ(childNames(db->rootNode(2).firstChild()),
                   (std::vector<std::string>{"Maintenance Schedule", "Fluids"}));
     }
     db->setCarId(1091);  // past the last vehicle
@@ -167,7 +168,7 @@ TEST_F(SampleDataBaseTest, PromsPartsAndIntervals)
     EXPECT_EQ(part.name(true), "Parts & Labor");
 
     DbNode intervals =
-        childNamed(childNamed(db->rootNode(2), "Maintenance Schedule"),
+        childNamed(childNamed(db->rootNode(2).firstChild(), "Maintenance Schedule"),
                    "Maintenance Service Intervals");
     std::vector<std::int32_t> miles;
     for (DbNode i = intervals.firstChild(); !i.empty(); i = i.sibling(0))

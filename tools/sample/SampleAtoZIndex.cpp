@@ -73,11 +73,11 @@ BlockRef addSampleMaintenanceIndex(AdbWriter& writer, const MaintenanceIndexTarg
     constexpr std::uint8_t maintenanceOnly = 2;
     AtoZIndex index;
     index.namesBlocks = {
-        {{"Maintenance", {t.root}}},
-        {{"Maintenance Schedule", {t.root, t.schedule}},
-         {"Service Intervals", {t.root, t.schedule, t.intervals}},
-         {"Spark Plugs", {t.root, t.schedule, t.intervals}, maintenanceOnly}},
-        {{"Fluids", {t.root, t.fluids}}},
+        {{"Maintenance", {t.root, t.component}}},
+        {{"Maintenance Schedule", {t.root, t.component, t.schedule}},
+         {"Service Intervals", {t.root, t.component, t.schedule, t.intervals}},
+         {"Spark Plugs", {t.root, t.component, t.schedule, t.intervals}, maintenanceOnly}},
+        {{"Fluids", {t.root, t.component, t.fluids}}},
     };
     index.cars = {{1068, {0, 1, 2}}, {1027, {0, 1, 2}}};
     return addAtoZIndex(writer, index);

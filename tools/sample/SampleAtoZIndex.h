@@ -61,6 +61,7 @@ BlockRef addSampleRepairIndex(AdbWriter& writer, const RepairIndexTargets& targe
 // The places of the sample's maintenance tree its index names.
 struct MaintenanceIndexTargets {
     BlockRef root = kNoBlock;
+    BlockRef component = kNoBlock;  // "Maintenance", the root's one child
     BlockRef schedule = kNoBlock;
     BlockRef intervals = kNoBlock;
     BlockRef fluids = kNoBlock;

@@ -1145,7 +1145,9 @@ BlockRef maintenanceRoot(SampleTree& t, const RepairTree& repair, MaintenanceInd
     index.schedule = schedule;
     index.intervals = intervals;
     index.fluids = fluids;
-    index.root = addToc(w, "Maintenance", w.childListForAll({schedule, fluids}));
+    // The maintenance feature opens on the "Maintenance" component below the root.
+    index.component = t.component("Maintenance", w.childListForAll({schedule, fluids}));
+    index.root = addToc(w, "Maintenance Information", w.childListForAll({index.component}));
     return index.root;
 }
 

@@ -562,7 +562,8 @@ TEST_F(BrimoltServer, PartsAndLaborAndServiceIntervalPages)
     // The node page of the maintenance section gathers its service intervals; the current
     // collection, empty, then shows them.
     std::int32_t section = 0;
-    DbNode schedule = repair->connection()->rootNode(2).firstChild();  // Maintenance Schedule
+    // Maintenance > Maintenance Schedule
+    DbNode schedule = repair->connection()->rootNode(2).firstChild().firstChild();
     for (DbNode child = schedule.firstChild(); !child.empty(); child = child.sibling(0))
         if (child.nChildrenOfType(32) > 0)
             section = child.offset();

@@ -414,7 +414,7 @@ TEST_F(DataObjects, MaintenanceEntriesOfTheSampleIntervals)
     test::AdbFiles files;
     auto db = files.open(sample::sampleMainDataBase());
     db->setCarId(1020);
-    DbNode intervals = childNamed(childNamed(db->rootNode(2), "Maintenance Schedule"),
+    DbNode intervals = childNamed(childNamed(db->rootNode(2).firstChild(), "Maintenance Schedule"),
                                   "Maintenance Service Intervals");
     auto data = make<rUVIRMaintenanceData>();
     std::vector<DbNode> nodes;
