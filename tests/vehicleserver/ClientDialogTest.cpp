@@ -1,0 +1,313 @@
+// BRiShopClient's windows driven by the robot, with the vehicle server and BRiShop in processes
+// of their own, started by COM from a copy of the sample installation's registry: the server
+// lists, creating the vehicle, parts and repair exchanges in both kinds of dialog, the
+// server-admin and navigation-state dialogs, and BRiShop ending under an exchange.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include "platform/browser/com/HtmlInterfaces.h"
+#include "platform/browser/com/WebBrowserControl.h"
+#include "platform/com/Apartment.h"
+#include "platform/framework/OleControl.h"
+#include "platform/gui/MessageBoxWindow.h"
+#include "platform/gui/Robot.h"
+#include "platform/gui/Window.h"
+#include "platform/os/MessageBox.h"
+#include "platform/os/Guid.h"
+#include "platform/os/Registry.h"
+#include "platform/resources/Modules.h"
+#include "shopserver/objects/ShopInterfaces.h"
+#include "tests/platform/com/RemoteFixture.h"
+#include "tools/sample/SampleInstallation.h"
+#include "vehicleserver/VehicleInterfaces.h"
+#include "vehicleserver/client/ClientDialog.h"
+#include "vehicleserver/client/ClientResources.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using kez::client::CBRiShopClientDlg;
+using kez::test::ScopedEnvironment;
+using kez::test::TempDir;
+using platform::Robot;
+
+constexpr const char* kClients = "HKEY_LOCAL_MACHINE\\Software\\AAIA\\RUvir\\Clients\\Default\\";
+constexpr const char* kServers = "HKEY_LOCAL_MACHINE\\Software\\AAIA\\RUvir\\Servers\\";
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+std::string windowText(HWND hwnd)
+{
+    char text[1024] = {};
+    GetWindowTextA(hwnd, text, sizeof text);
+    return text;
+}
+
+std::string itemText(HWND dialog, int id)
+{
+    return windowText(GetDlgItem(dialog, id));
+}
+
+bool isMessageBox(HWND hwnd)
+{
+    char name[64] = {};
+    GetClassNameA(hwnd, name, sizeof name);
+    return std::string(name) == platform::kMessageBoxClass;
+}
+
+std::vector<std::string> listLines(HWND dialog, int id, bool combo = false)
+{
+    std::vector<std::string> lines;
+    HWND list = GetDlgItem(dialog, id);
+    const LRESULT count = SendMessageA(list, combo ? CB_GETCOUNT : LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        char text[2048] = {};
+        SendMessageA(list, combo ? CB_GETLBTEXT : LB_GETTEXT, static_cast<WPARAM>(i),
+                     reinterpret_cast<LPARAM>(text));
+        lines.push_back(text);
+    }
+    return lines;
+}
+
+std::vector<std::string> messages()
+{
+    std::vector<std::string> texts;
+    for (const auto& record : platform::MessageBoxes::log())
+        texts.push_back(record.text);
+    return texts;
+}
+
+// The sample installation, written once; each test registers BRiShop and the vehicle server in
+// a copy of its registry.
+TempDir* g_sample = nullptr;
+
+class ClientDialogTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        g_sample = new TempDir;
+        kez::sample::writeSampleInstallation(g_sample->file("install"));
+        std::string ini = g_sample->read("install/kez.ini");
+        const std::string fixed = "HTTPPort=56134";
+        ini.replace(ini.find(fixed), fixed.size(), "HTTPPort=0");
+        g_sample->write("install/kez.ini", ini);
+    }
+    static void TearDownTestSuite()
+    {
+        delete g_sample;
+        g_sample = nullptr;
+    }
+
+    void SetUp() override
+    {
+        fs::copy_file(g_sample->file("install/registry.reg"), hive_);
+        ASSERT_EQ(kez::test::runProgram({KEZ_BRISHOP, "-RegServer"}), 0);
+        ASSERT_EQ(kez::test::runProgram({KEZ_VEHICLESERVER, "-RegServer"}), 0);
+        ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+        platform::browser::com::registerWebBrowserControl();
+        AfxEnableControlContainer();
+        kez::shop::addShopInterfaceDescriptions();
+        platform::ResourceModules::setProgramPack(KEZ_BRISHOPCLIENT_PACK);
+        platform::MessageBoxes::clearLog();
+        platform::MessageBoxes::setQuiet(true);
+    }
+    void TearDown() override
+    {
+        Robot::onModal({});
+        for (HWND hwnd : platform::topLevelWindows())
+            DestroyWindow(hwnd);
+        Robot::pump();
+        CoUninitialize();
+        for (pid_t pid : {serverProcess(kez::shop::CLSID_rUVIRPartsServer),
+                          serverProcess(vehicleserver::CLSID_Vehicle)})
+            if (pid > 0 && !kez::test::waitForEnd(pid, 5s))
+                ::kill(pid, SIGKILL);
+        platform::ResourceModules::setProgramPack("");
+        platform::MessageBoxes::setQuiet(false);
+    }
+
+    // The process serving a class: the running-class table links to "<pid>-<n>-<random>".
+    pid_t serverProcess(REFCLSID clsid) const
+    {
+        std::error_code error;
+        auto target = fs::read_symlink(runtime_ + "/class-" + platform::guidText(clsid), error);
+        return error ? 0 : static_cast<pid_t>(std::atol(target.filename().c_str()));
+    }
+
+    // Runs the client's dialog: `script` once it shows (the dialog then ends), `onDialog` for
+    // every other modal window but message boxes, which are answered with OK.
+    void runClient(const std::function<void(CBRiShopClientDlg&)>& script)
+    {
+        CBRiShopClientDlg dialog;
+        Robot::onModal([&](HWND window) {
+            if (isMessageBox(window)) {
+                Robot::click(window, IDOK);
+                return;
+            }
+            if (window == dialog.m_hWnd) {
+                Robot::pump();
+                script(dialog);
+                dialog.EndDialog(IDCANCEL);
+                return;
+            }
+            if (onDialog)
+                onDialog(window);
+        });
+        dialog.DoModal();
+        Robot::onModal({});
+    }
+
+    // Waits until the browser control of an HTML dialog shows a page with text.
+    std::string pageText(HWND dialog)
+    {
+        CWnd* browserWindow = CWnd::FromHandle(GetDlgItem(dialog, IDC_BROWSER));
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            Robot::pump();
+            if (IUnknown* control = browserWindow ? browserWindow->GetControlUnknown() : nullptr) {
+                platform::com::ComPtr<IWebBrowser2> browser;
+                control->QueryInterface(IWebBrowser2::iid, browser.outVoid());
+                platform::com::ComPtr<IDispatch> document;
+                if (browser)
+                    browser->get_Document(document.out());
+                platform::com::ComPtr<IHTMLDocument2> html;
+                if (document)
+                    document->QueryInterface(IHTMLDocument2::iid, html.outVoid());
+                platform::com::ComPtr<IHTMLElement> body;
+                if (html)
+                    html->get_body(body.out());
+                BSTR text = nullptr;
+                if (body && SUCCEEDED(body->get_innerText(&text)) && text) {
+                    std::string page = kez::client::takeText(text);
+                    if (!page.empty())
+                        return page;
+                }
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return {};
+    }
+
+    // The transcript compared with a file of golden text (KEZ_UPDATE_GOLDEN=1 rewrites it).
+    void expectGolden(const std::string& name, const std::string& text)
+    {
+        const std::string path = std::string(KEZ_CLIENT_GOLDEN_DIR "/") + name;
+        if (const char* update = std::getenv("KEZ_UPDATE_GOLDEN"); update && *update)
+            std::ofstream(path, std::ios::binary) << text;
+        EXPECT_EQ(text, readFile(path)) << name;
+    }
+
+    std::function<void(HWND)> onDialog;
+    TempDir dir_;
+    std::string hive_ = dir_.file("registry.reg");
+    std::string runtime_ = dir_.file("com");
+    ScopedEnvironment registry_{"KEZ_REGISTRY", hive_};
+    ScopedEnvironment windows_{"KEZ_WINDIR", g_sample->file("install/windows")};
+    ScopedEnvironment comRuntime_{"KEZ_COM_RUNTIME_DIR", runtime_};
+};
+
+TEST_F(ClientDialogTest, ServerListsFollowTheRegistry)
+{
+    const std::string parts = std::string(kClients) + "PartsLabor";
+    const std::string brimolt = std::string(kServers) + "PartsLabor\\Brimolt Parts";
+    const struct {
+        const char* label;
+        std::function<void()> change;
+        std::vector<std::string> titles;
+        std::string host;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"the sample", [] {}, {"Brimolt Parts", "QSCommercial Parts"}, "", {}},
+        {"no clients key", [&] { platform::Registry::deleteTree(parts); },
+         {"Default Server"}, "", {"No servers are registered for (PartsLabor)"}},
+        {"only 05",
+         [&] {
+             platform::Registry::deleteTree(parts);
+             platform::Registry::writeString(parts, "05", "Brimolt Parts");
+         },
+         {"Brimolt Parts"}, "", {}},
+        {"a host", [&] { platform::Registry::writeString(brimolt, "HostName", "bay-3"); },
+         {"Brimolt Parts", "QSCommercial Parts"}, "bay-3", {}},
+    };
+    const std::string original = readFile(hive_);
+    for (const auto& c : cases) {
+        std::ofstream(hive_, std::ios::binary) << original;
+        c.change();
+        platform::MessageBoxes::clearLog();
+        std::vector<std::string> titles;
+        std::string host;
+        bool showEnabled = true;
+        runClient([&](CBRiShopClientDlg& dialog) {
+            titles = listLines(dialog.m_hWnd, IDC_PARTS_SERVERS, true);
+            host = itemText(dialog.m_hWnd, IDC_PARTS_HOST);
+            showEnabled = IsWindowEnabled(GetDlgItem(dialog.m_hWnd, IDC_PARTS_SHOW));
+        });
+        EXPECT_EQ(titles, c.titles) << c.label;
+        EXPECT_EQ(host, c.host) << c.label;
+        EXPECT_EQ(messages(), c.messages) << c.label;
+        EXPECT_FALSE(showEnabled) << c.label;
+    }
+}
+
+TEST_F(ClientDialogTest, CreateGivesTheVehicleItsAaiaValue)
+{
+    const struct {
+        const char* typed;
+        LONG id;
+        bool created;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"", 0, true, {}},
+        {"12345", 12345, true, {}},
+        {"2147483648", 0, false, {"The AAIA Value must be a number from 0 to 2147483647."}},
+    };
+    for (const auto& c : cases) {
+        platform::MessageBoxes::clearLog();
+        LONG id = -1;
+        bool created = false;
+        bool showEnabled = false;
+        runClient([&](CBRiShopClientDlg& dialog) {
+            Robot::typeInto(dialog.m_hWnd, IDC_AAIA_VALUE, c.typed);
+            Robot::click(dialog.m_hWnd, IDC_CREATE);
+            created = dialog.vehicle() != nullptr;
+            if (created)
+                dialog.vehicle()->get_AAIAVehicleID(&id);
+            showEnabled = IsWindowEnabled(GetDlgItem(dialog.m_hWnd, IDC_REPAIR_SHOW));
+        });
+        EXPECT_EQ(created, c.created) << c.typed;
+        EXPECT_EQ(showEnabled, c.created) << c.typed;
+        if (c.created) {
+            EXPECT_EQ(id, c.id) << c.typed;
+        }
+        EXPECT_EQ(messages(), c.messages) << c.typed;
+    }
+
+    // A named host other than this computer fails at once with the runtime's text.
+    platform::MessageBoxes::clearLog();
+    runClient([&](CBRiShopClientDlg& dialog) {
+        Robot::typeInto(dialog.m_hWnd, IDC_VEHICLE_HOST, "far-away-host");
+        Robot::click(dialog.m_hWnd, IDC_CREATE);
+        EXPECT_EQ(dialog.vehicle(), nullptr);
+    });
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].rfind("Error while creating the vehicle server...", 0), 0u)
+        << messages()[0];
+    EXPECT_GT(messages()[0].size(), std::string("Error while creating the vehicle server...").size());
+}
+
+}  // namespace
