@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -30,6 +31,7 @@
 #include "vehicleserver/VehicleInterfaces.h"
 #include "vehicleserver/client/ClientDialog.h"
 #include "vehicleserver/client/ClientResources.h"
+#include "vehicleserver/client/ExchangeDialog.h"
 
 namespace {
 
@@ -90,6 +92,51 @@ std::vector<std::string> messages()
     for (const auto& record : platform::MessageBoxes::log())
         texts.push_back(record.text);
     return texts;
+}
+
+// Double-clicks a line of a list box, as a user does.
+void doubleClickLine(HWND dialog, int id, int line)
+{
+    HWND list = GetDlgItem(dialog, id);
+    RECT area{};
+    SendMessageA(list, LB_GETITEMRECT, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(&area));
+    const POINT middle{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+    Robot::clickAt(list, middle);
+    Robot::clickAt(list, middle);
+}
+
+// What an exchange dialog shows: the four collection edits, the list and the buttons enabled.
+std::string navigationState(HWND dialog, const std::string& step)
+{
+    std::string text = "== " + step + "\n";
+    text += "name: " + itemText(dialog, IDC_COLLECTION_NAME) +
+            " | owner: " + itemText(dialog, IDC_COLLECTION_OWNER) +
+            " | number: " + itemText(dialog, IDC_COLLECTION_NUMBER) +
+            " | description: " + itemText(dialog, IDC_COLLECTION_DESCRIPTION) + "\n";
+    for (int id : {IDC_VIEW_PARTS, IDC_IMAGES, IDC_VIEW_DATA})
+        if (HWND button = GetDlgItem(dialog, id))
+            text += windowText(button) + (IsWindowEnabled(button) ? " enabled\n" : " disabled\n");
+    for (const std::string& line : listLines(dialog, IDC_ENTRIES))
+        text += "  [" + line + "]\n";
+    return text;
+}
+
+// What the server-admin dialog shows.
+std::string adminState(HWND dialog)
+{
+    std::string text;
+    for (const auto& [label, id] : {std::pair{"Company Name", IDC_COMPANY_NAME},
+                                    std::pair{"rUvir Version", IDC_RUVIR_VERSION},
+                                    std::pair{"Data Copyright", IDC_DATA_COPYRIGHT},
+                                    std::pair{"Data Version", IDC_DATA_VERSION},
+                                    std::pair{"Data Expiration", IDC_DATA_EXPIRATION},
+                                    std::pair{"Server Copyright", IDC_SERVER_COPYRIGHT},
+                                    std::pair{"Server Version", IDC_SERVER_VERSION}})
+        text += std::string(label) + ": " + itemText(dialog, id) + "\n";
+    text += std::string("Data Expiration Enforced: ") +
+            (IsDlgButtonChecked(dialog, IDC_EXPIRATION_ENFORCED) == BST_CHECKED ? "ticked" : "not ticked") +
+            "\n";
+    return text;
 }
 
 // The sample installation, written once; each test registers BRiShop and the vehicle server in
@@ -308,6 +355,191 @@ TEST_F(ClientDialogTest, CreateGivesTheVehicleItsAaiaValue)
     EXPECT_EQ(messages()[0].rfind("Error while creating the vehicle server...", 0), 0u)
         << messages()[0];
     EXPECT_GT(messages()[0].size(), std::string("Error while creating the vehicle server...").size());
+}
+
+TEST_F(ClientDialogTest, PartsExchangeWalksTheQuestionsAndListsPartsAndLabor)
+{
+    std::string transcript;
+    std::function<void(HWND)> exchange;
+    onDialog = [&](HWND window) {
+        const std::string caption = windowText(window);
+        Robot::pump();
+        if (caption == "Nav State Information") {
+            transcript += "== nav states\n";
+            for (const std::string& line : listLines(window, IDC_NAV_STATES))
+                transcript += "  [" + line + "]\n";
+            Robot::click(window, IDOK);
+        } else if (caption == "Server Admin Data") {
+            transcript += "== server admin\n" + adminState(window);
+            Robot::click(window, IDOK);
+        } else if (exchange) {
+            exchange(window);
+        }
+    };
+    exchange = [&](HWND dialog) {
+        transcript += navigationState(dialog, "opened");
+        // The vehicle's questions, each answered with its first answer.
+        for (const char* question : {"year", "make", "model", "engine"}) {
+            doubleClickLine(dialog, IDC_ENTRIES, 0);
+            transcript += navigationState(dialog, std::string("after the ") + question);
+        }
+        Robot::click(dialog, IDC_NAVIGATE_FORWARD);
+        transcript += navigationState(dialog, "navigate forward");
+        Robot::click(dialog, IDC_VIEW_NAV_STATE);
+        Robot::click(dialog, IDC_SERVER_ADMIN);
+        for (int depth = 0; depth < 4 && !IsWindowEnabled(GetDlgItem(dialog, IDC_VIEW_PARTS)) &&
+                            !listLines(dialog, IDC_ENTRIES).empty();
+             ++depth) {
+            doubleClickLine(dialog, IDC_ENTRIES, 0);
+            transcript += navigationState(dialog, "first entry");
+        }
+        Robot::click(dialog, IDC_VIEW_PARTS);
+        transcript += navigationState(dialog, "view parts");
+        Robot::click(dialog, IDC_CLEAR_NAV_STATE);
+        transcript += navigationState(dialog, "clear nav state");
+        platform::MessageBoxes::clearLog();
+        Robot::click(dialog, IDC_BACKUP);
+        for (const std::string& text : messages())
+            transcript += "message: " + text + "\n";
+        platform::MessageBoxes::clearLog();
+        Robot::click(dialog, IDOK);
+    };
+    runClient([&](CBRiShopClientDlg& dialog) {
+        Robot::click(dialog.m_hWnd, IDC_CREATE);
+        platform::MessageBoxes::clearLog();
+        Robot::click(dialog.m_hWnd, IDC_PARTS_SHOW);
+        EXPECT_EQ(messages(), std::vector<std::string>{});
+    });
+    expectGolden("parts-exchange.txt", transcript);
+}
+
+TEST_F(ClientDialogTest, RepairExchangeWalksTheComponentsAndViewsTheirData)
+{
+    std::string transcript;
+    onDialog = [&](HWND dialog) {
+        Robot::pump();
+        transcript += navigationState(dialog, "opened");
+        for (const char* entry : {"Engine", "Specifications"}) {
+            const auto lines = listLines(dialog, IDC_ENTRIES);
+            const auto found = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+                return line.find(entry) != std::string::npos;
+            });
+            ASSERT_NE(found, lines.end()) << entry;
+            doubleClickLine(dialog, IDC_ENTRIES, static_cast<int>(found - lines.begin()));
+            transcript += navigationState(dialog, std::string("chose ") + entry);
+        }
+        // The maker's server has no maintenance data here and no specification data to offer.
+        Robot::click(dialog, IDC_VIEW_DATA);
+        transcript += navigationState(dialog, "view data");
+        Robot::click(dialog, IDC_BACKUP);
+        transcript += navigationState(dialog, "backup");
+        Robot::click(dialog, IDOK);
+    };
+    runClient([&](CBRiShopClientDlg& dialog) {
+        Robot::typeInto(dialog.m_hWnd, IDC_AAIA_VALUE, "12345");
+        Robot::click(dialog.m_hWnd, IDC_CREATE);
+        Robot::click(dialog.m_hWnd, IDC_REPAIR_SHOW);
+        EXPECT_EQ(messages(), std::vector<std::string>{});
+    });
+    expectGolden("repair-exchange.txt", transcript);
+}
+
+TEST_F(ClientDialogTest, HtmlDialogsShowThePagesBRiShopServes)
+{
+    const struct {
+        int button;
+        const char* picture;
+    } cases[] = {{IDC_PARTS_SHOW_HTML, "parts-html.png"}, {IDC_REPAIR_SHOW_HTML, "repair-html.png"}};
+    for (const auto& c : cases) {
+        std::string page;
+        std::string cleared;
+        onDialog = [&](HWND dialog) {
+            page = pageText(dialog);
+            ASSERT_TRUE(Robot::screenshot(dialog, dir_.file(c.picture)));
+            Robot::click(dialog, IDC_HTML_CLEAR_NAV_STATE);
+            cleared = pageText(dialog);
+            SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        };
+        runClient([&](CBRiShopClientDlg& dialog) {
+            Robot::typeInto(dialog.m_hWnd, IDC_AAIA_VALUE, "12345");
+            Robot::click(dialog.m_hWnd, IDC_CREATE);
+            Robot::click(dialog.m_hWnd, c.button);
+        });
+        EXPECT_NE(page.find("Information specifically for a 1995 Jeep Cherokee"), std::string::npos)
+            << c.picture << ": " << page.substr(0, 300);
+        EXPECT_NE(cleared.find("1995 Jeep Cherokee"), std::string::npos) << c.picture;
+        EXPECT_EQ(readFile(dir_.file(c.picture)).substr(0, 4), "\x89PNG") << c.picture;
+        EXPECT_EQ(messages(), std::vector<std::string>{}) << c.picture;
+    }
+}
+
+TEST_F(ClientDialogTest, ServerAdminOfTheVehicleServer)
+{
+    std::string shown;
+    onDialog = [&](HWND dialog) {
+        shown = adminState(dialog);
+        Robot::click(dialog, IDOK);
+    };
+    runClient([&](CBRiShopClientDlg& dialog) {
+        Robot::click(dialog.m_hWnd, IDC_CREATE);
+        ASSERT_NE(dialog.vehicle(), nullptr);
+        platform::com::ComPtr<vehicleserver::IrOVEZIerverAdmin> admin;
+        ASSERT_EQ(dialog.vehicle()->get_ServerAdmin(admin.out()), S_OK);
+        kez::client::ServerAdminDialog adminDialog(admin.get(), &dialog);
+        adminDialog.DoModal();
+        EXPECT_FALSE(adminDialog.failure());
+    });
+    EXPECT_EQ(shown,
+              "Company Name: Kez Repair Information\n"
+              "rUvir Version: 2.0\n"
+              "Data Copyright: \n"
+              "Data Version: 1.1\n"
+              "Data Expiration: Not Available\n"
+              "Server Copyright: \n"
+              "Server Version: 1.1\n"
+              "Data Expiration Enforced: ticked\n");
+}
+
+TEST_F(ClientDialogTest, BRiShopEndingUnderAnExchangeLeavesTheClientUsable)
+{
+    int runs = 0;
+    std::vector<std::string> inDialog;
+    size_t linesAfterRestart = 0;
+    onDialog = [&](HWND dialog) {
+        Robot::pump();
+        if (runs++ > 0) {
+            linesAfterRestart = listLines(dialog, IDC_ENTRIES).size();
+            Robot::click(dialog, IDOK);
+            return;
+        }
+        const pid_t server = serverProcess(kez::shop::CLSID_rUVIRPartsServer);
+        ASSERT_GT(server, 0);
+        ::kill(server, SIGKILL);
+        ASSERT_TRUE(kez::test::waitForEnd(server, 5s));
+        Robot::click(dialog, IDC_NAVIGATE_FORWARD);
+        inDialog = messages();
+        EXPECT_TRUE(IsWindowVisible(dialog)) << "the dialog stays after a failed navigation";
+        platform::MessageBoxes::clearLog();
+        Robot::click(dialog, IDOK);
+    };
+    std::vector<std::string> afterExchange;
+    runClient([&](CBRiShopClientDlg& dialog) {
+        Robot::typeInto(dialog.m_hWnd, IDC_AAIA_VALUE, "12345");
+        Robot::click(dialog.m_hWnd, IDC_CREATE);
+        Robot::click(dialog.m_hWnd, IDC_PARTS_SHOW);
+        afterExchange = messages();
+        platform::MessageBoxes::clearLog();
+        // COM starts BRiShop again for the next exchange.
+        Robot::click(dialog.m_hWnd, IDC_PARTS_SHOW);
+    });
+    ASSERT_EQ(inDialog.size(), 1u);
+    EXPECT_EQ(inDialog[0].rfind("Error while using the Parts server...", 0), 0u) << inDialog[0];
+    // Closing the server fails too.
+    ASSERT_EQ(afterExchange.size(), 1u);
+    EXPECT_EQ(afterExchange[0].rfind("Error while using the Parts server...", 0), 0u);
+    EXPECT_EQ(runs, 2);
+    EXPECT_GT(linesAfterRestart, 0u);
+    EXPECT_EQ(messages(), std::vector<std::string>{});
 }
 
 }  // namespace
