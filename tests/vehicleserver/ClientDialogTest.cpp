@@ -250,6 +250,16 @@ protected:
         return {};
     }
 
+    // A picture of a window: into KEZ_CLIENT_SCREENSHOTS when set (to look at), else the test's
+    // folder.
+    void shoot(HWND window, const std::string& name)
+    {
+        const char* folder = std::getenv("KEZ_CLIENT_SCREENSHOTS");
+        const std::string path = (folder && *folder ? std::string(folder) : dir_.path()) + "/" + name;
+        ASSERT_TRUE(Robot::screenshot(window, path)) << name;
+        EXPECT_EQ(readFile(path).substr(0, 4), "\x89PNG") << name;
+    }
+
     // The transcript compared with a file of golden text (KEZ_UPDATE_GOLDEN=1 rewrites it).
     void expectGolden(const std::string& name, const std::string& text)
     {
@@ -365,11 +375,13 @@ TEST_F(ClientDialogTest, PartsExchangeWalksTheQuestionsAndListsPartsAndLabor)
         const std::string caption = windowText(window);
         Robot::pump();
         if (caption == "Nav State Information") {
+            shoot(window, "nav-state.png");
             transcript += "== nav states\n";
             for (const std::string& line : listLines(window, IDC_NAV_STATES))
                 transcript += "  [" + line + "]\n";
             Robot::click(window, IDOK);
         } else if (caption == "Server Admin Data") {
+            shoot(window, "server-admin.png");
             transcript += "== server admin\n" + adminState(window);
             Robot::click(window, IDOK);
         } else if (exchange) {
@@ -395,6 +407,7 @@ TEST_F(ClientDialogTest, PartsExchangeWalksTheQuestionsAndListsPartsAndLabor)
         }
         Robot::click(dialog, IDC_VIEW_PARTS);
         transcript += navigationState(dialog, "view parts");
+        shoot(dialog, "parts-navigation.png");
         Robot::click(dialog, IDC_CLEAR_NAV_STATE);
         transcript += navigationState(dialog, "clear nav state");
         platform::MessageBoxes::clearLog();
@@ -406,6 +419,7 @@ TEST_F(ClientDialogTest, PartsExchangeWalksTheQuestionsAndListsPartsAndLabor)
     };
     runClient([&](CBRiShopClientDlg& dialog) {
         Robot::click(dialog.m_hWnd, IDC_CREATE);
+        shoot(dialog.m_hWnd, "main.png");
         platform::MessageBoxes::clearLog();
         Robot::click(dialog.m_hWnd, IDC_PARTS_SHOW);
         EXPECT_EQ(messages(), std::vector<std::string>{});
@@ -432,6 +446,7 @@ TEST_F(ClientDialogTest, RepairExchangeWalksTheComponentsAndViewsTheirData)
         Robot::click(dialog, IDC_VIEW_DATA);
         transcript += navigationState(dialog, "view data");
         Robot::click(dialog, IDC_BACKUP);
+        shoot(dialog, "repair-navigation.png");
         transcript += navigationState(dialog, "backup");
         Robot::click(dialog, IDOK);
     };
@@ -455,7 +470,7 @@ TEST_F(ClientDialogTest, HtmlDialogsShowThePagesBRiShopServes)
         std::string cleared;
         onDialog = [&](HWND dialog) {
             page = pageText(dialog);
-            ASSERT_TRUE(Robot::screenshot(dialog, dir_.file(c.picture)));
+            shoot(dialog, c.picture);
             Robot::click(dialog, IDC_HTML_CLEAR_NAV_STATE);
             cleared = pageText(dialog);
             SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
@@ -468,7 +483,6 @@ TEST_F(ClientDialogTest, HtmlDialogsShowThePagesBRiShopServes)
         EXPECT_NE(page.find("Information specifically for a 1995 Jeep Cherokee"), std::string::npos)
             << c.picture << ": " << page.substr(0, 300);
         EXPECT_NE(cleared.find("1995 Jeep Cherokee"), std::string::npos) << c.picture;
-        EXPECT_EQ(readFile(dir_.file(c.picture)).substr(0, 4), "\x89PNG") << c.picture;
         EXPECT_EQ(messages(), std::vector<std::string>{}) << c.picture;
     }
 }
