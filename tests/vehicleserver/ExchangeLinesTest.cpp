@@ -1,9 +1,13 @@
 // The lines BRiShopClient's exchange dialogs write, over objects of the test's own: the
 // availability words of a part, a navigation state's line, an entry taken out of a VARIANT, and
-// the repair dialog's maintenance and specification lines.
+// the repair dialog's maintenance and specification lines, and the photos "Images" hands on.
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,9 +15,12 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/Dispatch.h"
+#include "platform/com/SafeArray.h"
+#include "platform/gui/Shell.h"
 #include "platform/gui/Robot.h"
 #include "platform/gui/Window.h"
 #include "platform/os/MessageBox.h"
+#include "platform/os/Registry.h"
 #include "platform/resources/Modules.h"
 #include "vehicleserver/client/ClientResources.h"
 #include "vehicleserver/client/PartDialogs.h"
@@ -129,6 +136,95 @@ private:
     std::vector<Row> rows_;
 };
 
+// A photo whose image is the given bytes.
+class Photo : public DispatchImpl<IiSHOPPhoto> {
+public:
+    using Interfaces = InterfaceList<IiSHOPPhoto>;
+    explicit Photo(std::string bytes) : bytes_(std::move(bytes)) {}
+    HRESULT put_Value(double) override { return E_NOTIMPL; }
+    HRESULT get_Value(double*) override { return E_NOTIMPL; }
+    HRESULT get_Caption(BSTR*) override { return E_NOTIMPL; }
+    HRESULT put_Caption(BSTR) override { return E_NOTIMPL; }
+    HRESULT get_Description(BSTR*) override { return E_NOTIMPL; }
+    HRESULT get_Image(SAFEARRAY** image) override
+    {
+        *image = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes_.size()));
+        void* data = nullptr;
+        SafeArrayAccessData(*image, &data);
+        std::memcpy(data, bytes_.data(), bytes_.size());
+        SafeArrayUnaccessData(*image);
+        return S_OK;
+    }
+    HRESULT put_Image(SAFEARRAY*) override { return E_NOTIMPL; }
+
+private:
+    std::string bytes_;
+};
+
+class Photos : public DispatchImpl<IiSHOPPhotoSet> {
+public:
+    using Interfaces = InterfaceList<IiSHOPPhotoSet>;
+    explicit Photos(std::vector<std::string> images) : images_(std::move(images)) {}
+    HRESULT Add(BSTR, SAFEARRAY*, IiSHOPPhoto**) override { return E_NOTIMPL; }
+    HRESULT get_Count(LONG* count) override { return *count = static_cast<LONG>(images_.size()), S_OK; }
+    HRESULT get_Item(LONG index, IiSHOPPhoto** photo) override
+    {
+        if (index < 1 || index > static_cast<LONG>(images_.size()))
+            return E_INVALIDARG;
+        *photo = makeObject<Photo>(images_[static_cast<size_t>(index - 1)]).detach();
+        return S_OK;
+    }
+    HRESULT Remove(LONG) override { return E_NOTIMPL; }
+
+private:
+    std::vector<std::string> images_;
+};
+
+// A parts server of the parent firm's kind that navigates nowhere, has no parts and offers
+// its photos.
+class PartsServer : public DispatchImpl<IiSHOPPartsLaborServer>,
+                    public DispatchImpl<IQSiSHOPPartsLaborServer> {
+public:
+    using Interfaces = InterfaceList<IiSHOPPartsLaborServer, IQSiSHOPPartsLaborServer>;
+    explicit PartsServer(std::vector<std::string> images) : images_(std::move(images)) {}
+    HRESULT Reserved7(BSTR*) override { return E_NOTIMPL; }
+    HRESULT Reserved8(BSTR) override { return E_NOTIMPL; }
+    HRESULT get_NavigationKey(LONG*) override { return E_NOTIMPL; }
+    HRESULT put_NavigationKey(LONG) override { return E_NOTIMPL; }
+    HRESULT Reserved13(BSTR*) override { return E_NOTIMPL; }
+    HRESULT Reserved14(BSTR) override { return E_NOTIMPL; }
+    HRESULT get_ServerAdmin(IrOVEZIerverAdmin**) override { return E_NOTIMPL; }
+    HRESULT Open(BSTR) override { return S_OK; }
+    HRESULT Close() override { return S_OK; }
+    HRESULT GetNavState(IiSHOPNavStateSet**) override { return E_NOTIMPL; }
+    HRESULT Navigate(IiSHOPNavSet** collection) override { return *collection = nullptr, S_OK; }
+    HRESULT PartsLaborData(IDispatch**) override { return E_NOTIMPL; }
+    HRESULT GetVehicle(IiSHOPVehicle**) override { return E_NOTIMPL; }
+    HRESULT SetVehicle(IiSHOPVehicle*) override { return S_OK; }
+    HRESULT GetURL(BSTR*) override { return E_NOTIMPL; }
+    HRESULT AddNavState(IiSHOPNavItem*) override { return E_NOTIMPL; }
+    HRESULT ClearNavState() override { return E_NOTIMPL; }
+    HRESULT RemoveNavState(LONG) override { return E_NOTIMPL; }
+    HRESULT get_NavType(LONG*) override { return E_NOTIMPL; }
+    HRESULT put_NavType(LONG) override { return E_NOTIMPL; }
+    HRESULT GetBuyersGuideData(IDispatch**) override { return E_NOTIMPL; }
+    HRESULT get_DocumentType(LONG*) override { return E_NOTIMPL; }
+    HRESULT put_DocumentType(LONG) override { return E_NOTIMPL; }
+    HRESULT get_LineFilteringStore(IDispatch** store) override { return *store = nullptr, S_OK; }
+    HRESULT get_Photos(IDispatch** photos) override
+    {
+        *photos = static_cast<IDispatch*>(makeObject<Photos>(images_).detach());
+        return S_OK;
+    }
+    HRESULT get_VehicleDescription(BSTR*) override { return E_NOTIMPL; }
+    HRESULT get_NavigationKeyValue(BSTR*) override { return E_NOTIMPL; }
+    HRESULT put_NavigationKeyValue(BSTR) override { return E_NOTIMPL; }
+    HRESULT get_ComponentNames(VARIANT*) override { return E_NOTIMPL; }
+
+private:
+    std::vector<std::string> images_;
+};
+
 std::vector<std::string> listLines(HWND dialog, int id)
 {
     std::vector<std::string> lines;
@@ -168,7 +264,7 @@ TEST(ExchangeLinesTest, NavigationStateLineAndEntriesOutOfVariants)
     EXPECT_THROW(kez::client::entryAs<IiSHOPNavItem>(number), platform::com::ComError);
 }
 
-class RepairDialogLines : public ::testing::Test {
+class ExchangeDialogLines : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -204,7 +300,7 @@ protected:
     }
 };
 
-TEST_F(RepairDialogLines, MaintenanceRowsOrSpecificationRows)
+TEST_F(ExchangeDialogLines, MaintenanceRowsOrSpecificationRows)
 {
     EXPECT_EQ(viewData({{"Severe", "3000", "4800", "3", "months", "Change", "Engine Oil", nullptr},
                         {"", "", "", "", "", "", "", "Inspect"}}),
@@ -214,6 +310,46 @@ TEST_F(RepairDialogLines, MaintenanceRowsOrSpecificationRows)
     // Without maintenance data the parent firm's specification: value, a blank, unit and note.
     EXPECT_EQ(viewData({}), (std::vector<std::string>{"5.7 L (cold)", "DOT 3 "}));
     EXPECT_TRUE(platform::MessageBoxes::log().empty());
+}
+
+TEST_F(ExchangeDialogLines, ImagesHandsOnlyPicturesToTheViewerFromAFolderOfItsOwn)
+{
+    const std::string jpeg("\xFF\xD8\xFF\xE0 picture", 12);
+    ComPtr<IiSHOPPartsLaborServer> server =
+        makeObject<PartsServer>(std::vector<std::string>{jpeg, "#!/bin/sh\nrm -rf ~\n"});
+    // The desktop's association of JPEG pictures, in the test program's own hive.
+    platform::Registry::writeString("HKEY_CLASSES_ROOT\\.jpg", "", "jpegfile");
+    platform::Registry::writeString("HKEY_CLASSES_ROOT\\jpegfile\\shell\\open\\command", "",
+                                    "viewer.exe \"%1\"");
+    kez::client::PartServerDialog dialog(server.get());
+    platform::Desktop::clearRequests();
+    bool enabledAtOpening = true;
+    bool enabledAfterNavigating = false;
+    platform::Robot::onModal([&](HWND window) {
+        if (window != dialog.m_hWnd)
+            return;
+        enabledAtOpening = IsWindowEnabled(GetDlgItem(window, IDC_IMAGES));
+        platform::Robot::click(window, IDC_NAVIGATE_FORWARD);
+        enabledAfterNavigating = IsWindowEnabled(GetDlgItem(window, IDC_IMAGES));
+        platform::Robot::click(window, IDC_IMAGES);
+        platform::Robot::click(window, IDOK);
+    });
+    dialog.DoModal();
+    EXPECT_FALSE(dialog.failure());
+    EXPECT_FALSE(enabledAtOpening);
+    EXPECT_TRUE(enabledAfterNavigating);
+    const auto& requests = platform::Desktop::requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].kind, "open");
+    const std::filesystem::path file(requests[0].file);
+    EXPECT_EQ(file.filename(), "rUvirImage1.jpg");
+    EXPECT_EQ(std::filesystem::status(file.parent_path()).permissions() &
+                  std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+    std::ifstream saved(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), jpeg);
+    ASSERT_EQ(platform::MessageBoxes::log().size(), 1u);
+    EXPECT_EQ(platform::MessageBoxes::log()[0].text, "The photo could not be saved: 2");
 }
 
 }  // namespace
