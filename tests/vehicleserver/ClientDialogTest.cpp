@@ -556,4 +556,36 @@ TEST_F(ClientDialogTest, BRiShopEndingUnderAnExchangeLeavesTheClientUsable)
     EXPECT_EQ(messages(), std::vector<std::string>{});
 }
 
+TEST_F(ClientDialogTest, StoresOfTheParentFirmsPartsServer)
+{
+    std::vector<std::string> stores;
+    int selected = -1;
+    int selectedAfterSet = -1;
+    onDialog = [&](HWND dialog) {
+        Robot::pump();
+        if (windowText(dialog) != "Parts and Labor Navigation Display") {
+            Robot::click(dialog, IDOK);
+            return;
+        }
+        Robot::click(dialog, IDC_SHOW_STORES);
+        stores = listLines(dialog, IDC_STORES);
+        selected = static_cast<int>(SendDlgItemMessageA(dialog, IDC_STORES, LB_GETCURSEL, 0, 0));
+        Robot::chooseListItem(dialog, IDC_STORES, 1);
+        Robot::click(dialog, IDC_SET_STORE);
+        Robot::click(dialog, IDC_SHOW_STORES);
+        selectedAfterSet = static_cast<int>(SendDlgItemMessageA(dialog, IDC_STORES, LB_GETCURSEL, 0, 0));
+        shoot(dialog, "parts-stores.png");
+        Robot::click(dialog, IDOK);
+    };
+    runClient([&](CBRiShopClientDlg& dialog) {
+        Robot::typeInto(dialog.m_hWnd, IDC_AAIA_VALUE, "12345");
+        Robot::click(dialog.m_hWnd, IDC_CREATE);
+        Robot::chooseComboItem(dialog.m_hWnd, IDC_PARTS_SERVERS, 1);
+        Robot::click(dialog.m_hWnd, IDC_PARTS_SHOW);
+    });
+    EXPECT_EQ(stores, (std::vector<std::string>{"Main Street", "Hub Warehouse"}));
+    EXPECT_EQ(selected, 0) << "the current store";
+    EXPECT_EQ(selectedAfterSet, 1);
+}
+
 }  // namespace
