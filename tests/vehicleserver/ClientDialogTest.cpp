@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -370,6 +371,7 @@ TEST_F(ClientDialogTest, CreateGivesTheVehicleItsAaiaValue)
 TEST_F(ClientDialogTest, PartsExchangeWalksTheQuestionsAndListsPartsAndLabor)
 {
     std::string transcript;
+    std::vector<pid_t> servers;
     std::function<void(HWND)> exchange;
     onDialog = [&](HWND window) {
         const std::string caption = windowText(window);
@@ -377,8 +379,11 @@ TEST_F(ClientDialogTest, PartsExchangeWalksTheQuestionsAndListsPartsAndLabor)
         if (caption == "Nav State Information") {
             shoot(window, "nav-state.png");
             transcript += "== nav states\n";
+            // The item's value is a handle of BRiShop's run.
             for (const std::string& line : listLines(window, IDC_NAV_STATES))
-                transcript += "  [" + line + "]\n";
+                transcript += "  [" + std::regex_replace(line, std::regex(" -?[0-9]+ DbNode "),
+                                                         " <value> DbNode ") +
+                              "]\n";
             Robot::click(window, IDOK);
         } else if (caption == "Server Admin Data") {
             shoot(window, "server-admin.png");
@@ -405,9 +410,12 @@ TEST_F(ClientDialogTest, PartsExchangeWalksTheQuestionsAndListsPartsAndLabor)
             doubleClickLine(dialog, IDC_ENTRIES, 0);
             transcript += navigationState(dialog, "first entry");
         }
+        Robot::click(dialog, IDC_VIEW_NAV_STATE);
         Robot::click(dialog, IDC_VIEW_PARTS);
         transcript += navigationState(dialog, "view parts");
         shoot(dialog, "parts-navigation.png");
+        servers = {serverProcess(kez::shop::CLSID_rUVIRPartsServer),
+                   serverProcess(vehicleserver::CLSID_Vehicle)};
         Robot::click(dialog, IDC_CLEAR_NAV_STATE);
         transcript += navigationState(dialog, "clear nav state");
         platform::MessageBoxes::clearLog();
@@ -425,6 +433,11 @@ TEST_F(ClientDialogTest, PartsExchangeWalksTheQuestionsAndListsPartsAndLabor)
         EXPECT_EQ(messages(), std::vector<std::string>{});
     });
     expectGolden("parts-exchange.txt", transcript);
+    // The client let go of the server and the vehicle: both programs end.
+    for (pid_t pid : servers) {
+        ASSERT_GT(pid, 0);
+        EXPECT_TRUE(kez::test::waitForEnd(pid, 15s)) << pid;
+    }
 }
 
 TEST_F(ClientDialogTest, RepairExchangeWalksTheComponentsAndViewsTheirData)
@@ -586,6 +599,38 @@ TEST_F(ClientDialogTest, StoresOfTheParentFirmsPartsServer)
     EXPECT_EQ(stores, (std::vector<std::string>{"Main Street", "Hub Warehouse"}));
     EXPECT_EQ(selected, 0) << "the current store";
     EXPECT_EQ(selectedAfterSet, 1);
+}
+
+TEST_F(ClientDialogTest, AHostTypedForAServerIsKeptAndReachedAtOnce)
+{
+    const std::string key = std::string(kServers) + "PartsLabor\\Brimolt Parts";
+    bool dialogOpened = false;
+    onDialog = [&](HWND dialog) {
+        dialogOpened = true;
+        Robot::click(dialog, IDOK);
+    };
+    const auto started = std::chrono::steady_clock::now();
+    runClient([&](CBRiShopClientDlg& dialog) {
+        Robot::click(dialog.m_hWnd, IDC_CREATE);
+        Robot::typeInto(dialog.m_hWnd, IDC_PARTS_HOST, "bay-3");
+        Robot::click(dialog.m_hWnd, IDC_PARTS_SHOW);
+    });
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 20s);
+    EXPECT_FALSE(dialogOpened);
+    EXPECT_EQ(platform::Registry::readString(key, "Hostname"), "bay-3");
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0].rfind("Error while using the Parts server...", 0), 0u) << messages()[0];
+    EXPECT_GT(messages()[0].size(), std::string("Error while using the Parts server...").size());
+
+    // The fallback entry has no key to keep a host in.
+    platform::Registry::deleteTree(std::string(kClients) + "PartsLabor");
+    platform::MessageBoxes::clearLog();
+    runClient([&](CBRiShopClientDlg& dialog) {
+        Robot::click(dialog.m_hWnd, IDC_CREATE);
+        Robot::typeInto(dialog.m_hWnd, IDC_PARTS_HOST, "bay-4");
+        Robot::click(dialog.m_hWnd, IDC_PARTS_SHOW);
+    });
+    EXPECT_EQ(readFile(hive_).find("bay-4"), std::string::npos);
 }
 
 }  // namespace
