@@ -67,8 +67,9 @@ set(KEZ_LAYER_RULES
   "shopserver/http|${kez_below_data},data"
   "shopserver/pages|${kez_below_data},data,pages,images,estimates"
   "vehicleserver|platform"
-  # BRiShopClient's library: the registry and COM of the platform.
-  "vehicleserver/client|platform"
+  # BRiShopClient's library: the platform's registry, COM, windows and browser control, and the
+  # interfaces of the vehicle server and BRiShop.
+  "vehicleserver/client|platform,vehicleserver,shopserver/objects"
   "firewall|${kez_below_data},data"
   "catalog/fennix|${kez_below_data},data"
   # The shell's window over the grid kit sits below the rest of the shell.

@@ -141,6 +141,9 @@ head -c 300 "$sample/SubsetListP4.xml" >"$work/wizard/SubsetListP4.xml"
 head -c 90 "$sample/kez.ini" >"$work/wizard/kez.ini"
 KEZ_REGISTRY="$work/wizard/registry.reg" run any halvard --headless --screenshot "$work/wizard.png"
 KEZ_REGISTRY="$work/missing.reg" run refused halvard --headless
+# The shop-system test client on the same hive, and on one without the AAIA key.
+KEZ_REGISTRY="$work/wizard/registry.reg" run any brishopclient --headless --screenshot "$work/client.png"
+KEZ_REGISTRY="$work/missing.reg" run any brishopclient --headless
 for number in abc 99999999999 -5; do
   run refused halvard --headless --quit-after "$number"
 done
@@ -151,7 +154,8 @@ run refused kezpictures "$work/noise.bin"
 # Options: unknown ones, malformed and huge numbers.
 for program in adbdump cardb gatemoor iso2html kezbrowse kezcopy kezddeclient kezdemo kezdrive kezest \
   kezframe kezhttpd kezimage kezanno kezopen kezprint kezrc kezregsvr kezsample kezsettings kezvehicle \
-  pagelayout kezcatalog kezsupplier fennixcall halvard kezshop kezpictures brutil knobset2 kez; do
+  pagelayout kezcatalog kezsupplier fennixcall halvard kezshop kezpictures brutil knobset2 kez \
+  brishopclient; do
   run refused "$program" --no-such-option
 done
 for number in abc 99999999999 -5; do
@@ -159,6 +163,7 @@ for number in abc 99999999999 -5; do
   run refused kezframe --headless --quit-after "$number"
   run refused brutil --headless --quit-after "$number"
   run refused knobset2 --headless --quit-after "$number"
+  run refused brishopclient --headless --quit-after "$number"
   run refused kez --headless --quit-after "$number"
   run refused kezbrowse --headless --quit-after "$number" "$work/empty.bin"
   run refused adbdump "$adb" --node "$number"

@@ -148,4 +148,5 @@ fi
 scripts/vehicle-dialogs-check.sh
 scripts/fennix-box-check.sh
 scripts/brishop-check.sh
+scripts/shopclient-check.sh
 echo "x11-check: the demo window and a page showed headless and on X11, the robot typed through X events, kezframe both ways, Kez both ways ($out)"
