@@ -783,6 +783,20 @@ HRESULT rUVIRServerImpl::GetSpecificationData(IDispatch** data)
     return E_NOTIMPL;
 }
 
+HRESULT rUVIRServerImpl::GetBuyersGuideData(IDispatch** data)
+{
+    if (data)
+        *data = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT rUVIRServerImpl::get_Photos(IDispatch** photos)
+{
+    if (photos)
+        *photos = nullptr;
+    return E_NOTIMPL;
+}
+
 ComPtr<IiSHOPMaintenanceData> rUVIRServerImpl::getMaintenanceData()
 {
     trace(kLevel, "rUVIRServerImpl::getMaintenanceData");

@@ -3,8 +3,11 @@
 // element stack that follows the navigation states, and forged items refused.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -110,6 +113,124 @@ ComPtr<ICatalogElement> element(CatalogElementType type, std::vector<Entry> entr
     return ComPtr<ICatalogElement>(made.get());
 }
 
+// A list of data entries (part lines, buyers-guide rows) under a title.
+template <class Marker>
+class DataElement : public platform::com::DispatchImpl<Marker> {
+public:
+    using Interfaces = platform::com::InterfaceList<Marker>;
+
+    DataElement(CatalogElementType type, std::string title, std::vector<ComPtr<IQSData>> entries)
+        : type_(type), title_(std::move(title)), entries_(std::move(entries))
+    {
+    }
+
+    HRESULT get(IDataCollection** out) override
+    {
+        auto* list = new ComObject<CDataCollection>();
+        ComPtr<IDataCollection> held(list);
+        for (const auto& entry : entries_)
+            list->add(entry.get());
+        *out = held.detach();
+        return S_OK;
+    }
+    HRESULT put(IQSQuery*, ICatalogElement**) override { return E_INVALIDARG; }
+    HRESULT get_title(BSTR* out) override
+    {
+        *out = Bstr::fromAnsi(title_).detach();
+        return S_OK;
+    }
+    HRESULT start(IDataCollection** out) override { return get(out); }
+    HRESULT get_elementType(CatalogElementType* out) override
+    {
+        *out = type_;
+        return S_OK;
+    }
+
+private:
+    CatalogElementType type_;
+    std::string title_;
+    std::vector<ComPtr<IQSData>> entries_;
+};
+
+template <class Marker>
+ComPtr<ICatalogElement> dataElement(CatalogElementType type, std::string title,
+                                    std::vector<ComPtr<IQSData>> entries)
+{
+    ComPtr<Marker> made(
+        new ComObject<DataElement<Marker>>(type, std::move(title), std::move(entries)));
+    return ComPtr<ICatalogElement>(made.get());
+}
+
+HRESULT answerText(const std::string& text, BSTR* out)
+{
+    *out = Bstr::fromAnsi(text).detach();
+    return S_OK;
+}
+
+struct LineFields {
+    std::string partNumber, catalogName, quickNote, techNote, alternative, location;
+    LONG callout = 0;
+    LONG item = 0;
+    long long price = 0;  // ten-thousandths
+};
+
+class TestPartLine : public platform::com::DispatchImpl<IQSPartLine> {
+public:
+    using Interfaces = platform::com::InterfaceList<IQSPartLine>;
+    LineFields f;
+
+    HRESULT get_CoreValue(LONG* out) override { return *out = 0, S_OK; }
+    HRESULT get_CatalogName(BSTR* out) override { return answerText(f.catalogName, out); }
+    HRESULT get_IsStockItem(LONG* out) override { return *out = 1, S_OK; }
+    HRESULT get_PartNumber(BSTR* out) override { return answerText(f.partNumber, out); }
+    HRESULT get_QuickNote(BSTR* out) override { return answerText(f.quickNote, out); }
+    HRESULT get_TechNote(BSTR* out) override { return answerText(f.techNote, out); }
+    HRESULT get_Price(CY* out) override { return out->int64 = f.price, S_OK; }
+    HRESULT get_Warranty(BSTR* out) override { return answerText("", out); }
+    HRESULT get_AlternativePartNumber(BSTR* out) override
+    {
+        return answerText(f.alternative, out);
+    }
+    HRESULT get_Item(LONG* out) override { return *out = f.item, S_OK; }
+    HRESULT get_CatalogId(LONG* out) override { return *out = 31, S_OK; }
+    HRESULT get_PartTypeId(LONG* out) override { return *out = 1684, S_OK; }
+    HRESULT get_CatalogCode(BSTR* out) override { return answerText("BRK", out); }
+    HRESULT get_Availability(LONG* out) override { return *out = 2, S_OK; }
+    HRESULT get_DisplayLocation(BSTR* out) override { return answerText(f.location, out); }
+    HRESULT get_Callout(LONG* out) override { return *out = f.callout, S_OK; }
+};
+
+ComPtr<IQSData> partLine(LineFields fields)
+{
+    auto* made = new ComObject<TestPartLine>();
+    made->f = std::move(fields);
+    return ComPtr<IQSData>(static_cast<IQSPartLine*>(made));
+}
+
+class TestGuideRow : public platform::com::DispatchImpl<IQSPBGData> {
+public:
+    using Interfaces = platform::com::InterfaceList<IQSPBGData>;
+    std::string number;
+
+    HRESULT get_PartNumber(BSTR* out) override { return answerText(number, out); }
+    HRESULT get_ManufacturerName(BSTR* out) override { return answerText("Acme", out); }
+    HRESULT get_ModelName(BSTR* out) override { return answerText("Roadster", out); }
+    HRESULT get_EngineName(BSTR* out) override { return answerText("2.0L", out); }
+    HRESULT get_YearRange(BSTR* out) override { return answerText("2001-2002", out); }
+    HRESULT get_ApplicationNote(BSTR* out) override { return answerText("note", out); }
+    HRESULT get_partType(BSTR* out) override { return answerText("Oil filter", out); }
+    HRESULT get_catalog(BSTR* out) override { return answerText("Brand", out); }
+    HRESULT get_Price(CY* out) override { return out->int64 = 45000, S_OK; }
+    HRESULT get_POPCode(BSTR* out) override { return answerText("P", out); }
+};
+
+ComPtr<IQSData> guideRow(const std::string& number)
+{
+    auto* made = new ComObject<TestGuideRow>();
+    made->number = number;
+    return ComPtr<IQSData>(static_cast<IQSPBGData*>(made));
+}
+
 // A catalog of two model years, two makes and one model each, three part groups and their
 // categories, and car ids 7 (one vehicle, 12 with extra 3), 8 (two vehicles) and 9 (a list of
 // years). Members it does not know answer E_NOTIMPL; `stubbed` also refuses the buyers guide,
@@ -126,6 +247,9 @@ public:
     HRESULT storeResult = S_OK;
     std::string initializedPath;
     int calls = 0;
+    // Entries of the last level of the part groups, of the specifications and of a part type
+    // of the buyers guide, when set.
+    std::vector<ComPtr<IQSData>> lines, specificationLines, guideRows;
 
     ComPtr<ICatalogElement> years()
     {
@@ -152,6 +276,9 @@ public:
             [this](LONG) {
                 return element<IPartCategories>(NavigationPartCategories,
                                                 {{"Pads", 3}, {"Rotors", 4}}, [this](LONG) {
+                                                    if (!lines.empty())
+                                                        return dataElement<IPartLines>(
+                                                            NavigationParts, "Brake pads", lines);
                                                     return element<IPartLines>(NavigationParts,
                                                                                {{"lines", -1}});
                                                 });
@@ -236,7 +363,11 @@ public:
     {
         if (stubbed)
             return E_NOTIMPL;
-        *out = element<IComponents>(::SpecificationData, {{"Capacities", 1}}).detach();
+        *out = specificationLines.empty()
+                   ? element<IComponents>(::SpecificationData, {{"Capacities", 1}}).detach()
+                   : dataElement<IComponents>(::SpecificationData, "Capacities",
+                                              specificationLines)
+                         .detach();
         return S_OK;
     }
     HRESULT get_AllowImages(signed char*) override { return E_NOTIMPL; }
@@ -253,6 +384,9 @@ public:
         *out = element<IPartCategories>(PBG_PartTypes, {{"Filters", 1}, {"Belts", 2}},
                                         [this](LONG) {
                                             currentId = 99;
+                                            if (!guideRows.empty())
+                                                return dataElement<IPartCategories>(
+                                                    PBG_Parts, "Filters", guideRows);
                                             return element<IPartCategories>(PBG_Catalogs,
                                                                             {{"Brand", 1}});
                                         })
@@ -661,4 +795,220 @@ TEST_F(QSServer, PagesOfTheCollections)
     catalog_->currentId = 0;
     catalog_->failVehicle = true;
     EXPECT_EQ(impl->HTTPAnswer("NavCollection").status, 500);
+}
+
+// ---- Data requests -----------------------------------------------------------------------------
+
+namespace {
+
+rUVIRPartsLaborDataItemList& itemListOf(IDispatch* answer)
+{
+    return *static_cast<rUVIRPartsLaborDataItemList*>(
+        static_cast<IiSHOPPartsLaborDataItemList*>(answer));
+}
+
+std::vector<std::string> messageTexts(IiSHOPMessageSet* set)
+{
+    std::vector<std::string> texts;
+    LONG count = 0;
+    if (!set || FAILED(set->get_Count(&count)))
+        return texts;
+    for (LONG i = 1; i <= count; ++i) {
+        platform::com::Variant entry;
+        set->get_Item(i, &entry);
+        ComPtr<IiSHOPMessage> message;
+        entry.pdispVal->QueryInterface(IiSHOPMessage::iid, message.outVoid());
+        Bstr text;
+        message->get_Text(text.out());
+        texts.push_back(text.ansi());
+    }
+    return texts;
+}
+
+// Walks the part groups to the brake pads' part lines.
+void walkToPartLines(iSHOPQSServerImpl& impl)
+{
+    Answer groups = navigate(impl);
+    choose(impl, groups, 1);
+    Answer categories = navigate(impl);
+    choose(impl, categories, 1);
+    ASSERT_EQ(navigate(impl).result, S_OK);
+}
+
+}  // namespace
+
+TEST_F(QSServer, PartLinesBecomeItemsWithTheirMessages)
+{
+    struct Case {
+        const char* name;
+        LineFields line;
+        const char* callout;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"callout and location", {"P-1", "Brand", "", "", "", "B", 12, 4}, "12;B", {}},
+        {"callout alone", {"P-2", "Brand", "", "", "", "", 12, 5}, "12;", {}},
+        {"every message",
+         {"P-3", "Brand", "Quick", "  First part.   Second part.  ", "ALT-9", "", 1, 6},
+         "1;",
+         {"Alternative Part Number: ALT-9", "Quick", "First part.", "Second part."}},
+        {"single blanks do not cut", {"P-4", "Brand", "", "A B C", "", "", 2, 7}, "2;", {"A B C"}},
+        {"a tech note of blanks", {"P-5", "Brand", "", "     ", "", "", 3, 8}, "3;", {}},
+    };
+    for (const Case& c : cases)
+        catalog_->lines.push_back(partLine(c.line));
+    catalog_->lines.push_back(partLine({"##photos/pad.gif", "Pad photo"}));
+
+    auto vehicle = vehicleWith({{"VehicleID", "4711"}});
+    auto impl = server(vehicle.get());
+    ComPtr<IDispatch> none;
+    EXPECT_EQ(impl->PartsLaborData(none.out()), S_OK);  // no element yet
+    EXPECT_FALSE(none);
+    EXPECT_EQ(impl->PartsLaborData(nullptr), E_POINTER);
+    walkToPartLines(*impl);
+
+    ComPtr<IDispatch> answer;
+    ASSERT_EQ(impl->PartsLaborData(answer.out()), S_OK);
+    ASSERT_TRUE(answer);
+    const auto& items = itemListOf(answer.get()).items();
+    ASSERT_EQ(items.size(), std::size(cases));
+    for (size_t i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const auto& item = items[i];
+        EXPECT_EQ(Bstr(item.description()).ansi(), "Brake pads");
+        EXPECT_EQ(Bstr(item.partNumber()).ansi(), cases[i].line.partNumber);
+        EXPECT_EQ(Bstr(item.callout()).ansi(), cases[i].callout);
+        EXPECT_EQ(Bstr(item.unit()).ansi(), "Each");
+        EXPECT_EQ(item.itemNumber(), cases[i].line.item);
+        EXPECT_EQ(item.partTypeId(), 1684);
+        EXPECT_EQ(item.catalogId(), 31);
+        EXPECT_EQ(item.indent(), 1);
+        EXPECT_EQ(messageTexts(item.messages().get()), cases[i].messages);
+        Bstr maker;
+        item.manufacturer()->get_Name(maker.out());
+        EXPECT_EQ(maker.ansi(), "Brand");
+    }
+    ASSERT_EQ(impl->photoList().size(), 1u);
+    EXPECT_EQ(impl->photoList()[0].path, "##photos/pad.gif");
+    EXPECT_EQ(impl->photoList()[0].caption, "Pad photo");
+
+    // A level of part groups lists no parts and forgets the photos.
+    EXPECT_EQ(impl->RemoveNavState(2), S_OK);
+    ASSERT_EQ(navigate(*impl).result, S_OK);
+    ASSERT_EQ(impl->PartsLaborData(answer.out()), S_OK);
+    EXPECT_TRUE(itemListOf(answer.get()).items().empty());
+    EXPECT_TRUE(impl->photoList().empty());
+}
+
+TEST_F(QSServer, PhotosAreReadOnlyInsideTheInstallation)
+{
+    // The working folder is the installation folder.
+    const std::string gif = "GIF89a" + std::string(40, 'x');
+    std::ofstream("pad.gif", std::ios::binary) << gif;
+    std::ofstream("empty.gif", std::ios::binary);
+    std::ofstream("notes.txt", std::ios::binary) << "not a picture";
+    {
+        std::ofstream big("big.gif", std::ios::binary);
+        big << "GIF89a";
+        big.seekp(20 * 1024 * 1024);
+        big << 'x';
+    }
+    TempDir outside;
+    outside.write("secret.gif", gif);
+    ::symlink(outside.file("secret.gif").c_str(), "link.gif");
+    const std::string absolute = outside.file("secret.gif");
+
+    struct Case {
+        const char* name;
+        std::string path;
+        bool read;
+    };
+    const Case cases[] = {
+        {"relative", "pad.gif", true},
+        {"relative with a backslash", ".\\pad.gif", true},
+        {"absolute", absolute, false},
+        {"drive", "C:\\pad.gif", false},
+        {"parent step", "html/../../secret.gif", false},
+        {"link leading out", "link.gif", false},
+        {"empty file", "empty.gif", false},
+        {"20 MB", "big.gif", false},
+        {"no picture", "notes.txt", false},
+        {"missing", "missing.gif", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        catalog_->lines = {partLine({"##" + c.path, c.name})};
+        auto vehicle = vehicleWith({{"VehicleID", "4711"}});
+        auto impl = server(vehicle.get());
+        walkToPartLines(*impl);
+        ComPtr<IDispatch> list;
+        ASSERT_EQ(impl->PartsLaborData(list.out()), S_OK);
+        ComPtr<IDispatch> answer;
+        ASSERT_EQ(impl->get_Photos(answer.out()), S_OK);
+        ComPtr<IiSHOPPhotoSet> photos;
+        ASSERT_EQ(answer->QueryInterface(IiSHOPPhotoSet::iid, photos.outVoid()), S_OK);
+        LONG count = 0;
+        photos->get_Count(&count);
+        EXPECT_EQ(count, c.read ? 1 : 0);
+        if (count == 1) {
+            ComPtr<IiSHOPPhoto> photo;
+            ASSERT_EQ(photos->get_Item(1, photo.out()), S_OK);
+            Bstr caption;
+            photo->get_Caption(caption.out());
+            EXPECT_EQ(caption.ansi(), c.name);
+        }
+    }
+    for (const char* name : {"pad.gif", "empty.gif", "notes.txt", "big.gif", "link.gif"})
+        std::remove(name);
+}
+
+TEST_F(QSServer, SpecificationAndBuyersGuideRows)
+{
+    auto vehicle = vehicleWith({{"VehicleID", "4711"}});
+    catalog_->specificationLines = {partLine({"4.5", "", "quarts", "with filter"}),
+                                    partLine({"12", "", "psi", ""})};
+    auto repair = server(vehicle.get(), true);
+    ComPtr<IDispatch> answer;
+    EXPECT_EQ(repair->GetSpecificationData(answer.out()), S_OK);  // nothing listed yet
+    EXPECT_FALSE(answer);
+    ASSERT_EQ(navigate(*repair).result, S_OK);
+    ASSERT_EQ(repair->GetSpecificationData(answer.out()), S_OK);
+    ComPtr<IrOVEZIpecificationData> rows;
+    ASSERT_EQ(answer->QueryInterface(IrOVEZIpecificationData::iid, rows.outVoid()), S_OK);
+    LONG count = 0;
+    rows->get_Count(&count);
+    EXPECT_EQ(count, 2);
+    Bstr value, unit, note;
+    rows->get_Value(value.out());
+    rows->get_Unit(unit.out());
+    rows->get_Note(note.out());
+    EXPECT_EQ(value.ansi() + "|" + unit.ansi() + "|" + note.ansi(), "4.5|quarts|with filter");
+
+    // A level that is no specification element answers an empty object.
+    auto parts = server(vehicle.get());
+    ASSERT_EQ(navigate(*parts).result, S_OK);
+    ASSERT_EQ(parts->GetSpecificationData(answer.out()), S_OK);
+    ASSERT_EQ(answer->QueryInterface(IrOVEZIpecificationData::iid, rows.outVoid()), S_OK);
+    rows->get_Count(&count);
+    EXPECT_EQ(count, 0);
+
+    // The buyers guide: the part types' list gives no rows, a part type's parts one each.
+    catalog_->guideRows = {guideRow("PF-1"), guideRow("PF-2"), partLine({"not a row"})};
+    auto guide = server(vehicle.get());
+    ASSERT_EQ(guide->put_PartsDocumentType(1), S_OK);
+    Answer types = navigate(*guide);
+    ComPtr<IQSiSHOPBuyersGuideData> guideRows;
+    ASSERT_EQ(guide->GetBuyersGuideData(answer.out()), S_OK);
+    ASSERT_EQ(answer->QueryInterface(IQSiSHOPBuyersGuideData::iid, guideRows.outVoid()), S_OK);
+    guideRows->get_Count(&count);
+    EXPECT_EQ(count, 0);
+    choose(*guide, types, 1);
+    ASSERT_EQ(navigate(*guide).result, S_OK);
+    ASSERT_EQ(guide->GetBuyersGuideData(answer.out()), S_OK);
+    ASSERT_EQ(answer->QueryInterface(IQSiSHOPBuyersGuideData::iid, guideRows.outVoid()), S_OK);
+    guideRows->get_Count(&count);
+    EXPECT_EQ(count, 2);
+    Bstr number;
+    guideRows->get_PartNumber(number.out());
+    EXPECT_EQ(number.ansi(), "PF-1");
 }
