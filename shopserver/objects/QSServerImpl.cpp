@@ -17,6 +17,7 @@
 #include "shopserver/http/WebFiles.h"
 #include "shopserver/objects/DataObjects.h"
 #include "shopserver/objects/ExternalLogClient.h"
+#include "shopserver/objects/LineFiltering.h"
 #include "shopserver/objects/ShopObjects.h"
 #include "shopserver/objects/TraceLog.h"
 #include "shopserver/pages/PageBuilder.h"
@@ -625,7 +626,8 @@ HTTPPage iSHOPQSServerImpl::serveCommand(const std::string& path)
             page.status = 404;
             return page;
         }
-        PageBuilder builder;
+        markupPage_.setNavSet(collection.get());
+        PageBuilder builder(&markupPage_);
         builder.addNavCollection(collection.get(), "QSiSHOPData", true);
         page.body = builder.finishPage(*this, nullptr);
         return page;
@@ -875,6 +877,50 @@ HRESULT iSHOPQSServerImpl::addBuyersGuideRow(rUVIRBuyersGuideData& data, IQSPBGD
                 textOf(entry, &IQSPBGData::get_POPCode), priceRef.get(),
                 textOf(entry, &IQSPBGData::get_YearRange));
     return S_OK;
+}
+
+HRESULT iSHOPQSServerImpl::get_LineFilteringStore(IDispatch** store)
+{
+    trace(kLevel, "iSHOPQSServerImpl::get_LineFilteringStore");
+    if (!store)
+        return E_POINTER;
+    *store = nullptr;
+    rUVIRLineFilteringStore* made = nullptr;
+    ComPtr<IQSiSHOPLineFilteringStore> answer =
+        makeComObject<rUVIRLineFilteringStore, IQSiSHOPLineFilteringStore>(made);
+    if (!answer)
+        return E_OUTOFMEMORY;
+    if (catalog_) {
+        ComPtr<ILineFilterConfigList> list;
+        const HRESULT hr = catalog_->QueryInterface(ILineFilterConfigList::iid, list.outVoid());
+        if (FAILED(hr) && hr != E_NOINTERFACE)
+            checkResult(hr, catalog_.get(), ICatalog::iid);
+        made->setConfigList(list.get());
+    }
+    *store = answer.detach();
+    return S_OK;
+}
+
+HRESULT iSHOPQSServerImpl::get_ComponentNames(IiSHOPNavSet** names)
+{
+    trace(kLevel, "iSHOPQSServerImpl::get_ComponentNames");
+    if (!names)
+        return E_POINTER;
+    *names = nullptr;
+    ComPtr<IDispatch> answer;
+    if (HRESULT hr = get_LineFilteringStore(answer.out()); FAILED(hr))
+        return hr;
+    ComPtr<IQSiSHOPLineFilteringStore> store = as<IQSiSHOPLineFilteringStore>(answer.get());
+    if (!store)
+        return E_POINTER;
+    const Bstr mark = Bstr::fromAnsi(kComponentMark);
+    ComPtr<IQSiSHOPLineFiltering> configuration;
+    if (HRESULT hr = store->NewConfiguration(mark.get(), configuration.out()); FAILED(hr))
+        return hr;
+    const HRESULT hr = configuration ? configuration->get_PartTypes(names) : E_POINTER;
+    // The configuration only served to list the part types.
+    store->DeleteConfiguration(mark.get());
+    return hr;
 }
 
 }  // namespace kez::shop

@@ -22,6 +22,7 @@
 
 #include "catalog/pennicor/QSCatalogLibrary.h"
 #include "platform/com/ComPtr.h"
+#include "shopserver/objects/QSMarkupPage.h"
 #include "shopserver/objects/ServerImpl.h"
 
 namespace kez::shop {
@@ -94,6 +95,10 @@ public:
     HRESULT GetSpecificationData(IDispatch** data) override;
     HRESULT GetBuyersGuideData(IDispatch** data) override;
     HRESULT get_Photos(IDispatch** photos) override;
+    // A new store over the catalog's configurations (none without a catalog that keeps them).
+    HRESULT get_LineFilteringStore(IDispatch** store) override;
+    // The catalog's part types, through a configuration made for the purpose and deleted again.
+    HRESULT get_ComponentNames(IiSHOPNavSet** names) override;
     // One part line into the list, or into the photos; S_OK for none.
     HRESULT addPartLine(rUVIRPartsLaborDataItemList& list, IQSPartLine* line);
     HRESULT addBuyersGuideRow(rUVIRBuyersGuideData& data, IQSPBGData* entry);
@@ -144,6 +149,7 @@ private:
     LONG repairDocumentType_ = 0;
     bool isRepair_ = false;
     std::unique_ptr<iSHOPQSVehicleImpl> vehicle_;
+    iSHOPQSMarkupPageInterface markupPage_{this};
 };
 
 }  // namespace kez::shop

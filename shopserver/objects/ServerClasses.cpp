@@ -219,7 +219,7 @@ uid_t callingUser()
     }                                                                                            \
     HRESULT Class::get_LineFilteringStore(IDispatch** store)                                    \
     {                                                                                            \
-        return core_.gate([&] { return notOffered(store); });                                   \
+        return core_.call([&](rUVIRServerImpl& i) { return i.get_LineFilteringStore(store); }); \
     }                                                                                            \
     HRESULT Class::get_Photos(IDispatch** photos)                                               \
     {                                                                                            \

@@ -797,6 +797,13 @@ HRESULT rUVIRServerImpl::get_Photos(IDispatch** photos)
     return E_NOTIMPL;
 }
 
+HRESULT rUVIRServerImpl::get_LineFilteringStore(IDispatch** store)
+{
+    if (store)
+        *store = nullptr;
+    return E_NOTIMPL;
+}
+
 ComPtr<IiSHOPMaintenanceData> rUVIRServerImpl::getMaintenanceData()
 {
     trace(kLevel, "rUVIRServerImpl::getMaintenanceData");

@@ -128,6 +128,8 @@ public:
     // (E_NOTIMPL).
     virtual HRESULT GetBuyersGuideData(IDispatch** data);
     virtual HRESULT get_Photos(IDispatch** photos);
+    // The catalog's line-filter configurations; the base offers none (E_NOTIMPL).
+    virtual HRESULT get_LineFilteringStore(IDispatch** store);
     virtual std::string vehicleDescription();
     virtual HRESULT get_Stores(IiSHOPNavSet** stores);
     // The component names of the car's index; the base offers none (E_NOTIMPL).

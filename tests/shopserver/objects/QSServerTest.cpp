@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "catalog/pennicor/DataCollection.h"
 #include "platform/com/Apartment.h"
 #include "platform/com/Bstr.h"
+#include "platform/com/ComError.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/Variant.h"
 #include "platform/os/Paths.h"
@@ -24,9 +26,12 @@
 #include "platform/os/System.h"
 #include "shopserver/objects/BRiShopServer.h"
 #include "shopserver/objects/DataObjects.h"
+#include "shopserver/objects/LineFiltering.h"
+#include "shopserver/objects/QSMarkupPage.h"
 #include "shopserver/objects/QSServerImpl.h"
 #include "shopserver/objects/ServerClasses.h"
 #include "shopserver/objects/ShopObjects.h"
+#include "tests/shopserver/objects/TestLineFilters.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample/SampleInstallation.h"
 #include "vehicleserver/VehicleObjects.h"
@@ -40,11 +45,7 @@ using platform::com::ComPtr;
 
 namespace {
 
-struct Entry {
-    std::string text;
-    LONG value = 0;
-    LONG extra = 0;
-};
+using Entry = kez::test::FilterEntry;
 
 class TestCatalog;
 
@@ -60,19 +61,7 @@ public:
     {
     }
 
-    HRESULT get(IDataCollection** out) override
-    {
-        auto* list = new ComObject<CDataCollection>();
-        ComPtr<IDataCollection> held(list);
-        for (const Entry& entry : entries_) {
-            auto* query = new ComObject<CQuery>();
-            ComPtr<IQSQuery> made(query);
-            query->set(Bstr::fromAnsi(entry.text).get(), entry.value, QueryPartGroups, entry.extra);
-            list->add(made.get());
-        }
-        *out = held.detach();
-        return S_OK;
-    }
+    HRESULT get(IDataCollection** out) override { return kez::test::entriesOf(entries_, out); }
     HRESULT put(IQSQuery* entry, ICatalogElement** out) override
     {
         LONG value = 0;
@@ -250,6 +239,18 @@ public:
     // Entries of the last level of the part groups, of the specifications and of a part type
     // of the buyers guide, when set.
     std::vector<ComPtr<IQSData>> lines, specificationLines, guideRows;
+    // The line-filter configurations, which the stubbed catalog does not offer.
+    kez::test::TestConfigList* configurations = new ComObject<kez::test::TestConfigList>();
+    ComPtr<ILineFilterConfigList> configurationsRef{configurations};
+
+    HRESULT queryExtraInterface(REFIID riid, void** out)
+    {
+        if (stubbed || riid != ILineFilterConfigList::iid)
+            return E_NOINTERFACE;
+        configurationsRef->AddRef();
+        *out = configurationsRef.get();
+        return S_OK;
+    }
 
     ComPtr<ICatalogElement> years()
     {
@@ -790,7 +791,14 @@ TEST_F(QSServer, PagesOfTheCollections)
     EXPECT_EQ(impl->HTTPAnswer("NavCollection").status, 404);
     Answer root = navigate(*impl);
     ASSERT_EQ(root.result, S_OK);
-    EXPECT_EQ(impl->HTTPAnswer("NavCollection").status, 200);
+    HTTPPage page = impl->HTTPAnswer("NavCollection");
+    EXPECT_EQ(page.status, 200);
+    // The part groups that lead on and the entry with parts, by their item ids' templates.
+    const std::string golden = std::string(KEZ_QS_GOLDEN_DIR) + "/qs-part-groups.html";
+    if (std::getenv("KEZ_WRITE_GOLDEN"))
+        std::ofstream(golden, std::ios::binary) << page.body;
+    std::ifstream stored(golden, std::ios::binary);
+    EXPECT_EQ(page.body, std::string(std::istreambuf_iterator<char>(stored), {}));
     // The catalog fails while the page is built: the error page.
     catalog_->currentId = 0;
     catalog_->failVehicle = true;
@@ -1011,4 +1019,87 @@ TEST_F(QSServer, SpecificationAndBuyersGuideRows)
     Bstr number;
     guideRows->get_PartNumber(number.out());
     EXPECT_EQ(number.ansi(), "PF-1");
+}
+
+TEST_F(QSServer, LineFilteringStoresAndComponentNames)
+{
+    auto vehicle = vehicleWith({{"VehicleID", "4711"}});
+    auto impl = server(vehicle.get());
+    ComPtr<IDispatch> first, second;
+    ASSERT_EQ(impl->get_LineFilteringStore(first.out()), S_OK);
+    ASSERT_EQ(impl->get_LineFilteringStore(second.out()), S_OK);
+    EXPECT_NE(first.get(), second.get());
+    ComPtr<IQSiSHOPLineFilteringStore> store = first.as<IQSiSHOPLineFilteringStore>();
+    ASSERT_TRUE(store);
+    ComPtr<IiSHOPNavSet> configurations;
+    ASSERT_EQ(store->get_Configurations(configurations.out()), S_OK);
+    EXPECT_EQ(itemsOf(configurations.get()).size(), 4u);
+
+    // The part types come through a configuration that is gone again afterwards.
+    const std::vector<std::string> before = catalog_->configurations->names;
+    ComPtr<IiSHOPNavSet> names;
+    ASSERT_EQ(impl->get_ComponentNames(names.out()), S_OK);
+    EXPECT_EQ(itemsOf(names.get()), (std::vector<std::string>{"Brake pads=12", "Oil filters=13"}));
+    EXPECT_EQ(catalog_->configurations->names, before);
+    EXPECT_EQ(impl->get_ComponentNames(nullptr), E_POINTER);
+
+    // A catalog without configurations: a store that has none.
+    catalog_->stubbed = true;
+    ComPtr<IDispatch> bare;
+    ASSERT_EQ(impl->get_LineFilteringStore(bare.out()), S_OK);
+    EXPECT_EQ(bare.as<IQSiSHOPLineFilteringStore>()->get_Configurations(configurations.out()),
+              E_POINTER);
+    EXPECT_EQ(impl->get_ComponentNames(names.out()), E_POINTER);
+}
+
+TEST_F(QSServer, EntriesBecomeGroupsNamedAfterTheirItemIds)
+{
+    auto set = [](LONG number, const char* owner, const char* itemId) {
+        rUVIRNavSet* made = nullptr;
+        ComPtr<IiSHOPNavSet> held = makeComObject<rUVIRNavSet, IiSHOPNavSet>(made);
+        made->initialize(owner, "Parts", "Pick one", number, "");
+        made->addItem(-1, "Wiper blades", itemId);
+        return held;
+    };
+    struct Case {
+        const char* owner;
+        const char* itemId;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"QSVehicle", "QSPartGroupQuery", "Vehicle"},
+        {"BRIMOLTVehicle", "QSPartGroupData", "QSPartGroupData"},
+        {"QSPartGroup", "", ""},
+    };
+    iSHOPQSMarkupPageInterface markup(nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.owner);
+        ComPtr<IiSHOPNavSet> collection = set(3, c.owner, c.itemId);
+        markup.setNavSet(collection.get());
+        PageGroup group;
+        markup.navItemGroup(group, itemAt(collection.get(), 1).get(), 1);
+        EXPECT_EQ(group.name(), c.name);
+        std::vector<std::string> attributes;
+        for (const auto& [name, value] : group.attributes())
+            attributes.push_back(name + "=" + value);
+        EXPECT_EQ(attributes, (std::vector<std::string>{
+                                  "ElementURL=NavCollection.3.1", "GroupDescription=Pick one",
+                                  "GroupName=Parts", std::string("GroupOwner=") + c.owner,
+                                  "Number=-1", "Text=Wiper blades",
+                                  std::string("ItemID=") + c.itemId, "GroupNumber=3"}));
+    }
+    // The collection held is the last one given, also after the caller lets it go.
+    {
+        ComPtr<IiSHOPNavSet> later = set(8, "QSPartGroup", "QSPartGroupData");
+        markup.setNavSet(later.get());
+    }
+    ComPtr<IiSHOPNavSet> entries = set(3, "QSPartGroup", "QSPartGroupData");
+    PageGroup group;
+    markup.navItemGroup(group, itemAt(entries.get(), 1).get(), 2);
+    EXPECT_EQ(group.attribute("ElementURL"), "NavCollection.8.2");
+    EXPECT_EQ(group.attribute("GroupNumber"), "8");
+    PageGroup root;
+    markup.addPageElements(root);
+    EXPECT_TRUE(root.children().empty());
+    EXPECT_THROW(markup.navItemGroup(group, nullptr, 1), platform::com::ComError);
 }
