@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "catalog/pennicor/DataCollection.h"
+#include "catalog/pennicor/PennicorQSCatalog.h"
 #include "platform/com/Apartment.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComError.h"
@@ -1102,4 +1103,49 @@ TEST_F(QSServer, EntriesBecomeGroupsNamedAfterTheirItemIds)
     markup.addPageElements(root);
     EXPECT_TRUE(root.children().empty());
     EXPECT_THROW(markup.navItemGroup(group, nullptr, 1), platform::com::ComError);
+}
+
+TEST_F(QSServer, TheLibrarysStubsAreAnsweredAndTheServerGoesOn)
+{
+    // The parts catalog library itself: no store number, specifications, buyers-guide edits or
+    // configuration edits.
+    auto library = [](ComPtr<ICatalog>& out) {
+        auto* made = new ComObject<CPennicorQSCatalog>();
+        out = ComPtr<ICatalog>(static_cast<ICatalog*>(made));
+        return made->finalConstruct();
+    };
+    auto vehicle = vehicleWith({});
+    iSHOPQSServerImpl impl(CLSID_rUVIRPartsServer, false, library);
+    ASSERT_EQ(impl.Open(2, Bstr::fromAnsi(thisComputer())), S_OK);
+    ASSERT_EQ(impl.SetVehicle(vehicle.get()), S_OK);
+    Answer years = navigate(impl);
+    ASSERT_EQ(years.result, S_OK);
+    EXPECT_EQ(years.question, "YearID");
+
+    // A store the catalog takes no number for stays recorded.
+    rUVIRNavSet* stores = nullptr;
+    ComPtr<IiSHOPNavSet> storeSet = makeComObject<rUVIRNavSet, IiSHOPNavSet>(stores);
+    stores->initialize("Stores", "Stores", "", 0, "");
+    stores->addItem(12, "store", "Store");
+    EXPECT_EQ(impl.put_Store(itemAt(storeSet.get(), 1).get()), S_OK);
+
+    // The line-filtering store reaches the catalog, whose edits are not offered.
+    ComPtr<IDispatch> answer;
+    ASSERT_EQ(impl.get_LineFilteringStore(answer.out()), S_OK);
+    ComPtr<IQSiSHOPLineFilteringStore> store = answer.as<IQSiSHOPLineFilteringStore>();
+    ComPtr<IQSiSHOPLineFiltering> configuration;
+    EXPECT_EQ(store->NewConfiguration(Bstr(u"Shop"), configuration.out()), E_NOTIMPL);
+    EXPECT_EQ(store->DeleteConfiguration(Bstr(u"Shop")), E_NOTIMPL);
+    ComPtr<IiSHOPNavSet> names;
+    EXPECT_EQ(impl.get_ComponentNames(names.out()), E_NOTIMPL);
+
+    // Without a level there is nothing to list; the repair server's specifications are not
+    // offered.
+    EXPECT_EQ(impl.PartsLaborData(answer.out()), S_OK);
+    EXPECT_EQ(impl.GetBuyersGuideData(answer.out()), S_OK);
+    iSHOPQSServerImpl repair(CLSID_rUVIRPartsServer, true, library);
+    ASSERT_EQ(repair.Open(3, Bstr::fromAnsi(thisComputer())), S_OK);
+    ASSERT_EQ(repair.SetVehicle(vehicleWith({{"VehicleID", "4711"}}).get()), S_OK);
+    EXPECT_EQ(navigate(repair).result, E_NOTIMPL);
+    EXPECT_EQ(navigate(impl).question, "YearID");
 }
