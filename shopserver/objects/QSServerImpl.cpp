@@ -709,7 +709,8 @@ HRESULT iSHOPQSServerImpl::addPartLine(rUVIRPartsLaborDataItemList& list, IQSPar
         Bstr::fromAnsi(std::to_string(numberOf(line, &IQSPartLine::get_Callout)) + ";").view());
     callout += textOf(line, &IQSPartLine::get_DisplayLocation).view();
     Bstr description;
-    checkResult(elementStack_.back()->get_title(description.out()));
+    if (!elementStack_.empty())
+        checkResult(elementStack_.back()->get_title(description.out()));
     list.addPart(description.view(), 1.0f, u"Each", partNumber.view(),
                  numberOf(line, &IQSPartLine::get_PartTypeId),
                  numberOf(line, &IQSPartLine::get_CatalogId),
