@@ -4,7 +4,8 @@
 // process, eight calls an item, beside the same number of the cheapest calls (the runtime's own
 // rate); and a 10,000-item list built in process. The maker's navigation page of the sample car
 // built in process (pages/s; bench/brishop-pages.sh measures 20 clients over HTTP) and the
-// content of a 100 KB article. BRiShop is started by COM on first use, in a
+// content of a 100 KB article. 500 part lines of the parent firm's catalog into an item list and
+// its parts-and-labor page. BRiShop is started by COM on first use, in a
 // registry hive and runtime folder of the benchmark's own.
 #include <benchmark/benchmark.h>
 
@@ -26,8 +27,10 @@
 #include "platform/os/System.h"
 #include "shopserver/objects/BRiShopServer.h"
 #include "shopserver/objects/BrimoltServerImpl.h"
+#include "catalog/pennicor/PartLines.h"
 #include "shopserver/objects/DataObjects.h"
 #include "shopserver/objects/ServerHeap.h"
+#include "shopserver/objects/QSServerImpl.h"
 #include "shopserver/objects/ShopInterfaces.h"
 #include "shopserver/objects/TraceLog.h"
 #include "shopserver/pages/PageBuilder.h"
@@ -338,6 +341,38 @@ static void BM_NavigationPageInProcess(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
 BENCHMARK(BM_NavigationPageInProcess)->Unit(benchmark::kMicrosecond);
+
+// 500 catalog part lines into a parts-and-labor list and its page, as the parent firm's server
+// makes them for one request.
+static void BM_PartLinesToItemListAndPage(benchmark::State& state)
+{
+    static SamplePagesServer pages;  // the installation's templates
+    iSHOPQSServerImpl server(CLSID_rUVIRPartsServer, false,
+                             [](ComPtr<ICatalog>&) { return E_FAIL; });
+    std::vector<ComPtr<IQSPartLine>> lines;
+    for (int i = 0; i < 500; ++i) {
+        auto* line = new ComObject<CPartLine>();
+        PartRecord record;
+        record.partNumber = u"PN-" + std::u16string(Bstr::fromAnsi(std::to_string(i)).view());
+        record.manufacturerName = u"Brand";
+        record.ON = i % 20;
+        line->setRecord(record);
+        lines.emplace_back(static_cast<IQSPartLine*>(static_cast<IQSPartLine2*>(line)));
+    }
+    size_t bytes = 0;
+    for (auto _ : state) {
+        rUVIRPartsLaborDataItemList* list = nullptr;
+        ComPtr<IiSHOPPartsLaborDataItemList> held =
+            makeComObject<rUVIRPartsLaborDataItemList, IiSHOPPartsLaborDataItemList>(list);
+        for (const auto& line : lines)
+            server.addPartLine(*list, line.get());
+        kez::PageBuilder builder;
+        builder.addPartsLaborData(held.get(), "PLData", true);
+        bytes += builder.finishPage("", "", nullptr).size();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(BM_PartLinesToItemListAndPage)->Unit(benchmark::kMillisecond);
 
 // The content of a 100 KB article with a link every 2 KB, through the article conversion.
 static void BM_LargeArticlePage(benchmark::State& state)

@@ -153,8 +153,10 @@ std::unique_ptr<Connection> ConnectionManager::connect(int kind, Car* car)
             }
         }
         // A server has nobody to ask for a disc: the car is not found.
-        if (!dataHost().hasDiscDialog())
+        if (!dataHost().hasDiscDialog()) {
+            currentCarId_ = car ? car->carId : 0;
             throw ConnectException(MessageCode::NotCreated, "Car not found.");
+        }
         switch (askForDisc(car)) {
         case 1:
             continue;
@@ -181,6 +183,11 @@ DOSDevice* ConnectionManager::searchDevices(int kind, Car* car)
             return ++cds < kMaxConnectCdScan;
         });
         return findDevice(kind, car);
+    } catch (const KezDbException&) {
+        // A server reports a broken data base rather than searching on.
+        if (!dataHost().hasDiscDialog())
+            throw;
+        return nullptr;
     } catch (const KezException&) {
         return nullptr;
     }

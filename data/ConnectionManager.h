@@ -79,6 +79,9 @@ public:
     DOSDevice* singleDevice() { return single_.get(); }
     // Whether a device with the path is listed, compared without case.
     bool isListed(const std::string& path) const;
+    // The car id that the last connect without a disc dialog failed to find (0: none, or the
+    // connect had no vehicle).
+    std::int32_t currentCarId() const { return currentCarId_; }
 
     // Saves every CD-ROM drive not yet listed, stopping after the fourth CD-ROM drive; nothing
     // when a listed device is cached.
@@ -110,6 +113,7 @@ private:
     std::unique_ptr<DOSDevice> single_;
     std::vector<std::unique_ptr<DOSDevice>> devices_;
     std::string helpFileName_ = "\\techhelp.adb";
+    std::int32_t currentCarId_ = 0;
 };
 
 // The program's one connection manager.

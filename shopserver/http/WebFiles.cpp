@@ -49,6 +49,15 @@ bool percentDecode(std::string_view text, std::string& out)
     return true;
 }
 
+// A Windows-style or host path of the settings, as a real host path; empty when it is missing.
+std::string realHostPath(const std::string& path)
+{
+    auto host = platform::hostPath(path);
+    return host ? realPath(*host) : std::string();
+}
+
+}  // namespace
+
 // The real path (links and dots resolved) of an existing file or folder; empty otherwise.
 std::string realPath(const std::string& path)
 {
@@ -56,13 +65,6 @@ std::string realPath(const std::string& path)
     if (!::realpath(path.c_str(), buffer))
         return {};
     return buffer;
-}
-
-// A Windows-style or host path of the settings, as a real host path; empty when it is missing.
-std::string realHostPath(const std::string& path)
-{
-    auto host = platform::hostPath(path);
-    return host ? realPath(*host) : std::string();
 }
 
 // The real path of an open file, as the system keeps it.
@@ -80,8 +82,6 @@ bool isBelow(const std::string& path, const std::string& folder)
     return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
            (folder == "/" || path[folder.size()] == '/');
 }
-
-}  // namespace
 
 const char* WebFiles::contentType(std::string_view fileName)
 {

@@ -13,6 +13,13 @@
 
 namespace kez {
 
+// The real path (links and dots resolved) of an existing file or folder; empty otherwise.
+std::string realPath(const std::string& path);
+// The real path of an open file, as the system keeps it; empty when it cannot be read.
+std::string openedPath(int file);
+// Whether the real path lies inside the real folder.
+bool isBelow(const std::string& path, const std::string& folder);
+
 class WebFiles {
 public:
     enum class Outcome { Found, Forbidden, NotFound, BadRequest };

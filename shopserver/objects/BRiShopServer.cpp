@@ -16,6 +16,7 @@
 #include "platform/os/Registry.h"
 #include "platform/resources/Modules.h"
 #include "shell/settings/ProfileFunctions.h"
+#include "shopserver/objects/LineFiltering.h"
 #include "shopserver/objects/ServerClasses.h"
 #include "shopserver/objects/ShopObjects.h"
 
@@ -98,9 +99,8 @@ ObjectMap& brishopObjectMap()
             objectEntry<rUVIRBuyersGuideData>(registryScript(ids[17])),
             objectEntry<QSrOvezIpecificationData>(
                 registryScript(ids[18])),
-            objectEntry<PendingDataClass<CLSID_rUVIRLineFilteringStore>>(
-                registryScript(ids[19])),
-            objectEntry<PendingDataClass<CLSID_rUVIRLineFiltering>>(registryScript(ids[20])),
+            objectEntry<rUVIRLineFilteringStore>(registryScript(ids[19])),
+            objectEntry<rUVIRLineFiltering>(registryScript(ids[20])),
             objectEntry<rUVIRPhoto>(registryScript(ids[21])),
             objectEntry<rUVIRPhotoSet>(registryScript(ids[22])),
         },

@@ -224,7 +224,12 @@ void rUVIRBrimoltMarkupPageInterface::navItemGroup(PageGroup& result, IiSHOPNavI
     result.addAttribute("GroupDescription", text(entry, &IiSHOPNavItem::get_Description));
     result.addAttribute("GroupName", text(entry, &IiSHOPNavItem::get_Name));
     result.addAttribute("GroupOwner", owner);
-    result.addAttribute("Number", static_cast<std::int32_t>(value));
+    // A PROM's part number stands in "Number" already; the entry's id would replace it on the
+    // page.
+    const auto& attributes = result.attributes();
+    if (std::none_of(attributes.begin(), attributes.end(),
+                     [](const auto& attribute) { return attribute.first == "Number"; }))
+        result.addAttribute("Number", static_cast<std::int32_t>(value));
     result.addAttribute("Text", entryText);
     result.addAttribute("ItemID", text(entry, &IiSHOPNavItem::get_Type));
     ComPtr<IBRiSHOPNavItem> ours;

@@ -1,15 +1,25 @@
 #include "shopserver/objects/QSServerImpl.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 #include "platform/com/Activation.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComError.h"
+#include "platform/com/SafeArray.h"
 #include "platform/os/Registry.h"
 #include "shopserver/http/HTTPServerRegistry.h"
+#include "shopserver/http/WebFiles.h"
 #include "shopserver/objects/DataObjects.h"
 #include "shopserver/objects/ExternalLogClient.h"
+#include "shopserver/objects/LineFiltering.h"
 #include "shopserver/objects/ShopObjects.h"
+#include "shopserver/objects/TraceLog.h"
 #include "shopserver/pages/PageBuilder.h"
 
 namespace kez::shop {
@@ -74,6 +84,78 @@ ComPtr<IQSQuery> queryAt(IDataCollection* entries, LONG position)
     ComPtr<IQSData> entry;
     checkResult(entries->get_Item(position, entry.out()));
     return as<IQSQuery>(entry.get());
+}
+
+constexpr int kLevel = 1024;
+constexpr const char* kPhotoMark = "##";
+constexpr const char* kComponentMark = "___Mark___";
+
+// A text the catalog answers through a getter of the object.
+template <class I>
+Bstr textOf(I* object, HRESULT (I::*getter)(BSTR*))
+{
+    Bstr text;
+    checkResult((object->*getter)(text.out()));
+    return text;
+}
+
+template <class I>
+LONG numberOf(I* object, HRESULT (I::*getter)(LONG*))
+{
+    LONG value = 0;
+    checkResult((object->*getter)(&value));
+    return value;
+}
+
+ComPtr<IQSData> entryAt(IDataCollection* entries, LONG position)
+{
+    ComPtr<IQSData> entry;
+    checkResult(entries->get_Item(position, entry.out()));
+    return entry;
+}
+
+CatalogElementType typeOf(ICatalogElement* element)
+{
+    CatalogElementType type{};
+    checkResult(element->get_elementType(&type));
+    return type;
+}
+
+bool isBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+std::u16string_view trimmed(std::u16string_view text)
+{
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// A photo path names a file below the working folder: no drive, no root, no ".." step.
+bool isRelativeInside(const std::string& path)
+{
+    if (path.empty() || path[0] == '/' || path[0] == '\\' || path.find(':') != std::string::npos)
+        return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find_first_of("/\\", start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (path.compare(start, end - start, "..") == 0)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool isPicture(const std::string& bytes)
+{
+    auto startsWith = [&](std::string_view mark) {
+        return bytes.size() >= mark.size() && bytes.compare(0, mark.size(), mark) == 0;
+    };
+    return startsWith("\xFF\xD8\xFF") || startsWith("GIF87a") || startsWith("GIF89a") ||
+           startsWith("\x89PNG\r\n\x1A\n");
 }
 
 }  // namespace
@@ -544,7 +626,8 @@ HTTPPage iSHOPQSServerImpl::serveCommand(const std::string& path)
             page.status = 404;
             return page;
         }
-        PageBuilder builder;
+        markupPage_.setNavSet(collection.get());
+        PageBuilder builder(&markupPage_);
         builder.addNavCollection(collection.get(), "QSiSHOPData", true);
         page.body = builder.finishPage(*this, nullptr);
         return page;
@@ -572,6 +655,273 @@ HRESULT iSHOPQSServerImpl::put_Store(IiSHOPNavItem* store)
     else
         platform::Registry::deleteValue(kCatalogKey, "CurrentStoreNumber");
     return reportError(step, "The catalog did not take the store number");
+}
+
+// ---- Data requests -----------------------------------------------------------------------------
+
+HRESULT iSHOPQSServerImpl::PartsLaborData(IDispatch** list)
+{
+    trace(kLevel, "iSHOPQSServerImpl::PartsLaborData");
+    if (!list)
+        return E_POINTER;
+    *list = nullptr;
+    photoList_.clear();
+    if (elementStack_.empty())
+        return S_OK;
+    rUVIRPartsLaborDataItemList* items = nullptr;
+    ComPtr<IiSHOPPartsLaborDataItemList> made =
+        makeComObject<rUVIRPartsLaborDataItemList, IiSHOPPartsLaborDataItemList>(items);
+    if (!made)
+        return E_OUTOFMEMORY;
+    ComPtr<IDataCollection> entries = entriesOf(elementStack_.back().get());
+    const LONG count = countOf(entries.get());
+    for (LONG m = 1; m <= count; ++m) {
+        ComPtr<IQSPartLine> line = as<IQSPartLine>(entryAt(entries.get(), m).get());
+        if (HRESULT hr = addPartLine(*items, line.get()); FAILED(hr))
+            return hr;
+    }
+    return made->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(list));
+}
+
+HRESULT iSHOPQSServerImpl::addPartLine(rUVIRPartsLaborDataItemList& list, IQSPartLine* line)
+{
+    if (!line)
+        return S_OK;
+    const Bstr partNumber = textOf(line, &IQSPartLine::get_PartNumber);
+    if (partNumber.ansi().find(kPhotoMark) != std::string::npos) {
+        photoList_.push_back({partNumber.ansi(), textOf(line, &IQSPartLine::get_CatalogName).ansi()});
+        return S_OK;
+    }
+    rUVIRPrice* price = nullptr;
+    ComPtr<IiSHOPPrice> priceRef = makeComObject<rUVIRPrice, IiSHOPPrice>(price);
+    rUVIRManufacturer* maker = nullptr;
+    ComPtr<IiSHOPManufacturer> makerRef =
+        makeComObject<rUVIRManufacturer, IiSHOPManufacturer>(maker);
+    if (!priceRef || !makerRef)
+        return E_OUTOFMEMORY;
+    CY cost{};
+    checkResult(line->get_Price(&cost));
+    price->setMSRPCurrency(cost);
+    maker->setValues(textOf(line, &IQSPartLine::get_CatalogName), Bstr(),
+                     textOf(line, &IQSPartLine::get_CatalogCode));
+
+    std::u16string callout(
+        Bstr::fromAnsi(std::to_string(numberOf(line, &IQSPartLine::get_Callout)) + ";").view());
+    callout += textOf(line, &IQSPartLine::get_DisplayLocation).view();
+    Bstr description;
+    if (!elementStack_.empty())
+        checkResult(elementStack_.back()->get_title(description.out()));
+    list.addPart(description.view(), 1.0f, u"Each", partNumber.view(),
+                 numberOf(line, &IQSPartLine::get_PartTypeId),
+                 numberOf(line, &IQSPartLine::get_CatalogId),
+                 numberOf(line, &IQSPartLine::get_Availability), makerRef.get(), priceRef.get(),
+                 callout, numberOf(line, &IQSPartLine::get_Item), 1);
+
+    const Bstr alternative = textOf(line, &IQSPartLine::get_AlternativePartNumber);
+    if (!alternative.view().empty())
+        list.addMessage(u"Alternative Part Number: " + std::u16string(alternative.view()), 1, 2);
+    const Bstr quickNote = textOf(line, &IQSPartLine::get_QuickNote);
+    if (!quickNote.view().empty())
+        list.addMessage(quickNote.view(), 1, 2);
+    // The tech note's paragraphs are set apart by two blanks or more.
+    const Bstr techNote = textOf(line, &IQSPartLine::get_TechNote);
+    std::u16string_view rest = trimmed(techNote.view());
+    for (size_t cut = rest.find(u"  "); cut != std::u16string_view::npos; cut = rest.find(u"  ")) {
+        list.addMessage(rest.substr(0, cut), 1, 2);
+        rest = trimmed(rest.substr(cut));
+    }
+    if (!rest.empty())
+        list.addMessage(rest, 1, 2);
+    list.endItem();
+    return S_OK;
+}
+
+std::optional<std::string> iSHOPQSServerImpl::readPhoto(const std::string& path)
+{
+    if (!isRelativeInside(path))
+        return std::nullopt;
+    std::string hostName = path;
+    for (char& c : hostName)
+        if (c == '\\')
+            c = '/';
+    const int file = ::open(hostName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return std::nullopt;
+    std::optional<std::string> bytes;
+    struct stat status {};
+    // Judged by the file opened: a link may not lead out of the folder.
+    const std::string folder = realPath(".");
+    if (::fstat(file, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
+        status.st_size <= kMaxPhotoSize && !folder.empty() && isBelow(openedPath(file), folder)) {
+        std::string read(static_cast<size_t>(status.st_size), '\0');
+        size_t done = 0;
+        while (done < read.size()) {
+            const ssize_t n = ::read(file, read.data() + done, read.size() - done);
+            if (n <= 0)
+                break;
+            done += static_cast<size_t>(n);
+        }
+        read.resize(done);
+        if (!read.empty() && isPicture(read))
+            bytes = std::move(read);
+    }
+    ::close(file);
+    return bytes;
+}
+
+HRESULT iSHOPQSServerImpl::get_Photos(IDispatch** photos)
+{
+    trace(kLevel, "iSHOPQSServerImpl::get_Photos");
+    if (!photos)
+        return E_POINTER;
+    *photos = nullptr;
+    rUVIRPhotoSet* set = nullptr;
+    ComPtr<IiSHOPPhotoSet> made = makeComObject<rUVIRPhotoSet, IiSHOPPhotoSet>(set);
+    if (!made)
+        return E_OUTOFMEMORY;
+    for (const PhotoEntry& entry : photoList_) {
+        const std::string path = entry.path.substr(std::string(kPhotoMark).size());
+        std::optional<std::string> bytes = readPhoto(path);
+        if (!bytes) {
+            traceText(kLevel, "iSHOPQSServerImpl::get_Photos skipped %s", path);
+            continue;
+        }
+        SAFEARRAY* image = SafeArrayCreateVector(VT_I1, 0, static_cast<ULONG>(bytes->size()));
+        if (!image)
+            return E_OUTOFMEMORY;
+        void* data = nullptr;
+        SafeArrayAccessData(image, &data);
+        std::copy(bytes->begin(), bytes->end(), static_cast<char*>(data));
+        SafeArrayUnaccessData(image);
+        ComPtr<IiSHOPPhoto> photo;
+        const HRESULT hr = set->Add(Bstr::fromAnsi(entry.caption), image, photo.out());
+        SafeArrayDestroy(image);  // the photo holds its own copy
+        if (FAILED(hr))
+            return hr;
+    }
+    return made->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(photos));
+}
+
+HRESULT iSHOPQSServerImpl::GetSpecificationData(IDispatch** data)
+{
+    trace(kLevel, "iSHOPQSServerImpl::GetSpecificationData");
+    if (!data)
+        return E_POINTER;
+    *data = nullptr;
+    if (elementStack_.empty())
+        return S_OK;
+    QSrOvezIpecificationData* rows = nullptr;
+    ComPtr<IrOVEZIpecificationData> made =
+        makeComObject<QSrOvezIpecificationData, IrOVEZIpecificationData>(rows);
+    if (!made)
+        return E_OUTOFMEMORY;
+    ICatalogElement* top = elementStack_.back().get();
+    if (typeOf(top) == ::SpecificationData) {
+        ComPtr<IDataCollection> entries = entriesOf(top);
+        const LONG count = countOf(entries.get());
+        for (LONG m = 1; m <= count; ++m) {
+            ComPtr<IQSPartLine> line = as<IQSPartLine>(entryAt(entries.get(), m).get());
+            if (!line)
+                throw ComError(E_POINTER);
+            rows->addRow(textOf(line.get(), &IQSPartLine::get_PartNumber),
+                         textOf(line.get(), &IQSPartLine::get_QuickNote),
+                         textOf(line.get(), &IQSPartLine::get_TechNote));
+        }
+    }
+    return made->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(data));
+}
+
+HRESULT iSHOPQSServerImpl::GetBuyersGuideData(IDispatch** data)
+{
+    trace(kLevel, "iSHOPQSServerImpl::GetBuyersGuideData");
+    if (!data)
+        return E_POINTER;
+    *data = nullptr;
+    if (elementStack_.empty())
+        return S_OK;
+    rUVIRBuyersGuideData* rows = nullptr;
+    ComPtr<IQSiSHOPBuyersGuideData> made =
+        makeComObject<rUVIRBuyersGuideData, IQSiSHOPBuyersGuideData>(rows);
+    if (!made)
+        return E_OUTOFMEMORY;
+    ICatalogElement* top = elementStack_.back().get();
+    const CatalogElementType type = typeOf(top);
+    if (type == PBG_Parts || type == PBG_CatalogPartType) {
+        ComPtr<IDataCollection> entries = entriesOf(top);
+        const LONG count = countOf(entries.get());
+        for (LONG m = 1; m <= count; ++m) {
+            ComPtr<IQSPBGData> entry = as<IQSPBGData>(entryAt(entries.get(), m).get());
+            if (HRESULT hr = addBuyersGuideRow(*rows, entry.get()); FAILED(hr))
+                return hr;
+        }
+    }
+    return made->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(data));
+}
+
+HRESULT iSHOPQSServerImpl::addBuyersGuideRow(rUVIRBuyersGuideData& data, IQSPBGData* entry)
+{
+    if (!entry)
+        return S_OK;
+    rUVIRPrice* price = nullptr;
+    ComPtr<IiSHOPPrice> priceRef = makeComObject<rUVIRPrice, IiSHOPPrice>(price);
+    if (!priceRef)
+        return E_OUTOFMEMORY;
+    CY cost{};
+    checkResult(entry->get_Price(&cost));
+    price->setMSRPCurrency(cost);
+    data.addRow(textOf(entry, &IQSPBGData::get_ApplicationNote),
+                textOf(entry, &IQSPBGData::get_catalog), textOf(entry, &IQSPBGData::get_partType),
+                textOf(entry, &IQSPBGData::get_EngineName),
+                textOf(entry, &IQSPBGData::get_ManufacturerName),
+                textOf(entry, &IQSPBGData::get_ModelName),
+                textOf(entry, &IQSPBGData::get_PartNumber),
+                textOf(entry, &IQSPBGData::get_POPCode), priceRef.get(),
+                textOf(entry, &IQSPBGData::get_YearRange));
+    return S_OK;
+}
+
+HRESULT iSHOPQSServerImpl::get_LineFilteringStore(IDispatch** store)
+{
+    trace(kLevel, "iSHOPQSServerImpl::get_LineFilteringStore");
+    if (!store)
+        return E_POINTER;
+    *store = nullptr;
+    rUVIRLineFilteringStore* made = nullptr;
+    ComPtr<IQSiSHOPLineFilteringStore> answer =
+        makeComObject<rUVIRLineFilteringStore, IQSiSHOPLineFilteringStore>(made);
+    if (!answer)
+        return E_OUTOFMEMORY;
+    if (catalog_) {
+        ComPtr<ILineFilterConfigList> list;
+        const HRESULT hr = catalog_->QueryInterface(ILineFilterConfigList::iid, list.outVoid());
+        if (FAILED(hr) && hr != E_NOINTERFACE)
+            checkResult(hr, catalog_.get(), ICatalog::iid);
+        made->setConfigList(list.get());
+    }
+    *store = answer.detach();
+    return S_OK;
+}
+
+HRESULT iSHOPQSServerImpl::get_ComponentNames(IiSHOPNavSet** names)
+{
+    trace(kLevel, "iSHOPQSServerImpl::get_ComponentNames");
+    if (!names)
+        return E_POINTER;
+    *names = nullptr;
+    ComPtr<IDispatch> answer;
+    if (HRESULT hr = get_LineFilteringStore(answer.out()); FAILED(hr))
+        return hr;
+    ComPtr<IQSiSHOPLineFilteringStore> store = as<IQSiSHOPLineFilteringStore>(answer.get());
+    if (!store)
+        return E_POINTER;
+    const Bstr mark = Bstr::fromAnsi(kComponentMark);
+    ComPtr<IQSiSHOPLineFiltering> configuration;
+    if (HRESULT hr = store->NewConfiguration(mark.get(), configuration.out()); FAILED(hr))
+        return hr;
+    const HRESULT hr = configuration ? configuration->get_PartTypes(names) : E_POINTER;
+    // The configuration only served to list the part types.
+    store->DeleteConfiguration(mark.get());
+    return hr;
 }
 
 }  // namespace kez::shop

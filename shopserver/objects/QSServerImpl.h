@@ -22,11 +22,14 @@
 
 #include "catalog/pennicor/QSCatalogLibrary.h"
 #include "platform/com/ComPtr.h"
+#include "shopserver/objects/QSMarkupPage.h"
 #include "shopserver/objects/ServerImpl.h"
 
 namespace kez::shop {
 
 class iSHOPQSServerImpl;
+class rUVIRBuyersGuideData;
+class rUVIRPartsLaborDataItemList;
 
 class iSHOPQSVehicleImpl : public rUVIRVehicleImpl {
 public:
@@ -84,6 +87,33 @@ public:
     HRESULT get_PartsDocumentType(LONG* type);
     HRESULT put_PartsDocumentType(LONG type);
 
+    // The part lines of the top element as a parts-and-labor list ("##" part numbers are
+    // photos, kept for get_Photos); the specification rows of a specification element; the
+    // buyers-guide rows of a buyers-guide list; the photos of the last parts request. Catalog
+    // failures answer their HRESULT with error information.
+    HRESULT PartsLaborData(IDispatch** list) override;
+    HRESULT GetSpecificationData(IDispatch** data) override;
+    HRESULT GetBuyersGuideData(IDispatch** data) override;
+    HRESULT get_Photos(IDispatch** photos) override;
+    // A new store over the catalog's configurations (none without a catalog that keeps them).
+    HRESULT get_LineFilteringStore(IDispatch** store) override;
+    // The catalog's part types, through a configuration made for the purpose and deleted again.
+    HRESULT get_ComponentNames(IiSHOPNavSet** names) override;
+    // One part line into the list, or into the photos; S_OK for none.
+    HRESULT addPartLine(rUVIRPartsLaborDataItemList& list, IQSPartLine* line);
+    HRESULT addBuyersGuideRow(rUVIRBuyersGuideData& data, IQSPBGData* entry);
+
+    // A photo a part line marked: the part number (with its "##") and the line's catalog name.
+    struct PhotoEntry {
+        std::string path;
+        std::string caption;
+    };
+    const std::vector<PhotoEntry>& photoList() const { return photoList_; }
+    // A photo file's bytes: a relative path inside the working folder, a JPEG, GIF or PNG by
+    // its first bytes, not empty and at most kMaxPhotoSize; nullopt otherwise.
+    static std::optional<std::string> readPhoto(const std::string& path);
+    static constexpr long long kMaxPhotoSize = 16LL * 1024 * 1024;
+
     // Makes and initialises the catalog from the machine's catalog settings.
     HRESULT openCatalog();
     // The element to list next (see the stack's rules in the .cpp); null when states were
@@ -114,10 +144,12 @@ private:
     CatalogFactory factory_;
     platform::com::ComPtr<ICatalog> catalog_;
     std::vector<platform::com::ComPtr<ICatalogElement>> elementStack_;
+    std::vector<PhotoEntry> photoList_;
     LONG partsDocumentType_ = 0;
     LONG repairDocumentType_ = 0;
     bool isRepair_ = false;
     std::unique_ptr<iSHOPQSVehicleImpl> vehicle_;
+    iSHOPQSMarkupPageInterface markupPage_{this};
 };
 
 }  // namespace kez::shop

@@ -215,15 +215,15 @@ uid_t callingUser()
     }                                                                                            \
     HRESULT Class::get_BuyersGuideData(IDispatch** data)                                        \
     {                                                                                            \
-        return core_.gate([&] { return notOffered(data); });                                    \
+        return core_.call([&](rUVIRServerImpl& i) { return i.GetBuyersGuideData(data); });      \
     }                                                                                            \
     HRESULT Class::get_LineFilteringStore(IDispatch** store)                                    \
     {                                                                                            \
-        return core_.gate([&] { return notOffered(store); });                                   \
+        return core_.call([&](rUVIRServerImpl& i) { return i.get_LineFilteringStore(store); }); \
     }                                                                                            \
     HRESULT Class::get_Photos(IDispatch** photos)                                               \
     {                                                                                            \
-        return core_.gate([&] { return notOffered(photos); });                                  \
+        return core_.call([&](rUVIRServerImpl& i) { return i.get_Photos(photos); });            \
     }                                                                                            \
     HRESULT Class::get_VehicleDescription(BSTR* text)                                           \
     {                                                                                            \

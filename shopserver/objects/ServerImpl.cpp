@@ -783,6 +783,27 @@ HRESULT rUVIRServerImpl::GetSpecificationData(IDispatch** data)
     return E_NOTIMPL;
 }
 
+HRESULT rUVIRServerImpl::GetBuyersGuideData(IDispatch** data)
+{
+    if (data)
+        *data = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT rUVIRServerImpl::get_Photos(IDispatch** photos)
+{
+    if (photos)
+        *photos = nullptr;
+    return E_NOTIMPL;
+}
+
+HRESULT rUVIRServerImpl::get_LineFilteringStore(IDispatch** store)
+{
+    if (store)
+        *store = nullptr;
+    return E_NOTIMPL;
+}
+
 ComPtr<IiSHOPMaintenanceData> rUVIRServerImpl::getMaintenanceData()
 {
     trace(kLevel, "rUVIRServerImpl::getMaintenanceData");

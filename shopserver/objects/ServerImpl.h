@@ -124,6 +124,12 @@ public:
     virtual HRESULT get_VehicleDescription(BSTR* text);
     virtual HRESULT PartsLaborData(IDispatch** list);
     virtual HRESULT GetSpecificationData(IDispatch** data);
+    // Buyers-guide rows and the photos of the last parts request; the base offers neither
+    // (E_NOTIMPL).
+    virtual HRESULT GetBuyersGuideData(IDispatch** data);
+    virtual HRESULT get_Photos(IDispatch** photos);
+    // The catalog's line-filter configurations; the base offers none (E_NOTIMPL).
+    virtual HRESULT get_LineFilteringStore(IDispatch** store);
     virtual std::string vehicleDescription();
     virtual HRESULT get_Stores(IiSHOPNavSet** stores);
     // The component names of the car's index; the base offers none (E_NOTIMPL).

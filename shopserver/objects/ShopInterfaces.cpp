@@ -252,6 +252,82 @@ const InterfaceDesc& IrOVEZIpecificationData::description()
     return d;
 }
 
+namespace {
+
+template <class I>
+std::vector<MemberDesc> lineFilteringMembers()
+{
+    return {
+        propget<&I::get_Name>(1, "Name"),
+        propget<&I::get_PartTypes>(2, "PartTypes"),
+        propget<&I::get_CatalogsForPartType>(3, "CatalogsForPartType", {"partType", "catalogs"}),
+        propput<&I::put_CatalogState>(4, "CatalogState", {"partType", "catalog", "state"}),
+        propget<&I::get_ShowPart>(5, "ShowPart", {"items", "show"}),
+    };
+}
+
+template <class I>
+std::vector<MemberDesc> lineFilteringStoreMembers()
+{
+    return {
+        propget<&I::get_Configurations>(1, "Configurations"),
+        propget<&I::get_Configuration>(2, "Configuration", {"item", "configuration"}),
+        propput<&I::put_ActiveConfiguration>(3, "ActiveConfiguration"),
+        propget<&I::get_ActiveConfiguration>(3, "ActiveConfiguration"),
+        method<&I::NewConfiguration>(4, "NewConfiguration", {"name", "configuration"}),
+        propget<&I::get_Enabled>(5, "Enabled"),
+        propput<&I::put_Enabled>(5, "Enabled"),
+        method<&I::DeleteConfiguration>(6, "DeleteConfiguration", {"name"}),
+    };
+}
+
+}  // namespace
+
+const InterfaceDesc& IQSiSHOPLineFiltering::description()
+{
+    static const InterfaceDesc d("IQSiSHOPLineFiltering", iid, &dispatchDescription(),
+                                 lineFilteringMembers<IQSiSHOPLineFiltering>());
+    return d;
+}
+
+const InterfaceDesc& IiSHOPLineFiltering::description()
+{
+    static const InterfaceDesc d("IiSHOPLineFiltering", iid, &dispatchDescription(),
+                                 lineFilteringMembers<IiSHOPLineFiltering>());
+    return d;
+}
+
+const InterfaceDesc& IQSiSHOPLineFiltering2::description()
+{
+    using I = IQSiSHOPLineFiltering2;
+    static const InterfaceDesc d("IQSiSHOPLineFiltering2", iid, &dispatchDescription(),
+                                 {propget<&I::get_ReadOnly>(1, "ReadOnly")});
+    return d;
+}
+
+const InterfaceDesc& IQSiSHOPLineFilteringStore::description()
+{
+    static const InterfaceDesc d("IQSiSHOPLineFilteringStore", iid, &dispatchDescription(),
+                                 lineFilteringStoreMembers<IQSiSHOPLineFilteringStore>());
+    return d;
+}
+
+const InterfaceDesc& IiSHOPLineFilteringStore::description()
+{
+    static const InterfaceDesc d("IiSHOPLineFilteringStore", iid, &dispatchDescription(),
+                                 lineFilteringStoreMembers<IiSHOPLineFilteringStore>());
+    return d;
+}
+
+const InterfaceDesc& IQSiSHOPLineFilteringStore2::description()
+{
+    using I = IQSiSHOPLineFilteringStore2;
+    static const InterfaceDesc d(
+        "IQSiSHOPLineFilteringStore2", iid, &dispatchDescription(),
+        {method<&I::CopyConfiguration>(1, "CopyConfiguration", {"oldName", "newName", "configuration"})});
+    return d;
+}
+
 const InterfaceDesc& IiSHOPPhoto::description()
 {
     using I = IiSHOPPhoto;
@@ -526,6 +602,13 @@ const TypeLibraryDesc& kivLibrary()
         coclass("QSrOVEZIpecificationData", CLSID_QSrOvezIpecificationData,
                 {&IrOVEZIpecificationData::description(),
                  &IQSrOVEZIpecificationData::description()}),
+        coclass("QSiSHOPLineFilteringStore", CLSID_rUVIRLineFilteringStore,
+                {&IiSHOPLineFilteringStore::description(),
+                 &IQSiSHOPLineFilteringStore::description(),
+                 &IQSiSHOPLineFilteringStore2::description()}),
+        coclass("QSiSHOPLineFiltering", CLSID_rUVIRLineFiltering,
+                {&IiSHOPLineFiltering::description(), &IQSiSHOPLineFiltering::description(),
+                 &IQSiSHOPLineFiltering2::description()}),
         coclass("rUVIRPhoto", CLSID_rUVIRPhoto, {&IiSHOPPhoto::description()}),
         coclass("rUVIRPhotoSet", CLSID_rUVIRPhotoSet, {&IiSHOPPhotoSet::description()}),
         coclass("rUVIRBatteryData", CLSID_rUVIRBatteryData, {&IiSHOPBatteryData::description()}),
@@ -560,7 +643,11 @@ const TypeLibraryDesc& kivLibrary()
                         &IQSiSHOPRepairServer::description(),
                         &IQSiSHOPPartsLaborDataItemList::description(),
                         &IQSiSHOPBuyersGuideData::description(),
-                        &IQSrOVEZIpecificationData::description()};
+                        &IQSrOVEZIpecificationData::description(),
+                        &IQSiSHOPLineFiltering::description(),
+                        &IQSiSHOPLineFiltering2::description(),
+                        &IQSiSHOPLineFilteringStore::description(),
+                        &IQSiSHOPLineFilteringStore2::description()};
         for (const CoclassDesc& c : classes)
             d.coclasses.push_back(&c);
         return d;
@@ -587,7 +674,8 @@ const TypeLibraryDesc& standardShopLibrary()
                         &IiSHOPTireFitmentData::description(),
                         &IiSHOPRepairServer::description(),     &IiSHOPRepairServer2::description(),
                         &IiSHOPPartsLaborServer::description(), &IiSHOPPartsLaborServer2::description(),
-                        &IBRLog::description()};
+                        &IiSHOPLineFiltering::description(),
+                        &IiSHOPLineFilteringStore::description(), &IBRLog::description()};
         return d;
     }();
     return library;

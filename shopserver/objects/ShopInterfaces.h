@@ -246,6 +246,83 @@ struct IrOVEZIpecificationData : IDispatch {
 #undef KEZ_SHOP_BUYERS_GUIDE_MEMBERS
 #undef KEZ_SHOP_SPECIFICATION_MEMBERS
 
+// ---- Line filtering ------------------------------------------------------------------------------
+
+// Catalog states of a configuration (enum QSiSHOPLineFilteringState of KIVLib).
+enum QSiSHOPLineFilteringState : LONG {
+    QSiSHOPLineFilteringAllow = 1,
+    QSiSHOPLineFilteringDeny = 2,
+    QSiSHOPLineFilteringDenyAll = 4,
+};
+
+#define KEZ_SHOP_LINE_FILTERING_MEMBERS                                                          \
+    virtual HRESULT get_Name(BSTR* name) = 0;                                       /* 7 */    \
+    virtual HRESULT get_PartTypes(IiSHOPNavSet** partTypes) = 0;                    /* 8 */    \
+    virtual HRESULT get_CatalogsForPartType(LONG partType, IiSHOPNavSet** catalogs) = 0;       \
+    virtual HRESULT put_CatalogState(LONG partType, LONG catalog, LONG state) = 0;  /* 10 */   \
+    virtual HRESULT get_ShowPart(IDispatch* items, VARIANT_BOOL* show) = 0;         /* 11 */
+
+struct IQSiSHOPLineFiltering : IDispatch {
+    using Base = IDispatch;
+    static constexpr IID iid = ::guid("F16C1AD3-D86C-4B88-A672-4535490E338D");
+    static const platform::com::InterfaceDesc& description();
+    KEZ_SHOP_LINE_FILTERING_MEMBERS
+};
+
+struct IiSHOPLineFiltering : IDispatch {
+    using Base = IDispatch;
+    static constexpr IID iid = ::guid("4DDB07DA-59C6-481F-9E1F-043471F6FFE7");
+    static const platform::com::InterfaceDesc& description();
+    KEZ_SHOP_LINE_FILTERING_MEMBERS
+};
+
+struct IQSiSHOPLineFiltering2 : IDispatch {
+    using Base = IDispatch;
+    static constexpr IID iid = ::guid("728ACA9D-1CE2-45DC-8F32-E505F026A44F");
+    static const platform::com::InterfaceDesc& description();
+
+    virtual HRESULT get_ReadOnly(VARIANT_BOOL* readOnly) = 0;  // 7
+};
+
+#undef KEZ_SHOP_LINE_FILTERING_MEMBERS
+
+// The store's members with the configuration interface they hand out.
+#define KEZ_SHOP_LINE_FILTERING_STORE_MEMBERS(Filtering)                                         \
+    virtual HRESULT get_Configurations(IiSHOPNavSet** configurations) = 0;          /* 7 */    \
+    virtual HRESULT get_Configuration(IiSHOPNavItem* item, Filtering** configuration) = 0;     \
+    virtual HRESULT put_ActiveConfiguration(Filtering* configuration) = 0;          /* 9 */    \
+    virtual HRESULT get_ActiveConfiguration(Filtering** configuration) = 0;         /* 10 */   \
+    virtual HRESULT NewConfiguration(BSTR name, Filtering** configuration) = 0;     /* 11 */   \
+    virtual HRESULT get_Enabled(VARIANT_BOOL* enabled) = 0;                         /* 12 */   \
+    virtual HRESULT put_Enabled(VARIANT_BOOL enabled) = 0;                          /* 13 */   \
+    virtual HRESULT DeleteConfiguration(BSTR name) = 0;                             /* 14 */
+
+struct IQSiSHOPLineFilteringStore : IDispatch {
+    using Base = IDispatch;
+    static constexpr IID iid = ::guid("A048F391-F64E-4561-B0A5-40FA58E58C4D");
+    static const platform::com::InterfaceDesc& description();
+    KEZ_SHOP_LINE_FILTERING_STORE_MEMBERS(IQSiSHOPLineFiltering)
+};
+
+struct IiSHOPLineFilteringStore : IDispatch {
+    using Base = IDispatch;
+    static constexpr IID iid = ::guid("0FF91BD8-96A2-4D25-BAA3-AC3B8ED61B76");
+    static const platform::com::InterfaceDesc& description();
+    KEZ_SHOP_LINE_FILTERING_STORE_MEMBERS(IiSHOPLineFiltering)
+};
+
+#undef KEZ_SHOP_LINE_FILTERING_STORE_MEMBERS
+
+struct IQSiSHOPLineFilteringStore2 : IDispatch {
+    using Base = IDispatch;
+    static constexpr IID iid = ::guid("9C767F34-C818-4C41-ACA5-ADD12D0464E2");
+    static const platform::com::InterfaceDesc& description();
+
+    // The names in this order: the configuration copied, then the copy.
+    virtual HRESULT CopyConfiguration(BSTR oldName, BSTR newName,
+                                      IQSiSHOPLineFiltering** configuration) = 0;  // 7
+};
+
 // ---- Photos and the vehicle-data objects -------------------------------------------------------
 
 struct IiSHOPPhoto : IDispatch {

@@ -143,12 +143,4 @@ private:
 inline constexpr const char* kAdminCompanyName = "Quelsand/Brimolt";
 inline constexpr const char* kAdminVersion = "2.00.01";
 
-// A stand-in for a data class whose objects come with later work: creatable, with no members.
-template <const CLSID& Id>
-class PendingDataClass : public platform::com::SupportErrorInfoImpl<> {
-public:
-    using Interfaces = platform::com::InterfaceList<ISupportErrorInfo>;
-    static constexpr CLSID clsid = Id;
-};
-
 }  // namespace kez::shop

@@ -167,6 +167,7 @@ TEST_F(ConnectionTest, MissingDiscEndsAsTheHostAllows)
         EXPECT_EQ(e.code(), MessageCode::NotCreated);
         EXPECT_NE(e.text().find("Car not found."), std::string::npos) << e.text();
     }
+    EXPECT_EQ(manager().currentCarId(), 1003);  // the car that was not found
     EXPECT_EQ(host_.prompts.size(), 2u);
 
     // A disc dialog already open answers at once, as if cancelled.

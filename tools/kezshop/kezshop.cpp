@@ -263,8 +263,12 @@ void walk(Server& server, const WalkOptions& options)
     constexpr int kMaxQuestions = 8;
     int questions = 0;
     ComPtr<IiSHOPNavSet> collection = server.navigate();
-    while (collection && textOf(collection.get(), &IiSHOPNavSet::get_Owner, "get_Owner") ==
-                             "BRIMOLTVehicle") {
+    // A question of either flavour: the maker's or the parent firm's vehicle.
+    auto isQuestion = [](IiSHOPNavSet* set) {
+        const std::string owner = textOf(set, &IiSHOPNavSet::get_Owner, "get_Owner");
+        return owner == "BRIMOLTVehicle" || owner == "QSVehicle";
+    };
+    while (collection && isQuestion(collection.get())) {
         LONG count = 0;
         check("get_Count", collection->get_Count(&count));
         if (count == 0 || ++questions > kMaxQuestions)

@@ -121,6 +121,21 @@ constexpr TemplateText kTemplates[] = {
      "<td><KilometerInterval /></td><td><TimeInterval /> <TimeUnits /></td>"
      "<td><Operation /></td><td><Component /></td><td><Notes /></td></tr>\r\n"
      "<ServiceIntervalElement />"},
+    // The parent firm's catalog pages: part groups that lead on, then the entries with parts.
+    {"QSiSHOPData",
+     "<html>\r\n"
+     "<head><title><groupName /></title>"
+     "<link rel=\"stylesheet\" type=\"text/css\" href=\"/html/kez.css\"></head>\r\n"
+     "<body>\r\n"
+     "<h1><groupName /></h1>\r\n"
+     "<p class=\"vehicle\"><VehicleString /></p>\r\n"
+     "<p><groupDescription /></p>\r\n"
+     "<ul>\r\n<Vehicle /><QSPartGroupQuery /><QSPartGroupData />\r\n</ul>\r\n"
+     "</body>\r\n"
+     "</html>\r\n"},
+    {"QSPartGroupQuery", "<li><a href=\"<ElementURL />\"><Text /></a></li>\r\n<QSPartGroupQuery />"},
+    {"QSPartGroupData",
+     "<li class=\"parts\"><a href=\"<ElementURL />\"><Text /></a></li>\r\n<QSPartGroupData />"},
 };
 
 // The error pages of BRiShop's server objects: a failed request, and a vehicle without data.

@@ -510,6 +510,54 @@ TEST_F(BrimoltServer, NavigationPagesFollowTheirElementURLs)
     EXPECT_TRUE(sawImage);
 }
 
+// The page of the entry path, each step followed from the collection the one before shows.
+Answer followPath(rUVIRBrimoltServerImpl& repair, IiSHOPNavSet* root,
+                  const std::vector<std::string>& path)
+{
+    Answer answer;
+    ComPtr<IiSHOPNavSet> set(root);
+    for (const std::string& text : path) {
+        answer = ask(repair, elementOf(set.get(), text));
+        EXPECT_EQ(answer.status, 200) << text;
+        set = repair.currentNavCollection();
+        if (!set)
+            break;
+    }
+    return answer;
+}
+
+TEST_F(BrimoltServer, BulletinAndPromPagesWriteTheirTables)
+{
+    // The Cherokee's bulletins: one table, its header row once, a row per bulletin in order.
+    auto jeep = vehicleWith({{"VehicleID", "1068"}});
+    auto repair = server(BRiSHOPRepairServer, jeep.get());
+    ComPtr<IiSHOPNavSet> root;
+    navigateOnce(*repair, root);
+    ASSERT_TRUE(root);
+    Answer bulletins = followPath(*repair, root.get(), {"Engine, 4.0L L6 VIN S", "Technical Service Bulletins"});
+    expectGolden(bulletins.body, "engine-bulletins.html");
+    const std::string header = "<tr><th>Date</th><th>Number</th><th>Title</th></tr>";
+    const size_t first = bulletins.body.find(header);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(bulletins.body.find(header, first + 1), std::string::npos);
+    EXPECT_EQ(bulletins.body.find("<TSB />"), std::string::npos);
+
+    // A Camaro's engine computer parts: a row per part with its bulletin references.
+    auto camaro = vehicleWith({{"VehicleID", "1018"}});
+    auto camaroRepair = server(BRiSHOPRepairServer, camaro.get());
+    ComPtr<IiSHOPNavSet> camaroRoot;
+    navigateOnce(*camaroRepair, camaroRoot);
+    ASSERT_TRUE(camaroRoot);
+    Answer proms = followPath(*camaroRepair, camaroRoot.get(),
+                              {"Electrical", "Engine Control Module", "PROM Identification",
+                               "PROM Identification"});
+    expectGolden(proms.body, "prom-identification.html");
+    EXPECT_NE(proms.body.find("<th colspan=\"2\">Superseding</th>"), std::string::npos);
+    EXPECT_NE(proms.body.find("Chevrolet 91-102-6E<br>Chevrolet 90-171-6E<br>Chevrolet "
+                              "89-033-6E<br>"),
+              std::string::npos);
+}
+
 TEST_F(BrimoltServer, HostileNodeRequestsAreNotFoundAndTheServerGoesOn)
 {
     auto vehicle = vehicleWith({{"VehicleID", "1068"}});

@@ -3,8 +3,12 @@
 // element stack that follows the navigation states, and forged items refused.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <optional>
@@ -12,8 +16,10 @@
 #include <vector>
 
 #include "catalog/pennicor/DataCollection.h"
+#include "catalog/pennicor/PennicorQSCatalog.h"
 #include "platform/com/Apartment.h"
 #include "platform/com/Bstr.h"
+#include "platform/com/ComError.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/Variant.h"
 #include "platform/os/Paths.h"
@@ -21,9 +27,12 @@
 #include "platform/os/System.h"
 #include "shopserver/objects/BRiShopServer.h"
 #include "shopserver/objects/DataObjects.h"
+#include "shopserver/objects/LineFiltering.h"
+#include "shopserver/objects/QSMarkupPage.h"
 #include "shopserver/objects/QSServerImpl.h"
 #include "shopserver/objects/ServerClasses.h"
 #include "shopserver/objects/ShopObjects.h"
+#include "tests/shopserver/objects/TestLineFilters.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample/SampleInstallation.h"
 #include "vehicleserver/VehicleObjects.h"
@@ -37,11 +46,7 @@ using platform::com::ComPtr;
 
 namespace {
 
-struct Entry {
-    std::string text;
-    LONG value = 0;
-    LONG extra = 0;
-};
+using Entry = kez::test::FilterEntry;
 
 class TestCatalog;
 
@@ -57,19 +62,7 @@ public:
     {
     }
 
-    HRESULT get(IDataCollection** out) override
-    {
-        auto* list = new ComObject<CDataCollection>();
-        ComPtr<IDataCollection> held(list);
-        for (const Entry& entry : entries_) {
-            auto* query = new ComObject<CQuery>();
-            ComPtr<IQSQuery> made(query);
-            query->set(Bstr::fromAnsi(entry.text).get(), entry.value, QueryPartGroups, entry.extra);
-            list->add(made.get());
-        }
-        *out = held.detach();
-        return S_OK;
-    }
+    HRESULT get(IDataCollection** out) override { return kez::test::entriesOf(entries_, out); }
     HRESULT put(IQSQuery* entry, ICatalogElement** out) override
     {
         LONG value = 0;
@@ -110,6 +103,124 @@ ComPtr<ICatalogElement> element(CatalogElementType type, std::vector<Entry> entr
     return ComPtr<ICatalogElement>(made.get());
 }
 
+// A list of data entries (part lines, buyers-guide rows) under a title.
+template <class Marker>
+class DataElement : public platform::com::DispatchImpl<Marker> {
+public:
+    using Interfaces = platform::com::InterfaceList<Marker>;
+
+    DataElement(CatalogElementType type, std::string title, std::vector<ComPtr<IQSData>> entries)
+        : type_(type), title_(std::move(title)), entries_(std::move(entries))
+    {
+    }
+
+    HRESULT get(IDataCollection** out) override
+    {
+        auto* list = new ComObject<CDataCollection>();
+        ComPtr<IDataCollection> held(list);
+        for (const auto& entry : entries_)
+            list->add(entry.get());
+        *out = held.detach();
+        return S_OK;
+    }
+    HRESULT put(IQSQuery*, ICatalogElement**) override { return E_INVALIDARG; }
+    HRESULT get_title(BSTR* out) override
+    {
+        *out = Bstr::fromAnsi(title_).detach();
+        return S_OK;
+    }
+    HRESULT start(IDataCollection** out) override { return get(out); }
+    HRESULT get_elementType(CatalogElementType* out) override
+    {
+        *out = type_;
+        return S_OK;
+    }
+
+private:
+    CatalogElementType type_;
+    std::string title_;
+    std::vector<ComPtr<IQSData>> entries_;
+};
+
+template <class Marker>
+ComPtr<ICatalogElement> dataElement(CatalogElementType type, std::string title,
+                                    std::vector<ComPtr<IQSData>> entries)
+{
+    ComPtr<Marker> made(
+        new ComObject<DataElement<Marker>>(type, std::move(title), std::move(entries)));
+    return ComPtr<ICatalogElement>(made.get());
+}
+
+HRESULT answerText(const std::string& text, BSTR* out)
+{
+    *out = Bstr::fromAnsi(text).detach();
+    return S_OK;
+}
+
+struct LineFields {
+    std::string partNumber, catalogName, quickNote, techNote, alternative, location;
+    LONG callout = 0;
+    LONG item = 0;
+    long long price = 0;  // ten-thousandths
+};
+
+class TestPartLine : public platform::com::DispatchImpl<IQSPartLine> {
+public:
+    using Interfaces = platform::com::InterfaceList<IQSPartLine>;
+    LineFields f;
+
+    HRESULT get_CoreValue(LONG* out) override { return *out = 0, S_OK; }
+    HRESULT get_CatalogName(BSTR* out) override { return answerText(f.catalogName, out); }
+    HRESULT get_IsStockItem(LONG* out) override { return *out = 1, S_OK; }
+    HRESULT get_PartNumber(BSTR* out) override { return answerText(f.partNumber, out); }
+    HRESULT get_QuickNote(BSTR* out) override { return answerText(f.quickNote, out); }
+    HRESULT get_TechNote(BSTR* out) override { return answerText(f.techNote, out); }
+    HRESULT get_Price(CY* out) override { return out->int64 = f.price, S_OK; }
+    HRESULT get_Warranty(BSTR* out) override { return answerText("", out); }
+    HRESULT get_AlternativePartNumber(BSTR* out) override
+    {
+        return answerText(f.alternative, out);
+    }
+    HRESULT get_Item(LONG* out) override { return *out = f.item, S_OK; }
+    HRESULT get_CatalogId(LONG* out) override { return *out = 31, S_OK; }
+    HRESULT get_PartTypeId(LONG* out) override { return *out = 1684, S_OK; }
+    HRESULT get_CatalogCode(BSTR* out) override { return answerText("BRK", out); }
+    HRESULT get_Availability(LONG* out) override { return *out = 2, S_OK; }
+    HRESULT get_DisplayLocation(BSTR* out) override { return answerText(f.location, out); }
+    HRESULT get_Callout(LONG* out) override { return *out = f.callout, S_OK; }
+};
+
+ComPtr<IQSData> partLine(LineFields fields)
+{
+    auto* made = new ComObject<TestPartLine>();
+    made->f = std::move(fields);
+    return ComPtr<IQSData>(static_cast<IQSPartLine*>(made));
+}
+
+class TestGuideRow : public platform::com::DispatchImpl<IQSPBGData> {
+public:
+    using Interfaces = platform::com::InterfaceList<IQSPBGData>;
+    std::string number;
+
+    HRESULT get_PartNumber(BSTR* out) override { return answerText(number, out); }
+    HRESULT get_ManufacturerName(BSTR* out) override { return answerText("Acme", out); }
+    HRESULT get_ModelName(BSTR* out) override { return answerText("Roadster", out); }
+    HRESULT get_EngineName(BSTR* out) override { return answerText("2.0L", out); }
+    HRESULT get_YearRange(BSTR* out) override { return answerText("2001-2002", out); }
+    HRESULT get_ApplicationNote(BSTR* out) override { return answerText("note", out); }
+    HRESULT get_partType(BSTR* out) override { return answerText("Oil filter", out); }
+    HRESULT get_catalog(BSTR* out) override { return answerText("Brand", out); }
+    HRESULT get_Price(CY* out) override { return out->int64 = 45000, S_OK; }
+    HRESULT get_POPCode(BSTR* out) override { return answerText("P", out); }
+};
+
+ComPtr<IQSData> guideRow(const std::string& number)
+{
+    auto* made = new ComObject<TestGuideRow>();
+    made->number = number;
+    return ComPtr<IQSData>(static_cast<IQSPBGData*>(made));
+}
+
 // A catalog of two model years, two makes and one model each, three part groups and their
 // categories, and car ids 7 (one vehicle, 12 with extra 3), 8 (two vehicles) and 9 (a list of
 // years). Members it does not know answer E_NOTIMPL; `stubbed` also refuses the buyers guide,
@@ -126,6 +237,21 @@ public:
     HRESULT storeResult = S_OK;
     std::string initializedPath;
     int calls = 0;
+    // Entries of the last level of the part groups, of the specifications and of a part type
+    // of the buyers guide, when set.
+    std::vector<ComPtr<IQSData>> lines, specificationLines, guideRows;
+    // The line-filter configurations, which the stubbed catalog does not offer.
+    kez::test::TestConfigList* configurations = new ComObject<kez::test::TestConfigList>();
+    ComPtr<ILineFilterConfigList> configurationsRef{configurations};
+
+    HRESULT queryExtraInterface(REFIID riid, void** out)
+    {
+        if (stubbed || riid != ILineFilterConfigList::iid)
+            return E_NOINTERFACE;
+        configurationsRef->AddRef();
+        *out = configurationsRef.get();
+        return S_OK;
+    }
 
     ComPtr<ICatalogElement> years()
     {
@@ -152,6 +278,9 @@ public:
             [this](LONG) {
                 return element<IPartCategories>(NavigationPartCategories,
                                                 {{"Pads", 3}, {"Rotors", 4}}, [this](LONG) {
+                                                    if (!lines.empty())
+                                                        return dataElement<IPartLines>(
+                                                            NavigationParts, "Brake pads", lines);
                                                     return element<IPartLines>(NavigationParts,
                                                                                {{"lines", -1}});
                                                 });
@@ -236,7 +365,11 @@ public:
     {
         if (stubbed)
             return E_NOTIMPL;
-        *out = element<IComponents>(::SpecificationData, {{"Capacities", 1}}).detach();
+        *out = specificationLines.empty()
+                   ? element<IComponents>(::SpecificationData, {{"Capacities", 1}}).detach()
+                   : dataElement<IComponents>(::SpecificationData, "Capacities",
+                                              specificationLines)
+                         .detach();
         return S_OK;
     }
     HRESULT get_AllowImages(signed char*) override { return E_NOTIMPL; }
@@ -253,6 +386,9 @@ public:
         *out = element<IPartCategories>(PBG_PartTypes, {{"Filters", 1}, {"Belts", 2}},
                                         [this](LONG) {
                                             currentId = 99;
+                                            if (!guideRows.empty())
+                                                return dataElement<IPartCategories>(
+                                                    PBG_Parts, "Filters", guideRows);
                                             return element<IPartCategories>(PBG_Catalogs,
                                                                             {{"Brand", 1}});
                                         })
@@ -656,9 +792,360 @@ TEST_F(QSServer, PagesOfTheCollections)
     EXPECT_EQ(impl->HTTPAnswer("NavCollection").status, 404);
     Answer root = navigate(*impl);
     ASSERT_EQ(root.result, S_OK);
-    EXPECT_EQ(impl->HTTPAnswer("NavCollection").status, 200);
+    HTTPPage page = impl->HTTPAnswer("NavCollection");
+    EXPECT_EQ(page.status, 200);
+    // The part groups that lead on and the entry with parts, by their item ids' templates.
+    const std::string golden = std::string(KEZ_QS_GOLDEN_DIR) + "/qs-part-groups.html";
+    if (std::getenv("KEZ_WRITE_GOLDEN"))
+        std::ofstream(golden, std::ios::binary) << page.body;
+    std::ifstream stored(golden, std::ios::binary);
+    EXPECT_EQ(page.body, std::string(std::istreambuf_iterator<char>(stored), {}));
     // The catalog fails while the page is built: the error page.
     catalog_->currentId = 0;
     catalog_->failVehicle = true;
     EXPECT_EQ(impl->HTTPAnswer("NavCollection").status, 500);
+}
+
+// ---- Data requests -----------------------------------------------------------------------------
+
+namespace {
+
+rUVIRPartsLaborDataItemList& itemListOf(IDispatch* answer)
+{
+    return *static_cast<rUVIRPartsLaborDataItemList*>(
+        static_cast<IiSHOPPartsLaborDataItemList*>(answer));
+}
+
+std::vector<std::string> messageTexts(IiSHOPMessageSet* set)
+{
+    std::vector<std::string> texts;
+    LONG count = 0;
+    if (!set || FAILED(set->get_Count(&count)))
+        return texts;
+    for (LONG i = 1; i <= count; ++i) {
+        platform::com::Variant entry;
+        set->get_Item(i, &entry);
+        ComPtr<IiSHOPMessage> message;
+        entry.pdispVal->QueryInterface(IiSHOPMessage::iid, message.outVoid());
+        Bstr text;
+        message->get_Text(text.out());
+        texts.push_back(text.ansi());
+    }
+    return texts;
+}
+
+// Walks the part groups to the brake pads' part lines.
+void walkToPartLines(iSHOPQSServerImpl& impl)
+{
+    Answer groups = navigate(impl);
+    choose(impl, groups, 1);
+    Answer categories = navigate(impl);
+    choose(impl, categories, 1);
+    ASSERT_EQ(navigate(impl).result, S_OK);
+}
+
+}  // namespace
+
+TEST_F(QSServer, PartLinesBecomeItemsWithTheirMessages)
+{
+    struct Case {
+        const char* name;
+        LineFields line;
+        const char* callout;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"callout and location", {"P-1", "Brand", "", "", "", "B", 12, 4}, "12;B", {}},
+        {"callout alone", {"P-2", "Brand", "", "", "", "", 12, 5}, "12;", {}},
+        {"every message",
+         {"P-3", "Brand", "Quick", "  First part.   Second part.  ", "ALT-9", "", 1, 6},
+         "1;",
+         {"Alternative Part Number: ALT-9", "Quick", "First part.", "Second part."}},
+        {"single blanks do not cut", {"P-4", "Brand", "", "A B C", "", "", 2, 7}, "2;", {"A B C"}},
+        {"a tech note of blanks", {"P-5", "Brand", "", "     ", "", "", 3, 8}, "3;", {}},
+    };
+    for (const Case& c : cases)
+        catalog_->lines.push_back(partLine(c.line));
+    catalog_->lines.push_back(partLine({"##photos/pad.gif", "Pad photo"}));
+
+    auto vehicle = vehicleWith({{"VehicleID", "4711"}});
+    auto impl = server(vehicle.get());
+    ComPtr<IDispatch> none;
+    EXPECT_EQ(impl->PartsLaborData(none.out()), S_OK);  // no element yet
+    EXPECT_FALSE(none);
+    EXPECT_EQ(impl->PartsLaborData(nullptr), E_POINTER);
+    walkToPartLines(*impl);
+
+    ComPtr<IDispatch> answer;
+    ASSERT_EQ(impl->PartsLaborData(answer.out()), S_OK);
+    ASSERT_TRUE(answer);
+    const auto& items = itemListOf(answer.get()).items();
+    ASSERT_EQ(items.size(), std::size(cases));
+    for (size_t i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const auto& item = items[i];
+        EXPECT_EQ(Bstr(item.description()).ansi(), "Brake pads");
+        EXPECT_EQ(Bstr(item.partNumber()).ansi(), cases[i].line.partNumber);
+        EXPECT_EQ(Bstr(item.callout()).ansi(), cases[i].callout);
+        EXPECT_EQ(Bstr(item.unit()).ansi(), "Each");
+        EXPECT_EQ(item.itemNumber(), cases[i].line.item);
+        EXPECT_EQ(item.partTypeId(), 1684);
+        EXPECT_EQ(item.catalogId(), 31);
+        EXPECT_EQ(item.indent(), 1);
+        EXPECT_EQ(messageTexts(item.messages().get()), cases[i].messages);
+        Bstr maker;
+        item.manufacturer()->get_Name(maker.out());
+        EXPECT_EQ(maker.ansi(), "Brand");
+    }
+    ASSERT_EQ(impl->photoList().size(), 1u);
+    EXPECT_EQ(impl->photoList()[0].path, "##photos/pad.gif");
+    EXPECT_EQ(impl->photoList()[0].caption, "Pad photo");
+
+    // A level of part groups lists no parts and forgets the photos.
+    EXPECT_EQ(impl->RemoveNavState(2), S_OK);
+    ASSERT_EQ(navigate(*impl).result, S_OK);
+    ASSERT_EQ(impl->PartsLaborData(answer.out()), S_OK);
+    EXPECT_TRUE(itemListOf(answer.get()).items().empty());
+    EXPECT_TRUE(impl->photoList().empty());
+}
+
+TEST_F(QSServer, PhotosAreReadOnlyInsideTheInstallation)
+{
+    // The working folder is the installation folder.
+    const std::string gif = "GIF89a" + std::string(40, 'x');
+    std::ofstream("pad.gif", std::ios::binary) << gif;
+    std::ofstream("empty.gif", std::ios::binary);
+    std::ofstream("notes.txt", std::ios::binary) << "not a picture";
+    {
+        std::ofstream big("big.gif", std::ios::binary);
+        big << "GIF89a";
+        big.seekp(20 * 1024 * 1024);
+        big << 'x';
+    }
+    TempDir outside;
+    outside.write("secret.gif", gif);
+    ::symlink(outside.file("secret.gif").c_str(), "link.gif");
+    const std::string absolute = outside.file("secret.gif");
+
+    struct Case {
+        const char* name;
+        std::string path;
+        bool read;
+    };
+    const Case cases[] = {
+        {"relative", "pad.gif", true},
+        {"relative with a backslash", ".\\pad.gif", true},
+        {"absolute", absolute, false},
+        {"drive", "C:\\pad.gif", false},
+        {"parent step", "html/../../secret.gif", false},
+        {"link leading out", "link.gif", false},
+        {"empty file", "empty.gif", false},
+        {"20 MB", "big.gif", false},
+        {"no picture", "notes.txt", false},
+        {"missing", "missing.gif", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        catalog_->lines = {partLine({"##" + c.path, c.name})};
+        auto vehicle = vehicleWith({{"VehicleID", "4711"}});
+        auto impl = server(vehicle.get());
+        walkToPartLines(*impl);
+        ComPtr<IDispatch> list;
+        ASSERT_EQ(impl->PartsLaborData(list.out()), S_OK);
+        ComPtr<IDispatch> answer;
+        ASSERT_EQ(impl->get_Photos(answer.out()), S_OK);
+        ComPtr<IiSHOPPhotoSet> photos;
+        ASSERT_EQ(answer->QueryInterface(IiSHOPPhotoSet::iid, photos.outVoid()), S_OK);
+        LONG count = 0;
+        photos->get_Count(&count);
+        EXPECT_EQ(count, c.read ? 1 : 0);
+        if (count == 1) {
+            ComPtr<IiSHOPPhoto> photo;
+            ASSERT_EQ(photos->get_Item(1, photo.out()), S_OK);
+            Bstr caption;
+            photo->get_Caption(caption.out());
+            EXPECT_EQ(caption.ansi(), c.name);
+        }
+    }
+    for (const char* name : {"pad.gif", "empty.gif", "notes.txt", "big.gif", "link.gif"})
+        std::remove(name);
+}
+
+TEST_F(QSServer, SpecificationAndBuyersGuideRows)
+{
+    auto vehicle = vehicleWith({{"VehicleID", "4711"}});
+    catalog_->specificationLines = {partLine({"4.5", "", "quarts", "with filter"}),
+                                    partLine({"12", "", "psi", ""})};
+    auto repair = server(vehicle.get(), true);
+    ComPtr<IDispatch> answer;
+    EXPECT_EQ(repair->GetSpecificationData(answer.out()), S_OK);  // nothing listed yet
+    EXPECT_FALSE(answer);
+    ASSERT_EQ(navigate(*repair).result, S_OK);
+    ASSERT_EQ(repair->GetSpecificationData(answer.out()), S_OK);
+    ComPtr<IrOVEZIpecificationData> rows;
+    ASSERT_EQ(answer->QueryInterface(IrOVEZIpecificationData::iid, rows.outVoid()), S_OK);
+    LONG count = 0;
+    rows->get_Count(&count);
+    EXPECT_EQ(count, 2);
+    Bstr value, unit, note;
+    rows->get_Value(value.out());
+    rows->get_Unit(unit.out());
+    rows->get_Note(note.out());
+    EXPECT_EQ(value.ansi() + "|" + unit.ansi() + "|" + note.ansi(), "4.5|quarts|with filter");
+
+    // A level that is no specification element answers an empty object.
+    auto parts = server(vehicle.get());
+    ASSERT_EQ(navigate(*parts).result, S_OK);
+    ASSERT_EQ(parts->GetSpecificationData(answer.out()), S_OK);
+    ASSERT_EQ(answer->QueryInterface(IrOVEZIpecificationData::iid, rows.outVoid()), S_OK);
+    rows->get_Count(&count);
+    EXPECT_EQ(count, 0);
+
+    // The buyers guide: the part types' list gives no rows, a part type's parts one each.
+    catalog_->guideRows = {guideRow("PF-1"), guideRow("PF-2"), partLine({"not a row"})};
+    auto guide = server(vehicle.get());
+    ASSERT_EQ(guide->put_PartsDocumentType(1), S_OK);
+    Answer types = navigate(*guide);
+    ComPtr<IQSiSHOPBuyersGuideData> guideRows;
+    ASSERT_EQ(guide->GetBuyersGuideData(answer.out()), S_OK);
+    ASSERT_EQ(answer->QueryInterface(IQSiSHOPBuyersGuideData::iid, guideRows.outVoid()), S_OK);
+    guideRows->get_Count(&count);
+    EXPECT_EQ(count, 0);
+    choose(*guide, types, 1);
+    ASSERT_EQ(navigate(*guide).result, S_OK);
+    ASSERT_EQ(guide->GetBuyersGuideData(answer.out()), S_OK);
+    ASSERT_EQ(answer->QueryInterface(IQSiSHOPBuyersGuideData::iid, guideRows.outVoid()), S_OK);
+    guideRows->get_Count(&count);
+    EXPECT_EQ(count, 2);
+    Bstr number;
+    guideRows->get_PartNumber(number.out());
+    EXPECT_EQ(number.ansi(), "PF-1");
+}
+
+TEST_F(QSServer, LineFilteringStoresAndComponentNames)
+{
+    auto vehicle = vehicleWith({{"VehicleID", "4711"}});
+    auto impl = server(vehicle.get());
+    ComPtr<IDispatch> first, second;
+    ASSERT_EQ(impl->get_LineFilteringStore(first.out()), S_OK);
+    ASSERT_EQ(impl->get_LineFilteringStore(second.out()), S_OK);
+    EXPECT_NE(first.get(), second.get());
+    ComPtr<IQSiSHOPLineFilteringStore> store = first.as<IQSiSHOPLineFilteringStore>();
+    ASSERT_TRUE(store);
+    ComPtr<IiSHOPNavSet> configurations;
+    ASSERT_EQ(store->get_Configurations(configurations.out()), S_OK);
+    EXPECT_EQ(itemsOf(configurations.get()).size(), 4u);
+
+    // The part types come through a configuration that is gone again afterwards.
+    const std::vector<std::string> before = catalog_->configurations->names;
+    ComPtr<IiSHOPNavSet> names;
+    ASSERT_EQ(impl->get_ComponentNames(names.out()), S_OK);
+    EXPECT_EQ(itemsOf(names.get()), (std::vector<std::string>{"Brake pads=12", "Oil filters=13"}));
+    EXPECT_EQ(catalog_->configurations->names, before);
+    EXPECT_EQ(impl->get_ComponentNames(nullptr), E_POINTER);
+
+    // A catalog without configurations: a store that has none.
+    catalog_->stubbed = true;
+    ComPtr<IDispatch> bare;
+    ASSERT_EQ(impl->get_LineFilteringStore(bare.out()), S_OK);
+    EXPECT_EQ(bare.as<IQSiSHOPLineFilteringStore>()->get_Configurations(configurations.out()),
+              E_POINTER);
+    EXPECT_EQ(impl->get_ComponentNames(names.out()), E_POINTER);
+}
+
+TEST_F(QSServer, EntriesBecomeGroupsNamedAfterTheirItemIds)
+{
+    auto set = [](LONG number, const char* owner, const char* itemId) {
+        rUVIRNavSet* made = nullptr;
+        ComPtr<IiSHOPNavSet> held = makeComObject<rUVIRNavSet, IiSHOPNavSet>(made);
+        made->initialize(owner, "Parts", "Pick one", number, "");
+        made->addItem(-1, "Wiper blades", itemId);
+        return held;
+    };
+    struct Case {
+        const char* owner;
+        const char* itemId;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"QSVehicle", "QSPartGroupQuery", "Vehicle"},
+        {"BRIMOLTVehicle", "QSPartGroupData", "QSPartGroupData"},
+        {"QSPartGroup", "", ""},
+    };
+    iSHOPQSMarkupPageInterface markup(nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.owner);
+        ComPtr<IiSHOPNavSet> collection = set(3, c.owner, c.itemId);
+        markup.setNavSet(collection.get());
+        PageGroup group;
+        markup.navItemGroup(group, itemAt(collection.get(), 1).get(), 1);
+        EXPECT_EQ(group.name(), c.name);
+        std::vector<std::string> attributes;
+        for (const auto& [name, value] : group.attributes())
+            attributes.push_back(name + "=" + value);
+        EXPECT_EQ(attributes, (std::vector<std::string>{
+                                  "ElementURL=NavCollection.3.1", "GroupDescription=Pick one",
+                                  "GroupName=Parts", std::string("GroupOwner=") + c.owner,
+                                  "Number=-1", "Text=Wiper blades",
+                                  std::string("ItemID=") + c.itemId, "GroupNumber=3"}));
+    }
+    // The collection held is the last one given, also after the caller lets it go.
+    {
+        ComPtr<IiSHOPNavSet> later = set(8, "QSPartGroup", "QSPartGroupData");
+        markup.setNavSet(later.get());
+    }
+    ComPtr<IiSHOPNavSet> entries = set(3, "QSPartGroup", "QSPartGroupData");
+    PageGroup group;
+    markup.navItemGroup(group, itemAt(entries.get(), 1).get(), 2);
+    EXPECT_EQ(group.attribute("ElementURL"), "NavCollection.8.2");
+    EXPECT_EQ(group.attribute("GroupNumber"), "8");
+    PageGroup root;
+    markup.addPageElements(root);
+    EXPECT_TRUE(root.children().empty());
+    EXPECT_THROW(markup.navItemGroup(group, nullptr, 1), platform::com::ComError);
+}
+
+TEST_F(QSServer, TheLibrarysStubsAreAnsweredAndTheServerGoesOn)
+{
+    // The parts catalog library itself: no store number, specifications, buyers-guide edits or
+    // configuration edits.
+    auto library = [](ComPtr<ICatalog>& out) {
+        auto* made = new ComObject<CPennicorQSCatalog>();
+        out = ComPtr<ICatalog>(static_cast<ICatalog*>(made));
+        return made->finalConstruct();
+    };
+    auto vehicle = vehicleWith({});
+    iSHOPQSServerImpl impl(CLSID_rUVIRPartsServer, false, library);
+    ASSERT_EQ(impl.Open(2, Bstr::fromAnsi(thisComputer())), S_OK);
+    ASSERT_EQ(impl.SetVehicle(vehicle.get()), S_OK);
+    Answer years = navigate(impl);
+    ASSERT_EQ(years.result, S_OK);
+    EXPECT_EQ(years.question, "YearID");
+
+    // A store the catalog takes no number for stays recorded.
+    rUVIRNavSet* stores = nullptr;
+    ComPtr<IiSHOPNavSet> storeSet = makeComObject<rUVIRNavSet, IiSHOPNavSet>(stores);
+    stores->initialize("Stores", "Stores", "", 0, "");
+    stores->addItem(12, "store", "Store");
+    EXPECT_EQ(impl.put_Store(itemAt(storeSet.get(), 1).get()), S_OK);
+
+    // The line-filtering store reaches the catalog, whose edits are not offered.
+    ComPtr<IDispatch> answer;
+    ASSERT_EQ(impl.get_LineFilteringStore(answer.out()), S_OK);
+    ComPtr<IQSiSHOPLineFilteringStore> store = answer.as<IQSiSHOPLineFilteringStore>();
+    ComPtr<IQSiSHOPLineFiltering> configuration;
+    EXPECT_EQ(store->NewConfiguration(Bstr(u"Shop"), configuration.out()), E_NOTIMPL);
+    EXPECT_EQ(store->DeleteConfiguration(Bstr(u"Shop")), E_NOTIMPL);
+    ComPtr<IiSHOPNavSet> names;
+    EXPECT_EQ(impl.get_ComponentNames(names.out()), E_NOTIMPL);
+
+    // Without a level there is nothing to list; the repair server's specifications are not
+    // offered.
+    EXPECT_EQ(impl.PartsLaborData(answer.out()), S_OK);
+    EXPECT_EQ(impl.GetBuyersGuideData(answer.out()), S_OK);
+    iSHOPQSServerImpl repair(CLSID_rUVIRPartsServer, true, library);
+    ASSERT_EQ(repair.Open(3, Bstr::fromAnsi(thisComputer())), S_OK);
+    ASSERT_EQ(repair.SetVehicle(vehicleWith({{"VehicleID", "4711"}}).get()), S_OK);
+    EXPECT_EQ(navigate(repair).result, E_NOTIMPL);
+    EXPECT_EQ(navigate(impl).question, "YearID");
 }

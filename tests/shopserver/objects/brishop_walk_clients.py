@@ -4,9 +4,11 @@ BRiShopVehicleServer (the client's vehicle) and BRiShop. kezshop walk resolves v
 recorded car, by AAIA codes with one and two cars and by the four questions, and, holding its
 objects, lets curl and Python's urllib fetch the navigation, parts-and-labor and node pages and
 a GIF, kezbrowse renders a navigation page to PNG, and hostile node requests get 404 while the
-server goes on.
+server goes on. The parent firm's catalog server, over the parts catalog registered in the
+installation, is walked through its year, make and model questions and serves its page.
 
-Usage: brishop_walk_clients.py KEZSAMPLE BRISHOP VEHICLESERVER KEZSHOP KEZBROWSE
+Usage: brishop_walk_clients.py KEZSAMPLE BRISHOP VEHICLESERVER KEZSHOP KEZBROWSE KEZREGSVR
+       PENNICORCATALOG
 """
 
 import os
@@ -19,7 +21,7 @@ import unittest
 import urllib.error
 import urllib.request
 
-KEZSAMPLE, BRISHOP, VEHICLESERVER, KEZSHOP, KEZBROWSE = sys.argv[1:6]
+KEZSAMPLE, BRISHOP, VEHICLESERVER, KEZSHOP, KEZBROWSE, KEZREGSVR, PENNICOR = sys.argv[1:8]
 
 
 def fetch(url):
@@ -47,6 +49,8 @@ class BrishopWalk(unittest.TestCase):
                        KEZ_COM_RUNTIME_DIR=os.path.join(cls.root, "com"))
         for program in (BRISHOP, VEHICLESERVER):
             subprocess.run([program, "-RegServer"], check=True, env=cls.env)
+        subprocess.run([KEZREGSVR, PENNICOR], check=True, env=cls.env,
+                       stdout=subprocess.DEVNULL)
 
     @classmethod
     def tearDownClass(cls):
@@ -125,6 +129,30 @@ class BrishopWalk(unittest.TestCase):
             if other != base:
                 self.assertEqual(fetch(other + "NavCollection")[0], 404)
             self.assertEqual(fetch(base + "NavCollection")[0], 200)
+        finally:
+            walker.kill()
+            walker.wait()
+            walker.stdout.close()
+
+    def test_the_parent_firms_catalog_is_walked_and_its_page_served(self):
+        walker = subprocess.Popen([KEZSHOP, "--progid", "QSCommercial.rUvirPartsServer", "walk",
+                                   "--steps", "2", "--hold", "30"], env=self.env,
+                                  stdout=subprocess.PIPE, text=True)
+        try:
+            lines = [walker.stdout.readline() for _ in range(6)]
+            self.assertEqual(lines[:3], ["question: Select the correct year\n",
+                                         "question: Select the correct make\n",
+                                         "question: Select the correct model\n"])
+            self.assertTrue(lines[3].startswith("step 1: QS Commercial Parts"), lines)
+            match = re.match(r"url: (http://[^:/]+:\d+/BRiSHOP\.\d+/)NavCollection$",
+                             lines[5].strip())
+            self.assertTrue(match, lines)
+            base = match.group(1).replace(
+                re.match(r"http://([^:/]+)", match.group(1)).group(1), "127.0.0.1", 1)
+            status, kind, page = fetch(base + "NavCollection")
+            self.assertEqual((status, kind), (200, "text/html"))
+            self.assertIn(b"<h1>QS Commercial Parts</h1>", page)
+            self.assertTrue(re.search(rb'href="NavCollection\.1\.1"', page), page)
         finally:
             walker.kill()
             walker.wait()
