@@ -22,6 +22,8 @@
 #                   pressed (431)
 #  16 html-placing  the article placing a note (233): a second mark after each paragraph's
 #                   mark
+#  17 aftermarket   the aftermarket parts (348): vehicle 1068 maps to one catalog vehicle, so
+#                   the catalog's part categories show at once, as links
 # Every run must end with exit code 0 and a screenshot; each step must show what it says.
 # Usage: scripts/kez-walk.sh [output folder]   (default: build/kez-walk)
 set -euo pipefail
@@ -83,6 +85,7 @@ step 13-zoom-out $schematic,32733,32729
 step 14-parts-labor 32700,342,2005
 step 15-html-article 32700,340,2009,431
 step 16-html-placing 32700,340,2009,233
+step 17-aftermarket 32700,348
 for name in 1-vehicle 2-descriptions 3-article 4-back 5-partner 6-partner-back 8-bulletins 9-sorted; do
   page_area "$name"
   status_bar "$name"
@@ -135,4 +138,9 @@ holds_colour 15-html-article "#1f3f7f" || fail "15-html-article: Disc Brakes is 
 echo "15 html-article: Disc Brakes with its style sheet, the second piece's button pressed"
 same 15-html-article 16-html-placing page && fail "16-html-placing: no placing marks"
 echo "16 html-placing: each paragraph shows a second mark for adding a note, the tool bar is off"
+page_area 17-aftermarket
+same 1-vehicle 17-aftermarket page && fail "17-aftermarket: the aftermarket parts are not shown"
+# The part categories are links in the "Jump" colour (#0000ce).
+holds_colour 17-aftermarket "#0000ce" || fail "17-aftermarket: no part categories listed"
+echo "17 aftermarket: the catalog's part categories for vehicle 1068"
 echo "kez-walk: screenshots in $out"
