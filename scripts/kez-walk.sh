@@ -29,6 +29,8 @@
 #  20 table         Electrical's "Wiring Harness" (2015) with its "Table" button (433): the
 #                   connector table beside the article
 #  21 maintenance   maintenance (341): the "Maintenance" component page with its sub-components
+#  22 aftermarket   the aftermarket parts (348): vehicle 1068 maps to one catalog vehicle, so
+#                   the catalog's part categories show at once, as links
 # Every run must end with exit code 0 and a screenshot; each step must show what it says.
 # Usage: scripts/kez-walk.sh [output folder]   (default: build/kez-walk)
 set -euo pipefail
@@ -92,6 +94,7 @@ step 14-parts-labor 32700,342,2005
 step 15-html-article 32700,340,2009,431
 step 16-html-placing 32700,340,2009,233
 step 21-maintenance 32700,341
+step 22-aftermarket 32700,348
 for name in 1-vehicle 2-descriptions 3-article 4-back 5-partner 6-partner-back 8-bulletins 9-sorted; do
   page_area "$name"
   status_bar "$name"
@@ -166,4 +169,9 @@ page_area 21-maintenance
 same 1-vehicle 21-maintenance page && fail "21-maintenance: Home instead of the component page"
 same 2-descriptions 21-maintenance page && fail "21-maintenance: the table of contents instead"
 echo "21 maintenance: the Maintenance component page lists its schedule and fluids"
+page_area 22-aftermarket
+same 1-vehicle 22-aftermarket page && fail "22-aftermarket: the aftermarket parts are not shown"
+# The part categories are links in the "Jump" colour (#0000ce).
+holds_colour 22-aftermarket "#0000ce" || fail "22-aftermarket: no part categories listed"
+echo "17 aftermarket: the catalog's part categories for vehicle 1068"
 echo "kez-walk: screenshots in $out"

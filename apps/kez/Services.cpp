@@ -3,6 +3,7 @@
 
 #include "apps/kez/Services.h"
 
+#include "estimates/aftermarket/AftermarketPartsFeature.h"
 #include "estimates/partslabor/PnlPage.h"
 #include "estimates/service/EstimateDdeService.h"
 #include "estimates/service/KezEstimateDialogs.h"
@@ -61,6 +62,7 @@ void registerServices()
     registerInformationAccess();
     registerFaxDialog();
     registerSpecificationLayout();
+    registerAftermarketParts();
 }
 
 }  // namespace kez

@@ -15,3 +15,8 @@
 #define IDH_AFT_NO_CAR                  4045
 #define IDH_AFT_CAR_LOOKUP_FAILED       4046
 #define IDH_AFT_CATALOG_FAILED          4047
+#define IDD_AFT_SEARCH                  21201
+#define IDC_AFT_SEARCH_TEXT             21202
+#define IDD_AFT_MAPPING                 21203
+#define IDC_AFT_MAPPING_LIST            21204
+#define IDC_AFT_SUPPLIER                21206

@@ -150,6 +150,9 @@ public:
     using DataHost::setCurrentCar;
     // Makes the vehicle current; every main feature but `except` is told.
     void setCurrentCar(std::int32_t carId, Feature* except);
+    // Command 32701: after the save prompt the user picks one of the vehicles shown before,
+    // which becomes current.
+    void choosePreviousVehicle();
     // True when opening the data base again failed.
     bool reopenCurrentDb(bool showPage);
     // 0 open and current, 1 failed (the failure has been handled).

@@ -226,19 +226,21 @@ void FeatureStackCommands::OnNewVehicle()
     app_.setCurrentCar(carId, nullptr);
 }
 
-void FeatureStackCommands::OnPreviousVehicle()
+void FeatureStackCommands::OnPreviousVehicle() { app_.choosePreviousVehicle(); }
+
+}  // namespace
+
+void KezApp::choosePreviousVehicle()
 {
-    CurrentVehicle* vehicle = app_.currentVehicle();
+    CurrentVehicle* vehicle = currentVehicle();
     if (splashWindow() || !vehicle || !currentEstimate().confirmSave())
         return;
     auto& services = shellServices();
     if (services.printInformationAccessCharge && services.printInformationAccessCharge() == 0)
         return;
     if (std::int32_t carId = vehicle->choosePrevious())
-        app_.setCurrentCar(carId, nullptr);
+        setCurrentCar(carId, nullptr);
 }
-
-}  // namespace
 
 CCmdTarget* KezApp::featureCommands()
 {

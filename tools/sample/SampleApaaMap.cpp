@@ -23,7 +23,8 @@ std::string apaaMapFile(const std::vector<ApaaSampleRecord>& records,
 const std::vector<ApaaSampleRecord>& sampleApaaRecords()
 {
     static const std::vector<ApaaSampleRecord> records = {
-        {12345, 1068}, {22222, 1068}, {22222, 1027}, {12347, 1068}, {30000, 0}, {40000, 9999},
+        {12345, 1068}, {22222, 1068}, {22222, 1027}, {12347, 1068}, {33333, 1027},
+        {30000, 0}, {40000, 9999},
     };
     return records;
 }

@@ -21,8 +21,8 @@ std::string apaaMapFile(const std::vector<ApaaSampleRecord>& records,
                         std::optional<std::int32_t> count = std::nullopt,
                         const std::string& magic = "APAA");
 
-// 12345 -> 1068; 22222 -> 1068 and 1027; 12347 -> 1068; 30000 -> no car; 40000 -> 9999, which
-// the vehicle file lacks.
+// 12345 -> 1068; 22222 -> 1068 and 1027; 12347 -> 1068; 33333 -> 1027; 30000 -> no car;
+// 40000 -> 9999, which the vehicle file lacks.
 const std::vector<ApaaSampleRecord>& sampleApaaRecords();
 void writeApaaMapSample(const SampleInstallation& installation);
 

@@ -34,8 +34,9 @@ struct Line {
     const char* response;
 };
 
-// The sample vehicles: 1995 and 1996; the AAIA codes 12345 and 12347 (car 1068, the 1995
-// Cherokee) reach the 4.0L Cherokee, 22222 the 2.5L one.
+// The sample vehicles: 1995 and 1996; the AAIA codes of car 1068 (12345, 12347 and 22222) all
+// reach the 4.0L Cherokee, so the car maps to one catalog vehicle; car 1027 has 22222 and 33333,
+// the 1995 Accord, so it maps to two.
 const Line kVehicleTree[] = {
     {"*", "VY", "", 0, "Y|1995|1996|^$"},
     {"*", "VM", "1995|", 0, "Y|Jeep|7|JE|Honda|12|HO|^$"},
@@ -53,18 +54,22 @@ const Line kVehicleTree[] = {
     {"*", "vY", "12345|", 0, "Y|1995|^$"},
     {"*", "vY", "12347|", 0, "Y|1995|^$"},
     {"*", "vY", "22222|", 0, "Y|1995|^$"},
+    {"*", "vY", "33333|", 0, "Y|1995|^$"},
     {"*", "vY", "*", 0, "N|^$"},
     {"*", "vM", "12345|1995|", 0, "Y|Jeep|7|^$"},
     {"*", "vM", "12347|1995|", 0, "Y|Jeep|7|^$"},
     {"*", "vM", "22222|1995|", 0, "Y|Jeep|7|^$"},
+    {"*", "vM", "33333|1995|", 0, "Y|Honda|12|^$"},
     {"*", "vM", "*", 0, "N|^$"},
     {"*", "vm", "12345|1995|7|", 0, "Y|Cherokee|123|^$"},
     {"*", "vm", "12347|1995|7|", 0, "Y|Cherokee|123|^$"},
     {"*", "vm", "22222|1995|7|", 0, "Y|Cherokee|123|^$"},
+    {"*", "vm", "33333|1995|12|", 0, "Y|Accord|210|^$"},
     {"*", "vm", "*", 110, "No vehicle carries this AAIA code."},
     {"*", "vE", "12345|1995|7|123|0|", 0, "Y|4.0L L6 VIN S|41|^$"},
     {"*", "vE", "12347|1995|7|123|0|", 0, "Y|4.0L L6 VIN S|41|^$"},
-    {"*", "vE", "22222|1995|7|123|0|", 0, "Y|2.5L L4 VIN P|42|^$"},
+    {"*", "vE", "22222|1995|7|123|0|", 0, "Y|4.0L L6 VIN S|41|^$"},
+    {"*", "vE", "33333|1995|12|210|0|", 0, "Y|2.2L L4 VIN 6|61|^$"},
     {"*", "vE", "*", 0, "N|^$"},
 };
 

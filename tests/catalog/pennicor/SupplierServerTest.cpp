@@ -323,7 +323,7 @@ TEST_F(SupplierServer, CatalogWalksFromCarIdsAndCodesToPartLinesAndBack)
         {"a question first, then a choice list, then part lines",
          1068,
          0,
-         {2, 1, 1, 2, 2, 1},
+         {1, 1, 1, 2, 2, 1},
          {"[1] Vehicle Mapping: ", "[20] Select a Part Category: ",
           "[6] Select a Part Group: ", "[7] Select a Part Type: ",
           "[9] Answer this Question: Does the vehicle have rear disc brakes?=-1; Yes=501; "

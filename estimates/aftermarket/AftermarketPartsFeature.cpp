@@ -1,0 +1,317 @@
+#include "estimates/aftermarket/AftermarketPartsFeature.h"
+
+#include <cstdio>
+
+#include "data/Car.h"
+#include "data/Vocabulary.h"
+#include "estimates/CurrentEstimate.h"
+#include "estimates/Estimate.h"
+#include "estimates/EstimateService.h"
+#include "estimates/aftermarket/AftermarketDialogs.h"
+#include "estimates/aftermarket/AftermarketPartsPage.h"
+#include "platform/com/ComError.h"
+#include "platform/framework/WinApp.h"
+#include "platform/os/MessageBox.h"
+#include "resources/kez/AftermarketResources.h"
+#include "resources/kez/FeatureCommands.h"
+#include "shell/app/AppCommandHandler.h"
+#include "shell/app/AppCommandSeams.h"
+#include "shell/app/KezApp.h"
+#include "shell/app/ShellCommands.h"
+#include "shell/features/PageFactory.h"
+
+namespace kez {
+
+using platform::com::ComError;
+using platform::com::ComPtr;
+using platform::com::sameObject;
+
+namespace {
+
+void sendToMainWindow(UINT command)
+{
+    if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd)
+        main->SendMessage(WM_COMMAND, command);
+}
+
+void postToMainWindow(UINT command)
+{
+    if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd)
+        main->PostMessage(WM_COMMAND, command);
+}
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(AftermarketPartsFeature, Feature)
+    ON_COMMAND(kUpCommand, OnBack)
+    ON_COMMAND(kBackCommand, OnBack)
+    ON_COMMAND(ID_FEATURE_DESCRIPTIONS, OnShowDescriptions)
+    ON_COMMAND(ID_FEATURE_MAINTENANCE, OnShowMaintenance)
+    ON_COMMAND(ID_FEATURE_ESTIMATING, OnShowEstimate)
+    ON_COMMAND(ID_FEATURE_WORKSHEET, OnShowWorksheet)
+    ON_COMMAND(kNewVehicleCommand, OnNewVehicle)
+    ON_COMMAND(kPreviousVehicleCommand, OnPreviousVehicle)
+    ON_COMMAND(kSearchCommand, OnSearch)
+    ON_COMMAND(kRefreshCommand, OnRefreshElement)
+END_MESSAGE_MAP()
+
+AftermarketPartsFeature::AftermarketPartsFeature() : Feature(kType, kNameId) {}
+
+AftermarketPartsFeature::~AftermarketPartsFeature()
+{
+    navigator_.reset();
+    visitedItems_.clear();
+    catalog_.release();
+}
+
+bool AftermarketPartsFeature::createCatalog()
+{
+    CatalogFailure failure;
+    if (!catalog_.create(failure)) {
+        report(failure);
+        return false;
+    }
+    if (!navigator_)
+        navigator_ = std::make_unique<AftermarketNavigator>(catalog_.get(), *this);
+    return true;
+}
+
+int AftermarketPartsFeature::activate()
+{
+    KezApp* app = KezApp::instance();
+    if (!app)
+        return 1;
+    app->enableCommand(kUpCommand, TRUE);
+    app->enableCommand(kSearchCommand, TRUE);
+    app->enableCommand(kBackCommand, FALSE);
+    app->enableCommand(kBackExitCommand, FALSE);
+    app->enableCommand(AppCommand::kAtoZCommand, FALSE);
+    if (catalog_.get() || createCatalog())
+        return showCurrentElement();
+    navigator_.reset();
+    catalog_.release();
+    return 1;
+}
+
+bool AftermarketPartsFeature::canLeave() { return !page_ || page_->canLeave(); }
+
+void AftermarketPartsFeature::vehicleChanged()
+{
+    if (navigator_)
+        navigator_->vehicleChanged();
+    page_ = nullptr;
+}
+
+Page* AftermarketPartsFeature::createPage(GuiView* view, int pageType)
+{
+    return PageFactory::instance().createAftermarketPage(this, view, pageType);
+}
+
+int AftermarketPartsFeature::showCurrentElement()
+{
+    KezApp* app = KezApp::instance();
+    if (!app || !navigator_)
+        return 1;
+    std::int32_t carId = app->ensureVehicle(false);
+    if (!navigator_->mapCurrentVehicle(carId)) {
+        page_ = nullptr;
+        return 1;
+    }
+    navigator_->noteShown();
+    page_ = dynamic_cast<AftermarketPartsPage*>(showPage(kAftermarketPageType));
+    if (!page_) {
+        app->handleDbError(nullptr);
+        return 1;
+    }
+    page_->showElement(navigator_->currentElement());
+    return 0;
+}
+
+void AftermarketPartsFeature::navigateTo(ICatalogElement* element)
+{
+    if (!navigator_)
+        return;
+    navigator_->setCurrentElement(element);
+    showCurrentElement();
+}
+
+void AftermarketPartsFeature::markVisited(IQSQuery* item)
+{
+    visitedItems_.emplace_back(item);
+}
+
+bool AftermarketPartsFeature::wasVisited(IQSQuery* item) const
+{
+    for (const auto& visited : visitedItems_)
+        if (visited.get() == item || sameObject(visited.get(), item))
+            return true;
+    return false;
+}
+
+std::string AftermarketPartsFeature::vehicleDescription()
+{
+    return navigator_ ? navigator_->vehicleDescription() : std::string();
+}
+
+std::int32_t AftermarketPartsFeature::currentCatalogVehicleId()
+{
+    if (!navigator_)
+        return 0;
+    try {
+        navigator_->vehicleDescription();
+    } catch (const ComError&) {
+        return 0;
+    }
+    return navigator_->catalogVehicleId();
+}
+
+void AftermarketPartsFeature::report(const CatalogFailure& failure)
+{
+    std::string format = fw::loadResourceString(failure.messageId);
+    std::string text;
+    if (format.find("%s") != std::string::npos) {
+        std::vector<char> buffer(format.size() + failure.text.size() + 1);
+        std::snprintf(buffer.data(), buffer.size(), format.c_str(), failure.text.c_str());
+        text = buffer.data();
+    } else {
+        text = format;
+    }
+    UINT icon = failure.messageId == IDS_AFT_NO_CAR ? MB_ICONINFORMATION : MB_ICONERROR;
+    CWnd* main = AfxGetMainWnd();
+    platform::showMessageBox(main ? main->m_hWnd : nullptr, text, "", MB_OK | icon | MB_HELP,
+                             failure.messageId / 10);
+}
+
+// ---- Commands ----
+
+void AftermarketPartsFeature::OnBack()
+{
+    if (!navigator_)
+        return;
+    try {
+        if (navigator_->back())
+            showCurrentElement();
+        else
+            postToMainWindow(kHomeCommand);
+    } catch (const ComError& error) {
+        report({IDS_AFT_MAPPING_FAILED, comFailureText(error)});
+    }
+}
+
+void AftermarketPartsFeature::showOther(int featureType, bool worksheet)
+{
+    KezApp* app = KezApp::instance();
+    if (!app || !navigator_ || !navigator_->carryCatalogVehicle(worksheet))
+        return;
+    EstimateServiceState& service = estimateServiceState();
+    if (worksheet && service.handOverOpen && service.vehicleGiven) {
+        service.endHandOver(0);
+        return;
+    }
+    if (app->showFeature(featureType) == 0)
+        showCurrentElement();
+}
+
+void AftermarketPartsFeature::OnShowDescriptions() { showOther(kDescriptionsFeature, false); }
+void AftermarketPartsFeature::OnShowMaintenance() { showOther(kMaintenanceFeature, false); }
+void AftermarketPartsFeature::OnShowEstimate() { showOther(kEstimateFeature, false); }
+void AftermarketPartsFeature::OnShowWorksheet() { showOther(kWorksheetFeature, true); }
+
+void AftermarketPartsFeature::OnNewVehicle()
+{
+    KezApp* app = KezApp::instance();
+    if (!app || !currentEstimate().confirmSave())
+        return;
+    vehicleChanged();
+    app->setCurrentCar(0, nullptr);
+    sendToMainWindow(kVehicleChangedCommand);
+    showCurrentElement();
+}
+
+void AftermarketPartsFeature::OnPreviousVehicle()
+{
+    KezApp* app = KezApp::instance();
+    if (!app)
+        return;
+    app->choosePreviousVehicle();
+    vehicleChanged();
+    showCurrentElement();
+}
+
+void AftermarketPartsFeature::OnSearch()
+{
+    if (!navigator_)
+        return;
+    std::string text;
+    AftermarketPartsSearchDialog dialog;
+    if (dialog.ask(text) != IDOK)
+        return;
+    if (navigator_->search(text))
+        showCurrentElement();
+}
+
+void AftermarketPartsFeature::OnRefreshElement()
+{
+    if (page_ && navigator_)
+        page_->showElement(navigator_->currentElement());
+}
+
+// ---- The navigator's host ----
+
+std::int32_t AftermarketPartsFeature::estimateCatalogVehicleId()
+{
+    Estimate* estimate = currentEstimate().estimate(true);
+    return estimate ? estimate->info().catalogVehicleId() : 0;
+}
+
+bool AftermarketPartsFeature::confirmSave() { return currentEstimate().confirmSave(); }
+
+void AftermarketPartsFeature::clearCurrentCar()
+{
+    if (KezApp* app = KezApp::instance())
+        app->setCurrentCar(0, nullptr);
+    sendToMainWindow(kVehicleChangedCommand);
+}
+
+bool AftermarketPartsFeature::chooseMapping(IDataCollection* items, LONG& chosen)
+{
+    AftermarketPartsMappingSelectionDialog dialog;
+    return dialog.choose(items, chosen) == IDOK;
+}
+
+void AftermarketPartsFeature::makeCarCurrent(std::int32_t carId)
+{
+    try {
+        if (KezApp* app = KezApp::instance())
+            app->setCurrentCar(carId, this);
+        sendToMainWindow(kVehicleChangedCommand);
+    } catch (const CarDbErr&) {
+    }
+}
+
+// ---- Registration ----
+
+void registerAftermarketParts()
+{
+    registerFeature(AftermarketPartsFeature::kType,
+                    [] { return std::make_unique<AftermarketPartsFeature>(); });
+    PageFactory::instance().registerPage(
+        kAftermarketPageType, [](Feature* feature, GuiView* view, FeatureCommands*, int) -> Page* {
+            auto* owner = dynamic_cast<AftermarketPartsFeature*>(feature);
+            return owner ? new AftermarketPartsPage(view, owner) : nullptr;
+        });
+    AppCommandSeams& seams = appCommandSeams();
+    seams.aftermarketAllowsParts = [] {
+        KezApp* app = KezApp::instance();
+        auto* feature = app ? dynamic_cast<AftermarketPartsFeature*>(app->currentFeature()) : nullptr;
+        return feature && feature->currentCatalogVehicleId() != 0;
+    };
+    seams.pageCanPrint = [before = seams.pageCanPrint](Page& page) {
+        if (page.type() == kAftermarketPageType)
+            if (auto* parts = dynamic_cast<AftermarketPartsPage*>(&page))
+                return parts->canPrint();
+        return before ? before(page) : false;
+    };
+}
+
+}  // namespace kez

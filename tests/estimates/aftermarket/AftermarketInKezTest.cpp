@@ -1,0 +1,196 @@
+// The aftermarket parts inside Kez on the sample installation, with the catalog's supplier in
+// its own process: vehicle 1068 goes straight to its part categories, the user walks to a part
+// list and puts two parts on the estimate with quantities 1 and 3, which the worksheet then
+// holds as two group lines; the part list shown again finds both parts on the estimate.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/ConnectionManager.h"
+#include "estimates/CurrentEstimate.h"
+#include "estimates/Estimate.h"
+#include "estimates/EstimateHost.h"
+#include "estimates/aftermarket/AftermarketPartsFeature.h"
+#include "estimates/aftermarket/AftermarketPartsPage.h"
+#include "estimates/worksheet/KezEstimateHost.h"
+#include "estimates/worksheet/Worksheet.h"
+#include "platform/gui/Robot.h"
+#include "platform/os/MessageBox.h"
+#include "platform/os/Profile.h"
+#include "platform/resources/Modules.h"
+#include "shell/app/AppCommandSeams.h"
+#include "shell/app/KezApp.h"
+#include "shell/app/ShellServices.h"
+#include "shell/features/Features.h"
+#include "shell/features/PageFactory.h"
+#include "shell/owncontrols/AButton.h"
+#include "shell/owncontrols/AEdit.h"
+#include "tests/platform/GuiTestSupport.h"
+#include "tests/shell/KezInstallation.h"
+#include "tests/support/TempDir.h"
+#include "tools/sample/SampleInstallation.h"
+
+namespace kez {
+namespace {
+
+using platform::Robot;
+
+class TestApp : public KezApp {
+public:
+    [[noreturn]] void endProcess(int exitCode) override { throw exitCode; }
+};
+
+class QuietHost : public KezEstimateHost {
+public:
+    void reportToUpdateAgent(int, const std::string&) override {}
+};
+
+class AftermarketInKezTest : public test::GuiTest {
+protected:
+    void SetUp() override
+    {
+        test::GuiTest::SetUp();
+        savedHive_ = std::getenv("KEZ_REGISTRY");
+        savedWindows_ = std::getenv("KEZ_WINDIR");
+        sample::writeSampleInstallation(dir_.file("shop"));
+        ::setenv("KEZ_REGISTRY", dir_.file("shop/registry.reg").c_str(), 1);
+        ::setenv("KEZ_WINDIR", dir_.file("shop/windows").c_str(), 1);
+        // No splash screen: the test's clock does not run by itself.
+        char settings[512] = "";
+        GetPrivateProfileStringA("BRIMOLT", "INIFile", "", settings, sizeof settings,
+                                 (platform::windowsFolder() + "/win.ini").c_str());
+        WritePrivateProfileStringA("Options", "NotSplash", "1", settings);
+        for (const char* library : {"TELSVGA.DLL", "TELVGA.DLL"})
+            std::filesystem::copy_file(std::string(KEZ_BIN) + "/" + library,
+                                       dir_.file(std::string("shop/") + library),
+                                       std::filesystem::copy_options::overwrite_existing);
+        platform::ResourceModules::setProgramPack(std::string(KEZ_BIN) + "/kez.res");
+        connectionManager().clearDevices();
+        platform::MessageBoxes::setQuiet(true);
+        registerFeatureServices();
+        registerWorksheet();
+        registerAftermarketParts();
+        setEstimateHost(&host_);
+        app_ = std::make_unique<TestApp>();
+        app_->InitApplication();
+        platform::MessageBoxes::clearLog();
+        bool started = app_->InitInstance();
+        for (const auto& shown : platform::MessageBoxes::log())
+            ADD_FAILURE() << shown.text;
+        ASSERT_TRUE(started);
+    }
+    void TearDown() override
+    {
+        currentEstimate().discard();
+        test::stopKezApp(app_);
+        connectionManager().clearDevices();
+        shellServices() = ShellServices{};
+        appCommandSeams() = AppCommandSeams{};
+        clearRegisteredFeatures();
+        PageFactory::instance().unregisterPage(kHomePageType);
+        PageFactory::instance().unregisterPage(kWorksheetPageType);
+        PageFactory::instance().unregisterPage(kAftermarketPageType);
+        setEstimateHost(nullptr);
+        ::setenv("KEZ_REGISTRY", savedHive_.c_str(), 1);
+        ::setenv("KEZ_WINDIR", savedWindows_.c_str(), 1);
+        test::GuiTest::TearDown();
+    }
+
+    AftermarketPartsFeature& feature()
+    {
+        return *dynamic_cast<AftermarketPartsFeature*>(app_->featureOfType(kAftermarketFeature));
+    }
+    AftermarketPartsPageControl& control()
+    {
+        AftermarketPartsPage* page = feature().page();
+        EXPECT_NE(page, nullptr);
+        return *page->control();
+    }
+    std::string caption() { return app_->titleCaption(); }
+    std::string shot(const std::string& name)
+    {
+        const std::string path = dir_.file(name);
+        Robot::screenshot(app_->mainWindow()->m_hWnd, path);
+        return path;
+    }
+
+    test::TempDir dir_;
+    std::string savedHive_;
+    std::string savedWindows_;
+    QuietHost host_;
+    std::unique_ptr<TestApp> app_;
+};
+
+TEST_F(AftermarketInKezTest, TwoPartsOfAPartListGoOnTheEstimate)
+{
+    app_->setCurrentCar(1068, nullptr);
+    ASSERT_EQ(app_->showFeature(kAftermarketFeature), 1);
+    Robot::pump();
+    ASSERT_NE(feature().page(), nullptr) << "the catalog did not show";
+    EXPECT_EQ(caption(), "Select a Part Category") << "one catalog vehicle: no choice asked";
+    EXPECT_EQ(feature().navigator()->vehicleText(), "1995 Jeep Cherokee 4.0L L6 VIN S");
+    EXPECT_FALSE(control().listsPartLines());
+    EXPECT_GT(std::filesystem::file_size(shot("aftermarket-categories.png")), 0u);
+
+    for (const char* step : {"Select a Part Group", "Select a Part Type", "Front Brake Pads"}) {
+        control().choose(1);
+        Robot::pump();
+        EXPECT_EQ(caption(), step);
+    }
+    ASSERT_TRUE(control().listsPartLines());
+    std::vector<AftermarketPartsImageControl*> rows;
+    for (AftermarketPartsImageControl* row : control().rows())
+        if (row->row().kind == 2)
+            rows.push_back(row);
+    ASSERT_EQ(rows.size(), 2u);
+    Robot::click(control().m_hWnd, rows[0]->addBox()->controlId());
+    Robot::click(control().m_hWnd, rows[1]->addBox()->controlId());
+    Robot::pump();
+    ASSERT_TRUE(rows[1]->inEstimate());
+    Robot::typeInto(control().m_hWnd, rows[1]->quantityEdit()->controlId(), "3");
+    Robot::pump();
+    EXPECT_GT(std::filesystem::file_size(shot("aftermarket-part-list.png")), 0u);
+
+    Estimate& estimate = *currentEstimate().estimate(false);
+    ASSERT_EQ(estimate.root().childCount(), 2);
+    const struct {
+        const char* partNumber;
+        const char* quantity;
+        const char* price;
+    } lines[] = {{"BP-1001", "1", "42.50"}, {"N/A", "3", "2.68"}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(lines[i].partNumber);
+        EstimateNode* group = estimate.root().child(i);
+        EXPECT_EQ(group->description(), "Front Brake Pads");
+        ASSERT_EQ(group->childCount(), 1);
+        EstimateNode* part = group->child(0);
+        EXPECT_EQ(part->partNumber(), lines[i].partNumber);
+        EXPECT_EQ(part->quantityText(), lines[i].quantity);
+        EXPECT_EQ(part->priceText(), lines[i].price);
+    }
+
+    // The worksheet holds both group lines; back in the aftermarket parts the part list shows
+    // again with both parts ticked.
+    if (CWnd* main = app_->mainWindow())
+        main->SendMessage(WM_COMMAND, WorksheetFeature::kNameId);
+    Robot::pump();
+    ASSERT_NE(app_->currentFeature(), nullptr);
+    EXPECT_EQ(app_->currentFeature()->type(), kWorksheetFeature);
+    EXPECT_EQ(currentEstimate().estimate(false)->root().childCount(), 2);
+    EXPECT_GT(std::filesystem::file_size(shot("aftermarket-worksheet.png")), 0u);
+    ASSERT_EQ(app_->showFeature(kAftermarketFeature), 1);
+    Robot::pump();
+    EXPECT_EQ(caption(), "Front Brake Pads");
+    int ticked = 0;
+    for (AftermarketPartsImageControl* row : control().rows())
+        ticked += row->row().kind == 2 && row->inEstimate();
+    EXPECT_EQ(ticked, 2);
+}
+
+}  // namespace
+}  // namespace kez
