@@ -23,6 +23,7 @@
 #include "shell/usagelog/UsageLogService.h"
 #include "shell/features/Feature.h"
 #include "shell/linkwindow/HyperDlg.h"
+#include "shell/online/OnlineFeature.h"
 #include "shell/dialogs/vehicle/VehicleDialogs.h"
 
 namespace kez {
@@ -61,6 +62,7 @@ void registerServices()
     registerInformationAccess();
     registerFaxDialog();
     registerSpecificationLayout();
+    registerOnlineFeature();
 }
 
 }  // namespace kez

@@ -1,3 +1,32 @@
 #pragma once
 // Ids of the pages that show an address in Kez's resource libraries.
 #define IDS_ADDRESS_NOT_OPENED          23340
+// The menu of a right click in a URL window.
+#define IDR_URL_WINDOW_MENU             5992
+
+// The online service: host parts, start-address words, and the settings' section and keys.
+#define IDS_ONLINE_DOMAIN               23300
+#define IDS_ONLINE_SECOND_HOST          23301
+#define IDS_ONLINE_FIRST_WORD           23302
+#define IDS_ONLINE_SECOND_WORD          23303
+#define IDS_ONLINE_FIRST_HOST           23304
+#define IDS_ONLINE_SECTION              23305
+#define IDS_ONLINE_OLD_PROVIDER_KEY     23306
+#define IDS_ONLINE_CUSTOM_URL_KEY       23307
+#define IDS_ONLINE_FIRST_CAPTION        23309
+#define IDS_ONLINE_SECOND_CAPTION       23310
+#define IDS_ONLINE_PROVIDER_KEY         23313
+#define IDS_ONLINE_FLEET_WORD           23314
+#define IDS_ONLINE_FLEET_CAPTION        23315
+#define IDS_ONLINE_FLEET_HOST           23316
+
+// The cookies the online service reads: part numbers printed, labor time mode shown.
+#define IDS_COOKIE_PART_NUMBERS         23400
+#define IDS_COOKIE_PART_NUMBERS_ON      23401
+#define IDS_COOKIE_PART_NUMBERS_OFF     23402
+#define IDS_COOKIE_TIME_MODE            23403
+#define IDS_COOKIE_TIME_MODE_0          23404
+#define IDS_COOKIE_TIME_MODE_1          23405
+#define IDS_COOKIE_TIME_MODE_2          23406
+// Sent to the main window when the "Estimate Setup" settings changed.
+#define ID_ESTIMATE_SETUP_CHANGED       23407

@@ -48,6 +48,12 @@ void HtmlURLPage::reset()
         app->setTitleLine(0, "");
 }
 
+void HtmlURLPage::print(PrinterManager*, const std::string&)
+{
+    if (window_)
+        window_->printPage();
+}
+
 int HtmlURLPage::helpId() const
 {
     const int type = feature() ? feature()->type() : 0;

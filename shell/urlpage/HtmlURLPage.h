@@ -22,6 +22,8 @@ public:
 
     // Deletes the view's controls with the window.
     void reset() override;
+    // The window prints its page as the browser shows it; the program's title is not used.
+    void print(PrinterManager* printer, const std::string& title) override;
     // IDH_PARTNER_PAGE on the partner feature, IDH_ONLINE_PAGE on the online feature, else
     // IDH_DEFAULT_PAGE.
     int helpId() const override;

@@ -3,13 +3,16 @@
 #include <algorithm>
 
 #include "platform/framework/WinApp.h"
+#include "platform/browser/Printing.h"
 #include "platform/gui/Shell.h"
 #include "platform/os/Text.h"
+#include "resources/kez/KezResources.h"
 #include "resources/kez/UrlPageResources.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellCommands.h"
 #include "shell/features/URLFeature.h"
 #include "shell/frame/MainFrame.h"
+#include "shell/online/OnlineSettings.h"
 #include "shell/urlpage/LinkFilter.h"
 
 namespace kez {
@@ -35,22 +38,29 @@ BEGIN_MESSAGE_MAP(HtmlURLWnd, GuiControl)
     ON_COMMAND_EX(kUpCommand, OnBack)
     ON_COMMAND_EX(kBrowserRefreshCommand, OnRefresh)
     ON_COMMAND_EX(kBrowserStopCommand, OnStop)
+    ON_COMMAND_EX(kShowFeaturePageCommand, OnVehicleChanged)
+    ON_COMMAND_EX(kSameVehicleCommand, OnSameVehicle)
+    ON_WM_CONTEXTMENU()
     ON_WM_SETFOCUS()
 END_MESSAGE_MAP()
 
 HtmlURLWnd::HtmlURLWnd(std::string startUrl, const RECT& rect, IHtmlURLWndOwner* owner,
-                       bool linksInside, std::string baseUrl)
+                       bool linksInside)
     : GuiControl(rect, kNoControlId),
       startUrl_(std::move(startUrl)),
       owner_(owner),
-      linksInside_(linksInside),
-      baseUrl_(std::move(baseUrl))
+      linksInside_(linksInside)
 {
     style_ |= WS_CLIPCHILDREN;
 }
 
 // The browser window goes before the control's own window, which is its parent.
-HtmlURLWnd::~HtmlURLWnd() { browser_.reset(); }
+HtmlURLWnd::~HtmlURLWnd()
+{
+    if (waitCursor_)
+        endProgress();
+    browser_.reset();
+}
 
 bool HtmlURLWnd::create(CWnd* parent, POINT scrollOrigin)
 {
@@ -64,6 +74,19 @@ bool HtmlURLWnd::create(CWnd* parent, POINT scrollOrigin)
                                                         WS_CHILD | WS_VISIBLE, *this);
     if (!browser_)
         return false;
+    browser_->translateAccelerator = [this](const MSG& message) {
+        if (message.message != WM_KEYDOWN)
+            return false;
+        if (message.wParam == VK_ESCAPE)
+            return OnStop(kBrowserStopCommand) != FALSE;
+        if (message.wParam == VK_F5)
+            return OnRefresh(kBrowserRefreshCommand) != FALSE;
+        return false;
+    };
+    browser_->contextMenu = [this](POINT at) {
+        OnContextMenu(this, CPoint(at.x, at.y));
+        return true;
+    };
     navigate(startUrl_);
     return true;
 }
@@ -114,6 +137,46 @@ BOOL HtmlURLWnd::OnStop(UINT)
     return TRUE;
 }
 
+BOOL HtmlURLWnd::OnVehicleChanged(UINT id)
+{
+    if (owner_)
+        owner_->clearHistory();
+    return OnSameVehicle(id);
+}
+
+BOOL HtmlURLWnd::OnSameVehicle(UINT)
+{
+    if (owner_)
+        navigate(owner_->url());
+    return FALSE;
+}
+
+void HtmlURLWnd::OnContextMenu(CWnd*, CPoint point)
+{
+    CMenu menu;
+    if (!menu.LoadMenu(IDR_URL_WINDOW_MENU))
+        return;
+    if (CMenu* popup = menu.GetSubMenu(0))
+        popup->TrackPopupMenu(TPM_RIGHTBUTTON, point.x, point.y, AfxGetMainWnd());
+}
+
+bool HtmlURLWnd::printPage()
+{
+    if (!browser_ || !browser_->browser().top().document())
+        return false;
+    platform::browser::Frame& top = browser_->browser().top();
+    // The title comes from the network: its ampersands are text, not header codes.
+    std::string title = top.document()->title();
+    for (size_t at = title.find('&'); at != std::string::npos; at = title.find('&', at + 2))
+        title.insert(at, 1, '&');
+    KezApp* app = KezApp::instance();
+    platform::browser::PrintHeaders headers;
+    headers.header = title;
+    headers.footer = fw::loadResourceString(IDS_PROGRAM_NAME) + (app ? app->version() : std::string()) +
+                     "&bPage &p of &P";
+    return platform::browser::printDocument(top, headers).ok;
+}
+
 void HtmlURLWnd::OnSetFocus(CWnd*)
 {
     if (browser_)
@@ -155,7 +218,8 @@ void HtmlURLWnd::beforeNavigate(platform::browser::Frame& frame,
         onAppLink(request.url.substr(3));
         return;
     }
-    LinkRoute route = routeLink(LinkRules{!linksInside_, baseUrl_, startUrl_, firstLoad_}, request.url);
+    LinkRoute route =
+        routeLink(LinkRules{!linksInside_, currentOnlineBaseUrl(), startUrl_, firstLoad_}, request.url);
     if (route != LinkRoute::Inside) {
         cancel = true;
         handOff(route, request.url);
@@ -182,10 +246,49 @@ void HtmlURLWnd::documentComplete(platform::browser::Frame& frame, const std::st
     }
 }
 
+namespace {
+
+// The progress maximum last set, shared by all URL windows.
+long g_lastProgressMaximum = 0;
+
+}  // namespace
+
+void HtmlURLWnd::downloadBegin()
+{
+    if (!waitCursor_)
+        waitCursor_ = std::make_unique<CWaitCursor>();
+    if (CMainFrame* frame = mainFrame())
+        frame->beginProgress(0, 100, "Loading...");
+}
+
+void HtmlURLWnd::downloadComplete()
+{
+    endProgress();
+    waitCursor_.reset();
+}
+
+void HtmlURLWnd::endProgress()
+{
+    if (CMainFrame* frame = mainFrame())
+        frame->endProgress();
+}
+
+void HtmlURLWnd::progressChange(long progress, long maximum)
+{
+    CMainFrame* frame = mainFrame();
+    if (!frame)
+        return;
+    if (maximum != g_lastProgressMaximum) {
+        frame->setProgressRange(0, static_cast<int>(maximum));
+        g_lastProgressMaximum = maximum;
+    }
+    frame->setProgressPos(static_cast<int>(progress));
+}
+
 void HtmlURLWnd::takeVehicleIds(const std::string& url)
 {
     // Only the online site's own pages say which vehicle it shows.
-    if (!isUnderBase(baseUrl_, url))
+    if (!isUnderBase(currentOnlineBaseUrl(), url))
         return;
     auto ids = parseVehicleIds(url);
     KezApp* app = KezApp::instance();

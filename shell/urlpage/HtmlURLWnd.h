@@ -3,8 +3,11 @@
 // view's client area and hosts the browser control. Each completed navigation of its top frame
 // goes into the owner's address history (unless it repeats the newest address) and becomes the
 // owner's current address; Back (353 or 363) goes to the address before, and is left to the
-// next handler when the history is at its start or still empty. Refresh (369) loads the
-// address again and Stop (370) ends a load.
+// next handler when the history is at its start or still empty. Refresh (369 or F5) loads the
+// address again and Stop (370 or Esc) ends a load. A new vehicle (301) clears the history and,
+// like the same vehicle chosen again (302), shows the owner's address; both go on to the next
+// handler. A right click opens the window's menu, whose commands go to the main window. While
+// the browser loads, the main window shows its progress and the mouse pointer waits.
 //
 // Every address the window or one of its frames is asked to show passes the link filter
 // (LinkFilter.h): what is not inside goes to the desktop (web addresses to the browser, a local
@@ -15,6 +18,7 @@
 #include <string>
 
 #include "platform/browser/BrowserWindow.h"
+#include "platform/framework/WinApp.h"
 #include "shell/features/GuiControl.h"
 #include "shell/urlpage/LinkFilter.h"
 
@@ -36,9 +40,10 @@ public:
 class HtmlURLWnd : public GuiControl, private platform::browser::BrowserEvents {
 public:
     // The window loads `startUrl` once it is created; `owner` may be null. With `linksInside`
-    // the addresses under `baseUrl` stay in the window, else only the start file does.
+    // the addresses under the online base address (read from the settings at each navigation)
+    // stay in the window, else only the start file does.
     HtmlURLWnd(std::string startUrl, const RECT& rect, IHtmlURLWndOwner* owner,
-               bool linksInside = true, std::string baseUrl = {});
+               bool linksInside = true);
     ~HtmlURLWnd() override;
 
     // Fills the parent's client area, then starts loading the start address.
@@ -50,11 +55,18 @@ public:
     platform::browser::BrowserWindow* browserWindow() const { return browser_.get(); }
     // Whether the top frame's last navigation is complete, pictures included.
     bool isComplete() const { return complete_; }
+    // Prints the shown page on the default printer as the browser shows it: the page's title as
+    // the header, the program's name, version and the page codes as the footer. False when
+    // there is no page or the printing failed.
+    bool printPage();
 
 protected:
     BOOL OnBack(UINT id);
     BOOL OnRefresh(UINT id);
     BOOL OnStop(UINT id);
+    BOOL OnVehicleChanged(UINT id);
+    BOOL OnSameVehicle(UINT id);
+    void OnContextMenu(CWnd* wnd, CPoint point) override;
     void OnSetFocus(CWnd* oldWnd) override;
     DECLARE_MESSAGE_MAP()
 
@@ -64,6 +76,9 @@ private:
                         const platform::browser::NavigationRequest& request, bool& cancel) override;
     void navigateComplete(platform::browser::Frame& frame, const std::string& url) override;
     void documentComplete(platform::browser::Frame& frame, const std::string& url) override;
+    void downloadBegin() override;
+    void downloadComplete() override;
+    void progressChange(long progress, long maximum) override;
 
     // Answers a program link (the text after "br:"): "select_vehicle..." asks for a vehicle
     // (32700), "conversion_calculator..." opens the calculator (32738); false for the rest.
@@ -72,15 +87,17 @@ private:
     void takeVehicleIds(const std::string& url);
     // Hands an address that is not inside to the desktop; false when it was refused or failed.
     bool handOff(LinkRoute route, const std::string& url);
+    void endProgress();
 
     std::string startUrl_;
     IHtmlURLWndOwner* owner_;
     bool linksInside_;
-    std::string baseUrl_;
     // Until the start address has loaded it counts as inside.
     bool firstLoad_ = true;
     std::unique_ptr<platform::browser::BrowserWindow> browser_;
     bool complete_ = false;
+    // Held from a download's begin to its end.
+    std::unique_ptr<CWaitCursor> waitCursor_;
 };
 
 }  // namespace kez

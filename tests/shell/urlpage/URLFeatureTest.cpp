@@ -15,6 +15,7 @@
 #include "data/DataFolders.h"
 #include "data/DataHost.h"
 #include "data/FindDlg.h"
+#include "platform/browser/Fetcher.h"
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Robot.h"
 #include "platform/gui/Shell.h"
@@ -22,6 +23,8 @@
 #include "platform/os/Paths.h"
 #include "platform/os/Registry.h"
 #include "platform/resources/Modules.h"
+#include "resources/kez/FeatureCommands.h"
+#include "resources/kez/HelpTopics.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
 #include "shell/features/AllyFeature.h"
@@ -30,8 +33,11 @@
 #include "shell/features/PageFactory.h"
 #include "shell/features/URLFeature.h"
 #include "shell/frame/MainFrame.h"
+#include "shell/online/OnlineFeature.h"
+#include "shell/settings/ProfileFunctions.h"
 #include "shell/urlpage/HtmlURLPage.h"
 #include "tests/platform/GuiTestSupport.h"
+#include "tests/platform/PrinterTestSupport.h"
 #include "tests/shell/KezInstallation.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample/SampleVehicles.h"
@@ -118,10 +124,12 @@ protected:
         test::prepareKezInstallation(dir_, "11/15/2026");
         connectionManager().clearDevices();
         registerFeatureServices();
+        registerOnlineFeature();
         ShellServices& services = shellServices();
         services.createFeatures = [](FeatureList& list) {
             list.push_back(std::make_unique<HomeFeature>());
             list.push_back(std::make_unique<PlainFeature>());
+            list.push_back(makeRegisteredFeature(kOnlineFeature));
         };
         services.createSideFeatures = [](FeatureList& list) {
             createSideFeatures(list);
@@ -144,6 +152,8 @@ protected:
         shellServices() = ShellServices{};
         PageFactory::instance().unregisterPage(kHomePageType);
         PageFactory::instance().unregisterPage(kLocalHtmlPageType);
+        PageFactory::instance().unregisterPage(kOnlinePageType);
+        clearRegisteredFeatures();
         test::GuiTest::TearDown();
     }
 
@@ -317,6 +327,32 @@ TEST_F(URLFeatureTest, ProgramLinksReachTheMainWindowAndOutsideAddressesTheDeskt
     }
 }
 
+TEST_F(URLFeatureTest, PrintingPrintsThePageWithItsTitleAndTheProgramsFooter)
+{
+    dir_.write("parts.htm", pageWithBlock("Parts &amp; Labor &p", "next.htm"));
+    platform::PrinterInfo printer;
+    printer.name = "URL PDF";
+    printer.spoolFolder = dir_.file("spool");
+    std::filesystem::create_directories(printer.spoolFolder);
+    ASSERT_TRUE(platform::Printers::define(printer));
+    ASSERT_TRUE(platform::Printers::setDefault(printer.name));
+    auto& local = feature<LocalHTMLFeature>(kLocalHtmlFeature);
+    local.setFileName(dir_.file("parts.htm"));
+    app_->showFeature(kLocalHtmlFeature);
+    waitForDocument(local);
+
+    // The print command of the main window reaches the page's print operation.
+    local.page()->print(nullptr, "");
+    auto files = test::filesIn(dir_.file("spool"));
+    platform::Printers::remove(printer.name);
+    ASSERT_EQ(files.size(), 1u);
+    std::string text = test::run("pdftotext -layout " + test::shellQuoted(dir_.file("spool/" + files[0])) + " -");
+    // The page's ampersands print as they stand, not as header codes.
+    EXPECT_NE(text.find("Parts & Labor &p"), std::string::npos) << text;
+    EXPECT_NE(text.find("Brimolt " + app_->version()), std::string::npos) << text;
+    EXPECT_NE(text.find("Page 1 of 1"), std::string::npos) << text;
+}
+
 TEST_F(URLFeatureTest, RefreshLoadsTheFileAgain)
 {
     dir_.write("first.htm", pageWithBlock("First", "second.htm"));
@@ -432,6 +468,107 @@ TEST_F(URLFeatureTest, PartnerCommandShowsTheDocumentFoundAfterTheDiscDialog)
     EXPECT_EQ(prompts.size(), 2u);
     EXPECT_EQ(feature<AllyFeature>(kPartnerFeature).activate(), 1);
     EXPECT_EQ(currentType(), kDescriptionsFeature);
+}
+
+}  // namespace
+}  // namespace kez
+
+namespace kez {
+namespace {
+
+// The online feature's addresses for the vehicle and the settings: the start address, the test
+// whether a shown address belongs to the current vehicle, and what the page shows first.
+TEST_F(URLFeatureTest, OnlineStartAddressesFollowTheVehicleAndTheSettings)
+{
+    struct Case {
+        const char* name;
+        std::int32_t car;
+        std::int32_t online;
+        int provider;
+        const char* customUrl;
+        std::string start;
+    };
+    const std::string first = "http://www.brimolt-online.example";
+    const std::vector<Case> cases = {
+        {"no vehicle: the base alone", 0, 0, 0, "", first},
+        {"a car without an online id", 1234, 0, 0, "", first + "/brimolt/kez~C1234~OD~N"},
+        {"an online id goes first, the car after ~M", 1234, 56, 0, "", first + "/brimolt/kez~C56~M1234~OD~N"},
+        {"the second provider", 1234, 0, 1, "", "http://alt.brimolt-online.example/brimolt/kezalt~C1234~OD~N"},
+        {"the fleet provider", 1234, 0, 2, "", "http://fleet.brimolt-online.example/brimolt/fleet~C1234~OD~N"},
+        {"a custom address replaces the host", 1234, 0, 1, "http://127.0.0.1:8931",
+         "http://127.0.0.1:8931/brimolt/kezalt~C1234~OD~N"},
+    };
+    auto& online = feature<OnlineFeature>(kOnlineFeature);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeProfileInt("Online", "Provider", c.provider);
+        writeProfileString("Online", "URL", c.customUrl);
+        app_->setCurrentCar(c.car, nullptr);
+        app_->setOnlineCarId(c.online);
+        EXPECT_EQ(online.homeUrl(), c.start);
+    }
+}
+
+TEST_F(URLFeatureTest, AnOnlineAddressBelongsToTheVehicleByItsMIdOnceTheServiceGaveAnOnlineId)
+{
+    struct Case {
+        const char* url;
+        std::int32_t car;
+        std::int32_t online;
+        bool current;
+    };
+    const std::vector<Case> cases = {
+        {"", 1234, 0, false},
+        {"http://s/brimolt/kez~C1234~OD~N", 1234, 0, true},
+        {"http://s/brimolt/kez~c1234~od~n", 1234, 0, true},
+        {"http://s/brimolt/kez~C1234~OD~N", 1234, 56, false},
+        {"http://s/brimolt/kez~C56~M1234~OD~N", 1234, 56, true},
+        {"http://s/brimolt/kez~C56~M1234~OD~N", 1234, 0, false},
+        {"http://s/brimolt/kez~C1235~OD~N", 1234, 0, false},
+        {"http://s/parts.htm", 1234, 0, false},
+        {"http://s/brimolt/kez~C8000~OD~N", 0, 0, true},
+        {"http://s/brimolt/kez~C99999999999~OD~N", 1234, 0, false},
+    };
+    auto& online = feature<OnlineFeature>(kOnlineFeature);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.url) + " car " + std::to_string(c.car));
+        app_->setCurrentCar(c.car, nullptr);
+        app_->setOnlineCarId(c.online);
+        EXPECT_EQ(online.isCurrentVehicleUrl(c.url), c.current);
+        online.setUrl(c.url);
+        EXPECT_EQ(online.url(), c.current ? std::string(c.url) : online.homeUrl());
+    }
+}
+
+TEST_F(URLFeatureTest, TheOnlinePageShowsTheStartAddressWithTheCookiesSetAndHandsOutsideSitesOn)
+{
+    writeProfileString("Online", "URL", "http://127.0.0.1:1/svc");
+    writeProfileInt("Estimate Setup", "Print Part Numbers", 1);
+    writeProfileInt("Estimate Setup", "Show Time Mode", 2);
+    app_->setCurrentCar(1234, nullptr);
+    auto& online = feature<OnlineFeature>(kOnlineFeature);
+    command(ID_FEATURE_ONLINE);
+    ASSERT_EQ(currentType(), kOnlineFeature);
+    ASSERT_NE(online.page(), nullptr);
+    EXPECT_EQ(online.page()->type(), kOnlinePageType);
+    EXPECT_TRUE(online.page()->keepsHttpLinksInside());
+    EXPECT_EQ(online.page()->helpId(), IDH_ONLINE_PAGE);
+    EXPECT_EQ(platform::browser::cookiesFor("http://127.0.0.1:1/svc/brimolt/x"),
+              "KezPartNumbers=Print; KezTimeMode=Both");
+
+    // Addresses of the service stay in the window; another site goes to the desktop.
+    platform::Desktop::clearRequests();
+    window(online)->navigate("http://127.0.0.1:1/svc/brimolt/parts.htm");
+    window(online)->navigate("http://partner.example/");
+    platform::Robot::pump();
+    ASSERT_EQ(platform::Desktop::requests().size(), 1u);
+    EXPECT_EQ(platform::Desktop::requests()[0].file, "http://partner.example/");
+
+    // Back at the start of the page's history goes home, not to the previous feature.
+    online.clearHistory();
+    online.pushUrl(online.homeUrl());
+    command(kBackCommand);
+    EXPECT_EQ(currentType(), kHomeFeature);
 }
 
 }  // namespace
