@@ -30,3 +30,13 @@
 #define IDS_COOKIE_TIME_MODE_2          23406
 // Sent to the main window when the "Estimate Setup" settings changed.
 #define ID_ESTIMATE_SETUP_CHANGED       23407
+
+// The online set-up dialog and the Internet-provider dialog.
+#define IDD_ONLINE_SETUP                5995
+#define IDC_ONLINE_FIRST                5980
+#define IDC_ONLINE_SECOND               5981
+#define IDC_ONLINE_FLEET                5982
+#define IDS_ONLINE_SETUP_TITLE          23308
+#define IDD_ISP                         125
+#define IDC_ISP_OPTION                  1232
+#define IDH_ISP_DIALOG                  150000

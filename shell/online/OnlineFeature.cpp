@@ -8,9 +8,11 @@
 #include "platform/framework/WinApp.h"
 #include "resources/kez/FeatureCommands.h"
 #include "resources/kez/UrlPageResources.h"
+#include "shell/app/AppCommandSeams.h"
 #include "shell/app/KezApp.h"
 #include "shell/features/PageFactory.h"
 #include "shell/online/OnlineSettings.h"
+#include "shell/online/OnlineSetupDlg.h"
 
 namespace kez {
 
@@ -114,6 +116,15 @@ void OnlineFeature::OnSettingsChanged()
 
 void registerOnlineFeature()
 {
+    AppCommandSeams& seams = appCommandSeams();
+    seams.onlineSetup = [] {
+        OnlineSetupDlg dialog(AfxGetMainWnd());
+        dialog.DoModal();
+    };
+    seams.showIspDialog = [] {
+        IspDlg dialog(AfxGetMainWnd());
+        dialog.DoModal();
+    };
     registerFeature(kOnlineFeature, [] { return std::make_unique<OnlineFeature>(); });
     PageFactory::instance().registerPage(
         kOnlinePageType, [](Feature* feature, GuiView* view, FeatureCommands*, int) -> Page* {

@@ -51,7 +51,8 @@ public:
     bool keepsHttpLinksInside() const override { return true; }
 };
 
-// Makes the feature lists hold the online feature and the page factory build its page.
+// Makes the feature lists hold the online feature, the page factory build its page and the
+// application's commands open the online set-up (5996) and Internet-provider (40001) dialogs.
 void registerOnlineFeature();
 
 }  // namespace kez

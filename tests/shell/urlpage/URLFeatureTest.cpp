@@ -17,6 +17,7 @@
 #include "data/FindDlg.h"
 #include "platform/browser/Fetcher.h"
 #include "platform/framework/WinApp.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/gui/Robot.h"
 #include "platform/gui/Shell.h"
 #include "platform/os/MessageBox.h"
@@ -569,6 +570,67 @@ TEST_F(URLFeatureTest, TheOnlinePageShowsTheStartAddressWithTheCookiesSetAndHand
     online.pushUrl(online.homeUrl());
     command(kBackCommand);
     EXPECT_EQ(currentType(), kHomeFeature);
+}
+
+TEST_F(URLFeatureTest, OnlineSetupStoresTheChosenProvider)
+{
+    writeProfileString("Online", "UseAlternate", "1");
+    std::vector<std::string> captions;
+    std::string title;
+    bool fleetShown = false;
+    int checked = -1;
+    platform::Robot::onModal([&](HWND dialog) {
+        char text[200]{};
+        GetWindowTextA(dialog, text, sizeof text);
+        title = text;
+        for (int id : {5980, 5981, 5982}) {
+            GetDlgItemTextA(dialog, id, text, sizeof text);
+            captions.push_back(text);
+            if (IsDlgButtonChecked(dialog, id) == BST_CHECKED)
+                checked = id;
+        }
+        fleetShown = IsWindowVisible(GetDlgItem(dialog, 5982)) != FALSE;
+        platform::Robot::click(dialog, 5982);
+        platform::Robot::click(dialog, IDOK);
+    });
+    command(5996);
+    platform::Robot::onModal({});
+    EXPECT_EQ(title, "Online Setup");
+    EXPECT_EQ(captions, (std::vector<std::string>{"&Brimolt Online", "Brimolt Online (&alternate server)",
+                                                  "Brimolt &Fleet Online"}));
+    // The old flag chose the second provider; the fleet provider is offered and chosen.
+    EXPECT_EQ(checked, 5981);
+    EXPECT_TRUE(fleetShown);
+    EXPECT_EQ(getProfileInt("Online", "Provider", -1), 2);
+    EXPECT_EQ(getProfileKeys("Online"), (std::vector<std::string>{"UseAlternate", "Provider"}));
+    EXPECT_EQ(feature<OnlineFeature>(kOnlineFeature).homeUrl(), "http://fleet.brimolt-online.example");
+}
+
+TEST_F(URLFeatureTest, InternetProviderOptionIsBitFourOfItsSetting)
+{
+    struct Case {
+        int stored;
+        bool shownTicked;
+        bool tick;
+        int written;
+    };
+    const std::vector<Case> cases = {
+        {0, false, true, 4}, {5, true, true, 4}, {7, true, false, 0}, {3, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        writeProfileInt("Options", "ISPprovider", c.stored);
+        bool shown = false;
+        platform::Robot::onModal([&](HWND dialog) {
+            shown = IsDlgButtonChecked(dialog, 1232) == BST_CHECKED;
+            platform::Robot::setCheck(dialog, 1232, c.tick);
+            platform::Robot::click(dialog, IDOK);
+        });
+        command(40001);
+        platform::Robot::onModal({});
+        EXPECT_EQ(shown, c.shownTicked);
+        EXPECT_EQ(getProfileInt("Options", "ISPprovider", -1), c.written);
+    }
 }
 
 }  // namespace
