@@ -4,12 +4,16 @@
 // asking for a disc.
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "data/ConnectionManager.h"
 #include "data/DataFolders.h"
@@ -631,6 +635,85 @@ TEST_F(URLFeatureTest, InternetProviderOptionIsBitFourOfItsSetting)
         EXPECT_EQ(shown, c.shownTicked);
         EXPECT_EQ(getProfileInt("Options", "ISPprovider", -1), c.written);
     }
+}
+
+// The online service's stand-in (kezonline) on a free port, for the length of a test.
+class OnlineService {
+public:
+    OnlineService()
+    {
+        int out[2];
+        if (::pipe(out) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(out[1], 1);
+            ::close(out[0]);
+            ::close(out[1]);
+            const std::string program = std::string(KEZ_BIN) + "/kezonline";
+            ::execlp("python3", "python3", program.c_str(), "--port", "0", nullptr);
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        std::string line;
+        char c;
+        while (::read(out[0], &c, 1) == 1 && c != '\n')
+            line += c;
+        ::close(out[0]);
+        base_ = line;
+    }
+    ~OnlineService()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& base() const { return base_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string base_;
+};
+
+TEST_F(URLFeatureTest, TheOnlinePageOfAVehicleComesFromTheServiceWithTheCookiesAndKeepsItsLinksInside)
+{
+    OnlineService service;
+    ASSERT_TRUE(service.base().starts_with("http://127.0.0.1:")) << service.base();
+    writeProfileString("Online", "URL", service.base());
+    app_->setCurrentCar(1068, nullptr);
+    auto& online = feature<OnlineFeature>(kOnlineFeature);
+    command(ID_FEATURE_ONLINE);
+    waitForDocument(online);
+    const std::string start = service.base() + "/brimolt/kez~C1068~OD~N";
+    EXPECT_EQ(shownUrl(online), start);
+    EXPECT_EQ(online.history(), std::vector<std::string>{start});
+    auto& browser = window(online)->browserWindow()->browser();
+    EXPECT_EQ(browser.top().document()->title(), "Brimolt Online - car 1068");
+    auto* cookies = browser.top().document()->getElementById("cookies");
+    ASSERT_NE(cookies, nullptr);
+    EXPECT_EQ(cookies->textContent(), "Your settings: KezPartNumbers=Print; KezTimeMode=Standard");
+    std::filesystem::create_directories(std::string(KEZ_BIN) + "/../screenshots");
+    EXPECT_TRUE(platform::Robot::screenshot(app_->mainFrame()->m_hWnd,
+                                            std::string(KEZ_BIN) + "/../screenshots/online-page.png"));
+
+    // A page of the service opens in the window and enters the history; Back returns.
+    window(online)->navigate(service.base() + "/brimolt/frames.htm");
+    waitForDocument(online);
+    EXPECT_EQ(shownUrl(online), service.base() + "/brimolt/frames.htm");
+    EXPECT_EQ(online.history().size(), 2u);
+    command(kUpCommand);
+    waitForDocument(online);
+    EXPECT_EQ(shownUrl(online), start);
+
+    // The same vehicle again keeps the page; another vehicle starts at its own address.
+    command(kSameVehicleCommand);
+    waitForDocument(online);
+    EXPECT_EQ(shownUrl(online), start);
+    app_->setCurrentCar(1069, nullptr);
+    waitForDocument(online);
+    EXPECT_EQ(shownUrl(online), service.base() + "/brimolt/kez~C1069~OD~N");
+    EXPECT_EQ(online.history().size(), 1u);
 }
 
 }  // namespace
