@@ -136,3 +136,21 @@ echo "15 html-article: Disc Brakes with its style sheet, the second piece's butt
 same 15-html-article 16-html-placing page && fail "16-html-placing: no placing marks"
 echo "16 html-placing: each paragraph shows a second mark for adding a note, the tool bar is off"
 echo "kez-walk: screenshots in $out"
+
+# 17 online: the online page (349) of vehicle 1068 from kezonline, the online service's
+# stand-in, on a free port that the sample's settings are pointed at for this step.
+build/bin/kezonline --port 0 >"$out/kezonline.out" 2>&1 &
+online_pid=$!
+trap 'kill "$online_pid" 2>/dev/null' EXIT
+for _ in $(seq 100); do
+  [ -s "$out/kezonline.out" ] && break
+  sleep 0.1
+done
+online_base=$(head -1 "$out/kezonline.out")
+[[ "$online_base" == http://127.0.0.1:* ]] || fail "17-online: kezonline did not start: $online_base"
+sed -i "s|^URL=.*|URL=$online_base|" "$out/sample/kez.ini"
+step 17-online 32700,349
+kill "$online_pid"
+# The service's heading is dark blue (#204080), which no other page shows.
+holds_colour 17-online "#204080" || fail "17-online: the online page of 1068 is not shown"
+echo "17 online: vehicle 1068's online page with its parts and labor items"

@@ -3,6 +3,7 @@
 trying the online page of Kez. It prints its base address (the port 56136 unless --port names
 one; 0 picks a free port) and serves until it is interrupted:
 
+  /                                   the start page without a vehicle
   /brimolt/<word>~C<id>[~M<car>]~OD~N  a vehicle's page: parts and labor items as XML data
                                       islands with their check boxes and quantity fields, the
                                       cookies the browser sent, a popup, program and outside
@@ -113,7 +114,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
         path = urllib.parse.unquote(urllib.parse.urlsplit(self.path).path)
         base = f"http://{self.server.server_address[0]}:{self.server.server_address[1]}"
-        if re.fullmatch(r"/brimolt/\w*~C\d+(~M\d+)?~OD~N", path, re.I):
+        if path in ("", "/"):
+            self.answer(200, "<html><head><title>Brimolt Online</title></head><body>"
+                             "<h1>Brimolt Online</h1><p>No vehicle is chosen. "
+                             "<a href=\"br:select_vehicle\">Choose a vehicle</a></p></body></html>")
+        elif re.fullmatch(r"/brimolt/\w*~C\d+(~M\d+)?~OD~N", path, re.I):
             self.answer(200, vehicle_page(path, self.headers.get("Cookie", "")))
         elif path == "/brimolt/diagram.htm":
             self.answer(200, diagram_page())
