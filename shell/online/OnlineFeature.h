@@ -49,6 +49,7 @@ class OnlinePage : public HtmlURLPage {
 public:
     OnlinePage(GuiView* view, Feature* feature) : HtmlURLPage(view, feature, kOnlinePageType) {}
     bool keepsHttpLinksInside() const override { return true; }
+    bool canLeave() override { return !window() || window()->checkQuantity(); }
 };
 
 // Makes the feature lists hold the online feature, the page factory build its page and the

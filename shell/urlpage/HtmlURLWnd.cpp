@@ -1,8 +1,17 @@
 #include "shell/urlpage/HtmlURLWnd.h"
 
 #include <algorithm>
+#include <charconv>
+#include <optional>
 
+#include "estimates/CurrentEstimate.h"
+#include "estimates/Estimate.h"
+#include "estimates/EstimateNode.h"
+#include "estimates/XmlPnlNodeInfo.h"
+#include "platform/browser/InlineStyle.h"
 #include "platform/framework/WinApp.h"
+#include "platform/os/MessageBox.h"
+#include "resources/kez/PartsLaborResources.h"
 #include "platform/browser/Printing.h"
 #include "platform/gui/Shell.h"
 #include "platform/os/Text.h"
@@ -59,6 +68,8 @@ HtmlURLWnd::~HtmlURLWnd()
 {
     if (waitCursor_)
         endProgress();
+    if (objects_)
+        objects_->detach();
     browser_.reset();
 }
 
@@ -74,6 +85,7 @@ bool HtmlURLWnd::create(CWnd* parent, POINT scrollOrigin)
                                                         WS_CHILD | WS_VISIBLE, *this);
     if (!browser_)
         return false;
+    objects_ = std::make_shared<platform::browser::com::ObjectModel>(browser_.get());
     browser_->translateAccelerator = [this](const MSG& message) {
         if (message.message != WM_KEYDOWN)
             return false;
@@ -212,6 +224,14 @@ bool HtmlURLWnd::onAppLink(const std::string& link)
 void HtmlURLWnd::beforeNavigate(platform::browser::Frame& frame,
                                 const platform::browser::NavigationRequest& request, bool& cancel)
 {
+    // No navigation leaves the page while a quantity typed into it is wrong.
+    if (!quantityValid_ && lastQuantityField_) {
+        onQuantityEvent(*lastQuantityField_, true);
+        if (!quantityValid_) {
+            cancel = true;
+            return;
+        }
+    }
     // A program link is the program's to answer; one nobody answers is dropped.
     if (platform::toLower(request.url).starts_with("br:")) {
         cancel = true;
@@ -239,6 +259,8 @@ void HtmlURLWnd::navigateComplete(platform::browser::Frame& frame, const std::st
 
 void HtmlURLWnd::documentComplete(platform::browser::Frame& frame, const std::string& url)
 {
+    if (frame.document())
+        syncItemsWithEstimate(*frame.document());
     if (frame.isTop()) {
         takeVehicleIds(url);
         complete_ = true;
@@ -294,6 +316,249 @@ void HtmlURLWnd::takeVehicleIds(const std::string& url)
     KezApp* app = KezApp::instance();
     if (ids && app && ids->second != app->onlineCarId())
         app->setOnlineCarId(ids->second);
+}
+
+}  // namespace kez
+
+namespace kez {
+
+namespace {
+
+using platform::browser::Document;
+using platform::browser::Element;
+
+// The item id of a key: decimal digits only, fitting 32 bits.
+std::optional<std::int32_t> itemId(const std::string& key)
+{
+    if (key.empty() || !std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    std::int32_t id = 0;
+    auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), id);
+    if (error != std::errc() || end != key.data() + key.size())
+        return std::nullopt;
+    return id;
+}
+
+bool isInput(const Element& element) { return element.is("input"); }
+
+bool isTextInput(const Element& element)
+{
+    if (!isInput(element))
+        return false;
+    const std::string type = platform::toLower(element.attribute("type").value_or("text"));
+    return type == "text" || type.empty();
+}
+
+bool isChecked(const Element& element)
+{
+    return element.currentChecked().value_or(element.attribute("checked").has_value());
+}
+
+std::string valueOf(const Element& element)
+{
+    return element.currentValue().value_or(element.attribute("value").value_or(""));
+}
+
+// The id of an element without its first letter, when the id starts with `letter`.
+std::optional<std::string> keyOf(const Element& element, char letter)
+{
+    const std::string id = element.id();
+    if (id.empty() || (id[0] != letter && id[0] != static_cast<char>(letter - 'a' + 'A')))
+        return std::nullopt;
+    return id.substr(1);
+}
+
+}  // namespace
+
+bool HtmlURLWnd::isValidQuantity(const std::string& text)
+{
+    double value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
+                                        std::chars_format::fixed);
+    return !text.empty() && error == std::errc() && end == text.data() + text.size() && value >= 0 &&
+           value <= 99999.99;
+}
+
+bool HtmlURLWnd::isItemDocument(const Document& document) const
+{
+    // Items come from the online site's own pages only.
+    if (!linksInside_ || !objects_)
+        return false;
+    platform::browser::Frame* frame = objects_->frameOf(document);
+    return frame && isUnderBase(currentOnlineBaseUrl(), frame->locationUrl());
+}
+
+void HtmlURLWnd::syncItemsWithEstimate(Document& document)
+{
+    if (!isItemDocument(document))
+        return;
+    for (Element* element : document.all())
+        if (isInput(*element))
+            if (auto key = keyOf(*element, 'c'))
+                syncItem(document, *key);
+    if (browser_)
+        browser_->refresh();
+}
+
+void HtmlURLWnd::syncItem(Document& document, const std::string& key)
+{
+    auto id = itemId(key);
+    Element* box = id ? document.getElementById("c" + key) : nullptr;
+    if (!box || !isInput(*box))
+        return;
+    Estimate* estimate = currentEstimate().estimate(false);
+    if (EstimateNode* line = estimate ? estimate->findNodeBySource(*id) : nullptr) {
+        box->setCurrentChecked(true);
+        showQuantity(document, key, line->quantityText());
+    } else {
+        box->setCurrentChecked(false);
+        hideQuantity(document, key);
+    }
+}
+
+void HtmlURLWnd::showQuantity(Document& document, const std::string& key, const std::string& text)
+{
+    if (Element* group = document.getElementById("div" + key))
+        platform::browser::setStyleProperty(*group, "visibility", "visible");
+    Element* field = document.getElementById("t" + key);
+    if (!field)
+        return;
+    field->setCurrentValue(text);
+    if (browser_) {
+        browser_->view().focus(field);
+        browser_->view().selectAll(*field);
+    }
+}
+
+void HtmlURLWnd::hideQuantity(Document& document, const std::string& key)
+{
+    if (Element* group = document.getElementById("div" + key))
+        platform::browser::setStyleProperty(*group, "visibility", "hidden");
+    if (Element* field = document.getElementById("t" + key))
+        field->setCurrentValue("0");
+}
+
+std::unique_ptr<XmlPnlNodeInfo> HtmlURLWnd::findPageItem(Document& document, const std::string& key)
+{
+    auto id = itemId(key);
+    Element* island = id ? document.getElementById(key) : nullptr;
+    if (!island || !objects_)
+        return nullptr;
+    platform::com::ComPtr<IHTMLElement> object = objects_->element(island);
+    std::unique_ptr<XmlPnlNodeInfo> item;
+    if (!object || !collectPageItemsForEstimate(object.get(), *id, item))
+        return nullptr;
+    return item;
+}
+
+bool HtmlURLWnd::addItem(Document& document, const std::string& key, bool create)
+{
+    auto item = findPageItem(document, key);
+    return item && item->addToEstimate(create);
+}
+
+void HtmlURLWnd::removeItem(Document& document, const std::string& key)
+{
+    if (auto item = findPageItem(document, key))
+        item->removeFromEstimate();
+}
+
+void HtmlURLWnd::setItemQuantity(Document& document, const std::string& key, const std::string& text)
+{
+    if (auto item = findPageItem(document, key))
+        item->setQuantity(text);
+}
+
+void HtmlURLWnd::elementEvent(Element& element, platform::browser::ElementEvent event)
+{
+    Document* document = element.document();
+    if (!document || !isItemDocument(*document))
+        return;
+    using platform::browser::ElementEvent;
+    switch (event) {
+    case ElementEvent::Click: onInputClick(element); break;
+    case ElementEvent::Focus:
+    case ElementEvent::KeyUp: onQuantityEvent(element, false); break;
+    case ElementEvent::Blur: onInputBlur(element); break;
+    case ElementEvent::Change: break;
+    }
+    if (browser_)
+        browser_->refresh();
+}
+
+void HtmlURLWnd::onInputClick(Element& element)
+{
+    auto key = keyOf(element, 'c');
+    Document* document = element.document();
+    if (!key || !isInput(element) || !document)
+        return;
+    if (isChecked(element)) {
+        if (addItem(*document, *key, true))
+            showQuantity(*document, *key, "1");
+        else
+            element.setCurrentChecked(false);
+    } else {
+        removeItem(*document, *key);
+        hideQuantity(*document, *key);
+    }
+}
+
+void HtmlURLWnd::onInputBlur(Element& element)
+{
+    auto key = keyOf(element, 't');
+    Document* document = element.document();
+    if (!key || !isTextInput(element) || !document)
+        return;
+    // Moving to another part of the same item (its box) does not check the value yet.
+    Element* next = browser_ ? browser_->view().focusedElement() : nullptr;
+    const std::string nextId = next ? next->id() : std::string();
+    const bool validate = next && !nextId.empty() && nextId.substr(1) != *key;
+    onQuantityEvent(element, validate);
+}
+
+void HtmlURLWnd::onQuantityEvent(Element& element, bool validate)
+{
+    auto key = keyOf(element, 't');
+    Document* document = element.document();
+    if (!key || !isTextInput(element) || !document)
+        return;
+    lastQuantityField_ = std::static_pointer_cast<Element>(element.shared_from_this());
+    std::string value = valueOf(element);
+    if (value.empty())
+        value = "0";
+    const bool valid = isValidQuantity(value);
+    quantityValid_ = validate && valid;
+    if (validate && !valid) {
+        platform::showMessageBox(m_hWnd, fw::loadResourceString(IDS_PNL_BAD_QUANTITY), "",
+                                 MB_OK | MB_ICONEXCLAMATION | MB_HELP, IDH_PNL_BAD_QUANTITY);
+        if (browser_) {
+            browser_->view().focus(&element);
+            browser_->view().selectAll(element);
+        }
+        return;
+    }
+    // While typing only a valid quantity above 0 changes the line; a checked 0 removes it.
+    if (!valid)
+        return;
+    if (std::strtod(value.c_str(), nullptr) == 0) {
+        if (validate) {
+            removeItem(*document, *key);
+            if (Element* box = document->getElementById("c" + *key))
+                box->setCurrentChecked(false);
+            hideQuantity(*document, *key);
+        }
+        return;
+    }
+    if (addItem(*document, *key, validate))
+        setItemQuantity(*document, *key, value);
+}
+
+bool HtmlURLWnd::checkQuantity()
+{
+    if (quantityValid_ || !lastQuantityField_)
+        return true;
+    onQuantityEvent(*lastQuantityField_, true);
+    return quantityValid_;
 }
 
 }  // namespace kez

@@ -13,16 +13,27 @@
 // (LinkFilter.h): what is not inside goes to the desktop (web addresses to the browser, a local
 // page's documents to their opener) or is refused, and a refusal or a failed hand-off is told
 // in a message box; the window itself never shows it.
+//
+// Pages of the online site offer parts and labor items: a data island with the item's numeric
+// id N, a check box "cN", a quantity field "tN" inside "divN". Ticking the box adds the item's
+// line to the current estimate and shows the field (quantity 1, focused); unticking removes the
+// line. Typing a valid quantity above 0 sets the line's; leaving the field for another item, or
+// following a link, checks the value (0 to 99999.99): a wrong one is told (33010), keeps the
+// focus in the field and holds every navigation until it is mended, and 0 removes the line. Each
+// completed document of the site ticks its boxes from the estimate.
 
 #include <memory>
 #include <string>
 
 #include "platform/browser/BrowserWindow.h"
+#include "platform/browser/com/HtmlObjects.h"
 #include "platform/framework/WinApp.h"
 #include "shell/features/GuiControl.h"
 #include "shell/urlpage/LinkFilter.h"
 
 namespace kez {
+
+class XmlPnlNodeInfo;
 
 // What the window needs of its owner, the page: the feature's address and history.
 class IHtmlURLWndOwner {
@@ -55,6 +66,12 @@ public:
     platform::browser::BrowserWindow* browserWindow() const { return browser_.get(); }
     // Whether the top frame's last navigation is complete, pictures included.
     bool isComplete() const { return complete_; }
+    // Whether the quantity typed last is valid; checks it again (with the message) when it was
+    // not, so the page can refuse to be left.
+    bool checkQuantity();
+    // A decimal number from 0 to 99999.99, the whole text.
+    static bool isValidQuantity(const std::string& text);
+
     // Prints the shown page on the default printer as the browser shows it: the page's title as
     // the header, the program's name, version and the page codes as the footer. False when
     // there is no page or the printing failed.
@@ -79,6 +96,25 @@ private:
     void downloadBegin() override;
     void downloadComplete() override;
     void progressChange(long progress, long maximum) override;
+    void elementEvent(platform::browser::Element& element,
+                      platform::browser::ElementEvent event) override;
+
+    // The page items (see above). A key is an item id: decimal digits that fit 32 bits.
+    bool isItemDocument(const platform::browser::Document& document) const;
+    void syncItemsWithEstimate(platform::browser::Document& document);
+    void syncItem(platform::browser::Document& document, const std::string& key);
+    void showQuantity(platform::browser::Document& document, const std::string& key,
+                      const std::string& text);
+    void hideQuantity(platform::browser::Document& document, const std::string& key);
+    std::unique_ptr<XmlPnlNodeInfo> findPageItem(platform::browser::Document& document,
+                                                 const std::string& key);
+    bool addItem(platform::browser::Document& document, const std::string& key, bool create);
+    void removeItem(platform::browser::Document& document, const std::string& key);
+    void setItemQuantity(platform::browser::Document& document, const std::string& key,
+                         const std::string& text);
+    void onInputClick(platform::browser::Element& element);
+    void onInputBlur(platform::browser::Element& element);
+    void onQuantityEvent(platform::browser::Element& element, bool validate);
 
     // Answers a program link (the text after "br:"): "select_vehicle..." asks for a vehicle
     // (32700), "conversion_calculator..." opens the calculator (32738); false for the rest.
@@ -98,6 +134,10 @@ private:
     bool complete_ = false;
     // Held from a download's begin to its end.
     std::unique_ptr<CWaitCursor> waitCursor_;
+    // The automation objects of the page's elements (the data islands' XML documents).
+    std::shared_ptr<platform::browser::com::ObjectModel> objects_;
+    bool quantityValid_ = true;
+    std::shared_ptr<platform::browser::Element> lastQuantityField_;
 };
 
 }  // namespace kez

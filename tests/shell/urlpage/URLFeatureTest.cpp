@@ -19,6 +19,9 @@
 #include "data/DataFolders.h"
 #include "data/DataHost.h"
 #include "data/FindDlg.h"
+#include "estimates/CurrentEstimate.h"
+#include "estimates/Estimate.h"
+#include "estimates/EstimateNode.h"
 #include "platform/browser/Fetcher.h"
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Dialogs.h"
@@ -714,6 +717,99 @@ TEST_F(URLFeatureTest, TheOnlinePageOfAVehicleComesFromTheServiceWithTheCookiesA
     waitForDocument(online);
     EXPECT_EQ(shownUrl(online), service.base() + "/brimolt/kez~C1069~OD~N");
     EXPECT_EQ(online.history().size(), 1u);
+}
+
+// Clicks an element of the page shown by the window, as a user would.
+void clickElement(HtmlURLWnd& window, const std::string& id)
+{
+    auto& browser = *window.browserWindow();
+    platform::browser::Element* element = browser.browser().top().document()->getElementById(id);
+    ASSERT_NE(element, nullptr) << id;
+    browser.view().update();
+    auto box = browser.browser().top().layout().borderBox(*element);
+    ASSERT_TRUE(box) << id;
+    platform::Robot::clickAt(browser.hwnd(), {box->left + 3, box->top + 3});
+    platform::Robot::pump();
+}
+
+TEST_F(URLFeatureTest, TickedItemsOfTheOnlinePageBecomeEstimateLinesWithTheirQuantities)
+{
+    OnlineService service;
+    writeProfileString("Online", "URL", service.base());
+    app_->setCurrentCar(1068, nullptr);
+    auto& online = feature<OnlineFeature>(kOnlineFeature);
+    command(ID_FEATURE_ONLINE);
+    waitForDocument(online);
+    HtmlURLWnd& w = *window(online);
+    auto& document = *w.browserWindow()->browser().top().document();
+    auto line = [](std::int32_t id) -> std::string {
+        Estimate* estimate = currentEstimate().estimate(false);
+        EstimateNode* node = estimate ? estimate->findNodeBySource(id) : nullptr;
+        return node ? node->quantityText() : "none";
+    };
+    auto field = [&](const char* id) { return document.getElementById(id)->currentValue().value_or(""); };
+
+    // Ticking adds the line with quantity 1 and shows the field, focused.
+    clickElement(w, "c101");
+    clickElement(w, "c201");
+    EXPECT_EQ(line(101), "1");
+    EXPECT_EQ(line(201), "1");
+    EXPECT_EQ(field("t201"), "1");
+    EXPECT_EQ(w.browserWindow()->view().focusedElement(), document.getElementById("t201"));
+    std::filesystem::create_directories(std::string(KEZ_BIN) + "/../screenshots");
+    EXPECT_TRUE(platform::Robot::screenshot(app_->mainFrame()->m_hWnd,
+                                            std::string(KEZ_BIN) + "/../screenshots/online-items.png"));
+
+    // Typing sets valid quantities above 0 only; a wrong value waits for the check.
+    struct Step {
+        const char* keys;
+        std::string quantity;
+    };
+    for (const Step& step : {Step{"\b2", "2"}, Step{"\b", "2"}, Step{"x", "2"}, Step{"\b\b3.5", "3.5"}}) {
+        SCOPED_TRACE(step.keys);
+        platform::Robot::type(step.keys);
+        platform::Robot::pump();
+        EXPECT_EQ(line(201), step.quantity);
+    }
+
+    // 100000 and Tab to another item: the message, the focus back, links refused until mended.
+    platform::MessageBoxes::clearLog();
+    platform::Robot::answerMessageBoxes({IDOK});
+    clickElement(w, "t201");
+    platform::Robot::key(VK_END);
+    platform::Robot::type("\b\b\b\b\b\b100000");
+    platform::Robot::key(VK_TAB);
+    platform::Robot::pump();
+    ASSERT_EQ(platform::MessageBoxes::log().size(), 1u);
+    EXPECT_EQ(w.browserWindow()->view().focusedElement(), document.getElementById("t201"));
+    // The line kept the last valid value typed on the way.
+    EXPECT_EQ(line(201), "10000");
+    EXPECT_FALSE(online.page()->canLeave());
+    platform::Robot::answerMessageBoxes({IDOK});
+    w.navigate(service.base() + "/brimolt/frames.htm");
+    platform::Robot::pump();
+    EXPECT_EQ(shownUrl(online), service.base() + "/brimolt/kez~C1068~OD~N");
+
+    // A checked 0 removes the line and clears the tick; unticking removes the other.
+    platform::Robot::key(VK_END);
+    platform::Robot::type("\b\b\b\b\b\b\b0");
+    platform::Robot::key(VK_TAB);
+    platform::Robot::pump();
+    EXPECT_EQ(line(201), "none");
+    EXPECT_FALSE(document.getElementById("c201")->currentChecked().value_or(true));
+    EXPECT_TRUE(online.page()->canLeave());
+    clickElement(w, "c101");
+    EXPECT_EQ(line(101), "none");
+
+    // The page loaded again ticks what the estimate holds.
+    clickElement(w, "c102");
+    command(kBrowserRefreshCommand);
+    waitForDocument(online);
+    auto& again = *w.browserWindow()->browser().top().document();
+    EXPECT_TRUE(again.getElementById("c102")->currentChecked().value_or(false));
+    EXPECT_FALSE(again.getElementById("c101")->currentChecked().value_or(false));
+    EXPECT_EQ(again.getElementById("t102")->currentValue().value_or(""), "1");
+    currentEstimate().discard();
 }
 
 }  // namespace
