@@ -812,5 +812,54 @@ TEST_F(URLFeatureTest, TickedItemsOfTheOnlinePageBecomeEstimateLinesWithTheirQua
     currentEstimate().discard();
 }
 
+TEST(URLWindowQuantity, AQuantityIsADecimalFrom0To99999_99)
+{
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"0", true},         {"1", true},       {"2.5", true},     {"99999.99", true},
+        {"0.00", true},      {"100000", false}, {"99999.991", false}, {"-1", false},
+        {"", false},         {"x", false},      {"2x", false},     {" 2", false},
+        {"1e3", false},      {"nan", false},    {"inf", false},    {"1,5", false},
+    };
+    for (const auto& [text, valid] : cases)
+        EXPECT_EQ(HtmlURLWnd::isValidQuantity(text), valid) << text;
+}
+
+TEST_F(URLFeatureTest, HostileItemIdsAndItemsOfOtherSitesChangeNothing)
+{
+    OnlineService service;
+    writeProfileString("Online", "URL", service.base());
+    app_->setCurrentCar(1068, nullptr);
+    auto& online = feature<OnlineFeature>(kOnlineFeature);
+    command(ID_FEATURE_ONLINE);
+    waitForDocument(online);
+    platform::MessageBoxes::clearLog();
+    window(online)->navigate(service.base() + "/brimolt/hostile.htm");
+    waitForDocument(online);
+    for (const char* id : {"c99999999999", "cx"})
+        clickElement(*window(online), id);
+    EXPECT_EQ(currentEstimate().estimate(false), nullptr);
+    EXPECT_TRUE(platform::MessageBoxes::log().empty());
+
+    // A local page with the same items is not the online site's: ticking adds nothing.
+    std::string page;
+    {
+        FILE* in = ::popen(("curl -s '" + service.base() + "/brimolt/kez~C1068~OD~N'").c_str(), "r");
+        ASSERT_NE(in, nullptr);
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+            page.append(buffer, n);
+        ::pclose(in);
+    }
+    ASSERT_NE(page.find("c101"), std::string::npos);
+    dir_.write("items.htm", page);
+    auto& local = feature<LocalHTMLFeature>(kLocalHtmlFeature);
+    local.setFileName(dir_.file("items.htm"));
+    app_->showFeature(kLocalHtmlFeature);
+    waitForDocument(local);
+    clickElement(*window(local), "c101");
+    EXPECT_EQ(currentEstimate().estimate(false), nullptr);
+}
+
 }  // namespace
 }  // namespace kez
