@@ -13,6 +13,7 @@
 #include "platform/os/MessageBox.h"
 #include "resources/kez/PartsLaborResources.h"
 #include "platform/browser/Printing.h"
+#include "platform/browser/Serializer.h"
 #include "platform/gui/Shell.h"
 #include "platform/os/Text.h"
 #include "resources/kez/KezResources.h"
@@ -29,6 +30,9 @@ namespace kez {
 namespace {
 
 constexpr int kBrowserId = 1;
+// Half a second after a download the items are ticked again.
+constexpr UINT_PTR kResyncTimer = 1;
+constexpr UINT kResyncDelay = 500;
 // The largest size a window of the view takes.
 constexpr int kMaxSide = 32766;
 
@@ -50,6 +54,7 @@ BEGIN_MESSAGE_MAP(HtmlURLWnd, GuiControl)
     ON_COMMAND_EX(kShowFeaturePageCommand, OnVehicleChanged)
     ON_COMMAND_EX(kSameVehicleCommand, OnSameVehicle)
     ON_WM_CONTEXTMENU()
+    ON_WM_TIMER()
     ON_WM_SETFOCUS()
 END_MESSAGE_MAP()
 
@@ -287,6 +292,34 @@ void HtmlURLWnd::downloadComplete()
 {
     endProgress();
     waitCursor_.reset();
+    if (m_hWnd) {
+        KillTimer(kResyncTimer);
+        SetTimer(kResyncTimer, kResyncDelay, nullptr);
+    }
+}
+
+void HtmlURLWnd::OnTimer(UINT_PTR id)
+{
+    if (id != kResyncTimer)
+        return;
+    KillTimer(kResyncTimer);
+    if (browser_)
+        syncAllItems(browser_->browser().top());
+}
+
+void HtmlURLWnd::syncAllItems(platform::browser::Frame& frame)
+{
+    if (frame.document())
+        syncItemsWithEstimate(*frame.document());
+    for (const auto& child : frame.children())
+        syncAllItems(*child);
+}
+
+std::string HtmlURLWnd::html()
+{
+    if (!browser_ || !browser_->browser().top().document())
+        return {};
+    return platform::browser::documentHtml(*browser_->browser().top().document());
 }
 
 void HtmlURLWnd::endProgress()

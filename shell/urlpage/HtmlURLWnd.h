@@ -20,7 +20,8 @@
 // line. Typing a valid quantity above 0 sets the line's; leaving the field for another item, or
 // following a link, checks the value (0 to 99999.99): a wrong one is told (33010), keeps the
 // focus in the field and holds every navigation until it is mended, and 0 removes the line. Each
-// completed document of the site ticks its boxes from the estimate.
+// completed document of the site, and half a second after each download, ticks its boxes from
+// the estimate.
 
 #include <memory>
 #include <string>
@@ -66,6 +67,9 @@ public:
     platform::browser::BrowserWindow* browserWindow() const { return browser_.get(); }
     // Whether the top frame's last navigation is complete, pictures included.
     bool isComplete() const { return complete_; }
+    // The shown page's HTML as the browser holds it; empty without a page.
+    std::string html();
+
     // Whether the quantity typed last is valid; checks it again (with the message) when it was
     // not, so the page can refuse to be left.
     bool checkQuantity();
@@ -84,6 +88,7 @@ protected:
     BOOL OnVehicleChanged(UINT id);
     BOOL OnSameVehicle(UINT id);
     void OnContextMenu(CWnd* wnd, CPoint point) override;
+    void OnTimer(UINT_PTR id) override;
     void OnSetFocus(CWnd* oldWnd) override;
     DECLARE_MESSAGE_MAP()
 
@@ -102,6 +107,8 @@ private:
     // The page items (see above). A key is an item id: decimal digits that fit 32 bits.
     bool isItemDocument(const platform::browser::Document& document) const;
     void syncItemsWithEstimate(platform::browser::Document& document);
+    // Every frame's document: content that completed after its document (frames) is covered.
+    void syncAllItems(platform::browser::Frame& frame);
     void syncItem(platform::browser::Document& document, const std::string& key);
     void showQuantity(platform::browser::Document& document, const std::string& key,
                       const std::string& text);

@@ -361,6 +361,29 @@ TEST_F(URLFeatureTest, PrintingPrintsThePageWithItsTitleAndTheProgramsFooter)
     EXPECT_NE(text.find("Page 1 of 1"), std::string::npos) << text;
 }
 
+TEST_F(URLFeatureTest, TheDebugViewShowsTheAddressAndThePagesHtml)
+{
+    dir_.write("first.htm", pageWithBlock("First", "second.htm"));
+    auto& local = feature<LocalHTMLFeature>(kLocalHtmlFeature);
+    local.setFileName(dir_.file("first.htm"));
+    app_->showFeature(kLocalHtmlFeature);
+    waitForDocument(local);
+    const std::string text = local.page()->debugText();
+    EXPECT_TRUE(text.starts_with(dir_.file("first.htm") + "\n\n\n<html>")) << text;
+    EXPECT_NE(text.find("<title>First</title>"), std::string::npos) << text;
+
+    std::string caption;
+    platform::Robot::onModal([&](HWND dialog) {
+        char buffer[100]{};
+        GetWindowTextA(dialog, buffer, sizeof buffer);
+        caption = buffer;
+        platform::Robot::click(dialog, IDOK);
+    });
+    command(kDebugDumpCommand);
+    platform::Robot::onModal({});
+    EXPECT_EQ(caption, "Debug Article");
+}
+
 TEST_F(URLFeatureTest, RefreshLoadsTheFileAgain)
 {
     dir_.write("first.htm", pageWithBlock("First", "second.htm"));
