@@ -40,3 +40,9 @@
 #define IDD_ISP                         125
 #define IDC_ISP_OPTION                  1232
 #define IDH_ISP_DIALOG                  150000
+
+// The URL dialog (the popup of a URL window) and the place of its browser.
+#define IDD_URL_DIALOG                  128
+#define IDC_URL_DIALOG_PLACE            955
+// Posted by a URL window to itself when its popup closed.
+#define WM_URL_POPUP_CLOSED             37430

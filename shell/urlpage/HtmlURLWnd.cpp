@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+
+#include <boost/regex.hpp>
 #include <optional>
 
 #include "estimates/CurrentEstimate.h"
@@ -14,6 +16,7 @@
 #include "resources/kez/PartsLaborResources.h"
 #include "platform/browser/Printing.h"
 #include "platform/browser/Serializer.h"
+#include "platform/browser/Url.h"
 #include "platform/gui/Shell.h"
 #include "platform/os/Text.h"
 #include "resources/kez/KezResources.h"
@@ -55,6 +58,7 @@ BEGIN_MESSAGE_MAP(HtmlURLWnd, GuiControl)
     ON_COMMAND_EX(kSameVehicleCommand, OnSameVehicle)
     ON_WM_CONTEXTMENU()
     ON_WM_TIMER()
+    ON_MESSAGE(WM_URL_POPUP_CLOSED, OnPopupClosed)
     ON_WM_SETFOCUS()
 END_MESSAGE_MAP()
 
@@ -71,6 +75,7 @@ HtmlURLWnd::HtmlURLWnd(std::string startUrl, const RECT& rect, IHtmlURLWndOwner*
 // The browser window goes before the control's own window, which is its parent.
 HtmlURLWnd::~HtmlURLWnd()
 {
+    popup_.reset();
     if (waitCursor_)
         endProgress();
     if (objects_)
@@ -165,7 +170,61 @@ BOOL HtmlURLWnd::OnSameVehicle(UINT)
 {
     if (owner_)
         navigate(owner_->url());
+    popup_.reset();
     return FALSE;
+}
+
+void HtmlURLWnd::dialogClosed()
+{
+    if (m_hWnd)
+        PostMessage(WM_URL_POPUP_CLOSED, 0, 0);
+}
+
+LRESULT HtmlURLWnd::OnPopupClosed(WPARAM, LPARAM)
+{
+    popup_.reset();
+    return 0;
+}
+
+void HtmlURLWnd::navigateTo(const std::string& url)
+{
+    navigate(url);
+    if (CMainFrame* frame = mainFrame())
+        frame->startFlashing();
+}
+
+bool HtmlURLWnd::openPopup(const std::string& link)
+{
+    static const boost::regex form("popup=(.*)", boost::regex::icase);
+    boost::smatch match;
+    if (!boost::regex_match(link, match, form))
+        return true;
+    const std::string page = browser_ ? browser_->browser().top().locationUrl() : startUrl_;
+    const std::string target = platform::browser::resolveUrl(page, match[1].str());
+    bool ownSite = false;
+    if (!linksInside_) {
+        auto folder = [](const std::string& path) { return path.substr(0, path.find_last_of('/') + 1); };
+        auto start = localFilePath(page), shown = localFilePath(target);
+        ownSite = start && shown && folder(*start) == folder(*shown) && !folder(*start).empty();
+    } else {
+        ownSite = isUnderBase(currentOnlineBaseUrl(), target);
+    }
+    if (!ownSite) {
+        AfxMessageBox((fw::loadResourceString(IDS_ADDRESS_NOT_OPENED) + "\n" + target).c_str(),
+                      MB_ICONEXCLAMATION);
+        return true;
+    }
+    const bool isNew = !popup_;
+    if (isNew)
+        popup_ = std::make_unique<HtmlImageDlg>(target, this, this, this);
+    if (!popup_->m_hWnd && !popup_->createWindow()) {
+        popup_.reset();
+        return false;
+    }
+    if (!isNew)
+        popup_->showUrl(target);
+    popup_->ShowWindow(SW_SHOW);
+    return true;
 }
 
 void HtmlURLWnd::OnContextMenu(CWnd*, CPoint point)
@@ -216,6 +275,8 @@ bool HtmlURLWnd::handOff(LinkRoute route, const std::string& url)
 bool HtmlURLWnd::onAppLink(const std::string& link)
 {
     std::string word = platform::toLower(link);
+    if (word.starts_with("popup"))
+        return openPopup(link);
     UINT command = 0;
     if (word.starts_with("select_vehicle"))
         command = kNewVehicleCommand;

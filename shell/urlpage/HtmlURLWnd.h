@@ -30,6 +30,7 @@
 #include "platform/browser/com/HtmlObjects.h"
 #include "platform/framework/WinApp.h"
 #include "shell/features/GuiControl.h"
+#include "shell/urlpage/HtmlImageDlg.h"
 #include "shell/urlpage/LinkFilter.h"
 
 namespace kez {
@@ -49,7 +50,10 @@ public:
     virtual void pushHistory(const std::string& url) = 0;
 };
 
-class HtmlURLWnd : public GuiControl, private platform::browser::BrowserEvents {
+class HtmlURLWnd : public GuiControl,
+                   public IHtmlURLDlgOwner,
+                   public IRemoteNavigatable,
+                   private platform::browser::BrowserEvents {
 public:
     // The window loads `startUrl` once it is created; `owner` may be null. With `linksInside`
     // the addresses under the online base address (read from the settings at each navigation)
@@ -67,6 +71,14 @@ public:
     platform::browser::BrowserWindow* browserWindow() const { return browser_.get(); }
     // Whether the top frame's last navigation is complete, pictures included.
     bool isComplete() const { return complete_; }
+    // IHtmlURLDlgOwner: the popup's window went; the popup is deleted once it has left its
+    // own destruction.
+    void dialogClosed() override;
+    // IRemoteNavigatable: a link followed in the popup; the main window flashes.
+    void navigateTo(const std::string& url) override;
+    // The popup of the window's program links ("popup="), null when none is open.
+    HtmlImageDlg* popup() const { return popup_.get(); }
+
     // The shown page's HTML as the browser holds it; empty without a page.
     std::string html();
 
@@ -89,6 +101,7 @@ protected:
     BOOL OnSameVehicle(UINT id);
     void OnContextMenu(CWnd* wnd, CPoint point) override;
     void OnTimer(UINT_PTR id) override;
+    LRESULT OnPopupClosed(WPARAM, LPARAM);
     void OnSetFocus(CWnd* oldWnd) override;
     DECLARE_MESSAGE_MAP()
 
@@ -123,9 +136,13 @@ private:
     void onInputBlur(platform::browser::Element& element);
     void onQuantityEvent(platform::browser::Element& element, bool validate);
 
-    // Answers a program link (the text after "br:"): "select_vehicle..." asks for a vehicle
-    // (32700), "conversion_calculator..." opens the calculator (32738); false for the rest.
+    // Answers a program link (the text after "br:"): "popup=ADDRESS" shows the address in the
+    // popup, "select_vehicle..." asks for a vehicle (32700), "conversion_calculator..." opens
+    // the calculator (32738); false for the rest.
     bool onAppLink(const std::string& link);
+    // The popup shows an address of the page's own site (a local page: its own folder), taken
+    // relative to the page; anything else is refused with a message.
+    bool openPopup(const std::string& link);
     // The online id of an address of the online site becomes the application's.
     void takeVehicleIds(const std::string& url);
     // Hands an address that is not inside to the desktop; false when it was refused or failed.
@@ -145,6 +162,7 @@ private:
     std::shared_ptr<platform::browser::com::ObjectModel> objects_;
     bool quantityValid_ = true;
     std::shared_ptr<platform::browser::Element> lastQuantityField_;
+    std::unique_ptr<HtmlImageDlg> popup_;
 };
 
 }  // namespace kez

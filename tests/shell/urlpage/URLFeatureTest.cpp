@@ -884,5 +884,65 @@ TEST_F(URLFeatureTest, HostileItemIdsAndItemsOfOtherSitesChangeNothing)
     EXPECT_EQ(currentEstimate().estimate(false), nullptr);
 }
 
+TEST_F(URLFeatureTest, PopupLinksShowPagesOfTheSiteBesideTheWindowAndSendItsLinksBack)
+{
+    OnlineService service;
+    writeProfileString("Online", "URL", service.base());
+    app_->setCurrentCar(1068, nullptr);
+    auto& online = feature<OnlineFeature>(kOnlineFeature);
+    command(ID_FEATURE_ONLINE);
+    waitForDocument(online);
+    HtmlURLWnd& w = *window(online);
+    auto waitForPopup = [&] {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (w.popup() && !w.popup()->startNavigated() && std::chrono::steady_clock::now() < deadline) {
+            platform::pumpMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        platform::pumpMessages();
+    };
+    const std::string start = service.base() + "/brimolt/kez~C1068~OD~N";
+
+    // Addresses of other sites, and a popup link without a target, open no popup.
+    platform::MessageBoxes::clearLog();
+    for (const char* link : {"br:popup=http://evil.example/", "br:popup=file:///etc/passwd", "BR:POPUP"})
+        w.navigate(link);
+    platform::Robot::pump();
+    EXPECT_EQ(w.popup(), nullptr);
+    EXPECT_EQ(platform::MessageBoxes::log().size(), 2u);
+
+    // The page's popup link, relative to the page, shows the diagram beside the window.
+    w.navigate("BR:POPUP=/brimolt/diagram.htm");
+    waitForPopup();
+    ASSERT_NE(w.popup(), nullptr);
+    EXPECT_TRUE(IsWindowVisible(w.popup()->m_hWnd));
+    EXPECT_EQ(w.popup()->browserWindow()->browser().top().locationUrl(), service.base() + "/brimolt/diagram.htm");
+    char title[100]{};
+    GetWindowTextA(w.popup()->m_hWnd, title, sizeof title);
+    EXPECT_STREQ(title, "Brake diagram");
+    std::filesystem::create_directories(std::string(KEZ_BIN) + "/../screenshots");
+    EXPECT_TRUE(platform::Robot::screenshot(w.popup()->m_hWnd,
+                                            std::string(KEZ_BIN) + "/../screenshots/online-popup.png"));
+
+    // A second popup link reuses the dialog.
+    HtmlImageDlg* first = w.popup();
+    w.navigate("br:popup=/brimolt/bulletin.htm");
+    waitForPopup();
+    EXPECT_EQ(w.popup(), first);
+    EXPECT_EQ(first->browserWindow()->browser().top().locationUrl(), service.base() + "/brimolt/bulletin.htm");
+
+    // A link followed in the popup opens in the window; the popup keeps its page.
+    first->browserWindow()->browser().navigate({service.base() + "/brimolt/frames.htm"});
+    waitForDocument(online);
+    EXPECT_EQ(shownUrl(online), service.base() + "/brimolt/frames.htm");
+    EXPECT_EQ(first->browserWindow()->browser().top().locationUrl(), service.base() + "/brimolt/bulletin.htm");
+    EXPECT_TRUE(app_->mainFrame()->isFlashing());
+
+    // Closing the popup deletes it once it has left its destruction.
+    ::SendMessageA(first->m_hWnd, WM_CLOSE, 0, 0);
+    platform::Robot::pump();
+    EXPECT_EQ(w.popup(), nullptr);
+}
+
 }  // namespace
 }  // namespace kez
