@@ -24,6 +24,7 @@
 #include "shell/features/Feature.h"
 #include "shell/linkwindow/HyperDlg.h"
 #include "shell/online/OnlineFeature.h"
+#include "shell/urlpage/HtmlImageDlg.h"
 #include "shell/dialogs/vehicle/VehicleDialogs.h"
 
 namespace kez {
@@ -63,6 +64,7 @@ void registerServices()
     registerFaxDialog();
     registerSpecificationLayout();
     registerOnlineFeature();
+    registerConversionCalculator();
 }
 
 }  // namespace kez

@@ -44,5 +44,6 @@
 // The URL dialog (the popup of a URL window) and the place of its browser.
 #define IDD_URL_DIALOG                  128
 #define IDC_URL_DIALOG_PLACE            955
+#define IDC_URL_DIALOG_BROWSER          954
 // Posted by a URL window to itself when its popup closed.
 #define WM_URL_POPUP_CLOSED             37430

@@ -125,6 +125,7 @@ void registerOnlineFeature()
         IspDlg dialog(AfxGetMainWnd());
         dialog.DoModal();
     };
+
     registerFeature(kOnlineFeature, [] { return std::make_unique<OnlineFeature>(); });
     PageFactory::instance().registerPage(
         kOnlinePageType, [](Feature* feature, GuiView* view, FeatureCommands*, int) -> Page* {

@@ -1,5 +1,8 @@
 #include "shell/urlpage/HtmlImageDlg.h"
 
+#include "platform/framework/WinApp.h"
+#include "shell/app/ShellServices.h"
+#include "shell/frame/MainFrame.h"
 #include "shell/reusable/WindowPlacement.h"
 
 namespace kez {
@@ -7,7 +10,6 @@ namespace kez {
 namespace {
 
 constexpr const char* kPlacementSection = "WindowPlacement";
-constexpr int kPopupBrowserId = 954;
 
 }  // namespace
 
@@ -44,7 +46,7 @@ BOOL HtmlImageDlg::OnInitDialog()
         ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&place), 2);
         placeholder->DestroyWindow();
     }
-    browser_ = platform::browser::BrowserWindow::create(m_hWnd, place, kPopupBrowserId,
+    browser_ = platform::browser::BrowserWindow::create(m_hWnd, place, IDC_URL_DIALOG_BROWSER,
                                                         WS_CHILD | WS_VISIBLE, *this);
     restorePlacement();
     showUrl(url_);
@@ -55,7 +57,7 @@ void HtmlImageDlg::restorePlacement()
 {
     BRReusable::MFCHelpers::WindowPlacement placement;
     if (!placement.load(kPlacementSection, name_))
-        placement.setDefault(parent_ ? parent_->m_hWnd : nullptr, true, false, 1);
+        placement.setDefault(parent_ ? parent_->m_hWnd : nullptr, true, false, opener_ ? 1 : 2);
     placement.apply(m_hWnd);
 }
 
@@ -71,7 +73,7 @@ void HtmlImageDlg::beforeNavigate(platform::browser::Frame&,
                                   const platform::browser::NavigationRequest& request, bool& cancel)
 {
     // The given address (and its frames) load here; what the user follows goes to the opener.
-    if (!startNavigated_)
+    if (!startNavigated_ || !opener_)
         return;
     cancel = true;
     if (opener_)
@@ -104,6 +106,45 @@ void HtmlImageDlg::OnDestroy()
     if (owner_)
         owner_->dialogClosed();
     CDialog::OnDestroy();
+}
+
+namespace {
+
+// The main window's calculator: one dialog, deleted after its window reported that it went.
+class CalculatorOwner : public IHtmlURLDlgOwner {
+public:
+    void dialogClosed() override
+    {
+        if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd)
+            main->PostMessage(kDeleteCalculatorMessage, 0, 0);
+    }
+    std::unique_ptr<HtmlImageDlg> dialog;
+};
+
+CalculatorOwner& calculator()
+{
+    static CalculatorOwner owner;
+    return owner;
+}
+
+}  // namespace
+
+void registerConversionCalculator()
+{
+    ShellServices& services = shellServices();
+    services.openConversionCalculator = [](CWnd& owner, const std::string& page) {
+        CalculatorOwner& c = calculator();
+        if (!c.dialog) {
+            c.dialog = std::make_unique<HtmlImageDlg>(page, &owner, &c, nullptr, "CalcWindow");
+            if (!c.dialog->createWindow()) {
+                c.dialog.reset();
+                return;
+            }
+        }
+        c.dialog->ShowWindow(SW_SHOW);
+        c.dialog->SetForegroundWindow();
+    };
+    services.closeConversionCalculator = [] { calculator().dialog.reset(); };
 }
 
 }  // namespace kez

@@ -6,6 +6,9 @@
 // Its placement is kept under "WindowPlacement" with the dialog's name ("URLDlg" by default);
 // the first time it covers its opener, moved by a scroll bar's width and a caption's height.
 // When its window goes, it tells its owner, which deletes it later.
+//
+// Without an opener it is the plain URL dialog (the conversion calculator: "CalcWindow"): links
+// followed in it load in it, and its first placement is half its parent's size.
 
 #include <memory>
 #include <string>
@@ -68,5 +71,8 @@ private:
     std::unique_ptr<platform::browser::BrowserWindow> browser_;
     bool startNavigated_ = false;
 };
+
+// Makes the main window's conversion calculator a URL dialog named "CalcWindow".
+void registerConversionCalculator();
 
 }  // namespace kez

@@ -944,5 +944,39 @@ TEST_F(URLFeatureTest, PopupLinksShowPagesOfTheSiteBesideTheWindowAndSendItsLink
     EXPECT_EQ(w.popup(), nullptr);
 }
 
+TEST_F(URLFeatureTest, TheConversionCalculatorIsAUrlDialogThatKeepsItsLinks)
+{
+    dir_.write("calc.htm", "<html><head><title>Conversion Calculator</title></head><body>"
+                           "<a href=\"factors.htm\">factors</a></body></html>");
+    dir_.write("factors.htm", "<html><head><title>Factors</title></head><body>1 bar</body></html>");
+    registerConversionCalculator();
+    shellServices().openConversionCalculator(*app_->mainFrame(), dir_.file("calc.htm"));
+    HWND calculator = nullptr;
+    auto waitForTitle = [&](const char* title) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!(calculator = ::FindWindowA(nullptr, title)) && std::chrono::steady_clock::now() < deadline) {
+            platform::pumpMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    };
+    waitForTitle("Conversion Calculator");
+    ASSERT_NE(calculator, nullptr);
+    EXPECT_TRUE(IsWindowVisible(calculator));
+    std::filesystem::create_directories(std::string(KEZ_BIN) + "/../screenshots");
+    EXPECT_TRUE(platform::Robot::screenshot(calculator, std::string(KEZ_BIN) + "/../screenshots/calculator.png"));
+
+    // Its links load in it.
+    auto* dialog = dynamic_cast<HtmlImageDlg*>(CWnd::FromHandlePermanent(calculator));
+    ASSERT_NE(dialog, nullptr);
+    dialog->browserWindow()->browser().navigate({fileUrl("factors.htm")});
+    waitForTitle("Factors");
+    EXPECT_EQ(calculator, dialog->m_hWnd);
+
+    // Closing it deletes it through the main window.
+    ::SendMessageA(calculator, WM_CLOSE, 0, 0);
+    platform::Robot::pump();
+    EXPECT_FALSE(IsWindow(calculator));
+}
+
 }  // namespace
 }  // namespace kez
