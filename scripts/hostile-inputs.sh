@@ -153,7 +153,7 @@ run refused kezpictures "$work/noise.bin"
 
 # Options: unknown ones, malformed and huge numbers.
 for program in adbdump cardb gatemoor iso2html kezbrowse kezcopy kezddeclient kezdemo kezdrive kezest \
-  kezframe kezhttpd kezimage kezanno kezopen kezprint kezrc kezregsvr kezsample kezsettings kezvehicle \
+  kezframe kezhttpd kezonline kezimage kezanno kezopen kezprint kezrc kezregsvr kezsample kezsettings kezvehicle \
   pagelayout kezcatalog kezsupplier fennixcall halvard kezshop kezpictures brutil knobset2 kez \
   brishopclient; do
   run refused "$program" --no-such-option
@@ -168,6 +168,7 @@ for number in abc 99999999999 -5; do
   run refused kezbrowse --headless --quit-after "$number" "$work/empty.bin"
   run refused adbdump "$adb" --node "$number"
   run refused kezhttpd --port "$number"
+  run refused kezonline --port "$number"
   run refused kezshop store "$number"
   run refused kezshop admin list "$number"
   run refused kezshop walk --steps "$number"

@@ -31,6 +31,7 @@
 #  21 maintenance   maintenance (341): the "Maintenance" component page with its sub-components
 #  22 aftermarket   the aftermarket parts (348): vehicle 1068 maps to one catalog vehicle, so
 #                   the catalog's part categories show at once, as links
+#  23 online        the online page (349) of vehicle 1068 from kezonline on a free port
 # Every run must end with exit code 0 and a screenshot; each step must show what it says.
 # Usage: scripts/kez-walk.sh [output folder]   (default: build/kez-walk)
 set -euo pipefail
@@ -173,5 +174,23 @@ page_area 22-aftermarket
 same 1-vehicle 22-aftermarket page && fail "22-aftermarket: the aftermarket parts are not shown"
 # The part categories are links in the "Jump" colour (#0000ce).
 holds_colour 22-aftermarket "#0000ce" || fail "22-aftermarket: no part categories listed"
-echo "17 aftermarket: the catalog's part categories for vehicle 1068"
+echo "22 aftermarket: the catalog's part categories for vehicle 1068"
+
+# 23 online: the online page (349) of vehicle 1068 from kezonline, the online service's
+# stand-in, on a free port that the sample's settings are pointed at for this step.
+build/bin/kezonline --port 0 >"$out/kezonline.out" 2>&1 &
+online_pid=$!
+trap 'kill "$online_pid" 2>/dev/null' EXIT
+for _ in $(seq 100); do
+  [ -s "$out/kezonline.out" ] && break
+  sleep 0.1
+done
+online_base=$(head -1 "$out/kezonline.out")
+[[ "$online_base" == http://127.0.0.1:* ]] || fail "23-online: kezonline did not start: $online_base"
+sed -i "s|^URL=.*|URL=$online_base|" "$out/sample/kez.ini"
+step 23-online 32700,349
+kill "$online_pid"
+# The service's heading is dark blue (#204080), which no other page shows.
+holds_colour 23-online "#204080" || fail "23-online: the online page of 1068 is not shown"
+echo "23 online: vehicle 1068's online page with its parts and labor items"
 echo "kez-walk: screenshots in $out"

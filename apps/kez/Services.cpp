@@ -24,6 +24,8 @@
 #include "shell/usagelog/UsageLogService.h"
 #include "shell/features/Feature.h"
 #include "shell/linkwindow/HyperDlg.h"
+#include "shell/online/OnlineFeature.h"
+#include "shell/urlpage/HtmlImageDlg.h"
 #include "shell/dialogs/vehicle/VehicleDialogs.h"
 
 namespace kez {
@@ -63,6 +65,8 @@ void registerServices()
     registerFaxDialog();
     registerSpecificationLayout();
     registerAftermarketParts();
+    registerOnlineFeature();
+    registerConversionCalculator();
 }
 
 }  // namespace kez

@@ -14,6 +14,11 @@ constexpr const char* kBlank = "about:blank";
 
 }  // namespace
 
+BEGIN_MESSAGE_MAP(HtmlURLPage, Page)
+    ON_COMMAND_EX(kDebugDumpCommand, OnDebugView)
+    ON_COMMAND_EX_RANGE(kDebugChoice1, kDebugChoice1 + 1, OnDebugChoice)
+END_MESSAGE_MAP()
+
 void HtmlURLPage::showSource(IURLSource* source)
 {
     source_ = source;
@@ -46,6 +51,12 @@ void HtmlURLPage::reset()
     window_ = nullptr;
     if (KezApp* app = KezApp::instance())
         app->setTitleLine(0, "");
+}
+
+void HtmlURLPage::print(PrinterManager*, const std::string&)
+{
+    if (window_)
+        window_->printPage();
 }
 
 int HtmlURLPage::helpId() const
@@ -87,6 +98,28 @@ void HtmlURLPage::pushHistory(const std::string& url)
 {
     if (source_)
         source_->pushUrl(url);
+}
+
+std::string HtmlURLPage::debugText()
+{
+    return url() + "\n\n\n" + (window_ ? window_->html() : std::string());
+}
+
+BOOL HtmlURLPage::OnDebugView(UINT)
+{
+    debugDialog_ = std::make_unique<DebugDlg>(view());
+    debugDialog_->showModal("Debug Article", debugText(), "Page Text", "HTML ", "", 1);
+    debugDialog_.reset();
+    return TRUE;
+}
+
+BOOL HtmlURLPage::OnDebugChoice(UINT)
+{
+    if (!debugDialog_)
+        return FALSE;
+    CWaitCursor wait;
+    debugDialog_->setText(debugText());
+    return TRUE;
 }
 
 void registerLocalHtmlPage()

@@ -4,6 +4,9 @@
 // window's history operations to it. Commands reach the window first (Back through the
 // address history), then the feature and the page's own handlers, as on every page.
 
+#include <memory>
+
+#include "shell/debug/DebugDialogs.h"
 #include "shell/features/Page.h"
 #include "shell/urlpage/HtmlURLWnd.h"
 
@@ -22,6 +25,8 @@ public:
 
     // Deletes the view's controls with the window.
     void reset() override;
+    // The window prints its page as the browser shows it; the program's title is not used.
+    void print(PrinterManager* printer, const std::string& title) override;
     // IDH_PARTNER_PAGE on the partner feature, IDH_ONLINE_PAGE on the online feature, else
     // IDH_DEFAULT_PAGE.
     int helpId() const override;
@@ -37,12 +42,20 @@ public:
     void pushHistory(const std::string& url) override;
 
     IURLSource* source() const { return source_; }
+    // The text of the debug view: the address, then the page's HTML.
+    std::string debugText();
     // The window, owned by the view; null before showSource and after reset.
     HtmlURLWnd* window() const { return window_; }
+
+protected:
+    BOOL OnDebugView(UINT id);
+    BOOL OnDebugChoice(UINT id);
+    DECLARE_MESSAGE_MAP()
 
 private:
     IURLSource* source_ = nullptr;
     HtmlURLWnd* window_ = nullptr;
+    std::unique_ptr<DebugDlg> debugDialog_;
 };
 
 // The local-HTML page (page type 22) of the local-HTML and partner features.

@@ -1,15 +1,31 @@
 #include "shell/urlpage/HtmlURLWnd.h"
 
 #include <algorithm>
+#include <charconv>
 
+#include <boost/regex.hpp>
+#include <optional>
+
+#include "estimates/CurrentEstimate.h"
+#include "estimates/Estimate.h"
+#include "estimates/EstimateNode.h"
+#include "estimates/XmlPnlNodeInfo.h"
+#include "platform/browser/InlineStyle.h"
 #include "platform/framework/WinApp.h"
+#include "platform/os/MessageBox.h"
+#include "resources/kez/PartsLaborResources.h"
+#include "platform/browser/Printing.h"
+#include "platform/browser/Serializer.h"
+#include "platform/browser/Url.h"
 #include "platform/gui/Shell.h"
 #include "platform/os/Text.h"
+#include "resources/kez/KezResources.h"
 #include "resources/kez/UrlPageResources.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellCommands.h"
 #include "shell/features/URLFeature.h"
 #include "shell/frame/MainFrame.h"
+#include "shell/online/OnlineSettings.h"
 #include "shell/urlpage/LinkFilter.h"
 
 namespace kez {
@@ -17,6 +33,9 @@ namespace kez {
 namespace {
 
 constexpr int kBrowserId = 1;
+// Half a second after a download the items are ticked again.
+constexpr UINT_PTR kResyncTimer = 1;
+constexpr UINT kResyncDelay = 500;
 // The largest size a window of the view takes.
 constexpr int kMaxSide = 32766;
 
@@ -35,22 +54,34 @@ BEGIN_MESSAGE_MAP(HtmlURLWnd, GuiControl)
     ON_COMMAND_EX(kUpCommand, OnBack)
     ON_COMMAND_EX(kBrowserRefreshCommand, OnRefresh)
     ON_COMMAND_EX(kBrowserStopCommand, OnStop)
+    ON_COMMAND_EX(kShowFeaturePageCommand, OnVehicleChanged)
+    ON_COMMAND_EX(kSameVehicleCommand, OnSameVehicle)
+    ON_WM_CONTEXTMENU()
+    ON_WM_TIMER()
+    ON_MESSAGE(WM_URL_POPUP_CLOSED, OnPopupClosed)
     ON_WM_SETFOCUS()
 END_MESSAGE_MAP()
 
 HtmlURLWnd::HtmlURLWnd(std::string startUrl, const RECT& rect, IHtmlURLWndOwner* owner,
-                       bool linksInside, std::string baseUrl)
+                       bool linksInside)
     : GuiControl(rect, kNoControlId),
       startUrl_(std::move(startUrl)),
       owner_(owner),
-      linksInside_(linksInside),
-      baseUrl_(std::move(baseUrl))
+      linksInside_(linksInside)
 {
     style_ |= WS_CLIPCHILDREN;
 }
 
 // The browser window goes before the control's own window, which is its parent.
-HtmlURLWnd::~HtmlURLWnd() { browser_.reset(); }
+HtmlURLWnd::~HtmlURLWnd()
+{
+    popup_.reset();
+    if (waitCursor_)
+        endProgress();
+    if (objects_)
+        objects_->detach();
+    browser_.reset();
+}
 
 bool HtmlURLWnd::create(CWnd* parent, POINT scrollOrigin)
 {
@@ -64,6 +95,20 @@ bool HtmlURLWnd::create(CWnd* parent, POINT scrollOrigin)
                                                         WS_CHILD | WS_VISIBLE, *this);
     if (!browser_)
         return false;
+    objects_ = std::make_shared<platform::browser::com::ObjectModel>(browser_.get());
+    browser_->translateAccelerator = [this](const MSG& message) {
+        if (message.message != WM_KEYDOWN)
+            return false;
+        if (message.wParam == VK_ESCAPE)
+            return OnStop(kBrowserStopCommand) != FALSE;
+        if (message.wParam == VK_F5)
+            return OnRefresh(kBrowserRefreshCommand) != FALSE;
+        return false;
+    };
+    browser_->contextMenu = [this](POINT at) {
+        OnContextMenu(this, CPoint(at.x, at.y));
+        return true;
+    };
     navigate(startUrl_);
     return true;
 }
@@ -114,6 +159,100 @@ BOOL HtmlURLWnd::OnStop(UINT)
     return TRUE;
 }
 
+BOOL HtmlURLWnd::OnVehicleChanged(UINT id)
+{
+    if (owner_)
+        owner_->clearHistory();
+    return OnSameVehicle(id);
+}
+
+BOOL HtmlURLWnd::OnSameVehicle(UINT)
+{
+    if (owner_)
+        navigate(owner_->url());
+    popup_.reset();
+    return FALSE;
+}
+
+void HtmlURLWnd::dialogClosed()
+{
+    if (m_hWnd)
+        PostMessage(WM_URL_POPUP_CLOSED, 0, 0);
+}
+
+LRESULT HtmlURLWnd::OnPopupClosed(WPARAM, LPARAM)
+{
+    popup_.reset();
+    return 0;
+}
+
+void HtmlURLWnd::navigateTo(const std::string& url)
+{
+    navigate(url);
+    if (CMainFrame* frame = mainFrame())
+        frame->startFlashing();
+}
+
+bool HtmlURLWnd::openPopup(const std::string& link)
+{
+    static const boost::regex form("popup=(.*)", boost::regex::icase);
+    boost::smatch match;
+    if (!boost::regex_match(link, match, form))
+        return true;
+    const std::string page = browser_ ? browser_->browser().top().locationUrl() : startUrl_;
+    const std::string target = platform::browser::resolveUrl(page, match[1].str());
+    bool ownSite = false;
+    if (!linksInside_) {
+        auto folder = [](const std::string& path) { return path.substr(0, path.find_last_of('/') + 1); };
+        auto start = localFilePath(page), shown = localFilePath(target);
+        ownSite = start && shown && folder(*start) == folder(*shown) && !folder(*start).empty();
+    } else {
+        ownSite = isUnderBase(currentOnlineBaseUrl(), target);
+    }
+    if (!ownSite) {
+        AfxMessageBox((fw::loadResourceString(IDS_ADDRESS_NOT_OPENED) + "\n" + target).c_str(),
+                      MB_ICONEXCLAMATION);
+        return true;
+    }
+    const bool isNew = !popup_;
+    if (isNew)
+        popup_ = std::make_unique<HtmlImageDlg>(target, this, this, this);
+    if (!popup_->m_hWnd && !popup_->createWindow()) {
+        popup_.reset();
+        return false;
+    }
+    if (!isNew)
+        popup_->showUrl(target);
+    popup_->ShowWindow(SW_SHOW);
+    return true;
+}
+
+void HtmlURLWnd::OnContextMenu(CWnd*, CPoint point)
+{
+    CMenu menu;
+    if (!menu.LoadMenu(IDR_URL_WINDOW_MENU))
+        return;
+    if (CMenu* popup = menu.GetSubMenu(0))
+        popup->TrackPopupMenu(TPM_RIGHTBUTTON, point.x, point.y, AfxGetMainWnd());
+}
+
+bool HtmlURLWnd::printPage()
+{
+    if (!browser_ || !browser_->browser().top().document())
+        return false;
+    platform::browser::Frame& top = browser_->browser().top();
+    // The title comes from the network: its ampersands are text, not header codes.
+    std::string title = top.document()->title();
+    for (size_t at = title.find('&'); at != std::string::npos; at = title.find('&', at + 2))
+        title.insert(at, 1, '&');
+    KezApp* app = KezApp::instance();
+    platform::browser::PrintHeaders headers;
+    headers.header = title;
+    headers.footer = fw::loadResourceString(IDS_PROGRAM_NAME) + (app ? app->version() : std::string()) +
+                     "&bPage &p of &P";
+    return platform::browser::printDocument(top, headers).ok;
+}
+
 void HtmlURLWnd::OnSetFocus(CWnd*)
 {
     if (browser_)
@@ -136,6 +275,8 @@ bool HtmlURLWnd::handOff(LinkRoute route, const std::string& url)
 bool HtmlURLWnd::onAppLink(const std::string& link)
 {
     std::string word = platform::toLower(link);
+    if (word.starts_with("popup"))
+        return openPopup(link);
     UINT command = 0;
     if (word.starts_with("select_vehicle"))
         command = kNewVehicleCommand;
@@ -149,13 +290,22 @@ bool HtmlURLWnd::onAppLink(const std::string& link)
 void HtmlURLWnd::beforeNavigate(platform::browser::Frame& frame,
                                 const platform::browser::NavigationRequest& request, bool& cancel)
 {
+    // No navigation leaves the page while a quantity typed into it is wrong.
+    if (!quantityValid_ && lastQuantityField_) {
+        onQuantityEvent(*lastQuantityField_, true);
+        if (!quantityValid_) {
+            cancel = true;
+            return;
+        }
+    }
     // A program link is the program's to answer; one nobody answers is dropped.
     if (platform::toLower(request.url).starts_with("br:")) {
         cancel = true;
         onAppLink(request.url.substr(3));
         return;
     }
-    LinkRoute route = routeLink(LinkRules{!linksInside_, baseUrl_, startUrl_, firstLoad_}, request.url);
+    LinkRoute route =
+        routeLink(LinkRules{!linksInside_, currentOnlineBaseUrl(), startUrl_, firstLoad_}, request.url);
     if (route != LinkRoute::Inside) {
         cancel = true;
         handOff(route, request.url);
@@ -175,6 +325,8 @@ void HtmlURLWnd::navigateComplete(platform::browser::Frame& frame, const std::st
 
 void HtmlURLWnd::documentComplete(platform::browser::Frame& frame, const std::string& url)
 {
+    if (frame.document())
+        syncItemsWithEstimate(*frame.document());
     if (frame.isTop()) {
         takeVehicleIds(url);
         complete_ = true;
@@ -182,15 +334,325 @@ void HtmlURLWnd::documentComplete(platform::browser::Frame& frame, const std::st
     }
 }
 
+namespace {
+
+// The progress maximum last set, shared by all URL windows.
+long g_lastProgressMaximum = 0;
+
+}  // namespace
+
+void HtmlURLWnd::downloadBegin()
+{
+    if (!waitCursor_)
+        waitCursor_ = std::make_unique<CWaitCursor>();
+    if (CMainFrame* frame = mainFrame())
+        frame->beginProgress(0, 100, "Loading...");
+}
+
+void HtmlURLWnd::downloadComplete()
+{
+    endProgress();
+    waitCursor_.reset();
+    if (m_hWnd) {
+        KillTimer(kResyncTimer);
+        SetTimer(kResyncTimer, kResyncDelay, nullptr);
+    }
+}
+
+void HtmlURLWnd::OnTimer(UINT_PTR id)
+{
+    if (id != kResyncTimer)
+        return;
+    KillTimer(kResyncTimer);
+    if (browser_)
+        syncAllItems(browser_->browser().top());
+}
+
+void HtmlURLWnd::syncAllItems(platform::browser::Frame& frame)
+{
+    if (frame.document())
+        syncItemsWithEstimate(*frame.document());
+    for (const auto& child : frame.children())
+        syncAllItems(*child);
+}
+
+std::string HtmlURLWnd::html()
+{
+    if (!browser_ || !browser_->browser().top().document())
+        return {};
+    return platform::browser::documentHtml(*browser_->browser().top().document());
+}
+
+void HtmlURLWnd::endProgress()
+{
+    if (CMainFrame* frame = mainFrame())
+        frame->endProgress();
+}
+
+void HtmlURLWnd::progressChange(long progress, long maximum)
+{
+    CMainFrame* frame = mainFrame();
+    if (!frame)
+        return;
+    if (maximum != g_lastProgressMaximum) {
+        frame->setProgressRange(0, static_cast<int>(maximum));
+        g_lastProgressMaximum = maximum;
+    }
+    frame->setProgressPos(static_cast<int>(progress));
+}
+
 void HtmlURLWnd::takeVehicleIds(const std::string& url)
 {
     // Only the online site's own pages say which vehicle it shows.
-    if (!isUnderBase(baseUrl_, url))
+    if (!isUnderBase(currentOnlineBaseUrl(), url))
         return;
     auto ids = parseVehicleIds(url);
     KezApp* app = KezApp::instance();
     if (ids && app && ids->second != app->onlineCarId())
         app->setOnlineCarId(ids->second);
+}
+
+}  // namespace kez
+
+namespace kez {
+
+namespace {
+
+using platform::browser::Document;
+using platform::browser::Element;
+
+// The item id of a key: decimal digits only, fitting 32 bits.
+std::optional<std::int32_t> itemId(const std::string& key)
+{
+    if (key.empty() || !std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    std::int32_t id = 0;
+    auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), id);
+    if (error != std::errc() || end != key.data() + key.size())
+        return std::nullopt;
+    return id;
+}
+
+bool isInput(const Element& element) { return element.is("input"); }
+
+bool isTextInput(const Element& element)
+{
+    if (!isInput(element))
+        return false;
+    const std::string type = platform::toLower(element.attribute("type").value_or("text"));
+    return type == "text" || type.empty();
+}
+
+bool isChecked(const Element& element)
+{
+    return element.currentChecked().value_or(element.attribute("checked").has_value());
+}
+
+std::string valueOf(const Element& element)
+{
+    return element.currentValue().value_or(element.attribute("value").value_or(""));
+}
+
+// The id of an element without its first letter, when the id starts with `letter`.
+std::optional<std::string> keyOf(const Element& element, char letter)
+{
+    const std::string id = element.id();
+    if (id.empty() || (id[0] != letter && id[0] != static_cast<char>(letter - 'a' + 'A')))
+        return std::nullopt;
+    return id.substr(1);
+}
+
+}  // namespace
+
+bool HtmlURLWnd::isValidQuantity(const std::string& text)
+{
+    double value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
+                                        std::chars_format::fixed);
+    return !text.empty() && error == std::errc() && end == text.data() + text.size() && value >= 0 &&
+           value <= 99999.99;
+}
+
+bool HtmlURLWnd::isItemDocument(const Document& document) const
+{
+    // Items come from the online site's own pages only.
+    if (!linksInside_ || !objects_)
+        return false;
+    platform::browser::Frame* frame = objects_->frameOf(document);
+    return frame && isUnderBase(currentOnlineBaseUrl(), frame->locationUrl());
+}
+
+void HtmlURLWnd::syncItemsWithEstimate(Document& document)
+{
+    if (!isItemDocument(document))
+        return;
+    for (Element* element : document.all())
+        if (isInput(*element))
+            if (auto key = keyOf(*element, 'c'))
+                syncItem(document, *key);
+    if (browser_)
+        browser_->refresh();
+}
+
+void HtmlURLWnd::syncItem(Document& document, const std::string& key)
+{
+    auto id = itemId(key);
+    Element* box = id ? document.getElementById("c" + key) : nullptr;
+    if (!box || !isInput(*box))
+        return;
+    Estimate* estimate = currentEstimate().estimate(false);
+    if (EstimateNode* line = estimate ? estimate->findNodeBySource(*id) : nullptr) {
+        box->setCurrentChecked(true);
+        showQuantity(document, key, line->quantityText());
+    } else {
+        box->setCurrentChecked(false);
+        hideQuantity(document, key);
+    }
+}
+
+void HtmlURLWnd::showQuantity(Document& document, const std::string& key, const std::string& text)
+{
+    if (Element* group = document.getElementById("div" + key))
+        platform::browser::setStyleProperty(*group, "visibility", "visible");
+    Element* field = document.getElementById("t" + key);
+    if (!field)
+        return;
+    field->setCurrentValue(text);
+    if (browser_) {
+        browser_->view().focus(field);
+        browser_->view().selectAll(*field);
+    }
+}
+
+void HtmlURLWnd::hideQuantity(Document& document, const std::string& key)
+{
+    if (Element* group = document.getElementById("div" + key))
+        platform::browser::setStyleProperty(*group, "visibility", "hidden");
+    if (Element* field = document.getElementById("t" + key))
+        field->setCurrentValue("0");
+}
+
+std::unique_ptr<XmlPnlNodeInfo> HtmlURLWnd::findPageItem(Document& document, const std::string& key)
+{
+    auto id = itemId(key);
+    Element* island = id ? document.getElementById(key) : nullptr;
+    if (!island || !objects_)
+        return nullptr;
+    platform::com::ComPtr<IHTMLElement> object = objects_->element(island);
+    std::unique_ptr<XmlPnlNodeInfo> item;
+    if (!object || !collectPageItemsForEstimate(object.get(), *id, item))
+        return nullptr;
+    return item;
+}
+
+bool HtmlURLWnd::addItem(Document& document, const std::string& key, bool create)
+{
+    auto item = findPageItem(document, key);
+    return item && item->addToEstimate(create);
+}
+
+void HtmlURLWnd::removeItem(Document& document, const std::string& key)
+{
+    if (auto item = findPageItem(document, key))
+        item->removeFromEstimate();
+}
+
+void HtmlURLWnd::setItemQuantity(Document& document, const std::string& key, const std::string& text)
+{
+    if (auto item = findPageItem(document, key))
+        item->setQuantity(text);
+}
+
+void HtmlURLWnd::elementEvent(Element& element, platform::browser::ElementEvent event)
+{
+    Document* document = element.document();
+    if (!document || !isItemDocument(*document))
+        return;
+    using platform::browser::ElementEvent;
+    switch (event) {
+    case ElementEvent::Click: onInputClick(element); break;
+    case ElementEvent::Focus:
+    case ElementEvent::KeyUp: onQuantityEvent(element, false); break;
+    case ElementEvent::Blur: onInputBlur(element); break;
+    case ElementEvent::Change: break;
+    }
+    if (browser_)
+        browser_->refresh();
+}
+
+void HtmlURLWnd::onInputClick(Element& element)
+{
+    auto key = keyOf(element, 'c');
+    Document* document = element.document();
+    if (!key || !isInput(element) || !document)
+        return;
+    if (isChecked(element)) {
+        if (addItem(*document, *key, true))
+            showQuantity(*document, *key, "1");
+        else
+            element.setCurrentChecked(false);
+    } else {
+        removeItem(*document, *key);
+        hideQuantity(*document, *key);
+    }
+}
+
+void HtmlURLWnd::onInputBlur(Element& element)
+{
+    auto key = keyOf(element, 't');
+    Document* document = element.document();
+    if (!key || !isTextInput(element) || !document)
+        return;
+    // Moving to another part of the same item (its box) does not check the value yet.
+    Element* next = browser_ ? browser_->view().focusedElement() : nullptr;
+    const std::string nextId = next ? next->id() : std::string();
+    const bool validate = next && !nextId.empty() && nextId.substr(1) != *key;
+    onQuantityEvent(element, validate);
+}
+
+void HtmlURLWnd::onQuantityEvent(Element& element, bool validate)
+{
+    auto key = keyOf(element, 't');
+    Document* document = element.document();
+    if (!key || !isTextInput(element) || !document)
+        return;
+    lastQuantityField_ = std::static_pointer_cast<Element>(element.shared_from_this());
+    std::string value = valueOf(element);
+    if (value.empty())
+        value = "0";
+    const bool valid = isValidQuantity(value);
+    quantityValid_ = validate && valid;
+    if (validate && !valid) {
+        platform::showMessageBox(m_hWnd, fw::loadResourceString(IDS_PNL_BAD_QUANTITY), "",
+                                 MB_OK | MB_ICONEXCLAMATION | MB_HELP, IDH_PNL_BAD_QUANTITY);
+        if (browser_) {
+            browser_->view().focus(&element);
+            browser_->view().selectAll(element);
+        }
+        return;
+    }
+    // While typing only a valid quantity above 0 changes the line; a checked 0 removes it.
+    if (!valid)
+        return;
+    if (std::strtod(value.c_str(), nullptr) == 0) {
+        if (validate) {
+            removeItem(*document, *key);
+            if (Element* box = document->getElementById("c" + *key))
+                box->setCurrentChecked(false);
+            hideQuantity(*document, *key);
+        }
+        return;
+    }
+    if (addItem(*document, *key, validate))
+        setItemQuantity(*document, *key, value);
+}
+
+bool HtmlURLWnd::checkQuantity()
+{
+    if (quantityValid_ || !lastQuantityField_)
+        return true;
+    onQuantityEvent(*lastQuantityField_, true);
+    return quantityValid_;
 }
 
 }  // namespace kez

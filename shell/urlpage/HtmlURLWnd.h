@@ -3,22 +3,39 @@
 // view's client area and hosts the browser control. Each completed navigation of its top frame
 // goes into the owner's address history (unless it repeats the newest address) and becomes the
 // owner's current address; Back (353 or 363) goes to the address before, and is left to the
-// next handler when the history is at its start or still empty. Refresh (369) loads the
-// address again and Stop (370) ends a load.
+// next handler when the history is at its start or still empty. Refresh (369 or F5) loads the
+// address again and Stop (370 or Esc) ends a load. A new vehicle (301) clears the history and,
+// like the same vehicle chosen again (302), shows the owner's address; both go on to the next
+// handler. A right click opens the window's menu, whose commands go to the main window. While
+// the browser loads, the main window shows its progress and the mouse pointer waits.
 //
 // Every address the window or one of its frames is asked to show passes the link filter
 // (LinkFilter.h): what is not inside goes to the desktop (web addresses to the browser, a local
 // page's documents to their opener) or is refused, and a refusal or a failed hand-off is told
 // in a message box; the window itself never shows it.
+//
+// Pages of the online site offer parts and labor items: a data island with the item's numeric
+// id N, a check box "cN", a quantity field "tN" inside "divN". Ticking the box adds the item's
+// line to the current estimate and shows the field (quantity 1, focused); unticking removes the
+// line. Typing a valid quantity above 0 sets the line's; leaving the field for another item, or
+// following a link, checks the value (0 to 99999.99): a wrong one is told (33010), keeps the
+// focus in the field and holds every navigation until it is mended, and 0 removes the line. Each
+// completed document of the site, and half a second after each download, ticks its boxes from
+// the estimate.
 
 #include <memory>
 #include <string>
 
 #include "platform/browser/BrowserWindow.h"
+#include "platform/browser/com/HtmlObjects.h"
+#include "platform/framework/WinApp.h"
 #include "shell/features/GuiControl.h"
+#include "shell/urlpage/HtmlImageDlg.h"
 #include "shell/urlpage/LinkFilter.h"
 
 namespace kez {
+
+class XmlPnlNodeInfo;
 
 // What the window needs of its owner, the page: the feature's address and history.
 class IHtmlURLWndOwner {
@@ -33,12 +50,16 @@ public:
     virtual void pushHistory(const std::string& url) = 0;
 };
 
-class HtmlURLWnd : public GuiControl, private platform::browser::BrowserEvents {
+class HtmlURLWnd : public GuiControl,
+                   public IHtmlURLDlgOwner,
+                   public IRemoteNavigatable,
+                   private platform::browser::BrowserEvents {
 public:
     // The window loads `startUrl` once it is created; `owner` may be null. With `linksInside`
-    // the addresses under `baseUrl` stay in the window, else only the start file does.
+    // the addresses under the online base address (read from the settings at each navigation)
+    // stay in the window, else only the start file does.
     HtmlURLWnd(std::string startUrl, const RECT& rect, IHtmlURLWndOwner* owner,
-               bool linksInside = true, std::string baseUrl = {});
+               bool linksInside = true);
     ~HtmlURLWnd() override;
 
     // Fills the parent's client area, then starts loading the start address.
@@ -50,11 +71,37 @@ public:
     platform::browser::BrowserWindow* browserWindow() const { return browser_.get(); }
     // Whether the top frame's last navigation is complete, pictures included.
     bool isComplete() const { return complete_; }
+    // IHtmlURLDlgOwner: the popup's window went; the popup is deleted once it has left its
+    // own destruction.
+    void dialogClosed() override;
+    // IRemoteNavigatable: a link followed in the popup; the main window flashes.
+    void navigateTo(const std::string& url) override;
+    // The popup of the window's program links ("popup="), null when none is open.
+    HtmlImageDlg* popup() const { return popup_.get(); }
+
+    // The shown page's HTML as the browser holds it; empty without a page.
+    std::string html();
+
+    // Whether the quantity typed last is valid; checks it again (with the message) when it was
+    // not, so the page can refuse to be left.
+    bool checkQuantity();
+    // A decimal number from 0 to 99999.99, the whole text.
+    static bool isValidQuantity(const std::string& text);
+
+    // Prints the shown page on the default printer as the browser shows it: the page's title as
+    // the header, the program's name, version and the page codes as the footer. False when
+    // there is no page or the printing failed.
+    bool printPage();
 
 protected:
     BOOL OnBack(UINT id);
     BOOL OnRefresh(UINT id);
     BOOL OnStop(UINT id);
+    BOOL OnVehicleChanged(UINT id);
+    BOOL OnSameVehicle(UINT id);
+    void OnContextMenu(CWnd* wnd, CPoint point) override;
+    void OnTimer(UINT_PTR id) override;
+    LRESULT OnPopupClosed(WPARAM, LPARAM);
     void OnSetFocus(CWnd* oldWnd) override;
     DECLARE_MESSAGE_MAP()
 
@@ -64,23 +111,58 @@ private:
                         const platform::browser::NavigationRequest& request, bool& cancel) override;
     void navigateComplete(platform::browser::Frame& frame, const std::string& url) override;
     void documentComplete(platform::browser::Frame& frame, const std::string& url) override;
+    void downloadBegin() override;
+    void downloadComplete() override;
+    void progressChange(long progress, long maximum) override;
+    void elementEvent(platform::browser::Element& element,
+                      platform::browser::ElementEvent event) override;
 
-    // Answers a program link (the text after "br:"): "select_vehicle..." asks for a vehicle
-    // (32700), "conversion_calculator..." opens the calculator (32738); false for the rest.
+    // The page items (see above). A key is an item id: decimal digits that fit 32 bits.
+    bool isItemDocument(const platform::browser::Document& document) const;
+    void syncItemsWithEstimate(platform::browser::Document& document);
+    // Every frame's document: content that completed after its document (frames) is covered.
+    void syncAllItems(platform::browser::Frame& frame);
+    void syncItem(platform::browser::Document& document, const std::string& key);
+    void showQuantity(platform::browser::Document& document, const std::string& key,
+                      const std::string& text);
+    void hideQuantity(platform::browser::Document& document, const std::string& key);
+    std::unique_ptr<XmlPnlNodeInfo> findPageItem(platform::browser::Document& document,
+                                                 const std::string& key);
+    bool addItem(platform::browser::Document& document, const std::string& key, bool create);
+    void removeItem(platform::browser::Document& document, const std::string& key);
+    void setItemQuantity(platform::browser::Document& document, const std::string& key,
+                         const std::string& text);
+    void onInputClick(platform::browser::Element& element);
+    void onInputBlur(platform::browser::Element& element);
+    void onQuantityEvent(platform::browser::Element& element, bool validate);
+
+    // Answers a program link (the text after "br:"): "popup=ADDRESS" shows the address in the
+    // popup, "select_vehicle..." asks for a vehicle (32700), "conversion_calculator..." opens
+    // the calculator (32738); false for the rest.
     bool onAppLink(const std::string& link);
+    // The popup shows an address of the page's own site (a local page: its own folder), taken
+    // relative to the page; anything else is refused with a message.
+    bool openPopup(const std::string& link);
     // The online id of an address of the online site becomes the application's.
     void takeVehicleIds(const std::string& url);
     // Hands an address that is not inside to the desktop; false when it was refused or failed.
     bool handOff(LinkRoute route, const std::string& url);
+    void endProgress();
 
     std::string startUrl_;
     IHtmlURLWndOwner* owner_;
     bool linksInside_;
-    std::string baseUrl_;
     // Until the start address has loaded it counts as inside.
     bool firstLoad_ = true;
     std::unique_ptr<platform::browser::BrowserWindow> browser_;
     bool complete_ = false;
+    // Held from a download's begin to its end.
+    std::unique_ptr<CWaitCursor> waitCursor_;
+    // The automation objects of the page's elements (the data islands' XML documents).
+    std::shared_ptr<platform::browser::com::ObjectModel> objects_;
+    bool quantityValid_ = true;
+    std::shared_ptr<platform::browser::Element> lastQuantityField_;
+    std::unique_ptr<HtmlImageDlg> popup_;
 };
 
 }  // namespace kez

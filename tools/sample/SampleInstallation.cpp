@@ -78,6 +78,8 @@ void addBaseConfiguration(SampleInstallation& installation)
     ini.set("Directories", "Estimate", "");
     ini.set("Directories", "Annotation", "");
     ini.set("rUvir", "HTTPPort", "56134");
+    // The online service's stand-in, kezonline, on its own port.
+    ini.set("Online", "URL", "http://127.0.0.1:56136");
     ini.set("Window", "state", "normal");
     ini.set("Fonts", "Name", "Arial");
     ini.set("Fonts", "Point Offset", "0");

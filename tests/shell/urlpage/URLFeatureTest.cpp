@@ -4,6 +4,7 @@
 // asking for a disc.
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -11,17 +12,27 @@
 #include <thread>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "data/ConnectionManager.h"
 #include "data/DataFolders.h"
 #include "data/DataHost.h"
 #include "data/FindDlg.h"
+#include "estimates/CurrentEstimate.h"
+#include "estimates/Estimate.h"
+#include "estimates/EstimateNode.h"
+#include "platform/browser/Fetcher.h"
 #include "platform/framework/WinApp.h"
+#include "platform/gui/Dialogs.h"
 #include "platform/gui/Robot.h"
 #include "platform/gui/Shell.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Registry.h"
 #include "platform/resources/Modules.h"
+#include "resources/kez/FeatureCommands.h"
+#include "resources/kez/HelpTopics.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
 #include "shell/features/AllyFeature.h"
@@ -30,8 +41,11 @@
 #include "shell/features/PageFactory.h"
 #include "shell/features/URLFeature.h"
 #include "shell/frame/MainFrame.h"
+#include "shell/online/OnlineFeature.h"
+#include "shell/settings/ProfileFunctions.h"
 #include "shell/urlpage/HtmlURLPage.h"
 #include "tests/platform/GuiTestSupport.h"
+#include "tests/platform/PrinterTestSupport.h"
 #include "tests/shell/KezInstallation.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample/SampleVehicles.h"
@@ -118,10 +132,12 @@ protected:
         test::prepareKezInstallation(dir_, "11/15/2026");
         connectionManager().clearDevices();
         registerFeatureServices();
+        registerOnlineFeature();
         ShellServices& services = shellServices();
         services.createFeatures = [](FeatureList& list) {
             list.push_back(std::make_unique<HomeFeature>());
             list.push_back(std::make_unique<PlainFeature>());
+            list.push_back(makeRegisteredFeature(kOnlineFeature));
         };
         services.createSideFeatures = [](FeatureList& list) {
             createSideFeatures(list);
@@ -144,6 +160,8 @@ protected:
         shellServices() = ShellServices{};
         PageFactory::instance().unregisterPage(kHomePageType);
         PageFactory::instance().unregisterPage(kLocalHtmlPageType);
+        PageFactory::instance().unregisterPage(kOnlinePageType);
+        clearRegisteredFeatures();
         test::GuiTest::TearDown();
     }
 
@@ -317,6 +335,55 @@ TEST_F(URLFeatureTest, ProgramLinksReachTheMainWindowAndOutsideAddressesTheDeskt
     }
 }
 
+TEST_F(URLFeatureTest, PrintingPrintsThePageWithItsTitleAndTheProgramsFooter)
+{
+    dir_.write("parts.htm", pageWithBlock("Parts &amp; Labor &p", "next.htm"));
+    platform::PrinterInfo printer;
+    printer.name = "URL PDF";
+    printer.spoolFolder = dir_.file("spool");
+    std::filesystem::create_directories(printer.spoolFolder);
+    ASSERT_TRUE(platform::Printers::define(printer));
+    ASSERT_TRUE(platform::Printers::setDefault(printer.name));
+    auto& local = feature<LocalHTMLFeature>(kLocalHtmlFeature);
+    local.setFileName(dir_.file("parts.htm"));
+    app_->showFeature(kLocalHtmlFeature);
+    waitForDocument(local);
+
+    // The print command of the main window reaches the page's print operation.
+    local.page()->print(nullptr, "");
+    auto files = test::filesIn(dir_.file("spool"));
+    platform::Printers::remove(printer.name);
+    ASSERT_EQ(files.size(), 1u);
+    std::string text = test::run("pdftotext -layout " + test::shellQuoted(dir_.file("spool/" + files[0])) + " -");
+    // The page's ampersands print as they stand, not as header codes.
+    EXPECT_NE(text.find("Parts & Labor &p"), std::string::npos) << text;
+    EXPECT_NE(text.find("Brimolt " + app_->version()), std::string::npos) << text;
+    EXPECT_NE(text.find("Page 1 of 1"), std::string::npos) << text;
+}
+
+TEST_F(URLFeatureTest, TheDebugViewShowsTheAddressAndThePagesHtml)
+{
+    dir_.write("first.htm", pageWithBlock("First", "second.htm"));
+    auto& local = feature<LocalHTMLFeature>(kLocalHtmlFeature);
+    local.setFileName(dir_.file("first.htm"));
+    app_->showFeature(kLocalHtmlFeature);
+    waitForDocument(local);
+    const std::string text = local.page()->debugText();
+    EXPECT_TRUE(text.starts_with(dir_.file("first.htm") + "\n\n\n<html>")) << text;
+    EXPECT_NE(text.find("<title>First</title>"), std::string::npos) << text;
+
+    std::string caption;
+    platform::Robot::onModal([&](HWND dialog) {
+        char buffer[100]{};
+        GetWindowTextA(dialog, buffer, sizeof buffer);
+        caption = buffer;
+        platform::Robot::click(dialog, IDOK);
+    });
+    command(kDebugDumpCommand);
+    platform::Robot::onModal({});
+    EXPECT_EQ(caption, "Debug Article");
+}
+
 TEST_F(URLFeatureTest, RefreshLoadsTheFileAgain)
 {
     dir_.write("first.htm", pageWithBlock("First", "second.htm"));
@@ -432,6 +499,483 @@ TEST_F(URLFeatureTest, PartnerCommandShowsTheDocumentFoundAfterTheDiscDialog)
     EXPECT_EQ(prompts.size(), 2u);
     EXPECT_EQ(feature<AllyFeature>(kPartnerFeature).activate(), 1);
     EXPECT_EQ(currentType(), kDescriptionsFeature);
+}
+
+}  // namespace
+}  // namespace kez
+
+namespace kez {
+namespace {
+
+// The online feature's addresses for the vehicle and the settings: the start address, the test
+// whether a shown address belongs to the current vehicle, and what the page shows first.
+TEST_F(URLFeatureTest, OnlineStartAddressesFollowTheVehicleAndTheSettings)
+{
+    struct Case {
+        const char* name;
+        std::int32_t car;
+        std::int32_t online;
+        int provider;
+        const char* customUrl;
+        std::string start;
+    };
+    const std::string first = "http://www.brimolt-online.example";
+    const std::vector<Case> cases = {
+        {"no vehicle: the base alone", 0, 0, 0, "", first},
+        {"a car without an online id", 1234, 0, 0, "", first + "/brimolt/kez~C1234~OD~N"},
+        {"an online id goes first, the car after ~M", 1234, 56, 0, "", first + "/brimolt/kez~C56~M1234~OD~N"},
+        {"the second provider", 1234, 0, 1, "", "http://alt.brimolt-online.example/brimolt/kezalt~C1234~OD~N"},
+        {"the fleet provider", 1234, 0, 2, "", "http://fleet.brimolt-online.example/brimolt/fleet~C1234~OD~N"},
+        {"a custom address replaces the host", 1234, 0, 1, "http://127.0.0.1:8931",
+         "http://127.0.0.1:8931/brimolt/kezalt~C1234~OD~N"},
+    };
+    auto& online = feature<OnlineFeature>(kOnlineFeature);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeProfileInt("Online", "Provider", c.provider);
+        writeProfileString("Online", "URL", c.customUrl);
+        app_->setCurrentCar(c.car, nullptr);
+        app_->setOnlineCarId(c.online);
+        EXPECT_EQ(online.homeUrl(), c.start);
+    }
+}
+
+TEST_F(URLFeatureTest, AnOnlineAddressBelongsToTheVehicleByItsMIdOnceTheServiceGaveAnOnlineId)
+{
+    struct Case {
+        const char* url;
+        std::int32_t car;
+        std::int32_t online;
+        bool current;
+    };
+    const std::vector<Case> cases = {
+        {"", 1234, 0, false},
+        {"http://s/brimolt/kez~C1234~OD~N", 1234, 0, true},
+        {"http://s/brimolt/kez~c1234~od~n", 1234, 0, true},
+        {"http://s/brimolt/kez~C1234~OD~N", 1234, 56, false},
+        {"http://s/brimolt/kez~C56~M1234~OD~N", 1234, 56, true},
+        {"http://s/brimolt/kez~C56~M1234~OD~N", 1234, 0, false},
+        {"http://s/brimolt/kez~C1235~OD~N", 1234, 0, false},
+        {"http://s/parts.htm", 1234, 0, false},
+        {"http://s/brimolt/kez~C8000~OD~N", 0, 0, true},
+        {"http://s/brimolt/kez~C99999999999~OD~N", 1234, 0, false},
+    };
+    auto& online = feature<OnlineFeature>(kOnlineFeature);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.url) + " car " + std::to_string(c.car));
+        app_->setCurrentCar(c.car, nullptr);
+        app_->setOnlineCarId(c.online);
+        EXPECT_EQ(online.isCurrentVehicleUrl(c.url), c.current);
+        online.setUrl(c.url);
+        EXPECT_EQ(online.url(), c.current ? std::string(c.url) : online.homeUrl());
+    }
+}
+
+TEST_F(URLFeatureTest, TheOnlinePageShowsTheStartAddressWithTheCookiesSetAndHandsOutsideSitesOn)
+{
+    writeProfileString("Online", "URL", "http://127.0.0.1:1/svc");
+    writeProfileInt("Estimate Setup", "Print Part Numbers", 1);
+    writeProfileInt("Estimate Setup", "Show Time Mode", 2);
+    app_->setCurrentCar(1234, nullptr);
+    auto& online = feature<OnlineFeature>(kOnlineFeature);
+    command(ID_FEATURE_ONLINE);
+    ASSERT_EQ(currentType(), kOnlineFeature);
+    ASSERT_NE(online.page(), nullptr);
+    EXPECT_EQ(online.page()->type(), kOnlinePageType);
+    EXPECT_TRUE(online.page()->keepsHttpLinksInside());
+    EXPECT_EQ(online.page()->helpId(), IDH_ONLINE_PAGE);
+    EXPECT_EQ(platform::browser::cookiesFor("http://127.0.0.1:1/svc/brimolt/x"),
+              "KezPartNumbers=Print; KezTimeMode=Both");
+
+    // Addresses of the service stay in the window; another site goes to the desktop.
+    platform::Desktop::clearRequests();
+    window(online)->navigate("http://127.0.0.1:1/svc/brimolt/parts.htm");
+    window(online)->navigate("http://partner.example/");
+    platform::Robot::pump();
+    ASSERT_EQ(platform::Desktop::requests().size(), 1u);
+    EXPECT_EQ(platform::Desktop::requests()[0].file, "http://partner.example/");
+
+    // Back at the start of the page's history goes home, not to the previous feature.
+    online.clearHistory();
+    online.pushUrl(online.homeUrl());
+    command(kBackCommand);
+    EXPECT_EQ(currentType(), kHomeFeature);
+}
+
+TEST_F(URLFeatureTest, OnlineSetupStoresTheChosenProvider)
+{
+    writeProfileString("Online", "UseAlternate", "1");
+    std::vector<std::string> captions;
+    std::string title;
+    bool fleetShown = false;
+    int checked = -1;
+    platform::Robot::onModal([&](HWND dialog) {
+        char text[200]{};
+        GetWindowTextA(dialog, text, sizeof text);
+        title = text;
+        for (int id : {5980, 5981, 5982}) {
+            GetDlgItemTextA(dialog, id, text, sizeof text);
+            captions.push_back(text);
+            if (IsDlgButtonChecked(dialog, id) == BST_CHECKED)
+                checked = id;
+        }
+        fleetShown = IsWindowVisible(GetDlgItem(dialog, 5982)) != FALSE;
+        platform::Robot::click(dialog, 5982);
+        platform::Robot::click(dialog, IDOK);
+    });
+    command(5996);
+    platform::Robot::onModal({});
+    EXPECT_EQ(title, "Online Setup");
+    EXPECT_EQ(captions, (std::vector<std::string>{"&Brimolt Online", "Brimolt Online (&alternate server)",
+                                                  "Brimolt &Fleet Online"}));
+    // The old flag chose the second provider; the fleet provider is offered and chosen.
+    EXPECT_EQ(checked, 5981);
+    EXPECT_TRUE(fleetShown);
+    EXPECT_EQ(getProfileInt("Online", "Provider", -1), 2);
+    EXPECT_EQ(getProfileKeys("Online"), (std::vector<std::string>{"UseAlternate", "Provider"}));
+    EXPECT_EQ(feature<OnlineFeature>(kOnlineFeature).homeUrl(), "http://fleet.brimolt-online.example");
+}
+
+TEST_F(URLFeatureTest, InternetProviderOptionIsBitFourOfItsSetting)
+{
+    struct Case {
+        int stored;
+        bool shownTicked;
+        bool tick;
+        int written;
+    };
+    const std::vector<Case> cases = {
+        {0, false, true, 4}, {5, true, true, 4}, {7, true, false, 0}, {3, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        writeProfileInt("Options", "ISPprovider", c.stored);
+        bool shown = false;
+        platform::Robot::onModal([&](HWND dialog) {
+            shown = IsDlgButtonChecked(dialog, 1232) == BST_CHECKED;
+            platform::Robot::setCheck(dialog, 1232, c.tick);
+            platform::Robot::click(dialog, IDOK);
+        });
+        command(40001);
+        platform::Robot::onModal({});
+        EXPECT_EQ(shown, c.shownTicked);
+        EXPECT_EQ(getProfileInt("Options", "ISPprovider", -1), c.written);
+    }
+}
+
+// The online service's stand-in (kezonline) on a free port, for the length of a test.
+class OnlineService {
+public:
+    OnlineService()
+    {
+        int out[2];
+        if (::pipe(out) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(out[1], 1);
+            ::close(out[0]);
+            ::close(out[1]);
+            const std::string program = std::string(KEZ_BIN) + "/kezonline";
+            ::execlp("python3", "python3", program.c_str(), "--port", "0", nullptr);
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        std::string line;
+        char c;
+        while (::read(out[0], &c, 1) == 1 && c != '\n')
+            line += c;
+        ::close(out[0]);
+        base_ = line;
+    }
+    ~OnlineService()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& base() const { return base_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string base_;
+};
+
+TEST_F(URLFeatureTest, TheOnlinePageOfAVehicleComesFromTheServiceWithTheCookiesAndKeepsItsLinksInside)
+{
+    OnlineService service;
+    ASSERT_TRUE(service.base().starts_with("http://127.0.0.1:")) << service.base();
+    writeProfileString("Online", "URL", service.base());
+    app_->setCurrentCar(1068, nullptr);
+    auto& online = feature<OnlineFeature>(kOnlineFeature);
+    command(ID_FEATURE_ONLINE);
+    waitForDocument(online);
+    const std::string start = service.base() + "/brimolt/kez~C1068~OD~N";
+    EXPECT_EQ(shownUrl(online), start);
+    EXPECT_EQ(online.history(), std::vector<std::string>{start});
+    auto& browser = window(online)->browserWindow()->browser();
+    EXPECT_EQ(browser.top().document()->title(), "Brimolt Online - car 1068");
+    auto* cookies = browser.top().document()->getElementById("cookies");
+    ASSERT_NE(cookies, nullptr);
+    EXPECT_EQ(cookies->textContent(), "Your settings: KezPartNumbers=Print; KezTimeMode=Standard");
+    std::filesystem::create_directories(std::string(KEZ_BIN) + "/../screenshots");
+    EXPECT_TRUE(platform::Robot::screenshot(app_->mainFrame()->m_hWnd,
+                                            std::string(KEZ_BIN) + "/../screenshots/online-page.png"));
+
+    // A page of the service opens in the window and enters the history; Back returns.
+    window(online)->navigate(service.base() + "/brimolt/frames.htm");
+    waitForDocument(online);
+    EXPECT_EQ(shownUrl(online), service.base() + "/brimolt/frames.htm");
+    EXPECT_EQ(online.history().size(), 2u);
+    command(kUpCommand);
+    waitForDocument(online);
+    EXPECT_EQ(shownUrl(online), start);
+
+    // The same vehicle again keeps the page; another vehicle starts at its own address.
+    command(kSameVehicleCommand);
+    waitForDocument(online);
+    EXPECT_EQ(shownUrl(online), start);
+    app_->setCurrentCar(1069, nullptr);
+    waitForDocument(online);
+    EXPECT_EQ(shownUrl(online), service.base() + "/brimolt/kez~C1069~OD~N");
+    EXPECT_EQ(online.history().size(), 1u);
+}
+
+// Clicks an element of the page shown by the window, as a user would.
+void clickElement(HtmlURLWnd& window, const std::string& id)
+{
+    auto& browser = *window.browserWindow();
+    platform::browser::Element* element = browser.browser().top().document()->getElementById(id);
+    ASSERT_NE(element, nullptr) << id;
+    browser.view().update();
+    auto box = browser.browser().top().layout().borderBox(*element);
+    ASSERT_TRUE(box) << id;
+    platform::Robot::clickAt(browser.hwnd(), {box->left + 3, box->top + 3});
+    platform::Robot::pump();
+}
+
+TEST_F(URLFeatureTest, TickedItemsOfTheOnlinePageBecomeEstimateLinesWithTheirQuantities)
+{
+    OnlineService service;
+    writeProfileString("Online", "URL", service.base());
+    app_->setCurrentCar(1068, nullptr);
+    auto& online = feature<OnlineFeature>(kOnlineFeature);
+    command(ID_FEATURE_ONLINE);
+    waitForDocument(online);
+    HtmlURLWnd& w = *window(online);
+    auto& document = *w.browserWindow()->browser().top().document();
+    auto line = [](std::int32_t id) -> std::string {
+        Estimate* estimate = currentEstimate().estimate(false);
+        EstimateNode* node = estimate ? estimate->findNodeBySource(id) : nullptr;
+        return node ? node->quantityText() : "none";
+    };
+    auto field = [&](const char* id) { return document.getElementById(id)->currentValue().value_or(""); };
+
+    // Ticking adds the line with quantity 1 and shows the field, focused.
+    clickElement(w, "c101");
+    clickElement(w, "c201");
+    EXPECT_EQ(line(101), "1");
+    EXPECT_EQ(line(201), "1");
+    EXPECT_EQ(field("t201"), "1");
+    EXPECT_EQ(w.browserWindow()->view().focusedElement(), document.getElementById("t201"));
+    std::filesystem::create_directories(std::string(KEZ_BIN) + "/../screenshots");
+    EXPECT_TRUE(platform::Robot::screenshot(app_->mainFrame()->m_hWnd,
+                                            std::string(KEZ_BIN) + "/../screenshots/online-items.png"));
+
+    // Typing sets valid quantities above 0 only; a wrong value waits for the check.
+    struct Step {
+        const char* keys;
+        std::string quantity;
+    };
+    for (const Step& step : {Step{"\b2", "2"}, Step{"\b", "2"}, Step{"x", "2"}, Step{"\b\b3.5", "3.5"}}) {
+        SCOPED_TRACE(step.keys);
+        platform::Robot::type(step.keys);
+        platform::Robot::pump();
+        EXPECT_EQ(line(201), step.quantity);
+    }
+
+    // 100000 and Tab to another item: the message, the focus back, links refused until mended.
+    platform::MessageBoxes::clearLog();
+    platform::Robot::answerMessageBoxes({IDOK});
+    clickElement(w, "t201");
+    platform::Robot::key(VK_END);
+    platform::Robot::type("\b\b\b\b\b\b100000");
+    platform::Robot::key(VK_TAB);
+    platform::Robot::pump();
+    ASSERT_EQ(platform::MessageBoxes::log().size(), 1u);
+    EXPECT_EQ(w.browserWindow()->view().focusedElement(), document.getElementById("t201"));
+    // The line kept the last valid value typed on the way.
+    EXPECT_EQ(line(201), "10000");
+    EXPECT_FALSE(online.page()->canLeave());
+    platform::Robot::answerMessageBoxes({IDOK});
+    w.navigate(service.base() + "/brimolt/frames.htm");
+    platform::Robot::pump();
+    EXPECT_EQ(shownUrl(online), service.base() + "/brimolt/kez~C1068~OD~N");
+
+    // A checked 0 removes the line and clears the tick; unticking removes the other.
+    platform::Robot::key(VK_END);
+    platform::Robot::type("\b\b\b\b\b\b\b0");
+    platform::Robot::key(VK_TAB);
+    platform::Robot::pump();
+    EXPECT_EQ(line(201), "none");
+    EXPECT_FALSE(document.getElementById("c201")->currentChecked().value_or(true));
+    EXPECT_TRUE(online.page()->canLeave());
+    clickElement(w, "c101");
+    EXPECT_EQ(line(101), "none");
+
+    // The page loaded again ticks what the estimate holds.
+    clickElement(w, "c102");
+    command(kBrowserRefreshCommand);
+    waitForDocument(online);
+    auto& again = *w.browserWindow()->browser().top().document();
+    EXPECT_TRUE(again.getElementById("c102")->currentChecked().value_or(false));
+    EXPECT_FALSE(again.getElementById("c101")->currentChecked().value_or(false));
+    EXPECT_EQ(again.getElementById("t102")->currentValue().value_or(""), "1");
+    currentEstimate().discard();
+}
+
+TEST(URLWindowQuantity, AQuantityIsADecimalFrom0To99999_99)
+{
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"0", true},         {"1", true},       {"2.5", true},     {"99999.99", true},
+        {"0.00", true},      {"100000", false}, {"99999.991", false}, {"-1", false},
+        {"", false},         {"x", false},      {"2x", false},     {" 2", false},
+        {"1e3", false},      {"nan", false},    {"inf", false},    {"1,5", false},
+    };
+    for (const auto& [text, valid] : cases)
+        EXPECT_EQ(HtmlURLWnd::isValidQuantity(text), valid) << text;
+}
+
+TEST_F(URLFeatureTest, HostileItemIdsAndItemsOfOtherSitesChangeNothing)
+{
+    OnlineService service;
+    writeProfileString("Online", "URL", service.base());
+    app_->setCurrentCar(1068, nullptr);
+    auto& online = feature<OnlineFeature>(kOnlineFeature);
+    command(ID_FEATURE_ONLINE);
+    waitForDocument(online);
+    platform::MessageBoxes::clearLog();
+    window(online)->navigate(service.base() + "/brimolt/hostile.htm");
+    waitForDocument(online);
+    for (const char* id : {"c99999999999", "cx"})
+        clickElement(*window(online), id);
+    EXPECT_EQ(currentEstimate().estimate(false), nullptr);
+    EXPECT_TRUE(platform::MessageBoxes::log().empty());
+
+    // A local page with the same items is not the online site's: ticking adds nothing.
+    std::string page;
+    {
+        FILE* in = ::popen(("curl -s '" + service.base() + "/brimolt/kez~C1068~OD~N'").c_str(), "r");
+        ASSERT_NE(in, nullptr);
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+            page.append(buffer, n);
+        ::pclose(in);
+    }
+    ASSERT_NE(page.find("c101"), std::string::npos);
+    dir_.write("items.htm", page);
+    auto& local = feature<LocalHTMLFeature>(kLocalHtmlFeature);
+    local.setFileName(dir_.file("items.htm"));
+    app_->showFeature(kLocalHtmlFeature);
+    waitForDocument(local);
+    clickElement(*window(local), "c101");
+    EXPECT_EQ(currentEstimate().estimate(false), nullptr);
+}
+
+TEST_F(URLFeatureTest, PopupLinksShowPagesOfTheSiteBesideTheWindowAndSendItsLinksBack)
+{
+    OnlineService service;
+    writeProfileString("Online", "URL", service.base());
+    app_->setCurrentCar(1068, nullptr);
+    auto& online = feature<OnlineFeature>(kOnlineFeature);
+    command(ID_FEATURE_ONLINE);
+    waitForDocument(online);
+    HtmlURLWnd& w = *window(online);
+    auto waitForPopup = [&] {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (w.popup() && !w.popup()->startNavigated() && std::chrono::steady_clock::now() < deadline) {
+            platform::pumpMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        platform::pumpMessages();
+    };
+    const std::string start = service.base() + "/brimolt/kez~C1068~OD~N";
+
+    // Addresses of other sites, and a popup link without a target, open no popup.
+    platform::MessageBoxes::clearLog();
+    for (const char* link : {"br:popup=http://evil.example/", "br:popup=file:///etc/passwd", "BR:POPUP"})
+        w.navigate(link);
+    platform::Robot::pump();
+    EXPECT_EQ(w.popup(), nullptr);
+    EXPECT_EQ(platform::MessageBoxes::log().size(), 2u);
+
+    // The page's popup link, relative to the page, shows the diagram beside the window.
+    w.navigate("BR:POPUP=/brimolt/diagram.htm");
+    waitForPopup();
+    ASSERT_NE(w.popup(), nullptr);
+    EXPECT_TRUE(IsWindowVisible(w.popup()->m_hWnd));
+    EXPECT_EQ(w.popup()->browserWindow()->browser().top().locationUrl(), service.base() + "/brimolt/diagram.htm");
+    char title[100]{};
+    GetWindowTextA(w.popup()->m_hWnd, title, sizeof title);
+    EXPECT_STREQ(title, "Brake diagram");
+    std::filesystem::create_directories(std::string(KEZ_BIN) + "/../screenshots");
+    EXPECT_TRUE(platform::Robot::screenshot(w.popup()->m_hWnd,
+                                            std::string(KEZ_BIN) + "/../screenshots/online-popup.png"));
+
+    // A second popup link reuses the dialog.
+    HtmlImageDlg* first = w.popup();
+    w.navigate("br:popup=/brimolt/bulletin.htm");
+    waitForPopup();
+    EXPECT_EQ(w.popup(), first);
+    EXPECT_EQ(first->browserWindow()->browser().top().locationUrl(), service.base() + "/brimolt/bulletin.htm");
+
+    // A link followed in the popup opens in the window; the popup keeps its page.
+    first->browserWindow()->browser().navigate({service.base() + "/brimolt/frames.htm"});
+    waitForDocument(online);
+    EXPECT_EQ(shownUrl(online), service.base() + "/brimolt/frames.htm");
+    EXPECT_EQ(first->browserWindow()->browser().top().locationUrl(), service.base() + "/brimolt/bulletin.htm");
+    EXPECT_TRUE(app_->mainFrame()->isFlashing());
+
+    // Closing the popup deletes it once it has left its destruction.
+    ::SendMessageA(first->m_hWnd, WM_CLOSE, 0, 0);
+    platform::Robot::pump();
+    EXPECT_EQ(w.popup(), nullptr);
+}
+
+TEST_F(URLFeatureTest, TheConversionCalculatorIsAUrlDialogThatKeepsItsLinks)
+{
+    dir_.write("calc.htm", "<html><head><title>Conversion Calculator</title></head><body>"
+                           "<a href=\"factors.htm\">factors</a></body></html>");
+    dir_.write("factors.htm", "<html><head><title>Factors</title></head><body>1 bar</body></html>");
+    registerConversionCalculator();
+    shellServices().openConversionCalculator(*app_->mainFrame(), dir_.file("calc.htm"));
+    HWND calculator = nullptr;
+    auto waitForTitle = [&](const char* title) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!(calculator = ::FindWindowA(nullptr, title)) && std::chrono::steady_clock::now() < deadline) {
+            platform::pumpMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    };
+    waitForTitle("Conversion Calculator");
+    ASSERT_NE(calculator, nullptr);
+    EXPECT_TRUE(IsWindowVisible(calculator));
+    std::filesystem::create_directories(std::string(KEZ_BIN) + "/../screenshots");
+    EXPECT_TRUE(platform::Robot::screenshot(calculator, std::string(KEZ_BIN) + "/../screenshots/calculator.png"));
+
+    // Its links load in it.
+    auto* dialog = dynamic_cast<HtmlImageDlg*>(CWnd::FromHandlePermanent(calculator));
+    ASSERT_NE(dialog, nullptr);
+    dialog->browserWindow()->browser().navigate({fileUrl("factors.htm")});
+    waitForTitle("Factors");
+    EXPECT_EQ(calculator, dialog->m_hWnd);
+
+    // Closing it deletes it through the main window.
+    ::SendMessageA(calculator, WM_CLOSE, 0, 0);
+    platform::Robot::pump();
+    EXPECT_FALSE(IsWindow(calculator));
 }
 
 }  // namespace
