@@ -62,7 +62,7 @@ BOOL ActionPage::OnSetActive()
     GetSheet()->SetWizardButtons(PSWIZB_DISABLEDFINISH);
     GetSheet()->GetDlgItem(IDCANCEL)->EnableWindow(FALSE);
     if (!worker_) {
-        worker_ = std::make_unique<ActionThread>(*this);
+        worker_ = std::make_unique<ActionThread>(*this, makeThread_);
         if (!worker_->start()) {
             // Nothing was done: the user may only leave.
             appendLog("The copy could not be started: the system has no room for another "

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "copywizard/ActionPageInterface.h"
 #include "copywizard/ActionThread.h"
@@ -35,6 +36,8 @@ public:
     void finish() override;
 
     void onCancelCurrentOperation();
+    // How the worker's thread is made, for the next time the page shows.
+    void setThreadMaker(ActionThread::ThreadMaker makeThread) { makeThread_ = std::move(makeThread); }
 
     std::string logText() const;
     // Whether the worker ran and the run ended.
@@ -51,6 +54,7 @@ protected:
     template <typename Action>
     void onPageThread(Action action);
 
+    ActionThread::ThreadMaker makeThread_;
     std::unique_ptr<ActionThread> worker_;
     bool finished_ = false;
     // The worker's side of the bar: its range and the position last shown.

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
 #include <signal.h>
@@ -318,6 +319,34 @@ TEST_F(HalvardWizardTest, EscapeAndTheCloseBoxDoNothingOnTheLastStep)
     });
     EXPECT_EQ(pageAfter, CHalvardDlg::kAction);
     EXPECT_EQ(result_, static_cast<INT_PTR>(ID_WIZFINISH));
+}
+
+// A worker whose thread cannot be made: the page says so, nothing is copied or rewritten, and
+// Finish is the way out.
+TEST_F(HalvardWizardTest, AWorkerThatCannotStartLeavesFinishEnabled)
+{
+    const std::string before = configuration();
+    std::string log, buttonsAfter;
+    bool cancelOperationEnabled = true;
+    runWizard([&](CHalvardDlg& sheet) {
+        ASSERT_TRUE(nextTo(sheet, CHalvardDlg::kSummary));
+        sheet.actionPage.setThreadMaker([](std::function<void()>) -> std::thread {
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        });
+        next(sheet);
+        ASSERT_EQ(sheet.GetActiveIndex(), CHalvardDlg::kAction);
+        log = sheet.actionPage.logText();
+        buttonsAfter = buttons(sheet);
+        cancelOperationEnabled =
+            IsWindowEnabled(GetDlgItem(sheet.actionPage.m_hWnd, IDC_CANCEL_OPERATION));
+        Robot::click(sheet.m_hWnd, static_cast<int>(ID_WIZFINISH));
+    });
+    EXPECT_EQ(log, "The copy could not be started: the system has no room for another thread.\r\n");
+    EXPECT_EQ(buttonsAfter, "finish ");
+    EXPECT_FALSE(cancelOperationEnabled);
+    EXPECT_EQ(result_, static_cast<INT_PTR>(ID_WIZFINISH));
+    EXPECT_EQ(configuration(), before);
+    EXPECT_FALSE(fs::exists(installation_->file("drive_c/BRIMOLTData/BRIMP2611")));
 }
 
 // Kez (its mutex), the shop-system server (a process of that name) or neither, tested on the
