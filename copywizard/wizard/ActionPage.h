@@ -4,6 +4,7 @@
 // message, so only the interface thread touches the controls. The run's end writes the
 // configuration and turns Finish on.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -60,6 +61,7 @@ protected:
     // The worker's side of the bar: its range and the position last shown.
     int range_ = 0;
     int shownPosition_ = -1;
+    std::chrono::steady_clock::time_point shownAt_;
     DECLARE_MESSAGE_MAP()
 };
 
