@@ -1,6 +1,8 @@
 // The maintenance utility on a shop's 10,000 estimates: a backup and a restore (every file
 // flushed, the previous backup or the current files replaced only once the new set is whole),
-// side by side with `cp -r` followed by `sync` of the same files in the same run; and a merge of
+// side by side with `cp -r` followed by `sync` of the same files in the same run (the backups
+// after the second write over the files of the one before the last, as a shop's daily backups
+// do); and a merge of
 // 1,000 estimates into a folder of 10,000 (each estimate entered through the index, which is
 // reloaded and rewritten for every one).
 
@@ -75,7 +77,7 @@ void BM_BackupEstimates(benchmark::State& state)
         platform::MessageBoxes::clearLog();
     }
 }
-BENCHMARK(BM_BackupEstimates)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BackupEstimates)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_RestoreEstimates(benchmark::State& state)
 {

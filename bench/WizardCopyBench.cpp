@@ -1,6 +1,8 @@
 // The wizard's copy against kezcopy in the same run: the sample installation's import disc grown
 // to 1 GB (KEZ_BENCH_DISC_BYTES), copied once through the progress page of the running wizard,
-// driven by the robot, and once by kezcopy; both copies go to C:. While the wizard copies, the
+// driven by the robot, and once by kezcopy, in turn (KEZ_BENCH_RUNS rounds, 3 unless given; the
+// best run of each counts); both copies go to C:, each after the last copy's removal reached the
+// disk. While the wizard copies, the
 // interface thread's longest stretch between two turns of its loop is the lateness a timer of
 // the page would see (the target: within 1.2 times kezcopy's time, never more than 50 ms late).
 // Usage: build/bench/bench_wizard_copy (after building halvard's resources and kezcopy).
@@ -13,6 +15,7 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "copywizard/wizard/HalvardApp.h"
 #include "platform/gui/Robot.h"
@@ -49,20 +52,23 @@ int main()
     const std::string copy = installation.file("drive_c/BRIMOLTData/BRIMP2611");
 
     const std::string command = std::string(KEZ_BIN) + "/kezcopy --to C: BRIMP2611 >/dev/null";
-    auto timeKezcopy = [&] {
+    // Every run starts alike: no copy, and nothing of the last one's removal left to write.
+    auto clean = [&] {
         fs::remove_all(copy);
+        ::sync();
+    };
+    auto timeKezcopy = [&] {
+        clean();
         auto start = Clock::now();
         int status = std::system(command.c_str());
         double seconds = secondsSince(start);
-        fs::remove_all(copy);
         return status == 0 ? seconds : -1.0;
     };
-    // kezcopy before and after the wizard: the faster run counts.
-    const double kezcopyBefore = timeKezcopy();
-    double wizardSeconds = 0;
     double longestTurn = 0;
     std::string log;
-    {
+    auto timeWizard = [&] {
+        clean();
+        double seconds = -1;
         kez::CHalvardApp app;
         app.InitApplication();
         platform::Robot::onModal([&](HWND window) {
@@ -85,21 +91,45 @@ int main()
                 longestTurn = std::max(longestTurn, secondsSince(turn));
                 std::this_thread::sleep_for(std::chrono::microseconds(100));
             }
-            wizardSeconds = secondsSince(start);
+            seconds = secondsSince(start);
             log = sheet->actionPage.logText();
             platform::Robot::click(sheet->m_hWnd, static_cast<int>(ID_WIZFINISH));
         });
         app.InitInstance();
         platform::Robot::onModal({});
+        MSG quit;
+        while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+        return seconds;
+    };
+    // The two in turn; the best run of each counts.
+    const char* runsText = std::getenv("KEZ_BENCH_RUNS");
+    const int runs = std::max(1, runsText ? std::atoi(runsText) : 3);
+    std::vector<double> kezcopyRuns, wizardRuns;
+    for (int i = 0; i < runs; ++i) {
+        kezcopyRuns.push_back(timeKezcopy());
+        wizardRuns.push_back(timeWizard());
     }
+    clean();
     std::printf("%s", log.c_str());
-
-    const double kezcopyAfter = timeKezcopy();
-    const double kezcopySeconds = std::min(kezcopyBefore, kezcopyAfter);
-
-    std::printf("wizard copy   %8.3f s\nkezcopy       %8.3f s (runs %.3f and %.3f)\nratio         "
+    auto best = [](const std::vector<double>& times) {
+        double found = -1;
+        for (double t : times)
+            if (t >= 0 && (found < 0 || t < found))
+                found = t;
+        return found;
+    };
+    auto list = [](const std::vector<double>& times) {
+        std::string text;
+        for (double t : times)
+            text += (text.empty() ? "" : ", ") + std::to_string(t).substr(0, 5);
+        return text;
+    };
+    const double kezcopySeconds = best(kezcopyRuns);
+    const double wizardSeconds = best(wizardRuns);
+    std::printf("wizard copy   %8.3f s (runs %s)\nkezcopy       %8.3f s (runs %s)\nratio         "
                 "%8.3f (target 1.2 or less)\nlongest turn  %8.1f ms (target 50 or less)\n",
-                wizardSeconds, kezcopySeconds, kezcopyBefore, kezcopyAfter,
+                wizardSeconds, list(wizardRuns).c_str(), kezcopySeconds, list(kezcopyRuns).c_str(),
                 wizardSeconds / kezcopySeconds, longestTurn * 1000);
     std::error_code ignored;
     fs::remove_all(root, ignored);

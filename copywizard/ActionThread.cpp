@@ -18,7 +18,8 @@ ActionThread::~ActionThread() { wait(); }
 bool ActionThread::start()
 {
     try {
-        thread_ = std::thread([this] { Run(); });
+        std::function<void()> job = [this] { Run(); };
+        thread_ = makeThread_ ? makeThread_(std::move(job)) : std::thread(std::move(job));
     } catch (const std::system_error&) {
         return false;
     }

@@ -13,8 +13,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "copywizard/ActionPageInterface.h"
@@ -28,7 +30,14 @@ namespace kez {
 
 class ActionThread {
 public:
-    explicit ActionThread(ActionPageInterface& page) : page_(page) {}
+    // Makes the thread that runs the job (a std::thread unless given); it may throw
+    // std::system_error as std::thread does when the system has no room for another thread.
+    using ThreadMaker = std::function<std::thread(std::function<void()>)>;
+
+    explicit ActionThread(ActionPageInterface& page, ThreadMaker makeThread = {})
+        : page_(page), makeThread_(std::move(makeThread))
+    {
+    }
     // Waits for the thread.
     ~ActionThread();
     ActionThread(const ActionThread&) = delete;
@@ -77,6 +86,7 @@ private:
     std::int64_t bytesDone_ = 0;
     std::uint64_t fileBytes_ = 0;  // of the file being copied, as its copy last reported
     std::vector<std::string> copiedFiles_;
+    ThreadMaker makeThread_;
     std::thread thread_;
 };
 

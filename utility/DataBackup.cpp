@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -129,14 +130,71 @@ bool moveFile(const std::string& from, const std::string& to)
     return true;
 }
 
+// Writes a file (host paths) over a plain file of ours, in the blocks it already has, and cuts
+// it to the new length. False when any step fails.
+bool copyOverFile(const std::string& from, const std::string& to)
+{
+    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    int out = ::open(to.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    bool ok = out >= 0;
+    off_t length = 0;
+    char buffer[65536];
+    while (ok) {
+        ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        for (ssize_t done = 0; ok && done < n;) {
+            ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            ok = w > 0;
+            done += ok ? w : 0;
+        }
+        length += n;
+    }
+    ::close(in);
+    if (ok)
+        ok = ::ftruncate(out, length) == 0;
+    if (out >= 0 && ::close(out) != 0)
+        ok = false;
+    return ok;
+}
+
+// Copies a file into the new backup: over the file of that name when `reuse` says the folder
+// holds a plain one, else into a new file.
 bool copyOne(const std::string& sourceFolder, const std::string& targetFolder,
-             const std::string& name)
+             const std::string& name, bool reuse = false)
 {
     if (g_copyFailureHook && g_copyFailureHook(name))
         return false;
     // Flushed once for the whole set (flushFolder), as a copy followed by sync would be.
-    return copyToNewFile(platform::joinPath(sourceFolder, name),
-                         platform::joinPath(targetFolder, name));
+    std::string from = platform::joinPath(sourceFolder, name);
+    std::string to = platform::joinPath(targetFolder, name);
+    return reuse ? copyOverFile(from, to) : copyToNewFile(from, to);
+}
+
+// The names of the plain files of a folder (host path) that another program cannot see through
+// (one link each); everything else in it is removed.
+std::set<std::string> reusableFiles(const std::string& hostFolder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : platform::folderEntries(hostFolder)) {
+        std::string path = platform::joinPath(hostFolder, entry.name);
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1)
+            names.insert(entry.name);
+        else if (entry.isFolder)
+            removeFolderTree(path);
+        else
+            ::unlink(path.c_str());
+    }
+    return names;
 }
 
 // Writes what the file system holds of a folder's files to the disk.
@@ -214,19 +272,29 @@ void DataBackup::backup(const FileKind& kind, const std::string& sourceText,
              MB_OK);
         return;
     }
-    // The new backup is made whole beside the previous one before it takes its place.
+    // The new backup is made whole beside the previous one before it takes its place. The
+    // backup before the previous one is kept until then, and the new one is written over its
+    // files: freeing and allocating the blocks of thousands of files costs more than copying them.
     std::string staging = target + ".new";
-    removeFolderTree(staging);
+    std::string previous = target + ".old";
+    if (!platform::folderExists(staging) && platform::folderExists(previous) && !isLink(previous))
+        ::rename(previous.c_str(), staging.c_str());
+    if (isLink(staging))
+        removeFolderTree(staging);
     if (!makeFolder(hostFolder(folders_.backup)) || !makeFolder(staging)) {
         show(notBackedUp + "\n\nThe folder " + staging + " cannot be created.", kind.caption, MB_OK);
         return;
     }
+    std::set<std::string> reusable = reusableFiles(staging);
     std::vector<std::string> failed;
-    for (const auto& name : names)
-        if (!copyOne(source, staging, name))
+    for (const auto& name : names) {
+        bool reuse = reusable.erase(name) > 0;
+        if (!copyOne(source, staging, name, reuse))
             failed.push_back(name);
+    }
+    for (const auto& stale : reusable)
+        ::unlink(platform::joinPath(staging, stale).c_str());
     bool flushed = failed.empty() && flushFolder(staging);
-    std::string previous = target + ".old";
     removeFolderTree(previous);
     bool hadPrevious = platform::folderExists(target);
     bool placed = flushed && (!hadPrevious || ::rename(target.c_str(), previous.c_str()) == 0) &&
@@ -241,7 +309,6 @@ void DataBackup::backup(const FileKind& kind, const std::string& sourceText,
         show(text + "\n\nThe previous backup has been kept.", kind.caption, MB_OK);
         return;
     }
-    removeFolderTree(previous);
     show(std::string("The ") + kind.noun + " files have been backed up.", kind.caption, MB_OK);
 }
 

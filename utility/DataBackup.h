@@ -5,7 +5,8 @@
 //
 // A backup is copied whole into a new folder beside the previous one and flushed; only then
 // does it take the previous one's place, so a backup that fails anywhere leaves the previous
-// backup as it was and names the files that failed. A restore first moves the current files
+// backup as it was and names the files that failed. The replaced backup stays beside it (as
+// "<folder>.old") and lends its files to the next backup, which writes over them. A restore first moves the current files
 // aside (into the backup folder's "before-restore-<time>"), then copies the backup in; when a
 // copy fails the files copied are removed and the current ones put back.
 

@@ -1,6 +1,7 @@
 #include "copywizard/wizard/ActionPage.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 
@@ -15,6 +16,9 @@ namespace {
 constexpr UINT WM_WORKER_REQUEST = WM_APP + 61;
 constexpr std::int64_t kBytesPerStep = 1000;
 constexpr int kVisibleSteps = 200;
+// The bar moves at most this often while a disc copies: each move waits for the interface
+// thread, which may be painting.
+constexpr auto kProgressInterval = std::chrono::milliseconds(50);
 
 // Brings the end of the log into view, moving it no further than it must.
 void showEnd(CEdit& log)
@@ -62,7 +66,7 @@ BOOL ActionPage::OnSetActive()
     GetSheet()->SetWizardButtons(PSWIZB_DISABLEDFINISH);
     GetSheet()->GetDlgItem(IDCANCEL)->EnableWindow(FALSE);
     if (!worker_) {
-        worker_ = std::make_unique<ActionThread>(*this);
+        worker_ = std::make_unique<ActionThread>(*this, makeThread_);
         if (!worker_->start()) {
             // Nothing was done: the user may only leave.
             appendLog("The copy could not be started: the system has no room for another "
@@ -99,13 +103,17 @@ void ActionPage::setProgressRangeBytes(std::int64_t bytes)
 
 void ActionPage::setProgressPosBytes(std::int64_t bytes)
 {
-    // A file's copy reports every chunk: the bar moves when it moves by a 200th of its
-    // range, so the worker does not wait on the interface thread for nothing.
+    // A file's copy reports every chunk: the bar moves when it moves by a 200th of its range
+    // and its last move is a moment ago, so the worker does not wait on the interface thread
+    // for nothing.
     const int position = static_cast<int>(bytes / kBytesPerStep);
     const int step = std::max(1, range_ / kVisibleSteps);
-    if (shownPosition_ >= 0 && position != range_ && std::abs(position - shownPosition_) < step)
+    const auto now = std::chrono::steady_clock::now();
+    if (shownPosition_ >= 0 && position != range_ &&
+        (std::abs(position - shownPosition_) < step || now - shownAt_ < kProgressInterval))
         return;
     shownPosition_ = position;
+    shownAt_ = now;
     onPageThread([this, position] {
         if (progress.m_hWnd)
             progress.SetPos(position);

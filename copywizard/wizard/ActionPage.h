@@ -4,9 +4,11 @@
 // message, so only the interface thread touches the controls. The run's end writes the
 // configuration and turns Finish on.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "copywizard/ActionPageInterface.h"
 #include "copywizard/ActionThread.h"
@@ -35,6 +37,8 @@ public:
     void finish() override;
 
     void onCancelCurrentOperation();
+    // How the worker's thread is made, for the next time the page shows.
+    void setThreadMaker(ActionThread::ThreadMaker makeThread) { makeThread_ = std::move(makeThread); }
 
     std::string logText() const;
     // Whether the worker ran and the run ended.
@@ -51,11 +55,13 @@ protected:
     template <typename Action>
     void onPageThread(Action action);
 
+    ActionThread::ThreadMaker makeThread_;
     std::unique_ptr<ActionThread> worker_;
     bool finished_ = false;
     // The worker's side of the bar: its range and the position last shown.
     int range_ = 0;
     int shownPosition_ = -1;
+    std::chrono::steady_clock::time_point shownAt_;
     DECLARE_MESSAGE_MAP()
 };
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
 #include <signal.h>
@@ -318,6 +319,34 @@ TEST_F(HalvardWizardTest, EscapeAndTheCloseBoxDoNothingOnTheLastStep)
     });
     EXPECT_EQ(pageAfter, CHalvardDlg::kAction);
     EXPECT_EQ(result_, static_cast<INT_PTR>(ID_WIZFINISH));
+}
+
+// A worker whose thread cannot be made: the page says so, nothing is copied or rewritten, and
+// Finish is the way out.
+TEST_F(HalvardWizardTest, AWorkerThatCannotStartLeavesFinishEnabled)
+{
+    const std::string before = configuration();
+    std::string log, buttonsAfter;
+    bool cancelOperationEnabled = true;
+    runWizard([&](CHalvardDlg& sheet) {
+        ASSERT_TRUE(nextTo(sheet, CHalvardDlg::kSummary));
+        sheet.actionPage.setThreadMaker([](std::function<void()>) -> std::thread {
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        });
+        next(sheet);
+        ASSERT_EQ(sheet.GetActiveIndex(), CHalvardDlg::kAction);
+        log = sheet.actionPage.logText();
+        buttonsAfter = buttons(sheet);
+        cancelOperationEnabled =
+            IsWindowEnabled(GetDlgItem(sheet.actionPage.m_hWnd, IDC_CANCEL_OPERATION));
+        Robot::click(sheet.m_hWnd, static_cast<int>(ID_WIZFINISH));
+    });
+    EXPECT_EQ(log, "The copy could not be started: the system has no room for another thread.\r\n");
+    EXPECT_EQ(buttonsAfter, "finish ");
+    EXPECT_FALSE(cancelOperationEnabled);
+    EXPECT_EQ(result_, static_cast<INT_PTR>(ID_WIZFINISH));
+    EXPECT_EQ(configuration(), before);
+    EXPECT_FALSE(fs::exists(installation_->file("drive_c/BRIMOLTData/BRIMP2611")));
 }
 
 // Kez (its mutex), the shop-system server (a process of that name) or neither, tested on the
@@ -636,15 +665,33 @@ TEST_F(HalvardWizardTest, ProgressLogs)
                 fs::remove(installation_->settingsPath());
                 fs::create_symlink(dir_.file("missing/kez.ini"), installation_->settingsPath());
             }
-            next(sheet);
             if (c.setup == cancelDuringCopy) {
-                HWND bar = GetDlgItem(sheet.actionPage.m_hWnd, IDC_PROGRESS);
-                for (int i = 0; i < 20000 && SendMessageA(bar, PBM_GETPOS, 0, 0) == 0; ++i) {
-                    Robot::pump();
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                }
-                Robot::click(sheet.actionPage.m_hWnd, IDC_CANCEL_OPERATION);
+                // The user cancels when the bar shows the copy's first progress: the worker
+                // waits for the bar meanwhile, so the cancel lands in the middle of the copy.
+                // The bar exists once the page shows, when the worker is started.
+                sheet.actionPage.setThreadMaker([&sheet](std::function<void()> job) {
+                    static HWND page;
+                    static WNDPROC barProc;
+                    page = sheet.actionPage.m_hWnd;
+                    barProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+                        GetDlgItem(page, IDC_PROGRESS), GWLP_WNDPROC,
+                        reinterpret_cast<LONG_PTR>(+[](HWND hwnd, UINT m, WPARAM w,
+                                                       LPARAM l) -> LRESULT {
+                            if (m == PBM_SETPOS && page) {
+                                HWND clicked = page;
+                                page = nullptr;
+                                // What the button's click sends its page, at once.
+                                SendMessageA(clicked, WM_COMMAND,
+                                             MAKEWPARAM(IDC_CANCEL_OPERATION, BN_CLICKED),
+                                             reinterpret_cast<LPARAM>(
+                                                 GetDlgItem(clicked, IDC_CANCEL_OPERATION)));
+                            }
+                            return CallWindowProcA(barProc, hwnd, m, w, l);
+                        })));
+                    return std::thread(std::move(job));
+                });
             }
+            next(sheet);
             waitForFinish(sheet);
             log = sheet.actionPage.logText();
             Robot::click(sheet.m_hWnd, static_cast<int>(ID_WIZFINISH));

@@ -113,7 +113,27 @@ TEST_F(BrutilBackupTest, SecondBackupMirrorsTheFolder)
     EXPECT_EQ(filesOf("KIVBackup/annotate"), std::vector<std::string>{"a2.ano"});
     EXPECT_EQ(read("KIVBackup/annotate/a2.ano"), "two, changed");
     EXPECT_FALSE(exists("KIVBackup/annotate.new"));
-    EXPECT_FALSE(exists("KIVBackup/annotate.old"));
+    EXPECT_EQ(filesOf("KIVBackup/annotate.old"), (std::vector<std::string>{"a1.ano", "a2.ano"}));
+
+    // The third backup is written over the first one's files: a shorter file is cut, a file no
+    // longer there goes, and a link or a file seen under another name is replaced, not followed.
+    write("install/annotate/a2.ano", "2");
+    write("install/annotate/a3.ano", "three");
+    write("elsewhere.txt", "not ours");
+    std::filesystem::create_symlink(file("elsewhere.txt"), file("KIVBackup/annotate.old/a3.ano"));
+    std::filesystem::create_hard_link(file("elsewhere.txt"), file("KIVBackup/annotate.old/a4.ano"));
+    write("install/annotate/a4.ano", "four");
+    DataBackup(folders_, nullptr).backupAnnotations();
+    EXPECT_EQ(lastMessage(), "The Annotation files have been backed up.");
+    EXPECT_EQ(filesOf("KIVBackup/annotate"),
+              (std::vector<std::string>{"a2.ano", "a3.ano", "a4.ano"}));
+    EXPECT_EQ(read("KIVBackup/annotate/a2.ano"), "2");
+    EXPECT_EQ(read("KIVBackup/annotate/a3.ano"), "three");
+    EXPECT_EQ(read("KIVBackup/annotate/a4.ano"), "four");
+    EXPECT_FALSE(std::filesystem::is_symlink(file("KIVBackup/annotate/a3.ano")));
+    EXPECT_EQ(read("elsewhere.txt"), "not ours");
+    EXPECT_EQ(filesOf("KIVBackup/annotate.old"), std::vector<std::string>{"a2.ano"});
+    EXPECT_EQ(read("KIVBackup/annotate.old/a2.ano"), "two, changed");
 }
 
 const char* const kEstimateFiles[] = {"00000000.KEZ", "00000001.KEZ", "DIR.KEZ", "ENF.DAT"};
