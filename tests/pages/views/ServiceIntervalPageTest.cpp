@@ -20,6 +20,8 @@
 #include "shell/settings/ProfileFunctions.h"
 #include "tests/pages/views/KezOverDataBase.h"
 #include "tests/pages/views/Photograph.h"
+#include "tests/platform/PrinterTestSupport.h"
+#include "shell/features/PrintAllDlg.h"
 
 namespace kez {
 namespace {
@@ -202,6 +204,23 @@ TEST_F(ServiceIntervalPageTest, ChecksAndButtonsChangeTheEstimate)
     std::string all = window->printText(printer, true);
     EXPECT_NE(all.find("Brake Linings"), std::string::npos);
     EXPECT_EQ(all.find("(Customized)"), std::string::npos);
+
+    // The page prints the checked rows chosen in the print choices.
+    Robot::onModal([](HWND box) {
+        Robot::click(box, PrintAllDlg::kFirstChoice + 1);
+        Robot::click(box, IDOK);
+    });
+    shownPage()->print(&printer, "1995 Jeep Cherokee");
+    while (printer.processQueue() == 1) {
+    }
+    std::vector<std::string> documents = test::filesIn(dir_.file("spool"));
+    ASSERT_EQ(documents.size(), 1u);
+    std::string printed = test::run("pdftotext -layout " +
+                                    test::shellQuoted(dir_.file("spool") + "/" + documents[0]) +
+                                    " -");
+    EXPECT_NE(printed.find("(Customized)"), std::string::npos);
+    EXPECT_NE(printed.find("Spark Plugs"), std::string::npos);
+    EXPECT_EQ(printed.find("Brake Linings"), std::string::npos);
     platform::Printers::remove(pdf.name);
 
     app_->mainFrame()->SendMessage(WM_COMMAND, ServiceIntervalWnd::kClearAllCommand);
