@@ -308,6 +308,26 @@ TEST_F(ServiceIntervalPageTest, WithoutEstimatingThereAreNoBoxesAndNoButtons)
         EXPECT_FALSE(inEstimate(*row));
 }
 
+TEST_F(ServiceIntervalPageTest, TheDumpListsTheFieldsTheTextAndTheItems)
+{
+    ServiceIntervalWnd* window = showIntervals();
+    ASSERT_NE(window, nullptr);
+    std::string dump = shownPage()->dumpNodes() + window->dumpText();
+    EXPECT_EQ(dump.rfind("KEZDB: Maintenance Service Interval\r\n\r\n", 0), 0u);
+    EXPECT_NE(dump.find("CompName(Brake Linings) Qualifier() \r\n"), std::string::npos);
+    EXPECT_NE(dump.find("Mileage(15000) ItId(10) "), std::string::npos);
+    EXPECT_NE(dump.find("Severe(N) Warranty(v) "), std::string::npos);
+    EXPECT_NE(dump.find("\r\nISO Text String:"), std::string::npos);
+    EXPECT_NE(dump.find("Text\tBrake Linings\r\n"), std::string::npos);
+
+    // A node without children shows only the title.
+    DbNode precautions = find({"Maintenance Schedule", "Precautions"}).firstChild();
+    ASSERT_FALSE(precautions.empty());
+    shownPage()->setNode(precautions);
+    EXPECT_EQ(shownPage()->window(), nullptr);
+    EXPECT_TRUE(shownPage()->dumpNodes().find("CompName") == std::string::npos);
+}
+
 TEST_F(ServiceIntervalPageTest, APageWithoutAComponentStartsAtTheParent)
 {
     open(1068, 340);
