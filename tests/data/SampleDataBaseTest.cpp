@@ -68,7 +68,7 @@ TEST_F(SampleDataBaseTest, EveryVehicleSeesItsOwnEngine)
         EXPECT_EQ(childNames(db->rootNode(0)), expected);
         EXPECT_EQ(childNames(db->rootNode(1)).size(), expected.size());
         EXPECT_EQ(childNames(db->rootNode(2)),
-                  (std::vector<std::string>{"Maintenance Schedule", "Fluids"}));
+                  (std::vector<std::string>{"Maintenance", "Fluids"}));
     }
     db->setCarId(1091);  // past the last vehicle
     EXPECT_TRUE(childNames(db->rootNode(0)).empty());
@@ -168,7 +168,7 @@ TEST_F(SampleDataBaseTest, PromsPartsAndIntervals)
 
     // The intervals sit in a contents node below their information type.
     DbNode intervals =
-        childNamed(childNamed(childNamed(db->rootNode(2), "Maintenance Schedule"),
+        childNamed(childNamed(childNamed(db->rootNode(2), "Maintenance"),
                               "Maintenance Service Intervals"),
                    "Scheduled Maintenance Intervals");
     std::vector<std::int32_t> miles;

@@ -1134,7 +1134,7 @@ BlockRef maintenanceRoot(SampleTree& t, const RepairTree& repair, MaintenanceInd
         t.section(ServiceIntervals,
                   {addToc(w, "Scheduled Maintenance Intervals", schedules)});
     BlockRef schedule = t.component(
-        "Maintenance Schedule",
+        "Maintenance",
         w.childListForAll(
             {t.section(Precautions, {addArticle(w, "Severe service applies to vehicles that "
                                                    "tow, idle for long periods or operate in "

@@ -57,7 +57,7 @@ protected:
     ServiceIntervalWnd* showIntervals()
     {
         open(1068, 340);
-        DbNode schedule = find({"Maintenance Schedule", "Maintenance Service", "Scheduled"});
+        DbNode schedule = find({"Maintenance", "Maintenance Service", "Scheduled"});
         if (schedule.empty())
             return nullptr;
         page_ = new ServiceIntervalPage(app_->currentView(), feature(), nullptr);
@@ -321,7 +321,7 @@ TEST_F(ServiceIntervalPageTest, TheDumpListsTheFieldsTheTextAndTheItems)
     EXPECT_NE(dump.find("Text\tBrake Linings\r\n"), std::string::npos);
 
     // A node without children shows only the title.
-    DbNode precautions = find({"Maintenance Schedule", "Precautions"}).firstChild();
+    DbNode precautions = find({"Maintenance", "Precautions"}).firstChild();
     ASSERT_FALSE(precautions.empty());
     shownPage()->setNode(precautions);
     EXPECT_EQ(shownPage()->window(), nullptr);
@@ -331,7 +331,7 @@ TEST_F(ServiceIntervalPageTest, TheDumpListsTheFieldsTheTextAndTheItems)
 TEST_F(ServiceIntervalPageTest, APageWithoutAComponentStartsAtTheParent)
 {
     open(1068, 340);
-    DbNode schedule = find({"Maintenance Schedule", "Maintenance Service", "Scheduled"});
+    DbNode schedule = find({"Maintenance", "Maintenance Service", "Scheduled"});
     ASSERT_FALSE(schedule.empty());
     ServiceIntervalPage page(nullptr, nullptr, nullptr);
     EXPECT_EQ(page.title(schedule),

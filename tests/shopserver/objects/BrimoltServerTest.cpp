@@ -562,7 +562,7 @@ TEST_F(BrimoltServer, PartsAndLaborAndServiceIntervalPages)
     // The node page of the maintenance section gathers its service intervals; the current
     // collection, empty, then shows them.
     std::int32_t section = 0;
-    DbNode schedule = repair->connection()->rootNode(2).firstChild();  // Maintenance Schedule
+    DbNode schedule = repair->connection()->rootNode(2).firstChild();  // Maintenance
     // The intervals sit in a contents node below their information type.
     for (DbNode child = schedule.firstChild(); !child.empty(); child = child.sibling(0))
         for (DbNode below = child.firstChild(); !below.empty(); below = below.sibling(0))

@@ -415,7 +415,7 @@ TEST_F(DataObjects, MaintenanceEntriesOfTheSampleIntervals)
     auto db = files.open(sample::sampleMainDataBase());
     db->setCarId(1020);
     DbNode intervals = childNamed(
-        childNamed(childNamed(db->rootNode(2), "Maintenance Schedule"),
+        childNamed(childNamed(db->rootNode(2), "Maintenance"),
                    "Maintenance Service Intervals"),
         "Scheduled Maintenance Intervals");
     auto data = make<rUVIRMaintenanceData>();
