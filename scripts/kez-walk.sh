@@ -22,6 +22,9 @@
 #                   pressed (431)
 #  16 html-placing  the article placing a note (233): a second mark after each paragraph's
 #                   mark
+#  17 intervals     maintenance (341), the schedule's "Maintenance Service Intervals" button
+#                   (418) and its "Scheduled Maintenance Intervals" row (2000): the intervals
+#                   with their check boxes, Select All and Clear All over the title bar
 # Every run must end with exit code 0 and a screenshot; each step must show what it says.
 # Usage: scripts/kez-walk.sh [output folder]   (default: build/kez-walk)
 set -euo pipefail
@@ -83,6 +86,7 @@ step 13-zoom-out $schematic,32733,32729
 step 14-parts-labor 32700,342,2005
 step 15-html-article 32700,340,2009,431
 step 16-html-placing 32700,340,2009,233
+step 17-intervals 32700,341,418,2000
 for name in 1-vehicle 2-descriptions 3-article 4-back 5-partner 6-partner-back 8-bulletins 9-sorted; do
   page_area "$name"
   status_bar "$name"
@@ -135,4 +139,8 @@ holds_colour 15-html-article "#1f3f7f" || fail "15-html-article: Disc Brakes is 
 echo "15 html-article: Disc Brakes with its style sheet, the second piece's button pressed"
 same 15-html-article 16-html-placing page && fail "16-html-placing: no placing marks"
 echo "16 html-placing: each paragraph shows a second mark for adding a note, the tool bar is off"
+page_area 17-intervals
+page_area 1-vehicle
+same 1-vehicle 17-intervals page && fail "17-intervals: the service intervals are not shown"
+echo "17 intervals: car 1068's service intervals under their information types, each with a check box"
 echo "kez-walk: screenshots in $out"
