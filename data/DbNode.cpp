@@ -244,6 +244,9 @@ std::uint8_t DbNode::mySevere() const { return use("mySevere").getSevere(); }
 std::uint8_t DbNode::myWarranty() const { return use("myWarranty").getWarranty(); }
 std::string DbNode::myCompName() const { return use("myCompName").getCompName(); }
 std::string DbNode::myNotes() const { return use("myNotes").getNotes(); }
+std::int32_t DbNode::myCompId() const { return use("myCompId").getCompId(); }
+std::string DbNode::myQualifier() const { return use("myQualifier").getQualifier(); }
+std::string DbNode::myLubeNote() const { return use("myLubeNote").getLubeNote(); }
 
 bool operator==(const DbNode& a, const DbNode& b) { return a.getReal()->id() == b.getReal()->id(); }
 

@@ -140,6 +140,10 @@ public:
     std::uint8_t myWarranty() const;
     std::string myCompName() const;
     std::string myNotes() const;
+    // Its component id, qualifier and lubricant note.
+    std::int32_t myCompId() const;
+    std::string myQualifier() const;
+    std::string myLubeNote() const;
     // A bulletin's customer-interest flag.
     std::int32_t customerInterest() const;
     // A PROM record's scan id, ext id, broadcast code, note, superseding part number and scan

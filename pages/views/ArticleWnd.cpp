@@ -36,6 +36,8 @@ constexpr char kCsi = '\x9b';
 // shown when placed.
 constexpr std::uint32_t kFigureButtonStyle =
     AButton::kPushButton | AButton::kLatching | AButton::kHidden;
+// A camera button: the same with the bitmap "IMAGECAMERA" for its face.
+constexpr std::uint32_t kCameraButtonStyle = kFigureButtonStyle | AButton::kBitmapButton;
 
 // The figure of a node that is neither image nor table: one button that opens the node.
 class NodeFigure : public ImageFigure {
@@ -316,15 +318,19 @@ std::unique_ptr<CommandStringFigure> ArticleWnd::makeFigure(int number, Pending&
             figure = std::move(nodeFigure);
         }
     }
-    int piecesOf = caption == "Image" ? pieces : 1;
+    bool camera = caption == "Image" && cameraButtons();
+    int piecesOf = caption == "Image" && !camera ? pieces : 1;
+    if (camera)
+        info->rows = info->columns = 1;
     info->pieces = piecesOf;
     info->figure = figure.get();
     KezApp* app = KezApp::instance();
     int fontHeight = app ? app->systemFontHeight() : 16;
-    RECT buttonRect{0, 0, 64, fontHeight + 6};
+    RECT buttonRect = camera ? RECT{0, 0, 26, fontHeight + 2} : RECT{0, 0, 64, fontHeight + 6};
     for (int p = 0; p < piecesOf && into.nextFigureId <= kLastFigureId; ++p) {
-        auto button = std::make_unique<AButton>(buttonRect, caption, into.nextFigureId++,
-                                                figure.get(), kFigureButtonStyle);
+        auto button = std::make_unique<AButton>(
+            buttonRect, camera ? "IMAGECAMERA" : caption, into.nextFigureId++, figure.get(),
+            camera ? kCameraButtonStyle : kFigureButtonStyle);
         button->create(this, POINT{0, 0});
         into.pieces[button.get()] = caption == "Image" ? p : (caption == "Table" ? -1 : -2);
         info->buttons.push_back(std::move(button));

@@ -85,6 +85,9 @@ protected:
     virtual std::string layoutText(LayoutContext& context);
     // Whether the first figure is pressed and shown when the window opens.
     virtual bool pressesFirstFigure() const { return true; }
+    // Whether an image gets one camera button ("IMAGECAMERA") whatever its pieces, instead of a
+    // captioned button for each piece.
+    virtual bool cameraButtons() const { return false; }
     virtual std::unique_ptr<CommandStringMetalink> makeMetalink(int number);
     const DbNode& node() const { return node_; }
 

@@ -8,6 +8,7 @@
 #include "pages/views/TablePage.h"
 #include "pages/views/TocPage.h"
 #include "pages/views/TsbPage.h"
+#include "pages/views/ServiceIntervalPage.h"
 #include "shell/app/AppCommandSeams.h"
 
 namespace kez {
@@ -22,6 +23,7 @@ void registerRepairPages()
     registerAtoZIndex();
     registerComponentPages();
     registerSpecificationPage();
+    registerServiceIntervalPage();
     // Print is offered over a contents page that shows a node; the other pages of that
     // question keep the answer registered before.
     AppCommandSeams& seams = appCommandSeams();

@@ -61,6 +61,8 @@ protected:
     std::string layoutText(LayoutContext& context) override;
     // No picture is shown before a camera button is pressed.
     bool pressesFirstFigure() const override { return false; }
+    // Each figure has one camera button.
+    bool cameraButtons() const override { return true; }
     // Convertible values only mark their text.
     std::unique_ptr<CommandStringMetalink> makeMetalink(int number) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;

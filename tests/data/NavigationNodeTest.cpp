@@ -97,7 +97,7 @@ TEST(ServiceIntervalNodeTest, Fields)
     AdbFiles files;
     AdbWriter w("2.3");
     BlockRef interval = addServiceInterval(
-        w, {30000, 334, 120, "Engine Oil & Filter", true, false, "Severe service",
+        w, {30000, 334, 120, "Engine Oil & Filter", true, ' ', "Severe service",
             "Use SAE 5W-30", "Replace the filter at every oil change."});
     test::setSingleRootHeader(w, interval);
     auto db = files.open(w);

@@ -167,13 +167,19 @@ TEST_F(SampleDataBaseTest, PromsPartsAndIntervals)
     EXPECT_EQ(part.getReal()->spot(), "Front");
     EXPECT_EQ(part.name(true), "Parts & Labor");
 
+    // The intervals sit in a contents node below their information type.
     DbNode intervals =
-        childNamed(childNamed(db->rootNode(2).firstChild(), "Maintenance Schedule"),
-                   "Maintenance Service Intervals");
+        childNamed(childNamed(childNamed(db->rootNode(2).firstChild(), "Maintenance Schedule"),
+                              "Maintenance Service Intervals"),
+                   "Scheduled Maintenance Intervals");
     std::vector<std::int32_t> miles;
-    for (DbNode i = intervals.firstChild(); !i.empty(); i = i.sibling(0))
+    std::string warranties;
+    for (DbNode i = intervals.firstChild(); !i.empty(); i = i.sibling(0)) {
         miles.push_back(i.getReal()->getMileage());
-    EXPECT_EQ(miles, (std::vector<std::int32_t>{3000, 7500, 15000, 30000}));
+        warranties += static_cast<char>(i.myWarranty());
+    }
+    EXPECT_EQ(miles, (std::vector<std::int32_t>{3000, 7500, 15000, 30000, 30000}));
+    EXPECT_EQ(warranties, "  vE ");
 }
 
 TEST_F(SampleDataBaseTest, ArchivePricesForTheVehiclesMake)

@@ -235,7 +235,8 @@ BlockRef addServiceInterval(AdbWriter& writer, const AdbServiceInterval& interva
     BlockData data;
     data.i32(writer.nextId()).i32(interval.mileage).i32(interval.itId).i32(interval.compId);
     // The data base's flags are characters: 'Y' for severe service, a warranty code or a blank.
-    data.text(interval.compName).u8(interval.severe ? 'Y' : 'N').u8(interval.warranty ? 'E' : ' ');
+    data.text(interval.compName).u8(interval.severe ? 'Y' : 'N');
+    data.u8(static_cast<std::uint8_t>(interval.warranty));
     data.text(interval.qualifier).text(interval.lubeNote).text(interval.notes);
     return writer.add(adb::ServiceInterval, std::move(data));
 }

@@ -107,7 +107,8 @@ struct AdbServiceInterval {
     std::int32_t compId = 0;
     std::string compName;
     bool severe = false;
-    bool warranty = false;
+    // As the data holds it: 'S' service, 'E' emission, 'B' both, 'V' (service) or a blank.
+    char warranty = ' ';
     std::string qualifier;
     std::string lubeNote;
     std::string notes;

@@ -40,6 +40,7 @@ enum ItId : std::int32_t {
     SpecialTools = 42,
     PromIdentification = 333,
     ServiceIntervals = 334,
+    Replace = 335,
 };
 
 const std::vector<AdbItRow> kItRows = {
@@ -60,6 +61,7 @@ const std::vector<AdbItRow> kItRows = {
     {SpecialTools, 0, 0, "Special Tools"},
     {PromIdentification, 0, 0, "PROM Identification"},
     {ServiceIntervals, 0, 0, "Maintenance Service Intervals"},
+    {Replace, 0, 0, "Replace"},
 };
 
 // Specification types and the units of each.
@@ -1096,32 +1098,41 @@ BlockRef partsAndLaborRoot(SampleTree& t, BlockRef& estimateIndex)
 BlockRef maintenanceRoot(SampleTree& t, const RepairTree& repair, MaintenanceIndexTargets& index)
 {
     AdbWriter& w = t.writer;
-    BlockRef intervals = t.sectionByRun(ServiceIntervals, [&](const SampleModelRun& run) {
+    // The intervals sit in a contents node below their information type: the information type
+    // itself shows as a contents page.
+    BlockRef schedules = t.byRun([&](const SampleModelRun& run) {
         const EngineFamily& family = familyOf(run);
         return t.sharedList(std::string("intervals ") + family.layout, [&] {
             std::vector<BlockRef> list = {
                 addServiceInterval(w, {3000, Service, repair.engineCompId, "Engine Oil & Filter",
-                                       true, false, "Severe service", "SAE 5W-30",
+                                       true, ' ', "Severe service", "SAE 5W-30",
                                        "Change the engine oil and filter."}),
                 addServiceInterval(w, {7500, Service, repair.engineCompId, "Engine Oil & Filter",
-                                       false, false, "Normal service", "SAE 5W-30",
+                                       false, ' ', "Normal service", "SAE 5W-30",
                                        "Change the engine oil and filter."}),
                 addServiceInterval(w, {15000, Service, repair.brakesCompId, "Brake Linings",
-                                       false, false, "", "",
+                                       false, 'v', "", "",
                                        "Inspect the pads, rotors and brake hoses."}),
                 addServiceInterval(w, {30000, Service, repair.engineCompId, "Spark Plugs", false,
-                                       true, "", "",
+                                       'E', "", "",
                                        std::string("Replace the spark plugs; gap ") +
                                            family.plugGapMm + " mm."}),
             };
             if (std::string(family.layout) == "L4")
                 list.push_back(addServiceInterval(w, {60000, Service, repair.engineCompId,
-                                                      "Timing Belt", false, true, "", "",
+                                                      "Timing Belt", false, 'B', "", "",
                                                       "Replace the timing belt and its "
                                                       "tensioner."}));
+            // Its component's A-to-Z entry brings the component's parts onto the estimate.
+            list.push_back(addServiceInterval(w, {30000, Replace, repair.brakesCompId, "Brakes",
+                                                  false, ' ', "Front pads and rotors", "",
+                                                  "Replace the front brake pads and rotors."}));
             return list;
         });
     });
+    BlockRef intervals =
+        t.section(ServiceIntervals,
+                  {addToc(w, "Scheduled Maintenance Intervals", schedules)});
     BlockRef schedule = t.component(
         "Maintenance Schedule",
         w.childListForAll(

@@ -612,15 +612,17 @@ TEST_F(BrimoltServer, PartsAndLaborAndServiceIntervalPages)
     std::int32_t section = 0;
     // Maintenance > Maintenance Schedule
     DbNode schedule = repair->connection()->rootNode(2).firstChild().firstChild();
+    // The intervals sit in a contents node below their information type.
     for (DbNode child = schedule.firstChild(); !child.empty(); child = child.sibling(0))
-        if (child.nChildrenOfType(32) > 0)
-            section = child.offset();
+        for (DbNode below = child.firstChild(); !below.empty(); below = below.sibling(0))
+            if (below.nChildrenOfType(32) > 0)
+                section = below.offset();
     ASSERT_NE(section, 0);
     ASSERT_EQ(ask(*repair, "/.DBNODE." + std::to_string(section)).status, 200);
     ComPtr<IiSHOPMaintenanceData> data = repair->getMaintenanceData();
     LONG count = 0;
     ASSERT_EQ(data->get_Count(&count), S_OK);
-    EXPECT_EQ(count, 4);
+    EXPECT_EQ(count, 5);
     Answer intervals = ask(*repair, "/NAVCOLLECTION");
     ASSERT_EQ(intervals.status, 200);
     expectGolden(intervals.body, "service-intervals.html");

@@ -414,15 +414,17 @@ TEST_F(DataObjects, MaintenanceEntriesOfTheSampleIntervals)
     test::AdbFiles files;
     auto db = files.open(sample::sampleMainDataBase());
     db->setCarId(1020);
-    DbNode intervals = childNamed(childNamed(db->rootNode(2).firstChild(), "Maintenance Schedule"),
-                                  "Maintenance Service Intervals");
+    DbNode intervals = childNamed(
+        childNamed(childNamed(db->rootNode(2).firstChild(), "Maintenance Schedule"),
+                   "Maintenance Service Intervals"),
+        "Scheduled Maintenance Intervals");
     auto data = make<rUVIRMaintenanceData>();
     std::vector<DbNode> nodes;
     for (DbNode i = intervals.firstChild(); !i.empty(); i = i.sibling(0)) {
         data->addServiceInterval(std::make_shared<DbNode>(i));
         nodes.push_back(i);
     }
-    ASSERT_EQ(nodes.size(), 4u);
+    ASSERT_EQ(nodes.size(), 5u);
     const struct {
         const char* mileage;
         char warranty;
@@ -430,8 +432,9 @@ TEST_F(DataObjects, MaintenanceEntriesOfTheSampleIntervals)
         const char* component;
     } expected[] = {{"3000", ' ', "Severe", "Engine Oil & Filter"},
                     {"7500", ' ', "Normal", "Engine Oil & Filter"},
-                    {"15000", ' ', "Normal", "Brake Linings"},
-                    {"30000", 'E', "Normal", "Spark Plugs"}};
+                    {"15000", 'v', "Normal", "Brake Linings"},
+                    {"30000", 'E', "Normal", "Spark Plugs"},
+                    {"30000", ' ', "Normal", "Brakes"}};
     ASSERT_EQ(data->MoveFirst(), S_OK);
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const auto& e = expected[i];
@@ -462,7 +465,7 @@ TEST_F(DataObjects, MaintenanceEntriesOfTheSampleIntervals)
     EXPECT_EQ(test::dbError([&] { data->addServiceInterval(nullptr); }).code(),
               MessageCode::MissingRealNode);
     data->get_Count(&count);
-    EXPECT_EQ(count, 4);
+    EXPECT_EQ(count, 5);
     data->clear();
     data->get_Count(&count);
     EXPECT_EQ(count, 0);
