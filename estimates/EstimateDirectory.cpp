@@ -42,6 +42,14 @@ std::string timeTextOrNone(const std::string& text)
     return parseTimeStampFields(text) ? text : std::string();
 }
 
+// The index file; its name ignores case ("dir.kez" is the same file).
+std::string indexPath(const EstimateFiles& folder)
+{
+    std::string path = folder.file(EstimateFiles::kIndexName);
+    auto resolved = platform::hostPath(path);
+    return resolved ? *resolved : path;
+}
+
 }  // namespace
 
 std::time_t EstimateDirEntry::created() const
@@ -113,18 +121,6 @@ std::time_t EstimateDirEntry::displayTime(const EstimateFiles& folder)
     setCreated(written.value_or(platform::Clock::now()));
     return created();
 }
-
-namespace {
-
-// The index file; its name ignores case ("dir.kez" is the same file).
-std::string indexPath(const EstimateFiles& folder)
-{
-    std::string path = folder.file(EstimateFiles::kIndexName);
-    auto resolved = platform::hostPath(path);
-    return resolved ? *resolved : path;
-}
-
-}  // namespace
 
 void EstimateDirectory::load()
 {
@@ -248,7 +244,39 @@ void EstimateDirectory::update(Update& estimate, const WriteFile& writeFile, Sav
     EstimateFolderLock lock(folder_);
     lock.require();
     load();
+    enter(estimate, writeFile, saveTime);
+    save();
+}
 
+void EstimateDirectory::updateAll(std::vector<Update>& estimates, const WriteEach& writeFile,
+                                  SaveTime saveTime, const Failed& failed)
+{
+    EstimateFolderLock lock(folder_);
+    lock.require();
+    load();
+    std::vector<std::string> reserved;
+    for (std::size_t i = 0; i < estimates.size(); ++i) {
+        try {
+            std::string name = enter(
+                estimates[i], [&](const Update& named) { writeFile(i, named); }, saveTime);
+            if (!name.empty())
+                reserved.push_back(std::move(name));
+        } catch (const std::exception& e) {
+            failed(i, e);
+        }
+    }
+    try {
+        save();
+    } catch (...) {
+        for (const std::string& name : reserved)
+            ::unlink(folder_.file(name).c_str());
+        throw;
+    }
+}
+
+std::string EstimateDirectory::enter(Update& estimate, const WriteFile& writeFile,
+                                     SaveTime saveTime)
+{
     std::string reserved;
     if (estimate.fileName.empty()) {
         reserved = estimate.fileName = reserveFileName();
@@ -284,7 +312,7 @@ void EstimateDirectory::update(Update& estimate, const WriteFile& writeFile, Sav
     entry->serialNumber = estimate.serialNumber;
     entry->setCreated(estimate.created);
     entry->readOnly = estimate.readOnly;
-    save();
+    return reserved;
 }
 
 void EstimateDirectory::remove(const std::string& fileName)

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -94,6 +95,14 @@ public:
     // and the index saved; when it throws, a file reserved here is removed again and the index
     // stays as it was. FileException 2018 when the lock, a file name or the index cannot be had.
     void update(Update& estimate, const WriteFile& writeFile, SaveTime saveTime = SaveTime::Now);
+    // Enters several estimates as `update` does, in order, under one hold of the lock and one
+    // reading and saving of the index. An estimate whose `writeFile` (or name) fails is left
+    // out, its reserved file removed, and `failed` hears of it; the others go on. When the
+    // index cannot be saved, the files reserved here are removed and the FileException leaves.
+    using WriteEach = std::function<void(std::size_t index, const Update&)>;
+    using Failed = std::function<void(std::size_t index, const std::exception& error)>;
+    void updateAll(std::vector<Update>& estimates, const WriteEach& writeFile, SaveTime saveTime,
+                   const Failed& failed);
     // Takes the file's entry out of the index (when listed) and deletes the file from the folder,
     // also when it is not listed. Only names of the forms "%08d.KEZ" and "%08d.EST" delete a
     // file.
@@ -106,6 +115,9 @@ public:
 private:
     static void takeValue(EstimateDirEntry& entry, const DataStreamValue& value);
     std::string reserveFileName();
+    // The steps of `update` between reading and saving the index; answers the file name it
+    // reserved, or an empty one.
+    std::string enter(Update& estimate, const WriteFile& writeFile, SaveTime saveTime);
 
     EstimateFiles folder_;
     bool damaged_ = false;
