@@ -225,9 +225,10 @@ public:
     {
         auto* data = static_cast<XWindowData*>(w.displayData);
         XRaiseWindow(display_, data->xwindow);
-        raiseTopmost(w);
-        if (data->mapped)
+        if (data->mapped) {
+            focusSerial_ = NextRequest(display_);
             XSetInputFocus(display_, data->xwindow, RevertToParent, CurrentTime);
+        }
         XFlush(display_);
     }
 
@@ -373,6 +374,10 @@ private:
                 PostMessageA(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
             break;
         case FocusIn:
+            // Focus that moved before the last window this program activated is old news:
+            // following it would hand the activation back and forth for ever.
+            if (e.xfocus.serial < focusSerial_)
+                break;
             if (inputState().active != hwnd && IsWindowEnabled(hwnd))
                 SetActiveWindow(hwnd);
             break;
@@ -441,6 +446,7 @@ private:
     std::map<::Window, HWND> windows_;
     std::map<unsigned int, Cursor> cursors_;
     bool canFake_ = false;  // the server has the XTEST extension
+    unsigned long focusSerial_ = 0;  // the request that last gave one of our windows the focus
 };
 
 // Whether the X server that DISPLAY names answers a connection request within a few seconds.
