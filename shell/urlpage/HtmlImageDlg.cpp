@@ -11,6 +11,23 @@ namespace {
 
 constexpr const char* kPlacementSection = "WindowPlacement";
 
+// The main window's calculator: one dialog, deleted after its window reported that it went.
+class CalculatorOwner : public IHtmlURLDlgOwner {
+public:
+    void dialogClosed() override
+    {
+        if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd)
+            main->PostMessage(kDeleteCalculatorMessage, 0, 0);
+    }
+    std::unique_ptr<HtmlImageDlg> dialog;
+};
+
+CalculatorOwner& calculator()
+{
+    static CalculatorOwner owner;
+    return owner;
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(HtmlImageDlg, CDialog)
@@ -107,27 +124,6 @@ void HtmlImageDlg::OnDestroy()
         owner_->dialogClosed();
     CDialog::OnDestroy();
 }
-
-namespace {
-
-// The main window's calculator: one dialog, deleted after its window reported that it went.
-class CalculatorOwner : public IHtmlURLDlgOwner {
-public:
-    void dialogClosed() override
-    {
-        if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd)
-            main->PostMessage(kDeleteCalculatorMessage, 0, 0);
-    }
-    std::unique_ptr<HtmlImageDlg> dialog;
-};
-
-CalculatorOwner& calculator()
-{
-    static CalculatorOwner owner;
-    return owner;
-}
-
-}  // namespace
 
 void registerConversionCalculator()
 {

@@ -47,6 +47,53 @@ RECT clientRectOf(HWND hwnd)
     return r;
 }
 
+// The progress maximum last set, shared by all URL windows.
+long g_lastProgressMaximum = 0;
+
+using platform::browser::Document;
+using platform::browser::Element;
+
+// The item id of a key: decimal digits only, fitting 32 bits.
+std::optional<std::int32_t> itemId(const std::string& key)
+{
+    if (key.empty() || !std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    std::int32_t id = 0;
+    auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), id);
+    if (error != std::errc() || end != key.data() + key.size())
+        return std::nullopt;
+    return id;
+}
+
+bool isInput(const Element& element) { return element.is("input"); }
+
+bool isTextInput(const Element& element)
+{
+    if (!isInput(element))
+        return false;
+    const std::string type = platform::toLower(element.attribute("type").value_or("text"));
+    return type == "text" || type.empty();
+}
+
+bool isChecked(const Element& element)
+{
+    return element.currentChecked().value_or(element.attribute("checked").has_value());
+}
+
+std::string valueOf(const Element& element)
+{
+    return element.currentValue().value_or(element.attribute("value").value_or(""));
+}
+
+// The id of an element without its first letter, when the id starts with `letter`.
+std::optional<std::string> keyOf(const Element& element, char letter)
+{
+    const std::string id = element.id();
+    if (id.empty() || (id[0] != letter && id[0] != static_cast<char>(letter - 'a' + 'A')))
+        return std::nullopt;
+    return id.substr(1);
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(HtmlURLWnd, GuiControl)
@@ -334,13 +381,6 @@ void HtmlURLWnd::documentComplete(platform::browser::Frame& frame, const std::st
     }
 }
 
-namespace {
-
-// The progress maximum last set, shared by all URL windows.
-long g_lastProgressMaximum = 0;
-
-}  // namespace
-
 void HtmlURLWnd::downloadBegin()
 {
     if (!waitCursor_)
@@ -411,58 +451,6 @@ void HtmlURLWnd::takeVehicleIds(const std::string& url)
     if (ids && app && ids->second != app->onlineCarId())
         app->setOnlineCarId(ids->second);
 }
-
-}  // namespace kez
-
-namespace kez {
-
-namespace {
-
-using platform::browser::Document;
-using platform::browser::Element;
-
-// The item id of a key: decimal digits only, fitting 32 bits.
-std::optional<std::int32_t> itemId(const std::string& key)
-{
-    if (key.empty() || !std::all_of(key.begin(), key.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        return std::nullopt;
-    std::int32_t id = 0;
-    auto [end, error] = std::from_chars(key.data(), key.data() + key.size(), id);
-    if (error != std::errc() || end != key.data() + key.size())
-        return std::nullopt;
-    return id;
-}
-
-bool isInput(const Element& element) { return element.is("input"); }
-
-bool isTextInput(const Element& element)
-{
-    if (!isInput(element))
-        return false;
-    const std::string type = platform::toLower(element.attribute("type").value_or("text"));
-    return type == "text" || type.empty();
-}
-
-bool isChecked(const Element& element)
-{
-    return element.currentChecked().value_or(element.attribute("checked").has_value());
-}
-
-std::string valueOf(const Element& element)
-{
-    return element.currentValue().value_or(element.attribute("value").value_or(""));
-}
-
-// The id of an element without its first letter, when the id starts with `letter`.
-std::optional<std::string> keyOf(const Element& element, char letter)
-{
-    const std::string id = element.id();
-    if (id.empty() || (id[0] != letter && id[0] != static_cast<char>(letter - 'a' + 'A')))
-        return std::nullopt;
-    return id.substr(1);
-}
-
-}  // namespace
 
 bool HtmlURLWnd::isValidQuantity(const std::string& text)
 {

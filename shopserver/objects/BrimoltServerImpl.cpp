@@ -84,6 +84,40 @@ std::optional<LONG> numberOf(const std::string& text)
     return static_cast<LONG>(value);
 }
 
+// The entries of a catalog element's data collection as answers (value and text).
+std::vector<ChoiceAnswer> catalogAnswers(ICatalogElement* element)
+{
+    std::vector<ChoiceAnswer> answers;
+    ComPtr<IDataCollection> data;
+    checkResult(element->get(data.out()));
+    LONG count = 0;
+    if (data)
+        checkResult(data->get_Count(&count));
+    for (LONG i = 1; i <= count; ++i) {
+        ComPtr<IQSData> entry;
+        checkResult(data->get_Item(i, entry.out()));
+        ComPtr<IQSQuery> query;
+        if (entry)
+            checkResult(entry->QueryInterface(IQSQuery::iid, query.outVoid()));
+        if (!query)
+            checkResult(E_POINTER);
+        LONG value = 0;
+        Bstr text;
+        checkResult(query->get_value(&value));
+        checkResult(query->get_text(text.out()));
+        answers.push_back({value, text.ansi()});
+    }
+    return answers;
+}
+
+// A number of the catalog's settings, written as decimal text; 0 without one.
+LONG catalogSetting(const char* name)
+{
+    const std::string text =
+        platform::Registry::readString(kCatalogKey, name).value_or(std::string());
+    return numberOf(text).value_or(0);
+}
+
 }  // namespace
 
 // ---- Text functions ----------------------------------------------------------------------------
@@ -260,44 +294,6 @@ LONG rUVIRBrimoltVehicleImpl::matchAAIAVehicle(LONG code, ComPtr<IiSHOPNavSet>& 
     question = makeChoiceNavSet(answers, "MultipleMatches", "Select the correct vehicle");
     return 0;
 }
-
-namespace {
-
-// The entries of a catalog element's data collection as answers (value and text).
-std::vector<ChoiceAnswer> catalogAnswers(ICatalogElement* element)
-{
-    std::vector<ChoiceAnswer> answers;
-    ComPtr<IDataCollection> data;
-    checkResult(element->get(data.out()));
-    LONG count = 0;
-    if (data)
-        checkResult(data->get_Count(&count));
-    for (LONG i = 1; i <= count; ++i) {
-        ComPtr<IQSData> entry;
-        checkResult(data->get_Item(i, entry.out()));
-        ComPtr<IQSQuery> query;
-        if (entry)
-            checkResult(entry->QueryInterface(IQSQuery::iid, query.outVoid()));
-        if (!query)
-            checkResult(E_POINTER);
-        LONG value = 0;
-        Bstr text;
-        checkResult(query->get_value(&value));
-        checkResult(query->get_text(text.out()));
-        answers.push_back({value, text.ansi()});
-    }
-    return answers;
-}
-
-// A number of the catalog's settings, written as decimal text; 0 without one.
-LONG catalogSetting(const char* name)
-{
-    const std::string text =
-        platform::Registry::readString(kCatalogKey, name).value_or(std::string());
-    return numberOf(text).value_or(0);
-}
-
-}  // namespace
 
 LONG rUVIRBrimoltVehicleImpl::matchCatalogVehicle(LONG catalogId, ComPtr<IiSHOPNavSet>& question)
 {

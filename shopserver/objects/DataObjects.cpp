@@ -47,6 +47,33 @@ namespace {
 // IDispatch.
 constexpr HRESULT kArrayNotAllocated = static_cast<HRESULT>(0x8001A490);
 
+// The row at a cursor, or null.
+template <class Row>
+const Row* rowAt(const std::vector<Row>& rows, LONG cursor)
+{
+    return cursor >= 0 && cursor < static_cast<LONG>(rows.size())
+               ? &rows[static_cast<std::size_t>(cursor)]
+               : nullptr;
+}
+
+template <class Row>
+HRESULT rowText(const std::vector<Row>& rows, LONG cursor, BSTR* out, Bstr Row::*field)
+{
+    if (!out)
+        return E_POINTER;
+    const Row* row = rowAt(rows, cursor);
+    if (!row)
+        return E_UNEXPECTED;
+    return handOutText(row->*field, out);
+}
+
+// MoveNext of a cursor without an upper bound that never wraps round.
+void stepOn(LONG& cursor)
+{
+    if (cursor < std::numeric_limits<LONG>::max())
+        ++cursor;
+}
+
 }  // namespace
 
 template <class I>
@@ -501,37 +528,6 @@ HRESULT rUVIRMaintenanceData::MovePrevious()
 }
 
 // ---- Buyers-guide and specification cursors ----------------------------------------------------
-
-namespace {
-
-// The row at a cursor, or null.
-template <class Row>
-const Row* rowAt(const std::vector<Row>& rows, LONG cursor)
-{
-    return cursor >= 0 && cursor < static_cast<LONG>(rows.size())
-               ? &rows[static_cast<std::size_t>(cursor)]
-               : nullptr;
-}
-
-template <class Row>
-HRESULT rowText(const std::vector<Row>& rows, LONG cursor, BSTR* out, Bstr Row::*field)
-{
-    if (!out)
-        return E_POINTER;
-    const Row* row = rowAt(rows, cursor);
-    if (!row)
-        return E_UNEXPECTED;
-    return handOutText(row->*field, out);
-}
-
-// MoveNext of a cursor without an upper bound that never wraps round.
-void stepOn(LONG& cursor)
-{
-    if (cursor < std::numeric_limits<LONG>::max())
-        ++cursor;
-}
-
-}  // namespace
 
 rUVIRBuyersGuideData::DataItem::DataItem(Bstr applicationNote, Bstr catalog, Bstr component,
                                          Bstr engineName, Bstr manufacturerName, Bstr modelName,

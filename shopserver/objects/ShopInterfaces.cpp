@@ -222,6 +222,42 @@ std::vector<MemberDesc> specificationMembers()
     };
 }
 
+template <class I>
+std::vector<MemberDesc> lineFilteringMembers()
+{
+    return {
+        propget<&I::get_Name>(1, "Name"),
+        propget<&I::get_PartTypes>(2, "PartTypes"),
+        propget<&I::get_CatalogsForPartType>(3, "CatalogsForPartType", {"partType", "catalogs"}),
+        propput<&I::put_CatalogState>(4, "CatalogState", {"partType", "catalog", "state"}),
+        propget<&I::get_ShowPart>(5, "ShowPart", {"items", "show"}),
+    };
+}
+
+template <class I>
+std::vector<MemberDesc> lineFilteringStoreMembers()
+{
+    return {
+        propget<&I::get_Configurations>(1, "Configurations"),
+        propget<&I::get_Configuration>(2, "Configuration", {"item", "configuration"}),
+        propput<&I::put_ActiveConfiguration>(3, "ActiveConfiguration"),
+        propget<&I::get_ActiveConfiguration>(3, "ActiveConfiguration"),
+        method<&I::NewConfiguration>(4, "NewConfiguration", {"name", "configuration"}),
+        propget<&I::get_Enabled>(5, "Enabled"),
+        propput<&I::put_Enabled>(5, "Enabled"),
+        method<&I::DeleteConfiguration>(6, "DeleteConfiguration", {"name"}),
+    };
+}
+
+CoclassDesc coclass(const char* name, REFCLSID clsid, std::vector<const InterfaceDesc*> interfaces)
+{
+    CoclassDesc c;
+    c.name = name;
+    c.clsid = clsid;
+    c.interfaces = std::move(interfaces);
+    return c;
+}
+
 }  // namespace
 
 const InterfaceDesc& IQSiSHOPBuyersGuideData::description()
@@ -251,37 +287,6 @@ const InterfaceDesc& IrOVEZIpecificationData::description()
                                  specificationMembers<IrOVEZIpecificationData>());
     return d;
 }
-
-namespace {
-
-template <class I>
-std::vector<MemberDesc> lineFilteringMembers()
-{
-    return {
-        propget<&I::get_Name>(1, "Name"),
-        propget<&I::get_PartTypes>(2, "PartTypes"),
-        propget<&I::get_CatalogsForPartType>(3, "CatalogsForPartType", {"partType", "catalogs"}),
-        propput<&I::put_CatalogState>(4, "CatalogState", {"partType", "catalog", "state"}),
-        propget<&I::get_ShowPart>(5, "ShowPart", {"items", "show"}),
-    };
-}
-
-template <class I>
-std::vector<MemberDesc> lineFilteringStoreMembers()
-{
-    return {
-        propget<&I::get_Configurations>(1, "Configurations"),
-        propget<&I::get_Configuration>(2, "Configuration", {"item", "configuration"}),
-        propput<&I::put_ActiveConfiguration>(3, "ActiveConfiguration"),
-        propget<&I::get_ActiveConfiguration>(3, "ActiveConfiguration"),
-        method<&I::NewConfiguration>(4, "NewConfiguration", {"name", "configuration"}),
-        propget<&I::get_Enabled>(5, "Enabled"),
-        propput<&I::put_Enabled>(5, "Enabled"),
-        method<&I::DeleteConfiguration>(6, "DeleteConfiguration", {"name"}),
-    };
-}
-
-}  // namespace
 
 const InterfaceDesc& IQSiSHOPLineFiltering::description()
 {
@@ -564,19 +569,6 @@ const InterfaceDesc& IQSiSHOPRepairServer::description()
         {method<&IQSiSHOPRepairServer::GetSpecificationData>(1, "GetSpecificationData")});
     return d;
 }
-
-namespace {
-
-CoclassDesc coclass(const char* name, REFCLSID clsid, std::vector<const InterfaceDesc*> interfaces)
-{
-    CoclassDesc c;
-    c.name = name;
-    c.clsid = clsid;
-    c.interfaces = std::move(interfaces);
-    return c;
-}
-
-}  // namespace
 
 const TypeLibraryDesc& kivLibrary()
 {

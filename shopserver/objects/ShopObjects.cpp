@@ -28,6 +28,14 @@ HRESULT itemAt(const std::vector<ComPtr<IiSHOPNavItem>>& items, LONG position, V
     return S_OK;
 }
 
+HRESULT notOffered(BSTR* text)
+{
+    if (!text)
+        return E_POINTER;
+    *text = nullptr;
+    return E_NOTIMPL;
+}
+
 }  // namespace
 
 // The ids of the data-base items alive in this process: random positive 31-bit numbers, so
@@ -237,18 +245,6 @@ HRESULT rUVIRNavStateSet::get__NewEnum(IUnknown** enumerator)
 HRESULT rUVIRNavStateSet::get_Count(LONG* count) { return handOutValue(this->count(), count); }
 
 // ---- Server admin ------------------------------------------------------------------------------
-
-namespace {
-
-HRESULT notOffered(BSTR* text)
-{
-    if (!text)
-        return E_POINTER;
-    *text = nullptr;
-    return E_NOTIMPL;
-}
-
-}  // namespace
 
 HRESULT rUVIRServerAdmin::get_CompanyName(BSTR* name) { return handOutAnsi(kAdminCompanyName, name); }
 HRESULT rUVIRServerAdmin::get_DataCopyright(BSTR* text) { return handOutAnsi("", text); }

@@ -332,11 +332,6 @@ TEST_F(WorksheetInKezTest, LoadingAnotherVehiclesEstimateOffersToMakeItsVehicleC
     EXPECT_EQ(currentEstimate().estimate(false)->info().carId(), 1068);
 }
 
-}  // namespace
-}  // namespace kez
-
-namespace kez {
-namespace {
 
 // A feature of a type with a visited tree filled by hand.
 class VisitedFeature : public Feature {

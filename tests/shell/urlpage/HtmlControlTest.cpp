@@ -179,11 +179,6 @@ TEST(HtmlScrollGeometry, TheLeastScrollShowsTheElement)
     }
 }
 
-}  // namespace
-}  // namespace kez
-
-namespace kez {
-namespace {
 
 class CountingSink : public HtmlEventSink {
 public:

@@ -501,11 +501,6 @@ TEST_F(URLFeatureTest, PartnerCommandShowsTheDocumentFoundAfterTheDiscDialog)
     EXPECT_EQ(currentType(), kDescriptionsFeature);
 }
 
-}  // namespace
-}  // namespace kez
-
-namespace kez {
-namespace {
 
 // The online feature's addresses for the vehicle and the settings: the start address, the test
 // whether a shown address belongs to the current vehicle, and what the page shows first.

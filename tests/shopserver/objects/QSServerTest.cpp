@@ -585,6 +585,40 @@ std::string qualifierValue(vehicleserver::IiSHOPVehicle* vehicle, const char* ty
     return found;
 }
 
+rUVIRPartsLaborDataItemList& itemListOf(IDispatch* answer)
+{
+    return *static_cast<rUVIRPartsLaborDataItemList*>(
+        static_cast<IiSHOPPartsLaborDataItemList*>(answer));
+}
+
+std::vector<std::string> messageTexts(IiSHOPMessageSet* set)
+{
+    std::vector<std::string> texts;
+    LONG count = 0;
+    if (!set || FAILED(set->get_Count(&count)))
+        return texts;
+    for (LONG i = 1; i <= count; ++i) {
+        platform::com::Variant entry;
+        set->get_Item(i, &entry);
+        ComPtr<IiSHOPMessage> message;
+        entry.pdispVal->QueryInterface(IiSHOPMessage::iid, message.outVoid());
+        Bstr text;
+        message->get_Text(text.out());
+        texts.push_back(text.ansi());
+    }
+    return texts;
+}
+
+// Walks the part groups to the brake pads' part lines.
+void walkToPartLines(iSHOPQSServerImpl& impl)
+{
+    Answer groups = navigate(impl);
+    choose(impl, groups, 1);
+    Answer categories = navigate(impl);
+    choose(impl, categories, 1);
+    ASSERT_EQ(navigate(impl).result, S_OK);
+}
+
 }  // namespace
 
 TEST_F(QSServer, ResolvesRecordedIdsCarIdsAndAaiaCodes)
@@ -807,44 +841,6 @@ TEST_F(QSServer, PagesOfTheCollections)
 }
 
 // ---- Data requests -----------------------------------------------------------------------------
-
-namespace {
-
-rUVIRPartsLaborDataItemList& itemListOf(IDispatch* answer)
-{
-    return *static_cast<rUVIRPartsLaborDataItemList*>(
-        static_cast<IiSHOPPartsLaborDataItemList*>(answer));
-}
-
-std::vector<std::string> messageTexts(IiSHOPMessageSet* set)
-{
-    std::vector<std::string> texts;
-    LONG count = 0;
-    if (!set || FAILED(set->get_Count(&count)))
-        return texts;
-    for (LONG i = 1; i <= count; ++i) {
-        platform::com::Variant entry;
-        set->get_Item(i, &entry);
-        ComPtr<IiSHOPMessage> message;
-        entry.pdispVal->QueryInterface(IiSHOPMessage::iid, message.outVoid());
-        Bstr text;
-        message->get_Text(text.out());
-        texts.push_back(text.ansi());
-    }
-    return texts;
-}
-
-// Walks the part groups to the brake pads' part lines.
-void walkToPartLines(iSHOPQSServerImpl& impl)
-{
-    Answer groups = navigate(impl);
-    choose(impl, groups, 1);
-    Answer categories = navigate(impl);
-    choose(impl, categories, 1);
-    ASSERT_EQ(navigate(impl).result, S_OK);
-}
-
-}  // namespace
 
 TEST_F(QSServer, PartLinesBecomeItemsWithTheirMessages)
 {
