@@ -180,7 +180,7 @@ echo "22 aftermarket: the catalog's part categories for vehicle 1068"
 # stand-in, on a free port that the sample's settings are pointed at for this step.
 build/bin/kezonline --port 0 >"$out/kezonline.out" 2>&1 &
 online_pid=$!
-trap 'kill "$online_pid" 2>/dev/null' EXIT
+trap 'kill "$online_pid" 2>/dev/null || true' EXIT
 for _ in $(seq 100); do
   [ -s "$out/kezonline.out" ] && break
   sleep 0.1

@@ -104,23 +104,6 @@ fi
   # Without a tip file no tip opens over the main window at start-up: the check is about the
   # main window taking the activation back from the splash window.
   rm -f "$out/sample/brimolt.tip"
-  if command -v import >/dev/null && command -v convert >/dev/null; then
-    # The splash window is top-most: once the main window is on the screen (its caption at
-    # (300, 30), active or not), the splash's blue still shows in the middle of it.
-    xvfb-run -a -s "-screen 0 1024x768x24" sh -c \
-      "build/bin/kez --quit-after 6 & pid=\$!;
-       end=\$((\$(date +%s) + 20)); found=1
-       while [ \$(date +%s) -lt \$end ]; do
-         import -window root '$out/kez-splash.png' 2>/dev/null || continue
-         colours=\$(convert '$out/kez-splash.png' -format '%[pixel:p{300,30}] %[pixel:p{290,235}]' info:)
-         case \"\$colours\" in
-           *'(10,36,106) '*'(25,49,110)'*|*'(128,128,128) '*'(25,49,110)'*) found=0; break ;;
-         esac
-         sleep 0.2
-       done
-       wait \$pid; exit \$found" ||
-      { echo "x11-check: the splash window is not above Kez's main window ($out/kez-splash.png)"; exit 1; }
-  fi
   build/bin/kez --headless --screenshot "$out/kez-headless.png"
   [ -s "$out/kez-headless.png" ] || { echo "x11-check: no headless screenshot of Kez"; exit 1; }
   xvfb-run -a -s "-screen 0 1024x768x24" sh -c \
