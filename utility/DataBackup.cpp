@@ -64,6 +64,31 @@ std::vector<std::string> matchingFiles(const std::string& hostFolder,
     return names;
 }
 
+// Copies what is left of `in` to `out`; the bytes copied, or -1 when a read or write failed.
+off_t copyBytes(int in, int out)
+{
+    off_t length = 0;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            return length;
+        for (ssize_t done = 0; done < n;) {
+            ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                return -1;
+            done += w;
+        }
+        length += n;
+    }
+}
+
 // Copies a file (host paths) to a new file; the target must not exist. False when any step
 // fails, the partial target then removed.
 bool copyToNewFile(const std::string& from, const std::string& to)
@@ -73,23 +98,8 @@ bool copyToNewFile(const std::string& from, const std::string& to)
         return false;
     int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     bool ok = out >= 0;
-    char buffer[65536];
-    while (ok) {
-        ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        for (ssize_t done = 0; ok && done < n;) {
-            ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            ok = w > 0;
-            done += ok ? w : 0;
-        }
-    }
+    if (ok)
+        ok = copyBytes(in, out) >= 0;
     ::close(in);
     if (out >= 0 && ::close(out) != 0)
         ok = false;
@@ -139,28 +149,10 @@ bool copyOverFile(const std::string& from, const std::string& to)
         return false;
     int out = ::open(to.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
     bool ok = out >= 0;
-    off_t length = 0;
-    char buffer[65536];
-    while (ok) {
-        ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        for (ssize_t done = 0; ok && done < n;) {
-            ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            ok = w > 0;
-            done += ok ? w : 0;
-        }
-        length += n;
-    }
+    off_t length = ok ? copyBytes(in, out) : -1;
     ::close(in);
     if (ok)
-        ok = ::ftruncate(out, length) == 0;
+        ok = length >= 0 && ::ftruncate(out, length) == 0;
     if (out >= 0 && ::close(out) != 0)
         ok = false;
     return ok;
