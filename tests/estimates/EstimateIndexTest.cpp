@@ -155,6 +155,45 @@ TEST_F(EstimateIndexTest, AFailedWriteLeavesTheIndexAndGivesTheNumberBack)
     EXPECT_FALSE(inFolder("ENF.LOC"));
 }
 
+TEST_F(EstimateIndexTest, UpdatingSeveralSkipsAFailedOneAndGivesNumbersBackWhenTheIndexFails)
+{
+    auto named = [](const char* name) {
+        EstimateDirectory::Update u;
+        u.name = name;
+        return u;
+    };
+    auto writeMarker = [&](std::size_t, const EstimateDirectory::Update& names) {
+        if (names.name == "Broken")
+            throw std::runtime_error("full");
+        dir_.write("estimate/" + names.fileName, names.name);
+    };
+    std::vector<std::size_t> failedAt;
+    auto noteFailure = [&](std::size_t i, const std::exception&) { failedAt.push_back(i); };
+
+    std::vector<EstimateDirectory::Update> batch{named("One"), named("Broken"), named("Two")};
+    EstimateDirectory(folder()).updateAll(batch, writeMarker,
+                                          EstimateDirectory::SaveTime::Now, noteFailure);
+    EXPECT_EQ(failedAt, std::vector<std::size_t>{1});
+    EstimateDirectory index = loaded();
+    ASSERT_EQ(index.entries().size(), 2u);
+    EXPECT_EQ(index.entries()[0].name, "One");
+    EXPECT_EQ(index.entries()[1].name, "Two");
+    EXPECT_EQ(index.entries()[1].fileName, "00000001.KEZ");  // the failed one's number came back
+
+    // An index that cannot be replaced (a folder stands in its place): nothing is entered and the
+    // files reserved for the batch are gone again.
+    std::filesystem::remove(dir_.file("estimate/DIR.KEZ"));
+    std::filesystem::create_directories(dir_.file("estimate/DIR.KEZ/held"));
+    std::vector<EstimateDirectory::Update> more{named("Three"), named("Four")};
+    EXPECT_THROW(EstimateDirectory(folder()).updateAll(more, writeMarker,
+                                                       EstimateDirectory::SaveTime::Now,
+                                                       noteFailure),
+                 KezException);
+    EXPECT_FALSE(inFolder(more[0].fileName));
+    EXPECT_FALSE(inFolder(more[1].fileName));
+    EXPECT_TRUE(inFolder("00000000.KEZ"));
+}
+
 TEST_F(EstimateIndexTest, RemovingDeletesTheFileOnlyForNamesOfTheProgram)
 {
     writeIndex({entry("00000000.KEZ"), entry("00000001.KEZ"), entry("../outside.KEZ")});
