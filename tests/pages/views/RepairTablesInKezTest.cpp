@@ -121,15 +121,15 @@ protected:
 TEST_F(RepairTablesInKezTest, TheEngineSpecificationsShowTheGaugeConvertAndPrint)
 {
     open(1068, 340);
-    DbNode engine = feature()->currentNode().firstChild();
-    while (!engine.empty() && engine.name(true).rfind("Engine", 0) != 0)
-        engine = engine.sibling(0);
-    ASSERT_FALSE(engine.empty());
-    DbNode specifications = engine.firstChild();
-    while (!specifications.empty() && specifications.name(true) != "Specifications")
-        specifications = specifications.sibling(0);
-    ASSERT_FALSE(specifications.empty());
-    feature()->goTo(specifications.firstChild());
+    // Engine, its Specifications, the first table.
+    DbNode table = feature()->currentNode();
+    for (const char* name : {"Engine", "Specifications", "L6 Engine"}) {
+        table = table.firstChild();
+        while (!table.empty() && table.name(true).rfind(name, 0) != 0)
+            table = table.sibling(0);
+        ASSERT_FALSE(table.empty()) << name;
+    }
+    feature()->goTo(table);
     Robot::pump();
     SpecificationPage* page = shown<SpecificationPage>();
     ASSERT_NE(page, nullptr);
