@@ -239,6 +239,12 @@ BOOL SpecificationPage::OnCmdMsg(UINT nID, int nCode, void* pExtra,
     return ArticlePage::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
+void SpecificationPage::showMenu()
+{
+    if (SpecificationWnd* window = specificationWindow(); window && window->m_hWnd)
+        window->SendMessage(WM_COMMAND, MAKEWPARAM(SpecificationWnd::kAutoConvertId, 0), 0);
+}
+
 void SpecificationPage::previousImage()
 {
     if (currentImageId() != 0)

@@ -1,9 +1,9 @@
 #pragma once
 // The specification page (page type 17): the specification tables under one parent, from the
-// shown one on, laid out one after the other in one SpecificationWnd. Camera buttons of the
-// tables' figures show their picture in the other pane's image page; the image page asks the
-// page about the buttons as it asks an article page. A new window starts in the data's own
-// units.
+// shown one on, laid out one after the other in one SpecificationWnd at the pane's whole
+// width. Camera buttons of the tables' figures show their picture in the other pane's image
+// page; the image page asks the page about the buttons as it asks an article page, and its
+// tool bar opens the conversion menu. A new window starts in the data's own units.
 
 #include <cstdint>
 #include <memory>
@@ -41,6 +41,8 @@ public:
     static constexpr UINT kAutoConvertId = 40094;
     static constexpr UINT kFirstConvertId = 500;
     static constexpr UINT kLastConvertId = 550;
+    // The widest layout a window may have.
+    static constexpr int kWidestLayout = 32766 - kMargin;
 
     SpecificationWnd(const RECT& rect, DbNode node, PageShowImage* images);
     ~SpecificationWnd() override;
@@ -63,6 +65,8 @@ protected:
     bool pressesFirstFigure() const override { return false; }
     // Each figure has one camera button.
     bool cameraButtons() const override { return true; }
+    // The tables take the pane's whole width.
+    int widestText(int) const override { return kWidestLayout; }
     // Convertible values only mark their text.
     std::unique_ptr<CommandStringMetalink> makeMetalink(int number) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -89,6 +93,8 @@ public:
     // Nothing before a camera button has been pressed.
     void previousImage() override;
     void nextImage() override;
+    // The conversion menu under Auto-Convert (the image page's tool bar asks for it).
+    void showMenu() override;
     // Auto-Convert and the units of its menu go to the window, the rest as on an article page.
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 

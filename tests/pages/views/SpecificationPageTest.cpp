@@ -1,6 +1,8 @@
 // The specification page in a running Kez over the sample data base: the tables one window
-// shows, the page type and its window, no picture before a camera button is pressed, and a
-// page shown again for another node keeping one window.
+// shows, the page type and its window, no picture before a camera button is pressed, a page
+// shown again for another node keeping one window, the pane's whole width, note marks and
+// placing, the menu from the image page, the developer dialog; and over tables too tall for a
+// narrow pane, the layout kept.
 
 #include <string>
 #include <vector>
@@ -8,11 +10,16 @@
 #include "pages/SpecificationLayout.h"
 #include "pages/UnitConversion.h"
 #include "pages/views/SpecificationPage.h"
+#include "platform/gui/Menu.h"
 #include "platform/gui/Robot.h"
+#include "platform/os/MessageBox.h"
+#include "shell/app/AppCommandSeams.h"
+#include "shell/frame/NamedBitmaps.h"
 #include "shell/features/GuiView.h"
 #include "tests/pages/views/KezOverDataBase.h"
 #include "tests/pages/views/Photograph.h"
 #include "tools/sample/SampleDataBase.h"
+#include "tools/sample/SpecTablesDataBase.h"
 
 namespace kez {
 namespace {
@@ -50,6 +57,15 @@ protected:
                 return page;
         }
         return nullptr;
+    }
+    // Car 1068's engine specifications shown; their window.
+    SpecificationWnd* showEngineTables()
+    {
+        open(1068, 340);
+        feature()->goTo(find({"Engine", "Specifications", "L6 Engine"}));
+        Robot::pump();
+        SpecificationPage* page = shownPage();
+        return page ? page->specificationWindow() : nullptr;
     }
     static std::vector<std::string> names(const std::vector<DbNode>& nodes)
     {
@@ -171,6 +187,119 @@ TEST_F(SpecificationPageTest, AutoConvertOffersEachTypesUnitsAndConvertsAllTable
     EXPECT_EQ(appliedSpecConversions(), (std::vector<std::int32_t>{sample::FootPounds}));
     EXPECT_NE(window->itemLines().find("ft. lbs."), std::string::npos);
     EXPECT_TRUE(test::photograph(app_->mainWindow()->m_hWnd, dir_, "converted"));
+}
+
+TEST_F(SpecificationPageTest, TheTablesTakeThePanesWholeWidth)
+{
+    SpecificationWnd* window = showEngineTables();
+    ASSERT_NE(window, nullptr);
+    // Wider than an article's 80 zeros: the width less the right gap and the note margin.
+    for (int width : {1500, 700, 1200}) {
+        window->parentResized(width, 600);
+        EXPECT_EQ(window->layoutWidth(), width - 10 - ArticleWnd::kMargin) << width;
+    }
+}
+
+TEST_F(SpecificationPageTest, NoteMarksStandHalfAMarkApartAndNoLowerThanTheText)
+{
+    AppCommandSeams& seams = appCommandSeams();
+    seams.nodeAnnotationCount = [](const DbNode&) { return 3; };
+    // Two notes at the start, one far past the end of the text.
+    seams.nodeAnnotationTextOffset = [](const DbNode&, int i) { return i < 2 ? 0 : 1 << 24; };
+    std::vector<int> edited;
+    seams.editNodeAnnotation = [&](const DbNode&, int i) {
+        edited.push_back(i);
+        return true;
+    };
+    SpecificationWnd* window = showEngineTables();
+    ASSERT_NE(window, nullptr);
+    window->Invalidate();
+    window->UpdateWindow();
+    std::vector<RECT> marks;
+    for (int n = 1; n <= window->jumpStore()->count(); ++n)
+        if (window->jumpStore()->linkAt(n)->kind == kAnnotationMark)
+            marks.push_back(window->jumpStore()->linkAt(n)->rect);
+    ASSERT_EQ(marks.size(), 3u);
+    BITMAP info{};
+    GetObjectA(findBitmap("ANNOTATE"), sizeof info, &info);
+    EXPECT_EQ(marks[1].top - marks[0].top, info.bmHeight / 2);
+    CRect client;
+    window->GetClientRect(&client);
+    EXPECT_LE(marks[2].bottom, client.bottom);
+    EXPECT_GT(marks[2].top, marks[1].top);
+    // A click on the second mark opens that note.
+    Robot::clickAt(window->m_hWnd, POINT{2, marks[1].top + info.bmHeight / 2 + 1});
+    EXPECT_EQ(edited, std::vector<int>{1});
+
+    // While a note is placed the keys go to the window; afterwards to the page again.
+    SpecificationPage* page = shownPage();
+    ASSERT_NE(page, nullptr);
+    window->startPlacing();
+    EXPECT_TRUE(window->isPlacingNote());
+    EXPECT_TRUE(page->handleKey(VK_DOWN));
+    window->endPlacing();
+    EXPECT_FALSE(window->keyWhilePlacing(VK_DOWN));
+}
+
+TEST_F(SpecificationPageTest, TheImagePagesMenuCommandOpensTheConversionMenu)
+{
+    SpecificationWnd* window = showEngineTables();
+    ASSERT_NE(window, nullptr);
+    SpecificationPage* page = shownPage();
+    std::vector<SpecConvertGroup> groups = specConvertGroups(window->tables());
+    UINT id = SpecificationWnd::kFirstConvertId;
+    while (specConvertUnit(groups, id) != 0 && specConvertUnit(groups, id) != sample::FootPounds)
+        ++id;
+    ASSERT_EQ(specConvertUnit(groups, id), sample::FootPounds);
+    // What the image window's tool bar calls for command 40094.
+    platform::Menus::script({id});
+    page->showMenu();
+    Robot::pump();
+    platform::Menus::clearScript();
+    EXPECT_EQ(appliedSpecConversions(), (std::vector<std::int32_t>{sample::FootPounds}));
+}
+
+TEST_F(SpecificationPageTest, TheDeveloperDialogShowsTheRawTextAndTheItems)
+{
+    SpecificationWnd* window = showEngineTables();
+    ASSERT_NE(window, nullptr);
+    SpecificationPage* page = shownPage();
+    std::string caption;
+    Robot::onModal([&](HWND box) {
+        char text[80] = {};
+        GetWindowTextA(box, text, sizeof text);
+        caption = text;
+        Robot::click(box, IDOK);
+    });
+    page->OnCmdMsg(kDebugDumpCommand, CN_COMMAND, nullptr, nullptr);
+    Robot::onModal({});
+    EXPECT_EQ(caption, "Debug Article");
+    EXPECT_NE(page->debugText(212).find("Text\tL6"), std::string::npos);
+}
+
+TEST_F(SpecificationPageTest, TablesTooTallForANarrowPaneKeepTheFormerLayout)
+{
+    // Rows whose labels take one line in a wide pane and several in a narrow one.
+    useDataBase(sample::specificationTablesDataBase(
+        1, 900, "Bolt of the bracket that holds the rear of the exhaust assembly to the frame "
+                "behind the fuel tank"));
+    open(1068, 340);
+    DbNode table = feature()->currentNode().firstChild();
+    ASSERT_FALSE(table.empty());
+    feature()->goTo(table);
+    Robot::pump();
+    SpecificationPage* page = shownPage();
+    ASSERT_NE(page, nullptr);
+    SpecificationWnd* window = page->specificationWindow();
+    ASSERT_NE(window, nullptr);
+    window->parentResized(1500, 600);
+    int width = window->layoutWidth();
+    platform::MessageBoxes::clearLog();
+    window->parentResized(150, 600);
+    ASSERT_EQ(platform::MessageBoxes::log().size(), 1u);
+    EXPECT_NE(platform::MessageBoxes::log()[0].text.find("exceptionally long"), std::string::npos);
+    EXPECT_EQ(window->layoutWidth(), width);
+    ASSERT_NE(window->commandString(), nullptr);
 }
 
 }  // namespace
