@@ -85,6 +85,16 @@ std::string valueOf(const Element& element)
     return element.currentValue().value_or(element.attribute("value").value_or(""));
 }
 
+// Each frame's document, the frame's before its children's.
+template <class Visit>
+void forEachDocument(platform::browser::Frame& frame, const Visit& visit)
+{
+    if (frame.document())
+        visit(*frame.document());
+    for (const auto& child : frame.children())
+        forEachDocument(*child, visit);
+}
+
 // The id of an element without its first letter, when the id starts with `letter`.
 std::optional<std::string> keyOf(const Element& element, char letter)
 {
@@ -125,6 +135,7 @@ HtmlURLWnd::~HtmlURLWnd()
     popup_.reset();
     if (waitCursor_)
         endProgress();
+    deleteSinks();
     if (objects_)
         objects_->detach();
     browser_.reset();
@@ -372,8 +383,7 @@ void HtmlURLWnd::navigateComplete(platform::browser::Frame& frame, const std::st
 
 void HtmlURLWnd::documentComplete(platform::browser::Frame& frame, const std::string& url)
 {
-    if (frame.document())
-        syncItemsWithEstimate(*frame.document());
+    syncAllItems();
     if (frame.isTop()) {
         takeVehicleIds(url);
         complete_ = true;
@@ -404,16 +414,41 @@ void HtmlURLWnd::OnTimer(UINT_PTR id)
     if (id != kResyncTimer)
         return;
     KillTimer(kResyncTimer);
-    if (browser_)
-        syncAllItems(browser_->browser().top());
+    syncAllItems();
 }
 
-void HtmlURLWnd::syncAllItems(platform::browser::Frame& frame)
+void HtmlURLWnd::syncAllItems()
 {
-    if (frame.document())
-        syncItemsWithEstimate(*frame.document());
-    for (const auto& child : frame.children())
-        syncAllItems(*child);
+    deleteSinks();
+    if (!browser_)
+        return;
+    forEachDocument(browser_->browser().top(), [this](Document& document) {
+        attachSinks(document);
+        syncItemsWithEstimate(document);
+    });
+}
+
+void HtmlURLWnd::attachSinks(Document& document)
+{
+    if (!isItemDocument(document))
+        return;
+    for (Element* element : document.all()) {
+        if (!isInput(*element))
+            continue;
+        const bool box = keyOf(*element, 'c').has_value();
+        if (!box && !(isTextInput(*element) && keyOf(*element, 't')))
+            continue;
+        auto sink = std::make_unique<HtmlInputTextElementEventsSink>(this);
+        platform::com::ComPtr<IHTMLElement> object = objects_->element(element);
+        if (sink->advise(object.get()))
+            (box ? checkSinks_ : textSinks_).push_back(std::move(sink));
+    }
+}
+
+void HtmlURLWnd::deleteSinks()
+{
+    textSinks_.clear();
+    checkSinks_.clear();
 }
 
 std::string HtmlURLWnd::html()
@@ -551,24 +586,50 @@ void HtmlURLWnd::setItemQuantity(Document& document, const std::string& key, con
         item->setQuantity(text);
 }
 
+// The fields' sinks hear the event and call the window back.
 void HtmlURLWnd::elementEvent(Element& element, platform::browser::ElementEvent event)
 {
-    Document* document = element.document();
-    if (!document || !isItemDocument(*document))
+    if (!objects_)
         return;
-    using platform::browser::ElementEvent;
-    switch (event) {
-    case ElementEvent::Click: onInputClick(element); break;
-    case ElementEvent::Focus:
-    case ElementEvent::KeyUp: onQuantityEvent(element, false); break;
-    case ElementEvent::Blur: onInputBlur(element); break;
-    case ElementEvent::Change: break;
-    }
+    objects_->elementEvent(element, event);
     if (browser_)
         browser_->refresh();
 }
 
-void HtmlURLWnd::onInputClick(Element& element)
+Element* HtmlURLWnd::itemElement(IHTMLElement* input) const
+{
+    Element* element = objects_ ? objects_->elementOf(input) : nullptr;
+    Document* document = element ? element->document() : nullptr;
+    return document && isItemDocument(*document) ? element : nullptr;
+}
+
+void HtmlURLWnd::onInputChange(platform::com::ComPtr<IHTMLElement>) {}
+
+void HtmlURLWnd::onInputClick(platform::com::ComPtr<IHTMLElement> input)
+{
+    if (Element* element = itemElement(input.get()))
+        tickItem(*element);
+}
+
+void HtmlURLWnd::onInputBlur(platform::com::ComPtr<IHTMLElement> input)
+{
+    if (Element* element = itemElement(input.get()))
+        leaveQuantity(*element);
+}
+
+void HtmlURLWnd::onInputFocus(platform::com::ComPtr<IHTMLElement> input)
+{
+    if (Element* element = itemElement(input.get()))
+        onQuantityEvent(*element, false);
+}
+
+void HtmlURLWnd::onInputKeyUp(platform::com::ComPtr<IHTMLElement> input)
+{
+    if (Element* element = itemElement(input.get()))
+        onQuantityEvent(*element, false);
+}
+
+void HtmlURLWnd::tickItem(Element& element)
 {
     auto key = keyOf(element, 'c');
     Document* document = element.document();
@@ -585,7 +646,7 @@ void HtmlURLWnd::onInputClick(Element& element)
     }
 }
 
-void HtmlURLWnd::onInputBlur(Element& element)
+void HtmlURLWnd::leaveQuantity(Element& element)
 {
     auto key = keyOf(element, 't');
     Document* document = element.document();
