@@ -192,6 +192,12 @@ private:
     std::string locationUrl_;
 };
 
+// Prints a document through its command target on the default printer without a dialog, with
+// the header and footer given (the browser's codes: "&p" the page, "&P" the pages, "&b" a
+// column, "&&" an ampersand).
+HRESULT printThroughCommandTarget(IOleCommandTarget* target, const std::string& header,
+                                  const std::string& footer);
+
 // Scroll geometry of document elements; a failed read gives zeros or an empty rectangle.
 SIZE elementScrollSize(IHTMLElement* element);
 RECT elementClientRect(IHTMLElement* element);

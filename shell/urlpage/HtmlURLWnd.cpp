@@ -14,7 +14,6 @@
 #include "platform/framework/WinApp.h"
 #include "platform/os/MessageBox.h"
 #include "resources/kez/PartsLaborResources.h"
-#include "platform/browser/Printing.h"
 #include "platform/browser/Serializer.h"
 #include "platform/browser/Url.h"
 #include "platform/gui/Shell.h"
@@ -26,6 +25,7 @@
 #include "shell/features/URLFeature.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/online/OnlineSettings.h"
+#include "shell/urlpage/HtmlControl.h"
 #include "shell/urlpage/LinkFilter.h"
 
 namespace kez {
@@ -296,19 +296,25 @@ void HtmlURLWnd::OnContextMenu(CWnd*, CPoint point)
 
 bool HtmlURLWnd::printPage()
 {
-    if (!browser_ || !browser_->browser().top().document())
+    if (!browser_ || !objects_ || !browser_->browser().top().document())
         return false;
-    platform::browser::Frame& top = browser_->browser().top();
+    const auto& document = browser_->browser().top().document();
+    auto target = objects_->document(document).as<IOleCommandTarget>();
+    if (!target)
+        return false;
     // The title comes from the network: its ampersands are text, not header codes.
-    std::string title = top.document()->title();
+    std::string title = document->title();
     for (size_t at = title.find('&'); at != std::string::npos; at = title.find('&', at + 2))
         title.insert(at, 1, '&');
     KezApp* app = KezApp::instance();
-    platform::browser::PrintHeaders headers;
-    headers.header = title;
-    headers.footer = fw::loadResourceString(IDS_PROGRAM_NAME) + (app ? app->version() : std::string()) +
-                     "&bPage &p of &P";
-    return platform::browser::printDocument(top, headers).ok;
+    const std::string footer = fw::loadResourceString(IDS_PROGRAM_NAME) +
+                               (app ? app->version() : std::string()) + "&bPage &p of &P";
+    // The whole page prints, not a selection.
+    OLECMD clear{IDM_CLEARSELECTION, 0};
+    if (SUCCEEDED(target->QueryStatus(&CGID_MSHTML, 1, &clear, nullptr)) &&
+        (clear.cmdf & (OLECMDF_SUPPORTED | OLECMDF_ENABLED)) == (OLECMDF_SUPPORTED | OLECMDF_ENABLED))
+        target->Exec(&CGID_MSHTML, IDM_CLEARSELECTION, OLECMDEXECOPT_DONTPROMPTUSER, nullptr, nullptr);
+    return SUCCEEDED(printThroughCommandTarget(target.get(), title, footer));
 }
 
 void HtmlURLWnd::OnSetFocus(CWnd*)
