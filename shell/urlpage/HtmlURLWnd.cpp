@@ -85,6 +85,19 @@ std::string valueOf(const Element& element)
     return element.currentValue().value_or(element.attribute("value").value_or(""));
 }
 
+// Counts a call from a field's sink while it runs: the sinks are not made anew meanwhile (a
+// message box of the call lets timers and loads through).
+class SinkCall {
+public:
+    explicit SinkCall(int& depth) : depth_(depth) { ++depth_; }
+    ~SinkCall() { --depth_; }
+    SinkCall(const SinkCall&) = delete;
+    SinkCall& operator=(const SinkCall&) = delete;
+
+private:
+    int& depth_;
+};
+
 // Each frame's document, the frame's before its children's.
 template <class Visit>
 void forEachDocument(platform::browser::Frame& frame, const Visit& visit)
@@ -425,6 +438,11 @@ void HtmlURLWnd::OnTimer(UINT_PTR id)
 
 void HtmlURLWnd::syncAllItems()
 {
+    if (sinkCalls_ > 0) {
+        if (m_hWnd)
+            SetTimer(kResyncTimer, kResyncDelay, nullptr);
+        return;
+    }
     deleteSinks();
     if (!browser_)
         return;
@@ -613,24 +631,28 @@ void HtmlURLWnd::onInputChange(platform::com::ComPtr<IHTMLElement>) {}
 
 void HtmlURLWnd::onInputClick(platform::com::ComPtr<IHTMLElement> input)
 {
+    SinkCall call(sinkCalls_);
     if (Element* element = itemElement(input.get()))
         tickItem(*element);
 }
 
 void HtmlURLWnd::onInputBlur(platform::com::ComPtr<IHTMLElement> input)
 {
+    SinkCall call(sinkCalls_);
     if (Element* element = itemElement(input.get()))
         leaveQuantity(*element);
 }
 
 void HtmlURLWnd::onInputFocus(platform::com::ComPtr<IHTMLElement> input)
 {
+    SinkCall call(sinkCalls_);
     if (Element* element = itemElement(input.get()))
         onQuantityEvent(*element, false);
 }
 
 void HtmlURLWnd::onInputKeyUp(platform::com::ComPtr<IHTMLElement> input)
 {
+    SinkCall call(sinkCalls_);
     if (Element* element = itemElement(input.get()))
         onQuantityEvent(*element, false);
 }

@@ -184,6 +184,8 @@ private:
     std::unique_ptr<HtmlImageDlg> popup_;
     std::vector<std::unique_ptr<HtmlInputTextElementEventsSink>> textSinks_;
     std::vector<std::unique_ptr<HtmlInputTextElementEventsSink>> checkSinks_;
+    // Calls from the sinks under way.
+    int sinkCalls_ = 0;
 };
 
 }  // namespace kez
