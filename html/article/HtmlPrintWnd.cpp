@@ -34,7 +34,8 @@ std::string printHeaderTitle(const std::string& title)
 HRESULT printWithHeaderFooter(IHTMLDocument2* document, const std::string& title)
 {
     auto target = ComPtr<IHTMLDocument2>(document).as<IOleCommandTarget>();
-    return printThroughCommandTarget(target.get(), printHeaderTitle(title), "&b&bPage &p of &P");
+    return printThroughCommandTarget(target.get(), Variant::fromAnsi(printHeaderTitle(title)),
+                                     Variant::fromAnsi("&b&bPage &p of &P"));
 }
 
 HtmlPrintWnd::HtmlPrintWnd() : HtmlControl(RECT{0, 0, 0, 0}, kNoControlId, nullptr)

@@ -499,19 +499,16 @@ void HtmlControl::CommandStateChange(LONG command, VARIANT_BOOL enabled)
         onBackStateChange(enabled != VARIANT_FALSE);
 }
 
-HRESULT printThroughCommandTarget(IOleCommandTarget* target, const std::string& header,
-                                  const std::string& footer)
+HRESULT printThroughCommandTarget(IOleCommandTarget* target, Variant header, Variant footer)
 {
     if (!target)
         return E_FAIL;
     SAFEARRAY* texts = SafeArrayCreateVector(VT_VARIANT, 0, 2);
     if (!texts)
         return E_OUTOFMEMORY;
-    Variant headerText = Variant::fromAnsi(header);
-    Variant footerText = Variant::fromAnsi(footer);
     LONG first = 0, second = 1;
-    SafeArrayPutElement(texts, &first, &headerText);
-    SafeArrayPutElement(texts, &second, &footerText);
+    SafeArrayPutElement(texts, &first, &header);
+    SafeArrayPutElement(texts, &second, &footer);
     VARIANT argument;
     VariantInit(&argument);
     argument.vt = VT_ARRAY | VT_BYREF;

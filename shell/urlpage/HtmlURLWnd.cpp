@@ -327,7 +327,8 @@ bool HtmlURLWnd::printPage()
     if (SUCCEEDED(target->QueryStatus(&CGID_MSHTML, 1, &clear, nullptr)) &&
         (clear.cmdf & (OLECMDF_SUPPORTED | OLECMDF_ENABLED)) == (OLECMDF_SUPPORTED | OLECMDF_ENABLED))
         target->Exec(&CGID_MSHTML, IDM_CLEARSELECTION, OLECMDEXECOPT_DONTPROMPTUSER, nullptr, nullptr);
-    return SUCCEEDED(printThroughCommandTarget(target.get(), title, footer));
+    return SUCCEEDED(printThroughCommandTarget(target.get(), platform::com::Variant::fromUtf8(title),
+                                               platform::com::Variant::fromAnsi(footer)));
 }
 
 void HtmlURLWnd::OnSetFocus(CWnd*)
