@@ -32,6 +32,7 @@
 #  22 aftermarket   the aftermarket parts (348): vehicle 1068 maps to one catalog vehicle, so
 #                   the catalog's part categories show at once, as links
 #  23 online        the online page (349) of vehicle 1068 from kezonline on a free port
+#  24 online-x11    the same page in Kez on an X server (Xvfb), when xvfb-run is installed
 # Every run must end with exit code 0 and a screenshot; each step must show what it says.
 # Usage: scripts/kez-walk.sh [output folder]   (default: build/kez-walk)
 set -euo pipefail
@@ -193,4 +194,27 @@ kill "$online_pid"
 # The service's heading is dark blue (#204080), which no other page shows.
 holds_colour 23-online "#204080" || fail "23-online: the online page of 1068 is not shown"
 echo "23 online: vehicle 1068's online page with its parts and labor items"
+
+# 24 online-x11: the online page of step 23 in Kez on an X server, photographed when it closes.
+if command -v xvfb-run >/dev/null; then
+  build/bin/kezonline --port 0 >"$out/kezonline-x11.out" 2>&1 &
+  online_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$out/kezonline-x11.out" ] && break
+    sleep 0.1
+  done
+  online_base=$(head -1 "$out/kezonline-x11.out")
+  [[ "$online_base" == http://127.0.0.1:* ]] || fail "24-online-x11: kezonline did not start: $online_base"
+  sed -i "s|^URL=.*|URL=$online_base|" "$out/sample/kez.ini"
+  status=0
+  xvfb-run -a -s "-screen 0 1024x768x24" "$kez" --quit-after 8 --vehicle 1068 --commands 32700,349 \
+    --screenshot "$out/24-online-x11.png" >"$out/24-online-x11.log" 2>&1 || status=$?
+  kill "$online_pid"
+  [ "$status" -eq 0 ] || fail "24-online-x11: kez ended with exit code $status (see $out/24-online-x11.log)"
+  [ -s "$out/24-online-x11.png" ] || fail "24-online-x11: no screenshot"
+  holds_colour 24-online-x11 "#204080" || fail "24-online-x11: the online page of 1068 is not shown"
+  echo "24 online-x11: the same page in Kez on an X server"
+else
+  echo "24 online-x11: xvfb-run not found, skipped"
+fi
 echo "kez-walk: screenshots in $out"

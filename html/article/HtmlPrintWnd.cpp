@@ -34,24 +34,8 @@ std::string printHeaderTitle(const std::string& title)
 HRESULT printWithHeaderFooter(IHTMLDocument2* document, const std::string& title)
 {
     auto target = ComPtr<IHTMLDocument2>(document).as<IOleCommandTarget>();
-    if (!target)
-        return E_FAIL;
-    SAFEARRAY* texts = SafeArrayCreateVector(VT_VARIANT, 0, 2);
-    if (!texts)
-        return E_OUTOFMEMORY;
-    Variant header = Variant::fromAnsi(printHeaderTitle(title));
-    Variant footer = Variant::fromAnsi("&b&bPage &p of &P");
-    LONG first = 0, second = 1;
-    SafeArrayPutElement(texts, &first, &header);
-    SafeArrayPutElement(texts, &second, &footer);
-    VARIANT argument;
-    VariantInit(&argument);
-    argument.vt = VT_ARRAY | VT_BYREF;
-    argument.pparray = &texts;
-    HRESULT result =
-        target->Exec(nullptr, OLECMDID_PRINT, OLECMDEXECOPT_DONTPROMPTUSER, &argument, nullptr);
-    SafeArrayDestroy(texts);
-    return result;
+    return printThroughCommandTarget(target.get(), Variant::fromAnsi(printHeaderTitle(title)),
+                                     Variant::fromAnsi("&b&bPage &p of &P"));
 }
 
 HtmlPrintWnd::HtmlPrintWnd() : HtmlControl(RECT{0, 0, 0, 0}, kNoControlId, nullptr)

@@ -499,6 +499,26 @@ void HtmlControl::CommandStateChange(LONG command, VARIANT_BOOL enabled)
         onBackStateChange(enabled != VARIANT_FALSE);
 }
 
+HRESULT printThroughCommandTarget(IOleCommandTarget* target, Variant header, Variant footer)
+{
+    if (!target)
+        return E_FAIL;
+    SAFEARRAY* texts = SafeArrayCreateVector(VT_VARIANT, 0, 2);
+    if (!texts)
+        return E_OUTOFMEMORY;
+    LONG first = 0, second = 1;
+    SafeArrayPutElement(texts, &first, &header);
+    SafeArrayPutElement(texts, &second, &footer);
+    VARIANT argument;
+    VariantInit(&argument);
+    argument.vt = VT_ARRAY | VT_BYREF;
+    argument.pparray = &texts;
+    HRESULT result =
+        target->Exec(nullptr, OLECMDID_PRINT, OLECMDEXECOPT_DONTPROMPTUSER, &argument, nullptr);
+    SafeArrayDestroy(texts);
+    return result;
+}
+
 // ---- element scroll geometry ----
 
 SIZE elementScrollSize(IHTMLElement* element)

@@ -16,6 +16,7 @@
 #include "platform/browser/com/HtmlEditCtrlBase.h"
 #include "platform/browser/com/HtmlInterfaces.h"
 #include "platform/com/ComPtr.h"
+#include "platform/com/Variant.h"
 #include "platform/framework/OleControl.h"
 #include "shell/features/GuiControl.h"
 
@@ -191,6 +192,12 @@ private:
     std::string initialUrl_;
     std::string locationUrl_;
 };
+
+// Prints a document through its command target on the default printer without a dialog, with
+// the header and footer texts given (the browser's codes: "&p" the page, "&P" the pages, "&b" a
+// column, "&&" an ampersand).
+HRESULT printThroughCommandTarget(IOleCommandTarget* target, platform::com::Variant header,
+                                  platform::com::Variant footer);
 
 // Scroll geometry of document elements; a failed read gives zeros or an empty rectangle.
 SIZE elementScrollSize(IHTMLElement* element);

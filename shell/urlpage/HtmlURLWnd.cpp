@@ -14,7 +14,6 @@
 #include "platform/framework/WinApp.h"
 #include "platform/os/MessageBox.h"
 #include "resources/kez/PartsLaborResources.h"
-#include "platform/browser/Printing.h"
 #include "platform/browser/Serializer.h"
 #include "platform/browser/Url.h"
 #include "platform/gui/Shell.h"
@@ -26,6 +25,7 @@
 #include "shell/features/URLFeature.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/online/OnlineSettings.h"
+#include "shell/urlpage/HtmlControl.h"
 #include "shell/urlpage/LinkFilter.h"
 
 namespace kez {
@@ -85,6 +85,29 @@ std::string valueOf(const Element& element)
     return element.currentValue().value_or(element.attribute("value").value_or(""));
 }
 
+// Counts a call from a field's sink while it runs: the sinks are not made anew meanwhile (a
+// message box of the call lets timers and loads through).
+class SinkCall {
+public:
+    explicit SinkCall(int& depth) : depth_(depth) { ++depth_; }
+    ~SinkCall() { --depth_; }
+    SinkCall(const SinkCall&) = delete;
+    SinkCall& operator=(const SinkCall&) = delete;
+
+private:
+    int& depth_;
+};
+
+// Each frame's document, the frame's before its children's.
+template <class Visit>
+void forEachDocument(platform::browser::Frame& frame, const Visit& visit)
+{
+    if (frame.document())
+        visit(*frame.document());
+    for (const auto& child : frame.children())
+        forEachDocument(*child, visit);
+}
+
 // The id of an element without its first letter, when the id starts with `letter`.
 std::optional<std::string> keyOf(const Element& element, char letter)
 {
@@ -125,6 +148,7 @@ HtmlURLWnd::~HtmlURLWnd()
     popup_.reset();
     if (waitCursor_)
         endProgress();
+    deleteSinks();
     if (objects_)
         objects_->detach();
     browser_.reset();
@@ -285,19 +309,26 @@ void HtmlURLWnd::OnContextMenu(CWnd*, CPoint point)
 
 bool HtmlURLWnd::printPage()
 {
-    if (!browser_ || !browser_->browser().top().document())
+    if (!browser_ || !objects_ || !browser_->browser().top().document())
         return false;
-    platform::browser::Frame& top = browser_->browser().top();
+    const auto& document = browser_->browser().top().document();
+    auto target = objects_->document(document).as<IOleCommandTarget>();
+    if (!target)
+        return false;
     // The title comes from the network: its ampersands are text, not header codes.
-    std::string title = top.document()->title();
+    std::string title = document->title();
     for (size_t at = title.find('&'); at != std::string::npos; at = title.find('&', at + 2))
         title.insert(at, 1, '&');
     KezApp* app = KezApp::instance();
-    platform::browser::PrintHeaders headers;
-    headers.header = title;
-    headers.footer = fw::loadResourceString(IDS_PROGRAM_NAME) + (app ? app->version() : std::string()) +
-                     "&bPage &p of &P";
-    return platform::browser::printDocument(top, headers).ok;
+    const std::string footer = fw::loadResourceString(IDS_PROGRAM_NAME) +
+                               (app ? app->version() : std::string()) + "&bPage &p of &P";
+    // The whole page prints, not a selection.
+    OLECMD clear{IDM_CLEARSELECTION, 0};
+    if (SUCCEEDED(target->QueryStatus(&CGID_MSHTML, 1, &clear, nullptr)) &&
+        (clear.cmdf & (OLECMDF_SUPPORTED | OLECMDF_ENABLED)) == (OLECMDF_SUPPORTED | OLECMDF_ENABLED))
+        target->Exec(&CGID_MSHTML, IDM_CLEARSELECTION, OLECMDEXECOPT_DONTPROMPTUSER, nullptr, nullptr);
+    return SUCCEEDED(printThroughCommandTarget(target.get(), platform::com::Variant::fromUtf8(title),
+                                               platform::com::Variant::fromAnsi(footer)));
 }
 
 void HtmlURLWnd::OnSetFocus(CWnd*)
@@ -372,8 +403,7 @@ void HtmlURLWnd::navigateComplete(platform::browser::Frame& frame, const std::st
 
 void HtmlURLWnd::documentComplete(platform::browser::Frame& frame, const std::string& url)
 {
-    if (frame.document())
-        syncItemsWithEstimate(*frame.document());
+    syncAllItems();
     if (frame.isTop()) {
         takeVehicleIds(url);
         complete_ = true;
@@ -404,16 +434,46 @@ void HtmlURLWnd::OnTimer(UINT_PTR id)
     if (id != kResyncTimer)
         return;
     KillTimer(kResyncTimer);
-    if (browser_)
-        syncAllItems(browser_->browser().top());
+    syncAllItems();
 }
 
-void HtmlURLWnd::syncAllItems(platform::browser::Frame& frame)
+void HtmlURLWnd::syncAllItems()
 {
-    if (frame.document())
-        syncItemsWithEstimate(*frame.document());
-    for (const auto& child : frame.children())
-        syncAllItems(*child);
+    if (sinkCalls_ > 0) {
+        if (m_hWnd)
+            SetTimer(kResyncTimer, kResyncDelay, nullptr);
+        return;
+    }
+    deleteSinks();
+    if (!browser_)
+        return;
+    forEachDocument(browser_->browser().top(), [this](Document& document) {
+        attachSinks(document);
+        syncItemsWithEstimate(document);
+    });
+}
+
+void HtmlURLWnd::attachSinks(Document& document)
+{
+    if (!isItemDocument(document))
+        return;
+    for (Element* element : document.all()) {
+        if (!isInput(*element))
+            continue;
+        const bool box = keyOf(*element, 'c').has_value();
+        if (!box && !(isTextInput(*element) && keyOf(*element, 't')))
+            continue;
+        auto sink = std::make_unique<HtmlInputTextElementEventsSink>(this);
+        platform::com::ComPtr<IHTMLElement> object = objects_->element(element);
+        if (sink->advise(object.get()))
+            (box ? checkSinks_ : textSinks_).push_back(std::move(sink));
+    }
+}
+
+void HtmlURLWnd::deleteSinks()
+{
+    textSinks_.clear();
+    checkSinks_.clear();
 }
 
 std::string HtmlURLWnd::html()
@@ -551,24 +611,54 @@ void HtmlURLWnd::setItemQuantity(Document& document, const std::string& key, con
         item->setQuantity(text);
 }
 
+// The fields' sinks hear the event and call the window back.
 void HtmlURLWnd::elementEvent(Element& element, platform::browser::ElementEvent event)
 {
-    Document* document = element.document();
-    if (!document || !isItemDocument(*document))
+    if (!objects_)
         return;
-    using platform::browser::ElementEvent;
-    switch (event) {
-    case ElementEvent::Click: onInputClick(element); break;
-    case ElementEvent::Focus:
-    case ElementEvent::KeyUp: onQuantityEvent(element, false); break;
-    case ElementEvent::Blur: onInputBlur(element); break;
-    case ElementEvent::Change: break;
-    }
+    objects_->elementEvent(element, event);
     if (browser_)
         browser_->refresh();
 }
 
-void HtmlURLWnd::onInputClick(Element& element)
+Element* HtmlURLWnd::itemElement(IHTMLElement* input) const
+{
+    Element* element = objects_ ? objects_->elementOf(input) : nullptr;
+    Document* document = element ? element->document() : nullptr;
+    return document && isItemDocument(*document) ? element : nullptr;
+}
+
+void HtmlURLWnd::onInputChange(platform::com::ComPtr<IHTMLElement>) {}
+
+void HtmlURLWnd::onInputClick(platform::com::ComPtr<IHTMLElement> input)
+{
+    SinkCall call(sinkCalls_);
+    if (Element* element = itemElement(input.get()))
+        tickItem(*element);
+}
+
+void HtmlURLWnd::onInputBlur(platform::com::ComPtr<IHTMLElement> input)
+{
+    SinkCall call(sinkCalls_);
+    if (Element* element = itemElement(input.get()))
+        leaveQuantity(*element);
+}
+
+void HtmlURLWnd::onInputFocus(platform::com::ComPtr<IHTMLElement> input)
+{
+    SinkCall call(sinkCalls_);
+    if (Element* element = itemElement(input.get()))
+        onQuantityEvent(*element, false);
+}
+
+void HtmlURLWnd::onInputKeyUp(platform::com::ComPtr<IHTMLElement> input)
+{
+    SinkCall call(sinkCalls_);
+    if (Element* element = itemElement(input.get()))
+        onQuantityEvent(*element, false);
+}
+
+void HtmlURLWnd::tickItem(Element& element)
 {
     auto key = keyOf(element, 'c');
     Document* document = element.document();
@@ -585,7 +675,7 @@ void HtmlURLWnd::onInputClick(Element& element)
     }
 }
 
-void HtmlURLWnd::onInputBlur(Element& element)
+void HtmlURLWnd::leaveQuantity(Element& element)
 {
     auto key = keyOf(element, 't');
     Document* document = element.document();

@@ -21,16 +21,19 @@
 // following a link, checks the value (0 to 99999.99): a wrong one is told (33010), keeps the
 // focus in the field and holds every navigation until it is mended, and 0 removes the line. Each
 // completed document of the site, and half a second after each download, ticks its boxes from
-// the estimate.
+// the estimate. The window hears the item fields through a sink on each (text fields and boxes
+// in lists of their own), made anew each time the items are ticked.
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/browser/BrowserWindow.h"
 #include "platform/browser/com/HtmlObjects.h"
 #include "platform/framework/WinApp.h"
 #include "shell/features/GuiControl.h"
 #include "shell/urlpage/HtmlImageDlg.h"
+#include "shell/urlpage/HtmlInputTextElementEventsSink.h"
 #include "shell/urlpage/LinkFilter.h"
 
 namespace kez {
@@ -51,6 +54,7 @@ public:
 };
 
 class HtmlURLWnd : public GuiControl,
+                   public IHtmlURLWnd,
                    public IHtmlURLDlgOwner,
                    public IRemoteNavigatable,
                    private platform::browser::BrowserEvents {
@@ -78,6 +82,16 @@ public:
     void navigateTo(const std::string& url) override;
     // The popup of the window's program links ("popup="), null when none is open.
     HtmlImageDlg* popup() const { return popup_.get(); }
+    // How many text fields and how many boxes of the shown items the window hears.
+    size_t textSinkCount() const { return textSinks_.size(); }
+    size_t checkSinkCount() const { return checkSinks_.size(); }
+
+    // IHtmlURLWnd: the events of the item fields.
+    void onInputChange(platform::com::ComPtr<IHTMLElement> input) override;
+    void onInputBlur(platform::com::ComPtr<IHTMLElement> input) override;
+    void onInputClick(platform::com::ComPtr<IHTMLElement> input) override;
+    void onInputFocus(platform::com::ComPtr<IHTMLElement> input) override;
+    void onInputKeyUp(platform::com::ComPtr<IHTMLElement> input) override;
 
     // The shown page's HTML as the browser holds it; empty without a page.
     std::string html();
@@ -119,9 +133,14 @@ private:
 
     // The page items (see above). A key is an item id: decimal digits that fit 32 bits.
     bool isItemDocument(const platform::browser::Document& document) const;
+    // The page element of a field's object, when it is one of the site's items.
+    platform::browser::Element* itemElement(IHTMLElement* input) const;
     void syncItemsWithEstimate(platform::browser::Document& document);
     // Every frame's document: content that completed after its document (frames) is covered.
-    void syncAllItems(platform::browser::Frame& frame);
+    // The sinks of the fields are made anew first.
+    void syncAllItems();
+    void attachSinks(platform::browser::Document& document);
+    void deleteSinks();
     void syncItem(platform::browser::Document& document, const std::string& key);
     void showQuantity(platform::browser::Document& document, const std::string& key,
                       const std::string& text);
@@ -132,8 +151,8 @@ private:
     void removeItem(platform::browser::Document& document, const std::string& key);
     void setItemQuantity(platform::browser::Document& document, const std::string& key,
                          const std::string& text);
-    void onInputClick(platform::browser::Element& element);
-    void onInputBlur(platform::browser::Element& element);
+    void tickItem(platform::browser::Element& element);
+    void leaveQuantity(platform::browser::Element& element);
     void onQuantityEvent(platform::browser::Element& element, bool validate);
 
     // Answers a program link (the text after "br:"): "popup=ADDRESS" shows the address in the
@@ -163,6 +182,10 @@ private:
     bool quantityValid_ = true;
     std::shared_ptr<platform::browser::Element> lastQuantityField_;
     std::unique_ptr<HtmlImageDlg> popup_;
+    std::vector<std::unique_ptr<HtmlInputTextElementEventsSink>> textSinks_;
+    std::vector<std::unique_ptr<HtmlInputTextElementEventsSink>> checkSinks_;
+    // Calls from the sinks under way.
+    int sinkCalls_ = 0;
 };
 
 }  // namespace kez

@@ -11,6 +11,8 @@ one; 0 picks a free port) and serves until it is interrupted:
   /brimolt/diagram.htm                the page the popup link shows
   /brimolt/frames.htm                 two frames of the service
   /brimolt/hostile.htm                links no window may follow as written
+  /brimolt/items.htm?count=N          a page of N parts (1 to 50000; 500 unless named), for
+                                      measuring the items' speed
 """
 
 import argparse
@@ -97,6 +99,27 @@ def hostile_page(base):
             "</body></html>")
 
 
+def items_page(count):
+    rows = "".join(
+        f"<tr><td><xml id={n}><PART><NUMBER>P{n}</NUMBER><DESCRIPTION>Part {n}</DESCRIPTION>"
+        f"<PARENT><NAME>Parts</NAME><ID>900</ID></PARENT></PART></xml>"
+        f"<input type=checkbox id=c{n}><div class=qty id=div{n}><input id=t{n} value=0></div>"
+        f"</td></tr>"
+        for n in range(1000, 1000 + count))
+    return (f"<html><head><title>Brimolt Online - {count} parts</title><style>{STYLE}</style>"
+            f"</head><body><h1>Brimolt Online: {count} parts</h1><table>{rows}</table>"
+            "</body></html>")
+
+
+def item_count(query):
+    values = urllib.parse.parse_qs(query).get("count", ["500"])
+    try:
+        count = int(values[0])
+    except ValueError:
+        return None
+    return count if 1 <= count <= 50000 else None
+
+
 class Handler(http.server.BaseHTTPRequestHandler):
     server_version = "kezonline"
 
@@ -112,7 +135,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(data)
 
     def do_GET(self):
-        path = urllib.parse.unquote(urllib.parse.urlsplit(self.path).path)
+        address = urllib.parse.urlsplit(self.path)
+        path = urllib.parse.unquote(address.path)
         base = f"http://{self.server.server_address[0]}:{self.server.server_address[1]}"
         if path in ("", "/"):
             self.answer(200, "<html><head><title>Brimolt Online</title></head><body>"
@@ -131,6 +155,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.answer(200, "<html><body><p>Bulletin 24-001: brake noise.</p></body></html>")
         elif path == "/brimolt/hostile.htm":
             self.answer(200, hostile_page(base))
+        elif path == "/brimolt/items.htm" and item_count(address.query):
+            self.answer(200, items_page(item_count(address.query)))
         else:
             self.answer(404, "<html><body>Not found</body></html>")
 

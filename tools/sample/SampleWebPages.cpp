@@ -1,5 +1,10 @@
 #include "tools/sample/SampleWebPages.h"
 
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+
 #include "tools/sample/SampleImages.h"
 #include "tools/sample/SampleInstallation.h"
 
@@ -48,41 +53,25 @@ Choose a partner to see its offers.</FONT></P>
 </HTML>
 )html";
 
-const char* const kCalculator = R"html(<HTML>
-<HEAD><TITLE>Conversion Calculator</TITLE></HEAD>
-<BODY BGCOLOR="#ECE9D8">
-<CENTER>
-<H3><FONT FACE="Arial">Unit Conversion</FONT></H3>
-<FORM ACTION="conversioncalc.html" METHOD=GET>
-<TABLE BORDER=1 CELLPADDING=3 CELLSPACING=0 BGCOLOR="#FFFFFF">
-<TR><TH>From</TH><TH>Value</TH><TH>To</TH></TR>
-<TR><TD><SELECT NAME=from><OPTION SELECTED>Newton metres<OPTION>Foot pounds<OPTION>Inch pounds
-</SELECT></TD>
-<TD><INPUT TYPE=TEXT NAME=value SIZE=8 VALUE="35"></TD>
-<TD><SELECT NAME=to><OPTION>Newton metres<OPTION SELECTED>Foot pounds<OPTION>Inch pounds
-</SELECT></TD></TR>
-<TR><TD COLSPAN=3 ALIGN=CENTER><INPUT TYPE=CHECKBOX NAME=round CHECKED> Round to two places
-&nbsp; <INPUT TYPE=SUBMIT VALUE="Convert"></TD></TR>
-</TABLE>
-</FORM>
-<TABLE BORDER=0 CELLPADDING=2>
-<TR><TD COLSPAN=2><B>Common factors</B></TD></TR>
-<TR><TD>1 N&middot;m</TD><TD>= 0.7376 ft&middot;lb</TD></TR>
-<TR><TD>1 ft&middot;lb</TD><TD>= 12 in&middot;lb</TD></TR>
-<TR><TD>1 bar</TD><TD>= 14.504 psi</TD></TR>
-<TR><TD>1 l</TD><TD>= 1.057 US quarts</TD></TR>
-</TABLE>
-</CENTER>
-</BODY>
-</HTML>
-)html";
+// The calculator's page from its one source, which the build also places beside the program.
+std::string calculatorPage()
+{
+    std::ifstream in(KEZ_CALCULATOR_PAGE, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.is_open() || text.empty())
+        throw std::runtime_error(std::string("cannot read ") + KEZ_CALCULATOR_PAGE);
+    return text;
+}
 
 }  // namespace
 
-void writeSampleWebPages(const SampleInstallation& installation)
+void writeSampleWebPages(SampleInstallation& installation)
 {
+    // Kez opens the calculator only with a browser of version 4 or later installed.
+    installation.registry.setString("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Internet Explorer",
+                                    "Version", "6.0");
     makeFolders(installation.file("conversioncalc"));
-    writeFile(installation.file(kConversionCalculatorPage), kCalculator);
+    writeFile(installation.file(kConversionCalculatorPage), calculatorPage());
     for (const char* page : {kAlliancePage, kAllianceDiscPage}) {
         std::string alliance = installation.file(page);
         writeFile(alliance, kAlliance);

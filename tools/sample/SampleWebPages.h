@@ -3,7 +3,8 @@
 // in the folder "conversioncalc" of the program's folder) and the partner page "alliance.htm"
 // with its logo on both data locations (the partner feature reads it from the import disc, the
 // domestic location being a cached copy), written as such pages were: HTML 3.2 with FONT,
-// CENTER, tables with borders, padding and colours, links, a picture and a form.
+// CENTER, tables with borders, padding and colours, links, a picture and a form. The hive says
+// which browser is installed, as the calculator needs it.
 
 namespace kez::sample {
 
@@ -16,6 +17,6 @@ inline constexpr const char* kAllianceDiscPage = "discs/BRIMP2611/alliance.htm";
 // The colour of the logo on the partner page.
 inline constexpr unsigned kAllianceLogoColour = 0x336699;  // 0xRRGGBB
 
-void writeSampleWebPages(const SampleInstallation& installation);
+void writeSampleWebPages(SampleInstallation& installation);
 
 }  // namespace kez::sample

@@ -947,6 +947,14 @@ ComPtr<IHTMLElement> ObjectModel::element(Element* element)
     return ComPtr<IHTMLElement>(static_cast<IHTMLElement*>(object));
 }
 
+Element* ObjectModel::elementOf(IHTMLElement* object) const
+{
+    for (const auto& [element, known] : elements_)
+        if (object && static_cast<IHTMLElement*>(known) == object)
+            return const_cast<Element*>(element);
+    return nullptr;
+}
+
 ComPtr<IHTMLWindow2> ObjectModel::window(const std::shared_ptr<Document>& document)
 {
     if (!document)

@@ -32,6 +32,8 @@ public:
     ComPtr<IHTMLDocument2> document(const std::shared_ptr<Document>& document);
     // Null for a null element.
     ComPtr<IHTMLElement> element(Element* element);
+    // The page element of an element object of this model; null for any other object.
+    Element* elementOf(IHTMLElement* object) const;
     ComPtr<IHTMLWindow2> window(const std::shared_ptr<Document>& document);
     // The frame that shows a document; null when none does (any more).
     Frame* frameOf(const Document& document) const;

@@ -13,6 +13,7 @@
 #include "platform/gui/Messages.h"
 #include "shell/urlpage/HtmlControl.h"
 #include "shell/urlpage/HtmlEventSink.h"
+#include "shell/urlpage/HtmlInputTextElementEventsSink.h"
 
 namespace kez {
 namespace {
@@ -216,6 +217,81 @@ TEST_F(HtmlControlTest, AnEventSinkConnectsToTheDocumentWindowAndOutlivesItsRefe
     // Deleting a connected sink disconnects it.
     ASSERT_TRUE(sink->advise(window.get()));
     sink.reset();
+}
+
+// A URL window that writes down the input events it hears, with the field's id.
+class RecordingUrlWindow : public IHtmlURLWnd {
+public:
+    std::vector<std::string> calls;
+    void onInputChange(platform::com::ComPtr<IHTMLElement> input) override { note("change", input); }
+    void onInputBlur(platform::com::ComPtr<IHTMLElement> input) override { note("blur", input); }
+    void onInputClick(platform::com::ComPtr<IHTMLElement> input) override { note("click", input); }
+    void onInputFocus(platform::com::ComPtr<IHTMLElement> input) override { note("focus", input); }
+    void onInputKeyUp(platform::com::ComPtr<IHTMLElement> input) override { note("keyup", input); }
+
+private:
+    void note(const char* event, const platform::com::ComPtr<IHTMLElement>& input)
+    {
+        BSTR id = nullptr;
+        std::string name = "none";
+        if (input && SUCCEEDED(input->get_id(&id)) && id) {
+            name = platform::com::bstrToAnsi(id);
+            SysFreeString(id);
+        }
+        calls.push_back(std::string(event) + " " + name);
+    }
+};
+
+TEST_F(HtmlControlTest, AnInputSinkTellsTheWindowEachEventOfItsField)
+{
+    RecordingControl control(nullptr, "<html><body><input type=checkbox id=c7>"
+                                      "<input type=text id=t7 value=1></body></html>");
+    ASSERT_TRUE(control.create(&parent_, POINT{0, 0}));
+    waitFor(control, 2);
+    platform::com::ComPtr<IHTMLDocument2> document;
+    ASSERT_TRUE(control.getDocument(document));
+    auto byId = document.as<IHTMLDocument3>();
+    ASSERT_TRUE(byId);
+    platform::com::ComPtr<IHTMLElement> box, field;
+    ASSERT_EQ(byId->getElementById(platform::com::Bstr::fromAnsi("c7").get(), box.out()), S_OK);
+    ASSERT_EQ(byId->getElementById(platform::com::Bstr::fromAnsi("t7").get(), field.out()), S_OK);
+
+    RecordingUrlWindow window;
+    HtmlInputTextElementEventsSink boxSink(&window), fieldSink(&window);
+    ASSERT_TRUE(boxSink.advise(box.get()));
+    ASSERT_TRUE(fieldSink.advise(field.get()));
+
+    // Each event of the field's interface reaches the window's operation of its name.
+    const std::pair<DISPID, const char*> events[] = {
+        {DISPID_HTMLINPUTTEXTELEMENTEVENTS_ONCHANGE, "change t7"},
+        {DISPID_HTMLELEMENTEVENTS_ONBLUR, "blur t7"},
+        {DISPID_HTMLELEMENTEVENTS_ONCLICK, "click t7"},
+        {DISPID_HTMLELEMENTEVENTS_ONFOCUS, "focus t7"},
+        {DISPID_HTMLELEMENTEVENTS_ONKEYUP, "keyup t7"},
+    };
+    for (const auto& [dispid, call] : events) {
+        window.calls.clear();
+        DISPPARAMS none{};
+        EXPECT_EQ(fieldSink.GetIDispatch(FALSE)->Invoke(dispid, IID_NULL, 0, DISPATCH_METHOD, &none,
+                                                         nullptr, nullptr, nullptr),
+                  S_OK);
+        EXPECT_EQ(window.calls, std::vector<std::string>{call});
+    }
+
+    // The page's own click on the box comes through the box's sink alone.
+    window.calls.clear();
+    ASSERT_EQ(box->click(), S_OK);
+    for (int i = 0; i < 20; ++i)
+        platform::pumpMessages();
+    EXPECT_EQ(window.calls, std::vector<std::string>{"click c7"});
+
+    // A sink no longer connected hears nothing more.
+    boxSink.unadvise();
+    window.calls.clear();
+    box->click();
+    for (int i = 0; i < 20; ++i)
+        platform::pumpMessages();
+    EXPECT_TRUE(window.calls.empty());
 }
 
 }  // namespace

@@ -941,11 +941,11 @@ TEST_F(URLFeatureTest, PopupLinksShowPagesOfTheSiteBesideTheWindowAndSendItsLink
 
 TEST_F(URLFeatureTest, TheConversionCalculatorIsAUrlDialogThatKeepsItsLinks)
 {
-    dir_.write("calc.htm", "<html><head><title>Conversion Calculator</title></head><body>"
-                           "<a href=\"factors.htm\">factors</a></body></html>");
     dir_.write("factors.htm", "<html><head><title>Factors</title></head><body>1 bar</body></html>");
     registerConversionCalculator();
-    shellServices().openConversionCalculator(*app_->mainFrame(), dir_.file("calc.htm"));
+    // The page the build places beside the programs.
+    shellServices().openConversionCalculator(*app_->mainFrame(),
+                                             std::string(KEZ_BIN) + "/conversioncalc/conversioncalc.html");
     HWND calculator = nullptr;
     auto waitForTitle = [&](const char* title) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
