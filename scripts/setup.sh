@@ -13,7 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
   fonts-dejavu-core fonts-liberation
-  xvfb xauth imagemagick
+  xvfb xauth imagemagick xdotool
   poppler-utils
   libjbig-dev libgif-dev cmark
   curl python3

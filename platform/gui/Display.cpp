@@ -167,4 +167,6 @@ bool Display::finish(HWND mainWindow)
 
 bool Display::screenshotFailed() { return screenshotWriteFailed; }
 
+const std::string& Display::screenshotFile() { return options().screenshot; }
+
 }  // namespace platform

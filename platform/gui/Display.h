@@ -31,6 +31,8 @@ public:
     static bool finish(HWND mainWindow);
     // Whether a screenshot that --screenshot asked for failed to be written by finish().
     static bool screenshotFailed();
+    // The file --screenshot named, as given; empty when none was asked for.
+    static const std::string& screenshotFile();
 };
 
 }  // namespace platform

@@ -89,25 +89,25 @@ DialogTemplate fontTemplate()
     t.face = "MS Shell Dlg";
     t.title = "Font";
     t.cx = 264;
-    t.cy = 160;
-    const DWORD editable = CBS_DROPDOWN | CBS_AUTOHSCROLL | CBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP;
+    t.cy = 148;
+    // The three lists are open below their fields, as the platform's font dialog shows them.
+    const DWORD open = CBS_SIMPLE | CBS_AUTOHSCROLL | CBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP;
     t.items = {
-        dialogItem(kStaticAtom, SS_LEFT, stc1, 7, 7, 94, 9, "&Font:"),
-        dialogItem(kComboBoxAtom, editable | CBS_SORT, cmb1, 7, 17, 94, 90),
-        dialogItem(kStaticAtom, SS_LEFT, stc2, 108, 7, 64, 9, "Font st&yle:"),
-        dialogItem(kComboBoxAtom, CBS_DROPDOWNLIST | CBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP,
-                   cmb2, 108, 17, 64, 70),
-        dialogItem(kStaticAtom, SS_LEFT, stc3, 179, 7, 32, 9, "&Size:"),
-        dialogItem(kComboBoxAtom, editable, cmb3, 179, 17, 32, 90),
-        dialogItem(kButtonAtom, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK, 218, 6, 40, 14, "OK"),
-        dialogItem(kButtonAtom, BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL, 218, 23, 40, 14, "Cancel"),
-        dialogItem(kButtonAtom, BS_PUSHBUTTON | WS_TABSTOP, psh3, 218, 40, 40, 14, "&Apply"),
-        dialogItem(kButtonAtom, BS_PUSHBUTTON | WS_TABSTOP, pshHelp, 218, 57, 40, 14, "&Help"),
-        dialogItem(kButtonAtom, BS_GROUPBOX | WS_GROUP, grp1, 7, 40, 98, 40, "Effects"),
-        dialogItem(kButtonAtom, BS_AUTOCHECKBOX | WS_TABSTOP, chx1, 13, 52, 80, 10, "Stri&keout"),
-        dialogItem(kButtonAtom, BS_AUTOCHECKBOX | WS_TABSTOP, chx2, 13, 64, 80, 10, "&Underline"),
-        dialogItem(kButtonAtom, BS_GROUPBOX | WS_GROUP, grp2, 108, 40, 103, 60, "Sample"),
-        dialogItem(kStaticAtom, SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX, stc5, 114, 52, 91, 42,
+        dialogItem(kStaticAtom, SS_LEFT, stc1, 7, 7, 98, 9, "&Font:"),
+        dialogItem(kComboBoxAtom, open | CBS_SORT, cmb1, 7, 16, 98, 76),
+        dialogItem(kStaticAtom, SS_LEFT, stc2, 110, 7, 74, 9, "Font st&yle:"),
+        dialogItem(kComboBoxAtom, open, cmb2, 110, 16, 74, 76),
+        dialogItem(kStaticAtom, SS_LEFT, stc3, 189, 7, 30, 9, "&Size:"),
+        dialogItem(kComboBoxAtom, open, cmb3, 189, 16, 30, 76),
+        dialogItem(kButtonAtom, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK, 226, 16, 32, 14, "OK"),
+        dialogItem(kButtonAtom, BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL, 226, 33, 32, 14, "Cancel"),
+        dialogItem(kButtonAtom, BS_PUSHBUTTON | WS_TABSTOP, psh3, 226, 50, 32, 14, "&Apply"),
+        dialogItem(kButtonAtom, BS_PUSHBUTTON | WS_TABSTOP, pshHelp, 226, 67, 32, 14, "&Help"),
+        dialogItem(kButtonAtom, BS_GROUPBOX | WS_GROUP, grp1, 7, 97, 98, 40, "Effects"),
+        dialogItem(kButtonAtom, BS_AUTOCHECKBOX | WS_TABSTOP, chx1, 13, 109, 80, 10, "Stri&keout"),
+        dialogItem(kButtonAtom, BS_AUTOCHECKBOX | WS_TABSTOP, chx2, 13, 121, 80, 10, "&Underline"),
+        dialogItem(kButtonAtom, BS_GROUPBOX | WS_GROUP, grp2, 110, 97, 109, 43, "Sample"),
+        dialogItem(kStaticAtom, SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX, stc5, 116, 109, 97, 27,
                    "AaBbYyZz"),
     };
     return t;

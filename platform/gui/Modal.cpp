@@ -16,6 +16,12 @@ ModalLoops::Handler& handler()
     return h;
 }
 
+bool& waitsForUsers()
+{
+    static bool waits = true;
+    return waits;
+}
+
 thread_local std::vector<const std::function<bool(MSG&)>*> t_filters;
 
 struct LoopFilter {
@@ -33,6 +39,8 @@ ModalLoops::FilterScope::FilterScope(std::function<bool(MSG&)> filter) : filter_
 ModalLoops::FilterScope::~FilterScope() { t_filters.pop_back(); }
 
 void ModalLoops::setHandler(Handler h) { handler() = std::move(h); }
+
+void ModalLoops::stopWaitingForUsers() { waitsForUsers() = false; }
 
 bool ModalLoops::filter(MSG& msg)
 {
@@ -65,7 +73,7 @@ bool ModalLoops::run(HWND window, const std::function<bool()>& done,
                 continue;
             }
         }
-        if (!Display::interactive())
+        if (!Display::interactive() || !waitsForUsers())
             return done();
         WaitMessage();
     }

@@ -27,6 +27,11 @@ public:
     // it. Message pumps inside a loop (the robot's) call it before dispatching.
     static bool filter(MSG& msg);
 
+    // From now on no modal loop waits for a user, on any display: once no message is left it
+    // ends unanswered, as without a display. A program that ends by itself when its time is up
+    // calls it, so that what it asks on the way out takes its default answer.
+    static void stopWaitingForUsers();
+
     // A filter in force while it lives, as a modal loop's is: what a program's own loop does
     // before dispatching (IsDialogMessage for a modeless dialog), for the robot's pumps.
     class FilterScope {

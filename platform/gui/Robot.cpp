@@ -25,6 +25,23 @@ HWND target(HWND window, int controlId)
     return controlId ? GetDlgItem(window, controlId) : window;
 }
 
+bool isSimpleCombo(HWND combo)
+{
+    return (static_cast<DWORD>(GetWindowLongA(combo, GWL_STYLE)) & 3) == CBS_SIMPLE;
+}
+
+// Clicks an item of a list box, scrolled to the top first.
+bool clickListItem(HWND list, int index)
+{
+    if (!list || index < 0 || index >= SendMessageA(list, LB_GETCOUNT, 0, 0))
+        return false;
+    SendMessageA(list, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
+    RECT item;
+    SendMessageA(list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
+    Robot::clickAt(list, {item.left + 2, (item.top + item.bottom) / 2});
+    return true;
+}
+
 // On a display that takes faked input (X11 with its test extension) the robot's input goes
 // through the display server and comes back as its events; else straight into the input queue.
 void sendKey(UINT virtualKey, bool down, char character = 0)
@@ -147,14 +164,7 @@ void Robot::type(std::string_view text)
 
 bool Robot::chooseListItem(HWND dialog, int controlId, int index)
 {
-    HWND list = GetDlgItem(dialog, controlId);
-    if (!list || index < 0 || index >= SendMessageA(list, LB_GETCOUNT, 0, 0))
-        return false;
-    SendMessageA(list, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
-    RECT item;
-    SendMessageA(list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
-    clickAt(list, {item.left + 2, (item.top + item.bottom) / 2});
-    return true;
+    return clickListItem(GetDlgItem(dialog, controlId), index);
 }
 
 bool Robot::chooseComboItem(HWND dialog, int controlId, int index)
@@ -162,6 +172,9 @@ bool Robot::chooseComboItem(HWND dialog, int controlId, int index)
     HWND combo = GetDlgItem(dialog, controlId);
     if (!combo || index < 0 || index >= SendMessageA(combo, CB_GETCOUNT, 0, 0))
         return false;
+    // A simple combo box's list is open below its field, a child of its own.
+    if (isSimpleCombo(combo))
+        return clickListItem(FindWindowExA(combo, nullptr, WC_LISTBOXA, nullptr), index);
     RECT r;
     GetClientRect(combo, &r);
     clickAt(combo, {r.right - 5, r.bottom / 2});  // the arrow drops the list
@@ -174,11 +187,7 @@ bool Robot::chooseComboItem(HWND dialog, int controlId, int index)
         if (className(top) != WC_LISTBOXA || !IsWindowVisible(top) || dropped.top != field.bottom ||
             dropped.left != field.left)
             continue;
-        SendMessageA(top, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
-        RECT item;
-        SendMessageA(top, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
-        clickAt(top, {item.left + 2, (item.top + item.bottom) / 2});
-        return true;
+        return clickListItem(top, index);
     }
     return false;
 }
@@ -198,7 +207,11 @@ bool Robot::typeInto(HWND dialog, int controlId, std::string_view text)
     HWND edit = GetDlgItem(dialog, controlId);
     if (!edit)
         return false;
-    click(dialog, controlId);
+    // A simple combo box is clicked in its field, above its open list.
+    if (className(edit) == WC_COMBOBOXA && isSimpleCombo(edit))
+        clickAt(edit, {6, 6});
+    else
+        click(dialog, controlId);
     // An editable combo box selects its edit's text through its own message.
     if (className(edit) == WC_COMBOBOXA)
         SendMessageA(edit, CB_SETEDITSEL, 0, MAKELPARAM(0, -1));

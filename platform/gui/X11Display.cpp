@@ -38,6 +38,9 @@ struct XWindowData {
     int width = 0;
     int height = 0;
     bool mapped = false;
+    // Minimised: iconified by the window manager, or unmapped where no window manager runs.
+    // The window keeps its place on the server; only our side moves it out of sight.
+    bool iconic = false;
     // The serial of the last move or resize asked of the server: a ConfigureNotify with an
     // older serial answers an earlier request and is out of date.
     unsigned long moveSerial = 0;
@@ -208,6 +211,18 @@ public:
     void moved(Window& w) override
     {
         auto* data = static_cast<XWindowData*>(w.displayData);
+        if (w.style & WS_MINIMIZE) {
+            if (data->mapped && !data->iconic)
+                iconify(*data);
+            return;
+        }
+        if (data->iconic) {
+            data->iconic = false;
+            if (data->mapped) {
+                XMapRaised(display_, data->xwindow);
+                raiseTopmost(w);
+            }
+        }
         int width = std::max<LONG>(1, rectWidth(w.rect));
         int height = std::max<LONG>(1, rectHeight(w.rect));
         data->moveSerial = NextRequest(display_);
@@ -224,6 +239,8 @@ public:
     void activated(Window& w) override
     {
         auto* data = static_cast<XWindowData*>(w.displayData);
+        if (data->iconic)
+            return;
         XRaiseWindow(display_, data->xwindow);
         if (data->mapped) {
             focusSerial_ = NextRequest(display_);
@@ -236,7 +253,9 @@ public:
     {
         auto* data = static_cast<XWindowData*>(w.displayData);
         data->mapped = show;
-        if (show) {
+        if (show && (w.style & WS_MINIMIZE)) {
+            iconify(*data);
+        } else if (show) {
             XMapRaised(display_, data->xwindow);
             raiseTopmost(w);
             w.dirty.unite(RECT{0, 0, data->width, data->height});
@@ -419,6 +438,21 @@ private:
         }
         default: break;
         }
+    }
+
+    // Minimising asks the window manager to iconify the window (ICCCM's WM_CHANGE_STATE); with
+    // none running nobody would, and the window is unmapped.
+    void iconify(XWindowData& data)
+    {
+        data.iconic = true;
+        XWindowAttributes root{};
+        int screen = DefaultScreen(display_);
+        XGetWindowAttributes(display_, RootWindow(display_, screen), &root);
+        if (root.all_event_masks & SubstructureRedirectMask)
+            XIconifyWindow(display_, data.xwindow, screen);
+        else
+            XUnmapWindow(display_, data.xwindow);
+        XFlush(display_);
     }
 
     // Top-most windows (the splash, message boxes asked to be) stay above a window that comes

@@ -8,6 +8,7 @@
 #include "platform/framework/Menu.h"
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Display.h"
+#include "platform/gui/Modal.h"
 #include "platform/gui/SystemMetrics.h"
 #include "platform/gui/controls/ToolBar.h"
 #include "platform/os/Registry.h"
@@ -406,7 +407,9 @@ void CMainFrame::OnTimer(UINT_PTR id)
     if (id == kFlashTimer) {
         FlashWindow(TRUE);
     } else if (id == kQuitTimer) {
+        // Nobody is there to answer what closing asks (saving, printing what was looked up).
         KillTimer(kQuitTimer);
+        platform::ModalLoops::stopWaitingForUsers();
         PostMessage(WM_CLOSE);
     } else {
         CFrameWnd::OnTimer(id);

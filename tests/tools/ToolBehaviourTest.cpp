@@ -190,6 +190,59 @@ TEST_F(ToolBehaviourTest, FileNamesOfTheCommandLineAreTakenFromTheCallersFolder)
         << failed.err;
 }
 
+// The same failures over every program they apply to: a file name of the command line is the
+// caller's, a file that cannot be written or read is named, a folder given for a file is refused,
+// and an error code comes with its words.
+TEST_F(ToolBehaviourTest, EveryProgramNamesTheFileItFailsOnAndTakesItFromTheCallersFolder)
+{
+    std::filesystem::create_directory(dir_.file("folder"));
+    const std::string page = "shop/drive_c/BRIMOLTData/BRDOM2611/alliance.htm";
+    const std::string none = dir_.file("none.reg");
+    struct Row {
+        std::string commandLine;
+        int exit;
+        std::string message;  // in standard error
+        std::string written;  // a file of the caller's folder the run writes
+    };
+    const Row rows[] = {
+        // Written into the caller's folder.
+        {"kezframe --headless --screenshot frame.png", 0, "", "frame.png"},
+        {"kezdemo --headless --screenshot demo.png", 0, "", "demo.png"},
+        {"kezbrowse --headless --screenshot page.png " + page, 0, "", "page.png"},
+        {"brutil --headless --screenshot brutil.png", 0, "", "brutil.png"},
+        // Read from the caller's folder, though the program works in the installation folder.
+        {"kezprint --article shop/articles/engine-oil.iso", 0, "", ""},
+        // A screenshot that cannot be written is named.
+        {"kezframe --headless --screenshot missing/frame.png", 1,
+         "the screenshot missing/frame.png could not be written", ""},
+        {"kezdemo --headless --screenshot missing/demo.png", 1,
+         "the screenshot missing/demo.png could not be written", ""},
+        {"kezbrowse --headless --screenshot missing/page.png " + page, 1,
+         "the screenshot missing/page.png could not be written", ""},
+        {"brutil --headless --screenshot missing/brutil.png", 1,
+         "the screenshot " + dir_.file("missing/brutil.png") + " could not be written", ""},
+        // A folder where a file belongs.
+        {"pagelayout --file folder", 1, "folder is a folder, not a file", ""},
+        {"kezprint --article folder", 1, dir_.file("folder") + " is a folder, not a file", ""},
+        // A hive that cannot be read is named.
+        {"KEZ_REGISTRY=" + none + " kezcopy --list", 1, none, ""},
+        {"KEZ_REGISTRY=" + dir_.file("folder") + " kezcopy --list", 1, dir_.file("folder"), ""},
+        {"KEZ_REGISTRY=" + none + " kez --headless", 1, none, ""},
+        {"KEZ_REGISTRY=" + none + " brutil --headless", 1, none, ""},
+        // A class nobody registered: said in words, with the way to register it.
+        {"kezvehicle --id 1", 2, "the vehicle server is not registered", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.commandLine);
+        const Outcome outcome = run(row.commandLine);
+        EXPECT_EQ(outcome.exit, row.exit) << outcome.err;
+        EXPECT_NE(outcome.err.find(row.message), std::string::npos) << outcome.err;
+        if (!row.written.empty()) {
+            EXPECT_TRUE(dir_.exists(row.written)) << row.written;
+        }
+    }
+}
+
 TEST_F(ToolBehaviourTest, ShowingAnEstimateCreatesNothing)
 {
     // A copied estimates folder of another name: the installation above it has no estimates

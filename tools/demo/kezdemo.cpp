@@ -192,7 +192,8 @@ void finish(HWND hwnd)
     g_finished = true;
     g_screenshotOk = platform::Display::finish(hwnd);
     if (!g_screenshotOk)
-        std::fprintf(stderr, "kezdemo: the screenshot could not be written\n");
+        std::fprintf(stderr, "kezdemo: the screenshot %s could not be written\n",
+                     platform::Display::screenshotFile().c_str());
 }
 
 LRESULT windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)

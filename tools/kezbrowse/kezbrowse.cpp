@@ -269,7 +269,8 @@ int main(int argc, char** argv)
     g_browser = nullptr;
     browser.reset();
     if (platform::Display::screenshotFailed()) {
-        std::fprintf(stderr, "kezbrowse: the screenshot could not be written\n");
+        std::fprintf(stderr, "kezbrowse: the screenshot %s could not be written\n",
+                     platform::Display::screenshotFile().c_str());
         status = 1;
     }
     platform::Display::stop();

@@ -109,7 +109,8 @@ int main(int argc, char** argv)
     }
     platform::Display::stop();
     if (g_screenshotFailed) {
-        std::fprintf(stderr, "kezcardialogs: the screenshot could not be written\n");
+        std::fprintf(stderr, "kezcardialogs: the screenshot %s could not be written\n",
+                     platform::Display::screenshotFile().c_str());
         return 1;
     }
     return status;

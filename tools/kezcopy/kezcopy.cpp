@@ -287,9 +287,12 @@ int main(int argc, char** argv)
         return usage(stdout);
     if (argc == 1 || !parse(argc, argv, options))
         return usage();
+    if (auto problem = platform::Registry::hiveProblem())
+        return fail(*problem);
     auto installFolder = platform::Registry::readString(kInstallationKey, "Path");
     if (!installFolder)
-        return fail("the registry names no installation folder");
+        return fail("the registry hive " + platform::Registry::hivePath() +
+                    " names no installation folder");
     if (!SetCurrentDirectoryA(installFolder->c_str()))
         return fail("cannot enter the installation folder " + *installFolder);
     const std::string settings = platform::joinPath(*installFolder, "kez.ini");

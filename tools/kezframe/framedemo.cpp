@@ -384,7 +384,8 @@ int main(int argc, char** argv)
     args.push_back(nullptr);
     int code = AfxWinMain(static_cast<int>(args.size()) - 1, args.data());
     if (!g_screenshotOk) {
-        std::fprintf(stderr, "kezframe: the screenshot could not be written\n");
+        std::fprintf(stderr, "kezframe: the screenshot %s could not be written\n",
+                     platform::Display::screenshotFile().c_str());
         return 1;
     }
     return g_robotOk ? code : 1;

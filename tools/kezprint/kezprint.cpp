@@ -136,6 +136,8 @@ bool reportMessages()
 int print(PrinterManager& manager, const Options& o)
 {
     if (!o.article.empty()) {
+        if (std::error_code error; std::filesystem::is_directory(o.article, error))
+            return fail(o.article + " is a folder, not a file");
         std::ifstream in(o.article, std::ios::binary);
         if (!in)
             return fail("cannot read " + o.article);
@@ -185,6 +187,14 @@ int main(int argc, char** argv)
                                             [&] { return parseOptions(argc, argv, options); }))
         return *exit;
     platform::MessageBoxes::setQuiet(true);
+    // File names on the command line are the caller's: they are made whole before the
+    // installation folder becomes the working folder.
+    for (std::string* file : {&options.adb, &options.article}) {
+        std::error_code error;
+        if (!file->empty())
+            if (auto whole = std::filesystem::absolute(*file, error); !error)
+                *file = whole.string();
+    }
     if (auto error = tools::enterInstallationFolder())
         return fail(*error);
     registerImageDecoders();

@@ -47,6 +47,10 @@ int failed(const char* what, HRESULT hr)
         info->GetDescription(text.out());
         description = text.ansi();
     }
+    // A code alone tells a user nothing: the failures a first run meets are put in words.
+    if (description.empty() && (hr == CO_E_CLASSSTRING || hr == REGDB_E_CLASSNOTREG))
+        description = "(the vehicle server is not registered: register it with "
+                      "BRiShopVehicleServer -RegServer)";
     std::fprintf(stderr, "kezvehicle: %s failed: 0x%08X %s\n", what, static_cast<unsigned>(hr),
                  description.c_str());
     return 2;

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -127,6 +128,10 @@ bool parseOptions(int argc, char** argv, Options& options)
             options.haveText = true;
             ++i;
         } else if (arg == "--file") {
+            if (std::error_code error; std::filesystem::is_directory(value, error)) {
+                std::fprintf(stderr, "pagelayout: %s is a folder, not a file\n", value);
+                std::exit(1);
+            }
             if (!readFile(value, options.text)) {
                 std::fprintf(stderr, "pagelayout: cannot read %s\n", value);
                 std::exit(1);

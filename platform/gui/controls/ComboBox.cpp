@@ -1,7 +1,8 @@
 // The "ComboBox" class: a selection field (CBS_DROPDOWNLIST) or an edit (CBS_DROPDOWN) with a
 // drop-down arrow, and a list box that drops down below it in a popup window. The window height
 // given at creation (or set later) is the height of the dropped list; the control itself keeps
-// the height of its field. The CB_ messages work on the list (sorted with CBS_SORT); the parent
+// the height of its field. A simple combo box (CBS_SIMPLE) is an edit over a list that is always
+// open, both inside the control's whole height; typing selects the first item the text begins. The CB_ messages work on the list (sorted with CBS_SORT); the parent
 // hears CBN_DROPDOWN, CBN_SELCHANGE, CBN_SELENDOK or CBN_SELENDCANCEL, CBN_CLOSEUP,
 // CBN_EDITUPDATE, CBN_EDITCHANGE, CBN_SETFOCUS and CBN_KILLFOCUS.
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "platform/gui/SystemMetrics.h"
+#include "platform/gui/Window.h"
 #include "platform/gui/internal/ClassicLook.h"
 #include "platform/gui/internal/Control.h"
 #include "platform/gui/internal/ControlSupport.h"
@@ -50,6 +52,8 @@ protected:
 
 private:
     bool editable() const { return (style() & 3) != CBS_DROPDOWNLIST; }
+    bool simple() const { return (style() & 3) == CBS_SIMPLE; }
+    void placeSimpleParts();
     int fieldHeight() const;
     RECT arrowRect() const;
     LRESULT toList(UINT message, WPARAM wParam, LPARAM lParam) const
@@ -58,6 +62,7 @@ private:
     }
     std::string itemText(int index) const;
     void showSelection();
+    void selectTyped();
     void drop(bool down);
     void closeUp(bool ok);
     void select(int index, bool byUser);
@@ -76,6 +81,8 @@ int ComboBox::fieldHeight() const { return fontHeight(font()) + 8; }
 RECT ComboBox::arrowRect() const
 {
     RECT c = client();
+    if (simple())
+        return {c.right, c.top, c.right, c.top};
     int width = GetSystemMetrics(SM_CXVSCROLL);
     return {c.right - 2 - width, c.top + 2, c.right - 2, c.bottom - 2};
 }
@@ -103,6 +110,17 @@ void ComboBox::showSelection()
     invalidate();
 }
 
+// The open list follows the edit: the first item the typed text begins is selected and shown,
+// the text itself stays as typed.
+void ComboBox::selectTyped()
+{
+    std::string typed = windowText(edit_);
+    int found = typed.empty() ? -1
+                              : static_cast<int>(toList(LB_FINDSTRING, static_cast<WPARAM>(-1),
+                                                        reinterpret_cast<LPARAM>(typed.c_str())));
+    toList(LB_SETCURSEL, static_cast<WPARAM>(found), 0);
+}
+
 void ComboBox::select(int index, bool byUser)
 {
     toList(LB_SETCURSEL, static_cast<WPARAM>(index), 0);
@@ -113,7 +131,7 @@ void ComboBox::select(int index, bool byUser)
 
 void ComboBox::drop(bool down)
 {
-    if (down == dropped_)
+    if (down == dropped_ || simple())
         return;
     if (!down) {
         closeUp(true);
@@ -122,7 +140,13 @@ void ComboBox::drop(bool down)
     notify(CBN_DROPDOWN);
     RECT w;
     GetWindowRect(hwnd(), &w);
-    int height = std::max(droppedHeight_ - fieldHeight(), static_cast<int>(toList(LB_GETITEMHEIGHT, 0, 0)) + 2);
+    // Whole rows, no more than there are items: no row is cut off at the bottom and no empty
+    // band is left below the last one.
+    int row = std::max(1, static_cast<int>(toList(LB_GETITEMHEIGHT, 0, 0)));
+    int rows = std::max(1, (droppedHeight_ - fieldHeight() - 2) / row);
+    if (int count = static_cast<int>(toList(LB_GETCOUNT, 0, 0)); count > 0)
+        rows = std::min(rows, count);
+    int height = rows * row + 2;
     SetWindowPos(list_, HWND_TOPMOST, w.left, w.bottom, rectWidth(w), height,
                  SWP_NOACTIVATE | SWP_SHOWWINDOW);
     selectionWhenDropped_ = static_cast<int>(toList(LB_GETCURSEL, 0, 0));
@@ -145,11 +169,17 @@ void ComboBox::closeUp(bool ok)
 
 LRESULT ComboBox::onCreate(const CREATESTRUCTA&)
 {
-    DWORD listStyle = WS_POPUP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT |
+    DWORD listStyle = WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT |
                       ((style() & CBS_SORT) ? LBS_SORT : 0) |
                       ((style() & CBS_HASSTRINGS) ? LBS_HASSTRINGS : 0);
-    list_ = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, WC_LISTBOXA, "",
-                            listStyle, 0, 0, 10, 10, hwnd(),
+    DWORD listExStyle = 0;
+    if (simple()) {
+        listStyle |= WS_CHILD | WS_VISIBLE;
+    } else {
+        listStyle |= WS_POPUP;
+        listExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
+    }
+    list_ = CreateWindowExA(listExStyle, WC_LISTBOXA, "", listStyle, 0, 0, 10, 10, hwnd(),
                             reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(kListId)),
                             nullptr, nullptr);
     if (Control* c = controlOf(list_))
@@ -162,14 +192,29 @@ LRESULT ComboBox::onCreate(const CREATESTRUCTA&)
                                 reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(kEditId)),
                                 nullptr, nullptr);
     }
-    SetWindowPos(hwnd(), nullptr, 0, 0, rectWidth(client()), fieldHeight(),
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (simple())
+        placeSimpleParts();
+    else
+        SetWindowPos(hwnd(), nullptr, 0, 0, rectWidth(client()), fieldHeight(),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     return 0;
+}
+
+// The edit in a sunken field of the font's height at the top, the open list below it.
+void ComboBox::placeSimpleParts()
+{
+    RECT c = client();
+    int field = std::min(fieldHeight(), static_cast<int>(rectHeight(c)));
+    if (edit_)
+        MoveWindow(edit_, 3, 3, std::max(0, static_cast<int>(rectWidth(c)) - 6), std::max(0, field - 6), TRUE);
+    MoveWindow(list_, 0, field, rectWidth(c), std::max(0, static_cast<int>(rectHeight(c)) - field), TRUE);
 }
 
 LRESULT ComboBox::onSize(int, int)
 {
-    if (edit_) {
+    if (simple()) {
+        placeSimpleParts();
+    } else if (edit_) {
         RECT c = client();
         RECT arrow = arrowRect();
         MoveWindow(edit_, 3, 3, arrow.left - 4, rectHeight(c) - 6, TRUE);
@@ -183,8 +228,11 @@ void ComboBox::onFontChanged()
     if (edit_)
         SendMessageA(edit_, WM_SETFONT, current().wParam, current().lParam);
     SendMessageA(list_, WM_SETFONT, current().wParam, current().lParam);
-    SetWindowPos(hwnd(), nullptr, 0, 0, rectWidth(client()), fieldHeight(),
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (simple())
+        placeSimpleParts();
+    else
+        SetWindowPos(hwnd(), nullptr, 0, 0, rectWidth(client()), fieldHeight(),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LRESULT ComboBox::onGetDlgCode()
@@ -248,10 +296,13 @@ LRESULT ComboBox::onCommand(WPARAM wParam, LPARAM lParam)
         return 0;
     }
     if (reinterpret_cast<HWND>(lParam) == edit_) {
-        if (HIWORD(wParam) == EN_UPDATE)
+        if (HIWORD(wParam) == EN_UPDATE) {
             notify(CBN_EDITUPDATE);
-        else if (HIWORD(wParam) == EN_CHANGE)
+        } else if (HIWORD(wParam) == EN_CHANGE) {
+            if (simple())
+                selectTyped();
             notify(CBN_EDITCHANGE);
+        }
         else if (HIWORD(wParam) == EN_SETFOCUS && !focused_) {
             // A click straight into the edit field gives the box the focus too.
             focused_ = true;
@@ -320,7 +371,7 @@ LRESULT ComboBox::onMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_WINDOWPOSCHANGING: {
         // A height other than the field's is the height of the dropped list.
         auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
-        if (pos && !(pos->flags & SWP_NOSIZE) && pos->cy != fieldHeight()) {
+        if (pos && !simple() && !(pos->flags & SWP_NOSIZE) && pos->cy != fieldHeight()) {
             droppedHeight_ = pos->cy;
             pos->cy = fieldHeight();
         }
@@ -394,7 +445,8 @@ LRESULT ComboBox::listMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case CB_GETDROPPEDCONTROLRECT: {
         RECT w;
         GetWindowRect(hwnd(), &w);
-        w.bottom = w.top + std::max(droppedHeight_, fieldHeight());
+        if (!simple())
+            w.bottom = w.top + std::max(droppedHeight_, fieldHeight());
         *reinterpret_cast<RECT*>(lParam) = w;
         return TRUE;
     }
@@ -415,6 +467,13 @@ LRESULT ComboBox::listMessage(UINT message, WPARAM wParam, LPARAM lParam)
 void ComboBox::paint(HDC hdc)
 {
     RECT c = client();
+    if (simple()) {
+        // The list paints itself; the field's sunken edge goes round the edit.
+        RECT field{c.left, c.top, c.right, c.top + std::min(fieldHeight(), static_cast<int>(rectHeight(c)))};
+        DrawEdge(hdc, &field, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+        FillRect(hdc, &field, parentBrush(hdc, WM_CTLCOLOREDIT));
+        return;
+    }
     DrawEdge(hdc, &c, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
     HBRUSH brush = parentBrush(hdc, edit_ ? WM_CTLCOLOREDIT : WM_CTLCOLORLISTBOX);
     FillRect(hdc, &c, brush);

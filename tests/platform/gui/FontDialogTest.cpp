@@ -65,6 +65,36 @@ protected:
     CHOOSEFONTA choice_{};
 };
 
+// As the platform's font dialog shows them, the face, style and size lists are open below their
+// fields, whole inside the dialog, and follow what is typed into the field.
+TEST_F(FontDialogTest, ItsListsAreOpenBelowTheirFieldsAndFollowWhatIsTyped)
+{
+    run([&](HWND dialog) {
+        RECT client;
+        GetWindowRect(dialog, &client);
+        for (int id : {cmb1, cmb2, cmb3}) {
+            SCOPED_TRACE(id);
+            HWND combo = GetDlgItem(dialog, id);
+            HWND list = FindWindowExA(combo, nullptr, WC_LISTBOXA, nullptr);
+            ASSERT_TRUE(list);
+            EXPECT_TRUE(IsWindowVisible(list));
+            RECT field, open;
+            GetWindowRect(combo, &field);
+            GetWindowRect(list, &open);
+            EXPECT_GT(open.top, field.top);
+            EXPECT_EQ(open.bottom, field.bottom);
+            EXPECT_LT(open.bottom, client.bottom);
+            EXPECT_GT(open.bottom - open.top, 3 * SendMessageA(list, LB_GETITEMHEIGHT, 0, 0));
+        }
+        Robot::typeInto(dialog, cmb1, "Cou");
+        EXPECT_EQ(windowText(GetDlgItem(dialog, cmb1)), "Cou");
+        auto selected = SendDlgItemMessageA(dialog, cmb1, CB_GETCURSEL, 0, 0);
+        ASSERT_GE(selected, 0);
+        EXPECT_EQ(listed(dialog, cmb1)[static_cast<size_t>(selected)], "Courier New");
+        Robot::click(dialog, IDCANCEL);
+    });
+}
+
 TEST_F(FontDialogTest, ItStartsFromTheLogFontAndAnswersTheChosenFont)
 {
     char style[LF_FACESIZE] = {};

@@ -1,0 +1,272 @@
+#!/usr/bin/env bash
+# A walk through Kez on an X display (Xvfb, 1280 x 1024), driven by X events as a user drives it
+# (xdotool): start-up, each menu of the menu bar from the keyboard, New Vehicle by keyboard,
+# Home's features, Data Locations, the about box and the terms, Tip of the Day, Where Am I and
+# its print, resizing, maximising, minimising and the restore by a second start, and File > Exit.
+# Every step keeps a screenshot of the screen (NN-step.png); the walk fails, naming the step, when
+# Kez ends before File > Exit or with an exit code other than 0, stops answering (an awaited
+# window does not come within seconds), or leaves its page area one flat colour.
+# Skipped with a message where xvfb-run, xdotool or ImageMagick is missing.
+# Usage: scripts/kez-x11-walk.sh [output folder]   (default: build/kez-x11-walk)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=${1:-$PWD/build/kez-x11-walk}
+
+if [ -z "${KEZ_X11_WALK_INSIDE:-}" ]; then
+  for tool in xvfb-run xdotool import convert; do
+    command -v "$tool" >/dev/null || { echo "kez-x11-walk: $tool not found, the walk is skipped"; exit 0; }
+  done
+  rm -rf "$out"
+  mkdir -p "$out"
+  exec timeout -k 5 110 xvfb-run -a -s "-screen 0 1280x1024x24" \
+    env KEZ_X11_WALK_INSIDE=1 "$0" "$out"
+fi
+
+kez=$PWD/build/bin/kez
+build/bin/kezsample "$out/sample" >/dev/null
+. "$out/sample/env.sh"
+step=0
+name=start
+kez_pid=
+
+fail() {
+  echo "kez-x11-walk: step $step ($name): $*" >&2
+  [ -z "$kez_pid" ] || kill "$kez_pid" 2>/dev/null || true
+  exit 1
+}
+
+# Kez still runs; else the step fails with its exit code.
+running() {
+  kill -0 "$kez_pid" 2>/dev/null && return 0
+  local status=0
+  wait "$kez_pid" || status=$?
+  kez_pid=
+  fail "Kez ended (exit code $status, see $out/kez.log)"
+}
+
+# The first visible window whose title matches, within 10 seconds; else Kez stopped answering.
+await() {
+  local id
+  id=$(timeout 10 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -1) ||
+    { running; fail "no window \"$1\" within 10 seconds"; }
+  running
+  echo "$id"
+}
+
+# Until no visible window matches the title (10 seconds at most).
+gone() {
+  for _ in $(seq 50); do
+    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+    sleep 0.2
+  done
+  running
+  fail "the window \"$1\" is still open"
+}
+
+keys() {
+  running
+  xdotool key --delay 120 "$@"
+  sleep 0.4
+}
+
+# begin NAME: a new step.
+begin() {
+  step=$((step + 1))
+  name=$1
+}
+
+# shot: the screen as the step left it, NN-name.png.
+shot() {
+  running
+  sleep 0.3
+  shot_file=$(printf '%s/%02d-%s.png' "$out" "$step" "$name")
+  import -window root "$shot_file" || fail "no screenshot"
+}
+
+# The main window's place: X Y WIDTH HEIGHT.
+geometry() {
+  local X Y WIDTH HEIGHT
+  eval "$(xdotool getwindowgeometry --shell "$main")"
+  echo "$X $Y $WIDTH $HEIGHT"
+}
+
+# The middle of the main window in the last screenshot must hold more than one colour.
+not_flat() {
+  local x y width height colours
+  read -r x y width height < <(geometry)
+  colours=$(convert "$shot_file" -crop "$((width / 2))x$((height / 3))+$((x + width / 4))+$((y + height / 3))" \
+    +repage -format %k info:)
+  [ "$colours" -gt 1 ] || fail "the page area is one flat colour ($shot_file)"
+}
+
+"$kez" >"$out/kez.log" 2>&1 &
+kez_pid=$!
+
+begin start
+await '^Brimolt' >/dev/null
+# The splash window goes; the main window is the widest window of the program on the screen.
+sleep 2
+main=
+widest=0
+for id in $(xdotool search --onlyvisible --name 'Brimolt'); do
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  if [ "$WIDTH" -gt "$widest" ]; then
+    widest=$WIDTH
+    main=$id
+  fi
+done
+[ -n "$main" ] || fail "no main window"
+shot
+# The sample installation has a tip file: the tip opens over the main window at start-up.
+if xdotool search --onlyvisible --name '^Tip of the Day$' >/dev/null 2>&1; then
+  keys Escape
+  gone '^Tip of the Day$'
+fi
+not_flat
+
+# Each menu of the menu bar from the keyboard; Vehicle and View share their letter, so a second
+# press moves on to View.
+for menu in "File:alt+f" "Vehicle:alt+v" "View:alt+v v" "Go:alt+g" "Help:alt+h"; do
+  begin "menu-${menu%%:*}"
+  read -ra press <<<"${menu#*:}"
+  keys "${press[@]}"
+  shot
+  keys Escape Escape
+done
+
+begin new-vehicle
+keys F2
+await '^New Vehicle$' >/dev/null
+# The year, make, model and engine lists in turn, each its first entry, then OK.
+keys Down Tab Down Tab Down Tab Down
+shot
+keys Return
+gone '^New Vehicle$'
+shot
+not_flat
+
+# A feature that drops the vehicle opens New Vehicle again instead.
+kept_vehicle() {
+  ! xdotool search --onlyvisible --name '^New Vehicle$' >/dev/null 2>&1 ||
+    fail "the feature asks for a vehicle again"
+}
+
+begin descriptions
+keys alt+g d
+shot
+kept_vehicle
+not_flat
+begin home
+keys ctrl+h
+shot
+not_flat
+begin estimating
+keys alt+g e
+shot
+kept_vehicle
+not_flat
+keys ctrl+h
+
+begin data-locations
+keys alt+v v d
+await '^Data Locations$' >/dev/null
+shot
+keys Escape
+gone '^Data Locations$'
+
+begin about
+keys alt+h a
+await '^About Brimolt$' >/dev/null
+shot
+begin terms
+keys alt+t
+await '^Terms and Conditions$' >/dev/null
+shot
+keys Escape
+gone '^Terms and Conditions$'
+keys Escape
+gone '^About Brimolt$'
+
+# Help's "Technician's Reference" and "Tip of the Day" share their letter: the second press
+# selects the tip, Enter opens it.
+begin tip
+keys alt+h t t Return
+await '^Tip of the Day$' >/dev/null
+shot
+keys Escape
+gone '^Tip of the Day$'
+
+begin where-am-i
+keys alt+v v w
+await '^Where Am I\?$' >/dev/null
+shot
+begin where-am-i-print
+keys alt+p
+sleep 1
+if xdotool search --onlyvisible --name '^Print$' >/dev/null 2>&1; then
+  keys Return
+  gone '^Print$'
+fi
+shot
+keys Escape
+gone '^Where Am I\?$'
+
+begin resize
+xdotool windowsize --sync "$main" 900 700 || true
+sleep 0.5
+shot
+not_flat
+read -r _ _ width height < <(geometry)
+[ "$width" -eq 900 ] && [ "$height" -eq 700 ] || fail "the window is ${width} x ${height}, not 900 x 700"
+
+# The caption's buttons, from the right: close, maximise (or restore), minimise; each 16 pixels
+# wide with the frame's 4 and 2 pixels between them.
+caption_button() {
+  local x y width
+  read -r x y width _ < <(geometry)
+  xdotool mousemove --sync $((x + width - 32 - 16 * $1)) $((y + 13)) click 1
+  sleep 0.8
+}
+
+begin maximise
+caption_button 0
+shot
+not_flat
+read -r _ _ width _ < <(geometry)
+[ "$width" -ge 1200 ] || fail "the maximise button did not maximise the window (${width} wide)"
+caption_button 0
+
+# Minimised, the window leaves the screen; a second start of Kez brings it back.
+begin minimise
+caption_button 1
+sleep 0.8
+shot
+xdotool search --onlyvisible --name 'Brimolt' 2>/dev/null | grep -qx "$main" &&
+  fail "the minimise button left the window on the screen"
+begin restore
+status=0
+timeout 20 "$kez" >"$out/second-start.log" 2>&1 || status=$?
+[ "$status" -eq 0 ] || fail "the second start ended with exit code $status"
+await '^Brimolt' >/dev/null
+sleep 0.5
+shot
+xdotool search --onlyvisible --name 'Brimolt' | grep -qx "$main" || fail "the window was not restored"
+not_flat
+
+# File > Exit. Leaving a vehicle whose information was looked at offers its printout: no copies.
+begin exit
+keys alt+f x
+for _ in $(seq 50); do
+  kill -0 "$kez_pid" 2>/dev/null || break
+  if xdotool search --onlyvisible --name '^Print Information Accessed$' >/dev/null 2>&1; then
+    shot
+    keys Escape
+  fi
+  sleep 0.2
+done
+kill -0 "$kez_pid" 2>/dev/null && { shot; fail "Kez did not end after File > Exit"; }
+status=0
+wait "$kez_pid" || status=$?
+kez_pid=
+[ "$status" -eq 0 ] || fail "Kez ended with exit code $status"
+echo "kez-x11-walk: $step steps on X11, each with its screenshot in $out"
