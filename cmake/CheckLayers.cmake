@@ -82,6 +82,12 @@ set(KEZ_LAYER_RULES
   "shell/grid|platform,settings,reusable"
   # Kez's shell: every library below the programs except the other programs' own.
   "shell|${kez_below_shell},shell/grid"
+  # Libraries of their own over the rest of the shell, which reaches them through its seams only:
+  # the usage log, the followed-links window, the vehicle and the data-location dialogs.
+  "shell/usagelog|${kez_shell}"
+  "shell/linkwindow|${kez_shell}"
+  "shell/dialogs/vehicle|${kez_shell}"
+  "shell/dialogs/datalocation|${kez_shell}"
   # The image window, image page and note dialogs stand on the shell.
   "images/display|${kez_shell}"
   # Kez's estimate service drives the shell's features and frame.
@@ -90,7 +96,7 @@ set(KEZ_LAYER_RULES
   "estimates/worksheet|${kez_shell},estimates/service"
   # The repair-information pages stand on the shell; the shell reaches them through the page
   # factory only.
-  "pages/views|${kez_shell}"
+  "pages/views|${kez_shell},shell/usagelog"
   # The HTML articles stand on the shell, the notes and the figures.
   "html/article|${kez_shell}"
   # The parts-and-labor page stands on the shell, the printer and the estimates.

@@ -50,6 +50,10 @@ set(cases
   "reusable/windows/Good.cpp|platform/framework/Wnd.h|pass"
   "shell/grid/Bad.cpp|shell/app/KezApp.h|fail"
   "shell/features/Good.cpp|shell/grid/CHGrid.h|pass"
+  "shell/app/Bad.cpp|shell/dialogs/vehicle/VehicleDialogs.h|fail"
+  "shell/features/Bad.cpp|shell/linkwindow/HyperDlg.h|fail"
+  "shell/dialogs/vehicle/Bad.cpp|shell/dialogs/datalocation/DirectoryPath.h|fail"
+  "shell/usagelog/Good.cpp|shell/app/ShellServices.h|pass"
 )
 set(failures)
 foreach(case IN LISTS cases)
@@ -85,6 +89,7 @@ set(link_cases
   "kez_os|platform/os|kez_gui|platform/gui|fail"
   "kez_shell_grid|shell/grid|kez_shell|shell/app|fail"
   "kez_pages|pages|kez_pageviews|pages/views|fail"
+  "kez_shell|shell/app|kez_shell_usagelog|shell/usagelog|fail"
   "kez_estimates|estimates|kez_worksheet|estimates/worksheet|fail"
   "kez_shell|shell/app|kez_data|data|pass"
   "kez_estimates|estimates|kez_pages|pages|pass"
