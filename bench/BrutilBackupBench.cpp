@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/os/MessageBox.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 #include "tools/sample/SampleEstimates.h"
 #include "tools/sample/SampleFiles.h"
 #include "utility/DataBackup.h"

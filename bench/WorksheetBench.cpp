@@ -16,7 +16,7 @@
 #include "platform/framework/Controls.h"
 #include "platform/grid/Grid.h"
 #include "platform/gui/SystemMetrics.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 
 namespace {
 

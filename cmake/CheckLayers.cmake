@@ -26,7 +26,11 @@ string(REGEX REPLACE "/$" "" ROOT "${ROOT}")
 # rule does not allow fails too (static libraries may link in a cycle, so the edge is checked
 # as well as the includes).
 set(kez_platform "platform/os,platform/resources,platform/xml,platform/com,platform/gui")
-set(kez_below_data "platform,shell/settings,shell/reusable,images/library,shopserver/convert")
+set(kez_below_data "platform,settings,reusable,images/library,shopserver/convert")
+set(kez_images "images/library,images/dbimage,images/annotations")
+# What the shell stands on, and what stands on the shell may use.
+set(kez_below_shell "${kez_below_data},data,${kez_images},pages,pages/gdi,estimates,html/print,resources,reusable/windows")
+set(kez_shell "${kez_below_shell},shell,shell/grid")
 set(KEZ_LAYER_RULES
   # Ids of the resource scripts: #define headers that include nothing.
   "resources|resources"
@@ -43,29 +47,31 @@ set(KEZ_LAYER_RULES
   "platform/browser|${kez_platform},platform/framework"
   # Conversations between programs: name entries in the COM runtime folder, the message loop.
   "platform/dde|${kez_platform}"
-  "shell/settings|platform"
-  "shell/reusable|platform,shell/settings"
+  "settings|platform"
+  "reusable|platform,settings"
+  # The reusable library's windows stand on the application framework.
+  "reusable/windows|platform,settings,reusable"
   "images/library|platform/os"
   "shopserver/convert|shopserver/convert"
   # BRiShop's objects stand on its HTTP server and pages, the data layer and the vehicle
   # interfaces.
-  "shopserver/objects|platform,data,shell/settings,shell/reusable,shopserver/http,shopserver/pages,vehicleserver,catalog/pennicor"
+  "shopserver/objects|platform,data,settings,reusable,shopserver/http,shopserver/pages,vehicleserver,catalog/pennicor"
   # The data layer links and tests without any windowing code.
-  "data|platform/os,platform/resources,platform/xml,platform/com,shell/settings,shell/reusable"
+  "data|platform/os,platform/resources,platform/xml,platform/com,settings,reusable"
   # The catalog maps vehicles through the main program's car file and vehicle-code map.
-  "catalog/pennicor|platform/os,platform/com,shell/reusable,data"
+  "catalog/pennicor|platform/os,platform/com,reusable,data"
   "images/dbimage|${kez_below_data},data"
   # The user's notes: no windows (the note tool and its fuzz target link them alone).
   "images/annotations|${kez_below_data},data"
   "pages|${kez_below_data},data"
   "pages/gdi|${kez_below_data},data,pages"
   "estimates|${kez_below_data},data,pages"
-  "html/print|${kez_below_data},data,pages,images,estimates"
+  "html/print|${kez_below_data},data,pages,pages/gdi,${kez_images},estimates"
   "copywizard|${kez_below_data},data"
   # The maintenance utility and the options program over the estimate storage.
   "utility|${kez_below_data},data,pages,estimates"
   "shopserver/http|${kez_below_data},data"
-  "shopserver/pages|${kez_below_data},data,pages,images,estimates"
+  "shopserver/pages|${kez_below_data},data,pages,${kez_images},estimates"
   "vehicleserver|platform"
   # BRiShopClient's library: the platform's registry, COM, windows and browser control, and the
   # interfaces of the vehicle server and BRiShop.
@@ -73,25 +79,31 @@ set(KEZ_LAYER_RULES
   "firewall|${kez_below_data},data"
   "catalog/fennix|${kez_below_data},data"
   # The shell's window over the grid kit sits below the rest of the shell.
-  "shell/grid|platform,shell/settings,shell/reusable"
+  "shell/grid|platform,settings,reusable"
   # Kez's shell: every library below the programs except the other programs' own.
-  "shell|${kez_below_data},data,images,pages,estimates,html/print,resources"
+  "shell|${kez_below_shell},shell/grid"
+  # Libraries of their own over the rest of the shell, which reaches them through its seams only:
+  # the usage log, the followed-links window, the vehicle and the data-location dialogs.
+  "shell/usagelog|${kez_shell}"
+  "shell/linkwindow|${kez_shell}"
+  "shell/dialogs/vehicle|${kez_shell}"
+  "shell/dialogs/datalocation|${kez_shell}"
   # The image window, image page and note dialogs stand on the shell.
-  "images/display|${kez_below_data},data,images,pages,estimates,html/print,resources,shell"
+  "images/display|${kez_shell}"
   # Kez's estimate service drives the shell's features and frame.
-  "estimates/service|${kez_below_data},data,images,pages,estimates,html/print,resources,shell"
+  "estimates/service|${kez_shell}"
   # The worksheet's windows over the shell, the estimates and the estimate service.
-  "estimates/worksheet|${kez_below_data},data,images,pages,estimates,html,resources,shell"
+  "estimates/worksheet|${kez_shell},estimates/service"
   # The repair-information pages stand on the shell; the shell reaches them through the page
   # factory only.
-  "pages/views|${kez_below_data},data,images,pages,estimates,html/print,resources,shell"
+  "pages/views|${kez_shell},shell/usagelog"
   # The HTML articles stand on the shell, the notes and the figures.
-  "html/article|${kez_below_data},data,images,pages,estimates,html/print,resources,shell"
+  "html/article|${kez_shell}"
   # The parts-and-labor page stands on the shell, the printer and the estimates.
-  "estimates/partslabor|${kez_below_data},data,images,pages,estimates,html/print,resources,shell"
+  "estimates/partslabor|${kez_shell}"
   # The aftermarket-parts feature and page stand on the shell, the printer, the estimates and
   # the catalog's interfaces.
-  "estimates/aftermarket|${kez_below_data},data,images,pages,estimates,html/print,resources,shell,catalog/pennicor"
+  "estimates/aftermarket|${kez_shell},estimates/partslabor,catalog/pennicor"
 )
 # Folders no product code includes: the programs, the tests and their tools.
 set(KEZ_PRODUCT_NEVER_INCLUDES apps tools tests fuzz bench)
@@ -127,14 +139,23 @@ function(_kez_rule folder rule_out allowed_out)
   set(${allowed_out} "${allowed}" PARENT_SCOPE)
 endfunction()
 
-# Whether FOLDER is under RULE_FOLDER or one of the ALLOWED folders.
+# Whether FOLDER is under RULE_FOLDER or one of the ALLOWED folders. A folder with a place of its
+# own below a permitted folder that has a place too is a layer of its own (pages/views above
+# pages/, reusable/windows above reusable/): it is allowed only when named. A permitted folder
+# without a place of its own (platform/) groups the layers below it and allows them all.
 function(_kez_allowed folder rule_folder allowed out)
+  _kez_rule("${folder}" folder_rule unused)
   foreach(permitted IN LISTS allowed ITEMS "${rule_folder}")
     _kez_under("${folder}" "${permitted}" inside)
-    if(inside)
-      set(${out} TRUE PARENT_SCOPE)
-      return()
+    if(NOT inside)
+      continue()
     endif()
+    _kez_rule("${permitted}" permitted_rule unused)
+    if(permitted_rule STREQUAL permitted AND NOT folder_rule STREQUAL permitted)
+      continue()
+    endif()
+    set(${out} TRUE PARENT_SCOPE)
+    return()
   endforeach()
   set(${out} FALSE PARENT_SCOPE)
 endfunction()

@@ -6,8 +6,8 @@
 #include "platform/os/FolderEntries.h"
 #include "copywizard/WizardState.h"
 #include "data/DataLocationList.h"
-#include "shell/reusable/RegistryKey.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "reusable/RegistryKey.h"
+#include "settings/ProfileFunctions.h"
 
 namespace kez {
 

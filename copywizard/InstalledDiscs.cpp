@@ -14,8 +14,8 @@
 #include "data/DataLocationList.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Text.h"
-#include "shell/reusable/RegistryKey.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "reusable/RegistryKey.h"
+#include "settings/ProfileFunctions.h"
 
 namespace kez {
 

@@ -9,7 +9,7 @@
 #include "platform/os/ByteCodec.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/StringTable.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 
 namespace kez {
 

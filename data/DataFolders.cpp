@@ -6,7 +6,7 @@
 #include "data/DataHost.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Registry.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 
 namespace kez {
 

@@ -5,7 +5,7 @@
 
 #include "data/ConnectionManager.h"
 #include "platform/os/Text.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 
 namespace kez {
 

@@ -8,7 +8,7 @@
 #include "platform/os/MessageBox.h"
 #include "platform/os/StringTable.h"
 #include "platform/os/Text.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 
 namespace kez {
 

@@ -18,7 +18,7 @@
 #include "estimates/EstimateTime.h"
 #include "estimates/RecordStream.h"
 #include "platform/os/AtomicFile.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 
 namespace kez {
 

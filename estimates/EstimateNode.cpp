@@ -10,7 +10,7 @@
 #include "estimates/EstimateTime.h"
 #include "estimates/RecordStream.h"
 #include "platform/os/Clock.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 
 namespace kez {
 

@@ -14,7 +14,7 @@
 #include "platform/os/ByteCodec.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/os/Clock.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 
 namespace kez {
 

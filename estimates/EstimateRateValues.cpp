@@ -2,7 +2,7 @@
 
 #include "estimates/EstimateRatesForm.h"
 #include "estimates/RecordStream.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 
 namespace kez {
 

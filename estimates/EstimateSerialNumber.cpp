@@ -9,7 +9,7 @@
 #include "estimates/EstimateFiles.h"
 #include "estimates/EstimateNumberFile.h"
 #include "estimates/EstimateSetup.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 
 namespace kez {
 

@@ -2,7 +2,7 @@
 
 #include "pages/PrintMarkup.h"
 #include "platform/os/Text.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 
 namespace kez {
 

@@ -7,7 +7,7 @@
 #include "estimates/EstimateSetup.h"
 #include "pages/PrintMarkup.h"
 #include "platform/os/Text.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 
 namespace kez {
 

@@ -26,7 +26,7 @@
 #include "platform/os/Profile.h"
 #include "platform/os/Registry.h"
 #include "platform/os/Text.h"
-#include "shell/reusable/DebugLog.h"
+#include "reusable/DebugLog.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "data/KezException.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 
 namespace kez {
 

@@ -19,7 +19,7 @@
 #include "platform/os/FolderEntries.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/Paths.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 
 namespace kez {
 

@@ -5,7 +5,7 @@
 #include "platform/gui/FolderBrowser.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/Paths.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 #include "utility/BrutilResources.h"
 #include "utility/EstimateMerge.h"
 #include "utility/UtilityFolders.h"

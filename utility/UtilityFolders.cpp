@@ -2,7 +2,7 @@
 
 #include "platform/os/Paths.h"
 #include "platform/os/System.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 
 namespace kez {
 

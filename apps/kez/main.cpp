@@ -17,7 +17,7 @@
 #include "shell/app/KezApp.h"
 #include "platform/os/Paths.h"
 #include "shell/features/StartupScript.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 #include "tools/WindowedRun.h"
 
 namespace {

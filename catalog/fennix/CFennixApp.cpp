@@ -2,7 +2,7 @@
 
 #include "platform/com/Apartment.h"
 #include "platform/os/Paths.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 
 namespace kez::fennix {
 

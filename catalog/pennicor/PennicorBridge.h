@@ -15,7 +15,7 @@
 #include "catalog/pennicor/QSCatalogLibrary.h"
 #include "catalog/pennicor/VehicleCandidates.h"
 #include "catalog/pennicor/VehicleInfo.h"
-#include "shell/reusable/CountedBase.h"
+#include "reusable/CountedBase.h"
 
 class IPennicorBridge : public BRReusable::counted_base {
 public:

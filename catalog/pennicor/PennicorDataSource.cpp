@@ -8,7 +8,7 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/ComPtr.h"
 #include "platform/os/CodePage.h"
-#include "shell/reusable/RegistryKey.h"
+#include "reusable/RegistryKey.h"
 
 using platform::com::Bstr;
 using platform::com::ComPtr;

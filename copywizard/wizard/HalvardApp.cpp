@@ -10,7 +10,7 @@
 #include "platform/os/Paths.h"
 #include "platform/os/Registry.h"
 #include "platform/os/System.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 
 namespace kez {
 

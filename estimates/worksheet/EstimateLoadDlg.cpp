@@ -15,7 +15,7 @@
 #include "platform/gui/SystemMetrics.h"
 #include "platform/os/MessageBox.h"
 #include "resources/kez/WorksheetResources.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 
 namespace kez {
 

@@ -7,7 +7,7 @@
 #include "estimates/EstimateRatesForm.h"
 #include "platform/framework/Controls.h"
 #include "platform/framework/Dialog.h"
-#include "shell/reusable/RegexForm.h"
+#include "reusable/windows/RegexForm.h"
 
 namespace kez {
 

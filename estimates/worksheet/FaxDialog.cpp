@@ -11,7 +11,7 @@
 #include "shell/app/AppCommandSeams.h"
 #include "shell/app/KezApp.h"
 #include "shell/features/Feature.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 
 namespace kez {
 

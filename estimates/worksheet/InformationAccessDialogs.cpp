@@ -13,7 +13,7 @@
 #include "shell/app/ShellServices.h"
 #include "shell/features/Feature.h"
 #include "shell/features/StateHistory.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 
 namespace kez {
 

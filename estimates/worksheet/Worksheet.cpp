@@ -20,7 +20,7 @@
 #include "shell/app/ShellServices.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/PageFactory.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 
 namespace kez {
 

@@ -16,7 +16,7 @@
 #include "platform/os/MessageBox.h"
 #include "resources/kez/WorksheetResources.h"
 #include "shell/app/KezApp.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 
 namespace kez {
 

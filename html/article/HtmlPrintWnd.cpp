@@ -7,7 +7,7 @@
 #include "platform/com/Variant.h"
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Messages.h"
-#include "shell/reusable/WaitDialog.h"
+#include "reusable/windows/WaitDialog.h"
 
 namespace kez {
 

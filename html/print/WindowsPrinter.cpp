@@ -16,7 +16,7 @@
 #include "platform/gui/PrintDialog.h"
 #include "platform/gui/RichEdit.h"
 #include "platform/os/LastError.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 
 namespace kez {
 

@@ -2,7 +2,7 @@
 
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Gdi.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 
 namespace kez {
 

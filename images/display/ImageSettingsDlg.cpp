@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/framework/WinApp.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 
 namespace kez {
 

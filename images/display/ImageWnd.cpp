@@ -22,7 +22,7 @@
 #include "shell/features/Page.h"
 #include "shell/features/PrintAllDlg.h"
 #include "shell/frame/NamedBitmaps.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 
 namespace kez {
 

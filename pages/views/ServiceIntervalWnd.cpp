@@ -21,7 +21,7 @@
 #include "platform/framework/WinApp.h"
 #include "platform/gui/SystemMetrics.h"
 #include "platform/os/MessageBox.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 #include "resources/kez/PagePrintingResources.h"
 #include "resources/kez/ServiceIntervalResources.h"
 #include "resources/kez/PartsLaborResources.h"

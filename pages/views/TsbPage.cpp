@@ -25,7 +25,7 @@
 #include "shell/features/StateHistory.h"
 #include "shell/frame/GuiBar.h"
 #include "shell/owncontrols/AButton.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 
 namespace kez {
 

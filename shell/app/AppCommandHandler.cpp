@@ -33,7 +33,7 @@
 #include "shell/features/NoCarFeature.h"
 #include "shell/features/Page.h"
 #include "shell/frame/KezSplitter.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 #include "shell/tips/TipOfTheDay.h"
 
 namespace kez {

@@ -39,8 +39,8 @@
 #include "shell/frame/KezSplitter.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/frame/NamedBitmaps.h"
-#include "shell/reusable/SingleInstance.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "reusable/SingleInstance.h"
+#include "settings/ProfileFunctions.h"
 
 namespace kez {
 

@@ -22,7 +22,7 @@
 #include "shell/frame/KezSplitter.h"
 #include "shell/features/NoCarFeature.h"
 #include "shell/frame/MainFrame.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 
 namespace kez {
 

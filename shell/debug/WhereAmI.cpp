@@ -15,7 +15,7 @@
 #include "shell/app/KezApp.h"
 #include "shell/debug/DebugDialogs.h"
 #include "shell/features/Feature.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 
 namespace kez {
 

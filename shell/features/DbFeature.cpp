@@ -23,7 +23,7 @@
 #include "shell/features/Page.h"
 #include "shell/features/PageFactory.h"
 #include "shell/features/NodeWalk.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 
 namespace kez {
 

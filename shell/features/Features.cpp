@@ -18,7 +18,7 @@
 #include "shell/features/Page.h"
 #include "shell/pages/AllyPage.h"
 #include "shell/pages/HomePage.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 #include "shell/urlpage/HtmlURLPage.h"
 
 namespace kez {

@@ -24,7 +24,7 @@
 #include "shell/controls/WindowFont.h"
 #include "shell/features/Feature.h"
 #include "shell/frame/NamedBitmaps.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 
 namespace kez {
 

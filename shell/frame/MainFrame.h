@@ -12,7 +12,7 @@
 #include "platform/framework/Frame.h"
 #include "shell/frame/AToolBar.h"
 #include "shell/frame/TitleBar.h"
-#include "shell/reusable/StatusBarEx.h"
+#include "reusable/windows/StatusBarEx.h"
 
 namespace kez {
 

@@ -1,7 +1,7 @@
 #include "shell/linkwindow/HyperDlg.h"
 
 #include "platform/framework/WinApp.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 
 namespace kez {
 

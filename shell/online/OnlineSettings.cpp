@@ -2,7 +2,7 @@
 
 #include "platform/framework/WinApp.h"
 #include "resources/kez/UrlPageResources.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 
 namespace kez {
 

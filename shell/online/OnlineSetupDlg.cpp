@@ -4,7 +4,7 @@
 
 #include "platform/framework/WinApp.h"
 #include "shell/app/KezApp.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 
 namespace kez {
 

@@ -17,7 +17,7 @@
 #include "resources/kez/ShellToolResources.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 
 namespace kez {
 

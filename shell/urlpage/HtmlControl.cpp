@@ -11,7 +11,7 @@
 #include "platform/com/Variant.h"
 #include "resources/kez/KezResources.h"
 #include "shell/app/KezApp.h"
-#include "shell/reusable/SystemQueries.h"
+#include "reusable/SystemQueries.h"
 
 namespace kez {
 

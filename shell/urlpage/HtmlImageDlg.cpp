@@ -3,7 +3,7 @@
 #include "platform/framework/WinApp.h"
 #include "shell/app/ShellServices.h"
 #include "shell/frame/MainFrame.h"
-#include "shell/reusable/WindowPlacement.h"
+#include "reusable/windows/WindowPlacement.h"
 
 namespace kez {
 

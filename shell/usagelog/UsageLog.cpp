@@ -17,7 +17,7 @@
 #include "platform/os/Text.h"
 #include "resources/kez/HelpTopics.h"
 #include "resources/kez/ShellToolResources.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 
 namespace kez {
 

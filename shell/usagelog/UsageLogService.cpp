@@ -4,7 +4,7 @@
 #include "data/KezDb.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 #include "shell/usagelog/UsageLog.h"
 
 namespace kez {

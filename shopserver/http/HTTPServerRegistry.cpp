@@ -5,7 +5,7 @@
 #include <random>
 
 #include "platform/os/System.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 #include "shopserver/http/HTTPListenSocket.h"
 #include "shopserver/http/StringArrayAccess.h"
 

@@ -9,7 +9,7 @@
 #include "data/DataFolders.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Text.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 
 namespace kez {
 

@@ -15,7 +15,7 @@
 #include "platform/os/Paths.h"
 #include "platform/os/Registry.h"
 #include "platform/resources/Modules.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 #include "shopserver/objects/LineFiltering.h"
 #include "shopserver/objects/ServerClasses.h"
 #include "shopserver/objects/ShopObjects.h"

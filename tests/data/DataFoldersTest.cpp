@@ -4,7 +4,7 @@
 
 #include "data/DataFolders.h"
 #include "platform/os/Paths.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 #include "tests/support/TempDir.h"
 
 namespace {

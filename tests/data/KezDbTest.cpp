@@ -4,7 +4,7 @@
 #include "data/KezException.h"
 #include "platform/os/ByteCodec.h"
 #include "platform/os/MessageBox.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 #include "tests/data/AdbFixture.h"
 #include "tests/support/ScopedString.h"
 

@@ -18,7 +18,7 @@
 #include "platform/os/Clock.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/Paths.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample/AdbRecords.h"
 #include "tools/sample/AdbWriter.h"

@@ -6,7 +6,7 @@
 #include "data/DbNode.h"
 #include "data/KezException.h"
 #include "platform/os/MessageBox.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 #include "tests/data/AdbFixture.h"
 #include "tools/sample/ArchiveWriter.h"
 #include "tools/sample/SampleDataBase.h"

@@ -9,7 +9,7 @@
 #include "data/DbNode.h"
 #include "data/NodePath.h"
 #include "data/SpecificationData.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 #include "tests/data/AdbFixture.h"
 #include "tools/sample/SampleDataBase.h"
 #include "tools/sample/SampleVehicles.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "data/DataFolders.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample/SampleFiles.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "estimates/InformationAccess.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 #include "tests/estimates/EstimateFixture.h"
 
 namespace {

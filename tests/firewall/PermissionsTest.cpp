@@ -11,7 +11,7 @@
 #include "firewall/Gatemoor.h"
 #include "platform/firewall/KeySecurity.h"
 #include "platform/os/Registry.h"
-#include "shell/reusable/DebugLog.h"
+#include "reusable/DebugLog.h"
 #include "tests/firewall/GatemoorTestSupport.h"
 
 namespace {

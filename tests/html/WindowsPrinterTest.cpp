@@ -17,7 +17,7 @@
 #include "platform/gui/Window.h"
 #include "platform/os/LastError.h"
 #include "platform/os/MessageBox.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 #include "tests/html/PrintFixture.h"
 #include "tests/pages/MarkupFixture.h"
 #include "tests/platform/PrinterTestSupport.h"

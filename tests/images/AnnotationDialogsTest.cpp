@@ -16,7 +16,7 @@
 #include "platform/gui/Controls.h"
 #include "platform/os/MessageBox.h"
 #include "platform/resources/Modules.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 #include "tests/data/AdbFixture.h"
 #include "tests/platform/GuiTestSupport.h"
 #include "tests/support/TempDir.h"

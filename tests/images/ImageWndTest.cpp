@@ -14,7 +14,7 @@
 #include "images/display/ImagePage.h"
 #include "images/display/ImageWnd.h"
 #include "platform/framework/Wnd.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 #include "tests/data/AdbFixture.h"
 #include "tests/platform/GuiTestSupport.h"
 #include "tests/support/TempDir.h"

@@ -2,7 +2,7 @@
 
 #include "pages/CommandString.h"
 #include "pages/CommandStringCursor.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 #include "tests/pages/MarkupFixture.h"
 #include "tests/support/TempDir.h"
 

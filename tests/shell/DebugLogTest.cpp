@@ -2,7 +2,7 @@
 
 #include "platform/os/Clock.h"
 #include "platform/os/Registry.h"
-#include "shell/reusable/DebugLog.h"
+#include "reusable/DebugLog.h"
 #include "tests/support/TempDir.h"
 
 namespace {

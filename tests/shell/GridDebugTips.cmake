@@ -1,4 +1,4 @@
-kez_add_test(shell_usagelog_tests SOURCES UsageLogTest.cpp LIBS kez_shell)
+kez_add_test(shell_usagelog_tests SOURCES UsageLogTest.cpp LIBS kez_shell_usagelog)
 kez_add_test(shell_grid_tests SOURCES CHGridTest.cpp LIBS kez_shell)
 # The dialogs over Kez's built resource library.
 kez_add_test(shell_debug_tips_tests SOURCES DebugDialogsTest.cpp TipsTest.cpp LIBS kez_shell kez_sample)

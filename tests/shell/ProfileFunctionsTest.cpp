@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include "platform/os/Profile.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 #include "tests/support/TempDir.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "platform/os/StringTable.h"
 #include "platform/resources/Modules.h"
-#include "shell/reusable/RegexForm.h"
+#include "reusable/windows/RegexForm.h"
 #include "tests/platform/GuiTestSupport.h"
 
 namespace kez {

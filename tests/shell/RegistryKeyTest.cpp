@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/reusable/RegistryKey.h"
+#include "reusable/RegistryKey.h"
 
 namespace {
 

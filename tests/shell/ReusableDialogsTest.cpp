@@ -6,10 +6,10 @@
 
 #include "platform/framework/WinApp.h"
 #include "platform/resources/Modules.h"
-#include "shell/reusable/Resizing.h"
-#include "shell/reusable/WaitDialog.h"
-#include "shell/reusable/WindowPlacement.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "reusable/windows/Resizing.h"
+#include "reusable/windows/WaitDialog.h"
+#include "reusable/windows/WindowPlacement.h"
+#include "settings/ProfileFunctions.h"
 #include "tests/platform/GuiTestSupport.h"
 #include "tests/support/TempDir.h"
 

@@ -4,7 +4,7 @@
 
 #include "platform/os/Registry.h"
 #include "platform/os/System.h"
-#include "shell/reusable/SystemQueries.h"
+#include "reusable/SystemQueries.h"
 #include "tests/support/TempDir.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "platform/os/ByteCodec.h"
 #include "platform/os/Clock.h"
 #include "platform/os/Paths.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 #include "shell/usagelog/UsageLog.h"
 #include "tests/support/TempDir.h"
 

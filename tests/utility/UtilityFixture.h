@@ -12,7 +12,7 @@
 #include "estimates/EstimateDirectory.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/Paths.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 #include "tests/support/TempDir.h"
 #include "utility/DataBackup.h"
 #include "utility/UtilityFolders.h"

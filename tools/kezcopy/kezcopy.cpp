@@ -32,7 +32,7 @@
 #include "platform/os/Paths.h"
 #include "platform/os/Registry.h"
 #include "platform/os/Text.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 
 namespace {
 

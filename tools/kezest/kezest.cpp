@@ -34,7 +34,7 @@
 #include "platform/os/Clock.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/Paths.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 #include "tools/PrintedDocuments.h"
 #include "tools/ToolArguments.h"
 

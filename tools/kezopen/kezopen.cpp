@@ -21,7 +21,7 @@
 #include "data/KezDbConnection.h"
 #include "data/KezException.h"
 #include "platform/os/Paths.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 #include "tools/ToolInstallation.h"
 #include "tools/ToolArguments.h"
 

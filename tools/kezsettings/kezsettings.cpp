@@ -11,8 +11,8 @@
 #include "platform/os/Paths.h"
 #include "platform/os/Profile.h"
 #include "platform/os/Registry.h"
-#include "shell/reusable/RegistryKey.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "reusable/RegistryKey.h"
+#include "settings/ProfileFunctions.h"
 #include "tools/ToolArguments.h"
 
 namespace {

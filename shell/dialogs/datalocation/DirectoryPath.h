@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "shell/reusable/RegexForm.h"
-#include "shell/reusable/Resizing.h"
+#include "reusable/windows/RegexForm.h"
+#include "reusable/windows/Resizing.h"
 
 namespace kez {
 

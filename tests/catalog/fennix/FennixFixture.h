@@ -18,7 +18,7 @@
 #include "data/DataPathList.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/Paths.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample/SampleInstallation.h"
 

@@ -29,7 +29,7 @@
 #include "shell/app/ShellServices.h"
 #include "shell/features/Features.h"
 #include "shell/features/PageFactory.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 #include "tests/platform/GuiTestSupport.h"
 #include "tests/platform/PrinterTestSupport.h"
 #include "tests/shell/KezInstallation.h"

@@ -41,7 +41,7 @@
 #include "shell/features/Features.h"
 #include "shell/features/PageFactory.h"
 #include "shell/features/StateHistory.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 #include "data/Vocabulary.h"
 #include "platform/gui/Print.h"
 #include "tests/estimates/MarkupText.h"

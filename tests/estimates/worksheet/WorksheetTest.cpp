@@ -29,7 +29,7 @@
 #include "platform/os/MessageBox.h"
 #include "platform/resources/Modules.h"
 #include "resources/kez/WorksheetResources.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 #include "tests/estimates/EstimateStorageFixture.h"
 #include "tests/platform/GuiTestSupport.h"
 

@@ -17,7 +17,7 @@
 #include "platform/os/MessageBox.h"
 #include "shell/features/GuiView.h"
 #include "shell/owncontrols/AButton.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 #include "tests/pages/views/KezOverDataBase.h"
 #include "tests/pages/views/Photograph.h"
 #include "tests/platform/PrinterTestSupport.h"

@@ -22,7 +22,7 @@
 #include "shell/features/Features.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/StateHistory.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 #include "tests/pages/views/Photograph.h"
 #include "tests/platform/GuiTestSupport.h"
 #include "tests/platform/PrinterTestSupport.h"

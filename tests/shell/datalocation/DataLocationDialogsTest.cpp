@@ -26,7 +26,7 @@
 #include "shell/dialogs/datalocation/DataLocationCommands.h"
 #include "shell/dialogs/datalocation/DeviceListWindow.h"
 #include "shell/dialogs/datalocation/DirectoryPath.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 #include "tests/platform/GuiTestSupport.h"
 #include "tests/support/TempDir.h"
 

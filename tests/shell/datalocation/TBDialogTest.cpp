@@ -8,7 +8,7 @@
 
 #include "platform/resources/Modules.h"
 #include "platform/framework/WinApp.h"
-#include "shell/reusable/TBDialog.h"
+#include "reusable/windows/TBDialog.h"
 #include "tests/platform/GuiTestSupport.h"
 
 namespace kez {

@@ -11,7 +11,7 @@
 #include "platform/os/MessageBox.h"
 #include "platform/resources/Modules.h"
 #include "shell/linkwindow/HyperDlg.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 #include "tests/platform/GuiTestSupport.h"
 #include "tests/support/TempDir.h"
 

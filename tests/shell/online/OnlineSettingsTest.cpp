@@ -9,7 +9,7 @@
 #include "platform/framework/WinApp.h"
 #include "platform/resources/Modules.h"
 #include "shell/online/OnlineSettings.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 #include "tests/support/TempDir.h"
 
 namespace kez {

@@ -42,7 +42,7 @@
 #include "shell/features/URLFeature.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/online/OnlineFeature.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 #include "shell/urlpage/HtmlURLPage.h"
 #include "tests/platform/GuiTestSupport.h"
 #include "tests/platform/PrinterTestSupport.h"

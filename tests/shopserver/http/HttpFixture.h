@@ -15,7 +15,7 @@
 #include "data/DataHost.h"
 #include "platform/framework/AsyncSocket.h"
 #include "platform/os/Registry.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 #include "shopserver/http/HTTPListenSocket.h"
 #include "shopserver/http/HTTPServerRegistry.h"
 #include "tests/support/LoopbackClient.h"

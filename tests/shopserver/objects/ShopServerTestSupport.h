@@ -9,7 +9,7 @@
 
 #include "data/DataHost.h"
 #include "platform/os/Registry.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 #include "tests/support/TempDir.h"
 
 namespace kez::test {

@@ -1,10 +1,10 @@
-#include "shell/reusable/Resizing.h"
+#include "reusable/windows/Resizing.h"
 
 #include <cstring>
 
 #include "platform/framework/View.h"
 #include "platform/gui/SystemMetrics.h"
-#include "shell/reusable/SystemQueries.h"
+#include "reusable/SystemQueries.h"
 
 namespace BRReusable::MFCHelpers {
 

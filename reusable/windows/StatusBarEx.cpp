@@ -1,4 +1,4 @@
-#include "shell/reusable/StatusBarEx.h"
+#include "reusable/windows/StatusBarEx.h"
 
 #include "platform/gui/controls/Progress.h"
 

@@ -1,4 +1,4 @@
-#include "shell/reusable/SystemQueries.h"
+#include "reusable/SystemQueries.h"
 
 #include <cstring>
 #include <vector>

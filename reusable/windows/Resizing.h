@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/framework/Dialog.h"
-#include "shell/reusable/Subclasser.h"
+#include "reusable/windows/Subclasser.h"
 
 namespace BRReusable::MFCHelpers {
 

@@ -1,4 +1,4 @@
-#include "shell/reusable/TBDialog.h"
+#include "reusable/windows/TBDialog.h"
 
 #include <algorithm>
 

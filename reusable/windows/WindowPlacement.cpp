@@ -1,9 +1,9 @@
-#include "shell/reusable/WindowPlacement.h"
+#include "reusable/windows/WindowPlacement.h"
 
 #include <cstdio>
 
 #include "platform/gui/SystemMetrics.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 
 namespace BRReusable::MFCHelpers {
 

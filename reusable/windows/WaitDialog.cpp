@@ -1,4 +1,4 @@
-#include "shell/reusable/WaitDialog.h"
+#include "reusable/windows/WaitDialog.h"
 
 #include "platform/framework/WinApp.h"
 

@@ -1,4 +1,4 @@
-#include "shell/reusable/RegexForm.h"
+#include "reusable/windows/RegexForm.h"
 
 #include <cctype>
 #include <cstdio>

@@ -14,8 +14,8 @@
 #include <boost/regex.hpp>
 
 #include "platform/framework/Dialog.h"
-#include "shell/reusable/PopupText.h"
-#include "shell/reusable/Subclasser.h"
+#include "reusable/windows/PopupText.h"
+#include "reusable/windows/Subclasser.h"
 
 namespace BRReusable::MFCHelpers {
 

@@ -1,4 +1,4 @@
-#include "shell/reusable/Subclasser.h"
+#include "reusable/windows/Subclasser.h"
 
 #include <unordered_map>
 

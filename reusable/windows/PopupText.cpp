@@ -1,4 +1,4 @@
-#include "shell/reusable/PopupText.h"
+#include "reusable/windows/PopupText.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "shell/reusable/DebugLog.h"
+#include "reusable/DebugLog.h"
 
 #include <cstdio>
 #include <mutex>
@@ -6,7 +6,7 @@
 #include "platform/os/Clock.h"
 #include "platform/os/Paths.h"
 #include "platform/os/System.h"
-#include "shell/reusable/RegistryKey.h"
+#include "reusable/RegistryKey.h"
 
 namespace BRReusable {
 

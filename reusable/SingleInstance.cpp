@@ -1,4 +1,4 @@
-#include "shell/reusable/SingleInstance.h"
+#include "reusable/SingleInstance.h"
 
 #include "platform/os/LastError.h"
 #include "platform/os/System.h"

@@ -11,7 +11,7 @@
 
 #include "platform/framework/ControlBars.h"
 #include "platform/framework/Dialog.h"
-#include "shell/reusable/StatusBarEx.h"
+#include "reusable/windows/StatusBarEx.h"
 
 namespace BRReusable::MFCHelpers {
 

@@ -1,4 +1,4 @@
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 
 #include <mutex>
 

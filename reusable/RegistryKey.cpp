@@ -1,4 +1,4 @@
-#include "shell/reusable/RegistryKey.h"
+#include "reusable/RegistryKey.h"
 
 #include <vector>
 
