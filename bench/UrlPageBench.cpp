@@ -25,7 +25,7 @@
 #include "shell/app/KezApp.h"
 #include "shell/features/Feature.h"
 #include "shell/frame/MainFrame.h"
-#include "shell/settings/ProfileFunctions.h"
+#include "settings/ProfileFunctions.h"
 #include "shell/urlpage/HtmlURLWnd.h"
 #include "tools/sample/SampleVehicles.h"
 
