@@ -255,7 +255,7 @@ foreach(file IN LISTS all_files)
     foreach(form IN LISTS raw_id_forms)
       if(code MATCHES "${form}")
         list(APPEND problems
-             "${file}:${line_number}: an id of 200 and up written as a number: name it in a header of resources/")
+             "${file}:${line_number}: an id of 200 and up written as a number: #define it once in the resources/kez/ header that its resource script includes (kezrc -I) and write its name here")
         break()
       endif()
     endforeach()

@@ -16,6 +16,7 @@
 #include "platform/framework/View.h"
 #include "platform/framework/WinApp.h"
 #include "resources/kez/AnnotationResources.h"
+#include "resources/kez/PagePrintingResources.h"
 #include "shell/app/KezApp.h"
 #include "shell/features/DbFeature.h"
 #include "shell/features/GuiView.h"
@@ -33,7 +34,6 @@ constexpr int kIndicatorSize = 32;
 constexpr int kSpecificationType = 31;
 constexpr SIZE kToolImage{25, 26};
 constexpr int kCaptionLeft = 350;
-constexpr UINT kPrintCommand = 32740;
 constexpr int kFirstImageId = 430;
 constexpr COLORREF kIndicatorKey = RGB(255, 0, 255);
 
@@ -884,7 +884,7 @@ BOOL ImageWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info
         } else if (CWnd* main = AfxGetMainWnd()) {
             // The print dialog starts on its third choice when printing began here.
             PrintAllDlg::visibleAreaAsked() = true;
-            main->SendMessage(WM_COMMAND, kPrintCommand);
+            main->SendMessage(WM_COMMAND, IDS_PRINT_PAGE);
             PrintAllDlg::visibleAreaAsked() = false;
         }
         return TRUE;

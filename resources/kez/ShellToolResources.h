@@ -7,3 +7,16 @@
 #define IDS_NO_PRINTER              40198
 #define IDS_TERMS_TITLE             12916
 #define IDS_LICENSE_TITLE           12917
+// The tip of the day's dialog, its controls and the command that shows it.
+#define IDD_TIP                     119
+#define IDC_TIP_TEXT                31775
+#define IDC_TIP_NEXT                31776
+#define IDC_TIP_DO_NOT_SHOW         31777
+#define IDC_TIP_PREVIOUS            31778
+#define IDC_TIP_PRINT               31779
+#define IDC_TIP_HEADER              31780
+#define ID_SHOW_TIPS                32765
+// The terms dialog and its controls.
+#define IDD_TERMS                   12900
+#define IDC_TERMS_TEXT              12913
+#define IDC_TERMS_PRINT             12919

@@ -8,7 +8,7 @@
 namespace kez {
 
 BEGIN_MESSAGE_MAP(CAboutDlg, CDialog)
-    ON_BN_CLICKED(kTermsButton, OnTerms)
+    ON_BN_CLICKED(IDC_TERMS, OnTerms)
 END_MESSAGE_MAP()
 
 BOOL CAboutDlg::OnInitDialog()
@@ -20,11 +20,11 @@ BOOL CAboutDlg::OnInitDialog()
         const char* bytes = static_cast<const char*>(LockResource(LoadResource(module, found)));
         DWORD size = SizeofResource(module, found);
         if (bytes)
-            SetDlgItemText(kNoticeControl, std::string(bytes, size).c_str());
+            SetDlgItemText(IDC_NOTICE, std::string(bytes, size).c_str());
     }
     KezApp* app = KezApp::instance();
     std::string version = (app ? app->version() : std::string()) + ".1000";
-    SetDlgItemText(kVersionControl, version.c_str());
+    SetDlgItemText(IDC_VERSION, version.c_str());
     return TRUE;
 }
 

@@ -1,21 +1,18 @@
 #pragma once
 // The about box (dialog 100): the legal notice of the resource library and the program's
-// version; its button 12911 opens the terms and conditions.
+// version; its button opens the terms and conditions.
 
 #include "platform/framework/Dialog.h"
+#include "resources/kez/KezResources.h"
 
 namespace kez {
 
-inline constexpr UINT kAboutDialog = 100;
-inline constexpr int kNoticeControl = 250;
-inline constexpr int kVersionControl = 208;
-inline constexpr int kTermsButton = 12911;
 // The raw-data resource holding the notice text.
 inline constexpr char kNoticeResource[] = "LEGALNOTICE";
 
 class CAboutDlg : public CDialog {
 public:
-    explicit CAboutDlg(CWnd* parent = nullptr) : CDialog(kAboutDialog, parent) {}
+    explicit CAboutDlg(CWnd* parent = nullptr) : CDialog(IDD_ABOUTBOX, parent) {}
     BOOL OnInitDialog() override;
 
 protected:

@@ -101,7 +101,7 @@ void TipOfTheDay::enableCommand(bool enable)
     CWnd* main = AfxGetMainWnd();
     HMENU menu = main && main->m_hWnd ? ::GetMenu(main->m_hWnd) : nullptr;
     if (menu)
-        EnableMenuItem(menu, kShowTipsCommand, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_DISABLED | MF_GRAYED));
+        EnableMenuItem(menu, ID_SHOW_TIPS, MF_BYCOMMAND | (enable ? MF_ENABLED : MF_DISABLED | MF_GRAYED));
 }
 
 void TipOfTheDay::show()
@@ -157,14 +157,14 @@ void TipOfTheDay::runDialog(const std::string& path, int mode, int& tipNumber, i
 }
 
 BEGIN_MESSAGE_MAP(CTotdDisplay, CDialog)
-    ON_BN_CLICKED(kTipNext, OnNext)
-    ON_BN_CLICKED(kTipPrevious, OnPrevious)
-    ON_BN_CLICKED(kTipDoNotShow, OnCheck)
-    ON_BN_CLICKED(kTipPrint, OnPrint)
+    ON_BN_CLICKED(IDC_TIP_NEXT, OnNext)
+    ON_BN_CLICKED(IDC_TIP_PREVIOUS, OnPrevious)
+    ON_BN_CLICKED(IDC_TIP_DO_NOT_SHOW, OnCheck)
+    ON_BN_CLICKED(IDC_TIP_PRINT, OnPrint)
 END_MESSAGE_MAP()
 
 CTotdDisplay::CTotdDisplay(std::string path, int mode, int tipNumber, int checkState, CWnd* parent)
-    : CDialog(kTipDialog, parent), path_(std::move(path)), mode_(mode), tip_(tipNumber),
+    : CDialog(IDD_TIP, parent), path_(std::move(path)), mode_(mode), tip_(tipNumber),
       check_(checkState)
 {
 }
@@ -186,21 +186,21 @@ void CTotdDisplay::load(bool forward)
     if (mode_ == TipOfTheDay::kInstallTip) {
         if (!file_.hasInstallTip())
             return;
-        if (CWnd* box = GetDlgItem(kTipDoNotShow))
+        if (CWnd* box = GetDlgItem(IDC_TIP_DO_NOT_SHOW))
             box->EnableWindow(FALSE);
-        if (CWnd* next = GetDlgItem(kTipNext))
+        if (CWnd* next = GetDlgItem(IDC_TIP_NEXT))
             next->EnableWindow(TRUE);
         text = file_.installTip();
     } else {
         if (file_.count() == 0)
             return;
         tip_ = TipFile::step(tip_, file_.count(), forward);
-        if (CWnd* box = GetDlgItem(kTipDoNotShow))
+        if (CWnd* box = GetDlgItem(IDC_TIP_DO_NOT_SHOW))
             box->EnableWindow(TRUE);
-        CheckDlgButton(kTipDoNotShow, check_ ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(IDC_TIP_DO_NOT_SHOW, check_ ? BST_CHECKED : BST_UNCHECKED);
         text = file_.tip(tip_);
     }
-    showRichText(GetDlgItem(kTipText)->m_hWnd, text.value_or(""));
+    showRichText(GetDlgItem(IDC_TIP_TEXT)->m_hWnd, text.value_or(""));
 }
 
 void CTotdDisplay::OnNext()
@@ -217,7 +217,7 @@ void CTotdDisplay::OnPrevious()
 
 void CTotdDisplay::OnCheck()
 {
-    check_ = IsDlgButtonChecked(kTipDoNotShow) == BST_CHECKED ? 1 : 0;
+    check_ = IsDlgButtonChecked(IDC_TIP_DO_NOT_SHOW) == BST_CHECKED ? 1 : 0;
 }
 
 void CTotdDisplay::OnPrint()
@@ -230,18 +230,18 @@ void CTotdDisplay::OnPrint()
     if (HRSRC found = FindResourceA(module, kHeaderResource, "RTF")) {
         const char* bytes = static_cast<const char*>(LockResource(LoadResource(module, found)));
         if (bytes)
-            showRichText(GetDlgItem(kTipHeader)->m_hWnd, std::string(bytes, SizeofResource(module, found)));
+            showRichText(GetDlgItem(IDC_TIP_HEADER)->m_hWnd, std::string(bytes, SizeofResource(module, found)));
     }
-    if (!printer->printRichEditPair(GetDlgItem(kTipHeader)->m_hWnd, GetDlgItem(kTipText)->m_hWnd))
+    if (!printer->printRichEditPair(GetDlgItem(IDC_TIP_HEADER)->m_hWnd, GetDlgItem(IDC_TIP_TEXT)->m_hWnd))
         AfxMessageBox(IDS_NO_PRINTER, MB_HELP | MB_ICONERROR, IDH_NO_PRINTER);
 }
 
 BEGIN_MESSAGE_MAP(TermsAndConditionsDialog, CDialog)
-    ON_BN_CLICKED(kTermsPrint, OnPrint)
+    ON_BN_CLICKED(IDC_TERMS_PRINT, OnPrint)
 END_MESSAGE_MAP()
 
 TermsAndConditionsDialog::TermsAndConditionsDialog(bool titleFlag, CWnd* parent)
-    : CDialog(kTermsDialog, parent), titleFlag_(titleFlag)
+    : CDialog(IDD_TERMS, parent), titleFlag_(titleFlag)
 {
 }
 
@@ -249,7 +249,7 @@ BOOL TermsAndConditionsDialog::OnInitDialog()
 {
     CDialog::OnInitDialog();
     PrinterManager* printer = printerManager();
-    if (CWnd* print = GetDlgItem(kTermsPrint))
+    if (CWnd* print = GetDlgItem(IDC_TERMS_PRINT))
         print->EnableWindow(printer && printer->canPrint(PrinterManager::kPrintCommand));
     std::string text;
     if (std::FILE* file = platform::openFile(kTermsFile, "rb")) {
@@ -259,7 +259,7 @@ BOOL TermsAndConditionsDialog::OnInitDialog()
             text.append(buffer, n);
         std::fclose(file);
     }
-    showRichText(GetDlgItem(kTermsText)->m_hWnd, text);
+    showRichText(GetDlgItem(IDC_TERMS_TEXT)->m_hWnd, text);
     CString title;
     if (title.LoadString(titleFlag_ ? IDS_TERMS_TITLE : IDS_LICENSE_TITLE))
         SetWindowText(title);
@@ -272,7 +272,7 @@ void TermsAndConditionsDialog::OnPrint()
     if (!printer)
         return;
     CWaitCursor wait;
-    printer->printRichEdit(GetDlgItem(kTermsText)->m_hWnd);
+    printer->printRichEdit(GetDlgItem(IDC_TERMS_TEXT)->m_hWnd);
 }
 
 void showTipsOnRequest()

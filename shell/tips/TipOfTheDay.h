@@ -9,23 +9,13 @@
 #include <string>
 
 #include "platform/framework/Dialog.h"
+#include "resources/kez/ShellToolResources.h"
 #include "shell/tips/TipFile.h"
 
 namespace kez {
 
 struct ShellServices;
 
-inline constexpr UINT kTipDialog = 119;
-inline constexpr int kTipText = 31775;
-inline constexpr int kTipNext = 31776;
-inline constexpr int kTipDoNotShow = 31777;
-inline constexpr int kTipPrevious = 31778;
-inline constexpr int kTipPrint = 31779;
-inline constexpr int kTipHeader = 31780;
-inline constexpr UINT kShowTipsCommand = 32765;
-inline constexpr UINT kTermsDialog = 12900;
-inline constexpr int kTermsText = 12913;
-inline constexpr int kTermsPrint = 12919;
 inline constexpr char kTermsFile[] = "BRIMOLT_TNC.rtf";
 
 class TipOfTheDay {

@@ -225,12 +225,12 @@ TEST_F(TipDialogTest, TheTipDialogWrapsAroundAndHandsBackItsState)
 {
     std::vector<std::string> shown;
     platform::Robot::onModal([&](HWND hwnd) {
-        shown.push_back(text(hwnd, kTipText));
-        platform::Robot::click(hwnd, kTipPrevious);
-        shown.push_back(text(hwnd, kTipText));
-        platform::Robot::click(hwnd, kTipNext);
-        shown.push_back(text(hwnd, kTipText));
-        platform::Robot::setCheck(hwnd, kTipDoNotShow, true);
+        shown.push_back(text(hwnd, IDC_TIP_TEXT));
+        platform::Robot::click(hwnd, IDC_TIP_PREVIOUS);
+        shown.push_back(text(hwnd, IDC_TIP_TEXT));
+        platform::Robot::click(hwnd, IDC_TIP_NEXT);
+        shown.push_back(text(hwnd, IDC_TIP_TEXT));
+        platform::Robot::setCheck(hwnd, IDC_TIP_DO_NOT_SHOW, true);
         platform::Robot::click(hwnd, IDCANCEL);
     });
     CTotdDisplay dialog("brimolt.tip", TipOfTheDay::kTips, 5, 0);
@@ -246,8 +246,8 @@ TEST_F(TipDialogTest, TheInstallTipDisablesTheCheckBox)
     bool boxEnabled = true;
     std::string shown;
     platform::Robot::onModal([&](HWND hwnd) {
-        shown = text(hwnd, kTipText);
-        boxEnabled = IsWindowEnabled(GetDlgItem(hwnd, kTipDoNotShow));
+        shown = text(hwnd, IDC_TIP_TEXT);
+        boxEnabled = IsWindowEnabled(GetDlgItem(hwnd, IDC_TIP_DO_NOT_SHOW));
         platform::Robot::click(hwnd, IDCANCEL);
     });
     CTotdDisplay dialog("brimolt.tip", TipOfTheDay::kInstallTip, 2, 0);
@@ -267,8 +267,8 @@ TEST_F(TipDialogTest, TheTermsDialogShowsItsFileWithoutAPrinter)
         char buffer[128] = {};
         GetWindowTextA(hwnd, buffer, sizeof buffer);
         caption = buffer;
-        shown = text(hwnd, kTermsText);
-        printEnabled = IsWindowEnabled(GetDlgItem(hwnd, kTermsPrint));
+        shown = text(hwnd, IDC_TERMS_TEXT);
+        printEnabled = IsWindowEnabled(GetDlgItem(hwnd, IDC_TERMS_PRINT));
         platform::Robot::click(hwnd, IDOK);
     });
     TermsAndConditionsDialog dialog(false);
@@ -290,11 +290,11 @@ TEST_F(TipDialogTest, TheSampleInstallationHoldsTheTipsAndTheTermsThatAreShown)
     };
     const Case cases[] = {
         {"tips", [] { CTotdDisplay("brimolt.tip", TipOfTheDay::kTips, 0, 0).DoModal(); },
-         kTipText, "Ctrl+H brings back the Home page"},
+         IDC_TIP_TEXT, "Ctrl+H brings back the Home page"},
         {"install tip",
-         [] { CTotdDisplay("brimolt.tip", TipOfTheDay::kInstallTip, 0, 0).DoModal(); }, kTipText,
+         [] { CTotdDisplay("brimolt.tip", TipOfTheDay::kInstallTip, 0, 0).DoModal(); }, IDC_TIP_TEXT,
          "Welcome to this version."},
-        {"terms", [] { TermsAndConditionsDialog(false).DoModal(); }, kTermsText,
+        {"terms", [] { TermsAndConditionsDialog(false).DoModal(); }, IDC_TERMS_TEXT,
          "Terms and Conditions"},
     };
     for (const Case& c : cases) {
