@@ -1,7 +1,8 @@
 #pragma once
 // A folder of a benchmark's own for the servers COM starts: the registry hive and the COM
 // runtime folder live in it. At its end it waits for those servers to end (on the way out they
-// still write to the hive and the runtime folder) and then removes the folder with all in it.
+// still write to the hive and the runtime folder) and then removes the folder with all in it,
+// leaving nothing behind.
 
 #include <benchmark/benchmark.h>
 #include <signal.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -30,14 +32,21 @@ public:
     ~ServerFolder()
     {
         noteServers();
+        noteProcessesOfFolder();
         for (pid_t pid : servers_)
             if (!waitForEnd(pid, std::chrono::seconds(15))) {
                 ::kill(pid, SIGTERM);
                 waitForEnd(pid, std::chrono::seconds(5));
             }
+        // A server on its way out may still write the hive, which makes its folder again: the
+        // folder is removed until it stays gone.
         std::error_code ec;
-        if (!folder_.empty())
+        for (int round = 0; !folder_.empty() && round < 50; ++round) {
             std::filesystem::remove_all(folder_, ec);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (!std::filesystem::exists(folder_, ec))
+                break;
+        }
     }
     ServerFolder(const ServerFolder&) = delete;
     ServerFolder& operator=(const ServerFolder&) = delete;
@@ -60,6 +69,27 @@ public:
     }
 
 private:
+    // Notes every process whose registry is the folder's hive: servers started by others that
+    // no longer have an apartment in the runtime folder still write the hive as they end.
+    void noteProcessesOfFolder()
+    {
+        const std::string hive = "KEZ_REGISTRY=" + folder_ + "/hive.reg";
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+            std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            pid_t pid = static_cast<pid_t>(std::atol(name.c_str()));
+            if (pid <= 0 || pid == ::getpid() || noted(pid))
+                continue;
+            std::ifstream environment(entry.path() / "environ", std::ios::binary);
+            for (std::string variable; std::getline(environment, variable, '\0');)
+                if (variable == hive) {
+                    servers_.push_back(pid);
+                    break;
+                }
+        }
+    }
     bool noted(pid_t pid) const
     {
         for (pid_t known : servers_)

@@ -1,8 +1,11 @@
 #include "shopserver/pages/PageBuilder.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <climits>
 #include <cstdlib>
+#include <mutex>
 
 #include "data/DataFolders.h"
 #include "data/DbNode.h"
@@ -10,6 +13,7 @@
 #include "data/KezDb.h"
 #include "data/KezException.h"
 #include "data/NodePath.h"
+#include "platform/os/Registry.h"
 #include "shopserver/convert/Convert.h"
 #include "shopserver/pages/TemplateFile.h"
 
@@ -45,6 +49,40 @@ std::int32_t offsetOf(const std::string& text)
     return value < INT32_MIN || value > INT32_MAX ? -1 : static_cast<std::int32_t>(value);
 }
 
+// The installation folder, read from the registry once and again only when the hive file
+// changes (pages are built many times a second; the hive changes rarely).
+std::string currentInstallationFolder()
+{
+    struct HiveStamp {
+        std::string path;
+        bool exists = false;
+        long long modified = 0;
+        long long size = 0;
+        unsigned long long inode = 0;
+        bool operator==(const HiveStamp&) const = default;
+    };
+    static std::mutex lock;
+    static HiveStamp known;
+    static std::string folder;
+    static bool read = false;
+
+    HiveStamp now;
+    now.path = platform::Registry::hivePath();
+    struct stat status {};
+    if (::stat(now.path.c_str(), &status) == 0)
+        now = {now.path, true,
+               static_cast<long long>(status.st_mtim.tv_sec) * 1000000000LL + status.st_mtim.tv_nsec,
+               static_cast<long long>(status.st_size),
+               static_cast<unsigned long long>(status.st_ino)};
+    std::lock_guard<std::mutex> hold(lock);
+    if (!read || !(now == known)) {
+        folder = installationFolder().value_or("");
+        known = now;
+        read = true;
+    }
+    return folder;
+}
+
 DbNode nodeAtOffset(KezDb& db, std::int32_t offset)
 {
     std::shared_ptr<RealNode> real = db.nodeAt(offset);
@@ -56,7 +94,7 @@ DbNode nodeAtOffset(KezDb& db, std::int32_t offset)
 }  // namespace
 
 PageBuilder::PageBuilder(MarkupPageInterface* markupPage)
-    : markupPage_(markupPage), installFolder_(installationFolder().value_or(""))
+    : markupPage_(markupPage), installFolder_(currentInstallationFolder())
 {
 }
 

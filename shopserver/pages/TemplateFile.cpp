@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -14,11 +16,20 @@ namespace kez {
 
 namespace {
 
-// Template files by path, read again when their size or modification time changes.
+// Template files by path, read again when their size or modification time changes. A file
+// last changed well before it was looked at is trusted for a second without looking again; one
+// changed just before is looked at each time (a change within the same tick of the file
+// system's clock would not show in its time).
+using Clock = std::chrono::steady_clock;
+constexpr auto kTrusted = std::chrono::seconds(1);
+constexpr std::int64_t kSettledNanoseconds = 2'000'000'000;
+
 struct CachedTemplate {
     std::int64_t size = -1;
     std::int64_t modified = 0;
     std::string lines;
+    bool settled = false;
+    Clock::time_point checked;
 };
 
 std::mutex cacheLock;
@@ -48,10 +59,32 @@ std::string linesOf(std::FILE* file)
     return text;
 }
 
+std::int64_t nanosecondsOf(const timespec& time)
+{
+    return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+// Whether the file was last changed long enough before now to be trusted for a while.
+bool settledAt(std::int64_t modified)
+{
+    timespec now {};
+    return clock_gettime(CLOCK_REALTIME, &now) == 0 &&
+           nanosecondsOf(now) - modified >= kSettledNanoseconds;
+}
+
 }  // namespace
 
 bool TemplateFile::load(const std::string& path)
 {
+    {
+        std::lock_guard<std::mutex> hold(cacheLock);
+        auto found = cache().find(path);
+        if (found != cache().end() && found->second.settled &&
+            Clock::now() - found->second.checked < kTrusted) {
+            text_ += found->second.lines;
+            return true;
+        }
+    }
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(platform::openFile(path, "rb"),
                                                          std::fclose);
     if (!file)
@@ -61,13 +94,15 @@ bool TemplateFile::load(const std::string& path)
         text_ += linesOf(file.get());
         return true;
     }
-    const std::int64_t modified =
-        static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    const std::int64_t modified = nanosecondsOf(status.st_mtim);
+    const bool settled = settledAt(modified);
     {
         std::lock_guard<std::mutex> hold(cacheLock);
         auto found = cache().find(path);
         if (found != cache().end() && found->second.size == status.st_size &&
             found->second.modified == modified) {
+            found->second.settled = settled;
+            found->second.checked = Clock::now();
             text_ += found->second.lines;
             return true;
         }
@@ -75,7 +110,8 @@ bool TemplateFile::load(const std::string& path)
     std::string lines = linesOf(file.get());
     text_ += lines;
     std::lock_guard<std::mutex> hold(cacheLock);
-    cache()[path] = {static_cast<std::int64_t>(status.st_size), modified, std::move(lines)};
+    cache()[path] = {static_cast<std::int64_t>(status.st_size), modified, std::move(lines), settled,
+                     Clock::now()};
     return true;
 }
 

@@ -18,7 +18,8 @@ public:
 
     // Appends the file's lines, each followed by "\n" ("\r\n" ends a line too); false, with the
     // text unchanged, when the file cannot be opened. Files are kept by path and read again
-    // when their size or modification time changes.
+    // when their size or modification time changes; a file not changed for a while is looked
+    // at no more than once a second.
     bool load(const std::string& path);
     // Whether the text holds the tag (pending substitutions not applied).
     bool holds(const std::string& tag) const;
