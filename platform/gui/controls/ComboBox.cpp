@@ -140,13 +140,7 @@ void ComboBox::drop(bool down)
     notify(CBN_DROPDOWN);
     RECT w;
     GetWindowRect(hwnd(), &w);
-    // Whole rows, no more than there are items: no row is cut off at the bottom and no empty
-    // band is left below the last one.
-    int row = std::max(1, static_cast<int>(toList(LB_GETITEMHEIGHT, 0, 0)));
-    int rows = std::max(1, (droppedHeight_ - fieldHeight() - 2) / row);
-    if (int count = static_cast<int>(toList(LB_GETCOUNT, 0, 0)); count > 0)
-        rows = std::min(rows, count);
-    int height = rows * row + 2;
+    int height = std::max(droppedHeight_ - fieldHeight(), static_cast<int>(toList(LB_GETITEMHEIGHT, 0, 0)) + 2);
     SetWindowPos(list_, HWND_TOPMOST, w.left, w.bottom, rectWidth(w), height,
                  SWP_NOACTIVATE | SWP_SHOWWINDOW);
     selectionWhenDropped_ = static_cast<int>(toList(LB_GETCURSEL, 0, 0));
