@@ -207,7 +207,7 @@ if command -v xvfb-run >/dev/null; then
   [[ "$online_base" == http://127.0.0.1:* ]] || fail "24-online-x11: kezonline did not start: $online_base"
   sed -i "s|^URL=.*|URL=$online_base|" "$out/sample/kez.ini"
   status=0
-  xvfb-run -a -s "-screen 0 1024x768x24" "$kez" --quit-after 8 --vehicle 1068 --commands 32700,349 \
+  xvfb-run -a -s "-screen 0 1024x768x24" "$kez" --quit-after 15 --vehicle 1068 --commands 32700,349 \
     --screenshot "$out/24-online-x11.png" >"$out/24-online-x11.log" 2>&1 || status=$?
   kill "$online_pid"
   [ "$status" -eq 0 ] || fail "24-online-x11: kez ended with exit code $status (see $out/24-online-x11.log)"
