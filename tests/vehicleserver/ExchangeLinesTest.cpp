@@ -567,4 +567,10 @@ TEST_F(ExchangeDialogLines, LineFilteringListsOnlyWhatTheActiveConfigurationShow
     EXPECT_TRUE(platform::MessageBoxes::log().empty());
 }
 
+TEST_F(ExchangeDialogLines, TheProgramPackHoldsTheProgramIcon)
+{
+    EXPECT_NE(LoadIconA(platform::ResourceModules::programModule(), MAKEINTRESOURCEA(IDR_BRISHOPCLIENT)),
+              nullptr);
+}
+
 }  // namespace
