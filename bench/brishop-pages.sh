@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# BRiShop serving the navigation page of the sample car to 20 concurrent clients over HTTP:
-# BRiShop started by hand and pinned to core 0, kezshop walk holding a repair server open on car
-# 1068, and 20 client threads (Python's urllib, on the other cores) fetching the page for the
-# given time. Prints pages/s and the 50th and 99th percentile of the answer time; the aim is
-# 300 pages/s on one core with the 99th percentile under 100 ms.
+# BRiShop serving a navigation page to 20 concurrent clients over HTTP, first the maker's
+# flavour on the sample car, then the parent firm's on the sample catalog's vehicle: BRiShop
+# started by hand and pinned to core 0, kezshop walk holding a server open, and 20 client
+# threads (Python's urllib, on the other cores) fetching the page for the given time. Prints
+# pages/s and the 50th and 99th percentile of the answer time for each; the aim is 300 pages/s
+# on one core with the 99th percentile under 100 ms, for both flavours.
 # Usage: bench/brishop-pages.sh [build-dir] [seconds] [clients]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -38,19 +39,24 @@ command -v taskset >/dev/null && pin=(taskset -c 0)
 env -u DISPLAY "${pin[@]}" "$build/bin/brishop" 2>/dev/null &
 pids+=($!)
 sleep 1
-"$build/bin/kezshop" walk --car 1068 --hold $((seconds + 30)) >"$work/walk.txt" &
-pids+=($!)
-for _ in $(seq 50); do
-  grep -q '^url: ' "$work/walk.txt" 2>/dev/null && break
-  sleep 0.2
-done
-url=$(sed -n 's/^url: //p' "$work/walk.txt")
-[ -n "$url" ] || { echo "brishop-pages: kezshop walk printed no URL"; exit 1; }
-url=$(echo "$url" | sed -E 's#^http://[^:/]+#http://127.0.0.1#')
-
-python3 - "$url" "$seconds" "$clients" <<'PYTHON'
+# measure LABEL WALK-ARGUMENT...: kezshop walk holding a server open, then the clients on the
+# page of its current collection.
+measure() {
+  local label=$1
+  shift
+  "$build/bin/kezshop" "$@" --hold $((seconds + 30)) >"$work/walk-$label.txt" &
+  pids+=($!)
+  for _ in $(seq 50); do
+    grep -q '^url: ' "$work/walk-$label.txt" 2>/dev/null && break
+    sleep 0.2
+  done
+  local url
+  url=$(sed -n 's/^url: //p' "$work/walk-$label.txt" | tail -n 1)
+  [ -n "$url" ] || { echo "brishop-pages: kezshop walk ($label) printed no URL"; exit 1; }
+  url=$(echo "$url" | sed -E 's#^http://[^:/]+#http://127.0.0.1#')
+  python3 - "$label" "$url" "$seconds" "$clients" <<'PYTHON'
 import sys, threading, time, urllib.request
-url, seconds, clients = sys.argv[1], float(sys.argv[2]), int(sys.argv[3])
+label, url, seconds, clients = sys.argv[1], sys.argv[2], float(sys.argv[3]), int(sys.argv[4])
 times, failures, lock = [], [0], threading.Lock()
 end = time.monotonic() + seconds
 def client():
@@ -72,6 +78,11 @@ for t in threads: t.join()
 times.sort()
 def percentile(p):
     return times[min(len(times) - 1, int(len(times) * p))] * 1000 if times else float("nan")
-print("brishop-pages: %d clients, %.0f pages/s, p50 %.1f ms, p99 %.1f ms, %d failed"
-      % (clients, len(times) / seconds, percentile(0.50), percentile(0.99), failures[0]))
+print("brishop-pages: %s: %d clients, %.0f pages/s, p50 %.1f ms, p99 %.1f ms, %d failed"
+      % (label, clients, len(times) / seconds, percentile(0.50), percentile(0.99), failures[0]))
 PYTHON
+}
+
+# The maker's flavour on car 1068 is the reference; the parent firm's catalog vehicle beside it.
+measure maker walk --car 1068
+measure parent-firm --progid QSCommercial.rUvirPartsServer walk

@@ -193,10 +193,18 @@ for odd in "$work/noise.bin" "$work/missing" "$work/folder" "$(cut_file "$catalo
   [ "$odd" = "$(cut_file "$catalog" 50)" ] && expect=any
   KEZ_REGISTRY="$work/catalog$count.reg" KEZ_COM_RUNTIME_DIR="$work/com$count" \
     run "$expect" kezcatalog source makes 1995
+  # The parent firm's parts server walking a vehicle of that damaged catalog, on a hive of its own.
+  cp "$work/catalog$count.reg" "$work/walk$count.reg"
+  for server in brishop BRiShopVehicleServer; do
+    KEZ_REGISTRY="$work/walk$count.reg" "$bin/$server" -RegServer >/dev/null 2>&1
+  done
+  KEZ_REGISTRY="$work/walk$count.reg" KEZ_COM_RUNTIME_DIR="$work/walkcom$count" \
+    run any kezshop --progid QSCommercial.rUvirPartsServer walk
 done
 for number in abc 99999999999; do
   run refused kezcatalog source makes "$number"
   run refused kezcatalog walk --aaia "$number"
+  run refused kezshop --progid QSCommercial.rUvirPartsServer walk --aaia "$number"
   run refused kezsupplier --catalog "$catalog" --delay "$number"
 done
 KEZ_REGISTRY="$work/missing.reg" run refused kezcatalog root

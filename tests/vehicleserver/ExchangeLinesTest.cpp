@@ -1,6 +1,7 @@
 // The lines BRiShopClient's exchange dialogs write, over objects of the test's own: the
 // availability words of a part, a navigation state's line, an entry taken out of a VARIANT, and
-// the repair dialog's maintenance and specification lines, and the photos "Images" hands on.
+// the repair dialog's maintenance and specification lines, the photos "Images" hands on, and the
+// parent firm's line filtering of the parts list.
 
 #include <gtest/gtest.h>
 
@@ -45,12 +46,140 @@ HRESULT giveText(const char* text, BSTR* out)
 class NavItem : public DispatchImpl<IiSHOPNavItem> {
 public:
     using Interfaces = InterfaceList<IiSHOPNavItem>;
+    explicit NavItem(std::string text = "Engine, 4.0L") : text_(std::move(text)) {}
     HRESULT get_Description(BSTR* text) override { return giveText("Select an entry", text); }
     HRESULT get_Name(BSTR* text) override { return giveText("Engine", text); }
     HRESULT get_Owner(BSTR* text) override { return giveText("BRIMOLTNavigation", text); }
     HRESULT get_Value(LONG* value) override { return *value = 127, S_OK; }
-    HRESULT get_Text(BSTR* text) override { return giveText("Engine, 4.0L", text); }
+    HRESULT get_Text(BSTR* text) override { return giveText(text_.c_str(), text); }
     HRESULT get_Type(BSTR* text) override { return giveText(nullptr, text); }
+
+private:
+    std::string text_;
+};
+
+// A collection of navigation items with these texts.
+class NavSet : public DispatchImpl<IiSHOPNavSet> {
+public:
+    using Interfaces = InterfaceList<IiSHOPNavSet>;
+    explicit NavSet(std::vector<std::string> texts) : texts_(std::move(texts)) {}
+    HRESULT get_Item(LONG position, VARIANT* item) override
+    {
+        if (position < 1 || position > static_cast<LONG>(texts_.size()))
+            return E_INVALIDARG;
+        VariantInit(item);
+        item->vt = VT_DISPATCH;
+        item->pdispVal = makeObject<NavItem>(texts_[static_cast<size_t>(position - 1)]).detach();
+        return S_OK;
+    }
+    HRESULT get_Count(LONG* count) override { return *count = static_cast<LONG>(texts_.size()), S_OK; }
+    HRESULT get_Description(BSTR* text) override { return giveText("", text); }
+    HRESULT get_Name(BSTR* text) override { return giveText("", text); }
+    HRESULT get_Number(LONG* number) override { return *number = 0, S_OK; }
+    HRESULT get_Owner(BSTR* text) override { return giveText("", text); }
+    HRESULT Reserved13(IUnknown**) override { return E_NOTIMPL; }
+
+private:
+    std::vector<std::string> texts_;
+};
+
+// Labor lines with these descriptions.
+class LaborList : public DispatchImpl<IiSHOPPartsLaborDataItemList> {
+public:
+    using Interfaces = InterfaceList<IiSHOPPartsLaborDataItemList>;
+    explicit LaborList(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+    HRESULT get_ItemType(LONG* kind) override { return *kind = 2, S_OK; }
+    HRESULT get_Description(BSTR* text) override { return giveText(lines_.at(at_).c_str(), text); }
+    HRESULT get_Count(LONG* count) override { return *count = static_cast<LONG>(lines_.size()), S_OK; }
+    HRESULT get_Callout(BSTR* text) override { return giveText(nullptr, text); }
+    HRESULT get_PartNumber(BSTR* text) override { return giveText(nullptr, text); }
+    HRESULT get_Quantity(float*) override { return E_NOTIMPL; }
+    HRESULT get_QuantityUOM(BSTR* text) override { return giveText(nullptr, text); }
+    HRESULT get_SkillLevelCode(BSTR* text) override { return giveText(nullptr, text); }
+    HRESULT get_SkillLevelText(BSTR* text) override { return giveText("B", text); }
+    HRESULT get_StandardTime(BSTR* text) override { return giveText("1.2", text); }
+    HRESULT get_WarrantyTime(BSTR* text) override { return giveText("1.0", text); }
+    HRESULT MoveFirst() override { return at_ = 0, S_OK; }
+    HRESULT MoveNext() override { return ++at_, S_OK; }
+    HRESULT MovePrevious() override { return --at_, S_OK; }
+    HRESULT get_Messages(IiSHOPMessageSet** messages) override { return *messages = nullptr, S_OK; }
+    HRESULT get_Manufacturer(IiSHOPManufacturer** maker) override { return *maker = nullptr, S_OK; }
+    HRESULT get_Price(IiSHOPPrice** price) override { return *price = nullptr, S_OK; }
+
+private:
+    std::vector<std::string> lines_;
+    size_t at_ = 0;
+};
+
+// A line-filtering configuration that shows the lines whose description starts with its name.
+class Filtering : public DispatchImpl<IQSiSHOPLineFiltering> {
+public:
+    using Interfaces = InterfaceList<IQSiSHOPLineFiltering>;
+    explicit Filtering(std::string name) : name_(std::move(name)) {}
+    HRESULT get_Name(BSTR* name) override { return giveText(name_.c_str(), name); }
+    HRESULT get_PartTypes(IiSHOPNavSet**) override { return E_NOTIMPL; }
+    HRESULT get_CatalogsForPartType(LONG, IiSHOPNavSet**) override { return E_NOTIMPL; }
+    HRESULT put_CatalogState(LONG, LONG, LONG) override { return E_NOTIMPL; }
+    HRESULT get_ShowPart(IDispatch* items, VARIANT_BOOL* show) override
+    {
+        ComPtr<IiSHOPPartsLaborDataItemList> list;
+        if (!items || FAILED(items->QueryInterface(IiSHOPPartsLaborDataItemList::iid, list.outVoid())))
+            return E_INVALIDARG;
+        BSTR text = nullptr;
+        list->get_Description(&text);
+        const std::string description = Bstr::attach(text).ansi();
+        *show = description.rfind(name_, 0) == 0 ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    }
+
+private:
+    std::string name_;
+};
+
+// The parent firm's store of configurations with these names, one of them active.
+class FilteringStore : public DispatchImpl<IQSiSHOPLineFilteringStore> {
+public:
+    using Interfaces = InterfaceList<IQSiSHOPLineFilteringStore>;
+    FilteringStore(std::vector<std::string> names, std::string active)
+        : names_(std::move(names)), active_(std::move(active))
+    {
+    }
+    const std::string& active() const { return active_; }
+
+    HRESULT get_Configurations(IiSHOPNavSet** configurations) override
+    {
+        *configurations = makeObject<NavSet>(names_).detach();
+        return S_OK;
+    }
+    HRESULT get_Configuration(IiSHOPNavItem* item, IQSiSHOPLineFiltering** configuration) override
+    {
+        BSTR text = nullptr;
+        if (!item || FAILED(item->get_Text(&text)))
+            return E_INVALIDARG;
+        *configuration = makeObject<Filtering>(Bstr::attach(text).ansi()).detach();
+        return S_OK;
+    }
+    HRESULT put_ActiveConfiguration(IQSiSHOPLineFiltering* configuration) override
+    {
+        BSTR name = nullptr;
+        if (configuration)
+            configuration->get_Name(&name);
+        active_ = Bstr::attach(name).ansi();
+        return S_OK;
+    }
+    HRESULT get_ActiveConfiguration(IQSiSHOPLineFiltering** configuration) override
+    {
+        *configuration = active_.empty() ? nullptr : makeObject<Filtering>(active_).detach();
+        return S_OK;
+    }
+    HRESULT NewConfiguration(BSTR, IQSiSHOPLineFiltering**) override { return E_NOTIMPL; }
+    HRESULT get_Enabled(VARIANT_BOOL*) override { return E_NOTIMPL; }
+    HRESULT put_Enabled(VARIANT_BOOL) override { return E_NOTIMPL; }
+    HRESULT DeleteConfiguration(BSTR) override { return E_NOTIMPL; }
+
+private:
+    std::vector<std::string> names_;
+    std::string active_;
 };
 
 // One row a line: the texts of the maintenance data's slots 8 to 15.
@@ -180,13 +309,17 @@ private:
     std::vector<std::string> images_;
 };
 
-// A parts server of the parent firm's kind that navigates nowhere, has no parts and offers
-// its photos.
+// A parts server of the parent firm's kind that navigates nowhere and offers its photos, its
+// labor lines (none when empty) and its line-filtering store (none when null).
 class PartsServer : public DispatchImpl<IiSHOPPartsLaborServer>,
                     public DispatchImpl<IQSiSHOPPartsLaborServer> {
 public:
     using Interfaces = InterfaceList<IiSHOPPartsLaborServer, IQSiSHOPPartsLaborServer>;
-    explicit PartsServer(std::vector<std::string> images) : images_(std::move(images)) {}
+    explicit PartsServer(std::vector<std::string> images, std::vector<std::string> labor = {},
+                         IQSiSHOPLineFilteringStore* store = nullptr)
+        : images_(std::move(images)), labor_(std::move(labor)), store_(store)
+    {
+    }
     HRESULT Reserved7(BSTR*) override { return E_NOTIMPL; }
     HRESULT Reserved8(BSTR) override { return E_NOTIMPL; }
     HRESULT get_NavigationKey(LONG*) override { return E_NOTIMPL; }
@@ -198,7 +331,13 @@ public:
     HRESULT Close() override { return S_OK; }
     HRESULT GetNavState(IiSHOPNavStateSet**) override { return E_NOTIMPL; }
     HRESULT Navigate(IiSHOPNavSet** collection) override { return *collection = nullptr, S_OK; }
-    HRESULT PartsLaborData(IDispatch**) override { return E_NOTIMPL; }
+    HRESULT PartsLaborData(IDispatch** list) override
+    {
+        if (labor_.empty())
+            return E_NOTIMPL;
+        *list = static_cast<IDispatch*>(makeObject<LaborList>(labor_).detach());
+        return S_OK;
+    }
     HRESULT GetVehicle(IiSHOPVehicle**) override { return E_NOTIMPL; }
     HRESULT SetVehicle(IiSHOPVehicle*) override { return S_OK; }
     HRESULT GetURL(BSTR*) override { return E_NOTIMPL; }
@@ -210,7 +349,13 @@ public:
     HRESULT GetBuyersGuideData(IDispatch**) override { return E_NOTIMPL; }
     HRESULT get_DocumentType(LONG*) override { return E_NOTIMPL; }
     HRESULT put_DocumentType(LONG) override { return E_NOTIMPL; }
-    HRESULT get_LineFilteringStore(IDispatch** store) override { return *store = nullptr, S_OK; }
+    HRESULT get_LineFilteringStore(IDispatch** store) override
+    {
+        *store = store_.get();
+        if (*store)
+            (*store)->AddRef();
+        return S_OK;
+    }
     HRESULT get_Photos(IDispatch** photos) override
     {
         *photos = static_cast<IDispatch*>(makeObject<Photos>(images_).detach());
@@ -223,6 +368,8 @@ public:
 
 private:
     std::vector<std::string> images_;
+    std::vector<std::string> labor_;
+    ComPtr<IQSiSHOPLineFilteringStore> store_;
 };
 
 std::vector<std::string> listLines(HWND dialog, int id)
@@ -235,6 +382,22 @@ std::vector<std::string> listLines(HWND dialog, int id)
                             reinterpret_cast<LPARAM>(text));
         lines.push_back(text);
     }
+    return lines;
+}
+
+// The lines of a combo box, the selected one's text (empty for none).
+std::vector<std::string> comboLines(HWND dialog, int id, std::string* selected)
+{
+    std::vector<std::string> lines;
+    const LRESULT count = SendDlgItemMessageA(dialog, id, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        char text[256] = {};
+        SendDlgItemMessageA(dialog, id, CB_GETLBTEXT, static_cast<WPARAM>(i),
+                            reinterpret_cast<LPARAM>(text));
+        lines.push_back(text);
+    }
+    const LRESULT current = SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0);
+    *selected = current < 0 ? std::string() : lines.at(static_cast<size_t>(current));
     return lines;
 }
 
@@ -350,6 +513,64 @@ TEST_F(ExchangeDialogLines, ImagesHandsOnlyPicturesToTheViewerFromAFolderOfItsOw
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}), jpeg);
     ASSERT_EQ(platform::MessageBoxes::log().size(), 1u);
     EXPECT_EQ(platform::MessageBoxes::log()[0].text, "The photo could not be saved: 2");
+}
+
+TEST_F(ExchangeDialogLines, LineFilteringListsOnlyWhatTheActiveConfigurationShows)
+{
+    auto store =
+        makeObject<FilteringStore>(std::vector<std::string>{"Tire", "Brake", "Nothing"}, "Tire");
+    ComPtr<IiSHOPPartsLaborServer> server = makeObject<PartsServer>(
+        std::vector<std::string>{}, std::vector<std::string>{"Brake pads", "Tire rotation", "Brake fluid"},
+        store.get());
+    kez::client::PartServerDialog dialog(server.get());
+    struct Seen {
+        std::vector<std::string> configurations;
+        std::string selected;
+        bool active = false;
+        std::vector<std::string> parts;
+    };
+    std::vector<Seen> seen;
+    platform::Robot::onModal([&](HWND window) {
+        if (window != dialog.m_hWnd)
+            return;
+        // What the dialog shows after each choice: at opening, "Brake", "Nothing".
+        for (int choice : {-1, 0, 1}) {
+            if (choice >= 0)
+                platform::Robot::chooseComboItem(window, IDC_CONFIGURATIONS, choice);
+            Seen now;
+            now.configurations = comboLines(window, IDC_CONFIGURATIONS, &now.selected);
+            now.active = IsDlgButtonChecked(window, IDC_CONFIGURATION_ACTIVE) == BST_CHECKED;
+            platform::Robot::click(window, IDC_VIEW_PARTS);
+            for (const std::string& line : listLines(window, IDC_ENTRIES))
+                now.parts.push_back(line.substr(0, line.find("  ")));
+            seen.push_back(now);
+        }
+        platform::Robot::click(window, IDOK);
+    });
+    dialog.DoModal();
+    EXPECT_FALSE(dialog.failure());
+    ASSERT_EQ(seen.size(), 3u);
+    const std::vector<std::string> sorted{"Brake", "Nothing", "Tire"};
+    const struct {
+        const char* selected;
+        std::vector<std::string> parts;
+    } expected[] = {{"Tire", {"Tire rotation"}},
+                    {"Brake", {"Brake pads", "Brake fluid"}},
+                    {"Nothing", {}}};
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].configurations, sorted) << i;
+        EXPECT_EQ(seen[i].selected, expected[i].selected) << i;
+        EXPECT_TRUE(seen[i].active) << i;
+        EXPECT_EQ(seen[i].parts, expected[i].parts) << i;
+    }
+    EXPECT_EQ(store->active(), "Nothing");
+    EXPECT_TRUE(platform::MessageBoxes::log().empty());
+}
+
+TEST_F(ExchangeDialogLines, TheProgramPackHoldsTheProgramIcon)
+{
+    EXPECT_NE(LoadIconA(platform::ResourceModules::programModule(), MAKEINTRESOURCEA(IDR_BRISHOPCLIENT)),
+              nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "vehicleserver/client/PartDialogs.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 #include "platform/com/OleConversions.h"
@@ -50,6 +51,21 @@ std::string imageBytes(SAFEARRAY* image)
     return bytes;
 }
 
+// Visits each entry of a collection, from the first, with its text.
+void forEachEntry(IiSHOPNavSet* collection,
+                  const std::function<void(LONG, IiSHOPNavItem*, const std::string&)>& visit)
+{
+    LONG count = 0;
+    if (collection)
+        check(collection->get_Count(&count));
+    for (LONG i = 1; i <= count; ++i) {
+        platform::com::Variant entry;
+        check(collection->get_Item(i, &entry));
+        ComPtr<IiSHOPNavItem> item = entryAs<IiSHOPNavItem>(entry);
+        visit(i, item.get(), textOf(item.get(), &IiSHOPNavItem::get_Text));
+    }
+}
+
 // Each "Images" writes into a folder of its own, kept until the program ends so that the viewer
 // can still read the files.
 PhotoFolder& newPhotoFolder()
@@ -80,6 +96,7 @@ BEGIN_MESSAGE_MAP(PartServerDialog, NavigationDialog)
     ON_BN_CLICKED(IDC_IMAGES, OnImages)
     ON_BN_CLICKED(IDC_SHOW_STORES, OnShowStores)
     ON_BN_CLICKED(IDC_SET_STORE, OnSetStore)
+    ON_CBN_SELCHANGE(IDC_CONFIGURATIONS, OnChooseConfiguration)
     ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
@@ -91,7 +108,7 @@ PartServerDialog::PartServerDialog(IiSHOPPartsLaborServer* server, CWnd* parent)
 BOOL PartServerDialog::OnInitDialog()
 {
     NavigationDialog::OnInitDialog();
-    refreshLineFiltering();
+    act([this] { refreshLineFiltering(); });
     GetDlgItem(IDC_IMAGES)->EnableWindow(FALSE);
     return TRUE;
 }
@@ -140,6 +157,10 @@ void PartServerDialog::listPartsAndLabor()
     LONG count = 0;
     check(list->get_Count(&count));
     for (LONG i = 0; i < count; ++i) {
+        if (!shown(list.get())) {
+            check(list->MoveNext());
+            continue;
+        }
         ComPtr<IiSHOPMessageSet> messages;
         check(list->get_Messages(messages.out()));
         // The messages of a kind, each as its own line.
@@ -257,18 +278,11 @@ void PartServerDialog::OnShowStores()
         check(config->get_Stores(stores.out()));
         const std::string current = textOf(config.get(), &IQSiSHOPCatalogConfig::get_CurrentStore);
         clearStores();
-        LONG count = 0;
-        if (stores)
-            check(stores->get_Count(&count));
-        for (LONG i = 1; i <= count; ++i) {
-            platform::com::Variant entry;
-            check(stores->get_Item(i, &entry));
-            ComPtr<IiSHOPNavItem> item = entryAs<IiSHOPNavItem>(entry);
-            const std::string text = textOf(item.get(), &IiSHOPNavItem::get_Text);
-            addEntryLine(m_hWnd, IDC_STORES, text, item.get());
+        forEachEntry(stores.get(), [&](LONG i, IiSHOPNavItem* item, const std::string& text) {
+            addEntryLine(m_hWnd, IDC_STORES, text, item);
             if (text == current)
                 SendDlgItemMessageA(m_hWnd, IDC_STORES, LB_SETCURSEL, static_cast<WPARAM>(i - 1), 0);
-        }
+        });
     });
 }
 
@@ -288,12 +302,83 @@ void PartServerDialog::OnSetStore()
         navigateForward();
 }
 
+bool PartServerDialog::shown(IiSHOPPartsLaborDataItemList* list)
+{
+    if (!activeConfiguration_)
+        return true;
+    VARIANT_BOOL show = VARIANT_FALSE;
+    check(activeConfiguration_->get_ShowPart(list, &show));
+    return show == VARIANT_TRUE;
+}
+
 void PartServerDialog::refreshLineFiltering()
 {
-    // The parent firm's line-filtering store is reached through interfaces this client does not
-    // know; a server without them leaves the combo box empty and "Active" unchecked.
+    ComPtr<IQSiSHOPPartsLaborServer> extension = answerFor<IQSiSHOPPartsLaborServer>(server_.parts());
+    if (!extension)
+        return;
+    ComPtr<IDispatch> store;
+    check(extension->get_LineFilteringStore(store.out()));
+    ComPtr<IQSiSHOPLineFilteringStore> filtering = answerFor<IQSiSHOPLineFilteringStore>(store.get());
+    if (!filtering)
+        return;
+    lineFiltering_ = filtering;
+    activeConfiguration_.reset();
+    check(filtering->get_ActiveConfiguration(activeConfiguration_.out()));
+    const std::string activeName =
+        activeConfiguration_ ? textOf(activeConfiguration_.get(), &IQSiSHOPLineFiltering::get_Name)
+                             : std::string();
+
     SendDlgItemMessageA(m_hWnd, IDC_CONFIGURATIONS, CB_RESETCONTENT, 0, 0);
+    ComPtr<IiSHOPNavSet> configurations;
+    check(filtering->get_Configurations(configurations.out()));
+    LONG active = 0;
+    forEachEntry(configurations.get(), [&](LONG e, IiSHOPNavItem*, const std::string& name) {
+        const LRESULT line = SendDlgItemMessageA(m_hWnd, IDC_CONFIGURATIONS, CB_ADDSTRING, 0,
+                                                 reinterpret_cast<LPARAM>(name.c_str()));
+        SendDlgItemMessageA(m_hWnd, IDC_CONFIGURATIONS, CB_SETITEMDATA, static_cast<WPARAM>(line),
+                            static_cast<LPARAM>(e));
+        if (!active && name == activeName && activeConfiguration_)
+            active = e;
+    });
     CheckDlgButton(IDC_CONFIGURATION_ACTIVE, BST_UNCHECKED);
+    if (!active)
+        return;
+    // The combo box sorts its lines: the remembered one is found again by its data.
+    const LRESULT lines = SendDlgItemMessageA(m_hWnd, IDC_CONFIGURATIONS, CB_GETCOUNT, 0, 0);
+    for (LRESULT line = 0; line < lines; ++line) {
+        if (SendDlgItemMessageA(m_hWnd, IDC_CONFIGURATIONS, CB_GETITEMDATA,
+                                static_cast<WPARAM>(line), 0) == active) {
+            SendDlgItemMessageA(m_hWnd, IDC_CONFIGURATIONS, CB_SETCURSEL, static_cast<WPARAM>(line), 0);
+            CheckDlgButton(IDC_CONFIGURATION_ACTIVE, BST_CHECKED);
+            break;
+        }
+    }
+}
+
+void PartServerDialog::OnChooseConfiguration()
+{
+    act([this] {
+        const LRESULT line = SendDlgItemMessageA(m_hWnd, IDC_CONFIGURATIONS, CB_GETCURSEL, 0, 0);
+        if (line < 0 || !lineFiltering_) {
+            activeConfiguration_.reset();
+            CheckDlgButton(IDC_CONFIGURATION_ACTIVE, BST_UNCHECKED);
+            refreshLineFiltering();
+            return;
+        }
+        const auto position = static_cast<LONG>(SendDlgItemMessageA(
+            m_hWnd, IDC_CONFIGURATIONS, CB_GETITEMDATA, static_cast<WPARAM>(line), 0));
+        ComPtr<IiSHOPNavSet> configurations;
+        check(lineFiltering_->get_Configurations(configurations.out()));
+        if (!configurations)
+            check(E_POINTER);
+        platform::com::Variant entry;
+        check(configurations->get_Item(position, &entry));
+        ComPtr<IQSiSHOPLineFiltering> chosen;
+        check(lineFiltering_->get_Configuration(entryAs<IiSHOPNavItem>(entry).get(), chosen.out()));
+        activeConfiguration_ = chosen;
+        check(lineFiltering_->put_ActiveConfiguration(chosen.get()));
+        refreshLineFiltering();
+    });
 }
 
 void PartServerDialog::OnDestroy()

@@ -1,7 +1,8 @@
 #pragma once
 // The dialogs of a parts exchange: PartServerDialog (129) walks the parts-and-labor server's
 // navigation and lists the parts and labor of the current selection, with the parent firm's
-// stores and photos where the server offers them; PartsHTMLDialog (133) shows its pages.
+// stores, line filtering and photos where the server offers them; PartsHTMLDialog (133) shows
+// its pages.
 
 #include <string>
 
@@ -18,6 +19,7 @@ public:
     void OnImages();
     void OnShowStores();
     void OnSetStore();
+    void OnChooseConfiguration();
     void OnDestroy() override;
     DECLARE_MESSAGE_MAP()
 
@@ -29,6 +31,12 @@ private:
     void refreshLineFiltering();
     void enableImages();
     void clearStores();
+    // Whether the active configuration, if any, shows the current item of the list.
+    bool shown(shop::IiSHOPPartsLaborDataItemList* list);
+
+    // The parent firm's line-filtering store and its active configuration, when it has them.
+    ComPtr<shop::IQSiSHOPLineFilteringStore> lineFiltering_;
+    ComPtr<shop::IQSiSHOPLineFiltering> activeConfiguration_;
 };
 
 class PartsHTMLDialog : public HtmlExchangeDialog {
