@@ -9,6 +9,8 @@
 //   Bulletins1000    1,000 bulletins below one node gathered, sorted by date and shown (300)
 //   BulletinResort   the same list shown in another order (100)
 //   PromSelect500    a part of a 500-part PROM list selected: its chain shown (50)
+//   Table300x20      a table of 300 rows and 20 columns (a heading row, a fixed column, a noted
+//                    cell in every tenth row) shown on its page and first painted (150)
 
 #include <benchmark/benchmark.h>
 
@@ -26,6 +28,7 @@
 #include "pages/views/ArticleWnd.h"
 #include "pages/views/PromPage.h"
 #include "pages/views/PromWnd.h"
+#include "pages/views/TablePage.h"
 #include "pages/views/TocPage.h"
 #include "pages/views/TsbPage.h"
 #include "platform/gui/Messages.h"
@@ -41,6 +44,7 @@
 #include "shell/features/GuiView.h"
 #include "tools/sample/AdbRecords.h"
 #include "tools/sample/AdbWriter.h"
+#include "tools/sample/SampleArticles.h"
 
 namespace {
 
@@ -66,6 +70,7 @@ struct Kez {
         manyFolders.reset();
         bulletinList.reset();
         promList.reset();
+        wideTable.reset();
         db.reset();
         std::error_code ignored;
         fs::remove_all(root, ignored);
@@ -124,9 +129,21 @@ struct Kez {
                                         {{"Chevrolet", "91-102-6E"}}}));
         }
         BlockRef promToc = addToc(w, "Proms", w.childListForAll(proms));
+        TableRecordWriter cells;
+        for (int column = 1; column <= 20; ++column)
+            cells.cell(column, 1, 0x4000, "Column " + std::to_string(column));
+        for (int row = 2; row <= 301; ++row) {
+            cells.cell(1, row, 0x1000, "Row " + std::to_string(row - 1));
+            for (int column = 2; column <= 20; ++column)
+                cells.cell(column, row, 0, std::to_string(row * column % 997) + ".5",
+                           row % 10 == 0 && column == 2 ? std::vector<int>{1} : std::vector<int>{});
+        }
+        cells.note(1, {"Measured at room temperature."});
+        BlockRef table = addTableRecord(w, addTableData(w, "Wide", cells.tableData(2, 2)));
         AdbHeader header;
         header.itTable = w.itTable({{10, 0, 0, "Service & Repair"}});
-        header.roots = {{0, addToc(w, "Root", w.childListForAll({longToc, many, tsbs, promToc}))}};
+        header.roots = {{0, addToc(w, "Root", w.childListForAll({longToc, many, tsbs, promToc,
+                                                                  table}))}};
         w.setHeader(header);
         w.write((root / "bench.adb").string());
         db = std::make_unique<KezDbFile>((root / "bench.adb").string());
@@ -135,6 +152,7 @@ struct Kez {
         manyFolders = db->rootNode(0).firstChild().sibling(0);
         bulletinList = manyFolders.sibling(0);
         promList = bulletinList.sibling(0);
+        wideTable = promList.sibling(0);
     }
 
     GuiView& view() { return *app->currentView(); }
@@ -146,6 +164,7 @@ struct Kez {
     DbNode manyFolders;
     DbNode bulletinList;
     DbNode promList;
+    DbNode wideTable;
     PlainFeature feature;
     NoNavigation navigation;
 };
@@ -279,6 +298,23 @@ void BM_PromSelect500(benchmark::State& state)
     delete page;
 }
 BENCHMARK(BM_PromSelect500)->Unit(benchmark::kMillisecond);
+
+void BM_Table300x20(benchmark::State& state)
+{
+    Kez& k = kez();
+    for (auto _ : state) {
+        auto* page = new TablePage(&k.view(), &k.feature, &k.navigation);
+        page->setNode(k.wideTable);
+        k.view().UpdateWindow();
+        state.counters["columns"] = static_cast<double>(page->window()->grid().columnWidths().size());
+        state.PauseTiming();
+        k.view().deleteAllControls();
+        delete page;
+        state.ResumeTiming();
+    }
+    state.counters["target_ms"] = 150;
+}
+BENCHMARK(BM_Table300x20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
