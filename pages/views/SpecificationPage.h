@@ -1,9 +1,9 @@
 #pragma once
 // The specification page (page type 17): the specification tables under one parent, from the
-// shown one on, laid out one after the other in one SpecificationWnd at the pane's whole
-// width. Camera buttons of the tables' figures show their picture in the other pane's image
-// page; the image page asks the page about the buttons as it asks an article page, and its
-// tool bar opens the conversion menu. A new window starts in the data's own units.
+// shown one on, laid out one after the other in one SpecificationWnd. Camera buttons of the
+// tables' figures show their picture in the other pane's image page; the image page asks the
+// page about the buttons as it asks an article page, and its tool bar opens the conversion
+// menu. A new window starts in the data's own units.
 
 #include <cstdint>
 #include <memory>
@@ -41,8 +41,6 @@ public:
     static constexpr UINT kAutoConvertId = 40094;
     static constexpr UINT kFirstConvertId = 500;
     static constexpr UINT kLastConvertId = 550;
-    // The widest layout a window may have.
-    static constexpr int kWidestLayout = 32766 - kMargin;
 
     SpecificationWnd(const RECT& rect, DbNode node, PageShowImage* images);
     ~SpecificationWnd() override;
@@ -65,8 +63,6 @@ protected:
     bool pressesFirstFigure() const override { return false; }
     // Each figure has one camera button.
     bool cameraButtons() const override { return true; }
-    // The tables take the pane's whole width.
-    int widestText(int) const override { return kWidestLayout; }
     // Convertible values only mark their text.
     std::unique_ptr<CommandStringMetalink> makeMetalink(int number) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;

@@ -1,8 +1,7 @@
 // The specification page in a running Kez over the sample data base: the tables one window
 // shows, the page type and its window, no picture before a camera button is pressed, a page
-// shown again for another node keeping one window, the pane's whole width, note marks and
-// placing, the menu from the image page, the developer dialog; and over tables too tall for a
-// narrow pane, the layout kept.
+// shown again for another node keeping one window, note marks and placing, the menu from the
+// image page and the developer dialog.
 
 #include <string>
 #include <vector>
@@ -19,7 +18,6 @@
 #include "tests/pages/views/KezOverDataBase.h"
 #include "tests/pages/views/Photograph.h"
 #include "tools/sample/SampleDataBase.h"
-#include "tools/sample/SpecTablesDataBase.h"
 
 namespace kez {
 namespace {
@@ -189,17 +187,6 @@ TEST_F(SpecificationPageTest, AutoConvertOffersEachTypesUnitsAndConvertsAllTable
     EXPECT_TRUE(test::photograph(app_->mainWindow()->m_hWnd, dir_, "converted"));
 }
 
-TEST_F(SpecificationPageTest, TheTablesTakeThePanesWholeWidth)
-{
-    SpecificationWnd* window = showEngineTables();
-    ASSERT_NE(window, nullptr);
-    // Wider than an article's 80 zeros: the width less the right gap and the note margin.
-    for (int width : {1500, 700, 1200}) {
-        window->parentResized(width, 600);
-        EXPECT_EQ(window->layoutWidth(), width - 10 - ArticleWnd::kMargin) << width;
-    }
-}
-
 TEST_F(SpecificationPageTest, NoteMarksStandHalfAMarkApartAndNoLowerThanTheText)
 {
     AppCommandSeams& seams = appCommandSeams();
@@ -275,31 +262,6 @@ TEST_F(SpecificationPageTest, TheDeveloperDialogShowsTheRawTextAndTheItems)
     Robot::onModal({});
     EXPECT_EQ(caption, "Debug Article");
     EXPECT_NE(page->debugText(212).find("Text\tL6"), std::string::npos);
-}
-
-TEST_F(SpecificationPageTest, TablesTooTallForANarrowPaneKeepTheFormerLayout)
-{
-    // Rows whose labels take one line in a wide pane and several in a narrow one.
-    useDataBase(sample::specificationTablesDataBase(
-        1, 900, "Bolt of the bracket that holds the rear of the exhaust assembly to the frame "
-                "behind the fuel tank"));
-    open(1068, 340);
-    DbNode table = feature()->currentNode().firstChild();
-    ASSERT_FALSE(table.empty());
-    feature()->goTo(table);
-    Robot::pump();
-    SpecificationPage* page = shownPage();
-    ASSERT_NE(page, nullptr);
-    SpecificationWnd* window = page->specificationWindow();
-    ASSERT_NE(window, nullptr);
-    window->parentResized(1500, 600);
-    int width = window->layoutWidth();
-    platform::MessageBoxes::clearLog();
-    window->parentResized(150, 600);
-    ASSERT_EQ(platform::MessageBoxes::log().size(), 1u);
-    EXPECT_NE(platform::MessageBoxes::log()[0].text.find("exceptionally long"), std::string::npos);
-    EXPECT_EQ(window->layoutWidth(), width);
-    ASSERT_NE(window->commandString(), nullptr);
 }
 
 }  // namespace
