@@ -125,8 +125,13 @@ void AftermarketListText::appendHeader(int units)
 void AftermarketListText::appendPartLine(const ListedPartLine& line, int units)
 {
     listsPartLines_ = true;
-    if (!headerDone_)
+    if (!headerDone_) {
         appendHeader(units);
+        if (options_.printed) {
+            appendCommandStringCode(text_, 'C', 1);
+            appendCommandStringNewLines(text_, 2);
+        }
+    }
     const AftermarketPartsFields& c = columns_;
     const CatalogPartLine& part = line.part;
     appendCommandStringCode(text_, 'C', 10);
@@ -134,12 +139,14 @@ void AftermarketListText::appendPartLine(const ListedPartLine& line, int units)
     cell(text_, part.estimatePartNumber(), c.numberStart, c.numberWidth, CellRight);
     cell(text_, part.price.int64 == 0 ? "No Info" : currencyText(part.price), c.priceStart,
          c.priceWidth, CellRight);
-    if (options_.stockIndicator && part.stock)
+    if (options_.stockIndicator && part.stock && options_.printed)
+        cell(text_, "X", c.stockStart, c.stockWidth, CellCentre);
+    else if (options_.stockIndicator && part.stock)
         appendFigure(1, 1, &line, c.stockStart + 4, c.stockStart + 6);
-    if (!options_.noEstimate && part.isCatalogPart())
+    if (!options_.noEstimate && !options_.printed && part.isCatalogPart())
         appendFigure(2, 0, &line, c.figureStart, c.figureStart + c.figureWidth);
     appendCommandStringNewLines(text_, 1);
-    if (!platform::trim(line.alternativePartNumber).empty()) {
+    if (!options_.printed && !platform::trim(line.alternativePartNumber).empty()) {
         cell(text_, "Alternative Part Number:  " + std::string(platform::trim(line.alternativePartNumber)),
              c.nameStart + 3, c.nameWidth, 2);
         appendCommandStringNewLines(text_, 1);

@@ -39,6 +39,7 @@ struct ListedPartLine {
 struct AftermarketListOptions {
     bool stockIndicator = false;  // the catalog marks stock items
     bool noEstimate = false;      // "Options"/"NoEWS" is 1: no Add and quantity controls
+    bool printed = false;         // the printout: stock as an "X", no alternative part numbers
 };
 
 // Makes the figure of a row and answers its number: kind 0 entry arrow (state 1 visited),

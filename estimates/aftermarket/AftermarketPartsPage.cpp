@@ -26,6 +26,7 @@
 #include "shell/app/KezApp.h"
 #include "shell/controls/Colors.h"
 #include "shell/features/GuiView.h"
+#include "shell/frame/MainFrame.h"
 #include "shell/frame/NamedBitmaps.h"
 #include "shell/owncontrols/AButton.h"
 #include "shell/owncontrols/AEdit.h"
@@ -51,6 +52,12 @@ constexpr int kSpinHighest = 100;
 constexpr int kTitleSplit = 200;
 constexpr size_t kReservedText = 20000;
 constexpr DWORD kSpinStyle = UDS_WRAP | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_NOTHOUSANDS;
+// The supplier box in the title bar's client area: from x 250 to 15 pixels short of the right
+// edge, at y 15 with its drop-down list reaching y 150, under a label 15 pixels high.
+constexpr int kSupplierLeft = 250;
+constexpr int kSupplierRightGap = 15;
+constexpr int kSupplierTop = 15;
+constexpr int kSupplierDropBottom = 150;
 
 int wholeQuantity(const std::string& text)
 {
@@ -253,6 +260,10 @@ AftermarketPartsPageControl::AftermarketPartsPageControl(AftermarketPartsFeature
 
 AftermarketPartsPageControl::~AftermarketPartsPageControl()
 {
+    for (CWnd* window : {static_cast<CWnd*>(supplierLabel_.get()),
+                         static_cast<CWnd*>(supplierBox_.get())})
+        if (window && window->m_hWnd)
+            window->DestroyWindow();
     links_.clear();
     layout_.reset();
     device_.reset();
@@ -275,9 +286,68 @@ int AftermarketPartsPageControl::OnCreate(CREATESTRUCTA* cs)
     measureDc_ = CreateCompatibleDC(nullptr);
     fonts_ = std::make_unique<GdiFont>(measureDc_, userFontOffset());
     width_ = fitWidth();
+    createSupplierBox();
     buildText();
     relayout();
+    placeSupplierBox();
+    if (supplierBox_ && supplierBox_->m_hWnd) {
+        for (const std::string& name : feature_.configurationNames())
+            supplierBox_->AddString(name.c_str());
+        supplierBox_->SelectString(-1, feature_.activeConfigurationName().c_str());
+    }
     return 0;
+}
+
+void AftermarketPartsPageControl::createSupplierBox()
+{
+    KezApp* app = KezApp::instance();
+    CMainFrame* main = app ? app->mainFrame() : nullptr;
+    if (!main || !main->m_hWnd)
+        return;
+    supplierLabel_ = std::make_unique<CStatic>();
+    supplierLabel_->Create("Current Supplier:", WS_CHILD | WS_VISIBLE, RECT{0, 0, 10, 10}, main);
+    supplierBox_ = std::make_unique<CComboBox>();
+    supplierBox_->Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST,
+                         RECT{0, 0, 10, 10}, main, IDC_AFT_SUPPLIER);
+    auto font = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
+    supplierLabel_->SendMessage(WM_SETFONT, font);
+    supplierBox_->SendMessage(WM_SETFONT, font);
+}
+
+void AftermarketPartsPageControl::placeSupplierBox()
+{
+    KezApp* app = KezApp::instance();
+    CMainFrame* main = app ? app->mainFrame() : nullptr;
+    if (!supplierBox_ || !supplierBox_->m_hWnd || !main || !main->titleBar().m_hWnd)
+        return;
+    CRect bar;
+    main->titleBar().GetClientRect(&bar);
+    main->titleBar().ClientToScreen(&bar);
+    main->ScreenToClient(&bar);
+    int left = bar.left + kSupplierLeft;
+    int width = std::max(0, static_cast<int>(bar.Width()) - kSupplierLeft - kSupplierRightGap);
+    int top = bar.top + kSupplierTop;
+    supplierBox_->SetWindowPos(nullptr, left, top, width, kSupplierDropBottom - kSupplierTop,
+                               SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    supplierLabel_->SetWindowPos(nullptr, left, top - kSupplierTop, width, kSupplierTop,
+                                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    main->titleBar().Invalidate();
+    supplierLabel_->Invalidate();
+    supplierBox_->Invalidate();
+}
+
+void AftermarketPartsPageControl::supplierChanged()
+{
+    if (!supplierBox_ || !supplierBox_->m_hWnd)
+        return;
+    int chosen = supplierBox_->GetCurSel();
+    if (chosen < 0)
+        return;
+    CString name;
+    supplierBox_->GetLBText(chosen, name);
+    feature_.selectConfiguration(static_cast<const char*>(name));
+    if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd)
+        main->PostMessage(WM_COMMAND, AftermarketPartsFeature::kRefreshCommand);
 }
 
 int AftermarketPartsPageControl::fitWidth()
@@ -305,11 +375,12 @@ void AftermarketPartsPageControl::reapplyFont()
 void AftermarketPartsPageControl::parentResized(int, int)
 {
     int width = fitWidth();
-    if (width == width_ || width < 1)
-        return;
-    width_ = width;
-    buildText();
-    relayout();
+    if (width != width_ && width > 0) {
+        width_ = width;
+        buildText();
+        relayout();
+    }
+    placeSupplierBox();
 }
 
 bool AftermarketPartsPageControl::loadItems(std::vector<ComPtr<IQSData>>& collected)
@@ -687,8 +758,9 @@ bool AftermarketPartsPageControl::buildPrintText(LayoutContext& printer, std::st
     if (!loadItems(collected))
         return false;
     AftermarketListOptions options;
-    options.noEstimate = true;
+    options.printed = true;
     try {
+        options.stockIndicator = feature_.showsStockIndicator();
         printer.font().setCurrentFont(printer.font().defaultFont());
         int units = printer.width() / std::max(1, printer.font().textWidth("2"));
         AftermarketListText list(options, nullptr);
@@ -806,6 +878,11 @@ bool AftermarketPartsPage::canPrint() const { return control_ && control_->lists
 BOOL AftermarketPartsPage::OnCmdMsg(UINT nID, int nCode, void* pExtra,
                                     AFX_CMDHANDLERINFO* pHandlerInfo)
 {
+    if (nID == IDC_AFT_SUPPLIER && nCode == CBN_SELCHANGE &&
+        !pHandlerInfo && control_) {
+        control_->supplierChanged();
+        return TRUE;
+    }
     // Back stays at the page while a quantity entry holds no quantity.
     if (nID == AftermarketPartsPageControl::kBackCommand && nCode == CN_COMMAND && !pHandlerInfo &&
         control_ && !control_->canLeave())

@@ -13,6 +13,7 @@
 #include "pages/CommandString.h"
 #include "pages/CommandStringElements.h"
 #include "platform/com/ComPtr.h"
+#include "platform/framework/Controls.h"
 #include "shell/features/GuiControl.h"
 #include "shell/features/Page.h"
 #include "shell/owncontrols/JumpStore.h"
@@ -96,6 +97,9 @@ public:
     void applyQuantity(int editId, bool validate, bool removeAtZero);
     void addClicked(int id);
     void spinMoved(int spinId);
+    // Makes the supplier chosen in the title bar's box current and shows the element again.
+    void supplierChanged();
+    CComboBox* supplierBox() const { return supplierBox_.get(); }
 
     AftermarketPartsFeature& feature() const { return feature_; }
     const std::string& text() const { return text_; }
@@ -120,6 +124,8 @@ private:
     std::unique_ptr<CommandStringFigure> makeRowFigure(int number);
     int fitWidth();
     void quantityLeft(int editId);
+    void createSupplierBox();
+    void placeSupplierBox();
 
     AftermarketPartsFeature& feature_;
     platform::com::ComPtr<ICatalogElement> element_;
@@ -137,6 +143,8 @@ private:
     bool listsPartLines_ = false;
     bool quantityValid_ = true;
     int lastQuantityEdit_ = 0;
+    std::unique_ptr<CStatic> supplierLabel_;
+    std::unique_ptr<CComboBox> supplierBox_;
 };
 
 class AftermarketPartsPage : public Page {

@@ -76,6 +76,17 @@ inline bool near(COLORREF a, COLORREF b, int tolerance = 8)
            std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
 }
 
+// The text of the one document printed into `spool`, laid out by pdftotext; empty, with a
+// failure, unless exactly one was printed.
+inline std::string onlyDocumentText(const std::string& spool)
+{
+    std::vector<std::string> documents = filesIn(spool);
+    EXPECT_EQ(documents.size(), 1u);
+    if (documents.size() != 1)
+        return {};
+    return run("pdftotext -layout " + shellQuoted(spool + "/" + documents[0]) + " -");
+}
+
 // A page of the PDF at `dpi` dots per inch.
 inline Rendered render(const std::string& pdf, int page, const TempDir& dir, int dpi = 20)
 {

@@ -1,7 +1,9 @@
 // The aftermarket parts inside Kez on the sample installation, with the catalog's supplier in
 // its own process: vehicle 1068 goes straight to its part categories, the user walks to a part
 // list and puts two parts on the estimate with quantities 1 and 3, which the worksheet then
-// holds as two group lines; the part list shown again finds both parts on the estimate.
+// holds as two group lines; the part list shown again after the worksheet finds both parts on
+// the estimate, and prints. Vehicle 1027 asks for its catalog vehicle; the
+// supplier box in the title bar changes the supplier.
 
 #include <gtest/gtest.h>
 
@@ -19,10 +21,14 @@
 #include "estimates/aftermarket/AftermarketPartsPage.h"
 #include "estimates/worksheet/KezEstimateHost.h"
 #include "estimates/worksheet/Worksheet.h"
+#include "html/print/PrinterManager.h"
+#include "platform/gui/Print.h"
 #include "platform/gui/Robot.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/Profile.h"
 #include "platform/resources/Modules.h"
+#include "resources/kez/AftermarketResources.h"
+#include "resources/kez/FeatureCommands.h"
 #include "shell/app/AppCommandSeams.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
@@ -30,7 +36,9 @@
 #include "shell/features/PageFactory.h"
 #include "shell/owncontrols/AButton.h"
 #include "shell/owncontrols/AEdit.h"
+#include "shell/frame/MainFrame.h"
 #include "tests/platform/GuiTestSupport.h"
+#include "tests/platform/PrinterTestSupport.h"
 #include "tests/shell/KezInstallation.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample/SampleInstallation.h"
@@ -72,6 +80,11 @@ protected:
         platform::ResourceModules::setProgramPack(std::string(KEZ_BIN) + "/kez.res");
         connectionManager().clearDevices();
         platform::MessageBoxes::setQuiet(true);
+        platform::PrinterInfo pdf;
+        pdf.name = "Aftermarket Test PDF";
+        pdf.spoolFolder = dir_.file("spool");
+        ASSERT_TRUE(platform::Printers::define(pdf));
+        ASSERT_TRUE(platform::Printers::setDefault(pdf.name));
         registerFeatureServices();
         registerWorksheet();
         registerAftermarketParts();
@@ -96,6 +109,7 @@ protected:
         PageFactory::instance().unregisterPage(kWorksheetPageType);
         PageFactory::instance().unregisterPage(kAftermarketPageType);
         setEstimateHost(nullptr);
+        platform::Printers::remove("Aftermarket Test PDF");
         ::setenv("KEZ_REGISTRY", savedHive_.c_str(), 1);
         ::setenv("KEZ_WINDIR", savedWindows_.c_str(), 1);
         test::GuiTest::TearDown();
@@ -112,6 +126,11 @@ protected:
         return *page->control();
     }
     std::string caption() { return app_->titleCaption(); }
+    void command(UINT id)
+    {
+        app_->mainWindow()->SendMessage(WM_COMMAND, id);
+        Robot::pump();
+    }
     std::string shot(const std::string& name)
     {
         const std::string path = dir_.file(name);
@@ -174,22 +193,111 @@ TEST_F(AftermarketInKezTest, TwoPartsOfAPartListGoOnTheEstimate)
         EXPECT_EQ(part->priceText(), lines[i].price);
     }
 
-    // The worksheet holds both group lines; back in the aftermarket parts the part list shows
-    // again with both parts ticked.
-    if (CWnd* main = app_->mainWindow())
-        main->SendMessage(WM_COMMAND, WorksheetFeature::kNameId);
-    Robot::pump();
-    ASSERT_NE(app_->currentFeature(), nullptr);
-    EXPECT_EQ(app_->currentFeature()->type(), kWorksheetFeature);
-    EXPECT_EQ(currentEstimate().estimate(false)->root().childCount(), 2);
-    EXPECT_GT(std::filesystem::file_size(shot("aftermarket-worksheet.png")), 0u);
+    // The worksheet holds both group lines and keeps the car; back in the aftermarket parts the
+    // part list shows again with both parts ticked.
+    const struct {
+        UINT command;
+        int feature;
+    } others[] = {{WorksheetFeature::kNameId, kWorksheetFeature}};
+    for (const auto& other : others) {
+        SCOPED_TRACE(other.command);
+        command(other.command);
+        ASSERT_NE(app_->currentFeature(), nullptr);
+        EXPECT_EQ(app_->currentFeature()->type(), other.feature);
+        EXPECT_EQ(app_->currentCarId(), 1068);
+        EXPECT_EQ(currentEstimate().estimate(false)->root().childCount(), 2);
+        HWND box = GetDlgItem(app_->mainWindow()->m_hWnd, IDC_AFT_SUPPLIER);
+        EXPECT_TRUE(!box || !IsWindowVisible(box)) << "the supplier box goes with the page";
+        if (other.feature == kWorksheetFeature) {
+            EXPECT_GT(std::filesystem::file_size(shot("aftermarket-worksheet.png")), 0u);
+        }
+        command(AftermarketPartsFeature::kNameId);
+        EXPECT_EQ(caption(), "Front Brake Pads");
+        EXPECT_EQ(app_->currentCarId(), 1068);
+        int ticked = 0;
+        for (AftermarketPartsImageControl* row : control().rows())
+            ticked += row->row().kind == 2 && row->inEstimate();
+        EXPECT_EQ(ticked, 2);
+    }
+
+    // The part list prints its part lines without the estimate's columns.
+    ASSERT_TRUE(feature().page()->canPrint());
+    Robot::onModal([](HWND box) { Robot::click(box, IDOK); });
+    PrinterManager printer;
+    feature().page()->print(&printer, "");
+    Robot::onModal({});
+    while (printer.processQueue() == 1) {
+    }
+    std::string text = test::onlyDocumentText(dir_.file("spool"));
+    for (const char* expected : {"1995 Jeep Cherokee", "Front Brake Pads", "BP-1001", "42.50", "2.68"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    EXPECT_EQ(text.find("Qty"), std::string::npos) << text;
+}
+
+// The supplier box in the title bar lists the catalog's suppliers with the current one chosen;
+// choosing another makes it current and shows the element again.
+TEST_F(AftermarketInKezTest, AnotherSupplierShowsTheElementAgain)
+{
+    app_->setCurrentCar(1068, nullptr);
     ASSERT_EQ(app_->showFeature(kAftermarketFeature), 1);
     Robot::pump();
-    EXPECT_EQ(caption(), "Front Brake Pads");
-    int ticked = 0;
-    for (AftermarketPartsImageControl* row : control().rows())
-        ticked += row->row().kind == 2 && row->inEstimate();
-    EXPECT_EQ(ticked, 2);
+    CComboBox* box = control().supplierBox();
+    ASSERT_NE(box, nullptr);
+    std::vector<std::string> names = feature().configurationNames();
+    ASSERT_GE(names.size(), 2u);
+    ASSERT_EQ(box->GetCount(), static_cast<int>(names.size()));
+    CString shown;
+    box->GetLBText(box->GetCurSel(), shown);
+    EXPECT_EQ(std::string(shown), feature().activeConfigurationName());
+    CRect boxRect, barRect;
+    box->GetWindowRect(&boxRect);
+    app_->mainFrame()->titleBar().GetWindowRect(&barRect);
+    EXPECT_TRUE(barRect.PtInRect(boxRect.TopLeft())) << "the box sits in the title bar";
+    EXPECT_GT(std::filesystem::file_size(shot("aftermarket-supplier.png")), 0u);
+
+    int other = box->GetCurSel() == 0 ? 1 : 0;
+    box->SetItemData(0, 42);  // a mark that a box made anew does not carry
+    box->SetCurSel(other);
+    app_->mainWindow()->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_AFT_SUPPLIER, CBN_SELCHANGE),
+                                    reinterpret_cast<LPARAM>(box->m_hWnd));
+    Robot::pump();
+    EXPECT_EQ(feature().activeConfigurationName(), names[static_cast<size_t>(other)]);
+    EXPECT_EQ(caption(), "Select a Part Category");
+    box = control().supplierBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->GetItemData(0), 0u) << "the element is shown again";
+    EXPECT_EQ(box->GetCurSel(), other);
+}
+
+// A car the catalog knows as two vehicles asks which one; the choice goes on to its part
+// categories, and Cancel shows nothing.
+TEST_F(AftermarketInKezTest, TwoCatalogVehiclesAskWhichOne)
+{
+    for (bool choose : {false, true}) {
+        SCOPED_TRACE(choose);
+        std::string dialogShot;
+        Robot::onModal([&](HWND box) {
+            if (!choose) {
+                Robot::click(box, IDCANCEL);
+                return;
+            }
+            dialogShot = dir_.file("aftermarket-mapping.png");
+            Robot::screenshot(box, dialogShot);
+            ASSERT_TRUE(Robot::chooseListItem(box, IDC_AFT_MAPPING_LIST, 1));
+            Robot::click(box, IDOK);
+        });
+        app_->setCurrentCar(1027, nullptr);
+        app_->showFeature(kAftermarketFeature);
+        Robot::onModal({});
+        Robot::pump();
+        if (!choose) {
+            EXPECT_EQ(feature().page(), nullptr);
+            continue;
+        }
+        ASSERT_NE(feature().page(), nullptr);
+        EXPECT_EQ(caption(), "Select a Part Category");
+        EXPECT_GT(std::filesystem::file_size(dialogShot), 0u);
+    }
 }
 
 }  // namespace

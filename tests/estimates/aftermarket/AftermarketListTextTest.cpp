@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,25 @@ TEST(AftermarketListText, PartListColumnsFollowTheOptions)
         EXPECT_EQ(text.find("List"), text.rfind("List")) << "headings once";
         EXPECT_TRUE(list.listsPartLines());
     }
+}
+
+// On paper a stock item is marked by an "X" in its column; there are no row controls to place
+// and no alternative part numbers.
+TEST(AftermarketListText, PrintedPartListMarksStockWithAnX)
+{
+    int figures = 0;
+    AftermarketListText list({.stockIndicator = true, .printed = true},
+                             [&](int, int, const ListedPartLine*) { return ++figures; });
+    ListedPartLine stocked = partLine("Pad Set", "D1", 26750, true);
+    stocked.alternativePartNumber = "ALT-9";
+    list.appendPartLine(stocked, 58);
+    list.appendPartLine(partLine("Rotor", "R2", 100, false), 58);
+    std::string text = readableMarkup(list.text());
+    SCOPED_TRACE(text);
+    EXPECT_EQ(figures, 0);
+    EXPECT_EQ(std::count(text.begin(), text.end(), 'X'), 1) << "one stock item";
+    EXPECT_EQ(text.find("ALT-9"), std::string::npos);
+    EXPECT_NE(text.find("[10C][1C]\n \n"), std::string::npos) << "a blank line under the headings";
 }
 
 TEST(AftermarketListText, NarrowListsKeepFiftyEightUnits)

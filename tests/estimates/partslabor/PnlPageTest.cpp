@@ -276,10 +276,7 @@ TEST_F(PnlPageTest, TheListPrintsWithoutTheEstimateColumns)
     Robot::onModal({});
     while (app_->printer()->processQueue() == 1) {
     }
-    std::vector<std::string> documents = test::filesIn(dir_.file("spool"));
-    ASSERT_EQ(documents.size(), 1u);
-    std::string text =
-        test::run("pdftotext -layout " + test::shellQuoted(dir_.file("spool/" + documents[0])) + " -");
+    std::string text = test::onlyDocumentText(dir_.file("spool"));
     for (const char* expected : {"Electrical", "Parts", "Generator, remanufactured", "Labor"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     EXPECT_EQ(text.find("Qty"), std::string::npos) << text;
