@@ -1,8 +1,8 @@
 // The aftermarket parts inside Kez on the sample installation, with the catalog's supplier in
 // its own process: vehicle 1068 goes straight to its part categories, the user walks to a part
 // list and puts two parts on the estimate with quantities 1 and 3, which the worksheet then
-// holds as two group lines; the part list shown again after the worksheet finds both parts on
-// the estimate, and prints. Vehicle 1027 asks for its catalog vehicle; the
+// holds as two group lines; the part list shown again after descriptions and the worksheet
+// finds both parts on the estimate, and prints. Vehicle 1027 asks for its catalog vehicle; the
 // supplier box in the title bar changes the supplier.
 
 #include <gtest/gtest.h>
@@ -22,6 +22,7 @@
 #include "estimates/worksheet/KezEstimateHost.h"
 #include "estimates/worksheet/Worksheet.h"
 #include "html/print/PrinterManager.h"
+#include "pages/views/RepairPages.h"
 #include "platform/gui/Print.h"
 #include "platform/gui/Robot.h"
 #include "platform/os/MessageBox.h"
@@ -87,6 +88,7 @@ protected:
         ASSERT_TRUE(platform::Printers::setDefault(pdf.name));
         registerFeatureServices();
         registerWorksheet();
+        registerRepairPages();
         registerAftermarketParts();
         setEstimateHost(&host_);
         app_ = std::make_unique<TestApp>();
@@ -193,12 +195,14 @@ TEST_F(AftermarketInKezTest, TwoPartsOfAPartListGoOnTheEstimate)
         EXPECT_EQ(part->priceText(), lines[i].price);
     }
 
-    // The worksheet holds both group lines and keeps the car; back in the aftermarket parts the
-    // part list shows again with both parts ticked.
+    // Descriptions (their pages registered as in Kez, else a page-less node lets the car go)
+    // and the worksheet keep the car; back in the aftermarket parts the part list shows again
+    // with both parts ticked.
     const struct {
         UINT command;
         int feature;
-    } others[] = {{WorksheetFeature::kNameId, kWorksheetFeature}};
+    } others[] = {{ID_FEATURE_DESCRIPTIONS, kDescriptionsFeature},
+                  {WorksheetFeature::kNameId, kWorksheetFeature}};
     for (const auto& other : others) {
         SCOPED_TRACE(other.command);
         command(other.command);
