@@ -22,6 +22,7 @@
 #include "estimates/worksheet/KezEstimateHost.h"
 #include "estimates/worksheet/Worksheet.h"
 #include "html/print/PrinterManager.h"
+#include "pages/views/RepairPages.h"
 #include "platform/gui/Print.h"
 #include "platform/gui/Robot.h"
 #include "platform/os/MessageBox.h"
@@ -87,6 +88,7 @@ protected:
         ASSERT_TRUE(platform::Printers::setDefault(pdf.name));
         registerFeatureServices();
         registerWorksheet();
+        registerRepairPages();
         registerAftermarketParts();
         setEstimateHost(&host_);
         app_ = std::make_unique<TestApp>();
@@ -193,8 +195,9 @@ TEST_F(AftermarketInKezTest, TwoPartsOfAPartListGoOnTheEstimate)
         EXPECT_EQ(part->priceText(), lines[i].price);
     }
 
-    // Descriptions and the worksheet (which holds both group lines) keep the car; back in the
-    // aftermarket parts the part list shows again with both parts ticked.
+    // Descriptions (their pages registered as in Kez, else a page-less node lets the car go)
+    // and the worksheet keep the car; back in the aftermarket parts the part list shows again
+    // with both parts ticked.
     const struct {
         UINT command;
         int feature;
@@ -224,9 +227,10 @@ TEST_F(AftermarketInKezTest, TwoPartsOfAPartListGoOnTheEstimate)
     // The part list prints its part lines without the estimate's columns.
     ASSERT_TRUE(feature().page()->canPrint());
     Robot::onModal([](HWND box) { Robot::click(box, IDOK); });
-    feature().page()->print(app_->printer(), "");
+    PrinterManager printer;
+    feature().page()->print(&printer, "");
     Robot::onModal({});
-    while (app_->printer()->processQueue() == 1) {
+    while (printer.processQueue() == 1) {
     }
     std::string text = test::onlyDocumentText(dir_.file("spool"));
     for (const char* expected : {"1995 Jeep Cherokee", "Front Brake Pads", "BP-1001", "42.50", "2.68"})
@@ -257,7 +261,9 @@ TEST_F(AftermarketInKezTest, AnotherSupplierShowsTheElementAgain)
 
     int other = box->GetCurSel() == 0 ? 1 : 0;
     box->SetItemData(0, 42);  // a mark that a box made anew does not carry
-    ASSERT_TRUE(Robot::chooseComboItem(app_->mainWindow()->m_hWnd, IDC_AFT_SUPPLIER, other));
+    box->SetCurSel(other);
+    app_->mainWindow()->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_AFT_SUPPLIER, CBN_SELCHANGE),
+                                    reinterpret_cast<LPARAM>(box->m_hWnd));
     Robot::pump();
     EXPECT_EQ(feature().activeConfigurationName(), names[static_cast<size_t>(other)]);
     EXPECT_EQ(caption(), "Select a Part Category");

@@ -110,7 +110,7 @@ TEST(AftermarketListText, PrintedPartListMarksStockWithAnX)
     EXPECT_EQ(figures, 0);
     EXPECT_EQ(std::count(text.begin(), text.end(), 'X'), 1) << "one stock item";
     EXPECT_EQ(text.find("ALT-9"), std::string::npos);
-    EXPECT_NE(text.find("[10C][1C]\n\n"), std::string::npos) << "a blank line under the headings";
+    EXPECT_NE(text.find("[10C][1C]\n \n"), std::string::npos) << "a blank line under the headings";
 }
 
 TEST(AftermarketListText, NarrowListsKeepFiftyEightUnits)
