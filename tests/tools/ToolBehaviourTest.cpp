@@ -228,7 +228,8 @@ TEST_F(ToolBehaviourTest, EveryProgramNamesTheFileItFailsOnAndTakesItFromTheCall
         {"KEZ_REGISTRY=" + none + " kezcopy --list", 1, none, ""},
         {"KEZ_REGISTRY=" + dir_.file("folder") + " kezcopy --list", 1, dir_.file("folder"), ""},
         {"KEZ_REGISTRY=" + none + " kez --headless", 1, none, ""},
-        {"KEZ_REGISTRY=" + none + " brutil --headless", 1, none, ""},
+        // BRUTIL goes on without its installation, saying so.
+        {"KEZ_REGISTRY=" + none + " brutil --headless", 0, "KIV is NOT properly installed.", ""},
         // A class nobody registered: said in words, with the way to register it.
         {"kezvehicle --id 1", 2, "the vehicle server is not registered", ""},
     };
