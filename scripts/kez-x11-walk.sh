@@ -90,11 +90,12 @@ geometry() {
   echo "$X $Y $WIDTH $HEIGHT"
 }
 
-# The middle of the main window in the last screenshot must hold more than one colour.
+# The page area of the main window (below the bars and the page's heading, the left two thirds
+# where a page's text starts) in the last screenshot must hold more than one colour.
 not_flat() {
   local x y width height colours
   read -r x y width height < <(geometry)
-  colours=$(convert "$shot_file" -crop "$((width / 2))x$((height / 3))+$((x + width / 4))+$((y + height / 3))" \
+  colours=$(convert "$shot_file" -crop "$((width * 2 / 3))x$((height * 7 / 10))+$((x + 10))+$((y + height / 5))" \
     +repage -format %k info:)
   [ "$colours" -gt 1 ] || fail "the page area is one flat colour ($shot_file)"
 }
@@ -212,12 +213,13 @@ keys Escape
 gone '^Where Am I\?$'
 
 begin resize
-xdotool windowsize --sync "$main" 900 700 || true
+# (The main window keeps at least 800 x 715 on a screen this wide.)
+xdotool windowsize --sync "$main" 900 760 || true
 sleep 0.5
 shot
 not_flat
 read -r _ _ width height < <(geometry)
-[ "$width" -eq 900 ] && [ "$height" -eq 700 ] || fail "the window is ${width} x ${height}, not 900 x 700"
+[ "$width" -eq 900 ] && [ "$height" -eq 760 ] || fail "the window is ${width} x ${height}, not 900 x 760"
 
 # The caption's buttons, from the right: close, maximise (or restore), minimise; each 16 pixels
 # wide with the frame's 4 and 2 pixels between them.
@@ -255,7 +257,8 @@ not_flat
 
 # File > Exit. Leaving a vehicle whose information was looked at offers its printout: no copies.
 begin exit
-keys alt+f x
+# "Fax Cover Sheet" and "Exit" share their letter: the second press selects Exit, Enter runs it.
+keys alt+f x x Return
 for _ in $(seq 50); do
   kill -0 "$kez_pid" 2>/dev/null || break
   if xdotool search --onlyvisible --name '^Print Information Accessed$' >/dev/null 2>&1; then

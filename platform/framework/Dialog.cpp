@@ -229,6 +229,10 @@ INT_PTR CDialog::DoModal()
 {
     HWND owner = nullptr;
     CWnd::GetSafeOwner(m_pParentWnd, &owner);
+    // Without a parent, a dialog opened from within another modal dialog belongs to that one,
+    // which is active again when this one closes.
+    if (!m_pParentWnd && owner)
+        owner = ::GetLastActivePopup(owner);
     if (owner == m_hWnd)
         owner = nullptr;
     m_bEnded = FALSE;

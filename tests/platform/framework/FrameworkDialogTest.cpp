@@ -239,6 +239,41 @@ TEST_F(FrameworkDialogTest, AModalDialogOpensCentredOverItsOwnerUnlessItPlacedIt
     owner.DestroyWindow();
 }
 
+// A dialog without a parent opened from within another modal dialog (the terms from the about
+// box) belongs to that dialog, which is active again when it closes.
+TEST_F(FrameworkDialogTest, AParentlessDialogFromWithinAModalDialogBelongsToIt)
+{
+    CWnd main;
+    ASSERT_TRUE(main.CreateEx(0, kTestClass, "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                              CRect(0, 0, 300, 200), nullptr, 0));
+    app.m_pMainWnd = &main;
+    const platform::DialogTemplate t =
+        dialogTemplate({item(kButtonAtom, BS_PUSHBUTTON, IDOK, 10, 10, 50, 14, "OK")});
+    CDialog outer;
+    CDialog inner;
+    outer.InitModalIndirect(t, nullptr);
+    inner.InitModalIndirect(t, nullptr);
+    HWND outerWindow = nullptr;
+    HWND innerOwner = nullptr;
+    HWND activeAfterInner = nullptr;
+    platform::ModalLoops::setHandler([&](HWND window) {
+        if (!outerWindow) {
+            outerWindow = window;
+            EXPECT_EQ(inner.DoModal(), IDOK);
+            activeAfterInner = ::GetActiveWindow();
+            ::SendMessageA(window, WM_COMMAND, IDOK, 0);
+        } else {
+            innerOwner = ::GetWindow(window, GW_OWNER);
+            ::SendMessageA(window, WM_COMMAND, IDOK, 0);
+        }
+    });
+    EXPECT_EQ(outer.DoModal(), IDOK);
+    EXPECT_EQ(innerOwner, outerWindow);
+    EXPECT_EQ(activeAfterInner, outerWindow);
+    app.m_pMainWnd = nullptr;
+    main.DestroyWindow();
+}
+
 // A modeless dialog that goes away by itself, as a tool window does.
 class ToolDialog : public CDialog {
 public:
