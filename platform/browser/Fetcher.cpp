@@ -154,6 +154,17 @@ FetchResult readFile(const FetchRequest& request)
     return result;
 }
 
+namespace {
+
+std::atomic<std::size_t> networkFetches{0};
+
+}  // namespace
+
+std::size_t networkFetchesRunning()
+{
+    return networkFetches.load();
+}
+
 struct Fetcher::Shared {
     std::mutex mutex;
     TaskQueue* tasks = nullptr;  // null once the fetcher is gone
@@ -233,6 +244,7 @@ void Fetcher::runNetwork(std::uint64_t id, FetchRequest request, Callback callba
         flag = shared_->running[id];
     }
     Network::instance();
+    ++networkFetches;
     std::thread([shared = shared_, id, request = std::move(request), callback = std::move(callback),
                  flag, timeouts = timeouts_]() mutable {
         Transfer transfer;
@@ -307,6 +319,7 @@ void Fetcher::runNetwork(std::uint64_t id, FetchRequest request, Callback callba
         curl_easy_cleanup(curl);
         if (!flag->load())
             shared->deliver(shared, id, std::move(callback), std::move(result));
+        --networkFetches;  // after the result is queued: a waiting caller finds it there
     }).detach();
 }
 

@@ -11,6 +11,7 @@
 // as the page.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -88,6 +89,10 @@ private:
     std::shared_ptr<Shared> shared_;
     FetchTimeouts timeouts_;
 };
+
+// Network fetches of the whole process whose worker has not yet handed its result to the owner's
+// queue; an unattended run waits for them before it calls itself idle.
+std::size_t networkFetchesRunning();
 
 // The process's cookie jar (WinINet's InternetSetCookie writes into it). A cookie without
 // expiry lives as long as the process.

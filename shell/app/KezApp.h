@@ -314,6 +314,9 @@ private:
     bool firstRun_ = false;
     bool dataHostIsThis_ = false;
     RunOptions runOptions_;
+    // The thread timer that wakes an unattended run waiting for network fetches to close it.
+    static constexpr UINT kIdleRecheckMs = 50;
+    UINT_PTR idleRecheckTimer_ = 0;
     friend class CMainFrame;
 };
 

@@ -1,7 +1,10 @@
 // The command route, idle work, the keyboard filter and the wait cursor of the application.
 
+#include <utility>
+
 #include "data/KezDb.h"
 #include "data/KezDbConnection.h"
+#include "platform/browser/Fetcher.h"
 #include "platform/framework/View.h"
 #include "shell/app/AppCommandHandler.h"
 #include "shell/app/KezApp.h"
@@ -53,6 +56,14 @@ BOOL KezApp::OnIdle(LONG count)
     if (printer_ && process && process(*printer_) != 0)
         return TRUE;
     if (!more && runOptions_.closeWhenIdle && m_pMainWnd && m_pMainWnd->m_hWnd) {
+        // A page still arriving from the network comes back through the queue: look again
+        // shortly rather than closing on (and photographing) a page half loaded.
+        if (platform::browser::networkFetchesRunning() > 0) {
+            idleRecheckTimer_ = ::SetTimer(nullptr, idleRecheckTimer_, kIdleRecheckMs, nullptr);
+            return more;
+        }
+        if (idleRecheckTimer_)
+            ::KillTimer(nullptr, std::exchange(idleRecheckTimer_, 0));
         runOptions_.closeWhenIdle = false;
         m_pMainWnd->PostMessage(WM_CLOSE);
     }
