@@ -178,7 +178,7 @@ holds_colour 22-aftermarket "#0000ce" || fail "22-aftermarket: no part categorie
 echo "22 aftermarket: the catalog's part categories for vehicle 1068"
 
 # 23 online: the online page (349) of vehicle 1068 from kezonline, the online service's
-# stand-in, on a free port that the sample's settings are pointed at for this step.
+# stand-in, on a free port that the sample's settings are pointed at for steps 23 and 24.
 build/bin/kezonline --port 0 >"$out/kezonline.out" 2>&1 &
 online_pid=$!
 trap 'kill "$online_pid" 2>/dev/null || true' EXIT
@@ -190,26 +190,15 @@ online_base=$(head -1 "$out/kezonline.out")
 [[ "$online_base" == http://127.0.0.1:* ]] || fail "23-online: kezonline did not start: $online_base"
 sed -i "s|^URL=.*|URL=$online_base|" "$out/sample/kez.ini"
 step 23-online 32700,349
-kill "$online_pid"
 # The service's heading is dark blue (#204080), which no other page shows.
 holds_colour 23-online "#204080" || fail "23-online: the online page of 1068 is not shown"
 echo "23 online: vehicle 1068's online page with its parts and labor items"
 
 # 24 online-x11: the online page of step 23 in Kez on an X server, photographed when it closes.
 if command -v xvfb-run >/dev/null; then
-  build/bin/kezonline --port 0 >"$out/kezonline-x11.out" 2>&1 &
-  online_pid=$!
-  for _ in $(seq 100); do
-    [ -s "$out/kezonline-x11.out" ] && break
-    sleep 0.1
-  done
-  online_base=$(head -1 "$out/kezonline-x11.out")
-  [[ "$online_base" == http://127.0.0.1:* ]] || fail "24-online-x11: kezonline did not start: $online_base"
-  sed -i "s|^URL=.*|URL=$online_base|" "$out/sample/kez.ini"
   status=0
   xvfb-run -a -s "-screen 0 1024x768x24" "$kez" --quit-after 15 --vehicle 1068 --commands 32700,349 \
     --screenshot "$out/24-online-x11.png" >"$out/24-online-x11.log" 2>&1 || status=$?
-  kill "$online_pid"
   [ "$status" -eq 0 ] || fail "24-online-x11: kez ended with exit code $status (see $out/24-online-x11.log)"
   [ -s "$out/24-online-x11.png" ] || fail "24-online-x11: no screenshot"
   holds_colour 24-online-x11 "#204080" || fail "24-online-x11: the online page of 1068 is not shown"
@@ -217,4 +206,5 @@ if command -v xvfb-run >/dev/null; then
 else
   echo "24 online-x11: xvfb-run not found, skipped"
 fi
+kill "$online_pid"
 echo "kez-walk: screenshots in $out"
