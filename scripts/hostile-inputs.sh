@@ -187,18 +187,19 @@ done
 catalog=$sample/catalog/supplier.txt
 for odd in "$work/noise.bin" "$work/missing" "$work/folder" "$(cut_file "$catalog" 50)"; do
   count=$((count + 1))
-  cp "$KEZ_REGISTRY" "$work/catalog$count.reg"
-  KEZ_REGISTRY="$work/catalog$count.reg" "$bin/kezsupplier" -RegServer --catalog "$odd" >/dev/null
+  hive=$work/catalog$count  # `run` counts on: the names are fixed here
+  cp "$KEZ_REGISTRY" "$hive.reg"
+  KEZ_REGISTRY="$hive.reg" "$bin/kezsupplier" -RegServer --catalog "$odd" >/dev/null
   expect=refused
   [ "$odd" = "$(cut_file "$catalog" 50)" ] && expect=any
-  KEZ_REGISTRY="$work/catalog$count.reg" KEZ_COM_RUNTIME_DIR="$work/com$count" \
+  KEZ_REGISTRY="$hive.reg" KEZ_COM_RUNTIME_DIR="$hive.com" \
     run "$expect" kezcatalog source makes 1995
   # The parent firm's parts server walking a vehicle of that damaged catalog, on a hive of its own.
-  cp "$work/catalog$count.reg" "$work/walk$count.reg"
+  cp "$hive.reg" "$hive.walk.reg"
   for server in brishop BRiShopVehicleServer; do
-    KEZ_REGISTRY="$work/walk$count.reg" "$bin/$server" -RegServer >/dev/null 2>&1
+    KEZ_REGISTRY="$hive.walk.reg" "$bin/$server" -RegServer >/dev/null 2>&1
   done
-  KEZ_REGISTRY="$work/walk$count.reg" KEZ_COM_RUNTIME_DIR="$work/walkcom$count" \
+  KEZ_REGISTRY="$hive.walk.reg" KEZ_COM_RUNTIME_DIR="$hive.walkcom" \
     run any kezshop --progid QSCommercial.rUvirPartsServer walk
 done
 for number in abc 99999999999; do

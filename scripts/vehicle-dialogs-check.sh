@@ -17,11 +17,26 @@ disc="$out/sample/discs/BRIMP2611"
 "$dialogs" --headless --screenshot "$out/newcar-headless.png" newcar >/dev/null
 [ -s "$out/newcar-headless.png" ] || { echo "vehicle-dialogs-check: no headless screenshot"; exit 1; }
 
+# offer_disc PID: puts the disc into D: and takes it out again every few seconds while the wait
+# dialog PID runs (it looks each second): only a disc that arrives after the dialog opened counts,
+# however slowly the dialog starts. The disc is left in.
+offer_disc() {
+  while kill -0 "$1" 2>/dev/null; do
+    sleep 1.5
+    "$drive" insert D "$disc" BRIMP2611
+    sleep 1.5
+    if kill -0 "$1" 2>/dev/null; then "$drive" eject D; fi
+  done
+}
+export dialogs drive disc out
+
 # The disc wait dialog waits on the emptied drive D: until another shell puts the disc in.
 "$drive" eject D
-(sleep 1.5; "$drive" insert D "$disc" BRIMP2611) &
-answer=$(timeout 60 "$dialogs" --headless --quit-after 20 disc D BRIMP2611) || true
-wait
+timeout 60 "$dialogs" --headless --quit-after 20 disc D BRIMP2611 >"$out/disc-headless.txt" &
+pid=$!
+offer_disc "$pid"
+wait "$pid" || true
+answer=$(cat "$out/disc-headless.txt")
 [ "$answer" = "answer 1" ] ||
   { echo "vehicle-dialogs-check: the disc did not close the headless wait dialog: $answer"; exit 1; }
 
@@ -30,12 +45,13 @@ if ! command -v xvfb-run >/dev/null; then
   exit 0
 fi
 "$drive" eject D
-xvfb-run -a -s "-screen 0 1024x768x24" sh -c \
-  "'$dialogs' --quit-after 3 --screenshot '$out/newcar-x11.png' newcar >/dev/null & pid=\$!;
-   sleep 1.5; if command -v import >/dev/null; then import -window root '$out/newcar-root.png'; fi
-   wait \$pid
-   (sleep 1.5; '$drive' insert D '$disc' BRIMP2611) &
-   timeout 60 '$dialogs' --quit-after 20 disc D BRIMP2611 >'$out/disc-x11.txt'; wait" || true
+xvfb-run -a -s "-screen 0 1024x768x24" bash -c "$(declare -f offer_disc)"'
+  "$dialogs" --quit-after 3 --screenshot "$out/newcar-x11.png" newcar >/dev/null & pid=$!
+  sleep 1.5; if command -v import >/dev/null; then import -window root "$out/newcar-root.png"; fi
+  wait $pid
+  timeout 60 "$dialogs" --quit-after 20 disc D BRIMP2611 >"$out/disc-x11.txt" & pid=$!
+  offer_disc $pid
+  wait $pid' || true
 [ -s "$out/newcar-x11.png" ] || { echo "vehicle-dialogs-check: no screenshot on X11"; exit 1; }
 [ "$(cat "$out/disc-x11.txt")" = "answer 1" ] ||
   { echo "vehicle-dialogs-check: the disc did not close the wait dialog on X11"; exit 1; }
