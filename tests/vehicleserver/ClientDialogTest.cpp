@@ -11,10 +11,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <regex>
 #include <sstream>
 #include <thread>
 
+#include "data/DbNode.h"
+#include "data/KezDbFile.h"
+#include "platform/browser/Fetcher.h"
 #include "platform/browser/com/HtmlInterfaces.h"
 #include "platform/browser/com/WebBrowserControl.h"
 #include "platform/com/Apartment.h"
@@ -138,6 +142,55 @@ std::string adminState(HWND dialog)
             (IsDlgButtonChecked(dialog, IDC_EXPIRATION_ENFORCED) == BST_CHECKED ? "ticked" : "not ticked") +
             "\n";
     return text;
+}
+
+// The sample data base's node that holds the service intervals of a car: its offset, 0 for none.
+std::int32_t serviceIntervalsNode(const std::string& dataBase, std::int32_t carId)
+{
+    constexpr int kServiceInterval = 32;
+    kez::KezDbFile db(dataBase);
+    db.setCarId(carId);
+    const std::function<std::int32_t(const kez::DbNode&)> search = [&](const kez::DbNode& node) {
+        if (node.nChildrenOfType(kServiceInterval) > 0)
+            return node.offset();
+        for (kez::DbNode child = node.firstChild(); !child.empty(); child = child.sibling(0))
+            if (const std::int32_t found = search(child))
+                return found;
+        return std::int32_t{0};
+    };
+    for (std::int32_t root : {0, 1, 2})
+        if (const std::int32_t found = search(db.rootNode(root)))
+            return found;
+    return 0;
+}
+
+// Fetches a page of BRiShop's HTTP server as a browser following one of its links does.
+platform::browser::FetchResult fetchPage(const std::string& url)
+{
+    struct Tasks : platform::browser::TaskQueue {
+        void post(std::function<void()> task) override
+        {
+            std::lock_guard lock(mutex);
+            tasks.push_back(std::move(task));
+        }
+        std::mutex mutex;
+        std::vector<std::function<void()>> tasks;
+    } queue;
+    std::optional<platform::browser::FetchResult> answer;
+    platform::browser::Fetcher fetcher(queue);
+    fetcher.fetch({url}, [&](platform::browser::FetchResult result) { answer = std::move(result); });
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!answer && std::chrono::steady_clock::now() < deadline) {
+        std::vector<std::function<void()>> ready;
+        {
+            std::lock_guard lock(queue.mutex);
+            ready.swap(queue.tasks);
+        }
+        for (auto& task : ready)
+            task();
+        std::this_thread::sleep_for(5ms);
+    }
+    return answer.value_or(platform::browser::FetchResult{url, -1});
 }
 
 // The sample installation, written once; each test registers BRiShop and the vehicle server in
@@ -470,6 +523,84 @@ TEST_F(ClientDialogTest, RepairExchangeWalksTheComponentsAndViewsTheirData)
         EXPECT_EQ(messages(), std::vector<std::string>{});
     });
     expectGolden("repair-exchange.txt", transcript);
+}
+
+TEST_F(ClientDialogTest, RepairExchangeListsTheServiceIntervalsOfTheNodeItsPagesOpened)
+{
+    // The sample keeps its service intervals below the maintenance root, which the repair
+    // server's own navigation does not walk: a link of BRiShop's pages opens that node for the
+    // exchange's server object, and "View Data..." then lists its intervals.
+    const std::int32_t intervals = serviceIntervalsNode(
+        g_sample->file("install/drive_c/BRIMOLTData/BRDOM2611/data/main.adb"), 1068);
+    ASSERT_NE(intervals, 0);
+    std::string transcript;
+    int pageStatus = -1;
+    onDialog = [&](HWND dialog) {
+        Robot::pump();
+        auto* exchange = dynamic_cast<kez::client::ExchangeDialog*>(CWnd::FromHandlePermanent(dialog));
+        ASSERT_NE(exchange, nullptr);
+        BSTR url = nullptr;
+        ASSERT_EQ(exchange->server().repair()->GetURL(&url), S_OK);
+        std::string link = kez::client::takeText(url);
+        link = link.substr(0, link.rfind('/') + 1) + ".DbNode." + std::to_string(intervals);
+        pageStatus = fetchPage(link).status;
+        Robot::click(dialog, IDC_VIEW_DATA);
+        transcript += navigationState(dialog, "view data");
+        shoot(dialog, "repair-maintenance.png");
+        Robot::click(dialog, IDOK);
+    };
+    runClient([&](CBRiShopClientDlg& dialog) {
+        Robot::typeInto(dialog.m_hWnd, IDC_AAIA_VALUE, "12345");
+        Robot::click(dialog.m_hWnd, IDC_CREATE);
+        Robot::click(dialog.m_hWnd, IDC_REPAIR_SHOW);
+    });
+    EXPECT_EQ(pageStatus, 0);
+    expectGolden("repair-maintenance.txt", transcript);
+    EXPECT_EQ(messages(), std::vector<std::string>{});
+}
+
+TEST_F(ClientDialogTest, TheParentFirmsRepairServerAnswersItsCatalogsFailure)
+{
+    // The sample's catalog offers no specifications: the parent firm's repair server cannot
+    // navigate. Each dialog says so and stays; "View Data..." then finds neither maintenance
+    // nor specification data, and the exchange closes the server without a further message.
+    const struct {
+        int button;
+        const char* picture;
+    } cases[] = {{IDC_REPAIR_SHOW, "parent-repair-navigation.png"},
+                 {IDC_REPAIR_SHOW_HTML, "parent-repair-html.png"}};
+    for (const auto& c : cases) {
+        std::vector<std::string> opening;
+        std::vector<std::string> lines{"unread"};
+        bool stayed = false;
+        onDialog = [&](HWND dialog) {
+            Robot::pump();
+            opening = messages();
+            platform::MessageBoxes::clearLog();
+            stayed = IsWindowVisible(dialog);
+            if (GetDlgItem(dialog, IDC_VIEW_DATA)) {
+                Robot::click(dialog, IDC_VIEW_DATA);
+                lines = listLines(dialog, IDC_ENTRIES);
+            }
+            shoot(dialog, c.picture);
+            SendMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
+        };
+        platform::MessageBoxes::clearLog();
+        runClient([&](CBRiShopClientDlg& dialog) {
+            Robot::typeInto(dialog.m_hWnd, IDC_AAIA_VALUE, "12345");
+            Robot::click(dialog.m_hWnd, IDC_CREATE);
+            Robot::chooseComboItem(dialog.m_hWnd, IDC_REPAIR_SERVERS, 1);
+            EXPECT_EQ(windowText(GetDlgItem(dialog.m_hWnd, IDC_REPAIR_SERVERS)), "QSCommercial Repair");
+            Robot::click(dialog.m_hWnd, c.button);
+        });
+        EXPECT_TRUE(stayed) << c.picture;
+        EXPECT_EQ(opening, std::vector<std::string>{"Error while using the Repair server...Not implemented"})
+            << c.picture;
+        if (c.button == IDC_REPAIR_SHOW) {
+            EXPECT_EQ(lines, std::vector<std::string>{});
+        }
+        EXPECT_EQ(messages(), std::vector<std::string>{}) << c.picture;
+    }
 }
 
 TEST_F(ClientDialogTest, HtmlDialogsShowThePagesBRiShopServes)

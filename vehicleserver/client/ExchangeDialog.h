@@ -23,6 +23,8 @@ public:
 
     // The failure that ended the dialog, for the exchange to report.
     const std::optional<platform::com::ComError>& failure() const { return failure_; }
+    // The exchange's server (the dialog holds no reference of its own).
+    const ExchangeServer& server() const { return server_; }
 
     void OnViewNavState();
     void OnServerAdmin();
