@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # BRiShop started by hand on the sample installation: headless it says "Press me when done..."
 # on standard error, on an X server it shows the box on the screen; either way a client's
-# kezshop call is served while it waits and SIGTERM (closing the box) ends it. Run by
-# scripts/x11-check.sh; the X server part is skipped without xvfb-run.
+# kezshop call is served while it waits and SIGTERM (closing the box) ends it. The parent firm's
+# page, from kezshop walking the sample's parts catalog, is fetched with curl and photographed by
+# the browser both ways. Run by scripts/x11-check.sh; the X server parts are skipped without
+# xvfb-run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 brishop=$PWD/build/bin/brishop
@@ -39,12 +41,50 @@ build/bin/kezsample "$out/sample" >/dev/null
 export KEZ_COM_RUNTIME_DIR="$out/com"
 sed -i 's/^HTTPPort=.*/HTTPPort=0\r/' "$out/sample/kez.ini"
 "$brishop" -RegServer
+build/bin/BRiShopVehicleServer -RegServer
 
 serve "$out/headless.txt" env -u DISPLAY
 grep -q "Press me when done..." "$out/headless.txt" ||
   { echo "brishop-check: no start-up text headless"; exit 1; }
 grep -q "current: Main Street" "$out/headless.txt.stores" ||
   { echo "brishop-check: the client was not served headless"; exit 1; }
+
+# The parent firm's page: kezshop walks the sample's parts catalog (BRiShop started by COM, the
+# year, make and model questions answered with their first answers) and holds its objects while
+# curl fetches the page of its collection and the browser photographs it, headless and on X11.
+"$kezshop" --progid QSCommercial.rUvirPartsServer walk --hold 60 >"$out/parent-walk.txt" &
+walk_pid=$!
+for _ in $(seq 100); do
+  grep -q '^url: ' "$out/parent-walk.txt" && break
+  sleep 0.2
+done
+url=$(sed -n 's/^url: //p' "$out/parent-walk.txt" | sed -E 's#^http://[^:/]+#http://127.0.0.1#')
+parent_failed() {
+  kill "$walk_pid" 2>/dev/null || true
+  echo "brishop-check: the parent firm's page: $*"
+  exit 1
+}
+[ -n "$url" ] || parent_failed "kezshop walk printed no URL: $(cat "$out/parent-walk.txt")"
+curl -sf "$url" -o "$out/parent-firm.html" || parent_failed "curl could not fetch $url"
+grep -q "<h1>QS Commercial Parts</h1>" "$out/parent-firm.html" || parent_failed "not the catalog's page"
+build/bin/kezbrowse --headless --quit-after 5 --screenshot "$out/parent-firm-headless.png" "$url" \
+  >/dev/null
+shots=("$out/parent-firm-headless.png")
+if command -v xvfb-run >/dev/null; then
+  xvfb-run -a -s "-screen 0 1024x768x24" build/bin/kezbrowse --size 640x480 --quit-after 5 \
+    --screenshot "$out/parent-firm-x11.png" "$url" >/dev/null
+  shots+=("$out/parent-firm-x11.png")
+fi
+for shot in "${shots[@]}"; do
+  [ -s "$shot" ] || parent_failed "no screenshot $shot"
+  if command -v convert >/dev/null; then
+    # The page's links are blue.
+    colours=$(convert "$shot" -format %c histogram:info:-)
+    [[ "$colours" == *"(0,0,255)"* ]] || parent_failed "$shot shows no links"
+  fi
+done
+kill "$walk_pid"
+wait "$walk_pid" 2>/dev/null || true
 
 if ! command -v xvfb-run >/dev/null; then
   echo "brishop-check: xvfb-run not found, the X11 part is skipped"
@@ -57,4 +97,5 @@ if [ -s "$out/x11-root.png" ] && command -v convert >/dev/null; then
   colours=$(convert "$out/x11-root.png" -format %k info:-)
   [ "$colours" -gt 1 ] || { echo "brishop-check: the X screen shows no box"; exit 1; }
 fi
-echo "brishop-check: BRiShop by hand served a client headless and on X11 and ended with its box ($out)"
+echo "brishop-check: BRiShop by hand served a client headless and on X11 and ended with its box;"
+echo "  the parent firm's page fetched by curl and shown by the browser headless and on X11 ($out)"

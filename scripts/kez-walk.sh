@@ -33,6 +33,8 @@
 #                   the catalog's part categories show at once, as links
 #  23 online        the online page (349) of vehicle 1068 from kezonline on a free port
 #  24 online-x11    the same page in Kez on an X server (Xvfb), when xvfb-run is installed
+#  25 aftermarket-x11  the aftermarket parts in Kez on an X server: the catalog's links clicked
+#                   through X events to a part list (scripts/kez-aftermarket-x11.sh)
 # Every run must end with exit code 0 and a screenshot; each step must show what it says.
 # Usage: scripts/kez-walk.sh [output folder]   (default: build/kez-walk)
 set -euo pipefail
@@ -207,4 +209,8 @@ else
   echo "24 online-x11: xvfb-run not found, skipped"
 fi
 kill "$online_pid"
+
+# 25 aftermarket-x11: the part list reached by clicks on an X server (skipped without one).
+scripts/kez-aftermarket-x11.sh "$out/25-aftermarket-x11" ||
+  fail "25-aftermarket-x11: see $out/25-aftermarket-x11"
 echo "kez-walk: screenshots in $out"

@@ -493,13 +493,11 @@ ComPtr<ICatalogElement> iSHOPQSServerImpl::chosenElement(IiSHOPNavItem* state)
 {
     // Only an item of this server's collections names an entry: its parent node is a position
     // of the stack and its value a position of that element's entries.
-    ComPtr<IBRiSHOPNavItem> navItem = as<IBRiSHOPNavItem>(state);
-    if (!navItem)
+    LONG parent = -1, value = 0;
+    if (FAILED(rUVIRNavItem::parentNodeOf(state, parent)))
         throw ComError(E_INVALIDARG);
     Bstr owner;
     checkResult(state->get_Owner(owner.out()), state, IiSHOPNavItem::iid);
-    LONG parent = -1, value = 0;
-    checkResult(navItem->ParentNode(&parent), navItem.get(), IBRiSHOPNavItem::iid);
     checkResult(state->get_Value(&value), state, IiSHOPNavItem::iid);
     if (owner.ansi() != "QSPartGroup" || parent < 0 ||
         static_cast<std::size_t>(parent) >= elementStack_.size() || !elementStack_[parent])

@@ -709,12 +709,9 @@ HRESULT rUVIRServerImpl::RemoveNavState(LONG position)
     IiSHOPNavItem* state = states_->at(position);
     if (!state)
         return E_INVALIDARG;
-    ComPtr<IBRiSHOPNavItem> own;
-    if (FAILED(state->QueryInterface(IBRiSHOPNavItem::iid, own.outVoid())) || !own)
-        return E_POINTER;
     LONG parent = -1;
-    if (FAILED(own->ParentNode(&parent)))
-        parent = -1;
+    if (rUVIRNavItem::parentNodeOf(state, parent) == E_NOINTERFACE)
+        return E_POINTER;
     stored_.erase(parent);
     states_->remove(position);
     popNavState(false);

@@ -117,6 +117,25 @@ HRESULT rUVIRNavItem::nodeOf(IUnknown* item, DbNodePtr& node)
     return S_OK;
 }
 
+HRESULT rUVIRNavItem::parentNodeOf(IUnknown* item, LONG& parent)
+{
+    parent = -1;
+    ComPtr<IDispatch> navItem;
+    if (!item || FAILED(item->QueryInterface(IBRiSHOPNavItem::iid, navItem.outVoid())) || !navItem)
+        return E_NOINTERFACE;
+    constexpr DISPID kParentNode = 1;
+    DISPPARAMS none{};
+    platform::com::Variant answer;
+    if (HRESULT hr = navItem->Invoke(kParentNode, IID_NULL, 0, DISPATCH_METHOD, &none, &answer,
+                                     nullptr, nullptr);
+        FAILED(hr))
+        return hr;
+    if (answer.vt != VT_I4)
+        return E_INVALIDARG;
+    parent = answer.lVal;
+    return S_OK;
+}
+
 DbNodePtr rUVIRNavItem::findNode(LONG id)
 {
     rUVIRNavItem* own = ItemIds::instance().item(id);

@@ -40,6 +40,10 @@ public:
     static HRESULT nodeOf(IUnknown* item, DbNodePtr& node);
     // The node an id stands for while its item lives; null for any other id.
     static DbNodePtr findNode(LONG id);
+    // The parent node of any item (ours or a client's), read through Invoke: a proxy of
+    // IBRiSHOPNavItem, a dispinterface, answers nothing else. E_NOINTERFACE without the
+    // interface, E_INVALIDARG for an answer that is no number.
+    static HRESULT parentNodeOf(IUnknown* item, LONG& parent);
 
     HRESULT get_Description(BSTR* text) override { return handOutText(description_, text); }
     HRESULT get_Name(BSTR* text) override { return handOutText(name_, text); }

@@ -308,7 +308,8 @@ const char16_t* const kDataProgIds[] = {
     u"KIV.IiShopNavStateCollection",     u"KIV.IiShopPhoto",       u"KIV.IiShopPhotoSet",
     u"KIV.IiShopBatteryData",            u"KIV.IiShopFluidCapacityData",
     u"KIV.IiShopTireFitmentData",        u"QSCommercial.QSiShopBuyersGuideData",
-    u"QSCommercial.QSrOvezIpecificationData",
+    u"QSCommercial.QSrOvezIpecificationData", u"QSCommercial.rUvirLineFilteringStore",
+    u"QSCommercial.rUvirLineFiltering",
 };
 
 TEST_F(BRiShop, EmptyDataObjectsAnswerClientsAsInProcess)

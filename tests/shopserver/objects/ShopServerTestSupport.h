@@ -9,6 +9,7 @@
 
 #include "data/DataHost.h"
 #include "platform/os/Registry.h"
+#include "platform/os/System.h"
 #include "settings/ProfileFunctions.h"
 #include "tests/support/TempDir.h"
 
@@ -43,5 +44,14 @@ private:
     TempDir dir_;
     std::string saved_;
 };
+
+// The name a shop-management system on this computer opens the servers with.
+inline std::string thisComputer()
+{
+    char name[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD size = sizeof name;
+    GetComputerNameA(name, &size);
+    return std::string(name, size);
+}
 
 }  // namespace kez::test

@@ -1,0 +1,133 @@
+#!/usr/bin/env bash
+# The aftermarket parts in Kez on an X server (Xvfb), clicked through as a user clicks them:
+# Kez starts with vehicle 1068 and the aftermarket parts (32700,348), which show the catalog's
+# part categories as links at once; the pointer then clicks the first link three times through
+# X events (xdotool), category, group and part type, and the part type's part list shows with
+# its Add boxes; a click on the first ticks it (the part goes on the estimate with its quantity
+# entry). File > Exit ends Kez, the estimate not saved. Screenshots of the screen at each stage
+# in the output folder (1-categories.png .. 6-save.png). Fails, naming the stage, when a click
+# leads nowhere, the part list is not shown or Kez does not end with exit code 0.
+# Skipped with a message where xvfb-run, xdotool or ImageMagick is missing.
+# Usage: scripts/kez-aftermarket-x11.sh OUTPUT-FOLDER   (a sample installation's env.sh sourced)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=$1
+
+if [ -z "${KEZ_AFTERMARKET_X11_INSIDE:-}" ]; then
+  for tool in xvfb-run xdotool import convert; do
+    command -v "$tool" >/dev/null || { echo "kez-aftermarket-x11: $tool not found, skipped"; exit 0; }
+  done
+  mkdir -p "$out"
+  exec timeout -k 5 120 xvfb-run -a -s "-screen 0 1024x768x24" \
+    env KEZ_AFTERMARKET_X11_INSIDE=1 "$0" "$out"
+fi
+
+stage=start
+fail() {
+  echo "kez-aftermarket-x11: $stage: $*" >&2
+  kill "$kez_pid" 2>/dev/null || true
+  exit 1
+}
+
+# The page area: below the menu, tool and title bars, above the status bar.
+area="1000x560+10+150"
+# Links are drawn in the "Jump" colour.
+link="0,0,206"
+
+# shot FILE: the screen, once the screen has stopped changing (or after 10 seconds).
+shot() {
+  local previous=
+  for _ in $(seq 20); do
+    import -window root "$1"
+    local now
+    now=$(convert "$1" -format %#  info:)
+    [ "$now" = "$previous" ] && return 0
+    previous=$now
+    sleep 0.5
+  done
+}
+
+# The first pixel of the link colour in the page area of a screenshot, as "X Y" on the screen.
+first_link() {
+  convert "$1" -crop "$area" +repage txt:- |
+    awk -v want="($link" '
+      index($2, want) == 1 {
+        split($1, at, /[,:]/)
+        print at[1] + 10, at[2] + 150
+        exit
+      }'
+}
+
+build/bin/kez --quit-after 100 --vehicle 1068 --commands 32700,348 >"$out/kez.log" 2>&1 &
+kez_pid=$!
+
+stage=categories
+scripts/x11-poll.sh "$out/1-categories.png" 40 colour 10 150 1000 560 "$link" ||
+  fail "no part categories as links within 40 seconds"
+# The sample installation's start-up tip comes once the commands are done and waits over the
+# main window for a user, who clicks its caption and presses Escape.
+if tip=$(timeout 40 xdotool search --sync --onlyvisible --name '^Tip of the Day$' 2>/dev/null | head -1); then
+  xdotool mousemove --sync --window "$tip" 60 8 click 1
+  sleep 0.5
+  xdotool key Escape
+  for _ in $(seq 50); do
+    xdotool search --onlyvisible --name '^Tip of the Day$' >/dev/null 2>&1 || break
+    sleep 0.2
+  done
+fi
+shot "$out/1-categories.png"
+
+previous="$out/1-categories.png"
+n=1
+for stage in groups part-types part-list; do
+  n=$((n + 1))
+  kill -0 "$kez_pid" 2>/dev/null || fail "Kez ended (see $out/kez.log)"
+  read -r x y < <(first_link "$previous") || fail "no link to click"
+  xdotool mousemove --sync "$x" "$((y + 3))" click 1
+  sleep 1
+  shot "$out/$n-$stage.png"
+  [ "$(compare -metric AE "$previous" "$out/$n-$stage.png" null: 2>&1 || true)" != 0 ] ||
+    fail "the click at ($x, $y) changed nothing"
+  previous="$out/$n-$stage.png"
+done
+
+# The part list has no links left.
+colours=$(convert "$out/4-part-list.png" -crop "$area" +repage -format %c histogram:info:-)
+[[ "$colours" != *"($link)"* ]] || fail "still a list of links, not a part list"
+
+# The first part's Add box: the first row of the page with eight shadow-coloured pixels in a row
+# (its sunken top edge). Ticking it puts the part on the estimate and shows its quantity entry.
+stage=add
+read -r x y < <(convert "$out/4-part-list.png" -crop "$area" +repage txt:- |
+  awk -v want="(128,128,128" '
+    index($2, want) == 1 {
+      split($1, at, /[,:]/)
+      if (at[2] == row && at[1] == last + 1) run++; else { run = 1; start = at[1] }
+      row = at[2]; last = at[1]
+      if (run == 8) { print start + 10 + 6, row + 150 + 6; exit }
+    }') || fail "no Add boxes on the part list"
+xdotool mousemove --sync "$x" "$y" click 1
+sleep 1
+shot "$out/5-added.png"
+[ "$(compare -metric AE "$out/4-part-list.png" "$out/5-added.png" null: 2>&1 || true)" != 0 ] ||
+  fail "the click on the Add box at ($x, $y) changed nothing"
+
+stage=exit
+# "Fax Cover Sheet" and "Exit" share their letter: the second press selects Exit. The estimate
+# holds the part: the question whether to save it is answered No, the offer of a printout of the
+# information visited with Escape.
+xdotool key --delay 150 alt+f x x Return
+for _ in $(seq 75); do
+  kill -0 "$kez_pid" 2>/dev/null || break
+  if xdotool search --onlyvisible --name '^kez$' >/dev/null 2>&1; then
+    [ -s "$out/6-save.png" ] || shot "$out/6-save.png"
+    xdotool key n
+  elif xdotool search --onlyvisible --name '^Print Information Accessed$' >/dev/null 2>&1; then
+    xdotool key Escape
+  fi
+  sleep 0.2
+done
+status=0
+wait "$kez_pid" || status=$?
+[ "$status" -eq 0 ] || fail "Kez ended with exit code $status (see $out/kez.log)"
+echo "kez-aftermarket-x11: categories, group and part type clicked to the part list on X11, a part added ($out)"

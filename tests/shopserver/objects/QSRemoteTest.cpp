@@ -1,0 +1,338 @@
+// The parent firm's servers as a shop-management system meets them: BRiShop started by COM from a
+// copy of the sample installation's registry, over the parts catalog registered there, the
+// vehicle made in the vehicle server; the test's process is the client. The catalog server's
+// own members, the collections' dispatch-only items (through Invoke), part lines, forged items,
+// errors with their texts, and the line-filtering store and configurations, all through proxies.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/com/Activation.h"
+#include "platform/com/Bstr.h"
+#include "platform/com/Variant.h"
+#include "platform/os/Guid.h"
+#include "shopserver/objects/DataObjects.h"
+#include "shopserver/objects/MemberReader.h"
+#include "shopserver/objects/ShopObjects.h"
+#include "shopserver/objects/ShopInterfaces.h"
+#include "tests/platform/com/RemoteFixture.h"
+#include "tests/shopserver/objects/ShopServerTestSupport.h"
+#include "tools/sample/SampleInstallation.h"
+#include "vehicleserver/VehicleInterfaces.h"
+
+using namespace kez::test;
+using namespace kez::shop;
+using platform::com::Bstr;
+using platform::com::ComPtr;
+using platform::com::Variant;
+using namespace std::chrono_literals;
+
+namespace {
+
+TempDir* g_sample = nullptr;
+
+template <typename Interface>
+ComPtr<Interface> as(IUnknown* object)
+{
+    ComPtr<Interface> answer;
+    if (object)
+        object->QueryInterface(Interface::iid, answer.outVoid());
+    return answer;
+}
+
+std::string textOf(IiSHOPNavSet* set, HRESULT (IiSHOPNavSet::*member)(BSTR*))
+{
+    Bstr text;
+    EXPECT_EQ((set->*member)(text.out()), S_OK);
+    return text.ansi();
+}
+
+ComPtr<IiSHOPNavItem> itemAt(IiSHOPNavSet* set, LONG position)
+{
+    Variant entry;
+    EXPECT_EQ(set->get_Item(position, &entry), S_OK);
+    return entry.vt == VT_DISPATCH ? as<IiSHOPNavItem>(entry.pdispVal) : nullptr;
+}
+
+std::vector<std::string> textsOf(IiSHOPNavSet* set)
+{
+    std::vector<std::string> texts;
+    LONG count = 0;
+    EXPECT_EQ(set->get_Count(&count), S_OK);
+    for (LONG i = 1; i <= count; ++i) {
+        Bstr text;
+        itemAt(set, i)->get_Text(text.out());
+        texts.push_back(text.ansi());
+    }
+    return texts;
+}
+
+// The member's answer as readMembers gives it ("ParentNode S_OK 2"); empty when not read.
+std::string memberLine(IUnknown* object, REFCLSID clsid, const std::string& member)
+{
+    for (const MemberAnswer& answer : readMembers(object, clsid))
+        if (answer.member == member)
+            return answer.line();
+    return {};
+}
+
+class QSRemote : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        g_sample = new TempDir;
+        kez::sample::writeSampleInstallation(g_sample->file("install"));
+        std::string ini = g_sample->read("install/kez.ini");
+        const std::string fixed = "HTTPPort=56134";
+        ini.replace(ini.find(fixed), fixed.size(), "HTTPPort=0");
+        g_sample->write("install/kez.ini", ini);
+    }
+    static void TearDownTestSuite()
+    {
+        delete g_sample;
+        g_sample = nullptr;
+    }
+
+    void SetUp() override
+    {
+        std::filesystem::copy_file(g_sample->file("install/registry.reg"), hive_);
+        ASSERT_EQ(runProgram({KEZ_BRISHOP, "-RegServer"}), 0);
+        ASSERT_EQ(runProgram({KEZ_VEHICLESERVER, "-RegServer"}), 0);
+        ASSERT_EQ(CoInitialize(nullptr), S_OK);
+        addShopInterfaceDescriptions();
+    }
+    void TearDown() override
+    {
+        CoUninitialize();
+        for (REFCLSID clsid : {CLSID_iSHOPQSCatalogServer, vehicleserver::CLSID_Vehicle})
+            if (pid_t pid = serverProcess(clsid); pid > 0 && !waitForEnd(pid, 5s))
+                ::kill(pid, SIGKILL);
+    }
+
+    pid_t serverProcess(REFCLSID clsid) const
+    {
+        std::error_code error;
+        auto target =
+            std::filesystem::read_symlink(runtime_ + "/class-" + platform::guidText(clsid), error);
+        return error ? 0 : static_cast<pid_t>(std::atol(target.filename().c_str()));
+    }
+
+    // The catalog server opened for this computer with vehicle 1068, at the catalog's root.
+    ComPtr<IiSHOPPartsLaborServer2> openCatalogServer()
+    {
+        ComPtr<IiSHOPPartsLaborServer2> server;
+        EXPECT_EQ(CoCreateInstance(CLSID_iSHOPQSCatalogServer, nullptr, CLSCTX_LOCAL_SERVER,
+                                   IiSHOPPartsLaborServer2::iid, server.outVoid()),
+                  S_OK);
+        if (!server)
+            return server;
+        EXPECT_EQ(server->Open(Bstr::fromAnsi(thisComputer())), S_OK);
+        ComPtr<vehicleserver::IiSHOPVehicle> vehicle;
+        EXPECT_EQ(CoCreateInstance(vehicleserver::CLSID_Vehicle, nullptr, CLSCTX_LOCAL_SERVER,
+                                   vehicleserver::IiSHOPVehicle::iid, vehicle.outVoid()),
+                  S_OK);
+        ComPtr<vehicleserver::IiSHOPVehicleQualifierSet> qualifiers;
+        ComPtr<vehicleserver::IiSHOPVehicleQualifier> added;
+        EXPECT_EQ(vehicle->get_Qualifiers(qualifiers.out()), S_OK);
+        EXPECT_EQ(qualifiers->AddQualifier(Bstr(u"VehicleID"), Bstr(u"1068"), Bstr(u"BRIMOLTVehicle"),
+                                           Bstr(u"BRIMOLT Vehicle ID"), 1, added.out()),
+                  S_OK);
+        EXPECT_EQ(server->SetVehicle(vehicle.get()), S_OK);
+        return server;
+    }
+
+    // Chooses the first entry of each collection `steps` times; the last collection.
+    static ComPtr<IiSHOPNavSet> walk(IiSHOPPartsLaborServer2* server, int steps)
+    {
+        ComPtr<IiSHOPNavSet> collection;
+        EXPECT_EQ(server->Navigate(collection.out()), S_OK);
+        for (int step = 0; step < steps && collection; ++step) {
+            EXPECT_EQ(server->AddNavState(itemAt(collection.get(), 1).get()), S_OK);
+            collection.reset();
+            EXPECT_EQ(server->Navigate(collection.out()), S_OK);
+        }
+        return collection;
+    }
+
+    TempDir dir_;
+    std::string hive_ = dir_.file("registry.reg");
+    std::string runtime_ = dir_.file("com");
+    ScopedEnvironment registry_{"KEZ_REGISTRY", hive_};
+    ScopedEnvironment windows_{"KEZ_WINDIR", g_sample->file("install/windows")};
+    ScopedEnvironment comRuntime_{"KEZ_COM_RUNTIME_DIR", runtime_};
+};
+
+TEST_F(QSRemote, TheCatalogIsWalkedToItsPartLines)
+{
+    ComPtr<IiSHOPPartsLaborServer2> server = openCatalogServer();
+    ASSERT_TRUE(server);
+    // Each step lists the entries of the element reached, numbered by the stack's depth; the
+    // items' parent node (BRiShop's own dispinterface, reached through Invoke) is that depth.
+    for (int depth = 0; depth <= 2; ++depth) {
+        SCOPED_TRACE(depth);
+        ASSERT_EQ(server->ClearNavState(), S_OK);
+        ComPtr<IiSHOPNavSet> collection = walk(server.get(), depth);
+        ASSERT_TRUE(collection);
+        EXPECT_EQ(textOf(collection.get(), &IiSHOPNavSet::get_Owner), "QSPartGroup");
+        LONG number = -1;
+        EXPECT_EQ(collection->get_Number(&number), S_OK);
+        EXPECT_EQ(number, depth);
+        EXPECT_EQ(memberLine(itemAt(collection.get(), 1).get(), CLSID_rUVIRNavItem, "ParentNode"),
+                  "ParentNode S_OK " + std::to_string(depth));
+    }
+
+    ASSERT_EQ(server->ClearNavState(), S_OK);
+    ComPtr<IiSHOPNavSet> parts = walk(server.get(), 3);
+    ASSERT_TRUE(parts);
+    ComPtr<IDispatch> answer;
+    ASSERT_EQ(server->PartsLaborData(answer.out()), S_OK);
+    ComPtr<IiSHOPPartsLaborDataItemList> items = as<IiSHOPPartsLaborDataItemList>(answer.get());
+    ASSERT_TRUE(items);
+    LONG count = 0;
+    EXPECT_EQ(items->get_Count(&count), S_OK);
+    EXPECT_GT(count, 0);
+    ASSERT_EQ(items->MoveFirst(), S_OK);
+    Bstr description;
+    EXPECT_EQ(items->get_Description(description.out()), S_OK);
+    EXPECT_FALSE(description.ansi().empty());
+
+    // The parent firm's own members.
+    ComPtr<IQSiSHOPPartsLaborServer> own = as<IQSiSHOPPartsLaborServer>(server.get());
+    ASSERT_TRUE(own);
+    Bstr vehicle;
+    EXPECT_EQ(own->get_VehicleDescription(vehicle.out()), S_OK);
+    EXPECT_EQ(vehicle.ansi(), "1995 Jeep Cherokee 4.0L L6 VIN S");
+    ComPtr<IDispatch> guide;
+    EXPECT_EQ(own->GetBuyersGuideData(guide.out()), S_OK);
+    EXPECT_TRUE(as<IQSiSHOPBuyersGuideData>(guide.get())) << "no rows outside a buyers' guide";
+    ComPtr<IDispatch> photos;
+    EXPECT_EQ(own->get_Photos(photos.out()), S_OK);
+    EXPECT_TRUE(as<IiSHOPPhotoSet>(photos.get()));
+    // The library takes no new configurations, so it lists no part types.
+    Variant names;
+    EXPECT_EQ(own->get_ComponentNames(&names), E_NOTIMPL);
+}
+
+TEST_F(QSRemote, ForgedItemsAreRefusedAndTheServerGoesOn)
+{
+    ComPtr<IiSHOPPartsLaborServer2> server = openCatalogServer();
+    ASSERT_TRUE(server);
+    ComPtr<IiSHOPNavSet> root = walk(server.get(), 0);
+    ASSERT_TRUE(root);
+    // Items of this process that name no entry of the server's stack: refused at the
+    // navigation, after which the server goes on.
+    const struct {
+        const char* name;
+        const char* owner;
+        LONG number;
+        LONG value;
+    } forgeries[] = {
+        {"parent node outside the stack", "QSPartGroup", 3, 1},
+        {"value outside the collection", "QSPartGroup", 0, 99},
+        {"another owner", "BRIMOLTNavigation", 0, 1},
+    };
+    for (const auto& f : forgeries) {
+        SCOPED_TRACE(f.name);
+        rUVIRNavSet* set = nullptr;
+        ComPtr<IiSHOPNavSet> forged = makeComObject<rUVIRNavSet, IiSHOPNavSet>(set);
+        set->initialize(f.owner, "x", "x", f.number, "");
+        set->addItem(f.value, "forged", "QSPartGroupQuery");
+        EXPECT_EQ(server->AddNavState(itemAt(forged.get(), 1).get()), S_OK);
+        ComPtr<IiSHOPNavSet> collection;
+        EXPECT_EQ(server->Navigate(collection.out()), E_INVALIDARG);
+        EXPECT_EQ(server->ClearNavState(), S_OK);
+        ASSERT_EQ(server->Navigate(collection.out()), S_OK);
+        EXPECT_EQ(textsOf(collection.get()), textsOf(root.get()));
+    }
+}
+
+TEST_F(QSRemote, TheLineFilteringStoreAndItsConfigurations)
+{
+    ComPtr<IiSHOPPartsLaborServer2> server = openCatalogServer();
+    ASSERT_TRUE(server);
+    ComPtr<IDispatch> answer;
+    ASSERT_EQ(server->get_LineFilteringStore(answer.out()), S_OK);
+    ComPtr<IQSiSHOPLineFilteringStore> store = as<IQSiSHOPLineFilteringStore>(answer.get());
+    ASSERT_TRUE(store);
+
+    // The configurations are the catalog's suppliers.
+    ComPtr<IiSHOPNavSet> configurations;
+    ASSERT_EQ(store->get_Configurations(configurations.out()), S_OK);
+    const std::vector<std::string> names = textsOf(configurations.get());
+    ASSERT_GE(names.size(), 2u);
+
+    // A configuration handed out is made the active one.
+    ComPtr<IQSiSHOPLineFiltering> second;
+    ASSERT_EQ(store->get_Configuration(itemAt(configurations.get(), 2).get(), second.out()), S_OK);
+    Bstr name;
+    EXPECT_EQ(second->get_Name(name.out()), S_OK);
+    EXPECT_EQ(name.ansi(), names[1]);
+    ComPtr<IQSiSHOPLineFiltering> active;
+    ASSERT_EQ(store->get_ActiveConfiguration(active.out()), S_OK);
+    ASSERT_TRUE(active);
+    EXPECT_EQ(active->get_Name(name.out()), S_OK);
+    EXPECT_EQ(name.ansi(), names[1]);
+    VARIANT_BOOL readOnly = VARIANT_FALSE;
+    EXPECT_EQ(as<IQSiSHOPLineFiltering2>(active.get())->get_ReadOnly(&readOnly), S_OK);
+    EXPECT_EQ(readOnly, VARIANT_TRUE);
+
+    // Only exactly VARIANT_TRUE enables filtering.
+    const struct {
+        VARIANT_BOOL put;
+        VARIANT_BOOL enabled;
+    } switches[] = {{VARIANT_TRUE, VARIANT_TRUE}, {1, VARIANT_FALSE}, {VARIANT_TRUE, VARIANT_TRUE},
+                    {VARIANT_FALSE, VARIANT_FALSE}};
+    for (const auto& s : switches) {
+        SCOPED_TRACE(s.put);
+        EXPECT_EQ(store->put_Enabled(s.put), S_OK);
+        VARIANT_BOOL enabled = 7;
+        EXPECT_EQ(store->get_Enabled(&enabled), S_OK);
+        EXPECT_EQ(enabled, s.enabled);
+    }
+
+    // The library's configurations list no part types and take no catalog states; states other
+    // than 1, 2 and 4 are refused before they reach it.
+    ComPtr<IiSHOPNavSet> set;
+    const struct {
+        const char* call;
+        HRESULT result;
+        HRESULT expected;
+    } members[] = {
+        {"get_PartTypes", active->get_PartTypes(set.out()), E_NOTIMPL},
+        {"get_CatalogsForPartType", active->get_CatalogsForPartType(12, set.out()), E_NOTIMPL},
+        {"allow", active->put_CatalogState(12, 1, QSiSHOPLineFilteringAllow), E_NOTIMPL},
+        {"deny all", active->put_CatalogState(12, 1, QSiSHOPLineFilteringDenyAll), E_NOTIMPL},
+        {"state 0", active->put_CatalogState(12, 1, 0), E_FAIL},
+        {"state 3", active->put_CatalogState(12, 1, 3), E_FAIL},
+        {"state -1", active->put_CatalogState(12, 1, -1), E_FAIL},
+    };
+    for (const auto& m : members)
+        EXPECT_EQ(m.result, m.expected) << m.call;
+
+    // The part lines' list decides what an active configuration shows; anything else is no
+    // item list.
+    walk(server.get(), 3);
+    ComPtr<IDispatch> items;
+    ASSERT_EQ(server->PartsLaborData(items.out()), S_OK);
+    ASSERT_EQ(as<IiSHOPPartsLaborDataItemList>(items.get())->MoveFirst(), S_OK);
+    VARIANT_BOOL show = VARIANT_FALSE;
+    EXPECT_EQ(active->get_ShowPart(items.get(), &show), S_OK);
+    EXPECT_EQ(show, VARIANT_TRUE);
+    EXPECT_EQ(active->get_ShowPart(answer.get(), &show), E_INVALIDARG);
+
+    // The library keeps its configurations as they are.
+    ComPtr<IQSiSHOPLineFiltering> made;
+    EXPECT_EQ(store->NewConfiguration(Bstr(u"Mine"), made.out()), E_NOTIMPL);
+    EXPECT_EQ(as<IQSiSHOPLineFilteringStore2>(store.get())
+                  ->CopyConfiguration(Bstr::fromAnsi(names[0]), Bstr(u"Copy"), made.out()),
+              E_NOTIMPL);
+    EXPECT_EQ(store->DeleteConfiguration(Bstr::fromAnsi(names[0])), E_NOTIMPL);
+    ASSERT_EQ(store->get_Configurations(configurations.out()), S_OK);
+    EXPECT_EQ(textsOf(configurations.get()), names);
+}
+
+}  // namespace
