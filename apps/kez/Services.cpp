@@ -25,7 +25,7 @@
 #include "shell/features/Feature.h"
 #include "shell/linkwindow/HyperDlg.h"
 #include "shell/online/OnlineFeature.h"
-#include "shell/urlpage/HtmlImageDlg.h"
+#include "shell/urlpage/HtmlURLDlg.h"
 #include "shell/dialogs/vehicle/VehicleDialogs.h"
 
 namespace kez {

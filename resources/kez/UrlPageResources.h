@@ -45,5 +45,10 @@
 #define IDD_URL_DIALOG                  128
 #define IDC_URL_DIALOG_PLACE            955
 #define IDC_URL_DIALOG_BROWSER          954
+// The URL dialog's tool bar (its bitmap of the same id) and the commands only it has.
+#define IDR_URL_TOOLBAR                 9
+#define ID_URL_DIALOG_CLOSE             371
+#define ID_URL_DIALOG_PRINT             32742
+#define ID_URL_DIALOG_PRINT_SETUP       32743
 // Posted by a URL window to itself when its popup closed.
 #define WM_URL_POPUP_CLOSED             37430

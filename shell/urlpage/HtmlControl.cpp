@@ -9,6 +9,7 @@
 #include "platform/com/OleHosting.h"
 #include "platform/com/SafeArray.h"
 #include "platform/com/Variant.h"
+#include "platform/framework/WinApp.h"
 #include "resources/kez/KezResources.h"
 #include "shell/app/KezApp.h"
 #include "reusable/SystemQueries.h"
@@ -517,6 +518,21 @@ HRESULT printThroughCommandTarget(IOleCommandTarget* target, Variant header, Var
         target->Exec(nullptr, OLECMDID_PRINT, OLECMDEXECOPT_DONTPROMPTUSER, &argument, nullptr);
     SafeArrayDestroy(texts);
     return result;
+}
+
+std::string headerCodesOf(std::string text)
+{
+    for (size_t at = text.find('&'); at != std::string::npos; at = text.find('&', at + 2))
+        text.insert(at, 1, '&');
+    return text;
+}
+
+HRESULT printWithProgramFooter(IOleCommandTarget* target, const std::string& header)
+{
+    KezApp* app = KezApp::instance();
+    const std::string footer = fw::loadResourceString(IDS_PROGRAM_NAME) +
+                               (app ? app->version() : std::string()) + "&bPage &p of &P";
+    return printThroughCommandTarget(target, Variant::fromUtf8(header), Variant::fromAnsi(footer));
 }
 
 // ---- element scroll geometry ----

@@ -154,6 +154,8 @@ public:
     HRESULT GetDropTarget(IDropTarget*, IDropTarget**) override { return S_FALSE; }
 
 protected:
+    // The next completion of the top document reports onUrlLoaded.
+    void expectUrlLoaded() { urlLoadedPending_ = true; }
     BOOL CreateControlSite(COleControlContainer* container, COleControlSite** site, UINT id,
                            REFCLSID clsid) override;
     BOOL OnAmbientProperty(COleControlSite* site, std::int32_t dispid, VARIANT* value) override;
@@ -198,6 +200,10 @@ private:
 // column, "&&" an ampersand).
 HRESULT printThroughCommandTarget(IOleCommandTarget* target, platform::com::Variant header,
                                   platform::com::Variant footer);
+// A text for the header or footer that prints as it stands: each "&" doubled.
+std::string headerCodesOf(std::string text);
+// Prints with the header given and the program's name, version and "Page n of m" as the footer.
+HRESULT printWithProgramFooter(IOleCommandTarget* target, const std::string& header);
 
 // Scroll geometry of document elements; a failed read gives zeros or an empty rectangle.
 SIZE elementScrollSize(IHTMLElement* element);

@@ -1,8 +1,6 @@
 #include "shell/urlpage/HtmlImageDlg.h"
 
 #include "platform/framework/WinApp.h"
-#include "shell/app/ShellServices.h"
-#include "shell/frame/MainFrame.h"
 #include "reusable/windows/WindowPlacement.h"
 
 namespace kez {
@@ -10,23 +8,6 @@ namespace kez {
 namespace {
 
 constexpr const char* kPlacementSection = "WindowPlacement";
-
-// The main window's calculator: one dialog, deleted after its window reported that it went.
-class CalculatorOwner : public IHtmlURLDlgOwner {
-public:
-    void dialogClosed() override
-    {
-        if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd)
-            main->PostMessage(kDeleteCalculatorMessage, 0, 0);
-    }
-    std::unique_ptr<HtmlImageDlg> dialog;
-};
-
-CalculatorOwner& calculator()
-{
-    static CalculatorOwner owner;
-    return owner;
-}
 
 }  // namespace
 
@@ -123,24 +104,6 @@ void HtmlImageDlg::OnDestroy()
     if (owner_)
         owner_->dialogClosed();
     CDialog::OnDestroy();
-}
-
-void registerConversionCalculator()
-{
-    ShellServices& services = shellServices();
-    services.openConversionCalculator = [](CWnd& owner, const std::string& page) {
-        CalculatorOwner& c = calculator();
-        if (!c.dialog) {
-            c.dialog = std::make_unique<HtmlImageDlg>(page, &owner, &c, nullptr, "CalcWindow");
-            if (!c.dialog->createWindow()) {
-                c.dialog.reset();
-                return;
-            }
-        }
-        c.dialog->ShowWindow(SW_SHOW);
-        c.dialog->SetForegroundWindow();
-    };
-    services.closeConversionCalculator = [] { calculator().dialog.reset(); };
 }
 
 }  // namespace kez

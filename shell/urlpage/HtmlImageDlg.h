@@ -5,10 +5,8 @@
 // in it goes back to the window that opened it, which then draws attention to the main window.
 // Its placement is kept under "WindowPlacement" with the dialog's name ("URLDlg" by default);
 // the first time it covers its opener, moved by a scroll bar's width and a caption's height.
-// When its window goes, it tells its owner, which deletes it later.
-//
-// Without an opener it is the plain URL dialog (the conversion calculator: "CalcWindow"): links
-// followed in it load in it, and its first placement is half its parent's size.
+// When its window goes, it tells its owner, which deletes it later. Without an opener the links
+// followed in it load in it.
 
 #include <memory>
 #include <string>
@@ -16,15 +14,9 @@
 #include "platform/browser/BrowserWindow.h"
 #include "platform/framework/Dialog.h"
 #include "resources/kez/UrlPageResources.h"
+#include "shell/urlpage/HtmlURLDlg.h"
 
 namespace kez {
-
-// Told by a URL dialog from its window's destruction.
-class IHtmlURLDlgOwner {
-public:
-    virtual ~IHtmlURLDlgOwner() = default;
-    virtual void dialogClosed() = 0;
-};
 
 // A window that shows an address another window hands it.
 class IRemoteNavigatable {
@@ -71,8 +63,5 @@ private:
     std::unique_ptr<platform::browser::BrowserWindow> browser_;
     bool startNavigated_ = false;
 };
-
-// Makes the main window's conversion calculator a URL dialog named "CalcWindow".
-void registerConversionCalculator();
 
 }  // namespace kez

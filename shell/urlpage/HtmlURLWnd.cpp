@@ -315,20 +315,13 @@ bool HtmlURLWnd::printPage()
     auto target = objects_->document(document).as<IOleCommandTarget>();
     if (!target)
         return false;
-    // The title comes from the network: its ampersands are text, not header codes.
-    std::string title = document->title();
-    for (size_t at = title.find('&'); at != std::string::npos; at = title.find('&', at + 2))
-        title.insert(at, 1, '&');
-    KezApp* app = KezApp::instance();
-    const std::string footer = fw::loadResourceString(IDS_PROGRAM_NAME) +
-                               (app ? app->version() : std::string()) + "&bPage &p of &P";
     // The whole page prints, not a selection.
     OLECMD clear{IDM_CLEARSELECTION, 0};
     if (SUCCEEDED(target->QueryStatus(&CGID_MSHTML, 1, &clear, nullptr)) &&
         (clear.cmdf & (OLECMDF_SUPPORTED | OLECMDF_ENABLED)) == (OLECMDF_SUPPORTED | OLECMDF_ENABLED))
         target->Exec(&CGID_MSHTML, IDM_CLEARSELECTION, OLECMDEXECOPT_DONTPROMPTUSER, nullptr, nullptr);
-    return SUCCEEDED(printThroughCommandTarget(target.get(), platform::com::Variant::fromUtf8(title),
-                                               platform::com::Variant::fromAnsi(footer)));
+    // The title comes from the network: its ampersands are text, not header codes.
+    return SUCCEEDED(printWithProgramFooter(target.get(), headerCodesOf(document->title())));
 }
 
 void HtmlURLWnd::OnSetFocus(CWnd*)
@@ -697,7 +690,7 @@ void HtmlURLWnd::onQuantityEvent(Element& element, bool validate)
     lastQuantityField_ = std::static_pointer_cast<Element>(element.shared_from_this());
     std::string value = valueOf(element);
     if (value.empty())
-        value = "0";
+        value.push_back('0');
     const bool valid = isValidQuantity(value);
     quantityValid_ = validate && valid;
     if (validate && !valid) {

@@ -5,6 +5,7 @@
 // Every picture is drawn from code: a light-grey (192, 192, 192) background where the program
 // recolours it, a coloured badge and a short label in a small block font.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <string>
 #include <initializer_list>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -251,18 +253,30 @@ const char* const kToolLabels[] = {"IDX", "<<",  ">>",  "LNK", "FND", "MNU", "HO
                                    "MNT", "EST", "ONL", "AFT", "ART", "WS",  "NEW", "PRV",
                                    "TIL", "1",   "2",   "PRT", "ANN", "?",   "AZ",  "FAX"};
 
-bool writeToolBar(const std::string& folder)
+// A strip of round buttons, one per label, each w x h.
+bool writeButtonStrip(const std::string& path, const std::vector<std::string>& labels, int w, int h)
 {
-    constexpr int w = 24, h = 22;
-    constexpr int count = sizeof kToolLabels / sizeof kToolLabels[0];
+    const int count = static_cast<int>(labels.size());
     Picture strip(w * count, h, kGrey);
     for (int i = 0; i < count; ++i) {
-        std::string label = kToolLabels[i];
-        Rgb c = colourOf(label);
-        strip.disc(i * w + w / 2, h / 2, 10, c);
-        text(strip, i * w + (w - textWidth(label)) / 2, (h - 5) / 2, label, kWhite);
+        Rgb c = colourOf(labels[static_cast<size_t>(i)]);
+        strip.disc(i * w + w / 2, h / 2, std::min(w, h) / 2 - 1, c);
+        text(strip, i * w + (w - textWidth(labels[static_cast<size_t>(i)])) / 2, (h - 5) / 2,
+             labels[static_cast<size_t>(i)], kWhite);
     }
-    return writeBmp(folder + "/toolbar.bmp", strip);
+    return writeBmp(path, strip);
+}
+
+bool writeToolBar(const std::string& folder)
+{
+    return writeButtonStrip(folder + "/toolbar.bmp",
+                            std::vector<std::string>(std::begin(kToolLabels), std::end(kToolLabels)), 24, 22);
+}
+
+// The URL dialog's tool bar: Stop, Refresh, Print, Setup, Close.
+bool writeUrlToolBar(const std::string& folder)
+{
+    return writeButtonStrip(folder + "/urltoolbar.bmp", {"X", "R", "P", "S", "C"}, 16, 15);
 }
 
 bool writeSplash(const std::string& folder, bool secondEdition)
@@ -528,7 +542,7 @@ int main(int argc, char** argv)
         }))
         return *exit;
     std::string folder = argv[1];
-    bool ok = writeToolBar(folder) && writeSplash(folder, false) && writeSplash(folder, true) &&
+    bool ok = writeToolBar(folder) && writeUrlToolBar(folder) && writeSplash(folder, false) && writeSplash(folder, true) &&
               writeIcon(folder) && writeImageCursors(folder) && writePanIndicators(folder) &&
               writeImageToolBar(folder);
     for (const Named& n : kNamed)

@@ -43,6 +43,8 @@
 #include "shell/frame/MainFrame.h"
 #include "shell/online/OnlineFeature.h"
 #include "settings/ProfileFunctions.h"
+#include "platform/browser/com/WebBrowserControl.h"
+#include "shell/urlpage/HtmlURLDlg.h"
 #include "shell/urlpage/HtmlURLPage.h"
 #include "tests/platform/GuiTestSupport.h"
 #include "tests/platform/PrinterTestSupport.h"
@@ -133,6 +135,7 @@ protected:
         connectionManager().clearDevices();
         registerFeatureServices();
         registerOnlineFeature();
+        platform::browser::com::registerWebBrowserControl();
         ShellServices& services = shellServices();
         services.createFeatures = [](FeatureList& list) {
             list.push_back(std::make_unique<HomeFeature>());
@@ -939,13 +942,22 @@ TEST_F(URLFeatureTest, PopupLinksShowPagesOfTheSiteBesideTheWindowAndSendItsLink
     EXPECT_EQ(w.popup(), nullptr);
 }
 
-TEST_F(URLFeatureTest, TheConversionCalculatorIsAUrlDialogThatKeepsItsLinks)
+TEST_F(URLFeatureTest, TheConversionCalculatorIsAUrlDialogWithItsToolBarThatKeepsItsLinks)
 {
-    dir_.write("factors.htm", "<html><head><title>Factors</title></head><body>1 bar</body></html>");
+    dir_.write("factors.htm", "<html><head><title>Factors &amp; Units</title></head><body>1 bar</body></html>");
+    platform::PrinterInfo printer;
+    printer.name = "Calculator PDF";
+    printer.spoolFolder = dir_.file("spool");
+    std::filesystem::create_directories(printer.spoolFolder);
+    ASSERT_TRUE(platform::Printers::define(printer));
+    ASSERT_TRUE(platform::Printers::setDefault(printer.name));
     registerConversionCalculator();
-    // The page the build places beside the programs.
-    shellServices().openConversionCalculator(*app_->mainFrame(),
-                                             std::string(KEZ_BIN) + "/conversioncalc/conversioncalc.html");
+    // The page the build places beside the programs, opened by the main window's command.
+    auto open = [&] {
+        shellServices().openConversionCalculator(*app_->mainFrame(),
+                                                 std::string(KEZ_BIN) + "/conversioncalc/conversioncalc.html");
+    };
+    open();
     HWND calculator = nullptr;
     auto waitForTitle = [&](const char* title) {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -957,17 +969,58 @@ TEST_F(URLFeatureTest, TheConversionCalculatorIsAUrlDialogThatKeepsItsLinks)
     waitForTitle("Conversion Calculator");
     ASSERT_NE(calculator, nullptr);
     EXPECT_TRUE(IsWindowVisible(calculator));
+    auto* dialog = dynamic_cast<HtmlURLDlg*>(CWnd::FromHandlePermanent(calculator));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->name(), "CalcWindow");
+    ASSERT_TRUE(dialog->hasToolBar());
+    ASSERT_TRUE(dialog->hasStatusBar());
+    // Each button of tool bar 9 has its text.
+    const std::pair<UINT, const char*> buttons[] = {{kBrowserStopCommand, "Stop"}, {kBrowserRefreshCommand, "Refresh"},
+                                                    {ID_URL_DIALOG_PRINT, "Print"}, {ID_URL_DIALOG_PRINT_SETUP, "Setup"},
+                                                    {ID_URL_DIALOG_CLOSE, "Close"}};
+    auto& bar = dialog->toolBar();
+    ASSERT_EQ(bar.GetCount(), 5);
+    for (const auto& [command, label] : buttons)
+        EXPECT_EQ(bar.GetButtonText(bar.CommandToIndex(command)), CString(label)) << command;
     std::filesystem::create_directories(std::string(KEZ_BIN) + "/../screenshots");
     EXPECT_TRUE(platform::Robot::screenshot(calculator, std::string(KEZ_BIN) + "/../screenshots/calculator.png"));
 
-    // Its links load in it.
-    auto* dialog = dynamic_cast<HtmlImageDlg*>(CWnd::FromHandlePermanent(calculator));
-    ASSERT_NE(dialog, nullptr);
-    dialog->browserWindow()->browser().navigate({fileUrl("factors.htm")});
-    waitForTitle("Factors");
+    // Its links load in it; the control grows with the dialog.
+    dialog->control().navigate(fileUrl("factors.htm"));
+    waitForTitle("Factors & Units");
     EXPECT_EQ(calculator, dialog->m_hWnd);
+    RECT before{}, after{};
+    ::GetWindowRect(dialog->control().m_hWnd, &before);
+    RECT frame{};
+    ::GetWindowRect(calculator, &frame);
+    ::MoveWindow(calculator, frame.left, frame.top, frame.right - frame.left + 60, frame.bottom - frame.top + 40, TRUE);
+    platform::Robot::pump();
+    ::GetWindowRect(dialog->control().m_hWnd, &after);
+    EXPECT_EQ(after.right - after.left, before.right - before.left + 60);
+    EXPECT_EQ(after.bottom - after.top, before.bottom - before.top + 40);
 
-    // Closing it deletes it through the main window.
+    // Print on the tool bar prints the page with its title and the program's footer.
+    EXPECT_TRUE(platform::Robot::clickToolBarButton(calculator, AFX_IDW_TOOLBAR, ID_URL_DIALOG_PRINT));
+    platform::Robot::pump();
+    auto files = test::filesIn(dir_.file("spool"));
+    platform::Printers::remove(printer.name);
+    ASSERT_EQ(files.size(), 1u);
+    std::string text = test::run("pdftotext -layout " + test::shellQuoted(dir_.file("spool/" + files[0])) + " -");
+    EXPECT_NE(text.find("Factors & Units"), std::string::npos) << text;
+    EXPECT_NE(text.find("Page 1 of 1"), std::string::npos) << text;
+
+    // Close on the tool bar closes it (the main window deletes it); it opens again where it was.
+    ::GetWindowRect(calculator, &frame);
+    EXPECT_TRUE(platform::Robot::clickToolBarButton(calculator, AFX_IDW_TOOLBAR, ID_URL_DIALOG_CLOSE));
+    platform::Robot::pump();
+    EXPECT_FALSE(IsWindow(calculator));
+    open();
+    waitForTitle("Conversion Calculator");
+    ASSERT_NE(calculator, nullptr);
+    RECT again{};
+    ::GetWindowRect(calculator, &again);
+    EXPECT_EQ(again.left, frame.left);
+    EXPECT_EQ(again.right, frame.right);
     ::SendMessageA(calculator, WM_CLOSE, 0, 0);
     platform::Robot::pump();
     EXPECT_FALSE(IsWindow(calculator));
