@@ -1,10 +1,13 @@
 #include "shopserver/http/WebFiles.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <optional>
 
 #include "data/DataFolders.h"
 #include "platform/os/Paths.h"
@@ -54,6 +57,32 @@ std::string realHostPath(const std::string& path)
 {
     auto host = platform::hostPath(path);
     return host ? realPath(*host) : std::string();
+}
+
+// Which file or folder a path leads to (links followed), as one walk of the system's.
+struct FileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileId&) const = default;
+};
+
+std::optional<FileId> idOf(const char* path)
+{
+    struct stat st {};
+    if (::stat(path, &st) != 0)
+        return std::nullopt;
+    return FileId{st.st_dev, st.st_ino};
+}
+
+// A path of the settings: as written when it leads somewhere, else with its names found without
+// regard to case (and a drive letter's folder); none when it is missing.
+std::optional<FileId> idOfSetting(const std::string& path)
+{
+    if (!path.empty() && path[0] == '/')
+        if (auto id = idOf(path.c_str()))
+            return id;
+    auto host = platform::hostPath(path);
+    return host && *host != path ? idOf(host->c_str()) : std::nullopt;
 }
 
 }  // namespace
@@ -120,18 +149,30 @@ WebFiles::WebFiles(const std::string& folder, const std::vector<std::string>& cl
 {
 }
 
-bool WebFiles::isClosed(const std::string& path) const
+bool WebFiles::isClosed(const std::string& path, const struct stat& file) const
 {
-    // Resolved at each request: a closed folder made, moved or linked after the start counts.
-    for (const auto& closed : closedFolders_) {
-        std::string folder = realHostPath(closed);
-        if (!folder.empty() && (path == folder || isBelow(path, folder)))
-            return true;
-    }
+    // Found again at each request, so that a closed folder made, moved or linked after the start
+    // counts; each is compared by what it is with the file and the folders it lies in.
+    const FileId fileId{file.st_dev, file.st_ino};
     for (const auto& closed : closedFiles_)
-        if (auto file = realHostPath(closed); !file.empty() && path == file)
+        if (idOfSetting(closed) == fileId)
             return true;
-    return false;
+    std::vector<FileId> closedFolders;
+    for (const auto& closed : closedFolders_)
+        if (auto id = idOfSetting(closed))
+            closedFolders.push_back(*id);
+    if (closedFolders.empty())
+        return false;
+    auto isClosedFolder = [&](const FileId& id) {
+        return std::find(closedFolders.begin(), closedFolders.end(), id) != closedFolders.end();
+    };
+    if (isClosedFolder(fileId))
+        return true;
+    for (size_t slash = path.rfind('/'); slash != std::string::npos && slash > 0;
+         slash = path.rfind('/', slash - 1))
+        if (auto id = idOf(path.substr(0, slash).c_str()); id && isClosedFolder(*id))
+            return true;
+    return isClosedFolder(idOf("/").value_or(FileId{}));
 }
 
 WebFiles::Lookup WebFiles::find(std::string_view requestPath) const
@@ -178,15 +219,17 @@ WebFiles::Lookup WebFiles::find(std::string_view requestPath) const
     if (file < 0)
         return lookup;
     lookup.file = file;
+    struct stat st {};
+    if (::fstat(file, &st) != 0)
+        return lookup;
     std::string real = openedPath(file);
     // A link is judged by what it leads to.
-    if (real.empty() || !isBelow(real, folder_) || isClosed(real) ||
+    if (real.empty() || !isBelow(real, folder_) || isClosed(real, st) ||
         !contentType(platform::namePart(real))) {
         lookup.outcome = Outcome::Forbidden;
         return lookup;
     }
-    struct stat st {};
-    if (::fstat(file, &st) != 0 || !S_ISREG(st.st_mode))
+    if (!S_ISREG(st.st_mode))
         return lookup;
     lookup.outcome = Outcome::Found;
     lookup.size = st.st_size;

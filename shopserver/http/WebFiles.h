@@ -6,6 +6,8 @@
 // split at '/' and '\'; a ".." step, a step holding ':', a decoded NUL byte, and a path that
 // leads outside the folder (through a link) are refused. Names are found without regard to case.
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -59,10 +61,10 @@ public:
     static const char* contentType(std::string_view fileName);
 
 private:
-    bool isClosed(const std::string& realPath) const;
+    bool isClosed(const std::string& realPath, const struct stat& file) const;
 
     std::string folder_;
-    // As the settings name them; their real paths are found at each request.
+    // As the settings name them; what they lead to is found at each request.
     std::vector<std::string> closedFolders_;
     std::vector<std::string> closedFiles_;
 };

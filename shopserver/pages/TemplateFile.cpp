@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -20,8 +20,7 @@ namespace {
 // last changed well before it was looked at is trusted for a second without looking again; one
 // changed just before is looked at each time (a change within the same tick of the file
 // system's clock would not show in its time).
-using Clock = std::chrono::steady_clock;
-constexpr auto kTrusted = std::chrono::seconds(1);
+constexpr std::int64_t kTrustedNanoseconds = 1'000'000'000;
 constexpr std::int64_t kSettledNanoseconds = 2'000'000'000;
 
 struct CachedTemplate {
@@ -29,7 +28,7 @@ struct CachedTemplate {
     std::int64_t modified = 0;
     std::string lines;
     bool settled = false;
-    Clock::time_point checked;
+    std::int64_t checked = 0;
 };
 
 std::mutex cacheLock;
@@ -64,15 +63,40 @@ std::int64_t nanosecondsOf(const timespec& time)
     return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
 }
 
+std::int64_t systemClock(clockid_t clock)
+{
+    timespec now {};
+    return clock_gettime(clock, &now) == 0 ? nanosecondsOf(now) : 0;
+}
+
+std::atomic<std::int64_t (*)()> wallClock{nullptr};
+std::atomic<std::int64_t (*)()> steadyClock{nullptr};
+
+std::int64_t wallNow()
+{
+    auto clock = wallClock.load();
+    return clock ? clock() : systemClock(CLOCK_REALTIME);
+}
+
+std::int64_t steadyNow()
+{
+    auto clock = steadyClock.load();
+    return clock ? clock() : systemClock(CLOCK_MONOTONIC);
+}
+
 // Whether the file was last changed long enough before now to be trusted for a while.
 bool settledAt(std::int64_t modified)
 {
-    timespec now {};
-    return clock_gettime(CLOCK_REALTIME, &now) == 0 &&
-           nanosecondsOf(now) - modified >= kSettledNanoseconds;
+    return wallNow() - modified >= kSettledNanoseconds;
 }
 
 }  // namespace
+
+void setTemplateClocks(const TemplateClocks& clocks)
+{
+    wallClock = clocks.wall;
+    steadyClock = clocks.steady;
+}
 
 bool TemplateFile::load(const std::string& path)
 {
@@ -80,7 +104,7 @@ bool TemplateFile::load(const std::string& path)
         std::lock_guard<std::mutex> hold(cacheLock);
         auto found = cache().find(path);
         if (found != cache().end() && found->second.settled &&
-            Clock::now() - found->second.checked < kTrusted) {
+            steadyNow() - found->second.checked < kTrustedNanoseconds) {
             text_ += found->second.lines;
             return true;
         }
@@ -102,7 +126,7 @@ bool TemplateFile::load(const std::string& path)
         if (found != cache().end() && found->second.size == status.st_size &&
             found->second.modified == modified) {
             found->second.settled = settled;
-            found->second.checked = Clock::now();
+            found->second.checked = steadyNow();
             text_ += found->second.lines;
             return true;
         }
@@ -111,7 +135,7 @@ bool TemplateFile::load(const std::string& path)
     text_ += lines;
     std::lock_guard<std::mutex> hold(cacheLock);
     cache()[path] = {static_cast<std::int64_t>(status.st_size), modified, std::move(lines), settled,
-                     Clock::now()};
+                     steadyNow()};
     return true;
 }
 

@@ -4,10 +4,20 @@
 // substitutions in the order their tags were first set: each replaces every occurrence of its
 // tag, left to right and without overlap, and later ones see what earlier ones wrote.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace kez {
+
+// The clocks the template cache reads, in nanoseconds: `wall` is compared with files'
+// modification times, `steady` measures how long a file has gone unchecked. Tests set their
+// own; null members stand for the system's clocks.
+struct TemplateClocks {
+    std::int64_t (*wall)() = nullptr;
+    std::int64_t (*steady)() = nullptr;
+};
+void setTemplateClocks(const TemplateClocks& clocks);
 
 class TemplateFile {
 public:

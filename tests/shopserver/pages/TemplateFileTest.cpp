@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -90,6 +94,51 @@ TEST(TemplateFileTest, AskingAgainGivesTheSameText)
     std::string first = file.text();
     EXPECT_EQ(first, "<a />!\n");
     EXPECT_EQ(file.text(), first);
+}
+
+// The cache's clocks as a test sets them, in nanoseconds.
+std::int64_t testWall = 0;
+std::int64_t testSteady = 0;
+
+struct TestClocks {
+    TestClocks() { setTemplateClocks({[] { return testWall; }, [] { return testSteady; }}); }
+    ~TestClocks() { setTemplateClocks({}); }
+};
+
+// A file changed 2 s or more before it was read is trusted for 1 s without a look; one changed
+// more recently is looked at on every load.
+TEST(TemplateFileTest, AChangeShowsOnceTheCacheLooksAgain)
+{
+    constexpr std::int64_t kModified = 1'700'000'000'000'000'000;
+    struct Case {
+        std::int64_t changedBeforeRead;
+        std::int64_t sinceRead;
+        const char* text;
+    };
+    const Case cases[] = {
+        {2'000'000'000, 999'999'999, "before\n"},
+        {2'000'000'000, 1'000'000'000, "after, longer\n"},
+        {1'999'999'999, 0, "after, longer\n"},
+    };
+    TestClocks clocks;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.changedBeforeRead) + " " + std::to_string(c.sinceRead));
+        TempDir dir;
+        dir.write("t.html", "before");
+        const timespec modified[2] = {{kModified / 1'000'000'000, 0}, {kModified / 1'000'000'000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, dir.file("t.html").c_str(), modified, 0), 0);
+        testWall = kModified + c.changedBeforeRead;
+        testSteady = 5'000'000'000;
+        TemplateFile first;
+        ASSERT_TRUE(first.load(dir.file("t.html")));
+        EXPECT_EQ(first.text(), "before\n");
+
+        dir.write("t.html", "after, longer");
+        testSteady += c.sinceRead;
+        TemplateFile again;
+        ASSERT_TRUE(again.load(dir.file("t.html")));
+        EXPECT_EQ(again.text(), c.text);
+    }
 }
 
 }  // namespace
