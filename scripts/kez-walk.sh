@@ -33,6 +33,17 @@
 #                   the catalog's part categories show at once, as links
 #  23 online        the online page (349) of vehicle 1068 from kezonline on a free port
 #  24 online-x11    the same page in Kez on an X server (Xvfb), when xvfb-run is installed
+#  25 specifications the engine's specifications, reached by clicking the first contents row
+#                   "Specifications" (--click): both tables in one window across the pane
+#  26 spec-converted the compression gauge's camera button (430) pressed, Auto-Convert clicked
+#                   and its menu's "ft. lbs." (command 500) chosen: the torques in ft. lbs.
+#                   with the gauge's picture in the pane below
+#  27 intervals     maintenance (341), the "Maintenance Schedule" link, its "Maintenance
+#                   Service Intervals" and the "Scheduled Maintenance Intervals" row clicked:
+#                   the schedule's service intervals with their check boxes (a box checked
+#                   would leave an unnamed estimate unsaved, whose save prompt keeps an
+#                   unattended run from closing)
+#  28 x11-specs     steps 26 and 27 in Kez on an X server (Xvfb), when xvfb-run is installed
 # Every run must end with exit code 0 and a screenshot; each step must show what it says.
 # Usage: scripts/kez-walk.sh [output folder]   (default: build/kez-walk)
 set -euo pipefail
@@ -207,4 +218,46 @@ else
   echo "24 online-x11: xvfb-run not found, skipped"
 fi
 kill "$online_pid"
+
+# The contents rows, links and buttons below have no fixed command: the walk clicks them by
+# their text, as a user does.
+specifications=(--click Specifications)
+converted=("${specifications[@]}" --commands 430 --click Auto-Convert --commands 500)
+intervals=(--click "Maintenance Schedule" --click "Maintenance Service Intervals"
+  --click "Scheduled Maintenance Intervals")
+step 25-specifications 32700,340 "${specifications[@]}"
+step 26-spec-converted 32700,340 "${converted[@]}"
+step 27-intervals 32700,341 "${intervals[@]}"
+for name in 25-specifications 26-spec-converted 27-intervals; do
+  grep -q "nothing shows" "$out/$name.log" && fail "$name: $(grep "nothing shows" "$out/$name.log")"
+  page_area "$name"
+done
+same 2-descriptions 25-specifications page && fail "25-specifications: the tables are not shown"
+echo "25 specifications: the engine's and the cooling system's tables in one window"
+same 25-specifications 26-spec-converted page && fail "26-spec-converted: nothing converted"
+echo "26 spec-converted: the torques in ft. lbs., the compression gauge below"
+same 21-maintenance 27-intervals page && fail "27-intervals: the intervals are not shown"
+echo "27 intervals: the schedule's service intervals with their check boxes"
+
+# 28 x11-specs: steps 26 and 27 on an X server, where Auto-Convert's menu would wait for a
+# user: its "ft. lbs." is chosen by its command alone.
+x11_step() {
+  local name=$1
+  shift
+  local status=0
+  xvfb-run -a -s "-screen 0 1024x768x24" "$kez" --quit-after 10 --vehicle 1068 "$@" \
+    --screenshot "$out/$name.png" >"$out/$name.log" 2>&1 || status=$?
+  [ "$status" -eq 0 ] || fail "$name: kez ended with exit code $status (see $out/$name.log)"
+  [ -s "$out/$name.png" ] || fail "$name: no screenshot"
+  grep -q "nothing shows" "$out/$name.log" && fail "$name: $(grep "nothing shows" "$out/$name.log")"
+  page_area "$name"
+}
+if command -v xvfb-run >/dev/null; then
+  x11_step 28-x11-converted --commands 32700,340 "${specifications[@]}" --commands 430,500
+  x11_step 28-x11-intervals --commands 32700,341 "${intervals[@]}"
+  same 28-x11-converted 28-x11-intervals page && fail "28-x11-specs: the same page twice"
+  echo "28 x11-specs: the converted tables and the intervals in Kez on an X server"
+else
+  echo "28 x11-specs: xvfb-run not found, skipped"
+fi
 echo "kez-walk: screenshots in $out"
