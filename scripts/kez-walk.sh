@@ -35,6 +35,17 @@
 #  24 online-x11    the same page in Kez on an X server (Xvfb), when xvfb-run is installed
 #  25 aftermarket-x11  the aftermarket parts in Kez on an X server: the catalog's links clicked
 #                   through X events to a part list (scripts/kez-aftermarket-x11.sh)
+#  26 specifications the engine's specifications, reached by clicking the first contents row
+#                   "Specifications" (--click): both tables in one window across the pane
+#  27 spec-converted the compression gauge's camera button (430) pressed, Auto-Convert clicked
+#                   and its menu's "ft. lbs." (command 500) chosen: the torques in ft. lbs.
+#                   with the gauge's picture in the pane below
+#  28 intervals     maintenance (341), the "Maintenance Schedule" link, its "Maintenance
+#                   Service Intervals" and the "Scheduled Maintenance Intervals" row clicked:
+#                   the schedule's service intervals with their check boxes (a box checked
+#                   would leave an unnamed estimate unsaved, whose save prompt keeps an
+#                   unattended run from closing)
+#  29 x11-specs     steps 27 and 28 in Kez on an X server (Xvfb), when xvfb-run is installed
 # Every run must end with exit code 0 and a screenshot; each step must show what it says.
 # Usage: scripts/kez-walk.sh [output folder]   (default: build/kez-walk)
 set -euo pipefail
@@ -213,4 +224,45 @@ kill "$online_pid"
 # 25 aftermarket-x11: the part list reached by clicks on an X server (skipped without one).
 scripts/kez-aftermarket-x11.sh "$out/25-aftermarket-x11" ||
   fail "25-aftermarket-x11: see $out/25-aftermarket-x11"
+# The contents rows, links and buttons below have no fixed command: the walk clicks them by
+# their text, as a user does.
+specifications=(--click Specifications)
+converted=("${specifications[@]}" --commands 430 --click Auto-Convert --commands 500)
+intervals=(--click "Maintenance Schedule" --click "Maintenance Service Intervals"
+  --click "Scheduled Maintenance Intervals")
+step 26-specifications 32700,340 "${specifications[@]}"
+step 27-spec-converted 32700,340 "${converted[@]}"
+step 28-intervals 32700,341 "${intervals[@]}"
+for name in 26-specifications 27-spec-converted 28-intervals; do
+  grep -q "nothing shows" "$out/$name.log" && fail "$name: $(grep "nothing shows" "$out/$name.log")"
+  page_area "$name"
+done
+same 2-descriptions 26-specifications page && fail "26-specifications: the tables are not shown"
+echo "26 specifications: the engine's and the cooling system's tables in one window"
+same 26-specifications 27-spec-converted page && fail "27-spec-converted: nothing converted"
+echo "27 spec-converted: the torques in ft. lbs., the compression gauge below"
+same 21-maintenance 28-intervals page && fail "28-intervals: the intervals are not shown"
+echo "28 intervals: the schedule's service intervals with their check boxes"
+
+# 29 x11-specs: steps 27 and 28 on an X server, where Auto-Convert's menu would wait for a
+# user: its "ft. lbs." is chosen by its command alone.
+x11_step() {
+  local name=$1
+  shift
+  local status=0
+  xvfb-run -a -s "-screen 0 1024x768x24" "$kez" --quit-after 10 --vehicle 1068 "$@" \
+    --screenshot "$out/$name.png" >"$out/$name.log" 2>&1 || status=$?
+  [ "$status" -eq 0 ] || fail "$name: kez ended with exit code $status (see $out/$name.log)"
+  [ -s "$out/$name.png" ] || fail "$name: no screenshot"
+  grep -q "nothing shows" "$out/$name.log" && fail "$name: $(grep "nothing shows" "$out/$name.log")"
+  page_area "$name"
+}
+if command -v xvfb-run >/dev/null; then
+  x11_step 29-x11-converted --commands 32700,340 "${specifications[@]}" --commands 430,500
+  x11_step 29-x11-intervals --commands 32700,341 "${intervals[@]}"
+  same 29-x11-converted 29-x11-intervals page && fail "29-x11-specs: the same page twice"
+  echo "29 x11-specs: the converted tables and the intervals in Kez on an X server"
+else
+  echo "29 x11-specs: xvfb-run not found, skipped"
+fi
 echo "kez-walk: screenshots in $out"

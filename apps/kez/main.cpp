@@ -1,12 +1,14 @@
 // Kez: the application object and the program's entry.
 //
 // Usage: kez [--headless] [--screenshot FILE] [--quit-after SECONDS] [--vehicle CARID]...
-//            [--commands ID,ID,...]
+//            [--commands ID,ID,...]... [--click TEXT]...
 // Off-screen (the default without a display) the program starts, paints its main window and
 // closes at the first idle moment unless --quit-after asks it to stay; --screenshot saves the
 // main window when it closes. --vehicle answers the new-vehicle dialog with the car ids in turn,
-// and --commands queues the commands for the main window at the end of start-up, ahead of the
-// start-up tip, so that a tip waiting for a user holds them up no more than headless.
+// and --commands and --click run their steps in the main window at the end of start-up, in the
+// order given, ahead of the start-up tip, so that a tip waiting for a user holds them up no
+// more than headless: a command, or a click on the row, link, caption or button that shows the
+// text (what a user clicks where no command is fixed, as the rows of a contents page).
 
 #include <cstdio>
 #include <filesystem>
@@ -30,7 +32,7 @@ kez::KezApp theApp;
 
 constexpr const char* kUsage =
     "usage: kez [--headless] [--screenshot FILE] [--quit-after SECONDS] [--vehicle CARID]...\n"
-    "           [--commands ID,ID,...]\n";
+    "           [--commands ID,ID,...]... [--click TEXT]...\n";
 
 }  // namespace
 

@@ -151,7 +151,7 @@ int ArticleWnd::OnCreate(CREATESTRUCTA* cs)
     measureDc_ = CreateCompatibleDC(nullptr);
     fonts_ = std::make_unique<GdiFont>(measureDc_, userFontOffset());
     fonts_->setCurrentFont(fonts_->defaultFont());
-    maxTextWidth_ = 80 * fonts_->textWidth("0");
+    maxTextWidth_ = widestText(fonts_->textWidth("0"));
     RECT area{0, 0, rect_.right - rect_.left, rect_.bottom - rect_.top};
     if (CWnd* parent = GetParent()) {
         if (auto* view = dynamic_cast<GuiView*>(parent)) {
@@ -208,7 +208,7 @@ void ArticleWnd::changeFont()
     relayoutPending_ = true;
     if (fonts_) {
         fonts_->setCurrentFont(fonts_->defaultFont());
-        maxTextWidth_ = 80 * fonts_->textWidth("0");
+        maxTextWidth_ = widestText(fonts_->textWidth("0"));
     }
     CRect client;
     if (CWnd* parent = GetParent())

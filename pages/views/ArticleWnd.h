@@ -83,6 +83,8 @@ public:
 protected:
     // The markup to lay out at the context: the node's text.
     virtual std::string layoutText(LayoutContext& context);
+    // The widest the text is laid out, given the width of a "0" in the default font.
+    virtual int widestText(int zeroWidth) const { return 80 * zeroWidth; }
     // Whether the first figure is pressed and shown when the window opens.
     virtual bool pressesFirstFigure() const { return true; }
     // Whether an image gets one camera button ("IMAGECAMERA") whatever its pieces, instead of a

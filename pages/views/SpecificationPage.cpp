@@ -30,9 +30,16 @@ std::vector<DbNode> specificationTables(const DbNode& shown)
     if (!specificationOf(shown))
         return tables;
     tables.push_back(shown);
-    for (DbNode next = shown.sibling(0); !next.empty(); next = next.sibling(0))
-        if (specificationOf(next))
+    // A sibling is the parent's next child from where the parent's children were last read,
+    // which a page that listed them has left at their end: they are read again from the first.
+    DbNode parent = shown.parent();
+    bool after = false;
+    for (DbNode next = parent.empty() ? DbNode() : parent.firstChild(); !next.empty();
+         next = next.sibling(0)) {
+        if (after && specificationOf(next))
             tables.push_back(next);
+        after = after || next.id() == shown.id();
+    }
     return tables;
 }
 

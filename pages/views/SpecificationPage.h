@@ -41,6 +41,8 @@ public:
     static constexpr UINT kAutoConvertId = 40094;
     static constexpr UINT kFirstConvertId = 500;
     static constexpr UINT kLastConvertId = 550;
+    // The widest layout a window may have.
+    static constexpr int kWidestLayout = 32766 - kMargin;
 
     SpecificationWnd(const RECT& rect, DbNode node, PageShowImage* images);
     ~SpecificationWnd() override;
@@ -63,6 +65,8 @@ protected:
     bool pressesFirstFigure() const override { return false; }
     // Each figure has one camera button.
     bool cameraButtons() const override { return true; }
+    // The tables take the pane's whole width.
+    int widestText(int) const override { return kWidestLayout; }
     // Convertible values only mark their text.
     std::unique_ptr<CommandStringMetalink> makeMetalink(int number) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;

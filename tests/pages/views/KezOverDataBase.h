@@ -13,6 +13,7 @@
 #include "data/KezDbFile.h"
 #include "pages/views/AtoZ.h"
 #include "pages/views/RepairPages.h"
+#include "platform/gui/Print.h"
 #include "platform/gui/Robot.h"
 #include "platform/os/MessageBox.h"
 #include "platform/resources/Modules.h"
@@ -75,6 +76,15 @@ protected:
         GuiTest::TearDown();
     }
 
+    // A printer of PDF files into the "spool" folder, the default from now on.
+    void usePdfPrinter(const std::string& name)
+    {
+        platform::PrinterInfo pdf;
+        pdf.name = name;
+        pdf.spoolFolder = dir_.file("spool");
+        ASSERT_TRUE(platform::Printers::define(pdf));
+        ASSERT_TRUE(platform::Printers::setDefault(pdf.name));
+    }
     // The data base the program opens from now on.
     void useDataBase(const std::string& bytes) { dir_.write("main.adb", bytes); }
     // The vehicle chosen, then the feature of the command opened on it.

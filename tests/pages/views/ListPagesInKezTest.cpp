@@ -37,11 +37,7 @@ class ListPagesInKezTest : public test::KezOverDataBase {
 protected:
     void SetUp() override
     {
-        platform::PrinterInfo pdf;
-        pdf.name = "List Pages PDF";
-        pdf.spoolFolder = dir_.file("spool");
-        ASSERT_TRUE(platform::Printers::define(pdf));
-        ASSERT_TRUE(platform::Printers::setDefault(pdf.name));
+        usePdfPrinter("List Pages PDF");
         shellServices().createPrinterManager = [] { return std::make_shared<PrinterManager>(); };
         test::KezOverDataBase::SetUp();
     }

@@ -1,11 +1,13 @@
 // The specification page in a running Kez over the sample data base: the tables one window
 // shows, the page type and its window, no picture before a camera button is pressed, a page
-// shown again for another node keeping one window, note marks and placing, the menu from the
-// image page and the developer dialog.
+// shown again for another node keeping one window, the pane's whole width, note marks and
+// placing, the menu from the image page, the developer dialog; and over tables too tall for a
+// narrow pane, the layout kept.
 
 #include <string>
 #include <vector>
 
+#include "data/KezDbFile.h"
 #include "pages/SpecificationLayout.h"
 #include "pages/UnitConversion.h"
 #include "pages/views/SpecificationPage.h"
@@ -18,6 +20,7 @@
 #include "tests/pages/views/KezOverDataBase.h"
 #include "tests/pages/views/Photograph.h"
 #include "tools/sample/SampleDataBase.h"
+#include "tools/sample/SpecTablesDataBase.h"
 
 namespace kez {
 namespace {
@@ -187,6 +190,23 @@ TEST_F(SpecificationPageTest, AutoConvertOffersEachTypesUnitsAndConvertsAllTable
     EXPECT_TRUE(test::photograph(app_->mainWindow()->m_hWnd, dir_, "converted"));
 }
 
+TEST_F(SpecificationPageTest, TheTablesTakeThePanesWholeWidth)
+{
+    SpecificationWnd* window = showEngineTables();
+    ASSERT_NE(window, nullptr);
+    CWnd* view = window->GetParent();
+    ASSERT_NE(view, nullptr);
+    // The main window made wider and narrower: the tables follow the pane, less its right gap
+    // and the note margin (an article stops at 80 zeros, some 700 pixels).
+    for (int width : {1600, 700, 1200}) {
+        app_->mainWindow()->SetWindowPos(nullptr, 0, 0, width, 700, SWP_NOMOVE | SWP_NOZORDER);
+        Robot::pump();
+        CRect pane;
+        view->GetClientRect(&pane);
+        EXPECT_EQ(window->layoutWidth(), pane.Width() - 10 - ArticleWnd::kMargin) << width;
+    }
+}
+
 TEST_F(SpecificationPageTest, NoteMarksStandHalfAMarkApartAndNoLowerThanTheText)
 {
     AppCommandSeams& seams = appCommandSeams();
@@ -262,6 +282,36 @@ TEST_F(SpecificationPageTest, TheDeveloperDialogShowsTheRawTextAndTheItems)
     Robot::onModal({});
     EXPECT_EQ(caption, "Debug Article");
     EXPECT_NE(page->debugText(212).find("Text\tL6"), std::string::npos);
+}
+
+TEST_F(SpecificationPageTest, TablesTooTallForANarrowPaneKeepTheFormerLayout)
+{
+    // Rows whose labels take one line in a wide pane and several in a narrow one.
+    dir_.write("tall.adb", sample::specificationTablesDataBase(
+                               1, 900, "Bolt of the bracket that holds the rear of the exhaust "
+                                       "assembly to the frame behind the fuel tank"));
+    KezDbFile tall(dir_.file("tall.adb"));
+    tall.setCarId(1068);
+    open(1068, 340);
+    GuiView& view = *app_->currentView();
+    auto* window = new SpecificationWnd(RECT{0, 5, 410, 500}, tall.rootNode(0).firstChild(),
+                                        nullptr);
+    view.beginUpdate();
+    view.addControl(window);
+    view.endUpdate();
+    Robot::pump();
+    ASSERT_NE(window->commandString(), nullptr);
+    int width = window->layoutWidth();
+    platform::MessageBoxes::clearLog();
+    window->parentResized(150, 600);
+    ASSERT_EQ(platform::MessageBoxes::log().size(), 1u);
+    EXPECT_NE(platform::MessageBoxes::log()[0].text.find("exceptionally long"), std::string::npos);
+    EXPECT_EQ(window->layoutWidth(), width);
+    EXPECT_NE(window->commandString(), nullptr);
+    // The same width is not tried again.
+    window->parentResized(150, 600);
+    EXPECT_EQ(platform::MessageBoxes::log().size(), 1u);
+    view.deleteControl(window);
 }
 
 }  // namespace

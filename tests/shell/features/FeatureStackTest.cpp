@@ -848,23 +848,29 @@ TEST_F(FeatureStackTest, ThePrintDialogShowsTheNamedChoicesAndAnswersTheChosenOn
 
 TEST(StartupScriptTest, TheScriptOptionsAreTakenOutOfTheArguments)
 {
+    using Steps = std::vector<StartupStep>;
     struct Case {
         std::vector<std::string> args;
         bool ok;
         std::vector<std::string> kept;
         std::vector<std::int32_t> vehicles;
-        std::vector<UINT> commands;
+        Steps steps;
     };
     const Case cases[] = {
         {{"kez", "--headless"}, true, {"kez", "--headless"}, {}, {}},
         {{"kez", "--vehicle", "1068", "--commands", "32700,340", "--headless"}, true,
-         {"kez", "--headless"}, {1068}, {32700, 340}},
+         {"kez", "--headless"}, {1068}, Steps{{32700, ""}, {340, ""}}},
         {{"kez", "--vehicle", "1", "--vehicle", "2"}, true, {"kez"}, {1, 2}, {}},
+        // Clicks and commands in the order given.
+        {{"kez", "--commands", "341", "--click", "Select All", "--commands", "7,8"}, true, {"kez"},
+         {}, Steps{{341, ""}, {0, "Select All"}, {7, ""}, {8, ""}}},
         {{"kez", "--vehicle"}, false, {}, {}, {}},
         {{"kez", "--vehicle", "10x"}, false, {}, {}, {}},
         {{"kez", "--vehicle", "-5"}, false, {}, {}, {}},
         {{"kez", "--commands", "340,"}, false, {}, {}, {}},
         {{"kez", "--commands", "70000"}, false, {}, {}, {}},
+        {{"kez", "--click"}, false, {}, {}, {}},
+        {{"kez", "--click", ""}, false, {}, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.back());
@@ -882,7 +888,7 @@ TEST(StartupScriptTest, TheScriptOptionsAreTakenOutOfTheArguments)
         std::vector<std::string> kept(args.begin(), args.end());
         EXPECT_EQ(kept, c.kept);
         EXPECT_EQ(script.vehicles, c.vehicles);
-        EXPECT_EQ(script.commands, c.commands);
+        EXPECT_EQ(script.steps, c.steps);
     }
 }
 
