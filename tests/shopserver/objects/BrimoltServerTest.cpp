@@ -27,6 +27,7 @@
 #include "data/KezDbConnection.h"
 #include "images/dbimage/ImageDecoders.h"
 #include "shopserver/http/HTTPServerRegistry.h"
+#include "tests/shopserver/objects/ServerSample.h"
 #include "tests/shopserver/objects/ShopServerTestSupport.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample/SampleInstallation.h"

@@ -20,6 +20,7 @@
 #include "shopserver/objects/ShopObjects.h"
 #include "shopserver/objects/ShopInterfaces.h"
 #include "tests/platform/com/RemoteFixture.h"
+#include "tests/shopserver/objects/ServerSample.h"
 #include "tests/shopserver/objects/ShopServerTestSupport.h"
 #include "tools/sample/SampleInstallation.h"
 #include "vehicleserver/VehicleInterfaces.h"

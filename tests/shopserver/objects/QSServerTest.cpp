@@ -33,6 +33,7 @@
 #include "shopserver/objects/ServerClasses.h"
 #include "shopserver/objects/ShopObjects.h"
 #include "tests/shopserver/objects/TestLineFilters.h"
+#include "tests/shopserver/objects/ServerSample.h"
 #include "tests/shopserver/objects/ShopServerTestSupport.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample/SampleInstallation.h"

@@ -12,7 +12,6 @@
 #include "platform/os/System.h"
 #include "settings/ProfileFunctions.h"
 #include "tests/support/TempDir.h"
-#include "tools/sample/SampleInstallation.h"
 
 namespace kez::test {
 
@@ -45,16 +44,6 @@ private:
     TempDir dir_;
     std::string saved_;
 };
-
-// The sample installation in the folder `name` of `dir`, its BRiShop set to take a free port.
-inline void writeServerSample(const TempDir& dir, const std::string& name)
-{
-    sample::writeSampleInstallation(dir.file(name));
-    std::string ini = dir.read(name + "/kez.ini");
-    const std::string fixed = "HTTPPort=56134";
-    ini.replace(ini.find(fixed), fixed.size(), "HTTPPort=0");
-    dir.write(name + "/kez.ini", ini);
-}
 
 // The name a shop-management system on this computer opens the servers with.
 inline std::string thisComputer()
