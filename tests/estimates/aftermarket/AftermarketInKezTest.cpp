@@ -2,13 +2,15 @@
 // its own process: vehicle 1068 goes straight to its part categories, the user walks to a part
 // list and puts two parts on the estimate with quantities 1 and 3, which the worksheet then
 // holds as two group lines; the part list shown again after descriptions and the worksheet
-// finds both parts on the estimate, and prints. Vehicle 1027 asks for its catalog vehicle; the
-// supplier box in the title bar changes the supplier.
+// finds both parts on the estimate, and prints; made read-only, the estimate refuses the rows'
+// changes. Vehicle 1027 asks for its catalog vehicle; the supplier box in the title bar changes
+// the supplier.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "estimates/worksheet/Worksheet.h"
 #include "html/print/PrinterManager.h"
 #include "pages/views/RepairPages.h"
+#include "platform/framework/WinApp.h"
 #include "platform/gui/Print.h"
 #include "platform/gui/Robot.h"
 #include "platform/os/MessageBox.h"
@@ -30,6 +33,7 @@
 #include "platform/resources/Modules.h"
 #include "resources/kez/AftermarketResources.h"
 #include "resources/kez/FeatureCommands.h"
+#include "resources/kez/PartsLaborResources.h"
 #include "shell/app/AppCommandSeams.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
@@ -127,6 +131,15 @@ protected:
         EXPECT_NE(page, nullptr);
         return *page->control();
     }
+    // The rows of the part lines shown, each with its Add box, quantity entry and spin.
+    std::vector<AftermarketPartsImageControl*> partRows()
+    {
+        std::vector<AftermarketPartsImageControl*> rows;
+        for (AftermarketPartsImageControl* row : control().rows())
+            if (row->row().kind == 2)
+                rows.push_back(row);
+        return rows;
+    }
     std::string caption() { return app_->titleCaption(); }
     void command(UINT id)
     {
@@ -164,10 +177,7 @@ TEST_F(AftermarketInKezTest, TwoPartsOfAPartListGoOnTheEstimate)
         EXPECT_EQ(caption(), step);
     }
     ASSERT_TRUE(control().listsPartLines());
-    std::vector<AftermarketPartsImageControl*> rows;
-    for (AftermarketPartsImageControl* row : control().rows())
-        if (row->row().kind == 2)
-            rows.push_back(row);
+    std::vector<AftermarketPartsImageControl*> rows = partRows();
     ASSERT_EQ(rows.size(), 2u);
     Robot::click(control().m_hWnd, rows[0]->addBox()->controlId());
     Robot::click(control().m_hWnd, rows[1]->addBox()->controlId());
@@ -218,10 +228,9 @@ TEST_F(AftermarketInKezTest, TwoPartsOfAPartListGoOnTheEstimate)
         command(AftermarketPartsFeature::kNameId);
         EXPECT_EQ(caption(), "Front Brake Pads");
         EXPECT_EQ(app_->currentCarId(), 1068);
-        int ticked = 0;
-        for (AftermarketPartsImageControl* row : control().rows())
-            ticked += row->row().kind == 2 && row->inEstimate();
-        EXPECT_EQ(ticked, 2);
+        rows = partRows();
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_TRUE(rows[0]->inEstimate() && rows[1]->inEstimate());
     }
 
     // The part list prints its part lines without the estimate's columns.
@@ -236,6 +245,34 @@ TEST_F(AftermarketInKezTest, TwoPartsOfAPartListGoOnTheEstimate)
     for (const char* expected : {"1995 Jeep Cherokee", "Front Brake Pads", "BP-1001", "42.50", "2.68"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     EXPECT_EQ(text.find("Qty"), std::string::npos) << text;
+
+    // A read-only estimate refuses the rows' changes with the message of the parts-and-labor
+    // rows, and the rows show the estimate as it stands again.
+    estimate.info().setReadOnly(true);
+    const std::string readOnly = fw::loadResourceString(IDS_PNL_READ_ONLY);
+    const struct {
+        const char* change;
+        std::function<void()> act;
+    } changes[] = {
+        {"untick Add", [&] { Robot::click(control().m_hWnd, rows[0]->addBox()->controlId()); }},
+        {"another quantity",
+         [&] { Robot::typeInto(control().m_hWnd, rows[1]->quantityEdit()->controlId(), "5"); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.change);
+        platform::MessageBoxes::clearLog();
+        c.act();
+        Robot::pump();
+        ASSERT_EQ(platform::MessageBoxes::log().size(), 1u);
+        EXPECT_EQ(platform::MessageBoxes::log()[0].text, readOnly);
+        EXPECT_EQ(rows[0]->addBox()->SendMessage(BM_GETCHECK), BST_CHECKED);
+        CString quantity;
+        rows[1]->quantityEdit()->GetWindowText(quantity);
+        EXPECT_EQ(std::string(quantity), "3");
+        ASSERT_EQ(estimate.root().childCount(), 2);
+        EXPECT_EQ(estimate.root().child(1)->child(0)->quantityText(), "3");
+    }
+    estimate.info().setReadOnly(false);
 }
 
 // The supplier box in the title bar lists the catalog's suppliers with the current one chosen;

@@ -27,6 +27,7 @@
 #include "shopserver/objects/ShopInterfaces.h"
 #include "tests/platform/com/RemoteFixture.h"
 #include "tests/shopserver/objects/FilledObjectsServer.h"
+#include "tests/shopserver/objects/ShopServerTestSupport.h"
 
 using namespace kez::test;
 using namespace kez::shop;
@@ -38,14 +39,6 @@ namespace {
 
 constexpr const char* kInstallation =
     "HKEY_LOCAL_MACHINE\\SOFTWARE\\Brimolt Corporation\\Brimolt for Windows\\CurrentVersion";
-
-std::string thisComputer()
-{
-    char name[MAX_COMPUTERNAME_LENGTH + 1] = {};
-    DWORD size = sizeof name;
-    GetComputerNameA(name, &size);
-    return std::string(name, size);
-}
 
 class BRiShop : public ::testing::Test {
 protected:

@@ -27,26 +27,21 @@
 #include "data/KezDbConnection.h"
 #include "images/dbimage/ImageDecoders.h"
 #include "shopserver/http/HTTPServerRegistry.h"
+#include "tests/shopserver/objects/ServerSample.h"
+#include "tests/shopserver/objects/ShopServerTestSupport.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample/SampleInstallation.h"
 #include "vehicleserver/VehicleObjects.h"
 
 using namespace kez;
 using namespace kez::shop;
+using kez::test::thisComputer;
 using kez::test::TempDir;
 using platform::com::Bstr;
 using platform::com::ComObject;
 using platform::com::ComPtr;
 
 namespace {
-
-std::string thisComputer()
-{
-    char name[MAX_COMPUTERNAME_LENGTH + 1] = {};
-    DWORD size = sizeof name;
-    GetComputerNameA(name, &size);
-    return std::string(name, size);
-}
 
 struct Qualifier {
     const char* type;
@@ -108,12 +103,7 @@ protected:
     {
         registerImageDecoders();
         sample_ = new TempDir;
-        sample::writeSampleInstallation(sample_->file("shop"));
-        // The HTTP server takes a free port.
-        std::string ini = sample_->read("shop/kez.ini");
-        const std::string fixed = "HTTPPort=56134";
-        ini.replace(ini.find(fixed), fixed.size(), "HTTPPort=0");
-        sample_->write("shop/kez.ini", ini);
+        test::writeServerSample(*sample_, "shop");
     }
     static void TearDownTestSuite()
     {

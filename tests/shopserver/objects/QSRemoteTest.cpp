@@ -20,6 +20,7 @@
 #include "shopserver/objects/ShopObjects.h"
 #include "shopserver/objects/ShopInterfaces.h"
 #include "tests/platform/com/RemoteFixture.h"
+#include "tests/shopserver/objects/ServerSample.h"
 #include "tests/shopserver/objects/ShopServerTestSupport.h"
 #include "tools/sample/SampleInstallation.h"
 #include "vehicleserver/VehicleInterfaces.h"
@@ -35,15 +36,6 @@ namespace {
 
 TempDir* g_sample = nullptr;
 
-template <typename Interface>
-ComPtr<Interface> as(IUnknown* object)
-{
-    ComPtr<Interface> answer;
-    if (object)
-        object->QueryInterface(Interface::iid, answer.outVoid());
-    return answer;
-}
-
 std::string textOf(IiSHOPNavSet* set, HRESULT (IiSHOPNavSet::*member)(BSTR*))
 {
     Bstr text;
@@ -55,7 +47,7 @@ ComPtr<IiSHOPNavItem> itemAt(IiSHOPNavSet* set, LONG position)
 {
     Variant entry;
     EXPECT_EQ(set->get_Item(position, &entry), S_OK);
-    return entry.vt == VT_DISPATCH ? as<IiSHOPNavItem>(entry.pdispVal) : nullptr;
+    return entry.vt == VT_DISPATCH ? ComPtr<IDispatch>(entry.pdispVal).as<IiSHOPNavItem>() : nullptr;
 }
 
 std::vector<std::string> textsOf(IiSHOPNavSet* set)
@@ -85,11 +77,7 @@ protected:
     static void SetUpTestSuite()
     {
         g_sample = new TempDir;
-        kez::sample::writeSampleInstallation(g_sample->file("install"));
-        std::string ini = g_sample->read("install/kez.ini");
-        const std::string fixed = "HTTPPort=56134";
-        ini.replace(ini.find(fixed), fixed.size(), "HTTPPort=0");
-        g_sample->write("install/kez.ini", ini);
+        writeServerSample(*g_sample, "install");
     }
     static void TearDownTestSuite()
     {
@@ -190,7 +178,7 @@ TEST_F(QSRemote, TheCatalogIsWalkedToItsPartLines)
     ASSERT_TRUE(parts);
     ComPtr<IDispatch> answer;
     ASSERT_EQ(server->PartsLaborData(answer.out()), S_OK);
-    ComPtr<IiSHOPPartsLaborDataItemList> items = as<IiSHOPPartsLaborDataItemList>(answer.get());
+    auto items = answer.as<IiSHOPPartsLaborDataItemList>();
     ASSERT_TRUE(items);
     LONG count = 0;
     EXPECT_EQ(items->get_Count(&count), S_OK);
@@ -201,17 +189,17 @@ TEST_F(QSRemote, TheCatalogIsWalkedToItsPartLines)
     EXPECT_FALSE(description.ansi().empty());
 
     // The parent firm's own members.
-    ComPtr<IQSiSHOPPartsLaborServer> own = as<IQSiSHOPPartsLaborServer>(server.get());
+    ComPtr<IQSiSHOPPartsLaborServer> own = server.as<IQSiSHOPPartsLaborServer>();
     ASSERT_TRUE(own);
     Bstr vehicle;
     EXPECT_EQ(own->get_VehicleDescription(vehicle.out()), S_OK);
     EXPECT_EQ(vehicle.ansi(), "1995 Jeep Cherokee 4.0L L6 VIN S");
     ComPtr<IDispatch> guide;
     EXPECT_EQ(own->GetBuyersGuideData(guide.out()), S_OK);
-    EXPECT_TRUE(as<IQSiSHOPBuyersGuideData>(guide.get())) << "no rows outside a buyers' guide";
+    EXPECT_TRUE(guide.as<IQSiSHOPBuyersGuideData>()) << "no rows outside a buyers' guide";
     ComPtr<IDispatch> photos;
     EXPECT_EQ(own->get_Photos(photos.out()), S_OK);
-    EXPECT_TRUE(as<IiSHOPPhotoSet>(photos.get()));
+    EXPECT_TRUE(photos.as<IiSHOPPhotoSet>());
     // The library takes no new configurations, so it lists no part types.
     Variant names;
     EXPECT_EQ(own->get_ComponentNames(&names), E_NOTIMPL);
@@ -256,7 +244,7 @@ TEST_F(QSRemote, TheLineFilteringStoreAndItsConfigurations)
     ASSERT_TRUE(server);
     ComPtr<IDispatch> answer;
     ASSERT_EQ(server->get_LineFilteringStore(answer.out()), S_OK);
-    ComPtr<IQSiSHOPLineFilteringStore> store = as<IQSiSHOPLineFilteringStore>(answer.get());
+    ComPtr<IQSiSHOPLineFilteringStore> store = answer.as<IQSiSHOPLineFilteringStore>();
     ASSERT_TRUE(store);
 
     // The configurations are the catalog's suppliers.
@@ -277,7 +265,7 @@ TEST_F(QSRemote, TheLineFilteringStoreAndItsConfigurations)
     EXPECT_EQ(active->get_Name(name.out()), S_OK);
     EXPECT_EQ(name.ansi(), names[1]);
     VARIANT_BOOL readOnly = VARIANT_FALSE;
-    EXPECT_EQ(as<IQSiSHOPLineFiltering2>(active.get())->get_ReadOnly(&readOnly), S_OK);
+    EXPECT_EQ(active.as<IQSiSHOPLineFiltering2>()->get_ReadOnly(&readOnly), S_OK);
     EXPECT_EQ(readOnly, VARIANT_TRUE);
 
     // Only exactly VARIANT_TRUE enables filtering.
@@ -318,7 +306,7 @@ TEST_F(QSRemote, TheLineFilteringStoreAndItsConfigurations)
     walk(server.get(), 3);
     ComPtr<IDispatch> items;
     ASSERT_EQ(server->PartsLaborData(items.out()), S_OK);
-    ASSERT_EQ(as<IiSHOPPartsLaborDataItemList>(items.get())->MoveFirst(), S_OK);
+    ASSERT_EQ(items.as<IiSHOPPartsLaborDataItemList>()->MoveFirst(), S_OK);
     VARIANT_BOOL show = VARIANT_FALSE;
     EXPECT_EQ(active->get_ShowPart(items.get(), &show), S_OK);
     EXPECT_EQ(show, VARIANT_TRUE);
@@ -327,7 +315,7 @@ TEST_F(QSRemote, TheLineFilteringStoreAndItsConfigurations)
     // The library keeps its configurations as they are.
     ComPtr<IQSiSHOPLineFiltering> made;
     EXPECT_EQ(store->NewConfiguration(Bstr(u"Mine"), made.out()), E_NOTIMPL);
-    EXPECT_EQ(as<IQSiSHOPLineFilteringStore2>(store.get())
+    EXPECT_EQ(store.as<IQSiSHOPLineFilteringStore2>()
                   ->CopyConfiguration(Bstr::fromAnsi(names[0]), Bstr(u"Copy"), made.out()),
               E_NOTIMPL);
     EXPECT_EQ(store->DeleteConfiguration(Bstr::fromAnsi(names[0])), E_NOTIMPL);

@@ -33,12 +33,15 @@
 #include "shopserver/objects/ServerClasses.h"
 #include "shopserver/objects/ShopObjects.h"
 #include "tests/shopserver/objects/TestLineFilters.h"
+#include "tests/shopserver/objects/ServerSample.h"
+#include "tests/shopserver/objects/ShopServerTestSupport.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample/SampleInstallation.h"
 #include "vehicleserver/VehicleObjects.h"
 
 using namespace kez;
 using namespace kez::shop;
+using kez::test::thisComputer;
 using kez::test::TempDir;
 using platform::com::Bstr;
 using platform::com::ComObject;
@@ -399,14 +402,6 @@ public:
     HRESULT getPBGPartNumbers(BSTR, ICatalogElement**) override { return E_NOTIMPL; }
 };
 
-std::string thisComputer()
-{
-    char name[MAX_COMPUTERNAME_LENGTH + 1] = {};
-    DWORD size = sizeof name;
-    GetComputerNameA(name, &size);
-    return std::string(name, size);
-}
-
 ComPtr<vehicleserver::IiSHOPVehicle> vehicleWith(
     std::vector<std::pair<const char*, std::string>> qualifiers, LONG aaiaCode = 0)
 {
@@ -469,11 +464,7 @@ protected:
     static void SetUpTestSuite()
     {
         sample_ = new TempDir;
-        sample::writeSampleInstallation(sample_->file("shop"));
-        std::string ini = sample_->read("shop/kez.ini");
-        const std::string fixed = "HTTPPort=56134";
-        ini.replace(ini.find(fixed), fixed.size(), "HTTPPort=0");
-        sample_->write("shop/kez.ini", ini);
+        test::writeServerSample(*sample_, "shop");
     }
     static void TearDownTestSuite()
     {

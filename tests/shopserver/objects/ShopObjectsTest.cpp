@@ -36,14 +36,6 @@ using platform::com::ComPtr;
 
 namespace {
 
-std::string thisComputer()
-{
-    char name[MAX_COMPUTERNAME_LENGTH + 1] = {};
-    DWORD size = sizeof name;
-    GetComputerNameA(name, &size);
-    return std::string(name, size);
-}
-
 // An object of this process, held by a reference for as long as the holder lives.
 template <class T>
 struct Held {
