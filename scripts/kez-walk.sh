@@ -33,6 +33,8 @@
 #                   the catalog's part categories show at once, as links
 #  23 online        the online page (349) of vehicle 1068 from kezonline on a free port
 #  24 online-x11    the same page in Kez on an X server (Xvfb), when xvfb-run is installed
+#  25 calculator-x11 the conversion calculator (32738) on an X server: its dialog with the tool
+#                   bar over the main window, then closed with Escape (needs xdotool, import)
 # Every run must end with exit code 0 and a screenshot; each step must show what it says.
 # Usage: scripts/kez-walk.sh [output folder]   (default: build/kez-walk)
 set -euo pipefail
@@ -207,4 +209,27 @@ else
   echo "24 online-x11: xvfb-run not found, skipped"
 fi
 kill "$online_pid"
+
+# 25 calculator-x11: the conversion calculator on an X server, photographed from the screen.
+if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v import >/dev/null; then
+  status=0
+  KEZ=$kez OUT=$out xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+    "$KEZ" --quit-after 20 --vehicle 1068 --commands 32738 >"$OUT/25-calculator-x11.log" 2>&1 &
+    kez_pid=$!
+    window=$(timeout 15 xdotool search --sync --onlyvisible --name "^Conversion Calculator$" | head -1)
+    [ -n "$window" ] || { kill "$kez_pid"; exit 3; }
+    sleep 1
+    import -window root "$OUT/25-calculator-x11.png"
+    xdotool windowfocus --sync "$window" key Escape
+    sleep 1
+    xdotool search --onlyvisible --name "^Conversion Calculator$" >/dev/null && { kill "$kez_pid"; exit 4; }
+    wait "$kez_pid"' || status=$?
+  [ "$status" -ne 3 ] || fail "25-calculator-x11: the calculator did not open (see $out/25-calculator-x11.log)"
+  [ "$status" -ne 4 ] || fail "25-calculator-x11: Escape did not close the calculator"
+  [ "$status" -eq 0 ] || fail "25-calculator-x11: kez ended with exit code $status (see $out/25-calculator-x11.log)"
+  [ -s "$out/25-calculator-x11.png" ] || fail "25-calculator-x11: no screenshot"
+  echo "25 calculator-x11: the conversion calculator with its tool bar on an X server"
+else
+  echo "25 calculator-x11: xvfb-run, xdotool or ImageMagick not found, skipped"
+fi
 echo "kez-walk: screenshots in $out"
