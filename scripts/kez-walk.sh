@@ -46,6 +46,8 @@
 #                   would leave an unnamed estimate unsaved, whose save prompt keeps an
 #                   unattended run from closing)
 #  29 x11-specs     steps 27 and 28 in Kez on an X server (Xvfb), when xvfb-run is installed
+#  30 calculator-x11 the conversion calculator (32738) on an X server: its dialog with the tool
+#                   bar over the main window, then closed with Escape (needs xdotool, import)
 # Every run must end with exit code 0 and a screenshot; each step must show what it says.
 # Usage: scripts/kez-walk.sh [output folder]   (default: build/kez-walk)
 set -euo pipefail
@@ -264,5 +266,28 @@ if command -v xvfb-run >/dev/null; then
   echo "29 x11-specs: the converted tables and the intervals in Kez on an X server"
 else
   echo "29 x11-specs: xvfb-run not found, skipped"
+fi
+
+# 30 calculator-x11: the conversion calculator on an X server, photographed from the screen.
+if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v import >/dev/null; then
+  status=0
+  KEZ=$kez OUT=$out xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+    "$KEZ" --quit-after 20 --vehicle 1068 --commands 32738 >"$OUT/30-calculator-x11.log" 2>&1 &
+    kez_pid=$!
+    window=$(timeout 15 xdotool search --sync --onlyvisible --name "^Conversion Calculator$" | head -1)
+    [ -n "$window" ] || { kill "$kez_pid"; exit 3; }
+    sleep 1
+    import -window root "$OUT/30-calculator-x11.png"
+    xdotool windowfocus --sync "$window" key Escape
+    sleep 1
+    xdotool search --onlyvisible --name "^Conversion Calculator$" >/dev/null && { kill "$kez_pid"; exit 4; }
+    wait "$kez_pid"' || status=$?
+  [ "$status" -ne 3 ] || fail "30-calculator-x11: the calculator did not open (see $out/30-calculator-x11.log)"
+  [ "$status" -ne 4 ] || fail "30-calculator-x11: Escape did not close the calculator"
+  [ "$status" -eq 0 ] || fail "30-calculator-x11: kez ended with exit code $status (see $out/30-calculator-x11.log)"
+  [ -s "$out/30-calculator-x11.png" ] || fail "30-calculator-x11: no screenshot"
+  echo "30 calculator-x11: the conversion calculator with its tool bar on an X server"
+else
+  echo "30 calculator-x11: xvfb-run, xdotool or ImageMagick not found, skipped"
 fi
 echo "kez-walk: screenshots in $out"

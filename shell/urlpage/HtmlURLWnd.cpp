@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 
 #include <boost/regex.hpp>
 #include <optional>
+#include <unordered_map>
 
 #include "estimates/CurrentEstimate.h"
 #include "estimates/Estimate.h"
@@ -115,6 +117,38 @@ std::optional<std::string> keyOf(const Element& element, char letter)
     if (id.empty() || (id[0] != letter && id[0] != static_cast<char>(letter - 'a' + 'A')))
         return std::nullopt;
     return id.substr(1);
+}
+
+// The elements of a document by id, the first of each id as getElementById finds it: one walk
+// of the document for the look-ups of every item.
+class ElementsById {
+public:
+    explicit ElementsById(Document& document)
+    {
+        for (Element* element : document.all())
+            if (std::string id = element->id(); !id.empty())
+                elements_.try_emplace(std::move(id), element);
+    }
+    Element* operator()(const std::string& id) const
+    {
+        auto found = elements_.find(id);
+        return found == elements_.end() ? nullptr : found->second;
+    }
+
+private:
+    std::unordered_map<std::string, Element*> elements_;
+};
+
+// Whether the window showed an item's quantity group (its own style says so).
+bool isShown(const Element* group)
+{
+    return group && platform::toLower(platform::browser::styleProperty(*group, "visibility")) == "visible";
+}
+
+// The look-ups of a single item: the document's own search.
+auto byIdIn(Document& document)
+{
+    return [&document](const std::string& id) { return document.getElementById(id); };
 }
 
 }  // namespace
@@ -527,35 +561,34 @@ void HtmlURLWnd::syncItemsWithEstimate(Document& document)
 {
     if (!isItemDocument(document))
         return;
-    for (Element* element : document.all())
-        if (isInput(*element))
-            if (auto key = keyOf(*element, 'c'))
-                syncItem(document, *key);
-    if (browser_)
+    const ElementsById byId(document);
+    Estimate* estimate = currentEstimate().estimate(false);
+    bool changed = false;
+    for (Element* element : document.all()) {
+        auto key = isInput(*element) ? keyOf(*element, 'c') : std::nullopt;
+        auto id = key ? itemId(*key) : std::nullopt;
+        if (!id || byId("c" + *key) != element)
+            continue;
+        if (EstimateNode* line = estimate ? estimate->findNodeBySource(*id) : nullptr) {
+            element->setCurrentChecked(true);
+            showQuantity(std::cref(byId), *key, line->quantityText());
+            changed = true;
+        } else if (isChecked(*element) || isShown(byId("div" + *key))) {
+            // An item the page shows as it came needs no change (nor a new layout).
+            element->setCurrentChecked(false);
+            hideQuantity(std::cref(byId), *key);
+            changed = true;
+        }
+    }
+    if (changed && browser_)
         browser_->refresh();
 }
 
-void HtmlURLWnd::syncItem(Document& document, const std::string& key)
+void HtmlURLWnd::showQuantity(const ElementFinder& find, const std::string& key, const std::string& text)
 {
-    auto id = itemId(key);
-    Element* box = id ? document.getElementById("c" + key) : nullptr;
-    if (!box || !isInput(*box))
-        return;
-    Estimate* estimate = currentEstimate().estimate(false);
-    if (EstimateNode* line = estimate ? estimate->findNodeBySource(*id) : nullptr) {
-        box->setCurrentChecked(true);
-        showQuantity(document, key, line->quantityText());
-    } else {
-        box->setCurrentChecked(false);
-        hideQuantity(document, key);
-    }
-}
-
-void HtmlURLWnd::showQuantity(Document& document, const std::string& key, const std::string& text)
-{
-    if (Element* group = document.getElementById("div" + key))
+    if (Element* group = find("div" + key))
         platform::browser::setStyleProperty(*group, "visibility", "visible");
-    Element* field = document.getElementById("t" + key);
+    Element* field = find("t" + key);
     if (!field)
         return;
     field->setCurrentValue(text);
@@ -565,11 +598,11 @@ void HtmlURLWnd::showQuantity(Document& document, const std::string& key, const 
     }
 }
 
-void HtmlURLWnd::hideQuantity(Document& document, const std::string& key)
+void HtmlURLWnd::hideQuantity(const ElementFinder& find, const std::string& key)
 {
-    if (Element* group = document.getElementById("div" + key))
+    if (Element* group = find("div" + key))
         platform::browser::setStyleProperty(*group, "visibility", "hidden");
-    if (Element* field = document.getElementById("t" + key))
+    if (Element* field = find("t" + key))
         field->setCurrentValue("0");
 }
 
@@ -659,12 +692,12 @@ void HtmlURLWnd::tickItem(Element& element)
         return;
     if (isChecked(element)) {
         if (addItem(*document, *key, true))
-            showQuantity(*document, *key, "1");
+            showQuantity(byIdIn(*document), *key, "1");
         else
             element.setCurrentChecked(false);
     } else {
         removeItem(*document, *key);
-        hideQuantity(*document, *key);
+        hideQuantity(byIdIn(*document), *key);
     }
 }
 
@@ -710,7 +743,7 @@ void HtmlURLWnd::onQuantityEvent(Element& element, bool validate)
             removeItem(*document, *key);
             if (Element* box = document->getElementById("c" + *key))
                 box->setCurrentChecked(false);
-            hideQuantity(*document, *key);
+            hideQuantity(byIdIn(*document), *key);
         }
         return;
     }

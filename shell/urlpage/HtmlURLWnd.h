@@ -24,6 +24,7 @@
 // the estimate. The window hears the item fields through a sink on each (text fields and boxes
 // in lists of their own), made anew each time the items are ticked.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -141,10 +142,10 @@ private:
     void syncAllItems();
     void attachSinks(platform::browser::Document& document);
     void deleteSinks();
-    void syncItem(platform::browser::Document& document, const std::string& key);
-    void showQuantity(platform::browser::Document& document, const std::string& key,
-                      const std::string& text);
-    void hideQuantity(platform::browser::Document& document, const std::string& key);
+    // Finds an element of the item's document by id.
+    using ElementFinder = std::function<platform::browser::Element*(const std::string&)>;
+    void showQuantity(const ElementFinder& find, const std::string& key, const std::string& text);
+    void hideQuantity(const ElementFinder& find, const std::string& key);
     std::unique_ptr<XmlPnlNodeInfo> findPageItem(platform::browser::Document& document,
                                                  const std::string& key);
     bool addItem(platform::browser::Document& document, const std::string& key, bool create);
