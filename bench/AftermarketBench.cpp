@@ -5,7 +5,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,10 +15,6 @@
 #include "estimates/aftermarket/AftermarketPartsFeature.h"
 #include "estimates/aftermarket/AftermarketPartsPage.h"
 #include "platform/gui/Robot.h"
-#include "platform/gui/SystemMetrics.h"
-#include "platform/os/MessageBox.h"
-#include "platform/os/Profile.h"
-#include "platform/resources/Modules.h"
 #include "shell/app/KezApp.h"
 #include "shell/features/Feature.h"
 #include "tools/sample/SampleCatalog.h"
@@ -64,7 +59,7 @@ supplier::SupplierCatalog longPartList()
     return catalog;
 }
 
-struct Kez {
+struct Kez : bench::KezFixture {
     Kez()
     {
         root = fs::temp_directory_path() / ("kez-bench-aftermarket-" + std::to_string(::getpid()));
@@ -72,19 +67,7 @@ struct Kez {
         // The long list answers first; the sample's answers follow for everything else.
         sample::writeFile((root / sample::kSupplierCatalogFile).string(),
                           longPartList().text() + sample::sampleSupplierCatalog().text());
-        ::setenv("KEZ_REGISTRY", (root / "registry.reg").c_str(), 1);
-        ::setenv("KEZ_WINDIR", (root / "windows").c_str(), 1);
-        ::setenv("KEZ_COM_RUNTIME_DIR", (root / "com").c_str(), 1);
-        char settings[512] = "";
-        GetPrivateProfileStringA("BRIMOLT", "INIFile", "", settings, sizeof settings,
-                                 (platform::windowsFolder() + "/win.ini").c_str());
-        WritePrivateProfileStringA("Options", "NotSplash", "1", settings);
-        for (const char* library : {"TELSVGA.DLL", "TELVGA.DLL"})
-            fs::copy_file(std::string(KEZ_BIN) + "/" + library, root / library,
-                          fs::copy_options::overwrite_existing);
-        platform::MessageBoxes::setQuiet(true);
-        platform::Screen::setSize(1024, 768);
-        platform::ResourceModules::setProgramPack(std::string(KEZ_BIN) + "/kez.res");
+        bench::useKezInstallation(root);
         registerFeatureServices();
         registerAftermarketParts();
         app = bench::startKez();
@@ -97,12 +80,6 @@ struct Kez {
             Robot::pump();
         }
     }
-    ~Kez()
-    {
-        bench::stopKez(app);
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
 
     AftermarketPartsPageControl* control()
     {
@@ -111,21 +88,11 @@ struct Kez {
         return page ? page->control() : nullptr;
     }
 
-    fs::path root;
-    std::unique_ptr<bench::BenchApp> app;
 };
-
-std::unique_ptr<Kez>& kezInstance()
-{
-    static std::unique_ptr<Kez> instance;
-    return instance;
-}
 
 void BM_PartTypeToPaintedList(benchmark::State& state)
 {
-    if (!kezInstance())
-        kezInstance() = std::make_unique<Kez>();
-    Kez& k = *kezInstance();
+    Kez& k = bench::sharedKez<Kez>();
     CWnd* main = k.app->mainWindow();
     for (auto _ : state) {
         if (!k.control() || k.control()->listsPartLines()) {
@@ -153,5 +120,5 @@ BENCHMARK(BM_PartTypeToPaintedList)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 int main(int argc, char** argv)
 {
-    return kez::bench::runBenchmarks(argc, argv, [] { kezInstance().reset(); });
+    return kez::bench::runBenchmarks(argc, argv);
 }

@@ -44,15 +44,16 @@ public:
     std::string dbPath;
 };
 
-struct Kez {
+struct Kez : bench::KezFixture {
     Kez()
     {
         root = bench::prepareKezInstallation("kez-bench-atoz-dialog");
         registerFeatureServices();
         registerRepairPages();
-        app = std::make_unique<App>();
-        app->dbPath = (root / "main.adb").string();
-        bench::writeAtoZDataBase(app->dbPath, kCarId);
+        auto atozApp = std::make_unique<App>();
+        atozApp->dbPath = (root / "main.adb").string();
+        bench::writeAtoZDataBase(atozApp->dbPath, kCarId);
+        app = std::move(atozApp);
         std::string vehicles = dataFilePath(LocalDataFolder, "brimolt.car");
         fs::create_directories(fs::path(vehicles).parent_path());
         sample::sampleVehicleFile().write(vehicles);
@@ -64,31 +65,10 @@ struct Kez {
         app->mainFrame()->SendMessage(WM_COMMAND, kDescriptionsCommand);
         platform::Robot::pump();
     }
-    ~Kez()
-    {
-        AtoZFull::release();
-        std::unique_ptr<bench::BenchApp> base(app.release());
-        bench::stopKez(base);
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
-
-    fs::path root;
-    std::unique_ptr<App> app;
+    ~Kez() override { AtoZFull::release(); }
 };
 
-std::unique_ptr<Kez>& kezInstance()
-{
-    static std::unique_ptr<Kez> instance;
-    return instance;
-}
-
-Kez& kez()
-{
-    if (!kezInstance())
-        kezInstance() = std::make_unique<Kez>();
-    return *kezInstance();
-}
+Kez& kez() { return bench::sharedKez<Kez>(); }
 
 // Runs the dialog once: `inside` with it shown; answers the time from the command to the shown
 // tree.
@@ -151,5 +131,5 @@ BENCHMARK(BM_AtoZDialogKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond
 
 int main(int argc, char** argv)
 {
-    return kez::bench::runBenchmarks(argc, argv, [] { kezInstance().reset(); });
+    return kez::bench::runBenchmarks(argc, argv);
 }

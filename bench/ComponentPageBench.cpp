@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 using bench::NoNavigation;
 using bench::PlainFeature;
 
-struct Kez {
+struct Kez : bench::KezFixture {
     Kez()
     {
         root = bench::prepareKezInstallation("kez-bench-comppage");
@@ -58,44 +58,28 @@ struct Kez {
         db->setCarId(1);
         component = db->rootNode(0);
     }
-    ~Kez()
-    {
-        bench::stopKez(app);
-        component.reset();
-        db.reset();
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
+    ~Kez() override { stop(); }
 
-    fs::path root;
-    std::unique_ptr<bench::BenchApp> app;
     std::unique_ptr<KezDbFile> db;
     DbNode component;
     PlainFeature feature;
     NoNavigation navigation;
 };
 
-std::unique_ptr<Kez>& kezInstance()
-{
-    static std::unique_ptr<Kez> instance;
-    return instance;
-}
-
 void BM_ComponentPage(benchmark::State& state)
 {
-    if (!kezInstance())
-        kezInstance() = std::make_unique<Kez>();
-    Kez& k = *kezInstance();
+    Kez& k = bench::sharedKez<Kez>();
     GuiView* view = k.app->paneView(false, 0, false, false, false);
-    for (auto _ : state) {
-        auto* page = new CompPage(view, &k.feature, &k.navigation);
-        page->setNode(k.component);
-        if (page->rows().size() < 95 || !page->componentList())
-            state.SkipWithError("the page did not show the component");
-        state.PauseTiming();
-        delete page;
-        state.ResumeTiming();
-    }
+    bench::timeOpening(
+        state,
+        [&] {
+            auto* page = new CompPage(view, &k.feature, &k.navigation);
+            page->setNode(k.component);
+            if (page->rows().size() < 95 || !page->componentList())
+                state.SkipWithError("the page did not show the component");
+            return page;
+        },
+        [](CompPage* page) { delete page; });
     state.counters["target_ms"] = 100;
 }
 BENCHMARK(BM_ComponentPage)->Unit(benchmark::kMillisecond);
@@ -104,5 +88,5 @@ BENCHMARK(BM_ComponentPage)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    return kez::bench::runBenchmarks(argc, argv, [] { kezInstance().reset(); });
+    return kez::bench::runBenchmarks(argc, argv);
 }

@@ -44,11 +44,9 @@ namespace {
 using namespace kez;
 namespace fs = std::filesystem;
 
-using bench::BenchApp;
-
 // Kez started on a private installation, hive and Windows folder, with a data base holding the
 // large figure alone.
-struct ImageKez {
+struct ImageKez : bench::KezFixture {
     ImageKez()
     {
         root = bench::prepareKezInstallation("kez-bench-image");
@@ -71,14 +69,7 @@ struct ImageKez {
         db->setCarId(1068);
         figure = db->rootNode(0);
     }
-    ~ImageKez()
-    {
-        bench::stopKez(app);
-        figure.reset();
-        db.reset();
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
+    ~ImageKez() override { stop(); }
 
     // A new image page in the second pane showing the figure, painted.
     ImagePage& open()
@@ -90,35 +81,16 @@ struct ImageKez {
         return *page;
     }
 
-    fs::path root;
-    std::unique_ptr<BenchApp> app;
     std::unique_ptr<KezDbFile> db;
     DbNode figure;
 };
 
-std::unique_ptr<ImageKez>& kezInstance()
-{
-    static std::unique_ptr<ImageKez> instance;
-    return instance;
-}
-
-ImageKez& kez()
-{
-    if (!kezInstance())
-        kezInstance() = std::make_unique<ImageKez>();
-    return *kezInstance();
-}
+ImageKez& kez() { return bench::sharedKez<ImageKez>(); }
 
 void BM_LargeFigureOpen(benchmark::State& state)
 {
     ImageKez& k = kez();
-    for (auto _ : state) {
-        ImagePage& page = k.open();
-        benchmark::DoNotOptimize(page.window());
-        state.PauseTiming();
-        delete &page;
-        state.ResumeTiming();
-    }
+    bench::timeOpening(state, [&] { return &k.open(); }, [](ImagePage* page) { delete page; });
     state.counters["target_ms"] = 200;
 }
 BENCHMARK(BM_LargeFigureOpen)->Unit(benchmark::kMillisecond);
@@ -223,5 +195,5 @@ BENCHMARK(BM_SaveNotes1000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    return kez::bench::runBenchmarks(argc, argv, [] { kezInstance().reset(); });
+    return kez::bench::runBenchmarks(argc, argv);
 }

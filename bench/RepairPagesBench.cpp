@@ -51,30 +51,18 @@ namespace {
 using namespace kez;
 namespace fs = std::filesystem;
 
-using bench::BenchApp;
 using bench::NoNavigation;
 using bench::PlainFeature;
 
 // A private installation, registry hive and Windows folder, and Kez started on them.
-struct Kez {
+struct Kez : bench::KezFixture {
     Kez()
     {
         root = bench::prepareKezInstallation("kez-bench-pages");
         app = bench::startKez();
         writeDataBase();
     }
-    ~Kez()
-    {
-        bench::stopKez(app);
-        longArticle.reset();
-        manyFolders.reset();
-        bulletinList.reset();
-        promList.reset();
-        wideTable.reset();
-        db.reset();
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
-    }
+    ~Kez() override { stop(); }
 
     // Root: "Long" (the tall article) and "Many" (1,000 folders of one article each).
     void writeDataBase()
@@ -157,8 +145,6 @@ struct Kez {
 
     GuiView& view() { return *app->currentView(); }
 
-    fs::path root;
-    std::unique_ptr<BenchApp> app;
     std::unique_ptr<KezDbFile> db;
     DbNode longArticle;
     DbNode manyFolders;
@@ -169,18 +155,7 @@ struct Kez {
     NoNavigation navigation;
 };
 
-std::unique_ptr<Kez>& kezInstance()
-{
-    static std::unique_ptr<Kez> instance;
-    return instance;
-}
-
-Kez& kez()
-{
-    if (!kezInstance())
-        kezInstance() = std::make_unique<Kez>();
-    return *kezInstance();
-}
+Kez& kez() { return bench::sharedKez<Kez>(); }
 
 ArticleWnd* openArticle(Kez& k)
 {
@@ -195,15 +170,15 @@ ArticleWnd* openArticle(Kez& k)
 void BM_ArticleOpen(benchmark::State& state)
 {
     Kez& k = kez();
-    for (auto _ : state) {
-        ArticleWnd* window = openArticle(k);
-        benchmark::DoNotOptimize(window->layoutWidth());
-        state.counters["height"] = static_cast<double>(window->rect()->bottom);
-        state.counters["buttons"] = static_cast<double>(window->figureButtons().size());
-        state.PauseTiming();
-        k.view().deleteAllControls();
-        state.ResumeTiming();
-    }
+    bench::timeOpening(
+        state,
+        [&] {
+            ArticleWnd* window = openArticle(k);
+            state.counters["height"] = static_cast<double>(window->rect()->bottom);
+            state.counters["buttons"] = static_cast<double>(window->figureButtons().size());
+            return window->layoutWidth();
+        },
+        [&](int) { k.view().deleteAllControls(); });
     state.counters["target_ms"] = 100;
 }
 BENCHMARK(BM_ArticleOpen)->Unit(benchmark::kMillisecond);
@@ -239,14 +214,14 @@ BENCHMARK(BM_ArticlePaintBand)->Unit(benchmark::kMillisecond);
 void BM_Contents1000(benchmark::State& state)
 {
     Kez& k = kez();
-    for (auto _ : state) {
-        auto* page = new TocPage(&k.view(), &k.feature, &k.navigation);
-        page->setNode(k.manyFolders);
-        benchmark::DoNotOptimize(page->nodes().size());
-        state.PauseTiming();
-        delete page;
-        state.ResumeTiming();
-    }
+    bench::timeOpening(
+        state,
+        [&] {
+            auto* page = new TocPage(&k.view(), &k.feature, &k.navigation);
+            page->setNode(k.manyFolders);
+            return page;
+        },
+        [](TocPage* page) { delete page; });
     state.counters["target_ms"] = 250;
 }
 BENCHMARK(BM_Contents1000)->Unit(benchmark::kMillisecond);
@@ -254,15 +229,16 @@ BENCHMARK(BM_Contents1000)->Unit(benchmark::kMillisecond);
 void BM_Bulletins1000(benchmark::State& state)
 {
     Kez& k = kez();
-    for (auto _ : state) {
-        auto* page = new TsbPage(&k.view(), &k.feature, &k.navigation);
-        page->setSortOrder(TsbPage::kByDate);
-        page->setNode(k.bulletinList);
-        benchmark::DoNotOptimize(page->list(TsbPage::kByDate, false).size());
-        state.PauseTiming();
-        delete page;
-        state.ResumeTiming();
-    }
+    bench::timeOpening(
+        state,
+        [&] {
+            auto* page = new TsbPage(&k.view(), &k.feature, &k.navigation);
+            page->setSortOrder(TsbPage::kByDate);
+            page->setNode(k.bulletinList);
+            benchmark::DoNotOptimize(page->list(TsbPage::kByDate, false).size());
+            return page;
+        },
+        [](TsbPage* page) { delete page; });
     state.counters["target_ms"] = 300;
 }
 BENCHMARK(BM_Bulletins1000)->Unit(benchmark::kMillisecond);
@@ -302,16 +278,20 @@ BENCHMARK(BM_PromSelect500)->Unit(benchmark::kMillisecond);
 void BM_Table300x20(benchmark::State& state)
 {
     Kez& k = kez();
-    for (auto _ : state) {
-        auto* page = new TablePage(&k.view(), &k.feature, &k.navigation);
-        page->setNode(k.wideTable);
-        k.view().UpdateWindow();
-        state.counters["columns"] = static_cast<double>(page->window()->grid().columnWidths().size());
-        state.PauseTiming();
-        k.view().deleteAllControls();
-        delete page;
-        state.ResumeTiming();
-    }
+    bench::timeOpening(
+        state,
+        [&] {
+            auto* page = new TablePage(&k.view(), &k.feature, &k.navigation);
+            page->setNode(k.wideTable);
+            k.view().UpdateWindow();
+            state.counters["columns"] =
+                static_cast<double>(page->window()->grid().columnWidths().size());
+            return page;
+        },
+        [&](TablePage* page) {
+            k.view().deleteAllControls();
+            delete page;
+        });
     state.counters["target_ms"] = 150;
 }
 BENCHMARK(BM_Table300x20)->Unit(benchmark::kMillisecond);
@@ -320,5 +300,5 @@ BENCHMARK(BM_Table300x20)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    return kez::bench::runBenchmarks(argc, argv, [] { kezInstance().reset(); });
+    return kez::bench::runBenchmarks(argc, argv);
 }

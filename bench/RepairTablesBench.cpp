@@ -52,7 +52,7 @@ std::string intervalsDataBase()
 }
 
 // A private installation and Kez started on it, with the two data bases.
-struct Kez {
+struct Kez : bench::KezFixture {
     Kez()
     {
         root = bench::prepareKezInstallation("kez-bench-tables");
@@ -65,14 +65,10 @@ struct Kez {
         intervals = std::make_unique<KezDbFile>((root / "intervals.adb").string());
         intervals->setCarId(1068);
     }
-    ~Kez()
+    ~Kez() override
     {
         currentEstimate().discard();
-        bench::stopKez(app);
-        tables.reset();
-        intervals.reset();
-        std::error_code ignored;
-        fs::remove_all(root, ignored);
+        stop();
     }
 
     GuiView& view() { return *app->currentView(); }
@@ -92,24 +88,11 @@ struct Kez {
                                          tables->rootNode(0).firstChild(), nullptr));
     }
 
-    fs::path root;
-    std::unique_ptr<bench::BenchApp> app;
     std::unique_ptr<KezDbFile> tables;
     std::unique_ptr<KezDbFile> intervals;
 };
 
-std::unique_ptr<Kez>& kezInstance()
-{
-    static std::unique_ptr<Kez> instance;
-    return instance;
-}
-
-Kez& kez()
-{
-    if (!kezInstance())
-        kezInstance() = std::make_unique<Kez>();
-    return *kezInstance();
-}
+Kez& kez() { return bench::sharedKez<Kez>(); }
 
 // The menu command of a unit, or 0.
 UINT convertCommand(const SpecificationWnd& window, std::int32_t unit)
@@ -124,14 +107,14 @@ UINT convertCommand(const SpecificationWnd& window, std::int32_t unit)
 void BM_SpecificationsOpen(benchmark::State& state)
 {
     Kez& k = kez();
-    for (auto _ : state) {
-        SpecificationWnd* window = k.openTables();
-        benchmark::DoNotOptimize(window->layoutWidth());
-        state.counters["tables"] = static_cast<double>(window->tables().size());
-        state.PauseTiming();
-        k.view().deleteAllControls();
-        state.ResumeTiming();
-    }
+    bench::timeOpening(
+        state,
+        [&] {
+            SpecificationWnd* window = k.openTables();
+            state.counters["tables"] = static_cast<double>(window->tables().size());
+            return window->layoutWidth();
+        },
+        [&](auto) { k.view().deleteAllControls(); });
     state.counters["target_ms"] = 100;
 }
 BENCHMARK(BM_SpecificationsOpen)->Unit(benchmark::kMillisecond);
@@ -180,5 +163,5 @@ BENCHMARK(BM_IntervalsSelectAll)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    return kez::bench::runBenchmarks(argc, argv, [] { kezInstance().reset(); });
+    return kez::bench::runBenchmarks(argc, argv);
 }

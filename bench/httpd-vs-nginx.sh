@@ -1,17 +1,24 @@
 #!/usr/bin/env bash
-# Side-by-side speed of the shop server's HTTP server (kezhttpd) and nginx (one process, no
-# keep-alive, sendfile as Debian configures it) serving the same 4 KB and 256 KB files, measured
-# with wrk in the same run, each server pinned to core 0 and wrk on others. Prints requests/s of
-# both and the processor time each spends per request, with kezhttpd's share of nginx's figure
-# (each the mean of three runs, the servers taking turns).
-# Usage: bench/httpd-vs-nginx.sh [build-dir] [seconds per run] [connections]
+# Side-by-side speed of the shop's HTTP servers and nginx (one process, no keep-alive, sendfile
+# as Debian configures it), measured with wrk in the same run, each server pinned to core 0 and
+# wrk on others, the servers taking turns:
+#   dynamic   BRiShop's page of a collection (kezshop walk holding the server open) at 1, 16
+#             and 128 connections, beside nginx serving the same bytes from a file
+#   10k, 1m   kezhttpd serving a 10 KB and a 1 MB file beside nginx serving the same files
+# Prints requests/s of both with the share of nginx's rate (the aim for the dynamic page is 0.5
+# or more at every connection count), the 99th percentile of the answer time, and the processor
+# time each server spends per request (a core's worth of it is the rate the server reaches on a
+# core of its own, which a loaded machine does not move); each the mean of the runs. Last, each
+# server's peak memory (resident set).
+# Usage: bench/httpd-vs-nginx.sh [build-dir] [seconds per run] [connections for the files] [runs]
 # wrk and nginx are Debian packages; they are installed when missing (the run is skipped with a
 # message when that is not possible).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
-seconds="${2:-10}"
+seconds="${2:-5}"
 connections="${3:-32}"
+rounds="${4:-3}"
 
 need=()
 command -v wrk >/dev/null || need+=(wrk)
@@ -27,7 +34,7 @@ if ((${#need[@]})); then
   fi
 fi
 nginx=$(command -v nginx || echo /usr/sbin/nginx)
-for program in kezsample kezhttpd; do
+for program in kezsample kezhttpd brishop BRiShopVehicleServer kezshop; do
   if [ ! -x "$build/bin/$program" ]; then
     echo "httpd-vs-nginx: $build/bin/$program missing; build first"
     exit 1
@@ -44,8 +51,11 @@ cleanup() {
 trap cleanup EXIT
 
 "$build/bin/kezsample" "$work/install" >/dev/null
+. "$work/install/env.sh"
+export KEZ_COM_RUNTIME_DIR="$work/com"
+sed -i 's/^HTTPPort=.*/HTTPPort=0\r/' "$work/install/kez.ini"
 html="$work/install/html"
-for size in 4096 262144; do
+for size in 10240 1048576; do
   file="$html/bench$((size / 1024))k.txt"
   head -c "$((size * 3 / 4))" /dev/urandom | base64 -w 100 >"$file"
   truncate -s "$size" "$file"
@@ -61,9 +71,36 @@ server_cpu=(taskset -c 0)
 client_cpu=(taskset -c "1-$((cores > 4 ? 4 : cores - 1))")
 command -v taskset >/dev/null && [ "$cores" -ge 2 ] || { server_cpu=(); client_cpu=(); }
 
+wait_for() {
+  for _ in $(seq 100); do
+    curl -s -o /dev/null "$1" && return 0
+    sleep 0.1
+  done
+  echo "httpd-vs-nginx: no answer from $1"
+  exit 1
+}
+
+# BRiShop, and kezshop walk holding a server open for every dynamic run; its page is the URL.
+"$build/bin/brishop" -RegServer
+"$build/bin/BRiShopVehicleServer" -RegServer
+env -u DISPLAY "${server_cpu[@]}" "$build/bin/brishop" 2>/dev/null &
+brishop_pid=$!
+pids+=($brishop_pid)
+sleep 1
+"$build/bin/kezshop" walk --car 1068 --hold $((rounds * 6 * (seconds + 1) + 60)) >"$work/walk.txt" &
+pids+=($!)
+for _ in $(seq 50); do
+  grep -q '^url: ' "$work/walk.txt" 2>/dev/null && break
+  sleep 0.2
+done
+dynamic=$(sed -n 's/^url: //p' "$work/walk.txt" | tail -n 1 | sed -E 's#^http://[^:/]+#http://127.0.0.1#')
+[ -n "$dynamic" ] || { echo "httpd-vs-nginx: kezshop walk printed no URL"; exit 1; }
+wait_for "$dynamic"
+curl -s -o "$html/dynamic.html" "$dynamic"
+[ -s "$html/dynamic.html" ] || { echo "httpd-vs-nginx: the dynamic page came back empty"; exit 1; }
+
 kez_port=$(free_port)
-KEZ_REGISTRY="$work/install/registry.reg" KEZ_WINDIR="$work/install/windows" \
-  "${server_cpu[@]}" "$build/bin/kezhttpd" --port "$kez_port" >"$work/kezhttpd.out" 2>&1 &
+"${server_cpu[@]}" "$build/bin/kezhttpd" --port "$kez_port" >"$work/kezhttpd.out" 2>&1 &
 kez_pid=$!
 pids+=($kez_pid)
 
@@ -81,7 +118,7 @@ http {
   keepalive_timeout 0;
   sendfile on;
   tcp_nopush on;
-  types { text/plain txt; }
+  types { text/plain txt; text/html html; }
   client_body_temp_path $work/nginx;
   proxy_temp_path $work/nginx;
   fastcgi_temp_path $work/nginx;
@@ -96,46 +133,52 @@ EOF
 "${server_cpu[@]}" "$nginx" -c "$work/nginx/nginx.conf" -p "$work/nginx" &
 nginx_pid=$!
 pids+=($nginx_pid)
-
-for port in "$kez_port" "$nginx_port"; do
-  for _ in $(seq 100); do
-    curl -s -o /dev/null "http://127.0.0.1:$port/html/bench4k.txt" && break
-    sleep 0.1
-  done
-done
+wait_for "http://127.0.0.1:$kez_port/html/bench10k.txt"
+wait_for "http://127.0.0.1:$nginx_port/html/bench10k.txt"
 
 # The server's processor time (user and system) in clock ticks.
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
-# url pid -> "requests/s requests ticks" of one wrk run against the server.
+# url pid connections -> "requests/s requests ticks p99-ms" of one wrk run against the server.
 run() {
-  local before after out
+  local before after out threads=$(($3 < 2 ? 1 : 2))
   before=$(ticks "$2")
-  out=$("${client_cpu[@]}" wrk -t2 -c"$connections" -d"${seconds}s" -H "Connection: close" "$1")
+  out=$("${client_cpu[@]}" wrk -t"$threads" -c"$3" -d"${seconds}s" --latency -H "Connection: close" "$1")
   after=$(ticks "$2")
-  awk -v t=$((after - before)) '/requests in/ { n = $1 } /Requests\/sec/ { r = $2 }
-    END { print r, n, t }' <<<"$out"
+  awk -v t=$((after - before)) '
+    function ms(v) { return v ~ /us$/ ? v / 1000 : v ~ /ms$/ ? v + 0 : v ~ /m$/ ? v * 60000 : v * 1000 }
+    /requests in/ { n = $1 } /Requests\/sec/ { r = $2 } $1 == "99%" { p = ms($2) }
+    END { print r, n, t, p }' <<<"$out"
 }
 
-# Besides requests/s, which the load of a shared machine moves, each server's processor time per
-# request is measured: a core's worth of it is the rate the server reaches on a core of its own.
-rounds=3
 hz=$(getconf CLK_TCK)
-printf "%-10s %12s %12s %7s %14s %14s %7s\n" file "kezhttpd/s" "nginx/s" ratio \
-  "kezhttpd us/req" "nginx us/req" ratio
-for file in bench4k.txt bench256k.txt; do
-  totals=(0 0 0 0 0 0)
+printf "%-12s %10s %10s %6s %9s %9s %9s %9s %6s\n" page "server/s" "nginx/s" ratio \
+  "p99 ms" "nginx p99" "us/req" "nginx us" ratio
+# label server-url server-pid nginx-url connections: one row, the mean of the runs.
+row() {
+  local totals=(0 0 0 0 0 0 0 0)
   for _ in $(seq "$rounds"); do
-    read -r kr kn kt <<<"$(run "http://127.0.0.1:$kez_port/html/$file" "$kez_pid")"
-    read -r nr nn nt <<<"$(run "http://127.0.0.1:$nginx_port/html/$file" "$nginx_pid")"
-    totals=($(awk -v a="${totals[*]}" -v b="$kr $kn $kt $nr $nn $nt" \
-      'BEGIN { split(a, x); split(b, y); for (i = 1; i <= 6; ++i) printf "%s ", x[i] + y[i] }'))
+    read -r kr kn kt kp <<<"$(run "$2" "$3" "$5")"
+    read -r nr nn nt np <<<"$(run "$4" "$nginx_pid" "$5")"
+    totals=($(awk -v a="${totals[*]}" -v b="$kr $kn $kt $kp $nr $nn $nt $np" \
+      'BEGIN { split(a, x); split(b, y); for (i = 1; i <= 8; ++i) printf "%s ", x[i] + y[i] }'))
   done
-  awk -v f="${file%.txt}" -v n="$rounds" -v hz="$hz" -v t="${totals[*]}" 'BEGIN {
+  awk -v f="$1" -v n="$rounds" -v hz="$hz" -v t="${totals[*]}" 'BEGIN {
     split(t, v)
     kcpu = v[2] ? v[3] * 1e6 / hz / v[2] : 0
-    ncpu = v[5] ? v[6] * 1e6 / hz / v[5] : 0
-    printf "%-10s %12.0f %12.0f %7.2f %14.1f %14.1f %7.2f\n", f, v[1] / n, v[4] / n,
-      (v[4] ? v[1] / v[4] : 0), kcpu, ncpu, (kcpu ? ncpu / kcpu : 0)
+    ncpu = v[6] ? v[7] * 1e6 / hz / v[6] : 0
+    printf "%-12s %10.0f %10.0f %6.2f %9.1f %9.1f %9.1f %9.1f %6.2f\n", f, v[1] / n, v[5] / n,
+      (v[5] ? v[1] / v[5] : 0), v[4] / n, v[8] / n, kcpu, ncpu, (kcpu ? ncpu / kcpu : 0)
   }'
+}
+
+for c in 1 16 128; do
+  row "dynamic@$c" "$dynamic" "$brishop_pid" "http://127.0.0.1:$nginx_port/html/dynamic.html" "$c"
 done
+for file in bench10k.txt bench1024k.txt; do
+  row "${file%.txt}@$connections" "http://127.0.0.1:$kez_port/html/$file" "$kez_pid" \
+    "http://127.0.0.1:$nginx_port/html/$file" "$connections"
+done
+
+peak() { awk '/^VmHWM:/ { printf "%.1f MB", $2 / 1024 }' "/proc/$1/status"; }
+echo "peak memory: brishop $(peak "$brishop_pid"), kezhttpd $(peak "$kez_pid"), nginx $(peak "$nginx_pid")"
