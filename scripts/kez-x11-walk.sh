@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A walk through Kez on an X display (Xvfb, 1280 x 1024), driven by X events as a user drives it
 # (xdotool): start-up, each menu of the menu bar from the keyboard, New Vehicle by keyboard,
-# Home's features (by the Go menu and by clicks on Home's own buttons), Data Locations, the about box and the terms, Tip of the Day, Where Am I and
-# its print, resizing, maximising, minimising and the restore by a second start, and File > Exit.
+# Home's features (by the Go menu and by clicks on Home's own buttons), Data Locations, the about
+# box and the terms, Tip of the Day, Where Am I and its print, resizing, maximising, minimising
+# and the restore by a second start, and File > Exit.
 # Every step keeps a screenshot of the screen (NN-step.png); the walk fails, naming the step, when
 # Kez ends before File > Exit or with an exit code other than 0, stops answering (an awaited
 # window does not come within seconds), or leaves its page area one flat colour.
