@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A walk through Kez on an X display (Xvfb, 1280 x 1024), driven by X events as a user drives it
 # (xdotool): start-up, each menu of the menu bar from the keyboard, New Vehicle by keyboard,
-# Home's features, Data Locations, the about box and the terms, Tip of the Day, Where Am I and
-# its print, resizing, maximising, minimising and the restore by a second start, and File > Exit.
+# Home's features (by the Go menu and by clicks on Home's own buttons), Data Locations, the about
+# box and the terms, Tip of the Day, Where Am I and its print, resizing, maximising, minimising
+# and the restore by a second start, and File > Exit.
 # Every step keeps a screenshot of the screen (NN-step.png); the walk fails, naming the step, when
 # Kez ends before File > Exit or with an exit code other than 0, stops answering (an awaited
 # window does not come within seconds), or leaves its page area one flat colour.
@@ -254,6 +255,51 @@ sleep 0.5
 shot
 xdotool search --onlyvisible --name 'Brimolt' | grep -qx "$main" || fail "the window was not restored"
 not_flat
+
+# Home's own buttons, clicked where they are drawn: the picture buttons stand one below the
+# other in a column 40 pixels into the page, on white. Down that column below the tool bar, the
+# first ten white pixels in a row are the page's top; each run of other colours after it is a button.
+home_button() {
+  local x y width height column
+  read -r x y width height < <(geometry)
+  column=$((x + 56))
+  shot
+  mv "$shot_file" "${shot_file%.png}-before.png"
+  shot_file=${shot_file%.png}-before.png
+  convert "$shot_file" -crop "1x$((height - 100))+$column+$((y + 60))" +repage txt:- |
+    awk -v n="$1" -v top=$((y + 60)) '
+      NR == 1 { next }
+      { split($1, at, "[,:]"); white = ($3 == "#FFFFFF") }
+      white && ++whites >= 10 { page = 1 }
+      white && inside { inside = 0; if (at[2] - first >= 20 && ++runs == n) found = top + int((first + at[2]) / 2) }
+      white { next }
+      { whites = 0 }
+      page && !inside { inside = 1; first = at[2] }
+      END { if (found) print found }'
+}
+
+click_home_button() {
+  local at
+  at=$(home_button "$1")
+  [ -n "$at" ] || fail "Home shows no button $1"
+  xdotool mousemove --sync $(($(geometry | cut -d" " -f1) + 56)) "$at" click 1
+  sleep 1
+}
+
+# Descriptions and repair procedures, and Estimates (the first and third buttons), open with the
+# vehicle kept; Ctrl+H brings Home back each time.
+for button in "home-button-descriptions:1" "home-button-estimates:3"; do
+  keys ctrl+h
+  begin "${button%%:*}"
+  click_home_button "${button#*:}"
+  home_shot=$(printf '%s/%02d-%s-before.png' "$out" "$step" "$name")
+  shot
+  kept_vehicle
+  not_flat
+  changed=$(compare -metric AE "$home_shot" "$shot_file" null: 2>&1 || true)
+  [ "${changed%% *}" -gt 1000 ] 2>/dev/null || fail "the button left Home as it was ($shot_file)"
+done
+keys ctrl+h
 
 # File > Exit. Leaving a vehicle whose information was looked at offers its printout: no copies.
 begin exit

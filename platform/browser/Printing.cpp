@@ -21,6 +21,20 @@ constexpr double kMarginInches = 0.5;
 constexpr int kScreenDpi = 96;
 constexpr int kHeaderPoints = 8;
 
+// The part of the page inside margins measured from the paper's edges, in the printer's
+// coordinates (which start at the printable area), and never outside the printable area.
+RECT withinMargins(HDC dc, int margin)
+{
+    const int x = GetDeviceCaps(dc, PHYSICALOFFSETX);
+    const int y = GetDeviceCaps(dc, PHYSICALOFFSETY);
+    const int width = GetDeviceCaps(dc, HORZRES);
+    const int height = GetDeviceCaps(dc, VERTRES);
+    const int paperWidth = std::max(GetDeviceCaps(dc, PHYSICALWIDTH), width);
+    const int paperHeight = std::max(GetDeviceCaps(dc, PHYSICALHEIGHT), height);
+    return {std::max(margin - x, 0), std::max(margin - y, 0),
+            std::min(paperWidth - margin - x, width), std::min(paperHeight - margin - y, height)};
+}
+
 std::string dateText(const char* format)
 {
     std::time_t now = std::time(nullptr);
@@ -170,12 +184,10 @@ PrintResult printDocument(Frame& frame, const PrintHeaders& headers, const std::
     if (!dc)
         return result;
     int dpi = std::max(GetDeviceCaps(dc, LOGPIXELSX), 1);
-    int pageWidth = GetDeviceCaps(dc, HORZRES);
-    int pageHeight = GetDeviceCaps(dc, VERTRES);
     double scale = static_cast<double>(dpi) / kScreenDpi;
-    int margin = static_cast<int>(kMarginInches * dpi);
+    const RECT margins = withinMargins(dc, static_cast<int>(kMarginInches * dpi));
     int band = kHeaderPoints * dpi / 72 * 2;
-    RECT content{margin, margin + band, pageWidth - margin, pageHeight - margin - band};
+    RECT content{margins.left, margins.top + band, margins.right, margins.bottom - band};
     int layoutWidth = static_cast<int>((content.right - content.left) / scale);
     int layoutHeight = static_cast<int>((content.bottom - content.top) / scale);
 
@@ -206,8 +218,8 @@ PrintResult printDocument(Frame& frame, const PrintHeaders& headers, const std::
         ok = StartPage(dc) > 0;
         if (!ok)
             break;
-        RECT headerBand{margin, margin, pageWidth - margin, margin + band};
-        RECT footerBand{margin, pageHeight - margin - band, pageWidth - margin, pageHeight - margin};
+        RECT headerBand{margins.left, margins.top, margins.right, margins.top + band};
+        RECT footerBand{margins.left, margins.bottom - band, margins.right, margins.bottom};
         drawHeaderLine(dc, expandHeaderCodes(headers.header, page, pages, title, frame.locationUrl()),
                        headerBand, font);
         drawHeaderLine(dc, expandHeaderCodes(headers.footer, page, pages, title, frame.locationUrl()),

@@ -1,5 +1,9 @@
-// Printer device contexts and print jobs. A page is drawn into a white raster at the printer's
-// resolution, so that every GDI call (raster operations included) works as on a bitmap; text is
+// Printer device contexts and print jobs. A printer cannot print up to the edge of the paper: a
+// quarter of an inch all round stays blank, and the device's coordinates start at the top left
+// of the printable area inside it (HORZRES and VERTRES are that area's size, PHYSICALOFFSETX/Y
+// where it lies on the paper). A page is drawn into a white raster of the printable area at the
+// printer's resolution, so that every GDI call (raster operations included) works as on a
+// bitmap; text is
 // also written into the PDF as text. To keep what overlaps in the order it was drawn, the raster
 // is copied into the PDF whenever text follows other drawing, and only the pixels that changed
 // since the last copy go in (the others stay transparent): a second raster holds what the PDF
@@ -34,6 +38,9 @@ namespace platform::gui {
 namespace {
 
 constexpr LONG ERROR_INVALID_PRINTER_NAME = 1801;
+
+// The paper's unprintable margin on every side, in inches.
+constexpr double kUnprintableInches = 0.25;
 
 std::atomic<int> nextJob{1};
 
@@ -142,8 +149,10 @@ class PrinterDevice final : public OutputDevice {
 public:
     PrinterDevice(PrinterInfo printer, SIZE paper, int dpi)
         : printer_(std::move(printer)), dpi_(dpi),
-          width_(static_cast<int>(paper.cx * static_cast<long long>(dpi) / 254)),
-          height_(static_cast<int>(paper.cy * static_cast<long long>(dpi) / 254))
+          paperWidth_(static_cast<int>(paper.cx * static_cast<long long>(dpi) / 254)),
+          paperHeight_(static_cast<int>(paper.cy * static_cast<long long>(dpi) / 254)),
+          offset_(static_cast<int>(kUnprintableInches * dpi)),
+          width_(paperWidth_ - 2 * offset_), height_(paperHeight_ - 2 * offset_)
     {
     }
 
@@ -161,10 +170,12 @@ public:
         switch (index) {
         case DRIVERVERSION: return 0x400;
         case TECHNOLOGY: return DT_RASPRINTER;
-        case HORZRES:
-        case PHYSICALWIDTH: return width_;
-        case VERTRES:
-        case PHYSICALHEIGHT: return height_;
+        case HORZRES: return width_;
+        case VERTRES: return height_;
+        case PHYSICALWIDTH: return paperWidth_;
+        case PHYSICALHEIGHT: return paperHeight_;
+        case PHYSICALOFFSETX:
+        case PHYSICALOFFSETY: return offset_;
         case HORZSIZE: return static_cast<int>(width_ * 254LL / (dpi_ * 10LL));
         case VERTSIZE: return static_cast<int>(height_ * 254LL / (dpi_ * 10LL));
         case LOGPIXELSX:
@@ -174,7 +185,7 @@ public:
         case NUMCOLORS: return -1;
         case RASTERCAPS: return RC_BITBLT | RC_DI_BITMAP | RC_STRETCHBLT | RC_STRETCHDIB;
         case COLORRES: return 24;
-        default: return 0;  // no unprintable margins: PHYSICALOFFSETX/Y are 0
+        default: return 0;
         }
     }
 
@@ -214,7 +225,7 @@ public:
             cairo_surface_flush(s);
         }
         cairo_save(pdfCr_);
-        cairo_scale(pdfCr_, 72.0 / dpi_, 72.0 / dpi_);
+        toPrintableArea();
         draw(pdfCr_);
         cairo_restore(pdfCr_);
     }
@@ -256,7 +267,8 @@ public:
             return SP_ERROR;
         }
         ::close(fd);
-        pdf_ = cairo_pdf_surface_create(temp_.c_str(), width_ * 72.0 / dpi_, height_ * 72.0 / dpi_);
+        pdf_ = cairo_pdf_surface_create(temp_.c_str(), paperWidth_ * 72.0 / dpi_,
+                                        paperHeight_ * 72.0 / dpi_);
         if (cairo_surface_status(pdf_) != CAIRO_STATUS_SUCCESS) {
             SetLastError(ERROR_WRITE_FAULT);
             dropDocument();
@@ -426,7 +438,7 @@ private:
         cairo_surface_mark_dirty(layer);
         cairo_surface_mark_dirty(shown_);
         cairo_save(pdfCr_);
-        cairo_scale(pdfCr_, 72.0 / dpi_, 72.0 / dpi_);
+        toPrintableArea();
         cairo_set_source_surface(pdfCr_, layer, box.left, box.top);
         cairo_pattern_set_filter(cairo_get_source(pdfCr_), CAIRO_FILTER_NEAREST);
         cairo_paint(pdfCr_);
@@ -434,6 +446,14 @@ private:
         // Kept until the page is written: a layer destroyed earlier would be copied by the
         // document first.
         layers_.push_back(layer);
+    }
+
+    // The PDF's points (from the paper's corner) become the device's pixels (from the printable
+    // area's).
+    void toPrintableArea()
+    {
+        cairo_scale(pdfCr_, 72.0 / dpi_, 72.0 / dpi_);
+        cairo_translate(pdfCr_, offset_, offset_);
     }
 
     void dropLayers()
@@ -445,7 +465,10 @@ private:
 
     PrinterInfo printer_;
     int dpi_;
-    int width_;
+    int paperWidth_;
+    int paperHeight_;
+    int offset_;  // the printable area's distance from the paper's edges
+    int width_;   // the printable area
     int height_;
     cairo_surface_t* raster_ = nullptr;
     cairo_surface_t* shown_ = nullptr;

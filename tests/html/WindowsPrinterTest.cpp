@@ -96,10 +96,11 @@ TEST_F(WindowsPrinterTest, PrinterComesFromTheSettingsOrTheDefaultPrinter)
     WindowsPrinter first;
     EXPECT_EQ(first.names(), (PrinterNames{"winspool", kPrinter, "PDF:"}));
     ASSERT_EQ(first.open(), 1);
-    // Letter paper at 300 dots per inch; pages end half an inch above the printable bottom, and
-    // images print at nine tenths of their size.
-    EXPECT_EQ(first.layoutContext().width(), 2550);
-    EXPECT_EQ(first.layoutContext().pageHeight(), 3300 - 150);
+    // The printable area of letter paper (a quarter of an inch in from every edge) at 300 dots
+    // per inch; pages end half an inch above its bottom, and images print at nine tenths of their
+    // size.
+    EXPECT_EQ(first.layoutContext().width(), 2550 - 150);
+    EXPECT_EQ(first.layoutContext().pageHeight(), 3300 - 150 - 150);
     EXPECT_EQ(first.horizontalResolution(), 270);
     EXPECT_EQ(first.verticalResolution(), 270);
 
@@ -259,7 +260,8 @@ TEST_F(WindowsPrinterTest, InvertImagesPrintsBandsInNegative)
 }
 
 // Rules print where their commands put them, also on a page that holds an image: the page read
-// back at the printer's resolution is dark along every line.
+// back at the printer's resolution is dark along every line (the commands count from the
+// printable area, a quarter of an inch into the paper).
 TEST_F(WindowsPrinterTest, RulesPrintWhereTheirCommandsPutThem)
 {
     FixtureDataBase fixture;
@@ -275,6 +277,7 @@ TEST_F(WindowsPrinterTest, RulesPrintWhereTheirCommandsPutThem)
     drain(manager);
 
     const Rendered page = render(dir.file("spool/KEZ - 0.pdf"), 1, dir, 300);
+    const int margin = 75;
     for (const PrinterCommand& rule : rules) {
         const bool across = rule.code == HorizontalLineCommand;
         const int from = std::min(rule.high(), rule.low());
@@ -282,7 +285,8 @@ TEST_F(WindowsPrinterTest, RulesPrintWhereTheirCommandsPutThem)
         ASSERT_GT(to - from, 4);
         int light = 0;
         for (int i = from + 1; i < to - 1; ++i) {
-            const COLORREF pixel = across ? page.at(i, rule.y) : page.at(rule.x, i);
+            const COLORREF pixel = across ? page.at(margin + i, margin + rule.y)
+                                          : page.at(margin + rule.x, margin + i);
             light += GetRValue(pixel) > 128;
         }
         EXPECT_EQ(light, 0) << (across ? "horizontal" : "vertical") << " rule " << from << "-"

@@ -140,7 +140,13 @@ void ComboBox::drop(bool down)
     notify(CBN_DROPDOWN);
     RECT w;
     GetWindowRect(hwnd(), &w);
-    int height = std::max(droppedHeight_ - fieldHeight(), static_cast<int>(toList(LB_GETITEMHEIGHT, 0, 0)) + 2);
+    // Whole rows, no more than there are items: no row is cut off at the bottom and no empty
+    // band is left below the last one.
+    int row = std::max(1, static_cast<int>(toList(LB_GETITEMHEIGHT, 0, 0)));
+    int rows = std::max(1, (droppedHeight_ - fieldHeight() - 2) / row);
+    if (int count = static_cast<int>(toList(LB_GETCOUNT, 0, 0)); count > 0)
+        rows = std::min(rows, count);
+    int height = rows * row + 2;
     SetWindowPos(list_, HWND_TOPMOST, w.left, w.bottom, rectWidth(w), height,
                  SWP_NOACTIVATE | SWP_SHOWWINDOW);
     selectionWhenDropped_ = static_cast<int>(toList(LB_GETCURSEL, 0, 0));
@@ -173,9 +179,10 @@ LRESULT ComboBox::onCreate(const CREATESTRUCTA&)
         listStyle |= WS_POPUP;
         listExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE;
     }
+    // Only a child has an id in place of a menu: a popup given one would show a menu bar.
+    const auto listId = static_cast<std::uintptr_t>(simple() ? kListId : 0);
     list_ = CreateWindowExA(listExStyle, WC_LISTBOXA, "", listStyle, 0, 0, 10, 10, hwnd(),
-                            reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(kListId)),
-                            nullptr, nullptr);
+                            reinterpret_cast<HMENU>(listId), nullptr, nullptr);
     if (Control* c = controlOf(list_))
         c->setNotifyWindow(hwnd());
     if (editable()) {

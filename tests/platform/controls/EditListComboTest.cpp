@@ -359,6 +359,38 @@ TEST_F(DialogTest, ScrollBarControlsTellTheParentWithThemselvesInLParam)
     g_scroll = nullptr;
 }
 
+// The dropped list shows whole rows, as many as fit the height the combo box was given and no
+// more than it has items: no empty band below the last row and no row cut off.
+TEST_F(DialogTest, ADroppedListShowsWholeRowsAndNoEmptyBand)
+{
+    HWND dialog = modeless(controls());
+    HWND combo = control(dialog, kCombo);
+    for (int items : {1, 3, 40}) {
+        SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+        for (int i = 0; i < items; ++i)
+            SendMessageA(combo, CB_ADDSTRING, 0,
+                         reinterpret_cast<LPARAM>(("Item " + std::to_string(100 + i)).c_str()));
+        SendMessageA(combo, CB_SHOWDROPDOWN, TRUE, 0);
+        HWND list = nullptr;
+        for (HWND top : topLevelWindows())
+            if (className(top) == WC_LISTBOXA && IsWindowVisible(top))
+                list = top;
+        ASSERT_TRUE(list) << items;
+        const int row = static_cast<int>(SendMessageA(list, LB_GETITEMHEIGHT, 0, 0));
+        RECT dropped, field, shown;
+        SendMessageA(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+        GetWindowRect(combo, &field);
+        GetClientRect(list, &shown);
+        const int fit = (rectHeight(dropped) - rectHeight(field) - 2) / row;
+        EXPECT_EQ(rectHeight(shown), std::min(fit, items) * row) << items;
+        RECT last;
+        SendMessageA(list, LB_GETITEMRECT, static_cast<WPARAM>(std::min(fit, items) - 1),
+                     reinterpret_cast<LPARAM>(&last));
+        EXPECT_EQ(last.bottom, shown.bottom) << items;
+        SendMessageA(combo, CB_SHOWDROPDOWN, FALSE, 0);
+    }
+}
+
 TEST_F(DialogTest, TheRobotDrivesListsCombosChecksAndEdits)
 {
     HWND dialog = modeless(controls());

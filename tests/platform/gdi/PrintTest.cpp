@@ -22,13 +22,14 @@ using kez::test::shellQuoted;
 
 TEST_F(PrintTest, DeviceCapsFollowThePrinterAndTheDeviceMode)
 {
+    // The paper, and inside it the printable area a quarter of an inch from every edge.
     struct Case {
         DWORD fields;
         short paper;
         short orientation;
         short dpi;
-        int horzres;
-        int vertres;
+        int paperWidth;
+        int paperHeight;
         int logpixels;
     } cases[] = {
         {0, 0, 0, 0, 2550, 3300, 300},  // the listed letter paper at 300 dpi
@@ -45,12 +46,16 @@ TEST_F(PrintTest, DeviceCapsFollowThePrinterAndTheDeviceMode)
         mode.dmPrintQuality = c.dpi;
         HDC hdc = open(&mode);
         ASSERT_TRUE(hdc);
-        EXPECT_EQ(GetDeviceCaps(hdc, HORZRES), c.horzres) << c.fields;
-        EXPECT_EQ(GetDeviceCaps(hdc, VERTRES), c.vertres) << c.fields;
+        const int margin = c.logpixels / 4;
+        EXPECT_EQ(GetDeviceCaps(hdc, PHYSICALWIDTH), c.paperWidth) << c.fields;
+        EXPECT_EQ(GetDeviceCaps(hdc, PHYSICALHEIGHT), c.paperHeight) << c.fields;
+        EXPECT_EQ(GetDeviceCaps(hdc, PHYSICALOFFSETX), margin) << c.fields;
+        EXPECT_EQ(GetDeviceCaps(hdc, PHYSICALOFFSETY), margin) << c.fields;
+        EXPECT_EQ(GetDeviceCaps(hdc, HORZRES), c.paperWidth - 2 * margin) << c.fields;
+        EXPECT_EQ(GetDeviceCaps(hdc, VERTRES), c.paperHeight - 2 * margin) << c.fields;
         EXPECT_EQ(GetDeviceCaps(hdc, LOGPIXELSX), c.logpixels) << c.fields;
         EXPECT_EQ(GetDeviceCaps(hdc, LOGPIXELSY), c.logpixels) << c.fields;
         EXPECT_EQ(GetDeviceCaps(hdc, TECHNOLOGY), DT_RASPRINTER);
-        EXPECT_EQ(GetDeviceCaps(hdc, PHYSICALOFFSETX), 0);
         DeleteDC(hdc);
     }
     EXPECT_EQ(Printers::defaultPrinter()->name, "Shop PDF");
@@ -98,12 +103,18 @@ TEST_F(PrintTest, ATwoPageDocumentHoldsItsTextAndItsBitmap)
     EXPECT_EQ(first.find("Labour"), std::string::npos) << first;
     EXPECT_NE(second.find("Labour total 2.5 h"), std::string::npos) << second;
 
-    // At 20 dots per inch the bitmap covers (20, 40) to (60, 80): red left, blue right.
+    // The device's origin is the printable area's corner, a quarter of an inch into the paper:
+    // at 20 dots per inch the bitmap covers (25, 45) to (65, 85), red left, blue right.
     Rendered page = render(pdf, 1, dir);
     ASSERT_EQ(page.width, 170);
-    EXPECT_TRUE(near(page.at(30, 60), RGB(255, 0, 0))) << page.at(30, 60);
-    EXPECT_TRUE(near(page.at(50, 60), RGB(0, 0, 255))) << page.at(50, 60);
-    EXPECT_TRUE(near(page.at(100, 60), RGB(255, 255, 255))) << page.at(100, 60);
+    const struct {
+        int x, y;
+        COLORREF colour;
+    } points[] = {{27, 47, RGB(255, 0, 0)},     {63, 83, RGB(0, 0, 255)},
+                  {23, 60, RGB(255, 255, 255)}, {30, 43, RGB(255, 255, 255)},
+                  {67, 60, RGB(255, 255, 255)}, {50, 87, RGB(255, 255, 255)}};
+    for (const auto& p : points)
+        EXPECT_TRUE(near(page.at(p.x, p.y), p.colour)) << p.x << "," << p.y << ": " << page.at(p.x, p.y);
 }
 
 TEST_F(PrintTest, LaterDrawingCoversEarlierTextAndTextCoversEarlierDrawing)

@@ -93,7 +93,7 @@ TEST_F(PrintDialogTest, PrintSetupAnsweredByTheRobot)
     EXPECT_EQ(mode.dmOrientation, DMORIENT_LANDSCAPE);
     EXPECT_EQ(mode.dmPaperSize, DMPAPER_LETTER);
     ASSERT_TRUE(pd.hDC);
-    EXPECT_EQ(GetDeviceCaps(pd.hDC, HORZRES), 3300);  // letter, landscape, 300 dpi
+    EXPECT_EQ(GetDeviceCaps(pd.hDC, PHYSICALWIDTH), 3300);  // letter, landscape, 300 dpi
     DeleteDC(pd.hDC);
 
     // Cancel leaves the blocks as they were and reports no error.
