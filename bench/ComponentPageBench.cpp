@@ -86,7 +86,7 @@ void BM_ComponentPage(benchmark::State& state)
     if (!kezInstance())
         kezInstance() = std::make_unique<Kez>();
     Kez& k = *kezInstance();
-    GuiView* view = k.app->paneView(false, 0, false, false, false);
+    GuiView* view = k.app->paneView(0);
     for (auto _ : state) {
         auto* page = new CompPage(view, &k.feature, &k.navigation);
         page->setNode(k.component);
