@@ -69,7 +69,7 @@ struct Kez : bench::KezFixture {
 void BM_ComponentPage(benchmark::State& state)
 {
     Kez& k = bench::sharedKez<Kez>();
-    GuiView* view = k.app->paneView(false, 0, false, false, false);
+    GuiView* view = k.app->paneView(0);
     bench::timeOpening(
         state,
         [&] {

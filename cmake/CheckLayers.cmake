@@ -26,7 +26,7 @@ string(REGEX REPLACE "/$" "" ROOT "${ROOT}")
 # rule does not allow fails too (static libraries may link in a cycle, so the edge is checked
 # as well as the includes).
 set(kez_platform "platform/os,platform/resources,platform/xml,platform/com,platform/gui")
-set(kez_below_data "platform,settings,reusable,images/library,shopserver/convert")
+set(kez_below_data "platform,settings,reusable,images/library,shopserver/convert,resources/data")
 set(kez_images "images/library,images/dbimage,images/annotations")
 # What the shell stands on, and what stands on the shell may use.
 set(kez_below_shell "${kez_below_data},data,${kez_images},pages,pages/gdi,estimates,html/print,resources,reusable/windows")
@@ -34,6 +34,8 @@ set(kez_shell "${kez_below_shell},shell,shell/grid")
 set(KEZ_LAYER_RULES
   # Ids of the resource scripts: #define headers that include nothing.
   "resources|resources"
+  # Ids of the data layer's strings and help topics, below the data layer.
+  "resources/data|resources/data"
   "platform/os|platform/os"
   "platform/resources|platform/os"
   "platform/xml|platform/os"
@@ -57,7 +59,7 @@ set(KEZ_LAYER_RULES
   # interfaces.
   "shopserver/objects|platform,data,settings,reusable,shopserver/http,shopserver/pages,vehicleserver,catalog/pennicor"
   # The data layer links and tests without any windowing code.
-  "data|platform/os,platform/resources,platform/xml,platform/com,settings,reusable"
+  "data|platform/os,platform/resources,platform/xml,platform/com,settings,reusable,resources/data"
   # The catalog maps vehicles through the main program's car file and vehicle-code map.
   "catalog/pennicor|platform/os,platform/com,reusable,data"
   "images/dbimage|${kez_below_data},data"

@@ -10,13 +10,14 @@
 #include "platform/os/MessageBox.h"
 #include "platform/os/StringTable.h"
 #include "settings/ProfileFunctions.h"
+#include "resources/data/DataResources.h"
 
 namespace kez {
 
 namespace {
 
-constexpr UINT kArchiveErrorString = 40104;
-constexpr DWORD kArchiveErrorHelpId = 3024;
+constexpr UINT kArchiveErrorString = IDS_ARCHIVE_ERROR;
+constexpr DWORD kArchiveErrorHelpId = IDH_ARCHIVE_ERROR;
 constexpr size_t kMakeRowSize = 6;
 
 ArchiveSource* g_archiveSource = nullptr;

@@ -8,6 +8,7 @@
 #include "platform/os/ByteCodec.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/StringTable.h"
+#include "resources/data/DataResources.h"
 
 namespace kez {
 
@@ -99,22 +100,22 @@ void registerVehicleTexts()
     std::call_once(once, [] {
         const std::string phone = kCustomerServicePhone;
         const std::pair<UINT, std::string> texts[] = {
-            {1477, "Unable to save the list of previous vehicles.  Please check that there is "
+            {CarDbErr::HistoryWriteFailed, "Unable to save the list of previous vehicles.  Please check that there is "
                    "enough space on your hard drive and that the file is NOT Read Only."},
-            {1478, "Unable to read the list of previous vehicles from %s."},
-            {1483, "Unable to read the vehicle file.  Please call customer service at " + phone +
+            {CarDbErr::HistoryReadFailed, "Unable to read the list of previous vehicles from %s."},
+            {CarDbErr::VehicleFileReadFailed, "Unable to read the vehicle file.  Please call customer service at " + phone +
                        ".  %s"},
-            {1487, "The vehicle file was asked for a vehicle it does not list."},
-            {1491, "The vehicle file is not of a version this program can read.  Please call "
+            {CarDbErr::OutOfRange, "The vehicle file was asked for a vehicle it does not list."},
+            {CarDbErr::WrongVersion, "The vehicle file is not of a version this program can read.  Please call "
                    "customer service at " + phone + "."},
-            {1493, "Unable to open the vehicle file %s."},
-            {1494, "Vehicle selection"},
-            {1495, "This clears the list of previous vehicles.  Do you want to continue?"},
-            {1496, "This clears the current vehicle.  Do you want to continue?"},
-            {1497, "This clears the current vehicle and closes the page you are working on.  "
+            {CarDbErr::VehicleFileOpenFailed, "Unable to open the vehicle file %s."},
+            {CarDbErr::kTitle, "Vehicle selection"},
+            {CarDbErr::ConfirmClearHistory, "This clears the list of previous vehicles.  Do you want to continue?"},
+            {CarDbErr::ConfirmClearVehicle, "This clears the current vehicle.  Do you want to continue?"},
+            {CarDbErr::ConfirmClearVehicleAndPage, "This clears the current vehicle and closes the page you are working on.  "
                    "Do you want to continue?"},
-            {40190, "No matching vehicle was found in the Brimolt database for the SUN vehicle."},
-            {40191, "The vehicle you selected has been replaced by a different vehicle in this "
+            {IDS_NO_MATCHING_VEHICLE, "No matching vehicle was found in the Brimolt database for the SUN vehicle."},
+            {IDS_ACCEPT_REPLACEMENT, "The vehicle you selected has been replaced by a different vehicle in this "
                     "data.  Do you want to use the replacement vehicle?"},
         };
         for (const auto& [id, text] : texts)

@@ -17,6 +17,7 @@
 #include "platform/os/Paths.h"
 #include "platform/os/StringTable.h"
 #include "platform/os/Text.h"
+#include "resources/data/DataResources.h"
 
 namespace kez {
 
@@ -48,7 +49,7 @@ const DataBaseFile& fileRow(int kind)
     return kDataBaseFiles[std::size(kDataBaseFiles) - 1];
 }
 
-constexpr UINT kNoVehiclePrompt = 33033;
+constexpr UINT kNoVehiclePrompt = IDS_INSERT_DATA_DISC;
 
 constexpr const char* kDiscIndexName = "cdnum.car";
 constexpr size_t kDiscIndexHeader = 8;

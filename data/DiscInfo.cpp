@@ -15,13 +15,14 @@
 #include "platform/os/Paths.h"
 #include "platform/os/StringTable.h"
 #include "settings/ProfileFunctions.h"
+#include "resources/data/DataResources.h"
 
 namespace kez {
 
 namespace {
 
-constexpr UINT kDiscTooNewText = 40161;
-constexpr DWORD kDiscTooNewHelp = 3037;
+constexpr UINT kDiscTooNewText = IDS_DISC_TOO_NEW;
+constexpr DWORD kDiscTooNewHelp = IDH_DISC_TOO_NEW;
 constexpr int kDiscTooNewExitCode = 1;
 constexpr size_t kMaxDateLine = 255;
 constexpr long kLargestDateField = 1000000;
@@ -93,8 +94,8 @@ void registerDeviceTexts()
     static std::once_flag once;
     std::call_once(once, [] {
         const std::pair<UINT, std::string> texts[] = {
-            {33033, "Please insert the Brimolt data disc"},
-            {40161, std::string("This data disc is newer than your Brimolt program.  Please "
+            {IDS_INSERT_DATA_DISC, "Please insert the Brimolt data disc"},
+            {IDS_DISC_TOO_NEW, std::string("This data disc is newer than your Brimolt program.  Please "
                                 "install the program update that came with the disc, or call "
                                 "customer service at ") +
                         kCustomerServicePhone + "."},

@@ -8,6 +8,7 @@
 #include "data/NodeFactory.h"
 #include "data/RealNode.h"
 #include "platform/os/StringTable.h"
+#include "resources/data/DataResources.h"
 
 namespace kez {
 
@@ -24,7 +25,7 @@ constexpr size_t kHeaderTextWidth = 12;
 // Information type 6 on a component of this class is named by a string resource.
 constexpr std::int32_t kRenamedInformationType = 6;
 constexpr std::int32_t kRenamingComponentClass = 83;
-constexpr UINT kRenamedInformationTypeString = 32922;
+constexpr UINT kRenamedInformationTypeString = IDS_EXPLODED_VIEWS;
 
 [[noreturn]] void headerCutShort(size_t, size_t, size_t) { throw KezDbException(MessageCode::NotADataBase); }
 

@@ -9,13 +9,14 @@
 #include "platform/os/StringTable.h"
 #include "platform/os/Text.h"
 #include "settings/ProfileFunctions.h"
+#include "resources/data/DataResources.h"
 
 namespace kez {
 
 namespace {
 
-constexpr UINT kUnknownUnitString = 40185;
-constexpr DWORD kUnknownUnitHelpId = 3015;
+constexpr UINT kUnknownUnitString = IDS_UNKNOWN_UNIT;
+constexpr DWORD kUnknownUnitHelpId = IDH_UNKNOWN_UNIT;
 
 template <class Row>
 const Row* firstRow(const std::vector<Row>& rows, auto matches)

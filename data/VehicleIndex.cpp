@@ -12,13 +12,14 @@
 #include "platform/os/MessageBox.h"
 #include "platform/os/Paths.h"
 #include "platform/os/StringTable.h"
+#include "resources/data/DataResources.h"
 
 namespace kez {
 
 namespace {
 
-constexpr UINT kAcceptReplacementText = 40191;
-constexpr DWORD kAcceptReplacementHelp = 3083;
+constexpr UINT kAcceptReplacementText = IDS_ACCEPT_REPLACEMENT;
+constexpr DWORD kAcceptReplacementHelp = IDH_ACCEPT_REPLACEMENT;
 
 }  // namespace
 

@@ -208,7 +208,7 @@ void AftermarketPartsFeature::showOther(int featureType, bool worksheet)
         service.endHandOver(0);
         return;
     }
-    if (app->showFeature(featureType) == 0)
+    if (!app->showFeature(featureType))
         showCurrentElement();
 }
 

@@ -12,6 +12,7 @@
 #include "estimates/aftermarket/AftermarketCatalog.h"
 #include "estimates/aftermarket/AftermarketNavigator.h"
 #include "shell/features/Feature.h"
+#include "resources/kez/AftermarketResources.h"
 
 namespace kez {
 
@@ -21,8 +22,8 @@ class AftermarketPartsFeature : public Feature, public AftermarketNavigatorHost 
 public:
     static constexpr int kType = 10;
     static constexpr UINT kNameId = 348;
-    static constexpr UINT kSearchCommand = 21200;
-    static constexpr UINT kRefreshCommand = 21205;
+    static constexpr UINT kSearchCommand = ID_AFTERMARKET_SEARCH;
+    static constexpr UINT kRefreshCommand = ID_AFTERMARKET_REFRESH;
 
     AftermarketPartsFeature();
     ~AftermarketPartsFeature() override;

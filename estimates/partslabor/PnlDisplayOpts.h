@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/framework/Dialog.h"
+#include "resources/kez/UrlPageResources.h"
 
 namespace kez {
 
@@ -13,7 +14,7 @@ class EstimateSetup;
 
 class PnlDisplayOpts : public CDialog {
 public:
-    static constexpr UINT kSetupChangedCommand = 23407;
+    static constexpr UINT kSetupChangedCommand = ID_ESTIMATE_SETUP_CHANGED;
 
     // With `estimating` the dialog offers the time the estimate uses (template 4630, else 4631).
     explicit PnlDisplayOpts(bool estimating, CWnd* parent = nullptr);

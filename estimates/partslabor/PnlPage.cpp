@@ -49,7 +49,7 @@ DbPage* secondImagePage()
     KezApp* app = KezApp::instance();
     if (!app || app->maximizedPane() != 0)
         return nullptr;
-    GuiView* view = app->paneView(false, 1, false, false, false);
+    GuiView* view = app->paneView(1);
     Page* page = view ? view->page() : nullptr;
     return page && page->type() == kImagePageType ? dynamic_cast<DbPage*>(page) : nullptr;
 }

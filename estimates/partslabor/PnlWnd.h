@@ -14,6 +14,7 @@
 #include "estimates/partslabor/PnlCtrl.h"
 #include "pages/CommandString.h"
 #include "shell/features/GuiControl.h"
+#include "resources/kez/MainMenuCommands.h"
 
 namespace kez {
 
@@ -35,7 +36,7 @@ struct PnlDevice {
 class PnlWnd : public GuiControl {
 public:
     static constexpr UINT kSettingsChangedCommand = 5997;
-    static constexpr UINT kDisplayOptionsCommand = 5998;
+    static constexpr UINT kDisplayOptionsCommand = ID_PANEL_DISPLAY_OPTIONS;
     static constexpr UINT kStartAnnotatingCommand = 233;
     static constexpr UINT kEndAnnotatingCommand = 234;
     static constexpr UINT kBackCommand = 363;

@@ -13,6 +13,7 @@
 #include "shell/controls/Colors.h"
 #include "shell/features/Feature.h"
 #include "shell/frame/MainFrame.h"
+#include "resources/kez/MainMenuCommands.h"
 
 namespace kez {
 
@@ -21,7 +22,7 @@ namespace {
 constexpr UINT kVehicleChangedCommand = 300;
 constexpr UINT kShowEstimateCommand = 342;
 constexpr UINT kShowWorksheetCommand = 345;
-constexpr UINT kNewVehicleCommand = 32700;
+constexpr UINT kNewVehicleCommand = ID_NEW_VEHICLE;
 
 struct Service {
     DWORD instance = 0;

@@ -7,6 +7,7 @@
 
 #include "platform/framework/Dialog.h"
 #include "shell/debug/WhereAmI.h"
+#include "resources/kez/EstimateResources.h"
 
 namespace kez {
 
@@ -29,7 +30,7 @@ std::string faxCoverText(const FaxFields& fields, int featureType,
 
 class FaxDialog : public CDialog {
 public:
-    static constexpr UINT kTemplate = 21101;
+    static constexpr UINT kTemplate = IDD_FAX;
     explicit FaxDialog(CWnd* parent = nullptr) : CDialog(kTemplate, parent) {}
 
     BOOL OnInitDialog() override;

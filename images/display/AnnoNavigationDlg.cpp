@@ -80,7 +80,7 @@ void showAnnotatedImage(const Annotation& note)
     if (note.nodeId <= 0 && image.piece() <= 0)
         return;
     KezApp* app = KezApp::instance();
-    GuiView* view = app ? app->paneView(false, 0, false, false, false) : nullptr;
+    GuiView* view = app ? app->paneView(0) : nullptr;
     Page* page = view ? view->page() : nullptr;
     if (!page || (page->type() != kArticlePageType && page->type() != kSpecificationPageType &&
                   page->type() != kHtmlArticlePageType))

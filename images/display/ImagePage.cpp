@@ -14,13 +14,14 @@
 #include "shell/features/GuiView.h"
 #include "shell/features/PageFactory.h"
 #include "platform/framework/Splitter.h"
+#include "resources/kez/MainMenuCommands.h"
 
 namespace kez {
 
 namespace {
 
-constexpr UINT kAnnotateImageCommand = 236;
-constexpr UINT kPaneLayoutCommands[] = {32725, 32726, 32727};
+constexpr UINT kAnnotateImageCommand = ID_PLACE_ANNOTATION;
+constexpr UINT kPaneLayoutCommands[] = {ID_TILE_PANES, ID_MAXIMIZE_FIRST_PANE, ID_MAXIMIZE_SECOND_PANE};
 constexpr int kSpecificationType = 31;
 
 }  // namespace

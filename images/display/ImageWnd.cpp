@@ -751,7 +751,7 @@ void ImageWnd::stopPan()
 ImageOwner* ImageWnd::firstPaneImageOwner()
 {
     KezApp* app = KezApp::instance();
-    GuiView* first = app ? app->paneView(false, 0, false, false, false) : nullptr;
+    GuiView* first = app ? app->paneView(0) : nullptr;
     return first ? dynamic_cast<ImageOwner*>(first->page()) : nullptr;
 }
 
@@ -761,7 +761,7 @@ void ImageWnd::placeAnnotation(POINT point)
         return;
     DbNode pageNode;
     if (KezApp* app = KezApp::instance())
-        if (GuiView* first = app->paneView(false, 0, false, false, false))
+        if (GuiView* first = app->paneView(0))
             if (auto* page = dynamic_cast<DbPage*>(first->page()); page && dynamic_cast<ImageOwner*>(page))
                 pageNode = page->node();
     ImageAnnotation note(*image_, static_cast<std::int16_t>(piece()),
@@ -871,7 +871,7 @@ BOOL ImageWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info
     case kSpecificationMenuCommand:
         if (!ui)
             if (KezApp* app = KezApp::instance())
-                if (GuiView* first = app->paneView(false, 0, false, false, false))
+                if (GuiView* first = app->paneView(0))
                     if (auto* page = dynamic_cast<DbPage*>(first->page());
                         page && page->type() == kSpecificationPageType && dynamic_cast<ImageOwner*>(page))
                         page->showMenu();

@@ -12,6 +12,7 @@
 #include "images/display/AnImage.h"
 #include "platform/framework/ControlBars.h"
 #include "shell/owncontrols/JumpStore.h"
+#include "resources/kez/PageViewResources.h"
 
 namespace kez {
 
@@ -47,10 +48,10 @@ public:
         kPrintVisibleCommand = 32742,
         kPreviousImageCommand = 32772,
         kNextImageCommand = 32773,
-        kSpecificationMenuCommand = 40094,
+        kSpecificationMenuCommand = ID_AUTO_CONVERT,
     };
     static constexpr UINT kToolBarId = 7;
-    static constexpr UINT kCaptionId = 40095;
+    static constexpr UINT kCaptionId = IDC_IMAGE_CAPTION;
     // The tool bar's buttons, 0 a separator; each button takes the next image of bitmap 7.
     static const std::vector<UINT>& toolBarButtons();
 

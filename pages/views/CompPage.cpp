@@ -133,7 +133,7 @@ void CompPage::setNode(const DbNode& node)
     if (table_.empty()) {
         setup();
         KezApp* app = KezApp::instance();
-        second_ = app ? app->paneView(false, paneColumn_, false, false, false) : nullptr;
+        second_ = app ? app->paneView(paneColumn_) : nullptr;
         if (second_ == view())
             second_ = nullptr;
         if (second_)

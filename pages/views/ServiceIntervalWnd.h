@@ -19,6 +19,7 @@
 #include "pages/CommandString.h"
 #include "platform/framework/Controls.h"
 #include "shell/features/GuiControl.h"
+#include "resources/kez/PageViewResources.h"
 
 namespace kez {
 
@@ -82,8 +83,8 @@ class ServiceIntervalWnd : public GuiControl {
 public:
     static constexpr int kFirstCheckBoxId = 6000;
     static constexpr int kLastCheckBoxId = 7999;
-    static constexpr UINT kSelectAllCommand = 40096;
-    static constexpr UINT kClearAllCommand = 40097;
+    static constexpr UINT kSelectAllCommand = ID_SELECT_ALL_INTERVALS;
+    static constexpr UINT kClearAllCommand = ID_CLEAR_ALL_INTERVALS;
     static constexpr int kReadOnlyHelpId = 4039;
 
     ServiceIntervalWnd(std::vector<DbNode> nodes, std::string title);

@@ -14,6 +14,7 @@
 #include "pages/views/ArticlePage.h"
 #include "pages/views/ArticleWnd.h"
 #include "platform/framework/Controls.h"
+#include "resources/kez/PageViewResources.h"
 
 namespace kez {
 
@@ -38,7 +39,7 @@ std::int32_t specConvertUnit(const std::vector<SpecConvertGroup>& groups, UINT i
 
 class SpecificationWnd : public ArticleWnd {
 public:
-    static constexpr UINT kAutoConvertId = 40094;
+    static constexpr UINT kAutoConvertId = ID_AUTO_CONVERT;
     static constexpr UINT kFirstConvertId = 500;
     static constexpr UINT kLastConvertId = 550;
     // The widest layout a window may have.

@@ -20,3 +20,6 @@
 #define IDD_AFT_MAPPING                 21203
 #define IDC_AFT_MAPPING_LIST            21204
 #define IDC_AFT_SUPPLIER                21206
+// The feature's commands: the search (also the main menu's prompt) and the page's refresh.
+#define ID_AFTERMARKET_SEARCH           21200
+#define ID_AFTERMARKET_REFRESH          21205

@@ -9,4 +9,3 @@
 #define IDS_ATOZ_ALREADY_SHOWN          40123
 #define IDS_ATOZ_UNUSABLE               40212
 #define IDS_ATOZ_VEHICLE_NOT_LISTED     40300
-#define IDS_EXPLODED_VIEWS              32922

@@ -10,3 +10,10 @@
 #define ID_PARTNER_SHOPDESK         42002
 #define ID_PARTNER_FLEETLINK        42003
 #define ID_PARTNER_BRNET            42004
+// Buttons the pages place on the main window: the specification page's Auto-Convert (also the
+// image window's specification menu) and the service intervals' Select All and Clear All; the
+// image window's caption.
+#define ID_AUTO_CONVERT                 40094
+#define IDC_IMAGE_CAPTION               40095
+#define ID_SELECT_ALL_INTERVALS         40096
+#define ID_CLEAR_ALL_INTERVALS          40097

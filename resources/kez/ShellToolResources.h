@@ -20,3 +20,5 @@
 #define IDD_TERMS                   12900
 #define IDC_TERMS_TEXT              12913
 #define IDC_TERMS_PRINT             12919
+// The debug dialog's Print button.
+#define IDC_DEBUG_PRINT             32817

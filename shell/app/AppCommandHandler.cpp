@@ -92,7 +92,7 @@ bool isNoCarFeature(Feature& feature) { return typeid(feature) == typeid(NoCarFe
 Page* currentViewPage()
 {
     KezApp* a = app();
-    return a ? pageOf(a->paneView(true, 0, false, false, false)) : nullptr;
+    return a ? pageOf(a->activeView()) : nullptr;
 }
 
 // The page of the print update and of annotation placing: the second pane's, the first pane's

@@ -10,8 +10,10 @@
 #include <string>
 
 #include "platform/framework/CmdTarget.h"
+#include "resources/kez/AftermarketResources.h"
 #include "resources/kez/LinkWindowResources.h"
 #include "resources/kez/PagePrintingResources.h"
+#include "resources/kez/MainMenuCommands.h"
 
 namespace kez {
 
@@ -21,40 +23,40 @@ class Page;
 enum AppCommand : UINT {
     kPlaceAnnotationDoneCommand = 233,
     kPlaceAnnotationEndCommand = 234,
-    kShopOperationsHelpCommand = 343,
-    kTechnicianHelpCommand = 344,
+    kShopOperationsHelpCommand = ID_SHOP_OPERATIONS_HELP,
+    kTechnicianHelpCommand = ID_TECHNICIAN_HELP,
     kTogglePanelCommand = 372,
     kLinkWindowCommand = ID_LINKS_SHOW_FROM_MENU,
     kCustomerFieldsCommand = 1003,
-    kWhereAmICommand = 1212,
+    kWhereAmICommand = ID_WHERE_AM_I,
     kPanelOptionsAppliedCommand = 5997,
-    kPanelOptionsCommand = 5998,
-    kOnlineSetupCommand = 5996,
-    kAftermarketPartsCommand = 21200,
-    kIspCommand = 40001,
-    kImageSettingsCommand = 32732,
-    kTrainingCertificationCommand = 32736,
-    kTeleTrainingCommand = 32737,
-    kTechnicianHelpMenuCommand = 32739,
+    kPanelOptionsCommand = ID_PANEL_DISPLAY_OPTIONS,
+    kOnlineSetupCommand = ID_ONLINE_SETUP,
+    kAftermarketPartsCommand = ID_AFTERMARKET_SEARCH,
+    kIspCommand = ID_ISP_SETUP,
+    kImageSettingsCommand = ID_IMAGE_SETTINGS,
+    kTrainingCertificationCommand = ID_TRAINING_CERTIFICATION,
+    kTeleTrainingCommand = ID_TELE_TRAINING,
+    kTechnicianHelpMenuCommand = ID_TECHNICIAN_REFERENCE,
     kPrintCommand = IDS_PRINT_PAGE,
-    kPrintSetupCommand = 32743,
-    kHelpContentsCommand = 32760,
-    kHelpSearchCommand = 32761,
+    kPrintSetupCommand = ID_PRINT_SETUP,
+    kHelpContentsCommand = ID_HELP_CONTENTS,
+    kHelpSearchCommand = ID_HELP_SEARCH,
     kTipsCommand = 32765,
-    kUsingHelpCommand = 32766,
-    kContextHelpCommand = 32767,
-    kWhatsNewCommand = 32768,
-    kChartCommand = 32774,
-    kDeviceListCommand = 32815,
+    kUsingHelpCommand = ID_USING_HELP,
+    kContextHelpCommand = ID_HELP_ON_PAGE,
+    kWhatsNewCommand = ID_WHATS_NEW,
+    kChartCommand = ID_LABOR_CHART,
+    kDeviceListCommand = ID_DATA_LOCATIONS,
     kMemoryCheckpointNewCommand = 32822,
     kMemoryCheckpointOldCommand = 32823,
     kMessageOfTheDayCommand = 32824,
-    kFoldersCommand = 32920,
-    kCoverageCommand = 32921,
-    kInformationAccessCommand = 32924,
-    kAtoZCommand = 32927,
-    kAnnotationNavigatorCommand = 32928,
-    kFaxCommand = 32929,
+    kFoldersCommand = ID_FOLDERS,
+    kCoverageCommand = ID_VEHICLE_COVERAGE,
+    kInformationAccessCommand = ID_INFORMATION_ACCESS,
+    kAtoZCommand = ID_ATOZ_INDEX,
+    kAnnotationNavigatorCommand = ID_ANNOTATION_NAVIGATOR,
+    kFaxCommand = ID_FAX_COVER_SHEET,
 };
 
 // Strings and messages of the resource library the commands use.

@@ -78,6 +78,12 @@ struct RunOptions {
     bool closeWhenIdle = false; // close at the first idle moment after start-up
 };
 
+// How the splitters lay out the panes a page asks for when none are shown yet: two panes side by
+// side, two one above the other, or a first pane split once more into two rows (panes 0 and 2).
+enum class PaneLayout { SideBySide, Rows, ThreePanes };
+// Whether asking for a pane of a maximised layout tiles the panes again.
+enum class PaneRetile { Keep, Tile };
+
 class KezApp : public CWinApp, public DataHost, public VehicleHost {
 public:
     // Reads the installation folder from the registry and makes it the working folder.
@@ -104,8 +110,15 @@ public:
     void currentDbTitle(std::string& text);
 
     // --- Pane layouts (KezAppPanes.cpp)
-    GuiView* paneView(bool current, int pane, bool retile, bool rows, bool threePanes);
-    void createSplitters(int pane, bool rows, bool threePanes);
+    // The view of a pane, the splitters made in `layout` first when there are none; without
+    // splitters, the single page's view.
+    GuiView* paneView(int pane, PaneLayout layout = PaneLayout::SideBySide,
+                      PaneRetile retile = PaneRetile::Keep);
+    // The layout of the splitters shown (side by side when there are none).
+    PaneLayout paneLayout() const;
+    // The main window's active view, or the single page's view.
+    GuiView* activeView();
+    void createSplitters(int pane, PaneLayout layout);
     void removeSplitters();
     void OnTilePanes();
     void OnMaximizeFirstPane();
@@ -140,9 +153,10 @@ public:
     bool isNoCarFeatureCurrent() const;
     bool isLastVisited(std::int32_t nodeId) const;
     bool isVisited(std::int32_t nodeId) const;
-    // 1 switched, 0 refused; forceShowFeature switches without the refusal checks.
-    int showFeature(int type);
-    int forceShowFeature(int type);
+    // True when the feature became current (false: refused, or already current);
+    // forceShowFeature switches without the refusal checks.
+    bool showFeature(int type);
+    void forceShowFeature(int type);
 
     // --- The vehicle and its data bases (KezAppFeatures.cpp)
     // The current car id; with `ask`, the new-vehicle dialog first when there is none.
@@ -155,8 +169,9 @@ public:
     void choosePreviousVehicle();
     // True when opening the data base again failed.
     bool reopenCurrentDb(bool showPage);
-    // 0 open and current, 1 failed (the failure has been handled).
-    int openDb(int kind);
+    // True when the data base is open and current; false when opening it failed (the failure
+    // has been handled).
+    bool openDb(int kind);
     DbNode currentRootNode(int kind);
     DbNode mainRootNode(std::int32_t rootId);
     int loadCurrentVehicleRecord(Car& record);

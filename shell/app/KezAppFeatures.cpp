@@ -43,7 +43,7 @@ void sendToMain(CWnd* main, UINT command)
 
 void focusCurrentView(KezApp& app)
 {
-    if (GuiView* view = app.paneView(true, 0, false, false, false); view && view->m_hWnd)
+    if (GuiView* view = app.activeView(); view && view->m_hWnd)
         view->SetFocus();
 }
 
@@ -309,24 +309,25 @@ int KezApp::enterFeature(Feature& feature)
     return result;
 }
 
-int KezApp::showFeature(int type)
+bool KezApp::showFeature(int type)
 {
     if (Feature* current = currentFeature()) {
         if (current->type() == type)
-            return 0;
+            return false;
         // The worksheet of a hand-over in progress is not kept in the history.
         if (handOverInConversation() && current->type() == kWorksheetFeature)
             popFeatureHistory();
         if (!current->canLeave())
-            return 0;
+            return false;
         Feature* next = featureOfType(type);
         if (!next || !next->canEnter())
-            return 0;
+            return false;
     }
-    return forceShowFeature(type);
+    forceShowFeature(type);
+    return true;
 }
 
-int KezApp::forceShowFeature(int type)
+void KezApp::forceShowFeature(int type)
 {
     pushFeatureHistory(type);
     DoWaitCursor(1);
@@ -340,7 +341,6 @@ int KezApp::forceShowFeature(int type)
     enableCommand(AppCommand::kAftermarketPartsCommand, aftermarket);
     activateCurrentFeature();
     DoWaitCursor(-1);
-    return 1;
 }
 
 void KezApp::activateCurrentFeature()
@@ -442,7 +442,7 @@ void KezApp::setCurrentCar(std::int32_t carId, Feature* except)
         DoWaitCursor(1);
         try {
             Feature* current = currentFeature();
-            bool failed = current && current->needsDb() && openDb(0) == 1;
+            bool failed = current && current->needsDb() && !openDb(0);
             DoWaitCursor(-1);
             if (failed)
                 return;
@@ -469,7 +469,7 @@ bool KezApp::reopenCurrentDb(bool showPage)
     bool failed = false;
     try {
         Feature* current = currentFeature();
-        failed = current && current->needsDb() && openDb(0) == 1;
+        failed = current && current->needsDb() && !openDb(0);
         if (showPage && current)
             forceShowFeature(current->type());
     } catch (const CarDbErr&) {
@@ -486,32 +486,32 @@ std::unique_ptr<KezDb> KezApp::openDbConnection(int kind, Car* car)
     return std::make_unique<KezDbConnection>(kind, car);
 }
 
-int KezApp::openDb(int kind)
+bool KezApp::openDb(int kind)
 {
     Car car;
     if (kind == 0 && loadCurrentVehicleRecord(car) == 1)
-        return 1;
+        return false;
     if (!dbArray_)
         dbArray_ = std::make_unique<KezDbArray>();
     if (dbArray_->select(kind))
-        return 0;
+        return true;
     try {
         auto db = openDbConnection(kind, kind == 0 ? &car : nullptr);
         if (kind == 0 && db)
             db->setCarId(car.carId);
         dbArray_->add(std::move(db), kind);
-        return 0;
+        return true;
     } catch (const KezException& e) {
         switch (static_cast<int>(e.code())) {
         case static_cast<int>(MessageCode::DiscDialogAnswered2):
             sendToMain(m_pMainWnd, kNewVehicleCommand);
-            return 1;
+            return false;
         case static_cast<int>(MessageCode::DiscNotInserted):
         case static_cast<int>(MessageCode::NoConnection): {
             Feature* current = currentFeature();
             if (!current || current->type() != kAftermarketFeature)
                 goBackFeature(false);
-            return 1;
+            return false;
         }
         case static_cast<int>(MessageCode::DatesApart):
             e.report();
@@ -519,18 +519,18 @@ int KezApp::openDb(int kind)
                 m_pMainWnd->SendMessage(WM_CLOSE);
             ExitInstance();
             endProcess(1);
-            return 1;
+            return false;
         default:
             e.report();
             goBackFeature(true);
-            return 1;
+            return false;
         }
     }
 }
 
 DbNode KezApp::currentRootNode(int kind)
 {
-    if (openDb(kind) == 0)
+    if (openDb(kind))
         if (KezDb* db = currentDb())
             return db->rootNode(0);
     return {};
@@ -541,7 +541,7 @@ DbNode KezApp::mainRootNode(std::int32_t rootId)
     KezDb* db = currentDb();
     bool ready = db && db->carId() == currentCarId_ && currentCarId_ != 0;
     if (!ready) {
-        if (openDb(0) != 0)
+        if (!openDb(0))
             return {};
         db = currentDb();
     }

@@ -49,22 +49,31 @@ void recalcLayout(CWnd* main)
 
 KezSplitter* KezApp::splitter(bool sub) const { return sub ? subSplitter_.get() : mainSplitter_.get(); }
 
-GuiView* KezApp::paneView(bool current, int pane, bool retile, bool rows, bool threePanes)
+GuiView* KezApp::activeView()
 {
-    if (current) {
-        auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd);
-        auto* active = frame ? dynamic_cast<GuiView*>(frame->GetActiveView()) : nullptr;
-        return active ? active : currentView_;
-    }
-    if (threePanes && !subSplitter_) {
+    auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd);
+    auto* active = frame ? dynamic_cast<GuiView*>(frame->GetActiveView()) : nullptr;
+    return active ? active : currentView_;
+}
+
+PaneLayout KezApp::paneLayout() const
+{
+    if (subSplitter_)
+        return PaneLayout::ThreePanes;
+    return mainSplitter_ && mainSplitter_->rows() ? PaneLayout::Rows : PaneLayout::SideBySide;
+}
+
+GuiView* KezApp::paneView(int pane, PaneLayout layout, PaneRetile retile)
+{
+    if (layout == PaneLayout::ThreePanes && !subSplitter_) {
         if (mainSplitter_ && !parked_)
             removeSplitters();
         if (parked_)
             swapImagePane(true);
     }
     if (!mainSplitter_) {
-        createSplitters(pane, rows, threePanes);
-    } else if (retile && maximizedPane_ != 0 && maximizedPane_ != pane + 1) {
+        createSplitters(pane, layout);
+    } else if (retile == PaneRetile::Tile && maximizedPane_ != 0 && maximizedPane_ != pane + 1) {
         mainSplitter_->setMovable(true);
         for (UINT id = kTilePanesCommand; id <= kMaximizeSecondPaneCommand; ++id)
             enableCommand(id, TRUE);
@@ -77,8 +86,9 @@ GuiView* KezApp::paneView(bool current, int pane, bool retile, bool rows, bool t
     return mainSplitter_->pane(pane);
 }
 
-void KezApp::createSplitters(int pane, bool rows, bool threePanes)
+void KezApp::createSplitters(int pane, PaneLayout layout)
 {
+    bool threePanes = layout == PaneLayout::ThreePanes;
     if (mainSplitter_ || !m_pMainWnd)
         return;
     if (currentView_)
@@ -88,7 +98,7 @@ void KezApp::createSplitters(int pane, bool rows, bool threePanes)
 
     mainSplitter_ = std::make_unique<KezSplitter>();
     mainSplitter_->setMovable(false);
-    mainSplitter_->create(m_pMainWnd, threePanes || rows, AFX_IDW_PANE_FIRST);
+    mainSplitter_->create(m_pMainWnd, layout != PaneLayout::SideBySide, AFX_IDW_PANE_FIRST);
     mainSplitter_->createPaneViews(rect, pane, threePanes);
     if (threePanes) {
         subSplitter_ = std::make_unique<SubSplitter>();
@@ -143,7 +153,7 @@ void KezApp::OnMaximizeFirstPane()
             setTitleSplit(rect.Width());
     }
     maximizedPane_ = 1;
-    makeActive(m_pMainWnd, paneView(false, 0, false, false, false));
+    makeActive(m_pMainWnd, paneView(0));
 }
 
 void KezApp::OnMaximizeSecondPane()
@@ -153,7 +163,7 @@ void KezApp::OnMaximizeSecondPane()
         if (!mainSplitter_->rows())
             setTitleSplit(0);
     } else {
-        createSplitters(1, false, false);
+        createSplitters(1, PaneLayout::SideBySide);
     }
     maximizedPane_ = 2;
     if (mainSplitter_)
@@ -197,7 +207,7 @@ void KezApp::setSplitterMovable(bool movable)
 
 bool KezApp::swapImagePane(bool back)
 {
-    GuiView* second = paneView(false, 1, false, false, false);
+    GuiView* second = paneView(1);
     Page* page = second ? second->page() : nullptr;
     if (!page || page->type() != kImagePageType || (back ? !parked_ : !subSplitter_))
         return false;

@@ -2,6 +2,7 @@
 // Command ids that parts of the program send or post to the main window, or to every window.
 
 #include "platform/os/WinTypes.h"
+#include "resources/kez/MainMenuCommands.h"
 
 namespace kez {
 
@@ -15,19 +16,19 @@ enum ShellCommand : UINT {
     kPaneShownCommand = 306,
     kPaneHiddenCommand = 307,
     kActivateFeatureAgainCommand = 351,
-    kPreviousFeatureCommand = 352,
-    kHomeCommand = 354,
+    kPreviousFeatureCommand = ID_GO_BACK,
+    kHomeCommand = ID_GO_HOME,
     kFeatureLeavingCommand = 360,
-    kFeatureMenuCommand = 367,
-    kTilePanesCommand = 32725,
-    kMaximizeFirstPaneCommand = 32726,
-    kMaximizeSecondPaneCommand = 32727,
-    kNewVehicleCommand = 32700,
-    kPreviousVehicleCommand = 32701,
-    kChooseFontCommand = 32770,
-    kChooseDatabaseCommand = 32818,
+    kFeatureMenuCommand = ID_FEATURE_MENU,
+    kTilePanesCommand = ID_TILE_PANES,
+    kMaximizeFirstPaneCommand = ID_MAXIMIZE_FIRST_PANE,
+    kMaximizeSecondPaneCommand = ID_MAXIMIZE_SECOND_PANE,
+    kNewVehicleCommand = ID_NEW_VEHICLE,
+    kPreviousVehicleCommand = ID_PREVIOUS_VEHICLES,
+    kChooseFontCommand = ID_CHOOSE_FONT,
+    kChooseDatabaseCommand = ID_CHOOSE_DATABASE,
     kViewResizedCommand = 32923,
-    kPlaceAnnotationCommand = 236,
+    kPlaceAnnotationCommand = ID_PLACE_ANNOTATION,
     kCloseAnnotationPlaceCommand = 235,
 };
 

@@ -5,14 +5,15 @@
 // list (control 1137) back on its first entry, so a new face starts in its regular style.
 
 #include "platform/framework/CommonDialogs.h"
+#include "resources/kez/KezResources.h"
 
 namespace kez {
 
-inline constexpr UINT kFontDialogTemplate = 101;
+inline constexpr UINT kFontDialogTemplate = IDD_FONT;
 inline constexpr UINT kFontDialogHelpTopic = 0x20000 + kFontDialogTemplate;  // 131173
-inline constexpr int kFontDialogHelpButton = 1038;
-inline constexpr int kFontFaceList = 1136;
-inline constexpr int kFontStyleList = 1137;
+inline constexpr int kFontDialogHelpButton = IDC_FONT_HELP;
+inline constexpr int kFontFaceList = IDC_FONT_FACE;
+inline constexpr int kFontStyleList = IDC_FONT_STYLE;
 inline constexpr int kFontSizeList = 1138;
 
 class FontDlg : public CFontDialog {

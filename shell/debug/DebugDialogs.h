@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/framework/Dialog.h"
+#include "resources/kez/ShellToolResources.h"
 
 namespace kez {
 
@@ -13,7 +14,7 @@ inline constexpr UINT kHelpDebugDialog = 116;
 inline constexpr int kDebugText = 198;
 inline constexpr int kDebugChoice1 = 211;  // 212 and 213 follow
 inline constexpr int kDebugCopy = 3;
-inline constexpr int kDebugPrint = 32817;
+inline constexpr int kDebugPrint = IDC_DEBUG_PRINT;
 inline constexpr int kHelpIdText = 230;
 inline constexpr int kHelpCommandText = 231;
 inline constexpr int kHelpOpenTopic = 232;

@@ -89,7 +89,7 @@ int imageIdInOtherPane()
     KezApp* app = KezApp::instance();
     if (!app || !app->splitter())
         return 0;
-    GuiView* second = app->paneView(false, 1, false, false, false);
+    GuiView* second = app->paneView(1);
     Page* page = second ? second->page() : nullptr;
     auto* image = dynamic_cast<DbPage*>(page);
     if (!image || page->type() != kImagePageType || image->node().empty())

@@ -20,7 +20,7 @@ constexpr int kMaxPanes = 4;
 GuiView* currentAppView()
 {
     KezApp* app = KezApp::instance();
-    return app ? app->paneView(true, 0, false, false, false) : nullptr;
+    return app ? app->activeView() : nullptr;
 }
 
 CFrameWnd* mainFrameWindow() { return dynamic_cast<CFrameWnd*>(AfxGetMainWnd()); }

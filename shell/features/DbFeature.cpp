@@ -402,7 +402,7 @@ bool DbFeature::keepsPanes()
     KezApp* app = KezApp::instance();
     if (!app || current_.empty() || current_.type() != ComponentBlock || !app->splitter())
         return false;
-    GuiView* second = app->paneView(false, 1, false, app->splitter()->rows(), app->splitter(true));
+    GuiView* second = app->paneView(1, app->paneLayout());
     return second && second->page() && second->page()->type() == kCompPageType;
 }
 
@@ -412,7 +412,7 @@ bool DbFeature::isComponentSplit()
     if (!app)
         return false;
     if (!app->splitter())
-        app->paneView(false, 1, true, false, false);
+        app->paneView(1, PaneLayout::SideBySide, PaneRetile::Tile);
     return keepsPanes();
 }
 

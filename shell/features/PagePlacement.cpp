@@ -31,7 +31,7 @@ Page* pageOfPane(KezApp& app, int pane)
     KezSplitter* main = app.splitter();
     if (!main)
         return nullptr;
-    GuiView* view = app.paneView(false, pane, false, main->rows(), app.splitter(true) != nullptr);
+    GuiView* view = app.paneView(pane, app.paneLayout());
     return view ? view->page() : nullptr;
 }
 
@@ -71,7 +71,10 @@ Page* placePage(Feature& feature, int type)
     }
 
     int pane = type == kTablePageType || type == kImagePageType ? 1 : 0;
-    GuiView* view = app->paneView(single, pane, true, rows, three);
+    PaneLayout layout = three  ? PaneLayout::ThreePanes
+                        : rows ? PaneLayout::Rows
+                               : PaneLayout::SideBySide;
+    GuiView* view = single ? app->activeView() : app->paneView(pane, layout, PaneRetile::Tile);
     if (!view)
         return nullptr;
 
@@ -86,7 +89,8 @@ Page* placePage(Feature& feature, int type)
     }
     if (type == kEstCompPageType) {
         KezSplitter* main = app->splitter();
-        GuiView* second = main ? app->paneView(false, 1, false, main->rows(), three) : nullptr;
+        PaneLayout shown = three ? PaneLayout::ThreePanes : app->paneLayout();
+        GuiView* second = main ? app->paneView(1, shown) : nullptr;
         if (main && (!second || !second->page()))
             app->setSplitterMovable(false);
     }

@@ -13,6 +13,7 @@
 #include "shell/frame/AToolBar.h"
 #include "shell/frame/TitleBar.h"
 #include "reusable/windows/StatusBarEx.h"
+#include "resources/kez/MainMenuCommands.h"
 
 namespace kez {
 
@@ -30,8 +31,8 @@ inline constexpr UINT kFlashTimer = 1;
 inline constexpr UINT kFlashIntervalMs = 500;
 inline constexpr UINT kQuitTimer = 2;
 // Command 350 never shows on the menu.
-inline constexpr UINT kHiddenMenuCommand = 350;
-inline constexpr UINT kCalculatorCommand = 32738;
+inline constexpr UINT kHiddenMenuCommand = ID_ARTICLES;
+inline constexpr UINT kCalculatorCommand = ID_CONVERSION_CALCULATOR;
 inline constexpr UINT kDeleteCalculatorMessage = 0x9236;
 
 class CMainFrame : public CFrameWnd {

@@ -115,7 +115,7 @@ void ADib::parentResized(int, int)
     if (!homeIsCurrent() || !m_hWnd)
         return;
     KezApp* app = KezApp::instance();
-    GuiView* view = app->paneView(true, 0, false, false, false);
+    GuiView* view = app->activeView();
     if (!view || !view->m_hWnd)
         return;
     CRect client;

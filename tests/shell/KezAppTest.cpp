@@ -359,7 +359,7 @@ TEST_F(KezAppTest, LayoutCommandsMakeAndArrangeThePanes)
     EXPECT_EQ(app_->splitter(), nullptr);
 
     // Asking for the second pane makes a two-pane layout with that pane maximized.
-    GuiView* second = app_->paneView(false, 1, false, false, false);
+    GuiView* second = app_->paneView(1);
     KezSplitter* splitter = app_->splitter();
     ASSERT_NE(splitter, nullptr);
     EXPECT_EQ(second, splitter->pane(1));
@@ -404,10 +404,10 @@ TEST_F(KezAppTest, LayoutCommandsMakeAndArrangeThePanes)
     }
 
     // Three panes: the sub-splitter holds panes 0 and 2 side by side above pane 1.
-    GuiView* third = app_->paneView(false, 3, false, false, true);
+    GuiView* third = app_->paneView(3, PaneLayout::ThreePanes);
     ASSERT_NE(app_->splitter(true), nullptr);
     EXPECT_EQ(third, app_->splitter(true)->pane(1));
-    EXPECT_EQ(app_->paneView(false, 0, false, false, true), app_->splitter(true)->pane(0));
+    EXPECT_EQ(app_->paneView(0, PaneLayout::ThreePanes), app_->splitter(true)->pane(0));
     EXPECT_TRUE(app_->splitter()->rows());
 
     // Back to the single view: the layout commands go grey again.
@@ -422,7 +422,7 @@ TEST_F(KezAppTest, LayoutCommandsMakeAndArrangeThePanes)
 TEST_F(KezAppTest, TheImagePaneMovesBetweenTheThreeAndTwoPaneLayouts)
 {
     ASSERT_TRUE(start());
-    app_->paneView(false, 0, false, false, true);
+    app_->paneView(0, PaneLayout::ThreePanes);
     KezSplitter* threePanes = app_->splitter();
     KezSplitter* sub = app_->splitter(true);
     ASSERT_NE(sub, nullptr);
@@ -441,7 +441,7 @@ TEST_F(KezAppTest, TheImagePaneMovesBetweenTheThreeAndTwoPaneLayouts)
 
     // The next three-pane request brings the parked layout back with the image page.
     g_calls.clear();
-    app_->paneView(false, 0, false, false, true);
+    app_->paneView(0, PaneLayout::ThreePanes);
     EXPECT_EQ(app_->parkedSplitter(), nullptr);
     EXPECT_EQ(app_->splitter(), threePanes);
     EXPECT_EQ(app_->splitter(true), sub);
@@ -463,8 +463,8 @@ TEST_F(KezAppTest, CommandsAndUpdatesTakeTheRouteFromTheActivePaneToTheApplicati
 {
     ASSERT_TRUE(start());
     Feature* home = app_->currentFeature();
-    GuiView* first = app_->paneView(false, 0, false, false, false);
-    GuiView* second = app_->paneView(false, 1, false, false, false);
+    GuiView* first = app_->paneView(0);
+    GuiView* second = app_->paneView(1);
     new ActivePage(first, home, "page");
     new OtherPage(second, home, "other");
     app_->enableCommand(kTilePanesCommand, TRUE);

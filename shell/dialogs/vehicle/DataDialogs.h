@@ -9,6 +9,7 @@
 
 #include "platform/framework/Dialog.h"
 #include "resources/kez/VehicleDialogs.h"
+#include "resources/data/DataResources.h"
 
 namespace kez {
 
@@ -95,7 +96,7 @@ public:
         RepairVehicle = IDC_SUN_REPAIR,
     };
     enum Page : int { Introduction, Makes, Models, Engines, Finish };
-    static constexpr UINT kNoMatchMessage = 40190;
+    static constexpr UINT kNoMatchMessage = IDS_NO_MATCHING_VEHICLE;
 
     explicit SunCarSelect(SunVehicleMatch& match, CWnd* parent = nullptr);
 

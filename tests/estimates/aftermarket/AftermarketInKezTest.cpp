@@ -163,7 +163,7 @@ protected:
 TEST_F(AftermarketInKezTest, TwoPartsOfAPartListGoOnTheEstimate)
 {
     app_->setCurrentCar(1068, nullptr);
-    ASSERT_EQ(app_->showFeature(kAftermarketFeature), 1);
+    ASSERT_TRUE(app_->showFeature(kAftermarketFeature));
     Robot::pump();
     ASSERT_NE(feature().page(), nullptr) << "the catalog did not show";
     EXPECT_EQ(caption(), "Select a Part Category") << "one catalog vehicle: no choice asked";
@@ -280,7 +280,7 @@ TEST_F(AftermarketInKezTest, TwoPartsOfAPartListGoOnTheEstimate)
 TEST_F(AftermarketInKezTest, AnotherSupplierShowsTheElementAgain)
 {
     app_->setCurrentCar(1068, nullptr);
-    ASSERT_EQ(app_->showFeature(kAftermarketFeature), 1);
+    ASSERT_TRUE(app_->showFeature(kAftermarketFeature));
     Robot::pump();
     CComboBox* box = control().supplierBox();
     ASSERT_NE(box, nullptr);

@@ -205,7 +205,7 @@ protected:
     CustomPartsPage& showShopJobs()
     {
         app_->setCurrentCar(1068, nullptr);
-        EXPECT_EQ(app_->showFeature(kWorksheetFeature), 1);
+        EXPECT_TRUE(app_->showFeature(kWorksheetFeature));
         Robot::pump();
         Robot::pickTab(control().m_hWnd, TabControl::kControlId, 2);
         Robot::pump();
@@ -225,7 +225,7 @@ protected:
 TEST_F(ShopJobsInKezTest, AStoredJobIsTickedIntoTheEstimateAndOut)
 {
     app_->setCurrentCar(1068, nullptr);
-    ASSERT_EQ(app_->showFeature(kWorksheetFeature), 1);
+    ASSERT_TRUE(app_->showFeature(kWorksheetFeature));
     Robot::pump();
     Robot::pickTab(control().m_hWnd, TabControl::kControlId, 2);
     Robot::pump();

@@ -160,7 +160,7 @@ protected:
 TEST_F(WorksheetInKezTest, AnEstimateIsTypedSavedAndLoadedBack)
 {
     app_->setCurrentCar(1068, nullptr);
-    ASSERT_EQ(app_->showFeature(kWorksheetFeature), 1);
+    ASSERT_TRUE(app_->showFeature(kWorksheetFeature));
     Robot::pump();
 
     chooseItem(0, kPartItem);
@@ -224,7 +224,7 @@ TEST_F(WorksheetInKezTest, AnEstimateIsTypedSavedAndLoadedBack)
 TEST_F(WorksheetInKezTest, PrintingAsksForCopiesAndNumbersTheEstimateOnce)
 {
     app_->setCurrentCar(1068, nullptr);
-    ASSERT_EQ(app_->showFeature(kWorksheetFeature), 1);
+    ASSERT_TRUE(app_->showFeature(kWorksheetFeature));
     Robot::pump();
     typeCell(0, 0, "Check brakes");
     Estimate& estimate = *currentEstimate().estimate(false);
@@ -292,7 +292,7 @@ TEST(EstimatePrintDlgTest, CopiesAreDigitsOnly)
 TEST_F(WorksheetInKezTest, LoadingAnotherVehiclesEstimateOffersToMakeItsVehicleCurrent)
 {
     app_->setCurrentCar(1068, nullptr);
-    ASSERT_EQ(app_->showFeature(kWorksheetFeature), 1);
+    ASSERT_TRUE(app_->showFeature(kWorksheetFeature));
     Robot::pump();
     typeCell(0, 0, "Check brakes");
     Robot::onModal([](HWND dialog) {
@@ -710,7 +710,7 @@ TEST_F(WorksheetInKezTest, EstimateRatesRefuseBadFieldsAndAskWhetherChangesBecom
 TEST_F(WorksheetInKezTest, TheSetupTabOpensTheSetUpDialogsAndTheDisplayOptions)
 {
     app_->setCurrentCar(1068, nullptr);
-    ASSERT_EQ(app_->showFeature(kWorksheetFeature), 1);
+    ASSERT_TRUE(app_->showFeature(kWorksheetFeature));
     Robot::pump();
     pickTab(EstimateWks::SetupTab);
     EXPECT_GT(std::filesystem::file_size(shot("worksheet-setup.png")), 0u);
@@ -827,7 +827,7 @@ TEST_F(WorksheetInKezTest, TwoCopiesOnThePdfPrinterCarryOneSerialNumber)
     ASSERT_TRUE(platform::Printers::define(pdf));
     ASSERT_TRUE(platform::Printers::setDefault(pdf.name));
     app_->setCurrentCar(1068, nullptr);
-    ASSERT_EQ(app_->showFeature(kWorksheetFeature), 1);
+    ASSERT_TRUE(app_->showFeature(kWorksheetFeature));
     Robot::pump();
     typeCell(0, 0, "Check brakes");
     Estimate& estimate = *currentEstimate().estimate(false);

@@ -56,7 +56,7 @@ protected:
         // The page of the current view or a pane that shows the feature's node.
         std::vector<GuiView*> views{app_->currentView()};
         for (int pane = 0; pane < 4; ++pane)
-            views.push_back(app_->paneView(false, pane, false, false, false));
+            views.push_back(app_->paneView(pane));
         DbNode current = feature()->currentNode();
         for (GuiView* view : views)
             if (auto* page = view ? dynamic_cast<P*>(view->page()) : nullptr)
@@ -98,7 +98,7 @@ protected:
         std::vector<ArticleWnd*> out;
         std::vector<GuiView*> views{app_->currentView()};
         for (int pane = 0; pane < 4; ++pane)
-            views.push_back(app_->paneView(false, pane, false, false, false));
+            views.push_back(app_->paneView(pane));
         for (GuiView* view : views) {
             auto* page = view ? dynamic_cast<DbPage*>(view->page()) : nullptr;
             if (!page || page->node().empty() || page->node().id() != feature()->currentNode().id())
@@ -241,7 +241,7 @@ TEST_F(ListPagesInKezTest, TheTableButtonShowsTheTableBesideTheArticle)
     Robot::pump();
     TablePage* table = nullptr;
     for (int pane = 0; pane < 4 && !table; ++pane)
-        if (GuiView* view = app_->paneView(false, pane, false, false, false))
+        if (GuiView* view = app_->paneView(pane))
             table = dynamic_cast<TablePage*>(view->page());
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->helpId(), 2007);

@@ -61,7 +61,7 @@ protected:
     {
         std::vector<GuiView*> views{app_->currentView()};
         for (int pane = 0; app_->splitter() && pane < 4; ++pane)
-            views.push_back(app_->paneView(false, pane, false, false, false));
+            views.push_back(app_->paneView(pane));
         for (GuiView* view : views)
             if (auto* page = view ? dynamic_cast<P*>(view->page()) : nullptr)
                 return page;

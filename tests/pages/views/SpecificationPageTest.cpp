@@ -53,7 +53,7 @@ protected:
     SpecificationPage* shownPage()
     {
         for (int pane = 0; pane < 4; ++pane) {
-            GuiView* view = app_->paneView(false, pane, false, false, false);
+            GuiView* view = app_->paneView(pane);
             if (auto* page = view ? dynamic_cast<SpecificationPage*>(view->page()) : nullptr)
                 return page;
         }

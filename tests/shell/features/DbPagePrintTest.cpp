@@ -317,8 +317,8 @@ protected:
     FakePage* arrange(const Layout& l)
     {
         app_->removeSplitters();
-        GuiView* firstView = app_->paneView(false, 0, false, false, false);
-        GuiView* secondView = app_->paneView(false, 1, false, false, false);
+        GuiView* firstView = app_->paneView(0);
+        GuiView* secondView = app_->paneView(1);
         app_->OnTilePanes();
         auto* first = new FakePage(firstView, nullptr, l.pageType, "first");
         first->setNode(db_[l.node]);

@@ -267,19 +267,19 @@ TEST_F(FeatureStackTest, SwitchingFeaturesKeepsTheHistory)
          }, {1, 4, 5}, 5},
         {"the current feature is not shown again", [](FeatureStackTest& t) {
              t.app_->showFeature(2);
-             EXPECT_EQ(t.app_->showFeature(2), 0);
+             EXPECT_FALSE(t.app_->showFeature(2));
          }, {2}, 2},
         {"a feature that may not be left stays", [](FeatureStackTest& t) {
              t.app_->showFeature(2);
              t.features_[2]->leave = false;
-             EXPECT_EQ(t.app_->showFeature(5), 0);
+             EXPECT_FALSE(t.app_->showFeature(5));
          }, {2}, 2},
         {"a feature that may not be entered is not", [](FeatureStackTest& t) {
              t.features_[5]->enter = false;
-             EXPECT_EQ(t.app_->showFeature(5), 0);
+             EXPECT_FALSE(t.app_->showFeature(5));
          }, {1}, 1},
         {"a missing feature type is refused", [](FeatureStackTest& t) {
-             EXPECT_EQ(t.app_->showFeature(7), 0);
+             EXPECT_FALSE(t.app_->showFeature(7));
          }, {1}, 1},
         {"the side feature sits on the history", [](FeatureStackTest& t) {
              t.app_->showFeature(2);
@@ -539,9 +539,9 @@ TEST_F(FeatureStackTest, AVehicleChangeLetsGoOfEveryNodeHandle)
     ASSERT_FALSE(feature->currentNode().empty());
 
     // Three open data bases and fifty visited nodes, some of them followed as links.
-    ASSERT_EQ(app_->openDb(1), 0);
-    ASSERT_EQ(app_->openDb(2), 0);
-    ASSERT_EQ(app_->openDb(0), 0);
+    ASSERT_TRUE(app_->openDb(1));
+    ASSERT_TRUE(app_->openDb(2));
+    ASSERT_TRUE(app_->openDb(0));
     ASSERT_EQ(app_->dbArray()->size(), 3u);
     std::vector<std::weak_ptr<const DbPath>> held;
     std::vector<DbNode> pending{app_->mainRootNode(0), app_->mainRootNode(1),
@@ -576,7 +576,7 @@ TEST_F(FeatureStackTest, TheHomePagePlacesOneButtonPerFeatureAndTheirCommandsSwi
         SCOPED_TRACE(width);
         platform::Screen::setSize(width, 1024);
         start();
-        GuiView* view = app_->paneView(true, 0, false, false, false);
+        GuiView* view = app_->activeView();
         ASSERT_NE(view, nullptr);
         ASSERT_NE(view->page(), nullptr);
         EXPECT_EQ(view->page()->type(), kHomePageType);
@@ -658,7 +658,7 @@ protected:
     Page* pageOf(int pane)
     {
         GuiView* view = app_->splitter() ? app_->splitter()->pane(pane)
-                                         : app_->paneView(true, 0, false, false, false);
+                                         : app_->activeView();
         return view ? view->page() : nullptr;
     }
 

@@ -175,7 +175,7 @@ TEST_F(ControlFocusListTest, EnterActsOnTheFocusedLinkByItsKind)
 TEST_F(ControlFocusListTest, TabMovesTheFocusAndTheMarkToTheNextPane)
 {
     start();
-    GuiView* first = app_->paneView(false, 0, false, false, false);
+    GuiView* first = app_->paneView(0);
     app_->OnTilePanes();
     GuiView* second = app_->splitter()->pane(1);
     ASSERT_TRUE(first && second);
@@ -218,7 +218,7 @@ public:
 TEST_F(ControlFocusListTest, APageOfTwoPanesKeepsAFocusListForEach)
 {
     start();
-    GuiView* first = app_->paneView(false, 0, false, false, false);
+    GuiView* first = app_->paneView(0);
     app_->OnTilePanes();
     GuiView* second = app_->splitter()->pane(1);
     ASSERT_TRUE(first && second);

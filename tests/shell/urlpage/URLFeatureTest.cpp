@@ -228,7 +228,7 @@ TEST_F(URLFeatureTest, ActivationShowsTheFileInTheHostedBrowserAndSetsTheCommand
     EXPECT_EQ(local.page()->type(), kLocalHtmlPageType);
     EXPECT_EQ(local.page()->source(), &local);
     EXPECT_EQ(local.page()->helpId(), 2000);
-    EXPECT_EQ(app_->paneView(true, 0, false, false, false)->page(), local.page());
+    EXPECT_EQ(app_->activeView()->page(), local.page());
 
     waitForDocument(local);
     EXPECT_EQ(shownUrl(local), fileUrl("first.htm"));
@@ -238,7 +238,7 @@ TEST_F(URLFeatureTest, ActivationShowsTheFileInTheHostedBrowserAndSetsTheCommand
 
     // The window fills the view.
     RECT view{}, shown{};
-    ::GetClientRect(app_->paneView(true, 0, false, false, false)->m_hWnd, &view);
+    ::GetClientRect(app_->activeView()->m_hWnd, &view);
     ::GetClientRect(window(local)->m_hWnd, &shown);
     EXPECT_EQ(shown.right, view.right);
     EXPECT_EQ(shown.bottom, view.bottom);
