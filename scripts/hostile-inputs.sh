@@ -260,11 +260,14 @@ PY
 )
 
 # Kez's scripted clicks: an empty or missing text is refused; a text nothing shows (long, or
-# of raw bytes) ends the script without a crash or a hang.
+# of raw bytes) ends the script and the run with a failure, without a crash or a hang.
 run refused kez --headless --click ""
 run refused kez --headless --commands 32700 --click
-run any kez --headless --vehicle 1068 --commands 32700,340 --click "$(head -c 2000 /dev/zero | tr '\0' x)"
-run any kez --headless --vehicle 1068 --commands 32700,341 --click "$(head -c 200 "$work/noise.bin" | tr -d '\0')"
+# Kez runs one copy at a time (a second one finds the first and ends), so these two run alone.
+wait
+run refused kez --headless --vehicle 1068 --commands 32700,340 --click "$(head -c 2000 /dev/zero | tr '\0' x)"
+wait
+run refused kez --headless --vehicle 1068 --commands 32700,341 --click "$(head -c 200 "$work/noise.bin" | tr -d '\0')"
 
 wait
 for failed in "$work"/failed*; do

@@ -9,6 +9,7 @@
 // order given, ahead of the start-up tip, so that a tip waiting for a user holds them up no
 // more than headless: a command, or a click on the row, link, caption or button that shows the
 // text (what a user clicks where no command is fixed, as the rows of a contents page).
+// A text nothing shows ends the script, and the run ends with exit code 1.
 
 #include <cstdio>
 #include <filesystem>
@@ -65,5 +66,7 @@ int main(int argc, char** argv)
     kez::registerServices();
     kez::installStartupScript(script);
     std::vector<char*> frameworkArgs = run.frameworkArguments();
-    return run.finish("kez", AfxWinMain(static_cast<int>(frameworkArgs.size()) - 1, frameworkArgs.data()));
+    int status = run.finish("kez", AfxWinMain(static_cast<int>(frameworkArgs.size()) - 1, frameworkArgs.data()));
+    // A script step that found nothing to click leaves the run short of what it was asked.
+    return status == 0 && kez::startupScriptFailed() ? 1 : status;
 }

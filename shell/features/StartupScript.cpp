@@ -132,6 +132,8 @@ BOOL findClickTarget(HWND window, LPARAM param)
 
 constexpr UINT kNextStepMessage = WM_APP + 1;
 
+bool scriptFailed = false;
+
 // Runs the steps one at a time from a message-only window of its own: each step is posted
 // behind whatever the step before it posted, so a click finds the page the commands before it
 // opened.
@@ -160,6 +162,7 @@ protected:
         } else if (!clickText(*main, step.text)) {
             std::fprintf(stderr, "kez: nothing shows \"%s\" to click; the script ends\n",
                          step.text.c_str());
+            scriptFailed = true;
             next_ = steps_.size();
         }
         if (next_ < steps_.size())
@@ -226,6 +229,11 @@ bool clickText(CWnd& window, const std::string& text)
         ::SendMessageA(target.window, WM_LBUTTONDOWN, MK_LBUTTON,
                        MAKELPARAM(target.at.x, target.at.y));
     return true;
+}
+
+bool startupScriptFailed()
+{
+    return scriptFailed;
 }
 
 void installStartupScript(const StartupScript& script)

@@ -36,6 +36,9 @@ bool takeStartupScript(std::vector<char*>& args, StartupScript& script, std::str
 // start-up, one after the other, each once what the step before it set off has been handled.
 // A text that nothing in the main window shows ends the script with a message on stderr.
 void installStartupScript(const StartupScript& script);
+// Whether a step of the installed script could not be done (a text nothing shows): the run
+// then ends with a failure status.
+bool startupScriptFailed();
 
 // Clicks what shows the text in the window's descendants: a clickable row, a caption or a
 // link of the program's controls (pressed as Enter on it presses it), or a button (its text
