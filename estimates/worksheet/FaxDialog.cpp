@@ -20,7 +20,6 @@ namespace {
 constexpr const char* kSection = "FAX";
 constexpr UINT kHelpMissing = 4031;
 constexpr DWORD kHelpContext = 1101;
-constexpr UINT kHelpCommand = 57670;
 constexpr const char* kHeading = "DATA REQUEST FAX: (800) 555-0142";
 
 std::string code(const char* text) { return std::string(1, kCommandStringByte) + " " + text; }
@@ -79,7 +78,7 @@ std::string faxCoverText(const FaxFields& f, int featureType, const std::vector<
 
 BEGIN_MESSAGE_MAP(FaxDialog, CDialog)
     ON_COMMAND(IDC_FAX_SEND, OnSend)
-    ON_COMMAND(kHelpCommand, OnHelp)
+    ON_COMMAND(ID_HELP, OnHelp)
 END_MESSAGE_MAP()
 
 BOOL FaxDialog::OnInitDialog()

@@ -18,7 +18,6 @@ namespace kez {
 
 namespace {
 
-constexpr UINT kHelpCommand = 57670;
 
 int currentFeatureType()
 {
@@ -96,7 +95,7 @@ BEGIN_MESSAGE_MAP(AnnoNavigationDlg, CDialog)
     ON_BN_CLICKED(AnnoNavigationDlg::kClose, OnCancel)
     ON_NOTIFY(NM_DBLCLK, AnnoNavigationDlg::kList, OnDblClk)
     ON_NOTIFY(LVN_ITEMCHANGED, AnnoNavigationDlg::kList, OnItemChanged)
-    ON_COMMAND(kHelpCommand, OnHelpButton)
+    ON_COMMAND(ID_HELP, OnHelpButton)
 END_MESSAGE_MAP()
 
 AnnoNavigationDlg* AnnoNavigationDlg::open(CWnd& owner)

@@ -8,7 +8,6 @@ namespace kez {
 
 namespace {
 
-constexpr UINT kHelpCommand = 57670;
 constexpr char kSection[] = "Options";
 constexpr char kKey[] = "DoNotShowColorWarningDialog";
 
@@ -16,7 +15,7 @@ constexpr char kKey[] = "DoNotShowColorWarningDialog";
 
 BEGIN_MESSAGE_MAP(ColorWarnDlg, CDialog)
     ON_BN_CLICKED(ColorWarnDlg::kDoNotShow, OnDoNotShow)
-    ON_COMMAND(kHelpCommand, OnHelp)
+    ON_COMMAND(ID_HELP, OnHelp)
 END_MESSAGE_MAP()
 
 ColorWarnDlg::ColorWarnDlg(CWnd* parent) : CDialog(kTemplate, parent) {}

@@ -7,9 +7,11 @@
 #include <optional>
 
 #include "data/AtoZList.h"
+#include "data/BlockType.h"
 #include "data/KezDbConnection.h"
 #include "data/KezException.h"
 #include "data/PlainError.h"
+#include "data/Vocabulary.h"
 #include "catalog/pennicor/QSCatalogLibrary.h"
 #include "platform/com/Activation.h"
 #include "platform/os/Registry.h"
@@ -31,7 +33,7 @@ using platform::com::ComPtr;
 
 namespace {
 
-constexpr int kLevel = 1024;
+constexpr int kLevel = kFlavourTraceLevel;
 constexpr const char* kOwner = "BRIMOLTVehicle";
 constexpr const char* kVehicleIdText = "BRIMOLT Vehicle ID";
 constexpr const char* kNavigationOwner = "BRIMOLTNavigation";
@@ -51,16 +53,13 @@ enum NodeType : int {
     LaborNode = 9,
     ServiceInterval = 32
 };
-constexpr std::int32_t kPartsGroup = 12;
-constexpr std::int32_t kLaborGroup = 38;
-constexpr int kImageNodeType = 5;
 
 bool isPartsOrLaborGroup(const DbNode& node)
 {
     if (node.type() != InfoType)
         return false;
     const std::int32_t it = node.IT_ID();
-    return it == kPartsGroup || it == kLaborGroup;
+    return it == kItParts || it == kItLabor;
 }
 
 std::u16string wide(const std::string& text) { return std::u16string(Bstr::fromAnsi(text).view()); }
@@ -567,9 +566,9 @@ HRESULT rUVIRBrimoltServerImpl::PartsLaborData(IDispatch** list)
             const char* failure;
         };
         const Pass passes[] = {
-            {navType() == 0 || navType() == 2, kPartsGroup,
+            {navType() == 0 || navType() == 2, kItParts,
              "rUVIRBrimoltServerImpl::PartsLaborData::gatherPartsOrLaborNodes(parts) failed: 0x%x"},
-            {navType() == 1 || navType() == 2, kLaborGroup,
+            {navType() == 1 || navType() == 2, kItLabor,
              "rUVIRBrimoltServerImpl::PartsLaborData::gatherPartsOrLaborNodes(labor) failed: 0x%x"},
         };
         for (const Pass& pass : passes) {
@@ -752,7 +751,7 @@ bool rUVIRBrimoltServerImpl::HTTPCommandNodeData(HTTPPage& page, const std::stri
         return true;
     }
     const DbNode node(DbPath::make(std::move(real), nullptr));
-    if (node.type() == kImageNodeType) {
+    if (node.type() == ImageRecordBlock) {
         trace(kLevel, "rUVIRBrimoltServerImpl::HTTPCommandNodeData image return");
         std::vector<std::uint8_t> gif = PageBuilder::imageGif(node);
         if (gif.empty()) {

@@ -86,7 +86,7 @@ ComPtr<IQSQuery> queryAt(IDataCollection* entries, LONG position)
     return as<IQSQuery>(entry.get());
 }
 
-constexpr int kLevel = 1024;
+constexpr int kLevel = kFlavourTraceLevel;
 constexpr const char* kPhotoMark = "##";
 constexpr const char* kComponentMark = "___Mark___";
 

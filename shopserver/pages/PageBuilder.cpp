@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "data/BlockType.h"
 #include "data/DataFolders.h"
 #include "data/DbNode.h"
 #include "data/ImageNode.h"
@@ -28,7 +29,6 @@ constexpr char kPromHeader[] =
     "<tr align=\"Left\"><th>ID</th><th>Code</th><th>Bcc</th><th>Part #</th><th>ID</th>"
     "<th>Part #</th><th>Reference</th></tr>";
 constexpr char kControl = '\x9B';
-constexpr int kImageNodeType = 5;
 constexpr int kUnscaledHeightKind = 18;
 constexpr char kLinkError[] = "Error reading link information";
 
@@ -166,7 +166,7 @@ std::string PageBuilder::nodeContent(std::int32_t offset)
     if (!dataBase_)
         return {};
     const DbNode node = nodeAtOffset(*dataBase_, offset);
-    if (node.type() == kImageNodeType)
+    if (node.type() == ImageRecordBlock)
         return {};
     const std::string text = node.text();
     std::string marked;
