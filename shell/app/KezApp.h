@@ -145,11 +145,11 @@ public:
     const std::deque<int>& featureHistory() const { return featureHistory_; }
     UINT currentFeatureNameId() const;
     void activateCurrentFeature();
-    int enterFeature(Feature& feature);
+    FeatureEntry enterFeature(Feature& feature);
     void deleteFeatures();
     // Back to the previous feature; with `forgetVehicle` the vehicle and its data bases go too.
-    // The result of entering it, or 6 while the worksheet is current.
-    int goBackFeature(bool forgetVehicle) override;
+    // The result of entering it, or WorksheetStays while the worksheet is current.
+    FeatureEntry goBackFeature(bool forgetVehicle) override;
     bool isNoCarFeatureCurrent() const;
     bool isLastVisited(std::int32_t nodeId) const;
     bool isVisited(std::int32_t nodeId) const;

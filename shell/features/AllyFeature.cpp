@@ -25,15 +25,15 @@ std::string AllyFeature::findDocument()
     return {};
 }
 
-int AllyFeature::activate()
+FeatureEntry AllyFeature::activate()
 {
     for (;;) {
         std::string path = findDocument();
         if (!path.empty()) {
             setFileName(path);
-            int result = URLFeature::activate();
+            FeatureEntry result = URLFeature::activate();
             // The partner document was shown: the contents' partner row counts as read.
-            if (result == 0)
+            if (result == FeatureEntry::Shown)
                 if (KezApp* app = KezApp::instance())
                     app->setAllyPageShown(1);
             return result;
@@ -42,7 +42,7 @@ int AllyFeature::activate()
         dialog.setPrompt(kDiscPrompt);
         dialog.DoModal();
         if (dialog.answer() != 1)
-            return 1;
+            return FeatureEntry::Failed;
     }
 }
 

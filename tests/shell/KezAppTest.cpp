@@ -74,10 +74,10 @@ enum : UINT {
 class HomeFeature : public Feature {
 public:
     HomeFeature() : Feature(kHomeFeature, 354) {}
-    int activate() override
+    FeatureEntry activate() override
     {
         g_calls.push_back("activate Home");
-        return 0;
+        return FeatureEntry::Shown;
     }
     void focusPage() override { g_calls.push_back("focus Home"); }
     void OnCommand(UINT id) { g_calls.push_back("feature " + std::to_string(id)); }
@@ -92,7 +92,7 @@ END_MESSAGE_MAP()
 class TypedFeature : public Feature {
 public:
     TypedFeature(int type, UINT nameId) : Feature(type, nameId) {}
-    int activate() override { return 0; }
+    FeatureEntry activate() override { return FeatureEntry::Shown; }
     // Only going back is possible.
     bool isCommandEnabled(UINT id) override { return id == 353; }
     void vehicleChanged() override { g_calls.push_back("vehicleChanged " + std::to_string(type())); }
