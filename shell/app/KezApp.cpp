@@ -27,6 +27,7 @@
 #include "platform/os/Text.h"
 #include "platform/resources/Modules.h"
 #include "resources/kez/HelpTopics.h"
+#include "resources/kez/KezResources.h"
 #include "shell/app/AppCommandHandler.h"
 #include "shell/app/AppCommandSeams.h"
 #include "shell/app/ShellServices.h"
@@ -102,7 +103,7 @@ KezApp* KezApp::instance() { return dynamic_cast<KezApp*>(AfxGetApp()); }
 
 BOOL KezApp::InitInstance()
 {
-    version_ = fw::loadResourceString(kVersionString);
+    version_ = fw::loadResourceString(IDS_VERSION);
     if (!loadResourceLibrary())
         return FALSE;
     if (checkSingleInstance())
@@ -216,7 +217,7 @@ bool KezApp::runGuardedStartup()
         lockKeeper_ = &kez::estimateLockKeeper();
         pushFeatureHistory(kHomeFeature);
         if (services.reportToUpdateAgent)
-            services.reportToUpdateAgent(kProgramStartEvent, std::to_string(::getpid()));
+            services.reportToUpdateAgent(IDS_PROGRAM_START_EVENT, std::to_string(::getpid()));
         activateCurrentFeature();
         return true;
     } catch (const KezException& e) {
@@ -278,13 +279,13 @@ bool KezApp::loadResourceLibrary()
 
 bool KezApp::checkSingleInstance()
 {
-    if (!BRReusable::otherInstanceRuns(fw::loadResourceString(kMutexNameString),
-                                       fw::loadResourceString(kGlobalMutexNameString),
+    if (!BRReusable::otherInstanceRuns(fw::loadResourceString(IDS_MUTEX_NAME),
+                                       fw::loadResourceString(IDS_GLOBAL_MUTEX_NAME),
                                        singleInstanceMutex_))
         return false;
-    std::string frameClass = fw::loadResourceString(kFrameClassString);
+    std::string frameClass = fw::loadResourceString(IDS_FRAME_CLASS);
     if (!platform::ProcessWindows::activate(frameClass))
-        AfxMessageBox(kAlreadyRunningMessage, MB_HELP, kAlreadyRunningMessage);
+        AfxMessageBox(IDS_ALREADY_RUNNING, MB_HELP, IDS_ALREADY_RUNNING);
     return true;
 }
 
@@ -314,7 +315,7 @@ void KezApp::onTerminate()
 {
     if (g_splash)
         g_splash->close();
-    AfxMessageBox(kUnexpectedErrorMessage, MB_ICONERROR | MB_HELP | MB_SETFOREGROUND, IDH_UNEXPECTED_ERROR);
+    AfxMessageBox(IDS_UNEXPECTED_ERROR, MB_ICONERROR | MB_HELP | MB_SETFOREGROUND, IDH_UNEXPECTED_ERROR);
     std::abort();
 }
 
@@ -326,7 +327,7 @@ int KezApp::ExitInstance()
 {
     auto& services = shellServices();
     if (services.reportToUpdateAgent)
-        services.reportToUpdateAgent(kProgramEndEvent, std::to_string(::getpid()));
+        services.reportToUpdateAgent(IDS_PROGRAM_END_EVENT, std::to_string(::getpid()));
     dataPathList().refresh(false);
     if (services.stopEstimateService)
         services.stopEstimateService();

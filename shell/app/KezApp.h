@@ -49,22 +49,6 @@ class SubSplitter;
 class UsageLog;
 class WindowFont;
 
-// Strings and messages of the resource library that start-up uses.
-enum StartupString : UINT {
-    kVersionString = 32804,           // in the program's own resources
-    kFrameClassString = 32814,        // "BR.CMainFrame"
-    kMutexNameString = 33002,         // "KIVAppRunning"
-    kGlobalMutexNameString = 33004,   // "Global\KIVAppRunning"
-    kAlreadyRunningMessage = 33003,
-    kUnexpectedErrorMessage = 33030,
-    kIdleMessageString = 57345,
-    kBusyMessageString = 32801,
-    kOnlineTitleString = 23311,
-    kProgramStartEvent = 23330,
-    kNewVehicleEvent = 23332,
-    kProgramEndEvent = 23333,
-};
-
 // The broken-down release date: day of month, month 1 to 12, years since 1900; the rest 0.
 struct ReleaseDateFields {
     std::int32_t second = 0, minute = 0, hour = 0;

@@ -222,7 +222,7 @@ void FeatureStackCommands::OnNewVehicle()
     std::snprintf(text, sizeof text, "%d | %s | %s | %s | %s", carId, car.yearText.c_str(),
                   car.make.c_str(), car.model.c_str(), car.engine.c_str());
     if (services.reportToUpdateAgent)
-        services.reportToUpdateAgent(kNewVehicleEvent, text);
+        services.reportToUpdateAgent(IDS_NEW_VEHICLE_EVENT, text);
     app_.setCurrentCar(carId, nullptr);
 }
 
