@@ -89,10 +89,12 @@ KezApp::KezApp() : CWinApp(nullptr), dbArray_(std::make_unique<KezDbArray>())
         SetCurrentDirectoryA(folder.c_str());
     EnableHtmlHelp();
     enterComApartment();
+    registerAppServices(services());
 }
 
 KezApp::~KezApp()
 {
+    withdrawAppServices(services());
     if (dataHostIsThis_)
         setDataHost(nullptr);
 }
