@@ -113,8 +113,7 @@ set(KEZ_LAYER_RULES
 # through shell/services. The folders that still include shell/app/KezApp.h, until they move too.
 set(KEZ_APP_OBJECT_HEADER shell/app/KezApp.h)
 set(KEZ_STILL_INCLUDE_APP_OBJECT
-  shell/controls shell/debug shell/dialogs/vehicle shell/features shell/frame shell/online
-  shell/owncontrols shell/pages shell/tips shell/urlpage shell/usagelog
+  shell/features shell/frame shell/online shell/urlpage
   pages/views html/article images/display
   estimates/aftermarket estimates/partslabor estimates/service estimates/worksheet)
 # Folders no product code includes: the programs, the tests and their tools.
