@@ -3,7 +3,8 @@
 #include "data/ConnectionManager.h"
 #include "data/FindDlg.h"
 #include "platform/os/Paths.h"
-#include "shell/app/KezApp.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/ProgramSession.h"
 
 namespace kez {
 
@@ -34,8 +35,8 @@ FeatureEntry AllyFeature::activate()
             FeatureEntry result = URLFeature::activate();
             // The partner document was shown: the contents' partner row counts as read.
             if (result == FeatureEntry::Shown)
-                if (KezApp* app = KezApp::instance())
-                    app->setAllyPageShown(1);
+                if (ProgramSession* session = programSession())
+                    session->setAllyPageShown(1);
             return result;
         }
         FindDlg dialog;
