@@ -11,7 +11,7 @@ namespace kez::bench {
 class PlainFeature : public Feature {
 public:
     PlainFeature() : Feature(kDescriptionsFeature, 354) {}
-    int activate() override { return 0; }
+    FeatureEntry activate() override { return FeatureEntry::Shown; }
 };
 
 class NoNavigation : public FeatureCommands {

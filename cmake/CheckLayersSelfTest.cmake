@@ -57,6 +57,10 @@ set(cases
   "shell/features/Bad.cpp|shell/linkwindow/HyperDlg.h|fail"
   "shell/dialogs/vehicle/Bad.cpp|shell/dialogs/datalocation/DirectoryPath.h|fail"
   "shell/usagelog/Good.cpp|shell/app/ShellServices.h|pass"
+  "shell/tips/Bad.cpp|shell/app/KezApp.h|fail"
+  "shell/pages/Bad.h|shell/app/KezApp.h|fail"
+  "shell/app/Good.cpp|shell/app/KezApp.h|pass"
+  "shell/pages/Good.cpp|shell/services/FeatureStack.h|pass"
 )
 set(failures)
 foreach(case IN LISTS cases)

@@ -32,6 +32,10 @@ struct ReleaseDate {
     int year = 0;
 };
 
+// What entering a feature came to: it shows its page, it failed or refused (its own message
+// explained why), or, going back, the worksheet stayed current and was not entered again.
+enum class FeatureEntry { Shown, Failed, WorksheetStays };
+
 class DataHost {
 public:
     // Kez itself; the repair-data library of the catalog (no current vehicle); the shop-system
@@ -48,7 +52,7 @@ public:
     virtual void setCurrentCar(const Car&) {}
     // Back to the previous feature; with `forgetVehicle` the current vehicle is cleared too.
     // The program answers the result of entering that feature.
-    virtual int goBackFeature(bool /*forgetVehicle*/) { return 0; }
+    virtual FeatureEntry goBackFeature(bool /*forgetVehicle*/) { return FeatureEntry::Shown; }
     // The registry's "ReleaseDate" of the installation; nothing when it is missing or unreadable.
     virtual std::optional<ReleaseDate> releaseDate();
     // Runs the disc wait dialog modally and answers its dialog result: in its window when one

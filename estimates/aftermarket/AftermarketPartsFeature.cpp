@@ -76,11 +76,11 @@ bool AftermarketPartsFeature::createCatalog()
     return true;
 }
 
-int AftermarketPartsFeature::activate()
+FeatureEntry AftermarketPartsFeature::activate()
 {
     KezApp* app = KezApp::instance();
     if (!app)
-        return 1;
+        return FeatureEntry::Failed;
     app->enableCommand(kUpCommand, TRUE);
     app->enableCommand(kSearchCommand, TRUE);
     app->enableCommand(kBackCommand, FALSE);
@@ -90,7 +90,7 @@ int AftermarketPartsFeature::activate()
         return showCurrentElement();
     navigator_.reset();
     catalog_.release();
-    return 1;
+    return FeatureEntry::Failed;
 }
 
 bool AftermarketPartsFeature::canLeave() { return !page_ || page_->canLeave(); }
@@ -107,24 +107,24 @@ Page* AftermarketPartsFeature::createPage(GuiView* view, int pageType)
     return PageFactory::instance().createAftermarketPage(this, view, pageType);
 }
 
-int AftermarketPartsFeature::showCurrentElement()
+FeatureEntry AftermarketPartsFeature::showCurrentElement()
 {
     KezApp* app = KezApp::instance();
     if (!app || !navigator_)
-        return 1;
+        return FeatureEntry::Failed;
     std::int32_t carId = app->ensureVehicle(false);
     if (!navigator_->mapCurrentVehicle(carId)) {
         page_ = nullptr;
-        return 1;
+        return FeatureEntry::Failed;
     }
     navigator_->noteShown();
     page_ = dynamic_cast<AftermarketPartsPage*>(showPage(kAftermarketPageType));
     if (!page_) {
         app->handleDbError(nullptr);
-        return 1;
+        return FeatureEntry::Failed;
     }
     page_->showElement(navigator_->currentElement());
-    return 0;
+    return FeatureEntry::Shown;
 }
 
 void AftermarketPartsFeature::navigateTo(ICatalogElement* element)

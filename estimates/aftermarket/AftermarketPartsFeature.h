@@ -28,14 +28,14 @@ public:
     AftermarketPartsFeature();
     ~AftermarketPartsFeature() override;
 
-    int activate() override;
+    FeatureEntry activate() override;
     bool canLeave() override;
     void vehicleChanged() override;
     Page* createPage(GuiView* view, int pageType) override;
 
     bool createCatalog();
-    // 0 when a page shows the current element, 1 when nothing is shown.
-    int showCurrentElement();
+    // Shown when a page shows the current element, Failed when nothing is shown.
+    FeatureEntry showCurrentElement();
     void navigateTo(ICatalogElement* element);
     void markVisited(IQSQuery* item);
     bool wasVisited(IQSQuery* item) const;

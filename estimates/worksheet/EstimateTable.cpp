@@ -9,7 +9,8 @@
 #include "platform/framework/GdiWrappers.h"
 #include "platform/gui/Gdi.h"
 #include "platform/gui/SystemMetrics.h"
-#include "shell/app/KezApp.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/ProgramSession.h"
 #include "shell/controls/WindowFont.h"
 
 namespace kez {
@@ -147,9 +148,9 @@ void EstimateTable::initGrid()
 {
     releaseGdi();
     int charWidth = kDefaultCharWidth;
-    if (KezApp* app = KezApp::instance(); app && app->windowFont()) {
-        font_ = app->windowFont()->createFont();
-        charWidth = std::max(1, app->windowFont()->textWidth("x"));
+    if (ProgramSession* session = programSession(); session && session->windowFont()) {
+        font_ = session->windowFont()->createFont();
+        charWidth = std::max(1, session->windowFont()->textWidth("x"));
     }
     if (font_)
         SetFont(CFont::FromHandle(font_), TRUE);

@@ -233,11 +233,11 @@ void WorksheetPage::OnToggleCustomerFields()
 
 WorksheetFeature::WorksheetFeature() : Feature(kWorksheetFeature, kNameId, true) {}
 
-int WorksheetFeature::activate()
+FeatureEntry WorksheetFeature::activate()
 {
     KezApp* app = KezApp::instance();
     if (!app)
-        return 1;
+        return FeatureEntry::Failed;
     try {
         app->enableCommand(kUpCommand, TRUE);
         app->enableCommand(kBackCommand, FALSE);
@@ -251,9 +251,9 @@ int WorksheetFeature::activate()
             page_->fill();
     } catch (const KezException& e) {
         app->handleDbError(&e);
-        return 1;
+        return FeatureEntry::Failed;
     }
-    return 0;
+    return FeatureEntry::Shown;
 }
 
 bool WorksheetFeature::canEnter()

@@ -90,7 +90,7 @@ public:
 
     WorksheetFeature();
 
-    int activate() override;
+    FeatureEntry activate() override;
     bool canEnter() override;
     bool canLeave() override;
     void deactivate() override { page_ = nullptr; }

@@ -10,6 +10,8 @@
 #include "platform/framework/WinApp.h"
 #include "platform/gui/SystemMetrics.h"
 #include "shell/app/KezApp.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/FeatureStack.h"
 #include "shell/controls/Colors.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/Page.h"
@@ -38,12 +40,12 @@ std::string sequence(int parameter, char final)
 // 0 not visited, 1 the node visited last, 2 visited before.
 int visitState(std::int32_t id)
 {
-    KezApp* app = KezApp::instance();
-    if (!app)
+    FeatureStack* features = featureStack();
+    if (!features)
         return 0;
-    if (app->isLastVisited(id))
+    if (features->isLastVisited(id))
         return 1;
-    return app->isVisited(id) ? 2 : 0;
+    return features->isVisited(id) ? 2 : 0;
 }
 
 const char* arrowName(int state)

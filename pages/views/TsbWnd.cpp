@@ -11,6 +11,8 @@
 #include "platform/gui/SystemMetrics.h"
 #include "resources/kez/BulletinResources.h"
 #include "shell/app/KezApp.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/FeatureStack.h"
 #include "shell/controls/Colors.h"
 #include "shell/features/GuiView.h"
 #include "shell/frame/NamedBitmaps.h"
@@ -331,7 +333,7 @@ void TsbWnd::OnPaint()
     select(walk.font);
     int iconFont = fonts_->selectFont(10, kProportionalFamily, kBold);
     int iconLine = fonts_->lineHeight();
-    KezApp* app = KezApp::instance();
+    FeatureStack* features = featureStack();
     for (cursor.next(); !cursor.atEnd(); cursor.next()) {
         walk.take(cursor);
         int kind = cursor.kind();
@@ -346,7 +348,7 @@ void TsbWnd::OnPaint()
             if (walk.link) {
                 fonts_->setCurrentFont(walk.font);
                 font = fonts_->selectFont(10, kKeepFamily, kBold | kUnderline);
-                colour = app && app->isVisited(walk.link->number) ? c.visitedLink : c.jump;
+                colour = features && features->isVisited(walk.link->number) ? c.visitedLink : c.jump;
             }
             select(font);
             dc.SetTextColor(colour);

@@ -29,8 +29,12 @@
 #define IDD_IMAGE_SETTINGS          126
 #define IDC_IMAGE_SIZE_FIRST        337
 #define IDC_IMAGE_MODE_FIRST        338
+// The stored choices' texts: the view modes in the dialog's order, then the mouse modes.
 #define IDS_IMAGE_SIZE_ACTUAL       32750
+#define IDS_IMAGE_SIZE_FIT_WINDOW   32751
+#define IDS_IMAGE_SIZE_FIT_WIDTH    32752
 #define IDS_IMAGE_MODE_ZOOM         32753
+#define IDS_IMAGE_MODE_PAN          32754
 #define IDS_IMAGE_TOOLBAR_FAILED    40100
 #define IDH_IMAGE_TOOLBAR_FAILED    3017
 

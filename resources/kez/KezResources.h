@@ -22,3 +22,26 @@
 #define IDS_DISC_DIALOG_FIRST      23408
 #define IDS_DISC_DIALOG_SECOND     23118
 #define IDC_LINK_CURSOR            820
+
+// The application object's strings and messages.
+#define IDS_VERSION                32804
+#define IDS_FRAME_CLASS            32814
+#define IDS_MUTEX_NAME             33002
+#define IDS_ALREADY_RUNNING        33003
+#define IDS_GLOBAL_MUTEX_NAME      33004
+#define IDS_UNEXPECTED_ERROR       33030
+#define IDS_BUSY                   32801
+#define IDS_ONLINE_TITLE           23311
+// The events of the program's life reported to the update agent.
+#define IDS_PROGRAM_START_EVENT    23330
+#define IDS_NEW_VEHICLE_EVENT      23332
+#define IDS_PROGRAM_END_EVENT      23333
+
+// The application commands' strings and messages.
+#define IDS_PRINTING_STATUS        32803
+#define IDS_MOTD_FAILED            40114
+#define IDS_NO_DB_FOR_NAVIGATOR    40117
+#define IDS_NO_ANNOTATIONS         40118
+#define IDS_FILE_NOT_FOUND         41013
+#define IDS_NO_CHART_PROGRAM       42138
+#define IDS_CHART_MISSING          42204

@@ -19,8 +19,10 @@
 #include "platform/gui/SystemMetrics.h"
 #include "platform/gui/Window.h"
 #include "platform/os/Paths.h"
+#include "resources/kez/AnnotationResources.h"
 #include "resources/kez/FeatureCommands.h"
 #include "resources/kez/HelpTopics.h"
+#include "resources/kez/KezResources.h"
 #include "shell/app/AppCommandSeams.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
@@ -285,14 +287,14 @@ void AppCommandHandler::OnChart()
 {
     std::string path = platform::joinPath(platform::folderPart(programPath()), "Chart.pdf");
     if (!platform::fileExists(path)) {
-        std::string text = resourceString(kChartMissingString, {path});
-        AfxMessageBox(text.c_str(), MB_HELP, kChartMissingString);
+        std::string text = resourceString(IDS_CHART_MISSING, {path});
+        AfxMessageBox(text.c_str(), MB_HELP, IDS_CHART_MISSING);
         return;
     }
     char program[MAX_PATH];
     if (reinterpret_cast<std::intptr_t>(FindExecutableA(path.c_str(), nullptr, program)) ==
         SE_ERR_NOASSOC) {
-        AfxMessageBox(kNoChartProgramMessage, MB_HELP, static_cast<UINT>(-1));
+        AfxMessageBox(IDS_NO_CHART_PROGRAM, MB_HELP, static_cast<UINT>(-1));
         return;
     }
     openDocument(path);
@@ -338,13 +340,13 @@ void AppCommandHandler::OnAnnotationNavigator()
     if (!a)
         return;
     if (!a->currentDb()) {
-        AfxMessageBox(kNoDbForNavigatorMessage, MB_ICONERROR, IDH_NO_DB_FOR_NAVIGATOR);
+        AfxMessageBox(IDS_NO_DB_FOR_NAVIGATOR, MB_ICONERROR, IDH_NO_DB_FOR_NAVIGATOR);
         return;
     }
     const AppCommandSeams& seams = appCommandSeams();
     callSeam(seams.loadAnnotationFile);
     if (callSeam(seams.countFeatureAnnotations, currentType()) < 1) {
-        AfxMessageBox(kNoAnnotationsMessage, MB_ICONINFORMATION, IDH_NO_ANNOTATIONS);
+        AfxMessageBox(IDS_NO_ANNOTATIONS, MB_ICONINFORMATION, IDH_NO_ANNOTATIONS);
         return;
     }
     if (a->annotationNavigator())
@@ -372,7 +374,7 @@ void AppCommandHandler::OnMessageOfTheDay()
         read = false;
     }
     if (!read) {
-        AfxMessageBox(kMotdFailedMessage, MB_ICONERROR, IDH_MESSAGE_OF_THE_DAY_NOT_READ);
+        AfxMessageBox(IDS_MOTD_FAILED, MB_ICONERROR, IDH_MESSAGE_OF_THE_DAY_NOT_READ);
         return;
     }
     AfxMessageBox(text.c_str(), MB_ICONINFORMATION, IDH_MESSAGE_OF_THE_DAY);
@@ -386,7 +388,7 @@ void AppCommandHandler::OnPrint()
     Page* page = printPage();
     if (!a || !page)
         return;
-    a->beginWaitWithStatus(kPrintingStatusString);
+    a->beginWaitWithStatus(IDS_PRINTING_STATUS);
     std::string title;
     a->vehicleTitleLine(title);
     UINT nameId = a->currentFeatureNameId();
@@ -450,10 +452,10 @@ void AppCommandHandler::OnImageSettings()
     auto [size, mode] = *choice;
     if (size >= 0 && size <= 2)
         writeProfileString("options", "PreferredImageSize",
-                           resourceString(kImageSizeStrings + static_cast<UINT>(size)));
+                           resourceString(IDS_IMAGE_SIZE_ACTUAL + static_cast<UINT>(size)));
     if (mode >= 0 && mode <= 1)
         writeProfileString("options", "PreferredImageMode",
-                           resourceString(kImageModeStrings + static_cast<UINT>(mode)));
+                           resourceString(IDS_IMAGE_MODE_ZOOM + static_cast<UINT>(mode)));
 }
 
 void AppCommandHandler::OnPanelOptions()
@@ -616,7 +618,7 @@ std::string findProgramFile(const std::string& name)
             found = path;
     }
     if (found.empty()) {
-        std::string text = resourceString(kFileNotFoundMessage, {name, lookedFor});
+        std::string text = resourceString(IDS_FILE_NOT_FOUND, {name, lookedFor});
         AfxMessageBox(text.c_str(), MB_ICONERROR | MB_HELP, IDH_FILE_NOT_FOUND);
     }
     return found;

@@ -59,20 +59,6 @@ enum AppCommand : UINT {
     kFaxCommand = ID_FAX_COVER_SHEET,
 };
 
-// Strings and messages of the resource library the commands use.
-enum AppCommandString : UINT {
-    kOnlineSetupString = 23308,
-    kImageSizeStrings = 32750,  // 32750 to 32752
-    kImageModeStrings = 32753,  // 32753 and 32754
-    kPrintingStatusString = 32803,
-    kMotdFailedMessage = 40114,
-    kNoDbForNavigatorMessage = 40117,
-    kNoAnnotationsMessage = 40118,
-    kFileNotFoundMessage = 41013,
-    kNoChartProgramMessage = 42138,
-    kChartMissingString = 42204,
-};
-
 class AppCommandHandler : public CCmdTarget {
 public:
     // Reads "Options"/"AnnotationNavigation": 0 removes the annotation navigator from the menu.

@@ -27,6 +27,7 @@
 #include "platform/os/Text.h"
 #include "platform/resources/Modules.h"
 #include "resources/kez/HelpTopics.h"
+#include "resources/kez/KezResources.h"
 #include "shell/app/AppCommandHandler.h"
 #include "shell/app/AppCommandSeams.h"
 #include "shell/app/ShellServices.h"
@@ -88,10 +89,12 @@ KezApp::KezApp() : CWinApp(nullptr), dbArray_(std::make_unique<KezDbArray>())
         SetCurrentDirectoryA(folder.c_str());
     EnableHtmlHelp();
     enterComApartment();
+    registerAppServices(services());
 }
 
 KezApp::~KezApp()
 {
+    withdrawAppServices(services());
     if (dataHostIsThis_)
         setDataHost(nullptr);
 }
@@ -102,7 +105,7 @@ KezApp* KezApp::instance() { return dynamic_cast<KezApp*>(AfxGetApp()); }
 
 BOOL KezApp::InitInstance()
 {
-    version_ = fw::loadResourceString(kVersionString);
+    version_ = fw::loadResourceString(IDS_VERSION);
     if (!loadResourceLibrary())
         return FALSE;
     if (checkSingleInstance())
@@ -216,7 +219,7 @@ bool KezApp::runGuardedStartup()
         lockKeeper_ = &kez::estimateLockKeeper();
         pushFeatureHistory(kHomeFeature);
         if (services.reportToUpdateAgent)
-            services.reportToUpdateAgent(kProgramStartEvent, std::to_string(::getpid()));
+            services.reportToUpdateAgent(IDS_PROGRAM_START_EVENT, std::to_string(::getpid()));
         activateCurrentFeature();
         return true;
     } catch (const KezException& e) {
@@ -278,13 +281,13 @@ bool KezApp::loadResourceLibrary()
 
 bool KezApp::checkSingleInstance()
 {
-    if (!BRReusable::otherInstanceRuns(fw::loadResourceString(kMutexNameString),
-                                       fw::loadResourceString(kGlobalMutexNameString),
+    if (!BRReusable::otherInstanceRuns(fw::loadResourceString(IDS_MUTEX_NAME),
+                                       fw::loadResourceString(IDS_GLOBAL_MUTEX_NAME),
                                        singleInstanceMutex_))
         return false;
-    std::string frameClass = fw::loadResourceString(kFrameClassString);
+    std::string frameClass = fw::loadResourceString(IDS_FRAME_CLASS);
     if (!platform::ProcessWindows::activate(frameClass))
-        AfxMessageBox(kAlreadyRunningMessage, MB_HELP, kAlreadyRunningMessage);
+        AfxMessageBox(IDS_ALREADY_RUNNING, MB_HELP, IDS_ALREADY_RUNNING);
     return true;
 }
 
@@ -314,7 +317,7 @@ void KezApp::onTerminate()
 {
     if (g_splash)
         g_splash->close();
-    AfxMessageBox(kUnexpectedErrorMessage, MB_ICONERROR | MB_HELP | MB_SETFOREGROUND, IDH_UNEXPECTED_ERROR);
+    AfxMessageBox(IDS_UNEXPECTED_ERROR, MB_ICONERROR | MB_HELP | MB_SETFOREGROUND, IDH_UNEXPECTED_ERROR);
     std::abort();
 }
 
@@ -326,7 +329,7 @@ int KezApp::ExitInstance()
 {
     auto& services = shellServices();
     if (services.reportToUpdateAgent)
-        services.reportToUpdateAgent(kProgramEndEvent, std::to_string(::getpid()));
+        services.reportToUpdateAgent(IDS_PROGRAM_END_EVENT, std::to_string(::getpid()));
     dataPathList().refresh(false);
     if (services.stopEstimateService)
         services.stopEstimateService();

@@ -30,6 +30,12 @@
 #include "platform/framework/WinApp.h"
 #include "platform/os/Paths.h"
 #include "shell/app/ShellCommands.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/FeatureStack.h"
+#include "shell/services/MainWindowBars.h"
+#include "shell/services/OpenData.h"
+#include "shell/services/PaneViews.h"
+#include "shell/services/ProgramSession.h"
 
 namespace kez {
 
@@ -48,22 +54,6 @@ class SplashScreen;
 class SubSplitter;
 class UsageLog;
 class WindowFont;
-
-// Strings and messages of the resource library that start-up uses.
-enum StartupString : UINT {
-    kVersionString = 32804,           // in the program's own resources
-    kFrameClassString = 32814,        // "BR.CMainFrame"
-    kMutexNameString = 33002,         // "KIVAppRunning"
-    kGlobalMutexNameString = 33004,   // "Global\KIVAppRunning"
-    kAlreadyRunningMessage = 33003,
-    kUnexpectedErrorMessage = 33030,
-    kIdleMessageString = 57345,
-    kBusyMessageString = 32801,
-    kOnlineTitleString = 23311,
-    kProgramStartEvent = 23330,
-    kNewVehicleEvent = 23332,
-    kProgramEndEvent = 23333,
-};
 
 // The broken-down release date: day of month, month 1 to 12, years since 1900; the rest 0.
 struct ReleaseDateFields {
@@ -84,7 +74,14 @@ enum class PaneLayout { SideBySide, Rows, ThreePanes };
 // Whether asking for a pane of a maximised layout tiles the panes again.
 enum class PaneRetile { Keep, Tile };
 
-class KezApp : public CWinApp, public DataHost, public VehicleHost {
+class KezApp : public CWinApp,
+               public DataHost,
+               public VehicleHost,
+               public FeatureStack,
+               public PaneViews,
+               public OpenData,
+               public ProgramSession,
+               public MainWindowBars {
 public:
     // Reads the installation folder from the registry and makes it the working folder.
     KezApp();
@@ -117,7 +114,7 @@ public:
     // The layout of the splitters shown (side by side when there are none).
     PaneLayout paneLayout() const;
     // The main window's active view, or the single page's view.
-    GuiView* activeView();
+    GuiView* activeView() override;
     void createSplitters(int pane, PaneLayout layout);
     void removeSplitters();
     void OnTilePanes();
@@ -138,21 +135,21 @@ public:
     GuiView* currentView() const { return currentView_; }
 
     // --- Features (the part of the feature stack that start-up and the route use)
-    Feature* currentFeature() const;
+    Feature* currentFeature() const override;
     Feature* featureOfType(int type) const;
     void pushFeatureHistory(int type);
     int popFeatureHistory();
     const std::deque<int>& featureHistory() const { return featureHistory_; }
     UINT currentFeatureNameId() const;
     void activateCurrentFeature();
-    int enterFeature(Feature& feature);
+    FeatureEntry enterFeature(Feature& feature);
     void deleteFeatures();
     // Back to the previous feature; with `forgetVehicle` the vehicle and its data bases go too.
-    // The result of entering it, or 6 while the worksheet is current.
-    int goBackFeature(bool forgetVehicle) override;
+    // The result of entering it, or WorksheetStays while the worksheet is current.
+    FeatureEntry goBackFeature(bool forgetVehicle) override;
     bool isNoCarFeatureCurrent() const;
-    bool isLastVisited(std::int32_t nodeId) const;
-    bool isVisited(std::int32_t nodeId) const;
+    bool isLastVisited(std::int32_t nodeId) const override;
+    bool isVisited(std::int32_t nodeId) const override;
     // True when the feature became current (false: refused, or already current);
     // forceShowFeature switches without the refusal checks.
     bool showFeature(int type);
@@ -185,7 +182,10 @@ public:
     CCmdTarget* featureCommands();
     // Opens a data base of the kind (tests replace it).
     virtual std::unique_ptr<KezDb> openDbConnection(int kind, Car* car);
-    const std::vector<std::unique_ptr<Feature>>& mainFeatures() const { return mainFeatures_; }
+    const std::vector<std::unique_ptr<Feature>>& mainFeatures() const override
+    {
+        return mainFeatures_;
+    }
     const std::vector<std::unique_ptr<Feature>>& sideFeatures() const { return sideFeatures_; }
 
     // --- Fonts
@@ -209,21 +209,21 @@ public:
 
     // --- Accessors
     int systemFontHeight() const { return systemFontHeight_; }
-    WindowFont* windowFont() const { return windowFont_.get(); }
+    WindowFont* windowFont() const override { return windowFont_.get(); }
     KezDbArray* dbArray() const { return dbArray_.get(); }
-    KezDb* currentDb() const;
-    std::int32_t currentCarId() const { return currentCarId_; }
+    KezDb* currentDb() const override;
+    std::int32_t currentCarId() const override { return currentCarId_; }
     std::int32_t onlineCarId() const { return onlineCarId_; }
     void setOnlineCarId(std::int32_t id);
-    CurrentVehicle* currentVehicle() const { return currentVehicle_.get(); }
-    PrinterManager* printer() const { return printer_.get(); }
+    CurrentVehicle* currentVehicle() const override { return currentVehicle_.get(); }
+    PrinterManager* printer() const override { return printer_.get(); }
     EstimateLockKeeper* estimateLockKeeper() const { return lockKeeper_; }
     int edition() const { return edition_; }
-    std::string version() const { return version_; }
+    std::string version() const override { return version_; }
     void fontSettings(std::string& name, int& pointOffset) const;
-    CWnd* mainWindow() const { return m_pMainWnd; }
+    CWnd* mainWindow() const override { return m_pMainWnd; }
     CMainFrame* mainFrame() const;
-    void setActive(bool active) { active_ = active; }
+    void setActive(bool active) override { active_ = active; }
     bool isActive() const { return active_; }
     void setVehicleFromDde(bool fromDde) { vehicleFromDde_ = fromDde; }
     bool vehicleFromDde() const { return vehicleFromDde_; }
@@ -235,9 +235,9 @@ public:
     UsageLog* usageLog() const { return usageLog_.get(); }
     // Whether the partner page has been seen in this run (the contents' partner row shows it).
     int allyPageShown() const { return allyPageShown_; }
-    void setAllyPageShown(int shown) { allyPageShown_ = shown; }
-    CWnd* homePicture() const { return homePicture_; }
-    void setHomePicture(CWnd* picture) { homePicture_ = picture; }
+    void setAllyPageShown(int shown) override { allyPageShown_ = shown; }
+    CWnd* homePicture() const override { return homePicture_; }
+    void setHomePicture(CWnd* picture) override { homePicture_ = picture; }
     // The modeless annotation dialogs (made by the annotations; null when not open).
     CWnd* annotationPlaceDialog() const { return annotationPlaceDialog_; }
     void setAnnotationPlaceDialog(CWnd* dialog) { annotationPlaceDialog_ = dialog; }
@@ -250,12 +250,12 @@ public:
 
     // --- Forwarders to the main window (nothing without one)
     BOOL enableCommand(UINT id, BOOL enable);
-    CToolBar* toolBar() const;
+    CToolBar* toolBar() const override;
     void setTitleCaption(const char* text);
     void setTitleLine(int side, const char* text);
     void setTitleBitmap(const char* name);
     void setTitleSplit(int x);
-    void setTitleHighlight(COLORREF background);
+    void setTitleHighlight(COLORREF background) override;
     std::string titleCaption() const;
 
     // --- Start-up steps
@@ -291,6 +291,8 @@ private:
     void closeSplash();
     void createMainWindow();
     void paintMainWindowOnce();
+    // This application as each of the services the shell's folders find in AppServices.
+    AppServices services() { return {this, this, this, this, this}; }
 
     ReleaseDateFields releaseDate_;
     int edition_ = 0;

@@ -9,6 +9,7 @@
 #include "platform/framework/Menu.h"
 #include "platform/gui/Shell.h"
 #include "platform/os/Paths.h"
+#include "resources/kez/UrlPageResources.h"
 #include "shell/app/AppCommandHandler.h"
 #include "shell/app/KezApp.h"
 #include "shell/debug/DebugDialogs.h"
@@ -88,7 +89,7 @@ void KezApp::adjustMenus()
             help->RemoveMenu(kWhatsNewPosition, MF_BYPOSITION);
     if (CMenu* first = menu->GetSubMenu(0))
         first->InsertMenu(kPanelOptionsCommand, MF_BYCOMMAND | MF_STRING, kOnlineSetupCommand,
-                          (fw::loadResourceString(kOnlineSetupString) + "...").c_str());
+                          (fw::loadResourceString(IDS_ONLINE_SETUP_TITLE) + "...").c_str());
 }
 
 }  // namespace kez

@@ -222,7 +222,7 @@ void FeatureStackCommands::OnNewVehicle()
     std::snprintf(text, sizeof text, "%d | %s | %s | %s | %s", carId, car.yearText.c_str(),
                   car.make.c_str(), car.model.c_str(), car.engine.c_str());
     if (services.reportToUpdateAgent)
-        services.reportToUpdateAgent(kNewVehicleEvent, text);
+        services.reportToUpdateAgent(IDS_NEW_VEHICLE_EVENT, text);
     app_.setCurrentCar(carId, nullptr);
 }
 
@@ -298,12 +298,12 @@ bool KezApp::isVisited(std::int32_t nodeId) const
     return feature && feature->isVisited(nodeId);
 }
 
-int KezApp::enterFeature(Feature& feature)
+FeatureEntry KezApp::enterFeature(Feature& feature)
 {
     if (!feature.canEnter())
-        return 1;
-    int result = feature.activate();
-    if (result != 1)
+        return FeatureEntry::Failed;
+    FeatureEntry result = feature.activate();
+    if (result != FeatureEntry::Failed)
         if (CMainFrame* frame = mainFrame())
             frame->showTitleBar(feature.showsTitleBar());
     return result;
@@ -356,7 +356,7 @@ void KezApp::activateCurrentFeature()
         inSide = inSide || f.get() == feature;
     if (inMain) {
         feature->deactivate();
-        if (enterFeature(*feature) == 1) {
+        if (enterFeature(*feature) == FeatureEntry::Failed) {
             if (type == kAftermarketFeature) {
                 feature->vehicleChanged();
                 showFeature(kHomeFeature);
@@ -377,7 +377,7 @@ void KezApp::activateCurrentFeature()
         featureHistory_.push_back(type);
     } else if (inSide) {
         feature->deactivate();
-        if (enterFeature(*feature) == 1)
+        if (enterFeature(*feature) == FeatureEntry::Failed)
             sendToMain(m_pMainWnd, kPreviousFeatureCommand);
     }
 }
@@ -394,7 +394,7 @@ void KezApp::forgetCurrentVehicle()
         currentVehicle_->clearCar();
 }
 
-int KezApp::goBackFeature(bool forgetVehicle)
+FeatureEntry KezApp::goBackFeature(bool forgetVehicle)
 {
     while (m_nWaitCursorCount > 0)
         DoWaitCursor(-1);
@@ -405,8 +405,8 @@ int KezApp::goBackFeature(bool forgetVehicle)
         featureHistory_.pop_back();
     current = currentFeature();
     if (current && current->type() == kWorksheetFeature)
-        return kWorksheetFeature;
-    return current ? enterFeature(*current) : 1;
+        return FeatureEntry::WorksheetStays;
+    return current ? enterFeature(*current) : FeatureEntry::Failed;
 }
 
 void KezApp::deleteFeatures()

@@ -6,6 +6,7 @@
 #include "data/KezDbConnection.h"
 #include "platform/browser/Fetcher.h"
 #include "platform/framework/View.h"
+#include "resources/kez/KezResources.h"
 #include "shell/app/AppCommandHandler.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
@@ -88,12 +89,12 @@ void KezApp::DoWaitCursor(int code)
     CWinApp::DoWaitCursor(code);
     if (m_nWaitCursorCount <= 0) {
         if (m_pMainWnd && m_pMainWnd->m_hWnd) {
-            showStatusString(m_pMainWnd, kIdleMessageString);
+            showStatusString(m_pMainWnd, AFX_IDS_IDLEMESSAGE);
             repaintActiveView(m_pMainWnd);
         }
         statusHeld_ = false;
     } else if (!statusHeld_ && m_pMainWnd && m_pMainWnd->m_hWnd) {
-        showStatusString(m_pMainWnd, kBusyMessageString);
+        showStatusString(m_pMainWnd, IDS_BUSY);
         repaintActiveView(m_pMainWnd);
     }
 }
@@ -110,7 +111,7 @@ void KezApp::setStatusMessage(UINT stringId)
 {
     if (!m_pMainWnd || !m_pMainWnd->m_hWnd)
         return;
-    showStatusString(m_pMainWnd, stringId ? stringId : static_cast<UINT>(kIdleMessageString));
+    showStatusString(m_pMainWnd, stringId ? stringId : AFX_IDS_IDLEMESSAGE);
     repaintActiveView(m_pMainWnd);
 }
 
@@ -118,7 +119,7 @@ void KezApp::currentDbTitle(std::string& text)
 {
     Feature* feature = currentFeature();
     if (feature && feature->type() == kOnlineFeature)
-        text = fw::loadResourceString(kOnlineTitleString);
+        text = fw::loadResourceString(IDS_ONLINE_TITLE);
     else if (KezDb* db = currentDb())
         text = db->name();
 }

@@ -2,8 +2,9 @@
 
 #include "platform/framework/WinApp.h"
 #include "platform/resources/Modules.h"
-#include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/ProgramSession.h"
 
 namespace kez {
 
@@ -22,8 +23,8 @@ BOOL CAboutDlg::OnInitDialog()
         if (bytes)
             SetDlgItemText(IDC_NOTICE, std::string(bytes, size).c_str());
     }
-    KezApp* app = KezApp::instance();
-    std::string version = (app ? app->version() : std::string()) + ".1000";
+    ProgramSession* session = programSession();
+    std::string version = (session ? session->version() : std::string()) + ".1000";
     SetDlgItemText(IDC_VERSION, version.c_str());
     return TRUE;
 }

@@ -2,10 +2,12 @@
 
 #include <cstdio>
 
+#include "platform/framework/Wnd.h"
 #include "platform/gui/Gdi.h"
 #include "platform/gui/SystemMetrics.h"
 #include "platform/gui/Window.h"
-#include "shell/app/KezApp.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/MainWindowBars.h"
 #include "settings/ProfileFunctions.h"
 
 namespace kez {
@@ -79,10 +81,10 @@ int setHighlightBars(bool on)
         return 0;
     g_highlightBars = on;
     g_colors.window = GetSysColor(COLOR_WINDOW);
-    KezApp* app = KezApp::instance();
-    if (app && app->toolBar()) {
-        app->setTitleHighlight(on ? kHighlightTitleColor : g_colors.buttonFace);
-        if (CWnd* main = app->mainWindow())
+    MainWindowBars* bars = mainWindowBars();
+    if (bars && bars->toolBar()) {
+        bars->setTitleHighlight(on ? kHighlightTitleColor : g_colors.buttonFace);
+        if (CWnd* main = bars->mainWindow())
             main->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     }
     return 1;

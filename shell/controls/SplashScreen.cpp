@@ -4,7 +4,8 @@
 #include "platform/gui/Messages.h"
 #include "platform/gui/SystemMetrics.h"
 #include "platform/gui/Window.h"
-#include "shell/app/KezApp.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/ProgramSession.h"
 
 namespace kez {
 
@@ -105,8 +106,8 @@ void SplashScreen::paint(HDC dc)
     SelectObject(source, old);
     DeleteDC(source);
     if (g_edition == 0) {
-        KezApp* app = KezApp::instance();
-        std::string text = "Version " + (app ? app->version() : std::string());
+        ProgramSession* session = programSession();
+        std::string text = "Version " + (session ? session->version() : std::string());
         bool wide = GetSystemMetrics(SM_CXSCREEN) >= 1024;
         HFONT font = CreateFontA(0, 0, 0, 0, 900, TRUE, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Verdana");
         HGDIOBJ oldFont = SelectObject(dc, font);
@@ -141,8 +142,8 @@ LRESULT SplashScreen::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
         }
         break;
     case WM_ACTIVATEAPP:
-        if (KezApp* app = KezApp::instance())
-            app->setActive(wParam != 0);
+        if (ProgramSession* session = programSession())
+            session->setActive(wParam != 0);
         break;
     default:
         break;

@@ -7,7 +7,9 @@
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Controls.h"
 #include "resources/kez/KezResources.h"
-#include "shell/app/KezApp.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/OpenData.h"
+#include "shell/services/ProgramSession.h"
 
 namespace kez {
 
@@ -145,8 +147,8 @@ void HelpDebugDlg::OnOpenTopic()
 
 int printPlainText(const std::string& text, bool escape, const std::string* title)
 {
-    KezApp* app = KezApp::instance();
-    PrinterManager* printer = app ? app->printer() : nullptr;
+    ProgramSession* session = programSession();
+    PrinterManager* printer = session ? session->printer() : nullptr;
     if (!printer)
         return 0;
     std::string printed = text;
@@ -160,17 +162,17 @@ int printPlainText(const std::string& text, bool escape, const std::string* titl
 std::string vehicleTitleLine()
 {
     std::string line;
-    KezApp* app = KezApp::instance();
-    if (app && app->currentVehicle()) {
-        Car car = app->currentVehicle()->copyCar();
+    OpenData* data = openData();
+    if (data && data->currentVehicle()) {
+        Car car = data->currentVehicle()->copyCar();
         if (car.carId != 0)
             line = car.yearText + " " + car.make + " " + car.model + " " + car.engine + "       ";
     }
     CString name;
     if (name.LoadString(IDS_PROGRAM_NAME))
         line += static_cast<const char*>(name);
-    if (app)
-        line += app->version();
+    if (ProgramSession* session = programSession())
+        line += session->version();
     return line;
 }
 

@@ -12,7 +12,10 @@
 #include "platform/os/Clock.h"
 #include "platform/os/Paths.h"
 #include "resources/kez/ShellToolResources.h"
-#include "shell/app/KezApp.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/FeatureStack.h"
+#include "shell/services/OpenData.h"
+#include "shell/services/ProgramSession.h"
 #include "shell/debug/DebugDialogs.h"
 #include "shell/features/Feature.h"
 #include "settings/ProfileFunctions.h"
@@ -153,22 +156,24 @@ END_MESSAGE_MAP()
 BOOL WhereAmI::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    KezApp* app = KezApp::instance();
-    PrinterManager* printer = app ? app->printer() : nullptr;
+    ProgramSession* session = programSession();
+    PrinterManager* printer = session ? session->printer() : nullptr;
     if (CWnd* print = GetDlgItem(kWherePrint))
         print->EnableWindow(printer && printer->canPrint(PrinterManager::kPrintCommand));
 
     facts_ = WhereAmIFacts{};
-    if (auto* db = dynamic_cast<KezDbConnection*>(app ? app->currentDb() : nullptr)) {
+    OpenData* data = openData();
+    if (auto* db = dynamic_cast<KezDbConnection*>(data ? data->currentDb() : nullptr)) {
         facts_.disc = db->discName();
         facts_.discId = db->devicePath();
     }
-    if (app && app->currentVehicle())
-        facts_.car = app->currentVehicle()->copyCar();
+    if (data && data->currentVehicle())
+        facts_.car = data->currentVehicle()->copyCar();
     facts_.vehicle = facts_.car.description;
-    if (app)
-        facts_.version = app->version();
-    if (Feature* feature = app ? app->currentFeature() : nullptr)
+    if (session)
+        facts_.version = session->version();
+    FeatureStack* features = featureStack();
+    if (Feature* feature = features ? features->currentFeature() : nullptr)
         facts_.path = whereAmIPathOf(*feature);
 
     for (const std::string& line : whereAmIListLines(facts_.path))

@@ -3,7 +3,8 @@
 #include "data/ConnectionManager.h"
 #include "data/FindDlg.h"
 #include "platform/os/Paths.h"
-#include "shell/app/KezApp.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/ProgramSession.h"
 
 namespace kez {
 
@@ -25,24 +26,24 @@ std::string AllyFeature::findDocument()
     return {};
 }
 
-int AllyFeature::activate()
+FeatureEntry AllyFeature::activate()
 {
     for (;;) {
         std::string path = findDocument();
         if (!path.empty()) {
             setFileName(path);
-            int result = URLFeature::activate();
+            FeatureEntry result = URLFeature::activate();
             // The partner document was shown: the contents' partner row counts as read.
-            if (result == 0)
-                if (KezApp* app = KezApp::instance())
-                    app->setAllyPageShown(1);
+            if (result == FeatureEntry::Shown)
+                if (ProgramSession* session = programSession())
+                    session->setAllyPageShown(1);
             return result;
         }
         FindDlg dialog;
         dialog.setPrompt(kDiscPrompt);
         dialog.DoModal();
         if (dialog.answer() != 1)
-            return 1;
+            return FeatureEntry::Failed;
     }
 }
 

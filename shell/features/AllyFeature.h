@@ -17,7 +17,7 @@ public:
     AllyFeature() : LocalHTMLFeature(kPartnerFeature, 0) {}
 
     // 0 when the page shows the document, 1 when the user cancelled the disc dialog.
-    int activate() override;
+    FeatureEntry activate() override;
 
     // The document on the first data location that is not a cached copy: in the location's
     // folder, else in its "data" folder; empty when none holds it.

@@ -118,26 +118,26 @@ void DbFeature::visit(const DbNode& node)
     visited_->setLastVisited(node);
 }
 
-int DbFeature::activate()
+FeatureEntry DbFeature::activate()
 {
     KezApp* app = KezApp::instance();
     CWaitCursor wait;
     if (checkVehicle() == 1)
-        return 1;
+        return FeatureEntry::Failed;
     try {
         if (!current_.empty() && !current_.kezDb().checkDisc())
-            return app && app->reopenCurrentDb(true) ? 1 : 0;
+            return app && app->reopenCurrentDb(true) ? FeatureEntry::Failed : FeatureEntry::Shown;
         visit(current_);
         for (;;) {
             std::int32_t before = current_.empty() ? -1 : current_.id();
             if (descend() == 1)
-                return 1;
+                return FeatureEntry::Failed;
             if (current_.empty() || current_.id() == before)
                 break;
         }
     } catch (const KezException& e) {
         reportDbError(&e);
-        return 1;
+        return FeatureEntry::Failed;
     }
     setHighlightBars(!saved_.empty());
     Page* page = nullptr;
@@ -145,11 +145,11 @@ int DbFeature::activate()
         page = showNodePage(current_);
     } catch (const KezException& e) {
         reportDbError(&e);
-        return 1;
+        return FeatureEntry::Failed;
     }
     if (!page) {
         reportDbError(nullptr);
-        return 1;
+        return FeatureEntry::Failed;
     }
     if (app) {
         app->setTitleLine(0, "");
@@ -184,12 +184,12 @@ int DbFeature::activate()
         }
     } catch (const KezException& e) {
         reportDbError(&e);
-        return 1;
+        return FeatureEntry::Failed;
     }
     if (!saved_.empty() && getProfileInt("Hyperlinks", "AutoShowWindow", 1) == 1)
         showLinkWindow();
     menu_.build(this);
-    return 0;
+    return FeatureEntry::Shown;
 }
 
 int DbFeature::checkVehicle()

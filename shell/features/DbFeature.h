@@ -60,7 +60,7 @@ public:
     void clearLastVisited(const DbNode& node) override { visited_->clearLastVisited(node); }
     History* visitedTree() override { return visited_.get(); }
     bool isCommandEnabled(UINT id) override;
-    int activate() override;
+    FeatureEntry activate() override;
     void deactivate() override;
     void vehicleChanged() override;
     void focusPage() override;

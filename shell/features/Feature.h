@@ -4,14 +4,13 @@
 // panes of the main window and sees every command of the active pane's page before the page
 // does. The application owns two lists of features and a history of feature types that decides
 // which one is current.
-//
-// Feature operations answer 0 for success and 1 for failure.
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "data/DataHost.h"
 #include "data/DbNode.h"
 #include "data/Vocabulary.h"
 #include "platform/framework/CmdTarget.h"
@@ -49,8 +48,8 @@ public:
     virtual bool isCommandEnabled(UINT id) { return id == kUpCommand; }
     // Whether the main window's title bar shows while the feature is current.
     virtual bool showsTitleBar() { return true; }
-    // 0 when the feature now shows its page, 1 when it failed.
-    virtual int activate() { return 1; }
+    // Shown when the feature now shows its page.
+    virtual FeatureEntry activate() { return FeatureEntry::Failed; }
     virtual bool canEnter() { return true; }
     virtual bool canLeave() { return true; }
     // Lets go of what the feature shows.

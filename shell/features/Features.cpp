@@ -44,11 +44,11 @@ END_MESSAGE_MAP()
 
 HomeFeature::HomeFeature() : Feature(kHomeFeature, kHomeCommand), pageColor_(colors().window) {}
 
-int HomeFeature::activate()
+FeatureEntry HomeFeature::activate()
 {
     KezApp* app = KezApp::instance();
     if (!app)
-        return 1;
+        return FeatureEntry::Failed;
     app->enableCommand(kBackCommand, FALSE);
     app->enableCommand(kBackExitCommand, FALSE);
     resetTitleBar();
@@ -57,7 +57,7 @@ int HomeFeature::activate()
         page->fill();
     if (CWnd* main = app->mainWindow(); main && main->m_hWnd)
         main->RedrawWindow();
-    return 0;
+    return FeatureEntry::Shown;
 }
 
 void HomeFeature::deactivate() { replaceWindowColor(pageColor_); }

@@ -11,7 +11,7 @@ class HomeFeature : public Feature {
 public:
     HomeFeature();
 
-    int activate() override;
+    FeatureEntry activate() override;
     void deactivate() override;
     bool showsTitleBar() override { return false; }
     bool isCommandEnabled(UINT) override { return false; }

@@ -4,8 +4,11 @@
 #include <map>
 
 #include "platform/framework/View.h"
+#include "platform/framework/WinApp.h"
 #include "platform/gui/SystemMetrics.h"
-#include "shell/app/KezApp.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/FeatureStack.h"
+#include "shell/services/ProgramSession.h"
 #include "shell/controls/Colors.h"
 #include "shell/controls/WindowFont.h"
 #include "shell/frame/NamedBitmaps.h"
@@ -110,8 +113,8 @@ int GuiControl::setFont(int pointSize, int flags, bool redraw)
 {
     fontSize_ = pointSize;
     fontFlags_ = flags;
-    KezApp* app = KezApp::instance();
-    WindowFont* table = app ? app->windowFont() : nullptr;
+    ProgramSession* session = programSession();
+    WindowFont* table = session ? session->windowFont() : nullptr;
     if (!table)
         return 0;
     table->select(pointSize, kProportionalFont, flags);
@@ -202,8 +205,9 @@ void GuiControl::markLink(const KbJumpLink& link, bool on)
     case kTextLink:
     case kMetaTextLink: {
         CClientDC dc(this);
-        KezApp* app = KezApp::instance();
-        COLORREF text = app && app->isVisited(link.key) ? colors().visitedLink : colors().jump;
+        FeatureStack* features = featureStack();
+        COLORREF text =
+            features && features->isVisited(link.key) ? colors().visitedLink : colors().jump;
         HFONT font = nullptr;
         if (linkFonts_ && link.fontEntry >= 0 && link.fontEntry < linkFonts_->entryCount()) {
             linkFonts_->setCurrent(link.fontEntry);

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "platform/framework/WinApp.h"
-#include "shell/app/KezApp.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/FeatureStack.h"
+#include "shell/services/ProgramSession.h"
 #include "shell/controls/Colors.h"
 #include "shell/features/ControlFocusList.h"
 #include "shell/features/Feature.h"
@@ -233,11 +235,11 @@ void GuiView::OnRButtonDown(UINT flags, CPoint point)
 
 void GuiView::placeHomePicture()
 {
-    KezApp* app = KezApp::instance();
-    Feature* feature = app ? app->currentFeature() : nullptr;
+    FeatureStack* features = featureStack();
+    Feature* feature = features ? features->currentFeature() : nullptr;
     if (!feature || feature->type() != kHomeFeature)
         return;
-    if (auto* picture = dynamic_cast<GuiControl*>(app->homePicture()))
+    if (auto* picture = dynamic_cast<GuiControl*>(programSession()->homePicture()))
         picture->parentResized(0, 0);
 }
 

@@ -6,11 +6,11 @@
 
 namespace kez {
 
-int URLFeature::activate()
+FeatureEntry URLFeature::activate()
 {
     KezApp* app = KezApp::instance();
     if (!app)
-        return 1;
+        return FeatureEntry::Failed;
     app->enableCommand(kUpCommand, TRUE);
     app->enableCommand(kBackCommand, FALSE);
     app->enableCommand(kBackExitCommand, FALSE);
@@ -22,7 +22,7 @@ int URLFeature::activate()
         page_->showSource(this);
     if (CWnd* main = app->mainWindow(); main && main->m_hWnd)
         main->RedrawWindow();
-    return 0;
+    return FeatureEntry::Shown;
 }
 
 void URLFeature::deactivate()

@@ -43,7 +43,7 @@ public:
     URLFeature(int type, UINT nameId, bool returnsToPrevious) : Feature(type, nameId, returnsToPrevious) {}
 
     // Feature
-    int activate() override;
+    FeatureEntry activate() override;
     void deactivate() override;
     bool canLeave() override;
     bool showsTitleBar() override { return false; }

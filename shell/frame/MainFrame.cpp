@@ -104,7 +104,7 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCTA& cs)
     if (!CFrameWnd::PreCreateWindow(cs))
         return FALSE;
     // The class the single-instance check and the utility programs look for, registered once.
-    static const std::string className = fw::loadResourceString(kFrameClassString);
+    static const std::string className = fw::loadResourceString(IDS_FRAME_CLASS);
     if (!className.empty()) {
         WNDCLASSA existing{};
         if (!GetClassInfoA(AfxGetInstanceHandle(), className.c_str(), &existing)) {
@@ -252,7 +252,7 @@ void CMainFrame::endProgress() { statusBar_.endProgress(); }
 void CMainFrame::GetMessageString(UINT id, CString& message) const
 {
     CFrameWnd::GetMessageString(id, message);
-    if (id != kIdleMessageString)
+    if (id != AFX_IDS_IDLEMESSAGE)
         return;
     if (KezApp* app = KezApp::instance()) {
         std::string text(message);

@@ -4,7 +4,8 @@
 
 #include "platform/framework/WinApp.h"
 #include "platform/os/System.h"
-#include "shell/app/KezApp.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/ProgramSession.h"
 #include "shell/app/ShellCommands.h"
 #include "shell/controls/Colors.h"
 #include "shell/controls/WindowFont.h"
@@ -135,8 +136,8 @@ void TitleWnd::setBitmap(HBITMAP bitmap, int width, int height)
 
 HFONT TitleWnd::makeFont(int size, int flags) const
 {
-    KezApp* app = KezApp::instance();
-    WindowFont* table = app ? app->windowFont() : nullptr;
+    ProgramSession* session = programSession();
+    WindowFont* table = session ? session->windowFont() : nullptr;
     if (!table)
         return nullptr;
     table->select(size, kProportionalFont, flags);

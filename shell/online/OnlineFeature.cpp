@@ -44,7 +44,7 @@ END_MESSAGE_MAP()
 
 OnlineFeature::OnlineFeature() : URLFeature(kOnlineFeature, ID_FEATURE_ONLINE, false) {}
 
-int OnlineFeature::activate()
+FeatureEntry OnlineFeature::activate()
 {
     setCookies();
     return URLFeature::activate();

@@ -23,7 +23,7 @@ public:
 
     OnlineFeature();
 
-    int activate() override;
+    FeatureEntry activate() override;
     HtmlURLPage* createMainPage() override;
 
     // IURLSource: the address the page showed last while it belongs to the current vehicle,

@@ -6,7 +6,10 @@
 #include "platform/gui/Dib.h"
 #include "platform/gui/SystemMetrics.h"
 #include "platform/resources/Modules.h"
-#include "shell/app/KezApp.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/FeatureStack.h"
+#include "shell/services/PaneViews.h"
+#include "shell/services/ProgramSession.h"
 #include "shell/features/Feature.h"
 #include "shell/features/GuiView.h"
 
@@ -19,8 +22,8 @@ constexpr int kWideScreen = 1024;
 
 bool homeIsCurrent()
 {
-    KezApp* app = KezApp::instance();
-    Feature* feature = app ? app->currentFeature() : nullptr;
+    FeatureStack* features = featureStack();
+    Feature* feature = features ? features->currentFeature() : nullptr;
     return feature && feature->type() == kHomeFeature;
 }
 
@@ -114,15 +117,14 @@ void ADib::parentResized(int, int)
 {
     if (!homeIsCurrent() || !m_hWnd)
         return;
-    KezApp* app = KezApp::instance();
-    GuiView* view = app->activeView();
+    GuiView* view = paneViews()->activeView();
     if (!view || !view->m_hWnd)
         return;
     CRect client;
     view->GetClientRect(&client);
     SIZE picture = GetSystemMetrics(SM_CXSCREEN) >= kWideScreen ? kWidePicture : kNarrowPicture;
     RECT placed{client.right - picture.cx, client.bottom - picture.cy, client.right, client.bottom};
-    if (auto* home = dynamic_cast<GuiControl*>(app->homePicture()))
+    if (auto* home = dynamic_cast<GuiControl*>(programSession()->homePicture()))
         home->setRect(placed);
     SetWindowPos(nullptr, placed.left, placed.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }

@@ -6,7 +6,8 @@
 #include "platform/framework/GdiWrappers.h"
 #include "platform/framework/WinApp.h"
 #include "platform/gui/SystemMetrics.h"
-#include "shell/app/KezApp.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/FeatureStack.h"
 #include "shell/controls/Colors.h"
 #include "shell/controls/WindowFont.h"
 #include "shell/frame/NamedBitmaps.h"
@@ -310,12 +311,12 @@ void TocText::OnPaint()
     COLORREF textColour = textColour_;
     if (icon_) {
         HBITMAP icon = icon_;
-        KezApp* app = KezApp::instance();
-        if ((rowStyle_ & kVisitedMarking) && !drawVisitedOff_ && visitedIcon_ && app &&
-            app->isVisited(key_)) {
+        FeatureStack* features = featureStack();
+        if ((rowStyle_ & kVisitedMarking) && !drawVisitedOff_ && visitedIcon_ && features &&
+            features->isVisited(key_)) {
             textColour = colors().visitedLink;
             icon = visitedIcon_;
-            if (app->isLastVisited(key_))
+            if (features->isLastVisited(key_))
                 if (HBITMAP last = findBitmap(iconName_ + "last"))
                     icon = last;
         }

@@ -3,7 +3,8 @@
 #include "platform/gui/SystemMetrics.h"
 #include "resources/kez/HelpTopics.h"
 #include "resources/kez/PageViewResources.h"
-#include "shell/app/KezApp.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/ProgramSession.h"
 #include "shell/controls/Colors.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/PageFactory.h"
@@ -51,8 +52,8 @@ void AllyPage::fill()
     if (!v)
         return;
     v->beginUpdate();
-    if (KezApp* app = KezApp::instance())
-        app->setAllyPageShown(1);
+    if (ProgramSession* session = programSession())
+        session->setAllyPageShown(1);
     int width = ::GetSystemMetrics(SM_CXSCREEN) >= 1024 ? 1024 : 640;
     x_ = 20;
     y_ = width / 20;

@@ -2,7 +2,9 @@
 
 #include "platform/gui/SystemMetrics.h"
 #include "resources/kez/FeatureCommands.h"
-#include "shell/app/KezApp.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/FeatureStack.h"
+#include "shell/services/ProgramSession.h"
 #include "shell/features/Feature.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/PageFactory.h"
@@ -17,15 +19,16 @@ namespace kez {
 
 void HomePage::fill()
 {
-    KezApp* app = KezApp::instance();
+    FeatureStack* features = featureStack();
+    ProgramSession* session = programSession();
     GuiView* v = view();
-    if (!app || !v)
+    if (!features || !session || !v)
         return;
     v->beginUpdate();
     int width = ::GetSystemMetrics(SM_CXSCREEN) < 1024 ? 640 : 1024;
     x_ = 40;
     y_ = width / 20;
-    for (const auto& feature : app->mainFeatures()) {
+    for (const auto& feature : features->mainFeatures()) {
         if (feature->type() == kHomeFeature)
             continue;
         addFeatureButton(feature->titleControl(), featurePictureName(feature->type()),
@@ -41,7 +44,7 @@ void HomePage::fill()
     LONG left = client.right - logo.cx, top = client.bottom - logo.cy;
     auto* picture = new ADib(RECT{left, top, left + 100, top + 100}, "BRIMOLT");
     v->addControl(picture);
-    app->setHomePicture(picture);
+    session->setHomePicture(picture);
     v->addControl(new ColorView(RECT{0, 0, 100, 100}, RGB(255, 255, 255)));
     v->setContentRect(content);
     v->endUpdate();
@@ -72,8 +75,8 @@ void HomePage::addFeatureButton(GuiControl* titleControl, const std::string& pic
 
 void HomePage::reset()
 {
-    if (KezApp* app = KezApp::instance())
-        app->setHomePicture(nullptr);
+    if (ProgramSession* session = programSession())
+        session->setHomePicture(nullptr);
     if (ControlFocusList* focus = focusList())
         focus->reset(true);
     if (GuiView* v = view())

@@ -15,8 +15,9 @@
 #include "platform/os/Text.h"
 #include "resources/kez/HelpTopics.h"
 #include "resources/kez/ShellToolResources.h"
-#include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/ProgramSession.h"
 #include "settings/ProfileFunctions.h"
 
 namespace kez {
@@ -38,8 +39,8 @@ bool canOpen(const std::string& path)
 
 PrinterManager* printerManager()
 {
-    KezApp* app = KezApp::instance();
-    return app ? app->printer() : nullptr;
+    ProgramSession* session = programSession();
+    return session ? session->printer() : nullptr;
 }
 
 // The printer manager, or the no-printer message when the application has none.
@@ -85,8 +86,8 @@ TipOfTheDay::TipOfTheDay(std::function<std::string()> version) : version_(std::m
 {
     if (!version_)
         version_ = [] {
-            KezApp* app = KezApp::instance();
-            return app ? app->version() : std::string();
+            ProgramSession* session = programSession();
+            return session ? session->version() : std::string();
         };
 }
 

@@ -11,7 +11,8 @@
 #include "platform/com/Variant.h"
 #include "platform/framework/WinApp.h"
 #include "resources/kez/KezResources.h"
-#include "shell/app/KezApp.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/ProgramSession.h"
 #include "reusable/SystemQueries.h"
 
 namespace kez {
@@ -362,7 +363,7 @@ std::string HtmlControl::documentUrl()
 
 std::string HtmlControl::userAgent()
 {
-    KezApp* app = KezApp::instance();
+    ProgramSession* session = programSession();
     std::string browser = "MSIE <unknown version>";
     WORD major = 0, minor = 0, build = 0, revision = 0;
     if (BRReusable::getFileVersion("ShDocVw.dll", major, minor, build, revision)) {
@@ -375,7 +376,7 @@ std::string HtmlControl::userAgent()
     if (BRReusable::getOsVersion(osMajor, osMinor, platformId))
         system = "Windows " + std::string(platformId == 2 ? "NT " : "") +
                  std::to_string(osMajor) + "." + std::to_string(osMinor);
-    return "KIV/" + (app ? app->version() : std::string()) + ", (compatible; " + browser + "; " +
+    return "KIV/" + (session ? session->version() : std::string()) + ", (compatible; " + browser + "; " +
            system + ")";
 }
 
@@ -529,9 +530,9 @@ std::string headerCodesOf(std::string text)
 
 HRESULT printWithProgramFooter(IOleCommandTarget* target, const std::string& header)
 {
-    KezApp* app = KezApp::instance();
+    ProgramSession* session = programSession();
     const std::string footer = fw::loadResourceString(IDS_PROGRAM_NAME) +
-                               (app ? app->version() : std::string()) + "&bPage &p of &P";
+                               (session ? session->version() : std::string()) + "&bPage &p of &P";
     return printThroughCommandTarget(target, Variant::fromUtf8(header), Variant::fromAnsi(footer));
 }
 

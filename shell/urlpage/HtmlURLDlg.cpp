@@ -6,7 +6,8 @@
 #include "html/print/PrinterManager.h"
 #include "platform/framework/WinApp.h"
 #include "reusable/windows/WindowPlacement.h"
-#include "shell/app/KezApp.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/ProgramSession.h"
 #include "shell/app/ShellServices.h"
 #include "shell/features/URLFeature.h"
 #include "shell/frame/MainFrame.h"
@@ -123,11 +124,11 @@ void HtmlURLDlg::onClose() { PostMessage(WM_CLOSE, 0, 0); }
 
 void HtmlURLDlg::onPrintSetup()
 {
-    KezApp* app = KezApp::instance();
-    if (!app || !app->printer())
+    ProgramSession* session = programSession();
+    if (!session || !session->printer())
         return;
     try {
-        app->printer()->printSetup(1);
+        session->printer()->printSetup(1);
     } catch (const KezException& e) {
         e.report();
     }

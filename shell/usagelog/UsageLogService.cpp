@@ -2,7 +2,8 @@
 
 #include "data/DbNode.h"
 #include "data/KezDb.h"
-#include "shell/app/KezApp.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/OpenData.h"
 #include "shell/app/ShellServices.h"
 #include "settings/ProfileFunctions.h"
 #include "shell/usagelog/UsageLog.h"
@@ -14,12 +15,12 @@ void registerUsageLog(ShellServices& services)
     services.createUsageLog = [] {
         UsageLogSource source;
         source.currentCarId = [] {
-            KezApp* app = KezApp::instance();
-            return app ? app->currentCarId() : 0;
+            OpenData* data = openData();
+            return data ? data->currentCarId() : 0;
         };
         source.rootOffset = [](std::int32_t id) -> std::optional<std::int32_t> {
-            KezApp* app = KezApp::instance();
-            KezDb* db = app ? app->currentDb() : nullptr;
+            OpenData* data = openData();
+            KezDb* db = data ? data->currentDb() : nullptr;
             if (!db)
                 return std::nullopt;
             DbNode root = db->rootNode(id);

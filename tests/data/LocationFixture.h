@@ -39,10 +39,10 @@ public:
     Mode mode() const override { return hostMode; }
     std::optional<ReleaseDate> releaseDate() override { return release; }
     void setCurrentCar(const Car& car) override { currentCars.push_back(car.carId); }
-    int goBackFeature(bool forgetVehicle) override
+    FeatureEntry goBackFeature(bool forgetVehicle) override
     {
         wentBack.push_back(forgetVehicle);
-        return 0;
+        return FeatureEntry::Shown;
     }
     // The next scripted dialog, or the headless answer when the script has run out.
     int runDiscDialog(FindDlg& dialog) override

@@ -40,6 +40,7 @@
 #include "shell/frame/KezSplitter.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/frame/NamedBitmaps.h"
+#include "shell/services/AppServices.h"
 #include "tests/platform/GuiTestSupport.h"
 #include "tests/shell/BitmapPixel.h"
 #include "tests/shell/KezInstallation.h"
@@ -74,10 +75,10 @@ enum : UINT {
 class HomeFeature : public Feature {
 public:
     HomeFeature() : Feature(kHomeFeature, 354) {}
-    int activate() override
+    FeatureEntry activate() override
     {
         g_calls.push_back("activate Home");
-        return 0;
+        return FeatureEntry::Shown;
     }
     void focusPage() override { g_calls.push_back("focus Home"); }
     void OnCommand(UINT id) { g_calls.push_back("feature " + std::to_string(id)); }
@@ -92,7 +93,7 @@ END_MESSAGE_MAP()
 class TypedFeature : public Feature {
 public:
     TypedFeature(int type, UINT nameId) : Feature(type, nameId) {}
-    int activate() override { return 0; }
+    FeatureEntry activate() override { return FeatureEntry::Shown; }
     // Only going back is possible.
     bool isCommandEnabled(UINT id) override { return id == 353; }
     void vehicleChanged() override { g_calls.push_back("vehicleChanged " + std::to_string(type())); }
@@ -278,6 +279,45 @@ TEST_F(KezAppTest, StartUpAndExitCallThePartsInOrder)
     stop();
     const std::vector<std::string> exit = {"report 23333", "stopEstimateService"};
     EXPECT_EQ(g_calls, exit);
+}
+
+// A feature stack that is not the application's.
+class OtherFeatureStack : public FeatureStack {
+public:
+    Feature* currentFeature() const override { return nullptr; }
+    bool isVisited(std::int32_t) const override { return false; }
+    bool isLastVisited(std::int32_t) const override { return false; }
+    const std::vector<std::unique_ptr<Feature>>& mainFeatures() const override { return none_; }
+
+private:
+    std::vector<std::unique_ptr<Feature>> none_;
+};
+
+// The shell's folders find the application as each of its services while it lives; the
+// services registered after it stay when it goes.
+TEST_F(KezAppTest, TheApplicationAnswersAsTheShellsServicesWhileItLives)
+{
+    ASSERT_TRUE(start());
+    EXPECT_EQ(featureStack(), app_.get());
+    EXPECT_EQ(paneViews(), app_.get());
+    EXPECT_EQ(openData(), app_.get());
+    EXPECT_EQ(programSession(), app_.get());
+    EXPECT_EQ(mainWindowBars(), app_.get());
+    EXPECT_EQ(featureStack()->currentFeature(), app_->currentFeature());
+    EXPECT_EQ(programSession()->version(), "10.53");
+    EXPECT_EQ(mainWindowBars()->mainWindow(), &frame());
+
+    stop();
+    EXPECT_EQ(featureStack(), nullptr);
+    EXPECT_EQ(programSession(), nullptr);
+
+    ASSERT_TRUE(start());
+    OtherFeatureStack other;
+    registerAppServices({&other});
+    stop();
+    EXPECT_EQ(featureStack(), &other);
+    withdrawAppServices({&other});
+    EXPECT_EQ(featureStack(), nullptr);
 }
 
 TEST_F(KezAppTest, TheScreenWidthAndTheInstalledLibrariesChooseTheEdition)

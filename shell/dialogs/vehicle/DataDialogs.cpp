@@ -15,7 +15,8 @@
 #include "platform/os/Clock.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/StringTable.h"
-#include "shell/app/KezApp.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/ProgramSession.h"
 #include "shell/controls/WindowFont.h"
 
 namespace kez {
@@ -102,8 +103,8 @@ BOOL CoverageDlg::OnInitDialog()
 
         // As many lines of the window font's small fixed-pitch entry as fill the box.
         LOGFONTA lf{};
-        KezApp* app = KezApp::instance();
-        if (WindowFont* windowFont = app ? app->windowFont() : nullptr) {
+        ProgramSession* session = programSession();
+        if (WindowFont* windowFont = session ? session->windowFont() : nullptr) {
             windowFont->select(10, 2, 0);
             HFONT made = windowFont->createFont();
             GetObjectA(made, sizeof lf, &lf);

@@ -12,7 +12,8 @@
 #include "platform/os/MessageBox.h"
 #include "platform/os/StringTable.h"
 #include "resources/kez/HelpTopics.h"
-#include "shell/app/KezApp.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/FeatureStack.h"
 #include "shell/features/Feature.h"
 
 namespace kez {
@@ -294,8 +295,8 @@ void NewCarDialog::onClear()
     // Clearing the vehicle also closes a page that needs it.
     UINT textId = CarDbErr::ConfirmClearVehicle;
     DWORD helpId = IDH_CONFIRM_CLEAR_VEHICLE;
-    if (KezApp* app = KezApp::instance())
-        if (Feature* feature = app->currentFeature();
+    if (FeatureStack* features = featureStack())
+        if (Feature* feature = features->currentFeature();
             feature && (feature->type() == kHomeFeature || feature->type() == kWorksheetFeature)) {
             textId = CarDbErr::ConfirmClearVehicleAndPage;
             helpId = IDH_CONFIRM_CLEAR_VEHICLE_AND_PAGE;

@@ -52,7 +52,7 @@ public:
 class TestFeature : public Feature {
 public:
     TestFeature() : Feature(4, 354) {}
-    int activate() override { return 0; }
+    FeatureEntry activate() override { return FeatureEntry::Shown; }
 };
 
 class PnlPageTest : public test::GuiTest {

@@ -31,7 +31,7 @@ public:
 class PartnerFeature : public Feature {
 public:
     PartnerFeature() : Feature(kPartnerFeature, 354) {}
-    int activate() override { return 0; }
+    FeatureEntry activate() override { return FeatureEntry::Shown; }
 };
 
 class AllyPageTest : public test::GuiTest {

@@ -48,7 +48,7 @@ public:
 class TestFeature : public Feature {
 public:
     explicit TestFeature(int type) : Feature(type, 354) {}
-    int activate() override { return 0; }
+    FeatureEntry activate() override { return FeatureEntry::Shown; }
 };
 
 class RecordingLinks : public FeatureCommands {

@@ -42,7 +42,7 @@ public:
 class TestFeature : public Feature {
 public:
     TestFeature() : Feature(kDescriptionsFeature, 354) {}
-    int activate() override { return 0; }
+    FeatureEntry activate() override { return FeatureEntry::Shown; }
 };
 
 TEST(PromNoteTest, NoteLinesBreakAfterABlankOrWithAHyphen)

@@ -71,18 +71,18 @@ public:
         : Feature(type, nameId, returnsToPrevious)
     {
     }
-    int activate() override
+    FeatureEntry activate() override
     {
         g_log.push_back("activate " + std::to_string(type()));
         if (failures > 0) {
             --failures;
             if (goesBack)  // as a feature does that finds nothing to show for the vehicle
                 KezApp::instance()->goBackFeature(false);
-            return 1;
+            return FeatureEntry::Failed;
         }
         // A page of its own, through which the commands of the pane reach the feature.
         showPage(type() == kWorksheetFeature ? kWorksheetPageType : kOnlinePageType);
-        return 0;
+        return FeatureEntry::Shown;
     }
     bool canEnter() override { return enter; }
     bool canLeave() override { return leave; }
@@ -288,11 +288,11 @@ TEST_F(FeatureStackTest, SwitchingFeaturesKeepsTheHistory)
         {"going back from the worksheet removes nothing", [](FeatureStackTest& t) {
              t.app_->showFeature(2);
              t.app_->showFeature(6);
-             EXPECT_EQ(t.app_->goBackFeature(false), 6);
+             EXPECT_EQ(t.app_->goBackFeature(false), FeatureEntry::WorksheetStays);
          }, {2, 6}, 6},
         {"going back from a single entry enters Home", [](FeatureStackTest& t) {
              t.app_->showFeature(5);
-             EXPECT_EQ(t.app_->goBackFeature(false), 0);
+             EXPECT_EQ(t.app_->goBackFeature(false), FeatureEntry::Shown);
          }, {}, 1},
         {"a side feature that fails goes back", [](FeatureStackTest& t) {
              t.app_->showFeature(2);

@@ -41,7 +41,7 @@ inline std::vector<std::string>& calls()
 class RecordingFeature : public Feature {
 public:
     explicit RecordingFeature(int type) : Feature(type, 354) {}
-    int activate() override { return 0; }
+    FeatureEntry activate() override { return FeatureEntry::Shown; }
     bool isVisited(std::int32_t nodeId) override { return visited.count(nodeId) != 0; }
     std::set<std::int32_t> visited;
     void OnRecorded(UINT id) { calls().push_back("command " + std::to_string(id)); }

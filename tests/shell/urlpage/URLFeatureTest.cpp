@@ -108,7 +108,7 @@ TEST(URLSourceHistory, LocalFeatureShowsItsFileWhateverAddressWasSet)
 class PlainFeature : public Feature {
 public:
     PlainFeature() : Feature(kDescriptionsFeature, 340) {}
-    int activate() override { return 0; }
+    FeatureEntry activate() override { return FeatureEntry::Shown; }
 };
 
 class TestApp : public KezApp {
@@ -500,7 +500,7 @@ TEST_F(URLFeatureTest, PartnerCommandShowsTheDocumentFoundAfterTheDiscDialog)
     });
     command(347);
     EXPECT_EQ(prompts.size(), 2u);
-    EXPECT_EQ(feature<AllyFeature>(kPartnerFeature).activate(), 1);
+    EXPECT_EQ(feature<AllyFeature>(kPartnerFeature).activate(), FeatureEntry::Failed);
     EXPECT_EQ(currentType(), kDescriptionsFeature);
 }
 

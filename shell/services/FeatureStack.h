@@ -1,0 +1,24 @@
+#pragma once
+// The feature stack as pages, controls and dialogs see it: which feature is current, what it
+// has visited, and the main features in their order on the Home page.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace kez {
+
+class Feature;
+
+class FeatureStack {
+public:
+    virtual ~FeatureStack() = default;
+    // Null before the first feature is shown.
+    virtual Feature* currentFeature() const = 0;
+    // Whether the current feature has visited the node, or visited it last.
+    virtual bool isVisited(std::int32_t nodeId) const = 0;
+    virtual bool isLastVisited(std::int32_t nodeId) const = 0;
+    virtual const std::vector<std::unique_ptr<Feature>>& mainFeatures() const = 0;
+};
+
+}  // namespace kez

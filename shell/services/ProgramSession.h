@@ -1,0 +1,30 @@
+#pragma once
+// What the program keeps for the run that windows outside the application ask for: the version
+// text, the printer manager, the window font, whether the program is the active one, and the
+// Home and partner pages' marks.
+
+#include <string>
+
+class CWnd;
+
+namespace kez {
+
+class PrinterManager;
+class WindowFont;
+
+class ProgramSession {
+public:
+    virtual ~ProgramSession() = default;
+    virtual std::string version() const = 0;
+    // Null when the program has no printer, or before start-up made them.
+    virtual PrinterManager* printer() const = 0;
+    virtual WindowFont* windowFont() const = 0;
+    virtual void setActive(bool active) = 0;
+    // Whether the partner page has been seen in this run (the contents' partner row shows it).
+    virtual void setAllyPageShown(int shown) = 0;
+    // The Home page's picture (null when the page is emptied).
+    virtual CWnd* homePicture() const = 0;
+    virtual void setHomePicture(CWnd* picture) = 0;
+};
+
+}  // namespace kez
