@@ -21,6 +21,8 @@
 #include "bench/BenchKezInstallation.h"
 #include "data/DataFolders.h"
 #include "estimates/CurrentEstimate.h"
+#include "platform/browser/com/WebBrowserControl.h"
+#include "platform/com/Bstr.h"
 #include "platform/gui/Robot.h"
 #include "shell/app/KezApp.h"
 #include "shell/features/Feature.h"
@@ -79,6 +81,7 @@ struct Kez {
     {
         root = bench::prepareKezInstallation("kez-bench-urlpage");
         registerFeatureServices();
+        platform::browser::com::registerWebBrowserControl();
         std::string vehicles = dataFilePath(LocalDataFolder, "brimolt.car");
         fs::create_directories(fs::path(vehicles).parent_path());
         sample::sampleVehicleFile().write(vehicles);
@@ -159,22 +162,28 @@ void BM_UrlPageTick(benchmark::State& state)
 {
     Kez& kez = *kezInstance();
     auto window = showPage(kez, true);
-    if (!window || !window->browserWindow()) {
+    platform::com::ComPtr<IHTMLDocument2> document;
+    if (!window || !window->getDocument(document)) {
         state.SkipWithError("the page did not load");
         return;
     }
-    auto& browser = *window->browserWindow();
-    platform::browser::Element* box = browser.browser().top().document()->getElementById("c1250");
-    if (!box) {
+    platform::com::ComPtr<IHTMLElement> box, field;
+    if (auto byId = document.as<IHTMLDocument3>()) {
+        byId->getElementById(platform::com::Bstr::fromUtf8("c1250"), box.out());
+        byId->getElementById(platform::com::Bstr::fromUtf8("t1250"), field.out());
+    }
+    if (!box || !field) {
         state.SkipWithError("the page has no part 1250");
         return;
     }
+    // Reading the field's place lays the page out again.
+    LONG top = 0;
     for (auto _ : state) {
-        browser.view().click(*box);
-        browser.view().update();
+        box->click();
+        field->get_offsetTop(&top);
         state.PauseTiming();
-        browser.view().click(*box);
-        browser.view().update();
+        box->click();
+        field->get_offsetTop(&top);
         state.ResumeTiming();
     }
     state.counters["target_ms"] = 30;

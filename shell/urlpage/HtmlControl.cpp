@@ -475,16 +475,22 @@ void HtmlControl::DocumentComplete(IDispatch* frame, VARIANT* url)
         onDocumentComplete(textOf(url));
 }
 
-void HtmlControl::BeforeNavigate2(IDispatch*, VARIANT* url, VARIANT* flags, VARIANT* targetFrame,
-                                  VARIANT* postData, VARIANT* headers, VARIANT_BOOL* cancel)
+void HtmlControl::BeforeNavigate2(IDispatch* frame, VARIANT* url, VARIANT* flags,
+                                  VARIANT* targetFrame, VARIANT* postData, VARIANT* headers,
+                                  VARIANT_BOOL* cancel)
 {
+    topFrameEvent_ = isTopFrame(frame);
     bool stopIt = onBeforeNavigate(textOf(url), longOf(flags), textOf(targetFrame),
                                    bytesOf(postData), textOf(headers));
     if (cancel)
         *cancel = stopIt ? VARIANT_TRUE : VARIANT_FALSE;
 }
 
-void HtmlControl::NavigateComplete2(IDispatch*, VARIANT* url) { setLocationUrl(textOf(url)); }
+void HtmlControl::NavigateComplete2(IDispatch* frame, VARIANT* url)
+{
+    topFrameEvent_ = isTopFrame(frame);
+    setLocationUrl(textOf(url));
+}
 
 void HtmlControl::NavigateError(IDispatch*, VARIANT* url, VARIANT* targetFrame,
                                 VARIANT* statusCode, VARIANT_BOOL* cancel)

@@ -156,6 +156,13 @@ public:
 protected:
     // The next completion of the top document reports onUrlLoaded.
     void expectUrlLoaded() { urlLoadedPending_ = true; }
+    // The first blank page is loading.
+    bool isInitialLoadPending() const { return initialLoadPending_; }
+    // The blank page or the initial address is loading.
+    bool isStartPending() const { return initialLoadPending_ || urlLoadedPending_; }
+    // Whether the navigation event being answered (onBeforeNavigate, setLocationUrl) is the top
+    // document's rather than a frame's.
+    bool isTopFrameEvent() const { return topFrameEvent_; }
     BOOL CreateControlSite(COleControlContainer* container, COleControlSite** site, UINT id,
                            REFCLSID clsid) override;
     BOOL OnAmbientProperty(COleControlSite* site, std::int32_t dispid, VARIANT* value) override;
@@ -188,6 +195,7 @@ private:
     bool contextMenuToWindow_ = false;
     bool sendUserAgent_ = false;
     bool noBorder_ = false;
+    bool topFrameEvent_ = true;
     LONG savedScrollX_ = 0;
     LONG savedScrollY_ = 0;
     std::string html_;

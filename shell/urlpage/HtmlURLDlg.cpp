@@ -102,11 +102,11 @@ BOOL HtmlURLDlg::OnInitDialog()
     return FALSE;
 }
 
-void HtmlURLDlg::restorePlacement()
+void HtmlURLDlg::applyPlacement(int divisor)
 {
     WindowPlacement placement;
     if (!placement.load(kPlacementSection, name_))
-        placement.setDefault(parent_ ? parent_->m_hWnd : nullptr, true, false, 2);
+        placement.setDefault(parent_ ? parent_->m_hWnd : nullptr, true, false, divisor);
     placement.apply(m_hWnd);
 }
 

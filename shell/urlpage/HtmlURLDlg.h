@@ -47,7 +47,10 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void OnDestroy() override;
-    virtual void restorePlacement();
+    virtual void restorePlacement() { applyPlacement(2); }
+    // Applies the placement kept under the dialog's name; without one the dialog covers its
+    // parent cascaded, at the parent's size divided by `divisor`.
+    void applyPlacement(int divisor);
     void onClose();
     void onPrint() { control_.print(); }
     void onPrintSetup();

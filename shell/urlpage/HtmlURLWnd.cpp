@@ -2,44 +2,47 @@
 
 #include <algorithm>
 #include <charconv>
-#include <functional>
+#include <cstdlib>
+#include <unordered_map>
 
 #include <boost/regex.hpp>
-#include <optional>
-#include <unordered_map>
 
 #include "estimates/CurrentEstimate.h"
 #include "estimates/Estimate.h"
 #include "estimates/EstimateNode.h"
 #include "estimates/XmlPnlNodeInfo.h"
-#include "platform/browser/InlineStyle.h"
-#include "platform/framework/WinApp.h"
-#include "platform/os/MessageBox.h"
-#include "resources/kez/PartsLaborResources.h"
-#include "platform/browser/Serializer.h"
 #include "platform/browser/Url.h"
+#include "platform/com/Bstr.h"
+#include "platform/com/Variant.h"
+#include "platform/framework/WinApp.h"
 #include "platform/gui/Shell.h"
+#include "platform/os/MessageBox.h"
 #include "platform/os/Text.h"
 #include "resources/kez/KezResources.h"
+#include "resources/kez/PartsLaborResources.h"
 #include "resources/kez/UrlPageResources.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellCommands.h"
 #include "shell/features/URLFeature.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/online/OnlineSettings.h"
-#include "shell/urlpage/HtmlControl.h"
-#include "shell/urlpage/LinkFilter.h"
 
 namespace kez {
 
 namespace {
 
-constexpr int kBrowserId = 1;
+using platform::com::Bstr;
+using platform::com::ComPtr;
+using platform::com::Variant;
+using Element = ComPtr<IHTMLElement>;
+
 // Half a second after a download the items are ticked again.
 constexpr UINT_PTR kResyncTimer = 1;
 constexpr UINT kResyncDelay = 500;
 // The largest size a window of the view takes.
 constexpr int kMaxSide = 32766;
+// Elements taken from a collection's enumerator at a time.
+constexpr ULONG kFetch = 64;
 
 RECT clientRectOf(HWND hwnd)
 {
@@ -51,9 +54,6 @@ RECT clientRectOf(HWND hwnd)
 
 // The progress maximum last set, shared by all URL windows.
 long g_lastProgressMaximum = 0;
-
-using platform::browser::Document;
-using platform::browser::Element;
 
 // The item id of a key: decimal digits only, fitting 32 bits.
 std::optional<std::int32_t> itemId(const std::string& key)
@@ -67,24 +67,180 @@ std::optional<std::int32_t> itemId(const std::string& key)
     return id;
 }
 
-bool isInput(const Element& element) { return element.is("input"); }
-
-bool isTextInput(const Element& element)
+std::string idOf(IHTMLElement* element)
 {
-    if (!isInput(element))
-        return false;
-    const std::string type = platform::toLower(element.attribute("type").value_or("text"));
-    return type == "text" || type.empty();
+    Bstr id;
+    if (!element || FAILED(element->get_id(id.out())))
+        return {};
+    return id.utf8();
 }
 
-bool isChecked(const Element& element)
+// The id of an element without its first letter, when the id starts with `letter` (any case).
+std::optional<std::string> keyOf(IHTMLElement* element, char letter)
 {
-    return element.currentChecked().value_or(element.attribute("checked").has_value());
+    const std::string id = idOf(element);
+    if (id.empty() || platform::toLower(id.substr(0, 1))[0] != letter)
+        return std::nullopt;
+    return id.substr(1);
 }
 
-std::string valueOf(const Element& element)
+ComPtr<IHTMLInputElement> inputOf(IHTMLElement* element)
 {
-    return element.currentValue().value_or(element.attribute("value").value_or(""));
+    ComPtr<IHTMLInputElement> input;
+    if (element)
+        element->QueryInterface(IHTMLInputElement::iid, input.outVoid());
+    return input;
+}
+
+bool isTextInput(IHTMLElement* element)
+{
+    ComPtr<IHTMLInputTextElement> text;
+    return element && SUCCEEDED(element->QueryInterface(IHTMLInputTextElement::iid, text.outVoid())) && text;
+}
+
+bool isChecked(IHTMLElement* element)
+{
+    VARIANT_BOOL checked = VARIANT_FALSE;
+    auto input = inputOf(element);
+    return input && SUCCEEDED(input->get_checked(&checked)) && checked != VARIANT_FALSE;
+}
+
+void setChecked(IHTMLElement* element, bool checked)
+{
+    if (auto input = inputOf(element))
+        input->put_checked(checked ? VARIANT_TRUE : VARIANT_FALSE);
+}
+
+std::string valueOf(IHTMLElement* element)
+{
+    Bstr value;
+    auto input = inputOf(element);
+    if (!input || FAILED(input->get_value(value.out())))
+        return {};
+    return value.utf8();
+}
+
+void setValue(IHTMLElement* element, const std::string& text)
+{
+    if (auto input = inputOf(element))
+        input->put_value(Bstr::fromUtf8(text));
+}
+
+ComPtr<IHTMLStyle> styleOf(IHTMLElement* element)
+{
+    ComPtr<IHTMLStyle> style;
+    if (element)
+        element->get_style(style.out());
+    return style;
+}
+
+// Whether the window showed an item's quantity group (its own style says so).
+bool isShown(IHTMLElement* group)
+{
+    Bstr visibility;
+    auto style = styleOf(group);
+    return style && SUCCEEDED(style->get_visibility(visibility.out())) &&
+           platform::toLower(visibility.utf8()) == "visible";
+}
+
+void setVisibility(IHTMLElement* element, const char* visibility)
+{
+    if (auto style = styleOf(element))
+        style->put_visibility(Bstr::fromUtf8(visibility));
+}
+
+// Each element of a collection, through its enumerator; a failure ends the walk.
+template <class Visit>
+void forEachElement(IHTMLElementCollection* collection, const Visit& visit)
+{
+    ComPtr<IUnknown> unknown;
+    if (!collection || FAILED(collection->get__newEnum(unknown.out())) || !unknown)
+        return;
+    auto items = unknown.as<IEnumVARIANT>();
+    if (!items)
+        return;
+    for (;;) {
+        VARIANT batch[kFetch];
+        ULONG fetched = 0;
+        if (FAILED(items->Next(kFetch, batch, &fetched)))
+            return;
+        for (ULONG i = 0; i < fetched; ++i) {
+            Element element;
+            if (batch[i].vt == VT_DISPATCH && batch[i].pdispVal)
+                batch[i].pdispVal->QueryInterface(IHTMLElement::iid, element.outVoid());
+            VariantClear(&batch[i]);
+            if (element)
+                visit(element);
+        }
+        if (fetched < kFetch)
+            return;
+    }
+}
+
+ComPtr<IHTMLElementCollection> allOf(IHTMLDocument2* document)
+{
+    ComPtr<IHTMLElementCollection> all;
+    if (document)
+        document->get_all(all.out());
+    return all;
+}
+
+// The document's input elements.
+std::vector<Element> inputsOf(IHTMLDocument2* document)
+{
+    std::vector<Element> inputs;
+    ComPtr<IDispatch> tagged;
+    auto all = allOf(document);
+    if (!all || FAILED(all->tags(Variant::fromAnsi("input"), tagged.out())) || !tagged)
+        return inputs;
+    forEachElement(tagged.as<IHTMLElementCollection>().get(),
+                   [&](const Element& input) { inputs.push_back(input); });
+    return inputs;
+}
+
+Element elementById(IHTMLDocument2* document, const std::string& id)
+{
+    Element element;
+    ComPtr<IHTMLDocument3> byId;
+    if (document && SUCCEEDED(document->QueryInterface(IHTMLDocument3::iid, byId.outVoid())) && byId)
+        byId->getElementById(Bstr::fromUtf8(id), element.out());
+    return element;
+}
+
+// The elements of a document by id, the first of each id as getElementById finds it: one walk
+// of the document for the look-ups of every item.
+class ElementsById {
+public:
+    explicit ElementsById(IHTMLDocument2* document)
+    {
+        forEachElement(allOf(document).get(), [this](const Element& element) {
+            if (std::string id = idOf(element.get()); !id.empty())
+                elements_.try_emplace(std::move(id), element);
+        });
+    }
+    Element operator()(const std::string& id) const
+    {
+        auto found = elements_.find(id);
+        return found == elements_.end() ? nullptr : found->second;
+    }
+
+private:
+    std::unordered_map<std::string, Element> elements_;
+};
+
+// The look-ups of a single item: the document's own search.
+auto byIdIn(IHTMLDocument2* document)
+{
+    return [document](const std::string& id) { return elementById(document, id); };
+}
+
+void focusAndSelect(IHTMLElement* field)
+{
+    ComPtr<IHTMLElement2> focusable;
+    if (field && SUCCEEDED(field->QueryInterface(IHTMLElement2::iid, focusable.outVoid())) && focusable)
+        focusable->focus();
+    if (auto input = inputOf(field))
+        input->select();
 }
 
 // Counts a call from a field's sink while it runs: the sinks are not made anew meanwhile (a
@@ -100,60 +256,11 @@ private:
     int& depth_;
 };
 
-// Each frame's document, the frame's before its children's.
-template <class Visit>
-void forEachDocument(platform::browser::Frame& frame, const Visit& visit)
-{
-    if (frame.document())
-        visit(*frame.document());
-    for (const auto& child : frame.children())
-        forEachDocument(*child, visit);
-}
-
-// The id of an element without its first letter, when the id starts with `letter`.
-std::optional<std::string> keyOf(const Element& element, char letter)
-{
-    const std::string id = element.id();
-    if (id.empty() || (id[0] != letter && id[0] != static_cast<char>(letter - 'a' + 'A')))
-        return std::nullopt;
-    return id.substr(1);
-}
-
-// The elements of a document by id, the first of each id as getElementById finds it: one walk
-// of the document for the look-ups of every item.
-class ElementsById {
-public:
-    explicit ElementsById(Document& document)
-    {
-        for (Element* element : document.all())
-            if (std::string id = element->id(); !id.empty())
-                elements_.try_emplace(std::move(id), element);
-    }
-    Element* operator()(const std::string& id) const
-    {
-        auto found = elements_.find(id);
-        return found == elements_.end() ? nullptr : found->second;
-    }
-
-private:
-    std::unordered_map<std::string, Element*> elements_;
-};
-
-// Whether the window showed an item's quantity group (its own style says so).
-bool isShown(const Element* group)
-{
-    return group && platform::toLower(platform::browser::styleProperty(*group, "visibility")) == "visible";
-}
-
-// The look-ups of a single item: the document's own search.
-auto byIdIn(Document& document)
-{
-    return [&document](const std::string& id) { return document.getElementById(id); };
-}
+bool isProgramLink(const std::string& url) { return platform::toLower(url.substr(0, 3)) == "br:"; }
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(HtmlURLWnd, GuiControl)
+BEGIN_MESSAGE_MAP(HtmlURLWnd, HtmlControl)
     ON_COMMAND_EX(kBackCommand, OnBack)
     ON_COMMAND_EX(kUpCommand, OnBack)
     ON_COMMAND_EX(kBrowserRefreshCommand, OnRefresh)
@@ -168,24 +275,23 @@ END_MESSAGE_MAP()
 
 HtmlURLWnd::HtmlURLWnd(std::string startUrl, const RECT& rect, IHtmlURLWndOwner* owner,
                        bool linksInside)
-    : GuiControl(rect, kNoControlId),
-      startUrl_(std::move(startUrl)),
+    : HtmlControl(rect, kNoControlId, startUrl.c_str()),
       owner_(owner),
-      linksInside_(linksInside)
+      linksInside_(linksInside),
+      startUrl_(std::move(startUrl))
 {
-    style_ |= WS_CLIPCHILDREN;
+    setContextMenuToWindow(true);
+    setSendUserAgent(true);
+    setNoBorder(true);
 }
 
-// The browser window goes before the control's own window, which is its parent.
 HtmlURLWnd::~HtmlURLWnd()
 {
-    popup_.reset();
+    clearInputSinks();
     if (waitCursor_)
         endProgress();
-    deleteSinks();
-    if (objects_)
-        objects_->detach();
-    browser_.reset();
+    popup_.reset();
+    waitCursor_.reset();
 }
 
 bool HtmlURLWnd::create(CWnd* parent, POINT scrollOrigin)
@@ -194,28 +300,7 @@ bool HtmlURLWnd::create(CWnd* parent, POINT scrollOrigin)
     rect_ = RECT{scrollOrigin.x, scrollOrigin.y,
                  scrollOrigin.x + std::clamp<LONG>(client.right, 1, kMaxSide),
                  scrollOrigin.y + std::clamp<LONG>(client.bottom, 1, kMaxSide)};
-    if (!GuiControl::create(parent, scrollOrigin))
-        return false;
-    browser_ = platform::browser::BrowserWindow::create(m_hWnd, clientRectOf(m_hWnd), kBrowserId,
-                                                        WS_CHILD | WS_VISIBLE, *this);
-    if (!browser_)
-        return false;
-    objects_ = std::make_shared<platform::browser::com::ObjectModel>(browser_.get());
-    browser_->translateAccelerator = [this](const MSG& message) {
-        if (message.message != WM_KEYDOWN)
-            return false;
-        if (message.wParam == VK_ESCAPE)
-            return OnStop(kBrowserStopCommand) != FALSE;
-        if (message.wParam == VK_F5)
-            return OnRefresh(kBrowserRefreshCommand) != FALSE;
-        return false;
-    };
-    browser_->contextMenu = [this](POINT at) {
-        OnContextMenu(this, CPoint(at.x, at.y));
-        return true;
-    };
-    navigate(startUrl_);
-    return true;
+    return HtmlControl::create(parent, scrollOrigin);
 }
 
 void HtmlURLWnd::parentResized(int width, int height)
@@ -224,16 +309,6 @@ void HtmlURLWnd::parentResized(int width, int height)
         return;
     rect_ = RECT{0, 0, width, height};
     MoveWindow(0, 0, width, height, TRUE);
-    if (browser_)
-        ::MoveWindow(browser_->hwnd(), 0, 0, width, height, TRUE);
-}
-
-void HtmlURLWnd::navigate(const std::string& url)
-{
-    // The window is busy once its top frame takes the address (beforeNavigate): an address
-    // the filter keeps out leaves the shown page complete.
-    if (browser_)
-        browser_->browser().navigate({url});
 }
 
 BOOL HtmlURLWnd::OnBack(UINT)
@@ -248,19 +323,13 @@ BOOL HtmlURLWnd::OnBack(UINT)
     return TRUE;
 }
 
-BOOL HtmlURLWnd::OnRefresh(UINT)
-{
-    if (!browser_)
-        return FALSE;
-    browser_->browser().refresh();
-    return TRUE;
-}
+BOOL HtmlURLWnd::OnRefresh(UINT) { return refreshCompletely(); }
 
 BOOL HtmlURLWnd::OnStop(UINT)
 {
-    if (!browser_)
+    if (!webBrowser())
         return FALSE;
-    browser_->browser().stop();
+    stop();
     return TRUE;
 }
 
@@ -287,7 +356,9 @@ void HtmlURLWnd::dialogClosed()
 
 LRESULT HtmlURLWnd::OnPopupClosed(WPARAM, LPARAM)
 {
-    popup_.reset();
+    // A popup opened again since its window went stays.
+    if (popup_ && !popup_->m_hWnd)
+        popup_.reset();
     return 0;
 }
 
@@ -304,7 +375,7 @@ bool HtmlURLWnd::openPopup(const std::string& link)
     boost::smatch match;
     if (!boost::regex_match(link, match, form))
         return true;
-    const std::string page = browser_ ? browser_->browser().top().locationUrl() : startUrl_;
+    const std::string page = locationUrl().empty() ? startUrl_ : locationUrl();
     const std::string target = platform::browser::resolveUrl(page, match[1].str());
     bool ownSite = false;
     if (!linksInside_) {
@@ -343,25 +414,28 @@ void HtmlURLWnd::OnContextMenu(CWnd*, CPoint point)
 
 bool HtmlURLWnd::printPage()
 {
-    if (!browser_ || !objects_ || !browser_->browser().top().document())
+    ComPtr<IHTMLDocument2> document;
+    if (!getDocument(document))
         return false;
-    const auto& document = browser_->browser().top().document();
-    auto target = objects_->document(document).as<IOleCommandTarget>();
+    auto target = document.as<IOleCommandTarget>();
     if (!target)
         return false;
+    Bstr title;
+    document->get_title(title.out());
     // The whole page prints, not a selection.
     OLECMD clear{IDM_CLEARSELECTION, 0};
     if (SUCCEEDED(target->QueryStatus(&CGID_MSHTML, 1, &clear, nullptr)) &&
         (clear.cmdf & (OLECMDF_SUPPORTED | OLECMDF_ENABLED)) == (OLECMDF_SUPPORTED | OLECMDF_ENABLED))
         target->Exec(&CGID_MSHTML, IDM_CLEARSELECTION, OLECMDEXECOPT_DONTPROMPTUSER, nullptr, nullptr);
     // The title comes from the network: its ampersands are text, not header codes.
-    return SUCCEEDED(printWithProgramFooter(target.get(), headerCodesOf(document->title())));
+    return SUCCEEDED(printWithProgramFooter(target.get(), headerCodesOf(title.utf8())));
 }
 
 void HtmlURLWnd::OnSetFocus(CWnd*)
 {
-    if (browser_)
-        ::SetFocus(browser_->hwnd());
+    LONG_PTR browser = 0;
+    if (webBrowser() && SUCCEEDED(webBrowser()->get_HWND(&browser)) && browser)
+        ::SetFocus(reinterpret_cast<HWND>(browser));
 }
 
 bool HtmlURLWnd::handOff(LinkRoute route, const std::string& url)
@@ -392,53 +466,53 @@ bool HtmlURLWnd::onAppLink(const std::string& link)
     return command != 0;
 }
 
-void HtmlURLWnd::beforeNavigate(platform::browser::Frame& frame,
-                                const platform::browser::NavigationRequest& request, bool& cancel)
+bool HtmlURLWnd::onBeforeNavigate(const std::string& url, LONG, const std::string&,
+                                  const std::vector<BYTE>&, const std::string&)
 {
+    const bool top = isTopFrameEvent();
     // No navigation leaves the page while a quantity typed into it is wrong.
-    if (!quantityValid_ && lastQuantityField_) {
-        onQuantityEvent(*lastQuantityField_, true);
-        if (!quantityValid_) {
-            cancel = true;
-            return;
-        }
-    }
+    if (!checkQuantity())
+        return true;
     // A program link is the program's to answer; one nobody answers is dropped.
-    if (platform::toLower(request.url).starts_with("br:")) {
-        cancel = true;
-        onAppLink(request.url.substr(3));
-        return;
+    if (isProgramLink(url)) {
+        onAppLink(url.substr(3));
+        return true;
     }
-    LinkRoute route =
-        routeLink(LinkRules{!linksInside_, currentOnlineBaseUrl(), startUrl_, firstLoad_}, request.url);
+    LinkRoute route = routeLink(
+        LinkRules{!linksInside_, currentOnlineBaseUrl(), startUrl_, isStartPending()}, url);
     if (route != LinkRoute::Inside) {
-        cancel = true;
-        handOff(route, request.url);
-        return;
+        handOff(route, url);
+        return true;
     }
-    if (frame.isTop())
+    if (top)
         complete_ = false;
+    return false;
 }
 
-void HtmlURLWnd::navigateComplete(platform::browser::Frame& frame, const std::string& url)
+void HtmlURLWnd::setLocationUrl(const std::string& url)
 {
-    if (!frame.isTop() || !owner_)
+    // Only the top frame's addresses are the page's.
+    if (!isTopFrameEvent())
         return;
-    owner_->pushHistory(url);
-    owner_->setUrl(url);
-}
-
-void HtmlURLWnd::documentComplete(platform::browser::Frame& frame, const std::string& url)
-{
-    syncAllItems();
-    if (frame.isTop()) {
-        takeVehicleIds(url);
-        complete_ = true;
-        firstLoad_ = false;
+    if (owner_) {
+        if (!isInitialLoadPending())
+            owner_->pushHistory(url);
+        owner_->setUrl(url);
     }
+    HtmlControl::setLocationUrl(url);
 }
 
-void HtmlURLWnd::downloadBegin()
+void HtmlURLWnd::onDocumentComplete(const std::string& url)
+{
+    CWaitCursor wait;
+    syncItems();
+    if (!isInitialLoadPending())
+        takeVehicleIds(url);
+    complete_ = true;
+    HtmlControl::onDocumentComplete(url);
+}
+
+void HtmlURLWnd::onDownloadBegin()
 {
     if (!waitCursor_)
         waitCursor_ = std::make_unique<CWaitCursor>();
@@ -446,7 +520,7 @@ void HtmlURLWnd::downloadBegin()
         frame->beginProgress(0, 100, "Loading...");
 }
 
-void HtmlURLWnd::downloadComplete()
+void HtmlURLWnd::onDownloadComplete()
 {
     endProgress();
     waitCursor_.reset();
@@ -461,53 +535,7 @@ void HtmlURLWnd::OnTimer(UINT_PTR id)
     if (id != kResyncTimer)
         return;
     KillTimer(kResyncTimer);
-    syncAllItems();
-}
-
-void HtmlURLWnd::syncAllItems()
-{
-    if (sinkCalls_ > 0) {
-        if (m_hWnd)
-            SetTimer(kResyncTimer, kResyncDelay, nullptr);
-        return;
-    }
-    deleteSinks();
-    if (!browser_)
-        return;
-    forEachDocument(browser_->browser().top(), [this](Document& document) {
-        attachSinks(document);
-        syncItemsWithEstimate(document);
-    });
-}
-
-void HtmlURLWnd::attachSinks(Document& document)
-{
-    if (!isItemDocument(document))
-        return;
-    for (Element* element : document.all()) {
-        if (!isInput(*element))
-            continue;
-        const bool box = keyOf(*element, 'c').has_value();
-        if (!box && !(isTextInput(*element) && keyOf(*element, 't')))
-            continue;
-        auto sink = std::make_unique<HtmlInputTextElementEventsSink>(this);
-        platform::com::ComPtr<IHTMLElement> object = objects_->element(element);
-        if (sink->advise(object.get()))
-            (box ? checkSinks_ : textSinks_).push_back(std::move(sink));
-    }
-}
-
-void HtmlURLWnd::deleteSinks()
-{
-    textSinks_.clear();
-    checkSinks_.clear();
-}
-
-std::string HtmlURLWnd::html()
-{
-    if (!browser_ || !browser_->browser().top().document())
-        return {};
-    return platform::browser::documentHtml(*browser_->browser().top().document());
+    syncItems();
 }
 
 void HtmlURLWnd::endProgress()
@@ -516,7 +544,7 @@ void HtmlURLWnd::endProgress()
         frame->endProgress();
 }
 
-void HtmlURLWnd::progressChange(long progress, long maximum)
+void HtmlURLWnd::onProgressChange(LONG progress, LONG maximum)
 {
     CMainFrame* frame = mainFrame();
     if (!frame)
@@ -526,6 +554,14 @@ void HtmlURLWnd::progressChange(long progress, long maximum)
         g_lastProgressMaximum = maximum;
     }
     frame->setProgressPos(static_cast<int>(progress));
+}
+
+std::string HtmlURLWnd::html()
+{
+    std::string text;
+    if (FAILED(GetDocumentHTML(text)))
+        return {};
+    return text;
 }
 
 void HtmlURLWnd::takeVehicleIds(const std::string& url)
@@ -548,180 +584,185 @@ bool HtmlURLWnd::isValidQuantity(const std::string& text)
            value <= 99999.99;
 }
 
-bool HtmlURLWnd::isItemDocument(const Document& document) const
+ComPtr<IHTMLDocument2> HtmlURLWnd::itemDocument()
 {
     // Items come from the online site's own pages only.
-    if (!linksInside_ || !objects_)
-        return false;
-    platform::browser::Frame* frame = objects_->frameOf(document);
-    return frame && isUnderBase(currentOnlineBaseUrl(), frame->locationUrl());
+    ComPtr<IHTMLDocument2> document;
+    if (!linksInside_ || !getDocument(document))
+        return nullptr;
+    Bstr url;
+    if (FAILED(document->get_URL(url.out())) || !isUnderBase(currentOnlineBaseUrl(), url.utf8()))
+        return nullptr;
+    return document;
 }
 
-void HtmlURLWnd::syncItemsWithEstimate(Document& document)
+std::optional<std::string> HtmlURLWnd::itemKey(IHTMLDocument2* document, IHTMLElement* input,
+                                               char letter)
 {
-    if (!isItemDocument(document))
+    // The field must be the document's, and the one its id names there.
+    auto key = keyOf(input, letter);
+    if (!key || !platform::com::sameObject(elementById(document, idOf(input)).get(), input))
+        return std::nullopt;
+    return key;
+}
+
+void HtmlURLWnd::syncItems()
+{
+    if (sinkCalls_ > 0) {
+        if (m_hWnd)
+            SetTimer(kResyncTimer, kResyncDelay, nullptr);
         return;
+    }
+    clearInputSinks();
+    if (auto document = itemDocument()) {
+        attachInputSinks(document.get());
+        syncItemsWithEstimate(document.get());
+    }
+}
+
+void HtmlURLWnd::attachInputSinks(IHTMLDocument2* document)
+{
+    for (const Element& input : inputsOf(document)) {
+        const bool box = keyOf(input.get(), 'c').has_value();
+        if (!box && !(isTextInput(input.get()) && keyOf(input.get(), 't')))
+            continue;
+        auto sink = std::make_unique<HtmlInputTextElementEventsSink>(this);
+        if (sink->advise(input.get()))
+            (box ? checkSinks_ : textSinks_).push_back(std::move(sink));
+    }
+}
+
+void HtmlURLWnd::clearInputSinks()
+{
+    textSinks_.clear();
+    checkSinks_.clear();
+}
+
+void HtmlURLWnd::syncItemsWithEstimate(IHTMLDocument2* document)
+{
     const ElementsById byId(document);
     Estimate* estimate = currentEstimate().estimate(false);
-    bool changed = false;
-    for (Element* element : document.all()) {
-        auto key = isInput(*element) ? keyOf(*element, 'c') : std::nullopt;
+    for (const Element& input : inputsOf(document)) {
+        auto key = keyOf(input.get(), 'c');
         auto id = key ? itemId(*key) : std::nullopt;
-        if (!id || byId("c" + *key) != element)
+        if (!id || byId("c" + *key) != input)
             continue;
         if (EstimateNode* line = estimate ? estimate->findNodeBySource(*id) : nullptr) {
-            element->setCurrentChecked(true);
+            setChecked(input.get(), true);
             showQuantity(std::cref(byId), *key, line->quantityText());
-            changed = true;
-        } else if (isChecked(*element) || isShown(byId("div" + *key))) {
+        } else if (isChecked(input.get()) || isShown(byId("div" + *key).get())) {
             // An item the page shows as it came needs no change (nor a new layout).
-            element->setCurrentChecked(false);
+            setChecked(input.get(), false);
             hideQuantity(std::cref(byId), *key);
-            changed = true;
         }
     }
-    if (changed && browser_)
-        browser_->refresh();
 }
 
 void HtmlURLWnd::showQuantity(const ElementFinder& find, const std::string& key, const std::string& text)
 {
-    if (Element* group = find("div" + key))
-        platform::browser::setStyleProperty(*group, "visibility", "visible");
-    Element* field = find("t" + key);
-    if (!field)
-        return;
-    field->setCurrentValue(text);
-    if (browser_) {
-        browser_->view().focus(field);
-        browser_->view().selectAll(*field);
+    setVisibility(find("div" + key).get(), "visible");
+    if (Element field = find("t" + key)) {
+        setValue(field.get(), text);
+        focusAndSelect(field.get());
     }
 }
 
 void HtmlURLWnd::hideQuantity(const ElementFinder& find, const std::string& key)
 {
-    if (Element* group = find("div" + key))
-        platform::browser::setStyleProperty(*group, "visibility", "hidden");
-    if (Element* field = find("t" + key))
-        field->setCurrentValue("0");
+    setVisibility(find("div" + key).get(), "hidden");
+    setValue(find("t" + key).get(), "0");
 }
 
-std::unique_ptr<XmlPnlNodeInfo> HtmlURLWnd::findPageItem(Document& document, const std::string& key)
+std::unique_ptr<XmlPnlNodeInfo> HtmlURLWnd::findPageItem(IHTMLDocument2* document,
+                                                         const std::string& key)
 {
     auto id = itemId(key);
-    Element* island = id ? document.getElementById(key) : nullptr;
-    if (!island || !objects_)
-        return nullptr;
-    platform::com::ComPtr<IHTMLElement> object = objects_->element(island);
+    Element island = id ? elementById(document, key) : nullptr;
     std::unique_ptr<XmlPnlNodeInfo> item;
-    if (!object || !collectPageItemsForEstimate(object.get(), *id, item))
+    if (!island || !collectPageItemsForEstimate(island.get(), *id, item))
         return nullptr;
     return item;
 }
 
-bool HtmlURLWnd::addItem(Document& document, const std::string& key, bool create)
+bool HtmlURLWnd::addItem(IHTMLDocument2* document, const std::string& key, bool create)
 {
     auto item = findPageItem(document, key);
     return item && item->addToEstimate(create);
 }
 
-void HtmlURLWnd::removeItem(Document& document, const std::string& key)
+void HtmlURLWnd::removeItem(IHTMLDocument2* document, const std::string& key)
 {
     if (auto item = findPageItem(document, key))
         item->removeFromEstimate();
 }
 
-void HtmlURLWnd::setItemQuantity(Document& document, const std::string& key, const std::string& text)
+void HtmlURLWnd::setItemQuantity(IHTMLDocument2* document, const std::string& key,
+                                 const std::string& text)
 {
     if (auto item = findPageItem(document, key))
         item->setQuantity(text);
 }
 
-// The fields' sinks hear the event and call the window back.
-void HtmlURLWnd::elementEvent(Element& element, platform::browser::ElementEvent event)
+void HtmlURLWnd::onInputChange(Element) {}
+
+void HtmlURLWnd::onInputClick(Element input)
 {
-    if (!objects_)
+    SinkCall call(sinkCalls_);
+    auto document = inputOf(input.get()) ? itemDocument() : nullptr;
+    auto key = document ? itemKey(document.get(), input.get(), 'c') : std::nullopt;
+    if (!key)
         return;
-    objects_->elementEvent(element, event);
-    if (browser_)
-        browser_->refresh();
-}
-
-Element* HtmlURLWnd::itemElement(IHTMLElement* input) const
-{
-    Element* element = objects_ ? objects_->elementOf(input) : nullptr;
-    Document* document = element ? element->document() : nullptr;
-    return document && isItemDocument(*document) ? element : nullptr;
-}
-
-void HtmlURLWnd::onInputChange(platform::com::ComPtr<IHTMLElement>) {}
-
-void HtmlURLWnd::onInputClick(platform::com::ComPtr<IHTMLElement> input)
-{
-    SinkCall call(sinkCalls_);
-    if (Element* element = itemElement(input.get()))
-        tickItem(*element);
-}
-
-void HtmlURLWnd::onInputBlur(platform::com::ComPtr<IHTMLElement> input)
-{
-    SinkCall call(sinkCalls_);
-    if (Element* element = itemElement(input.get()))
-        leaveQuantity(*element);
-}
-
-void HtmlURLWnd::onInputFocus(platform::com::ComPtr<IHTMLElement> input)
-{
-    SinkCall call(sinkCalls_);
-    if (Element* element = itemElement(input.get()))
-        onQuantityEvent(*element, false);
-}
-
-void HtmlURLWnd::onInputKeyUp(platform::com::ComPtr<IHTMLElement> input)
-{
-    SinkCall call(sinkCalls_);
-    if (Element* element = itemElement(input.get()))
-        onQuantityEvent(*element, false);
-}
-
-void HtmlURLWnd::tickItem(Element& element)
-{
-    auto key = keyOf(element, 'c');
-    Document* document = element.document();
-    if (!key || !isInput(element) || !document)
-        return;
-    if (isChecked(element)) {
-        if (addItem(*document, *key, true))
-            showQuantity(byIdIn(*document), *key, "1");
+    if (isChecked(input.get())) {
+        if (addItem(document.get(), *key, true))
+            showQuantity(byIdIn(document.get()), *key, "1");
         else
-            element.setCurrentChecked(false);
+            setChecked(input.get(), false);
     } else {
-        removeItem(*document, *key);
-        hideQuantity(byIdIn(*document), *key);
+        removeItem(document.get(), *key);
+        hideQuantity(byIdIn(document.get()), *key);
     }
 }
 
-void HtmlURLWnd::leaveQuantity(Element& element)
+void HtmlURLWnd::onInputBlur(Element input)
 {
-    auto key = keyOf(element, 't');
-    Document* document = element.document();
-    if (!key || !isTextInput(element) || !document)
+    SinkCall call(sinkCalls_);
+    auto document = isTextInput(input.get()) ? itemDocument() : nullptr;
+    auto key = document ? itemKey(document.get(), input.get(), 't') : std::nullopt;
+    if (!key)
         return;
     // Moving to another part of the same item (its box) does not check the value yet.
-    Element* next = browser_ ? browser_->view().focusedElement() : nullptr;
-    const std::string nextId = next ? next->id() : std::string();
-    const bool validate = next && !nextId.empty() && nextId.substr(1) != *key;
-    onQuantityEvent(element, validate);
+    Element next;
+    document->get_activeElement(next.out());
+    const std::string nextId = idOf(next.get());
+    onQuantityEvent(input, !nextId.empty() && nextId.substr(1) != *key);
 }
 
-void HtmlURLWnd::onQuantityEvent(Element& element, bool validate)
+void HtmlURLWnd::onInputFocus(Element input)
 {
-    auto key = keyOf(element, 't');
-    Document* document = element.document();
-    if (!key || !isTextInput(element) || !document)
+    SinkCall call(sinkCalls_);
+    onQuantityEvent(input, false);
+}
+
+void HtmlURLWnd::onInputKeyUp(Element input)
+{
+    SinkCall call(sinkCalls_);
+    onQuantityEvent(input, false);
+}
+
+void HtmlURLWnd::onQuantityEvent(const Element& input, bool validate)
+{
+    auto document = isTextInput(input.get()) ? itemDocument() : nullptr;
+    auto key = document ? itemKey(document.get(), input.get(), 't') : std::nullopt;
+    if (!key) {
+        // A field of a page no longer shown holds nothing up.
+        if (input == lastQuantityField_) {
+            lastQuantityField_.reset();
+            quantityValid_ = true;
+        }
         return;
-    lastQuantityField_ = std::static_pointer_cast<Element>(element.shared_from_this());
-    std::string value = valueOf(element);
+    }
+    lastQuantityField_ = input;
+    std::string value = valueOf(input.get());
     if (value.empty())
         value.push_back('0');
     const bool valid = isValidQuantity(value);
@@ -729,10 +770,7 @@ void HtmlURLWnd::onQuantityEvent(Element& element, bool validate)
     if (validate && !valid) {
         platform::showMessageBox(m_hWnd, fw::loadResourceString(IDS_PNL_BAD_QUANTITY), "",
                                  MB_OK | MB_ICONEXCLAMATION | MB_HELP, IDH_PNL_BAD_QUANTITY);
-        if (browser_) {
-            browser_->view().focus(&element);
-            browser_->view().selectAll(element);
-        }
+        focusAndSelect(input.get());
         return;
     }
     // While typing only a valid quantity above 0 changes the line; a checked 0 removes it.
@@ -740,22 +778,21 @@ void HtmlURLWnd::onQuantityEvent(Element& element, bool validate)
         return;
     if (std::strtod(value.c_str(), nullptr) == 0) {
         if (validate) {
-            removeItem(*document, *key);
-            if (Element* box = document->getElementById("c" + *key))
-                box->setCurrentChecked(false);
-            hideQuantity(byIdIn(*document), *key);
+            removeItem(document.get(), *key);
+            setChecked(elementById(document.get(), "c" + *key).get(), false);
+            hideQuantity(byIdIn(document.get()), *key);
         }
         return;
     }
-    if (addItem(*document, *key, validate))
-        setItemQuantity(*document, *key, value);
+    if (addItem(document.get(), *key, validate))
+        setItemQuantity(document.get(), *key, value);
 }
 
 bool HtmlURLWnd::checkQuantity()
 {
     if (quantityValid_ || !lastQuantityField_)
         return true;
-    onQuantityEvent(*lastQuantityField_, true);
+    onQuantityEvent(lastQuantityField_, true);
     return quantityValid_;
 }
 

@@ -20,19 +20,18 @@
 // line. Typing a valid quantity above 0 sets the line's; leaving the field for another item, or
 // following a link, checks the value (0 to 99999.99): a wrong one is told (33010), keeps the
 // focus in the field and holds every navigation until it is mended, and 0 removes the line. Each
-// completed document of the site, and half a second after each download, ticks its boxes from
-// the estimate. The window hears the item fields through a sink on each (text fields and boxes
+// completed page of the site (the top document; frames offer no items), and half a second after
+// each download, ticks its boxes from the estimate. The window hears the item fields through a sink on each (text fields and boxes
 // in lists of their own), made anew each time the items are ticked.
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/browser/BrowserWindow.h"
-#include "platform/browser/com/HtmlObjects.h"
 #include "platform/framework/WinApp.h"
-#include "shell/features/GuiControl.h"
+#include "shell/urlpage/HtmlControl.h"
 #include "shell/urlpage/HtmlImageDlg.h"
 #include "shell/urlpage/HtmlInputTextElementEventsSink.h"
 #include "shell/urlpage/LinkFilter.h"
@@ -54,11 +53,10 @@ public:
     virtual void pushHistory(const std::string& url) = 0;
 };
 
-class HtmlURLWnd : public GuiControl,
+class HtmlURLWnd : public HtmlControl,
                    public IHtmlURLWnd,
                    public IHtmlURLDlgOwner,
-                   public IRemoteNavigatable,
-                   private platform::browser::BrowserEvents {
+                   public IRemoteNavigatable {
 public:
     // The window loads `startUrl` once it is created; `owner` may be null. With `linksInside`
     // the addresses under the online base address (read from the settings at each navigation)
@@ -71,9 +69,6 @@ public:
     bool create(CWnd* parent, POINT scrollOrigin) override;
     void parentResized(int width, int height) override;
 
-    void navigate(const std::string& url);
-    // The hosted browser window; null before the window is created.
-    platform::browser::BrowserWindow* browserWindow() const { return browser_.get(); }
     // Whether the top frame's last navigation is complete, pictures included.
     bool isComplete() const { return complete_; }
     // IHtmlURLDlgOwner: the popup's window went; the popup is deleted once it has left its
@@ -94,8 +89,19 @@ public:
     void onInputFocus(platform::com::ComPtr<IHTMLElement> input) override;
     void onInputKeyUp(platform::com::ComPtr<IHTMLElement> input) override;
 
-    // The shown page's HTML as the browser holds it; empty without a page.
-    std::string html();
+    // HtmlControl: the shown page's HTML as the browser holds it; empty without a page.
+    std::string html() override;
+    void onDocumentComplete(const std::string& url) override;
+    bool onBeforeNavigate(const std::string& url, LONG flags, const std::string& targetFrame,
+                          const std::vector<BYTE>& postData, const std::string& headers) override;
+    void setLocationUrl(const std::string& url) override;
+    void onDownloadBegin() override;
+    void onDownloadComplete() override;
+    void onProgressChange(LONG progress, LONG progressMax) override;
+    // Answers a program link (the text after "br:"): "popup=ADDRESS" shows the address in the
+    // popup, "select_vehicle..." asks for a vehicle (32700), "conversion_calculator..." opens
+    // the calculator (32738); false for the rest.
+    bool onAppLink(const std::string& link) override;
 
     // Whether the quantity typed last is valid; checks it again (with the message) when it was
     // not, so the page can refuse to be left.
@@ -121,45 +127,28 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // BrowserEvents
-    void beforeNavigate(platform::browser::Frame& frame,
-                        const platform::browser::NavigationRequest& request, bool& cancel) override;
-    void navigateComplete(platform::browser::Frame& frame, const std::string& url) override;
-    void documentComplete(platform::browser::Frame& frame, const std::string& url) override;
-    void downloadBegin() override;
-    void downloadComplete() override;
-    void progressChange(long progress, long maximum) override;
-    void elementEvent(platform::browser::Element& element,
-                      platform::browser::ElementEvent event) override;
+    using Element = platform::com::ComPtr<IHTMLElement>;
+    // Finds an element of the shown document by id.
+    using ElementFinder = std::function<Element(const std::string&)>;
 
     // The page items (see above). A key is an item id: decimal digits that fit 32 bits.
-    bool isItemDocument(const platform::browser::Document& document) const;
-    // The page element of a field's object, when it is one of the site's items.
-    platform::browser::Element* itemElement(IHTMLElement* input) const;
-    void syncItemsWithEstimate(platform::browser::Document& document);
-    // Every frame's document: content that completed after its document (frames) is covered.
-    // The sinks of the fields are made anew first.
-    void syncAllItems();
-    void attachSinks(platform::browser::Document& document);
-    void deleteSinks();
-    // Finds an element of the item's document by id.
-    using ElementFinder = std::function<platform::browser::Element*(const std::string&)>;
+    // The shown document when it is one of the online site's pages.
+    platform::com::ComPtr<IHTMLDocument2> itemDocument();
+    // The key of a field of the item document whose id begins with `letter`.
+    std::optional<std::string> itemKey(IHTMLDocument2* document, IHTMLElement* input, char letter);
+    // The sinks of the fields made anew, then the boxes ticked from the estimate.
+    void syncItems();
+    void attachInputSinks(IHTMLDocument2* document);
+    void clearInputSinks();
+    void syncItemsWithEstimate(IHTMLDocument2* document);
     void showQuantity(const ElementFinder& find, const std::string& key, const std::string& text);
     void hideQuantity(const ElementFinder& find, const std::string& key);
-    std::unique_ptr<XmlPnlNodeInfo> findPageItem(platform::browser::Document& document,
-                                                 const std::string& key);
-    bool addItem(platform::browser::Document& document, const std::string& key, bool create);
-    void removeItem(platform::browser::Document& document, const std::string& key);
-    void setItemQuantity(platform::browser::Document& document, const std::string& key,
-                         const std::string& text);
-    void tickItem(platform::browser::Element& element);
-    void leaveQuantity(platform::browser::Element& element);
-    void onQuantityEvent(platform::browser::Element& element, bool validate);
+    std::unique_ptr<XmlPnlNodeInfo> findPageItem(IHTMLDocument2* document, const std::string& key);
+    bool addItem(IHTMLDocument2* document, const std::string& key, bool create);
+    void removeItem(IHTMLDocument2* document, const std::string& key);
+    void setItemQuantity(IHTMLDocument2* document, const std::string& key, const std::string& text);
+    void onQuantityEvent(const Element& input, bool validate);
 
-    // Answers a program link (the text after "br:"): "popup=ADDRESS" shows the address in the
-    // popup, "select_vehicle..." asks for a vehicle (32700), "conversion_calculator..." opens
-    // the calculator (32738); false for the rest.
-    bool onAppLink(const std::string& link);
     // The popup shows an address of the page's own site (a local page: its own folder), taken
     // relative to the page; anything else is refused with a message.
     bool openPopup(const std::string& link);
@@ -169,22 +158,17 @@ private:
     bool handOff(LinkRoute route, const std::string& url);
     void endProgress();
 
-    std::string startUrl_;
-    IHtmlURLWndOwner* owner_;
-    bool linksInside_;
-    // Until the start address has loaded it counts as inside.
-    bool firstLoad_ = true;
-    std::unique_ptr<platform::browser::BrowserWindow> browser_;
-    bool complete_ = false;
-    // Held from a download's begin to its end.
-    std::unique_ptr<CWaitCursor> waitCursor_;
-    // The automation objects of the page's elements (the data islands' XML documents).
-    std::shared_ptr<platform::browser::com::ObjectModel> objects_;
-    bool quantityValid_ = true;
-    std::shared_ptr<platform::browser::Element> lastQuantityField_;
     std::unique_ptr<HtmlImageDlg> popup_;
     std::vector<std::unique_ptr<HtmlInputTextElementEventsSink>> textSinks_;
     std::vector<std::unique_ptr<HtmlInputTextElementEventsSink>> checkSinks_;
+    IHtmlURLWndOwner* owner_;
+    // Held from a download's begin to its end.
+    std::unique_ptr<CWaitCursor> waitCursor_;
+    bool quantityValid_ = true;
+    Element lastQuantityField_;
+    bool linksInside_;
+    std::string startUrl_;
+    bool complete_ = false;
     // Calls from the sinks under way.
     int sinkCalls_ = 0;
 };

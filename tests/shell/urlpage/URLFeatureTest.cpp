@@ -23,6 +23,8 @@
 #include "estimates/Estimate.h"
 #include "estimates/EstimateNode.h"
 #include "platform/browser/Fetcher.h"
+#include "platform/com/Bstr.h"
+#include "platform/com/Variant.h"
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Robot.h"
@@ -118,6 +120,115 @@ public:
 
 constexpr COLORREF kBlockColour = RGB(0xC0, 0x20, 0x20);
 
+using platform::com::Bstr;
+using platform::com::ComPtr;
+
+// The hosted browser's window and its document, read through the control's interfaces.
+HWND browserWindowOf(HtmlControl& control)
+{
+    LONG_PTR hwnd = 0;
+    if (control.webBrowser())
+        control.webBrowser()->get_HWND(&hwnd);
+    return reinterpret_cast<HWND>(hwnd);
+}
+
+std::string locationOf(HtmlControl& control)
+{
+    Bstr url;
+    if (!control.webBrowser() || FAILED(control.webBrowser()->get_LocationURL(url.out())))
+        return {};
+    return url.utf8();
+}
+
+bool isBusy(HtmlControl& control)
+{
+    VARIANT_BOOL busy = VARIANT_FALSE;
+    return control.webBrowser() && SUCCEEDED(control.webBrowser()->get_Busy(&busy)) && busy != VARIANT_FALSE;
+}
+
+ComPtr<IHTMLDocument2> documentOf(HtmlControl& control)
+{
+    ComPtr<IHTMLDocument2> document;
+    control.getDocument(document);
+    return document;
+}
+
+std::string titleOf(HtmlControl& control)
+{
+    Bstr title;
+    auto document = documentOf(control);
+    if (!document || FAILED(document->get_title(title.out())))
+        return {};
+    return title.utf8();
+}
+
+ComPtr<IHTMLElement> elementOf(HtmlControl& control, const std::string& id)
+{
+    ComPtr<IHTMLElement> element;
+    if (auto document = documentOf(control).as<IHTMLDocument3>())
+        document->getElementById(Bstr::fromUtf8(id), element.out());
+    return element;
+}
+
+// The page's elements of a tag.
+std::vector<ComPtr<IHTMLElement>> elementsOf(HtmlControl& control, const char* tag)
+{
+    std::vector<ComPtr<IHTMLElement>> elements;
+    ComPtr<IHTMLElementCollection> found;
+    auto document = documentOf(control).as<IHTMLDocument3>();
+    LONG count = 0;
+    if (!document || FAILED(document->getElementsByTagName(Bstr::fromUtf8(tag), found.out())) || !found ||
+        FAILED(found->get_length(&count)))
+        return elements;
+    for (LONG i = 0; i < count; ++i) {
+        ComPtr<IDispatch> item;
+        found->item(platform::com::Variant(i), platform::com::Variant(), item.out());
+        elements.push_back(item.as<IHTMLElement>());
+    }
+    return elements;
+}
+
+std::string valueOf(HtmlControl& control, const std::string& id)
+{
+    Bstr value;
+    auto input = elementOf(control, id).as<IHTMLInputElement>();
+    if (!input || FAILED(input->get_value(value.out())))
+        return "(none)";
+    return value.utf8();
+}
+
+bool isChecked(HtmlControl& control, const std::string& id)
+{
+    VARIANT_BOOL checked = VARIANT_FALSE;
+    auto input = elementOf(control, id).as<IHTMLInputElement>();
+    return input && SUCCEEDED(input->get_checked(&checked)) && checked != VARIANT_FALSE;
+}
+
+// Whether the element of that id has the keyboard focus in its page.
+bool hasFocus(HtmlControl& control, const std::string& id)
+{
+    ComPtr<IHTMLElement> active;
+    auto document = documentOf(control);
+    return document && SUCCEEDED(document->get_activeElement(active.out())) && active &&
+           platform::com::sameObject(active.get(), elementOf(control, id).get());
+}
+
+// Clicks an element of the page shown by the control, as a user would.
+void clickElement(HtmlControl& control, IHTMLElement* element)
+{
+    ASSERT_NE(element, nullptr);
+    RECT box = elementOffsetRect(element);
+    ASSERT_LT(box.left, box.right);
+    platform::Robot::clickAt(browserWindowOf(control), {box.left + 3, box.top + 3});
+    platform::Robot::pump();
+}
+
+void clickElement(HtmlControl& control, const std::string& id)
+{
+    SCOPED_TRACE(id);
+    clickElement(control, elementOf(control, id).get());
+}
+
 std::string pageWithBlock(const char* title, const char* link)
 {
     return std::string("<html><head><title>") + title +
@@ -200,11 +311,11 @@ protected:
     std::string shownUrl(URLFeature& f)
     {
         HtmlURLWnd* w = window(f);
-        return w && w->browserWindow() ? w->browserWindow()->browser().top().locationUrl() : "";
+        return w ? locationOf(*w) : "";
     }
     COLORREF browserPixel(URLFeature& f, int x, int y)
     {
-        return test::clientPixel(window(f)->browserWindow()->hwnd(), x, y);
+        return test::clientPixel(browserWindowOf(*window(f)), x, y);
     }
     // The file URL the browser reports for a file of the test folder.
     std::string fileUrl(const char* name) { return "file://" + dir_.file(name); }
@@ -261,13 +372,9 @@ TEST_F(URLFeatureTest, LinksOfALocalPageGoToTheDesktopAndBackWalksThePageHistory
     // The link of the page, followed with the mouse, hands the document to the desktop; the
     // page keeps its own file.
     platform::Desktop::clearRequests();
-    auto& browser = *window(local)->browserWindow();
-    auto links = browser.browser().top().document()->getElementsByTagName("a");
+    auto links = elementsOf(*window(local), "a");
     ASSERT_EQ(links.size(), 1u);
-    browser.view().update();
-    auto box = browser.browser().top().layout().borderBox(*links[0]);
-    ASSERT_TRUE(box);
-    platform::Robot::clickAt(browser.hwnd(), {box->left + 3, box->top + 3});
+    clickElement(*window(local), links[0].get());
     waitForDocument(local);
     ASSERT_EQ(platform::Desktop::requests().size(), 1u);
     EXPECT_EQ(platform::Desktop::requests()[0].kind, "open");
@@ -396,9 +503,8 @@ TEST_F(URLFeatureTest, RefreshLoadsTheFileAgain)
     waitForDocument(local);
     dir_.write("first.htm", "<html><body style=\"background:#2040c0\">changed</body></html>");
     command(kBrowserRefreshCommand);
-    auto& browser = window(local)->browserWindow()->browser();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (browser.busy() && std::chrono::steady_clock::now() < deadline) {
+    while (isBusy(*window(local)) && std::chrono::steady_clock::now() < deadline) {
         platform::pumpMessages();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -712,11 +818,12 @@ TEST_F(URLFeatureTest, TheOnlinePageOfAVehicleComesFromTheServiceWithTheCookiesA
     const std::string start = service.base() + "/brimolt/kez~C1068~OD~N";
     EXPECT_EQ(shownUrl(online), start);
     EXPECT_EQ(online.history(), std::vector<std::string>{start});
-    auto& browser = window(online)->browserWindow()->browser();
-    EXPECT_EQ(browser.top().document()->title(), "Brimolt Online - car 1068");
-    auto* cookies = browser.top().document()->getElementById("cookies");
+    EXPECT_EQ(titleOf(*window(online)), "Brimolt Online - car 1068");
+    auto cookies = elementOf(*window(online), "cookies");
     ASSERT_NE(cookies, nullptr);
-    EXPECT_EQ(cookies->textContent(), "Your settings: KezPartNumbers=Print; KezTimeMode=Standard");
+    Bstr cookiesText;
+    cookies->get_innerText(cookiesText.out());
+    EXPECT_EQ(cookiesText.utf8(), "Your settings: KezPartNumbers=Print; KezTimeMode=Standard");
     std::filesystem::create_directories(std::string(KEZ_BIN) + "/../screenshots");
     EXPECT_TRUE(platform::Robot::screenshot(app_->mainFrame()->m_hWnd,
                                             std::string(KEZ_BIN) + "/../screenshots/online-page.png"));
@@ -740,19 +847,6 @@ TEST_F(URLFeatureTest, TheOnlinePageOfAVehicleComesFromTheServiceWithTheCookiesA
     EXPECT_EQ(online.history().size(), 1u);
 }
 
-// Clicks an element of the page shown by the window, as a user would.
-void clickElement(HtmlURLWnd& window, const std::string& id)
-{
-    auto& browser = *window.browserWindow();
-    platform::browser::Element* element = browser.browser().top().document()->getElementById(id);
-    ASSERT_NE(element, nullptr) << id;
-    browser.view().update();
-    auto box = browser.browser().top().layout().borderBox(*element);
-    ASSERT_TRUE(box) << id;
-    platform::Robot::clickAt(browser.hwnd(), {box->left + 3, box->top + 3});
-    platform::Robot::pump();
-}
-
 TEST_F(URLFeatureTest, TickedItemsOfTheOnlinePageBecomeEstimateLinesWithTheirQuantities)
 {
     OnlineService service;
@@ -762,13 +856,12 @@ TEST_F(URLFeatureTest, TickedItemsOfTheOnlinePageBecomeEstimateLinesWithTheirQua
     command(ID_FEATURE_ONLINE);
     waitForDocument(online);
     HtmlURLWnd& w = *window(online);
-    auto& document = *w.browserWindow()->browser().top().document();
     auto line = [](std::int32_t id) -> std::string {
         Estimate* estimate = currentEstimate().estimate(false);
         EstimateNode* node = estimate ? estimate->findNodeBySource(id) : nullptr;
         return node ? node->quantityText() : "none";
     };
-    auto field = [&](const char* id) { return document.getElementById(id)->currentValue().value_or(""); };
+    auto field = [&](const char* id) { return valueOf(w, id); };
 
     // Ticking adds the line with quantity 1 and shows the field, focused.
     clickElement(w, "c101");
@@ -776,7 +869,7 @@ TEST_F(URLFeatureTest, TickedItemsOfTheOnlinePageBecomeEstimateLinesWithTheirQua
     EXPECT_EQ(line(101), "1");
     EXPECT_EQ(line(201), "1");
     EXPECT_EQ(field("t201"), "1");
-    EXPECT_EQ(w.browserWindow()->view().focusedElement(), document.getElementById("t201"));
+    EXPECT_TRUE(hasFocus(w, "t201"));
     std::filesystem::create_directories(std::string(KEZ_BIN) + "/../screenshots");
     EXPECT_TRUE(platform::Robot::screenshot(app_->mainFrame()->m_hWnd,
                                             std::string(KEZ_BIN) + "/../screenshots/online-items.png"));
@@ -802,7 +895,7 @@ TEST_F(URLFeatureTest, TickedItemsOfTheOnlinePageBecomeEstimateLinesWithTheirQua
     platform::Robot::key(VK_TAB);
     platform::Robot::pump();
     ASSERT_EQ(platform::MessageBoxes::log().size(), 1u);
-    EXPECT_EQ(w.browserWindow()->view().focusedElement(), document.getElementById("t201"));
+    EXPECT_TRUE(hasFocus(w, "t201"));
     // The line kept the last valid value typed on the way.
     EXPECT_EQ(line(201), "10000");
     EXPECT_FALSE(online.page()->canLeave());
@@ -817,7 +910,7 @@ TEST_F(URLFeatureTest, TickedItemsOfTheOnlinePageBecomeEstimateLinesWithTheirQua
     platform::Robot::key(VK_TAB);
     platform::Robot::pump();
     EXPECT_EQ(line(201), "none");
-    EXPECT_FALSE(document.getElementById("c201")->currentChecked().value_or(true));
+    EXPECT_FALSE(isChecked(w, "c201"));
     EXPECT_TRUE(online.page()->canLeave());
     clickElement(w, "c101");
     EXPECT_EQ(line(101), "none");
@@ -826,10 +919,9 @@ TEST_F(URLFeatureTest, TickedItemsOfTheOnlinePageBecomeEstimateLinesWithTheirQua
     clickElement(w, "c102");
     command(kBrowserRefreshCommand);
     waitForDocument(online);
-    auto& again = *w.browserWindow()->browser().top().document();
-    EXPECT_TRUE(again.getElementById("c102")->currentChecked().value_or(false));
-    EXPECT_FALSE(again.getElementById("c101")->currentChecked().value_or(false));
-    EXPECT_EQ(again.getElementById("t102")->currentValue().value_or(""), "1");
+    EXPECT_TRUE(isChecked(w, "c102"));
+    EXPECT_FALSE(isChecked(w, "c101"));
+    EXPECT_EQ(field("t102"), "1");
     currentEstimate().discard();
 }
 
@@ -893,7 +985,7 @@ TEST_F(URLFeatureTest, PopupLinksShowPagesOfTheSiteBesideTheWindowAndSendItsLink
     HtmlURLWnd& w = *window(online);
     auto waitForPopup = [&] {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (w.popup() && !w.popup()->startNavigated() && std::chrono::steady_clock::now() < deadline) {
+        while (w.popup() && !w.popup()->control().startNavigated() && std::chrono::steady_clock::now() < deadline) {
             platform::pumpMessages();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
@@ -914,7 +1006,7 @@ TEST_F(URLFeatureTest, PopupLinksShowPagesOfTheSiteBesideTheWindowAndSendItsLink
     waitForPopup();
     ASSERT_NE(w.popup(), nullptr);
     EXPECT_TRUE(IsWindowVisible(w.popup()->m_hWnd));
-    EXPECT_EQ(w.popup()->browserWindow()->browser().top().locationUrl(), service.base() + "/brimolt/diagram.htm");
+    EXPECT_EQ(locationOf(w.popup()->control()), service.base() + "/brimolt/diagram.htm");
     char title[100]{};
     GetWindowTextA(w.popup()->m_hWnd, title, sizeof title);
     EXPECT_STREQ(title, "Brake diagram");
@@ -927,13 +1019,13 @@ TEST_F(URLFeatureTest, PopupLinksShowPagesOfTheSiteBesideTheWindowAndSendItsLink
     w.navigate("br:popup=/brimolt/bulletin.htm");
     waitForPopup();
     EXPECT_EQ(w.popup(), first);
-    EXPECT_EQ(first->browserWindow()->browser().top().locationUrl(), service.base() + "/brimolt/bulletin.htm");
+    EXPECT_EQ(locationOf(first->control()), service.base() + "/brimolt/bulletin.htm");
 
     // A link followed in the popup opens in the window; the popup keeps its page.
-    first->browserWindow()->browser().navigate({service.base() + "/brimolt/frames.htm"});
+    first->control().navigate(service.base() + "/brimolt/frames.htm");
     waitForDocument(online);
     EXPECT_EQ(shownUrl(online), service.base() + "/brimolt/frames.htm");
-    EXPECT_EQ(first->browserWindow()->browser().top().locationUrl(), service.base() + "/brimolt/bulletin.htm");
+    EXPECT_EQ(locationOf(first->control()), service.base() + "/brimolt/bulletin.htm");
     EXPECT_TRUE(app_->mainFrame()->isFlashing());
 
     // Closing the popup deletes it once it has left its destruction.
