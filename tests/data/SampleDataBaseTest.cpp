@@ -62,15 +62,29 @@ TEST_F(SampleDataBaseTest, EveryVehicleSeesItsOwnEngine)
     for (const auto& vehicle : vehicleFile.vehicles()) {
         SCOPED_TRACE(vehicle.carId);
         db->setCarId(vehicle.carId);
-        std::vector<std::string> expected = {"Engine, " + vehicle.engine, "Brakes"};
+        std::vector<std::string> expected = {"Vehicle", "Engine, " + vehicle.engine, "Brakes"};
         if (vehicle.year >= 1982)
             expected.push_back("Electrical");
         EXPECT_EQ(childNames(db->rootNode(0)), expected);
+        // "Suspension" in place of "Vehicle".
         EXPECT_EQ(childNames(db->rootNode(1)).size(), expected.size());
         EXPECT_EQ(childNames(db->rootNode(2)), std::vector<std::string>{"Maintenance"});
         EXPECT_EQ(childNames(db->rootNode(2).firstChild()),
                   (std::vector<std::string>{"Maintenance Schedule", "Fluids"}));
     }
+    // The "Vehicle" component: overall information and two systems; the parts' "Suspension":
+    // exploded diagrams and two sub-components.
+    db->setCarId(1068);
+    DbNode vehicle = db->rootNode(0).firstChild();
+    EXPECT_EQ(vehicle.componentClass(), 'C');
+    EXPECT_EQ(childNames(vehicle),
+              (std::vector<std::string>{"Precautions", "Description & Operation", "Body",
+                                        "Heating & Air Conditioning"}));
+    EXPECT_EQ(childNames(childNamed(vehicle, "Description & Operation")).size(), 7u);
+    DbNode suspension = childNamed(db->rootNode(1), "Suspension");
+    EXPECT_EQ(childNames(suspension),
+              (std::vector<std::string>{"Exploded Diagrams", "Front Suspension", "Rear Suspension"}));
+    EXPECT_EQ(suspension.firstChild().IT_ID(), 83);
     db->setCarId(1091);  // past the last vehicle
     EXPECT_TRUE(childNames(db->rootNode(0)).empty());
 }
@@ -78,7 +92,7 @@ TEST_F(SampleDataBaseTest, EveryVehicleSeesItsOwnEngine)
 TEST_F(SampleDataBaseTest, EngineArticlesFiguresAndLinks)
 {
     db->setCarId(1075);  // 1996 Honda Civic 1.6L L4 VIN 8
-    DbNode engine = db->rootNode(0).firstChild();
+    DbNode engine = db->rootNode(0).firstChild().sibling(0);  // after "Vehicle"
     EXPECT_EQ(childNames(engine),
               (std::vector<std::string>{"Description & Operation", "Component Locations",
                                         "Testing & Inspection", "Specifications",

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "data/ByteReader.h"
 #include "data/DbNode.h"
@@ -48,8 +49,15 @@ public:
         return data;
     }
 
-    // The specification node under the vehicle's path of names from root 0 ("*": the first
-    // child).
+    // The specification node under the vehicle's path of names from root 0 (a name ending in
+    // "*": the first child whose name begins with the rest).
+    static bool namedAs(const std::string& name, const std::string& wanted)
+    {
+        if (!wanted.empty() && wanted.back() == '*')
+            return name.starts_with(std::string_view(wanted).substr(0, wanted.size() - 1));
+        return name == wanted;
+    }
+
     std::shared_ptr<SpecificationNode> node(std::int32_t carId,
                                             const std::vector<std::string>& names)
     {
@@ -57,7 +65,7 @@ public:
         DbNode node = db->rootNode(0);
         for (const std::string& name : names) {
             DbNode child = node.firstChild();
-            while (!child.empty() && name != "*" && child.name(true) != name)
+            while (!child.empty() && !namedAs(child.name(true), name))
                 child = child.sibling(0);
             node = child;
             if (node.empty())

@@ -22,9 +22,9 @@ struct SampleSpec {
 };
 const SampleSpec kSampleSpecs[] = {
     {0, 1075, {"Electrical", "Charging System", "Specifications", "Charging System"}},
-    {1, 1075, {"*", "Specifications", "Cooling System"}},
+    {1, 1075, {"Engine*", "Specifications", "Cooling System"}},
     {2, 1075, {"Brakes", "Specifications", "Disc Brake Specifications"}},
-    {3, 1075, {"*", "Specifications", "L4 Engine Mechanical"}},
+    {3, 1075, {"Engine*", "Specifications", "L4 Engine Mechanical"}},
 };
 
 // The factories a specification window lays its tables out with: figures of their number's

@@ -165,7 +165,7 @@ TEST(UnitConversionTest, ConversionsStartFromTheStoredValue)
 TEST(UnitConversionTest, UnitsOfferedForTheEngineTable)
 {
     SampleDb sample;
-    auto node = sample.node(1075, {"*", "Specifications", "L4 Engine Mechanical"});
+    auto node = sample.node(1075, {"Engine*", "Specifications", "L4 Engine Mechanical"});
     ASSERT_NE(node, nullptr);
     auto data = node->getSpecTable();
     std::vector<std::int32_t> types;

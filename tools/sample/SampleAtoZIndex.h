@@ -44,6 +44,7 @@ BlockRef addSamplePartsIndex(AdbWriter& writer, const PartsIndexTargets& targets
 // The places of the sample's repair tree its index names.
 struct RepairIndexTargets {
     BlockRef root = kNoBlock;
+    BlockRef vehicle = kNoBlock;
     BlockRef engine = kNoBlock;
     BlockRef engineTesting = kNoBlock;
     BlockRef engineSpecs = kNoBlock;
@@ -52,10 +53,10 @@ struct RepairIndexTargets {
     BlockRef brakeSpecs = kNoBlock;
     BlockRef brakeTable = kNoBlock;
 };
-// The repair index of vehicles 1068 and 1027 (1001 is not listed): the root, "Brakes" and
-// "Engine" groups with names that share a place ("Spark Plugs" joins "Engine Specifications",
-// "Brake Bleeding" joins "Brake Pads"), one without a tree item of its own and sort keys that
-// order the brake entries.
+// The repair index of vehicles 1068 and 1027 (1001 is not listed): the root ("Vehicle"),
+// "Brakes", "Engine" and "Vehicle Information" (the "Vehicle" component) groups, with names that
+// share a place ("Spark Plugs" joins "Engine Specifications", "Brake Bleeding" joins "Brake
+// Pads"), one without a tree item of its own and sort keys that order the brake entries.
 BlockRef addSampleRepairIndex(AdbWriter& writer, const RepairIndexTargets& targets);
 
 // The places of the sample's maintenance tree its index names.

@@ -36,6 +36,7 @@ enum ItId : std::int32_t {
     Bulletins = 13,
     RelatedBulletins = 283,
     Hardware = 38,
+    ExplodedDiagrams = 83,
     PartsInformation = 90,
     SpecialTools = 42,
     PromIdentification = 333,
@@ -56,6 +57,7 @@ const std::vector<AdbItRow> kItRows = {
     {PartsAndLabor, 0, 0, "Parts & Labor"},
     {Bulletins, 32000, 0, "Technical Service Bulletins"},
     {RelatedBulletins, 0, 0, "Related Bulletins"},
+    {ExplodedDiagrams, 0, 0, "Exploded Diagrams"},
     {Hardware, 0, 0, "Hardware & Accessories"},
     {PartsInformation, 0, 0, "Parts Information"},
     {SpecialTools, 0, 0, "Special Tools"},
@@ -368,12 +370,14 @@ private:
 // The blocks that links name, reserved before the blocks that link to them.
 struct LinkTargets {
     BlockRef repairRoot = kNoBlock;
+    BlockRef vehicle = kNoBlock;
     BlockRef engine = kNoBlock;
     BlockRef brakes = kNoBlock;
 };
 
 struct RepairTree {
     BlockRef root = kNoBlock;
+    BlockRef vehicle = kNoBlock;  // reserved first in the root, set last
     RepairIndexTargets index;
     std::int32_t engineCompId = 0;
     std::int32_t brakesCompId = 0;
@@ -889,24 +893,27 @@ std::vector<BlockRef> promsOf(SampleTree& t, const SampleModelRun& run)
     std::string years = std::to_string(run.firstYear) + "-" + std::to_string(run.lastYear);
     std::string engine = displacementOf(run);
     std::string car = std::to_string(run.firstCarId);
+    // Codes and broadcast codes of four characters, as the list's columns hold them.
+    std::string codeDigit = car.substr(car.size() - 1);
+    std::string bcc = "BC" + engine.substr(0, 1) + engine.substr(2, 1);
     auto prom = [&](const std::string& scan, const std::string& ext, const std::string& number,
                     const std::string& note, const std::string& superNumber,
                     const std::string& superScan,
                     std::vector<std::pair<std::string, std::string>> bulletins) {
         return addProm(t.writer,
-                       {"A" + engine.substr(0, 1) + scan, ext + car, "BCC " + engine, number + car,
+                       {"A" + engine.substr(0, 1) + scan, ext + codeDigit, bcc, number + car,
                         years + " " + run.model + ": " + note,
                         superNumber.empty() ? "" : superNumber + car,
                         superScan.empty() ? "" : "A" + engine.substr(0, 1) + superScan,
                         std::move(bulletins)});
     };
     return {
-        addProm(t.writer, {"A" + engine.substr(0, 1) + "JK", "122" + std::to_string(run.firstCarId),
-                           "BCC " + engine, "1619" + std::to_string(run.firstCarId),
+        addProm(t.writer, {"A" + engine.substr(0, 1) + "JK", "122" + codeDigit, bcc,
+                           "1619" + std::to_string(run.firstCarId),
                            years + " " + run.model + ", automatic transmission", "", "",
                            {{"Chevrolet", "91-102-6E"}}}),
-        addProm(t.writer, {"A" + engine.substr(0, 1) + "JL", "123" + std::to_string(run.firstCarId),
-                           "BCC " + engine, "1620" + std::to_string(run.firstCarId),
+        addProm(t.writer, {"A" + engine.substr(0, 1) + "JL", "123" + codeDigit, bcc,
+                           "1620" + std::to_string(run.firstCarId),
                            years + " " + run.model + ", manual transmission; superseded",
                            "1621" + std::to_string(run.firstCarId), "A" + engine.substr(0, 1) + "JM",
                            {{"Chevrolet", "91-102-6E"}, {"Chevrolet", "90-171-6E"}}}),
@@ -983,10 +990,13 @@ RepairTree repairRoot(SampleTree& t)
 {
     LinkTargets targets;
     targets.repairRoot = t.writer.reserve(adb::TableOfContents);
+    targets.vehicle = t.reserveComponent();
     targets.engine = t.reserveComponent();
     targets.brakes = t.reserveComponent();
     RepairTree tree;
     tree.root = targets.repairRoot;
+    tree.vehicle = targets.vehicle;
+    tree.index.vehicle = targets.vehicle;
     tree.index.root = targets.repairRoot;
     tree.index.engine = targets.engine;
     tree.index.brakes = targets.brakes;
@@ -996,8 +1006,8 @@ RepairTree repairRoot(SampleTree& t)
     BlockRef children = t.byRun([&](const SampleModelRun& run) {
         // Vehicles before engine computers carry engine and brake information only.
         if (!hasEngineComputer(run))
-            return std::vector<BlockRef>{targets.engine, targets.brakes};
-        return std::vector<BlockRef>{targets.engine, targets.brakes, electrical};
+            return std::vector<BlockRef>{targets.vehicle, targets.engine, targets.brakes};
+        return std::vector<BlockRef>{targets.vehicle, targets.engine, targets.brakes, electrical};
     });
     t.writer.set(targets.repairRoot,
                  tocRecord(t.writer.nextId(), "Repair Information", children));
@@ -1024,7 +1034,7 @@ BlockRef electricalHardware(SampleTree& t)
     return t.section(Hardware, {mounting, battery});
 }
 
-BlockRef partsAndLaborRoot(SampleTree& t, BlockRef& estimateIndex)
+BlockRef partsAndLaborRoot(SampleTree& t, BlockRef suspension, BlockRef& estimateIndex)
 {
     AdbWriter& w = t.writer;
     // Part lines of one number share its part block.
@@ -1085,8 +1095,9 @@ BlockRef partsAndLaborRoot(SampleTree& t, BlockRef& estimateIndex)
         w.childListForAll({electrical, electricalHardware(t), electricalInformation}));
     BlockRef root = addToc(w, "Parts & Labor", t.byRun([&](const SampleModelRun& run) {
         if (!hasEngineComputer(run))
-            return std::vector<BlockRef>{engineComponent, brakeComponent};
-        return std::vector<BlockRef>{engineComponent, brakeComponent, electricalComponent};
+            return std::vector<BlockRef>{engineComponent, brakeComponent, suspension};
+        return std::vector<BlockRef>{engineComponent, brakeComponent, electricalComponent,
+                                     suspension};
     }));
     estimateIndex =
         addSamplePartsIndex(w, {root, engineComponent, brakeComponent, electricalComponent});
@@ -1162,6 +1173,84 @@ BlockRef maintenanceRoot(SampleTree& t, const RepairTree& repair, MaintenanceInd
     return index.root;
 }
 
+// ---- Written last, so that the ids of the nodes above keep ----
+
+// The "Vehicle" component first in the repair root: precautions, a description of seven
+// folders of one article each, and the systems "Body" and "Heating & Air Conditioning". (No
+// specifications: the engine's are the first "Specifications" row of the contents.)
+void setVehicleComponent(SampleTree& t, BlockRef vehicle)
+{
+    AdbWriter& w = t.writer;
+    const std::pair<const char*, const char*> folders[] = {
+        {"Vehicle Identification Number", "The VIN plate is riveted to the dash panel, "
+                                          "visible through the windshield."},
+        {"Paint Codes", "The paint code is stamped on the label on the driver's door pillar."},
+        {"Lifting Points", "Lift the vehicle only at the pinch welds behind the front wheels and "
+                           "ahead of the rear wheels."},
+        {"Towing", "Tow with the drive wheels off the ground or on a flat bed."},
+        {"Jump Starting", "Connect the negative cable to an engine ground, never to the "
+                          "battery's negative post."},
+        {"Fuses & Relays", "The fuse panel is below the instrument panel, left of the steering "
+                           "column."},
+        {"Warning Lamps", "Every warning lamp lights for a moment when the ignition is turned "
+                          "on."},
+    };
+    std::vector<BlockRef> descriptions;
+    for (const auto& [name, text] : folders)
+        descriptions.push_back(addToc(w, name, w.childListForAll({addArticle(w, text)})));
+    BlockRef body = t.component(
+        "Body",
+        w.childListForAll(
+            {t.section(Description, {addArticle(w, "The body is welded steel with bolted-on "
+                                                   "front fenders, hood and doors.")}),
+             t.section(Adjustments, {addArticle(w, "Door striker: loosen the striker screws, "
+                                                   "move the striker and close the door gently "
+                                                   "to check the fit.")})}));
+    BlockRef heating = t.component(
+        "Heating & Air Conditioning",
+        w.childListForAll(
+            {t.section(Precautions, {addArticle(w, "Recover the refrigerant with approved "
+                                                   "equipment before opening the system.")}),
+             t.section(Testing, {addArticle(w, "Performance test: at 27 C ambient the vent "
+                                               "temperature should fall below 10 C within "
+                                               "five minutes.")})}));
+    t.setComponent(
+        vehicle, "Vehicle",
+        w.childListForAll(
+            {t.section(Precautions, {addArticle(w, "Disconnect the battery negative cable "
+                                                   "before working on the electrical "
+                                                   "system.")}),
+             t.section(Description, descriptions), body, heating}));
+}
+
+// The "Suspension" component listed last in the parts-and-labor root: exploded diagrams and the
+// front and rear suspension as sub-components with their parts and labor.
+void setSuspensionComponent(SampleTree& t, BlockRef suspension)
+{
+    AdbWriter& w = t.writer;
+    BlockRef diagrams = t.section(
+        ExplodedDiagrams,
+        {addFigure(w, "Front Suspension", {}, {bilevelPiece(drawLineArt(480, 320, 41), 19)},
+                   "Fig. 1: Front suspension, exploded"),
+         addFigure(w, "Rear Suspension", {}, {bilevelPiece(drawLineArt(480, 320, 42), 19)},
+                   "Fig. 2: Rear suspension, exploded")});
+    BlockRef front = t.component(
+        "Front Suspension",
+        w.childListForAll({t.section(
+            PartsAndLabor,
+            {addPart(w, addPartData(w, {"", "F4TZ-3079-A", "86.40", "Lower control arm"}),
+                     "Each side"),
+             addLabor(w, {'R', "1.2", "1.0", 'B', "Lower control arm, R&R"})})}));
+    BlockRef rear = t.component(
+        "Rear Suspension",
+        w.childListForAll({t.section(
+            PartsAndLabor,
+            {addPart(w, addPartData(w, {"", "F4TZ-18125-B", "39.95", "Shock absorber, rear"}),
+                     "Each side"),
+             addLabor(w, {'R', "0.8", "0.6", 'B', "Shock absorbers, rear, R&R"})})}));
+    t.setComponent(suspension, "Suspension", w.childListForAll({diagrams, front, rear}));
+}
+
 }  // namespace
 
 std::string sampleMainDataBase()
@@ -1180,9 +1269,12 @@ std::string sampleMainDataBase()
     header.specImages = w.specImageTable({{kGaugeFigureName, compressionGaugeFigure(tree)},
                                           {kClampFigureName, hoseClampFigure(tree)}});
     BlockRef estimateIndex = kNoBlock;
-    BlockRef partsAndLabor = partsAndLaborRoot(tree, estimateIndex);
+    BlockRef suspension = tree.reserveComponent();
+    BlockRef partsAndLabor = partsAndLaborRoot(tree, suspension, estimateIndex);
     MaintenanceIndexTargets maintenance;
     BlockRef maintenanceTree = maintenanceRoot(tree, repair, maintenance);
+    setVehicleComponent(tree, repair.vehicle);
+    setSuspensionComponent(tree, suspension);
     header.roots = {{0, repair.root, 0, addSampleRepairIndex(w, repair.index)},
                     {1, partsAndLabor, 0, estimateIndex},
                     {2, maintenanceTree, 0, addSampleMaintenanceIndex(w, maintenance)}};

@@ -58,7 +58,7 @@ protected:
     FennixHandle handle = nullptr;
 };
 
-const Texts kRootChildren = {"0 Engine", "1 Brakes", "2 Electrical"};
+const Texts kRootChildren = {"0 Engine", "1 Brakes", "2 Electrical", "3 Suspension"};
 
 TEST_F(PartAccessTest, WalksThePathOfComponents)
 {
@@ -80,7 +80,7 @@ TEST_F(PartAccessTest, WalksThePathOfComponents)
     const Texts brakes = {"Parts & Labor", "Brakes"};
     const Step steps[] = {
         {Reselect, 0, 1, {"Parts & Labor"}, 0, kRootChildren},
-        {Select, 3, -1, {"Parts & Labor"}, 0, {}},   // one past the last child
+        {Select, 4, -1, {"Parts & Labor"}, 0, {}},   // one past the last child
         {Select, -1, -1, {"Parts & Labor"}, 0, {}},
         {Select, 1, 1, brakes, 1, {}},
         {Select, 0, -1, brakes, 1, {}},  // no children, expanded already
@@ -89,6 +89,10 @@ TEST_F(PartAccessTest, WalksThePathOfComponents)
         {Reselect, -1, 0, brakes, 1, {}},
         {Reselect, 0, 1, {"Parts & Labor"}, 0, kRootChildren},
         {Select, 2, 1, {"Parts & Labor", "Electrical"}, 1, {}},
+        // Sub-components beside exploded diagrams: the diagrams are no child.
+        {Reselect, 0, 1, {"Parts & Labor"}, 0, kRootChildren},
+        {Select, 3, 1, {"Parts & Labor", "Suspension"}, 1,
+         {"0 Front Suspension", "1 Rear Suspension"}},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE((step.call == Select ? "select " : "reselect ") + std::to_string(step.index));

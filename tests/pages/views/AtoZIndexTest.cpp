@@ -116,6 +116,7 @@ TEST_F(AtoZIndexTest, TheTreeFollowsThePathsAndTypingListsTheGroups)
     command(kAtoZCommand);
     const std::vector<std::string> tree = {
         "Vehicle",
+        "  Vehicle Information",
         "  Brakes",
         "    Disc Brake Specifications",  // sort key 1 before 2
         "      Brake Lining Specifications",

@@ -277,7 +277,7 @@ TEST_F(BrimoltServer, RepairAndPartsServersStartFromTheirOwnRoots)
     EXPECT_EQ(textOf(partsRoot.get(), &IiSHOPNavSet::get_Name), "Parts & Labor");
     EXPECT_NE(textOf(repairRoot.get(), &IiSHOPNavSet::get_Name), "Parts & Labor");
     EXPECT_EQ(itemTexts(partsRoot.get()),
-              (std::vector<std::string>{"Engine", "Brakes", "Electrical"}));
+              (std::vector<std::string>{"Engine", "Brakes", "Electrical", "Suspension"}));
     EXPECT_FALSE(itemTexts(repairRoot.get()).empty());
 
     // A component whose only child is its parts group lists nothing: the group is no item.

@@ -84,15 +84,14 @@ class BrishopWalk(unittest.TestCase):
                     self.assertIn("0x80018002", err)
 
     def test_clients_fetch_the_pages_while_kezshop_holds_them(self):
-        walker = subprocess.Popen([KEZSHOP, "walk", "--car", "1068", "--steps", "2",
+        walker = subprocess.Popen([KEZSHOP, "walk", "--car", "1068", "--steps", "1",
                                    "--hold", "30"], env=self.env, stdout=subprocess.PIPE,
                                   text=True)
         try:
-            lines = [walker.stdout.readline() for _ in range(3)]
-            self.assertEqual(lines[0], "step 1: Repair Information (3 entries)\n")
-            self.assertTrue(lines[1].startswith("step 2: Engine"), lines)
+            lines = [walker.stdout.readline() for _ in range(2)]
+            self.assertEqual(lines[0], "step 1: Repair Information (4 entries)\n")
             match = re.match(r"url: (http://[^:/]+:\d+/BRiSHOP\.\d+/)NavCollection$",
-                             lines[2].strip())
+                             lines[1].strip())
             self.assertTrue(match, lines)
             base = match.group(1).replace(
                 re.match(r"http://([^:/]+)", match.group(1)).group(1), "127.0.0.1", 1)
@@ -100,6 +99,11 @@ class BrishopWalk(unittest.TestCase):
             status, kind, page = fetch(base + "NavCollection")
             self.assertEqual((status, kind), (200, "text/html"))
             self.assertIn(b"Information specifically for a 1995 Jeep Cherokee", page)
+            # The engine, the second entry after "Vehicle": its first entry's page holds a figure.
+            engine = re.search(rb'href="(NavCollection\.\d+\.2)"', page).group(1).decode()
+            status, kind, page = fetch(base + engine)
+            self.assertEqual((status, kind), (200, "text/html"))
+            self.assertIn(b"Engine, 4.0L L6 VIN S", page)
             link = re.search(rb'href="(NavCollection\.\d+\.1)"', page).group(1).decode()
 
             curl = subprocess.run(["curl", "-s", "-w", "\\n%{http_code} %{content_type}",
