@@ -42,10 +42,10 @@
 #                   and its menu's "ft. lbs." (command 500) chosen: the torques in ft. lbs.
 #                   with the gauge's picture in the pane below
 #  28 intervals     maintenance (341), the "Maintenance Schedule" link, its "Maintenance
-#                   Service Intervals" and the "Scheduled Maintenance Intervals" row clicked:
-#                   the schedule's service intervals with their check boxes (a box checked
-#                   would leave an unnamed estimate unsaved, whose save prompt keeps an
-#                   unattended run from closing)
+#                   Service Intervals" and the "Scheduled Maintenance Intervals" row clicked,
+#                   then "Select All": the schedule's service intervals with every box checked;
+#                   on closing, the unnamed estimate of their lines is saved as "Unattended
+#                   run" with the time, as nobody is there to name it
 #  29 x11-specs     steps 27 and 28 in Kez on an X server (Xvfb), when xvfb-run is installed
 #  30 calculator-x11 the conversion calculator (32738) on an X server: its dialog with the tool
 #                   bar over the main window, then closed with Escape (needs xdotool, import)
@@ -235,7 +235,7 @@ intervals=(--click "Maintenance Schedule" --click "Maintenance Service Intervals
   --click "Scheduled Maintenance Intervals")
 step 26-specifications 32700,340 "${specifications[@]}"
 step 27-spec-converted 32700,340 "${converted[@]}"
-step 28-intervals 32700,341 "${intervals[@]}"
+step 28-intervals 32700,341 "${intervals[@]}" --click "Select All"
 for name in 26-specifications 27-spec-converted 28-intervals; do
   grep -q "nothing shows" "$out/$name.log" && fail "$name: $(grep "nothing shows" "$out/$name.log")"
   page_area "$name"
@@ -245,7 +245,9 @@ echo "26 specifications: the engine's and the cooling system's tables in one win
 same 26-specifications 27-spec-converted page && fail "27-spec-converted: nothing converted"
 echo "27 spec-converted: the torques in ft. lbs., the compression gauge below"
 same 21-maintenance 28-intervals page && fail "28-intervals: the intervals are not shown"
-echo "28 intervals: the schedule's service intervals with their check boxes"
+grep -qa "Unattended run" "$out/sample/estimate/DIR.KEZ" ||
+  fail "28-intervals: the estimate of the checked rows was not saved"
+echo "28 intervals: the schedule's service intervals, all checked, their estimate saved on closing"
 
 # 29 x11-specs: steps 27 and 28 on an X server, where Auto-Convert's menu would wait for a
 # user: its "ft. lbs." is chosen by its command alone.

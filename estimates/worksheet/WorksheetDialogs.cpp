@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 
 #include "data/CurrentVehicle.h"
 #include "data/DataFolders.h"
@@ -12,6 +13,7 @@
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/controls/UpDown.h"
+#include "platform/os/Clock.h"
 #include "platform/os/MessageBox.h"
 #include "estimates/worksheet/EstimateLoadDlg.h"
 #include "platform/gui/Gdi.h"
@@ -29,6 +31,16 @@ std::string trimmed(const std::string& text)
         return {};
     const auto last = text.find_last_not_of(" \t\r\n");
     return text.substr(first, last - first + 1);
+}
+
+// The name an estimate is saved under when nobody is there to name it: the local time of the
+// save, so that the estimate is found in the load dialog among the others of that day.
+std::string unattendedName()
+{
+    const std::tm tm = platform::Clock::localTime(platform::Clock::now());
+    char text[64];
+    std::strftime(text, sizeof text, "Unattended run %m/%d/%Y %H:%M:%S", &tm);
+    return text;
 }
 
 std::string itemText(const CWnd& dialog, int id)
@@ -184,7 +196,17 @@ void PercentageCharge::OnOK()
 bool EstimateNameDlg::ask(EstimateInfo& info)
 {
     info_ = &info;
-    return DoModal() == IDOK;
+    const INT_PTR answer = DoModal();
+    if (answer == IDOK)
+        return true;
+    if (answer != IDCANCEL || m_bEnded)
+        return false;
+    // The dialog closed unanswered: nobody is there (an unattended run, or one whose time is
+    // up). The estimate is saved under the name the dialog showed, or one made from the time,
+    // rather than left unsaved with a close that nobody can let through.
+    if (info.estimateName().empty())
+        info.setEstimateName(unattendedName());
+    return true;
 }
 
 BOOL EstimateNameDlg::OnInitDialog()

@@ -51,6 +51,8 @@ class EstimateNameDlg : public CDialog {
 public:
     static constexpr UINT kTemplate = 4310;
     explicit EstimateNameDlg(CWnd* parent = nullptr) : CDialog(kTemplate, parent) {}
+    // True when the estimate has its name: typed, or, when the dialog closes unanswered (no
+    // user to answer), the one it has or "Unattended run" with the local time.
     bool ask(EstimateInfo& info);
 
     BOOL OnInitDialog() override;

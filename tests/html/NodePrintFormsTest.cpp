@@ -8,7 +8,9 @@
 #include <fstream>
 
 #include "data/BlockType.h"
+#include "data/Decompression.h"
 #include "data/KezException.h"
+#include "images/dbimage/ImageDecoders.h"
 #include "pages/SpecificationLayout.h"
 #include "platform/os/MessageBox.h"
 #include "tests/data/AdbFixture.h"
@@ -122,12 +124,15 @@ TEST_F(NodePrintFormsTest, DataBaseErrorsReachTheCaller)
 {
     EXPECT_EQ(dbError([&] { printer.printNode(DbNode(), "title", 0); }).code(),
               MessageCode::MissingRealNode);
-    // The engine's specification group holds a figure in a compression without a decoder.
+    // The engine's specification group holds arithmetic-coded figures, here without their
+    // decoder.
     SampleDataBase sample;
+    Decompression::setArithmeticDecoder(nullptr);
     EXPECT_EQ(raised<DecompException>([&] {
                   printer.printNode(sample.find(0, SpecificationsBlock, "L6 Engine"), "title", 0);
               }).code(),
-              MessageCode::InvalidCommand);
+              MessageCode::NotImplemented);
+    registerImageDecoders();
     EXPECT_EQ(printer.queueLength(), 0u);
 }
 

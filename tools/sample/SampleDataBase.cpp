@@ -447,7 +447,7 @@ BlockRef hoseClampFigure(SampleTree& t)
 {
     return t.shared("hose clamps", [&] {
         return addFigure(t.writer, "Hose Clamp Position", {},
-                         {bilevelPiece(drawLineArt(320, 240, 14), 16)},
+                         {bilevelPiece(drawLineArt(320, 240, 14), 17)},
                          "Fig. 1: Clamp screw on top of the hose");
     });
 }

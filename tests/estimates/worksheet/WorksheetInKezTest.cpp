@@ -2,6 +2,7 @@
 // part, a labor line at rate 2 and a note typed, the customer tab filled, the estimate saved
 // under a name and loaded back; the estimate is bound to the vehicle and its lock kept fresh.
 
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "data/CurrentVehicle.h"
 #include "data/DataFolders.h"
 #include "estimates/CurrentEstimate.h"
+#include "estimates/EstimateDirectory.h"
 #include "estimates/Estimate.h"
 #include "estimates/EstimateHost.h"
 #include "estimates/EstimateLock.h"
@@ -31,6 +33,7 @@
 #include "estimates/worksheet/WorksheetGridPage.h"
 #include "platform/gui/Input.h"
 #include "platform/gui/Robot.h"
+#include "platform/os/Clock.h"
 #include "platform/os/MessageBox.h"
 #include "platform/resources/Modules.h"
 #include "resources/kez/EstimateResources.h"
@@ -219,6 +222,40 @@ TEST_F(WorksheetInKezTest, AnEstimateIsTypedSavedAndLoadedBack)
     ASSERT_EQ(page().grid().rowCount(), 4);
     EXPECT_EQ(page().grid().lineAt(2)->description(), "Check rotors next visit");
     EXPECT_EQ(currentEstimate().estimate(false)->info().customerName(), "Ann Smith");
+}
+
+// Closing Kez with an unnamed estimate: the save question's default "Yes" opens the name
+// dialog. A user who cancels it keeps Kez open; a dialog nobody answers (an unattended run)
+// lets the close through with the estimate saved under a name made from the time.
+TEST_F(WorksheetInKezTest, ClosingWithNobodyToNameTheEstimateSavesItUnderAMadeName)
+{
+    app_->setCurrentCar(1068, nullptr);
+    ASSERT_TRUE(app_->showFeature(kWorksheetFeature));
+    Robot::pump();
+    typeCell(0, 0, "Check brakes");
+    const HWND main = app_->mainWindow()->m_hWnd;
+    EstimateDirectory index(EstimateFiles::current());
+
+    Robot::onModal([](HWND dialog) { Robot::click(dialog, IDCANCEL); });
+    ::SendMessageA(main, WM_CLOSE, 0, 0);
+    Robot::onModal({});
+    EXPECT_TRUE(IsWindow(main));
+    ASSERT_NE(currentEstimate().estimate(false), nullptr);
+    index.load();
+    EXPECT_TRUE(index.entries().empty());
+
+    ::SendMessageA(main, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(main));
+    index.load();
+    ASSERT_EQ(index.entries().size(), 1u);
+    const std::tm now = platform::Clock::localTime(platform::Clock::now());
+    char name[48];
+    std::strftime(name, sizeof name, "Unattended run %m/%d/%Y %H:%M:%S", &now);
+    EXPECT_EQ(index.entries()[0].name, name);
+    auto saved = Estimate::readFile(index.folder().file(index.entries()[0].fileName));
+    ASSERT_NE(saved, nullptr);
+    ASSERT_EQ(saved->root().childCount(), 1);
+    EXPECT_EQ(saved->root().child(0)->description(), "Check brakes");
 }
 
 TEST_F(WorksheetInKezTest, PrintingAsksForCopiesAndNumbersTheEstimateOnce)

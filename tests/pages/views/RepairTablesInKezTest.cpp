@@ -1,19 +1,21 @@
 // The specification tables and the maintenance intervals in a running Kez over the sample data
 // base, reached by clicking what shows a text (as an unattended run's --click does) and used
 // with the robot as a user does: vehicle 1068's engine specifications (the camera button
-// pressed, Auto-Convert to ft. lbs., printed), and the maintenance schedule's intervals (the
+// pressed, Auto-Convert to ft. lbs., printed with the figures), and the maintenance schedule's intervals (the
 // sub-component link, the information type and the contents row clicked, Select All, one row
 // unchecked, the checked rows printed).
 
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "estimates/CurrentEstimate.h"
 #include "estimates/Estimate.h"
 #include "html/print/PrinterManager.h"
+#include "images/dbimage/ImageDecoders.h"
 #include "pages/SpecificationLayout.h"
 #include "pages/UnitConversion.h"
 #include "pages/views/ServiceIntervalPage.h"
@@ -43,6 +45,7 @@ protected:
         usePdfPrinter("Repair Tables PDF");
         test::KezOverDataBase::SetUp();
         registerSpecificationLayout();
+        registerImageDecoders();
     }
 
     void TearDown() override
@@ -76,9 +79,15 @@ protected:
         return clicked;
     }
 
-    // The page printed with the print choice of the button, as pdftotext reads it; the spool
-    // emptied.
-    std::string printedText(DbPage& page, int choice)
+    // What a printout holds: its text as pdftotext reads it, and the sizes of its pictures
+    // (the tables' rules, images one pixel wide or high, left out).
+    struct Printout {
+        std::string text;
+        std::vector<SIZE> pictures;  // in the order printed
+    };
+
+    // The page printed with the print choice of the button; the spool emptied.
+    Printout printed(DbPage& page, int choice)
     {
         Robot::onModal([choice](HWND box) {
             Robot::click(box, choice);
@@ -92,11 +101,23 @@ protected:
         }
         std::vector<std::string> documents = test::filesIn(dir_.file("spool"));
         if (documents.size() != 1)
-            return "documents: " + std::to_string(documents.size());
+            return {"documents: " + std::to_string(documents.size()), {}};
         const std::string path = dir_.file("spool") + "/" + documents[0];
-        std::string text = test::run("pdftotext -layout " + test::shellQuoted(path) + " -");
+        Printout printout;
+        printout.text = test::run("pdftotext -layout " + test::shellQuoted(path) + " -");
+        // The columns of "pdfimages -list": page, num, type, width, height...
+        std::istringstream lines(test::run("pdfimages -list " + test::shellQuoted(path)));
+        std::string line;
+        while (std::getline(lines, line)) {
+            std::istringstream fields(line);
+            std::string pageNo, num, type;
+            SIZE size{};
+            if (fields >> pageNo >> num >> type >> size.cx >> size.cy && type == "image" &&
+                size.cx > 1 && size.cy > 1)
+                printout.pictures.push_back(size);
+        }
         std::filesystem::remove(path);
-        return text;
+        return printout;
     }
 };
 
@@ -137,10 +158,22 @@ TEST_F(RepairTablesInKezTest, TheEngineSpecificationsShowTheGaugeConvertAndPrint
     EXPECT_NE(window->itemLines().find("ft. lbs."), std::string::npos);
     EXPECT_TRUE(test::photograph(app_->mainWindow()->m_hWnd, dir_, "engine-specifications"));
 
-    // The page's text printed: the values in the unit chosen.
-    std::string text = printedText(*page, PrintAllDlg::kFirstChoice + 1);
-    EXPECT_NE(text.find("L6 Engine Mechanical"), std::string::npos) << text;
-    EXPECT_NE(text.find("ft. lbs."), std::string::npos) << text;
+    // The page printed with its figures: both tables with the values in the unit chosen, the
+    // gauge under the engine's table and the hose clamps under the cooling system's, captioned.
+    platform::MessageBoxes::clearLog();
+    Printout printout = printed(*page, PrintAllDlg::kFirstChoice);
+    const std::string& text = printout.text;
+    EXPECT_TRUE(platform::MessageBoxes::log().empty()) << platform::MessageBoxes::log().front().text;
+    for (const char* expected : {"L6 Engine Mechanical", "ft. lbs.", "Cooling System",
+                                 "Fig. 1: Gauge adapter in the spark plug hole",
+                                 "Fig. 1: Clamp screw on top of the hose"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+    EXPECT_LT(text.find("L6 Engine Mechanical"), text.find("Fig. 1: Gauge adapter"));
+    // The gauge's 640 x 480 and the clamps' 320 x 240 drawings at the same scale.
+    ASSERT_EQ(printout.pictures.size(), 2u) << text;
+    for (const SIZE& picture : printout.pictures)
+        EXPECT_NEAR(3.0 * picture.cx / (4.0 * picture.cy), 1.0, 0.02);
+    EXPECT_NEAR(1.0 * printout.pictures[0].cx / printout.pictures[1].cx, 2.0, 0.05);
 }
 
 TEST_F(RepairTablesInKezTest, TheScheduleIntervalsAreSelectedAndTheCheckedRowsPrinted)
@@ -183,7 +216,7 @@ TEST_F(RepairTablesInKezTest, TheScheduleIntervalsAreSelectedAndTheCheckedRowsPr
     EXPECT_TRUE(test::photograph(app_->mainWindow()->m_hWnd, dir_, "schedule-selected"));
 
     // The checked rows printed.
-    std::string text = printedText(*page, PrintAllDlg::kFirstChoice + 1);
+    std::string text = printed(*page, PrintAllDlg::kFirstChoice + 1).text;
     EXPECT_NE(text.find("(Customized)"), std::string::npos) << text;
     EXPECT_NE(text.find("Spark Plugs"), std::string::npos) << text;
     EXPECT_EQ(text.find("Brake Linings"), std::string::npos) << text;
