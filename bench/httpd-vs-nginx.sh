@@ -6,10 +6,12 @@
 #             and 128 connections, beside nginx serving the same bytes from a file
 #   10k, 1m   kezhttpd serving a 10 KB and a 1 MB file beside nginx serving the same files
 # Prints requests/s of both with the share of nginx's rate (the aim for the dynamic page is 0.5
-# or more at every connection count), the 99th percentile of the answer time, and the processor
-# time each server spends per request (a core's worth of it is the rate the server reaches on a
-# core of its own, which a loaded machine does not move); each the mean of the runs. Last, each
-# server's peak memory (resident set).
+# or more at every connection count), the median and 99th percentile of the answer time, and the
+# processor time each server spends per request (a core's worth of it is the rate the server
+# reaches on a core of its own, which a loaded machine does not move); each the mean of the runs.
+# Then the median time of a dynamic answer to one client process asking 200 times in a row (a
+# new curl per request mostly measures curl's own start on a loaded machine), and each server's
+# peak memory (resident set).
 # Usage: bench/httpd-vs-nginx.sh [build-dir] [seconds per run] [connections for the files] [runs]
 # wrk and nginx are Debian packages; they are installed when missing (the run is skipped with a
 # message when that is not possible).
@@ -139,7 +141,8 @@ wait_for "http://127.0.0.1:$nginx_port/html/bench10k.txt"
 # The server's processor time (user and system) in clock ticks.
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 
-# url pid connections -> "requests/s requests ticks p99-ms" of one wrk run against the server.
+# url pid connections -> "requests/s requests ticks p99-ms p50-ms" of one wrk run against the
+# server.
 run() {
   local before after out threads=$(($3 < 2 ? 1 : 2))
   before=$(ticks "$2")
@@ -148,27 +151,29 @@ run() {
   awk -v t=$((after - before)) '
     function ms(v) { return v ~ /us$/ ? v / 1000 : v ~ /ms$/ ? v + 0 : v ~ /m$/ ? v * 60000 : v * 1000 }
     /requests in/ { n = $1 } /Requests\/sec/ { r = $2 } $1 == "99%" { p = ms($2) }
-    END { print r, n, t, p }' <<<"$out"
+    $1 == "50%" { m = ms($2) }
+    END { print r, n, t, p, m }' <<<"$out"
 }
 
 hz=$(getconf CLK_TCK)
-printf "%-12s %10s %10s %6s %9s %9s %9s %9s %6s\n" page "server/s" "nginx/s" ratio \
-  "p99 ms" "nginx p99" "us/req" "nginx us" ratio
+printf "%-12s %10s %10s %6s %9s %9s %9s %9s %9s %9s %6s\n" page "server/s" "nginx/s" ratio \
+  "p50 ms" "nginx p50" "p99 ms" "nginx p99" "us/req" "nginx us" ratio
 # label server-url server-pid nginx-url connections: one row, the mean of the runs.
 row() {
-  local totals=(0 0 0 0 0 0 0 0)
+  local totals=(0 0 0 0 0 0 0 0 0 0)
   for _ in $(seq "$rounds"); do
-    read -r kr kn kt kp <<<"$(run "$2" "$3" "$5")"
-    read -r nr nn nt np <<<"$(run "$4" "$nginx_pid" "$5")"
-    totals=($(awk -v a="${totals[*]}" -v b="$kr $kn $kt $kp $nr $nn $nt $np" \
-      'BEGIN { split(a, x); split(b, y); for (i = 1; i <= 8; ++i) printf "%s ", x[i] + y[i] }'))
+    read -r kr kn kt kp km <<<"$(run "$2" "$3" "$5")"
+    read -r nr nn nt np nm <<<"$(run "$4" "$nginx_pid" "$5")"
+    totals=($(awk -v a="${totals[*]}" -v b="$kr $kn $kt $kp $nr $nn $nt $np $km $nm" \
+      'BEGIN { split(a, x); split(b, y); for (i = 1; i <= 10; ++i) printf "%s ", x[i] + y[i] }'))
   done
   awk -v f="$1" -v n="$rounds" -v hz="$hz" -v t="${totals[*]}" 'BEGIN {
     split(t, v)
     kcpu = v[2] ? v[3] * 1e6 / hz / v[2] : 0
     ncpu = v[6] ? v[7] * 1e6 / hz / v[6] : 0
-    printf "%-12s %10.0f %10.0f %6.2f %9.1f %9.1f %9.1f %9.1f %6.2f\n", f, v[1] / n, v[5] / n,
-      (v[5] ? v[1] / v[5] : 0), v[4] / n, v[8] / n, kcpu, ncpu, (kcpu ? ncpu / kcpu : 0)
+    printf "%-12s %10.0f %10.0f %6.2f %9.2f %9.2f %9.1f %9.1f %9.1f %9.1f %6.2f\n", f, v[1] / n,
+      v[5] / n, (v[5] ? v[1] / v[5] : 0), v[9] / n, v[10] / n, v[4] / n, v[8] / n, kcpu, ncpu,
+      (kcpu ? ncpu / kcpu : 0)
   }'
 }
 
@@ -179,6 +184,16 @@ for file in bench10k.txt bench1024k.txt; do
   row "${file%.txt}@$connections" "http://127.0.0.1:$kez_port/html/$file" "$kez_pid" \
     "http://127.0.0.1:$nginx_port/html/$file" "$connections"
 done
+
+# url -> the median milliseconds of 200 answers to one curl asking for the URL again and again.
+one_client() {
+  local args=()
+  for _ in $(seq 200); do args+=(-o /dev/null "$1"); done
+  "${client_cpu[@]}" curl -s -w '%{time_total}\n' "${args[@]}" | sort -n |
+    awk '{ v[NR] = $1 } END { printf "%.2f", v[int((NR + 1) / 2)] * 1000 }'
+}
+echo "one client, median answer: brishop $(one_client "$dynamic") ms," \
+  "nginx $(one_client "http://127.0.0.1:$nginx_port/html/dynamic.html") ms"
 
 peak() { awk '/^VmHWM:/ { printf "%.1f MB", $2 / 1024 }' "/proc/$1/status"; }
 echo "peak memory: brishop $(peak "$brishop_pid"), kezhttpd $(peak "$kez_pid"), nginx $(peak "$nginx_pid")"

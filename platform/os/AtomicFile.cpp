@@ -114,7 +114,8 @@ void sweepLeftoverTemporaries(const std::string& folder)
     ::closedir(listing);
 }
 
-AtomicFile::AtomicFile(const std::string& hostPath) : target_(replacedFile(hostPath))
+AtomicFile::AtomicFile(const std::string& hostPath, Durability durability)
+    : target_(replacedFile(hostPath)), durability_(durability)
 {
     if (target_.empty()) {
         error_ = errno;
@@ -197,7 +198,8 @@ bool AtomicFile::write(std::string_view bytes)
 bool AtomicFile::commit()
 {
     bool done = flush();
-    if (done && !temporary_.empty() && ::fsync(fd_) != 0) {
+    const bool toDisk = durability_ == Durability::OnDisk && !temporary_.empty();
+    if (done && toDisk && ::fsync(fd_) != 0) {
         error_ = errno;
         done = false;
     }
@@ -213,7 +215,7 @@ bool AtomicFile::commit()
         } else {
             temporary_.clear();
             sweepLeftoverTemporaries(folderOf(target_));
-            int dir = ::open(folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY);
+            int dir = toDisk ? ::open(folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY) : -1;
             if (dir >= 0) {
                 ::fsync(dir);
                 ::close(dir);

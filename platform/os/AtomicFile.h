@@ -18,7 +18,12 @@ namespace platform {
 // leftovers of writes killed in that folder (sweepLeftoverTemporaries).
 class AtomicFile {
 public:
-    explicit AtomicFile(const std::string& hostPath);
+    // Whether commit waits until the content is on disk. A file that its program can make again
+    // (a converted copy) may skip the wait: readers still never see it half-written, but a
+    // machine that stops right after may lose its new content.
+    enum class Durability { OnDisk, Replaceable };
+
+    explicit AtomicFile(const std::string& hostPath, Durability durability = Durability::OnDisk);
     ~AtomicFile();
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
@@ -36,6 +41,7 @@ private:
     std::string target_;     // the file that is replaced: the path, or a link's target
     std::string temporary_;  // beside the target; empty when writing straight to a device
     int fd_ = -1;
+    Durability durability_;
     bool failed_ = false;
     int error_ = 0;
     std::string buffer_;

@@ -429,6 +429,8 @@ public:
     std::mutex mutex;
 
     // Runs fn on the current hive under the file lock; when fn answers true the hive is saved.
+    // A reader whose copy is still the file's (same time, size and inode) takes no lock: files
+    // are replaced whole, so there is nothing it could read half-written.
     template <class Fn>
     LONG withHive(bool forWriting, Fn&& fn)
     {
@@ -437,6 +439,10 @@ public:
             path_ = path;
             stamp_ = {};
             loaded_ = false;
+        }
+        if (!forWriting && loaded_ && statStamp(path_) == stamp_) {
+            bool unused = false;
+            return fn(hive_, unused);
         }
         if (forWriting)
             ensureFolder(path);

@@ -79,7 +79,8 @@ bool writePbm(const BrimoltImage& image, const std::string& path)
     const tagHybridImage& r = *static_cast<const tagHybridImage*>(visible);
     const int width = r.header.biWidth, height = r.rowCount;
     const std::size_t stride = std::size_t(width + 7) / 8;
-    platform::AtomicFile file(path);
+    // The copy can be made again from its input: no wait for the disk.
+    platform::AtomicFile file(path, platform::AtomicFile::Durability::Replaceable);
     file.write("P4\n" + std::to_string(width) + " " + std::to_string(height) + "\n");
     // The bits past the width in a row's last byte stay 0.
     const std::uint8_t lastMask = std::uint8_t(0xFF << ((8 - width % 8) % 8));

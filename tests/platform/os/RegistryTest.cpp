@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <future>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <string>
 #include <vector>
 
+#include "platform/os/AtomicFile.h"
 #include "platform/os/Registry.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
@@ -308,6 +312,30 @@ TEST_F(RegistryTest, AWriteCutShortFailsAndKeepsTheValueBefore)
     EXPECT_EQ(dir_.read("hive.reg"), file);
     EXPECT_EQ(read(), "old");
     RegCloseKey(key);
+}
+
+// A program that only reads (a server answering requests) reads the file again when it changed,
+// and meanwhile neither opens the lock file nor waits for a writer that holds it.
+TEST_F(RegistryTest, AReaderOfAnUnchangedHiveDoesNotWaitForTheLock)
+{
+    const std::string key = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Shop";
+    ASSERT_TRUE(platform::Registry::writeString(key, "Name", "first"));
+    EXPECT_EQ(platform::Registry::readString(key, "Name"), "first");
+    std::optional<platform::FileLock> writer;
+    writer.emplace(dir_.file("hive.reg.lock"), platform::FileLock::Mode::Exclusive);
+    ASSERT_TRUE(writer->locked());
+    auto read = std::async(std::launch::async,
+                           [&] { return platform::Registry::readString(key, "Name"); });
+    const bool answered = read.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    writer.reset();
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(read.get(), "first");
+
+    // Another program replaces the file.
+    std::string text = dir_.read("hive.reg");
+    text.replace(text.find("first"), 5, "other");
+    ASSERT_TRUE(platform::writeFileAtomically(dir_.file("hive.reg"), text));
+    EXPECT_EQ(platform::Registry::readString(key, "Name"), "other");
 }
 
 }  // namespace
