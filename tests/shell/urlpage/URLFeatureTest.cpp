@@ -1010,6 +1010,12 @@ TEST_F(URLFeatureTest, PopupLinksShowPagesOfTheSiteBesideTheWindowAndSendItsLink
     char title[100]{};
     GetWindowTextA(w.popup()->m_hWnd, title, sizeof title);
     EXPECT_STREQ(title, "Brake diagram");
+    // Without a placement of its own the popup has its window's size.
+    RECT opener{}, shown{};
+    ::GetWindowRect(w.m_hWnd, &opener);
+    ::GetWindowRect(w.popup()->m_hWnd, &shown);
+    EXPECT_EQ(shown.right - shown.left, opener.right - opener.left);
+    EXPECT_EQ(shown.bottom - shown.top, opener.bottom - opener.top);
     std::filesystem::create_directories(std::string(KEZ_BIN) + "/../screenshots");
     EXPECT_TRUE(platform::Robot::screenshot(w.popup()->m_hWnd,
                                             std::string(KEZ_BIN) + "/../screenshots/online-popup.png"));
