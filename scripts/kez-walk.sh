@@ -4,30 +4,30 @@
 #   1 vehicle       vehicle 1068 chosen (32700)
 #   2 descriptions  descriptions and repair opened (340)
 #   3 article       the table of contents followed to the engine's "Description & Operation"
-#                   (its row comes after the four components' and the 15 below "Vehicle":
-#                   command 2019)
+#                   (its row comes after the four components' and the 17 below "Vehicle":
+#                   command 2021)
 #   4 back          Back pressed (353) on the article
 #   5 partner       the partner page (347): the sample's alliance.htm from the disc in D:
 #   6 partner-back  Back on the partner page: the feature before it again
 #   7 worksheet     the worksheet (345) with the vehicle's new estimate
-#   8 bulletins     the engine's "Technical Service Bulletins" row (2023): the bulletin list by date
+#   8 bulletins     the engine's "Technical Service Bulletins" row (2025): the bulletin list by date
 #   9 sorted        the same list after "Sort by Number" (700)
-#  10 figures       the brakes' "Component Locations" (row command 2026): the first figure in
+#  10 figures       the brakes' "Component Locations" (row command 2028): the first figure in
 #                   the second pane under the image window's tool bar
 #  11 schematic     next image (32773) four times: the 3400 x 4400 schematic fitted to the pane
 #  12 actual-size   actual size (32733): its top-left corner at 100 %, with scroll bars
 #  13 zoom-out      zoom out (32729): one step of 60 % down
 #  14 parts-labor   the estimates (342), the electrical system's parts and labor group (its row
 #                   is the seventh row made, after the four components': command 2006)
-#  15 html-article  the brakes' HTML article "Disc Brakes" (2025) with its second figure button
+#  15 html-article  the brakes' HTML article "Disc Brakes" (2027) with its second figure button
 #                   pressed (431)
 #  16 html-placing  the article placing a note (233): a second mark after each paragraph's
 #                   mark
 #  17 prom          vehicle 1020 (a 1989 Camaro): Electrical's "Engine Control Module" (row
-#                   command 2032), its "PROM Identification" (2033): the PROM parts
+#                   command 2034), its "PROM Identification" (2035): the PROM parts
 #  18 prom-select   the second part's select button (6001): its superseding chain alone
 #  19 prom-back     Back (353): every part again, the part chosen marked, the page stays
-#  20 table         Electrical's "Wiring Harness" (2031) with its "Table" button (433): the
+#  20 table         Electrical's "Wiring Harness" (2033) with its "Table" button (433): the
 #                   connector table beside the article
 #  21 maintenance   maintenance (341): the "Maintenance" component page with its sub-components
 #  22 aftermarket   the aftermarket parts (348): vehicle 1068 maps to one catalog vehicle, so
@@ -95,22 +95,22 @@ command -v convert >/dev/null && command -v compare >/dev/null ||
 
 step 1-vehicle 32700
 step 2-descriptions 32700,340
-step 3-article 32700,340,2019
-step 4-back 32700,340,2019,353
+step 3-article 32700,340,2021
+step 4-back 32700,340,2021,353
 step 5-partner 347
 step 6-partner-back 347,353
 step 7-worksheet 32700,345
-step 8-bulletins 32700,340,2023
-step 9-sorted 32700,340,2023,700
-figures=32700,340,2026
+step 8-bulletins 32700,340,2025
+step 9-sorted 32700,340,2025,700
+figures=32700,340,2028
 schematic=$figures,32773,32773,32773,32773
 step 10-figures $figures
 step 11-schematic $schematic
 step 12-actual-size $schematic,32733
 step 13-zoom-out $schematic,32733,32729
 step 14-parts-labor 32700,342,2006
-step 15-html-article 32700,340,2025,431
-step 16-html-placing 32700,340,2025,233
+step 15-html-article 32700,340,2027,431
+step 16-html-placing 32700,340,2027,233
 step 21-maintenance 32700,341
 step 22-aftermarket 32700,348
 for name in 1-vehicle 2-descriptions 3-article 4-back 5-partner 6-partner-back 8-bulletins 9-sorted; do
@@ -165,11 +165,11 @@ holds_colour 15-html-article "#1f3f7f" || fail "15-html-article: Disc Brakes is 
 echo "15 html-article: Disc Brakes with its style sheet, the second piece's button pressed"
 same 15-html-article 16-html-placing page && fail "16-html-placing: no placing marks"
 echo "16 html-placing: each paragraph shows a second mark for adding a note, the tool bar is off"
-prom=32700,340,2032,2033
+prom=32700,340,2034,2035
 vehicle=1020 step 17-prom $prom
 vehicle=1020 step 18-prom-select $prom,6001
 vehicle=1020 step 19-prom-back $prom,6001,353
-vehicle=1020 step 20-table 32700,340,2031,433
+vehicle=1020 step 20-table 32700,340,2033,433
 for name in 17-prom 18-prom-select 19-prom-back 20-table; do page_area "$name"; done
 same 2-descriptions 17-prom page && fail "17-prom: the PROM parts are not shown"
 echo "17 prom: the engine computer's PROM parts under their two-line column heading"

@@ -3,7 +3,8 @@
 # (xdotool): start-up, each menu of the menu bar from the keyboard, New Vehicle by keyboard,
 # Home's features (by the Go menu and by clicks on Home's own buttons), Data Locations, the about
 # box and the terms, Tip of the Day, Where Am I and its print, resizing, maximising, minimising
-# and the restore by a second start, and File > Exit.
+# and the restore by a second start, and File > Exit; then Kez again on vehicle 1068: the A to Z
+# index with "br" typed and the "Vehicle" page it goes to, and the engine's bulletins by number.
 # Every step keeps a screenshot of the screen (NN-step.png); the walk fails, naming the step, when
 # Kez ends before File > Exit or with an exit code other than 0, stops answering (an awaited
 # window does not come within seconds), or leaves its page area one flat colour.
@@ -19,7 +20,7 @@ if [ -z "${KEZ_X11_WALK_INSIDE:-}" ]; then
   done
   rm -rf "$out"
   mkdir -p "$out"
-  exec timeout -k 5 110 xvfb-run -a -s "-screen 0 1280x1024x24" \
+  exec timeout -k 5 150 xvfb-run -a -s "-screen 0 1280x1024x24" \
     env KEZ_X11_WALK_INSIDE=1 "$0" "$out"
 fi
 
@@ -101,6 +102,19 @@ not_flat() {
   [ "$colours" -gt 1 ] || fail "the page area is one flat colour ($shot_file)"
 }
 
+# The widest window of the program on the screen: its main window.
+widest_window() {
+  local id widest=0 found=
+  for id in $(xdotool search --onlyvisible --name 'Brimolt'); do
+    eval "$(xdotool getwindowgeometry --shell "$id")"
+    if [ "$WIDTH" -gt "$widest" ]; then
+      widest=$WIDTH
+      found=$id
+    fi
+  done
+  echo "$found"
+}
+
 "$kez" >"$out/kez.log" 2>&1 &
 kez_pid=$!
 
@@ -108,15 +122,7 @@ begin start
 await '^Brimolt' >/dev/null
 # The splash window goes; the main window is the widest window of the program on the screen.
 sleep 2
-main=
-widest=0
-for id in $(xdotool search --onlyvisible --name 'Brimolt'); do
-  eval "$(xdotool getwindowgeometry --shell "$id")"
-  if [ "$WIDTH" -gt "$widest" ]; then
-    widest=$WIDTH
-    main=$id
-  fi
-done
+main=$(widest_window)
 [ -n "$main" ] || fail "no main window"
 shot
 # The sample installation has a tip file: the tip opens over the main window at start-up.
@@ -318,4 +324,44 @@ status=0
 wait "$kez_pid" || status=$?
 kez_pid=
 [ "$status" -eq 0 ] || fail "Kez ended with exit code $status"
+# Kez again on vehicle 1068, whose repair information has an A to Z index: descriptions and
+# repair, the index (32927) with "br" typed (its groups listed), then "vehicle i" typed, the
+# list's line chosen (Tab, Down) and Enter: the index closes on the "Vehicle" component's page.
+begin atoz
+"$kez" --vehicle 1068 --commands 32700,340,32927 >"$out/kez-atoz.log" 2>&1 &
+kez_pid=$!
+await '^A to Z Index$' >/dev/null
+xdotool type --delay 120 br
+sleep 0.5
+shot
+begin atoz-vehicle
+keys BackSpace BackSpace
+xdotool type --delay 120 "vehicle i"
+keys Tab Down Return
+gone '^A to Z Index$'
+# The start-up tip, under which the commands ran, closes last.
+if xdotool search --onlyvisible --name '^Tip of the Day$' >/dev/null 2>&1; then
+  keys Escape
+  gone '^Tip of the Day$'
+fi
+main=$(widest_window)
+shot
+not_flat
+kill "$kez_pid"
+wait "$kez_pid" 2>/dev/null || true
+
+# The engine's bulletins (the first "Technical Service Bulletins" row) sorted by number (700),
+# the main window photographed by Kez itself when it ends.
+begin bulletins-sorted
+shot_file=$(printf '%s/%02d-%s.png' "$out" "$step" "$name")
+status=0
+timeout 60 "$kez" --quit-after 10 --vehicle 1068 --commands 32700,340 \
+  --click "Technical Service Bulletins" --commands 700 --screenshot "$shot_file" \
+  >"$out/kez-bulletins.log" 2>&1 || status=$?
+[ "$status" -eq 0 ] || fail "Kez ended with exit code $status (see $out/kez-bulletins.log)"
+[ -s "$shot_file" ] || fail "no screenshot"
+colours=$(convert "$shot_file" -format %c histogram:info:-)
+# The bulletin numbers are links in the "Jump" colour.
+[[ "${colours,,}" == *"#0000ce"* ]] || fail "the bulletin list is not shown ($shot_file)"
+
 echo "kez-x11-walk: $step steps on X11, each with its screenshot in $out"

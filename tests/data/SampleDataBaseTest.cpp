@@ -72,14 +72,16 @@ TEST_F(SampleDataBaseTest, EveryVehicleSeesItsOwnEngine)
         EXPECT_EQ(childNames(db->rootNode(2).firstChild()),
                   (std::vector<std::string>{"Maintenance Schedule", "Fluids"}));
     }
-    // The "Vehicle" component: overall information and two systems; the parts' "Suspension":
+    // The "Vehicle" component: overall information, two systems and the service intervals; the
+    // parts' "Suspension":
     // exploded diagrams and two sub-components.
     db->setCarId(1068);
     DbNode vehicle = db->rootNode(0).firstChild();
     EXPECT_EQ(vehicle.componentClass(), 'C');
     EXPECT_EQ(childNames(vehicle),
               (std::vector<std::string>{"Precautions", "Description & Operation", "Body",
-                                        "Heating & Air Conditioning"}));
+                                        "Heating & Air Conditioning",
+                                        "Maintenance Service Intervals"}));
     EXPECT_EQ(childNames(childNamed(vehicle, "Description & Operation")).size(), 7u);
     DbNode suspension = childNamed(db->rootNode(1), "Suspension");
     EXPECT_EQ(childNames(suspension),

@@ -110,6 +110,19 @@ void doubleClickLine(HWND dialog, int id, int line)
     Robot::clickAt(list, middle);
 }
 
+// Double-clicks the first line of an exchange dialog's entries that holds `entry`.
+bool chooseEntry(HWND dialog, const std::string& entry)
+{
+    const auto lines = listLines(dialog, IDC_ENTRIES);
+    const auto found = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.find(entry) != std::string::npos;
+    });
+    if (found == lines.end())
+        return false;
+    doubleClickLine(dialog, IDC_ENTRIES, static_cast<int>(found - lines.begin()));
+    return true;
+}
+
 // What an exchange dialog shows: the four collection edits, the list and the buttons enabled.
 std::string navigationState(HWND dialog, const std::string& step)
 {
@@ -500,12 +513,7 @@ TEST_F(ClientDialogTest, RepairExchangeWalksTheComponentsAndViewsTheirData)
         Robot::pump();
         transcript += navigationState(dialog, "opened");
         for (const char* entry : {"Engine", "Specifications"}) {
-            const auto lines = listLines(dialog, IDC_ENTRIES);
-            const auto found = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
-                return line.find(entry) != std::string::npos;
-            });
-            ASSERT_NE(found, lines.end()) << entry;
-            doubleClickLine(dialog, IDC_ENTRIES, static_cast<int>(found - lines.begin()));
+            ASSERT_TRUE(chooseEntry(dialog, entry)) << entry;
             transcript += navigationState(dialog, std::string("chose ") + entry);
         }
         // The maker's server has no maintenance data here and no specification data to offer.
@@ -527,9 +535,8 @@ TEST_F(ClientDialogTest, RepairExchangeWalksTheComponentsAndViewsTheirData)
 
 TEST_F(ClientDialogTest, RepairExchangeListsTheServiceIntervalsOfTheNodeItsPagesOpened)
 {
-    // The sample keeps its service intervals below the maintenance root, which the repair
-    // server's own navigation does not walk: a link of BRiShop's pages opens that node for the
-    // exchange's server object, and "View Data..." then lists its intervals.
+    // A link of BRiShop's pages opens the node of the service intervals for the exchange's
+    // server object, and "View Data..." then lists its intervals.
     const std::int32_t intervals = serviceIntervalsNode(
         g_sample->file("install/drive_c/BRIMOLTData/BRDOM2611/data/main.adb"), 1068);
     ASSERT_NE(intervals, 0);
@@ -556,6 +563,46 @@ TEST_F(ClientDialogTest, RepairExchangeListsTheServiceIntervalsOfTheNodeItsPages
     });
     EXPECT_EQ(pageStatus, 0);
     expectGolden("repair-maintenance.txt", transcript);
+    EXPECT_EQ(messages(), std::vector<std::string>{});
+}
+
+TEST_F(ClientDialogTest, RepairExchangeReachesTheServiceIntervalsAsAUserDoes)
+{
+    // Down the repair tree through "Vehicle", and through the repair index by a navigation value:
+    // "View Data..." lists the intervals once the exchange stands on their node.
+    struct Way {
+        const char* value;
+        std::vector<const char*> entries;
+        const char* shot;
+    };
+    const Way ways[] = {
+        {"", {"Vehicle", "Maintenance Service Intervals", "Scheduled Maintenance Intervals"},
+         "repair-intervals.png"},
+        {"interval", {"Maintenance Service Intervals", "Scheduled Maintenance Intervals"},
+         "repair-intervals-index.png"},
+    };
+    std::string transcript;
+    for (const Way& way : ways) {
+        onDialog = [&](HWND dialog) {
+            Robot::pump();
+            transcript += navigationState(dialog, std::string("opened ") + way.value);
+            for (const char* entry : way.entries) {
+                ASSERT_TRUE(chooseEntry(dialog, entry)) << entry;
+                transcript += navigationState(dialog, std::string("chose ") + entry);
+            }
+            Robot::click(dialog, IDC_VIEW_DATA);
+            transcript += navigationState(dialog, "view data");
+            shoot(dialog, way.shot);
+            Robot::click(dialog, IDOK);
+        };
+        runClient([&](CBRiShopClientDlg& dialog) {
+            Robot::typeInto(dialog.m_hWnd, IDC_AAIA_VALUE, "12345");
+            Robot::typeInto(dialog.m_hWnd, IDC_NAVIGATION_VALUE, way.value);
+            Robot::click(dialog.m_hWnd, IDC_CREATE);
+            Robot::click(dialog.m_hWnd, IDC_REPAIR_SHOW);
+        });
+    }
+    expectGolden("repair-intervals.txt", transcript);
     EXPECT_EQ(messages(), std::vector<std::string>{});
 }
 

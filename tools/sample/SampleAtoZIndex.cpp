@@ -63,7 +63,8 @@ BlockRef addSampleRepairIndex(AdbWriter& writer, const RepairIndexTargets& t)
          {"Engine Specifications", {t.root, t.engine, t.engineSpecs}, 0, 2},
          {"Spark Plugs", {t.root, t.engine, t.engineSpecs}, joins},
          {"Tune-Up", {t.root, t.engine, t.engineTesting}, maintenanceOnly}},
-        {{"Vehicle Information", {t.root, t.vehicle}}},
+        {{"Vehicle Information", {t.root, t.vehicle}},
+         {"Service Intervals", {t.root, t.vehicle, t.intervals}}},
     };
     index.cars = {{1068, {0, 1, 2, 3}}, {1027, {0, 1, 2, 3}}};
     return addAtoZIndex(writer, index);

@@ -45,6 +45,7 @@ BlockRef addSamplePartsIndex(AdbWriter& writer, const PartsIndexTargets& targets
 struct RepairIndexTargets {
     BlockRef root = kNoBlock;
     BlockRef vehicle = kNoBlock;
+    BlockRef intervals = kNoBlock;  // the maintenance tree's, below "Vehicle" too
     BlockRef engine = kNoBlock;
     BlockRef engineTesting = kNoBlock;
     BlockRef engineSpecs = kNoBlock;
@@ -54,9 +55,10 @@ struct RepairIndexTargets {
     BlockRef brakeTable = kNoBlock;
 };
 // The repair index of vehicles 1068 and 1027 (1001 is not listed): the root ("Vehicle"),
-// "Brakes", "Engine" and "Vehicle Information" (the "Vehicle" component) groups, with names that
-// share a place ("Spark Plugs" joins "Engine Specifications", "Brake Bleeding" joins "Brake
-// Pads"), one without a tree item of its own and sort keys that order the brake entries.
+// "Brakes", "Engine" and "Vehicle Information" (the "Vehicle" component and its "Service
+// Intervals") groups, with names that share a place ("Spark Plugs" joins "Engine
+// Specifications", "Brake Bleeding" joins "Brake Pads"), one without a tree item of its own and
+// sort keys that order the brake entries.
 BlockRef addSampleRepairIndex(AdbWriter& writer, const RepairIndexTargets& targets);
 
 // The places of the sample's maintenance tree its index names.

@@ -1176,9 +1176,10 @@ BlockRef maintenanceRoot(SampleTree& t, const RepairTree& repair, MaintenanceInd
 // ---- Written last, so that the ids of the nodes above keep ----
 
 // The "Vehicle" component first in the repair root: precautions, a description of seven
-// folders of one article each, and the systems "Body" and "Heating & Air Conditioning". (No
+// folders of one article each, the systems "Body" and "Heating & Air Conditioning", and the
+// maintenance tree's service intervals, so that the repair tree reaches them too. (No
 // specifications: the engine's are the first "Specifications" row of the contents.)
-void setVehicleComponent(SampleTree& t, BlockRef vehicle)
+void setVehicleComponent(SampleTree& t, BlockRef vehicle, BlockRef intervals)
 {
     AdbWriter& w = t.writer;
     const std::pair<const char*, const char*> folders[] = {
@@ -1220,7 +1221,7 @@ void setVehicleComponent(SampleTree& t, BlockRef vehicle)
             {t.section(Precautions, {addArticle(w, "Disconnect the battery negative cable "
                                                    "before working on the electrical "
                                                    "system.")}),
-             t.section(Description, descriptions), body, heating}));
+             t.section(Description, descriptions), body, heating, intervals}));
 }
 
 // The "Suspension" component listed last in the parts-and-labor root: exploded diagrams and the
@@ -1273,7 +1274,8 @@ std::string sampleMainDataBase()
     BlockRef partsAndLabor = partsAndLaborRoot(tree, suspension, estimateIndex);
     MaintenanceIndexTargets maintenance;
     BlockRef maintenanceTree = maintenanceRoot(tree, repair, maintenance);
-    setVehicleComponent(tree, repair.vehicle);
+    setVehicleComponent(tree, repair.vehicle, maintenance.intervals);
+    repair.index.intervals = maintenance.intervals;
     setSuspensionComponent(tree, suspension);
     header.roots = {{0, repair.root, 0, addSampleRepairIndex(w, repair.index)},
                     {1, partsAndLabor, 0, estimateIndex},

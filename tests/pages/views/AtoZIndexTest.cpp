@@ -117,6 +117,7 @@ TEST_F(AtoZIndexTest, TheTreeFollowsThePathsAndTypingListsTheGroups)
     const std::vector<std::string> tree = {
         "Vehicle",
         "  Vehicle Information",
+        "    Service Intervals",
         "  Brakes",
         "    Disc Brake Specifications",  // sort key 1 before 2
         "      Brake Lining Specifications",
