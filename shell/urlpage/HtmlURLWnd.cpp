@@ -615,14 +615,15 @@ void HtmlURLWnd::syncItems()
     }
     clearInputSinks();
     if (auto document = itemDocument()) {
-        attachInputSinks(document.get());
-        syncItemsWithEstimate(document.get());
+        const std::vector<Element> inputs = inputsOf(document.get());
+        attachInputSinks(inputs);
+        syncItemsWithEstimate(document.get(), inputs);
     }
 }
 
-void HtmlURLWnd::attachInputSinks(IHTMLDocument2* document)
+void HtmlURLWnd::attachInputSinks(const std::vector<Element>& inputs)
 {
-    for (const Element& input : inputsOf(document)) {
+    for (const Element& input : inputs) {
         const bool box = keyOf(input.get(), 'c').has_value();
         if (!box && !(isTextInput(input.get()) && keyOf(input.get(), 't')))
             continue;
@@ -638,11 +639,11 @@ void HtmlURLWnd::clearInputSinks()
     checkSinks_.clear();
 }
 
-void HtmlURLWnd::syncItemsWithEstimate(IHTMLDocument2* document)
+void HtmlURLWnd::syncItemsWithEstimate(IHTMLDocument2* document, const std::vector<Element>& inputs)
 {
     const ElementsById byId(document);
     Estimate* estimate = currentEstimate().estimate(false);
-    for (const Element& input : inputsOf(document)) {
+    for (const Element& input : inputs) {
         auto key = keyOf(input.get(), 'c');
         auto id = key ? itemId(*key) : std::nullopt;
         if (!id || byId("c" + *key) != input)

@@ -138,9 +138,10 @@ private:
     std::optional<std::string> itemKey(IHTMLDocument2* document, IHTMLElement* input, char letter);
     // The sinks of the fields made anew, then the boxes ticked from the estimate.
     void syncItems();
-    void attachInputSinks(IHTMLDocument2* document);
+    // Over the document's input elements.
+    void attachInputSinks(const std::vector<Element>& inputs);
     void clearInputSinks();
-    void syncItemsWithEstimate(IHTMLDocument2* document);
+    void syncItemsWithEstimate(IHTMLDocument2* document, const std::vector<Element>& inputs);
     void showQuantity(const ElementFinder& find, const std::string& key, const std::string& text);
     void hideQuantity(const ElementFinder& find, const std::string& key);
     std::unique_ptr<XmlPnlNodeInfo> findPageItem(IHTMLDocument2* document, const std::string& key);
