@@ -43,7 +43,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using kez::client::CBRiShopClientDlg;
-using kez::test::ScopedEnvironment;
 using kez::test::TempDir;
 using platform::Robot;
 
@@ -229,7 +228,6 @@ protected:
 
     void SetUp() override
     {
-        fs::copy_file(g_sample->file("install/registry.reg"), hive_);
         ASSERT_EQ(kez::test::runProgram({KEZ_BRISHOP, "-RegServer"}), 0);
         ASSERT_EQ(kez::test::runProgram({KEZ_VEHICLESERVER, "-RegServer"}), 0);
         ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
@@ -247,21 +245,12 @@ protected:
             DestroyWindow(hwnd);
         Robot::pump();
         CoUninitialize();
-        for (pid_t pid : {serverProcess(kez::shop::CLSID_rUVIRPartsServer),
-                          serverProcess(vehicleserver::CLSID_Vehicle)})
-            if (pid > 0 && !kez::test::waitForEnd(pid, 5s))
-                ::kill(pid, SIGKILL);
+        installation_.endServers({kez::shop::CLSID_rUVIRPartsServer, vehicleserver::CLSID_Vehicle});
         platform::ResourceModules::setProgramPack("");
         platform::MessageBoxes::setQuiet(false);
     }
 
-    // The process serving a class: the running-class table links to "<pid>-<n>-<random>".
-    pid_t serverProcess(REFCLSID clsid) const
-    {
-        std::error_code error;
-        auto target = fs::read_symlink(runtime_ + "/class-" + platform::guidText(clsid), error);
-        return error ? 0 : static_cast<pid_t>(std::atol(target.filename().c_str()));
-    }
+    pid_t serverProcess(REFCLSID clsid) const { return installation_.serverProcess(clsid); }
 
     // Runs the client's dialog: `script` once it shows (the dialog then ends), `onDialog` for
     // every other modal window but message boxes, which are answered with OK.
@@ -338,11 +327,8 @@ protected:
 
     std::function<void(HWND)> onDialog;
     TempDir dir_;
-    std::string hive_ = dir_.file("registry.reg");
-    std::string runtime_ = dir_.file("com");
-    ScopedEnvironment registry_{"KEZ_REGISTRY", hive_};
-    ScopedEnvironment windows_{"KEZ_WINDIR", g_sample->file("install/windows")};
-    ScopedEnvironment comRuntime_{"KEZ_COM_RUNTIME_DIR", runtime_};
+    kez::test::InstallationEnvironment installation_{g_sample->file("install/registry.reg"),
+                                                     g_sample->file("install/windows")};
 };
 
 TEST_F(ClientDialogTest, ServerListsFollowTheRegistry)
@@ -368,9 +354,9 @@ TEST_F(ClientDialogTest, ServerListsFollowTheRegistry)
         {"a host", [&] { platform::Registry::writeString(brimolt, "HostName", "bay-3"); },
          {"Brimolt Parts", "QSCommercial Parts"}, "bay-3", {}},
     };
-    const std::string original = readFile(hive_);
+    const std::string original = readFile(installation_.hive());
     for (const auto& c : cases) {
-        std::ofstream(hive_, std::ios::binary) << original;
+        std::ofstream(installation_.hive(), std::ios::binary) << original;
         c.change();
         platform::MessageBoxes::clearLog();
         std::vector<std::string> titles;
@@ -808,7 +794,7 @@ TEST_F(ClientDialogTest, AHostTypedForAServerIsKeptAndReachedAtOnce)
         Robot::typeInto(dialog.m_hWnd, IDC_PARTS_HOST, "bay-4");
         Robot::click(dialog.m_hWnd, IDC_PARTS_SHOW);
     });
-    EXPECT_EQ(readFile(hive_).find("bay-4"), std::string::npos);
+    EXPECT_EQ(readFile(installation_.hive()).find("bay-4"), std::string::npos);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -19,6 +20,7 @@
 
 #include "platform/com/Activation.h"
 #include "platform/com/Apartment.h"
+#include "platform/os/Guid.h"
 #include "tests/platform/com/ComTestSupport.h"
 #include "tests/platform/com/RemoteTest.h"
 
@@ -112,6 +114,47 @@ inline bool waitForEnd(pid_t pid, std::chrono::milliseconds limit = std::chrono:
     }
     return !processAlive(pid);
 }
+
+// A test's own copy of an installation's registry hive and a COM runtime folder of its own, with
+// the installation's Windows folder, set in the environment for as long as the object lives:
+// servers that COM starts for the test find them and no other test's.
+class InstallationEnvironment {
+public:
+    InstallationEnvironment(const std::string& hive, const std::string& windowsFolder)
+        : windows_("KEZ_WINDIR", windowsFolder)
+    {
+        std::filesystem::copy_file(hive, hive_);
+    }
+
+    const std::string& hive() const { return hive_; }
+
+    // The process serving a class (the running-class table links to "<pid>-<n>-<random>"); 0
+    // when none runs.
+    pid_t serverProcess(REFCLSID clsid) const
+    {
+        std::error_code error;
+        auto target =
+            std::filesystem::read_symlink(runtime_ + "/class-" + platform::guidText(clsid), error);
+        return error ? 0 : static_cast<pid_t>(std::atol(target.filename().c_str()));
+    }
+
+    // Waits for the servers of the classes to end (they do once the test's references are
+    // gone), killing any still running after five seconds.
+    void endServers(std::initializer_list<CLSID> classes) const
+    {
+        for (REFCLSID clsid : classes)
+            if (pid_t pid = serverProcess(clsid); pid > 0 && !waitForEnd(pid))
+                ::kill(pid, SIGKILL);
+    }
+
+private:
+    TempDir dir_;
+    std::string hive_ = dir_.file("registry.reg");
+    std::string runtime_ = dir_.file("com");
+    ScopedEnvironment registry_{"KEZ_REGISTRY", hive_};
+    ScopedEnvironment comRuntime_{"KEZ_COM_RUNTIME_DIR", runtime_};
+    ScopedEnvironment windows_;
+};
 
 class RemoteFixture : public ::testing::Test {
 protected:

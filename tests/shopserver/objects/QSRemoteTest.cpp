@@ -87,7 +87,6 @@ protected:
 
     void SetUp() override
     {
-        std::filesystem::copy_file(g_sample->file("install/registry.reg"), hive_);
         ASSERT_EQ(runProgram({KEZ_BRISHOP, "-RegServer"}), 0);
         ASSERT_EQ(runProgram({KEZ_VEHICLESERVER, "-RegServer"}), 0);
         ASSERT_EQ(CoInitialize(nullptr), S_OK);
@@ -96,17 +95,7 @@ protected:
     void TearDown() override
     {
         CoUninitialize();
-        for (REFCLSID clsid : {CLSID_iSHOPQSCatalogServer, vehicleserver::CLSID_Vehicle})
-            if (pid_t pid = serverProcess(clsid); pid > 0 && !waitForEnd(pid, 5s))
-                ::kill(pid, SIGKILL);
-    }
-
-    pid_t serverProcess(REFCLSID clsid) const
-    {
-        std::error_code error;
-        auto target =
-            std::filesystem::read_symlink(runtime_ + "/class-" + platform::guidText(clsid), error);
-        return error ? 0 : static_cast<pid_t>(std::atol(target.filename().c_str()));
+        installation_.endServers({CLSID_iSHOPQSCatalogServer, vehicleserver::CLSID_Vehicle});
     }
 
     // The catalog server opened for this computer with vehicle 1068, at the catalog's root.
@@ -146,12 +135,8 @@ protected:
         return collection;
     }
 
-    TempDir dir_;
-    std::string hive_ = dir_.file("registry.reg");
-    std::string runtime_ = dir_.file("com");
-    ScopedEnvironment registry_{"KEZ_REGISTRY", hive_};
-    ScopedEnvironment windows_{"KEZ_WINDIR", g_sample->file("install/windows")};
-    ScopedEnvironment comRuntime_{"KEZ_COM_RUNTIME_DIR", runtime_};
+    InstallationEnvironment installation_{g_sample->file("install/registry.reg"),
+                                          g_sample->file("install/windows")};
 };
 
 TEST_F(QSRemote, TheCatalogIsWalkedToItsPartLines)
