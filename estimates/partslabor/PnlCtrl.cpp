@@ -9,14 +9,17 @@
 #include "estimates/Estimate.h"
 #include "estimates/NodeAttributes.h"
 #include "platform/framework/WinApp.h"
+#include "platform/gui/Controls.h"
 #include "platform/gui/controls/UpDown.h"
 #include "platform/os/MessageBox.h"
 #include "resources/kez/PartsLaborResources.h"
-#include "shell/app/KezApp.h"
 #include "shell/frame/NamedBitmaps.h"
 #include "shell/owncontrols/AButton.h"
 #include "shell/owncontrols/AEdit.h"
 #include "shell/owncontrols/TocText.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/OpenData.h"
+#include "shell/services/ProgramSession.h"
 
 namespace kez {
 
@@ -101,8 +104,8 @@ void showReadOnlyEstimateMessage(CWnd* owner)
 
 PnlCtrl::PnlCtrl(const PnlCtrlInfo& info, CWnd* parent, int rowId) : info_(info)
 {
-    if (KezApp* app = KezApp::instance(); app && app->systemFontHeight() > 0)
-        fontHeight_ = app->systemFontHeight();
+    if (ProgramSession* session = programSession(); session && session->systemFontHeight() > 0)
+        fontHeight_ = session->systemFontHeight();
     if (info_.kind == PnlCtrlInfo::DisplaySettings) {
         number = PnlRowIds::kDisplaySettingsCommand;
         int side = bitmapSize(findBitmap("PNLDISP")).cy + 6;
@@ -218,8 +221,8 @@ void PnlCtrl::check()
     } catch (const KezException&) {
         if (button_ && button_->m_hWnd)
             button_->SendMessage(BM_SETCHECK, BST_UNCHECKED);
-        if (KezApp* app = KezApp::instance())
-            app->handleDbError(nullptr);
+        if (OpenData* data = openData())
+            data->handleDbError(nullptr);
     }
 }
 

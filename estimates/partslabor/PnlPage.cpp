@@ -12,12 +12,15 @@
 #include "pages/LayoutContext.h"
 #include "platform/framework/WinApp.h"
 #include "resources/kez/PartsLaborResources.h"
-#include "shell/app/KezApp.h"
 #include "shell/app/ShellCommands.h"
 #include "shell/debug/DebugDialogs.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/PageFactory.h"
 #include "shell/features/PrintAllDlg.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/MainWindowBars.h"
+#include "shell/services/OpenData.h"
+#include "shell/services/PaneViews.h"
 
 namespace kez {
 
@@ -46,10 +49,10 @@ void charAttribute(std::string& out, const char* label, std::uint8_t value)
 // The second pane's page when it shows an image and no pane is maximized.
 DbPage* secondImagePage()
 {
-    KezApp* app = KezApp::instance();
-    if (!app || app->maximizedPane() != 0)
+    PaneViews* panes = paneViews();
+    if (!panes || panes->maximizedPane() != 0)
         return nullptr;
-    GuiView* view = app->paneView(1);
+    GuiView* view = panes->paneView(1);
     Page* page = view ? view->page() : nullptr;
     return page && page->type() == kImagePageType ? dynamic_cast<DbPage*>(page) : nullptr;
 }
@@ -68,8 +71,8 @@ PnlPage::PnlPage(GuiView* view, Feature* feature, FeatureCommands* navigation)
 PnlPage::~PnlPage()
 {
     deleteTrees();
-    if (KezApp* app = KezApp::instance(); app && app->maximizedPane() != 0)
-        app->enableCommand(kPlaceAnnotationCommand, FALSE);
+    if (PaneViews* panes = paneViews(); panes && panes->maximizedPane() != 0)
+        mainWindowBars()->enableCommand(kPlaceAnnotationCommand, FALSE);
 }
 
 void PnlPage::deleteTrees()
@@ -116,8 +119,8 @@ void PnlPage::setNode(const DbNode& shown)
         focusList()->setView(v);
         v->endUpdate();
     }
-    if (KezApp* app = KezApp::instance())
-        app->enableCommand(kPlaceAnnotationCommand, TRUE);
+    if (MainWindowBars* bars = mainWindowBars())
+        bars->enableCommand(kPlaceAnnotationCommand, TRUE);
 }
 
 BOOL PnlPage::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
@@ -252,9 +255,9 @@ void PnlPage::dumpNode(std::string& out, const PnlNode* tree, int depth)
 std::string PnlPage::debugText() const
 {
     std::string out = "KEZDB: Parts & Labor Data\r\n\r\n";
-    if (KezApp* app = KezApp::instance()) {
+    if (OpenData* data = openData()) {
         std::string path;
-        app->dumpDbPath(path, node());
+        data->dumpDbPath(path, node());
         out += path;
     }
     out += "\r\n";

@@ -14,6 +14,7 @@
 #include "pages/LayoutContext.h"
 #include "pages/PrintMarkup.h"
 #include "pages/gdi/GdiFont.h"
+#include "platform/framework/ControlBars.h"
 #include "platform/framework/GdiWrappers.h"
 #include "platform/framework/WinApp.h"
 #include "platform/gui/SystemMetrics.h"
@@ -21,7 +22,6 @@
 #include "platform/os/MessageBox.h"
 #include "resources/kez/PartsLaborResources.h"
 #include "shell/app/AppCommandSeams.h"
-#include "shell/app/KezApp.h"
 #include "shell/app/ShellCommands.h"
 #include "shell/controls/Colors.h"
 #include "shell/features/GuiView.h"
@@ -30,6 +30,10 @@
 #include "shell/owncontrols/AEdit.h"
 #include "shell/owncontrols/ITButton.h"
 #include "settings/ProfileFunctions.h"
+#include "shell/services/AnnotationDialogs.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/MainWindowBars.h"
+#include "shell/services/ProgramSession.h"
 
 namespace kez {
 
@@ -38,6 +42,14 @@ namespace {
 constexpr int kSmallestWidth = 400;
 
 void append(std::string& text, char letter, int value) { appendCommandStringCode(text, letter, value); }
+
+// The main window's tool bar is off while notes are placed.
+void enableToolBar(BOOL enable)
+{
+    if (MainWindowBars* bars = mainWindowBars())
+        if (CToolBar* bar = bars->toolBar())
+            bar->EnableWindow(enable);
+}
 
 }  // namespace
 
@@ -62,12 +74,11 @@ PnlWnd::PnlWnd(DbNode node, const PnlNode* parts, const PnlNode* third, const Pn
 
 PnlWnd::~PnlWnd()
 {
-    if (annotating_)
-        if (KezApp* app = KezApp::instance()) {
-            app->closeAnnotationPlaceDialog();
-            if (CToolBar* bar = app->toolBar())
-                bar->EnableWindow(TRUE);
-        }
+    if (annotating_) {
+        if (AnnotationDialogs* annotations = annotationDialogs())
+            annotations->closeAnnotationPlaceDialog();
+        enableToolBar(TRUE);
+    }
     keyboardLinks_.clear();
     layout_.reset();
     context_.reset();
@@ -671,9 +682,7 @@ void PnlWnd::startAnnotating()
 {
     annotating_ = true;
     SetCursor(LoadCursorA(nullptr, IDC_CROSS));
-    if (KezApp* app = KezApp::instance())
-        if (CToolBar* bar = app->toolBar())
-            bar->EnableWindow(FALSE);
+    enableToolBar(FALSE);
 }
 
 void PnlWnd::endAnnotating()
@@ -682,9 +691,7 @@ void PnlWnd::endAnnotating()
         return;
     annotating_ = false;
     SetCursor(LoadCursorA(nullptr, IDC_ARROW));
-    if (KezApp* app = KezApp::instance())
-        if (CToolBar* bar = app->toolBar())
-            bar->EnableWindow(TRUE);
+    enableToolBar(TRUE);
 }
 
 bool PnlWnd::annotationKey(UINT key)

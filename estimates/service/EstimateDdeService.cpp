@@ -8,12 +8,15 @@
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/SystemMetrics.h"
 #include "platform/gui/Window.h"
-#include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
 #include "shell/controls/Colors.h"
 #include "shell/features/Feature.h"
 #include "shell/frame/MainFrame.h"
 #include "resources/kez/MainMenuCommands.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/FeatureStack.h"
+#include "shell/services/MainWindowBars.h"
+#include "shell/services/OpenData.h"
 
 namespace kez {
 
@@ -36,8 +39,8 @@ HDDEDATA answerOf(std::uintptr_t value) { return reinterpret_cast<HDDEDATA>(valu
 
 void sendCommand(UINT command)
 {
-    KezApp* app = KezApp::instance();
-    if (CWnd* main = app ? app->mainWindow() : nullptr; main && main->m_hWnd)
+    MainWindowBars* bars = mainWindowBars();
+    if (CWnd* main = bars ? bars->mainWindow() : nullptr; main && main->m_hWnd)
         main->SendMessage(WM_COMMAND, command);
 }
 
@@ -45,8 +48,8 @@ void sendCommand(UINT command)
 // open).
 void refreshWorksheet()
 {
-    KezApp* app = KezApp::instance();
-    Feature* current = app ? app->currentFeature() : nullptr;
+    FeatureStack* features = featureStack();
+    Feature* current = features ? features->currentFeature() : nullptr;
     if (current && current->type() == kWorksheetFeature && shellServices().refreshSendButton)
         shellServices().refreshSendButton();
 }
@@ -62,19 +65,19 @@ void bringMainWindowForward()
 }
 
 // Makes the requested vehicle current; false when the vehicle file lacks it (shown to the user).
-bool selectRequestedVehicle(KezApp& app, std::int32_t carId)
+bool selectRequestedVehicle(OpenData& data, std::int32_t carId)
 {
     try {
-        CurrentVehicle* vehicle = app.currentVehicle();
-        if (vehicle && vehicle->copyCar().carId != 0 && app.ensureVehicle(false) != carId)
+        CurrentVehicle* vehicle = data.currentVehicle();
+        if (vehicle && vehicle->copyCar().carId != 0 && data.ensureVehicle(false) != carId)
             vehicle->clearCar();
-        app.setCurrentCar(carId, nullptr);
+        data.setCurrentCar(carId, nullptr);
     } catch (const CarDbErr& e) {
         e.report();
         return false;
     }
     sendCommand(kVehicleChangedCommand);
-    app.setVehicleFromDde(true);
+    data.setVehicleFromDde(true);
     return true;
 }
 
@@ -92,11 +95,10 @@ HDDEDATA execute(HDDEDATA data)
     }
     refreshWorksheet();
     bringMainWindowForward();
-    KezApp* app = KezApp::instance();
     if (state.vehicleGiven) {
         currentEstimate().discard();
-        if (app)
-            app->pushFeatureHistory(kWorksheetFeature);
+        if (FeatureStack* features = featureStack())
+            features->pushFeatureHistory(kWorksheetFeature);
     } else if (!currentEstimate().confirmSave()) {
         state.endHandOver(1);
         refreshWorksheet();
@@ -109,15 +111,16 @@ HDDEDATA execute(HDDEDATA data)
         return answerOf(DDE_FACK);
     }
     bool vehicleSet = false;
-    if (request.vehicleId != 0 && app) {
-        vehicleSet = selectRequestedVehicle(*app, request.vehicleId);
+    if (OpenData* vehicleData = openData(); request.vehicleId != 0 && vehicleData) {
+        vehicleSet = selectRequestedVehicle(*vehicleData, request.vehicleId);
         // A vehicle the file lacks: the request goes on as one without a vehicle.
         if (!vehicleSet)
             state.vehicleGiven = false;
     }
     if (!vehicleSet)
         sendCommand(kNewVehicleCommand);
-    if (CMainFrame* frame = app ? app->mainFrame() : nullptr)
+    MainWindowBars* bars = mainWindowBars();
+    if (CMainFrame* frame = bars ? bars->mainFrame() : nullptr)
         frame->showTitleBar(true);
     sendCommand(kShowEstimateCommand);
     return answerOf(DDE_FACK);
@@ -133,8 +136,8 @@ HDDEDATA adviseRequest(UINT format, HSZ topic, HSZ item)
     Estimate* estimate = currentEstimate().estimate(true);
     std::vector<char> answer = buildEstimateAnswer(*estimate, state, EstimateSetup());
     if (kind != 1)
-        if (KezApp* app = KezApp::instance())
-            app->setVehicleFromDde(false);
+        if (OpenData* data = openData())
+            data->setVehicleFromDde(false);
     if (answer.empty())
         return nullptr;
     return DdeCreateDataHandle(g_service.instance, reinterpret_cast<LPBYTE>(answer.data()),

@@ -15,7 +15,7 @@
 #include "platform/browser/Serializer.h"
 #include "platform/framework/WinApp.h"
 #include "resources/kez/KezResources.h"
-#include "shell/app/KezApp.h"
+#include "shell/services/ProgramSession.h"
 #include "shopserver/convert/Convert.h"
 
 namespace kez {

@@ -12,13 +12,16 @@
 #include "html/print/PrinterManager.h"
 #include "images/dbimage/DbImage.h"
 #include "platform/framework/WinApp.h"
-#include "shell/app/KezApp.h"
 #include "shell/app/ShellCommands.h"
 #include "shell/debug/DebugDialogs.h"
 #include "shell/features/ArticlePageRules.h"
 #include "shell/features/DbFeature.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/PageFactory.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/MainWindowBars.h"
+#include "shell/services/OpenData.h"
+#include "shell/services/PaneViews.h"
 
 namespace kez {
 
@@ -60,15 +63,15 @@ END_MESSAGE_MAP()
 HtmlArticlePage::HtmlArticlePage(GuiView* view, Feature* feature, FeatureCommands* navigation)
     : DbPage(view, feature, navigation, kHtmlArticlePageType)
 {
-    if (KezApp* app = KezApp::instance())
-        app->enableCommand(kPlaceAnnotationCommand, TRUE);
+    if (MainWindowBars* bars = mainWindowBars())
+        bars->enableCommand(kPlaceAnnotationCommand, TRUE);
 }
 
 HtmlArticlePage::~HtmlArticlePage()
 {
     delete dialog_;
-    if (KezApp* app = KezApp::instance())
-        app->enableCommand(kPlaceAnnotationCommand, FALSE);
+    if (MainWindowBars* bars = mainWindowBars())
+        bars->enableCommand(kPlaceAnnotationCommand, FALSE);
 }
 
 BOOL HtmlArticlePage::OnCmdMsg(UINT nID, int nCode, void* pExtra,
@@ -106,8 +109,8 @@ void HtmlArticlePage::reset()
         v->deleteAllControls();
     }
     window_ = nullptr;
-    if (KezApp* app = KezApp::instance())
-        app->setTitleLine(0, "");
+    if (MainWindowBars* bars = mainWindowBars())
+        bars->setTitleLine(0, "");
     focusList()->reset(true);
 }
 
@@ -167,11 +170,11 @@ void HtmlArticlePage::selectImage(const std::string& key, int piece)
 
 void HtmlArticlePage::showImagePage(std::int32_t imageOffset, int piece)
 {
-    KezApp* app = KezApp::instance();
+    PaneViews* panes = paneViews();
     Feature* owner = feature();
-    if (!app || !owner)
+    if (!panes || !owner)
         return;
-    if (app->maximizedPane() == 1 && window_)
+    if (panes->maximizedPane() == 1 && window_)
         window_->reapplyFont();
     showArticleFigure(owner, node(), imageOffset, piece);
 }
@@ -205,8 +208,8 @@ void HtmlArticlePage::printHtml(PrinterManager*, const std::string& title, int m
 std::string HtmlArticlePage::debugText(UINT choice) const
 {
     std::string text;
-    if (KezApp* app = KezApp::instance(); app && !node().empty())
-        app->dumpDbPath(text, node());
+    if (OpenData* data = openData(); data && !node().empty())
+        data->dumpDbPath(text, node());
     if (choice == kRawTextChoice)
         text += node().text();
     else if (window_)
@@ -216,8 +219,8 @@ std::string HtmlArticlePage::debugText(UINT choice) const
 
 BOOL HtmlArticlePage::OnDebugArticle(UINT)
 {
-    KezApp* app = KezApp::instance();
-    if ((app && app->maximizedPane() == 2) || node().empty() || !view())
+    PaneViews* panes = paneViews();
+    if ((panes && panes->maximizedPane() == 2) || node().empty() || !view())
         return FALSE;
     delete dialog_;
     dialog_ = new DebugDlg(view());

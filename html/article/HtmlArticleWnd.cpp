@@ -7,12 +7,15 @@
 #include "data/NodePath.h"
 #include "html/article/HtmlPrintWnd.h"
 #include "platform/com/Bstr.h"
+#include "platform/framework/WinApp.h"
 #include "shell/app/AppCommandSeams.h"
-#include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
 #include "shell/features/ArticlePageRules.h"
 #include "shell/features/DbFeature.h"
 #include "shell/features/Page.h"
+#include "shell/services/AnnotationDialogs.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/PaneViews.h"
 
 namespace kez {
 
@@ -62,8 +65,8 @@ HtmlArticleWnd::HtmlArticleWnd(const RECT& rect, const DbNode& node, PageShowIma
 HtmlArticleWnd::~HtmlArticleWnd()
 {
     if (placingAnnotations_) {
-        if (KezApp* app = KezApp::instance())
-            app->closeAnnotationPlaceDialog();
+        if (AnnotationDialogs* annotations = annotationDialogs())
+            annotations->closeAnnotationPlaceDialog();
         enableToolBarForPlacing(false);
     }
     sink_.reset();
@@ -182,8 +185,8 @@ void HtmlArticleWnd::follow(std::int32_t offset, bool hyperlink)
 
 BOOL HtmlArticleWnd::OnImageButton(UINT id)
 {
-    KezApp* app = KezApp::instance();
-    if (static_cast<int>(id) == pressedImageId_ && (!app || app->maximizedPane() == 0))
+    PaneViews* panes = paneViews();
+    if (static_cast<int>(id) == pressedImageId_ && (!panes || panes->maximizedPane() == 0))
         return TRUE;
     selectImageButton(static_cast<int>(id));
     return TRUE;

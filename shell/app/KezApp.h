@@ -30,6 +30,7 @@
 #include "platform/framework/WinApp.h"
 #include "platform/os/Paths.h"
 #include "shell/app/ShellCommands.h"
+#include "shell/services/AnnotationDialogs.h"
 #include "shell/services/AppServices.h"
 #include "shell/services/FeatureStack.h"
 #include "shell/services/MainWindowBars.h"
@@ -68,12 +69,6 @@ struct RunOptions {
     bool closeWhenIdle = false; // close at the first idle moment after start-up
 };
 
-// How the splitters lay out the panes a page asks for when none are shown yet: two panes side by
-// side, two one above the other, or a first pane split once more into two rows (panes 0 and 2).
-enum class PaneLayout { SideBySide, Rows, ThreePanes };
-// Whether asking for a pane of a maximised layout tiles the panes again.
-enum class PaneRetile { Keep, Tile };
-
 class KezApp : public CWinApp,
                public DataHost,
                public VehicleHost,
@@ -81,7 +76,8 @@ class KezApp : public CWinApp,
                public PaneViews,
                public OpenData,
                public ProgramSession,
-               public MainWindowBars {
+               public MainWindowBars,
+               public AnnotationDialogs {
 public:
     // Reads the installation folder from the registry and makes it the working folder.
     KezApp();
@@ -110,7 +106,7 @@ public:
     // The view of a pane, the splitters made in `layout` first when there are none; without
     // splitters, the single page's view.
     GuiView* paneView(int pane, PaneLayout layout = PaneLayout::SideBySide,
-                      PaneRetile retile = PaneRetile::Keep);
+                      PaneRetile retile = PaneRetile::Keep) override;
     // The layout of the splitters shown (side by side when there are none).
     PaneLayout paneLayout() const;
     // The main window's active view, or the single page's view.
@@ -130,14 +126,14 @@ public:
     // The main splitter, or with `sub` the sub-splitter.
     KezSplitter* splitter(bool sub = false) const;
     KezSplitter* parkedSplitter() const { return parked_.get(); }
-    int maximizedPane() const { return maximizedPane_; }
+    int maximizedPane() const override { return maximizedPane_; }
     void setCurrentView(GuiView* view) { currentView_ = view; }
     GuiView* currentView() const { return currentView_; }
 
     // --- Features (the part of the feature stack that start-up and the route use)
     Feature* currentFeature() const override;
     Feature* featureOfType(int type) const;
-    void pushFeatureHistory(int type);
+    void pushFeatureHistory(int type) override;
     int popFeatureHistory();
     const std::deque<int>& featureHistory() const { return featureHistory_; }
     UINT currentFeatureNameId() const;
@@ -157,10 +153,10 @@ public:
 
     // --- The vehicle and its data bases (KezAppFeatures.cpp)
     // The current car id; with `ask`, the new-vehicle dialog first when there is none.
-    std::int32_t ensureVehicle(bool ask);
+    std::int32_t ensureVehicle(bool ask) override;
     using DataHost::setCurrentCar;
     // Makes the vehicle current; every main feature but `except` is told.
-    void setCurrentCar(std::int32_t carId, Feature* except);
+    void setCurrentCar(std::int32_t carId, Feature* except) override;
     // Command 32701: after the save prompt the user picks one of the vehicles shown before,
     // which becomes current.
     void choosePreviousVehicle();
@@ -172,11 +168,11 @@ public:
     DbNode currentRootNode(int kind);
     DbNode mainRootNode(std::int32_t rootId);
     int loadCurrentVehicleRecord(Car& record);
-    void handleDbError(const KezException* error);
+    void handleDbError(const KezException* error) override;
     // No vehicle is current: its data bases close, the features forget it, the status bar too.
     void forgetCurrentVehicle();
     void vehicleTitleLine(std::string& out);
-    void dumpDbPath(std::string& out, const DbNode& node);
+    void dumpDbPath(std::string& out, const DbNode& node) override;
     // The commands of the feature stack and the vehicle, on the route before the command
     // handler.
     CCmdTarget* featureCommands();
@@ -208,7 +204,7 @@ public:
     void reportToUpdateAgent(UINT event, const std::string& text);
 
     // --- Accessors
-    int systemFontHeight() const { return systemFontHeight_; }
+    int systemFontHeight() const override { return systemFontHeight_; }
     WindowFont* windowFont() const override { return windowFont_.get(); }
     KezDbArray* dbArray() const { return dbArray_.get(); }
     KezDb* currentDb() const override;
@@ -222,10 +218,10 @@ public:
     std::string version() const override { return version_; }
     void fontSettings(std::string& name, int& pointOffset) const;
     CWnd* mainWindow() const override { return m_pMainWnd; }
-    CMainFrame* mainFrame() const;
+    CMainFrame* mainFrame() const override;
     void setActive(bool active) override { active_ = active; }
     bool isActive() const { return active_; }
-    void setVehicleFromDde(bool fromDde) { vehicleFromDde_ = fromDde; }
+    void setVehicleFromDde(bool fromDde) override { vehicleFromDde_ = fromDde; }
     bool vehicleFromDde() const { return vehicleFromDde_; }
     AppCommandHandler* commandHandler() const { return commandHandler_.get(); }
     HINSTANCE resourceLibrary() const { return resourceLibrary_; }
@@ -239,20 +235,20 @@ public:
     CWnd* homePicture() const override { return homePicture_; }
     void setHomePicture(CWnd* picture) override { homePicture_ = picture; }
     // The modeless annotation dialogs (made by the annotations; null when not open).
-    CWnd* annotationPlaceDialog() const { return annotationPlaceDialog_; }
-    void setAnnotationPlaceDialog(CWnd* dialog) { annotationPlaceDialog_ = dialog; }
-    void closeAnnotationPlaceDialog();
-    CWnd* annotationNavigator() const { return annotationNavigator_; }
-    void setAnnotationNavigator(CWnd* dialog) { annotationNavigator_ = dialog; }
-    void forgetAnnotationNavigator() { annotationNavigator_ = nullptr; }
+    CWnd* annotationPlaceDialog() const override { return annotationPlaceDialog_; }
+    void setAnnotationPlaceDialog(CWnd* dialog) override { annotationPlaceDialog_ = dialog; }
+    void closeAnnotationPlaceDialog() override;
+    CWnd* annotationNavigator() const override { return annotationNavigator_; }
+    void setAnnotationNavigator(CWnd* dialog) override { annotationNavigator_ = dialog; }
+    void forgetAnnotationNavigator() override { annotationNavigator_ = nullptr; }
     // Rebuilds the open navigator's list after a note was stored or deleted.
-    void refreshAnnotationNavigator();
+    void refreshAnnotationNavigator() override;
 
     // --- Forwarders to the main window (nothing without one)
-    BOOL enableCommand(UINT id, BOOL enable);
+    BOOL enableCommand(UINT id, BOOL enable) override;
     CToolBar* toolBar() const override;
     void setTitleCaption(const char* text);
-    void setTitleLine(int side, const char* text);
+    void setTitleLine(int side, const char* text) override;
     void setTitleBitmap(const char* name);
     void setTitleSplit(int x);
     void setTitleHighlight(COLORREF background) override;
@@ -292,7 +288,7 @@ private:
     void createMainWindow();
     void paintMainWindowOnce();
     // This application as each of the services the shell's folders find in AppServices.
-    AppServices services() { return {this, this, this, this, this}; }
+    AppServices services() { return {this, this, this, this, this, this}; }
 
     ReleaseDateFields releaseDate_;
     int edition_ = 0;
@@ -337,17 +333,10 @@ private:
     friend class CMainFrame;
 };
 
-// The installation folder from the registry ("./" when it cannot be read).
-std::string installPath();
-
 // Enters the main thread's object-model apartment.
 void enterComApartment();
 
 // The splash window while start-up runs (null at other times).
 SplashScreen* splashWindow();
-
-// The point offset of the user's font setting, which the text windows add to their sizes: 0
-// while no Kez application runs.
-int userFontOffset();
 
 }  // namespace kez

@@ -25,5 +25,6 @@ PaneViews* paneViews() { return registered().panes; }
 OpenData* openData() { return registered().data; }
 ProgramSession* programSession() { return registered().session; }
 MainWindowBars* mainWindowBars() { return registered().bars; }
+AnnotationDialogs* annotationDialogs() { return registered().annotations; }
 
 }  // namespace kez

@@ -6,6 +6,7 @@
 
 namespace kez {
 
+class AnnotationDialogs;
 class FeatureStack;
 class MainWindowBars;
 class OpenData;
@@ -18,6 +19,7 @@ struct AppServices {
     OpenData* data = nullptr;
     ProgramSession* session = nullptr;
     MainWindowBars* bars = nullptr;
+    AnnotationDialogs* annotations = nullptr;
 
     bool operator==(const AppServices&) const = default;
 };
@@ -32,5 +34,6 @@ PaneViews* paneViews();
 OpenData* openData();
 ProgramSession* programSession();
 MainWindowBars* mainWindowBars();
+AnnotationDialogs* annotationDialogs();
 
 }  // namespace kez

@@ -19,6 +19,8 @@ public:
     virtual bool isVisited(std::int32_t nodeId) const = 0;
     virtual bool isLastVisited(std::int32_t nodeId) const = 0;
     virtual const std::vector<std::unique_ptr<Feature>>& mainFeatures() const = 0;
+    // Remembers a feature of the type as the one to go back to.
+    virtual void pushFeatureHistory(int type) = 0;
 };
 
 }  // namespace kez

@@ -9,11 +9,19 @@ class CWnd;
 
 namespace kez {
 
+class CMainFrame;
+
 class MainWindowBars {
 public:
     virtual ~MainWindowBars() = default;
     virtual CWnd* mainWindow() const = 0;
+    // The main window as the frame it is (its title bar).
+    virtual CMainFrame* mainFrame() const = 0;
     virtual CToolBar* toolBar() const = 0;
+    // Enables or disables a command on the menu and the tool bar.
+    virtual BOOL enableCommand(UINT id, BOOL enable) = 0;
+    // The text of one side of the title bar.
+    virtual void setTitleLine(int side, const char* text) = 0;
     // The title bar's background.
     virtual void setTitleHighlight(COLORREF background) = 0;
 };

@@ -2,11 +2,15 @@
 // The current vehicle and its open data bases as the shell's folders see them.
 
 #include <cstdint>
+#include <string>
 
 namespace kez {
 
 class CurrentVehicle;
+class Feature;
+class DbNode;
 class KezDb;
+class KezException;
 
 class OpenData {
 public:
@@ -17,6 +21,17 @@ public:
     virtual KezDb* currentDb() const = 0;
     // The current vehicle's record keeper (null before start-up made it).
     virtual CurrentVehicle* currentVehicle() const = 0;
+    // The current car id; with `ask`, the new-vehicle dialog first when there is none.
+    virtual std::int32_t ensureVehicle(bool ask) = 0;
+    // Makes the vehicle current (0: none); every main feature but `except` is told.
+    virtual void setCurrentCar(std::int32_t carId, Feature* except) = 0;
+    // Whether the current vehicle came with an estimate request from another program.
+    virtual void setVehicleFromDde(bool fromDde) = 0;
+    // After a data base failed: the error reported (unless null, a file error or a changed
+    // disc), the vehicle forgotten and the Home page shown unless the worksheet is current.
+    virtual void handleDbError(const KezException* error) = 0;
+    // The current vehicle and the path of `node`, as debug text appended to `out`.
+    virtual void dumpDbPath(std::string& out, const DbNode& node) = 0;
 };
 
 }  // namespace kez

@@ -5,9 +5,21 @@ namespace kez {
 
 class GuiView;
 
+// How the splitters lay out the panes a page asks for when none are shown yet: two panes side by
+// side, two one above the other, or a first pane split once more into two rows (panes 0 and 2).
+enum class PaneLayout { SideBySide, Rows, ThreePanes };
+// Whether asking for a pane of a maximised layout tiles the panes again.
+enum class PaneRetile { Keep, Tile };
+
 class PaneViews {
 public:
     virtual ~PaneViews() = default;
+    // The view of a pane, the splitters made in `layout` first when there are none; without
+    // splitters, the single page's view.
+    virtual GuiView* paneView(int pane, PaneLayout layout = PaneLayout::SideBySide,
+                              PaneRetile retile = PaneRetile::Keep) = 0;
+    // The pane shown alone (1 or 2), or 0 while the panes are tiled.
+    virtual int maximizedPane() const = 0;
     // The main window's active view, or the single page's view (null when neither exists).
     virtual GuiView* activeView() = 0;
 };

@@ -19,6 +19,8 @@ public:
     // Null when the program has no printer, or before start-up made them.
     virtual PrinterManager* printer() const = 0;
     virtual WindowFont* windowFont() const = 0;
+    // The height of the system's dialog font in pixels (0 before start-up measured it).
+    virtual int systemFontHeight() const = 0;
     virtual void setActive(bool active) = 0;
     // Whether the partner page has been seen in this run (the contents' partner row shows it).
     virtual void setAllyPageShown(int shown) = 0;
@@ -26,5 +28,12 @@ public:
     virtual CWnd* homePicture() const = 0;
     virtual void setHomePicture(CWnd* picture) = 0;
 };
+
+// The installation folder from the registry ("./" when it cannot be read).
+std::string installPath();
+
+// The point offset of the user's font setting, which the text windows add to their sizes: 0
+// while no Kez application runs.
+int userFontOffset();
 
 }  // namespace kez

@@ -288,6 +288,7 @@ public:
     bool isVisited(std::int32_t) const override { return false; }
     bool isLastVisited(std::int32_t) const override { return false; }
     const std::vector<std::unique_ptr<Feature>>& mainFeatures() const override { return none_; }
+    void pushFeatureHistory(int) override {}
 
 private:
     std::vector<std::unique_ptr<Feature>> none_;
@@ -303,6 +304,7 @@ TEST_F(KezAppTest, TheApplicationAnswersAsTheShellsServicesWhileItLives)
     EXPECT_EQ(openData(), app_.get());
     EXPECT_EQ(programSession(), app_.get());
     EXPECT_EQ(mainWindowBars(), app_.get());
+    EXPECT_EQ(annotationDialogs(), app_.get());
     EXPECT_EQ(featureStack()->currentFeature(), app_->currentFeature());
     EXPECT_EQ(programSession()->version(), "10.53");
     EXPECT_EQ(mainWindowBars()->mainWindow(), &frame());
