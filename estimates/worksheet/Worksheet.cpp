@@ -5,6 +5,7 @@
 #include "data/KezException.h"
 #include "estimates/CurrentEstimate.h"
 #include "estimates/Estimate.h"
+#include "estimates/EstimateHost.h"
 #include "estimates/EstimateService.h"
 #include "estimates/service/KezEstimateDialogs.h"
 #include "estimates/worksheet/CustomPartsPage.h"
@@ -26,8 +27,6 @@ namespace kez {
 
 namespace {
 
-constexpr UINT kEstimateChangedCommand = 218;
-constexpr UINT kEstimateVehicleCommand = 220;
 constexpr UINT kVehicleMadeCurrentCommand = 301;
 constexpr UINT kToggleCustomerFieldsCommand = 1003;
 constexpr int kNoControlHelpId = 2010;
@@ -114,8 +113,8 @@ void EstimateWks::OnSelChange(NMHDR*, LRESULT* result)
 // WorksheetPage ----------------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(WorksheetPage, Page)
-    ON_COMMAND(kEstimateChangedCommand, OnEstimateChanged)
-    ON_COMMAND(kEstimateVehicleCommand, OnEstimateChanged)
+    ON_COMMAND(EstimateChangedCommand, OnEstimateChanged)
+    ON_COMMAND(EstimateVehicleCommand, OnEstimateChanged)
     ON_COMMAND(kVehicleMadeCurrentCommand, OnVehicleMadeCurrent)
     ON_COMMAND(kToggleCustomerFieldsCommand, OnToggleCustomerFields)
     ON_COMMAND(kDebugDumpCommand, OnDebugDump)

@@ -6,6 +6,7 @@
 #include "data/KezException.h"
 #include "estimates/CurrentEstimate.h"
 #include "estimates/Estimate.h"
+#include "estimates/EstimateHost.h"
 #include "estimates/EstimateService.h"
 #include "estimates/EstimateSetup.h"
 #include "estimates/worksheet/EstimatePrinting.h"
@@ -31,8 +32,6 @@ using platform::grid::HGN_SETFOCUS;
 using platform::grid::kNoRecord;
 using platform::grid::packCell;
 
-constexpr UINT kEstimateChangedCommand = 218;
-constexpr UINT kEstimateVehicleCommand = 220;
 constexpr UINT kFontChangedCommand = 305;
 constexpr const char* kShowCustomerFieldsKey = "ShowCustomerFields";
 constexpr int kNarrowScreen = 640;
@@ -107,7 +106,7 @@ BEGIN_MESSAGE_MAP(WorksheetGridPage, TabPage)
     ON_CONTROL(HGN_SETFOCUS, IDC_ESTIMATE_GRID, OnGridNotice)
     ON_CONTROL(HGN_KILLFOCUS, IDC_ESTIMATE_GRID, OnGridNotice)
     ON_COMMAND(kFontChangedCommand, recreateGrid)
-    ON_COMMAND(kEstimateChangedCommand, OnEstimateChanged)
+    ON_COMMAND(EstimateChangedCommand, OnEstimateChanged)
 END_MESSAGE_MAP()
 
 WorksheetGridPage::WorksheetGridPage(TabControl* tabs)
@@ -271,7 +270,7 @@ bool WorksheetGridPage::refresh()
     refreshSaveButton();
     refreshInfo();
     if (KezApp* app = KezApp::instance(); app && app->mainWindow() && app->mainWindow()->m_hWnd)
-        app->mainWindow()->SendMessageToDescendants(WM_COMMAND, kEstimateVehicleCommand, 0, TRUE);
+        app->mainWindow()->SendMessageToDescendants(WM_COMMAND, EstimateVehicleCommand, 0, TRUE);
     return true;
 }
 

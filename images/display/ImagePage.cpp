@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "data/BlockType.h"
 #include "data/ImageNode.h"
 #include "data/Vocabulary.h"
 #include "html/print/PrinterManager.h"
@@ -22,7 +23,6 @@ namespace {
 
 constexpr UINT kAnnotateImageCommand = ID_PLACE_ANNOTATION;
 constexpr UINT kPaneLayoutCommands[] = {ID_TILE_PANES, ID_MAXIMIZE_FIRST_PANE, ID_MAXIMIZE_SECOND_PANE};
-constexpr int kSpecificationType = 31;
 
 }  // namespace
 
@@ -74,7 +74,7 @@ void ImagePage::show(const DbNode& node)
                     std::copy(row, row + rowBytes, bytes.begin() + static_cast<long>(rowBytes * r));
         }
         KezApp* app = KezApp::instance();
-        if (app && node.type() != kSpecificationType)
+        if (app && node.type() != SpecificationsBlock)
             app->setTitleLine(1, image_->caption().c_str());
         Feature* owner = feature();
         if (app && owner && owner->type() == kEstimateFeature) {

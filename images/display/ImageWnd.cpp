@@ -5,6 +5,7 @@
 #include <map>
 #include <utility>
 
+#include "data/BlockType.h"
 #include "data/ImageNode.h"
 #include "data/KezException.h"
 #include "data/NodePath.h"
@@ -31,7 +32,6 @@ namespace {
 
 constexpr int kMarkSize = 16;  // a note mark without the "ANNOTATE" bitmap
 constexpr int kIndicatorSize = 32;
-constexpr int kSpecificationType = 31;
 constexpr SIZE kToolImage{25, 26};
 constexpr int kCaptionLeft = 350;
 constexpr int kFirstImageId = 430;
@@ -335,7 +335,7 @@ void ImageWnd::setToolBar(CToolBar* toolBar, CWnd* caption)
         // After the buttons: the strip is cut into as many images as there are buttons.
         toolBar_->LoadBitmap(kToolBarId);
         // A specification's caption stands in the bar.
-        if (caption_ && owner_.type() == kSpecificationType) {
+        if (caption_ && owner_.type() == SpecificationsBlock) {
             CRect bar;
             toolBar_->GetClientRect(&bar);
             const CSize band = toolBar_->CalcFixedLayout(FALSE, TRUE);
