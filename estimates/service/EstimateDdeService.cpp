@@ -8,10 +8,12 @@
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/SystemMetrics.h"
 #include "platform/gui/Window.h"
+#include "shell/app/ShellCommands.h"
 #include "shell/app/ShellServices.h"
 #include "shell/controls/Colors.h"
 #include "shell/features/Feature.h"
 #include "shell/frame/MainFrame.h"
+#include "resources/kez/FeatureCommands.h"
 #include "resources/kez/MainMenuCommands.h"
 #include "shell/services/AppServices.h"
 #include "shell/services/FeatureStack.h"
@@ -21,11 +23,6 @@
 namespace kez {
 
 namespace {
-
-constexpr UINT kVehicleChangedCommand = 300;
-constexpr UINT kShowEstimateCommand = 342;
-constexpr UINT kShowWorksheetCommand = 345;
-constexpr UINT kNewVehicleCommand = ID_NEW_VEHICLE;
 
 struct Service {
     DWORD instance = 0;
@@ -107,7 +104,7 @@ HDDEDATA execute(HDDEDATA data)
     // The program's window colour is the system's again.
     replaceWindowColor(GetSysColor(COLOR_WINDOW));
     if (state.keepCurrentEstimate) {
-        sendCommand(kShowWorksheetCommand);
+        sendCommand(ID_FEATURE_WORKSHEET);
         return answerOf(DDE_FACK);
     }
     bool vehicleSet = false;
@@ -122,7 +119,7 @@ HDDEDATA execute(HDDEDATA data)
     MainWindowBars* bars = mainWindowBars();
     if (CMainFrame* frame = bars ? bars->mainFrame() : nullptr)
         frame->showTitleBar(true);
-    sendCommand(kShowEstimateCommand);
+    sendCommand(ID_FEATURE_ESTIMATING);
     return answerOf(DDE_FACK);
 }
 
