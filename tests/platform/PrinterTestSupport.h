@@ -30,6 +30,17 @@ inline std::string run(const std::string& command)
     return out;
 }
 
+// Defines a PDF printer spooling into the folder (made when missing) and makes it the default;
+// false when either step failed.
+inline bool useDefaultPdfPrinter(const std::string& name, const std::string& spoolFolder)
+{
+    platform::PrinterInfo printer;
+    printer.name = name;
+    printer.spoolFolder = spoolFolder;
+    std::filesystem::create_directories(spoolFolder);
+    return platform::Printers::define(printer) && platform::Printers::setDefault(name);
+}
+
 // A field of pdfinfo's report.
 inline std::string field(std::string report, const std::string& name)
 {

@@ -25,6 +25,7 @@
 #include "shell/features/PageFactory.h"
 #include "shell/frame/MainFrame.h"
 #include "tests/platform/GuiTestSupport.h"
+#include "tests/platform/PrinterTestSupport.h"
 #include "tests/shell/KezInstallation.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample/SampleDataBase.h"
@@ -79,11 +80,7 @@ protected:
     // A printer of PDF files into the "spool" folder, the default from now on.
     void usePdfPrinter(const std::string& name)
     {
-        platform::PrinterInfo pdf;
-        pdf.name = name;
-        pdf.spoolFolder = dir_.file("spool");
-        ASSERT_TRUE(platform::Printers::define(pdf));
-        ASSERT_TRUE(platform::Printers::setDefault(pdf.name));
+        ASSERT_TRUE(useDefaultPdfPrinter(name, dir_.file("spool")));
     }
     // The data base the program opens from now on.
     void useDataBase(const std::string& bytes) { dir_.write("main.adb", bytes); }

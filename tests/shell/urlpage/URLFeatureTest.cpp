@@ -448,12 +448,7 @@ TEST_F(URLFeatureTest, ProgramLinksReachTheMainWindowAndOutsideAddressesTheDeskt
 TEST_F(URLFeatureTest, PrintingPrintsThePageWithItsTitleAndTheProgramsFooter)
 {
     dir_.write("parts.htm", pageWithBlock("Parts &amp; Labor &p", "next.htm"));
-    platform::PrinterInfo printer;
-    printer.name = "URL PDF";
-    printer.spoolFolder = dir_.file("spool");
-    std::filesystem::create_directories(printer.spoolFolder);
-    ASSERT_TRUE(platform::Printers::define(printer));
-    ASSERT_TRUE(platform::Printers::setDefault(printer.name));
+    ASSERT_TRUE(test::useDefaultPdfPrinter("URL PDF", dir_.file("spool")));
     auto& local = feature<LocalHTMLFeature>(kLocalHtmlFeature);
     local.setFileName(dir_.file("parts.htm"));
     app_->showFeature(kLocalHtmlFeature);
@@ -462,7 +457,7 @@ TEST_F(URLFeatureTest, PrintingPrintsThePageWithItsTitleAndTheProgramsFooter)
     // The print command of the main window reaches the page's print operation.
     local.page()->print(nullptr, "");
     auto files = test::filesIn(dir_.file("spool"));
-    platform::Printers::remove(printer.name);
+    platform::Printers::remove("URL PDF");
     ASSERT_EQ(files.size(), 1u);
     std::string text = test::run("pdftotext -layout " + test::shellQuoted(dir_.file("spool/" + files[0])) + " -");
     // The page's ampersands print as they stand, not as header codes.
@@ -1043,12 +1038,7 @@ TEST_F(URLFeatureTest, PopupLinksShowPagesOfTheSiteBesideTheWindowAndSendItsLink
 TEST_F(URLFeatureTest, TheConversionCalculatorIsAUrlDialogWithItsToolBarThatKeepsItsLinks)
 {
     dir_.write("factors.htm", "<html><head><title>Factors &amp; Units</title></head><body>1 bar</body></html>");
-    platform::PrinterInfo printer;
-    printer.name = "Calculator PDF";
-    printer.spoolFolder = dir_.file("spool");
-    std::filesystem::create_directories(printer.spoolFolder);
-    ASSERT_TRUE(platform::Printers::define(printer));
-    ASSERT_TRUE(platform::Printers::setDefault(printer.name));
+    ASSERT_TRUE(test::useDefaultPdfPrinter("Calculator PDF", dir_.file("spool")));
     registerConversionCalculator();
     // The page the build places beside the programs, opened by the main window's command.
     auto open = [&] {
@@ -1101,7 +1091,7 @@ TEST_F(URLFeatureTest, TheConversionCalculatorIsAUrlDialogWithItsToolBarThatKeep
     EXPECT_TRUE(platform::Robot::clickToolBarButton(calculator, AFX_IDW_TOOLBAR, ID_URL_DIALOG_PRINT));
     platform::Robot::pump();
     auto files = test::filesIn(dir_.file("spool"));
-    platform::Printers::remove(printer.name);
+    platform::Printers::remove("Calculator PDF");
     ASSERT_EQ(files.size(), 1u);
     std::string text = test::run("pdftotext -layout " + test::shellQuoted(dir_.file("spool/" + files[0])) + " -");
     EXPECT_NE(text.find("Factors & Units"), std::string::npos) << text;
