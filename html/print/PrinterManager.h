@@ -21,12 +21,13 @@
 #include <string>
 #include <vector>
 
+#include "html/print/PrinterResources.h"
 #include "html/print/WindowsPrinter.h"
 
 namespace kez {
 
 // The printer in use has no device context and cannot be opened again. It carries no code and
-// no text; the print requests show message 40197 for it.
+// no text; the print requests show message IDS_CANNOT_PRINT for it.
 class PrinterUnavailable : public std::exception {
 public:
     const char* what() const noexcept override { return "printer unavailable"; }
@@ -34,11 +35,11 @@ public:
 
 class PrinterManager {
 public:
-    // Message 40197: the printer cannot be used; 40171: close while printing?
-    static constexpr unsigned kMessageCannotPrint = 40197;
-    static constexpr unsigned kHelpCannotPrint = 3061;
-    static constexpr unsigned kMessageCloseWhilePrinting = 40171;
-    static constexpr unsigned kHelpCloseWhilePrinting = 3070;
+    // The printer cannot be used; close while printing?
+    static constexpr unsigned kMessageCannotPrint = IDS_CANNOT_PRINT;
+    static constexpr unsigned kHelpCannotPrint = IDH_CANNOT_PRINT;
+    static constexpr unsigned kMessageCloseWhilePrinting = IDS_CLOSE_WHILE_PRINTING;
+    static constexpr unsigned kHelpCloseWhilePrinting = IDH_CLOSE_WHILE_PRINTING;
 
     // Kinds of canPrint: the print-setup command, and the print commands.
     static constexpr int kPrintSetupCommand = 3;
@@ -63,7 +64,7 @@ public:
     // The printer's setup dialog; with the store flag the choice is kept in the settings.
     int printSetup(int storeFlag);
 
-    // The requests (PrinterBase.h). Each shows message 40197 and answers 0 when the printer
+    // The requests (PrinterBase.h). Each shows message IDS_CANNOT_PRINT and answers 0 when the printer
     // cannot be opened; printTitledText does so for any failure to get a printer.
     int printText(const std::string& text, int mode);
     int printTitledText(const std::string& text, const std::string& title, int mode);
@@ -88,7 +89,7 @@ public:
     // Prints the text at once on a printer the user picks for this one printout (0 when the
     // user cancels); afterwards the printer of the settings is in use again.
     int printOnChosenPrinter(const std::string& text);
-    // Closing the main window: runs the queue up to ten passes, then asks (message 40171)
+    // Closing the main window: runs the queue up to ten passes, then asks (IDS_CLOSE_WHILE_PRINTING)
     // whether to close while commands remain. True when the window may close.
     bool confirmClose();
 
@@ -97,7 +98,7 @@ public:
     void setVersionText(std::string version);
 
 private:
-    // Runs a request once the printer is ready; message 40197 and 0 when it cannot be opened.
+    // Runs a request once the printer is ready; message IDS_CANNOT_PRINT and 0 when it cannot be opened.
     template <class Request>
     int request(Request&& run);
     void replacePrinter();
