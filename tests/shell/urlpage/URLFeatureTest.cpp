@@ -926,7 +926,8 @@ TEST_F(URLFeatureTest, TickedItemsOfTheOnlinePageBecomeEstimateLinesWithTheirQua
 // One thing a user does on a page of the online site, and what the estimate and the page hold
 // after it.
 struct ItemStep {
-    const char* action;    // "click ID", "type TEXT", "key Tab", "key shift+Tab", "key End", "read-only"
+    const char* action;    // "click ID", "type TEXT", "key Tab", "key shift+Tab", "key End",
+                           // "key Space", "read-only"
     const char* lines;     // the estimate's item lines, "ID=QUANTITY" in id order
     const char* ticked;    // the items whose boxes are ticked
     const char* messages;  // the help ids of the message boxes the step showed
@@ -1002,6 +1003,12 @@ TEST_F(URLFeatureTest, KeyUpAndBlurSequencesLeaveTheEstimateLinesOfEachStep)
           {"type \b", "101=1 102=3", "101 102", ""},
           {"click c202", "102=3 202=1", "102 202", ""},
           {"click c102", "202=1", "202", ""}}},
+        {"ticked from the keyboard", "",
+         {{"click c101", "101=1", "101", ""},
+          {"key Tab", "101=1", "101", ""},
+          {"key Space", "101=1 102=1", "101 102", ""},
+          {"type 3", "101=1 102=3", "101 102", ""},
+          {"key Tab", "101=1 102=3", "101 102", ""}}},
         {"a read-only estimate", "",
          {{"click c101", "101=1", "101", ""},
           {"read-only", "101=1", "101", ""},
@@ -1043,6 +1050,8 @@ TEST_F(URLFeatureTest, KeyUpAndBlurSequencesLeaveTheEstimateLinesOfEachStep)
                 platform::Robot::key(VK_TAB, platform::Robot::kShift);
             else if (action == "key End")
                 platform::Robot::key(VK_END);
+            else if (action == "key Space")
+                platform::Robot::key(VK_SPACE);
             else if (action == "read-only")
                 currentEstimate().estimate(false)->info().setReadOnly(true);
             platform::Robot::pump();
