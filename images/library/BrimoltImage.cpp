@@ -184,6 +184,12 @@ BrimoltImage BrimoltImage::visiblePart() const
     return BrimoltImage(guard.release());
 }
 
+bool BrimoltImage::visibleFromOrigin() const
+{
+    const ImageRect shown = impl_->visibleRect();
+    return shown.x == 0 && shown.y == 0;
+}
+
 long BrimoltImage::resolution() const { return impl_->header.resolution; }
 const CodecHeader& BrimoltImage::codecHeader() const { return impl_->header; }
 void BrimoltImage::codecHeader(const CodecHeader& header) { impl_->header = header; }

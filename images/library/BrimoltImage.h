@@ -57,6 +57,9 @@ public:
     long visibleHeight() const;
     // An image of the visible pixels only, rows unpadded.
     BrimoltImage visiblePart() const;
+    // Whether the picture begins at the first pixel of the record's first row: its rows can then
+    // be read in place, as far as the visible size, without a copy of the visible part.
+    bool visibleFromOrigin() const;
     // False when the image was decoded from data that ended before its last pixel: the rows
     // missing are blank.
     bool whole() const;

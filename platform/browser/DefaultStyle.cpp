@@ -37,9 +37,6 @@ dd { margin-left: 40px; }
 ol, ul, dir, menu { padding-left: 40px; }
 ul { list-style-type: disc; }
 ol { list-style-type: decimal; }
-ol ul, ul ol, ul ul, ol ol { margin-top: 0; margin-bottom: 0; }
-ul ul { list-style-type: circle; }
-ul ul ul { list-style-type: square; }
 center { text-align: center; }
 
 b, strong { font-weight: bold; }
@@ -54,16 +51,22 @@ pre, tt, code, kbd, samp, listing, xmp, plaintext { font-family: monospace; }
 pre, listing, xmp, plaintext { white-space: pre; margin: 1em 0; }
 nobr { white-space: nowrap; }
 
-a:link { color: #0000ff; text-decoration: underline; cursor: pointer; }
-a:visited { color: #800080; text-decoration: underline; cursor: pointer; }
-a[href] { color: #0000ff; text-decoration: underline; cursor: pointer; }
-
 hr { border: 1px inset #808080; margin: .5em auto; height: 0; }
 img { display: inline-block; }
 input, select, textarea, button { display: inline-block; font-family: Arial; font-size: 13px;
     vertical-align: baseline; }
 iframe { display: inline-block; border: 2px inset #808080; }
 fieldset { margin: 0 2px; padding: .35em .625em .75em; border: 2px groove #c0c0c0; }
+)css";
+
+const char* const kDefaultContextStyleSheet = R"css(
+ol ul, ul ol, ul ul, ol ol { margin-top: 0; margin-bottom: 0; }
+ul ul { list-style-type: circle; }
+ul ul ul { list-style-type: square; }
+
+a:link { color: #0000ff; text-decoration: underline; cursor: pointer; }
+a:visited { color: #800080; text-decoration: underline; cursor: pointer; }
+a[href] { color: #0000ff; text-decoration: underline; cursor: pointer; }
 )css";
 
 }  // namespace platform::browser

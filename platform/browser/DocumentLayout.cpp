@@ -21,10 +21,82 @@ litehtml::context& sharedContext()
 {
     static litehtml::context* context = [] {
         auto* c = new litehtml::context;
-        c->load_master_stylesheet(kDefaultStyleSheet);
+        c->load_master_stylesheet(
+            (std::string(kDefaultStyleSheet) + kDefaultContextStyleSheet).c_str());
         return c;
     }();
     return *context;
+}
+
+// The style an html_tag keeps its properties in.
+struct StyleAccess : litehtml::html_tag {
+    static litehtml::style& of(litehtml::html_tag& tag) { return tag.*(&StyleAccess::m_style); }
+};
+
+// The default style sheets as elements take them. litehtml would match each of its rules
+// against each element and parse the style text of every match again; the rules that name an
+// element type are merged here once per name, parsed, and handed over whole, and only the
+// few rules in context are matched by litehtml. When the first sheet holds a rule that is not
+// by name alone, or the second one less specific than a rule by name, the sheets are applied
+// by litehtml as they stand.
+class DefaultStyles {
+public:
+    DefaultStyles()
+    {
+        litehtml::css byName;
+        byName.parse_stylesheet(kDefaultStyleSheet, "", nullptr, nullptr);
+        byName.sort_selectors();
+        inContext_.parse_stylesheet(kDefaultContextStyleSheet, "", nullptr, nullptr);
+        inContext_.sort_selectors();
+        litehtml::selector_specificity mostByName;
+        for (const auto& rule : byName.selectors()) {
+            const litehtml::css_element_selector& right = rule->m_right;
+            if (rule->m_left || !right.m_attrs.empty() || right.m_tag == "*" ||
+                rule->m_media_query || rule->m_style.find("var(") != std::string::npos)
+                return;
+            byName_[right.m_tag].add(rule->m_style.c_str(), nullptr, nullptr);
+            if (mostByName < rule->m_specificity)
+                mostByName = rule->m_specificity;
+        }
+        for (const auto& rule : inContext_.selectors())
+            if (rule->m_specificity < mostByName)
+                return;
+        merged_ = true;
+    }
+
+    void apply(litehtml::element& element) const
+    {
+        if (!merged_) {
+            element.apply_stylesheet(sharedContext().master_css());
+            return;
+        }
+        applyByName(element);
+        element.apply_stylesheet(inContext_);
+    }
+
+private:
+    void applyByName(litehtml::element& element) const
+    {
+        if (auto* tag = dynamic_cast<litehtml::html_tag*>(&element)) {
+            if (auto style = byName_.find(tag->get_tagName()); style != byName_.end())
+                StyleAccess::of(*tag).combine(style->second);
+        }
+        for (size_t i = 0; i < element.get_children_count(); ++i) {
+            litehtml::element::ptr child = element.get_child(static_cast<int>(i));
+            if (child->get_display() != litehtml::display_inline_text)
+                applyByName(*child);
+        }
+    }
+
+    std::unordered_map<std::string, litehtml::style> byName_;
+    litehtml::css inContext_;
+    bool merged_ = false;
+};
+
+const DefaultStyles& defaultStyles()
+{
+    static const DefaultStyles styles;
+    return styles;
 }
 
 // Elements whose content the layout does not show as content.
@@ -101,11 +173,6 @@ std::string alignStyle(std::string_view value)
         return "text-align: " + a + ";";
     return {};
 }
-
-// The style an html_tag keeps its properties in.
-struct StyleAccess : litehtml::html_tag {
-    static litehtml::style& of(litehtml::html_tag& tag) { return tag.*(&StyleAccess::m_style); }
-};
 
 litehtml::position borderBoxOf(const litehtml::element& el)
 {
@@ -534,9 +601,10 @@ void DocumentLayout::collectStyleSheets()
 void DocumentLayout::styleSubtrees(const std::vector<litehtml::element::ptr>& elements)
 {
     for (const auto& element : elements) {
-        element->apply_stylesheet(sharedContext().master_css());
+        defaultStyles().apply(*element);
         element->parse_attributes();
-        element->apply_stylesheet(styles_);
+        if (!styles_.selectors().empty())
+            element->apply_stylesheet(styles_);
     }
     // The style attributes come after the style sheets, as litehtml adds its own.
     for (auto [tag, style] : pendingStyles_)

@@ -567,6 +567,7 @@ void PageView::editField(Element& field, std::string_view insert, int erase)
 bool PageView::keyDown(unsigned key, bool shift, bool control)
 {
     Element* e = focusedElement();
+    swallowSpace_ = false;
     if (key == VK_TAB) {
         moveFocus(shift);
         return true;
@@ -611,6 +612,8 @@ bool PageView::keyDown(unsigned key, bool shift, bool control)
                                   type == "reset" || e->is("button"))) ||
             (key == VK_SPACE && (isCheckable(*e) || type == "submit" || type == "button" ||
                                  type == "reset" || e->is("button")))) {
+            // The blank the key types next is the press's, not for a field the press focused.
+            swallowSpace_ = key == VK_SPACE;
             activate(*e, *frame);
             return true;
         }
@@ -648,6 +651,8 @@ bool PageView::keyUp(unsigned)
 
 bool PageView::character(std::string_view text)
 {
+    if (std::exchange(swallowSpace_, false) && text == " ")
+        return false;
     Element* e = focusedElement();
     if (!e || !isTextField(*e) || text.empty() || static_cast<unsigned char>(text[0]) < 0x20)
         return false;

@@ -74,6 +74,8 @@ private:
     Element* pressed_ = nullptr;
     std::string valueAtFocus_;
     std::shared_ptr<Element> focused_;
+    // Space pressed a box or button: its typed blank is not text.
+    bool swallowSpace_ = false;
 };
 
 }  // namespace platform::browser

@@ -75,13 +75,23 @@ std::string idOf(IHTMLElement* element)
     return id.utf8();
 }
 
-// The id of an element without its first letter, when the id starts with `letter` (any case).
+// The item key of a field: its id without the first letter, when the id starts with `letter`
+// (any case) and the rest is an item id.
 std::optional<std::string> keyOf(IHTMLElement* element, char letter)
 {
     const std::string id = idOf(element);
-    if (id.empty() || platform::toLower(id.substr(0, 1))[0] != letter)
+    if (id.empty() || platform::toLower(id.substr(0, 1))[0] != letter || !itemId(id.substr(1)))
         return std::nullopt;
     return id.substr(1);
+}
+
+// The quantity of the item's line in the current estimate, when it has one.
+std::optional<std::string> lineQuantity(const std::string& key)
+{
+    Estimate* estimate = currentEstimate().estimate(false);
+    auto id = itemId(key);
+    EstimateNode* line = estimate && id ? estimate->findNodeBySource(*id) : nullptr;
+    return line ? std::optional(line->quantityText()) : std::nullopt;
 }
 
 ComPtr<IHTMLInputElement> inputOf(IHTMLElement* element)
@@ -645,10 +655,9 @@ void HtmlURLWnd::syncItemsWithEstimate(IHTMLDocument2* document, const std::vect
     Estimate* estimate = currentEstimate().estimate(false);
     for (const Element& input : inputs) {
         auto key = keyOf(input.get(), 'c');
-        auto id = key ? itemId(*key) : std::nullopt;
-        if (!id || byId("c" + *key) != input)
+        if (!key || byId("c" + *key) != input)
             continue;
-        if (EstimateNode* line = estimate ? estimate->findNodeBySource(*id) : nullptr) {
+        if (EstimateNode* line = estimate ? estimate->findNodeBySource(*itemId(*key)) : nullptr) {
             setChecked(input.get(), true);
             showQuantity(std::cref(byId), *key, line->quantityText());
         } else if (isChecked(input.get()) || isShown(byId("div" + *key).get())) {
@@ -691,10 +700,11 @@ bool HtmlURLWnd::addItem(IHTMLDocument2* document, const std::string& key, bool 
     return item && item->addToEstimate(create);
 }
 
-void HtmlURLWnd::removeItem(IHTMLDocument2* document, const std::string& key)
+bool HtmlURLWnd::removeItem(IHTMLDocument2* document, const std::string& key)
 {
     if (auto item = findPageItem(document, key))
         item->removeFromEstimate();
+    return !lineQuantity(key);
 }
 
 void HtmlURLWnd::setItemQuantity(IHTMLDocument2* document, const std::string& key,
@@ -718,9 +728,11 @@ void HtmlURLWnd::onInputClick(Element input)
             showQuantity(byIdIn(document.get()), *key, "1");
         else
             setChecked(input.get(), false);
-    } else {
-        removeItem(document.get(), *key);
+    } else if (removeItem(document.get(), *key)) {
         hideQuantity(byIdIn(document.get()), *key);
+    } else {
+        // A read-only estimate keeps the line: the box stays ticked.
+        setChecked(input.get(), true);
     }
 }
 
@@ -777,16 +789,17 @@ void HtmlURLWnd::onQuantityEvent(const Element& input, bool validate)
     // While typing only a valid quantity above 0 changes the line; a checked 0 removes it.
     if (!valid)
         return;
-    if (std::strtod(value.c_str(), nullptr) == 0) {
-        if (validate) {
-            removeItem(document.get(), *key);
-            setChecked(elementById(document.get(), "c" + *key).get(), false);
-            hideQuantity(byIdIn(document.get()), *key);
-        }
+    if (std::strtod(value.c_str(), nullptr) != 0) {
+        if (addItem(document.get(), *key, validate))
+            setItemQuantity(document.get(), *key, value);
+    } else if (validate && removeItem(document.get(), *key)) {
+        setChecked(elementById(document.get(), "c" + *key).get(), false);
+        hideQuantity(byIdIn(document.get()), *key);
         return;
     }
-    if (addItem(document.get(), *key, validate))
-        setItemQuantity(document.get(), *key, value);
+    // Checked, the field shows the line's quantity: a read-only estimate kept its own.
+    if (auto kept = validate ? lineQuantity(*key) : std::nullopt; kept && *kept != value)
+        setValue(input.get(), *kept);
 }
 
 bool HtmlURLWnd::checkQuantity()

@@ -19,10 +19,13 @@
 // line to the current estimate and shows the field (quantity 1, focused); unticking removes the
 // line. Typing a valid quantity above 0 sets the line's; leaving the field for another item, or
 // following a link, checks the value (0 to 99999.99): a wrong one is told (33010), keeps the
-// focus in the field and holds every navigation until it is mended, and 0 removes the line. Each
-// completed page of the site (the top document; frames offer no items), and half a second after
-// each download, ticks its boxes from the estimate. The window hears the item fields through a sink on each (text fields and boxes
-// in lists of their own), made anew each time the items are ticked.
+// focus in the field and holds every navigation until it is mended, and 0 removes the line. A
+// read-only estimate changes nothing (33009): the box stays as the line is, and the checked field
+// shows the line's quantity again. Each completed page of the site (the top document; frames
+// offer no items), and half a second after each download, ticks its boxes from the estimate.
+// The window hears the item fields through a sink on each (text fields and boxes in lists of
+// their own), made anew each time the items are ticked; fields whose ids name no item are not
+// heard.
 
 #include <functional>
 #include <memory>
@@ -146,7 +149,8 @@ private:
     void hideQuantity(const ElementFinder& find, const std::string& key);
     std::unique_ptr<XmlPnlNodeInfo> findPageItem(IHTMLDocument2* document, const std::string& key);
     bool addItem(IHTMLDocument2* document, const std::string& key, bool create);
-    void removeItem(IHTMLDocument2* document, const std::string& key);
+    // Removes the item's line; false when the estimate keeps it (it is read-only).
+    bool removeItem(IHTMLDocument2* document, const std::string& key);
     void setItemQuantity(IHTMLDocument2* document, const std::string& key, const std::string& text);
     void onQuantityEvent(const Element& input, bool validate);
 

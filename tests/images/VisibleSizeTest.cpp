@@ -79,6 +79,11 @@ TEST(VisibleSizeTest, TurnsFlipsAndShrinksFollowThePicture)
         ASSERT_EQ(turned.visibleHeight(), quarter ? w : h);
         BrimoltImage part = turned.visiblePart();
         EXPECT_EQ(part.width(), turned.visibleWidth());
+        EXPECT_TRUE(source.visibleFromOrigin());
+        EXPECT_TRUE(part.visibleFromOrigin());
+        if (row.degrees == 180) {  // the rows' padding now comes before the picture
+            EXPECT_FALSE(turned.visibleFromOrigin());
+        }
         for (long y = 0; y < part.visibleHeight(); ++y)
             for (long x = 0; x < part.visibleWidth(); ++x) {
                 long sx = x, sy = h - 1 - y;  // a flip

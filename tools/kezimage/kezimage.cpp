@@ -73,11 +73,16 @@ void packDarkPixels(const tagHybridImage& r, int y, int width, std::uint8_t* out
 
 // Binary PBM: 1 is black. Bilevel rows are taken a byte at a time, inverted or not by their
 // palette; pixels of deeper images are black when darker than middle grey.
-bool writePbm(const BrimoltImage& image, const std::string& path)
+bool writePbm(BrimoltImage& image, const std::string& path)
 {
-    BrimoltImage visible = image.visiblePart();
+    // A picture at the record's origin (a decoded page) is read in place; one moved inside its
+    // record (turned or flipped) from a copy of its visible part.
+    std::optional<BrimoltImage> copy;
+    if (!image.visibleFromOrigin())
+        copy.emplace(image.visiblePart());
+    BrimoltImage& visible = copy ? *copy : image;
     const tagHybridImage& r = *static_cast<const tagHybridImage*>(visible);
-    const int width = r.header.biWidth, height = r.rowCount;
+    const int width = int(visible.visibleWidth()), height = int(visible.visibleHeight());
     const std::size_t stride = std::size_t(width + 7) / 8;
     // The copy can be made again from its input: no wait for the disk.
     platform::AtomicFile file(path, platform::AtomicFile::Durability::Replaceable);

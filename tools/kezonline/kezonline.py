@@ -10,9 +10,12 @@ one; 0 picks a free port) and serves until it is interrupted:
                                       links, and links to the pages below
   /brimolt/diagram.htm                the page the popup link shows
   /brimolt/frames.htm                 two frames of the service
-  /brimolt/hostile.htm                links no window may follow as written
-  /brimolt/items.htm?count=N          a page of N parts (1 to 50000; 500 unless named), for
-                                      measuring the items' speed
+  /brimolt/hostile.htm                links no window may follow as written, and boxes and
+                                      quantity fields whose ids are no item ids
+  /brimolt/items.htm?count=N&other=M  a page of N parts (1 to 50000; 500 unless named) and M
+                                      inputs that are no items (0 to 100000; none unless named:
+                                      boxes "cxK" and text fields "txK"), for measuring the
+                                      items' speed
 """
 
 import argparse
@@ -96,10 +99,16 @@ def hostile_page(base):
                     for link in links)
     return (f"<html><head><title>Test links &amp; more</title></head><body><ul>{items}</ul>"
             '<input type="checkbox" id="c99999999999"><input type="checkbox" id="cx">'
+            '<input type="text" id="t99999999999" value="0"><input type="text" id="tx" value="0">'
+            # 2^32 + 101 beside item 101's island: an id that wraps would be item 101.
+            f'{island(*ITEMS[0])}<input type="checkbox" id="c4294967397">'
+            '<input type="text" id="t4294967397" value="0">'
             "</body></html>")
 
 
-def items_page(count):
+def items_page(count, other):
+    others = "".join(f"<input type=checkbox id=cx{k}>" if k % 2 == 0 else f"<input id=tx{k}>"
+                     for k in range(other))
     rows = "".join(
         f"<tr><td><xml id={n}><PART><NUMBER>P{n}</NUMBER><DESCRIPTION>Part {n}</DESCRIPTION>"
         f"<PARENT><NAME>Parts</NAME><ID>900</ID></PARENT></PART></xml>"
@@ -108,16 +117,16 @@ def items_page(count):
         for n in range(1000, 1000 + count))
     return (f"<html><head><title>Brimolt Online - {count} parts</title><style>{STYLE}</style>"
             f"</head><body><h1>Brimolt Online: {count} parts</h1><table>{rows}</table>"
-            "</body></html>")
+            f"<p>{others}</p></body></html>")
 
 
-def item_count(query):
-    values = urllib.parse.parse_qs(query).get("count", ["500"])
+def query_number(query, name, default, low, high):
+    values = urllib.parse.parse_qs(query).get(name, [str(default)])
     try:
-        count = int(values[0])
+        number = int(values[0])
     except ValueError:
         return None
-    return count if 1 <= count <= 50000 else None
+    return number if low <= number <= high else None
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -155,8 +164,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.answer(200, "<html><body><p>Bulletin 24-001: brake noise.</p></body></html>")
         elif path == "/brimolt/hostile.htm":
             self.answer(200, hostile_page(base))
-        elif path == "/brimolt/items.htm" and item_count(address.query):
-            self.answer(200, items_page(item_count(address.query)))
+        elif path == "/brimolt/items.htm" and None not in (
+                count := query_number(address.query, "count", 500, 1, 50000),
+                other := query_number(address.query, "other", 0, 0, 100000)):
+            self.answer(200, items_page(count, other))
         else:
             self.answer(404, "<html><body>Not found</body></html>")
 

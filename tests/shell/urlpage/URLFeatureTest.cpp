@@ -4,6 +4,7 @@
 // asking for a disc.
 
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -22,6 +23,8 @@
 #include "estimates/CurrentEstimate.h"
 #include "estimates/Estimate.h"
 #include "estimates/EstimateNode.h"
+#include "estimates/XmlPnlNodeInfo.h"
+#include "estimates/partslabor/PnlCtrl.h"
 #include "platform/browser/Fetcher.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/Variant.h"
@@ -296,11 +299,11 @@ protected:
     HtmlURLWnd* window(URLFeature& f) { return f.page() ? f.page()->window() : nullptr; }
 
     // Pumps until the page's window completed its document.
-    void waitForDocument(URLFeature& f)
+    void waitForDocument(URLFeature& f, std::chrono::seconds limit = std::chrono::seconds(20))
     {
         HtmlURLWnd* w = window(f);
         ASSERT_NE(w, nullptr);
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        auto deadline = std::chrono::steady_clock::now() + limit;
         while (!w->isComplete() && std::chrono::steady_clock::now() < deadline) {
             platform::pumpMessages();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -917,6 +920,191 @@ TEST_F(URLFeatureTest, TickedItemsOfTheOnlinePageBecomeEstimateLinesWithTheirQua
     EXPECT_TRUE(isChecked(w, "c102"));
     EXPECT_FALSE(isChecked(w, "c101"));
     EXPECT_EQ(field("t102"), "1");
+    currentEstimate().discard();
+}
+
+// One thing a user does on a page of the online site, and what the estimate and the page hold
+// after it.
+struct ItemStep {
+    const char* action;    // "click ID", "type TEXT", "key Tab", "key shift+Tab", "key End",
+                           // "key Space", "read-only"
+    const char* lines;     // the estimate's item lines, "ID=QUANTITY" in id order
+    const char* ticked;    // the items whose boxes are ticked
+    const char* messages;  // the help ids of the message boxes the step showed
+};
+
+struct ItemCase {
+    const char* name;
+    const char* page;  // the vehicle's page when empty, else a page of the site
+    std::vector<ItemStep> steps;
+};
+
+TEST_F(URLFeatureTest, KeyUpAndBlurSequencesLeaveTheEstimateLinesOfEachStep)
+{
+    OnlineService service;
+    writeProfileString("Online", "URL", service.base());
+    setReadOnlyEstimateReport([] { showReadOnlyEstimateMessage(AfxGetMainWnd()); });
+    app_->setCurrentCar(1068, nullptr);
+    auto& online = feature<OnlineFeature>(kOnlineFeature);
+    command(ID_FEATURE_ONLINE);
+    waitForDocument(online);
+    HtmlURLWnd& w = *window(online);
+    const int items[] = {101, 102, 201, 202};
+    auto lines = [&] {
+        std::string text;
+        Estimate* estimate = currentEstimate().estimate(false);
+        for (int id : items)
+            if (EstimateNode* node = estimate ? estimate->findNodeBySource(id) : nullptr)
+                text += (text.empty() ? "" : " ") + std::to_string(id) + "=" + node->quantityText();
+        return text;
+    };
+    auto ticked = [&] {
+        std::string text;
+        for (int id : items)
+            if (isChecked(w, "c" + std::to_string(id)))
+                text += (text.empty() ? "" : " ") + std::to_string(id);
+        return text;
+    };
+    auto messages = [] {
+        std::string text;
+        for (const auto& shown : platform::MessageBoxes::log())
+            text += (text.empty() ? "" : " ") + std::to_string(shown.helpId);
+        return text;
+    };
+
+    // (33010: the quantity is wrong; 4039: the estimate is read-only.)
+    const std::vector<ItemCase> cases = {
+        {"a quantity typed and Tab", "",
+         {{"click c201", "201=1", "201", ""},
+          {"type \b2", "201=2", "201", ""},
+          {"key Tab", "201=2", "201", ""}}},
+        {"100000 then Tab, mended", "",
+         {{"click c201", "201=1", "201", ""},
+          {"type \b100000", "201=10000", "201", ""},
+          {"key Tab", "201=10000", "201", "33010"},
+          {"type 5", "201=5", "201", ""},
+          {"key Tab", "201=5", "201", ""}}},
+        {"typing empty, 0 or text leaves the line until it is checked", "",
+         {{"click c101", "101=1", "101", ""},
+          {"type \b", "101=1", "101", ""},
+          {"type 0", "101=1", "101", ""},
+          {"type \bx", "101=1", "101", ""},
+          {"key shift+Tab", "101=1", "101", ""},
+          {"key Tab", "101=1", "101", ""},
+          {"key Tab", "101=1", "101", "33010"},
+          {"type 0", "101=1", "101", ""},
+          {"key Tab", "", "", ""}}},
+        {"two items, the first left empty", "",
+         {{"click c101", "101=1", "101", ""},
+          {"click c102", "101=1 102=1", "101 102", ""},
+          {"type \b3", "101=1 102=3", "101 102", ""},
+          {"click t101", "101=1 102=3", "101 102", ""},
+          {"key End", "101=1 102=3", "101 102", ""},
+          {"type \b", "101=1 102=3", "101 102", ""},
+          {"click c202", "102=3 202=1", "102 202", ""},
+          {"click c102", "202=1", "202", ""}}},
+        {"ticked from the keyboard", "",
+         {{"click c101", "101=1", "101", ""},
+          {"key Tab", "101=1", "101", ""},
+          {"key Space", "101=1 102=1", "101 102", ""},
+          {"type 3", "101=1 102=3", "101 102", ""},
+          {"key Tab", "101=1 102=3", "101 102", ""}}},
+        {"a read-only estimate", "",
+         {{"click c101", "101=1", "101", ""},
+          {"read-only", "101=1", "101", ""},
+          {"type \b3", "101=1", "101", "4039"},
+          {"key Tab", "101=1", "101", "4039"},
+          {"click c101", "101=1", "101", "4039"},
+          {"click c102", "101=1", "101", "4039"}}},
+        {"hostile ids", "/brimolt/hostile.htm",
+         {{"click c99999999999", "", "", ""},
+          {"click t99999999999", "", "", ""},
+          {"type x", "", "", ""},
+          {"key Tab", "", "", ""},
+          {"click tx", "", "", ""},
+          {"type 5", "", "", ""},
+          {"key Tab", "", "", ""},
+          {"click c4294967397", "", "", ""},
+          {"click t4294967397", "", "", ""},
+          {"type \b4", "", "", ""},
+          {"key Tab", "", "", ""}}},
+    };
+    for (const ItemCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        currentEstimate().discard();
+        w.navigate(service.base() + (*c.page ? c.page : "/brimolt/kez~C1068~OD~N"));
+        waitForDocument(online);
+        ASSERT_EQ(ticked(), "");
+        for (const ItemStep& step : c.steps) {
+            SCOPED_TRACE(step.action);
+            platform::MessageBoxes::clearLog();
+            const std::string action = step.action;
+            const std::string argument = action.substr(action.find(' ') + 1);
+            if (action.starts_with("click "))
+                clickElement(w, argument);
+            else if (action.starts_with("type "))
+                platform::Robot::type(argument);
+            else if (action == "key Tab")
+                platform::Robot::key(VK_TAB);
+            else if (action == "key shift+Tab")
+                platform::Robot::key(VK_TAB, platform::Robot::kShift);
+            else if (action == "key End")
+                platform::Robot::key(VK_END);
+            else if (action == "key Space")
+                platform::Robot::key(VK_SPACE);
+            else if (action == "read-only")
+                currentEstimate().estimate(false)->info().setReadOnly(true);
+            platform::Robot::pump();
+            EXPECT_EQ(lines(), step.lines);
+            EXPECT_EQ(ticked(), step.ticked);
+            EXPECT_EQ(messages(), step.messages);
+        }
+        // Nothing is left to hold the page: the site's other pages open.
+        EXPECT_TRUE(online.page()->canLeave());
+    }
+    setReadOnlyEstimateReport(nullptr);
+    currentEstimate().discard();
+}
+
+TEST_F(URLFeatureTest, APageOf50000InputsIsHeardThroughOneSinkPerItemField)
+{
+    OnlineService service;
+    writeProfileString("Online", "URL", service.base());
+    app_->setCurrentCar(1068, nullptr);
+    auto& online = feature<OnlineFeature>(kOnlineFeature);
+    command(ID_FEATURE_ONLINE);
+    waitForDocument(online);
+    HtmlURLWnd& w = *window(online);
+    using Clock = std::chrono::steady_clock;
+    auto since = [](Clock::time_point start) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    };
+
+    // 500 items, each a box and a quantity field, among 49,000 boxes and fields whose ids name no
+    // item ("cxK", "txK"): the window hears the items' fields alone.
+    const auto start = Clock::now();
+    w.navigate(service.base() + "/brimolt/items.htm?count=500&other=49000");
+    waitForDocument(online, std::chrono::seconds(120));
+    std::printf("50,000 inputs: loaded and heard in %lld ms\n", static_cast<long long>(since(start)));
+    EXPECT_EQ(elementsOf(w, "input").size(), 50000u);
+    EXPECT_EQ(w.checkSinkCount(), 500u);
+    EXPECT_EQ(w.textSinkCount(), 500u);
+
+    // A tick adds its line; the resync after a download hears the same fields, no more.
+    auto tick = Clock::now();
+    clickElement(w, "c1000");
+    std::printf("50,000 inputs: a tick in %lld ms\n", static_cast<long long>(since(tick)));
+    Estimate* estimate = currentEstimate().estimate(false);
+    ASSERT_NE(estimate, nullptr);
+    ASSERT_NE(estimate->findNodeBySource(1000), nullptr);
+    EXPECT_EQ(valueOf(w, "t1000"), "1");
+    auto resync = Clock::now();
+    ::SendMessageA(w.m_hWnd, WM_TIMER, 1, 0);
+    std::printf("50,000 inputs: a resync in %lld ms\n", static_cast<long long>(since(resync)));
+    EXPECT_EQ(w.checkSinkCount(), 500u);
+    EXPECT_EQ(w.textSinkCount(), 500u);
+    EXPECT_TRUE(isChecked(w, "c1000"));
+    EXPECT_FALSE(isChecked(w, "c1001"));
     currentEstimate().discard();
 }
 
