@@ -114,8 +114,7 @@ set(KEZ_LAYER_RULES
 set(KEZ_APP_OBJECT_HEADER shell/app/KezApp.h)
 set(KEZ_STILL_INCLUDE_APP_OBJECT
   shell/features shell/frame shell/online shell/urlpage
-  pages/views images/display
-  estimates/aftermarket estimates/worksheet)
+  )
 # Folders no product code includes: the programs, the tests and their tools.
 set(KEZ_PRODUCT_NEVER_INCLUDES apps tools tests fuzz bench)
 set(KEZ_NOT_PRODUCT apps tools tests fuzz bench)

@@ -16,9 +16,12 @@
 #include "resources/kez/FeatureCommands.h"
 #include "shell/app/AppCommandHandler.h"
 #include "shell/app/AppCommandSeams.h"
-#include "shell/app/KezApp.h"
 #include "shell/app/ShellCommands.h"
 #include "shell/features/PageFactory.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/FeatureStack.h"
+#include "shell/services/MainWindowBars.h"
+#include "shell/services/OpenData.h"
 
 namespace kez {
 
@@ -78,14 +81,14 @@ bool AftermarketPartsFeature::createCatalog()
 
 FeatureEntry AftermarketPartsFeature::activate()
 {
-    KezApp* app = KezApp::instance();
-    if (!app)
+    MainWindowBars* bars = mainWindowBars();
+    if (!bars)
         return FeatureEntry::Failed;
-    app->enableCommand(kUpCommand, TRUE);
-    app->enableCommand(kSearchCommand, TRUE);
-    app->enableCommand(kBackCommand, FALSE);
-    app->enableCommand(kBackExitCommand, FALSE);
-    app->enableCommand(AppCommand::kAtoZCommand, FALSE);
+    bars->enableCommand(kUpCommand, TRUE);
+    bars->enableCommand(kSearchCommand, TRUE);
+    bars->enableCommand(kBackCommand, FALSE);
+    bars->enableCommand(kBackExitCommand, FALSE);
+    bars->enableCommand(AppCommand::kAtoZCommand, FALSE);
     if (catalog_.get() || createCatalog())
         return showCurrentElement();
     navigator_.reset();
@@ -109,10 +112,10 @@ Page* AftermarketPartsFeature::createPage(GuiView* view, int pageType)
 
 FeatureEntry AftermarketPartsFeature::showCurrentElement()
 {
-    KezApp* app = KezApp::instance();
-    if (!app || !navigator_)
+    OpenData* data = openData();
+    if (!data || !navigator_)
         return FeatureEntry::Failed;
-    std::int32_t carId = app->ensureVehicle(false);
+    std::int32_t carId = data->ensureVehicle(false);
     if (!navigator_->mapCurrentVehicle(carId)) {
         page_ = nullptr;
         return FeatureEntry::Failed;
@@ -120,7 +123,7 @@ FeatureEntry AftermarketPartsFeature::showCurrentElement()
     navigator_->noteShown();
     page_ = dynamic_cast<AftermarketPartsPage*>(showPage(kAftermarketPageType));
     if (!page_) {
-        app->handleDbError(nullptr);
+        data->handleDbError(nullptr);
         return FeatureEntry::Failed;
     }
     page_->showElement(navigator_->currentElement());
@@ -200,15 +203,15 @@ void AftermarketPartsFeature::OnBack()
 
 void AftermarketPartsFeature::showOther(int featureType, bool worksheet)
 {
-    KezApp* app = KezApp::instance();
-    if (!app || !navigator_ || !navigator_->carryCatalogVehicle(worksheet))
+    FeatureStack* features = featureStack();
+    if (!features || !navigator_ || !navigator_->carryCatalogVehicle(worksheet))
         return;
     EstimateServiceState& service = estimateServiceState();
     if (worksheet && service.handOverOpen && service.vehicleGiven) {
         service.endHandOver(0);
         return;
     }
-    if (!app->showFeature(featureType))
+    if (!features->showFeature(featureType))
         showCurrentElement();
 }
 
@@ -219,21 +222,21 @@ void AftermarketPartsFeature::OnShowWorksheet() { showOther(kWorksheetFeature, t
 
 void AftermarketPartsFeature::OnNewVehicle()
 {
-    KezApp* app = KezApp::instance();
-    if (!app || !currentEstimate().confirmSave())
+    OpenData* data = openData();
+    if (!data || !currentEstimate().confirmSave())
         return;
     vehicleChanged();
-    app->setCurrentCar(0, nullptr);
+    data->setCurrentCar(0, nullptr);
     sendToMainWindow(kVehicleChangedCommand);
     showCurrentElement();
 }
 
 void AftermarketPartsFeature::OnPreviousVehicle()
 {
-    KezApp* app = KezApp::instance();
-    if (!app)
+    OpenData* data = openData();
+    if (!data)
         return;
-    app->choosePreviousVehicle();
+    data->choosePreviousVehicle();
     vehicleChanged();
     showCurrentElement();
 }
@@ -268,8 +271,8 @@ bool AftermarketPartsFeature::confirmSave() { return currentEstimate().confirmSa
 
 void AftermarketPartsFeature::clearCurrentCar()
 {
-    if (KezApp* app = KezApp::instance())
-        app->setCurrentCar(0, nullptr);
+    if (OpenData* data = openData())
+        data->setCurrentCar(0, nullptr);
     sendToMainWindow(kVehicleChangedCommand);
 }
 
@@ -282,8 +285,8 @@ bool AftermarketPartsFeature::chooseMapping(IDataCollection* items, LONG& chosen
 void AftermarketPartsFeature::makeCarCurrent(std::int32_t carId)
 {
     try {
-        if (KezApp* app = KezApp::instance())
-            app->setCurrentCar(carId, this);
+        if (OpenData* data = openData())
+            data->setCurrentCar(carId, this);
         sendToMainWindow(kVehicleChangedCommand);
     } catch (const CarDbErr&) {
     }
@@ -302,8 +305,9 @@ void registerAftermarketParts()
         });
     AppCommandSeams& seams = appCommandSeams();
     seams.aftermarketAllowsParts = [] {
-        KezApp* app = KezApp::instance();
-        auto* feature = app ? dynamic_cast<AftermarketPartsFeature*>(app->currentFeature()) : nullptr;
+        FeatureStack* features = featureStack();
+        auto* feature =
+            features ? dynamic_cast<AftermarketPartsFeature*>(features->currentFeature()) : nullptr;
         return feature && feature->currentCatalogVehicleId() != 0;
     };
     seams.pageCanPrint = [before = seams.pageCanPrint](Page& page) {

@@ -23,7 +23,6 @@
 #include "platform/os/MessageBox.h"
 #include "resources/kez/AftermarketResources.h"
 #include "resources/kez/PartsLaborResources.h"
-#include "shell/app/KezApp.h"
 #include "shell/controls/Colors.h"
 #include "shell/features/GuiView.h"
 #include "shell/frame/MainFrame.h"
@@ -31,6 +30,10 @@
 #include "shell/owncontrols/AButton.h"
 #include "shell/owncontrols/AEdit.h"
 #include "shell/owncontrols/ITButton.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/MainWindowBars.h"
+#include "shell/services/OpenData.h"
+#include "shell/services/ProgramSession.h"
 #include "settings/ProfileFunctions.h"
 
 namespace kez {
@@ -108,8 +111,8 @@ AftermarketPartsImageControl::AftermarketPartsImageControl(AftermarketPartsPageC
                                                            int controlId)
     : parent_(parent), row_(row)
 {
-    if (KezApp* app = KezApp::instance(); app && app->systemFontHeight() > 0)
-        fontHeight_ = app->systemFontHeight();
+    if (ProgramSession* session = programSession(); session && session->systemFontHeight() > 0)
+        fontHeight_ = session->systemFontHeight();
     if (row_.kind != 2) {
         width = height = 0;
         return;
@@ -201,18 +204,19 @@ void AftermarketPartsImageControl::showQuantity(bool on, const std::string& text
 
 void AftermarketPartsImageControl::addToEstimate()
 {
-    KezApp* app = KezApp::instance();
+    OpenData* data = openData();
+    MainWindowBars* bars = mainWindowBars();
     try {
         Estimate* shown = estimate();
-        if (!shown || !app)
+        if (!shown || !data || !bars)
             return;
         CatalogVehicleStamp stamp;
         AftermarketPartsFeature& feature = parent_.feature();
-        stamp.noCurrentCar = app->ensureVehicle(false) == 0;
+        stamp.noCurrentCar = data->ensureVehicle(false) == 0;
         if (stamp.noCurrentCar)
             stamp.text = feature.vehicleDescription().substr(0, 160);
         stamp.id = feature.currentCatalogVehicleId();
-        if (addCatalogPart(*shown, row_.part, app->titleCaption(), stamp) == PartEdit::ReadOnly) {
+        if (addCatalogPart(*shown, row_.part, bars->titleCaption(), stamp) == PartEdit::ReadOnly) {
             showReadOnlyEstimateMessage(&parent_);
             addBox_->SendMessage(BM_SETCHECK, BST_UNCHECKED);
             return;
@@ -223,7 +227,8 @@ void AftermarketPartsImageControl::addToEstimate()
         return;
     } catch (const KezException&) {
         addBox_->SendMessage(BM_SETCHECK, BST_UNCHECKED);
-        app->handleDbError(nullptr);
+        if (data)
+            data->handleDbError(nullptr);
         return;
     }
     showQuantity(true, "1");
@@ -300,8 +305,8 @@ int AftermarketPartsPageControl::OnCreate(CREATESTRUCTA* cs)
 
 void AftermarketPartsPageControl::createSupplierBox()
 {
-    KezApp* app = KezApp::instance();
-    CMainFrame* main = app ? app->mainFrame() : nullptr;
+    MainWindowBars* bars = mainWindowBars();
+    CMainFrame* main = bars ? bars->mainFrame() : nullptr;
     if (!main || !main->m_hWnd)
         return;
     supplierLabel_ = std::make_unique<CStatic>();
@@ -316,8 +321,8 @@ void AftermarketPartsPageControl::createSupplierBox()
 
 void AftermarketPartsPageControl::placeSupplierBox()
 {
-    KezApp* app = KezApp::instance();
-    CMainFrame* main = app ? app->mainFrame() : nullptr;
+    MainWindowBars* bars = mainWindowBars();
+    CMainFrame* main = bars ? bars->mainFrame() : nullptr;
     if (!supplierBox_ || !supplierBox_->m_hWnd || !main || !main->titleBar().m_hWnd)
         return;
     CRect bar;
@@ -821,9 +826,9 @@ void AftermarketPartsPage::reset()
         shown->deleteAllControls();
     }
     control_ = nullptr;
-    if (KezApp* app = KezApp::instance()) {
-        app->setTitleBitmap("");
-        app->setTitleLine(0, "");
+    if (MainWindowBars* bars = mainWindowBars()) {
+        bars->setTitleBitmap("");
+        bars->setTitleLine(0, "");
     }
 }
 
@@ -831,7 +836,7 @@ void AftermarketPartsPage::showElement(ICatalogElement* element)
 {
     reset();
     GuiView* shown = view();
-    KezApp* app = KezApp::instance();
+    MainWindowBars* bars = mainWindowBars();
     if (!shown || !element || !owner_) {
         if (shown)
             shown->endUpdate();
@@ -844,10 +849,10 @@ void AftermarketPartsPage::showElement(ICatalogElement* element)
     } catch (const ComError& error) {
         owner_->report({IDS_AFT_CATALOG_FAILED, comFailureText(error)});
     }
-    if (app) {
-        app->setTitleCaption(title.c_str());
-        app->setTitleSplit(kTitleSplit);
-        app->setTitleLine(0, vehicle.c_str());
+    if (bars) {
+        bars->setTitleCaption(title.c_str());
+        bars->setTitleSplit(kTitleSplit);
+        bars->setTitleLine(0, vehicle.c_str());
     }
     control_ = new AftermarketPartsPageControl(*owner_, element);
     shown->addControl(control_);
@@ -865,8 +870,8 @@ void AftermarketPartsPage::print(PrinterManager* printer, const std::string& tit
         } catch (const ComError&) {
         }
         heading += fw::loadResourceString(32805);
-        if (KezApp* app = KezApp::instance())
-            heading += app->version();
+        if (ProgramSession* session = programSession())
+            heading += session->version();
     }
     control_->print(*printer, heading);
 }

@@ -5,6 +5,7 @@
 #include "estimates/CurrentEstimate.h"
 #include "estimates/Estimate.h"
 #include "estimates/EstimateNode.h"
+#include "estimates/worksheet/EstimateCustomerDlg.h"
 #include "estimates/worksheet/ShopJobs.h"
 #include "estimates/worksheet/WorksheetDialogs.h"
 #include "platform/framework/GdiWrappers.h"
@@ -13,7 +14,6 @@
 #include "platform/os/MessageBox.h"
 #include "resources/kez/PartsLaborResources.h"
 #include "resources/kez/WorksheetResources.h"
-#include "shell/app/KezApp.h"
 #include "shell/controls/Colors.h"
 
 namespace kez {
@@ -28,12 +28,6 @@ using platform::grid::kNoRecord;
 
 constexpr DWORD kGridKitStyle = 0xC088;
 constexpr unsigned kDeleteLineHelpId = 3041;
-
-int fontHeight()
-{
-    KezApp* app = KezApp::instance();
-    return app && app->systemFontHeight() > 0 ? app->systemFontHeight() : 16;
-}
 
 }  // namespace
 
@@ -143,7 +137,7 @@ BOOL CustomItemDlg::OnInitDialog()
     if (CWnd* w = GetDlgItem(kNameId))
         w->GetWindowRect(&nameRect), ScreenToClient(&nameRect);
     const int left = ok.left - 10, right = help.right + 10;
-    const int totalBottom = ok.top - 15, totalTop = totalBottom - (fontHeight() + 6);
+    const int totalBottom = ok.top - 15, totalTop = totalBottom - (systemFontHeightOr16() + 6);
     total_->CreateEx(0, CWnd::RegisterClass(0, nullptr, nullptr, nullptr), "",
                      WS_CHILD | WS_VISIBLE, CRect(left, totalTop, right, totalBottom), this,
                      kTotalId);

@@ -3,6 +3,7 @@
 #include "estimates/CurrentEstimate.h"
 #include "estimates/Estimate.h"
 #include "estimates/worksheet/CustomItemDlg.h"
+#include "estimates/worksheet/EstimateCustomerDlg.h"
 #include "estimates/worksheet/ShopJobs.h"
 #include "html/print/PrinterManager.h"
 #include "pages/LayoutContext.h"
@@ -11,7 +12,6 @@
 #include "platform/os/MessageBox.h"
 #include "resources/kez/PartsLaborResources.h"
 #include "resources/kez/WorksheetResources.h"
-#include "shell/app/KezApp.h"
 #include "shell/controls/Colors.h"
 
 namespace kez {
@@ -20,12 +20,6 @@ namespace {
 
 constexpr int kButtonWidth = 100;
 constexpr int kAmountRightGap = 70;
-
-int fontHeight()
-{
-    KezApp* app = KezApp::instance();
-    return app && app->systemFontHeight() > 0 ? app->systemFontHeight() : 16;
-}
 
 // The digits of the printer's width in its base font.
 int printColumns(PrinterManager& printer)
@@ -110,7 +104,7 @@ void CustomPartsPage::OnSize(UINT type, int cx, int cy)
     TabPage::OnSize(type, cx, cy);
     if (!list_.m_hWnd)
         return;
-    const int a = fontHeight();
+    const int a = systemFontHeightOr16();
     list_.MoveWindow(10, 2 * a + 3, std::max(50, cx - 130), std::max(20, cy - 2 * a - 23));
     const int x = cx - 110;
     newButton_.MoveWindow(x, 30, kButtonWidth, a + 6);

@@ -8,7 +8,8 @@
 #include "estimates/EstimateSetup.h"
 #include "platform/os/Text.h"
 #include "resources/kez/WorksheetResources.h"
-#include "shell/app/KezApp.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/ProgramSession.h"
 
 namespace kez {
 
@@ -196,8 +197,8 @@ void EstimateCustomerDlg::OnSize(UINT type, int cx, int cy)
 
 int systemFontHeightOr16()
 {
-    KezApp* app = KezApp::instance();
-    return app && app->systemFontHeight() > 0 ? app->systemFontHeight() : 16;
+    ProgramSession* session = programSession();
+    return session && session->systemFontHeight() > 0 ? session->systemFontHeight() : 16;
 }
 
 void placeReturnAndHelp(CWnd& page, CWnd& returnButton, int x, int y)

@@ -9,8 +9,11 @@
 #include "platform/os/MessageBox.h"
 #include "resources/kez/EstimateResources.h"
 #include "shell/app/AppCommandSeams.h"
-#include "shell/app/KezApp.h"
 #include "shell/features/Feature.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/FeatureStack.h"
+#include "shell/services/OpenData.h"
+#include "shell/services/ProgramSession.h"
 #include "settings/ProfileFunctions.h"
 
 namespace kez {
@@ -84,15 +87,15 @@ END_MESSAGE_MAP()
 BOOL FaxDialog::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    KezApp* app = KezApp::instance();
-    if (!app)
+    OpenData* data = openData();
+    if (!data)
         return FALSE;
     fields_.phone = getProfileString(kSection, "PhoneNumber", "");
     fields_.company = getProfileString(kSection, "CompanyName", "");
     fields_.fax = getProfileString(kSection, "FaxNumber", "");
     fields_.contact = getProfileString(kSection, "Contact", "");
-    if (app->currentVehicle())
-        fields_.vehicle = app->currentVehicle()->copyCar().description;
+    if (data->currentVehicle())
+        fields_.vehicle = data->currentVehicle()->copyCar().description;
     UpdateData(FALSE);
     return TRUE;
 }
@@ -124,11 +127,12 @@ void FaxDialog::OnSend()
     writeProfileString(kSection, "CompanyName", fields_.company);
     writeProfileString(kSection, "FaxNumber", fields_.fax);
     writeProfileString(kSection, "Contact", fields_.contact);
-    KezApp* app = KezApp::instance();
-    Feature* feature = app ? app->currentFeature() : nullptr;
+    FeatureStack* features = featureStack();
+    Feature* feature = features ? features->currentFeature() : nullptr;
     const std::string cover = faxCoverText(fields_, feature ? feature->type() : 0,
                                            feature ? whereAmIPathOf(*feature) : std::vector<WhereAmIEntry>{});
-    PrinterManager* printer = app ? app->printer() : nullptr;
+    ProgramSession* session = programSession();
+    PrinterManager* printer = session ? session->printer() : nullptr;
     bool printed = false;
     try {
         if (printer && printer->printOnChosenPrinter(cover) == 0)
@@ -144,7 +148,7 @@ void FaxDialog::OnSend()
 
 void FaxDialog::OnHelp()
 {
-    if (KezApp* app = KezApp::instance())
+    if (CWinApp* app = AfxGetApp())
         app->HtmlHelp(kHelpContext, 15);
 }
 

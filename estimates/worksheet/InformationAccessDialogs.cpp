@@ -5,14 +5,18 @@
 #include "estimates/InformationAccess.h"
 #include "html/print/PrinterManager.h"
 #include "pages/PrintMarkup.h"
+#include "platform/framework/Controls.h"
 #include "platform/framework/WinApp.h"
 #include "platform/os/MessageBox.h"
 #include "resources/kez/EstimateResources.h"
 #include "shell/app/AppCommandSeams.h"
-#include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
 #include "shell/features/Feature.h"
 #include "shell/features/StateHistory.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/FeatureStack.h"
+#include "shell/services/OpenData.h"
+#include "shell/services/ProgramSession.h"
 #include "settings/ProfileFunctions.h"
 
 namespace kez {
@@ -176,20 +180,23 @@ int runInformationAccessSetup()
 int printInformationAccessCharge(PrinterManager& printer)
 {
     loadInformationAccessSettings();
-    KezApp* app = KezApp::instance();
-    if (informationAccessSettings().print == 0 || !app || !app->currentVehicle())
+    OpenData* data = openData();
+    FeatureStack* features = featureStack();
+    ProgramSession* session = programSession();
+    if (informationAccessSettings().print == 0 || !data || !features || !session ||
+        !data->currentVehicle())
         return 1;
-    const std::string vehicle = app->currentVehicle()->copyCar().description;
+    const std::string vehicle = data->currentVehicle()->copyCar().description;
     if (vehicle.empty())
         return 1;
-    std::string list = listAccessedInformation(app->mainFeatures());
+    std::string list = listAccessedInformation(features->mainFeatures());
     if (list.empty())
         return 1;
     const INT_PTR copies = IAPrintDialog().DoModal();
     if (copies <= 0)
         return 1;
     const std::string title =
-        informationAccessTitle(vehicle, fw::loadResourceString(IDS_IA_TITLE_WORD), app->version());
+        informationAccessTitle(vehicle, fw::loadResourceString(IDS_IA_TITLE_WORD), session->version());
     if (informationAccessSettings().active != 0) {
         appendInformationAccessChargeRow(list);
         list += '\n';  // the printer's layout drops a last line that is not ended
@@ -207,9 +214,9 @@ void registerInformationAccess()
 {
     appCommandSeams().runInformationAccessSetup = [] { runInformationAccessSetup(); };
     shellServices().printInformationAccessCharge = [] {
-        KezApp* app = KezApp::instance();
-        if (app && app->printer())
-            printInformationAccessCharge(*app->printer());
+        ProgramSession* session = programSession();
+        if (session && session->printer())
+            printInformationAccessCharge(*session->printer());
         return 1;
     };
 }

@@ -3,10 +3,14 @@
 #include <map>
 
 #include "estimates/InformationAccess.h"
+#include "platform/framework/Wnd.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/Window.h"
 #include "platform/os/Clock.h"
-#include "shell/app/KezApp.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/MainWindowBars.h"
+#include "shell/services/OpenData.h"
+#include "shell/services/ProgramSession.h"
 
 namespace kez {
 
@@ -34,60 +38,60 @@ void onTimer(HWND, UINT, UINT_PTR id, DWORD)
 
 std::int32_t KezEstimateHost::currentCarId()
 {
-    KezApp* app = KezApp::instance();
-    return app ? app->currentCarId() : 0;
+    OpenData* data = openData();
+    return data ? data->currentCarId() : 0;
 }
 
 bool KezEstimateHost::loadCurrentVehicleRecord(Car& car)
 {
-    KezApp* app = KezApp::instance();
-    return app && app->loadCurrentVehicleRecord(car) == 0;
+    OpenData* data = openData();
+    return data && data->loadCurrentVehicleRecord(car);
 }
 
 void KezEstimateHost::setCurrentCar(std::int32_t carId)
 {
-    if (KezApp* app = KezApp::instance())
-        app->setCurrentCar(carId, nullptr);
+    if (OpenData* data = openData())
+        data->setCurrentCar(carId, nullptr);
 }
 
 std::int32_t KezEstimateHost::onlineCarId()
 {
-    KezApp* app = KezApp::instance();
-    return app ? app->onlineCarId() : 0;
+    OpenData* data = openData();
+    return data ? data->onlineCarId() : 0;
 }
 
 void KezEstimateHost::setOnlineCarId(std::int32_t id)
 {
-    if (KezApp* app = KezApp::instance())
-        app->setOnlineCarId(id);
+    if (OpenData* data = openData())
+        data->setOnlineCarId(id);
 }
 
 void KezEstimateHost::findCarFile(const std::string& path)
 {
-    if (KezApp* app = KezApp::instance())
-        app->findCarFile(path);
+    if (OpenData* data = openData())
+        data->findCarFile(path);
 }
 
 void KezEstimateHost::reportToUpdateAgent(int eventStringId, const std::string& text)
 {
-    if (KezApp* app = KezApp::instance())
-        app->reportToUpdateAgent(static_cast<UINT>(eventStringId), text);
+    if (ProgramSession* session = programSession())
+        session->reportToUpdateAgent(static_cast<UINT>(eventStringId), text);
 }
 
 Decimal KezEstimateHost::informationAccessCharge() { return kez::informationAccessCharge(); }
 
 void KezEstimateHost::broadcast(int command)
 {
-    KezApp* app = KezApp::instance();
-    CWnd* main = app ? app->mainWindow() : nullptr;
+    MainWindowBars* bars = mainWindowBars();
+    CWnd* main = bars ? bars->mainWindow() : nullptr;
     if (main && main->m_hWnd)
         main->SendMessageToDescendants(WM_COMMAND, static_cast<WPARAM>(command), 0, TRUE);
 }
 
 void KezEstimateHost::sendToMainWindow(int command)
 {
-    KezApp* app = KezApp::instance();
-    CWnd* main = app ? app->mainWindow() : nullptr;
+    MainWindowBars* bars = mainWindowBars();
+    CWnd* main = bars ? bars->mainWindow() : nullptr;
     if (main && main->m_hWnd)
         main->SendMessage(WM_COMMAND, static_cast<WPARAM>(command), 0);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Kez's side of the estimate: the current vehicle, the update agent, the commands the estimate
-// sends to the main window's windows and the timers of the lock keeper, all through KezApp.
-// Without a KezApp every answer is the headless one.
+// sends to the main window's windows and the timers of the lock keeper, all through the
+// application's services. While no application runs every answer is the headless one.
 
 #include "estimates/EstimateHost.h"
 

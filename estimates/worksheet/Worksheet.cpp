@@ -17,10 +17,13 @@
 #include "platform/gui/controls/TabControl.h"
 #include "resources/kez/WorksheetResources.h"
 #include "shell/app/AppCommandSeams.h"
-#include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/PageFactory.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/FeatureStack.h"
+#include "shell/services/MainWindowBars.h"
+#include "shell/services/OpenData.h"
 #include "settings/ProfileFunctions.h"
 
 namespace kez {
@@ -140,16 +143,17 @@ std::string worksheetCaption(const std::string& featureTitle, int serialNumber,
 
 void WorksheetPage::updateTitle()
 {
-    KezApp* app = KezApp::instance();
-    Feature* current = app ? app->currentFeature() : nullptr;
-    if (!current)
+    FeatureStack* features = featureStack();
+    MainWindowBars* bars = mainWindowBars();
+    Feature* current = features ? features->currentFeature() : nullptr;
+    if (!current || !bars)
         return;
     Estimate& estimate = *currentEstimate().estimate(true);
-    app->setTitleCaption(
+    bars->setTitleCaption(
         worksheetCaption(current->title(), estimate.serialNumber(), estimate.info().estimateName())
             .c_str());
-    app->setTitleSplit(kTitleSplit);
-    app->setTitleLine(0, ("Vehicle:  " + estimate.info().vehicleText()).c_str());
+    bars->setTitleSplit(kTitleSplit);
+    bars->setTitleLine(0, ("Vehicle:  " + estimate.info().vehicleText()).c_str());
 }
 
 void WorksheetPage::fill()
@@ -234,22 +238,23 @@ WorksheetFeature::WorksheetFeature() : Feature(kWorksheetFeature, kNameId, true)
 
 FeatureEntry WorksheetFeature::activate()
 {
-    KezApp* app = KezApp::instance();
-    if (!app)
+    MainWindowBars* bars = mainWindowBars();
+    OpenData* data = openData();
+    if (!bars || !data)
         return FeatureEntry::Failed;
     try {
-        app->enableCommand(kUpCommand, TRUE);
-        app->enableCommand(kBackCommand, FALSE);
-        app->enableCommand(kBackExitCommand, FALSE);
-        app->setTitleCaption(title().c_str());
-        app->setTitleLine(0, "");
-        app->setTitleLine(1, "");
-        app->setTitleBitmap("");
+        bars->enableCommand(kUpCommand, TRUE);
+        bars->enableCommand(kBackCommand, FALSE);
+        bars->enableCommand(kBackExitCommand, FALSE);
+        bars->setTitleCaption(title().c_str());
+        bars->setTitleLine(0, "");
+        bars->setTitleLine(1, "");
+        bars->setTitleBitmap("");
         page_ = dynamic_cast<WorksheetPage*>(showPage(kWorksheetPageType));
         if (page_)
             page_->fill();
     } catch (const KezException& e) {
-        app->handleDbError(&e);
+        data->handleDbError(&e);
         return FeatureEntry::Failed;
     }
     return FeatureEntry::Shown;
@@ -293,8 +298,8 @@ void registerWorksheet()
         return before ? before(page) : false;
     };
     shellServices().refreshSendButton = [] {
-        KezApp* app = KezApp::instance();
-        Feature* feature = app ? app->featureOfType(kWorksheetFeature) : nullptr;
+        FeatureStack* features = featureStack();
+        Feature* feature = features ? features->featureOfType(kWorksheetFeature) : nullptr;
         if (auto* worksheet = dynamic_cast<WorksheetFeature*>(feature))
             worksheet->refreshSendButton();
     };

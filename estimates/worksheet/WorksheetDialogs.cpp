@@ -18,7 +18,8 @@
 #include "estimates/worksheet/EstimateLoadDlg.h"
 #include "platform/gui/Gdi.h"
 #include "resources/kez/WorksheetResources.h"
-#include "shell/app/KezApp.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/OpenData.h"
 
 namespace kez {
 
@@ -271,17 +272,17 @@ BOOL EstimateLoadCar::OnInitDialog()
 
 void EstimateLoadCar::OnOK()
 {
-    KezApp* app = KezApp::instance();
+    OpenData* data = openData();
     try {
-        if (select_ && app)
-            app->findCarFile(dataFilePath(5, "brimolt.car"));
-        if (app && app->currentVehicle()) {
-            app->currentVehicle()->selectById(estimateCar_, true);
-            app->setCurrentCar(app->currentVehicle()->copyCar().carId, nullptr);
-            if (app->currentCarId() != 0) {
-                const Car current = app->currentVehicle()->copyCar();
+        if (select_ && data)
+            data->findCarFile(dataFilePath(5, "brimolt.car"));
+        if (data && data->currentVehicle()) {
+            data->currentVehicle()->selectById(estimateCar_, true);
+            data->setCurrentCar(data->currentVehicle()->copyCar().carId, nullptr);
+            if (data->currentCarId() != 0) {
+                const Car current = data->currentVehicle()->copyCar();
                 if (current.carId == estimateCar_.carId) {
-                    app->currentVehicle()->setCar(estimateCar_, nullptr, false);
+                    data->currentVehicle()->setCar(estimateCar_, nullptr, false);
                 } else {
                     estimateCar_ = current;
                     showVehicleText(estimateCar_, GetDlgItem(IDC_CAR_ESTIMATE));

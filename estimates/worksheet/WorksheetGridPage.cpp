@@ -9,6 +9,7 @@
 #include "estimates/EstimateHost.h"
 #include "estimates/EstimateService.h"
 #include "estimates/EstimateSetup.h"
+#include "estimates/worksheet/EstimateCustomerDlg.h"
 #include "estimates/worksheet/EstimatePrinting.h"
 #include "estimates/worksheet/WorksheetDialogs.h"
 #include "platform/framework/WinApp.h"
@@ -16,8 +17,10 @@
 #include "platform/gui/SystemMetrics.h"
 #include "platform/os/MessageBox.h"
 #include "resources/kez/WorksheetResources.h"
-#include "shell/app/KezApp.h"
 #include "settings/ProfileFunctions.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/MainWindowBars.h"
+#include "shell/services/OpenData.h"
 
 namespace kez {
 
@@ -67,12 +70,6 @@ enum Box { NumberBox, SavedBox, WriterBox, CustomerBox, VehicleBox, TechBox, Mil
 constexpr int kHeadingIds[5] = {35100, 35101, 35102, 35103, 35104};
 constexpr const char* kHeadings[5] = {"Description", "Part / Rate", "Qty", "Price/Hours",
                                       "Extended"};
-
-int systemFontHeight()
-{
-    KezApp* app = KezApp::instance();
-    return app && app->systemFontHeight() > 0 ? app->systemFontHeight() : 16;
-}
 
 bool screenShowsCustomerFields()
 {
@@ -189,7 +186,7 @@ void WorksheetGridPage::layout(int W, int H)
 {
     if (!grid_.m_hWnd)
         return;
-    const int f = systemFontHeight();
+    const int f = systemFontHeightOr16();
     int headingY = 5;
     if (showCustomerFields_) {
         const int q = (W - 10) / 4;
@@ -269,8 +266,10 @@ bool WorksheetGridPage::refresh()
     totals_.Invalidate();
     refreshSaveButton();
     refreshInfo();
-    if (KezApp* app = KezApp::instance(); app && app->mainWindow() && app->mainWindow()->m_hWnd)
-        app->mainWindow()->SendMessageToDescendants(WM_COMMAND, EstimateVehicleCommand, 0, TRUE);
+    MainWindowBars* bars = mainWindowBars();
+    CWnd* main = bars ? bars->mainWindow() : nullptr;
+    if (main && main->m_hWnd)
+        main->SendMessageToDescendants(WM_COMMAND, EstimateVehicleCommand, 0, TRUE);
     return true;
 }
 
@@ -381,8 +380,8 @@ void WorksheetGridPage::OnPrevious()
                                          "", MB_OK | MB_ICONINFORMATION | MB_HELP, 4038);
         }
     } catch (const KezException& e) {
-        if (KezApp* app = KezApp::instance())
-            app->handleDbError(&e);
+        if (OpenData* data = openData())
+            data->handleDbError(&e);
         else
             e.report();
     }

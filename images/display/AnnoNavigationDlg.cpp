@@ -9,20 +9,29 @@
 #include "data/Vocabulary.h"
 #include "images/annotations/Annotations.h"
 #include "platform/framework/WinApp.h"
-#include "shell/app/KezApp.h"
 #include "shell/features/DbFeature.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/Page.h"
+#include "shell/services/AnnotationDialogs.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/FeatureStack.h"
+#include "shell/services/OpenData.h"
+#include "shell/services/PaneViews.h"
 
 namespace kez {
 
 namespace {
 
 
+Feature* currentFeature()
+{
+    FeatureStack* features = featureStack();
+    return features ? features->currentFeature() : nullptr;
+}
+
 int currentFeatureType()
 {
-    KezApp* app = KezApp::instance();
-    Feature* feature = app ? app->currentFeature() : nullptr;
+    Feature* feature = currentFeature();
     return feature ? feature->type() : 0;
 }
 
@@ -30,8 +39,8 @@ int currentFeatureType()
 // made on another disc may name one this disc lacks).
 std::string itName(std::int32_t itId)
 {
-    KezApp* app = KezApp::instance();
-    KezDb* db = app ? app->currentDb() : nullptr;
+    OpenData* data = openData();
+    KezDb* db = data ? data->currentDb() : nullptr;
     if (!db || itId == 0)
         return {};
     try {
@@ -78,8 +87,8 @@ void showAnnotatedImage(const Annotation& note)
     const auto& image = static_cast<const ImageAnnotation&>(note);
     if (note.nodeId <= 0 && image.piece() <= 0)
         return;
-    KezApp* app = KezApp::instance();
-    GuiView* view = app ? app->paneView(0) : nullptr;
+    PaneViews* panes = paneViews();
+    GuiView* view = panes ? panes->paneView(0) : nullptr;
     Page* page = view ? view->page() : nullptr;
     if (!page || (page->type() != kArticlePageType && page->type() != kSpecificationPageType &&
                   page->type() != kHtmlArticlePageType))
@@ -205,14 +214,14 @@ DbNode AnnoNavigationDlg::findAnnotatedNode(const Annotation& note, const DbNode
 
 void AnnoNavigationDlg::jumpTo(int index)
 {
-    KezApp* app = KezApp::instance();
     const Annotation* chosen = nthFeatureAnnotation(index + 1, currentFeatureType());
-    KezDb* db = app ? app->currentDb() : nullptr;
+    OpenData* data = openData();
+    KezDb* db = data ? data->currentDb() : nullptr;
     if (!chosen || !db)
         return;
     // Going somewhere may load another note file: keep a copy of the note.
     const std::unique_ptr<Annotation> note = chosen->clone();
-    auto* feature = dynamic_cast<DbFeature*>(app->currentFeature());
+    auto* feature = dynamic_cast<DbFeature*>(currentFeature());
     try {
         if (!atoZ_)
             atoZ_ = std::make_unique<AtoZList>(*db, feature ? feature->rootId() : 0);
@@ -297,10 +306,10 @@ bool AnnoNavigationDlg::tryAtoZEntry(const Annotation& note, const CComNames& en
 
 void AnnoNavigationDlg::searchTree(const Annotation& note, DbFeature* feature)
 {
-    KezApp* app = KezApp::instance();
+    OpenData* data = openData();
     const int kind = note.featureType == kWhatsNewFeature ? 2
                      : note.featureType == kTechHelpFeature ? 1 : 0;
-    DbNode start = kind && app ? app->currentRootNode(kind) : DbNode();
+    DbNode start = kind && data ? data->currentRootNode(kind) : DbNode();
     if (start.empty() || !feature) {
         AfxMessageBox(IDS_ANNO_NO_SEARCH_START, MB_ICONERROR | MB_HELP, IDH_ANNO_NO_SEARCH_START);
         return;
@@ -319,8 +328,8 @@ void AnnoNavigationDlg::searchTree(const Annotation& note, DbFeature* feature)
         return;
     }
     if (!sameNode(found, feature->currentNode())) {
-        if (!feature->isComponentSplit())
-            app->removeSplitters();
+        if (PaneViews* panes = paneViews(); panes && !feature->isComponentSplit())
+            panes->removeSplitters();
         feature->goTo(found);
     }
     if (note.kind() == Annotation::kImage && note.featureType != kEstimateFeature)
@@ -330,8 +339,9 @@ void AnnoNavigationDlg::searchTree(const Annotation& note, DbFeature* feature)
 void AnnoNavigationDlg::PostNcDestroy()
 {
     list_.Detach();
-    if (KezApp* app = KezApp::instance(); app && app->annotationNavigator() == this)
-        app->forgetAnnotationNavigator();
+    if (AnnotationDialogs* annotations = annotationDialogs();
+        annotations && annotations->annotationNavigator() == this)
+        annotations->forgetAnnotationNavigator();
     delete this;
 }
 

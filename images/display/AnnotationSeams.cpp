@@ -9,9 +9,12 @@
 #include "images/display/ImageSettingsDlg.h"
 #include "platform/framework/WinApp.h"
 #include "shell/app/AppCommandSeams.h"
-#include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
 #include "shell/features/DbFeature.h"
+#include "shell/services/AnnotationDialogs.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/FeatureStack.h"
+#include "shell/services/OpenData.h"
 
 namespace kez {
 
@@ -21,8 +24,8 @@ namespace {
 AnnotationFeature currentFeature()
 {
     AnnotationFeature out;
-    KezApp* app = KezApp::instance();
-    Feature* feature = app ? app->currentFeature() : nullptr;
+    FeatureStack* features = featureStack();
+    Feature* feature = features ? features->currentFeature() : nullptr;
     if (!feature)
         return out;
     out.featureType = feature->type();
@@ -48,8 +51,8 @@ void registerAnnotations()
     currentAnnotationFeature() = &currentFeature;
     annotateDialogRunner() = &runAnnotateDialog;
     annotationNavigatorRefresher() = [] {
-        if (KezApp* app = KezApp::instance())
-            app->refreshAnnotationNavigator();
+        if (AnnotationDialogs* annotations = annotationDialogs())
+            annotations->refreshAnnotationNavigator();
     };
     annotationProblemReporter() = [](const std::string& message) {
         AfxMessageBox(message.c_str(), MB_ICONERROR);
@@ -57,8 +60,8 @@ void registerAnnotations()
 
     AppCommandSeams& seams = appCommandSeams();
     seams.loadAnnotationFile = [] {
-        KezApp* app = KezApp::instance();
-        if (KezDb* db = app ? app->currentDb() : nullptr)
+        OpenData* data = openData();
+        if (KezDb* db = data ? data->currentDb() : nullptr)
             loadAnnotationFile(*db);
     };
     seams.countFeatureAnnotations = &countFeatureAnnotations;

@@ -9,12 +9,16 @@
 #include "html/print/PrinterManager.h"
 #include "images/dbimage/DbImage.h"
 #include "images/display/ImageWnd.h"
-#include "shell/app/KezApp.h"
 #include "shell/debug/DebugDialogs.h"
 #include "shell/features/Feature.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/PageFactory.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/MainWindowBars.h"
+#include "shell/services/OpenData.h"
+#include "shell/services/PaneViews.h"
 #include "platform/framework/Splitter.h"
+#include "platform/framework/WinApp.h"
 #include "resources/kez/MainMenuCommands.h"
 
 namespace kez {
@@ -29,16 +33,16 @@ constexpr UINT kPaneLayoutCommands[] = {ID_TILE_PANES, ID_MAXIMIZE_FIRST_PANE, I
 ImagePage::ImagePage(GuiView* view, Feature* feature, FeatureCommands* navigation)
     : DbPage(view, feature, navigation, kImagePageType)
 {
-    if (KezApp* app = KezApp::instance())
-        app->enableCommand(kAnnotateImageCommand, TRUE);
+    if (MainWindowBars* bars = mainWindowBars())
+        bars->enableCommand(kAnnotateImageCommand, TRUE);
 }
 
 ImagePage::~ImagePage()
 {
     removeToolBar();
     image_.reset();
-    if (KezApp* app = KezApp::instance())
-        app->enableCommand(kAnnotateImageCommand, FALSE);
+    if (MainWindowBars* bars = mainWindowBars())
+        bars->enableCommand(kAnnotateImageCommand, FALSE);
 }
 
 std::shared_ptr<ImageNode> ImagePage::imageNode() const
@@ -73,17 +77,18 @@ void ImagePage::show(const DbNode& node)
                 if (const std::uint8_t* row = piece.rowPointer(r))
                     std::copy(row, row + rowBytes, bytes.begin() + static_cast<long>(rowBytes * r));
         }
-        KezApp* app = KezApp::instance();
-        if (app && node.type() != SpecificationsBlock)
-            app->setTitleLine(1, image_->caption().c_str());
+        MainWindowBars* bars = mainWindowBars();
+        PaneViews* panes = paneViews();
+        if (bars && node.type() != SpecificationsBlock)
+            bars->setTitleLine(1, image_->caption().c_str());
         Feature* owner = feature();
-        if (app && owner && owner->type() == kEstimateFeature) {
-            app->setTitleLine(1, "");
-        } else if (app && imageOffset_ == 0) {
-            app->OnMaximizeSecondPane();
-            app->setSplitterMovable(false);
+        if (bars && owner && owner->type() == kEstimateFeature) {
+            bars->setTitleLine(1, "");
+        } else if (bars && panes && imageOffset_ == 0) {
+            panes->OnMaximizeSecondPane();
+            panes->setSplitterMovable(false);
             for (UINT id : kPaneLayoutCommands)
-                app->enableCommand(id, FALSE);
+                bars->enableCommand(id, FALSE);
         }
         window_ = new ImageWnd(RECT{0, 0, width, height}, image_->node(), node, navigation(),
                                bytes.data(), bytes.size(), kind, piece_, stored.orientation * 90,
@@ -119,8 +124,8 @@ void ImagePage::clear()
     image_.reset();
     imageOffset_ = 0;
     piece_ = 0;
-    if (KezApp* app = KezApp::instance())
-        app->setTitleLine(1, "");
+    if (MainWindowBars* bars = mainWindowBars())
+        bars->setTitleLine(1, "");
     focusList()->reset(true);
 }
 
@@ -133,8 +138,8 @@ void ImagePage::refresh()
     piece_ = piece;
     if (!shown.empty())
         show(shown);
-    if (KezApp* app = KezApp::instance(); app && image_)
-        app->setTitleLine(1, image_->caption().c_str());
+    if (MainWindowBars* bars = mainWindowBars(); bars && image_)
+        bars->setTitleLine(1, image_->caption().c_str());
 }
 
 void ImagePage::removeToolBar()
@@ -228,10 +233,9 @@ std::string imageDumpText(DbImage& image, int shownPiece, const std::string& pat
 
 void ImagePage::showDump()
 {
-    KezApp* app = KezApp::instance();
     std::string path;
-    if (app)
-        app->dumpDbPath(path, node());
+    if (OpenData* data = openData())
+        data->dumpDbPath(path, node());
     CWaitCursor wait;
     const std::string text = imageDumpText(*image_, piece_, path);
     DebugDlg dialog;

@@ -18,12 +18,16 @@
 #include "platform/framework/WinApp.h"
 #include "resources/kez/AnnotationResources.h"
 #include "resources/kez/PagePrintingResources.h"
-#include "shell/app/KezApp.h"
 #include "shell/features/DbFeature.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/Page.h"
 #include "shell/features/PrintAllDlg.h"
 #include "shell/frame/NamedBitmaps.h"
+#include "shell/services/AnnotationDialogs.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/OpenData.h"
+#include "shell/services/PaneViews.h"
+#include "shell/services/ProgramSession.h"
 #include "settings/ProfileFunctions.h"
 
 namespace kez {
@@ -186,8 +190,8 @@ ImageWnd::~ImageWnd()
         ReleaseCapture();
     }
     if (placing_)
-        if (KezApp* app = KezApp::instance())
-            app->closeAnnotationPlaceDialog();
+        if (AnnotationDialogs* annotations = annotationDialogs())
+            annotations->closeAnnotationPlaceDialog();
 }
 
 void ImageWnd::loadHyperlinks()
@@ -575,8 +579,8 @@ void ImageWnd::OnLButtonDown(UINT, CPoint point)
             if (links_ && hyperlink->link && hyperlink->link->target)
                 links_->jumpTo(hyperlink->link->target->toDbNode());
         } catch (const KezException& e) {
-            if (KezApp* app = KezApp::instance())
-                app->handleDbError(&e);
+            if (OpenData* data = openData())
+                data->handleDbError(&e);
         }
         return;
     }
@@ -705,8 +709,8 @@ void ImageWnd::panTick()
     if (inTick || !panning_)
         return;
     inTick = true;
-    KezApp* app = KezApp::instance();
-    if (app && !app->isActive()) {
+    ProgramSession* session = programSession();
+    if (session && !session->isActive()) {
         stopPan();
         inTick = false;
         return;
@@ -750,8 +754,8 @@ void ImageWnd::stopPan()
 
 ImageOwner* ImageWnd::firstPaneImageOwner()
 {
-    KezApp* app = KezApp::instance();
-    GuiView* first = app ? app->paneView(0) : nullptr;
+    PaneViews* panes = paneViews();
+    GuiView* first = panes ? panes->paneView(0) : nullptr;
     return first ? dynamic_cast<ImageOwner*>(first->page()) : nullptr;
 }
 
@@ -760,8 +764,8 @@ void ImageWnd::placeAnnotation(POINT point)
     if (!image_)
         return;
     DbNode pageNode;
-    if (KezApp* app = KezApp::instance())
-        if (GuiView* first = app->paneView(0))
+    if (PaneViews* panes = paneViews())
+        if (GuiView* first = panes->paneView(0))
             if (auto* page = dynamic_cast<DbPage*>(first->page()); page && dynamic_cast<ImageOwner*>(page))
                 pageNode = page->node();
     ImageAnnotation note(*image_, static_cast<std::int16_t>(piece()),
@@ -870,17 +874,17 @@ BOOL ImageWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info
     }
     case kSpecificationMenuCommand:
         if (!ui)
-            if (KezApp* app = KezApp::instance())
-                if (GuiView* first = app->paneView(0))
+            if (PaneViews* panes = paneViews())
+                if (GuiView* first = panes->paneView(0))
                     if (auto* page = dynamic_cast<DbPage*>(first->page());
                         page && page->type() == kSpecificationPageType && dynamic_cast<ImageOwner*>(page))
                         page->showMenu();
         return TRUE;
     case kPrintVisibleCommand:
         if (ui) {
-            KezApp* app = KezApp::instance();
-            ui->Enable(app && app->printer() &&
-                       app->printer()->canPrint(PrinterManager::kPrintCommand) != 0);
+            ProgramSession* session = programSession();
+            ui->Enable(session && session->printer() &&
+                       session->printer()->canPrint(PrinterManager::kPrintCommand) != 0);
         } else if (CWnd* main = AfxGetMainWnd()) {
             // The print dialog starts on its third choice when printing began here.
             PrintAllDlg::visibleAreaAsked() = true;

@@ -9,7 +9,6 @@
 #include "images/dbimage/DbImage.h"
 #include "pages/views/ArticleWnd.h"
 #include "platform/framework/WinApp.h"
-#include "shell/app/KezApp.h"
 #include "shell/app/ShellCommands.h"
 #include "shell/debug/DebugDialogs.h"
 #include "shell/features/ArticlePageRules.h"
@@ -17,6 +16,10 @@
 #include "shell/features/GuiView.h"
 #include "shell/features/PageFactory.h"
 #include "shell/frame/KezSplitter.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/MainWindowBars.h"
+#include "shell/services/OpenData.h"
+#include "shell/services/PaneViews.h"
 
 namespace kez {
 
@@ -41,14 +44,14 @@ ArticlePage::ArticlePage(GuiView* view, Feature* feature, FeatureCommands* navig
                          int pageType)
     : DbPage(view, feature, navigation, pageType)
 {
-    if (KezApp* app = KezApp::instance())
-        app->enableCommand(kPlaceAnnotationCommand, TRUE);
+    if (MainWindowBars* bars = mainWindowBars())
+        bars->enableCommand(kPlaceAnnotationCommand, TRUE);
 }
 
 ArticlePage::~ArticlePage()
 {
-    if (KezApp* app = KezApp::instance())
-        app->enableCommand(kPlaceAnnotationCommand, FALSE);
+    if (MainWindowBars* bars = mainWindowBars())
+        bars->enableCommand(kPlaceAnnotationCommand, FALSE);
 }
 
 BOOL ArticlePage::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
@@ -98,8 +101,8 @@ void ArticlePage::reset()
         v->deleteAllControls();
     }
     window_ = nullptr;
-    if (KezApp* app = KezApp::instance())
-        app->setTitleLine(0, "");
+    if (MainWindowBars* bars = mainWindowBars())
+        bars->setTitleLine(0, "");
     focusList()->reset(true);
 }
 
@@ -143,11 +146,11 @@ void ArticlePage::nextImage()
 
 void ArticlePage::showImagePage(std::int32_t imageOffset, int piece)
 {
-    KezApp* app = KezApp::instance();
+    PaneViews* panes = paneViews();
     Feature* owner = feature();
-    if (!app || !owner)
+    if (!panes || !owner)
         return;
-    if (app->maximizedPane() == 1 && window_)
+    if (panes->maximizedPane() == 1 && window_)
         window_->changeFont();
     showArticleFigure(owner, node(), imageOffset, piece);
 }
@@ -200,8 +203,8 @@ void ArticlePage::printWithFigures(PrinterManager* printer, const std::string& t
 std::string ArticlePage::debugText(UINT choice) const
 {
     std::string text;
-    if (KezApp* app = KezApp::instance())
-        app->dumpDbPath(text, node());
+    if (OpenData* data = openData())
+        data->dumpDbPath(text, node());
     if (choice == kRawTextChoice)
         text += node().text();
     else if (window_)
@@ -211,8 +214,8 @@ std::string ArticlePage::debugText(UINT choice) const
 
 BOOL ArticlePage::OnDeveloperDialog(UINT)
 {
-    KezApp* app = KezApp::instance();
-    if ((app && app->maximizedPane() == 2) || node().empty() || !view())
+    PaneViews* panes = paneViews();
+    if ((panes && panes->maximizedPane() == 2) || node().empty() || !view())
         return TRUE;
     delete dialog_;
     dialog_ = new DebugDlg(view());

@@ -14,7 +14,6 @@
 #include "platform/framework/WinApp.h"
 #include "platform/gui/SystemMetrics.h"
 #include "shell/app/AppCommandSeams.h"
-#include "shell/app/KezApp.h"
 #include "shell/controls/Colors.h"
 #include "shell/features/ArticlePageRules.h"
 #include "shell/features/DbFeature.h"
@@ -24,6 +23,12 @@
 #include "shell/owncontrols/AButton.h"
 #include "shell/owncontrols/ITButton.h"
 #include "shell/owncontrols/ImgInfo.h"
+#include "shell/services/AnnotationDialogs.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/FeatureStack.h"
+#include "shell/services/OpenData.h"
+#include "shell/services/PaneViews.h"
+#include "shell/services/ProgramSession.h"
 
 namespace kez {
 
@@ -122,8 +127,8 @@ ArticleWnd::ArticleWnd(const RECT& rect, DbNode node, PageShowImage* images,
 ArticleWnd::~ArticleWnd()
 {
     if (placing_) {
-        if (KezApp* app = KezApp::instance())
-            app->closeAnnotationPlaceDialog();
+        if (AnnotationDialogs* annotations = annotationDialogs())
+            annotations->closeAnnotationPlaceDialog();
         enableToolBarForPlacing(false);
     }
     // The figures own their buttons: they go with the layout, before the fonts and the context.
@@ -324,8 +329,8 @@ std::unique_ptr<CommandStringFigure> ArticleWnd::makeFigure(int number, Pending&
         info->rows = info->columns = 1;
     info->pieces = piecesOf;
     info->figure = figure.get();
-    KezApp* app = KezApp::instance();
-    int fontHeight = app ? app->systemFontHeight() : 16;
+    ProgramSession* session = programSession();
+    int fontHeight = session ? session->systemFontHeight() : 16;
     RECT buttonRect = camera ? RECT{0, 0, 26, fontHeight + 2} : RECT{0, 0, 64, fontHeight + 6};
     for (int p = 0; p < piecesOf && into.nextFigureId <= kLastFigureId; ++p) {
         auto button = std::make_unique<AButton>(
@@ -394,8 +399,8 @@ std::unique_ptr<CommandStringHyperlink> ArticleWnd::makeHyperlink(int number)
 std::unique_ptr<CommandStringMetalink> ArticleWnd::makeMetalink(int number)
 {
     auto link = std::make_unique<ArticleMetalink>();
-    KezApp* app = KezApp::instance();
-    Feature* feature = app ? app->currentFeature() : nullptr;
+    FeatureStack* features = featureStack();
+    Feature* feature = features ? features->currentFeature() : nullptr;
     if (feature && feature->type() == kMaintenanceFeature)
         return link;
     link->target = node_.findNodePath(number, DbNode::PathMatch::MatchingOnly);
@@ -712,7 +717,7 @@ void ArticleWnd::OnLButtonDown(UINT, CPoint point)
 
 void ArticleWnd::followArea(const AJumplink& area)
 {
-    KezApp* app = KezApp::instance();
+    OpenData* data = openData();
     try {
         switch (area.kind) {
         case kHyperlinkArea: {
@@ -737,8 +742,8 @@ void ArticleWnd::followArea(const AJumplink& area)
         default: break;
         }
     } catch (const KezException& e) {
-        if (app)
-            app->handleDbError(&e);
+        if (data)
+            data->handleDbError(&e);
         else
             e.report();
     }
@@ -790,14 +795,14 @@ bool ArticleWnd::keyWhilePlacing(UINT key)
 
 void ArticleWnd::pressFigure(int id)
 {
-    KezApp* app = KezApp::instance();
+    PaneViews* panes = paneViews();
     if (placing_) {
         endPlacing();
         if (CWnd* main = AfxGetMainWnd())
             main->SendMessage(WM_COMMAND, kCloseAnnotationPlaceCommand);
         UpdateWindow();
     }
-    int maximized = app ? app->maximizedPane() : 0;
+    int maximized = panes ? panes->maximizedPane() : 0;
     if (id == pressedId_ && maximized == 0)
         return;
     if (const FigureButton* pressed = figureButton(pressedId_))

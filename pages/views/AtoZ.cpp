@@ -14,8 +14,10 @@
 #include "resources/kez/AtoZResources.h"
 #include "resources/kez/HelpTopics.h"
 #include "shell/app/AppCommandSeams.h"
-#include "shell/app/KezApp.h"
 #include "shell/features/DbFeature.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/FeatureStack.h"
+#include "shell/services/OpenData.h"
 
 namespace kez {
 
@@ -23,8 +25,8 @@ namespace {
 
 Feature* currentFeature()
 {
-    KezApp* app = KezApp::instance();
-    return app ? app->currentFeature() : nullptr;
+    FeatureStack* features = featureStack();
+    return features ? features->currentFeature() : nullptr;
 }
 
 int currentFeatureType()
@@ -36,10 +38,10 @@ int currentFeatureType()
 // The main data base, made the current one; null when none is open.
 KezDb* mainDb()
 {
-    KezApp* app = KezApp::instance();
-    if (!app || !app->dbArray())
+    OpenData* data = openData();
+    if (!data || !data->dbArray())
         return nullptr;
-    return app->dbArray()->select(0);
+    return data->dbArray()->select(0);
 }
 
 std::unique_ptr<AtoZFull>& theIndex()
@@ -76,8 +78,8 @@ std::int32_t atoZMapOffset()
 
 int atHome()
 {
-    KezApp* app = KezApp::instance();
-    if (!app || !app->currentDb())
+    OpenData* data = openData();
+    if (!data || !data->currentDb())
         throw AtoZErr(AtoZErr::kCode, "AtoZList::atHome -  Cannot get db ptr!");
     return atoZAvailable() ? 0 : 1;
 }
@@ -105,8 +107,8 @@ HTREEITEM AtoZFull::treeItem(int i) const
 
 void AtoZFull::load()
 {
-    KezApp* app = KezApp::instance();
-    if (!app || !app->currentDb())
+    OpenData* data = openData();
+    if (!data || !data->currentDb())
         return;
     if (!list_)
         list_ = std::make_unique<AtoZList>();

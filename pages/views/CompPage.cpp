@@ -12,7 +12,6 @@
 #include "pages/views/ComponentControl.h"
 #include "platform/framework/WinApp.h"
 #include "platform/gui/SystemMetrics.h"
-#include "shell/app/KezApp.h"
 #include "shell/app/ShellCommands.h"
 #include "shell/controls/Colors.h"
 #include "shell/features/DbFeature.h"
@@ -21,6 +20,9 @@
 #include "shell/frame/NamedBitmaps.h"
 #include "shell/owncontrols/ITButton.h"
 #include "shell/owncontrols/TocText.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/PaneViews.h"
+#include "shell/services/ProgramSession.h"
 #include "shell/usagelog/UsageLog.h"
 
 namespace kez {
@@ -132,8 +134,8 @@ void CompPage::setNode(const DbNode& node)
 {
     if (table_.empty()) {
         setup();
-        KezApp* app = KezApp::instance();
-        second_ = app ? app->paneView(paneColumn_) : nullptr;
+        PaneViews* panes = paneViews();
+        second_ = panes ? panes->paneView(paneColumn_) : nullptr;
         if (second_ == view())
             second_ = nullptr;
         if (second_)
@@ -397,8 +399,8 @@ void CompPage::setPartsCaption()
 
 void CompPage::setPaneSplit(int subComponents, int classRows)
 {
-    KezApp* app = KezApp::instance();
-    if (!app)
+    PaneViews* panes = paneViews();
+    if (!panes)
         return;
     int width = 0;
     if (classRows == 0) {
@@ -415,7 +417,7 @@ void CompPage::setPaneSplit(int subComponents, int classRows)
     }
     if (width != firstPaneWidth_) {
         firstPaneWidth_ = width;
-        app->resizeFirstPane(width);
+        panes->resizeFirstPane(width);
     }
 }
 
@@ -443,8 +445,8 @@ void CompPage::showNodeById(std::int32_t id)
     DbNode target = findNode(id);
     if (target.empty())
         return;
-    if (KezApp* app = KezApp::instance())
-        if (UsageLog* log = app->usageLog())
+    if (ProgramSession* session = programSession())
+        if (UsageLog* log = session->usageLog())
             log->recordView(std::make_shared<DbNode>(target));
     if (navigation())
         navigation()->goTo(target);

@@ -11,7 +11,6 @@
 #include "pages/views/PromWnd.h"
 #include "platform/framework/GdiWrappers.h"
 #include "platform/framework/WinApp.h"
-#include "shell/app/KezApp.h"
 #include "shell/app/ShellCommands.h"
 #include "shell/controls/Colors.h"
 #include "shell/debug/DebugDialogs.h"
@@ -19,6 +18,10 @@
 #include "shell/features/Feature.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/PageFactory.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/MainWindowBars.h"
+#include "shell/services/OpenData.h"
+#include "shell/services/ProgramSession.h"
 
 namespace kez {
 
@@ -197,14 +200,14 @@ void PromPage::setNode(const DbNode& node)
     if (v)
         v->beginUpdate();
     DbPage::setNode(node);
-    if (KezApp* app = KezApp::instance()) {
+    if (MainWindowBars* bars = mainWindowBars()) {
         // Reached without a component (a link, the index), the node names itself.
         auto* dbFeature = dynamic_cast<DbFeature*>(feature());
         DbNode component = dbFeature ? dbFeature->componentNode() : DbNode();
         std::string caption = node.name(true);
         if (!component.empty())
             caption = component.qualifiedName() + ":  " + caption;
-        app->setTitleCaption(caption.c_str());
+        bars->setTitleCaption(caption.c_str());
     }
     makeHeadingBar();
     if (node.nChildren() > 0) {
@@ -257,8 +260,8 @@ void PromPage::onViewHidden() { headingBar_.reset(); }
 std::string PromPage::dumpNodes()
 {
     std::string out = "KEZDB: Prom Data\r\n\r\n";
-    if (KezApp* app = KezApp::instance(); app && !node().empty())
-        app->dumpDbPath(out, node());
+    if (OpenData* data = openData(); data && !node().empty())
+        data->dumpDbPath(out, node());
     out += "\r\n";
     for (const DbNode& n : nodes()) {
         out += textLabel("type", n.typeName()) + numberLabel("Id", n.id()) +

@@ -11,11 +11,11 @@
 #include "platform/framework/WinApp.h"
 #include "platform/gui/SystemMetrics.h"
 #include "resources/kez/PagePrintingResources.h"
-#include "shell/app/KezApp.h"
 #include "shell/controls/Colors.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/PrintAllDlg.h"
 #include "shell/owncontrols/AButton.h"
+#include "shell/services/ProgramSession.h"
 
 namespace kez {
 

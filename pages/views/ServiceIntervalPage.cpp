@@ -6,12 +6,14 @@
 #include "data/KezException.h"
 #include "pages/views/ServiceIntervalWnd.h"
 #include "platform/framework/WinApp.h"
-#include "shell/app/KezApp.h"
 #include "shell/debug/DebugDialogs.h"
 #include "shell/features/DbFeature.h"
 #include "shell/features/Feature.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/PageFactory.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/MainWindowBars.h"
+#include "shell/services/OpenData.h"
 
 namespace kez {
 
@@ -87,8 +89,8 @@ void ServiceIntervalPage::setNode(const DbNode& node)
         v->beginUpdate();
     DbPage::setNode(node);
     std::string caption = title(node);
-    if (KezApp* app = KezApp::instance())
-        app->setTitleCaption(caption.c_str());
+    if (MainWindowBars* bars = mainWindowBars())
+        bars->setTitleCaption(caption.c_str());
     if (node.nChildren() > 0) {
         for (DbNode interval = node.firstChildOfType(ServiceIntervalBlock); !interval.empty();
              interval = interval.siblingOfType(ServiceIntervalBlock, 0))
@@ -121,8 +123,8 @@ void ServiceIntervalPage::print(PrinterManager* printer, const std::string& titl
 std::string ServiceIntervalPage::dumpNodes()
 {
     std::string out = "KEZDB: Maintenance Service Interval\r\n\r\n";
-    if (KezApp* app = KezApp::instance(); app && !node().empty())
-        app->dumpDbPath(out, node());
+    if (OpenData* data = openData(); data && !node().empty())
+        data->dumpDbPath(out, node());
     out += "\r\n";
     for (const DbNode& n : nodes()) {
         out += textPair("CompName", n.myCompName()) + textPair("Qualifier", n.myQualifier()) +

@@ -25,12 +25,15 @@
 #include "resources/kez/PagePrintingResources.h"
 #include "resources/kez/ServiceIntervalResources.h"
 #include "resources/kez/PartsLaborResources.h"
-#include "shell/app/KezApp.h"
 #include "shell/controls/Colors.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/PrintAllDlg.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/owncontrols/AButton.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/MainWindowBars.h"
+#include "shell/services/OpenData.h"
+#include "shell/services/ProgramSession.h"
 
 namespace kez {
 
@@ -305,8 +308,8 @@ int ServiceIntervalWnd::OnCreate(CREATESTRUCTA* cs)
     layout();
     fitToText();
     view->ScrollToPosition(POINT{0, 0});
-    KezApp* app = KezApp::instance();
-    CMainFrame* main = app ? app->mainFrame() : nullptr;
+    MainWindowBars* bars = mainWindowBars();
+    CMainFrame* main = bars ? bars->mainFrame() : nullptr;
     if (main) {
         const DWORD style = WS_CHILD | WS_TABSTOP | BS_NOTIFY;
         selectAll_ = std::make_unique<CButton>();
@@ -347,8 +350,8 @@ void ServiceIntervalWnd::placeButtons()
 {
     if (!selectAll_ || !clearAll_ || !selectAll_->m_hWnd || !clearAll_->m_hWnd)
         return;
-    KezApp* app = KezApp::instance();
-    CMainFrame* main = app ? app->mainFrame() : nullptr;
+    MainWindowBars* bars = mainWindowBars();
+    CMainFrame* main = bars ? bars->mainFrame() : nullptr;
     if (!estimating_ || !main || !main->titleBar().m_hWnd) {
         selectAll_->ShowWindow(SW_HIDE);
         clearAll_->ShowWindow(SW_HIDE);
@@ -642,13 +645,13 @@ void ServiceIntervalWnd::prepareLines(const DbNode& node, std::int32_t& lastItId
 
 std::unique_ptr<EstimateNode> ServiceIntervalWnd::findReplacementLines(const DbNode& node)
 {
-    KezApp* app = KezApp::instance();
+    OpenData* data = openData();
     if (!atoz_) {
-        KezDb* db = app ? app->currentDb() : nullptr;
+        KezDb* db = data ? data->currentDb() : nullptr;
         if (!db)
             return nullptr;
         atoz_ = std::make_unique<AtoZList>(*db, AtoZList::EstimateIndex);
-        atoz_->loadMap(app->ensureVehicle(false));
+        atoz_->loadMap(data->ensureVehicle(false));
     }
     std::string component = node.myCompName();
     std::vector<DbNodePtr> found;

@@ -7,11 +7,13 @@
 #include "data/SpecTables.h"
 #include "data/SpecificationNode.h"
 #include "pages/UnitConversion.h"
-#include "shell/app/KezApp.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/frame/TitleBar.h"
 #include "shell/features/ArticlePageRules.h"
 #include "shell/features/PageFactory.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/MainWindowBars.h"
+#include "shell/services/PaneViews.h"
 
 namespace kez {
 
@@ -114,8 +116,8 @@ int SpecificationWnd::OnCreate(CREATESTRUCTA* cs)
         return -1;
     int candidates = 0;
     specConvertGroups(tables_, &candidates);
-    KezApp* app = KezApp::instance();
-    CMainFrame* main = app ? app->mainFrame() : nullptr;
+    MainWindowBars* bars = mainWindowBars();
+    CMainFrame* main = bars ? bars->mainFrame() : nullptr;
     if (candidates <= 1 || !main)
         return 0;
     convertButton_ = std::make_unique<CButton>();
@@ -127,8 +129,8 @@ int SpecificationWnd::OnCreate(CREATESTRUCTA* cs)
 
 void SpecificationWnd::placeConvertButton()
 {
-    KezApp* app = KezApp::instance();
-    CMainFrame* main = app ? app->mainFrame() : nullptr;
+    MainWindowBars* bars = mainWindowBars();
+    CMainFrame* main = bars ? bars->mainFrame() : nullptr;
     if (!convertButton_ || !convertButton_->m_hWnd || !main || !main->titleBar().m_hWnd)
         return;
     CRect bar;
@@ -225,9 +227,8 @@ SpecificationPage::SpecificationPage(GuiView* view, Feature* feature,
 void SpecificationPage::setNode(const DbNode& node)
 {
     DbPage::setNode(node);
-    KezApp* app = KezApp::instance();
-    if (app)
-        app->OnMaximizeFirstPane();
+    if (PaneViews* panes = paneViews())
+        panes->OnMaximizeFirstPane();
     showArticleTitle(node);
     showWindow(new SpecificationWnd(RECT{0, 5, 410, 500}, node, this));
 }

@@ -8,12 +8,16 @@
 #include "platform/framework/WinApp.h"
 #include "platform/gui/SystemMetrics.h"
 #include "data/Vocabulary.h"
-#include "shell/app/KezApp.h"
 #include "shell/controls/WindowFont.h"
 #include "shell/features/Feature.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/PageFactory.h"
 #include "shell/owncontrols/ColorView.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/FeatureStack.h"
+#include "shell/services/MainWindowBars.h"
+#include "shell/services/PaneViews.h"
+#include "shell/services/ProgramSession.h"
 
 namespace kez {
 
@@ -30,8 +34,8 @@ constexpr int kNotesLines = 4;
 // underlined style current) would dress every cell and note as a link.
 WindowFont* tableFont()
 {
-    KezApp* app = KezApp::instance();
-    WindowFont* fonts = app ? app->windowFont() : nullptr;
+    ProgramSession* session = programSession();
+    WindowFont* fonts = session ? session->windowFont() : nullptr;
     if (fonts)
         fonts->select(kTablePoints, kFixedFont, 0);
     return fonts;
@@ -546,14 +550,16 @@ void TablePage::setNode(const DbNode& node)
         v->beginUpdate();
     Table table = tableOffset_ ? node.tableAt(tableOffset_) : node.table();
     DbPage::setNode(node);
-    KezApp* app = KezApp::instance();
-    Feature* current = app ? app->currentFeature() : nullptr;
-    if (app && tableOffset_ == 0 && (!current || current->type() != kEstimateFeature)) {
-        app->OnMaximizeSecondPane();
-        app->setSplitterMovable(false);
-        app->enableCommand(kTilePanesCommand, FALSE);
-        app->enableCommand(kMaximizeFirstPaneCommand, FALSE);
-        app->enableCommand(kMaximizeSecondPaneCommand, FALSE);
+    FeatureStack* features = featureStack();
+    PaneViews* panes = paneViews();
+    MainWindowBars* bars = mainWindowBars();
+    Feature* current = features ? features->currentFeature() : nullptr;
+    if (panes && bars && tableOffset_ == 0 && (!current || current->type() != kEstimateFeature)) {
+        panes->OnMaximizeSecondPane();
+        panes->setSplitterMovable(false);
+        bars->enableCommand(kTilePanesCommand, FALSE);
+        bars->enableCommand(kMaximizeFirstPaneCommand, FALSE);
+        bars->enableCommand(kMaximizeSecondPaneCommand, FALSE);
     }
     if (!v)
         return;
@@ -571,8 +577,8 @@ void TablePage::reset()
         v->beginUpdate();
         v->deleteAllControls();
     }
-    if (KezApp* app = KezApp::instance())
-        app->setTitleLine(1, "");
+    if (MainWindowBars* bars = mainWindowBars())
+        bars->setTitleLine(1, "");
     window_ = nullptr;
     focusList()->reset(true);
 }

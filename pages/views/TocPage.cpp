@@ -9,7 +9,6 @@
 #include "platform/gui/SystemMetrics.h"
 #include "platform/os/MessageBox.h"
 #include "resources/kez/PageViewResources.h"
-#include "shell/app/KezApp.h"
 #include "shell/app/ShellCommands.h"
 #include "shell/controls/Colors.h"
 #include "shell/controls/WindowFont.h"
@@ -18,6 +17,8 @@
 #include "shell/features/PageFactory.h"
 #include "shell/frame/NamedBitmaps.h"
 #include "shell/owncontrols/TocText.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/ProgramSession.h"
 #include "shell/usagelog/UsageLog.h"
 
 namespace kez {
@@ -76,8 +77,8 @@ TocPage::TocPage(GuiView* view, Feature* feature, FeatureCommands* navigation)
 void TocPage::computeMetrics()
 {
     int line = 0;
-    if (KezApp* app = KezApp::instance())
-        if (WindowFont* fonts = app->windowFont()) {
+    if (ProgramSession* session = programSession())
+        if (WindowFont* fonts = session->windowFont()) {
             int was = fonts->currentIndex();
             fonts->select(10, kProportionalFont, kBoldFont);
             line = fonts->textHeight();
@@ -150,9 +151,9 @@ void TocPage::setNode(const DbNode& node)
         }
     }
     placeRows(rows, depth);
-    KezApp* app = KezApp::instance();
+    ProgramSession* session = programSession();
     if (feature() && feature()->type() == kWhatsNewFeature && !node.empty() && node.level() == 2 &&
-        app && app->edition() == 0)
+        session && session->edition() == 0)
         addPartnerRow();
     if (unclickable_ > 0)
         addUnclickableNote();
@@ -268,8 +269,8 @@ void TocPage::placeRows(RowList& list, int depth)
 // partner feature; read once the partner page was seen.
 void TocPage::addPartnerRow()
 {
-    KezApp* app = KezApp::instance();
-    bool seen = app && app->allyPageShown() != 0;
+    ProgramSession* session = programSession();
+    bool seen = session && session->allyPageShown() != 0;
     auto* row = new TocText(RECT{x_, y_, kRowRight, y_ + rowHeight_}, "Brimolt Alliance Members",
                             0, nullptr, seen ? colors().visitedLink : colors().jump,
                             seen ? "ClosedBookRead" : "ClosedBook", kIconGap, kPlainRow, 0);
@@ -315,10 +316,10 @@ void TocPage::reset()
 
 BOOL TocPage::OnRowClicked(UINT id)
 {
-    KezApp* app = KezApp::instance();
+    ProgramSession* session = programSession();
     Feature* owner = feature();
-    if (owner && (owner->type() == kWhatsNewFeature || owner->type() == kTechHelpFeature) && app)
-        if (UsageLog* log = app->usageLog())
+    if (owner && (owner->type() == kWhatsNewFeature || owner->type() == kTechHelpFeature) && session)
+        if (UsageLog* log = session->usageLog())
             log->writeEntry(owner->type());
     GuiView* v = view();
     if (!v)

@@ -15,7 +15,6 @@
 #include "platform/framework/WinApp.h"
 #include "resources/kez/BulletinResources.h"
 #include "resources/kez/PagePrintingResources.h"
-#include "shell/app/KezApp.h"
 #include "shell/app/ShellCommands.h"
 #include "shell/features/DbFeature.h"
 #include "shell/features/GuiView.h"
@@ -25,6 +24,10 @@
 #include "shell/features/StateHistory.h"
 #include "shell/frame/GuiBar.h"
 #include "shell/owncontrols/AButton.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/FeatureStack.h"
+#include "shell/services/MainWindowBars.h"
+#include "shell/services/ProgramSession.h"
 #include "settings/ProfileFunctions.h"
 
 namespace kez {
@@ -342,9 +345,9 @@ void TsbPage::computeColumns()
 
 void TsbPage::showTitleWindow()
 {
-    if (KezApp* app = KezApp::instance()) {
-        app->setTitleBitmap("PHONEW");
-        app->setTitleLine(0, fw::loadResourceString(IDS_TSB_TITLE).c_str());
+    if (MainWindowBars* bars = mainWindowBars()) {
+        bars->setTitleBitmap("PHONEW");
+        bars->setTitleLine(0, fw::loadResourceString(IDS_TSB_TITLE).c_str());
     }
     sortBar_.reset();
     auto bar = std::make_unique<GuiBar>();
@@ -415,7 +418,7 @@ void TsbPage::nodeText(std::string& text, bool related)
         v->GetClientRect(&client);
         left += client.left;
     }
-    KezApp* app = KezApp::instance();
+    FeatureStack* features = featureStack();
     for (const TsbItem* item : list(sortOrder_, related)) {
         text += metalink(item->id) + indentCommand(left) + item->number + indentCommand(monthX_) +
                 item->monthName() + indentCommand(yearX_) + item->year() +
@@ -423,9 +426,9 @@ void TsbPage::nodeText(std::string& text, bool related)
         if (item->customerInterest != 0)
             text += figure(kPhoneIcon);
         int icon = item->hasContents ? kBookIcon : kArticleIcon;
-        if (app && app->isVisited(item->id)) {
+        if (features && features->isVisited(item->id)) {
             ++icon;
-            if (app->isLastVisited(item->id))
+            if (features->isLastVisited(item->id))
                 ++icon;
         }
         text += figure(icon) + item->name + metalink(0) + "\n";
@@ -484,8 +487,8 @@ void TsbPage::onFontChanged()
 {
     std::string face;
     int offset = 0;
-    if (KezApp* app = KezApp::instance())
-        app->fontSettings(face, offset);
+    if (ProgramSession* session = programSession())
+        session->fontSettings(face, offset);
     FontSeen& seen = fontSeen();
     if (face == seen.face && offset == seen.offset)
         return;
@@ -509,8 +512,8 @@ void TsbPage::reset()
         return;
     }
     sortBar_.reset();
-    if (KezApp* app = KezApp::instance())
-        app->setTitleBitmap(nullptr);
+    if (MainWindowBars* bars = mainWindowBars())
+        bars->setTitleBitmap(nullptr);
     if (GuiView* v = view()) {
         v->beginUpdate();
         v->deleteAllControls();

@@ -112,14 +112,14 @@ public:
     // The main window's active view, or the single page's view.
     GuiView* activeView() override;
     void createSplitters(int pane, PaneLayout layout);
-    void removeSplitters();
+    void removeSplitters() override;
     void OnTilePanes();
-    void OnMaximizeFirstPane();
-    void OnMaximizeSecondPane();
+    void OnMaximizeFirstPane() override;
+    void OnMaximizeSecondPane() override;
     void OnUpdatePaneCommands(CCmdUI* cmdUI);
     void retileHalves();
-    void resizeFirstPane(int size);
-    void setSplitterMovable(bool movable);
+    void resizeFirstPane(int size) override;
+    void setSplitterMovable(bool movable) override;
     bool swapImagePane(bool back);
     void closeSecondPane();
     void onFrameSize();
@@ -132,7 +132,7 @@ public:
 
     // --- Features (the part of the feature stack that start-up and the route use)
     Feature* currentFeature() const override;
-    Feature* featureOfType(int type) const;
+    Feature* featureOfType(int type) const override;
     void pushFeatureHistory(int type) override;
     int popFeatureHistory();
     const std::deque<int>& featureHistory() const { return featureHistory_; }
@@ -148,7 +148,7 @@ public:
     bool isVisited(std::int32_t nodeId) const override;
     // True when the feature became current (false: refused, or already current);
     // forceShowFeature switches without the refusal checks.
-    bool showFeature(int type);
+    bool showFeature(int type) override;
     void forceShowFeature(int type);
 
     // --- The vehicle and its data bases (KezAppFeatures.cpp)
@@ -159,15 +159,15 @@ public:
     void setCurrentCar(std::int32_t carId, Feature* except) override;
     // Command 32701: after the save prompt the user picks one of the vehicles shown before,
     // which becomes current.
-    void choosePreviousVehicle();
+    void choosePreviousVehicle() override;
     // True when opening the data base again failed.
     bool reopenCurrentDb(bool showPage);
     // True when the data base is open and current; false when opening it failed (the failure
     // has been handled).
     bool openDb(int kind);
-    DbNode currentRootNode(int kind);
+    DbNode currentRootNode(int kind) override;
     DbNode mainRootNode(std::int32_t rootId);
-    int loadCurrentVehicleRecord(Car& record);
+    bool loadCurrentVehicleRecord(Car& record) override;
     void handleDbError(const KezException* error) override;
     // No vehicle is current: its data bases close, the features forget it, the status bar too.
     void forgetCurrentVehicle();
@@ -201,26 +201,26 @@ public:
     bool ensureUpdateAgent();
     // Reports an event of the program's life; without the agent the program ends (code 1)
     // after message 33034.
-    void reportToUpdateAgent(UINT event, const std::string& text);
+    void reportToUpdateAgent(UINT event, const std::string& text) override;
 
     // --- Accessors
     int systemFontHeight() const override { return systemFontHeight_; }
     WindowFont* windowFont() const override { return windowFont_.get(); }
-    KezDbArray* dbArray() const { return dbArray_.get(); }
+    KezDbArray* dbArray() const override { return dbArray_.get(); }
     KezDb* currentDb() const override;
     std::int32_t currentCarId() const override { return currentCarId_; }
-    std::int32_t onlineCarId() const { return onlineCarId_; }
-    void setOnlineCarId(std::int32_t id);
+    std::int32_t onlineCarId() const override { return onlineCarId_; }
+    void setOnlineCarId(std::int32_t id) override;
     CurrentVehicle* currentVehicle() const override { return currentVehicle_.get(); }
     PrinterManager* printer() const override { return printer_.get(); }
     EstimateLockKeeper* estimateLockKeeper() const { return lockKeeper_; }
-    int edition() const { return edition_; }
+    int edition() const override { return edition_; }
     std::string version() const override { return version_; }
-    void fontSettings(std::string& name, int& pointOffset) const;
+    void fontSettings(std::string& name, int& pointOffset) const override;
     CWnd* mainWindow() const override { return m_pMainWnd; }
     CMainFrame* mainFrame() const override;
     void setActive(bool active) override { active_ = active; }
-    bool isActive() const { return active_; }
+    bool isActive() const override { return active_; }
     void setVehicleFromDde(bool fromDde) override { vehicleFromDde_ = fromDde; }
     bool vehicleFromDde() const { return vehicleFromDde_; }
     AppCommandHandler* commandHandler() const { return commandHandler_.get(); }
@@ -228,9 +228,9 @@ public:
     const ReleaseDateFields& releaseDate() const { return releaseDate_; }
     bool firstRunOfVersion() const { return firstRun_; }
     // The usage log of the features' entries (null when the program keeps none).
-    UsageLog* usageLog() const { return usageLog_.get(); }
+    UsageLog* usageLog() const override { return usageLog_.get(); }
     // Whether the partner page has been seen in this run (the contents' partner row shows it).
-    int allyPageShown() const { return allyPageShown_; }
+    int allyPageShown() const override { return allyPageShown_; }
     void setAllyPageShown(int shown) override { allyPageShown_ = shown; }
     CWnd* homePicture() const override { return homePicture_; }
     void setHomePicture(CWnd* picture) override { homePicture_ = picture; }
@@ -247,12 +247,12 @@ public:
     // --- Forwarders to the main window (nothing without one)
     BOOL enableCommand(UINT id, BOOL enable) override;
     CToolBar* toolBar() const override;
-    void setTitleCaption(const char* text);
+    void setTitleCaption(const char* text) override;
     void setTitleLine(int side, const char* text) override;
-    void setTitleBitmap(const char* name);
-    void setTitleSplit(int x);
+    void setTitleBitmap(const char* name) override;
+    void setTitleSplit(int x) override;
     void setTitleHighlight(COLORREF background) override;
-    std::string titleCaption() const;
+    std::string titleCaption() const override;
 
     // --- Start-up steps
     bool loadResourceLibrary();

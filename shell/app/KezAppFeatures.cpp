@@ -192,7 +192,7 @@ void FeatureStackCommands::OnVehicleChanged()
         return;
     }
     Car car;
-    if (app_.loadCurrentVehicleRecord(car) == 1 || !frame)
+    if (!app_.loadCurrentVehicleRecord(car) || !frame)
         return;
     std::string year = car.yearText.size() > 2 ? car.yearText.substr(2, 2) : car.yearText;
     frame->setStatusText(year.c_str(), 1);
@@ -489,7 +489,7 @@ std::unique_ptr<KezDb> KezApp::openDbConnection(int kind, Car* car)
 bool KezApp::openDb(int kind)
 {
     Car car;
-    if (kind == 0 && loadCurrentVehicleRecord(car) == 1)
+    if (kind == 0 && !loadCurrentVehicleRecord(car))
         return false;
     if (!dbArray_)
         dbArray_ = std::make_unique<KezDbArray>();
@@ -548,10 +548,10 @@ DbNode KezApp::mainRootNode(std::int32_t rootId)
     return db ? db->rootNode(rootId) : DbNode{};
 }
 
-int KezApp::loadCurrentVehicleRecord(Car& record)
+bool KezApp::loadCurrentVehicleRecord(Car& record)
 {
     if (!currentVehicle_)
-        return 1;
+        return false;
     record = currentVehicle_->copyCar();
     if (record.carId == 0 && currentCarId_ != 0) {
         record = currentVehicle_->carDb().find(currentCarId_, true);
@@ -559,7 +559,7 @@ int KezApp::loadCurrentVehicleRecord(Car& record)
     }
     if (record.carId != currentCarId_)
         setCurrentCar(record.carId, nullptr);
-    return 0;
+    return true;
 }
 
 void KezApp::handleDbError(const KezException* error)
@@ -578,7 +578,7 @@ void KezApp::vehicleTitleLine(std::string& out)
 {
     out.clear();
     Car car;
-    if (currentCarId_ != 0 && loadCurrentVehicleRecord(car) == 0) {
+    if (currentCarId_ != 0 && loadCurrentVehicleRecord(car)) {
         out = car.yearText + " " + car.make + " " + car.model + " " + car.engine + "       ";
     }
     out += fw::loadResourceString(IDS_PROGRAM_NAME) + version_;
@@ -588,7 +588,7 @@ void KezApp::dumpDbPath(std::string& out, const DbNode& node)
 {
     char line[512];
     Car car;
-    if (currentCarId_ != 0 && loadCurrentVehicleRecord(car) == 0) {
+    if (currentCarId_ != 0 && loadCurrentVehicleRecord(car)) {
         std::snprintf(line, sizeof line, "Car:\t%s  %s  %s  %s\r\n", car.yearText.c_str(),
                       car.make.c_str(), car.model.c_str(), car.engine.c_str());
         out += line;

@@ -21,6 +21,10 @@ public:
     virtual const std::vector<std::unique_ptr<Feature>>& mainFeatures() const = 0;
     // Remembers a feature of the type as the one to go back to.
     virtual void pushFeatureHistory(int type) = 0;
+    // True when the feature of the type became current (false: refused, or already current).
+    virtual bool showFeature(int type) = 0;
+    // The main or side feature of the type (null when the program has none).
+    virtual Feature* featureOfType(int type) const = 0;
 };
 
 }  // namespace kez

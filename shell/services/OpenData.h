@@ -6,10 +6,12 @@
 
 namespace kez {
 
+struct Car;
 class CurrentVehicle;
 class Feature;
 class DbNode;
 class KezDb;
+class KezDbArray;
 class KezException;
 
 class OpenData {
@@ -32,6 +34,21 @@ public:
     virtual void handleDbError(const KezException* error) = 0;
     // The current vehicle and the path of `node`, as debug text appended to `out`.
     virtual void dumpDbPath(std::string& out, const DbNode& node) = 0;
+    // The root of the data base of the kind, opened and made current first (empty when opening
+    // it failed).
+    virtual DbNode currentRootNode(int kind) = 0;
+    // After the save prompt the user picks one of the vehicles shown before, which becomes
+    // current.
+    virtual void choosePreviousVehicle() = 0;
+    // The current vehicle's record; false when there is no vehicle keeper to read it from.
+    virtual bool loadCurrentVehicleRecord(Car& record) = 0;
+    // The online service's id of the current vehicle (0: none).
+    virtual std::int32_t onlineCarId() const = 0;
+    virtual void setOnlineCarId(std::int32_t id) = 0;
+    // Brings the local vehicle file at `path` up to date before a vehicle is chosen from it.
+    virtual void findCarFile(const std::string& path) = 0;
+    // The open data bases (null before the first was opened).
+    virtual KezDbArray* dbArray() const = 0;
 };
 
 }  // namespace kez

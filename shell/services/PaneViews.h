@@ -22,6 +22,16 @@ public:
     virtual int maximizedPane() const = 0;
     // The main window's active view, or the single page's view (null when neither exists).
     virtual GuiView* activeView() = 0;
+    // The splitters taken down: the single page's view fills the main window again.
+    virtual void removeSplitters() = 0;
+    // The first pane shown alone.
+    virtual void OnMaximizeFirstPane() = 0;
+    // The second pane shown alone (the splitters made first when there are none).
+    virtual void OnMaximizeSecondPane() = 0;
+    // The first pane (of the sub-splitter when there is one) made `size` pixels wide.
+    virtual void resizeFirstPane(int size) = 0;
+    // Whether the user may drag the splitter bar.
+    virtual void setSplitterMovable(bool movable) = 0;
 };
 
 }  // namespace kez

@@ -5,11 +5,14 @@
 
 #include <string>
 
+#include "platform/gui/GuiTypes.h"
+
 class CWnd;
 
 namespace kez {
 
 class PrinterManager;
+class UsageLog;
 class WindowFont;
 
 class ProgramSession {
@@ -27,6 +30,18 @@ public:
     // The Home page's picture (null when the page is emptied).
     virtual CWnd* homePicture() const = 0;
     virtual void setHomePicture(CWnd* picture) = 0;
+    // Whether the program is the active one on the screen.
+    virtual bool isActive() const = 0;
+    // Reports an event of the program's life to the update agent; without the agent the
+    // program ends.
+    virtual void reportToUpdateAgent(UINT event, const std::string& text) = 0;
+    // The usage log of the features' entries (null when the program keeps none).
+    virtual UsageLog* usageLog() const = 0;
+    // The edition the resource library was chosen for (0: the first).
+    virtual int edition() const = 0;
+    virtual int allyPageShown() const = 0;
+    // The user's font setting: the face name and the point offset.
+    virtual void fontSettings(std::string& name, int& pointOffset) const = 0;
 };
 
 // The installation folder from the registry ("./" when it cannot be read).

@@ -289,6 +289,8 @@ public:
     bool isLastVisited(std::int32_t) const override { return false; }
     const std::vector<std::unique_ptr<Feature>>& mainFeatures() const override { return none_; }
     void pushFeatureHistory(int) override {}
+    bool showFeature(int) override { return false; }
+    Feature* featureOfType(int) const override { return nullptr; }
 
 private:
     std::vector<std::unique_ptr<Feature>> none_;
