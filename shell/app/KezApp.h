@@ -95,12 +95,12 @@ public:
     BOOL PreTranslateMessage(MSG* msg) override;
     void DoWaitCursor(int code) override;
     // A wait cursor whose status message stays until the wait ends.
-    void beginWaitWithStatus(UINT stringId);
+    void beginWaitWithStatus(UINT stringId) override;
     // A string in the status bar (0: the idle message) and the active view repainted.
     void setStatusMessage(UINT stringId);
     // The text the status bar shows when idle: the online title, the current data base's title,
     // or the text as it was.
-    void currentDbTitle(std::string& text);
+    void currentDbTitle(std::string& text) override;
 
     // --- Pane layouts (KezAppPanes.cpp)
     // The view of a pane, the splitters made in `layout` first when there are none; without
@@ -108,26 +108,25 @@ public:
     GuiView* paneView(int pane, PaneLayout layout = PaneLayout::SideBySide,
                       PaneRetile retile = PaneRetile::Keep) override;
     // The layout of the splitters shown (side by side when there are none).
-    PaneLayout paneLayout() const;
+    PaneLayout paneLayout() const override;
     // The main window's active view, or the single page's view.
     GuiView* activeView() override;
     void createSplitters(int pane, PaneLayout layout);
-    void removeSplitters();
+    void removeSplitters() override;
     void OnTilePanes();
-    void OnMaximizeFirstPane();
+    void OnMaximizeFirstPane() override;
     void OnMaximizeSecondPane();
     void OnUpdatePaneCommands(CCmdUI* cmdUI);
     void retileHalves();
-    void resizeFirstPane(int size);
-    void setSplitterMovable(bool movable);
-    bool swapImagePane(bool back);
-    void closeSecondPane();
-    void onFrameSize();
-    // The main splitter, or with `sub` the sub-splitter.
-    KezSplitter* splitter(bool sub = false) const;
+    void resizeFirstPane(int size) override;
+    void setSplitterMovable(bool movable) override;
+    bool swapImagePane(bool back) override;
+    void closeSecondPane() override;
+    void onFrameSize() override;
+    KezSplitter* splitter(PaneSplitter which = PaneSplitter::Main) const override;
     KezSplitter* parkedSplitter() const { return parked_.get(); }
     int maximizedPane() const override { return maximizedPane_; }
-    void setCurrentView(GuiView* view) { currentView_ = view; }
+    void setCurrentView(GuiView* view) override { currentView_ = view; }
     GuiView* currentView() const { return currentView_; }
 
     // --- Features (the part of the feature stack that start-up and the route use)
@@ -137,9 +136,9 @@ public:
     int popFeatureHistory();
     const std::deque<int>& featureHistory() const { return featureHistory_; }
     UINT currentFeatureNameId() const;
-    void activateCurrentFeature();
+    void activateCurrentFeature() override;
     FeatureEntry enterFeature(Feature& feature);
-    void deleteFeatures();
+    void deleteFeatures() override;
     // Back to the previous feature; with `forgetVehicle` the vehicle and its data bases go too.
     // The result of entering it, or WorksheetStays while the worksheet is current.
     FeatureEntry goBackFeature(bool forgetVehicle) override;
@@ -148,7 +147,7 @@ public:
     bool isVisited(std::int32_t nodeId) const override;
     // True when the feature became current (false: refused, or already current);
     // forceShowFeature switches without the refusal checks.
-    bool showFeature(int type);
+    bool showFeature(int type) override;
     void forceShowFeature(int type);
 
     // --- The vehicle and its data bases (KezAppFeatures.cpp)
@@ -161,12 +160,12 @@ public:
     // which becomes current.
     void choosePreviousVehicle();
     // True when opening the data base again failed.
-    bool reopenCurrentDb(bool showPage);
+    bool reopenCurrentDb(bool showPage) override;
     // True when the data base is open and current; false when opening it failed (the failure
     // has been handled).
     bool openDb(int kind);
-    DbNode currentRootNode(int kind);
-    DbNode mainRootNode(std::int32_t rootId);
+    DbNode currentRootNode(int kind) override;
+    DbNode mainRootNode(std::int32_t rootId) override;
     int loadCurrentVehicleRecord(Car& record);
     void handleDbError(const KezException* error) override;
     // No vehicle is current: its data bases close, the features forget it, the status bar too.
@@ -209,12 +208,12 @@ public:
     KezDbArray* dbArray() const { return dbArray_.get(); }
     KezDb* currentDb() const override;
     std::int32_t currentCarId() const override { return currentCarId_; }
-    std::int32_t onlineCarId() const { return onlineCarId_; }
-    void setOnlineCarId(std::int32_t id);
+    std::int32_t onlineCarId() const override { return onlineCarId_; }
+    void setOnlineCarId(std::int32_t id) override;
     CurrentVehicle* currentVehicle() const override { return currentVehicle_.get(); }
     PrinterManager* printer() const override { return printer_.get(); }
     EstimateLockKeeper* estimateLockKeeper() const { return lockKeeper_; }
-    int edition() const { return edition_; }
+    int edition() const override { return edition_; }
     std::string version() const override { return version_; }
     void fontSettings(std::string& name, int& pointOffset) const;
     CWnd* mainWindow() const override { return m_pMainWnd; }
@@ -224,7 +223,7 @@ public:
     void setVehicleFromDde(bool fromDde) override { vehicleFromDde_ = fromDde; }
     bool vehicleFromDde() const { return vehicleFromDde_; }
     AppCommandHandler* commandHandler() const { return commandHandler_.get(); }
-    HINSTANCE resourceLibrary() const { return resourceLibrary_; }
+    HINSTANCE resourceLibrary() const override { return resourceLibrary_; }
     const ReleaseDateFields& releaseDate() const { return releaseDate_; }
     bool firstRunOfVersion() const { return firstRun_; }
     // The usage log of the features' entries (null when the program keeps none).
@@ -247,12 +246,12 @@ public:
     // --- Forwarders to the main window (nothing without one)
     BOOL enableCommand(UINT id, BOOL enable) override;
     CToolBar* toolBar() const override;
-    void setTitleCaption(const char* text);
+    void setTitleCaption(const char* text) override;
     void setTitleLine(int side, const char* text) override;
-    void setTitleBitmap(const char* name);
-    void setTitleSplit(int x);
+    void setTitleBitmap(const char* name) override;
+    void setTitleSplit(int x) override;
     void setTitleHighlight(COLORREF background) override;
-    std::string titleCaption() const;
+    std::string titleCaption() const override;
 
     // --- Start-up steps
     bool loadResourceLibrary();
@@ -273,7 +272,7 @@ public:
     void setRunOptions(const RunOptions& options) { runOptions_ = options; }
 
     // The main window's device context that the window font measures on.
-    void releaseMainWindowDc();
+    void releaseMainWindowDc() override;
 
     // Ends the process (tests replace it to see the exit code).
     [[noreturn]] virtual void endProcess(int exitCode);

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "data/DataHost.h"
+
 namespace kez {
 
 class Feature;
@@ -21,6 +23,15 @@ public:
     virtual const std::vector<std::unique_ptr<Feature>>& mainFeatures() const = 0;
     // Remembers a feature of the type as the one to go back to.
     virtual void pushFeatureHistory(int type) = 0;
+    // True when the feature of the type became current (false: refused, or already current).
+    virtual bool showFeature(int type) = 0;
+    // Back to the previous feature; with `forgetVehicle` the vehicle and its data bases go too.
+    // The result of entering it, or WorksheetStays while the worksheet is current.
+    virtual FeatureEntry goBackFeature(bool forgetVehicle) = 0;
+    // Enters the current feature again (after its history changed).
+    virtual void activateCurrentFeature() = 0;
+    // The features go; the main window is closing.
+    virtual void deleteFeatures() = 0;
 };
 
 }  // namespace kez

@@ -2,6 +2,8 @@
 // The main window and its bars as the shell's controls see them; each answer is null and each
 // change does nothing while there is no main window.
 
+#include <string>
+
 #include "platform/gui/GuiTypes.h"
 
 class CToolBar;
@@ -24,6 +26,17 @@ public:
     virtual void setTitleLine(int side, const char* text) = 0;
     // The title bar's background.
     virtual void setTitleHighlight(COLORREF background) = 0;
+    // The title bar's caption, its picture by name (null or empty: none) and where its two
+    // sides meet.
+    virtual void setTitleCaption(const char* text) = 0;
+    virtual void setTitleBitmap(const char* name) = 0;
+    virtual void setTitleSplit(int x) = 0;
+    virtual std::string titleCaption() const = 0;
+    // A wait cursor whose status message stays until the wait ends.
+    virtual void beginWaitWithStatus(UINT stringId) = 0;
+    // The text the status bar shows when idle: the online title, the current data base's title,
+    // or the text as it was.
+    virtual void currentDbTitle(std::string& text) = 0;
 };
 
 }  // namespace kez

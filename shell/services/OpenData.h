@@ -32,6 +32,19 @@ public:
     virtual void handleDbError(const KezException* error) = 0;
     // The current vehicle and the path of `node`, as debug text appended to `out`.
     virtual void dumpDbPath(std::string& out, const DbNode& node) = 0;
+    // The root of the data base of the kind, opened and made current first (empty when opening
+    // it failed).
+    virtual DbNode currentRootNode(int kind) = 0;
+    // The online service's id of the current vehicle (0: none); a new one is kept by an open
+    // estimate of the current vehicle too.
+    virtual std::int32_t onlineCarId() const = 0;
+    virtual void setOnlineCarId(std::int32_t id) = 0;
+    // Closes the data bases and opens the current feature's again; with `showPage` the feature
+    // is shown again. True when opening failed.
+    virtual bool reopenCurrentDb(bool showPage) = 0;
+    // A root of the current vehicle's data base, opened first when it is not (empty when it
+    // cannot be opened).
+    virtual DbNode mainRootNode(std::int32_t rootId) = 0;
 };
 
 }  // namespace kez

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "platform/gui/GuiTypes.h"
+
 class CWnd;
 
 namespace kez {
@@ -27,6 +29,15 @@ public:
     // The Home page's picture (null when the page is emptied).
     virtual CWnd* homePicture() const = 0;
     virtual void setHomePicture(CWnd* picture) = 0;
+    // The edition the resource library was chosen for (0: the first).
+    virtual int edition() const = 0;
+    // The resource library the named bitmaps and strings are loaded from.
+    virtual HINSTANCE resourceLibrary() const = 0;
+    // Lets go of the main window's device context that the window font measures on.
+    virtual void releaseMainWindowDc() = 0;
+    // The application's help on a topic: its help file, or with "Options"/"Debug Help" the help
+    // debug dialog that shows the request.
+    virtual void HtmlHelp(DWORD_PTR data, UINT command = 0x000F) = 0;
 };
 
 // The installation folder from the registry ("./" when it cannot be read).
