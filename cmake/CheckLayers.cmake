@@ -113,7 +113,6 @@ set(KEZ_LAYER_RULES
 # through shell/services. The folders that still include shell/app/KezApp.h, until they move too.
 set(KEZ_APP_OBJECT_HEADER shell/app/KezApp.h)
 set(KEZ_STILL_INCLUDE_APP_OBJECT
-  shell/urlpage
   pages/views images/display
   estimates/aftermarket estimates/worksheet)
 # Folders no product code includes: the programs, the tests and their tools.
