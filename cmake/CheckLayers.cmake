@@ -5,7 +5,7 @@
 #   - product code includes a header of an internal/ folder from outside that folder's parent, or
 #   - a file of product code lies in a folder without a rule,
 #   - a file outside shell/app and the programs, tests and their tools includes
-#     shell/app/KezApp.h (the folders not yet moved to shell/services aside),
+#     shell/app/KezApp.h,
 #   - a source file of shell/ writes a resource, command, message or help id of 200 and up as a
 #     number instead of its name from resources/,
 #   - with MAP: a target includes a header of a library it does not link (directly or through a
@@ -110,11 +110,8 @@ set(KEZ_LAYER_RULES
   "estimates/aftermarket|${kez_shell},estimates/partslabor,catalog/pennicor"
 )
 # The application object is shell/app's own: the rest of the shell finds the application's services
-# through shell/services. The folders that still include shell/app/KezApp.h, until they move too.
+# through shell/services.
 set(KEZ_APP_OBJECT_HEADER shell/app/KezApp.h)
-set(KEZ_STILL_INCLUDE_APP_OBJECT
-  shell/features shell/frame shell/online shell/urlpage
-  )
 # Folders no product code includes: the programs, the tests and their tools.
 set(KEZ_PRODUCT_NEVER_INCLUDES apps tools tests fuzz bench)
 set(KEZ_NOT_PRODUCT apps tools tests fuzz bench)
@@ -228,8 +225,7 @@ foreach(file IN LISTS all_files)
         continue()
       endif()
     endif()
-    if(path STREQUAL KEZ_APP_OBJECT_HEADER AND NOT top IN_LIST KEZ_NOT_PRODUCT AND
-       NOT folder IN_LIST KEZ_STILL_INCLUDE_APP_OBJECT)
+    if(path STREQUAL KEZ_APP_OBJECT_HEADER AND NOT top IN_LIST KEZ_NOT_PRODUCT)
       _kez_under("${folder}" "shell/app" inside)
       if(NOT inside)
         list(APPEND problems

@@ -80,7 +80,7 @@ GuiView* paneOf(int pane)
     KezSplitter* main = a ? a->splitter() : nullptr;
     if (!main || !main->m_hWnd)
         return nullptr;
-    KezSplitter* sub = a->splitter(true);
+    KezSplitter* sub = a->splitter(PaneSplitter::Sub);
     if (sub && sub->m_hWnd)
         return pane == 1 ? main->pane(1) : sub->pane(0);
     return main->pane(pane);

@@ -95,12 +95,12 @@ public:
     BOOL PreTranslateMessage(MSG* msg) override;
     void DoWaitCursor(int code) override;
     // A wait cursor whose status message stays until the wait ends.
-    void beginWaitWithStatus(UINT stringId);
+    void beginWaitWithStatus(UINT stringId) override;
     // A string in the status bar (0: the idle message) and the active view repainted.
     void setStatusMessage(UINT stringId);
     // The text the status bar shows when idle: the online title, the current data base's title,
     // or the text as it was.
-    void currentDbTitle(std::string& text);
+    void currentDbTitle(std::string& text) override;
 
     // --- Pane layouts (KezAppPanes.cpp)
     // The view of a pane, the splitters made in `layout` first when there are none; without
@@ -108,7 +108,7 @@ public:
     GuiView* paneView(int pane, PaneLayout layout = PaneLayout::SideBySide,
                       PaneRetile retile = PaneRetile::Keep) override;
     // The layout of the splitters shown (side by side when there are none).
-    PaneLayout paneLayout() const;
+    PaneLayout paneLayout() const override;
     // The main window's active view, or the single page's view.
     GuiView* activeView() override;
     void createSplitters(int pane, PaneLayout layout);
@@ -120,14 +120,13 @@ public:
     void retileHalves();
     void resizeFirstPane(int size) override;
     void setSplitterMovable(bool movable) override;
-    bool swapImagePane(bool back);
-    void closeSecondPane();
-    void onFrameSize();
-    // The main splitter, or with `sub` the sub-splitter.
-    KezSplitter* splitter(bool sub = false) const;
+    bool swapImagePane(bool back) override;
+    void closeSecondPane() override;
+    void onFrameSize() override;
+    KezSplitter* splitter(PaneSplitter which = PaneSplitter::Main) const override;
     KezSplitter* parkedSplitter() const { return parked_.get(); }
     int maximizedPane() const override { return maximizedPane_; }
-    void setCurrentView(GuiView* view) { currentView_ = view; }
+    void setCurrentView(GuiView* view) override { currentView_ = view; }
     GuiView* currentView() const { return currentView_; }
 
     // --- Features (the part of the feature stack that start-up and the route use)
@@ -137,9 +136,9 @@ public:
     int popFeatureHistory();
     const std::deque<int>& featureHistory() const { return featureHistory_; }
     UINT currentFeatureNameId() const;
-    void activateCurrentFeature();
+    void activateCurrentFeature() override;
     FeatureEntry enterFeature(Feature& feature);
-    void deleteFeatures();
+    void deleteFeatures() override;
     // Back to the previous feature; with `forgetVehicle` the vehicle and its data bases go too.
     // The result of entering it, or WorksheetStays while the worksheet is current.
     FeatureEntry goBackFeature(bool forgetVehicle) override;
@@ -161,12 +160,12 @@ public:
     // which becomes current.
     void choosePreviousVehicle() override;
     // True when opening the data base again failed.
-    bool reopenCurrentDb(bool showPage);
+    bool reopenCurrentDb(bool showPage) override;
     // True when the data base is open and current; false when opening it failed (the failure
     // has been handled).
     bool openDb(int kind);
     DbNode currentRootNode(int kind) override;
-    DbNode mainRootNode(std::int32_t rootId);
+    DbNode mainRootNode(std::int32_t rootId) override;
     bool loadCurrentVehicleRecord(Car& record) override;
     void handleDbError(const KezException* error) override;
     // No vehicle is current: its data bases close, the features forget it, the status bar too.
@@ -224,7 +223,7 @@ public:
     void setVehicleFromDde(bool fromDde) override { vehicleFromDde_ = fromDde; }
     bool vehicleFromDde() const { return vehicleFromDde_; }
     AppCommandHandler* commandHandler() const { return commandHandler_.get(); }
-    HINSTANCE resourceLibrary() const { return resourceLibrary_; }
+    HINSTANCE resourceLibrary() const override { return resourceLibrary_; }
     const ReleaseDateFields& releaseDate() const { return releaseDate_; }
     bool firstRunOfVersion() const { return firstRun_; }
     // The usage log of the features' entries (null when the program keeps none).
@@ -273,7 +272,7 @@ public:
     void setRunOptions(const RunOptions& options) { runOptions_ = options; }
 
     // The main window's device context that the window font measures on.
-    void releaseMainWindowDc();
+    void releaseMainWindowDc() override;
 
     // Ends the process (tests replace it to see the exit code).
     [[noreturn]] virtual void endProcess(int exitCode);

@@ -56,8 +56,8 @@ void closeDataBases(KezApp& app, Feature* except, bool tellFeatures)
             if (feature.get() != except)
                 feature->vehicleChanged();
     std::vector<GuiView*> views{app.currentView()};
-    for (bool sub : {false, true})
-        if (KezSplitter* splitter = app.splitter(sub))
+    for (PaneSplitter which : {PaneSplitter::Main, PaneSplitter::Sub})
+        if (KezSplitter* splitter = app.splitter(which))
             for (int pane = 0; pane < 2; ++pane)
                 views.push_back(splitter->pane(pane));
     if (KezSplitter* parked = app.parkedSplitter())

@@ -47,7 +47,10 @@ void recalcLayout(CWnd* main)
 
 }  // namespace
 
-KezSplitter* KezApp::splitter(bool sub) const { return sub ? subSplitter_.get() : mainSplitter_.get(); }
+KezSplitter* KezApp::splitter(PaneSplitter which) const
+{
+    return which == PaneSplitter::Sub ? subSplitter_.get() : mainSplitter_.get();
+}
 
 GuiView* KezApp::activeView()
 {

@@ -5,27 +5,32 @@
 
 #include "data/BlockType.h"
 #include "data/KezException.h"
+#include "platform/framework/ControlBars.h"
 #include "platform/framework/WinApp.h"
-#include "shell/app/KezApp.h"
 #include "shell/features/DbFeature.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/Page.h"
 #include "shell/frame/KezSplitter.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/MainWindowBars.h"
+#include "shell/services/OpenData.h"
+#include "shell/services/PaneViews.h"
 
 namespace kez {
 
 void showArticleTitle(const DbNode& article)
 {
-    KezApp* app = KezApp::instance();
-    if (!app)
+    PaneViews* panes = paneViews();
+    MainWindowBars* bars = mainWindowBars();
+    if (!panes || !bars)
         return;
     if (article.imageCount() < 1)
-        app->OnMaximizeFirstPane();
+        panes->OnMaximizeFirstPane();
     std::string name = article.name(true);
-    if (app->titleCaption().find(name) != std::string::npos)
-        app->setTitleLine(0, "");
+    if (bars->titleCaption().find(name) != std::string::npos)
+        bars->setTitleLine(0, "");
     else
-        app->setTitleLine(0, name.c_str());
+        bars->setTitleLine(0, name.c_str());
 }
 
 int articleHelpId(Feature* feature)
@@ -58,8 +63,9 @@ int articleHelpId(Feature* feature)
 
 void showArticleFigure(Feature* feature, const DbNode& article, std::int32_t offset, int piece)
 {
-    KezApp* app = KezApp::instance();
-    if (!app || !feature)
+    PaneViews* panes = paneViews();
+    OpenData* data = openData();
+    if (!panes || !data || !feature)
         return;
     CWaitCursor wait;
     try {
@@ -67,7 +73,7 @@ void showArticleFigure(Feature* feature, const DbNode& article, std::int32_t off
             auto* table = dynamic_cast<DbPage*>(feature->showPage(kTablePageType));
             if (!table)
                 return;
-            if (KezSplitter* splitter = app->splitter())
+            if (KezSplitter* splitter = panes->splitter())
                 splitter->RecalcLayout();
             table->setTableOffset(offset);
             table->setNode(article);
@@ -80,16 +86,16 @@ void showArticleFigure(Feature* feature, const DbNode& article, std::int32_t off
         image->setPiece(piece);
         image->setNode(article);
     } catch (const KezException& e) {
-        app->handleDbError(&e);
+        data->handleDbError(&e);
     }
 }
 
 int imageIdInOtherPane()
 {
-    KezApp* app = KezApp::instance();
-    if (!app || !app->splitter())
+    PaneViews* panes = paneViews();
+    if (!panes || !panes->splitter())
         return 0;
-    GuiView* second = app->paneView(1);
+    GuiView* second = panes->paneView(1);
     Page* page = second ? second->page() : nullptr;
     auto* image = dynamic_cast<DbPage*>(page);
     if (!image || page->type() != kImagePageType || image->node().empty())
@@ -99,8 +105,8 @@ int imageIdInOtherPane()
 
 void enableToolBarForPlacing(bool placing)
 {
-    if (KezApp* app = KezApp::instance())
-        if (CToolBar* bar = app->toolBar())
+    if (MainWindowBars* bars = mainWindowBars())
+        if (CToolBar* bar = bars->toolBar())
             bar->EnableWindow(placing ? FALSE : TRUE);
 }
 

@@ -3,11 +3,12 @@
 #include "platform/framework/Frame.h"
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Controls.h"
-#include "shell/app/KezApp.h"
 #include "shell/features/GuiControl.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/Page.h"
 #include "shell/frame/KezSplitter.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/PaneViews.h"
 
 namespace kez {
 
@@ -19,8 +20,8 @@ constexpr int kMaxPanes = 4;
 
 GuiView* currentAppView()
 {
-    KezApp* app = KezApp::instance();
-    return app ? app->activeView() : nullptr;
+    PaneViews* panes = paneViews();
+    return panes ? panes->activeView() : nullptr;
 }
 
 CFrameWnd* mainFrameWindow() { return dynamic_cast<CFrameWnd*>(AfxGetMainWnd()); }
@@ -96,10 +97,10 @@ GuiControl* ControlFocusList::at(int index) const
 void ControlFocusList::add(GuiControl* control)
 {
     if (controls_.empty()) {
-        KezApp* app = KezApp::instance();
-        KezSplitter* splitter = app ? app->splitter(true) : nullptr;
-        if (!splitter && app)
-            splitter = app->splitter(false);
+        PaneViews* panes = paneViews();
+        KezSplitter* splitter = panes ? panes->splitter(PaneSplitter::Sub) : nullptr;
+        if (!splitter && panes)
+            splitter = panes->splitter(PaneSplitter::Main);
         if (splitter)
             if (auto* pane = dynamic_cast<GuiView*>(splitter->GetPane(0, 0)))
                 view_ = pane;
@@ -308,8 +309,8 @@ void ControlFocusList::moveLink(int direction)
 
 bool ControlFocusList::moveToNextPane()
 {
-    KezApp* app = KezApp::instance();
-    KezSplitter* main = app ? app->splitter(false) : nullptr;
+    PaneViews* views = paneViews();
+    KezSplitter* main = views ? views->splitter(PaneSplitter::Main) : nullptr;
     if (!main)
         return false;
     std::vector<GuiView*> panes = candidatePanes(*main);

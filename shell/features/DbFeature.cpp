@@ -12,7 +12,6 @@
 #include "platform/os/MessageBox.h"
 #include "resources/kez/KezResources.h"
 #include "resources/kez/LinkWindowResources.h"
-#include "shell/app/KezApp.h"
 #include "platform/gui/SystemMetrics.h"
 #include "resources/kez/FeatureCommands.h"
 #include "resources/kez/FeatureResources.h"
@@ -23,6 +22,11 @@
 #include "shell/features/Page.h"
 #include "shell/features/PageFactory.h"
 #include "shell/features/NodeWalk.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/FeatureStack.h"
+#include "shell/services/MainWindowBars.h"
+#include "shell/services/OpenData.h"
+#include "shell/services/PaneViews.h"
 #include "settings/ProfileFunctions.h"
 
 namespace kez {
@@ -120,13 +124,14 @@ void DbFeature::visit(const DbNode& node)
 
 FeatureEntry DbFeature::activate()
 {
-    KezApp* app = KezApp::instance();
+    OpenData* data = openData();
+    MainWindowBars* bars = mainWindowBars();
     CWaitCursor wait;
     if (checkVehicle() == 1)
         return FeatureEntry::Failed;
     try {
         if (!current_.empty() && !current_.kezDb().checkDisc())
-            return app && app->reopenCurrentDb(true) ? FeatureEntry::Failed : FeatureEntry::Shown;
+            return data && data->reopenCurrentDb(true) ? FeatureEntry::Failed : FeatureEntry::Shown;
         visit(current_);
         for (;;) {
             std::int32_t before = current_.empty() ? -1 : current_.id();
@@ -151,9 +156,9 @@ FeatureEntry DbFeature::activate()
         reportDbError(nullptr);
         return FeatureEntry::Failed;
     }
-    if (app) {
-        app->setTitleLine(0, "");
-        app->setTitleBitmap("");
+    if (bars) {
+        bars->setTitleLine(0, "");
+        bars->setTitleBitmap("");
     }
     try {
         std::string caption;
@@ -170,8 +175,8 @@ FeatureEntry DbFeature::activate()
         } else {
             caption = state_->caption();
         }
-        if (app && !keepCaption)
-            app->setTitleCaption(caption.c_str());
+        if (bars && !keepCaption)
+            bars->setTitleCaption(caption.c_str());
         if (auto* dbPage = dynamic_cast<DbPage*>(page)) {
             if (page->type() == kPnlPageType) {
                 if (current_.hasChildren())
@@ -194,20 +199,21 @@ FeatureEntry DbFeature::activate()
 
 int DbFeature::checkVehicle()
 {
-    KezApp* app = KezApp::instance();
-    if (!app)
+    OpenData* data = openData();
+    FeatureStack* features = featureStack();
+    if (!data || !features)
         return 1;
-    std::int32_t car = app->ensureVehicle(true);
+    std::int32_t car = data->ensureVehicle(true);
     if (car == 0) {
-        app->goBackFeature(false);
+        features->goBackFeature(false);
         return 1;
     }
     if (car == loadedCar_)
         return 0;
     if (loadedCar_ == 0) {
         bool nodeFails = !current_.empty() && !current_.kezDb().checkDisc();
-        KezDb* db = app->currentDb();
-        if ((nodeFails || (db && !db->checkDisc())) && app->reopenCurrentDb(false))
+        KezDb* db = data->currentDb();
+        if ((nodeFails || (db && !db->checkDisc())) && data->reopenCurrentDb(false))
             return 1;
     } else {
         vehicleChanged();
@@ -216,15 +222,15 @@ int DbFeature::checkVehicle()
         loadedCar_ = car;
         return 0;
     }
-    app->goBackFeature(false);
+    features->goBackFeature(false);
     return 1;
 }
 
 int DbFeature::loadRoot()
 {
-    KezApp* app = KezApp::instance();
+    OpenData* data = openData();
     try {
-        current_ = app ? app->mainRootNode(rootId_) : DbNode{};
+        current_ = data ? data->mainRootNode(rootId_) : DbNode{};
     } catch (const KezException&) {
         current_.reset();
     }
@@ -232,7 +238,7 @@ int DbFeature::loadRoot()
         return 0;
     bool estimate = type() == kEstimateFeature;
     showInformation(estimate ? IDS_NO_ESTIMATE_DATA : IDS_NO_REPAIR_DATA, estimate ? IDH_NO_ESTIMATE_DATA : IDH_NO_REPAIR_DATA,
-                    ConnectionManager::discNameForCar(app ? app->currentCarId() : 0));
+                    ConnectionManager::discNameForCar(data ? data->currentCarId() : 0));
     return 1;
 }
 
@@ -251,8 +257,8 @@ int DbFeature::descend()
                 return 0;
             bool estimate = type() == kEstimateFeature;
             showInformation(estimate ? IDS_NO_ESTIMATE_INFORMATION : IDS_NO_INFORMATION, estimate ? IDH_NO_ESTIMATE_INFORMATION : IDH_NO_INFORMATION);
-            if (KezApp* app = KezApp::instance())
-                app->goBackFeature(false);
+            if (FeatureStack* features = featureStack())
+                features->goBackFeature(false);
             return 1;
         }
         if (nodeType == InformationTypeBlock) {
@@ -399,28 +405,28 @@ DbNode DbFeature::backNode()
 
 bool DbFeature::keepsPanes()
 {
-    KezApp* app = KezApp::instance();
-    if (!app || current_.empty() || current_.type() != ComponentBlock || !app->splitter())
+    PaneViews* panes = paneViews();
+    if (!panes || current_.empty() || current_.type() != ComponentBlock || !panes->splitter())
         return false;
-    GuiView* second = app->paneView(1, app->paneLayout());
+    GuiView* second = panes->paneView(1, panes->paneLayout());
     return second && second->page() && second->page()->type() == kCompPageType;
 }
 
 bool DbFeature::isComponentSplit()
 {
-    KezApp* app = KezApp::instance();
-    if (!app)
+    PaneViews* panes = paneViews();
+    if (!panes)
         return false;
-    if (!app->splitter())
-        app->paneView(1, PaneLayout::SideBySide, PaneRetile::Tile);
+    if (!panes->splitter())
+        panes->paneView(1, PaneLayout::SideBySide, PaneRetile::Tile);
     return keepsPanes();
 }
 
 void DbFeature::removeSplittersUnlessKept()
 {
     if (!keepsPanes())
-        if (KezApp* app = KezApp::instance())
-            app->removeSplitters();
+        if (PaneViews* panes = paneViews())
+            panes->removeSplitters();
 }
 
 Page* DbFeature::showNodePage(const DbNode& node)
@@ -495,17 +501,18 @@ void DbFeature::goTo(const DbNode& node)
 
 void DbFeature::showImage(const DbNode& node)
 {
-    KezApp* app = KezApp::instance();
-    if (!app || node.empty())
+    PaneViews* panes = paneViews();
+    MainWindowBars* bars = mainWindowBars();
+    if (!panes || !bars || node.empty())
         return;
-    if (app->maximizedPane() == 0 && node.id() == lastImageId_)
+    if (panes->maximizedPane() == 0 && node.id() == lastImageId_)
         return;
-    app->beginWaitWithStatus(IDS_IMAGE_WAIT);
+    bars->beginWaitWithStatus(IDS_IMAGE_WAIT);
     if (auto* page = dynamic_cast<DbPage*>(showPage(kImagePageType)))
         page->setNode(node);
     imageSource_ = state_->componentNode();
     lastImageId_ = node.id();
-    app->DoWaitCursor(-1);
+    AfxGetApp()->DoWaitCursor(-1);
 }
 
 void DbFeature::openLink(const DbNode& linked, bool rememberSource)
@@ -564,10 +571,10 @@ void DbFeature::addToLinkList(StateHistory& state)
 
 int DbFeature::restoreState(StateHistory* state, const DbNode& node)
 {
-    KezApp* app = KezApp::instance();
+    FeatureStack* features = featureStack();
     if (!state) {
-        if (app)
-            app->showFeature(kHomeFeature);
+        if (features)
+            features->showFeature(kHomeFeature);
         return 1;
     }
     bool switched = false;
@@ -655,9 +662,10 @@ void DbFeature::deactivate()
 void DbFeature::vehicleChanged()
 {
     deactivate();
-    KezApp* app = KezApp::instance();
-    if (app && app->currentFeature() == this)
-        app->setTitleCaption("");
+    FeatureStack* features = featureStack();
+    MainWindowBars* bars = mainWindowBars();
+    if (features && bars && features->currentFeature() == this)
+        bars->setTitleCaption("");
     menu_.clear();
     state_ = std::make_unique<StateHistory>();
     loadedCar_ = 0;
@@ -743,9 +751,9 @@ BOOL DbFeature::OnVehicleShown(UINT)
 
 BOOL DbFeature::OnShowPartnerPage(UINT)
 {
-    if (KezApp* app = KezApp::instance()) {
-        app->pushFeatureHistory(kPartnerFeature);
-        app->activateCurrentFeature();
+    if (FeatureStack* features = featureStack()) {
+        features->pushFeatureHistory(kPartnerFeature);
+        features->activateCurrentFeature();
     }
     return TRUE;
 }

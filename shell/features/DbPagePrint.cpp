@@ -21,12 +21,13 @@
 #include "html/print/PrinterManager.h"
 #include "platform/framework/WinApp.h"
 #include "resources/kez/PagePrintingResources.h"
-#include "shell/app/KezApp.h"
 #include "shell/features/Feature.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/Page.h"
 #include "shell/features/PrintAllDlg.h"
 #include "shell/frame/KezSplitter.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/PaneViews.h"
 
 namespace kez {
 
@@ -59,8 +60,8 @@ DbNode firstLeaf(DbNode node)
 // The page of the second pane (pane 1) while the panes are split; none otherwise.
 DbPage* secondPanePage()
 {
-    KezApp* app = KezApp::instance();
-    KezSplitter* main = app ? app->splitter() : nullptr;
+    PaneViews* panes = paneViews();
+    KezSplitter* main = panes ? panes->splitter() : nullptr;
     if (!main || !main->m_hWnd)
         return nullptr;
     GuiView* view = main->pane(1);
@@ -69,8 +70,8 @@ DbPage* secondPanePage()
 
 bool firstPaneMaximized()
 {
-    KezApp* app = KezApp::instance();
-    return app && app->maximizedPane() == 1;
+    PaneViews* panes = paneViews();
+    return panes && panes->maximizedPane() == 1;
 }
 
 bool isPageOfType(const DbPage* page, int type) { return page && page->type() == type; }

@@ -4,12 +4,13 @@
 
 #include "platform/framework/WinApp.h"
 #include "resources/kez/FeatureResources.h"
-#include "shell/app/KezApp.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/Page.h"
 #include "shell/features/PageFactory.h"
 #include "shell/features/PagePlacement.h"
 #include "shell/pages/FeatureTitle.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/MainWindowBars.h"
 
 namespace kez {
 
@@ -56,14 +57,14 @@ Page* Feature::showPage(int pageType) { return placePage(*this, pageType); }
 
 void Feature::resetTitleBar()
 {
-    KezApp* app = KezApp::instance();
-    if (!app)
+    MainWindowBars* bars = mainWindowBars();
+    if (!bars)
         return;
-    app->setTitleCaption("");
-    app->setTitleLine(0, "");
-    app->setTitleLine(1, "");
-    app->setTitleBitmap("");
-    app->setTitleCaption(fw::loadResourceString(IDS_HOME).c_str());
+    bars->setTitleCaption("");
+    bars->setTitleLine(0, "");
+    bars->setTitleLine(1, "");
+    bars->setTitleBitmap("");
+    bars->setTitleCaption(fw::loadResourceString(IDS_HOME).c_str());
 }
 
 BOOL Feature::OnFeatureLeaving(UINT)

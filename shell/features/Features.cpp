@@ -6,7 +6,6 @@
 #include "platform/framework/WinApp.h"
 #include "resources/kez/FeatureResources.h"
 #include "resources/kez/HelpTopics.h"
-#include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
 #include "shell/controls/Colors.h"
 #include "shell/debug/DebugDialogs.h"
@@ -18,6 +17,10 @@
 #include "shell/features/Page.h"
 #include "shell/pages/AllyPage.h"
 #include "shell/pages/HomePage.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/MainWindowBars.h"
+#include "shell/services/OpenData.h"
+#include "shell/services/PaneViews.h"
 #include "settings/ProfileFunctions.h"
 #include "shell/urlpage/HtmlURLPage.h"
 
@@ -46,16 +49,16 @@ HomeFeature::HomeFeature() : Feature(kHomeFeature, kHomeCommand), pageColor_(col
 
 FeatureEntry HomeFeature::activate()
 {
-    KezApp* app = KezApp::instance();
-    if (!app)
+    MainWindowBars* bars = mainWindowBars();
+    if (!bars)
         return FeatureEntry::Failed;
-    app->enableCommand(kBackCommand, FALSE);
-    app->enableCommand(kBackExitCommand, FALSE);
+    bars->enableCommand(kBackCommand, FALSE);
+    bars->enableCommand(kBackExitCommand, FALSE);
     resetTitleBar();
     pageColor_ = replaceWindowColor(colors().buttonFace);
     if (Page* page = showPage(kHomePageType))
         page->fill();
-    if (CWnd* main = app->mainWindow(); main && main->m_hWnd)
+    if (CWnd* main = bars->mainWindow(); main && main->m_hWnd)
         main->RedrawWindow();
     return FeatureEntry::Shown;
 }
@@ -114,8 +117,8 @@ bool EstFeature::keepsPanes()
     if (lastImageId_ != 0 && !imageSource_.empty() && !current_.empty()) {
         int level = current_.level(), sourceLevel = imageSource_.level();
         if (level < sourceLevel || (level == sourceLevel && !sameNode(current_, imageSource_))) {
-            if (KezApp* app = KezApp::instance())
-                app->closeSecondPane();
+            if (PaneViews* panes = paneViews())
+                panes->closeSecondPane();
             lastImageId_ = 0;
             imageSource_.reset();
         }
@@ -134,17 +137,17 @@ Page* MaintFeature::showNodePage(const DbNode& node)
 
 int MaintFeature::loadRoot()
 {
-    KezApp* app = KezApp::instance();
+    OpenData* data = openData();
     DbNode root;
     try {
-        if (app)
-            root = app->mainRootNode(2);
+        if (data)
+            root = data->mainRootNode(2);
     } catch (const KezException&) {
         root.reset();
     }
-    if (root.empty() && app) {
+    if (root.empty() && data) {
         try {
-            root = app->mainRootNode(0);
+            root = data->mainRootNode(0);
         } catch (const KezException&) {
             root.reset();
         }
@@ -170,9 +173,9 @@ int MaintFeature::loadRoot()
 
 int NoCarFeature::loadRoot()
 {
-    KezApp* app = KezApp::instance();
+    OpenData* data = openData();
     try {
-        current_ = app ? app->currentRootNode(dbKind_) : DbNode{};
+        current_ = data ? data->currentRootNode(dbKind_) : DbNode{};
         if (current_.empty())
             return 1;
         for (;;) {
@@ -238,8 +241,8 @@ void registerFeatureServices()
     });
     debugDumpDialog() = [](const DbNode& node) {
         std::string text;
-        if (KezApp* app = KezApp::instance())
-            app->dumpDbPath(text, node);
+        if (OpenData* data = openData())
+            data->dumpDbPath(text, node);
         DebugDlg dialog;
         dialog.showModal("Debug Image", text, "", "", "", 0);
     };

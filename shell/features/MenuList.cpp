@@ -1,12 +1,14 @@
 #include "shell/features/MenuList.h"
 
 #include "data/BlockType.h"
+#include "platform/framework/ControlBars.h"
 #include "platform/framework/WinApp.h"
 #include "resources/kez/FeatureResources.h"
-#include "shell/app/KezApp.h"
 #include "shell/controls/BmMenu.h"
 #include "shell/features/DbFeature.h"
 #include "shell/features/NodeWalk.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/MainWindowBars.h"
 
 namespace kez {
 
@@ -150,8 +152,8 @@ int MenuList::kindsPresent() const
 
 int MenuList::updateCommands(bool enable)
 {
-    KezApp* app = KezApp::instance();
-    if (!app || !app->toolBar() || !app->toolBar()->m_hWnd)
+    MainWindowBars* bars = mainWindowBars();
+    if (!bars || !bars->toolBar() || !bars->toolBar()->m_hWnd)
         return 0;
     int kinds = kindsPresent();
     if (kinds != kinds_) {
@@ -162,13 +164,13 @@ int MenuList::updateCommands(bool enable)
         if (!(commandState_ & 2)) {
             for (int kind = kUp; kind <= kBackExit; ++kind)
                 if (!(kinds_ & (1 << kind)))
-                    app->enableCommand(kKindCommands[kind], FALSE);
+                    bars->enableCommand(kKindCommands[kind], FALSE);
             commandState_ |= 2;
         }
     } else if (!(commandState_ & 1)) {
         for (int kind = kUp; kind <= kBackExit; ++kind)
             if (kinds_ & (1 << kind))
-                app->enableCommand(kKindCommands[kind], TRUE);
+                bars->enableCommand(kKindCommands[kind], TRUE);
         commandState_ |= 1;
     }
     return commandState_;

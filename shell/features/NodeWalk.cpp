@@ -1,7 +1,8 @@
 #include "shell/features/NodeWalk.h"
 
 #include "data/KezException.h"
-#include "shell/app/KezApp.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/OpenData.h"
 
 namespace kez {
 
@@ -22,8 +23,8 @@ bool sameNode(const DbNode& a, const DbNode& b)
 
 void reportDbError(const KezException* error)
 {
-    if (KezApp* app = KezApp::instance())
-        app->handleDbError(error);
+    if (OpenData* data = openData())
+        data->handleDbError(error);
     else if (error)
         error->report();
 }

@@ -1,11 +1,14 @@
 #include "shell/features/PagePlacement.h"
 
 #include "platform/framework/Frame.h"
-#include "shell/app/KezApp.h"
 #include "shell/features/Feature.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/Page.h"
 #include "shell/frame/KezSplitter.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/FeatureStack.h"
+#include "shell/services/MainWindowBars.h"
+#include "shell/services/PaneViews.h"
 
 namespace kez {
 
@@ -26,12 +29,12 @@ int pageReuseClass(int pageType)
 
 namespace {
 
-Page* pageOfPane(KezApp& app, int pane)
+Page* pageOfPane(PaneViews& panes, int pane)
 {
-    KezSplitter* main = app.splitter();
+    KezSplitter* main = panes.splitter();
     if (!main)
         return nullptr;
-    GuiView* view = app.paneView(pane, app.paneLayout());
+    GuiView* view = panes.paneView(pane, panes.paneLayout());
     return view ? view->page() : nullptr;
 }
 
@@ -39,10 +42,12 @@ Page* pageOfPane(KezApp& app, int pane)
 
 Page* placePage(Feature& feature, int type)
 {
-    KezApp* app = KezApp::instance();
-    if (!app)
+    PaneViews* panes = paneViews();
+    FeatureStack* features = featureStack();
+    MainWindowBars* bars = mainWindowBars();
+    if (!panes || !features || !bars)
         return nullptr;
-    Feature* current = app->currentFeature();
+    Feature* current = features->currentFeature();
     bool estimate = current && current->type() == kEstimateFeature;
     int reuse = pageReuseClass(type);
     bool single = reuse == 0 || (reuse == 3 && !estimate);
@@ -50,7 +55,7 @@ Page* placePage(Feature& feature, int type)
 
     bool rows = false;
     if (type == kImagePageType) {
-        Page* first = pageOfPane(*app, 0);
+        Page* first = pageOfPane(*panes, 0);
         rows = first && first->type() == kSpecificationPageType;
     } else if (type == kSpecificationPageType) {
         rows = true;
@@ -58,23 +63,23 @@ Page* placePage(Feature& feature, int type)
 
     if (!estimate) {
         if (type == kCompPageType || type == kMaintCompPageType) {
-            Page* shown = pageOfPane(*app, 0);
+            Page* shown = pageOfPane(*panes, 0);
             if (!shown)
-                shown = pageOfPane(*app, 1);
+                shown = pageOfPane(*panes, 1);
             if (shown && (shown->type() != type || shown->feature() != current))
-                app->removeSplitters();
+                panes->removeSplitters();
         }
         if (single)
-            app->removeSplitters();
-        else if (KezSplitter* main = app->splitter(); main && main->rows() != rows)
-            app->removeSplitters();
+            panes->removeSplitters();
+        else if (KezSplitter* main = panes->splitter(); main && main->rows() != rows)
+            panes->removeSplitters();
     }
 
     int pane = type == kTablePageType || type == kImagePageType ? 1 : 0;
     PaneLayout layout = three  ? PaneLayout::ThreePanes
                         : rows ? PaneLayout::Rows
                                : PaneLayout::SideBySide;
-    GuiView* view = single ? app->activeView() : app->paneView(pane, layout, PaneRetile::Tile);
+    GuiView* view = single ? panes->activeView() : panes->paneView(pane, layout, PaneRetile::Tile);
     if (!view)
         return nullptr;
 
@@ -88,20 +93,20 @@ Page* placePage(Feature& feature, int type)
         }
     }
     if (type == kEstCompPageType) {
-        KezSplitter* main = app->splitter();
-        PaneLayout shown = three ? PaneLayout::ThreePanes : app->paneLayout();
-        GuiView* second = main ? app->paneView(1, shown) : nullptr;
+        KezSplitter* main = panes->splitter();
+        PaneLayout shown = three ? PaneLayout::ThreePanes : panes->paneLayout();
+        GuiView* second = main ? panes->paneView(1, shown) : nullptr;
         if (main && (!second || !second->page()))
-            app->setSplitterMovable(false);
+            panes->setSplitterMovable(false);
     }
     if (kept)
         return kept;
-    if (app->splitter(true) && type != kEstCompPageType && type != kTablePageType &&
+    if (panes->splitter(PaneSplitter::Sub) && type != kEstCompPageType && type != kTablePageType &&
         type != kImagePageType) {
-        if (auto* frame = dynamic_cast<CFrameWnd*>(app->mainWindow()))
+        if (auto* frame = dynamic_cast<CFrameWnd*>(bars->mainWindow()))
             frame->SetActiveView(view);
-        if (!app->swapImagePane(false))
-            app->resizeFirstPane(0x7fff);
+        if (!panes->swapImagePane(false))
+            panes->resizeFirstPane(0x7fff);
     }
     return feature.createPage(view, type);
 }

@@ -1,35 +1,36 @@
 #include "shell/features/URLFeature.h"
 
 #include "platform/os/Text.h"
-#include "shell/app/KezApp.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/MainWindowBars.h"
 #include "shell/urlpage/HtmlURLPage.h"
 
 namespace kez {
 
 FeatureEntry URLFeature::activate()
 {
-    KezApp* app = KezApp::instance();
-    if (!app)
+    MainWindowBars* bars = mainWindowBars();
+    if (!bars)
         return FeatureEntry::Failed;
-    app->enableCommand(kUpCommand, TRUE);
-    app->enableCommand(kBackCommand, FALSE);
-    app->enableCommand(kBackExitCommand, FALSE);
-    app->enableCommand(kBrowserRefreshCommand, TRUE);
-    app->enableCommand(kBrowserStopCommand, TRUE);
+    bars->enableCommand(kUpCommand, TRUE);
+    bars->enableCommand(kBackCommand, FALSE);
+    bars->enableCommand(kBackExitCommand, FALSE);
+    bars->enableCommand(kBrowserRefreshCommand, TRUE);
+    bars->enableCommand(kBrowserStopCommand, TRUE);
     resetTitleBar();
     page_ = createMainPage();
     if (page_)
         page_->showSource(this);
-    if (CWnd* main = app->mainWindow(); main && main->m_hWnd)
+    if (CWnd* main = bars->mainWindow(); main && main->m_hWnd)
         main->RedrawWindow();
     return FeatureEntry::Shown;
 }
 
 void URLFeature::deactivate()
 {
-    if (KezApp* app = KezApp::instance()) {
-        app->enableCommand(kBrowserRefreshCommand, FALSE);
-        app->enableCommand(kBrowserStopCommand, FALSE);
+    if (MainWindowBars* bars = mainWindowBars()) {
+        bars->enableCommand(kBrowserRefreshCommand, FALSE);
+        bars->enableCommand(kBrowserStopCommand, FALSE);
     }
     page_ = nullptr;
 }

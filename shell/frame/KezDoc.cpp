@@ -1,7 +1,8 @@
 #include "shell/frame/KezDoc.h"
 
-#include "shell/app/KezApp.h"
 #include "shell/features/GuiView.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/PaneViews.h"
 
 namespace kez {
 
@@ -16,8 +17,8 @@ BOOL KezDoc::OnNewDocument()
     if (!view)
         return FALSE;
     view->ModifyStyle(WS_BORDER, 0);
-    if (KezApp* app = KezApp::instance())
-        app->setCurrentView(view);
+    if (PaneViews* panes = paneViews())
+        panes->setCurrentView(view);
     return TRUE;
 }
 

@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "platform/framework/WinApp.h"
-#include "shell/app/KezApp.h"
 #include "shell/app/ShellCommands.h"
 #include "shell/features/GuiView.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/MainWindowBars.h"
+#include "shell/services/PaneViews.h"
 
 namespace kez {
 
@@ -171,14 +173,15 @@ void KezSplitter::StopTracking(BOOL accept)
     CSplitterWnd::StopTracking(accept);
     if (!accept || !movable_)
         return;
-    KezApp* app = KezApp::instance();
-    if (!app)
+    PaneViews* panes = paneViews();
+    MainWindowBars* bars = mainWindowBars();
+    if (!panes || !bars)
         return;
     int state = firstPaneSize() == 0 ? 2 : secondPaneSize() == 0 ? 1 : 0;
-    if (state != app->maximizedPane())
-        if (CWnd* main = app->mainWindow())
+    if (state != panes->maximizedPane())
+        if (CWnd* main = bars->mainWindow())
             main->SendMessage(WM_COMMAND, kTilePanesCommand + static_cast<UINT>(state));
-    app->setTitleSplit(firstPaneSize());
+    bars->setTitleSplit(firstPaneSize());
 }
 
 BOOL SubSplitter::create(KezSplitter& main)

@@ -11,6 +11,7 @@
 #include "platform/gui/Modal.h"
 #include "platform/gui/SystemMetrics.h"
 #include "platform/gui/controls/ToolBar.h"
+#include "platform/os/Paths.h"
 #include "platform/os/Registry.h"
 #include "platform/os/Text.h"
 #include "resources/kez/FeatureCommands.h"
@@ -18,12 +19,18 @@
 #include "resources/kez/KezResources.h"
 #include "resources/kez/PagePrintingResources.h"
 #include "shell/app/AppCommandHandler.h"
-#include "shell/app/KezApp.h"
+#include "shell/app/ShellCommands.h"
 #include "shell/app/ShellServices.h"
 #include "shell/controls/Colors.h"
 #include "shell/controls/WindowFont.h"
 #include "shell/features/Feature.h"
 #include "shell/frame/NamedBitmaps.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/FeatureStack.h"
+#include "shell/services/MainWindowBars.h"
+#include "shell/services/OpenData.h"
+#include "shell/services/PaneViews.h"
+#include "shell/services/ProgramSession.h"
 #include "settings/ProfileFunctions.h"
 
 namespace kez {
@@ -254,9 +261,9 @@ void CMainFrame::GetMessageString(UINT id, CString& message) const
     CFrameWnd::GetMessageString(id, message);
     if (id != AFX_IDS_IDLEMESSAGE)
         return;
-    if (KezApp* app = KezApp::instance()) {
+    if (MainWindowBars* bars = mainWindowBars()) {
         std::string text(message);
-        app->currentDbTitle(text);
+        bars->currentDbTitle(text);
         message = text.c_str();
     }
 }
@@ -267,8 +274,8 @@ void CMainFrame::setTitleFont(int entry, int value, bool recalc)
 {
     if (entry == 0)
         return;
-    KezApp* app = KezApp::instance();
-    WindowFont* table = app ? app->windowFont() : nullptr;
+    ProgramSession* session = programSession();
+    WindowFont* table = session ? session->windowFont() : nullptr;
     if (!table)
         return;
     if (font_)
@@ -352,8 +359,8 @@ void CMainFrame::OnSize(UINT type, int cx, int cy)
         return;
     SendMessage(WM_COMMAND, kFrameResizedCommand);
     titleBar_.layoutTitle();
-    if (KezApp* app = KezApp::instance())
-        app->onFrameSize();
+    if (PaneViews* panes = paneViews())
+        panes->onFrameSize();
 }
 
 void CMainFrame::OnGetMinMaxInfo(MINMAXINFO* info)
@@ -366,8 +373,8 @@ void CMainFrame::OnGetMinMaxInfo(MINMAXINFO* info)
 void CMainFrame::OnActivateApp(BOOL active, DWORD threadId)
 {
     CFrameWnd::OnActivateApp(active, threadId);
-    if (KezApp* app = KezApp::instance())
-        app->setActive(active != FALSE);
+    if (ProgramSession* session = programSession())
+        session->setActive(active != FALSE);
 }
 
 void CMainFrame::startFlashing()
@@ -419,10 +426,10 @@ void CMainFrame::OnTimer(UINT_PTR id)
 void CMainFrame::OnPaletteChanged(CWnd* focusWnd)
 {
     CFrameWnd::OnPaletteChanged(focusWnd);
-    KezApp* app = KezApp::instance();
-    if (app && app->homePicture() && app->homePicture()->m_hWnd)
-        app->homePicture()->SendMessage(WM_PALETTECHANGED,
-                                        reinterpret_cast<WPARAM>(focusWnd ? focusWnd->m_hWnd : nullptr));
+    ProgramSession* session = programSession();
+    if (CWnd* picture = session ? session->homePicture() : nullptr; picture && picture->m_hWnd)
+        picture->SendMessage(WM_PALETTECHANGED,
+                             reinterpret_cast<WPARAM>(focusWnd ? focusWnd->m_hWnd : nullptr));
 }
 
 void CMainFrame::OnSysColorChange()
@@ -431,20 +438,21 @@ void CMainFrame::OnSysColorChange()
     COLORREF window = colors().window, face = colors().buttonFace;
     loadSystemColors();
     if (colors().window != window || colors().buttonFace != face)
-        if (KezApp* app = KezApp::instance())
-            reloadNamedBitmaps(app->resourceLibrary());
+        if (ProgramSession* session = programSession())
+            reloadNamedBitmaps(session->resourceLibrary());
 }
 
 // --- Data locations -------------------------------------------------------------------------
 
 void CMainFrame::devicesChanged(bool tell)
 {
-    KezApp* app = KezApp::instance();
-    if (!app || (!app->currentDb() && app->currentCarId() == 0))
+    OpenData* data = openData();
+    FeatureStack* features = featureStack();
+    if (!data || !features || (!data->currentDb() && data->currentCarId() == 0))
         return;
     if (tell)
         AfxMessageBox(IDS_DATA_LOCATIONS_CHANGED, MB_HELP, static_cast<UINT>(-1));
-    app->goBackFeature(true);
+    features->goBackFeature(true);
     connectionManager().clearDevices();
     reloadDevices();
 }
@@ -465,9 +473,8 @@ LRESULT CMainFrame::OnReset(WPARAM, LPARAM)
 
 void CMainFrame::OnClose()
 {
-    KezApp* app = KezApp::instance();
-    if (app) {
-        Feature* feature = app->currentFeature();
+    if (FeatureStack* features = featureStack()) {
+        Feature* feature = features->currentFeature();
         if (feature && feature->type() == kWorksheetFeature && !feature->canLeave())
             return;
         if (!currentEstimate().confirmSave())
@@ -475,17 +482,18 @@ void CMainFrame::OnClose()
         auto& services = shellServices();
         if (services.printInformationAccessCharge && services.printInformationAccessCharge() == 0)
             return;
+        ProgramSession* session = programSession();
+        PrinterManager* printer = session ? session->printer() : nullptr;
         try {
-            if (app->printer() && services.confirmPrintClose &&
-                !services.confirmPrintClose(*app->printer()))
+            if (printer && services.confirmPrintClose && !services.confirmPrintClose(*printer))
                 return;
         } catch (...) {
             // A failure of the printer does not keep the program open.
         }
     }
     CFrameWnd::OnClose();
-    if (app)
-        app->deleteFeatures();
+    if (FeatureStack* features = featureStack())
+        features->deleteFeatures();
 }
 
 void CMainFrame::OnDestroy()
@@ -502,8 +510,8 @@ void CMainFrame::OnDestroy()
                              {"Window", "width", std::to_string(r.right - r.left)},
                              {"Window", "height", std::to_string(r.bottom - r.top)}});
     }
-    if (KezApp* app = KezApp::instance())
-        app->releaseMainWindowDc();
+    if (ProgramSession* session = programSession())
+        session->releaseMainWindowDc();
     if (toolBar_.m_hWnd)
         toolBar_.DestroyWindow();
     if (statusBar_.m_hWnd)

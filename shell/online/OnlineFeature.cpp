@@ -9,10 +9,12 @@
 #include "resources/kez/FeatureCommands.h"
 #include "resources/kez/UrlPageResources.h"
 #include "shell/app/AppCommandSeams.h"
-#include "shell/app/KezApp.h"
 #include "shell/features/PageFactory.h"
 #include "shell/online/OnlineSettings.h"
 #include "shell/online/OnlineSetupDlg.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/MainWindowBars.h"
+#include "shell/services/OpenData.h"
 
 namespace kez {
 
@@ -66,11 +68,11 @@ std::string OnlineFeature::homeUrl()
     OnlineSettings settings;
     settings.load();
     std::string address = settings.baseUrl();
-    KezApp* app = KezApp::instance();
-    const std::int32_t car = app ? app->ensureVehicle(false) : 0;
+    OpenData* data = openData();
+    const std::int32_t car = data ? data->ensureVehicle(false) : 0;
     if (car == 0)
         return address;
-    const std::int32_t online = app->onlineCarId();
+    const std::int32_t online = data->onlineCarId();
     std::string ids = online != 0 ? "~C" + std::to_string(online) + "~M" + std::to_string(car)
                                   : "~C" + std::to_string(car);
     return address + "/brimolt/" + settings.startWord() + ids + "~OD~N";
@@ -84,11 +86,11 @@ bool OnlineFeature::isCurrentVehicleUrl(const std::string& url) const
     if (!cId)
         return false;
     const std::int32_t mId = idAfter(url, 'M').value_or(0);
-    KezApp* app = KezApp::instance();
-    std::int32_t car = app ? app->currentCarId() : 0;
+    OpenData* data = openData();
+    std::int32_t car = data ? data->currentCarId() : 0;
     if (car == 0)
         car = kNoVehicleCarId;
-    const bool online = app && app->onlineCarId() != 0;
+    const bool online = data && data->onlineCarId() != 0;
     return (online ? mId : *cId) == car;
 }
 
@@ -109,8 +111,8 @@ void OnlineFeature::setCookies()
 void OnlineFeature::OnSettingsChanged()
 {
     setCookies();
-    if (KezApp* app = KezApp::instance())
-        if (CWnd* main = app->mainWindow(); main && main->m_hWnd)
+    if (MainWindowBars* bars = mainWindowBars())
+        if (CWnd* main = bars->mainWindow(); main && main->m_hWnd)
             main->SendMessage(WM_COMMAND, kBrowserRefreshCommand);
 }
 

@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "platform/framework/WinApp.h"
-#include "shell/app/KezApp.h"
 #include "settings/ProfileFunctions.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/ProgramSession.h"
 
 namespace kez {
 
@@ -13,8 +14,8 @@ namespace {
 // The main edition offers the fleet provider as well.
 bool mainEdition()
 {
-    KezApp* app = KezApp::instance();
-    return !app || app->edition() == 0;
+    ProgramSession* session = programSession();
+    return !session || session->edition() == 0;
 }
 
 }  // namespace
@@ -91,8 +92,8 @@ void IspDlg::OnOK()
 
 void IspDlg::OnHelp()
 {
-    if (KezApp* app = KezApp::instance())
-        app->HtmlHelp(IDH_ISP_DIALOG);
+    if (ProgramSession* session = programSession())
+        session->HtmlHelp(IDH_ISP_DIALOG);
 }
 
 }  // namespace kez

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "data/DataHost.h"
+
 namespace kez {
 
 class Feature;
@@ -25,6 +27,13 @@ public:
     virtual bool showFeature(int type) = 0;
     // The main or side feature of the type (null when the program has none).
     virtual Feature* featureOfType(int type) const = 0;
+    // Back to the previous feature; with `forgetVehicle` the vehicle and its data bases go too.
+    // The result of entering it, or WorksheetStays while the worksheet is current.
+    virtual FeatureEntry goBackFeature(bool forgetVehicle) = 0;
+    // Enters the current feature again (after its history changed).
+    virtual void activateCurrentFeature() = 0;
+    // The features go; the main window is closing.
+    virtual void deleteFeatures() = 0;
 };
 
 }  // namespace kez

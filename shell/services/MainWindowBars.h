@@ -32,6 +32,11 @@ public:
     virtual void setTitleBitmap(const char* name) = 0;
     virtual void setTitleSplit(int x) = 0;
     virtual std::string titleCaption() const = 0;
+    // A wait cursor whose status message stays until the wait ends.
+    virtual void beginWaitWithStatus(UINT stringId) = 0;
+    // The text the status bar shows when idle: the online title, the current data base's title,
+    // or the text as it was.
+    virtual void currentDbTitle(std::string& text) = 0;
 };
 
 }  // namespace kez

@@ -49,6 +49,12 @@ public:
     virtual void findCarFile(const std::string& path) = 0;
     // The open data bases (null before the first was opened).
     virtual KezDbArray* dbArray() const = 0;
+    // Closes the data bases and opens the current feature's again; with `showPage` the feature
+    // is shown again. True when opening failed.
+    virtual bool reopenCurrentDb(bool showPage) = 0;
+    // A root of the current vehicle's data base, opened first when it is not (empty when it
+    // cannot be opened).
+    virtual DbNode mainRootNode(std::int32_t rootId) = 0;
 };
 
 }  // namespace kez

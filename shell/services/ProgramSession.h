@@ -42,6 +42,13 @@ public:
     virtual int allyPageShown() const = 0;
     // The user's font setting: the face name and the point offset.
     virtual void fontSettings(std::string& name, int& pointOffset) const = 0;
+    // The resource library the named bitmaps and strings are loaded from.
+    virtual HINSTANCE resourceLibrary() const = 0;
+    // Lets go of the main window's device context that the window font measures on.
+    virtual void releaseMainWindowDc() = 0;
+    // The application's help on a topic: its help file, or with "Options"/"Debug Help" the help
+    // debug dialog that shows the request.
+    virtual void HtmlHelp(DWORD_PTR data, UINT command = 0x000F) = 0;
 };
 
 // The installation folder from the registry ("./" when it cannot be read).

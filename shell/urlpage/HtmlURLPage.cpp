@@ -1,10 +1,11 @@
 #include "shell/urlpage/HtmlURLPage.h"
 
 #include "resources/kez/HelpTopics.h"
-#include "shell/app/KezApp.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/PageFactory.h"
 #include "shell/features/URLFeature.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/MainWindowBars.h"
 
 namespace kez {
 
@@ -22,8 +23,8 @@ END_MESSAGE_MAP()
 void HtmlURLPage::showSource(IURLSource* source)
 {
     source_ = source;
-    if (KezApp* app = KezApp::instance())
-        app->setTitleLine(0, "");
+    if (MainWindowBars* bars = mainWindowBars())
+        bars->setTitleLine(0, "");
     GuiView* v = view();
     if (!v)
         return;
@@ -49,8 +50,8 @@ void HtmlURLPage::reset()
         v->endUpdate();
     }
     window_ = nullptr;
-    if (KezApp* app = KezApp::instance())
-        app->setTitleLine(0, "");
+    if (MainWindowBars* bars = mainWindowBars())
+        bars->setTitleLine(0, "");
 }
 
 void HtmlURLPage::print(PrinterManager*, const std::string&)

@@ -21,11 +21,12 @@
 #include "resources/kez/KezResources.h"
 #include "resources/kez/PartsLaborResources.h"
 #include "resources/kez/UrlPageResources.h"
-#include "shell/app/KezApp.h"
 #include "shell/app/ShellCommands.h"
 #include "shell/features/URLFeature.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/online/OnlineSettings.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/OpenData.h"
 
 namespace kez {
 
@@ -580,9 +581,9 @@ void HtmlURLWnd::takeVehicleIds(const std::string& url)
     if (!isUnderBase(currentOnlineBaseUrl(), url))
         return;
     auto ids = parseVehicleIds(url);
-    KezApp* app = KezApp::instance();
-    if (ids && app && ids->second != app->onlineCarId())
-        app->setOnlineCarId(ids->second);
+    OpenData* data = openData();
+    if (ids && data && ids->second != data->onlineCarId())
+        data->setOnlineCarId(ids->second);
 }
 
 bool HtmlURLWnd::isValidQuantity(const std::string& text)

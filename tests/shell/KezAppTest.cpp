@@ -291,6 +291,9 @@ public:
     void pushFeatureHistory(int) override {}
     bool showFeature(int) override { return false; }
     Feature* featureOfType(int) const override { return nullptr; }
+    FeatureEntry goBackFeature(bool) override { return FeatureEntry::Failed; }
+    void activateCurrentFeature() override {}
+    void deleteFeatures() override {}
 
 private:
     std::vector<std::unique_ptr<Feature>> none_;
@@ -449,15 +452,16 @@ TEST_F(KezAppTest, LayoutCommandsMakeAndArrangeThePanes)
 
     // Three panes: the sub-splitter holds panes 0 and 2 side by side above pane 1.
     GuiView* third = app_->paneView(3, PaneLayout::ThreePanes);
-    ASSERT_NE(app_->splitter(true), nullptr);
-    EXPECT_EQ(third, app_->splitter(true)->pane(1));
-    EXPECT_EQ(app_->paneView(0, PaneLayout::ThreePanes), app_->splitter(true)->pane(0));
+    ASSERT_NE(app_->splitter(PaneSplitter::Sub), nullptr);
+    EXPECT_EQ(third, app_->splitter(PaneSplitter::Sub)->pane(1));
+    EXPECT_EQ(app_->paneView(0, PaneLayout::ThreePanes),
+              app_->splitter(PaneSplitter::Sub)->pane(0));
     EXPECT_TRUE(app_->splitter()->rows());
 
     // Back to the single view: the layout commands go grey again.
     app_->removeSplitters();
     EXPECT_EQ(app_->splitter(), nullptr);
-    EXPECT_EQ(app_->splitter(true), nullptr);
+    EXPECT_EQ(app_->splitter(PaneSplitter::Sub), nullptr);
     EXPECT_TRUE(single->IsWindowVisible());
     EXPECT_EQ(frame().GetActiveView(), single);
     EXPECT_FALSE(frame().isCommandEnabled(kTilePanesCommand));
@@ -468,7 +472,7 @@ TEST_F(KezAppTest, TheImagePaneMovesBetweenTheThreeAndTwoPaneLayouts)
     ASSERT_TRUE(start());
     app_->paneView(0, PaneLayout::ThreePanes);
     KezSplitter* threePanes = app_->splitter();
-    KezSplitter* sub = app_->splitter(true);
+    KezSplitter* sub = app_->splitter(PaneSplitter::Sub);
     ASSERT_NE(sub, nullptr);
     auto* image = new TestPage(threePanes->pane(1), app_->currentFeature(), "image",
                                kImagePageType);
@@ -478,7 +482,7 @@ TEST_F(KezAppTest, TheImagePaneMovesBetweenTheThreeAndTwoPaneLayouts)
     EXPECT_TRUE(app_->swapImagePane(false));
     EXPECT_EQ(app_->parkedSplitter(), threePanes);
     EXPECT_EQ(app_->splitter(), sub);
-    EXPECT_EQ(app_->splitter(true), nullptr);
+    EXPECT_EQ(app_->splitter(PaneSplitter::Sub), nullptr);
     EXPECT_EQ(image->view(), sub->pane(1));
     EXPECT_TRUE(sub->movable());
     EXPECT_EQ(g_calls.back(), "image refresh");
@@ -488,7 +492,7 @@ TEST_F(KezAppTest, TheImagePaneMovesBetweenTheThreeAndTwoPaneLayouts)
     app_->paneView(0, PaneLayout::ThreePanes);
     EXPECT_EQ(app_->parkedSplitter(), nullptr);
     EXPECT_EQ(app_->splitter(), threePanes);
-    EXPECT_EQ(app_->splitter(true), sub);
+    EXPECT_EQ(app_->splitter(PaneSplitter::Sub), sub);
     EXPECT_EQ(image->view(), threePanes->pane(1));
     EXPECT_EQ(g_calls, std::vector<std::string>{"image refresh"});
 
