@@ -42,16 +42,8 @@ using platform::com::checkResult;
 
 namespace {
 
-constexpr int kFirstRowId = 6000;
-constexpr int kLastRowId = 7999;
-constexpr int kEditOffset = 2000;
-constexpr int kSpinOffset = 4000;
-constexpr int kSpinWidth = 10;
-constexpr int kSpinHeight = 12;
-constexpr int kSpinHighest = 100;
 constexpr int kTitleSplit = 200;
 constexpr size_t kReservedText = 20000;
-constexpr DWORD kSpinStyle = UDS_WRAP | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_NOTHOUSANDS;
 // The supplier box in the title bar's client area: from x 250 to 15 pixels short of the right
 // edge, at y 15 with its drop-down list reaching y 150, under a label 15 pixels high.
 constexpr int kSupplierLeft = 250;
@@ -133,13 +125,15 @@ AftermarketPartsImageControl::AftermarketPartsImageControl(AftermarketPartsPageC
         ReleaseDC(parent.m_hWnd, dc);
     }
     quantityEdit_ = std::make_unique<AEdit>(RECT{0, 0, editWidth_, fontHeight_ + 6},
-                                            controlId + kEditOffset, this, ES_AUTOHSCROLL);
+                                            controlId + PnlRowIds::kEditOffset, this,
+                                            ES_AUTOHSCROLL);
     quantityEdit_->create(&parent, POINT{0, 0});
     quantityEdit_->SetWindowText(quantity.c_str());
-    quantitySpin_ = std::make_unique<ASpinControl>(RECT{0, 0, kSpinWidth, kSpinHeight},
-                                                   controlId + kSpinOffset, this, kSpinStyle);
+    quantitySpin_ = std::make_unique<ASpinControl>(
+        RECT{0, 0, PnlSpinBox::kWidth, PnlSpinBox::kHeight}, controlId + PnlRowIds::kSpinOffset,
+        this, PnlSpinBox::kStyle);
     quantitySpin_->create(&parent, POINT{0, 0});
-    quantitySpin_->SendMessage(UDM_SETRANGE, 0, MAKELPARAM(kSpinHighest, 0));
+    quantitySpin_->SendMessage(UDM_SETRANGE, 0, MAKELPARAM(PnlSpinBox::kHighest, 0));
     quantitySpin_->SendMessage(UDM_SETPOS, 0, MAKELPARAM(wholeQuantity(quantity), 0));
 }
 
@@ -166,7 +160,7 @@ void AftermarketPartsImageControl::placeControls(int x, int y)
                                 SWP_NOZORDER | SWP_NOACTIVATE);
     quantityEdit_->setRect(RECT{editLeft, y, editLeft + editWidth_, y + editHeight});
     quantityEdit_->ShowWindow(inEstimate_ ? SW_SHOW : SW_HIDE);
-    quantitySpin_->SetWindowPos(nullptr, editLeft + editWidth_, y, kSpinWidth, editHeight,
+    quantitySpin_->SetWindowPos(nullptr, editLeft + editWidth_, y, PnlSpinBox::kWidth, editHeight,
                                 SWP_NOZORDER | SWP_NOACTIVATE);
     quantitySpin_->ShowWindow(inEstimate_ ? SW_SHOW : SW_HIDE);
 }
@@ -495,7 +489,7 @@ void AftermarketPartsPageControl::relayout()
         return link;
     });
     layout_.reset();
-    nextControlId_ = kFirstRowId;
+    nextControlId_ = PnlRowIds::kFirstRowId;
     try {
         made->parse(text_);
     } catch (const CommandStringException& e) {
@@ -696,9 +690,9 @@ void AftermarketPartsPageControl::quantityLeft(int editId)
     HWND focus = ::GetFocus();
     if (!focus || ::GetParent(focus) != m_hWnd)
         return;
-    int rowId = editId - kEditOffset;
+    int rowId = editId - PnlRowIds::kEditOffset;
     int focusId = ::GetDlgCtrlID(focus);
-    if (focusId == rowId || focusId == rowId + kSpinOffset)
+    if (focusId == rowId || focusId == rowId + PnlRowIds::kSpinOffset)
         return;
     applyQuantity(editId, true, true);
 }
@@ -737,12 +731,13 @@ BOOL AftermarketPartsPageControl::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     int id = LOWORD(wParam);
     int code = HIWORD(wParam);
-    if (id >= kFirstRowId && id <= kLastRowId) {
+    if (id >= PnlRowIds::kFirstRowId && id <= PnlRowIds::kLastRowId) {
         if (code == BN_CLICKED)
             addClicked(id);
         return TRUE;
     }
-    if (id >= kFirstRowId + kEditOffset && id <= kLastRowId + kEditOffset) {
+    if (id >= PnlRowIds::kFirstRowId + PnlRowIds::kEditOffset &&
+        id <= PnlRowIds::kLastRowId + PnlRowIds::kEditOffset) {
         if (code == EN_CHANGE)
             applyQuantity(id, false, false);
         else if (code == EN_KILLFOCUS)

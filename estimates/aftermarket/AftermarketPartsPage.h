@@ -17,6 +17,8 @@
 #include "shell/features/GuiControl.h"
 #include "shell/features/Page.h"
 #include "shell/owncontrols/JumpStore.h"
+#include "shell/features/Feature.h"
+#include "resources/kez/HelpTopics.h"
 
 namespace kez {
 
@@ -72,7 +74,7 @@ private:
 
 class AftermarketPartsPageControl : public GuiControl {
 public:
-    static constexpr UINT kBackCommand = 363;
+    static constexpr UINT kBackCommand = kUpCommand;
 
     AftermarketPartsPageControl(AftermarketPartsFeature& feature, ICatalogElement* element);
     ~AftermarketPartsPageControl() override;
@@ -149,7 +151,7 @@ private:
 
 class AftermarketPartsPage : public Page {
 public:
-    static constexpr int kHelpId = 2020;
+    static constexpr int kHelpId = IDH_AFTERMARKET_PAGE;
 
     AftermarketPartsPage(GuiView* view, AftermarketPartsFeature* feature);
     ~AftermarketPartsPage() override;

@@ -15,6 +15,9 @@
 #include "pages/CommandString.h"
 #include "shell/features/GuiControl.h"
 #include "resources/kez/MainMenuCommands.h"
+#include "resources/kez/AnnotationResources.h"
+#include "resources/kez/PartsLaborResources.h"
+#include "shell/features/Feature.h"
 
 namespace kez {
 
@@ -35,11 +38,11 @@ struct PnlDevice {
 
 class PnlWnd : public GuiControl {
 public:
-    static constexpr UINT kSettingsChangedCommand = 5997;
+    static constexpr UINT kSettingsChangedCommand = ID_PANEL_OPTIONS_APPLIED;
     static constexpr UINT kDisplayOptionsCommand = ID_PANEL_DISPLAY_OPTIONS;
-    static constexpr UINT kStartAnnotatingCommand = 233;
-    static constexpr UINT kEndAnnotatingCommand = 234;
-    static constexpr UINT kBackCommand = 363;
+    static constexpr UINT kStartAnnotatingCommand = ID_START_PLACING_ANNOTATION;
+    static constexpr UINT kEndAnnotatingCommand = ID_END_PLACING_ANNOTATION;
+    static constexpr UINT kBackCommand = kUpCommand;
     static constexpr int kReservedText = 10240;
 
     // The trees are the page's: parts group, third group (kept, not listed), labor group or the

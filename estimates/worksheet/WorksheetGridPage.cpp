@@ -18,6 +18,7 @@
 #include "resources/kez/WorksheetResources.h"
 #include "shell/app/KezApp.h"
 #include "settings/ProfileFunctions.h"
+#include "shell/app/ShellCommands.h"
 
 namespace kez {
 
@@ -32,7 +33,6 @@ using platform::grid::HGN_SETFOCUS;
 using platform::grid::kNoRecord;
 using platform::grid::packCell;
 
-constexpr UINT kFontChangedCommand = 305;
 constexpr const char* kShowCustomerFieldsKey = "ShowCustomerFields";
 constexpr int kNarrowScreen = 640;
 constexpr int kButtonWidth = 170;
@@ -105,7 +105,7 @@ BEGIN_MESSAGE_MAP(WorksheetGridPage, TabPage)
     ON_CONTROL(HGN_CELLENTERED, IDC_ESTIMATE_GRID, OnCellEntered)
     ON_CONTROL(HGN_SETFOCUS, IDC_ESTIMATE_GRID, OnGridNotice)
     ON_CONTROL(HGN_KILLFOCUS, IDC_ESTIMATE_GRID, OnGridNotice)
-    ON_COMMAND(kFontChangedCommand, recreateGrid)
+    ON_COMMAND(kFontsChangedCommand, recreateGrid)
     ON_COMMAND(EstimateChangedCommand, OnEstimateChanged)
 END_MESSAGE_MAP()
 

@@ -24,13 +24,12 @@
 #include "shell/owncontrols/AButton.h"
 #include "shell/owncontrols/ITButton.h"
 #include "shell/owncontrols/ImgInfo.h"
+#include "resources/kez/AnnotationResources.h"
 
 namespace kez {
 
 namespace {
 
-constexpr UINT kStartPlacingCommand = 233;
-constexpr UINT kEndPlacingCommand = 234;
 constexpr char kCsi = '\x9b';
 // Figure buttons: push buttons that stay pushed while their figure is shown, made hidden and
 // shown when placed.
@@ -751,11 +750,11 @@ BOOL ArticleWnd::OnCommand(WPARAM wParam, LPARAM lParam)
         pressFigure(static_cast<int>(id));
         return TRUE;
     }
-    if (id == kStartPlacingCommand) {
+    if (id == ID_START_PLACING_ANNOTATION) {
         startPlacing();
         return TRUE;
     }
-    if (id == kEndPlacingCommand) {
+    if (id == ID_END_PLACING_ANNOTATION) {
         endPlacing();
         return TRUE;
     }

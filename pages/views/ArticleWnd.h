@@ -15,6 +15,7 @@
 #include "data/DbNode.h"
 #include "pages/CommandString.h"
 #include "shell/features/GuiControl.h"
+#include "resources/kez/PageViewResources.h"
 
 namespace kez {
 
@@ -29,8 +30,8 @@ class ArticleMetalink : public CommandStringMetalink {};
 
 class ArticleWnd : public GuiControl {
 public:
-    static constexpr int kFirstFigureId = 430;
-    static constexpr int kLastFigureId = 499;
+    static constexpr int kFirstFigureId = ID_FIGURE_BUTTON_FIRST;
+    static constexpr int kLastFigureId = ID_FIGURE_BUTTON_LAST;
     // The left margin of the text, where note marks stand.
     static constexpr int kMargin = 28;
     // The layout's last line may not lie below this.

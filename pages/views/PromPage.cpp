@@ -19,14 +19,14 @@
 #include "shell/features/Feature.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/PageFactory.h"
+#include "resources/kez/HelpTopics.h"
 
 namespace kez {
 
 namespace {
 
-constexpr int kHelpId = 2014;
-constexpr int kSelectedHelpId = 2017;
-constexpr DWORD kTopBarStyle = 8192;
+constexpr int kHelpId = IDH_PROM_PAGE;
+constexpr int kSelectedHelpId = IDH_PROM_SELECTED;
 
 std::string command(int value, char final) { return "\x9b" + std::to_string(value) + final; }
 

@@ -13,6 +13,7 @@
 #include "pages/CommandString.h"
 #include "shell/features/GuiControl.h"
 #include "shell/owncontrols/JumpStore.h"
+#include "resources/kez/PageViewResources.h"
 
 namespace kez {
 
@@ -63,8 +64,8 @@ private:
 
 class PromWnd : public GuiControl {
 public:
-    static constexpr int kFirstButtonId = 6000;
-    static constexpr int kLastButtonId = 7999;
+    static constexpr int kFirstButtonId = ID_ROW_CONTROL_FIRST;
+    static constexpr int kLastButtonId = ID_ROW_CONTROL_LAST;
 
     explicit PromWnd(std::vector<DbNode> nodes);
     ~PromWnd() override;

@@ -81,8 +81,8 @@ std::vector<DbNode> sortServiceIntervals(const std::vector<DbNode>& nodes);
 
 class ServiceIntervalWnd : public GuiControl {
 public:
-    static constexpr int kFirstCheckBoxId = 6000;
-    static constexpr int kLastCheckBoxId = 7999;
+    static constexpr int kFirstCheckBoxId = ID_ROW_CONTROL_FIRST;
+    static constexpr int kLastCheckBoxId = ID_ROW_CONTROL_LAST;
     static constexpr UINT kSelectAllCommand = ID_SELECT_ALL_INTERVALS;
     static constexpr UINT kClearAllCommand = ID_CLEAR_ALL_INTERVALS;
     static constexpr int kReadOnlyHelpId = 4039;

@@ -24,7 +24,6 @@ namespace kez {
 namespace {
 
 constexpr int kLineSpacing = 3;
-constexpr int kPhoneIcon = 10;
 constexpr int kProgressRange = 20;
 constexpr int kProgressSteps = 18;
 

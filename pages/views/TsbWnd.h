@@ -63,6 +63,8 @@ class TsbWnd : public GuiControl {
 public:
     // A layout whose last line lies this low or lower cannot be shown.
     static constexpr int kTooLong = 32768;
+    // The figure number that draws the telephone icon.
+    static constexpr int kPhoneIcon = 10;
 
     TsbWnd(const RECT& rect, PageShowNode* owner, std::string text);
     ~TsbWnd() override;

@@ -12,12 +12,12 @@ namespace kez {
 inline constexpr UINT kDebugDialog = 102;
 inline constexpr UINT kHelpDebugDialog = 116;
 inline constexpr int kDebugText = 198;
-inline constexpr int kDebugChoice1 = 211;  // 212 and 213 follow
+inline constexpr int kDebugChoice1 = IDC_DEBUG_CHOICE_FIRST;  // the other two follow
 inline constexpr int kDebugCopy = 3;
 inline constexpr int kDebugPrint = IDC_DEBUG_PRINT;
-inline constexpr int kHelpIdText = 230;
-inline constexpr int kHelpCommandText = 231;
-inline constexpr int kHelpOpenTopic = 232;
+inline constexpr int kHelpIdText = IDC_HELP_REQUEST_ID;
+inline constexpr int kHelpCommandText = IDC_HELP_REQUEST_COMMAND;
+inline constexpr int kHelpOpenTopic = IDC_HELP_OPEN_TOPIC;
 
 class DebugDlg : public CDialog {
 public:

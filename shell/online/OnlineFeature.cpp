@@ -87,7 +87,7 @@ bool OnlineFeature::isCurrentVehicleUrl(const std::string& url) const
     KezApp* app = KezApp::instance();
     std::int32_t car = app ? app->currentCarId() : 0;
     if (car == 0)
-        car = kNoVehicleCarId;
+        car = kNoVehicleCar;
     const bool online = app && app->onlineCarId() != 0;
     return (online ? mId : *cId) == car;
 }
