@@ -237,7 +237,7 @@ void AftermarketPartsImageControl::removeFromEstimate()
 
 // ---- The page control ----
 
-BEGIN_MESSAGE_MAP(AftermarketPartsPageControl, GuiControl)
+BEGIN_MESSAGE_MAP(AftermarketPartsPageControl, MarkupWnd)
     ON_WM_CREATE()
     ON_WM_PAINT()
     ON_WM_SETCURSOR()
@@ -248,7 +248,7 @@ END_MESSAGE_MAP()
 
 AftermarketPartsPageControl::AftermarketPartsPageControl(AftermarketPartsFeature& feature,
                                                          ICatalogElement* element)
-    : GuiControl(RECT{0, 0, 1000, 500}, 0), feature_(feature), element_(element)
+    : MarkupWnd(RECT{0, 0, 1000, 500}, 0), feature_(feature), element_(element)
 {
 }
 
@@ -261,24 +261,13 @@ AftermarketPartsPageControl::~AftermarketPartsPageControl()
     links_.clear();
     layout_.reset();
     device_.reset();
-    fonts_.reset();
-    if (measureDc_)
-        DeleteDC(measureDc_);
-}
-
-bool AftermarketPartsPageControl::create(CWnd* parent, POINT origin)
-{
-    static const char* const windowClass = AfxRegisterWndClass(CS_PARENTDC | CS_DBLCLKS);
-    return CreateEx(0, windowClass, "", WS_CHILD | WS_VISIBLE, windowRectAt(rect_, origin),
-                    parent, 0) != FALSE;
 }
 
 int AftermarketPartsPageControl::OnCreate(CREATESTRUCTA* cs)
 {
     if (GuiControl::OnCreate(cs) == -1)
         return -1;
-    measureDc_ = CreateCompatibleDC(nullptr);
-    fonts_ = std::make_unique<GdiFont>(measureDc_, userFontOffset());
+    makeFonts();
     width_ = fitWidth();
     createSupplierBox();
     buildText();
@@ -531,14 +520,7 @@ void AftermarketPartsPageControl::OnPaint()
     CPaintDC dc(this);
     if (!layout_)
         return;
-    RECT band{};
-    GetClientRect(&band);
-    if (auto* view = dynamic_cast<GuiView*>(GetParent())) {
-        CRect client;
-        view->GetClientRect(&client);
-        POINT scrolled = view->GetScrollPosition();
-        band = RECT{0, scrolled.y, client.Width() + scrolled.x, scrolled.y + client.Height()};
-    }
+    RECT band = visibleBand(0);
     const ColorTable& c = colors();
     dc.FillSolidRect(&band, c.window);
     dc.SetBkMode(TRANSPARENT);

@@ -13,7 +13,7 @@
 #include "estimates/partslabor/PnlColumns.h"
 #include "estimates/partslabor/PnlCtrl.h"
 #include "pages/CommandString.h"
-#include "shell/features/GuiControl.h"
+#include "shell/features/MarkupWnd.h"
 #include "resources/kez/MainMenuCommands.h"
 #include "resources/kez/AnnotationResources.h"
 #include "resources/kez/PartsLaborResources.h"
@@ -22,7 +22,6 @@
 namespace kez {
 
 class EstimateSetup;
-class GdiFont;
 class KezFont;
 class LayoutContext;
 class PnlNode;
@@ -36,7 +35,7 @@ struct PnlDevice {
     int height = 16777215;
 };
 
-class PnlWnd : public GuiControl {
+class PnlWnd : public MarkupWnd {
 public:
     static constexpr UINT kSettingsChangedCommand = ID_PANEL_OPTIONS_APPLIED;
     static constexpr UINT kDisplayOptionsCommand = ID_PANEL_DISPLAY_OPTIONS;
@@ -50,7 +49,6 @@ public:
     PnlWnd(DbNode node, const PnlNode* parts, const PnlNode* third, const PnlNode* labor);
     ~PnlWnd() override;
 
-    bool create(CWnd* parent, POINT scrollOrigin) override;
     void parentResized(int width, int height) override { resize(width, height); }
     void reapplyFont() override;
     bool hasLinks() override { return true; }
@@ -140,8 +138,6 @@ private:
     PnlDevice built_;
     int width_ = 0;
     int height_ = 0;
-    HDC measureDc_ = nullptr;
-    std::unique_ptr<GdiFont> fonts_;
     std::unique_ptr<LayoutContext> context_;
     std::unique_ptr<CommandString> layout_;
     int nextControlId_ = PnlRowIds::kFirstRowId;

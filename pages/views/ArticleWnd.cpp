@@ -104,7 +104,7 @@ struct ItemWalk {
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(ArticleWnd, GuiControl)
+BEGIN_MESSAGE_MAP(ArticleWnd, MarkupWnd)
     ON_WM_CREATE()
     ON_WM_PAINT()
     ON_WM_SETCURSOR()
@@ -114,7 +114,10 @@ END_MESSAGE_MAP()
 
 ArticleWnd::ArticleWnd(const RECT& rect, DbNode node, PageShowImage* images,
                        FeatureCommands* links)
-    : GuiControl(rect, kNoControlId), node_(std::move(node)), images_(images), links_(links)
+    : MarkupWnd(rect, kNoControlId, WindowId::None),
+      node_(std::move(node)),
+      images_(images),
+      links_(links)
 {
 }
 
@@ -131,24 +134,13 @@ ArticleWnd::~ArticleWnd()
     mouseAreas_.clear();
     layout_.reset();
     context_.reset();
-    fonts_.reset();
-    if (measureDc_)
-        DeleteDC(measureDc_);
-}
-
-bool ArticleWnd::create(CWnd* parent, POINT origin)
-{
-    static const char* const windowClass = AfxRegisterWndClass(CS_PARENTDC | CS_DBLCLKS);
-    return CreateEx(0, windowClass, "", WS_CHILD | WS_VISIBLE, windowRectAt(rect_, origin),
-                    parent, 0) != FALSE;
 }
 
 int ArticleWnd::OnCreate(CREATESTRUCTA* cs)
 {
     if (GuiControl::OnCreate(cs) == -1)
         return -1;
-    measureDc_ = CreateCompatibleDC(nullptr);
-    fonts_ = std::make_unique<GdiFont>(measureDc_, userFontOffset());
+    makeFonts();
     fonts_->setCurrentFont(fonts_->defaultFont());
     maxTextWidth_ = widestText(fonts_->textWidth("0"));
     RECT area{0, 0, rect_.right - rect_.left, rect_.bottom - rect_.top};
@@ -564,15 +556,7 @@ void ArticleWnd::OnPaint()
     CPaintDC dc(this);
     if (!layout_)
         return;
-    RECT band{};
-    GetClientRect(&band);
-    if (auto* view = dynamic_cast<GuiView*>(GetParent())) {
-        CRect client;
-        view->GetClientRect(&client);
-        POINT scrolled = view->GetScrollPosition();
-        int top = scrolled.y - rect_.top;
-        band = RECT{0, std::max(0, top), client.Width() + scrolled.x, std::max(0, top) + client.Height()};
-    }
+    RECT band = visibleBand(rect_.top);
     const ColorTable& c = colors();
     dc.FillSolidRect(&band, c.window);
     dc.SetBkMode(TRANSPARENT);

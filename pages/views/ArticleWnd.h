@@ -14,21 +14,20 @@
 
 #include "data/DbNode.h"
 #include "pages/CommandString.h"
-#include "shell/features/GuiControl.h"
+#include "shell/features/MarkupWnd.h"
 #include "resources/kez/PageViewResources.h"
 
 namespace kez {
 
 class AButton;
 class FeatureCommands;
-class GdiFont;
 class LayoutContext;
 class PageShowImage;
 
 class ArticleHyperlink : public CommandStringHyperlink {};
 class ArticleMetalink : public CommandStringMetalink {};
 
-class ArticleWnd : public GuiControl {
+class ArticleWnd : public MarkupWnd {
 public:
     static constexpr int kFirstFigureId = ID_FIGURE_BUTTON_FIRST;
     static constexpr int kLastFigureId = ID_FIGURE_BUTTON_LAST;
@@ -40,7 +39,6 @@ public:
     ArticleWnd(const RECT& rect, DbNode node, PageShowImage* images, FeatureCommands* links);
     ~ArticleWnd() override;
 
-    bool create(CWnd* parent, POINT scrollOrigin) override;
     void parentResized(int width, int height) override { resize(width, height); }
     void reapplyFont() override { changeFont(); }
     bool hasLinks() override { return true; }
@@ -131,8 +129,6 @@ private:
     int layoutWidth_ = 0;
     bool relayoutPending_ = false;
     int failedWidth_ = 0;  // a width whose layout was too tall
-    HDC measureDc_ = nullptr;
-    std::unique_ptr<GdiFont> fonts_;
     std::unique_ptr<LayoutContext> context_;
     std::unique_ptr<CommandString> layout_;
     JumpStore mouseAreas_;

@@ -282,20 +282,8 @@ BOOL PromPage::OnDebugDumpCommand(UINT)
     // No window (a node without parts): nothing to show.
     if (!window_)
         return TRUE;
-    std::string text;
-    {
-        CWaitCursor wait;
-        try {
-            text = dumpNodes() + window_->dumpText();
-        } catch (const KezException& e) {
-            e.report();
-            return TRUE;
-        }
-    }
-    DebugDlg dialog(view());
-    const int stops[] = {75, 115, 150};
-    dialog.setTabStops(3, stops);
-    dialog.showModal("Debug Prom Page", text, "", "", "", 0);
+    showPageDebugText(view(), "Debug Prom Page",
+                      [this] { return dumpNodes() + window_->dumpText(); });
     return TRUE;
 }
 

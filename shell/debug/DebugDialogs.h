@@ -2,6 +2,7 @@
 // Developer and support aids: the debug dialog (a page's internal text with up to three display
 // choices the owner reacts to) and the help debug dialog (which help topic a request asked for).
 
+#include <functional>
 #include <string>
 
 #include "platform/framework/Dialog.h"
@@ -54,6 +55,11 @@ private:
     int tabCount_ = 0;
     int tabStops_[kMaxTabStops] = {};
 };
+
+// Shows a page's internal text in the debug dialog over `parent`, with the pages' tab stops. The
+// text is made under a wait cursor; a data-base error while making it is reported instead.
+void showPageDebugText(CWnd* parent, const std::string& caption,
+                       const std::function<std::string()>& makeText);
 
 class HelpDebugDlg : public CDialog {
 public:
