@@ -6,8 +6,8 @@
 #   - a file of product code lies in a folder without a rule,
 #   - a file outside shell/app and the programs, tests and their tools includes
 #     shell/app/KezApp.h,
-#   - a source file of shell/ writes a resource, command, message or help id of 200 and up as a
-#     number instead of its name from resources/,
+#   - a source or header file of shell/ writes a resource, command, message or help id of 200 and
+#     up as a number instead of its name from resources/,
 #   - with MAP: a target includes a header of a library it does not link (directly or through a
 #     library's public link interface), or a library links a library of a folder its rule does not
 #     allow.
@@ -249,7 +249,8 @@ endforeach()
 # An id of 200 and up is written once, in a #define header of resources/ that the resource
 # script includes too; the shell's sources use the name. Caught: a number as the id of a message
 # map entry, as the first argument of a call that takes an id, as the help topic after a message
-# box's flags, and a per-file constant or help variable that holds one.
+# box's flags, and a per-file constant or help variable that holds one. A timer's id is the
+# window's own, no resource: a constant named for a timer may be a number.
 set(number "(20[0-9]|2[1-9][0-9]|[3-9][0-9][0-9]|[1-9][0-9][0-9][0-9]+)([^0-9]|$)")
 set(id_calls "AfxMessageBox|loadResourceString|LoadString|HtmlHelp|GetDlgItem|SendDlgItemMessage|SetDlgItemText|GetDlgItemText|CheckDlgButton|IsDlgButtonChecked|CheckRadioButton|enableCommand|showInformation|setDiscDialogIds")
 set(raw_id_forms
@@ -259,7 +260,7 @@ set(raw_id_forms
   "constexpr[ \t]+[A-Za-z_:]+[ \t]+k[A-Za-z_]*(Message|String|Help|HelpId|Command|Notice|Id|Template|Dialog)[ \t]*=[ \t]*${number}"
   "[Hh]elp[A-Za-z_]*[ \t]*=[ \t]*${number}")
 foreach(file IN LISTS all_files)
-  if(NOT file MATCHES "^shell/.*\\.cpp$")
+  if(NOT file MATCHES "^shell/.*\\.(cpp|h)$")
     continue()
   endif()
   file(STRINGS "${ROOT}/${file}" lines)
@@ -267,6 +268,7 @@ foreach(file IN LISTS all_files)
   foreach(line IN LISTS lines)
     math(EXPR line_number "${line_number} + 1")
     string(REGEX REPLACE "//.*$" "" code "${line}")
+    string(REGEX REPLACE "k[A-Za-z_]*Timer[A-Za-z_]*[ \t]*=[ \t]*[0-9]+" "" code "${code}")
     foreach(form IN LISTS raw_id_forms)
       if(code MATCHES "${form}")
         list(APPEND problems

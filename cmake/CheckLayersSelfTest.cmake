@@ -157,7 +157,8 @@ set(KEZ_LAYER_kez_data_USES)
     list(APPEND failures "a program that links kez_data was refused:\n${out}")
   endif()
 endforeach()
-# Ids of 200 and up written as numbers in the shell's sources. "line|expected: pass or fail"
+# Ids of 200 and up written as numbers in the shell's sources and headers.
+# "line|expected: pass or fail|file (shell/features/A.cpp unless given)"
 set(raw_id_cases
   "    ON_COMMAND(359, OnShowLinkWindow)|fail"
   "    ON_COMMAND_RANGE(ID_INFO_TYPE_FIRST, 330, OnInfoType)|fail"
@@ -172,18 +173,28 @@ set(raw_id_cases
   "    SendDlgItemMessage(kList, LB_SETHORIZONTALEXTENT, 700)@|pass"
   "    ON_COMMAND(IDCANCEL, OnCancel)|pass"
   "    x = loadResourceString(150)@|pass"
+  "inline constexpr UINT kDebugDumpCommand = 210@|fail|shell/features/A.h"
+  "    static constexpr DWORD kNoCoverageHelp = 3035@|fail|shell/dialogs/vehicle/A.h"
+  "    static constexpr int kLastPooledId = 3000@|fail|shell/owncontrols/A.h"
+  "    static constexpr UINT kSplashTimerId = 1200@|pass|shell/controls/A.h"
+  "inline constexpr UINT kFlashIntervalMs = 500@|pass|shell/frame/A.h"
+  "    static constexpr int kFirstPooledId = ID_POOLED_ROW_FIRST@|pass|shell/owncontrols/A.h"
 )
 foreach(case IN LISTS raw_id_cases)
-  string(REGEX MATCH "^(.*)\\|([^|]*)$" matched "${case}")
+  string(REGEX MATCH "^(.*)\\|(pass|fail)(\\|(.*))?$" matched "${case}")
   set(line "${CMAKE_MATCH_1}")
   set(expected "${CMAKE_MATCH_2}")
+  set(file "${CMAKE_MATCH_4}")
+  if(NOT file)
+    set(file shell/features/A.cpp)
+  endif()
   string(REPLACE "@" "\;" line "${line}")
   file(REMOVE_RECURSE "${WORK}")
-  file(WRITE "${WORK}/shell/features/A.cpp" "int first = 1\; int second = 2\;\n${line}\n")
+  file(WRITE "${WORK}/${file}" "int first = 1\; int second = 2\;\n${line}\n")
   execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${WORK} -P ${check}
                   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(expected STREQUAL "fail" AND
-     (status EQUAL 0 OR NOT out MATCHES "shell/features/A.cpp:2: an id of 200 and up"))
+     (status EQUAL 0 OR NOT out MATCHES "${file}:2: an id of 200 and up"))
     list(APPEND failures "${line} was not refused:\n${out}")
   elseif(expected STREQUAL "pass" AND NOT status EQUAL 0)
     list(APPEND failures "${line} was refused:\n${out}")

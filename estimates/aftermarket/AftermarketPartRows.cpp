@@ -19,8 +19,6 @@ using platform::com::checkResult;
 
 namespace {
 
-constexpr int kSpinHighest = 100;
-
 std::string textOf(IQSPartLine2* line, HRESULT (IQSPartLine::*get)(BSTR*))
 {
     BSTR text = nullptr;
@@ -91,10 +89,10 @@ int aftermarketSpinQuantity(const std::string& text, int position)
     bool down = v > position;
     double next = v == std::floor(v) ? (down ? v - 1 : v + 1)
                                      : (down ? std::floor(v) : std::ceil(v));
-    if (next > kSpinHighest)
-        next -= kSpinHighest;
+    if (next > PnlSpinBox::kHighest)
+        next -= PnlSpinBox::kHighest;
     else if (next < 0)
-        next += kSpinHighest;
+        next += PnlSpinBox::kHighest;
     return static_cast<int>(next);
 }
 

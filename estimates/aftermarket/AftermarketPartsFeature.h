@@ -13,6 +13,7 @@
 #include "estimates/aftermarket/AftermarketNavigator.h"
 #include "shell/features/Feature.h"
 #include "resources/kez/AftermarketResources.h"
+#include "resources/kez/FeatureCommands.h"
 
 namespace kez {
 
@@ -21,7 +22,7 @@ class AftermarketPartsPage;
 class AftermarketPartsFeature : public Feature, public AftermarketNavigatorHost {
 public:
     static constexpr int kType = 10;
-    static constexpr UINT kNameId = 348;
+    static constexpr UINT kNameId = ID_FEATURE_AFTERMARKET;
     static constexpr UINT kSearchCommand = ID_AFTERMARKET_SEARCH;
     static constexpr UINT kRefreshCommand = ID_AFTERMARKET_REFRESH;
 

@@ -45,16 +45,8 @@ using platform::com::checkResult;
 
 namespace {
 
-constexpr int kFirstRowId = 6000;
-constexpr int kLastRowId = 7999;
-constexpr int kEditOffset = 2000;
-constexpr int kSpinOffset = 4000;
-constexpr int kSpinWidth = 10;
-constexpr int kSpinHeight = 12;
-constexpr int kSpinHighest = 100;
 constexpr int kTitleSplit = 200;
 constexpr size_t kReservedText = 20000;
-constexpr DWORD kSpinStyle = UDS_WRAP | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_NOTHOUSANDS;
 // The supplier box in the title bar's client area: from x 250 to 15 pixels short of the right
 // edge, at y 15 with its drop-down list reaching y 150, under a label 15 pixels high.
 constexpr int kSupplierLeft = 250;
@@ -136,13 +128,15 @@ AftermarketPartsImageControl::AftermarketPartsImageControl(AftermarketPartsPageC
         ReleaseDC(parent.m_hWnd, dc);
     }
     quantityEdit_ = std::make_unique<AEdit>(RECT{0, 0, editWidth_, fontHeight_ + 6},
-                                            controlId + kEditOffset, this, ES_AUTOHSCROLL);
+                                            controlId + PnlRowIds::kEditOffset, this,
+                                            ES_AUTOHSCROLL);
     quantityEdit_->create(&parent, POINT{0, 0});
     quantityEdit_->SetWindowText(quantity.c_str());
-    quantitySpin_ = std::make_unique<ASpinControl>(RECT{0, 0, kSpinWidth, kSpinHeight},
-                                                   controlId + kSpinOffset, this, kSpinStyle);
+    quantitySpin_ = std::make_unique<ASpinControl>(
+        RECT{0, 0, PnlSpinBox::kWidth, PnlSpinBox::kHeight}, controlId + PnlRowIds::kSpinOffset,
+        this, PnlSpinBox::kStyle);
     quantitySpin_->create(&parent, POINT{0, 0});
-    quantitySpin_->SendMessage(UDM_SETRANGE, 0, MAKELPARAM(kSpinHighest, 0));
+    quantitySpin_->SendMessage(UDM_SETRANGE, 0, MAKELPARAM(PnlSpinBox::kHighest, 0));
     quantitySpin_->SendMessage(UDM_SETPOS, 0, MAKELPARAM(wholeQuantity(quantity), 0));
 }
 
@@ -169,7 +163,7 @@ void AftermarketPartsImageControl::placeControls(int x, int y)
                                 SWP_NOZORDER | SWP_NOACTIVATE);
     quantityEdit_->setRect(RECT{editLeft, y, editLeft + editWidth_, y + editHeight});
     quantityEdit_->ShowWindow(inEstimate_ ? SW_SHOW : SW_HIDE);
-    quantitySpin_->SetWindowPos(nullptr, editLeft + editWidth_, y, kSpinWidth, editHeight,
+    quantitySpin_->SetWindowPos(nullptr, editLeft + editWidth_, y, PnlSpinBox::kWidth, editHeight,
                                 SWP_NOZORDER | SWP_NOACTIVATE);
     quantitySpin_->ShowWindow(inEstimate_ ? SW_SHOW : SW_HIDE);
 }
@@ -248,7 +242,7 @@ void AftermarketPartsImageControl::removeFromEstimate()
 
 // ---- The page control ----
 
-BEGIN_MESSAGE_MAP(AftermarketPartsPageControl, GuiControl)
+BEGIN_MESSAGE_MAP(AftermarketPartsPageControl, MarkupWnd)
     ON_WM_CREATE()
     ON_WM_PAINT()
     ON_WM_SETCURSOR()
@@ -259,7 +253,7 @@ END_MESSAGE_MAP()
 
 AftermarketPartsPageControl::AftermarketPartsPageControl(AftermarketPartsFeature& feature,
                                                          ICatalogElement* element)
-    : GuiControl(RECT{0, 0, 1000, 500}, 0), feature_(feature), element_(element)
+    : MarkupWnd(RECT{0, 0, 1000, 500}, 0), feature_(feature), element_(element)
 {
 }
 
@@ -272,24 +266,13 @@ AftermarketPartsPageControl::~AftermarketPartsPageControl()
     links_.clear();
     layout_.reset();
     device_.reset();
-    fonts_.reset();
-    if (measureDc_)
-        DeleteDC(measureDc_);
-}
-
-bool AftermarketPartsPageControl::create(CWnd* parent, POINT origin)
-{
-    static const char* const windowClass = AfxRegisterWndClass(CS_PARENTDC | CS_DBLCLKS);
-    return CreateEx(0, windowClass, "", WS_CHILD | WS_VISIBLE, windowRectAt(rect_, origin),
-                    parent, 0) != FALSE;
 }
 
 int AftermarketPartsPageControl::OnCreate(CREATESTRUCTA* cs)
 {
     if (GuiControl::OnCreate(cs) == -1)
         return -1;
-    measureDc_ = CreateCompatibleDC(nullptr);
-    fonts_ = std::make_unique<GdiFont>(measureDc_, userFontOffset());
+    makeFonts();
     width_ = fitWidth();
     createSupplierBox();
     buildText();
@@ -500,7 +483,7 @@ void AftermarketPartsPageControl::relayout()
         return link;
     });
     layout_.reset();
-    nextControlId_ = kFirstRowId;
+    nextControlId_ = PnlRowIds::kFirstRowId;
     try {
         made->parse(text_);
     } catch (const CommandStringException& e) {
@@ -542,14 +525,7 @@ void AftermarketPartsPageControl::OnPaint()
     CPaintDC dc(this);
     if (!layout_)
         return;
-    RECT band{};
-    GetClientRect(&band);
-    if (auto* view = dynamic_cast<GuiView*>(GetParent())) {
-        CRect client;
-        view->GetClientRect(&client);
-        POINT scrolled = view->GetScrollPosition();
-        band = RECT{0, scrolled.y, client.Width() + scrolled.x, scrolled.y + client.Height()};
-    }
+    RECT band = visibleBand(0);
     const ColorTable& c = colors();
     dc.FillSolidRect(&band, c.window);
     dc.SetBkMode(TRANSPARENT);
@@ -701,9 +677,9 @@ void AftermarketPartsPageControl::quantityLeft(int editId)
     HWND focus = ::GetFocus();
     if (!focus || ::GetParent(focus) != m_hWnd)
         return;
-    int rowId = editId - kEditOffset;
+    int rowId = editId - PnlRowIds::kEditOffset;
     int focusId = ::GetDlgCtrlID(focus);
-    if (focusId == rowId || focusId == rowId + kSpinOffset)
+    if (focusId == rowId || focusId == rowId + PnlRowIds::kSpinOffset)
         return;
     applyQuantity(editId, true, true);
 }
@@ -742,12 +718,13 @@ BOOL AftermarketPartsPageControl::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     int id = LOWORD(wParam);
     int code = HIWORD(wParam);
-    if (id >= kFirstRowId && id <= kLastRowId) {
+    if (id >= PnlRowIds::kFirstRowId && id <= PnlRowIds::kLastRowId) {
         if (code == BN_CLICKED)
             addClicked(id);
         return TRUE;
     }
-    if (id >= kFirstRowId + kEditOffset && id <= kLastRowId + kEditOffset) {
+    if (id >= PnlRowIds::kFirstRowId + PnlRowIds::kEditOffset &&
+        id <= PnlRowIds::kLastRowId + PnlRowIds::kEditOffset) {
         if (code == EN_CHANGE)
             applyQuantity(id, false, false);
         else if (code == EN_KILLFOCUS)

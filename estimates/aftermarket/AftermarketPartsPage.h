@@ -14,9 +14,11 @@
 #include "pages/CommandStringElements.h"
 #include "platform/com/ComPtr.h"
 #include "platform/framework/Controls.h"
-#include "shell/features/GuiControl.h"
+#include "shell/features/MarkupWnd.h"
 #include "shell/features/Page.h"
 #include "shell/owncontrols/JumpStore.h"
+#include "shell/features/Feature.h"
+#include "resources/kez/HelpTopics.h"
 
 namespace kez {
 
@@ -25,7 +27,6 @@ class AEdit;
 class ASpinControl;
 class AftermarketPartsFeature;
 class AftermarketPartsPageControl;
-class GdiFont;
 class LayoutContext;
 
 // The record behind a figure of the list: 0 list entry (state 1 visited), 1 stock mark, 2 part
@@ -70,14 +71,13 @@ private:
     bool inEstimate_ = false;
 };
 
-class AftermarketPartsPageControl : public GuiControl {
+class AftermarketPartsPageControl : public MarkupWnd {
 public:
-    static constexpr UINT kBackCommand = 363;
+    static constexpr UINT kBackCommand = kUpCommand;
 
     AftermarketPartsPageControl(AftermarketPartsFeature& feature, ICatalogElement* element);
     ~AftermarketPartsPageControl() override;
 
-    bool create(CWnd* parent, POINT scrollOrigin) override;
     void reapplyFont() override;
     void parentResized(int width, int height) override;
     bool hasLinks() override { return true; }
@@ -131,8 +131,6 @@ private:
     platform::com::ComPtr<ICatalogElement> element_;
     platform::com::ComPtr<IDataCollection> items_;
     std::vector<AftermarketPartsRowData> rowData_;
-    HDC measureDc_ = nullptr;
-    std::unique_ptr<GdiFont> fonts_;
     std::unique_ptr<LayoutContext> device_;
     std::unique_ptr<CommandString> layout_;
     std::string text_;
@@ -149,7 +147,7 @@ private:
 
 class AftermarketPartsPage : public Page {
 public:
-    static constexpr int kHelpId = 2020;
+    static constexpr int kHelpId = IDH_AFTERMARKET_PAGE;
 
     AftermarketPartsPage(GuiView* view, AftermarketPartsFeature* feature);
     ~AftermarketPartsPage() override;

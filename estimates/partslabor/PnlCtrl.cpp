@@ -26,10 +26,6 @@ namespace kez {
 namespace {
 
 constexpr DWORD kQuantityEditStyle = ES_AUTOHSCROLL;
-constexpr DWORD kSpinStyle = UDS_WRAP | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_NOTHOUSANDS;
-constexpr int kSpinWidth = 10;
-constexpr int kSpinHeight = 12;
-constexpr int kSpinHighest = 100;
 
 // The quantity text read as a whole number (a text that does not read as one gives 0).
 int wholeQuantity(const std::string& text)
@@ -72,9 +68,9 @@ std::string spinQuantity(const std::string& text, int position)
         value = 0;
     bool decimals = text.find('.') != std::string::npos;
     bool down = value > position;
-    if (value == kSpinHighest && position == 0)
+    if (value == PnlSpinBox::kHighest && position == 0)
         down = false;
-    else if (value == 0 && position == kSpinHighest)
+    else if (value == 0 && position == PnlSpinBox::kHighest)
         down = true;
     double result;
     if (value != std::floor(value)) {
@@ -83,10 +79,10 @@ std::string spinQuantity(const std::string& text, int position)
     } else {
         result = down ? value - 1 : value + 1;
     }
-    if (result > kSpinHighest)
-        result = down ? kSpinHighest : 0;
+    if (result > PnlSpinBox::kHighest)
+        result = down ? PnlSpinBox::kHighest : 0;
     else if (result < 0)
-        result = kSpinHighest;
+        result = PnlSpinBox::kHighest;
     char out[32];
     if (decimals)
         std::snprintf(out, sizeof out, "%.2f", result);
@@ -146,10 +142,11 @@ PnlCtrl::PnlCtrl(const PnlCtrlInfo& info, CWnd* parent, int rowId) : info_(info)
                                     rowId + PnlRowIds::kEditOffset, this, kQuantityEditStyle);
     edit_->create(parent, POINT{0, 0});
     edit_->SetWindowText(quantity.c_str());
-    spin_ = std::make_unique<ASpinControl>(RECT{0, 0, kSpinWidth, kSpinHeight},
-                                           rowId + PnlRowIds::kSpinOffset, this, kSpinStyle);
+    spin_ = std::make_unique<ASpinControl>(RECT{0, 0, PnlSpinBox::kWidth, PnlSpinBox::kHeight},
+                                           rowId + PnlRowIds::kSpinOffset, this,
+                                           PnlSpinBox::kStyle);
     spin_->create(parent, POINT{0, 0});
-    spin_->SendMessage(UDM_SETRANGE, 0, MAKELPARAM(kSpinHighest, 0));
+    spin_->SendMessage(UDM_SETRANGE, 0, MAKELPARAM(PnlSpinBox::kHighest, 0));
     spin_->SendMessage(UDM_SETPOS, 0, MAKELPARAM(wholeQuantity(quantity), 0));
 }
 
@@ -177,9 +174,9 @@ void PnlCtrl::place(int x, int y)
         edit_->setRect(RECT{left, y, left + editWidth_, y + editHeight_});
         edit_->ShowWindow(inEstimate_ ? SW_SHOW : SW_HIDE);
         if (spin_ && spin_->m_hWnd) {
-            spin_->SetWindowPos(nullptr, left + editWidth_, y, kSpinWidth, editHeight_,
+            spin_->SetWindowPos(nullptr, left + editWidth_, y, PnlSpinBox::kWidth, editHeight_,
                                 SWP_NOZORDER | SWP_NOACTIVATE);
-            spin_->setRect(RECT{left + editWidth_, y, left + editWidth_ + kSpinWidth,
+            spin_->setRect(RECT{left + editWidth_, y, left + editWidth_ + PnlSpinBox::kWidth,
                                 y + editHeight_});
             spin_->ShowWindow(inEstimate_ ? SW_SHOW : SW_HIDE);
         }

@@ -12,6 +12,9 @@
 #include "data/DbNode.h"
 #include "pages/CommandStringElements.h"
 #include "platform/framework/Wnd.h"
+#include "platform/gui/controls/UpDown.h"
+#include "resources/kez/PageViewResources.h"
+#include "resources/kez/PartsLaborResources.h"
 
 namespace kez {
 
@@ -34,11 +37,19 @@ struct PnlCtrlInfo {
 // The ids of a row's windows: box n (from kFirstRowId), edit n + kEditOffset, spin
 // n + kSpinOffset.
 struct PnlRowIds {
-    static constexpr int kFirstRowId = 6000;
-    static constexpr int kLastRowId = 7999;
+    static constexpr int kFirstRowId = ID_ROW_CONTROL_FIRST;
+    static constexpr int kLastRowId = ID_ROW_CONTROL_LAST;
     static constexpr int kEditOffset = 2000;
     static constexpr int kSpinOffset = 4000;
-    static constexpr int kDisplaySettingsCommand = 5999;
+    static constexpr int kDisplaySettingsCommand = ID_PNL_DISPLAY_SETTINGS;
+};
+
+// The spin box beside a row's quantity: its style, its size and the highest value it steps to.
+struct PnlSpinBox {
+    static constexpr DWORD kStyle = UDS_WRAP | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_NOTHOUSANDS;
+    static constexpr int kWidth = 10;
+    static constexpr int kHeight = 12;
+    static constexpr int kHighest = 100;
 };
 
 // The quantity rules of a row: a decimal number from 0 to 99999.99.

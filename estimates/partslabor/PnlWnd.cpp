@@ -53,7 +53,7 @@ void enableToolBar(BOOL enable)
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(PnlWnd, GuiControl)
+BEGIN_MESSAGE_MAP(PnlWnd, MarkupWnd)
     ON_WM_CREATE()
     ON_WM_PAINT()
     ON_WM_SETCURSOR()
@@ -63,7 +63,7 @@ BEGIN_MESSAGE_MAP(PnlWnd, GuiControl)
 END_MESSAGE_MAP()
 
 PnlWnd::PnlWnd(DbNode node, const PnlNode* parts, const PnlNode* third, const PnlNode* labor)
-    : GuiControl(RECT{0, 0, 100, 100}, kNoControlId),
+    : MarkupWnd(RECT{0, 0, 100, 100}, kNoControlId, WindowId::None),
       node_(std::move(node)),
       parts_(parts),
       third_(third),
@@ -83,24 +83,13 @@ PnlWnd::~PnlWnd()
     layout_.reset();
     context_.reset();
     records_.clear();
-    fonts_.reset();
-    if (measureDc_)
-        DeleteDC(measureDc_);
-}
-
-bool PnlWnd::create(CWnd* parent, POINT origin)
-{
-    static const char* const windowClass = AfxRegisterWndClass(CS_PARENTDC | CS_DBLCLKS);
-    return CreateEx(0, windowClass, "", WS_CHILD | WS_VISIBLE, windowRectAt(rect_, origin),
-                    parent, 0) != FALSE;
 }
 
 int PnlWnd::OnCreate(CREATESTRUCTA* cs)
 {
     if (GuiControl::OnCreate(cs) == -1)
         return -1;
-    measureDc_ = CreateCompatibleDC(nullptr);
-    fonts_ = std::make_unique<GdiFont>(measureDc_, userFontOffset());
+    makeFonts();
     screen_.font = fonts_.get();
     if (CWnd* parent = GetParent()) {
         CRect client;
@@ -565,14 +554,7 @@ void PnlWnd::OnPaint()
     CPaintDC dc(this);
     if (!layout_)
         return;
-    RECT band{};
-    GetClientRect(&band);
-    if (auto* view = dynamic_cast<GuiView*>(GetParent())) {
-        CRect client;
-        view->GetClientRect(&client);
-        POINT scrolled = view->GetScrollPosition();
-        band = RECT{0, scrolled.y, client.Width() + scrolled.x, scrolled.y + client.Height()};
-    }
+    RECT band = visibleBand(0);
     const ColorTable& c = colors();
     dc.FillSolidRect(&band, c.window);
     dc.SetBkMode(TRANSPARENT);

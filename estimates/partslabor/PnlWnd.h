@@ -13,13 +13,15 @@
 #include "estimates/partslabor/PnlColumns.h"
 #include "estimates/partslabor/PnlCtrl.h"
 #include "pages/CommandString.h"
-#include "shell/features/GuiControl.h"
+#include "shell/features/MarkupWnd.h"
 #include "resources/kez/MainMenuCommands.h"
+#include "resources/kez/AnnotationResources.h"
+#include "resources/kez/PartsLaborResources.h"
+#include "shell/features/Feature.h"
 
 namespace kez {
 
 class EstimateSetup;
-class GdiFont;
 class KezFont;
 class LayoutContext;
 class PnlNode;
@@ -33,13 +35,13 @@ struct PnlDevice {
     int height = 16777215;
 };
 
-class PnlWnd : public GuiControl {
+class PnlWnd : public MarkupWnd {
 public:
-    static constexpr UINT kSettingsChangedCommand = 5997;
+    static constexpr UINT kSettingsChangedCommand = ID_PANEL_OPTIONS_APPLIED;
     static constexpr UINT kDisplayOptionsCommand = ID_PANEL_DISPLAY_OPTIONS;
-    static constexpr UINT kStartAnnotatingCommand = 233;
-    static constexpr UINT kEndAnnotatingCommand = 234;
-    static constexpr UINT kBackCommand = 363;
+    static constexpr UINT kStartAnnotatingCommand = ID_START_PLACING_ANNOTATION;
+    static constexpr UINT kEndAnnotatingCommand = ID_END_PLACING_ANNOTATION;
+    static constexpr UINT kBackCommand = kUpCommand;
     static constexpr int kReservedText = 10240;
 
     // The trees are the page's: parts group, third group (kept, not listed), labor group or the
@@ -47,7 +49,6 @@ public:
     PnlWnd(DbNode node, const PnlNode* parts, const PnlNode* third, const PnlNode* labor);
     ~PnlWnd() override;
 
-    bool create(CWnd* parent, POINT scrollOrigin) override;
     void parentResized(int width, int height) override { resize(width, height); }
     void reapplyFont() override;
     bool hasLinks() override { return true; }
@@ -137,8 +138,6 @@ private:
     PnlDevice built_;
     int width_ = 0;
     int height_ = 0;
-    HDC measureDc_ = nullptr;
-    std::unique_ptr<GdiFont> fonts_;
     std::unique_ptr<LayoutContext> context_;
     std::unique_ptr<CommandString> layout_;
     int nextControlId_ = PnlRowIds::kFirstRowId;

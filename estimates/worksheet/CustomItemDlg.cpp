@@ -15,6 +15,7 @@
 #include "resources/kez/PartsLaborResources.h"
 #include "resources/kez/WorksheetResources.h"
 #include "shell/controls/Colors.h"
+#include "resources/kez/HelpTopics.h"
 
 namespace kez {
 
@@ -27,7 +28,7 @@ using platform::grid::HGN_EDITEND;
 using platform::grid::kNoRecord;
 
 constexpr DWORD kGridKitStyle = 0xC088;
-constexpr unsigned kDeleteLineHelpId = 3041;
+constexpr unsigned kDeleteLineHelpId = IDH_DELETE_CUSTOM_LINE;
 
 }  // namespace
 

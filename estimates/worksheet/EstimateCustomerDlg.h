@@ -6,8 +6,10 @@
 #include <array>
 #include <string>
 
+#include "estimates/worksheet/EstimateSetupDialogs.h"
 #include "platform/framework/Controls.h"
 #include "shell/controls/TabControl.h"
+#include "resources/kez/WorksheetResources.h"
 
 namespace kez {
 
@@ -34,8 +36,9 @@ void placeReturnAndHelp(CWnd& page, CWnd& returnButton, int x, int y);
 
 class EstimateCustomerDlg : public TabPage {
 public:
-    static constexpr UINT kTemplate = 4210;
-    static constexpr int kPickLists = 5;
+    static constexpr UINT kTemplate = IDD_WORKSHEET_CUSTOMER;
+    // City, state, ZIP code, writer and technician, as in the estimate defaults.
+    static constexpr int kPickLists = EstimateDefaults::kPickLists;
 
     explicit EstimateCustomerDlg(TabControl* tabs);
     ~EstimateCustomerDlg() override;

@@ -10,6 +10,7 @@
 #include "estimates/EstimateDirectory.h"
 #include "platform/framework/Controls.h"
 #include "platform/framework/Dialog.h"
+#include "resources/kez/WorksheetResources.h"
 
 namespace kez {
 
@@ -23,7 +24,7 @@ std::string fitColumnText(const std::string& text, int width,
 
 class EstimateLoadDlg : public CDialog {
 public:
-    static constexpr UINT kTemplate = 4200;
+    static constexpr UINT kTemplate = IDD_ESTIMATE_LOAD;
     static constexpr const char* kSortKey = "Default Load Sort";
     static constexpr int kItemHeight = 17;
 
@@ -54,7 +55,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    static constexpr int kListId = 4204;
+    static constexpr int kListId = IDC_LOAD_LIST;
     void buildSortedLists();
     void drawColumnText(HDC dc, const std::string& text, int left, int right, const RECT& item);
 

@@ -14,12 +14,13 @@
 #include "platform/os/MessageBox.h"
 #include "platform/os/Text.h"
 #include "resources/kez/EstimateResources.h"
+#include "resources/kez/HelpTopics.h"
 
 namespace kez {
 
 namespace {
 
-constexpr UINT kHelpCopies = 3060;
+constexpr UINT kHelpCopies = IDH_ESTIMATE_COPIES_INVALID;
 
 
 }  // namespace

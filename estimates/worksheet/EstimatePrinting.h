@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/framework/Dialog.h"
+#include "resources/kez/EstimateResources.h"
 
 namespace kez {
 
@@ -13,7 +14,7 @@ class PrinterManager;
 
 class EstimatePrintDlg : public CDialog {
 public:
-    static constexpr UINT kTemplate = 4370;
+    static constexpr UINT kTemplate = IDD_ESTIMATE_PRINT;
     explicit EstimatePrintDlg(CWnd* parent = nullptr) : CDialog(kTemplate, parent) {}
     // Runs the dialog: the number of copies, 0 after Cancel.
     int askCopies();

@@ -8,6 +8,7 @@
 #include "platform/framework/Controls.h"
 #include "platform/framework/Dialog.h"
 #include "reusable/windows/RegexForm.h"
+#include "resources/kez/EstimateResources.h"
 
 namespace kez {
 
@@ -24,7 +25,7 @@ class EstimateRates : public CDialog {
 public:
     static constexpr UINT kTemplate = EstimateRatesForm::kTemplate;
     // The field specifications; each field's own string has the field's id.
-    static constexpr UINT kFormString = 4723;
+    static constexpr UINT kFormString = IDS_RATES_FORM;
     // The validator's custom check, which this dialog leaves unanswered.
     static constexpr UINT kCheckMessage = 32772;
 

@@ -11,6 +11,7 @@
 #include "platform/framework/WinApp.h"
 #include "platform/os/MessageBox.h"
 #include "resources/kez/EstimateResources.h"
+#include "resources/kez/HelpTopics.h"
 
 namespace kez {
 
@@ -36,7 +37,7 @@ constexpr int kBlockIds[EstimateHeader::kBlocks][4] = {
     {IDC_SUBHEADER_ALIGNMENT, IDC_SUBHEADER_LEFT, IDC_SUBHEADER_CENTER, IDC_SUBHEADER_RIGHT},
 };
 
-constexpr UINT kHelpSerialNumber = 4032;
+constexpr UINT kHelpSerialNumber = IDH_SERIAL_NUMBER_INVALID;
 
 }  // namespace
 

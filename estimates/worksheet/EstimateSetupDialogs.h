@@ -9,12 +9,13 @@
 #include "estimates/EstimateSetup.h"
 #include "platform/framework/Controls.h"
 #include "platform/framework/Dialog.h"
+#include "resources/kez/EstimateResources.h"
 
 namespace kez {
 
 class EstimateDefaults : public CDialog {
 public:
-    static constexpr UINT kTemplate = 4570;
+    static constexpr UINT kTemplate = IDD_ESTIMATE_DEFAULTS;
     static constexpr int kPickLists = 5;
     explicit EstimateDefaults(CWnd* parent = nullptr) : CDialog(kTemplate, parent) {}
     ~EstimateDefaults() override;
@@ -40,7 +41,7 @@ private:
 
 class EstimateHeader : public CDialog {
 public:
-    static constexpr UINT kTemplate = 4270;
+    static constexpr UINT kTemplate = IDD_ESTIMATE_HEADER;
     enum Block { Header, Footer, Subheader, kBlocks };
     explicit EstimateHeader(CWnd* parent = nullptr) : CDialog(kTemplate, parent) {}
     ~EstimateHeader() override;
@@ -65,7 +66,7 @@ private:
 
 class EstNum : public CDialog {
 public:
-    static constexpr UINT kTemplate = 4720;
+    static constexpr UINT kTemplate = IDD_ESTIMATE_NUMBER;
     explicit EstNum(CWnd* parent = nullptr) : CDialog(kTemplate, parent) {}
 
     BOOL OnInitDialog() override;

@@ -15,14 +15,15 @@
 #include "shell/services/OpenData.h"
 #include "shell/services/ProgramSession.h"
 #include "settings/ProfileFunctions.h"
+#include "resources/kez/HelpTopics.h"
 
 namespace kez {
 
 namespace {
 
 constexpr const char* kSection = "FAX";
-constexpr UINT kHelpMissing = 4031;
-constexpr DWORD kHelpContext = 1101;
+constexpr UINT kHelpMissing = IDH_FAX_MISSING_FIELDS;
+constexpr DWORD kHelpContext = IDH_FAX_DIALOG;
 constexpr const char* kHeading = "DATA REQUEST FAX: (800) 555-0142";
 
 std::string code(const char* text) { return std::string(1, kCommandStringByte) + " " + text; }

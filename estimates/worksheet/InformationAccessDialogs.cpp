@@ -18,14 +18,15 @@
 #include "shell/services/OpenData.h"
 #include "shell/services/ProgramSession.h"
 #include "settings/ProfileFunctions.h"
+#include "resources/kez/HelpTopics.h"
 
 namespace kez {
 
 namespace {
 
 constexpr int kAmountLength = 6;
-constexpr UINT kHelpCopiesInvalid = 3067;
-constexpr UINT kHelpDoNotPrint = 3068;
+constexpr UINT kHelpCopiesInvalid = IDH_IA_COPIES_INVALID;
+constexpr UINT kHelpDoNotPrint = IDH_IA_DO_NOT_PRINT;
 
 // The markup's attribute sequences with the blank after the control byte.
 std::string attribute(int value)

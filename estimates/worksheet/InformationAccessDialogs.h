@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/framework/Dialog.h"
+#include "resources/kez/EstimateResources.h"
 
 namespace kez {
 
@@ -15,7 +16,7 @@ class PrinterManager;
 
 class InformationAccessSetup : public CDialog {
 public:
-    static constexpr UINT kTemplate = 151;
+    static constexpr UINT kTemplate = IDD_IA_SETUP;
     explicit InformationAccessSetup(CWnd* parent = nullptr) : CDialog(kTemplate, parent) {}
 
     BOOL OnInitDialog() override;
@@ -34,7 +35,7 @@ private:
 
 class IAPrintDialog : public CDialog {
 public:
-    static constexpr UINT kTemplate = 152;
+    static constexpr UINT kTemplate = IDD_IA_PRINT;
     explicit IAPrintDialog(CWnd* parent = nullptr) : CDialog(kTemplate, parent) {}
     // The number of copies: 0 after Cancel or for "0" and an empty field, negative when the
     // sheet was switched off.

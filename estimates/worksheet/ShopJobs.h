@@ -6,6 +6,8 @@
 #include <string>
 
 #include "estimates/Decimal.h"
+#include "resources/kez/HelpTopics.h"
+#include "resources/kez/PartsLaborResources.h"
 
 namespace kez {
 
@@ -26,11 +28,11 @@ ShopJobStrip shopJobStrip(const EstimateNode& job);
 // Why a job cannot be kept with the name typed.
 enum class ShopJobProblem {
     None,
-    NoAmount = 40162,  // no line with an extended amount
-    NoName = 40163,    // several lines and no name
+    NoAmount = IDS_SHOP_JOB_NO_AMOUNT,  // no line with an extended amount
+    NoName = IDS_SHOP_JOB_NO_NAME,      // several lines and no name
 };
-inline constexpr unsigned kNoAmountHelpId = 3039;
-inline constexpr unsigned kNoNameHelpId = 3040;
+inline constexpr unsigned kNoAmountHelpId = IDH_SHOP_JOB_NO_AMOUNT;
+inline constexpr unsigned kNoNameHelpId = IDH_SHOP_JOB_NO_NAME;
 ShopJobProblem shopJobProblem(const EstimateNode& job, const std::string& name);
 // Names the job: a one-line job whose line has that description keeps no name of its own.
 void nameShopJob(EstimateNode& job, const std::string& name);

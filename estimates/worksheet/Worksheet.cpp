@@ -25,14 +25,14 @@
 #include "shell/services/MainWindowBars.h"
 #include "shell/services/OpenData.h"
 #include "settings/ProfileFunctions.h"
+#include "shell/app/ShellCommands.h"
+#include "resources/kez/HelpTopics.h"
 
 namespace kez {
 
 namespace {
 
-constexpr UINT kVehicleMadeCurrentCommand = 301;
-constexpr UINT kToggleCustomerFieldsCommand = 1003;
-constexpr int kNoControlHelpId = 2010;
+constexpr int kNoControlHelpId = IDH_WORKSHEET_PAGE;
 constexpr int kTitleSplit = 200;
 
 // An empty page of the worksheet that a later part of the program fills.
@@ -118,8 +118,8 @@ void EstimateWks::OnSelChange(NMHDR*, LRESULT* result)
 BEGIN_MESSAGE_MAP(WorksheetPage, Page)
     ON_COMMAND(EstimateChangedCommand, OnEstimateChanged)
     ON_COMMAND(EstimateVehicleCommand, OnEstimateChanged)
-    ON_COMMAND(kVehicleMadeCurrentCommand, OnVehicleMadeCurrent)
-    ON_COMMAND(kToggleCustomerFieldsCommand, OnToggleCustomerFields)
+    ON_COMMAND(kShowFeaturePageCommand, OnVehicleMadeCurrent)
+    ON_COMMAND(ID_TOGGLE_CUSTOMER_FIELDS, OnToggleCustomerFields)
     ON_COMMAND(kDebugDumpCommand, OnDebugDump)
 END_MESSAGE_MAP()
 

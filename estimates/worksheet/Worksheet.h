@@ -10,6 +10,7 @@
 #include "shell/features/Feature.h"
 #include "shell/features/GuiControl.h"
 #include "shell/features/Page.h"
+#include "resources/kez/FeatureCommands.h"
 
 namespace kez {
 
@@ -86,7 +87,7 @@ std::string worksheetCaption(const std::string& featureTitle, int serialNumber,
 
 class WorksheetFeature : public Feature {
 public:
-    static constexpr UINT kNameId = 345;
+    static constexpr UINT kNameId = ID_FEATURE_WORKSHEET;
 
     WorksheetFeature();
 

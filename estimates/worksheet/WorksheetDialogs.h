@@ -7,6 +7,7 @@
 #include "estimates/EstimateRatesForm.h"
 #include "estimates/service/KezEstimateDialogs.h"
 #include "platform/framework/Dialog.h"
+#include "resources/kez/WorksheetResources.h"
 
 namespace kez {
 
@@ -18,7 +19,7 @@ bool isPlainDecimalText(const std::string& text, int decimals);
 
 class NewItem : public CDialog {
 public:
-    static constexpr UINT kTemplate = 4670;
+    static constexpr UINT kTemplate = IDD_NEW_ITEM;
     explicit NewItem(CWnd* parent = nullptr) : CDialog(kTemplate, parent) {}
     // 1 with the chosen position stored, 2 when cancelled (the position unchanged).
     int askPosition(int& position, int largest);
@@ -35,7 +36,7 @@ private:
 
 class PercentageCharge : public CDialog {
 public:
-    static constexpr UINT kTemplate = 4680;
+    static constexpr UINT kTemplate = IDD_PERCENTAGE_CHARGE;
     explicit PercentageCharge(CWnd* parent = nullptr) : CDialog(kTemplate, parent) {}
     // The dialog on the line: IDOK (values stored) or IDCANCEL.
     INT_PTR edit(EstimateNode& line);
@@ -49,7 +50,7 @@ private:
 
 class EstimateNameDlg : public CDialog {
 public:
-    static constexpr UINT kTemplate = 4310;
+    static constexpr UINT kTemplate = IDD_ESTIMATE_NAME;
     explicit EstimateNameDlg(CWnd* parent = nullptr) : CDialog(kTemplate, parent) {}
     // True when the estimate has its name: typed, or, when the dialog closes unanswered (no
     // user to answer), the one it has or "Unattended run" with the local time.
@@ -70,7 +71,7 @@ void showVehicleText(const Car& car, CWnd* label);
 // Lines cannot be added: the estimate belongs to another vehicle than the current one.
 class EstimateCarDlg : public CDialog {
 public:
-    static constexpr UINT kTemplate = 4320;
+    static constexpr UINT kTemplate = IDD_ESTIMATE_CAR;
     EstimateCarDlg(const Car& estimateCar, const Car& currentCar, CWnd* parent = nullptr)
         : CDialog(kTemplate, parent), estimateCar_(estimateCar), currentCar_(currentCar) {}
     BOOL OnInitDialog() override;
@@ -84,8 +85,8 @@ private:
 // estimate's vehicle current and keeps the estimate's texts in the current record.
 class EstimateLoadCar : public CDialog {
 public:
-    static constexpr UINT kLoadTemplate = 4390;
-    static constexpr UINT kSelectTemplate = 4430;
+    static constexpr UINT kLoadTemplate = IDD_ESTIMATE_LOAD_CAR;
+    static constexpr UINT kSelectTemplate = IDD_ESTIMATE_SELECT_CAR;
     // Without a current record the dialog is the selection one (template 4430).
     EstimateLoadCar(const Car& estimateCar, const Car* currentCar, CWnd* parent = nullptr);
     BOOL OnInitDialog() override;

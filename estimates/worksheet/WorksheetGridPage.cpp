@@ -18,6 +18,7 @@
 #include "platform/os/MessageBox.h"
 #include "resources/kez/WorksheetResources.h"
 #include "settings/ProfileFunctions.h"
+#include "shell/app/ShellCommands.h"
 #include "shell/services/AppServices.h"
 #include "shell/services/MainWindowBars.h"
 #include "shell/services/OpenData.h"
@@ -35,7 +36,6 @@ using platform::grid::HGN_SETFOCUS;
 using platform::grid::kNoRecord;
 using platform::grid::packCell;
 
-constexpr UINT kFontChangedCommand = 305;
 constexpr const char* kShowCustomerFieldsKey = "ShowCustomerFields";
 constexpr int kNarrowScreen = 640;
 constexpr int kButtonWidth = 170;
@@ -102,7 +102,7 @@ BEGIN_MESSAGE_MAP(WorksheetGridPage, TabPage)
     ON_CONTROL(HGN_CELLENTERED, IDC_ESTIMATE_GRID, OnCellEntered)
     ON_CONTROL(HGN_SETFOCUS, IDC_ESTIMATE_GRID, OnGridNotice)
     ON_CONTROL(HGN_KILLFOCUS, IDC_ESTIMATE_GRID, OnGridNotice)
-    ON_COMMAND(kFontChangedCommand, recreateGrid)
+    ON_COMMAND(kFontsChangedCommand, recreateGrid)
     ON_COMMAND(EstimateChangedCommand, OnEstimateChanged)
 END_MESSAGE_MAP()
 

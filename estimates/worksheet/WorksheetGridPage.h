@@ -11,6 +11,7 @@
 #include "platform/framework/Controls.h"
 #include "shell/controls/TabControl.h"
 #include "shell/owncontrols/CVRMLabel.h"
+#include "resources/kez/WorksheetResources.h"
 
 namespace kez {
 
@@ -18,7 +19,7 @@ class Estimate;
 
 class WorksheetGridPage : public TabPage {
 public:
-    static constexpr UINT kTemplate = 4450;
+    static constexpr UINT kTemplate = IDD_WORKSHEET_ESTIMATE;
     static constexpr int kReadOnlyNotice = 1058;
 
     explicit WorksheetGridPage(TabControl* tabs);

@@ -5,12 +5,14 @@
 #include "estimates/EstimateSetup.h"
 #include "platform/framework/Dialog.h"
 #include "shell/controls/TabControl.h"
+#include "resources/kez/WorksheetResources.h"
+#include "resources/kez/EstimateResources.h"
 
 namespace kez {
 
 class WorksheetSetupPage : public TabPage {
 public:
-    static constexpr UINT kTemplate = 4610;
+    static constexpr UINT kTemplate = IDD_WORKSHEET_SETUP;
     explicit WorksheetSetupPage(TabControl* tabs);
     ~WorksheetSetupPage() override;
 
@@ -35,7 +37,7 @@ private:
 // How the estimate grid shows labor lines (hours or unit prices) and whether part numbers print.
 class EstDisplayOpts : public CDialog {
 public:
-    static constexpr UINT kTemplate = 4640;
+    static constexpr UINT kTemplate = IDD_ESTIMATE_DISPLAY_OPTIONS;
     explicit EstDisplayOpts(CWnd* parent = nullptr) : CDialog(kTemplate, parent) {}
 
     BOOL OnInitDialog() override;

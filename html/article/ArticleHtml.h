@@ -13,6 +13,7 @@
 
 #include "data/DbNode.h"
 #include "data/ImageNode.h"
+#include "resources/kez/PageViewResources.h"
 
 namespace kez {
 
@@ -27,8 +28,8 @@ using ArticleImageMap = std::map<std::int32_t, std::shared_ptr<ImageNode>>;
 using ArticleAnnotationMap = std::map<int, int>;
 
 // The first figure button's id; the article window handles ids up to kLastImageButtonId.
-inline constexpr int kFirstImageButtonId = 430;
-inline constexpr int kLastImageButtonId = 499;
+inline constexpr int kFirstImageButtonId = ID_FIGURE_BUTTON_FIRST;
+inline constexpr int kLastImageButtonId = ID_FIGURE_BUTTON_LAST;
 
 // "br:style_sheet=NAME" (with its quotes) becomes "file://" and the style sheet's path. A name
 // that is not a plain file name (a folder separator, "." or "..") becomes an empty reference.

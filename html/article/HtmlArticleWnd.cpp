@@ -16,16 +16,12 @@
 #include "shell/services/AnnotationDialogs.h"
 #include "shell/services/AppServices.h"
 #include "shell/services/PaneViews.h"
+#include "resources/kez/AnnotationResources.h"
 
 namespace kez {
 
 namespace {
 
-constexpr int kStartPlacingCommand = 233;
-constexpr int kEndPlacingCommand = 234;
-constexpr int kEndPlacingNotice = 235;
-// The largest size a window of the view takes.
-constexpr int kMaxSide = 32766;
 
 const boost::regex kFirstImage(R"(br:(\d+).image.offset)", boost::regex::icase);
 const boost::regex kAppLink(R"((\d+)\.(image|meta|hyper)\.offset)");
@@ -47,8 +43,8 @@ bool toInt(const std::string& digits, std::int32_t& value)
 
 BEGIN_MESSAGE_MAP(HtmlArticleWnd, HtmlControl)
     ON_COMMAND_EX_RANGE(kFirstImageButtonId, kLastImageButtonId, OnImageButton)
-    ON_COMMAND(kStartPlacingCommand, OnStartAnnotation)
-    ON_COMMAND(kEndPlacingCommand, OnEndAnnotation)
+    ON_COMMAND(ID_START_PLACING_ANNOTATION, OnStartAnnotation)
+    ON_COMMAND(ID_END_PLACING_ANNOTATION, OnEndAnnotation)
 END_MESSAGE_MAP()
 
 HtmlArticleWnd::HtmlArticleWnd(const RECT& rect, const DbNode& node, PageShowImage* imageShower,
@@ -211,7 +207,7 @@ void HtmlArticleWnd::selectImageButton(int id, std::int32_t offset, int piece)
 {
     if (placingAnnotations_)
         if (CWnd* main = AfxGetMainWnd())
-            main->SendMessage(WM_COMMAND, kEndPlacingNotice);
+            main->SendMessage(WM_COMMAND, ID_ANNOTATION_PLACING_ENDED);
     if (id == pressedImageId_)
         return;
     if (imageShower_)
@@ -259,7 +255,7 @@ void HtmlArticleWnd::scrollToCurrentImage()
 void HtmlArticleWnd::showAnnotation(int paragraph)
 {
     if (CWnd* main = AfxGetMainWnd())
-        main->SendMessage(WM_COMMAND, kEndPlacingNotice);
+        main->SendMessage(WM_COMMAND, ID_ANNOTATION_PLACING_ENDED);
     if (node_.empty())
         return;
     const AppCommandSeams& seams = appCommandSeams();

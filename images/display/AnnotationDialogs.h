@@ -56,7 +56,7 @@ int runAnnotateDialog(Annotation& note);
 class AnnoPlaceDlg : public CDialog {
 public:
     static constexpr UINT kTemplate = IDD_ANNO_PLACE;
-    static constexpr UINT kEndPlacingCommand = 235;
+    static constexpr UINT kEndPlacingCommand = ID_ANNOTATION_PLACING_ENDED;
 
     explicit AnnoPlaceDlg(CWnd* owner) : CDialog(kTemplate, owner) {}
     // Makes the modeless window; null (the object deleted) when it could not be made.

@@ -29,6 +29,7 @@
 #include "shell/services/PaneViews.h"
 #include "shell/services/ProgramSession.h"
 #include "settings/ProfileFunctions.h"
+#include "resources/kez/PageViewResources.h"
 
 namespace kez {
 
@@ -38,7 +39,6 @@ constexpr int kMarkSize = 16;  // a note mark without the "ANNOTATE" bitmap
 constexpr int kIndicatorSize = 32;
 constexpr SIZE kToolImage{25, 26};
 constexpr int kCaptionLeft = 350;
-constexpr int kFirstImageId = 430;
 constexpr COLORREF kIndicatorKey = RGB(255, 0, 255);
 
 // Cursors of the resource library by number.
@@ -863,7 +863,8 @@ BOOL ImageWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info
     case kNextImageCommand: {
         ImageOwner* owner = firstPaneImageOwner();
         const int count = owner ? owner->imageCount() : 0;
-        const int end = id == kPreviousImageCommand ? kFirstImageId : kFirstImageId - 1 + count;
+        const int end =
+            id == kPreviousImageCommand ? ID_FIGURE_BUTTON_FIRST : ID_FIGURE_BUTTON_FIRST - 1 + count;
         if (ui)
             ui->Enable(count >= 2 && owner->currentImageId() != end);
         else if (owner && id == kPreviousImageCommand)

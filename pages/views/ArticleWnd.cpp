@@ -3,22 +3,23 @@
 #include <algorithm>
 
 #include "data/BlockType.h"
+#include "data/ImageNode.h"
 #include "data/KezException.h"
 #include "data/NodePath.h"
 #include "images/dbimage/DbImage.h"
-#include "data/ImageNode.h"
 #include "pages/CommandStringCursor.h"
 #include "pages/LayoutContext.h"
 #include "pages/gdi/GdiFont.h"
 #include "platform/framework/GdiWrappers.h"
 #include "platform/framework/WinApp.h"
 #include "platform/gui/SystemMetrics.h"
+#include "resources/kez/AnnotationResources.h"
 #include "shell/app/AppCommandSeams.h"
 #include "shell/controls/Colors.h"
 #include "shell/features/ArticlePageRules.h"
 #include "shell/features/DbFeature.h"
-#include "shell/features/Page.h"
 #include "shell/features/GuiView.h"
+#include "shell/features/Page.h"
 #include "shell/frame/NamedBitmaps.h"
 #include "shell/owncontrols/AButton.h"
 #include "shell/owncontrols/ITButton.h"
@@ -34,8 +35,6 @@ namespace kez {
 
 namespace {
 
-constexpr UINT kStartPlacingCommand = 233;
-constexpr UINT kEndPlacingCommand = 234;
 constexpr char kCsi = '\x9b';
 // Figure buttons: push buttons that stay pushed while their figure is shown, made hidden and
 // shown when placed.
@@ -110,7 +109,7 @@ struct ItemWalk {
 
 }  // namespace
 
-BEGIN_MESSAGE_MAP(ArticleWnd, GuiControl)
+BEGIN_MESSAGE_MAP(ArticleWnd, MarkupWnd)
     ON_WM_CREATE()
     ON_WM_PAINT()
     ON_WM_SETCURSOR()
@@ -120,7 +119,10 @@ END_MESSAGE_MAP()
 
 ArticleWnd::ArticleWnd(const RECT& rect, DbNode node, PageShowImage* images,
                        FeatureCommands* links)
-    : GuiControl(rect, kNoControlId), node_(std::move(node)), images_(images), links_(links)
+    : MarkupWnd(rect, kNoControlId, WindowId::None),
+      node_(std::move(node)),
+      images_(images),
+      links_(links)
 {
 }
 
@@ -137,24 +139,13 @@ ArticleWnd::~ArticleWnd()
     mouseAreas_.clear();
     layout_.reset();
     context_.reset();
-    fonts_.reset();
-    if (measureDc_)
-        DeleteDC(measureDc_);
-}
-
-bool ArticleWnd::create(CWnd* parent, POINT origin)
-{
-    static const char* const windowClass = AfxRegisterWndClass(CS_PARENTDC | CS_DBLCLKS);
-    return CreateEx(0, windowClass, "", WS_CHILD | WS_VISIBLE, windowRectAt(rect_, origin),
-                    parent, 0) != FALSE;
 }
 
 int ArticleWnd::OnCreate(CREATESTRUCTA* cs)
 {
     if (GuiControl::OnCreate(cs) == -1)
         return -1;
-    measureDc_ = CreateCompatibleDC(nullptr);
-    fonts_ = std::make_unique<GdiFont>(measureDc_, userFontOffset());
+    makeFonts();
     fonts_->setCurrentFont(fonts_->defaultFont());
     maxTextWidth_ = widestText(fonts_->textWidth("0"));
     RECT area{0, 0, rect_.right - rect_.left, rect_.bottom - rect_.top};
@@ -570,15 +561,7 @@ void ArticleWnd::OnPaint()
     CPaintDC dc(this);
     if (!layout_)
         return;
-    RECT band{};
-    GetClientRect(&band);
-    if (auto* view = dynamic_cast<GuiView*>(GetParent())) {
-        CRect client;
-        view->GetClientRect(&client);
-        POINT scrolled = view->GetScrollPosition();
-        int top = scrolled.y - rect_.top;
-        band = RECT{0, std::max(0, top), client.Width() + scrolled.x, std::max(0, top) + client.Height()};
-    }
+    RECT band = visibleBand(rect_.top);
     const ColorTable& c = colors();
     dc.FillSolidRect(&band, c.window);
     dc.SetBkMode(TRANSPARENT);
@@ -756,11 +739,11 @@ BOOL ArticleWnd::OnCommand(WPARAM wParam, LPARAM lParam)
         pressFigure(static_cast<int>(id));
         return TRUE;
     }
-    if (id == kStartPlacingCommand) {
+    if (id == ID_START_PLACING_ANNOTATION) {
         startPlacing();
         return TRUE;
     }
-    if (id == kEndPlacingCommand) {
+    if (id == ID_END_PLACING_ANNOTATION) {
         endPlacing();
         return TRUE;
     }

@@ -14,23 +14,23 @@
 
 #include "data/DbNode.h"
 #include "pages/CommandString.h"
-#include "shell/features/GuiControl.h"
+#include "shell/features/MarkupWnd.h"
+#include "resources/kez/PageViewResources.h"
 
 namespace kez {
 
 class AButton;
 class FeatureCommands;
-class GdiFont;
 class LayoutContext;
 class PageShowImage;
 
 class ArticleHyperlink : public CommandStringHyperlink {};
 class ArticleMetalink : public CommandStringMetalink {};
 
-class ArticleWnd : public GuiControl {
+class ArticleWnd : public MarkupWnd {
 public:
-    static constexpr int kFirstFigureId = 430;
-    static constexpr int kLastFigureId = 499;
+    static constexpr int kFirstFigureId = ID_FIGURE_BUTTON_FIRST;
+    static constexpr int kLastFigureId = ID_FIGURE_BUTTON_LAST;
     // The left margin of the text, where note marks stand.
     static constexpr int kMargin = 28;
     // The layout's last line may not lie below this.
@@ -39,7 +39,6 @@ public:
     ArticleWnd(const RECT& rect, DbNode node, PageShowImage* images, FeatureCommands* links);
     ~ArticleWnd() override;
 
-    bool create(CWnd* parent, POINT scrollOrigin) override;
     void parentResized(int width, int height) override { resize(width, height); }
     void reapplyFont() override { changeFont(); }
     bool hasLinks() override { return true; }
@@ -130,8 +129,6 @@ private:
     int layoutWidth_ = 0;
     bool relayoutPending_ = false;
     int failedWidth_ = 0;  // a width whose layout was too tall
-    HDC measureDc_ = nullptr;
-    std::unique_ptr<GdiFont> fonts_;
     std::unique_ptr<LayoutContext> context_;
     std::unique_ptr<CommandString> layout_;
     JumpStore mouseAreas_;

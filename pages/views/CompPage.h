@@ -13,6 +13,7 @@
 
 #include "data/NavigationNodes.h"
 #include "shell/features/Page.h"
+#include "resources/kez/PageViewResources.h"
 
 namespace kez {
 
@@ -30,12 +31,12 @@ struct PartImage {
 
 class CompPage : public DbPage {
 public:
-    static constexpr int kFirstButtonCommand = 400;
-    static constexpr int kLastButtonCommand = 429;
+    static constexpr int kFirstButtonCommand = ID_INFO_TYPE_BUTTON_FIRST;
+    static constexpr int kLastButtonCommand = ID_INFO_TYPE_BUTTON_LAST;
     static constexpr int kLinkRows = 5;
     // The estimate page's exploded-diagram button, and the menu commands of its diagrams.
-    static constexpr int kDiagramCommand = 430;
-    static constexpr int kLastDiagramCommand = 499;
+    static constexpr int kDiagramCommand = ID_FIGURE_BUTTON_FIRST;
+    static constexpr int kLastDiagramCommand = ID_FIGURE_BUTTON_LAST;
 
     CompPage(GuiView* view, Feature* feature, FeatureCommands* navigation,
              int pageType = kCompPageType);

@@ -11,6 +11,7 @@
 #include "pages/views/PromWnd.h"
 #include "platform/framework/GdiWrappers.h"
 #include "platform/framework/WinApp.h"
+#include "resources/kez/HelpTopics.h"
 #include "shell/app/ShellCommands.h"
 #include "shell/controls/Colors.h"
 #include "shell/debug/DebugDialogs.h"
@@ -27,9 +28,8 @@ namespace kez {
 
 namespace {
 
-constexpr int kHelpId = 2014;
-constexpr int kSelectedHelpId = 2017;
-constexpr DWORD kTopBarStyle = 8192;
+constexpr int kHelpId = IDH_PROM_PAGE;
+constexpr int kSelectedHelpId = IDH_PROM_SELECTED;
 
 std::string command(int value, char final) { return "\x9b" + std::to_string(value) + final; }
 
@@ -285,20 +285,8 @@ BOOL PromPage::OnDebugDumpCommand(UINT)
     // No window (a node without parts): nothing to show.
     if (!window_)
         return TRUE;
-    std::string text;
-    {
-        CWaitCursor wait;
-        try {
-            text = dumpNodes() + window_->dumpText();
-        } catch (const KezException& e) {
-            e.report();
-            return TRUE;
-        }
-    }
-    DebugDlg dialog(view());
-    const int stops[] = {75, 115, 150};
-    dialog.setTabStops(3, stops);
-    dialog.showModal("Debug Prom Page", text, "", "", "", 0);
+    showPageDebugText(view(), "Debug Prom Page",
+                      [this] { return dumpNodes() + window_->dumpText(); });
     return TRUE;
 }
 

@@ -62,16 +62,15 @@ void PromCtrl::place(int x, int y, const std::string& selectedPart)
 
 // ---- The window ----
 
-BEGIN_MESSAGE_MAP(PromWnd, GuiControl)
+BEGIN_MESSAGE_MAP(PromWnd, MarkupWnd)
     ON_WM_CREATE()
     ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 PromWnd::PromWnd(std::vector<DbNode> nodes)
-    : GuiControl(RECT{0, 0, 100, 100}, kNoControlId), nodes_(std::move(nodes)), order_(nodes_.size())
+    : MarkupWnd(RECT{0, 0, 100, 100}, kNoControlId), nodes_(std::move(nodes)), order_(nodes_.size())
 {
-    measureDc_ = CreateCompatibleDC(nullptr);
-    fonts_ = std::make_unique<GdiFont>(measureDc_, userFontOffset());
+    makeFonts();
 }
 
 PromWnd::~PromWnd()
@@ -80,16 +79,6 @@ PromWnd::~PromWnd()
     layout_.reset();  // the figures take their buttons with them
     device_.reset();
     infoRecords_.clear();
-    fonts_.reset();
-    if (measureDc_)
-        DeleteDC(measureDc_);
-}
-
-bool PromWnd::create(CWnd* parent, POINT origin)
-{
-    static const char* const windowClass = AfxRegisterWndClass(CS_PARENTDC | CS_DBLCLKS);
-    return CreateEx(0, windowClass, "", style_, windowRectAt(rect_, origin), parent,
-                    controlId_) != FALSE;
 }
 
 int PromWnd::OnCreate(CREATESTRUCTA* cs)

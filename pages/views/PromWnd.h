@@ -11,13 +11,13 @@
 
 #include "data/DbNode.h"
 #include "pages/CommandString.h"
-#include "shell/features/GuiControl.h"
+#include "shell/features/MarkupWnd.h"
 #include "shell/owncontrols/JumpStore.h"
+#include "resources/kez/PageViewResources.h"
 
 namespace kez {
 
 class AButton;
-class GdiFont;
 class LayoutContext;
 class PrinterManager;
 
@@ -61,15 +61,14 @@ private:
     std::unique_ptr<AButton> button_;
 };
 
-class PromWnd : public GuiControl {
+class PromWnd : public MarkupWnd {
 public:
-    static constexpr int kFirstButtonId = 6000;
-    static constexpr int kLastButtonId = 7999;
+    static constexpr int kFirstButtonId = ID_ROW_CONTROL_FIRST;
+    static constexpr int kLastButtonId = ID_ROW_CONTROL_LAST;
 
     explicit PromWnd(std::vector<DbNode> nodes);
     ~PromWnd() override;
 
-    bool create(CWnd* parent, POINT scrollOrigin) override;
     bool hasLinks() override { return true; }
     JumpStore* jumpStore() override { return &keyboardLinks_; }
     void reapplyFont() override { changeFont(); }
@@ -119,8 +118,6 @@ private:
     std::vector<int> order_;
     std::vector<std::unique_ptr<PromCtrlInfo>> infoRecords_;
     int nextButtonId_ = kFirstButtonId;
-    HDC measureDc_ = nullptr;
-    std::unique_ptr<GdiFont> fonts_;
     std::unique_ptr<LayoutContext> device_;
     std::unique_ptr<CommandString> layout_;
     PromColumns columns_;

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "data/BlockType.h"
-#include "data/KezException.h"
 #include "pages/views/ServiceIntervalWnd.h"
 #include "platform/framework/WinApp.h"
 #include "shell/debug/DebugDialogs.h"
@@ -141,20 +140,8 @@ BOOL ServiceIntervalPage::OnDebugDumpCommand(UINT)
 {
     if (!window_)
         return TRUE;
-    std::string text;
-    {
-        CWaitCursor wait;
-        try {
-            text = dumpNodes() + window_->dumpText();
-        } catch (const KezException& e) {
-            e.report();
-            return TRUE;
-        }
-    }
-    DebugDlg dialog(view());
-    const int stops[] = {75, 115, 150};
-    dialog.setTabStops(3, stops);
-    dialog.showModal("Debug Maintenance Service Interval Page", text, "", "", "", 0);
+    showPageDebugText(view(), "Debug Maintenance Service Interval Page",
+                      [this] { return dumpNodes() + window_->dumpText(); });
     return TRUE;
 }
 

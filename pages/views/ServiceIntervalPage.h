@@ -6,6 +6,7 @@
 #include <string>
 
 #include "shell/features/Page.h"
+#include "resources/kez/HelpTopics.h"
 
 namespace kez {
 
@@ -13,7 +14,7 @@ class ServiceIntervalWnd;
 
 class ServiceIntervalPage : public DbPage {
 public:
-    static constexpr int kHelpId = 2018;
+    static constexpr int kHelpId = IDH_SERVICE_INTERVAL_PAGE;
 
     ServiceIntervalPage(GuiView* view, Feature* feature, FeatureCommands* navigation);
     ~ServiceIntervalPage() override;

@@ -248,16 +248,15 @@ SiCtrl::~SiCtrl()
 
 // ---- The window ----
 
-BEGIN_MESSAGE_MAP(ServiceIntervalWnd, GuiControl)
+BEGIN_MESSAGE_MAP(ServiceIntervalWnd, MarkupWnd)
     ON_WM_CREATE()
     ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 ServiceIntervalWnd::ServiceIntervalWnd(std::vector<DbNode> nodes, std::string title)
-    : GuiControl(RECT{0, 0, 0, 0}, 0), nodes_(std::move(nodes)), title_(std::move(title))
+    : MarkupWnd(RECT{0, 0, 0, 0}, 0), nodes_(std::move(nodes)), title_(std::move(title))
 {
-    measureDc_ = CreateCompatibleDC(nullptr);
-    fonts_ = std::make_unique<GdiFont>(measureDc_, userFontOffset());
+    makeFonts();
     device_ = std::make_unique<LayoutContext>(LayoutSurface::Window, *fonts_, kDeviceSize,
                                               kDeviceSize);
 }
@@ -273,16 +272,6 @@ ServiceIntervalWnd::~ServiceIntervalWnd()
         selectAll_->DestroyWindow();
     if (clearAll_ && clearAll_->m_hWnd)
         clearAll_->DestroyWindow();
-    fonts_.reset();
-    if (measureDc_)
-        DeleteDC(measureDc_);
-}
-
-bool ServiceIntervalWnd::create(CWnd* parent, POINT origin)
-{
-    static const char* const windowClass = AfxRegisterWndClass(CS_PARENTDC | CS_DBLCLKS);
-    return CreateEx(0, windowClass, "", style_, windowRectAt(rect_, origin), parent,
-                    controlId_) != FALSE;
 }
 
 int ServiceIntervalWnd::OnCreate(CREATESTRUCTA* cs)

@@ -18,7 +18,7 @@
 #include "data/DbNode.h"
 #include "pages/CommandString.h"
 #include "platform/framework/Controls.h"
-#include "shell/features/GuiControl.h"
+#include "shell/features/MarkupWnd.h"
 #include "resources/kez/PageViewResources.h"
 
 namespace kez {
@@ -26,7 +26,6 @@ namespace kez {
 class AButton;
 class AtoZList;
 class EstimateNode;
-class GdiFont;
 class KezFont;
 class LayoutContext;
 class PrinterManager;
@@ -79,10 +78,10 @@ std::string serviceIntervalText(const ServiceIntervalListing& listing);
 // by byte; equal keys keep their order.
 std::vector<DbNode> sortServiceIntervals(const std::vector<DbNode>& nodes);
 
-class ServiceIntervalWnd : public GuiControl {
+class ServiceIntervalWnd : public MarkupWnd {
 public:
-    static constexpr int kFirstCheckBoxId = 6000;
-    static constexpr int kLastCheckBoxId = 7999;
+    static constexpr int kFirstCheckBoxId = ID_ROW_CONTROL_FIRST;
+    static constexpr int kLastCheckBoxId = ID_ROW_CONTROL_LAST;
     static constexpr UINT kSelectAllCommand = ID_SELECT_ALL_INTERVALS;
     static constexpr UINT kClearAllCommand = ID_CLEAR_ALL_INTERVALS;
     static constexpr int kReadOnlyHelpId = 4039;
@@ -90,7 +89,6 @@ public:
     ServiceIntervalWnd(std::vector<DbNode> nodes, std::string title);
     ~ServiceIntervalWnd() override;
 
-    bool create(CWnd* parent, POINT scrollOrigin) override;
     void parentResized(int width, int height) override;
     void reapplyFont() override;
 
@@ -148,8 +146,6 @@ private:
     int viewHeight_ = 0;
     int nextCheckBoxId_ = kFirstCheckBoxId;
     bool estimating_ = true;
-    HDC measureDc_ = nullptr;
-    std::unique_ptr<GdiFont> fonts_;
     std::unique_ptr<LayoutContext> device_;
     std::unique_ptr<CommandString> layout_;
     std::string text_;

@@ -15,6 +15,7 @@
 #include "pages/views/ArticleWnd.h"
 #include "platform/framework/Controls.h"
 #include "resources/kez/PageViewResources.h"
+#include "resources/kez/HelpTopics.h"
 
 namespace kez {
 
@@ -84,7 +85,7 @@ private:
 
 class SpecificationPage : public ArticlePage {
 public:
-    static constexpr int kHelpId = 2111;
+    static constexpr int kHelpId = IDH_SPECIFICATION_PAGE;
 
     SpecificationPage(GuiView* view, Feature* feature, FeatureCommands* navigation);
 

@@ -39,8 +39,6 @@ constexpr char kSortedBy[] = "Sorted By";
 constexpr UINT kSortByDateCommand = 701;
 constexpr int kArticleIcon = 1;
 constexpr int kBookIcon = 4;
-constexpr int kPhoneIcon = 10;
-constexpr DWORD kTopBarStyle = 8192;
 constexpr int kBoldButtonFont = 1;
 constexpr int kPrintListChoice = PrintAllDlg::kFirstChoice;
 constexpr int kPrintAllChoice = PrintAllDlg::kFirstChoice + 1;
@@ -424,7 +422,7 @@ void TsbPage::nodeText(std::string& text, bool related)
                 item->monthName() + indentCommand(yearX_) + item->year() +
                 indentCommand(titleX_ + 3 * unit_);
         if (item->customerInterest != 0)
-            text += figure(kPhoneIcon);
+            text += figure(TsbWnd::kPhoneIcon);
         int icon = item->hasContents ? kBookIcon : kArticleIcon;
         if (features && features->isVisited(item->id)) {
             ++icon;

@@ -13,6 +13,7 @@
 #include "data/NavigationNodes.h"
 #include "pages/views/PageShowNode.h"
 #include "shell/features/Page.h"
+#include "resources/kez/HelpTopics.h"
 
 namespace kez {
 
@@ -47,7 +48,7 @@ public:
     enum SortOrder { kGathered = 0, kByNumber = 1, kByDate = 2, kByTitle = 3 };
     static constexpr UINT kSortByNumberCommand = 700;
     static constexpr UINT kSortByTitleCommand = 702;
-    static constexpr int kHelpId = 2005;
+    static constexpr int kHelpId = IDH_TSB_PAGE;
 
     TsbPage(GuiView* view, Feature* feature, FeatureCommands* navigation);
     ~TsbPage() override;

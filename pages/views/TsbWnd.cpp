@@ -24,7 +24,6 @@ namespace kez {
 namespace {
 
 constexpr int kLineSpacing = 3;
-constexpr int kPhoneIcon = 10;
 constexpr int kProgressRange = 20;
 constexpr int kProgressSteps = 18;
 
@@ -94,7 +93,7 @@ void TSBProgress::step()
 
 // ---- The window ----
 
-BEGIN_MESSAGE_MAP(TsbWnd, GuiControl)
+BEGIN_MESSAGE_MAP(TsbWnd, MarkupWnd)
     ON_WM_CREATE()
     ON_WM_PAINT()
     ON_WM_SETCURSOR()
@@ -103,7 +102,7 @@ BEGIN_MESSAGE_MAP(TsbWnd, GuiControl)
 END_MESSAGE_MAP()
 
 TsbWnd::TsbWnd(const RECT& rect, PageShowNode* owner, std::string text)
-    : GuiControl(rect, kNoControlId), owner_(owner), text_(std::move(text))
+    : MarkupWnd(rect, kNoControlId), owner_(owner), text_(std::move(text))
 {
 }
 
@@ -113,16 +112,6 @@ TsbWnd::~TsbWnd()
     mouseLinks_.clear();
     layout_.reset();
     device_.reset();
-    fonts_.reset();
-    if (measureDc_)
-        DeleteDC(measureDc_);
-}
-
-bool TsbWnd::create(CWnd* parent, POINT origin)
-{
-    static const char* const windowClass = AfxRegisterWndClass(CS_PARENTDC | CS_DBLCLKS);
-    return CreateEx(0, windowClass, "", style_, windowRectAt(rect_, origin), parent,
-                    controlId_) != FALSE;
 }
 
 int TsbWnd::OnCreate(CREATESTRUCTA* cs)
@@ -130,8 +119,7 @@ int TsbWnd::OnCreate(CREATESTRUCTA* cs)
     if (GuiControl::OnCreate(cs) == -1)
         return -1;
     laidOutWidth_ = 0;
-    measureDc_ = CreateCompatibleDC(nullptr);
-    fonts_ = std::make_unique<GdiFont>(measureDc_, userFontOffset());
+    makeFonts();
     CRect client;
     if (CWnd* parent = GetParent())
         parent->GetClientRect(&client);
@@ -302,15 +290,7 @@ void TsbWnd::OnPaint()
     CPaintDC dc(this);
     if (!layout_)
         return;
-    RECT band{};
-    GetClientRect(&band);
-    if (auto* view = dynamic_cast<GuiView*>(GetParent())) {
-        CRect client;
-        view->GetClientRect(&client);
-        POINT scrolled = view->GetScrollPosition();
-        int top = std::max<int>(0, scrolled.y - rect_.top);
-        band = RECT{0, top, client.Width() + scrolled.x, top + client.Height()};
-    }
+    RECT band = visibleBand(rect_.top);
     const ColorTable& c = colors();
     dc.FillSolidRect(&band, c.window);
     dc.SetBkMode(TRANSPARENT);

@@ -12,12 +12,11 @@
 #include "pages/CommandString.h"
 #include "platform/framework/Controls.h"
 #include "platform/framework/Dialog.h"
-#include "shell/features/GuiControl.h"
+#include "shell/features/MarkupWnd.h"
 #include "shell/owncontrols/JumpStore.h"
 
 namespace kez {
 
-class GdiFont;
 class LayoutContext;
 class PageShowNode;
 
@@ -59,15 +58,16 @@ private:
     int stepSize_ = 0;
 };
 
-class TsbWnd : public GuiControl {
+class TsbWnd : public MarkupWnd {
 public:
     // A layout whose last line lies this low or lower cannot be shown.
     static constexpr int kTooLong = 32768;
+    // The figure number that draws the telephone icon.
+    static constexpr int kPhoneIcon = 10;
 
     TsbWnd(const RECT& rect, PageShowNode* owner, std::string text);
     ~TsbWnd() override;
 
-    bool create(CWnd* parent, POINT scrollOrigin) override;
     void parentResized(int width, int height) override;
     void reapplyFont() override { changeFont(); }
     bool hasLinks() override { return true; }
@@ -109,8 +109,6 @@ private:
     std::string text_;
     int laidOutWidth_ = 0;
     bool stale_ = true;
-    HDC measureDc_ = nullptr;
-    std::unique_ptr<GdiFont> fonts_;
     std::unique_ptr<LayoutContext> device_;
     std::unique_ptr<CommandString> layout_;
     JumpStore mouseLinks_;

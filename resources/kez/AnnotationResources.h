@@ -42,3 +42,9 @@
 #define IDD_COLOR_WARNING           14000
 #define IDC_COLOR_WARNING_DONT_SHOW 14001
 #define IDH_COLOR_WARNING           1100
+
+// Placing a note: the placing dialog starts it, the main window ends it, and the windows tell the
+// main window that it ended (the dialog's Cancel or Esc, a followed link).
+#define ID_START_PLACING_ANNOTATION 233
+#define ID_END_PLACING_ANNOTATION   234
+#define ID_ANNOTATION_PLACING_ENDED 235

@@ -69,3 +69,5 @@
 #define IDC_FAX_OTHER_VEHICLE 21007
 #define IDC_FAX_REQUEST 21008
 #define IDS_FAX_MISSING_FIELDS 41011
+// The rates form's field specification (each field's own string has the field's id).
+#define IDS_RATES_FORM 4723

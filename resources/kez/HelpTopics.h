@@ -15,6 +15,8 @@
 #define IDH_CONFIRM_CLEAR_HISTORY           3030
 #define IDH_CONFIRM_CLEAR_VEHICLE           3031
 #define IDH_CONFIRM_CLEAR_VEHICLE_AND_PAGE  3032
+#define IDH_RICH_TEXT_NOT_SHOWN             3025
+#define IDH_NO_COVERAGE                     3035
 #define IDH_DUPLICATE_LOCATION              3036
 #define IDH_NO_ESTIMATE_DATA                3062
 #define IDH_NO_REPAIR_DATA                  3063
@@ -29,3 +31,22 @@
 #define IDH_LOCATION_SEARCH                 3107
 #define IDH_BROWSER_TOO_OLD                 4030
 #define IDH_FILE_NOT_FOUND                  4034
+// The pages' own topics.
+#define IDH_HOME_PAGE                       2001
+#define IDH_TSB_PAGE                        2005
+#define IDH_WORKSHEET_PAGE                  2010
+#define IDH_PROM_PAGE                       2014
+#define IDH_PROM_SELECTED                   2017
+#define IDH_SERVICE_INTERVAL_PAGE           2018
+#define IDH_AFTERMARKET_PAGE                2020
+#define IDH_SPECIFICATION_PAGE              2111
+// The worksheet's messages and its fax dialog.
+#define IDH_SHOP_JOB_NO_AMOUNT              3039
+#define IDH_SHOP_JOB_NO_NAME                3040
+#define IDH_DELETE_CUSTOM_LINE              3041
+#define IDH_ESTIMATE_COPIES_INVALID         3060
+#define IDH_IA_COPIES_INVALID               3067
+#define IDH_IA_DO_NOT_PRINT                 3068
+#define IDH_FAX_MISSING_FIELDS               4031
+#define IDH_SERIAL_NUMBER_INVALID           4032
+#define IDH_FAX_DIALOG                      1101

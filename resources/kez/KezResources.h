@@ -19,7 +19,11 @@
 #define IDS_CALCULATOR_WRONG_WINDOWS      40227
 #define IDS_CALCULATOR_NEEDS_SERVICE_PACK 40228
 #define IDS_PICTURE_FOLDER         42134
+#define IDS_RICH_TEXT_NOT_SHOWN    40105
 #define ID_HTML_STOP               372
+// The main window's title bar and the bar of the pages' own controls.
+#define IDW_TITLE_BAR              200
+#define IDW_GUI_BAR                202
 #define IDS_DATA_LOCATIONS_CHANGED 42136
 #define IDS_DISC_DIALOG_FIRST      23408
 #define IDS_DISC_DIALOG_SECOND     23118

@@ -17,3 +17,16 @@
 #define IDC_IMAGE_CAPTION               40095
 #define ID_SELECT_ALL_INTERVALS         40096
 #define ID_CLEAR_ALL_INTERVALS          40097
+// Command ranges of the pages' own controls: the component pages' information-type buttons
+// (the estimate page's exploded-diagram button and its diagrams' menu follow them), the figure
+// buttons of the articles and the image window, and the ids the contents rows are lent.
+#define ID_INFO_TYPE_BUTTON_FIRST       400
+#define ID_INFO_TYPE_BUTTON_LAST        429
+#define ID_FIGURE_BUTTON_FIRST          430
+#define ID_FIGURE_BUTTON_LAST           499
+#define ID_POOLED_ROW_FIRST             2000
+#define ID_POOLED_ROW_LAST              3000
+// The rows of the markup windows (parts and labor, aftermarket parts, PROM buttons,
+// service-interval check boxes) take their control ids from this range.
+#define ID_ROW_CONTROL_FIRST            6000
+#define ID_ROW_CONTROL_LAST             7999

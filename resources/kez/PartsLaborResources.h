@@ -10,6 +10,9 @@
 #define IDS_PNL_READ_ONLY               33009
 #define IDS_PNL_BAD_QUANTITY            33010
 #define IDH_PNL_PAGE                    2113
+// The display options were applied (sent to the page), and a row's display-settings button.
+#define ID_PANEL_OPTIONS_APPLIED        5997
+#define ID_PNL_DISPLAY_SETTINGS         5999
 #define IDH_PNL_READ_ONLY               4039
 #define IDH_PNL_BAD_QUANTITY            33010
 #define IDC_SHOP_JOB_NEW                4471

@@ -20,5 +20,19 @@
 #define IDD_TERMS                   12900
 #define IDC_TERMS_TEXT              12913
 #define IDC_TERMS_PRINT             12919
-// The debug dialog's Print button.
+// The debug dialog's Print button, and the command that dumps the shown node's path.
 #define IDC_DEBUG_PRINT             32817
+#define ID_DEBUG_DUMP               210
+// The debug dialog's three display choices (ids in a row), the help request
+// dialog's texts and button, and Where Am I's texts, list and Print button.
+#define IDC_DEBUG_CHOICE_FIRST      211
+#define IDC_DEBUG_CHOICE_SECOND     212
+#define IDC_DEBUG_CHOICE_THIRD      213
+#define IDC_HELP_REQUEST_ID         230
+#define IDC_HELP_REQUEST_COMMAND    231
+#define IDC_HELP_OPEN_TOPIC         232
+#define IDC_WHERE_DISC              1213
+#define IDC_WHERE_VEHICLE           1214
+#define IDC_WHERE_VERSION           1215
+#define IDC_WHERE_PRINT             1216
+#define IDC_WHERE_PATH              1217

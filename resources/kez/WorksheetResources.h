@@ -10,6 +10,8 @@
 
 // The estimate tab's windows and buttons.
 #define IDC_ESTIMATE_GRID 4000
+// Shows or hides the customer's fields of the estimate tab.
+#define ID_TOGGLE_CUSTOMER_FIELDS 1003
 #define IDC_ESTIMATE_TOTALS 4001
 #define IDC_ESTIMATE_PREVIOUS 4004
 #define IDC_ESTIMATE_SAVE 4005

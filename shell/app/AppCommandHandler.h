@@ -13,7 +13,11 @@
 #include "resources/kez/AftermarketResources.h"
 #include "resources/kez/LinkWindowResources.h"
 #include "resources/kez/PagePrintingResources.h"
+#include "resources/kez/ShellToolResources.h"
 #include "resources/kez/MainMenuCommands.h"
+#include "resources/kez/AnnotationResources.h"
+#include "resources/kez/PartsLaborResources.h"
+#include "resources/kez/WorksheetResources.h"
 
 namespace kez {
 
@@ -21,15 +25,15 @@ class GuiView;
 class Page;
 
 enum AppCommand : UINT {
-    kPlaceAnnotationDoneCommand = 233,
-    kPlaceAnnotationEndCommand = 234,
+    kPlaceAnnotationDoneCommand = ID_START_PLACING_ANNOTATION,
+    kPlaceAnnotationEndCommand = ID_END_PLACING_ANNOTATION,
     kShopOperationsHelpCommand = ID_SHOP_OPERATIONS_HELP,
     kTechnicianHelpCommand = ID_TECHNICIAN_HELP,
     kTogglePanelCommand = 372,
     kLinkWindowCommand = ID_LINKS_SHOW_FROM_MENU,
-    kCustomerFieldsCommand = 1003,
+    kCustomerFieldsCommand = ID_TOGGLE_CUSTOMER_FIELDS,
     kWhereAmICommand = ID_WHERE_AM_I,
-    kPanelOptionsAppliedCommand = 5997,
+    kPanelOptionsAppliedCommand = ID_PANEL_OPTIONS_APPLIED,
     kPanelOptionsCommand = ID_PANEL_DISPLAY_OPTIONS,
     kOnlineSetupCommand = ID_ONLINE_SETUP,
     kAftermarketPartsCommand = ID_AFTERMARKET_SEARCH,
@@ -42,7 +46,7 @@ enum AppCommand : UINT {
     kPrintSetupCommand = ID_PRINT_SETUP,
     kHelpContentsCommand = ID_HELP_CONTENTS,
     kHelpSearchCommand = ID_HELP_SEARCH,
-    kTipsCommand = 32765,
+    kTipsCommand = ID_SHOW_TIPS,
     kUsingHelpCommand = ID_USING_HELP,
     kContextHelpCommand = ID_HELP_ON_PAGE,
     kWhatsNewCommand = ID_WHATS_NEW,

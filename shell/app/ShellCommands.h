@@ -3,6 +3,7 @@
 
 #include "platform/os/WinTypes.h"
 #include "resources/kez/MainMenuCommands.h"
+#include "resources/kez/AnnotationResources.h"
 
 namespace kez {
 
@@ -29,7 +30,7 @@ enum ShellCommand : UINT {
     kChooseDatabaseCommand = ID_CHOOSE_DATABASE,
     kViewResizedCommand = 32923,
     kPlaceAnnotationCommand = ID_PLACE_ANNOTATION,
-    kCloseAnnotationPlaceCommand = 235,
+    kCloseAnnotationPlaceCommand = ID_ANNOTATION_PLACING_ENDED,
 };
 
 }  // namespace kez

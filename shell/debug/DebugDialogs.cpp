@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/CurrentVehicle.h"
+#include "data/KezException.h"
 #include "html/print/PrinterManager.h"
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Controls.h"
@@ -105,6 +106,25 @@ void DebugDlg::OnPrint()
     CString text;
     GetDlgItemText(kDebugText, text);
     printPlainText(std::string(text), true, nullptr);
+}
+
+void showPageDebugText(CWnd* parent, const std::string& caption,
+                       const std::function<std::string()>& makeText)
+{
+    std::string text;
+    {
+        CWaitCursor wait;
+        try {
+            text = makeText();
+        } catch (const KezException& e) {
+            e.report();
+            return;
+        }
+    }
+    DebugDlg dialog(parent);
+    const int stops[] = {75, 115, 150};
+    dialog.setTabStops(3, stops);
+    dialog.showModal(caption, text, "", "", "", 0);
 }
 
 BEGIN_MESSAGE_MAP(HelpDebugDlg, CDialog)

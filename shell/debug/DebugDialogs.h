@@ -2,6 +2,7 @@
 // Developer and support aids: the debug dialog (a page's internal text with up to three display
 // choices the owner reacts to) and the help debug dialog (which help topic a request asked for).
 
+#include <functional>
 #include <string>
 
 #include "platform/framework/Dialog.h"
@@ -12,12 +13,12 @@ namespace kez {
 inline constexpr UINT kDebugDialog = 102;
 inline constexpr UINT kHelpDebugDialog = 116;
 inline constexpr int kDebugText = 198;
-inline constexpr int kDebugChoice1 = 211;  // 212 and 213 follow
+inline constexpr int kDebugChoice1 = IDC_DEBUG_CHOICE_FIRST;  // the other two follow
 inline constexpr int kDebugCopy = 3;
 inline constexpr int kDebugPrint = IDC_DEBUG_PRINT;
-inline constexpr int kHelpIdText = 230;
-inline constexpr int kHelpCommandText = 231;
-inline constexpr int kHelpOpenTopic = 232;
+inline constexpr int kHelpIdText = IDC_HELP_REQUEST_ID;
+inline constexpr int kHelpCommandText = IDC_HELP_REQUEST_COMMAND;
+inline constexpr int kHelpOpenTopic = IDC_HELP_OPEN_TOPIC;
 
 class DebugDlg : public CDialog {
 public:
@@ -54,6 +55,11 @@ private:
     int tabCount_ = 0;
     int tabStops_[kMaxTabStops] = {};
 };
+
+// Shows a page's internal text in the debug dialog over `parent`, with the pages' tab stops. The
+// text is made under a wait cursor; a data-base error while making it is reported instead.
+void showPageDebugText(CWnd* parent, const std::string& caption,
+                       const std::function<std::string()>& makeText);
 
 class HelpDebugDlg : public CDialog {
 public:

@@ -13,6 +13,7 @@
 
 #include "data/Car.h"
 #include "platform/framework/Dialog.h"
+#include "resources/kez/ShellToolResources.h"
 
 namespace kez {
 
@@ -20,11 +21,11 @@ class DbNode;
 class Feature;
 
 inline constexpr UINT kWhereAmIDialog = 147;
-inline constexpr int kWhereDisc = 1213;
-inline constexpr int kWhereVehicle = 1214;
-inline constexpr int kWhereVersion = 1215;
-inline constexpr int kWherePrint = 1216;
-inline constexpr int kWherePath = 1217;
+inline constexpr int kWhereDisc = IDC_WHERE_DISC;
+inline constexpr int kWhereVehicle = IDC_WHERE_VEHICLE;
+inline constexpr int kWhereVersion = IDC_WHERE_VERSION;
+inline constexpr int kWherePrint = IDC_WHERE_PRINT;
+inline constexpr int kWherePath = IDC_WHERE_PATH;
 inline constexpr char kWhereAmIFile[] = "c:\\WhereAmI.txt";
 
 struct WhereAmIEntry {

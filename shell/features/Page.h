@@ -10,7 +10,9 @@
 
 #include "data/DbNode.h"
 #include "platform/framework/CmdTarget.h"
+#include "resources/kez/ShellToolResources.h"
 #include "shell/features/ControlFocusList.h"
+#include "resources/kez/HelpTopics.h"
 
 namespace kez {
 
@@ -20,7 +22,7 @@ class GuiView;
 class PrinterManager;
 
 // The developer's dump of the shown node's path.
-inline constexpr UINT kDebugDumpCommand = 210;
+inline constexpr UINT kDebugDumpCommand = ID_DEBUG_DUMP;
 // The debug dialog that shows it (registered by the debug dialogs; empty: nothing is shown).
 std::function<void(const DbNode&)>& debugDumpDialog();
 
@@ -66,7 +68,7 @@ public:
     virtual std::string caption() const { return caption_; }
     virtual void setCaption(const char* text) { caption_ = text ? text : ""; }
     virtual void print(PrinterManager* /*printer*/, const std::string& /*title*/) {}
-    virtual int helpId() const { return 2000; }
+    virtual int helpId() const { return IDH_DEFAULT_PAGE; }
     virtual bool canLeave() { return true; }
     // Hands a key of the pane to the focus list; whether it was taken.
     virtual bool handleKey(UINT virtualKey) { return focusList_->handleKey(virtualKey); }

@@ -6,12 +6,15 @@
 #include <vector>
 
 #include "platform/framework/ControlBars.h"
+#include "resources/kez/KezResources.h"
 
 namespace kez {
 
 class GuiControl;
 
-inline constexpr UINT kGuiBarId = 202;
+inline constexpr UINT kGuiBarId = IDW_GUI_BAR;
+// The style of a page's bar across the top of the main window.
+inline constexpr DWORD kTopBarStyle = CBRS_ALIGN_TOP;
 
 class GuiBar : public CControlBar {
 public:

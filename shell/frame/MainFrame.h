@@ -13,6 +13,7 @@
 #include "shell/frame/AToolBar.h"
 #include "shell/frame/TitleBar.h"
 #include "reusable/windows/StatusBarEx.h"
+#include "resources/kez/KezResources.h"
 #include "resources/kez/MainMenuCommands.h"
 
 namespace kez {
@@ -26,7 +27,7 @@ struct ToolBarButton {
 inline constexpr int kToolBarButtons = 30;
 const std::array<ToolBarButton, kToolBarButtons>& toolBarTable();
 
-inline constexpr UINT kTitleBarId = 200;
+inline constexpr UINT kTitleBarId = IDW_TITLE_BAR;
 inline constexpr UINT kFlashTimer = 1;
 inline constexpr UINT kFlashIntervalMs = 500;
 inline constexpr UINT kQuitTimer = 2;

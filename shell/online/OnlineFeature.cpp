@@ -89,7 +89,7 @@ bool OnlineFeature::isCurrentVehicleUrl(const std::string& url) const
     OpenData* data = openData();
     std::int32_t car = data ? data->currentCarId() : 0;
     if (car == 0)
-        car = kNoVehicleCarId;
+        car = kNoVehicleCar;
     const bool online = data && data->onlineCarId() != 0;
     return (online ? mId : *cId) == car;
 }

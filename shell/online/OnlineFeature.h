@@ -19,7 +19,7 @@ namespace kez {
 class OnlineFeature : public URLFeature {
 public:
     // The car id the start address and the vehicle test use when no vehicle is current.
-    static constexpr int kNoVehicleCarId = 8000;
+    static constexpr int kNoVehicleCar = 8000;
 
     OnlineFeature();
 

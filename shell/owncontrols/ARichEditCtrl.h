@@ -1,16 +1,18 @@
 #pragma once
 // A read-only rich-edit box of a dialog that shows RTF from the resource library or from a
-// file. A text that cannot be streamed in shows message 40105 and leaves the box writable.
+// file. A text that cannot be streamed in shows message IDS_RICH_TEXT_NOT_SHOWN and leaves the box
+// writable.
 
 #include <string>
 
 #include "platform/framework/Controls.h"
+#include "resources/kez/HelpTopics.h"
+#include "resources/kez/KezResources.h"
 
 namespace kez {
 
-// "The text could not be shown" (help 3025).
-inline constexpr UINT kRichTextStreamMessage = 40105;
-inline constexpr UINT kRichTextStreamHelp = 3025;
+inline constexpr UINT kRichTextStreamMessage = IDS_RICH_TEXT_NOT_SHOWN;
+inline constexpr UINT kRichTextStreamHelp = IDH_RICH_TEXT_NOT_SHOWN;
 
 class ARichEditCtrl : public CRichEditCtrl {
 public:

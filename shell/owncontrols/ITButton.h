@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/framework/Controls.h"
+#include "resources/kez/PageViewResources.h"
 #include "shell/features/GuiControl.h"
 
 namespace kez {
@@ -35,9 +36,9 @@ private:
 
 class ITButton : public GuiControl {
 public:
-    // Command ids of the information-type buttons of component pages.
-    static constexpr int kFirstCommand = 400;
-    static constexpr int kLastCommand = 499;
+    // Command ids of the buttons of component pages: the information types, then the diagrams.
+    static constexpr int kFirstCommand = ID_INFO_TYPE_BUTTON_FIRST;
+    static constexpr int kLastCommand = ID_FIGURE_BUTTON_LAST;
 
     // With a font, its underline follows the enabled flag.
     ITButton(const RECT& rect, std::string bitmapBaseName, std::string caption, int controlId,

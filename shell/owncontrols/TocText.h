@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "resources/kez/PageViewResources.h"
 #include "shell/features/GuiControl.h"
 
 class CToolTipCtrl;
@@ -42,8 +43,8 @@ public:
     // The background colour that stands for the window colour.
     static constexpr COLORREF kWindowBackground = static_cast<COLORREF>(-1);
     // The ids the pool hands out.
-    static constexpr int kFirstPooledId = 2000;
-    static constexpr int kLastPooledId = 3000;
+    static constexpr int kFirstPooledId = ID_POOLED_ROW_FIRST;
+    static constexpr int kLastPooledId = ID_POOLED_ROW_LAST;
 
     // A row with its own control id (kNoControlId for none). With a font, its underline is on
     // for link-coloured or clickable text unless suppressed.

@@ -3,6 +3,7 @@
 // below the other, and the logo in the lower right.
 
 #include "shell/features/Page.h"
+#include "resources/kez/HelpTopics.h"
 
 #include <string>
 
@@ -16,7 +17,7 @@ public:
 
     void fill() override;
     void reset() override;
-    int helpId() const override { return 2001; }
+    int helpId() const override { return IDH_HOME_PAGE; }
 
     // Where the next button goes.
     int nextTop() const { return y_; }

@@ -86,7 +86,9 @@ class HtmlControl : public GuiControl,
                     public DocHostUIEvents {
 public:
     // The id of the browser control inside the window.
-    static constexpr UINT kBrowserId = 59648;
+    static constexpr UINT kBrowserId = AFX_IDW_PANE_FIRST;
+    // The largest size a window of the view takes.
+    static constexpr int kMaxSide = 32766;
 
     HtmlControl(const RECT& rect, int controlId, const char* initialUrl);
     ~HtmlControl() override;

@@ -40,8 +40,6 @@ using Element = ComPtr<IHTMLElement>;
 // Half a second after a download the items are ticked again.
 constexpr UINT_PTR kResyncTimer = 1;
 constexpr UINT kResyncDelay = 500;
-// The largest size a window of the view takes.
-constexpr int kMaxSide = 32766;
 // Elements taken from a collection's enumerator at a time.
 constexpr ULONG kFetch = 64;
 

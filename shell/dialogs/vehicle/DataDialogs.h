@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/framework/Dialog.h"
+#include "resources/kez/HelpTopics.h"
 #include "resources/kez/VehicleDialogs.h"
 #include "resources/data/DataResources.h"
 
@@ -27,7 +28,7 @@ public:
         DiscsLabel = IDC_COVERAGE_LABEL,
     };
     static constexpr UINT kNoCoverageMessage = IDS_NO_COVERAGE;
-    static constexpr DWORD kNoCoverageHelp = 3035;
+    static constexpr DWORD kNoCoverageHelp = IDH_NO_COVERAGE;
     static constexpr const char* kCoverageFile = "\\coverage.txt";
     // The text box shows this many lines.
     static constexpr int kVisibleLines = 29;
