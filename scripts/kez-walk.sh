@@ -49,6 +49,11 @@
 #  29 x11-specs     steps 27 and 28 in Kez on an X server (Xvfb), when xvfb-run is installed
 #  30 calculator-x11 the conversion calculator (32738) on an X server: its dialog with the tool
 #                   bar over the main window, then closed with Escape (needs xdotool, import)
+#  31 online-items-x11 on an X server with kezonline: two items of vehicle 1068's online page
+#                   ticked and a quantity typed from the keyboard, the page printed (its title,
+#                   the version and "Page 1 of" in the PDF), the estimate saved with both lines;
+#                   the partner page's "Conversion calculator" opening the calculator and its
+#                   first partner link handed to the desktop (scripts/kez-online-x11.sh)
 # Every run must end with exit code 0 and a screenshot; each step must show what it says.
 # Usage: scripts/kez-walk.sh [output folder]   (default: build/kez-walk)
 set -euo pipefail
@@ -293,4 +298,9 @@ if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v
 else
   echo "30 calculator-x11: xvfb-run, xdotool or ImageMagick not found, skipped"
 fi
+
+# 31 online-items-x11: the online page's items, its print, and the partner page's links, used
+# from the keyboard on an X server (skipped without one).
+scripts/kez-online-x11.sh "$out/31-online-items-x11" "$out/sample" ||
+  fail "31-online-items-x11: see $out/31-online-items-x11"
 echo "kez-walk: screenshots in $out"
