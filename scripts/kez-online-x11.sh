@@ -44,17 +44,7 @@ trap '[ -z "$online_pid" ] || kill "$online_pid" 2>/dev/null || true' EXIT
 # The page area: below the menu, tool and title bars, above the status bar.
 area_x=10 area_y=100 area_w=1000 area_h=610
 
-# shot FILE: the screen, once it has stopped changing (or after 10 seconds).
-shot() {
-  local previous= now
-  for _ in $(seq 20); do
-    import -window root "$1"
-    now=$(convert "$1" -format %# info:)
-    [ "$now" = "$previous" ] && return 0
-    previous=$now
-    sleep 0.5
-  done
-}
+. scripts/walk-lib.sh
 
 # The first pixel of a colour ("R,G,B") in the page area of a screenshot, as "X Y" on the screen.
 first_pixel() {
@@ -93,15 +83,7 @@ ended() {
 }
 
 # kezonline on a free port; the sample's settings point the online page at it.
-build/bin/kezonline --port 0 >"$out/kezonline.out" 2>&1 &
-online_pid=$!
-for _ in $(seq 100); do
-  [ -s "$out/kezonline.out" ] && break
-  sleep 0.1
-done
-online_base=$(head -1 "$out/kezonline.out")
-[[ "$online_base" == http://127.0.0.1:* ]] || fail "kezonline did not start: $online_base"
-sed -i "s|^URL=.*|URL=$online_base|" "$sample/kez.ini"
+start_kezonline "$out" "$sample/kez.ini" || fail "kezonline did not start: $online_base"
 
 build/bin/kez --quit-after 150 --vehicle 1068 --commands 32700,349 >"$out/kez.log" 2>&1 &
 kez_pid=$!
@@ -111,7 +93,7 @@ stage=online
 scripts/x11-poll.sh "$out/1-online.png" 40 colour $area_x $area_y $area_w $area_h "32,64,128" ||
   fail "the online page of 1068 is not shown within 40 seconds"
 close_tip
-shot "$out/1-online.png"
+settled_shot "$out/1-online.png"
 
 # A click on the heading gives the page the keyboard; the first Tab reaches the first item's
 # box. Space ticks it and shows its quantity, focused; Tab goes on to the second item's box.
@@ -122,7 +104,7 @@ sleep 0.5
 keys Tab space Tab space
 xdotool type --delay 150 3
 keys Tab
-shot "$out/2-ticked.png"
+settled_shot "$out/2-ticked.png"
 [ "$(compare -metric AE "$out/1-online.png" "$out/2-ticked.png" null: 2>&1 || true)" != 0 ] ||
   fail "ticking the items changed nothing on the page"
 
@@ -141,7 +123,7 @@ pdf=$(ls -t "$sample/spool"/*.pdf 2>/dev/null | head -1)
 [ -n "$pdf" ] && [ "$(ls "$sample/spool" | wc -l)" -gt "$before" ] || fail "nothing printed"
 sleep 0.5
 pdftotext -layout "$pdf" "$out/3-printed.txt"
-shot "$out/3-printed.png"
+settled_shot "$out/3-printed.png"
 grep -q "Brimolt Online - car 1068" "$out/3-printed.txt" || fail "the page's title is not printed"
 # The footer: the program's name and version, then the page codes.
 grep -Eq "Brimolt [0-9]+\.[0-9]+ .*Page 1 of 1" "$out/3-printed.txt" ||
@@ -155,7 +137,7 @@ keys alt+f x x Return
 for _ in $(seq 75); do
   kill -0 "$kez_pid" 2>/dev/null || break
   if xdotool search --onlyvisible --name '^kez$' >/dev/null 2>&1; then
-    [ -s "$out/4-saved.png" ] || shot "$out/4-saved.png"
+    [ -s "$out/4-saved.png" ] || settled_shot "$out/4-saved.png"
     xdotool key y
   elif xdotool search --onlyvisible --name '^Save Estimate$' >/dev/null 2>&1; then
     xdotool type --delay 50 "Online walk"
@@ -180,7 +162,7 @@ kez_pid=$!
 scripts/x11-poll.sh "$out/5-partner.png" 40 colour $area_x $area_y $area_w $area_h "51,102,153" ||
   fail "the partner page is not shown within 40 seconds"
 close_tip
-shot "$out/5-partner.png"
+settled_shot "$out/5-partner.png"
 read -r x y < <(first_pixel "$out/5-partner.png" "51,102,153") || fail "no logo to click"
 xdotool mousemove --sync "$((x + 4))" "$((y + 4))" click 1
 sleep 0.5
@@ -190,7 +172,7 @@ keys Tab Tab Tab Tab Tab Return
 calculator=$(timeout 15 xdotool search --sync --onlyvisible --name '^Conversion Calculator$' | head -1) ||
   fail "the calculator did not open"
 sleep 1
-shot "$out/6-calculator.png"
+settled_shot "$out/6-calculator.png"
 xdotool windowfocus --sync "$calculator" key Escape
 sleep 1
 xdotool search --onlyvisible --name '^Conversion Calculator$' >/dev/null 2>&1 &&
@@ -205,7 +187,7 @@ for _ in $(seq 25); do
   [ -s "$out/desktop.log" ] && break
   sleep 0.2
 done
-shot "$out/7-partner-link.png"
+settled_shot "$out/7-partner-link.png"
 grep -qx "url http://www.example.com/partners/brakes" "$out/desktop.log" 2>/dev/null ||
   fail "the partner's address was not handed to the desktop"
 # Without a desktop opener here Kez tells, in a box over its main window, that the address

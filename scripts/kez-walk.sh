@@ -200,16 +200,9 @@ echo "22 aftermarket: the catalog's part categories for vehicle 1068"
 
 # 23 online: the online page (349) of vehicle 1068 from kezonline, the online service's
 # stand-in, on a free port that the sample's settings are pointed at for steps 23 and 24.
-build/bin/kezonline --port 0 >"$out/kezonline.out" 2>&1 &
-online_pid=$!
+. scripts/walk-lib.sh
 trap 'kill "$online_pid" 2>/dev/null || true' EXIT
-for _ in $(seq 100); do
-  [ -s "$out/kezonline.out" ] && break
-  sleep 0.1
-done
-online_base=$(head -1 "$out/kezonline.out")
-[[ "$online_base" == http://127.0.0.1:* ]] || fail "23-online: kezonline did not start: $online_base"
-sed -i "s|^URL=.*|URL=$online_base|" "$out/sample/kez.ini"
+start_kezonline "$out" "$out/sample/kez.ini" || fail "23-online: kezonline did not start: $online_base"
 step 23-online 32700,349
 # The service's heading is dark blue (#204080), which no other page shows.
 holds_colour 23-online "#204080" || fail "23-online: the online page of 1068 is not shown"

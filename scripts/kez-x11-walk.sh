@@ -370,16 +370,9 @@ colours=$(convert "$shot_file" -format %c histogram:info:-)
 # port; a click on the page's first link ("Brake diagram") opens the image popup over the main
 # window, and Escape closes it.
 begin online-popup
-build/bin/kezonline --port 0 >"$out/kezonline.out" 2>&1 &
-online_pid=$!
+. scripts/walk-lib.sh
 trap 'kill "$online_pid" 2>/dev/null || true' EXIT
-for _ in $(seq 100); do
-  [ -s "$out/kezonline.out" ] && break
-  sleep 0.1
-done
-online_base=$(head -1 "$out/kezonline.out")
-[[ "$online_base" == http://127.0.0.1:* ]] || fail "kezonline did not start: $online_base"
-sed -i "s|^URL=.*|URL=$online_base|" "$out/sample/kez.ini"
+start_kezonline "$out" "$out/sample/kez.ini" || fail "kezonline did not start: $online_base"
 "$kez" --vehicle 1068 --commands 32700,349 >"$out/kez-online.log" 2>&1 &
 kez_pid=$!
 await '^Brimolt' >/dev/null
