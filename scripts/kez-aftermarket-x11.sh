@@ -34,18 +34,7 @@ area="1000x560+10+150"
 # Links are drawn in the "Jump" colour.
 link="0,0,206"
 
-# shot FILE: the screen, once the screen has stopped changing (or after 10 seconds).
-shot() {
-  local previous=
-  for _ in $(seq 20); do
-    import -window root "$1"
-    local now
-    now=$(convert "$1" -format %#  info:)
-    [ "$now" = "$previous" ] && return 0
-    previous=$now
-    sleep 0.5
-  done
-}
+. scripts/walk-lib.sh
 
 # The first pixel of the link colour in the page area of a screenshot, as "X Y" on the screen.
 first_link() {
@@ -75,7 +64,7 @@ if tip=$(timeout 40 xdotool search --sync --onlyvisible --name '^Tip of the Day$
     sleep 0.2
   done
 fi
-shot "$out/1-categories.png"
+settled_shot "$out/1-categories.png"
 
 previous="$out/1-categories.png"
 n=1
@@ -85,7 +74,7 @@ for stage in groups part-types part-list; do
   read -r x y < <(first_link "$previous") || fail "no link to click"
   xdotool mousemove --sync "$x" "$((y + 3))" click 1
   sleep 1
-  shot "$out/$n-$stage.png"
+  settled_shot "$out/$n-$stage.png"
   [ "$(compare -metric AE "$previous" "$out/$n-$stage.png" null: 2>&1 || true)" != 0 ] ||
     fail "the click at ($x, $y) changed nothing"
   previous="$out/$n-$stage.png"
@@ -108,7 +97,7 @@ read -r x y < <(convert "$out/4-part-list.png" -crop "$area" +repage txt:- |
     }') || fail "no Add boxes on the part list"
 xdotool mousemove --sync "$x" "$y" click 1
 sleep 1
-shot "$out/5-added.png"
+settled_shot "$out/5-added.png"
 [ "$(compare -metric AE "$out/4-part-list.png" "$out/5-added.png" null: 2>&1 || true)" != 0 ] ||
   fail "the click on the Add box at ($x, $y) changed nothing"
 
@@ -120,7 +109,7 @@ xdotool key --delay 150 alt+f x x Return
 for _ in $(seq 75); do
   kill -0 "$kez_pid" 2>/dev/null || break
   if xdotool search --onlyvisible --name '^kez$' >/dev/null 2>&1; then
-    [ -s "$out/6-save.png" ] || shot "$out/6-save.png"
+    [ -s "$out/6-save.png" ] || settled_shot "$out/6-save.png"
     xdotool key n
   elif xdotool search --onlyvisible --name '^Print Information Accessed$' >/dev/null 2>&1; then
     xdotool key Escape

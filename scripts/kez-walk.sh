@@ -49,6 +49,11 @@
 #  29 x11-specs     steps 27 and 28 in Kez on an X server (Xvfb), when xvfb-run is installed
 #  30 calculator-x11 the conversion calculator (32738) on an X server: its dialog with the tool
 #                   bar over the main window, then closed with Escape (needs xdotool, import)
+#  31 online-items-x11 on an X server with kezonline: two items of vehicle 1068's online page
+#                   ticked and a quantity typed from the keyboard, the page printed (its title,
+#                   the version and "Page 1 of" in the PDF), the estimate saved with both lines;
+#                   the partner page's "Conversion calculator" opening the calculator and its
+#                   first partner link handed to the desktop (scripts/kez-online-x11.sh)
 # Every run must end with exit code 0 and a screenshot; each step must show what it says.
 # Usage: scripts/kez-walk.sh [output folder]   (default: build/kez-walk)
 set -euo pipefail
@@ -195,16 +200,9 @@ echo "22 aftermarket: the catalog's part categories for vehicle 1068"
 
 # 23 online: the online page (349) of vehicle 1068 from kezonline, the online service's
 # stand-in, on a free port that the sample's settings are pointed at for steps 23 and 24.
-build/bin/kezonline --port 0 >"$out/kezonline.out" 2>&1 &
-online_pid=$!
+. scripts/walk-lib.sh
 trap 'kill "$online_pid" 2>/dev/null || true' EXIT
-for _ in $(seq 100); do
-  [ -s "$out/kezonline.out" ] && break
-  sleep 0.1
-done
-online_base=$(head -1 "$out/kezonline.out")
-[[ "$online_base" == http://127.0.0.1:* ]] || fail "23-online: kezonline did not start: $online_base"
-sed -i "s|^URL=.*|URL=$online_base|" "$out/sample/kez.ini"
+start_kezonline "$out" "$out/sample/kez.ini" || fail "23-online: kezonline did not start: $online_base"
 step 23-online 32700,349
 # The service's heading is dark blue (#204080), which no other page shows.
 holds_colour 23-online "#204080" || fail "23-online: the online page of 1068 is not shown"
@@ -293,4 +291,9 @@ if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v
 else
   echo "30 calculator-x11: xvfb-run, xdotool or ImageMagick not found, skipped"
 fi
+
+# 31 online-items-x11: the online page's items, its print, and the partner page's links, used
+# from the keyboard on an X server (skipped without one).
+scripts/kez-online-x11.sh "$out/31-online-items-x11" "$out/sample" ||
+  fail "31-online-items-x11: see $out/31-online-items-x11"
 echo "kez-walk: screenshots in $out"

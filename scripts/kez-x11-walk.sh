@@ -4,7 +4,9 @@
 # Home's features (by the Go menu and by clicks on Home's own buttons), Data Locations, the about
 # box and the terms, Tip of the Day, Where Am I and its print, resizing, maximising, minimising
 # and the restore by a second start, and File > Exit; then Kez again on vehicle 1068: the A to Z
-# index with "br" typed and the "Vehicle" page it goes to, and the engine's bulletins by number.
+# index with "br" typed and the "Vehicle" page it goes to, and the engine's bulletins by number;
+# last, the online page (served by kezonline) with its image popup opened by a click on the
+# page's first link and closed with Escape.
 # Every step keeps a screenshot of the screen (NN-step.png); the walk fails, naming the step, when
 # Kez ends before File > Exit or with an exit code other than 0, stops answering (an awaited
 # window does not come within seconds), or leaves its page area one flat colour.
@@ -20,7 +22,7 @@ if [ -z "${KEZ_X11_WALK_INSIDE:-}" ]; then
   done
   rm -rf "$out"
   mkdir -p "$out"
-  exec timeout -k 5 150 xvfb-run -a -s "-screen 0 1280x1024x24" \
+  exec timeout -k 5 210 xvfb-run -a -s "-screen 0 1280x1024x24" \
     env KEZ_X11_WALK_INSIDE=1 "$0" "$out"
 fi
 
@@ -363,5 +365,45 @@ timeout 60 "$kez" --quit-after 10 --vehicle 1068 --commands 32700,340 \
 colours=$(convert "$shot_file" -format %c histogram:info:-)
 # The bulletin numbers are links in the "Jump" colour.
 [[ "${colours,,}" == *"#0000ce"* ]] || fail "the bulletin list is not shown ($shot_file)"
+
+# The online page's popup: Kez on the online page of vehicle 1068, served by kezonline on a free
+# port; a click on the page's first link ("Brake diagram") opens the image popup over the main
+# window, and Escape closes it.
+begin online-popup
+. scripts/walk-lib.sh
+trap 'kill "$online_pid" 2>/dev/null || true' EXIT
+start_kezonline "$out" "$out/sample/kez.ini" || fail "kezonline did not start: $online_base"
+"$kez" --vehicle 1068 --commands 32700,349 >"$out/kez-online.log" 2>&1 &
+kez_pid=$!
+await '^Brimolt' >/dev/null
+sleep 2
+main=$(widest_window)
+read -r x y width height < <(geometry)
+page="$((width - 20))x$((height - 150))+$((x + 10))+$((y + 80))"
+# The service's heading is dark blue (#204080); the page's links are blue (#0000ff).
+shot_file=$(printf '%s/%02d-%s-page.png' "$out" "$step" "$name")
+scripts/x11-poll.sh "$shot_file" 30 colour "$((x + 10))" "$((y + 80))" "$((width - 20))" "$((height - 150))" \
+  "32,64,128" || fail "the online page is not shown ($shot_file)"
+# The start-up tip waits over the main window: a click on its caption, then Escape.
+if tip=$(timeout 5 xdotool search --sync --onlyvisible --name '^Tip of the Day$' 2>/dev/null | head -1); then
+  xdotool mousemove --sync --window "$tip" 60 8 click 1
+  keys Escape
+  gone '^Tip of the Day$'
+  import -window root "$shot_file"
+fi
+read -r link_x link_y < <(convert "$shot_file" -crop "$page" +repage txt:- |
+  awk -v dx="$((x + 10))" -v dy="$((y + 80))" '
+    index($2, "(0,0,255)") == 1 { split($1, at, /[,:]/); print at[1] + dx, at[2] + dy; exit }') ||
+  fail "no link on the online page ($shot_file)"
+xdotool mousemove --sync "$((link_x + 2))" "$((link_y + 2))" click 1
+popup=$(await '^Brake diagram$')
+shot
+not_flat
+xdotool windowfocus --sync "$popup" 2>/dev/null || true
+keys Escape
+gone '^Brake diagram$'
+kill "$kez_pid"
+wait "$kez_pid" 2>/dev/null || true
+kez_pid=
 
 echo "kez-x11-walk: $step steps on X11, each with its screenshot in $out"

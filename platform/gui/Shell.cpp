@@ -1,6 +1,9 @@
 #include "platform/gui/Shell.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,6 +20,20 @@ std::vector<DesktopRequest>& log()
 {
     static std::vector<DesktopRequest> requests;
     return requests;
+}
+
+// Keeps a request, and writes it as a line "KIND FILE" to the file KEZ_DESKTOP_LOG names, for a
+// run watched from outside the program (control characters of the name as "?").
+void record(DesktopRequest request)
+{
+    if (const char* name = std::getenv("KEZ_DESKTOP_LOG"); name && *name)
+        if (std::FILE* file = std::fopen(name, "a")) {
+            std::string line = request.kind + " " + request.file;
+            std::replace_if(line.begin(), line.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; }, '?');
+            std::fprintf(file, "%s\n", line.c_str());
+            std::fclose(file);
+        }
+    log().push_back(std::move(request));
 }
 
 HINSTANCE result(std::intptr_t code) { return reinterpret_cast<HINSTANCE>(code); }
@@ -100,7 +117,7 @@ bool Desktop::open(const std::string& hostFile)
 
 bool Desktop::openUrl(const std::string& url)
 {
-    log().push_back(DesktopRequest{"url", url});
+    record(DesktopRequest{"url", url});
     if (!Display::interactive())
         return true;
     return startDetached("/usr/bin/xdg-open", {url});
@@ -113,7 +130,7 @@ bool Desktop::openDocument(const std::string& file)
     if (!host || ::stat(host->c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
         ::access(host->c_str(), X_OK) == 0 || host->ends_with(".desktop"))
         return false;
-    log().push_back(DesktopRequest{"open", file});
+    record(DesktopRequest{"open", file});
     return open(*host);
 }
 
@@ -143,7 +160,7 @@ HINSTANCE ShellExecuteA(HWND, const char* verb, const char* file, const char* pa
     std::string arguments = parameters ? parameters : "";
     struct stat info {};
     if (::stat(host->c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(host->c_str(), X_OK) == 0) {
-        platform::log().push_back(DesktopRequest{"run", file, arguments});
+        platform::record(DesktopRequest{"run", file, arguments});
         return result(platform::startDetached(*host, platform::splitParameters(arguments))
                           ? 42
                           : ERROR_BAD_FORMAT);
@@ -151,14 +168,14 @@ HINSTANCE ShellExecuteA(HWND, const char* verb, const char* file, const char* pa
     char program[MAX_PATH];
     if (reinterpret_cast<std::intptr_t>(FindExecutableA(host->c_str(), nullptr, program)) <= 32)
         return result(SE_ERR_NOASSOC);
-    platform::log().push_back(DesktopRequest{"open", file, arguments});
+    platform::record(DesktopRequest{"open", file, arguments});
     return result(Desktop::open(*host) ? 42 : SE_ERR_NOASSOC);
 }
 
 HWND HtmlHelpA(HWND caller, const char* file, UINT command, DWORD_PTR data)
 {
     std::string name = file ? file : "";
-    platform::log().push_back(DesktopRequest{"help", name, "", command, data});
+    platform::record(DesktopRequest{"help", name, "", command, data});
     bool shows = command == HH_DISPLAY_TOPIC || command == HH_DISPLAY_TOC ||
                  command == HH_DISPLAY_SEARCH || command == HH_HELP_CONTEXT;
     if (!shows)

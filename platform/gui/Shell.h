@@ -2,7 +2,8 @@
 // Handing files to the desktop: ShellExecuteA runs programs and opens documents, HtmlHelpA shows
 // help files. Both open documents through one call (platform::Desktop::open): with a display the
 // desktop's own opener (xdg-open) gets the file; off-screen the request is only recorded, so
-// tests see what would have opened.
+// tests see what would have opened. With KEZ_DESKTOP_LOG set, each request is also appended to
+// the file it names as a line "KIND FILE" (kinds as in DesktopRequest below).
 //
 // ShellExecuteA (verb null or "open"): the file relative to `directory` when it names no
 // folder. A missing file answers SE_ERR_FNF (2), a missing folder SE_ERR_PNF (3). A program (a

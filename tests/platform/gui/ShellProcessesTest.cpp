@@ -86,6 +86,17 @@ TEST(ShellTest, HelpFilesShowFromTheirPartBeforeTheTopic)
     EXPECT_EQ(platform::Desktop::requests()[1].data, 77u);
 }
 
+TEST(ShellTest, RequestsAreWrittenToTheDesktopLogOneLineEach)
+{
+    kez::test::TempDir dir;
+    ::setenv("KEZ_DESKTOP_LOG", dir.file("desktop.log").c_str(), 1);
+    EXPECT_TRUE(platform::Desktop::openUrl("http://partner.example/parts"));
+    EXPECT_TRUE(platform::Desktop::openUrl("http://partner.example/a\nrun /bin/sh"));
+    ::unsetenv("KEZ_DESKTOP_LOG");
+    EXPECT_TRUE(platform::Desktop::openUrl("http://partner.example/unlogged"));
+    EXPECT_EQ(dir.read("desktop.log"), "url http://partner.example/parts\nurl http://partner.example/a?run /bin/sh\n");
+}
+
 TEST(ProcessesTest, TheProcessListHoldsThisProcessUnderItsProgramName)
 {
     DWORD ids[4096];

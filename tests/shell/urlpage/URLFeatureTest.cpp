@@ -913,10 +913,20 @@ TEST_F(URLFeatureTest, TickedItemsOfTheOnlinePageBecomeEstimateLinesWithTheirQua
     clickElement(w, "c101");
     EXPECT_EQ(line(101), "none");
 
-    // The page loaded again ticks what the estimate holds.
+    // The page loaded again ticks what the estimate holds half a second after its download (a
+    // refresh completes no document; the old page's field is marked to see the new one arrive).
     clickElement(w, "c102");
+    auto marked = elementOf(w, "t202").as<IHTMLInputElement>();
+    ASSERT_NE(marked, nullptr);
+    marked->put_value(Bstr::fromUtf8("old page"));
     command(kBrowserRefreshCommand);
-    waitForDocument(online);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (valueOf(w, "t202") != "0" && std::chrono::steady_clock::now() < deadline) {
+        platform::pumpMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(valueOf(w, "t202"), "0");
+    platform::Robot::stepClock(600);
     EXPECT_TRUE(isChecked(w, "c102"));
     EXPECT_FALSE(isChecked(w, "c101"));
     EXPECT_EQ(field("t102"), "1");
