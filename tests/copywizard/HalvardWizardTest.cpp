@@ -644,6 +644,9 @@ TEST_F(HalvardWizardTest, ProgressLogs)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
+        // A server that started since the last case makes the set-up skip the test.
+        if (IsSkipped())
+            return;
         platform::MessageBoxes::clearLog();
         if (c.setup == insertAtPrompt || c.setup == cancelAtPrompt) {
             platform::Drives::ejectDisc('D');
