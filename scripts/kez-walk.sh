@@ -6,7 +6,8 @@
 #   3 article       the table of contents followed to the engine's "Description & Operation"
 #                   (its row comes after the four components' and the 17 below "Vehicle":
 #                   command 2021)
-#   4 back          Back pressed (353) on the article
+#   4 back          Back pressed (363, the first tool-bar button) on the article: the table of
+#                   contents again, the article's row in the visited colour
 #   5 partner       the partner page (347): the sample's alliance.htm from the disc in D:
 #   6 partner-back  Back on the partner page: the feature before it again
 #   7 worksheet     the worksheet (345) with the vehicle's new estimate
@@ -54,6 +55,9 @@
 #                   the version and "Page 1 of" in the PDF), the estimate saved with both lines;
 #                   the partner page's "Conversion calculator" opening the calculator and its
 #                   first partner link handed to the desktop (scripts/kez-online-x11.sh)
+#  32 bulletin-back the engine's bulletins, the first bulletin ("Engine - Fuel Rail Pressure
+#                   Low") clicked open, then Back (363): the list again, that bulletin's row in
+#                   the visited colour
 # Every run must end with exit code 0 and a screenshot; each step must show what it says.
 # Usage: scripts/kez-walk.sh [output folder]   (default: build/kez-walk)
 set -euo pipefail
@@ -101,7 +105,7 @@ command -v convert >/dev/null && command -v compare >/dev/null ||
 step 1-vehicle 32700
 step 2-descriptions 32700,340
 step 3-article 32700,340,2021
-step 4-back 32700,340,2021,353
+step 4-back 32700,340,2021,363
 step 5-partner 347
 step 6-partner-back 347,353
 step 7-worksheet 32700,345
@@ -128,11 +132,11 @@ same 1-vehicle 2-descriptions page && fail "2-descriptions: Home instead of the 
 echo "2 descriptions: the table of contents of vehicle 1068, its books opened in place"
 same 2-descriptions 3-article page && fail "3-article: the row did not lead to the article"
 echo "3 article: the engine's Description & Operation with its figure button and See: link"
-if same 3-article 4-back page; then
-  echo "4 back: Back on the article goes up to its folder, whose one article opens again"
-else
-  echo "4 back: Back on the article left it"
-fi
+same 3-article 4-back page && fail "4-back: Back left the article showing"
+# The article just read is the page's one row in the visited colour (#800080).
+holds_colour 4-back.page "#800080" || fail "4-back: the article's row is not marked visited"
+holds_colour 2-descriptions.page "#800080" && fail "2-descriptions: a row marked visited already"
+echo "4 back: Back on the article shows the table of contents again, the article's row visited"
 
 # The partner page's logo is blue (#336699); Home has none of it.
 holds_colour 5-partner "#336699" || fail "5-partner: the partner page is not shown"
@@ -296,4 +300,20 @@ fi
 # from the keyboard on an X server (skipped without one).
 scripts/kez-online-x11.sh "$out/31-online-items-x11" "$out/sample" ||
   fail "31-online-items-x11: see $out/31-online-items-x11"
+# 32 bulletin-back: a bulletin opened from the list and Back, by the first tool-bar button.
+step 32-bulletin-back 32700,340 --click "Technical Service Bulletins" \
+  --click "Engine - Fuel Rail Pressure Low" --commands 363
+grep -q "nothing shows" "$out/32-bulletin-back.log" &&
+  fail "32-bulletin-back: $(grep "nothing shows" "$out/32-bulletin-back.log")"
+page_area 32-bulletin-back
+# The list again, in the link colour (#0000ce), with the bulletin read in the visited colour
+# (#800080): hundreds of pixels more of it than step 8's list, whose icons hold some.
+purple() {
+  convert "$out/$1.png" -format %c histogram:info:- |
+    awk 'tolower($0) ~ /#800080/ { n = $1 + 0 } END { print n + 0 }'
+}
+holds_colour 32-bulletin-back.page "#0000ce" || fail "32-bulletin-back: the list is not shown"
+[ "$(purple 32-bulletin-back.page)" -gt $(($(purple 8-bulletins.page) + 200)) ] ||
+  fail "32-bulletin-back: no bulletin marked visited"
+echo "32 bulletin-back: Back on a bulletin shows the list again, the bulletin's row visited"
 echo "kez-walk: screenshots in $out"

@@ -249,7 +249,7 @@ Picture namedPicture(const std::string& name, int width, int height)
 }
 
 // The labels of the tool-bar images, in button order.
-const char* const kToolLabels[] = {"IDX", "<<",  ">>",  "LNK", "FND", "MNU", "HOM", "DNR",
+const char* const kToolLabels[] = {"BCK", "<<",  ">>",  "LNK", "1ST", "MNU", "HOM", "DNR",
                                    "MNT", "EST", "ONL", "AFT", "ART", "WS",  "NEW", "PRV",
                                    "TIL", "1",   "2",   "PRT", "ANN", "?",   "AZ",  "FAX"};
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "data/AtoZList.h"
 #include "data/CurrentVehicle.h"
@@ -23,6 +24,7 @@
 #include "shell/features/DbFeature.h"
 #include "shell/features/Feature.h"
 #include "shell/features/PageFactory.h"
+#include "shell/frame/KezSplitter.h"
 #include "shell/frame/MainFrame.h"
 #include "tests/platform/GuiTestSupport.h"
 #include "tests/platform/PrinterTestSupport.h"
@@ -94,6 +96,18 @@ protected:
         platform::Robot::pump();
     }
     void command(UINT id) { app_->mainFrame()->SendMessage(WM_COMMAND, id); }
+    // The single view and the panes of the splitters there are now (asking `paneView` for a
+    // pane would make the splitters and hide the single view).
+    std::vector<GuiView*> views()
+    {
+        std::vector<GuiView*> out{app_->currentView()};
+        for (bool sub : {false, true})
+            if (KezSplitter* splitter = app_->splitter(sub))
+                for (int pane : {0, 1})
+                    if (GuiView* view = splitter->pane(pane))
+                        out.push_back(view);
+        return out;
+    }
     DbFeature* feature() { return dynamic_cast<DbFeature*>(app_->currentFeature()); }
 
     TempDir dir_;

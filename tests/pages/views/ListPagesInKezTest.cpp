@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <png.h>
+
 #include "data/BlockType.h"
 #include "html/print/PrinterManager.h"
 #include "pages/views/ArticleWnd.h"
@@ -54,11 +56,8 @@ protected:
     P* shown()
     {
         // The page of the current view or a pane that shows the feature's node.
-        std::vector<GuiView*> views{app_->currentView()};
-        for (int pane = 0; pane < 4; ++pane)
-            views.push_back(app_->paneView(pane));
         DbNode current = feature()->currentNode();
-        for (GuiView* view : views)
+        for (GuiView* view : views())
             if (auto* page = view ? dynamic_cast<P*>(view->page()) : nullptr)
                 if (!current.empty() && !page->node().empty() && page->node().id() == current.id())
                     return page;
@@ -74,7 +73,7 @@ protected:
     }
 
     // A command as the page's own routing takes it: the feature, then the page. (The main window
-    // drops a command its state shows disabled, as Back is for a node reached without steps.)
+    // drops a command its state shows disabled: Back along links (353) while no link was followed.)
     void toPage(Page* page, UINT id)
     {
         page->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr);
@@ -96,10 +95,7 @@ protected:
     std::vector<ArticleWnd*> shownArticles()
     {
         std::vector<ArticleWnd*> out;
-        std::vector<GuiView*> views{app_->currentView()};
-        for (int pane = 0; pane < 4; ++pane)
-            views.push_back(app_->paneView(pane));
-        for (GuiView* view : views) {
+        for (GuiView* view : views()) {
             auto* page = view ? dynamic_cast<DbPage*>(view->page()) : nullptr;
             if (!page || page->node().empty() || page->node().id() != feature()->currentNode().id())
                 continue;
@@ -109,6 +105,40 @@ protected:
                     out.push_back(article);
         }
         return out;
+    }
+
+    // The colours of a screenshot of the main window over the links of a row of the window, one
+    // per pixel.
+    std::vector<COLORREF> paintedColours(const std::string& picture, GuiControl& window,
+                                         std::int32_t key)
+    {
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        if (!png_image_begin_read_from_file(&image, picture.c_str()))
+            return {};
+        image.format = PNG_FORMAT_RGB;
+        std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+        if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr))
+            return {};
+        RECT frame{};
+        app_->mainWindow()->GetWindowRect(&frame);
+        std::vector<COLORREF> colours;
+        for (int n = 1; n <= window.jumpStore()->count(); ++n) {
+            const AJumplink* link = window.jumpStore()->linkAt(n);
+            if (link->key != key)
+                continue;
+            POINT corner{link->rect.left, link->rect.top};
+            window.ClientToScreen(&corner);
+            int left = corner.x - frame.left, top = corner.y - frame.top;
+            for (int y = top; y < top + (link->rect.bottom - link->rect.top); ++y)
+                for (int x = left; x < left + (link->rect.right - link->rect.left); ++x) {
+                    if (x < 0 || y < 0 || x >= int(image.width) || y >= int(image.height))
+                        continue;
+                    const std::uint8_t* p = &rgb[(size_t(y) * image.width + size_t(x)) * 3];
+                    colours.push_back(RGB(p[0], p[1], p[2]));
+                }
+        }
+        return colours;
     }
 
     // The text of the one document printed, as pdftotext reads it.
@@ -161,25 +191,55 @@ TEST_F(ListPagesInKezTest, ABulletinOpensFromTheListBackShowsItReadAndTheListPri
     EXPECT_EQ(cursorAt(POINT{title.left + 2, (title.top + title.bottom) / 2}), hand);
     EXPECT_EQ(cursorAt(POINT{1, (title.top + title.bottom) / 2}), LoadCursorA(nullptr, IDC_ARROW));
 
-    // A click on the title opens the bulletin: the list gives way to it.
-    window->SendMessage(WM_LBUTTONDOWN, 0, MAKELPARAM(title.left + 2, (title.top + title.bottom) / 2));
-    Robot::pump();
-    EXPECT_EQ(shown<TsbPage>(), nullptr);
-    EXPECT_TRUE(app_->isVisited(opened));
+    // A click on the title opens the bulletin, and Back as a user presses it shows the list
+    // again: the feature menu's "Back" (its first entry) or the first tool-bar button (363), up
+    // the steps taken. Back along followed links (353) has no button while no link was followed,
+    // and the main window drops it.
+    CMainFrame* frame = app_->mainFrame();
+    for (UINT back : {UINT(kFirstMenuEntryCommand), UINT(kUpCommand)}) {
+        window->SendMessage(WM_LBUTTONDOWN, 0,
+                            MAKELPARAM(title.left + 2, (title.top + title.bottom) / 2));
+        Robot::pump();
+        EXPECT_EQ(shown<TsbPage>(), nullptr);
+        EXPECT_TRUE(app_->isVisited(opened));
+        EXPECT_TRUE(frame->isCommandEnabled(kUpCommand));
+        EXPECT_FALSE(frame->isCommandEnabled(kBackCommand));
+        command(kBackCommand);
+        Robot::pump();
+        EXPECT_EQ(shown<TsbPage>(), nullptr);
+        command(back);
+        Robot::pump();
+        page = shown<TsbPage>();
+        ASSERT_NE(page, nullptr) << back;
+        window = page->window();
+        ASSERT_NE(window, nullptr);
+    }
 
-    // Back: the list again, the bulletin's row with a read icon.
-    toPage(app_->currentView()->page(), kBackCommand);
-    page = shown<TsbPage>();
-    ASSERT_NE(page, nullptr);
-    window = page->window();
-    ASSERT_NE(window, nullptr);
+    // The list as painted: the opened bulletin's title in the visited colour, the others' in the
+    // link colour.
+    std::string picture = dir_.file("bulletins-back.png");
+    ASSERT_TRUE(Robot::screenshot(frame->m_hWnd, picture));
+    std::int32_t unvisited = 0;
+    for (int n = 1; n <= window->jumpStore()->count() && !unvisited; ++n)
+        if (std::int32_t key = window->jumpStore()->linkAt(n)->key; !app_->isVisited(key))
+            unvisited = key;
+    ASSERT_NE(unvisited, 0);
+    struct Row {
+        std::int32_t key;
+        COLORREF painted, absent;
+    };
+    for (const Row& row : {Row{opened, colors().visitedLink, colors().jump},
+                           Row{unvisited, colors().jump, colors().visitedLink}}) {
+        std::vector<COLORREF> colours = paintedColours(picture, *window, row.key);
+        EXPECT_GT(std::count(colours.begin(), colours.end(), row.painted), 0) << row.key;
+        EXPECT_EQ(std::count(colours.begin(), colours.end(), row.absent), 0) << row.key;
+    }
     // The read icons: an article's (2, 3) or a book's (5, 6).
     const std::string& rows = window->currentText();
     bool readIcon = false;
     for (const char* icon : {"\x9b 2@", "\x9b 3@", "\x9b 5@", "\x9b 6@"})
         readIcon = readIcon || rows.find(icon) != std::string::npos;
     EXPECT_TRUE(readIcon);
-    EXPECT_TRUE(Robot::screenshot(app_->mainWindow()->m_hWnd, dir_.file("bulletins-back.png")));
 
     // Print: this list, read back from the printout.
     Robot::onModal([](HWND box) { Robot::click(box, IDOK); });
@@ -240,8 +300,8 @@ TEST_F(ListPagesInKezTest, TheTableButtonShowsTheTableBesideTheArticle)
     articles[0]->pressFigure(ArticleWnd::kFirstFigureId + 3);
     Robot::pump();
     TablePage* table = nullptr;
-    for (int pane = 0; pane < 4 && !table; ++pane)
-        if (GuiView* view = app_->paneView(pane))
+    for (GuiView* view : views())
+        if (!table)
             table = dynamic_cast<TablePage*>(view->page());
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->helpId(), 2007);
