@@ -101,8 +101,8 @@ protected:
     std::vector<GuiView*> views()
     {
         std::vector<GuiView*> out{app_->currentView()};
-        for (bool sub : {false, true})
-            if (KezSplitter* splitter = app_->splitter(sub))
+        for (PaneSplitter which : {PaneSplitter::Main, PaneSplitter::Sub})
+            if (KezSplitter* splitter = app_->splitter(which))
                 for (int pane : {0, 1})
                     if (GuiView* view = splitter->pane(pane))
                         out.push_back(view);
