@@ -11,6 +11,7 @@
 #include "data/DataFolders.h"
 #include "data/DataLocationList.h"
 #include "data/DataPathList.h"
+#include "data/KezDb.h"
 #include "data/KezDbConnection.h"
 #include "data/KezException.h"
 #include "estimates/CurrentEstimate.h"
@@ -90,10 +91,13 @@ KezApp::KezApp() : CWinApp(nullptr), dbArray_(std::make_unique<KezDbArray>())
     EnableHtmlHelp();
     enterComApartment();
     registerAppServices(services());
+    // Pages ask the data layer whether a node is of the data base shown now.
+    setCurrentDbSource([this] { return currentDb(); });
 }
 
 KezApp::~KezApp()
 {
+    setCurrentDbSource({});
     withdrawAppServices(services());
     if (dataHostIsThis_)
         setDataHost(nullptr);

@@ -154,6 +154,16 @@ protected:
     }
 };
 
+// The pages ask the data layer whether the node they show is of the data base shown now (the
+// contents page keeps its rows when shown again for the same node of it).
+TEST_F(ListPagesInKezTest, TheShownNodeIsOfTheCurrentDataBase)
+{
+    open(1068, 340);
+    ASSERT_NE(feature(), nullptr);
+    ASSERT_FALSE(feature()->currentNode().empty());
+    EXPECT_TRUE(feature()->currentNode().isInCurrentDb());
+}
+
 TEST_F(ListPagesInKezTest, ABulletinOpensFromTheListBackShowsItReadAndTheListPrints)
 {
     open(1068, 340);
