@@ -29,7 +29,8 @@ void record(DesktopRequest request)
     if (const char* name = std::getenv("KEZ_DESKTOP_LOG"); name && *name)
         if (std::FILE* file = std::fopen(name, "a")) {
             std::string line = request.kind + " " + request.file;
-            std::replace_if(line.begin(), line.end(), [](unsigned char c) { return c < 0x20 || c == 0x7F; }, '?');
+            auto isControl = [](unsigned char c) { return c < 0x20 || c == 0x7F; };
+            std::replace_if(line.begin(), line.end(), isControl, '?');
             std::fprintf(file, "%s\n", line.c_str());
             std::fclose(file);
         }
