@@ -69,7 +69,7 @@ struct Kez : bench::KezFixture {
 void BM_ComponentPage(benchmark::State& state)
 {
     Kez& k = bench::sharedKez<Kez>();
-    GuiView* view = k.app->paneView(0);
+    GuiView* view = k.app->panes().paneView(0);
     bench::timeOpening(
         state,
         [&] {

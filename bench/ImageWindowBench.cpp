@@ -74,7 +74,7 @@ struct ImageKez : bench::KezFixture {
     // A new image page in the second pane showing the figure, painted.
     ImagePage& open()
     {
-        GuiView* second = app->paneView(1);
+        GuiView* second = app->panes().paneView(1);
         auto* page = new ImagePage(second, app->currentFeature(), nullptr);
         page->show(figure);
         second->UpdateWindow();

@@ -143,7 +143,7 @@ struct Kez : bench::KezFixture {
         wideTable = promList.sibling(0);
     }
 
-    GuiView& view() { return *app->currentView(); }
+    GuiView& view() { return *app->panes().currentView(); }
 
     std::unique_ptr<KezDbFile> db;
     DbNode longArticle;

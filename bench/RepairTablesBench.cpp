@@ -71,7 +71,7 @@ struct Kez : bench::KezFixture {
         stop();
     }
 
-    GuiView& view() { return *app->currentView(); }
+    GuiView& view() { return *app->panes().currentView(); }
     // Adds a control to the view, which creates it.
     template <class C>
     C* show(C* control)

@@ -77,10 +77,10 @@ auto callSeam(const Seam& seam, Args&&... args)
 GuiView* paneOf(int pane)
 {
     KezApp* a = app();
-    KezSplitter* main = a ? a->splitter() : nullptr;
+    KezSplitter* main = a ? a->panes().splitter() : nullptr;
     if (!main || !main->m_hWnd)
         return nullptr;
-    KezSplitter* sub = a->splitter(PaneSplitter::Sub);
+    KezSplitter* sub = a->panes().splitter(PaneSplitter::Sub);
     if (sub && sub->m_hWnd)
         return pane == 1 ? main->pane(1) : sub->pane(0);
     return main->pane(pane);
@@ -94,7 +94,7 @@ bool isNoCarFeature(Feature& feature) { return typeid(feature) == typeid(NoCarFe
 Page* currentViewPage()
 {
     KezApp* a = app();
-    return a ? pageOf(a->activeView()) : nullptr;
+    return a ? pageOf(a->panes().activeView()) : nullptr;
 }
 
 // The page of the print update and of annotation placing: the second pane's, the first pane's
@@ -216,7 +216,7 @@ Page* AppCommandHandler::printPage()
         return currentViewPage();
     Page* page = pageOf(first);
     KezApp* a = app();
-    if (!page || page->type() == kEstCompPageType || (a && a->maximizedPane() == 2))
+    if (!page || page->type() == kEstCompPageType || (a && a->panes().maximizedPane() == 2))
         if (Page* second = pageOf(paneOf(1)))
             return second;
     return page;

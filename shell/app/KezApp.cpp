@@ -38,7 +38,6 @@
 #include "shell/features/Feature.h"
 #include "shell/features/GuiView.h"
 #include "shell/frame/KezDoc.h"
-#include "shell/frame/KezSplitter.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/frame/NamedBitmaps.h"
 #include "reusable/SingleInstance.h"
@@ -77,10 +76,6 @@ BEGIN_MESSAGE_MAP(KezApp, CWinApp)
     ON_COMMAND(ID_HELP, OnHelp)
     ON_COMMAND(kChooseFontCommand, OnChooseFont)
     ON_COMMAND(kChooseDatabaseCommand, OnChooseDatabase)
-    ON_COMMAND(kTilePanesCommand, OnTilePanes)
-    ON_COMMAND(kMaximizeFirstPaneCommand, OnMaximizeFirstPane)
-    ON_COMMAND(kMaximizeSecondPaneCommand, OnMaximizeSecondPane)
-    ON_UPDATE_COMMAND_UI_RANGE(kTilePanesCommand, kMaximizeSecondPaneCommand, OnUpdatePaneCommands)
 END_MESSAGE_MAP()
 
 KezApp::KezApp() : CWinApp(nullptr), dbArray_(std::make_unique<KezDbArray>())
@@ -339,9 +334,7 @@ int KezApp::ExitInstance()
         services.stopEstimateService();
     usageLog_.reset();
     currentVehicle_.reset();
-    mainSplitter_.reset();
-    subSplitter_.reset();
-    parked_.reset();
+    panes_.forgetSplitters();
     deleteFeatures();
     freeNamedBitmaps();
     if (!fontName_.empty()) {

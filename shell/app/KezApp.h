@@ -29,13 +29,13 @@
 #include "platform/framework/ControlBars.h"
 #include "platform/framework/WinApp.h"
 #include "platform/os/Paths.h"
+#include "shell/app/AppPanes.h"
 #include "shell/app/ShellCommands.h"
 #include "shell/services/AnnotationDialogs.h"
 #include "shell/services/AppServices.h"
 #include "shell/services/FeatureStack.h"
 #include "shell/services/MainWindowBars.h"
 #include "shell/services/OpenData.h"
-#include "shell/services/PaneViews.h"
 #include "shell/services/ProgramSession.h"
 
 namespace kez {
@@ -45,14 +45,11 @@ class CMainFrame;
 class CurrentVehicle;
 class EstimateLockKeeper;
 class Feature;
-class GuiView;
 class KezDb;
 class KezDbArray;
 class KezException;
-class KezSplitter;
 class PrinterManager;
 class SplashScreen;
-class SubSplitter;
 class UsageLog;
 class WindowFont;
 
@@ -73,7 +70,6 @@ class KezApp : public CWinApp,
                public DataHost,
                public VehicleHost,
                public FeatureStack,
-               public PaneViews,
                public OpenData,
                public ProgramSession,
                public MainWindowBars,
@@ -102,32 +98,9 @@ public:
     // or the text as it was.
     void currentDbTitle(std::string& text) override;
 
-    // --- Pane layouts (KezAppPanes.cpp)
-    // The view of a pane, the splitters made in `layout` first when there are none; without
-    // splitters, the single page's view.
-    GuiView* paneView(int pane, PaneLayout layout = PaneLayout::SideBySide,
-                      PaneRetile retile = PaneRetile::Keep) override;
-    // The layout of the splitters shown (side by side when there are none).
-    PaneLayout paneLayout() const override;
-    // The main window's active view, or the single page's view.
-    GuiView* activeView() override;
-    void createSplitters(int pane, PaneLayout layout);
-    void removeSplitters() override;
-    void OnTilePanes();
-    void OnMaximizeFirstPane() override;
-    void OnMaximizeSecondPane() override;
-    void OnUpdatePaneCommands(CCmdUI* cmdUI);
-    void retileHalves();
-    void resizeFirstPane(int size) override;
-    void setSplitterMovable(bool movable) override;
-    bool swapImagePane(bool back) override;
-    void closeSecondPane() override;
-    void onFrameSize() override;
-    KezSplitter* splitter(PaneSplitter which = PaneSplitter::Main) const override;
-    KezSplitter* parkedSplitter() const { return parked_.get(); }
-    int maximizedPane() const override { return maximizedPane_; }
-    void setCurrentView(GuiView* view) override { currentView_ = view; }
-    GuiView* currentView() const { return currentView_; }
+    // --- The panes of the main window (AppPanes)
+    AppPanes& panes() { return panes_; }
+    const AppPanes& panes() const { return panes_; }
 
     // --- Features (the part of the feature stack that start-up and the route use)
     Feature* currentFeature() const override;
@@ -287,8 +260,9 @@ private:
     void createMainWindow();
     void paintMainWindowOnce();
     // This application as each of the services the shell's folders find in AppServices.
-    AppServices services() { return {this, this, this, this, this, this}; }
+    AppServices services() { return {this, &panes_, this, this, this, this}; }
 
+    AppPanes panes_{*this};
     ReleaseDateFields releaseDate_;
     int edition_ = 0;
     CWnd* homePicture_ = nullptr;
@@ -299,19 +273,14 @@ private:
     bool statusHeld_ = false;
     int systemFontHeight_ = 0;
     int fontPointOffset_ = 0;
-    int maximizedPane_ = 0;
     std::string fontName_;
     std::unique_ptr<KezDbArray> dbArray_;
-    std::unique_ptr<KezSplitter> mainSplitter_;
-    std::unique_ptr<KezSplitter> subSplitter_;
-    std::unique_ptr<KezSplitter> parked_;
     CWnd* annotationPlaceDialog_ = nullptr;
     std::unique_ptr<CurrentVehicle> currentVehicle_;
     std::int32_t currentCarId_ = 0;
     std::int32_t onlineCarId_ = 0;
     std::deque<int> featureHistory_;
     std::unique_ptr<CCmdTarget> featureCommands_;
-    GuiView* currentView_ = nullptr;
     HDC mainWindowDc_ = nullptr;
     std::shared_ptr<PrinterManager> printer_;
     std::unique_ptr<WindowFont> windowFont_;

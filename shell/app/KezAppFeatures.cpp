@@ -43,7 +43,7 @@ void sendToMain(CWnd* main, UINT command)
 
 void focusCurrentView(KezApp& app)
 {
-    if (GuiView* view = app.activeView(); view && view->m_hWnd)
+    if (GuiView* view = app.panes().activeView(); view && view->m_hWnd)
         view->SetFocus();
 }
 
@@ -55,15 +55,7 @@ void closeDataBases(KezApp& app, Feature* except, bool tellFeatures)
         for (const auto& feature : app.mainFeatures())
             if (feature.get() != except)
                 feature->vehicleChanged();
-    std::vector<GuiView*> views{app.currentView()};
-    for (PaneSplitter which : {PaneSplitter::Main, PaneSplitter::Sub})
-        if (KezSplitter* splitter = app.splitter(which))
-            for (int pane = 0; pane < 2; ++pane)
-                views.push_back(splitter->pane(pane));
-    if (KezSplitter* parked = app.parkedSplitter())
-        for (int pane = 0; pane < 2; ++pane)
-            views.push_back(parked->pane(pane));
-    for (GuiView* view : views)
+    for (GuiView* view : app.panes().views())
         if (auto* page = view ? dynamic_cast<DbPage*>(view->page()) : nullptr) {
             page->clearNode();
             page->clearNodes();
@@ -332,7 +324,7 @@ void KezApp::forceShowFeature(int type)
     pushFeatureHistory(type);
     DoWaitCursor(1);
     sendToMain(m_pMainWnd, kFeatureLeavingCommand);
-    removeSplitters();
+    panes_.removeSplitters();
     if (annotationNavigator_ && annotationNavigator_->m_hWnd)
         annotationNavigator_->DestroyWindow();
     annotationNavigator_ = nullptr;
@@ -456,8 +448,8 @@ void KezApp::setCurrentCar(std::int32_t carId, Feature* except)
     }
     sendToMain(m_pMainWnd, kShowFeaturePageCommand);
     Feature* current = currentFeature();
-    if (mainSplitter_ && current && current->type() == kEstimateFeature)
-        removeSplitters();
+    if (panes_.splitter() && current && current->type() == kEstimateFeature)
+        panes_.removeSplitters();
 }
 
 bool KezApp::reopenCurrentDb(bool showPage)

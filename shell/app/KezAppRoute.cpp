@@ -11,7 +11,6 @@
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
 #include "shell/features/Feature.h"
-#include "shell/frame/KezSplitter.h"
 #include "shell/frame/MainFrame.h"
 
 namespace kez {
@@ -39,11 +38,7 @@ BOOL KezApp::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHa
 {
     if (CWinApp::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
-    if (mainSplitter_ && mainSplitter_->m_hWnd &&
-        mainSplitter_->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
-        return TRUE;
-    if (subSplitter_ && subSplitter_->m_hWnd &&
-        subSplitter_->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+    if (panes_.OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
     if (featureCommands()->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;

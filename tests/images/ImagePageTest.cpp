@@ -109,7 +109,7 @@ protected:
     {
         // A window smaller than the figure at full size.
         AfxGetMainWnd()->SetWindowPos(nullptr, 0, 0, 640, 510, SWP_NOZORDER | SWP_NOMOVE);
-        GuiView* second = app_->paneView(1);
+        GuiView* second = app_->panes().paneView(1);
         EXPECT_NE(second, nullptr);
         auto* page = new ImagePage(second, app_->currentFeature(), nullptr);
         page->show(owner_);
@@ -206,7 +206,7 @@ TEST_F(ImagePageTest, PreviousAndNextImageFollowTheFirstPanesFigures)
     ImagePage& page = showImage();
     CToolBar* bar = page.window()->toolBar();
     ASSERT_NE(bar, nullptr);
-    GuiView* first = app_->paneView(0);
+    GuiView* first = app_->panes().paneView(0);
     auto* owner = new FigureOwner(first, app_->currentFeature(), kSpecificationPageType);
     struct Case {
         int count, current;

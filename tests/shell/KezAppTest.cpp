@@ -305,7 +305,7 @@ TEST_F(KezAppTest, TheApplicationAnswersAsTheShellsServicesWhileItLives)
 {
     ASSERT_TRUE(start());
     EXPECT_EQ(featureStack(), app_.get());
-    EXPECT_EQ(paneViews(), app_.get());
+    EXPECT_EQ(paneViews(), &app_->panes());
     EXPECT_EQ(openData(), app_.get());
     EXPECT_EQ(programSession(), app_.get());
     EXPECT_EQ(mainWindowBars(), app_.get());
@@ -401,16 +401,16 @@ TEST_F(KezAppTest, StartUpRefusalsShowTheirMessageAndEnd)
 TEST_F(KezAppTest, LayoutCommandsMakeAndArrangeThePanes)
 {
     ASSERT_TRUE(start());
-    GuiView* single = app_->currentView();
+    GuiView* single = app_->panes().currentView();
     ASSERT_NE(single, nullptr);
-    EXPECT_EQ(app_->splitter(), nullptr);
+    EXPECT_EQ(app_->panes().splitter(), nullptr);
 
     // Asking for the second pane makes a two-pane layout with that pane maximized.
-    GuiView* second = app_->paneView(1);
-    KezSplitter* splitter = app_->splitter();
+    GuiView* second = app_->panes().paneView(1);
+    KezSplitter* splitter = app_->panes().splitter();
     ASSERT_NE(splitter, nullptr);
     EXPECT_EQ(second, splitter->pane(1));
-    EXPECT_EQ(app_->maximizedPane(), 2);
+    EXPECT_EQ(app_->panes().maximizedPane(), 2);
     EXPECT_FALSE(single->IsWindowVisible());
     EXPECT_EQ(frame().GetActiveView(), second);
     EXPECT_EQ(splitter->firstPaneSize(), 0);
@@ -430,7 +430,7 @@ TEST_F(KezAppTest, LayoutCommandsMakeAndArrangeThePanes)
         SCOPED_TRACE(s.command);
         app_->enableCommand(s.command, TRUE);
         command(s.command);
-        EXPECT_EQ(app_->maximizedPane(), s.maximized);
+        EXPECT_EQ(app_->panes().maximizedPane(), s.maximized);
         EXPECT_EQ(splitter->firstPaneSize() > 0, s.firstShows);
         EXPECT_EQ(splitter->secondPaneSize() > 0, s.secondShows);
     }
@@ -451,17 +451,17 @@ TEST_F(KezAppTest, LayoutCommandsMakeAndArrangeThePanes)
     }
 
     // Three panes: the sub-splitter holds panes 0 and 2 side by side above pane 1.
-    GuiView* third = app_->paneView(3, PaneLayout::ThreePanes);
-    ASSERT_NE(app_->splitter(PaneSplitter::Sub), nullptr);
-    EXPECT_EQ(third, app_->splitter(PaneSplitter::Sub)->pane(1));
-    EXPECT_EQ(app_->paneView(0, PaneLayout::ThreePanes),
-              app_->splitter(PaneSplitter::Sub)->pane(0));
-    EXPECT_TRUE(app_->splitter()->rows());
+    GuiView* third = app_->panes().paneView(3, PaneLayout::ThreePanes);
+    ASSERT_NE(app_->panes().splitter(PaneSplitter::Sub), nullptr);
+    EXPECT_EQ(third, app_->panes().splitter(PaneSplitter::Sub)->pane(1));
+    EXPECT_EQ(app_->panes().paneView(0, PaneLayout::ThreePanes),
+              app_->panes().splitter(PaneSplitter::Sub)->pane(0));
+    EXPECT_TRUE(app_->panes().splitter()->rows());
 
     // Back to the single view: the layout commands go grey again.
-    app_->removeSplitters();
-    EXPECT_EQ(app_->splitter(), nullptr);
-    EXPECT_EQ(app_->splitter(PaneSplitter::Sub), nullptr);
+    app_->panes().removeSplitters();
+    EXPECT_EQ(app_->panes().splitter(), nullptr);
+    EXPECT_EQ(app_->panes().splitter(PaneSplitter::Sub), nullptr);
     EXPECT_TRUE(single->IsWindowVisible());
     EXPECT_EQ(frame().GetActiveView(), single);
     EXPECT_FALSE(frame().isCommandEnabled(kTilePanesCommand));
@@ -470,29 +470,29 @@ TEST_F(KezAppTest, LayoutCommandsMakeAndArrangeThePanes)
 TEST_F(KezAppTest, TheImagePaneMovesBetweenTheThreeAndTwoPaneLayouts)
 {
     ASSERT_TRUE(start());
-    app_->paneView(0, PaneLayout::ThreePanes);
-    KezSplitter* threePanes = app_->splitter();
-    KezSplitter* sub = app_->splitter(PaneSplitter::Sub);
+    app_->panes().paneView(0, PaneLayout::ThreePanes);
+    KezSplitter* threePanes = app_->panes().splitter();
+    KezSplitter* sub = app_->panes().splitter(PaneSplitter::Sub);
     ASSERT_NE(sub, nullptr);
     auto* image = new TestPage(threePanes->pane(1), app_->currentFeature(), "image",
                                kImagePageType);
 
     // The image pane leaves the three-pane layout: the sub-splitter's panes become the two
     // panes, the image page in the second; the three-pane splitter waits, parked.
-    EXPECT_TRUE(app_->swapImagePane(false));
-    EXPECT_EQ(app_->parkedSplitter(), threePanes);
-    EXPECT_EQ(app_->splitter(), sub);
-    EXPECT_EQ(app_->splitter(PaneSplitter::Sub), nullptr);
+    EXPECT_TRUE(app_->panes().swapImagePane(false));
+    EXPECT_EQ(app_->panes().parkedSplitter(), threePanes);
+    EXPECT_EQ(app_->panes().splitter(), sub);
+    EXPECT_EQ(app_->panes().splitter(PaneSplitter::Sub), nullptr);
     EXPECT_EQ(image->view(), sub->pane(1));
     EXPECT_TRUE(sub->movable());
     EXPECT_EQ(g_calls.back(), "image refresh");
 
     // The next three-pane request brings the parked layout back with the image page.
     g_calls.clear();
-    app_->paneView(0, PaneLayout::ThreePanes);
-    EXPECT_EQ(app_->parkedSplitter(), nullptr);
-    EXPECT_EQ(app_->splitter(), threePanes);
-    EXPECT_EQ(app_->splitter(PaneSplitter::Sub), sub);
+    app_->panes().paneView(0, PaneLayout::ThreePanes);
+    EXPECT_EQ(app_->panes().parkedSplitter(), nullptr);
+    EXPECT_EQ(app_->panes().splitter(), threePanes);
+    EXPECT_EQ(app_->panes().splitter(PaneSplitter::Sub), sub);
     EXPECT_EQ(image->view(), threePanes->pane(1));
     EXPECT_EQ(g_calls, std::vector<std::string>{"image refresh"});
 
@@ -500,19 +500,19 @@ TEST_F(KezAppTest, TheImagePaneMovesBetweenTheThreeAndTwoPaneLayouts)
     image->moveTo(nullptr);
     delete image;
     new TestPage(threePanes->pane(1), app_->currentFeature(), "text", 3);
-    EXPECT_FALSE(app_->swapImagePane(false));
+    EXPECT_FALSE(app_->panes().swapImagePane(false));
 
-    app_->closeSecondPane();
+    app_->panes().closeSecondPane();
     EXPECT_EQ(threePanes->pane(1)->page(), nullptr);  // closing the second pane deleted the page
-    EXPECT_EQ(app_->maximizedPane(), 1);
+    EXPECT_EQ(app_->panes().maximizedPane(), 1);
 }
 
 TEST_F(KezAppTest, CommandsAndUpdatesTakeTheRouteFromTheActivePaneToTheApplication)
 {
     ASSERT_TRUE(start());
     Feature* home = app_->currentFeature();
-    GuiView* first = app_->paneView(0);
-    GuiView* second = app_->paneView(1);
+    GuiView* first = app_->panes().paneView(0);
+    GuiView* second = app_->panes().paneView(1);
     new ActivePage(first, home, "page");
     new OtherPage(second, home, "other");
     app_->enableCommand(kTilePanesCommand, TRUE);
@@ -632,7 +632,7 @@ TEST_F(KezAppTest, TheKeyboardFilterClosesThePlacingDialogAndPassesAltL)
         {WM_SYSKEYDOWN, 'L', false, FALSE, "focus Home"},
         {WM_KEYDOWN, 'L', false, FALSE, ""},
     };
-    new PlacingPage(app_->currentView(), app_->currentFeature(), "placing");
+    new PlacingPage(app_->panes().currentView(), app_->currentFeature(), "placing");
     CWnd placing;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);
@@ -674,7 +674,7 @@ public:
 TEST_F(KezAppTest, AChosenFontOffsetReachesEveryControlAndIsSavedAtExit)
 {
     ASSERT_TRUE(start());
-    GuiView* view = app_->currentView();
+    GuiView* view = app_->panes().currentView();
     auto* probe = new FontProbe;
     view->addControl(probe);
     probe->setFont(10, 0, false);
@@ -794,7 +794,7 @@ TEST_F(AppCommandsTest, EachCommandReachesItsHandler)
 {
     ASSERT_TRUE(start());
     recordSeams();
-    new TestPage(app_->currentView(), app_->currentFeature(), "page");
+    new TestPage(app_->panes().currentView(), app_->currentFeature(), "page");
     // Dialogs of the shell's own say which they are and are cancelled.
     platform::Robot::onModal([](HWND dialog) {
         char caption[64] = {};
@@ -968,10 +968,10 @@ TEST_F(AppCommandsTest, UpdateQueriesFollowTheCurrentFeatureAndItsPage)
     }
 
     // Annotations are placed on pages of their kinds only.
-    auto* page = new TestPage(app_->currentView(), app_->currentFeature(), "page", 7);
+    auto* page = new TestPage(app_->panes().currentView(), app_->currentFeature(), "page", 7);
     EXPECT_EQ(update(236).enabled, 1);
     delete page;  // the view lets go of it; the next page is the view's own
-    new TestPage(app_->currentView(), app_->currentFeature(), "list", 3);
+    new TestPage(app_->panes().currentView(), app_->currentFeature(), "list", 3);
     EXPECT_EQ(update(236).enabled, 0);
 }
 

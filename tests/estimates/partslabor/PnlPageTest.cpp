@@ -115,7 +115,7 @@ protected:
 
     PnlPage* showPage(const DbNode& node)
     {
-        auto* page = new PnlPage(app_->currentView(), &feature_, nullptr);
+        auto* page = new PnlPage(app_->panes().currentView(), &feature_, nullptr);
         page->setNode(node);
         Robot::pump();
         return page;

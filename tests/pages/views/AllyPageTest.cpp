@@ -55,7 +55,7 @@ protected:
         test::GuiTest::TearDown();
     }
 
-    GuiView& view() { return *app_->currentView(); }
+    GuiView& view() { return *app_->panes().currentView(); }
 
     // The rows as made: each button's top and the description's place and font height.
     struct Row {

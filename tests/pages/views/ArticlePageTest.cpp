@@ -168,7 +168,7 @@ protected:
         return {};
     }
 
-    GuiView& view() { return *app_->currentView(); }
+    GuiView& view() { return *app_->panes().currentView(); }
 
     // An article window in the current view, as wide as the view.
     ArticleWnd* showWindow(const DbNode& node)
@@ -398,7 +398,7 @@ TEST_F(ArticleTest, TheTableButtonShowsTheTableInTheOtherPane)
     auto* page = new ArticlePage(&view(), &feature, &links_);
     page->setNode(article("Description"));
     page->showImagePage(offsets_[2], -1);
-    KezSplitter* splitter = app_->splitter();
+    KezSplitter* splitter = app_->panes().splitter();
     ASSERT_NE(splitter, nullptr);
     GuiView* second = splitter->pane(1);
     ASSERT_NE(second, nullptr);

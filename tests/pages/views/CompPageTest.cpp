@@ -106,7 +106,7 @@ protected:
     CompPage* shownPage()
     {
         for (int pane = 0; pane < 4; ++pane) {
-            GuiView* view = app_->paneView(pane);
+            GuiView* view = app_->panes().paneView(pane);
             if (auto* page = view ? dynamic_cast<CompPage*>(view->page()) : nullptr)
                 return page;
         }
@@ -220,7 +220,7 @@ TEST_F(CompPageTest, TheEstimatePageCollectsExplodedDiagramsDownThePath)
     Robot::pump();
     DbPage* image = nullptr;
     for (int pane = 0; pane < 4 && !image; ++pane)
-        if (GuiView* view = app_->paneView(pane))
+        if (GuiView* view = app_->panes().paneView(pane))
             if (view->page() && view->page()->type() == kImagePageType)
                 image = dynamic_cast<DbPage*>(view->page());
     ASSERT_NE(image, nullptr);

@@ -100,9 +100,9 @@ protected:
     // pane would make the splitters and hide the single view).
     std::vector<GuiView*> views()
     {
-        std::vector<GuiView*> out{app_->currentView()};
+        std::vector<GuiView*> out{app_->panes().currentView()};
         for (PaneSplitter which : {PaneSplitter::Main, PaneSplitter::Sub})
-            if (KezSplitter* splitter = app_->splitter(which))
+            if (KezSplitter* splitter = app_->panes().splitter(which))
                 for (int pane : {0, 1})
                     if (GuiView* view = splitter->pane(pane))
                         out.push_back(view);

@@ -139,7 +139,7 @@ protected:
 
     PromPage& show()
     {
-        auto* page = new PromPage(app_->currentView(), &feature_, nullptr);
+        auto* page = new PromPage(app_->panes().currentView(), &feature_, nullptr);
         page->setNode(db_->rootNode(0).firstChild());
         return *page;
     }

@@ -62,9 +62,9 @@ protected:
     template <class P>
     P* shown()
     {
-        std::vector<GuiView*> views{app_->currentView()};
-        for (int pane = 0; app_->splitter() && pane < 4; ++pane)
-            views.push_back(app_->paneView(pane));
+        std::vector<GuiView*> views{app_->panes().currentView()};
+        for (int pane = 0; app_->panes().splitter() && pane < 4; ++pane)
+            views.push_back(app_->panes().paneView(pane));
         for (GuiView* view : views)
             if (auto* page = view ? dynamic_cast<P*>(view->page()) : nullptr)
                 return page;

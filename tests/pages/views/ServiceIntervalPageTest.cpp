@@ -61,7 +61,7 @@ protected:
             find({"Maintenance", "Maintenance Schedule", "Maintenance Service", "Scheduled"});
         if (schedule.empty())
             return nullptr;
-        page_ = new ServiceIntervalPage(app_->currentView(), feature(), nullptr);
+        page_ = new ServiceIntervalPage(app_->panes().currentView(), feature(), nullptr);
         page_->setNode(schedule);
         Robot::pump();
         ServiceIntervalPage* page = shownPage();

@@ -53,7 +53,7 @@ protected:
     SpecificationPage* shownPage()
     {
         for (int pane = 0; pane < 4; ++pane) {
-            GuiView* view = app_->paneView(pane);
+            GuiView* view = app_->panes().paneView(pane);
             if (auto* page = view ? dynamic_cast<SpecificationPage*>(view->page()) : nullptr)
                 return page;
         }
@@ -293,7 +293,7 @@ TEST_F(SpecificationPageTest, TablesTooTallForANarrowPaneKeepTheFormerLayout)
     KezDbFile tall(dir_.file("tall.adb"));
     tall.setCarId(1068);
     open(1068, 340);
-    GuiView& view = *app_->currentView();
+    GuiView& view = *app_->panes().currentView();
     auto* window = new SpecificationWnd(RECT{0, 5, 410, 500}, tall.rootNode(0).firstChild(),
                                         nullptr);
     view.beginUpdate();

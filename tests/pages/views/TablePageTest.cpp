@@ -115,7 +115,7 @@ protected:
         return name == "Noted" ? n : n.sibling(0);
     }
 
-    GuiView& view() { return *app_->currentView(); }
+    GuiView& view() { return *app_->panes().currentView(); }
 
     TableWindow& show(const std::string& name)
     {

@@ -122,7 +122,7 @@ protected:
         return {};
     }
 
-    GuiView& view() { return *app_->currentView(); }
+    GuiView& view() { return *app_->panes().currentView(); }
 
     TocPage* showPage(const DbNode& node, Feature& feature)
     {

@@ -172,7 +172,7 @@ protected:
         return list;
     }
 
-    GuiView& view() { return *app_->currentView(); }
+    GuiView& view() { return *app_->panes().currentView(); }
 
     TsbPage& show(bool brakes = false)
     {

@@ -316,10 +316,10 @@ protected:
     // Two tiled panes with pages of the layout (the views own them); the first pane's page.
     FakePage* arrange(const Layout& l)
     {
-        app_->removeSplitters();
-        GuiView* firstView = app_->paneView(0);
-        GuiView* secondView = app_->paneView(1);
-        app_->OnTilePanes();
+        app_->panes().removeSplitters();
+        GuiView* firstView = app_->panes().paneView(0);
+        GuiView* secondView = app_->panes().paneView(1);
+        app_->panes().OnTilePanes();
         auto* first = new FakePage(firstView, nullptr, l.pageType, "first");
         first->setNode(db_[l.node]);
         first->figures = l.figures;
@@ -329,7 +329,7 @@ protected:
             second->fitted = l.secondFitted;
         }
         if (l.firstMaximized)
-            app_->OnMaximizeFirstPane();
+            app_->panes().OnMaximizeFirstPane();
         return first;
     }
 
@@ -583,7 +583,7 @@ TEST_F(DbPagePrintTest, KezsPrintCommandPrintsTheShownArticleOnThePrinter)
     // Kez with the printer of the settings: a user's Print on an article page asks, the first
     // choice queues the article, idle time draws it into the PDF printer's spool folder.
     ASSERT_NE(app_->printer(), nullptr);
-    auto* page = new FakePage(app_->currentView(), nullptr, kArticlePageType, "first");
+    auto* page = new FakePage(app_->panes().currentView(), nullptr, kArticlePageType, "first");
     page->setNode(db_["plain"]);
     answers_ = {260};
     app_->mainFrame()->SendMessage(WM_COMMAND, 32740);

@@ -576,7 +576,7 @@ TEST_F(FeatureStackTest, TheHomePagePlacesOneButtonPerFeatureAndTheirCommandsSwi
         SCOPED_TRACE(width);
         platform::Screen::setSize(width, 1024);
         start();
-        GuiView* view = app_->activeView();
+        GuiView* view = app_->panes().activeView();
         ASSERT_NE(view, nullptr);
         ASSERT_NE(view->page(), nullptr);
         EXPECT_EQ(view->page()->type(), kHomePageType);
@@ -657,8 +657,8 @@ protected:
     }
     Page* pageOf(int pane)
     {
-        GuiView* view = app_->splitter() ? app_->splitter()->pane(pane)
-                                         : app_->activeView();
+        GuiView* view = app_->panes().splitter() ? app_->panes().splitter()->pane(pane)
+                                         : app_->panes().activeView();
         return view ? view->page() : nullptr;
     }
 
@@ -733,7 +733,7 @@ TEST_F(DescriptionsTest, PagesOfTheSameTypeAndFeatureAreKept)
     DbNode first = images.firstChild();
     DbNode second = first.sibling(0);
     feature_->showImage(first);
-    ASSERT_NE(app_->splitter(), nullptr);
+    ASSERT_NE(app_->panes().splitter(), nullptr);
     auto* image = dynamic_cast<CountingPage*>(pageOf(1));
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->type(), kImagePageType);
@@ -744,7 +744,7 @@ TEST_F(DescriptionsTest, PagesOfTheSameTypeAndFeatureAreKept)
 
     // A table of contents takes the single view again.
     Page* single = feature_->showPage(kTocPageType);
-    EXPECT_EQ(app_->splitter(), nullptr);
+    EXPECT_EQ(app_->panes().splitter(), nullptr);
     EXPECT_EQ(single->type(), kTocPageType);
 
     // A page of another feature is not kept.

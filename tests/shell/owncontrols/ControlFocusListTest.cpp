@@ -175,9 +175,9 @@ TEST_F(ControlFocusListTest, EnterActsOnTheFocusedLinkByItsKind)
 TEST_F(ControlFocusListTest, TabMovesTheFocusAndTheMarkToTheNextPane)
 {
     start();
-    GuiView* first = app_->paneView(0);
-    app_->OnTilePanes();
-    GuiView* second = app_->splitter()->pane(1);
+    GuiView* first = app_->panes().paneView(0);
+    app_->panes().OnTilePanes();
+    GuiView* second = app_->panes().splitter()->pane(1);
     ASSERT_TRUE(first && second);
     auto* p0 = new PlainControl(RECT{0, 0, 100, 20}, 240);
     auto* q0 = new PlainControl(RECT{0, 0, 100, 20}, 241);
@@ -218,9 +218,9 @@ public:
 TEST_F(ControlFocusListTest, APageOfTwoPanesKeepsAFocusListForEach)
 {
     start();
-    GuiView* first = app_->paneView(0);
-    app_->OnTilePanes();
-    GuiView* second = app_->splitter()->pane(1);
+    GuiView* first = app_->panes().paneView(0);
+    app_->panes().OnTilePanes();
+    GuiView* second = app_->panes().splitter()->pane(1);
     ASSERT_TRUE(first && second);
     auto* p0 = new PlainControl(RECT{0, 0, 100, 20}, 240);
     auto* q0 = new PlainControl(RECT{0, 0, 100, 20}, 241);

@@ -163,7 +163,7 @@ protected:
     }
 
     CMainFrame& frame() { return *app_->mainFrame(); }
-    GuiView& view() { return *app_->currentView(); }
+    GuiView& view() { return *app_->panes().currentView(); }
 
     // Makes a page of a type in a view and adds the controls to both.
     template <typename... Controls>

@@ -342,7 +342,7 @@ TEST_F(URLFeatureTest, ActivationShowsTheFileInTheHostedBrowserAndSetsTheCommand
     EXPECT_EQ(local.page()->type(), kLocalHtmlPageType);
     EXPECT_EQ(local.page()->source(), &local);
     EXPECT_EQ(local.page()->helpId(), 2000);
-    EXPECT_EQ(app_->activeView()->page(), local.page());
+    EXPECT_EQ(app_->panes().activeView()->page(), local.page());
 
     waitForDocument(local);
     EXPECT_EQ(shownUrl(local), fileUrl("first.htm"));
@@ -352,7 +352,7 @@ TEST_F(URLFeatureTest, ActivationShowsTheFileInTheHostedBrowserAndSetsTheCommand
 
     // The window fills the view.
     RECT view{}, shown{};
-    ::GetClientRect(app_->activeView()->m_hWnd, &view);
+    ::GetClientRect(app_->panes().activeView()->m_hWnd, &view);
     ::GetClientRect(window(local)->m_hWnd, &shown);
     EXPECT_EQ(shown.right, view.right);
     EXPECT_EQ(shown.bottom, view.bottom);

@@ -1,13 +1,12 @@
-// The pane layouts of the main window: the single view, or a main splitter of two panes (side
-// by side or one above the other) with, for three panes, a sub-splitter of two panes in the
-// main splitter's first pane. Layout commands tile the panes or give one pane the whole window.
+#include "shell/app/AppPanes.h"
 
 #include "platform/framework/Frame.h"
-#include "shell/app/KezApp.h"
+#include "shell/app/ShellCommands.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/Page.h"
 #include "shell/frame/KezSplitter.h"
 #include "shell/frame/MainFrame.h"
+#include "shell/services/MainWindowBars.h"
 
 namespace kez {
 
@@ -47,26 +46,64 @@ void recalcLayout(CWnd* main)
 
 }  // namespace
 
-KezSplitter* KezApp::splitter(PaneSplitter which) const
+BEGIN_MESSAGE_MAP(AppPanes, CCmdTarget)
+    ON_COMMAND(kTilePanesCommand, OnTilePanes)
+    ON_COMMAND(kMaximizeFirstPaneCommand, OnMaximizeFirstPane)
+    ON_COMMAND(kMaximizeSecondPaneCommand, OnMaximizeSecondPane)
+    ON_UPDATE_COMMAND_UI_RANGE(kTilePanesCommand, kMaximizeSecondPaneCommand, OnUpdatePaneCommands)
+END_MESSAGE_MAP()
+
+AppPanes::AppPanes(MainWindowBars& bars) : bars_(bars) {}
+
+AppPanes::~AppPanes() = default;
+
+BOOL AppPanes::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    for (KezSplitter* target : {mainSplitter_.get(), subSplitter_.get()})
+        if (target && target->m_hWnd && target->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+            return TRUE;
+    return FALSE;
+}
+
+std::vector<GuiView*> AppPanes::views() const
+{
+    std::vector<GuiView*> out{currentView_};
+    for (KezSplitter* holder : {mainSplitter_.get(), subSplitter_.get(), parked_.get()})
+        if (holder)
+            for (int pane = 0; pane < 2; ++pane)
+                out.push_back(holder->pane(pane));
+    return out;
+}
+
+void AppPanes::forgetSplitters()
+{
+    mainSplitter_.reset();
+    subSplitter_.reset();
+    parked_.reset();
+}
+
+KezSplitter* AppPanes::splitter(PaneSplitter which) const
 {
     return which == PaneSplitter::Sub ? subSplitter_.get() : mainSplitter_.get();
 }
 
-GuiView* KezApp::activeView()
+GuiView* AppPanes::activeView()
 {
-    auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd);
+    auto* frame = dynamic_cast<CFrameWnd*>(bars_.mainWindow());
     auto* active = frame ? dynamic_cast<GuiView*>(frame->GetActiveView()) : nullptr;
     return active ? active : currentView_;
 }
 
-PaneLayout KezApp::paneLayout() const
+PaneLayout AppPanes::paneLayout() const
 {
     if (subSplitter_)
         return PaneLayout::ThreePanes;
     return mainSplitter_ && mainSplitter_->rows() ? PaneLayout::Rows : PaneLayout::SideBySide;
 }
 
-GuiView* KezApp::paneView(int pane, PaneLayout layout, PaneRetile retile)
+GuiView* AppPanes::paneView(int pane, PaneLayout layout, PaneRetile retile)
 {
     if (layout == PaneLayout::ThreePanes && !subSplitter_) {
         if (mainSplitter_ && !parked_)
@@ -79,7 +116,7 @@ GuiView* KezApp::paneView(int pane, PaneLayout layout, PaneRetile retile)
     } else if (retile == PaneRetile::Tile && maximizedPane_ != 0 && maximizedPane_ != pane + 1) {
         mainSplitter_->setMovable(true);
         for (UINT id = kTilePanesCommand; id <= kMaximizeSecondPaneCommand; ++id)
-            enableCommand(id, TRUE);
+            bars_.enableCommand(id, TRUE);
         retileHalves();
     }
     if (!mainSplitter_)
@@ -89,19 +126,19 @@ GuiView* KezApp::paneView(int pane, PaneLayout layout, PaneRetile retile)
     return mainSplitter_->pane(pane);
 }
 
-void KezApp::createSplitters(int pane, PaneLayout layout)
+void AppPanes::createSplitters(int pane, PaneLayout layout)
 {
     bool threePanes = layout == PaneLayout::ThreePanes;
-    if (mainSplitter_ || !m_pMainWnd)
+    if (mainSplitter_ || !bars_.mainWindow())
         return;
     if (currentView_)
         currentView_->setShown(false);
     maximizedPane_ = 0;
-    CRect rect = windowRect(m_pMainWnd);
+    CRect rect = windowRect(bars_.mainWindow());
 
     mainSplitter_ = std::make_unique<KezSplitter>();
     mainSplitter_->setMovable(false);
-    mainSplitter_->create(m_pMainWnd, layout != PaneLayout::SideBySide, AFX_IDW_PANE_FIRST);
+    mainSplitter_->create(bars_.mainWindow(), layout != PaneLayout::SideBySide, AFX_IDW_PANE_FIRST);
     mainSplitter_->createPaneViews(rect, pane, threePanes);
     if (threePanes) {
         subSplitter_ = std::make_unique<SubSplitter>();
@@ -109,106 +146,106 @@ void KezApp::createSplitters(int pane, PaneLayout layout)
         static_cast<SubSplitter&>(*subSplitter_).create(*mainSplitter_);
         subSplitter_->createPaneViews(rect, pane, false);
     }
-    makeActive(m_pMainWnd, pane == 0 && subSplitter_ ? subSplitter_->pane(0)
+    makeActive(bars_.mainWindow(), pane == 0 && subSplitter_ ? subSplitter_->pane(0)
                                                      : mainSplitter_->pane(pane == 0 ? 0 : 1));
     if (pane == 0)
         OnMaximizeFirstPane();
     else if (pane == 1)
         OnMaximizeSecondPane();
-    recalcLayout(m_pMainWnd);
+    recalcLayout(bars_.mainWindow());
 }
 
-void KezApp::removeSplitters()
+void AppPanes::removeSplitters()
 {
     destroySplitter(parked_);
     // The frame's active view may be a pane about to go: the single view takes over first.
-    makeActive(m_pMainWnd, currentView_);
+    makeActive(bars_.mainWindow(), currentView_);
     destroySplitter(subSplitter_);
     if (!mainSplitter_)
         return;
     destroySplitter(mainSplitter_);
     for (UINT id : kTwoPaneCommands)
-        enableCommand(id, FALSE);
-    setTitleSplit(kOnePaneSplit);
-    setTitleLine(0, nullptr);
-    setTitleLine(1, nullptr);
-    setTitleBitmap(nullptr);
+        bars_.enableCommand(id, FALSE);
+    bars_.setTitleSplit(kOnePaneSplit);
+    bars_.setTitleLine(0, nullptr);
+    bars_.setTitleLine(1, nullptr);
+    bars_.setTitleBitmap(nullptr);
     if (currentView_) {
         currentView_->setShown(true);
-        makeActive(m_pMainWnd, currentView_);
+        makeActive(bars_.mainWindow(), currentView_);
     }
-    recalcLayout(m_pMainWnd);
+    recalcLayout(bars_.mainWindow());
 }
 
-void KezApp::OnTilePanes()
+void AppPanes::OnTilePanes()
 {
     if (mainSplitter_ && !mainSplitter_->bothPanesVisible())
         retileHalves();
     maximizedPane_ = 0;
 }
 
-void KezApp::OnMaximizeFirstPane()
+void AppPanes::OnMaximizeFirstPane()
 {
     if (mainSplitter_) {
-        CRect rect = windowRect(m_pMainWnd);
+        CRect rect = windowRect(bars_.mainWindow());
         mainSplitter_->maximize(rect, false);
         if (!mainSplitter_->rows())
-            setTitleSplit(rect.Width());
+            bars_.setTitleSplit(rect.Width());
     }
     maximizedPane_ = 1;
-    makeActive(m_pMainWnd, paneView(0));
+    makeActive(bars_.mainWindow(), paneView(0));
 }
 
-void KezApp::OnMaximizeSecondPane()
+void AppPanes::OnMaximizeSecondPane()
 {
     if (mainSplitter_) {
-        mainSplitter_->maximize(windowRect(m_pMainWnd), true);
+        mainSplitter_->maximize(windowRect(bars_.mainWindow()), true);
         if (!mainSplitter_->rows())
-            setTitleSplit(0);
+            bars_.setTitleSplit(0);
     } else {
         createSplitters(1, PaneLayout::SideBySide);
     }
     maximizedPane_ = 2;
     if (mainSplitter_)
-        makeActive(m_pMainWnd, mainSplitter_->pane(1));
+        makeActive(bars_.mainWindow(), mainSplitter_->pane(1));
 }
 
-void KezApp::OnUpdatePaneCommands(CCmdUI* cmdUI)
+void AppPanes::OnUpdatePaneCommands(CCmdUI* cmdUI)
 {
     cmdUI->SetCheck(kTilePanesCommand + static_cast<UINT>(maximizedPane_) == cmdUI->m_nID);
 }
 
-void KezApp::retileHalves()
+void AppPanes::retileHalves()
 {
     if (!mainSplitter_)
         return;
     CRect rect = windowRect(mainSplitter_.get());
     mainSplitter_->tile(rect, true);
     if (!mainSplitter_->rows())
-        setTitleSplit(rect.Width() / 2);
+        bars_.setTitleSplit(rect.Width() / 2);
     maximizedPane_ = 0;
 }
 
-void KezApp::onFrameSize()
+void AppPanes::onFrameSize()
 {
     if (mainSplitter_ && !mainSplitter_->rows() && maximizedPane_ == 0)
-        mainSplitter_->tile(windowRect(m_pMainWnd), true);
+        mainSplitter_->tile(windowRect(bars_.mainWindow()), true);
 }
 
-void KezApp::resizeFirstPane(int size)
+void AppPanes::resizeFirstPane(int size)
 {
     KezSplitter* target = subSplitter_ ? subSplitter_.get() : mainSplitter_.get();
     if (target)
-        target->resizeFirst(windowRect(m_pMainWnd), size);
+        target->resizeFirst(windowRect(bars_.mainWindow()), size);
 }
 
-void KezApp::setSplitterMovable(bool movable)
+void AppPanes::setSplitterMovable(bool movable)
 {
     if (mainSplitter_)
         mainSplitter_->setMovable(movable);
 }
 
-bool KezApp::swapImagePane(bool back)
+bool AppPanes::swapImagePane(bool back)
 {
     GuiView* second = paneView(1);
     Page* page = second ? second->page() : nullptr;
@@ -231,19 +268,19 @@ bool KezApp::swapImagePane(bool back)
     page->moveTo(target);
     page->refresh();
     if (back)
-        setTitleLine(1, nullptr);
+        bars_.setTitleLine(1, nullptr);
     return true;
 }
 
-void KezApp::closeSecondPane()
+void AppPanes::closeSecondPane()
 {
     if (parked_)
         swapImagePane(true);
     if (!mainSplitter_)
         return;
     for (UINT id : kTwoPaneCommands)
-        enableCommand(id, FALSE);
-    setTitleLine(1, nullptr);
+        bars_.enableCommand(id, FALSE);
+    bars_.setTitleLine(1, nullptr);
     if (GuiView* second = mainSplitter_->pane(1))
         if (Page* page = second->page()) {
             page->moveTo(nullptr);
