@@ -123,7 +123,15 @@ void BrowserWindow::updateScrollBars()
     if (updatingScrollBars_)
         return;
     updatingScrollBars_ = true;
+    bool guessed = guessVerticalBar();
     SIZE size = view_->scrollSize();
+    if (guessed && size.cy < 2 * view_->clientSize().cy) {
+        // Not clearly taller than the window: laid out as without the guess, from the full
+        // width, so that a page that fits there keeps it.
+        ShowScrollBar(hwnd_, SB_VERT, FALSE);
+        resizeToClient();
+        size = view_->scrollSize();
+    }
     SIZE client = view_->clientSize();
     POINT pos = view_->scrollPosition();
     SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
@@ -136,15 +144,39 @@ void BrowserWindow::updateScrollBars()
     info.nPos = pos.x;
     SetScrollInfo(hwnd_, SB_HORZ, &info, TRUE);
     // Showing or hiding a bar changes the client area.
-    RECT rect;
-    GetClientRect(hwnd_, &rect);
-    if (rect.right != client.cx || rect.bottom != client.cy) {
-        view_->resize(rect.right, rect.bottom);
+    if (resizeToClient()) {
         updatingScrollBars_ = false;
         updateScrollBars();
         return;
     }
     updatingScrollBars_ = false;
+}
+
+bool BrowserWindow::guessVerticalBar()
+{
+    // A page is laid out at the width its scroll bar leaves, and laid out again when the bar
+    // comes or goes: a new page with text for several windows gets the bar before its first
+    // layout.
+    Frame& top = browser_->top();
+    SIZE client = view_->clientSize();
+    if (!top.document() || top.layout().laidOut() ||
+        (GetWindowLongA(hwnd_, GWL_STYLE) & WS_VSCROLL) ||
+        top.layout().leastHeight(client.cx) < 3 * client.cy)
+        return false;
+    ShowScrollBar(hwnd_, SB_VERT, TRUE);
+    resizeToClient();
+    return true;
+}
+
+bool BrowserWindow::resizeToClient()
+{
+    RECT rect;
+    GetClientRect(hwnd_, &rect);
+    SIZE client = view_->clientSize();
+    if (rect.right == client.cx && rect.bottom == client.cy)
+        return false;
+    view_->resize(rect.right, rect.bottom);
+    return true;
 }
 
 void BrowserWindow::scrollWith(int bar, WORD code)

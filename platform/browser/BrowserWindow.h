@@ -52,6 +52,10 @@ private:
     BrowserWindow(BrowserEvents& host);
     LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
     void updateScrollBars();
+    // Shows the vertical bar before a new page's first layout when the page surely needs it.
+    bool guessVerticalBar();
+    // Gives the view the window's client size; true when it changed.
+    bool resizeToClient();
     void scrollWith(int bar, WORD code);
     void repaint();
 

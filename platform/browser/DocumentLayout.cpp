@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <litehtml/el_space.h>
 #include <litehtml/el_text.h>
 #include <unordered_set>
@@ -106,6 +107,19 @@ bool skipsContent(const Element& e)
            e.is("textarea") || e.is("select") || e.is("template") || e.is("noembed") ||
            e.is("noframes") || e.is("object") || e.is("applet") || e.is("iframe") ||
            e.is("button");
+}
+
+// Characters of a text as shown: a run of white space is one blank.
+long long shownCharacters(std::string_view text)
+{
+    long long count = 0;
+    bool blank = false;
+    for (char c : text) {
+        bool space = std::isspace(static_cast<unsigned char>(c)) != 0;
+        count += !space || !blank;
+        blank = space;
+    }
+    return count;
 }
 
 bool skipsElement(const Element& e)
@@ -544,6 +558,7 @@ litehtml::uint_ptr DocumentLayout::fieldFont()
 void DocumentLayout::setDocument(std::shared_ptr<Document> document, const std::string& baseUrl)
 {
     document_ = std::move(document);
+    laidOut_ = false;
     container_->setBaseUrl(baseUrl);
     container_->forgetPictures();
     if (document_) {
@@ -791,6 +806,29 @@ void DocumentLayout::layout(int width, int viewportHeight)
         ++layoutCount_;
     }
     dirty_ = false;
+    laidOut_ = true;
+}
+
+int DocumentLayout::leastHeight(int width) const
+{
+    // Text is seldom narrower than 5 pixels a character or its lines closer than 12 pixels.
+    constexpr long long kCharWidth = 5;
+    constexpr long long kLineHeight = 12;
+    Element* body = document_ ? document_->body() : nullptr;
+    if (!body || body->is("frameset"))
+        return 0;
+    long long characters = 0;
+    std::function<void(const Node&)> count = [&](const Node& node) {
+        for (const auto& child : node.children()) {
+            if (child->type() == NodeType::Text)
+                characters += shownCharacters(static_cast<const Text&>(*child).text());
+            else if (child->isElement() && !skipsContent(static_cast<const Element&>(*child)))
+                count(*child);
+        }
+    };
+    count(*body);
+    long long lines = characters * kCharWidth / std::max(width, 1);
+    return static_cast<int>(std::min<long long>(lines * kLineHeight, INT32_MAX));
 }
 
 int DocumentLayout::width() const

@@ -73,6 +73,11 @@ public:
     bool needsLayout() const;
     int width() const;
     int height() const;
+    // Whether the document was laid out since it was set.
+    bool laidOut() const { return laidOut_; }
+    // A low estimate of the page's height at a width, from the amount of its text, for what
+    // depends on the height before the first layout (the window's scroll bar).
+    int leastHeight(int width) const;
     // How many times the page was laid out.
     int layoutCount() const { return layoutCount_; }
 
@@ -129,6 +134,7 @@ private:
     int viewportHeight_ = 0;
     bool dirty_ = true;
     bool rebuild_ = false;
+    bool laidOut_ = false;
 };
 
 }  // namespace platform::browser

@@ -187,5 +187,40 @@ TEST_F(SamplePages, ManyPicturesArrivingAreLaidOutOncePerBatch)
     EXPECT_EQ(layout.layoutCount(), before + 1);
 }
 
+// A new page with text for several windows is laid out once, at the width the vertical bar
+// leaves; when its text is mostly hidden the guess is taken back and the page has the width.
+TEST_F(SamplePages, LongPagesAreLaidOutOnceBesideTheirScrollBar)
+{
+    std::string paragraphs;
+    for (int i = 0; i < 200; ++i)
+        paragraphs += "<p>Raise and support the vehicle, remove the wheel and the caliper guide "
+                      "pin bolts, and lift the caliper off its bracket.</p>";
+    struct Case {
+        const char* name;
+        std::string html;
+        bool bar;
+        int layouts;
+    } cases[] = {
+        {"long.htm", "<html><body>" + paragraphs + "</body></html>", true, 1},
+        {"hidden.htm",
+         "<html><body><div style=\"display: none\">" + paragraphs + "</div>short</body></html>", false,
+         2},
+        {"short.htm", "<html><body><p>short</p></body></html>", false, 1},
+    };
+    for (const Case& c : cases) {
+        window = BrowserWindow::create(nullptr, RECT{0, 0, 640, 480}, 0,
+                                       WS_OVERLAPPEDWINDOW | WS_VISIBLE, events);
+        dir.write(c.name, c.html);
+        open(c.name);
+        RECT client;
+        GetClientRect(window->hwnd(), &client);
+        EXPECT_EQ((GetWindowLongA(window->hwnd(), GWL_STYLE) & WS_VSCROLL) != 0, c.bar) << c.name;
+        EXPECT_EQ(window->view().clientSize().cx, client.right) << c.name;
+        EXPECT_EQ(window->browser().top().layout().layoutCount(), c.layouts) << c.name;
+        Element& body = *window->browser().top().document()->body();
+        EXPECT_EQ(box(body).right, client.right - 8) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace platform::browser
