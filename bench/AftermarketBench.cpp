@@ -72,7 +72,7 @@ struct Kez : bench::KezFixture {
         registerAftermarketParts();
         app = bench::startKez();
         app->setCurrentCar(1068, nullptr);
-        app->showFeature(kAftermarketFeature);
+        app->features().showFeature(kAftermarketFeature);
         Robot::pump();
         // The part categories, a part group, its part types.
         for (int step = 0; step < 2 && control(); ++step) {
@@ -83,7 +83,8 @@ struct Kez : bench::KezFixture {
 
     AftermarketPartsPageControl* control()
     {
-        auto* feature = dynamic_cast<AftermarketPartsFeature*>(app->featureOfType(kAftermarketFeature));
+        auto* feature = dynamic_cast<AftermarketPartsFeature*>(
+            app->features().featureOfType(kAftermarketFeature));
         AftermarketPartsPage* page = feature ? feature->page() : nullptr;
         return page ? page->control() : nullptr;
     }

@@ -75,7 +75,7 @@ struct ImageKez : bench::KezFixture {
     ImagePage& open()
     {
         GuiView* second = app->panes().paneView(1);
-        auto* page = new ImagePage(second, app->currentFeature(), nullptr);
+        auto* page = new ImagePage(second, app->features().currentFeature(), nullptr);
         page->show(figure);
         second->UpdateWindow();
         return *page;

@@ -50,7 +50,7 @@ KezApp* app() { return KezApp::instance(); }
 Feature* currentFeature()
 {
     KezApp* a = app();
-    return a ? a->currentFeature() : nullptr;
+    return a ? a->features().currentFeature() : nullptr;
 }
 
 int currentType()
@@ -391,8 +391,9 @@ void AppCommandHandler::OnPrint()
     a->beginWaitWithStatus(IDS_PRINTING_STATUS);
     std::string title;
     a->vehicleTitleLine(title);
-    UINT nameId = a->currentFeatureNameId();
-    auto* descriptions = dynamic_cast<DbFeature*>(a->featureOfType(kDescriptionsFeature));
+    UINT nameId = a->features().currentFeatureNameId();
+    auto* descriptions =
+        dynamic_cast<DbFeature*>(a->features().featureOfType(kDescriptionsFeature));
     bool maintenance = nameId == ID_FEATURE_MAINTENANCE ||
                        (nameId == ID_FEATURE_DESCRIPTIONS && descriptions &&
                         descriptions->currentNode().name(true) == "Maintenance");
@@ -511,7 +512,7 @@ void AppCommandHandler::OnUpdateHelpFile(CCmdUI* ui)
 {
     KezApp* a = app();
     ui->Enable(TRUE);
-    ui->SetRadio(a && a->currentFeatureNameId() == ui->m_nID);
+    ui->SetRadio(a && a->features().currentFeatureNameId() == ui->m_nID);
 }
 
 void AppCommandHandler::OnUpdateIndex(CCmdUI* ui)
@@ -545,7 +546,7 @@ void AppCommandHandler::OnUpdateFeatureCommand(CCmdUI* ui)
 void AppCommandHandler::OnUpdateLinkWindow(CCmdUI* ui)
 {
     KezApp* a = app();
-    UINT nameId = a ? a->currentFeatureNameId() : 0;
+    UINT nameId = a ? a->features().currentFeatureNameId() : 0;
     ui->Enable(nameId == ID_FEATURE_DESCRIPTIONS || nameId == ID_FEATURE_MAINTENANCE ||
                nameId == ID_FEATURE_ESTIMATING);
     Feature* feature = currentFeature();
@@ -585,7 +586,7 @@ void AppCommandHandler::OnUpdateCustomerFields(CCmdUI* ui)
 {
     KezApp* a = app();
     ui->Enable(GetSystemMetrics(SM_CXSCREEN) > 640 && a &&
-               a->currentFeatureNameId() == ID_FEATURE_WORKSHEET);
+               a->features().currentFeatureNameId() == ID_FEATURE_WORKSHEET);
     ui->SetCheck(getProfileInt("Estimate Setup", "ShowCustomerFields", 1) == 1);
 }
 

@@ -168,10 +168,7 @@ bool KezApp::runGuardedStartup()
 
         AddDocTemplate(new CSingleDocTemplate(2, RUNTIME_CLASS(KezDoc), RUNTIME_CLASS(CMainFrame),
                                               RUNTIME_CLASS(GuiView)));
-        if (services.createFeatures)
-            services.createFeatures(mainFeatures_);
-        if (services.createSideFeatures)
-            services.createSideFeatures(sideFeatures_);
+        features_.createFeatures();
 
         currentCarId_ = 0;
         onlineCarId_ = 0;
@@ -216,10 +213,10 @@ bool KezApp::runGuardedStartup()
         if (services.startEstimateService)
             services.startEstimateService();
         lockKeeper_ = &kez::estimateLockKeeper();
-        pushFeatureHistory(kHomeFeature);
+        features_.pushFeatureHistory(kHomeFeature);
         if (services.reportToUpdateAgent)
             services.reportToUpdateAgent(IDS_PROGRAM_START_EVENT, std::to_string(::getpid()));
-        activateCurrentFeature();
+        features_.activateCurrentFeature();
         return true;
     } catch (const KezException& e) {
         if (g_splash)
@@ -335,7 +332,7 @@ int KezApp::ExitInstance()
     usageLog_.reset();
     currentVehicle_.reset();
     panes_.forgetSplitters();
-    deleteFeatures();
+    features_.deleteFeatures();
     freeNamedBitmaps();
     if (!fontName_.empty()) {
         writeProfileString("Fonts", "Name", fontName_);

@@ -29,11 +29,11 @@
 #include "platform/framework/ControlBars.h"
 #include "platform/framework/WinApp.h"
 #include "platform/os/Paths.h"
+#include "shell/app/AppFeatureStack.h"
 #include "shell/app/AppPanes.h"
 #include "shell/app/ShellCommands.h"
 #include "shell/services/AnnotationDialogs.h"
 #include "shell/services/AppServices.h"
-#include "shell/services/FeatureStack.h"
 #include "shell/services/MainWindowBars.h"
 #include "shell/services/OpenData.h"
 #include "shell/services/ProgramSession.h"
@@ -69,7 +69,6 @@ struct RunOptions {
 class KezApp : public CWinApp,
                public DataHost,
                public VehicleHost,
-               public FeatureStack,
                public OpenData,
                public ProgramSession,
                public MainWindowBars,
@@ -102,28 +101,11 @@ public:
     AppPanes& panes() { return panes_; }
     const AppPanes& panes() const { return panes_; }
 
-    // --- Features (the part of the feature stack that start-up and the route use)
-    Feature* currentFeature() const override;
-    Feature* featureOfType(int type) const override;
-    void pushFeatureHistory(int type) override;
-    int popFeatureHistory();
-    const std::deque<int>& featureHistory() const { return featureHistory_; }
-    UINT currentFeatureNameId() const;
-    void activateCurrentFeature() override;
-    FeatureEntry enterFeature(Feature& feature);
-    void deleteFeatures() override;
-    // Back to the previous feature; with `forgetVehicle` the vehicle and its data bases go too.
-    // The result of entering it, or WorksheetStays while the worksheet is current.
-    FeatureEntry goBackFeature(bool forgetVehicle) override;
-    bool isNoCarFeatureCurrent() const;
-    bool isLastVisited(std::int32_t nodeId) const override;
-    bool isVisited(std::int32_t nodeId) const override;
-    // True when the feature became current (false: refused, or already current);
-    // forceShowFeature switches without the refusal checks.
-    bool showFeature(int type) override;
-    void forceShowFeature(int type);
+    // --- The features and their history (AppFeatureStack)
+    AppFeatureStack& features() { return features_; }
+    const AppFeatureStack& features() const { return features_; }
 
-    // --- The vehicle and its data bases (KezAppFeatures.cpp)
+    // --- The vehicle and its data bases (KezAppVehicle.cpp)
     // The current car id; with `ask`, the new-vehicle dialog first when there is none.
     std::int32_t ensureVehicle(bool ask) override;
     using DataHost::setCurrentCar;
@@ -145,16 +127,10 @@ public:
     void forgetCurrentVehicle();
     void vehicleTitleLine(std::string& out);
     void dumpDbPath(std::string& out, const DbNode& node) override;
-    // The commands of the feature stack and the vehicle, on the route before the command
-    // handler.
-    CCmdTarget* featureCommands();
+    // The commands that change the vehicle, on the route before the command handler.
+    CCmdTarget* vehicleCommands();
     // Opens a data base of the kind (tests replace it).
     virtual std::unique_ptr<KezDb> openDbConnection(int kind, Car* car);
-    const std::vector<std::unique_ptr<Feature>>& mainFeatures() const override
-    {
-        return mainFeatures_;
-    }
-    const std::vector<std::unique_ptr<Feature>>& sideFeatures() const { return sideFeatures_; }
 
     // --- Fonts
     void OnChooseFont();
@@ -260,15 +236,14 @@ private:
     void createMainWindow();
     void paintMainWindowOnce();
     // This application as each of the services the shell's folders find in AppServices.
-    AppServices services() { return {this, &panes_, this, this, this, this}; }
+    AppServices services() { return {&features_, &panes_, this, this, this, this}; }
 
     AppPanes panes_{*this};
+    AppFeatureStack features_{*this, panes_, *this, *this, [this] { forgetCurrentVehicle(); }};
     ReleaseDateFields releaseDate_;
     int edition_ = 0;
     CWnd* homePicture_ = nullptr;
     int allyPageShown_ = 0;
-    std::vector<std::unique_ptr<Feature>> mainFeatures_;
-    std::vector<std::unique_ptr<Feature>> sideFeatures_;
     std::shared_ptr<UsageLog> usageLog_;
     bool statusHeld_ = false;
     int systemFontHeight_ = 0;
@@ -279,8 +254,7 @@ private:
     std::unique_ptr<CurrentVehicle> currentVehicle_;
     std::int32_t currentCarId_ = 0;
     std::int32_t onlineCarId_ = 0;
-    std::deque<int> featureHistory_;
-    std::unique_ptr<CCmdTarget> featureCommands_;
+    std::unique_ptr<CCmdTarget> vehicleCommands_;
     HDC mainWindowDc_ = nullptr;
     std::shared_ptr<PrinterManager> printer_;
     std::unique_ptr<WindowFont> windowFont_;

@@ -33,7 +33,7 @@ void KezApp::OnChooseDatabase()
 
     if (dbArray_)
         dbArray_->removeAll();
-    for (const auto& feature : mainFeatures_) {
+    for (const auto& feature : features_.mainFeatures()) {
         int type = feature->type();
         if (type == kDescriptionsFeature || type == kEstimateFeature || type == kMaintenanceFeature)
             feature->vehicleChanged();

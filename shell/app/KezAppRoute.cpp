@@ -40,7 +40,9 @@ BOOL KezApp::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHa
         return TRUE;
     if (panes_.OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
-    if (featureCommands()->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+    if (features_.OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    if (vehicleCommands()->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
     return commandHandler_ && commandHandler_->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
@@ -74,7 +76,7 @@ BOOL KezApp::PreTranslateMessage(MSG* msg)
         return TRUE;
     }
     if (msg->message == WM_SYSKEYDOWN && msg->wParam == 'L')
-        if (Feature* feature = currentFeature())
+        if (Feature* feature = features_.currentFeature())
             feature->focusPage();
     return CWinApp::PreTranslateMessage(msg);
 }
@@ -112,7 +114,7 @@ void KezApp::setStatusMessage(UINT stringId)
 
 void KezApp::currentDbTitle(std::string& text)
 {
-    Feature* feature = currentFeature();
+    Feature* feature = features_.currentFeature();
     if (feature && feature->type() == kOnlineFeature)
         text = fw::loadResourceString(IDS_ONLINE_TITLE);
     else if (KezDb* db = currentDb())

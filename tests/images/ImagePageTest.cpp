@@ -111,7 +111,7 @@ protected:
         AfxGetMainWnd()->SetWindowPos(nullptr, 0, 0, 640, 510, SWP_NOZORDER | SWP_NOMOVE);
         GuiView* second = app_->panes().paneView(1);
         EXPECT_NE(second, nullptr);
-        auto* page = new ImagePage(second, app_->currentFeature(), nullptr);
+        auto* page = new ImagePage(second, app_->features().currentFeature(), nullptr);
         page->show(owner_);
         platform::Robot::pump();
         return *page;
@@ -207,7 +207,7 @@ TEST_F(ImagePageTest, PreviousAndNextImageFollowTheFirstPanesFigures)
     CToolBar* bar = page.window()->toolBar();
     ASSERT_NE(bar, nullptr);
     GuiView* first = app_->panes().paneView(0);
-    auto* owner = new FigureOwner(first, app_->currentFeature(), kSpecificationPageType);
+    auto* owner = new FigureOwner(first, app_->features().currentFeature(), kSpecificationPageType);
     struct Case {
         int count, current;
         bool previous, next;

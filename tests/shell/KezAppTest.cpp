@@ -262,7 +262,7 @@ TEST_F(KezAppTest, StartUpAndExitCallThePartsInOrder)
         "createAnnotationFolder", "startEstimateService", "report 23330",
         "activate Home", "showStartupTip"};
     EXPECT_EQ(g_calls, startup);
-    EXPECT_EQ(app_->featureHistory(), std::deque<int>{kHomeFeature});
+    EXPECT_EQ(app_->features().featureHistory(), std::deque<int>{kHomeFeature});
     EXPECT_EQ(app_->resourceLibrary(), GetModuleHandleA("TELSVGA.DLL"));
     const ReleaseDateFields& date = std::as_const(*app_).releaseDate();
     EXPECT_EQ(date.day, 15);
@@ -304,13 +304,13 @@ private:
 TEST_F(KezAppTest, TheApplicationAnswersAsTheShellsServicesWhileItLives)
 {
     ASSERT_TRUE(start());
-    EXPECT_EQ(featureStack(), app_.get());
+    EXPECT_EQ(featureStack(), &app_->features());
     EXPECT_EQ(paneViews(), &app_->panes());
     EXPECT_EQ(openData(), app_.get());
     EXPECT_EQ(programSession(), app_.get());
     EXPECT_EQ(mainWindowBars(), app_.get());
     EXPECT_EQ(annotationDialogs(), app_.get());
-    EXPECT_EQ(featureStack()->currentFeature(), app_->currentFeature());
+    EXPECT_EQ(featureStack()->currentFeature(), app_->features().currentFeature());
     EXPECT_EQ(programSession()->version(), "10.53");
     EXPECT_EQ(mainWindowBars()->mainWindow(), &frame());
 
@@ -474,7 +474,7 @@ TEST_F(KezAppTest, TheImagePaneMovesBetweenTheThreeAndTwoPaneLayouts)
     KezSplitter* threePanes = app_->panes().splitter();
     KezSplitter* sub = app_->panes().splitter(PaneSplitter::Sub);
     ASSERT_NE(sub, nullptr);
-    auto* image = new TestPage(threePanes->pane(1), app_->currentFeature(), "image",
+    auto* image = new TestPage(threePanes->pane(1), app_->features().currentFeature(), "image",
                                kImagePageType);
 
     // The image pane leaves the three-pane layout: the sub-splitter's panes become the two
@@ -499,7 +499,7 @@ TEST_F(KezAppTest, TheImagePaneMovesBetweenTheThreeAndTwoPaneLayouts)
     // A page of another type does not move.
     image->moveTo(nullptr);
     delete image;
-    new TestPage(threePanes->pane(1), app_->currentFeature(), "text", 3);
+    new TestPage(threePanes->pane(1), app_->features().currentFeature(), "text", 3);
     EXPECT_FALSE(app_->panes().swapImagePane(false));
 
     app_->panes().closeSecondPane();
@@ -510,7 +510,7 @@ TEST_F(KezAppTest, TheImagePaneMovesBetweenTheThreeAndTwoPaneLayouts)
 TEST_F(KezAppTest, CommandsAndUpdatesTakeTheRouteFromTheActivePaneToTheApplication)
 {
     ASSERT_TRUE(start());
-    Feature* home = app_->currentFeature();
+    Feature* home = app_->features().currentFeature();
     GuiView* first = app_->panes().paneView(0);
     GuiView* second = app_->panes().paneView(1);
     new ActivePage(first, home, "page");
@@ -632,7 +632,7 @@ TEST_F(KezAppTest, TheKeyboardFilterClosesThePlacingDialogAndPassesAltL)
         {WM_SYSKEYDOWN, 'L', false, FALSE, "focus Home"},
         {WM_KEYDOWN, 'L', false, FALSE, ""},
     };
-    new PlacingPage(app_->panes().currentView(), app_->currentFeature(), "placing");
+    new PlacingPage(app_->panes().currentView(), app_->features().currentFeature(), "placing");
     CWnd placing;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);
@@ -794,7 +794,7 @@ TEST_F(AppCommandsTest, EachCommandReachesItsHandler)
 {
     ASSERT_TRUE(start());
     recordSeams();
-    new TestPage(app_->panes().currentView(), app_->currentFeature(), "page");
+    new TestPage(app_->panes().currentView(), app_->features().currentFeature(), "page");
     // Dialogs of the shell's own say which they are and are cancelled.
     platform::Robot::onModal([](HWND dialog) {
         char caption[64] = {};
@@ -959,19 +959,20 @@ TEST_F(AppCommandsTest, UpdateQueriesFollowTheCurrentFeatureAndItsPage)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.id) + " in feature " + std::to_string(c.featureType));
-        app_->pushFeatureHistory(c.featureType);
+        app_->features().pushFeatureHistory(c.featureType);
         UpdateProbe probe = update(c.id);
         EXPECT_EQ(probe.enabled, c.enabled);
         EXPECT_EQ(probe.checked, c.checked);
         EXPECT_EQ(probe.radio, c.radio);
-        app_->popFeatureHistory();
+        app_->features().popFeatureHistory();
     }
 
     // Annotations are placed on pages of their kinds only.
-    auto* page = new TestPage(app_->panes().currentView(), app_->currentFeature(), "page", 7);
+    auto* page =
+        new TestPage(app_->panes().currentView(), app_->features().currentFeature(), "page", 7);
     EXPECT_EQ(update(236).enabled, 1);
     delete page;  // the view lets go of it; the next page is the view's own
-    new TestPage(app_->panes().currentView(), app_->currentFeature(), "list", 3);
+    new TestPage(app_->panes().currentView(), app_->features().currentFeature(), "list", 3);
     EXPECT_EQ(update(236).enabled, 0);
 }
 
@@ -982,7 +983,7 @@ TEST_F(AppCommandsTest, WithoutAnnotationNavigationTheMenuLosesItsItemAndTheComm
     ASSERT_TRUE(start());
     EXPECT_EQ(frame().GetMenu()->GetMenuState(kAnnotationNavigatorCommand, MF_BYCOMMAND),
               static_cast<UINT>(-1));
-    app_->pushFeatureHistory(kDescriptionsFeature);
+    app_->features().pushFeatureHistory(kDescriptionsFeature);
     EXPECT_EQ(update(kAnnotationNavigatorCommand).enabled, 0);
     // Without a data base the navigator says so.
     app_->OnCmdMsg(kAnnotationNavigatorCommand, CN_COMMAND, nullptr, nullptr);

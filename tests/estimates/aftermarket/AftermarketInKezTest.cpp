@@ -123,7 +123,8 @@ protected:
 
     AftermarketPartsFeature& feature()
     {
-        return *dynamic_cast<AftermarketPartsFeature*>(app_->featureOfType(kAftermarketFeature));
+        return *dynamic_cast<AftermarketPartsFeature*>(
+            app_->features().featureOfType(kAftermarketFeature));
     }
     AftermarketPartsPageControl& control()
     {
@@ -163,7 +164,7 @@ protected:
 TEST_F(AftermarketInKezTest, TwoPartsOfAPartListGoOnTheEstimate)
 {
     app_->setCurrentCar(1068, nullptr);
-    ASSERT_TRUE(app_->showFeature(kAftermarketFeature));
+    ASSERT_TRUE(app_->features().showFeature(kAftermarketFeature));
     Robot::pump();
     ASSERT_NE(feature().page(), nullptr) << "the catalog did not show";
     EXPECT_EQ(caption(), "Select a Part Category") << "one catalog vehicle: no choice asked";
@@ -216,8 +217,8 @@ TEST_F(AftermarketInKezTest, TwoPartsOfAPartListGoOnTheEstimate)
     for (const auto& other : others) {
         SCOPED_TRACE(other.command);
         command(other.command);
-        ASSERT_NE(app_->currentFeature(), nullptr);
-        EXPECT_EQ(app_->currentFeature()->type(), other.feature);
+        ASSERT_NE(app_->features().currentFeature(), nullptr);
+        EXPECT_EQ(app_->features().currentFeature()->type(), other.feature);
         EXPECT_EQ(app_->currentCarId(), 1068);
         EXPECT_EQ(currentEstimate().estimate(false)->root().childCount(), 2);
         HWND box = GetDlgItem(app_->mainWindow()->m_hWnd, IDC_AFT_SUPPLIER);
@@ -280,7 +281,7 @@ TEST_F(AftermarketInKezTest, TwoPartsOfAPartListGoOnTheEstimate)
 TEST_F(AftermarketInKezTest, AnotherSupplierShowsTheElementAgain)
 {
     app_->setCurrentCar(1068, nullptr);
-    ASSERT_TRUE(app_->showFeature(kAftermarketFeature));
+    ASSERT_TRUE(app_->features().showFeature(kAftermarketFeature));
     Robot::pump();
     CComboBox* box = control().supplierBox();
     ASSERT_NE(box, nullptr);
@@ -328,7 +329,7 @@ TEST_F(AftermarketInKezTest, TwoCatalogVehiclesAskWhichOne)
             Robot::click(box, IDOK);
         });
         app_->setCurrentCar(1027, nullptr);
-        app_->showFeature(kAftermarketFeature);
+        app_->features().showFeature(kAftermarketFeature);
         Robot::onModal({});
         Robot::pump();
         if (!choose) {

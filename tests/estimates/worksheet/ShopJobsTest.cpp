@@ -205,7 +205,7 @@ protected:
     CustomPartsPage& showShopJobs()
     {
         app_->setCurrentCar(1068, nullptr);
-        EXPECT_TRUE(app_->showFeature(kWorksheetFeature));
+        EXPECT_TRUE(app_->features().showFeature(kWorksheetFeature));
         Robot::pump();
         Robot::pickTab(control().m_hWnd, TabControl::kControlId, 2);
         Robot::pump();
@@ -213,7 +213,8 @@ protected:
     }
     EstimateWks& control()
     {
-        auto* worksheet = dynamic_cast<WorksheetFeature*>(app_->featureOfType(kWorksheetFeature));
+        auto* worksheet =
+            dynamic_cast<WorksheetFeature*>(app_->features().featureOfType(kWorksheetFeature));
         return *worksheet->page()->control();
     }
 
@@ -225,7 +226,7 @@ protected:
 TEST_F(ShopJobsInKezTest, AStoredJobIsTickedIntoTheEstimateAndOut)
 {
     app_->setCurrentCar(1068, nullptr);
-    ASSERT_TRUE(app_->showFeature(kWorksheetFeature));
+    ASSERT_TRUE(app_->features().showFeature(kWorksheetFeature));
     Robot::pump();
     Robot::pickTab(control().m_hWnd, TabControl::kControlId, 2);
     Robot::pump();

@@ -112,14 +112,16 @@ protected:
 
     WorksheetGridPage& page()
     {
-        auto* worksheet = dynamic_cast<WorksheetFeature*>(app_->featureOfType(kWorksheetFeature));
+        auto* worksheet =
+            dynamic_cast<WorksheetFeature*>(app_->features().featureOfType(kWorksheetFeature));
         EXPECT_NE(worksheet, nullptr);
         EXPECT_NE(worksheet->page(), nullptr);
         return worksheet->page()->control()->estimatePage();
     }
     EstimateWks& control()
     {
-        auto* worksheet = dynamic_cast<WorksheetFeature*>(app_->featureOfType(kWorksheetFeature));
+        auto* worksheet =
+            dynamic_cast<WorksheetFeature*>(app_->features().featureOfType(kWorksheetFeature));
         return *worksheet->page()->control();
     }
     void typeCell(int column, int row, const std::string& text)
@@ -163,7 +165,7 @@ protected:
 TEST_F(WorksheetInKezTest, AnEstimateIsTypedSavedAndLoadedBack)
 {
     app_->setCurrentCar(1068, nullptr);
-    ASSERT_TRUE(app_->showFeature(kWorksheetFeature));
+    ASSERT_TRUE(app_->features().showFeature(kWorksheetFeature));
     Robot::pump();
 
     chooseItem(0, kPartItem);
@@ -230,7 +232,7 @@ TEST_F(WorksheetInKezTest, AnEstimateIsTypedSavedAndLoadedBack)
 TEST_F(WorksheetInKezTest, ClosingWithNobodyToNameTheEstimateSavesItUnderAMadeName)
 {
     app_->setCurrentCar(1068, nullptr);
-    ASSERT_TRUE(app_->showFeature(kWorksheetFeature));
+    ASSERT_TRUE(app_->features().showFeature(kWorksheetFeature));
     Robot::pump();
     typeCell(0, 0, "Check brakes");
     const HWND main = app_->mainWindow()->m_hWnd;
@@ -261,7 +263,7 @@ TEST_F(WorksheetInKezTest, ClosingWithNobodyToNameTheEstimateSavesItUnderAMadeNa
 TEST_F(WorksheetInKezTest, PrintingAsksForCopiesAndNumbersTheEstimateOnce)
 {
     app_->setCurrentCar(1068, nullptr);
-    ASSERT_TRUE(app_->showFeature(kWorksheetFeature));
+    ASSERT_TRUE(app_->features().showFeature(kWorksheetFeature));
     Robot::pump();
     typeCell(0, 0, "Check brakes");
     Estimate& estimate = *currentEstimate().estimate(false);
@@ -329,7 +331,7 @@ TEST(EstimatePrintDlgTest, CopiesAreDigitsOnly)
 TEST_F(WorksheetInKezTest, LoadingAnotherVehiclesEstimateOffersToMakeItsVehicleCurrent)
 {
     app_->setCurrentCar(1068, nullptr);
-    ASSERT_TRUE(app_->showFeature(kWorksheetFeature));
+    ASSERT_TRUE(app_->features().showFeature(kWorksheetFeature));
     Robot::pump();
     typeCell(0, 0, "Check brakes");
     Robot::onModal([](HWND dialog) {
@@ -478,7 +480,7 @@ TEST_F(WorksheetInKezTest, LeavingAVehiclePrintsTheSheetOfVisitedInformation)
     const Car car = app_->currentVehicle()->carDb().find(1068, true);
     ASSERT_EQ(app_->currentVehicle()->selectById(car, false), 1068);
     app_->setCurrentCar(1068, nullptr);
-    History* visited = app_->featureOfType(kDescriptionsFeature)->visitedTree();
+    History* visited = app_->features().featureOfType(kDescriptionsFeature)->visitedTree();
     ASSERT_NE(visited, nullptr);
     auto entry = [](HistoryNode& parent, const char* name) {
         parent.child = std::make_unique<HistoryNode>();
@@ -488,7 +490,7 @@ TEST_F(WorksheetInKezTest, LeavingAVehiclePrintsTheSheetOfVisitedInformation)
     };
     entry(*entry(visited->root(), "Brakes"), "Front pads");
     ASSERT_FALSE(app_->currentVehicle()->copyCar().description.empty());
-    ASSERT_FALSE(listAccessedInformation(app_->mainFeatures()).empty());
+    ASSERT_FALSE(listAccessedInformation(app_->features().mainFeatures()).empty());
     PrinterManager printer;
     auto printed = [&] {
         return std::filesystem::exists(pdf.spoolFolder) ? test::filesIn(pdf.spoolFolder).size() : 0u;
@@ -747,7 +749,7 @@ TEST_F(WorksheetInKezTest, EstimateRatesRefuseBadFieldsAndAskWhetherChangesBecom
 TEST_F(WorksheetInKezTest, TheSetupTabOpensTheSetUpDialogsAndTheDisplayOptions)
 {
     app_->setCurrentCar(1068, nullptr);
-    ASSERT_TRUE(app_->showFeature(kWorksheetFeature));
+    ASSERT_TRUE(app_->features().showFeature(kWorksheetFeature));
     Robot::pump();
     pickTab(EstimateWks::SetupTab);
     EXPECT_GT(std::filesystem::file_size(shot("worksheet-setup.png")), 0u);
@@ -864,7 +866,7 @@ TEST_F(WorksheetInKezTest, TwoCopiesOnThePdfPrinterCarryOneSerialNumber)
     ASSERT_TRUE(platform::Printers::define(pdf));
     ASSERT_TRUE(platform::Printers::setDefault(pdf.name));
     app_->setCurrentCar(1068, nullptr);
-    ASSERT_TRUE(app_->showFeature(kWorksheetFeature));
+    ASSERT_TRUE(app_->features().showFeature(kWorksheetFeature));
     Robot::pump();
     typeCell(0, 0, "Check brakes");
     Estimate& estimate = *currentEstimate().estimate(false);

@@ -108,7 +108,7 @@ protected:
                         out.push_back(view);
         return out;
     }
-    DbFeature* feature() { return dynamic_cast<DbFeature*>(app_->currentFeature()); }
+    DbFeature* feature() { return dynamic_cast<DbFeature*>(app_->features().currentFeature()); }
 
     TempDir dir_;
     std::unique_ptr<App> app_;

@@ -185,7 +185,7 @@ TEST_F(ListPagesInKezTest, ABulletinOpensFromTheListBackShowsItReadAndTheListPri
     ASSERT_NE(first, nullptr);
     std::int32_t opened = first->key;
     RECT title = first->rect;
-    EXPECT_FALSE(app_->isVisited(opened));
+    EXPECT_FALSE(app_->features().isVisited(opened));
 
     // Over the title the pointer is the program's link cursor (820), elsewhere the arrow.
     window->Invalidate();
@@ -211,7 +211,7 @@ TEST_F(ListPagesInKezTest, ABulletinOpensFromTheListBackShowsItReadAndTheListPri
                             MAKELPARAM(title.left + 2, (title.top + title.bottom) / 2));
         Robot::pump();
         EXPECT_EQ(shown<TsbPage>(), nullptr);
-        EXPECT_TRUE(app_->isVisited(opened));
+        EXPECT_TRUE(app_->features().isVisited(opened));
         EXPECT_TRUE(frame->isCommandEnabled(kUpCommand));
         EXPECT_FALSE(frame->isCommandEnabled(kBackCommand));
         command(kBackCommand);
@@ -231,7 +231,8 @@ TEST_F(ListPagesInKezTest, ABulletinOpensFromTheListBackShowsItReadAndTheListPri
     ASSERT_TRUE(Robot::screenshot(frame->m_hWnd, picture));
     std::int32_t unvisited = 0;
     for (int n = 1; n <= window->jumpStore()->count() && !unvisited; ++n)
-        if (std::int32_t key = window->jumpStore()->linkAt(n)->key; !app_->isVisited(key))
+        if (std::int32_t key = window->jumpStore()->linkAt(n)->key;
+            !app_->features().isVisited(key))
             unvisited = key;
     ASSERT_NE(unvisited, 0);
     struct Row {

@@ -28,6 +28,7 @@
 #include "platform/os/Profile.h"
 #include "platform/os/Registry.h"
 #include "platform/resources/Modules.h"
+#include "resources/kez/FeatureCommands.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
 #include "shell/features/DbFeature.h"
@@ -77,7 +78,7 @@ public:
         if (failures > 0) {
             --failures;
             if (goesBack)  // as a feature does that finds nothing to show for the vehicle
-                KezApp::instance()->goBackFeature(false);
+                KezApp::instance()->features().goBackFeature(false);
             return FeatureEntry::Failed;
         }
         // A page of its own, through which the commands of the pane reach the feature.
@@ -224,10 +225,10 @@ public:  // the case table's steps reach the application
         return carId;
     }
     void command(UINT id) { app_->mainFrame()->SendMessage(WM_COMMAND, id); }
-    std::deque<int> history() const { return app_->featureHistory(); }
+    std::deque<int> history() const { return app_->features().featureHistory(); }
     int currentType() const
     {
-        Feature* feature = app_->currentFeature();
+        Feature* feature = app_->features().currentFeature();
         return feature ? feature->type() : 0;
     }
     std::string statusText(int pane)
@@ -252,78 +253,80 @@ public:  // the case table's steps reach the application
 
 TEST_F(FeatureStackTest, SwitchingFeaturesKeepsTheHistory)
 {
-    auto show = [](int type) { return [type](FeatureStackTest& t) { t.app_->showFeature(type); }; };
+    auto show = [](int type) {
+        return [type](FeatureStackTest& t) { t.app_->features().showFeature(type); };
+    };
     const std::vector<std::tuple<const char*, std::function<void(FeatureStackTest&)>, std::deque<int>, int>> cases = {
         {"a switch leaves only the new feature", show(2), {2}, 2},
         {"a second switch drops the first", [](FeatureStackTest& t) {
-             t.app_->showFeature(2);
-             t.app_->showFeature(5);
+             t.app_->features().showFeature(2);
+             t.app_->features().showFeature(5);
          }, {5}, 5},
         {"entries before the last Home stay", [](FeatureStackTest& t) {
-             t.app_->pushFeatureHistory(4);
-             t.app_->pushFeatureHistory(1);
-             t.app_->pushFeatureHistory(2);
-             t.app_->showFeature(5);
+             t.app_->features().pushFeatureHistory(4);
+             t.app_->features().pushFeatureHistory(1);
+             t.app_->features().pushFeatureHistory(2);
+             t.app_->features().showFeature(5);
          }, {1, 4, 5}, 5},
         {"the current feature is not shown again", [](FeatureStackTest& t) {
-             t.app_->showFeature(2);
-             EXPECT_FALSE(t.app_->showFeature(2));
+             t.app_->features().showFeature(2);
+             EXPECT_FALSE(t.app_->features().showFeature(2));
          }, {2}, 2},
         {"a feature that may not be left stays", [](FeatureStackTest& t) {
-             t.app_->showFeature(2);
+             t.app_->features().showFeature(2);
              t.features_[2]->leave = false;
-             EXPECT_FALSE(t.app_->showFeature(5));
+             EXPECT_FALSE(t.app_->features().showFeature(5));
          }, {2}, 2},
         {"a feature that may not be entered is not", [](FeatureStackTest& t) {
              t.features_[5]->enter = false;
-             EXPECT_FALSE(t.app_->showFeature(5));
+             EXPECT_FALSE(t.app_->features().showFeature(5));
          }, {1}, 1},
         {"a missing feature type is refused", [](FeatureStackTest& t) {
-             EXPECT_FALSE(t.app_->showFeature(7));
+             EXPECT_FALSE(t.app_->features().showFeature(7));
          }, {1}, 1},
         {"the side feature sits on the history", [](FeatureStackTest& t) {
-             t.app_->showFeature(2);
-             t.app_->showFeature(6);
+             t.app_->features().showFeature(2);
+             t.app_->features().showFeature(6);
          }, {2, 6}, 6},
         {"going back from the worksheet removes nothing", [](FeatureStackTest& t) {
-             t.app_->showFeature(2);
-             t.app_->showFeature(6);
-             EXPECT_EQ(t.app_->goBackFeature(false), FeatureEntry::WorksheetStays);
+             t.app_->features().showFeature(2);
+             t.app_->features().showFeature(6);
+             EXPECT_EQ(t.app_->features().goBackFeature(false), FeatureEntry::WorksheetStays);
          }, {2, 6}, 6},
         {"going back from a single entry enters Home", [](FeatureStackTest& t) {
-             t.app_->showFeature(5);
-             EXPECT_EQ(t.app_->goBackFeature(false), FeatureEntry::Shown);
+             t.app_->features().showFeature(5);
+             EXPECT_EQ(t.app_->features().goBackFeature(false), FeatureEntry::Shown);
          }, {}, 1},
         {"a side feature that fails goes back", [](FeatureStackTest& t) {
-             t.app_->showFeature(2);
+             t.app_->features().showFeature(2);
              t.features_[6]->failures = 2;
-             t.app_->showFeature(6);
+             t.app_->features().showFeature(6);
          }, {2}, 2},
         {"command 352 returns to the previous feature", [](FeatureStackTest& t) {
-             t.app_->showFeature(2);
-             t.app_->pushFeatureHistory(5);
+             t.app_->features().showFeature(2);
+             t.app_->features().pushFeatureHistory(5);
              t.command(kPreviousFeatureCommand);
          }, {2}, 2},
         {"a failed aftermarket entry shows Home", [](FeatureStackTest& t) {
              t.features_[10]->failures = 1;
-             t.app_->showFeature(2);
-             t.app_->showFeature(10);
+             t.app_->features().showFeature(2);
+             t.app_->features().showFeature(10);
          }, {2, 10, 1}, 1},
         // A feature that fails to start leaves the history as it found it: without the
         // worksheet of a hand-over in conversation.
         {"the worksheet of a hand-over in conversation leaves the history", [](FeatureStackTest& t) {
-             t.app_->showFeature(2);
-             t.app_->showFeature(6);
+             t.app_->features().showFeature(2);
+             t.app_->features().showFeature(6);
              setHandOver(true, true);
              t.features_[5]->failures = 2;
-             t.app_->showFeature(5);
+             t.app_->features().showFeature(5);
          }, {2, 5}, 5},
         {"a hand-over without its conversation keeps the worksheet", [](FeatureStackTest& t) {
-             t.app_->showFeature(2);
-             t.app_->showFeature(6);
+             t.app_->features().showFeature(2);
+             t.app_->features().showFeature(6);
              setHandOver(true, false);
              t.features_[5]->failures = 2;
-             t.app_->showFeature(5);
+             t.app_->features().showFeature(5);
          }, {2, 6, 5}, 5},
         {"the worksheet command ends a hand-over and shows nothing", [](FeatureStackTest& t) {
              int notified = 0;
@@ -358,28 +361,68 @@ TEST_F(FeatureStackTest, AFailedEntryIsTriedOnceMoreAndTheAftermarketFeatureForg
 {
     startWithScriptFeatures();
     features_[2]->failures = 1;
-    app_->showFeature(2);
+    app_->features().showFeature(2);
     EXPECT_EQ(logOf("activate"), (std::vector<std::string>{"activate 2", "activate 2"}));
 
     g_log.clear();
     features_[10]->failures = 1;
-    app_->showFeature(10);
+    app_->features().showFeature(10);
     EXPECT_EQ(g_log, (std::vector<std::string>{"activate 10", "vehicleChanged 10", "activate 1"}));
 
     // A failed entry that went back is not tried again: its message is shown once.
     g_log.clear();
     features_[5]->failures = 2;
     features_[5]->goesBack = true;
-    app_->showFeature(5);
+    app_->features().showFeature(5);
     EXPECT_EQ(logOf("activate"), (std::vector<std::string>{"activate 5", "activate 1"}));
     EXPECT_EQ(currentType(), 1);
+}
+
+// The menu and tool-bar marks of the feature commands follow the current feature; the
+// worksheet's command is off while the worksheet may not be entered.
+TEST_F(FeatureStackTest, TheFeatureCommandsMarkTheCurrentFeature)
+{
+    startWithScriptFeatures();
+    struct Case {
+        int current;
+        bool worksheetEnters;
+        UINT id;
+        BOOL enabled;
+        int checked;
+    };
+    const Case cases[] = {
+        {1, true, ID_FEATURE_DESCRIPTIONS, TRUE, 0},
+        {2, true, ID_FEATURE_DESCRIPTIONS, TRUE, 1},
+        {2, true, ID_FEATURE_MAINTENANCE, TRUE, 0},
+        {4, true, ID_FEATURE_ESTIMATING, TRUE, 1},
+        {6, true, ID_FEATURE_WORKSHEET, TRUE, 1},
+        {2, true, ID_FEATURE_WORKSHEET, TRUE, 0},
+        {6, false, ID_FEATURE_WORKSHEET, FALSE, 0},
+    };
+    struct Probe : CCmdUI {
+        BOOL enabled = -1;
+        int checked = -1;
+        void Enable(BOOL on) override { enabled = on; }
+        void SetCheck(int check) override { checked = check; }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " in feature " + std::to_string(c.current));
+        features_[6]->enter = c.worksheetEnters;
+        app_->features().pushFeatureHistory(c.current);
+        Probe probe;
+        probe.m_nID = c.id;
+        EXPECT_TRUE(app_->features().OnCmdMsg(c.id, CN_UPDATE_COMMAND_UI, &probe, nullptr));
+        EXPECT_EQ(probe.enabled, c.enabled);
+        EXPECT_EQ(probe.checked, c.checked);
+        app_->features().popFeatureHistory();
+    }
 }
 
 TEST_F(FeatureStackTest, BackAndUpPostTheReturnToThePreviousFeatureOrHome)
 {
     startWithScriptFeatures();
-    app_->showFeature(2);
-    app_->showFeature(6);
+    app_->features().showFeature(2);
+    app_->features().showFeature(6);
     command(kBackCommand);  // the worksheet returns to the previous feature
     platform::Robot::pump();
     EXPECT_EQ(currentType(), 2);
@@ -392,7 +435,7 @@ TEST_F(FeatureStackTest, ANewVehicleClosesTheDataBasesAndTellsTheMainFeatures)
 {
     startWithScriptFeatures();
     features_[2]->needs = true;
-    app_->showFeature(2);
+    app_->features().showFeature(2);
     chooser_.cars = {1068};
     shellServices().reportToUpdateAgent = [this](int event, const std::string& text) {
         reports_.push_back(std::to_string(event) + " " + text);
@@ -421,7 +464,7 @@ TEST_F(FeatureStackTest, ANewVehicleClosesTheDataBasesAndTellsTheMainFeatures)
 
     // Another vehicle: the open data bases close first, and the history is cut to its end.
     app_->openDb(1);
-    app_->pushFeatureHistory(5);
+    app_->features().pushFeatureHistory(5);
     g_log.clear();
     std::int32_t other = chooseQuietly(sample::sampleVehicleFile().vehicles().front().carId);
     app_->setCurrentCar(other, features_[4]);
@@ -493,7 +536,7 @@ TEST_F(FeatureStackTest, EachDataBaseOpenFailureHasItsReaction)
         SCOPED_TRACE(static_cast<int>(c.code));
         startWithScriptFeatures();
         features_[2]->needs = true;
-        app_->showFeature(2);
+        app_->features().showFeature(2);
         chooser_.cars = {1068, 0};
         app_->openError = static_cast<int>(c.code);
         platform::MessageBoxes::clearLog();
@@ -511,7 +554,7 @@ TEST_F(FeatureStackTest, EachDataBaseOpenFailureHasItsReaction)
     // A data base too far from its disc's date ends the program after its message.
     startWithScriptFeatures();
     features_[2]->needs = true;
-    app_->showFeature(2);
+    app_->features().showFeature(2);
     chooser_.cars = {1068};
     app_->openError = static_cast<int>(MessageCode::DatesApart);
     try {
@@ -533,7 +576,7 @@ TEST_F(FeatureStackTest, AVehicleChangeLetsGoOfEveryNodeHandle)
     command(kNewVehicleCommand);
     command(340);
     platform::Robot::pump();
-    auto* feature = dynamic_cast<DbFeature*>(app_->currentFeature());
+    auto* feature = dynamic_cast<DbFeature*>(app_->features().currentFeature());
     ASSERT_NE(feature, nullptr);
     ASSERT_EQ(feature->type(), kDescriptionsFeature);
     ASSERT_FALSE(feature->currentNode().empty());
@@ -581,7 +624,7 @@ TEST_F(FeatureStackTest, TheHomePagePlacesOneButtonPerFeatureAndTheirCommandsSwi
         ASSERT_NE(view->page(), nullptr);
         EXPECT_EQ(view->page()->type(), kHomePageType);
         // Each feature but Home: a picture button and its title, then the logo and the ground.
-        size_t features = app_->mainFeatures().size() - 1;
+        size_t features = app_->features().mainFeatures().size() - 1;
         ASSERT_EQ(view->controls().size(), 2 * features + 2);
         int h = width < 1024 ? 20 : 32;
         const RECT& button = *view->controls()[0]->rect();
@@ -622,7 +665,7 @@ protected:
         command(kNewVehicleCommand);
         command(340);
         platform::Robot::pump();
-        feature_ = dynamic_cast<DbFeature*>(app_->currentFeature());
+        feature_ = dynamic_cast<DbFeature*>(app_->features().currentFeature());
         ASSERT_NE(feature_, nullptr);
         root_ = feature_->currentNode();
     }

@@ -55,20 +55,20 @@ TEST_F(GuiViewTest, FillingSizesTheScrollRangeFromTheControlsAndReplaysTheLastSi
 TEST_F(GuiViewTest, ARightClickOnAControlAsksForThePageMenuOnlyWhenTheViewHasAPage)
 {
     start();
-    app_->pushFeatureHistory(kDescriptionsFeature);
+    app_->features().pushFeatureHistory(kDescriptionsFeature);
     auto* control = new PlainControl(RECT{0, 0, 200, 100}, 110);
     view().addControl(control);
     platform::Robot::clickAt(*control, POINT{20, 20}, platform::MouseButton::Right);
     EXPECT_TRUE(calls().empty());
 
-    new TestPage(&view(), 9, app_->currentFeature());
+    new TestPage(&view(), 9, app_->features().currentFeature());
     platform::Robot::stepClock(1000);  // not a double click
     platform::Robot::clickAt(*control, POINT{20, 20}, platform::MouseButton::Right);
     EXPECT_EQ(calls(), std::vector<std::string>{"command 367"});
 
     // Home has no pop-up menu: the command is disabled there and not carried out.
     calls().clear();
-    app_->pushFeatureHistory(kHomeFeature);
+    app_->features().pushFeatureHistory(kHomeFeature);
     platform::Robot::stepClock(1000);
     platform::Robot::clickAt(*control, POINT{20, 20}, platform::MouseButton::Right);
     EXPECT_TRUE(calls().empty());
@@ -97,7 +97,7 @@ TEST_F(GuiViewTest, TheHomePictureStaysAtTheBottomRightWhileHomeIsCurrent)
     EXPECT_EQ(text(placeInParent(*picture)), text(expected));
 
     // Under another feature the picture stays where it is.
-    app_->pushFeatureHistory(kDescriptionsFeature);
+    app_->features().pushFeatureHistory(kDescriptionsFeature);
     picture->setRect(RECT{1, 2, 3, 4});
     v.SendMessage(WM_VSCROLL, SB_LINEDOWN);
     EXPECT_EQ(text(*picture->rect()), "1,2,3,4");
@@ -167,7 +167,7 @@ TEST_F(GuiViewTest, ALinkGroupIsMarkedAsOneAndVisitedLinksTakeTheirColour)
                 n += clientPixel(*control, x, y) == colour;
         return n;
     };
-    static_cast<RecordingFeature*>(app_->currentFeature())->visited = {3};
+    static_cast<RecordingFeature*>(app_->features().currentFeature())->visited = {3};
     control->setCurrentLink(5);
     control->showLinkFocus(false);
     EXPECT_GT(countColour(110, colors().visitedLink), 0);

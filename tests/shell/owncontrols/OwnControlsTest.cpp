@@ -117,7 +117,7 @@ TEST_F(OwnControlsTest, ALatchingButtonStaysPushedOnlyWhenReleasedInside)
 TEST_F(OwnControlsTest, ALinkButtonSendsItsIdWhileEnabledAndShowsItByFontCursorAndMark)
 {
     start();
-    new TestPage(&view(), 2, app_->currentFeature());
+    new TestPage(&view(), 2, app_->features().currentFeature());
     auto* button = new ITButton(RECT{10, 10, 400, 60}, "PARTS", "Parts and labor", 401);
     button->setFont(10, 0, false);
     add(button);

@@ -266,7 +266,7 @@ protected:
         sample::sampleVehicleFile().write(vehicles);
         app_->InitApplication();
         ASSERT_TRUE(app_->InitInstance());
-        app_->showFeature(kDescriptionsFeature);
+        app_->features().showFeature(kDescriptionsFeature);
     }
 
     void TearDown() override
@@ -285,7 +285,7 @@ protected:
     template <class T>
     T& feature(int type)
     {
-        auto* found = dynamic_cast<T*>(app_->featureOfType(type));
+        auto* found = dynamic_cast<T*>(app_->features().featureOfType(type));
         if (!found)
             throw std::runtime_error("no feature of type " + std::to_string(type));
         return *found;
@@ -295,7 +295,11 @@ protected:
         app_->mainFrame()->SendMessage(WM_COMMAND, id);
         platform::Robot::pump();
     }
-    int currentType() const { return app_->currentFeature() ? app_->currentFeature()->type() : 0; }
+    int currentType() const
+    {
+        Feature* feature = app_->features().currentFeature();
+        return feature ? feature->type() : 0;
+    }
     HtmlURLWnd* window(URLFeature& f) { return f.page() ? f.page()->window() : nullptr; }
 
     // Pumps until the page's window completed its document.
@@ -332,7 +336,7 @@ TEST_F(URLFeatureTest, ActivationShowsTheFileInTheHostedBrowserAndSetsTheCommand
     dir_.write("first.htm", pageWithBlock("First", "second.htm"));
     auto& local = feature<LocalHTMLFeature>(kLocalHtmlFeature);
     local.setFileName(dir_.file("first.htm"));
-    app_->showFeature(kLocalHtmlFeature);
+    app_->features().showFeature(kLocalHtmlFeature);
     ASSERT_EQ(currentType(), kLocalHtmlFeature);
 
     CMainFrame* frame = app_->mainFrame();
@@ -357,7 +361,7 @@ TEST_F(URLFeatureTest, ActivationShowsTheFileInTheHostedBrowserAndSetsTheCommand
     EXPECT_EQ(shown.right, view.right);
     EXPECT_EQ(shown.bottom, view.bottom);
 
-    app_->showFeature(kHomeFeature);
+    app_->features().showFeature(kHomeFeature);
     EXPECT_EQ(local.page(), nullptr);
     EXPECT_FALSE(frame->isCommandEnabled(369));
     EXPECT_FALSE(frame->isCommandEnabled(370));
@@ -369,7 +373,7 @@ TEST_F(URLFeatureTest, LinksOfALocalPageGoToTheDesktopAndBackWalksThePageHistory
     dir_.write("second.htm", "<html><body style=\"background:#2040c0\">second</body></html>");
     auto& local = feature<LocalHTMLFeature>(kLocalHtmlFeature);
     local.setFileName(dir_.file("first.htm"));
-    app_->showFeature(kLocalHtmlFeature);
+    app_->features().showFeature(kLocalHtmlFeature);
     waitForDocument(local);
 
     // The link of the page, followed with the mouse, hands the document to the desktop; the
@@ -397,7 +401,7 @@ TEST_F(URLFeatureTest, LinksOfALocalPageGoToTheDesktopAndBackWalksThePageHistory
     // At the start of the history the page leaves Back to the feature: the previous feature.
     command(kBackCommand);
     EXPECT_EQ(currentType(), kDescriptionsFeature);
-    EXPECT_EQ(app_->featureHistory(), std::deque<int>{kDescriptionsFeature});
+    EXPECT_EQ(app_->features().featureHistory(), std::deque<int>{kDescriptionsFeature});
 }
 
 TEST_F(URLFeatureTest, ProgramLinksReachTheMainWindowAndOutsideAddressesTheDesktopOrNobody)
@@ -411,7 +415,7 @@ TEST_F(URLFeatureTest, ProgramLinksReachTheMainWindowAndOutsideAddressesTheDeskt
         "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Internet Explorer", "Version", "6.0"));
     auto& local = feature<LocalHTMLFeature>(kLocalHtmlFeature);
     local.setFileName(dir_.file("start.htm"));
-    app_->showFeature(kLocalHtmlFeature);
+    app_->features().showFeature(kLocalHtmlFeature);
     waitForDocument(local);
 
     struct Case {
@@ -454,7 +458,7 @@ TEST_F(URLFeatureTest, PrintingPrintsThePageWithItsTitleAndTheProgramsFooter)
     ASSERT_TRUE(test::useDefaultPdfPrinter("URL PDF", dir_.file("spool")));
     auto& local = feature<LocalHTMLFeature>(kLocalHtmlFeature);
     local.setFileName(dir_.file("parts.htm"));
-    app_->showFeature(kLocalHtmlFeature);
+    app_->features().showFeature(kLocalHtmlFeature);
     waitForDocument(local);
 
     // The print command of the main window reaches the page's print operation.
@@ -474,7 +478,7 @@ TEST_F(URLFeatureTest, TheDebugViewShowsTheAddressAndThePagesHtml)
     dir_.write("first.htm", pageWithBlock("First", "second.htm"));
     auto& local = feature<LocalHTMLFeature>(kLocalHtmlFeature);
     local.setFileName(dir_.file("first.htm"));
-    app_->showFeature(kLocalHtmlFeature);
+    app_->features().showFeature(kLocalHtmlFeature);
     waitForDocument(local);
     const std::string text = local.page()->debugText();
     EXPECT_TRUE(text.starts_with(dir_.file("first.htm") + "\n\n\n<html>")) << text;
@@ -497,7 +501,7 @@ TEST_F(URLFeatureTest, RefreshLoadsTheFileAgain)
     dir_.write("first.htm", pageWithBlock("First", "second.htm"));
     auto& local = feature<LocalHTMLFeature>(kLocalHtmlFeature);
     local.setFileName(dir_.file("first.htm"));
-    app_->showFeature(kLocalHtmlFeature);
+    app_->features().showFeature(kLocalHtmlFeature);
     waitForDocument(local);
     dir_.write("first.htm", "<html><body style=\"background:#2040c0\">changed</body></html>");
     command(kBrowserRefreshCommand);
@@ -517,7 +521,7 @@ TEST_F(URLFeatureTest, BackBeforeTheFirstDocumentReturnsToThePreviousFeature)
     dir_.write("first.htm", pageWithBlock("First", "second.htm"));
     auto& local = feature<LocalHTMLFeature>(kLocalHtmlFeature);
     local.setFileName(dir_.file("first.htm"));
-    app_->showFeature(kLocalHtmlFeature);
+    app_->features().showFeature(kLocalHtmlFeature);
     ASSERT_TRUE(local.history().empty());
     command(kBackCommand);
     EXPECT_EQ(currentType(), kDescriptionsFeature);
@@ -596,7 +600,7 @@ TEST_F(URLFeatureTest, PartnerCommandShowsTheDocumentFoundAfterTheDiscDialog)
 
     // Each activation looks again: with the document gone, the dialog is cancelled and the
     // previous feature comes back.
-    app_->showFeature(kDescriptionsFeature);
+    app_->features().showFeature(kDescriptionsFeature);
     std::filesystem::remove(disc.file("alliance.htm"));
     setDiscDialogWindow([&](FindDlg& dialog) {
         prompts.push_back(dialog.prompt());
@@ -1161,7 +1165,7 @@ TEST_F(URLFeatureTest, HostileItemIdsAndItemsOfOtherSitesChangeNothing)
     dir_.write("items.htm", page);
     auto& local = feature<LocalHTMLFeature>(kLocalHtmlFeature);
     local.setFileName(dir_.file("items.htm"));
-    app_->showFeature(kLocalHtmlFeature);
+    app_->features().showFeature(kLocalHtmlFeature);
     waitForDocument(local);
     clickElement(*window(local), "c101");
     EXPECT_EQ(currentEstimate().estimate(false), nullptr);

@@ -1,5 +1,5 @@
-// The feature stack and the vehicle: the feature history and switching between features, the
-// current vehicle and its data bases, and the commands that drive them.
+// The current vehicle and its data bases: choosing a vehicle, opening its data bases and what a
+// failure to open them does, and the commands that change the vehicle.
 
 #include <cstdio>
 
@@ -11,29 +11,17 @@
 #include "estimates/CurrentEstimate.h"
 #include "estimates/EstimateService.h"
 #include "platform/framework/WinApp.h"
-#include "resources/kez/FeatureCommands.h"
 #include "resources/kez/KezResources.h"
-#include "shell/app/AppCommandHandler.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/ShellServices.h"
 #include "shell/features/Feature.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/Page.h"
-#include "shell/frame/KezSplitter.h"
-#include "shell/features/NoCarFeature.h"
 #include "shell/frame/MainFrame.h"
-#include "settings/ProfileFunctions.h"
 
 namespace kez {
 
 namespace {
-
-// A shop-management program that named the vehicle waits for the estimate.
-bool handOverInConversation()
-{
-    const auto& handOver = estimateServiceState();
-    return handOver.handOverOpen && handOver.vehicleGiven;
-}
 
 void sendToMain(CWnd* main, UINT command)
 {
@@ -41,18 +29,12 @@ void sendToMain(CWnd* main, UINT command)
         main->SendMessage(WM_COMMAND, command);
 }
 
-void focusCurrentView(KezApp& app)
-{
-    if (GuiView* view = app.panes().activeView(); view && view->m_hWnd)
-        view->SetFocus();
-}
-
 // Nodes keep a plain pointer to their data base: every handle the pages and, when asked, the
 // features of the main list hold goes before the data bases close.
 void closeDataBases(KezApp& app, Feature* except, bool tellFeatures)
 {
     if (tellFeatures)
-        for (const auto& feature : app.mainFeatures())
+        for (const auto& feature : app.features().mainFeatures())
             if (feature.get() != except)
                 feature->vehicleChanged();
     for (GuiView* view : app.panes().views())
@@ -64,108 +46,23 @@ void closeDataBases(KezApp& app, Feature* except, bool tellFeatures)
         dbs->removeAll();
 }
 
-// The commands of the feature stack and the vehicle.
-class FeatureStackCommands : public CCmdTarget {
+// The commands that change the vehicle.
+class VehicleCommands : public CCmdTarget {
 public:
-    explicit FeatureStackCommands(KezApp& app) : app_(app) {}
+    explicit VehicleCommands(KezApp& app) : app_(app) {}
 
 protected:
-    void OnShowFeature(UINT id)
-    {
-        int type = 0;
-        switch (id) {
-        case ID_FEATURE_DESCRIPTIONS: type = kDescriptionsFeature; break;
-        case ID_FEATURE_MAINTENANCE: type = kMaintenanceFeature; break;
-        case ID_FEATURE_PARTNER: type = kPartnerFeature; break;
-        case ID_FEATURE_AFTERMARKET: type = kAftermarketFeature; break;
-        case ID_FEATURE_ONLINE: type = kOnlineFeature; break;
-        case kHomeCommand: type = kHomeFeature; break;
-        default: return;
-        }
-        app_.showFeature(type);
-        focusCurrentView(app_);
-    }
-    void OnUpdateShowFeature(CCmdUI* ui)
-    {
-        ui->Enable(TRUE);
-        ui->SetCheck(app_.currentFeatureNameId() == ui->m_nID);
-    }
-    void OnShowEstimate()
-    {
-        app_.showFeature(kEstimateFeature);
-        focusCurrentView(app_);
-    }
-    void OnUpdateShowEstimate(CCmdUI* ui)
-    {
-        ui->Enable(TRUE);
-        ui->SetCheck(app_.currentFeatureNameId() == ID_FEATURE_ESTIMATING);
-    }
-    void OnShowWorksheet()
-    {
-        if (handOverInConversation()) {
-            // The worksheet button ends the hand-over: the waiting program gets the estimate.
-            estimateServiceState().endHandOver(0);
-            return;
-        }
-        if (getProfileInt("Options", "NoEWS", 0) == 1)
-            return;
-        if (app_.showFeature(kWorksheetFeature))
-            if (CWnd* main = app_.mainWindow())
-                main->RedrawWindow();
-    }
-    void OnUpdateShowWorksheet(CCmdUI* ui)
-    {
-        Feature* worksheet = app_.featureOfType(kWorksheetFeature);
-        bool enabled = worksheet && worksheet->canEnter();
-        ui->Enable(enabled);
-        ui->SetCheck(enabled && app_.currentFeatureNameId() == ID_FEATURE_WORKSHEET);
-    }
-    void OnActivateAgain()
-    {
-        if (activating_)
-            return;
-        activating_ = true;
-        if (Feature* feature = app_.currentFeature()) {
-            feature->activate();
-            if (CMainFrame* frame = app_.mainFrame())
-                frame->showTitleBar(feature->showsTitleBar());
-        }
-        activating_ = false;
-    }
-    void OnPreviousFeature()
-    {
-        app_.popFeatureHistory();
-        if (app_.currentFeature()) {
-            OnActivateAgain();
-            focusCurrentView(app_);
-        } else {
-            app_.showFeature(kHomeFeature);
-        }
-    }
     void OnVehicleChanged();
     void OnNewVehicle();
-    void OnPreviousVehicle();
+    void OnPreviousVehicle() { app_.choosePreviousVehicle(); }
     void OnUpdateVehicleCommands(CCmdUI* ui) { ui->Enable(!app_.vehicleFromDde()); }
     DECLARE_MESSAGE_MAP()
 
 private:
     KezApp& app_;
-    bool activating_ = false;
 };
 
-BEGIN_MESSAGE_MAP(FeatureStackCommands, CCmdTarget)
-    ON_COMMAND_RANGE(ID_FEATURE_DESCRIPTIONS, ID_FEATURE_MAINTENANCE, OnShowFeature)
-    ON_COMMAND_RANGE(ID_FEATURE_PARTNER, ID_FEATURE_ONLINE, OnShowFeature)
-    ON_COMMAND_RANGE(kHomeCommand, kHomeCommand, OnShowFeature)
-    ON_UPDATE_COMMAND_UI_RANGE(ID_FEATURE_DESCRIPTIONS, ID_FEATURE_MAINTENANCE, OnUpdateShowFeature)
-    ON_UPDATE_COMMAND_UI_RANGE(ID_FEATURE_AFTERMARKET, ID_FEATURE_ONLINE, OnUpdateShowFeature)
-    ON_UPDATE_COMMAND_UI_RANGE(kHomeCommand, kHomeCommand, OnUpdateShowFeature)
-    ON_COMMAND(ID_FEATURE_ESTIMATING, OnShowEstimate)
-    ON_UPDATE_COMMAND_UI(ID_FEATURE_ESTIMATING, OnUpdateShowEstimate)
-    ON_COMMAND(ID_FEATURE_WORKSHEET, OnShowWorksheet)
-    ON_UPDATE_COMMAND_UI(ID_FEATURE_WORKSHEET, OnUpdateShowWorksheet)
-    ON_COMMAND(kActivateFeatureAgainCommand, OnActivateAgain)
-    ON_COMMAND(kPreviousFeatureCommand, OnPreviousFeature)
+BEGIN_MESSAGE_MAP(VehicleCommands, CCmdTarget)
     ON_COMMAND(kVehicleChangedCommand, OnVehicleChanged)
     ON_COMMAND(kNewVehicleCommand, OnNewVehicle)
     ON_COMMAND(kPreviousVehicleCommand, OnPreviousVehicle)
@@ -173,7 +70,7 @@ BEGIN_MESSAGE_MAP(FeatureStackCommands, CCmdTarget)
     ON_UPDATE_COMMAND_UI(kPreviousVehicleCommand, OnUpdateVehicleCommands)
 END_MESSAGE_MAP()
 
-void FeatureStackCommands::OnVehicleChanged()
+void VehicleCommands::OnVehicleChanged()
 {
     CMainFrame* frame = app_.mainFrame();
     if (app_.ensureVehicle(false) == 0) {
@@ -193,7 +90,7 @@ void FeatureStackCommands::OnVehicleChanged()
     frame->setStatusText(car.engine.c_str(), 4);
 }
 
-void FeatureStackCommands::OnNewVehicle()
+void VehicleCommands::OnNewVehicle()
 {
     CurrentVehicle* vehicle = app_.currentVehicle();
     if (!vehicle)
@@ -218,8 +115,6 @@ void FeatureStackCommands::OnNewVehicle()
     app_.setCurrentCar(carId, nullptr);
 }
 
-void FeatureStackCommands::OnPreviousVehicle() { app_.choosePreviousVehicle(); }
-
 }  // namespace
 
 void KezApp::choosePreviousVehicle()
@@ -234,144 +129,11 @@ void KezApp::choosePreviousVehicle()
         setCurrentCar(carId, nullptr);
 }
 
-CCmdTarget* KezApp::featureCommands()
+CCmdTarget* KezApp::vehicleCommands()
 {
-    if (!featureCommands_)
-        featureCommands_ = std::make_unique<FeatureStackCommands>(*this);
-    return featureCommands_.get();
-}
-
-Feature* KezApp::featureOfType(int type) const
-{
-    for (const auto* list : {&mainFeatures_, &sideFeatures_})
-        for (const auto& feature : *list)
-            if (feature->type() == type)
-                return feature.get();
-    return nullptr;
-}
-
-Feature* KezApp::currentFeature() const
-{
-    return featureOfType(featureHistory_.empty() ? kHomeFeature : featureHistory_.back());
-}
-
-void KezApp::pushFeatureHistory(int type) { featureHistory_.push_back(type); }
-
-int KezApp::popFeatureHistory()
-{
-    if (featureHistory_.empty())
-        return kHomeFeature;
-    int type = featureHistory_.back();
-    featureHistory_.pop_back();
-    return type;
-}
-
-UINT KezApp::currentFeatureNameId() const
-{
-    Feature* feature = currentFeature();
-    return feature ? feature->nameId() : 0;
-}
-
-bool KezApp::isNoCarFeatureCurrent() const
-{
-    Feature* feature = currentFeature();
-    return feature && typeid(*feature) == typeid(NoCarFeature);
-}
-
-bool KezApp::isLastVisited(std::int32_t nodeId) const
-{
-    Feature* feature = currentFeature();
-    return feature && feature->isLastVisited(nodeId);
-}
-
-bool KezApp::isVisited(std::int32_t nodeId) const
-{
-    Feature* feature = currentFeature();
-    return feature && feature->isVisited(nodeId);
-}
-
-FeatureEntry KezApp::enterFeature(Feature& feature)
-{
-    if (!feature.canEnter())
-        return FeatureEntry::Failed;
-    FeatureEntry result = feature.activate();
-    if (result != FeatureEntry::Failed)
-        if (CMainFrame* frame = mainFrame())
-            frame->showTitleBar(feature.showsTitleBar());
-    return result;
-}
-
-bool KezApp::showFeature(int type)
-{
-    if (Feature* current = currentFeature()) {
-        if (current->type() == type)
-            return false;
-        // The worksheet of a hand-over in progress is not kept in the history.
-        if (handOverInConversation() && current->type() == kWorksheetFeature)
-            popFeatureHistory();
-        if (!current->canLeave())
-            return false;
-        Feature* next = featureOfType(type);
-        if (!next || !next->canEnter())
-            return false;
-    }
-    forceShowFeature(type);
-    return true;
-}
-
-void KezApp::forceShowFeature(int type)
-{
-    pushFeatureHistory(type);
-    DoWaitCursor(1);
-    sendToMain(m_pMainWnd, kFeatureLeavingCommand);
-    panes_.removeSplitters();
-    if (annotationNavigator_ && annotationNavigator_->m_hWnd)
-        annotationNavigator_->DestroyWindow();
-    annotationNavigator_ = nullptr;
-    bool aftermarket = type == kAftermarketFeature;
-    enableCommand(kAtoZCommand, !aftermarket);
-    enableCommand(AppCommand::kAftermarketPartsCommand, aftermarket);
-    activateCurrentFeature();
-    DoWaitCursor(-1);
-}
-
-void KezApp::activateCurrentFeature()
-{
-    Feature* feature = currentFeature();
-    if (!feature)
-        return;
-    int type = feature->type();
-    bool inMain = false, inSide = false;
-    for (const auto& f : mainFeatures_)
-        inMain = inMain || f.get() == feature;
-    for (const auto& f : sideFeatures_)
-        inSide = inSide || f.get() == feature;
-    if (inMain) {
-        feature->deactivate();
-        if (enterFeature(*feature) == FeatureEntry::Failed) {
-            if (type == kAftermarketFeature) {
-                feature->vehicleChanged();
-                showFeature(kHomeFeature);
-            } else if (currentFeature() == feature) {
-                // Once more; unless the failed entry already went back to the previous
-                // feature, which its own message explained and which going back entered.
-                enterFeature(*feature);
-            }
-            return;
-        }
-        // From the end of the history up to and including the last Home entry, then this type.
-        while (!featureHistory_.empty()) {
-            int last = featureHistory_.back();
-            featureHistory_.pop_back();
-            if (last == kHomeFeature)
-                break;
-        }
-        featureHistory_.push_back(type);
-    } else if (inSide) {
-        feature->deactivate();
-        if (enterFeature(*feature) == FeatureEntry::Failed)
-            sendToMain(m_pMainWnd, kPreviousFeatureCommand);
-    }
+    if (!vehicleCommands_)
+        vehicleCommands_ = std::make_unique<VehicleCommands>(*this);
+    return vehicleCommands_.get();
 }
 
 void KezApp::forgetCurrentVehicle()
@@ -384,27 +146,6 @@ void KezApp::forgetCurrentVehicle()
             frame->setStatusText(nullptr, pane);
     if (currentVehicle_)
         currentVehicle_->clearCar();
-}
-
-FeatureEntry KezApp::goBackFeature(bool forgetVehicle)
-{
-    while (m_nWaitCursorCount > 0)
-        DoWaitCursor(-1);
-    if (forgetVehicle)
-        forgetCurrentVehicle();
-    Feature* current = currentFeature();
-    if ((!current || current->type() != kWorksheetFeature) && !featureHistory_.empty())
-        featureHistory_.pop_back();
-    current = currentFeature();
-    if (current && current->type() == kWorksheetFeature)
-        return FeatureEntry::WorksheetStays;
-    return current ? enterFeature(*current) : FeatureEntry::Failed;
-}
-
-void KezApp::deleteFeatures()
-{
-    mainFeatures_.clear();
-    sideFeatures_.clear();
 }
 
 std::int32_t KezApp::ensureVehicle(bool ask)
@@ -428,12 +169,11 @@ void KezApp::setCurrentCar(std::int32_t carId, Feature* except)
     closeDataBases(*this, except, true);
     currentCarId_ = carId;
     onlineCarId_ = 0;
-    while (featureHistory_.size() > 1)
-        featureHistory_.pop_front();
+    features_.keepLastFeatureOnly();
     if (carId != 0) {
         DoWaitCursor(1);
         try {
-            Feature* current = currentFeature();
+            Feature* current = features_.currentFeature();
             bool failed = current && current->needsDb() && !openDb(0);
             DoWaitCursor(-1);
             if (failed)
@@ -447,7 +187,7 @@ void KezApp::setCurrentCar(std::int32_t carId, Feature* except)
         currentVehicle_->clearCar();
     }
     sendToMain(m_pMainWnd, kShowFeaturePageCommand);
-    Feature* current = currentFeature();
+    Feature* current = features_.currentFeature();
     if (panes_.splitter() && current && current->type() == kEstimateFeature)
         panes_.removeSplitters();
 }
@@ -455,15 +195,14 @@ void KezApp::setCurrentCar(std::int32_t carId, Feature* except)
 bool KezApp::reopenCurrentDb(bool showPage)
 {
     closeDataBases(*this, nullptr, true);
-    while (featureHistory_.size() > 1)
-        featureHistory_.pop_front();
+    features_.keepLastFeatureOnly();
     DoWaitCursor(1);
     bool failed = false;
     try {
-        Feature* current = currentFeature();
+        Feature* current = features_.currentFeature();
         failed = current && current->needsDb() && !openDb(0);
         if (showPage && current)
-            forceShowFeature(current->type());
+            features_.forceShowFeature(current->type());
     } catch (const CarDbErr&) {
         DoWaitCursor(-1);
         currentCarId_ = 0;
@@ -500,9 +239,9 @@ bool KezApp::openDb(int kind)
             return false;
         case static_cast<int>(MessageCode::DiscNotInserted):
         case static_cast<int>(MessageCode::NoConnection): {
-            Feature* current = currentFeature();
+            Feature* current = features_.currentFeature();
             if (!current || current->type() != kAftermarketFeature)
-                goBackFeature(false);
+                features_.goBackFeature(false);
             return false;
         }
         case static_cast<int>(MessageCode::DatesApart):
@@ -514,7 +253,7 @@ bool KezApp::openDb(int kind)
             return false;
         default:
             e.report();
-            goBackFeature(true);
+            features_.goBackFeature(true);
             return false;
         }
     }
@@ -561,7 +300,7 @@ void KezApp::handleDbError(const KezException* error)
     while (m_nWaitCursorCount > 0)
         DoWaitCursor(-1);
     forgetCurrentVehicle();
-    Feature* current = currentFeature();
+    Feature* current = features_.currentFeature();
     if (!current || current->type() != kWorksheetFeature)
         sendToMain(m_pMainWnd, kHomeCommand);
 }
