@@ -249,15 +249,20 @@ endforeach()
 # An id of 200 and up is written once, in a #define header of resources/ that the resource
 # script includes too; the shell's sources use the name. Caught: a number as the id of a message
 # map entry, as the first argument of a call that takes an id, as the help topic after a message
-# box's flags, and a per-file constant or help variable that holds one. A timer's id is the
-# window's own, no resource: a constant named for a timer may be a number.
+# box's flags, a help variable that holds one, and any enum entry or constant of 200 and up. A
+# timer's id is the window's own, no resource, and a size, count, time, style or data value is
+# no id: an entry or constant named for one (kFlashIntervalMs, kMaxSide, kFirstFullDataYear) may
+# be a number.
 set(number "(20[0-9]|2[1-9][0-9]|[3-9][0-9][0-9]|[1-9][0-9][0-9][0-9]+)([^0-9]|$)")
 set(id_calls "AfxMessageBox|loadResourceString|LoadString|HtmlHelp|GetDlgItem|SendDlgItemMessage|SetDlgItemText|GetDlgItemText|CheckDlgButton|IsDlgButtonChecked|CheckRadioButton|enableCommand|showInformation|setDiscDialogIds")
+# The last words of a name that make it a measure rather than an id (kFontSizeList is an id).
+set(measures "Ms|Delay|Interval|Size|Side|Extent|Width|Height|Room|Split|Screen|Year|Style|Car")
 set(raw_id_forms
   "ON_[A-Z_]+\\(([^)]*[^0-9A-Za-z_.])?${number}"
   "(^|[^A-Za-z_])(${id_calls})A?\\([ \t]*${number}"
   "MB_[A-Z_| \t]*,[ \t]*${number}"
-  "constexpr[ \t]+[A-Za-z_:]+[ \t]+k[A-Za-z_]*(Message|String|Help|HelpId|Command|Notice|Id|Template|Dialog)[ \t]*=[ \t]*${number}"
+  "constexpr[^=]*[ \t][A-Za-z_][A-Za-z0-9_]*[ \t]*=[ \t]*${number}"
+  "^[ \t]*[A-Za-z_][A-Za-z0-9_]*[ \t]*=[ \t]*${number}[ \t]*,?[ \t]*$"
   "[Hh]elp[A-Za-z_]*[ \t]*=[ \t]*${number}")
 foreach(file IN LISTS all_files)
   if(NOT file MATCHES "^shell/.*\\.(cpp|h)$")
@@ -269,6 +274,7 @@ foreach(file IN LISTS all_files)
     math(EXPR line_number "${line_number} + 1")
     string(REGEX REPLACE "//.*$" "" code "${line}")
     string(REGEX REPLACE "k[A-Za-z_]*Timer[A-Za-z_]*[ \t]*=[ \t]*[0-9]+" "" code "${code}")
+    string(REGEX REPLACE "k[A-Za-z_]*(${measures})[ \t]*=[ \t]*[0-9]+" "" code "${code}")
     foreach(form IN LISTS raw_id_forms)
       if(code MATCHES "${form}")
         list(APPEND problems

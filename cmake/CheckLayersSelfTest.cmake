@@ -179,6 +179,14 @@ set(raw_id_cases
   "    static constexpr UINT kSplashTimerId = 1200@|pass|shell/controls/A.h"
   "inline constexpr UINT kFlashIntervalMs = 500@|pass|shell/frame/A.h"
   "    static constexpr int kFirstPooledId = ID_POOLED_ROW_FIRST@|pass|shell/owncontrols/A.h"
+  "    kBackCommand = 353,|fail|shell/features/A.h"
+  "    kLastMenuEntryCommand = 698|fail|shell/features/A.h"
+  "    FirstHeading = 300, // the year|fail|shell/dialogs/vehicle/A.h"
+  "inline constexpr int kFontSizeList = 1138@|fail|shell/controls/A.h"
+  "    kBackCommand = ID_NAV_BACK,|pass|shell/features/A.h"
+  "    static constexpr int kHorizontalExtent = 700@|pass|shell/dialogs/vehicle/A.h"
+  "    static constexpr int kNoVehicleCar = 8000@|pass|shell/online/A.h"
+  "    width = 300@|pass"
 )
 foreach(case IN LISTS raw_id_cases)
   string(REGEX MATCH "^(.*)\\|(pass|fail)(\\|(.*))?$" matched "${case}")

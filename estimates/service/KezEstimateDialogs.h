@@ -4,6 +4,7 @@
 
 #include "estimates/EstimateHost.h"
 #include "platform/framework/Dialog.h"
+#include "resources/kez/EstimateDialogResources.h"
 
 namespace kez {
 
@@ -11,8 +12,12 @@ namespace kez {
 // the hand-over (checked first), discard it, or save it first.
 class DreEstimateSave : public CDialog {
 public:
-    static constexpr UINT kTemplate = 4240;
-    enum Control : int { UseCurrent = 4251, Discard = 4252, SaveFirst = 4253 };
+    static constexpr UINT kTemplate = IDD_HAND_OVER_SAVE;
+    enum Control : int {
+        UseCurrent = IDC_HAND_OVER_USE_CURRENT,
+        Discard = IDC_HAND_OVER_DISCARD,
+        SaveFirst = IDC_HAND_OVER_SAVE_FIRST,
+    };
 
     explicit DreEstimateSave(CWnd* parent = nullptr) : CDialog(kTemplate, parent) {}
     BOOL OnInitDialog() override;

@@ -10,6 +10,7 @@
 #include "platform/framework/Controls.h"
 #include "platform/framework/Dialog.h"
 #include "resources/kez/PartsLaborResources.h"
+#include "resources/kez/WorksheetResources.h"
 
 namespace kez {
 
@@ -31,8 +32,8 @@ private:
 class CustomItemDlg : public CDialog {
 public:
     static constexpr UINT kTemplate = IDD_SHOP_JOB;
-    static constexpr int kGridId = 4000;
-    static constexpr int kTotalId = 4001;
+    static constexpr int kGridId = IDC_ESTIMATE_GRID;
+    static constexpr int kTotalId = IDC_ESTIMATE_TOTALS;
     static constexpr int kInsertId = IDC_SHOP_JOB_INSERT_LINE;
     static constexpr int kDeleteId = IDC_SHOP_JOB_DELETE_LINE;
     static constexpr int kNameId = IDC_SHOP_JOB_NAME;

@@ -27,7 +27,7 @@ public:
     // The field specifications; each field's own string has the field's id.
     static constexpr UINT kFormString = IDS_RATES_FORM;
     // The validator's custom check, which this dialog leaves unanswered.
-    static constexpr UINT kCheckMessage = 32772;
+    static constexpr UINT kCheckMessage = WM_RATES_FORM_CHECK;
 
     // Works on a copy of the current estimate's rates (an empty estimate is made when none is).
     explicit EstimateRates(CWnd* parent = nullptr);

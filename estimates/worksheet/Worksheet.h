@@ -11,6 +11,7 @@
 #include "shell/features/GuiControl.h"
 #include "shell/features/Page.h"
 #include "resources/kez/FeatureCommands.h"
+#include "resources/kez/WorksheetResources.h"
 
 namespace kez {
 
@@ -20,7 +21,7 @@ class WorksheetPage;
 
 class EstimateWks : public GuiControl {
 public:
-    static constexpr int kControlId = 4002;
+    static constexpr int kControlId = IDC_WORKSHEET;
     enum Tab { EstimateTab = 0, CustomerTab = 1, ShopJobsTab = 2, SetupTab = 3 };
 
     explicit EstimateWks(const RECT& rect);

@@ -16,6 +16,7 @@
 #include "platform/gui/Input.h"
 #include "platform/gui/SystemMetrics.h"
 #include "platform/os/MessageBox.h"
+#include "resources/kez/HelpTopics.h"
 #include "resources/kez/WorksheetResources.h"
 #include "settings/ProfileFunctions.h"
 #include "shell/app/ShellCommands.h"
@@ -52,22 +53,21 @@ constexpr ButtonSpec kButtons[] = {
     {IDC_ESTIMATE_CLEAR, "&Clear..."},         {IDC_ESTIMATE_NEW_FROM_PREV, "&New From Prev..."},
 };
 
+// The boxes in the order of their control ids, from IDC_ESTIMATE_BOX_FIRST.
 struct BoxSpec {
-    int id;
     const char* title;
     std::vector<const char*> labels;
 };
 const BoxSpec kBoxes[] = {
-    {35000, "Estimate #", {""}},
-    {35001, "Saved Date", {""}},
-    {35002, "Service Writer", {""}},
-    {35003, "Customer Information", {"Name: ", "Address: ", " ", "Day:", "Evening:"}},
-    {35004, "Vehicle Information", {"Id: ", "Vehicle: ", "Engine: "}},
-    {35005, "Technician", {""}},
-    {35006, "Mileage", {""}},
+    {"Estimate #", {""}},
+    {"Saved Date", {""}},
+    {"Service Writer", {""}},
+    {"Customer Information", {"Name: ", "Address: ", " ", "Day:", "Evening:"}},
+    {"Vehicle Information", {"Id: ", "Vehicle: ", "Engine: "}},
+    {"Technician", {""}},
+    {"Mileage", {""}},
 };
 enum Box { NumberBox, SavedBox, WriterBox, CustomerBox, VehicleBox, TechBox, MileageBox };
-constexpr int kHeadingIds[5] = {35100, 35101, 35102, 35103, 35104};
 constexpr const char* kHeadings[5] = {"Description", "Part / Rate", "Qty", "Price/Hours",
                                       "Extended"};
 
@@ -152,7 +152,7 @@ int WorksheetGridPage::OnCreate(CREATESTRUCTA* create)
     for (std::size_t i = 0; i < boxes_.size(); ++i) {
         const BoxSpec& spec = kBoxes[i];
         boxes_[i].Create("", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), this,
-                         static_cast<UINT>(spec.id));
+                         static_cast<UINT>(IDC_ESTIMATE_BOX_FIRST + i));
         boxes_[i].setTitle(spec.title);
         boxes_[i].setRowCount(static_cast<int>(spec.labels.size()));
         for (std::size_t row = 0; row < spec.labels.size(); ++row)
@@ -163,7 +163,7 @@ int WorksheetGridPage::OnCreate(CREATESTRUCTA* create)
     showCustomerFields_ = screenShowsCustomerFields();
     for (std::size_t i = 0; i < headings_.size(); ++i) {
         headings_[i].Create("", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), this,
-                            static_cast<UINT>(kHeadingIds[i]));
+                            static_cast<UINT>(IDC_ESTIMATE_HEADING_FIRST + i));
         headings_[i].setTitle(kHeadings[i]);
     }
     if (CWnd* parent = GetParent()) {
@@ -377,7 +377,8 @@ void WorksheetGridPage::OnPrevious()
                 platform::showMessageBox(m_hWnd,
                                          "This estimate is Read-Only. It can be viewed, but not "
                                          "changed. (INFORMATIONAL MESSAGE #1058)",
-                                         "", MB_OK | MB_ICONINFORMATION | MB_HELP, 4038);
+                                         "", MB_OK | MB_ICONINFORMATION | MB_HELP,
+                                         IDH_LOADED_ESTIMATE_READ_ONLY);
         }
     } catch (const KezException& e) {
         if (OpenData* data = openData())

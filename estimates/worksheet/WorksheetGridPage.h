@@ -20,7 +20,6 @@ class Estimate;
 class WorksheetGridPage : public TabPage {
 public:
     static constexpr UINT kTemplate = IDD_WORKSHEET_ESTIMATE;
-    static constexpr int kReadOnlyNotice = 1058;
 
     explicit WorksheetGridPage(TabControl* tabs);
     ~WorksheetGridPage() override;

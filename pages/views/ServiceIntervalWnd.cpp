@@ -717,7 +717,7 @@ void ServiceIntervalWnd::addRowToEstimate(const DbNode& node)
         int answer = platform::showMessageBox(
             AfxGetMainWnd() ? AfxGetMainWnd()->m_hWnd : nullptr,
             fw::loadResourceString(IDS_PNL_READ_ONLY), "",
-            MB_OKCANCEL | MB_ICONINFORMATION | MB_HELP, kReadOnlyHelpId);
+            MB_OKCANCEL | MB_ICONINFORMATION | MB_HELP, IDH_PNL_READ_ONLY);
         if (answer != IDCANCEL)
             return;
         currentEstimate().confirmSave();

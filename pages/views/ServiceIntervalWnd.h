@@ -84,7 +84,6 @@ public:
     static constexpr int kLastCheckBoxId = ID_ROW_CONTROL_LAST;
     static constexpr UINT kSelectAllCommand = ID_SELECT_ALL_INTERVALS;
     static constexpr UINT kClearAllCommand = ID_CLEAR_ALL_INTERVALS;
-    static constexpr int kReadOnlyHelpId = 4039;
 
     ServiceIntervalWnd(std::vector<DbNode> nodes, std::string title);
     ~ServiceIntervalWnd() override;

@@ -41,8 +41,8 @@ std::int32_t specConvertUnit(const std::vector<SpecConvertGroup>& groups, UINT i
 class SpecificationWnd : public ArticleWnd {
 public:
     static constexpr UINT kAutoConvertId = ID_AUTO_CONVERT;
-    static constexpr UINT kFirstConvertId = 500;
-    static constexpr UINT kLastConvertId = 550;
+    static constexpr UINT kFirstConvertId = ID_CONVERT_UNIT_FIRST;
+    static constexpr UINT kLastConvertId = ID_CONVERT_UNIT_LAST;
     // The widest layout a window may have.
     static constexpr int kWidestLayout = 32766 - kMargin;
 

@@ -10,6 +10,7 @@
 
 #include "data/Table.h"
 #include "platform/framework/Controls.h"
+#include "resources/kez/PageViewResources.h"
 #include "shell/features/GuiControl.h"
 #include "shell/features/Page.h"
 #include "shell/grid/CHGrid.h"
@@ -111,11 +112,11 @@ protected:
 
 class TableWindow : public GuiControl {
 public:
-    static constexpr int kControlId = 300;
-    static constexpr int kGridId = 300;
-    static constexpr int kNotesId = 301;
-    static constexpr int kRulesId = 302;
-    static constexpr int kHeaderId = 303;
+    static constexpr int kControlId = IDC_TABLE_WINDOW;
+    static constexpr int kGridId = IDC_TABLE_GRID;
+    static constexpr int kNotesId = IDC_TABLE_NOTES;
+    static constexpr int kRulesId = IDC_TABLE_RULES;
+    static constexpr int kHeaderId = IDC_TABLE_HEADER;
     static constexpr const char* kNoNotesText = "Click on an asterisk (*) for notes";
 
     TableWindow(const RECT& rect, const Table& table);

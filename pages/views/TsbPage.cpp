@@ -36,7 +36,7 @@ namespace {
 
 constexpr char kSection[] = "TSB Page";
 constexpr char kSortedBy[] = "Sorted By";
-constexpr UINT kSortByDateCommand = 701;
+constexpr UINT kSortByDateCommand = ID_TSB_SORT_BY_DATE;
 constexpr int kArticleIcon = 1;
 constexpr int kBookIcon = 4;
 constexpr int kBoldButtonFont = 1;

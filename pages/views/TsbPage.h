@@ -13,6 +13,7 @@
 #include "data/NavigationNodes.h"
 #include "pages/views/PageShowNode.h"
 #include "shell/features/Page.h"
+#include "resources/kez/BulletinResources.h"
 #include "resources/kez/HelpTopics.h"
 
 namespace kez {
@@ -46,8 +47,8 @@ struct TsbItem {
 class TsbPage : public DbPage, public PageShowNode {
 public:
     enum SortOrder { kGathered = 0, kByNumber = 1, kByDate = 2, kByTitle = 3 };
-    static constexpr UINT kSortByNumberCommand = 700;
-    static constexpr UINT kSortByTitleCommand = 702;
+    static constexpr UINT kSortByNumberCommand = ID_TSB_SORT_BY_NUMBER;
+    static constexpr UINT kSortByTitleCommand = ID_TSB_SORT_BY_TITLE;
     static constexpr int kHelpId = IDH_TSB_PAGE;
 
     TsbPage(GuiView* view, Feature* feature, FeatureCommands* navigation);

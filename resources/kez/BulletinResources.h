@@ -6,3 +6,7 @@
 #define IDS_TSB_PRINT_LIST          32809
 #define IDS_TSB_RELATED             32811
 #define IDS_TSB_TITLE               32820
+// The sort orders of the list's context menu.
+#define ID_TSB_SORT_BY_NUMBER       700
+#define ID_TSB_SORT_BY_DATE         701
+#define ID_TSB_SORT_BY_TITLE        702

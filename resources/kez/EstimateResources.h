@@ -71,3 +71,5 @@
 #define IDS_FAX_MISSING_FIELDS 41011
 // The rates form's field specification (each field's own string has the field's id).
 #define IDS_RATES_FORM 4723
+// The window message (WM_APP + 4) the rates form's validator asks its custom check with.
+#define WM_RATES_FORM_CHECK 32772

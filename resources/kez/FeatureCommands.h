@@ -17,3 +17,7 @@
 #define ID_INFO_TYPE_FIRST          310
 #define ID_INFO_TYPE_LAST           330
 #define ID_RETURN_TO_COMPONENT      357
+
+// The entries of a feature's navigation menu, from the first.
+#define ID_NAV_MENU_ENTRY_FIRST     600
+#define ID_NAV_MENU_ENTRY_LAST      698

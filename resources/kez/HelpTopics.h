@@ -39,7 +39,35 @@
 #define IDH_PROM_SELECTED                   2017
 #define IDH_SERVICE_INTERVAL_PAGE           2018
 #define IDH_AFTERMARKET_PAGE                2020
+// The article pages: of the other features, and of descriptions and repair by information type.
+#define IDH_ARTICLE_PAGE                    2100
+#define IDH_WHATS_NEW_ARTICLE               2101
+#define IDH_MAINTENANCE_ARTICLE             2102
+#define IDH_TECH_HELP_ARTICLE               2103
+#define IDH_PRECAUTIONS_ARTICLE             2104
+#define IDH_APPLICATIONS_ARTICLE            2105
+#define IDH_DESCRIPTION_ARTICLE             2106
+#define IDH_ADJUSTMENTS_ARTICLE             2107
+#define IDH_TESTING_ARTICLE                 2108
+#define IDH_DIAGNOSIS_ARTICLE               2109
+#define IDH_LOCATIONS_ARTICLE               2110
 #define IDH_SPECIFICATION_PAGE              2111
+#define IDH_SERVICE_ARTICLE                 2112
+#define IDH_PARTS_ARTICLE                   2113
+#define IDH_BULLETIN_ARTICLE                2114
+#define IDH_LABOR_ARTICLE                   2115
+#define IDH_FIELD_FIX_ARTICLE               2116
+#define IDH_TOOLS_ARTICLE                   2117
+#define IDH_MAINTENANCE_INFO_ARTICLE        2118
+#define IDH_EXPLODED_DIAGRAMS_ARTICLE       2119
+#define IDH_PARTS_INFORMATION_ARTICLE       2120
+#define IDH_RELATED_BULLETINS_ARTICLE       2121
+#define IDH_SUPPLIER_NEWS_ARTICLE           2122
+#define IDH_SUPPLIER_PROMOTIONS_ARTICLE     2123
+#define IDH_SERVICE_INTERVALS_ARTICLE       2124
+#define IDH_TROUBLE_CODES_ARTICLE           2125
+#define IDH_EMERGENCY_ARTICLE               2126
+#define IDH_RETROFITTING_ARTICLE            2127
 // The worksheet's messages and its fax dialog.
 #define IDH_SHOP_JOB_NO_AMOUNT              3039
 #define IDH_SHOP_JOB_NO_NAME                3040
@@ -49,4 +77,5 @@
 #define IDH_IA_DO_NOT_PRINT                 3068
 #define IDH_FAX_MISSING_FIELDS               4031
 #define IDH_SERIAL_NUMBER_INVALID           4032
+#define IDH_LOADED_ESTIMATE_READ_ONLY       4038
 #define IDH_FAX_DIALOG                      1101

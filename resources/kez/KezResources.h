@@ -20,6 +20,8 @@
 #define IDS_CALCULATOR_NEEDS_SERVICE_PACK 40228
 #define IDS_PICTURE_FOLDER         42134
 #define IDS_RICH_TEXT_NOT_SHOWN    40105
+// Sent to an HTML control's own window, which is on no command route: it shares its number with
+// ID_NAV_BACK_RELAYED of the main window without meeting it.
 #define ID_HTML_STOP               372
 // The main window's title bar and the bar of the pages' own controls.
 #define IDW_TITLE_BAR              200

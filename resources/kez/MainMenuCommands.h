@@ -19,14 +19,20 @@
 // Go, and the pages' own tool-bar commands
 #define ID_GO_HOME                  354
 #define ID_GO_BACK                  352
-#define ID_GO_FORWARD               353
 #define ID_FEATURE_MENU             367
 #define ID_ARTICLES                 350
-#define ID_FIND_ON_PAGE             362
-#define ID_FEATURE_INDEX            363
-#define ID_NEXT_TOPIC               369
-#define ID_PREVIOUS_TOPIC           370
 #define ID_ATOZ_INDEX               32927
+// The current feature's navigation: Up the steps it took, Back along the links followed, and
+// Back to where the links started.
+#define ID_NAV_UP                   363
+#define ID_NAV_BACK                 353
+#define ID_NAV_BACK_EXIT            362
+// Back asked for by another sender, passed on as ID_NAV_BACK. ID_HTML_STOP has the same number
+// but goes to an HTML control's own window, which is on no command route.
+#define ID_NAV_BACK_RELAYED         372
+// An address page's browser: load the page again, stop loading.
+#define ID_PAGE_REFRESH             369
+#define ID_PAGE_STOP                370
 
 // View
 #define ID_TILE_PANES               32725
@@ -52,6 +58,24 @@
 #define ID_TRAINING_CERTIFICATION   32736
 #define ID_TELE_TRAINING            32737
 #define ID_LABOR_CHART              32774
+
+// Added to the menu by settings: the memory checkpoints (they do nothing) and the message of the
+// day.
+#define ID_MEMORY_CHECKPOINT_NEW    32822
+#define ID_MEMORY_CHECKPOINT_OLD    32823
+#define ID_MESSAGE_OF_THE_DAY       32824
+
+// Sent by the shell to the main window and on to the pages of the panes.
+#define ID_VEHICLE_CHANGED          300
+#define ID_DB_OPENED                301
+#define ID_SAME_VEHICLE             302
+#define ID_FRAME_RESIZED            303
+#define ID_FONTS_CHANGED            305
+#define ID_PANE_SHOWN               306
+#define ID_PANE_HIDDEN              307
+#define ID_ACTIVATE_FEATURE_AGAIN   351
+#define ID_FEATURE_LEAVING          360
+#define ID_VIEW_RESIZED             32923
 
 // The framework's own commands; the C++ side takes them from platform/framework/WinApp.h.
 #ifdef RC_INVOKED

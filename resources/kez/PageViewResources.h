@@ -24,9 +24,19 @@
 #define ID_INFO_TYPE_BUTTON_LAST        429
 #define ID_FIGURE_BUTTON_FIRST          430
 #define ID_FIGURE_BUTTON_LAST           499
+// The units of the specification page's convert menu.
+#define ID_CONVERT_UNIT_FIRST           500
+#define ID_CONVERT_UNIT_LAST            550
 #define ID_POOLED_ROW_FIRST             2000
 #define ID_POOLED_ROW_LAST              3000
 // The rows of the markup windows (parts and labor, aftermarket parts, PROM buttons,
 // service-interval check boxes) take their control ids from this range.
 #define ID_ROW_CONTROL_FIRST            6000
 #define ID_ROW_CONTROL_LAST             7999
+// The table page's window and its children: the grid (the window's own id), the notes, the rules
+// and the heading.
+#define IDC_TABLE_WINDOW                300
+#define IDC_TABLE_GRID                  IDC_TABLE_WINDOW
+#define IDC_TABLE_NOTES                 301
+#define IDC_TABLE_RULES                 302
+#define IDC_TABLE_HEADER                303

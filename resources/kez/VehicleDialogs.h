@@ -19,6 +19,13 @@
 #define IDC_NEWCAR_HELP         222
 #define IDC_CLEAR_VEHICLE       223
 #define IDC_HISTORY_LIST        310
+// The headings above the history list's columns; the dialog moves every control of the range.
+#define IDC_HEADING_YEAR        300
+#define IDC_HEADING_MAKE        301
+#define IDC_HEADING_MODEL       302
+#define IDC_HEADING_ENGINE      303
+#define IDC_HEADING_FIRST       IDC_HEADING_YEAR
+#define IDC_HEADING_LAST        307
 #define IDC_NEW_VEHICLE         330
 #define IDC_CLEAR_HISTORY       331
 #define IDC_PREVCAR_HELP        332

@@ -8,7 +8,10 @@
 #define IDD_WORKSHEET_SHOP_JOBS 4470
 #define IDD_WORKSHEET_SETUP 4610
 
-// The estimate tab's windows and buttons.
+// The worksheet's tabs window.
+#define IDC_WORKSHEET 4002
+
+// The estimate tab's windows and buttons; the shop-job dialog's grid and totals have the same ids.
 #define IDC_ESTIMATE_GRID 4000
 // Shows or hides the customer's fields of the estimate tab.
 #define ID_TOGGLE_CUSTOMER_FIELDS 1003
@@ -19,6 +22,12 @@
 #define IDC_ESTIMATE_REMOVE 4007
 #define IDC_ESTIMATE_CLEAR 4008
 #define IDC_ESTIMATE_NEW_FROM_PREV 4010
+// The estimate tab's boxes (number, saved date, writer, customer, vehicle, technician, mileage)
+// and the headings over the grid's five columns, each range in that order.
+#define IDC_ESTIMATE_BOX_FIRST 35000
+#define IDC_ESTIMATE_BOX_LAST 35006
+#define IDC_ESTIMATE_HEADING_FIRST 35100
+#define IDC_ESTIMATE_HEADING_LAST 35104
 
 // The customer tab.
 #define IDC_CUSTOMER_RETURN 4009

@@ -171,7 +171,7 @@ BEGIN_MESSAGE_MAP(AppCommandHandler, CCmdTarget)
     ON_COMMAND(kImageSettingsCommand, OnImageSettings)
     ON_COMMAND(kPanelOptionsCommand, OnPanelOptions)
     ON_COMMAND(kOnlineSetupCommand, OnOnlineSetup)
-    ON_COMMAND(kTogglePanelCommand, OnTogglePanel)
+    ON_COMMAND(kBackRelayedCommand, OnBackRelayed)
     ON_COMMAND(kPlaceAnnotationCommand, OnPlaceAnnotation)
     ON_COMMAND(kCloseAnnotationPlaceCommand, OnEndPlaceAnnotation)
 
@@ -468,7 +468,7 @@ void AppCommandHandler::OnPanelOptions()
 
 void AppCommandHandler::OnOnlineSetup() { callSeam(appCommandSeams().onlineSetup); }
 
-void AppCommandHandler::OnTogglePanel() { sendToMain(kBackCommand); }
+void AppCommandHandler::OnBackRelayed() { sendToMain(kBackCommand); }
 
 // --- Annotation placing -------------------------------------------------------------------------
 

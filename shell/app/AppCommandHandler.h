@@ -29,7 +29,7 @@ enum AppCommand : UINT {
     kPlaceAnnotationEndCommand = ID_END_PLACING_ANNOTATION,
     kShopOperationsHelpCommand = ID_SHOP_OPERATIONS_HELP,
     kTechnicianHelpCommand = ID_TECHNICIAN_HELP,
-    kTogglePanelCommand = 372,
+    kBackRelayedCommand = ID_NAV_BACK_RELAYED,
     kLinkWindowCommand = ID_LINKS_SHOW_FROM_MENU,
     kCustomerFieldsCommand = ID_TOGGLE_CUSTOMER_FIELDS,
     kWhereAmICommand = ID_WHERE_AM_I,
@@ -52,9 +52,9 @@ enum AppCommand : UINT {
     kWhatsNewCommand = ID_WHATS_NEW,
     kChartCommand = ID_LABOR_CHART,
     kDeviceListCommand = ID_DATA_LOCATIONS,
-    kMemoryCheckpointNewCommand = 32822,
-    kMemoryCheckpointOldCommand = 32823,
-    kMessageOfTheDayCommand = 32824,
+    kMemoryCheckpointNewCommand = ID_MEMORY_CHECKPOINT_NEW,
+    kMemoryCheckpointOldCommand = ID_MEMORY_CHECKPOINT_OLD,
+    kMessageOfTheDayCommand = ID_MESSAGE_OF_THE_DAY,
     kFoldersCommand = ID_FOLDERS,
     kCoverageCommand = ID_VEHICLE_COVERAGE,
     kInformationAccessCommand = ID_INFORMATION_ACCESS,
@@ -98,7 +98,7 @@ protected:
     void OnImageSettings();
     void OnPanelOptions();
     void OnOnlineSetup();
-    void OnTogglePanel();
+    void OnBackRelayed();
     void OnPlaceAnnotation();
     void OnEndPlaceAnnotation();
 

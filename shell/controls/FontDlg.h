@@ -14,7 +14,7 @@ inline constexpr UINT kFontDialogHelpTopic = 0x20000 + kFontDialogTemplate;  // 
 inline constexpr int kFontDialogHelpButton = IDC_FONT_HELP;
 inline constexpr int kFontFaceList = IDC_FONT_FACE;
 inline constexpr int kFontStyleList = IDC_FONT_STYLE;
-inline constexpr int kFontSizeList = 1138;
+inline constexpr int kFontSizeList = IDC_FONT_SIZE;
 
 class FontDlg : public CFontDialog {
 public:

@@ -7,6 +7,7 @@
 #include "data/KezException.h"
 #include "platform/framework/ControlBars.h"
 #include "platform/framework/WinApp.h"
+#include "resources/kez/HelpTopics.h"
 #include "shell/features/DbFeature.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/Page.h"
@@ -41,23 +42,43 @@ int articleHelpId(Feature* feature)
         auto* dbFeature = dynamic_cast<DbFeature*>(feature);
         DbNode current = dbFeature ? dbFeature->currentNode() : DbNode();
         if (current.empty() || current.type() != InformationTypeBlock)
-            return 2100;
+            return IDH_ARTICLE_PAGE;
         static constexpr std::pair<int, int> kTopics[] = {
-            {1, 2104},   {2, 2105},   {3, 2106},   {5, 2107},   {6, 2108},   {7, 2109},
-            {8, 2110},   {9, 2111},   {10, 2112},  {12, 2113},  {13, 2114},  {38, 2115},
-            {39, 2116},  {42, 2117},  {50, 2118},  {83, 2119},  {90, 2120},  {283, 2121},
-            {332, 2122}, {333, 2123}, {334, 2124}, {344, 2125}, {341, 2126}, {342, 2127},
+            {kItPrec, IDH_PRECAUTIONS_ARTICLE},
+            {kItApps, IDH_APPLICATIONS_ARTICLE},
+            {kItDesc, IDH_DESCRIPTION_ARTICLE},
+            {kItAdj, IDH_ADJUSTMENTS_ARTICLE},
+            {kItTest, IDH_TESTING_ARTICLE},
+            {kItDiag, IDH_DIAGNOSIS_ARTICLE},
+            {kItLoc, IDH_LOCATIONS_ARTICLE},
+            {kItSpec, IDH_SPECIFICATION_PAGE},
+            {kItServ, IDH_SERVICE_ARTICLE},
+            {kItParts, IDH_PARTS_ARTICLE},
+            {kItTsb, IDH_BULLETIN_ARTICLE},
+            {kItLabor, IDH_LABOR_ARTICLE},
+            {kItField, IDH_FIELD_FIX_ARTICLE},
+            {kItTool, IDH_TOOLS_ARTICLE},
+            {kItMaint, IDH_MAINTENANCE_INFO_ARTICLE},
+            {kItExplodedDiagrams, IDH_EXPLODED_DIAGRAMS_ARTICLE},
+            {kItPartsInformation, IDH_PARTS_INFORMATION_ARTICLE},
+            {kItRelatedBulletins, IDH_RELATED_BULLETINS_ARTICLE},
+            {kItSupNews, IDH_SUPPLIER_NEWS_ARTICLE},
+            {kItSupProm, IDH_SUPPLIER_PROMOTIONS_ARTICLE},
+            {kItSrvIntr, IDH_SERVICE_INTERVALS_ARTICLE},
+            {kItDtc, IDH_TROUBLE_CODES_ARTICLE},
+            {kItEmergency, IDH_EMERGENCY_ARTICLE},
+            {kItRetrofitting, IDH_RETROFITTING_ARTICLE},
         };
         std::int32_t it = current.IT_ID();
         for (auto [itId, topic] : kTopics)
             if (itId == it)
                 return topic;
-        return 2100;
+        return IDH_ARTICLE_PAGE;
     }
-    case kWhatsNewFeature: return 2101;
-    case kMaintenanceFeature: return 2102;
-    case kTechHelpFeature: return 2103;
-    default: return 2000;
+    case kWhatsNewFeature: return IDH_WHATS_NEW_ARTICLE;
+    case kMaintenanceFeature: return IDH_MAINTENANCE_ARTICLE;
+    case kTechHelpFeature: return IDH_TECH_HELP_ARTICLE;
+    default: return IDH_DEFAULT_PAGE;
     }
 }
 

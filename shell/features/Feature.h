@@ -14,6 +14,8 @@
 #include "data/DbNode.h"
 #include "data/Vocabulary.h"
 #include "platform/framework/CmdTarget.h"
+#include "resources/kez/FeatureCommands.h"
+#include "resources/kez/MainMenuCommands.h"
 #include "shell/controls/BmMenu.h"
 
 namespace kez {
@@ -25,11 +27,11 @@ class Page;
 
 // Commands the features handle or send.
 enum FeatureCommand : UINT {
-    kBackCommand = 353,
-    kBackExitCommand = 362,
-    kUpCommand = 363,
-    kFirstMenuEntryCommand = 600,
-    kLastMenuEntryCommand = 698,
+    kBackCommand = ID_NAV_BACK,
+    kBackExitCommand = ID_NAV_BACK_EXIT,
+    kUpCommand = ID_NAV_UP,
+    kFirstMenuEntryCommand = ID_NAV_MENU_ENTRY_FIRST,
+    kLastMenuEntryCommand = ID_NAV_MENU_ENTRY_LAST,
 };
 
 class Feature : public CCmdTarget {

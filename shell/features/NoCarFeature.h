@@ -2,6 +2,7 @@
 // A data-base feature over a data base of its own kind that needs no vehicle, and its two users:
 // what's new and the technician's help.
 
+#include "resources/kez/MainMenuCommands.h"
 #include "shell/features/DbFeature.h"
 
 namespace kez {
@@ -28,12 +29,12 @@ private:
 
 class WhatFeature : public NoCarFeature {
 public:
-    WhatFeature() : NoCarFeature(kWhatsNewFeature, 343, 2) {}
+    WhatFeature() : NoCarFeature(kWhatsNewFeature, ID_SHOP_OPERATIONS_HELP, 2) {}
 };
 
 class TMSFeature : public NoCarFeature {
 public:
-    TMSFeature() : NoCarFeature(kTechHelpFeature, 344, 1) {}
+    TMSFeature() : NoCarFeature(kTechHelpFeature, ID_TECHNICIAN_HELP, 1) {}
 };
 
 }  // namespace kez

@@ -34,8 +34,8 @@ public:
 
 // Commands an address feature enables while it is current.
 enum URLFeatureCommand : UINT {
-    kBrowserRefreshCommand = 369,
-    kBrowserStopCommand = 370,
+    kBrowserRefreshCommand = ID_PAGE_REFRESH,
+    kBrowserStopCommand = ID_PAGE_STOP,
 };
 
 class URLFeature : public Feature, public IURLSource {

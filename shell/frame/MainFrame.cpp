@@ -17,6 +17,7 @@
 #include "resources/kez/FeatureCommands.h"
 #include "resources/kez/HelpTopics.h"
 #include "resources/kez/KezResources.h"
+#include "resources/kez/MainMenuCommands.h"
 #include "resources/kez/PagePrintingResources.h"
 #include "shell/app/AppCommandHandler.h"
 #include "shell/app/ShellCommands.h"
@@ -58,11 +59,11 @@ std::string readRegistryText(const char* key, const char* value, size_t limit)
 const std::array<ToolBarButton, kToolBarButtons>& toolBarTable()
 {
     static const std::array<ToolBarButton, kToolBarButtons> table = {{
-        {kUpCommand, false}, {370, false}, {369, false}, {kBackCommand, false},
+        {kUpCommand, false}, {ID_PAGE_STOP, false}, {ID_PAGE_REFRESH, false}, {kBackCommand, false},
         {kBackExitCommand, false},
         {kFeatureMenuCommand, true}, {kHomeCommand, true}, {ID_FEATURE_DESCRIPTIONS, true},
         {ID_FEATURE_MAINTENANCE, true}, {ID_FEATURE_ESTIMATING, true}, {ID_FEATURE_ONLINE, true},
-        {ID_FEATURE_AFTERMARKET, true}, {350, false}, {ID_FEATURE_WORKSHEET, true}, {0, false},
+        {ID_FEATURE_AFTERMARKET, true}, {kHiddenMenuCommand, false}, {ID_FEATURE_WORKSHEET, true}, {0, false},
         {kNewVehicleCommand, true}, {kPreviousVehicleCommand, true}, {0, false},
         {kTilePanesCommand, false}, {kMaximizeFirstPaneCommand, false},
         {kMaximizeSecondPaneCommand, false}, {0, false}, {IDS_PRINT_PAGE, true}, {0, false},

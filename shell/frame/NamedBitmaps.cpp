@@ -1,5 +1,6 @@
 #include "shell/frame/NamedBitmaps.h"
 
+#include "data/Vocabulary.h"
 #include "platform/gui/Dib.h"
 #include "platform/gui/Window.h"
 #include "platform/os/Text.h"
@@ -178,30 +179,30 @@ std::string featurePictureName(int type)
 std::string nodePictureName(int type)
 {
     switch (type) {
-    case 1: return "PRECU";
-    case 2: return "APPSU";
-    case 3: return "DESCU";
-    case 5: return "ADJU";
-    case 6: return "TESTU";
-    case 7:
-    case 83: return "DIAGU";
-    case 8: return "LOCU";
-    case 9: return "SPECU";
-    case 10: return "SERVU";
-    case 12:
-    case 38:
-    case 90: return "PARTSU";
-    case 13: return "TSBU";
-    case 39: return "FIELDU";
-    case 42: return "TOOLU";
-    case 50: return "MAINTU";
-    case 332: return "SUPNEWSU";
-    case 333: return "SUPPROMU";
-    case 334: return "SRVINTRU";
-    case 337: return "FNDMNTLU";
-    case 341: return "EMERGENCYU";
-    case 342: return "RETROFITTINGU";
-    case 344: return "DTCU";
+    case kItPrec: return "PRECU";
+    case kItApps: return "APPSU";
+    case kItDesc: return "DESCU";
+    case kItAdj: return "ADJU";
+    case kItTest: return "TESTU";
+    case kItDiag:
+    case kItExplodedDiagrams: return "DIAGU";
+    case kItLoc: return "LOCU";
+    case kItSpec: return "SPECU";
+    case kItServ: return "SERVU";
+    case kItParts:
+    case kItLabor:
+    case kItPartsInformation: return "PARTSU";
+    case kItTsb: return "TSBU";
+    case kItField: return "FIELDU";
+    case kItTool: return "TOOLU";
+    case kItMaint: return "MAINTU";
+    case kItSupNews: return "SUPNEWSU";
+    case kItSupProm: return "SUPPROMU";
+    case kItSrvIntr: return "SRVINTRU";
+    case kItFndmntl: return "FNDMNTLU";
+    case kItEmergency: return "EMERGENCYU";
+    case kItRetrofitting: return "RETROFITTINGU";
+    case kItDtc: return "DTCU";
     default: return "";
     }
 }

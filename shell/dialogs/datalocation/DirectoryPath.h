@@ -8,6 +8,7 @@
 
 #include "reusable/windows/RegexForm.h"
 #include "reusable/windows/Resizing.h"
+#include "resources/kez/DataLocationResources.h"
 
 namespace kez {
 
@@ -21,8 +22,8 @@ public:
     // Runs the dialog and, after OK, stores the folders and sets the annotations folder up again.
     INT_PTR DoModal() override;
 
-    const std::string& estimatesFolder() const { return form_.fieldSpec(210).value; }
-    const std::string& annotationsFolder() const { return form_.fieldSpec(211).value; }
+    const std::string& estimatesFolder() const { return form_.fieldSpec(IDC_ESTIMATE_FOLDER).value; }
+    const std::string& annotationsFolder() const { return form_.fieldSpec(IDC_ANNOTATION_FOLDER).value; }
 
 protected:
     BOOL OnInitDialog() override;

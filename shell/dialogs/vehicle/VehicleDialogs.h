@@ -112,8 +112,8 @@ public:
         NewVehicle = IDC_NEW_VEHICLE,
         ClearHistory = IDC_CLEAR_HISTORY,
         HelpButton = IDC_PREVCAR_HELP,
-        FirstHeading = 300,
-        LastHeading = 307,
+        FirstHeading = IDC_HEADING_FIRST,
+        LastHeading = IDC_HEADING_LAST,
     };
     static constexpr DWORD kHelpTopic = 0x20084;
     static constexpr int kHorizontalExtent = 700;
