@@ -9,6 +9,7 @@
 #include "platform/gui/MessageBoxWindow.h"
 #include "platform/gui/internal/DeviceContext.h"
 #include "platform/gui/internal/DisplayBackend.h"
+#include "platform/gui/internal/FontFace.h"
 #include "platform/os/MessageBox.h"
 
 namespace platform::gui {
@@ -113,6 +114,7 @@ DisplayOptions Display::parseArguments(int& argc, char** argv)
 bool Display::start(const DisplayOptions& opts)
 {
     options() = opts;
+    startReadingFonts();
     // A display that could not be opened is not asked again (it may take seconds to say no).
     static bool refused = false;
     if (opts.headless || backend() || refused)

@@ -133,6 +133,12 @@ std::string mapFaceName(const char* face, BYTE pitchAndFamily)
     return "Liberation Sans";
 }
 
+void startReadingFonts()
+{
+    std::lock_guard lock(pangoMutex());
+    pango_cairo_font_map_get_default();
+}
+
 FontFace::FontFace(const LOGFONTA& logFont) : logFont_(logFont)
 {
     std::lock_guard lock(pangoMutex());

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/gui/Display.h"
@@ -63,8 +65,9 @@ std::vector<std::string> splitParameters(const std::string& text)
     return words;
 }
 
-// Starts a program apart from this process: it belongs to nobody here, so nothing waits for it
-// and it leaves no zombie. False when it could not be executed.
+// Starts a program apart from this process, in a session of its own, without copying this
+// process first: nothing here waits for it, and a thread reaps it when it ends, so it leaves no
+// zombie. False when it could not be executed.
 bool startDetached(const std::string& program, const std::vector<std::string>& arguments)
 {
     std::vector<std::string> all{program};
@@ -74,37 +77,26 @@ bool startDetached(const std::string& program, const std::vector<std::string>& a
         argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0)
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDWR, 0);
+    posix_spawn_file_actions_adddup2(&actions, 0, 1);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    pid_t child = 0;
+    const int error =
+        ::posix_spawn(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0)
         return false;
-    pid_t child = ::fork();
-    if (child < 0) {
-        ::close(report[0]);
-        ::close(report[1]);
-        return false;
-    }
-    if (child == 0) {
-        ::setsid();
-        if (::fork() != 0)
-            ::_exit(0);
-        int devnull = ::open("/dev/null", O_RDWR);
-        if (devnull >= 0) {
-            ::dup2(devnull, 0);
-            ::dup2(devnull, 1);
+    std::thread([child] {
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
-        ::execv(program.c_str(), argv.data());
-        int error = errno;
-        ssize_t written = ::write(report[1], &error, sizeof error);
-        (void)written;
-        ::_exit(127);
-    }
-    ::close(report[1]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    int error = 0;
-    ssize_t got = ::read(report[0], &error, sizeof error);
-    ::close(report[0]);
-    return got <= 0;
+    }).detach();
+    return true;
 }
 
 }  // namespace

@@ -13,8 +13,9 @@
 
 namespace {
 
+// The program file is read when the handle is opened: a process keeps its program for life.
 struct ProcessHandle {
-    DWORD id;
+    std::string programFile;
 };
 
 std::mutex g_lock;
@@ -64,16 +65,15 @@ BOOL EnumProcesses(DWORD* ids, DWORD bytes, DWORD* bytesReturned)
 
 HANDLE OpenProcess(DWORD, BOOL, DWORD processId)
 {
-    struct stat info {};
-    if (processId == 0 || ::stat(("/proc/" + std::to_string(processId)).c_str(), &info) != 0) {
-        SetLastError(ERROR_INVALID_PARAMETER);
+    std::string program = processId == 0 ? std::string() : programFileOf(processId);
+    if (program.empty()) {
+        struct stat info {};
+        const bool exists =
+            processId != 0 && ::stat(("/proc/" + std::to_string(processId)).c_str(), &info) == 0;
+        SetLastError(exists ? ERROR_ACCESS_DENIED : ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    if (programFileOf(processId).empty()) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return nullptr;
-    }
-    auto* handle = new ProcessHandle{processId};
+    auto* handle = new ProcessHandle{std::move(program)};
     std::lock_guard guard(g_lock);
     g_handles.insert(handle);
     return handle;
@@ -81,7 +81,7 @@ HANDLE OpenProcess(DWORD, BOOL, DWORD processId)
 
 DWORD GetModuleBaseNameA(HANDLE process, HMODULE module, char* name, DWORD size)
 {
-    DWORD id = 0;
+    std::string path;
     {
         std::lock_guard guard(g_lock);
         auto* handle = static_cast<ProcessHandle*>(process);
@@ -89,12 +89,7 @@ DWORD GetModuleBaseNameA(HANDLE process, HMODULE module, char* name, DWORD size)
             SetLastError(ERROR_INVALID_HANDLE);
             return 0;
         }
-        id = handle->id;
-    }
-    std::string path = programFileOf(id);
-    if (path.empty()) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return 0;
+        path = handle->programFile;
     }
     std::string base = path.substr(path.rfind('/') + 1);
     size_t copied = std::min<size_t>(base.size(), size - 1);

@@ -252,7 +252,8 @@ void applyChange(Document& doc, std::string_view section, const char* key, const
 }
 
 // Loads the file, lets `change` edit it and replaces the file in one atomic write, all under the
-// file's exclusive lock.
+// file's exclusive lock. A change that leaves the file's bytes as they were (a value written
+// again) does not touch the file.
 template <typename Change>
 bool editFile(const std::string& hostFile, Change&& change)
 {
@@ -266,10 +267,17 @@ bool editFile(const std::string& hostFile, Change&& change)
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
+    std::string bytes;
+    const bool existed = readWholeFile(hostFile, bytes);
+    if (!existed)
+        bytes.clear();
     Document doc;
-    load(hostFile, doc);
+    doc.parse(bytes);
     change(doc);
-    if (!writeFileAtomically(hostFile, doc.serialize())) {
+    const std::string text = doc.serialize();
+    if (existed && text == bytes)
+        return true;
+    if (!writeFileAtomically(hostFile, text)) {
         SetLastError(static_cast<DWORD>(win32ErrorFromErrno(errno)));
         return false;
     }

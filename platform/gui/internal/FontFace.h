@@ -53,4 +53,9 @@ std::shared_ptr<FontFace> realizeFont(const LOGFONTA& logFont);
 // The installed family for a Windows face name, pitch and family.
 std::string mapFaceName(const char* face, BYTE pitchAndFamily);
 
+// Makes the text library start reading the font configuration, which it does in a thread of its
+// own: a program that calls this first does its other start-up work meanwhile, and its first
+// font waits only for what is left.
+void startReadingFonts();
+
 }  // namespace platform::gui

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -35,6 +36,14 @@ std::string waitForFile(const kez::test::TempDir& dir, const std::string& name)
     return dir.exists(name) ? dir.read(name) : std::string();
 }
 
+// The ids of the processes this thread started that are still its children (running, or ended
+// and not reaped).
+std::string unreapedChildren()
+{
+    std::ifstream in("/proc/self/task/" + std::to_string(::gettid()) + "/children");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 TEST(ShellTest, ProgramsRunApartAndDocumentsNeedAProgramForTheirKind)
 {
     kez::test::TempDir dir;
@@ -45,6 +54,10 @@ TEST(ShellTest, ProgramsRunApartAndDocumentsNeedAProgramForTheirKind)
     ::chmod(dir.file("args.sh").c_str(), 0755);
     EXPECT_GT(shellExecute("args.sh", "-scheduler \"two words\"", dir.path().c_str()), 32);
     EXPECT_EQ(waitForFile(dir, "out.txt"), "-scheduler\ntwo words\n");
+    // Once it has ended nothing of it is left among this thread's children (no zombie).
+    for (int i = 0; i < 250 && !unreapedChildren().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(unreapedChildren(), "");
 
     dir.write("Chart.pdf", "%PDF");
     dir.write("notes.xyz", "");
@@ -70,6 +83,11 @@ TEST(ShellTest, ProgramsRunApartAndDocumentsNeedAProgramForTheirKind)
     EXPECT_EQ(platform::Desktop::requests()[0].kind, "run");
     EXPECT_EQ(platform::Desktop::requests()[1].kind, "open");
     EXPECT_EQ(platform::Desktop::requests()[1].file, dir.file("Chart.pdf"));
+
+    // A file marked executable that is no program is refused.
+    dir.write("garbage.bin", "not a program");
+    ::chmod(dir.file("garbage.bin").c_str(), 0755);
+    EXPECT_EQ(shellExecute(dir.file("garbage.bin")), ERROR_BAD_FORMAT);
 }
 
 TEST(ShellTest, HelpFilesShowFromTheirPartBeforeTheTopic)

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 
 #include "platform/os/LastError.h"
 #include "platform/os/Profile.h"
@@ -53,6 +54,25 @@ TEST_F(ProfileTest, ABatchOfChangesIsOneReplacementOfTheFile)
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir_.path()))
         ++entries;
     EXPECT_EQ(entries, 2u);
+}
+
+// Settings written again at every start (window places, options) cost no file replacement and
+// no wait for the disk when their values did not change.
+TEST_F(ProfileTest, AValueWrittenAgainLeavesTheFileAlone)
+{
+    dir_.write("kez.ini", "[Options]\r\nNotSplash=1\r\n");
+    auto inode = [&] {
+        struct stat info {};
+        EXPECT_EQ(::stat(ini().c_str(), &info), 0);
+        return info.st_ino;
+    };
+    const auto original = inode();
+    ASSERT_TRUE(WritePrivateProfileStringA("Options", "NotSplash", "1", ini().c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringA("Elsewhere", "Missing", nullptr, ini().c_str()));
+    EXPECT_EQ(inode(), original);
+    ASSERT_TRUE(WritePrivateProfileStringA("Options", "NotSplash", "0", ini().c_str()));
+    EXPECT_NE(inode(), original);
+    EXPECT_EQ(dir_.read("kez.ini"), "[Options]\r\nNotSplash=0\r\n");
 }
 
 TEST_F(ProfileTest, IntegerRule)
