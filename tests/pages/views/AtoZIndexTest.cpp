@@ -12,6 +12,8 @@
 #include "platform/os/MessageBox.h"
 #include "resources/kez/AtoZResources.h"
 #include "shell/app/AppCommandHandler.h"
+#include "shell/features/GuiView.h"
+#include "shell/features/Page.h"
 #include "tests/pages/views/KezOverDataBase.h"
 
 namespace kez {
@@ -171,6 +173,54 @@ TEST_F(AtoZIndexTest, ChoosingGoesToTheNodeAndTheSameNodeAgainSaysSo)
     EXPECT_TRUE(feature()->currentNode() == shown);
     ASSERT_EQ(platform::MessageBoxes::log().size(), 1u);
     EXPECT_NE(lastMessages()[0].find("shown now"), std::string::npos);
+}
+
+// Each feature's index opens on the feature's root with the places below it, and a group chosen
+// from the list takes the feature to the place it names, on the page that place has.
+TEST_F(AtoZIndexTest, EachFeatureOpensItsTreeAtItsRootAndGoesToTheChosenPlace)
+{
+    struct Case {
+        UINT feature;
+        std::string typed;
+        std::string top;     // the tree's one top item: the feature's root
+        std::string landed;  // the name of the node the feature shows then
+        int pageType;        // the page showing it (0: not looked at)
+    };
+    const Case cases[] = {
+        {340, "compression", "Vehicle", "Testing & Inspection", 0},
+        {342, "susp", "Parts & Labor", "Suspension", kEstCompPageType},
+        {341, "fluids", "Maintenance Information", "Fluids", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        open(1068, c.feature);
+        ASSERT_NE(feature(), nullptr);
+        DialogView view;
+        Robot::onModal([&](HWND dialog) {
+            if (!GetDlgItem(dialog, AtoZDlg::IndexTree))
+                return;  // a message box
+            Robot::type(c.typed);
+            Robot::chooseListItem(dialog, AtoZDlg::GroupList, 0);
+            view = look(dialog);
+            Robot::key(VK_RETURN);
+        });
+        command(kAtoZCommand);
+        Robot::pump();
+        EXPECT_EQ(view.tree.empty() ? "" : view.tree.front(), c.top);
+        EXPECT_EQ(std::count_if(view.tree.begin(), view.tree.end(),
+                                [](const std::string& item) { return item[0] != ' '; }),
+                  1);
+        EXPECT_FALSE(view.selected.empty());
+        EXPECT_EQ(feature()->currentNode().qualifiedName(), c.landed);
+        if (c.pageType != 0) {
+            std::vector<GuiView*> shown = views();
+            EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](GuiView* v) {
+                return v && v->page() && v->page()->type() == c.pageType;
+            }));
+        }
+        EXPECT_TRUE(platform::MessageBoxes::log().empty()) << lastMessages().front();
+        AtoZFull::release();
+    }
 }
 
 TEST_F(AtoZIndexTest, ConfirmingWithNothingChosenKeepsTheDialogOpen)
