@@ -5,8 +5,9 @@
 # box and the terms, Tip of the Day, Where Am I and its print, resizing, maximising, minimising
 # and the restore by a second start, and File > Exit; then Kez again on vehicle 1068: the A to Z
 # index with "br" typed and the "Vehicle" page it goes to, and the engine's bulletins by number;
-# last, the online page (served by kezonline) with its image popup opened by a click on the
-# page's first link and closed with Escape.
+# the online page (served by kezonline) with its image popup opened by a click on the page's
+# first link and closed with Escape; last, the estimates' A to Z index with "susp" typed and the
+# "Suspension" component page it goes to, with its diagram button.
 # Every step keeps a screenshot of the screen (NN-step.png); the walk fails, naming the step, when
 # Kez ends before File > Exit or with an exit code other than 0, stops answering (an awaited
 # window does not come within seconds), or leaves its page area one flat colour.
@@ -402,6 +403,30 @@ not_flat
 xdotool windowfocus --sync "$popup" 2>/dev/null || true
 keys Escape
 gone '^Brake diagram$'
+kill "$kez_pid"
+wait "$kez_pid" 2>/dev/null || true
+kez_pid=
+
+# The estimate component page through the index: Kez on vehicle 1068, the estimates (342) and
+# their index (32927), "susp" typed, the list's line chosen (Tab, Down) and Enter: the index
+# closes on the "Suspension" component page, its "Exploded Diagrams" button on the left.
+begin atoz-estimate
+"$kez" --vehicle 1068 --commands 32700,342,32927 >"$out/kez-atoz-estimate.log" 2>&1 &
+kez_pid=$!
+await '^A to Z Index$' >/dev/null
+xdotool type --delay 120 susp
+keys Tab Down Return
+gone '^A to Z Index$'
+if xdotool search --onlyvisible --name '^Tip of the Day$' >/dev/null 2>&1; then
+  keys Escape
+  gone '^Tip of the Day$'
+fi
+main=$(widest_window)
+shot
+not_flat
+# A component page's title band is blue (#0067ce); the estimates' contents have none.
+[[ "$(convert "$shot_file" -format %c histogram:info:-)" == *"#0067CE"* ]] ||
+  fail "the component page is not shown ($shot_file)"
 kill "$kez_pid"
 wait "$kez_pid" 2>/dev/null || true
 kez_pid=

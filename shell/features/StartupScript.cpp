@@ -9,6 +9,8 @@
 #include "data/CarDb.h"
 #include "data/VehicleSeams.h"
 #include "platform/framework/WinApp.h"
+#include "platform/gui/Modal.h"
+#include "platform/gui/controls/TreeView.h"
 #include "shell/app/ShellServices.h"
 #include "shell/features/GuiControl.h"
 #include "shell/owncontrols/ITButton.h"
@@ -80,11 +82,47 @@ std::string buttonText(HWND button)
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-bool isButton(HWND window)
+bool isOfClass(HWND window, const char* className)
 {
     char name[32] = {};
     ::GetClassNameA(window, name, sizeof name);
-    return strcasecmp(name, "Button") == 0;
+    return strcasecmp(name, className) == 0;
+}
+
+std::string treeItemText(HWND tree, HTREEITEM item)
+{
+    char text[256] = {};
+    TVITEMA get{};
+    get.mask = TVIF_TEXT;
+    get.hItem = item;
+    get.pszText = text;
+    get.cchTextMax = sizeof text;
+    ::SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&get));
+    return text;
+}
+
+// The middle of the label of the tree's item that shows the text in view; false when none does.
+bool findTreeItem(HWND tree, const std::string& text, POINT& at)
+{
+    RECT client{};
+    ::GetClientRect(tree, &client);
+    auto next = [tree](UINT relation, HTREEITEM item) {
+        return reinterpret_cast<HTREEITEM>(
+            ::SendMessageA(tree, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(item)));
+    };
+    for (HTREEITEM item = next(TVGN_FIRSTVISIBLE, nullptr); item;
+         item = next(TVGN_NEXTVISIBLE, item)) {
+        RECT label{};
+        std::memcpy(&label, &item, sizeof item);
+        if (!::SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)) ||
+            label.top >= client.bottom)
+            return false;
+        if (treeItemText(tree, item) == text) {
+            at = POINT{label.left + 2, (label.top + label.bottom) / 2};
+            return true;
+        }
+    }
+    return false;
 }
 
 // Where a click on the text lands: the window, and the point a control is pressed at.
@@ -102,9 +140,13 @@ BOOL findClickTarget(HWND window, LPARAM param)
         return TRUE;
     auto* control = dynamic_cast<GuiControl*>(CWnd::FromHandlePermanent(window));
     if (!control) {
-        if (isButton(window) && buttonText(window) == *target.text) {
+        if (isOfClass(window, "Button") && buttonText(window) == *target.text) {
             target.window = window;
             target.button = true;
+            return FALSE;
+        }
+        if (isOfClass(window, WC_TREEVIEWA) && findTreeItem(window, *target.text, target.at)) {
+            target.window = window;
             return FALSE;
         }
         return TRUE;
@@ -130,13 +172,35 @@ BOOL findClickTarget(HWND window, LPARAM param)
     return TRUE;
 }
 
+// What shows the text among the window's descendants; no window when nothing does.
+ClickTarget findTarget(HWND window, const std::string& text)
+{
+    ClickTarget target;
+    target.text = &text;
+    ::EnumChildWindows(window, findClickTarget, reinterpret_cast<LPARAM>(&target));
+    return target;
+}
+
+bool clickIn(HWND window, const std::string& text)
+{
+    ClickTarget target = findTarget(window, text);
+    if (!target.window)
+        return false;
+    if (target.button)
+        ::SendMessageA(target.window, BM_CLICK, 0, 0);
+    else
+        ::SendMessageA(target.window, WM_LBUTTONDOWN, MK_LBUTTON,
+                       MAKELPARAM(target.at.x, target.at.y));
+    return true;
+}
+
 constexpr UINT kNextStepMessage = WM_APP + 1;
 
 bool scriptFailed = false;
 
 // Runs the steps one at a time from a message-only window of its own: each step is posted
 // behind whatever the step before it posted, so a click finds the page the commands before it
-// opened.
+// opened. A dialog a step opens takes the clicks that follow while it is open.
 class StepRunner : public CWnd {
 public:
     explicit StepRunner(std::vector<StartupStep> steps) : steps_(std::move(steps)) {}
@@ -145,7 +209,19 @@ public:
     {
         if (CreateEx(0, CWnd::RegisterClass(0, nullptr, nullptr, nullptr), "", WS_POPUP, 0, 0, 0,
                      0, HWND_MESSAGE, nullptr))
-            PostMessage(kNextStepMessage);
+            postNextStep();
+    }
+
+    // A modal window waits for its user: the script goes on in it when its next step clicks
+    // what that window shows; otherwise the window is left to its user (or, with none, closes
+    // unanswered) and the script goes on after it.
+    void continueIn(HWND modal)
+    {
+        if (posted_ || next_ >= steps_.size() || steps_[next_].text.empty() ||
+            !findTarget(modal, steps_[next_].text).window)
+            return;
+        modal_ = modal;
+        postNextStep();
     }
 
 protected:
@@ -153,27 +229,45 @@ protected:
     {
         if (message != kNextStepMessage)
             return CWnd::WindowProc(message, wParam, lParam);
+        posted_ = false;
         CWnd* main = AfxGetMainWnd();
         if (next_ >= steps_.size() || !main || !main->m_hWnd)
             return 0;
         const StartupStep& step = steps_[next_++];
+        if (modal_ && !::IsWindowVisible(modal_))
+            modal_ = nullptr;
+        HWND clicked = modal_ ? modal_ : main->m_hWnd;
         if (step.text.empty()) {
             main->SendMessage(WM_COMMAND, step.command);
-        } else if (!clickText(*main, step.text)) {
+        } else if (!clickIn(clicked, step.text)) {
             std::fprintf(stderr, "kez: nothing shows \"%s\" to click; the script ends\n",
                          step.text.c_str());
             scriptFailed = true;
             next_ = steps_.size();
         }
-        if (next_ < steps_.size())
-            PostMessage(kNextStepMessage);
+        if (next_ < steps_.size() && !posted_)
+            postNextStep();
         return 0;
     }
 
 private:
+    void postNextStep()
+    {
+        posted_ = true;
+        PostMessage(kNextStepMessage);
+    }
+
     std::vector<StartupStep> steps_;
     size_t next_ = 0;
+    bool posted_ = false;  // a step message waits in the queue
+    HWND modal_ = nullptr;  // the modal window the script went on in last
 };
+
+std::unique_ptr<StepRunner>& stepRunner()
+{
+    static std::unique_ptr<StepRunner> runner;
+    return runner;
+}
 
 }  // namespace
 
@@ -218,17 +312,7 @@ bool takeStartupScript(std::vector<char*>& args, StartupScript& script, std::str
 
 bool clickText(CWnd& window, const std::string& text)
 {
-    ClickTarget target;
-    target.text = &text;
-    ::EnumChildWindows(window.m_hWnd, findClickTarget, reinterpret_cast<LPARAM>(&target));
-    if (!target.window)
-        return false;
-    if (target.button)
-        ::SendMessageA(target.window, BM_CLICK, 0, 0);
-    else
-        ::SendMessageA(target.window, WM_LBUTTONDOWN, MK_LBUTTON,
-                       MAKELPARAM(target.at.x, target.at.y));
-    return true;
+    return clickIn(window.m_hWnd, text);
 }
 
 bool startupScriptFailed()
@@ -251,9 +335,12 @@ void installStartupScript(const StartupScript& script)
     // steps, so a tip waiting for a user on a screen holds them up no more than headless,
     // where it closes unanswered.
     services.showStartupTip = [tip, steps = script.steps] {
-        static std::unique_ptr<StepRunner> runner;
-        runner = std::make_unique<StepRunner>(steps);
-        runner->start();
+        stepRunner() = std::make_unique<StepRunner>(steps);
+        stepRunner()->start();
+        platform::ModalLoops::setHandler([](HWND modal) {
+            if (stepRunner())
+                stepRunner()->continueIn(modal);
+        });
         if (tip)
             tip();
     };

@@ -14,6 +14,7 @@
 #include "shell/app/AppCommandHandler.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/Page.h"
+#include "shell/features/StartupScript.h"
 #include "tests/pages/views/KezOverDataBase.h"
 
 namespace kez {
@@ -221,6 +222,22 @@ TEST_F(AtoZIndexTest, EachFeatureOpensItsTreeAtItsRootAndGoesToTheChosenPlace)
         EXPECT_TRUE(platform::MessageBoxes::log().empty()) << lastMessages().front();
         AtoZFull::release();
     }
+}
+
+// An unattended run's script answers the index as a user does: the tree's item clicked, then
+// "Go To"; the estimate feature then shows the component page of the place chosen.
+TEST_F(AtoZIndexTest, AStartupScriptChoosesInTheDialogItOpens)
+{
+    open(1068, 342);
+    StartupScript script;
+    script.steps = {{kAtoZCommand, {}}, {0, "Suspension"}, {0, "Go To"}};
+    shellServices().showStartupTip = nullptr;
+    installStartupScript(script);
+    shellServices().showStartupTip();
+    Robot::pump();
+    EXPECT_FALSE(startupScriptFailed());
+    EXPECT_EQ(feature()->currentNode().qualifiedName(), "Suspension");
+    EXPECT_TRUE(platform::MessageBoxes::log().empty());
 }
 
 TEST_F(AtoZIndexTest, ConfirmingWithNothingChosenKeepsTheDialogOpen)
