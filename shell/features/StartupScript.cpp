@@ -8,9 +8,9 @@
 
 #include "data/CarDb.h"
 #include "data/VehicleSeams.h"
+#include "platform/framework/Controls.h"
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Modal.h"
-#include "platform/gui/controls/TreeView.h"
 #include "shell/app/ShellServices.h"
 #include "shell/features/GuiControl.h"
 #include "shell/owncontrols/ITButton.h"
@@ -82,43 +82,25 @@ std::string buttonText(HWND button)
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-bool isOfClass(HWND window, const char* className)
+bool isButton(HWND window)
 {
     char name[32] = {};
     ::GetClassNameA(window, name, sizeof name);
-    return strcasecmp(name, className) == 0;
-}
-
-std::string treeItemText(HWND tree, HTREEITEM item)
-{
-    char text[256] = {};
-    TVITEMA get{};
-    get.mask = TVIF_TEXT;
-    get.hItem = item;
-    get.pszText = text;
-    get.cchTextMax = sizeof text;
-    ::SendMessageA(tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&get));
-    return text;
+    return strcasecmp(name, "Button") == 0;
 }
 
 // The middle of the label of the tree's item that shows the text in view; false when none does.
-bool findTreeItem(HWND tree, const std::string& text, POINT& at)
+bool findTreeItem(const CTreeCtrl& tree, const std::string& text, POINT& at)
 {
-    RECT client{};
-    ::GetClientRect(tree, &client);
-    auto next = [tree](UINT relation, HTREEITEM item) {
-        return reinterpret_cast<HTREEITEM>(
-            ::SendMessageA(tree, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(item)));
-    };
-    for (HTREEITEM item = next(TVGN_FIRSTVISIBLE, nullptr); item;
-         item = next(TVGN_NEXTVISIBLE, item)) {
-        RECT label{};
-        std::memcpy(&label, &item, sizeof item);
-        if (!::SendMessageA(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label)) ||
-            label.top >= client.bottom)
+    CRect client;
+    tree.GetClientRect(&client);
+    for (HTREEITEM item = tree.GetNextItem(nullptr, TVGN_FIRSTVISIBLE); item;
+         item = tree.GetNextItem(item, TVGN_NEXTVISIBLE)) {
+        CRect label;
+        if (!tree.GetItemRect(item, &label, TRUE) || label.top >= client.bottom)
             return false;
-        if (treeItemText(tree, item) == text) {
-            at = POINT{label.left + 2, (label.top + label.bottom) / 2};
+        if (tree.GetItemText(item).GetString() == text) {
+            at = POINT{label.left + 2, label.CenterPoint().y};
             return true;
         }
     }
@@ -140,12 +122,13 @@ BOOL findClickTarget(HWND window, LPARAM param)
         return TRUE;
     auto* control = dynamic_cast<GuiControl*>(CWnd::FromHandlePermanent(window));
     if (!control) {
-        if (isOfClass(window, "Button") && buttonText(window) == *target.text) {
+        if (isButton(window) && buttonText(window) == *target.text) {
             target.window = window;
             target.button = true;
             return FALSE;
         }
-        if (isOfClass(window, WC_TREEVIEWA) && findTreeItem(window, *target.text, target.at)) {
+        auto* tree = dynamic_cast<CTreeCtrl*>(CWnd::FromHandlePermanent(window));
+        if (tree && findTreeItem(*tree, *target.text, target.at)) {
             target.window = window;
             return FALSE;
         }
