@@ -11,6 +11,8 @@
 //   PromSelect500    a part of a 500-part PROM list selected: its chain shown (50)
 //   Table300x20      a table of 300 rows and 20 columns (a heading row, a fixed column, a noted
 //                    cell in every tenth row) shown on its page and first painted (150)
+//   TableSideways    one step sideways through that table: the grid's cells and the heading
+//                    bitmap moved by a column and painted (16)
 
 #include <benchmark/benchmark.h>
 
@@ -144,6 +146,13 @@ struct Kez : bench::KezFixture {
     }
 
     GuiView& view() { return *app->panes().currentView(); }
+    // The view shown and painted: a hidden view paints nothing, and the current view is not
+    // always shown here.
+    void paintView()
+    {
+        view().ShowWindow(SW_SHOW);
+        view().UpdateWindow();
+    }
 
     std::unique_ptr<KezDbFile> db;
     DbNode longArticle;
@@ -283,7 +292,7 @@ void BM_Table300x20(benchmark::State& state)
         [&] {
             auto* page = new TablePage(&k.view(), &k.feature, &k.navigation);
             page->setNode(k.wideTable);
-            k.view().UpdateWindow();
+            k.paintView();
             state.counters["columns"] =
                 static_cast<double>(page->window()->grid().columnWidths().size());
             return page;
@@ -295,6 +304,33 @@ void BM_Table300x20(benchmark::State& state)
     state.counters["target_ms"] = 150;
 }
 BENCHMARK(BM_Table300x20)->Unit(benchmark::kMillisecond);
+
+void BM_TableSideways(benchmark::State& state)
+{
+    Kez& k = kez();
+    auto* page = new TablePage(&k.view(), &k.feature, &k.navigation);
+    page->setNode(k.wideTable);
+    k.paintView();
+    TableGrid& grid = page->window()->grid();
+    // Right to the last column, then back to the first.
+    WORD step = SB_LINEDOWN;
+    int steps = 0;
+    for (auto _ : state) {
+        const int first = grid.message1342() & 0xFFFF;
+        grid.SendMessage(WM_HSCROLL, step);
+        if ((grid.message1342() & 0xFFFF) == first) {
+            step = step == SB_LINEDOWN ? SB_LINEUP : SB_LINEDOWN;
+            grid.SendMessage(WM_HSCROLL, step);
+        }
+        k.paintView();
+        steps += (grid.message1342() & 0xFFFF) != first;
+    }
+    state.counters["moved"] = static_cast<double>(steps);
+    state.counters["target_ms"] = 16;
+    k.view().deleteAllControls();
+    delete page;
+}
+BENCHMARK(BM_TableSideways)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

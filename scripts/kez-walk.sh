@@ -58,6 +58,12 @@
 #  32 bulletin-back the engine's bulletins, the first bulletin ("Engine - Fuel Rail Pressure
 #                   Low") clicked open, then Back (363): the list again, that bulletin's row in
 #                   the visited colour
+#  33 estimate-component the estimates (342) and their A to Z index (32927): the tree's
+#                   "Suspension" clicked and "Go To": the estimate component page with its
+#                   "Exploded Diagrams" button and the front and rear suspension beside it
+#  34 bulletin-print the engine's bulletins printed (32740), "Print the list of bulletins"
+#                   chosen in the print dialog: the PDF (read with pdftotext) holds the shop's
+#                   estimate header, the list's titles and its bulletins
 # Every run must end with exit code 0 and a screenshot; each step must show what it says.
 # Usage: scripts/kez-walk.sh [output folder]   (default: build/kez-walk)
 set -euo pipefail
@@ -316,4 +322,34 @@ holds_colour 32-bulletin-back.page "#0000ce" || fail "32-bulletin-back: the list
 [ "$(purple 32-bulletin-back.page)" -gt $(($(purple 8-bulletins.page) + 200)) ] ||
   fail "32-bulletin-back: no bulletin marked visited"
 echo "32 bulletin-back: Back on a bulletin shows the list again, the bulletin's row visited"
+# 33 estimate-component: the estimate component page, reached through the index as a user does.
+step 33-estimate-component 32700,342,32927 --click Suspension --click "Go To"
+grep -q "nothing shows" "$out/33-estimate-component.log" &&
+  fail "33-estimate-component: $(grep "nothing shows" "$out/33-estimate-component.log")"
+page_area 33-estimate-component
+# A component page's title band is blue (#0067ce); the estimates' contents have none.
+holds_colour 33-estimate-component "#0067ce" || fail "33-estimate-component: no component page"
+same 21-maintenance 33-estimate-component page &&
+  fail "33-estimate-component: the maintenance component page instead"
+echo "33 estimate-component: Suspension's component page with its diagram button"
+
+# 34 bulletin-print: the bulletin list printed into the sample's PDF printer (its spool folder).
+if command -v pdftotext >/dev/null; then
+  spool=$out/sample/spool
+  before=$(find "$spool" -name '*.pdf' | wc -l)
+  step 34-bulletin-print 32700,340 --click "Technical Service Bulletins" --commands 32740 \
+    --click "Print the list of bulletins" --click OK
+  grep -q "nothing shows" "$out/34-bulletin-print.log" &&
+    fail "34-bulletin-print: $(grep "nothing shows" "$out/34-bulletin-print.log")"
+  [ "$(find "$spool" -name '*.pdf' | wc -l)" -gt "$before" ] || fail "34-bulletin-print: nothing printed"
+  pdftotext -layout "$(ls -t "$spool"/*.pdf | head -1)" "$out/34-bulletin-print.txt"
+  for text in "Main Street Auto Repair" "Technical Service Bulletins" "Number +Date +Name" \
+    "01-193-03 +Dec 01 +Engine - Fuel Rail Pressure Low"; do
+    grep -Eq "$text" "$out/34-bulletin-print.txt" ||
+      fail "34-bulletin-print: \"$text\" is not printed (see $out/34-bulletin-print.txt)"
+  done
+  echo "34 bulletin-print: the engine's bulletin list printed under the shop's estimate header"
+else
+  echo "34 bulletin-print: pdftotext not found, skipped"
+fi
 echo "kez-walk: screenshots in $out"

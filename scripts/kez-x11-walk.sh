@@ -5,8 +5,9 @@
 # box and the terms, Tip of the Day, Where Am I and its print, resizing, maximising, minimising
 # and the restore by a second start, and File > Exit; then Kez again on vehicle 1068: the A to Z
 # index with "br" typed and the "Vehicle" page it goes to, and the engine's bulletins by number;
-# last, the online page (served by kezonline) with its image popup opened by a click on the
-# page's first link and closed with Escape.
+# the online page (served by kezonline) with its image popup opened by a click on the page's
+# first link and closed with Escape; last, the estimates' A to Z index with "susp" typed and the
+# "Suspension" component page it goes to, with its diagram button.
 # Every step keeps a screenshot of the screen (NN-step.png); the walk fails, naming the step, when
 # Kez ends before File > Exit or with an exit code other than 0, stops answering (an awaited
 # window does not come within seconds), or leaves its page area one flat colour.
@@ -326,29 +327,38 @@ status=0
 wait "$kez_pid" || status=$?
 kez_pid=
 [ "$status" -eq 0 ] || fail "Kez ended with exit code $status"
+# open_index FEATURE LOG: Kez on vehicle 1068, the feature's command and the A to Z index
+# (32927) opened; its output in LOG.
+open_index() {
+  "$kez" --vehicle 1068 --commands "32700,$1,32927" >"$out/$2" 2>&1 &
+  kez_pid=$!
+  await '^A to Z Index$' >/dev/null
+}
+# The list's first line chosen (Tab, Down) and Enter: the index closes on the line's page; the
+# start-up tip, under which the commands ran, closes last; the screen is photographed.
+go_to_first_line() {
+  keys Tab Down Return
+  gone '^A to Z Index$'
+  if xdotool search --onlyvisible --name '^Tip of the Day$' >/dev/null 2>&1; then
+    keys Escape
+    gone '^Tip of the Day$'
+  fi
+  main=$(widest_window)
+  shot
+  not_flat
+}
 # Kez again on vehicle 1068, whose repair information has an A to Z index: descriptions and
-# repair, the index (32927) with "br" typed (its groups listed), then "vehicle i" typed, the
-# list's line chosen (Tab, Down) and Enter: the index closes on the "Vehicle" component's page.
+# repair, the index with "br" typed (its groups listed), then "vehicle i" typed and its line
+# chosen: the index closes on the "Vehicle" component's page.
 begin atoz
-"$kez" --vehicle 1068 --commands 32700,340,32927 >"$out/kez-atoz.log" 2>&1 &
-kez_pid=$!
-await '^A to Z Index$' >/dev/null
+open_index 340 kez-atoz.log
 xdotool type --delay 120 br
 sleep 0.5
 shot
 begin atoz-vehicle
 keys BackSpace BackSpace
 xdotool type --delay 120 "vehicle i"
-keys Tab Down Return
-gone '^A to Z Index$'
-# The start-up tip, under which the commands ran, closes last.
-if xdotool search --onlyvisible --name '^Tip of the Day$' >/dev/null 2>&1; then
-  keys Escape
-  gone '^Tip of the Day$'
-fi
-main=$(widest_window)
-shot
-not_flat
+go_to_first_line
 kill "$kez_pid"
 wait "$kez_pid" 2>/dev/null || true
 
@@ -402,6 +412,20 @@ not_flat
 xdotool windowfocus --sync "$popup" 2>/dev/null || true
 keys Escape
 gone '^Brake diagram$'
+kill "$kez_pid"
+wait "$kez_pid" 2>/dev/null || true
+kez_pid=
+
+# The estimate component page through the index: the estimates (342) and their index, "susp"
+# typed and its line chosen: the index closes on the "Suspension" component page, its
+# "Exploded Diagrams" button on the left.
+begin atoz-estimate
+open_index 342 kez-atoz-estimate.log
+xdotool type --delay 120 susp
+go_to_first_line
+# A component page's title band is blue (#0067ce); the estimates' contents have none.
+[[ "$(convert "$shot_file" -format %c histogram:info:-)" == *"#0067CE"* ]] ||
+  fail "the component page is not shown ($shot_file)"
 kill "$kez_pid"
 wait "$kez_pid" 2>/dev/null || true
 kez_pid=

@@ -8,7 +8,9 @@
 
 #include "data/CarDb.h"
 #include "data/VehicleSeams.h"
+#include "platform/framework/Controls.h"
 #include "platform/framework/WinApp.h"
+#include "platform/gui/Modal.h"
 #include "shell/app/ShellServices.h"
 #include "shell/features/GuiControl.h"
 #include "shell/owncontrols/ITButton.h"
@@ -87,6 +89,24 @@ bool isButton(HWND window)
     return strcasecmp(name, "Button") == 0;
 }
 
+// The middle of the label of the tree's item that shows the text in view; false when none does.
+bool findTreeItem(const CTreeCtrl& tree, const std::string& text, POINT& at)
+{
+    CRect client;
+    tree.GetClientRect(&client);
+    for (HTREEITEM item = tree.GetNextItem(nullptr, TVGN_FIRSTVISIBLE); item;
+         item = tree.GetNextItem(item, TVGN_NEXTVISIBLE)) {
+        CRect label;
+        if (!tree.GetItemRect(item, &label, TRUE) || label.top >= client.bottom)
+            return false;
+        if (tree.GetItemText(item).GetString() == text) {
+            at = POINT{label.left + 2, label.CenterPoint().y};
+            return true;
+        }
+    }
+    return false;
+}
+
 // Where a click on the text lands: the window, and the point a control is pressed at.
 struct ClickTarget {
     const std::string* text = nullptr;
@@ -105,6 +125,11 @@ BOOL findClickTarget(HWND window, LPARAM param)
         if (isButton(window) && buttonText(window) == *target.text) {
             target.window = window;
             target.button = true;
+            return FALSE;
+        }
+        auto* tree = dynamic_cast<CTreeCtrl*>(CWnd::FromHandlePermanent(window));
+        if (tree && findTreeItem(*tree, *target.text, target.at)) {
+            target.window = window;
             return FALSE;
         }
         return TRUE;
@@ -130,13 +155,35 @@ BOOL findClickTarget(HWND window, LPARAM param)
     return TRUE;
 }
 
+// What shows the text among the window's descendants; no window when nothing does.
+ClickTarget findTarget(HWND window, const std::string& text)
+{
+    ClickTarget target;
+    target.text = &text;
+    ::EnumChildWindows(window, findClickTarget, reinterpret_cast<LPARAM>(&target));
+    return target;
+}
+
+bool clickIn(HWND window, const std::string& text)
+{
+    ClickTarget target = findTarget(window, text);
+    if (!target.window)
+        return false;
+    if (target.button)
+        ::SendMessageA(target.window, BM_CLICK, 0, 0);
+    else
+        ::SendMessageA(target.window, WM_LBUTTONDOWN, MK_LBUTTON,
+                       MAKELPARAM(target.at.x, target.at.y));
+    return true;
+}
+
 constexpr UINT kNextStepMessage = WM_APP + 1;
 
 bool scriptFailed = false;
 
 // Runs the steps one at a time from a message-only window of its own: each step is posted
 // behind whatever the step before it posted, so a click finds the page the commands before it
-// opened.
+// opened. A dialog a step opens takes the clicks that follow while it is open.
 class StepRunner : public CWnd {
 public:
     explicit StepRunner(std::vector<StartupStep> steps) : steps_(std::move(steps)) {}
@@ -145,7 +192,19 @@ public:
     {
         if (CreateEx(0, CWnd::RegisterClass(0, nullptr, nullptr, nullptr), "", WS_POPUP, 0, 0, 0,
                      0, HWND_MESSAGE, nullptr))
-            PostMessage(kNextStepMessage);
+            postNextStep();
+    }
+
+    // A modal window waits for its user: the script goes on in it when its next step clicks
+    // what that window shows; otherwise the window is left to its user (or, with none, closes
+    // unanswered) and the script goes on after it.
+    void continueIn(HWND modal)
+    {
+        if (posted_ || next_ >= steps_.size() || steps_[next_].text.empty() ||
+            !findTarget(modal, steps_[next_].text).window)
+            return;
+        modal_ = modal;
+        postNextStep();
     }
 
 protected:
@@ -153,27 +212,45 @@ protected:
     {
         if (message != kNextStepMessage)
             return CWnd::WindowProc(message, wParam, lParam);
+        posted_ = false;
         CWnd* main = AfxGetMainWnd();
         if (next_ >= steps_.size() || !main || !main->m_hWnd)
             return 0;
         const StartupStep& step = steps_[next_++];
+        if (modal_ && !::IsWindowVisible(modal_))
+            modal_ = nullptr;
+        HWND clicked = modal_ ? modal_ : main->m_hWnd;
         if (step.text.empty()) {
             main->SendMessage(WM_COMMAND, step.command);
-        } else if (!clickText(*main, step.text)) {
+        } else if (!clickIn(clicked, step.text)) {
             std::fprintf(stderr, "kez: nothing shows \"%s\" to click; the script ends\n",
                          step.text.c_str());
             scriptFailed = true;
             next_ = steps_.size();
         }
-        if (next_ < steps_.size())
-            PostMessage(kNextStepMessage);
+        if (next_ < steps_.size() && !posted_)
+            postNextStep();
         return 0;
     }
 
 private:
+    void postNextStep()
+    {
+        posted_ = true;
+        PostMessage(kNextStepMessage);
+    }
+
     std::vector<StartupStep> steps_;
     size_t next_ = 0;
+    bool posted_ = false;  // a step message waits in the queue
+    HWND modal_ = nullptr;  // the modal window the script went on in last
 };
+
+std::unique_ptr<StepRunner>& stepRunner()
+{
+    static std::unique_ptr<StepRunner> runner;
+    return runner;
+}
 
 }  // namespace
 
@@ -218,17 +295,7 @@ bool takeStartupScript(std::vector<char*>& args, StartupScript& script, std::str
 
 bool clickText(CWnd& window, const std::string& text)
 {
-    ClickTarget target;
-    target.text = &text;
-    ::EnumChildWindows(window.m_hWnd, findClickTarget, reinterpret_cast<LPARAM>(&target));
-    if (!target.window)
-        return false;
-    if (target.button)
-        ::SendMessageA(target.window, BM_CLICK, 0, 0);
-    else
-        ::SendMessageA(target.window, WM_LBUTTONDOWN, MK_LBUTTON,
-                       MAKELPARAM(target.at.x, target.at.y));
-    return true;
+    return clickIn(window.m_hWnd, text);
 }
 
 bool startupScriptFailed()
@@ -251,9 +318,12 @@ void installStartupScript(const StartupScript& script)
     // steps, so a tip waiting for a user on a screen holds them up no more than headless,
     // where it closes unanswered.
     services.showStartupTip = [tip, steps = script.steps] {
-        static std::unique_ptr<StepRunner> runner;
-        runner = std::make_unique<StepRunner>(steps);
-        runner->start();
+        stepRunner() = std::make_unique<StepRunner>(steps);
+        stepRunner()->start();
+        platform::ModalLoops::setHandler([](HWND modal) {
+            if (stepRunner())
+                stepRunner()->continueIn(modal);
+        });
         if (tip)
             tip();
     };

@@ -34,15 +34,18 @@ bool takeStartupScript(std::vector<char*>& args, StartupScript& script, std::str
 
 // Installs the script: the vehicle dialog answers from it, and the steps run at the end of
 // start-up, one after the other, each once what the step before it set off has been handled.
-// A text that nothing in the main window shows ends the script with a message on stderr.
+// A dialog a step opens takes the clicks that follow while it is open, when it shows the text
+// of the first of them (a button, a tree item); else it is left to its user. A text that
+// nothing in the main window (or that dialog) shows ends the script with a message on stderr.
 void installStartupScript(const StartupScript& script);
 // Whether a step of the installed script could not be done (a text nothing shows): the run
 // then ends with a failure status.
 bool startupScriptFailed();
 
 // Clicks what shows the text in the window's descendants: a clickable row, a caption or a
-// link of the program's controls (pressed as Enter on it presses it), or a button (its text
-// read without "&" and the spaces around it). False when nothing visible and enabled shows it.
+// link of the program's controls (pressed as Enter on it presses it), a button (its text read
+// without "&" and the spaces around it), or an item of a tree in view. False when nothing
+// visible and enabled shows it.
 bool clickText(CWnd& window, const std::string& text);
 
 }  // namespace kez

@@ -34,9 +34,12 @@ TEST(AtoZListTest, LoadsTheNamesOfTheVehicle)
         std::vector<std::string> names;
     };
     const Case cases[] = {
-        {1068, 1, {"Brakes|Brakes|1", "BRAKES|Brakes|1", "Engine|Brakes|1",
-                   "Electrical|Electrical|1"}},
-        {1027, 1, {"Brakes|Brakes|1", "BRAKES|Brakes|1", "Engine|Brakes|1"}},
+        {1068, 1, {"Parts & Labor|Parts & Labor|0", "Brakes|Brakes|1", "BRAKES|Brakes|1",
+                   "Engine|Brakes|1", "Electrical|Electrical|1", "Suspension|Suspension|1",
+                   "Front Suspension|Suspension|2", "Rear Suspension|Suspension|2"}},
+        {1027, 1, {"Parts & Labor|Parts & Labor|0", "Brakes|Brakes|1", "BRAKES|Brakes|1",
+                   "Engine|Brakes|1", "Suspension|Suspension|1", "Front Suspension|Suspension|2",
+                   "Rear Suspension|Suspension|2"}},
         {1001, 0, {}},
     };
     test::AdbFiles files;
@@ -216,7 +219,7 @@ TEST(AtoZListTest, FindsNodesByPrefixWithTheirWayFromTheRoot)
     EXPECT_EQ(nodes[0]->name(true), "Brakes");
     EXPECT_EQ(nodes[0]->parent().name(true), "Parts & Labor");
     EXPECT_EQ(list.findByPrefix("akes", nodes, nullptr), 0);
-    EXPECT_EQ(list.findByPrefix("", nodes, nullptr), 4);
+    EXPECT_EQ(list.findByPrefix("", nodes, nullptr), 8);
 }
 
 // Index blocks that are not what they should be end the load, never the process.

@@ -38,12 +38,28 @@ BlockRef addSamplePartsIndex(AdbWriter& writer, const PartsIndexTargets& t)
 {
     AtoZIndex index;
     index.namesBlocks = {
+        {{"Parts & Labor", {t.root}}},
+        {{"Brakes", {t.root, t.brakes}}, {"BRAKES", {t.root, t.brakes}},
+         {"Engine", {t.root, t.engine}}},
+        {{"Electrical", {t.root, t.electrical}}},
+        {{"Suspension", {t.root, t.suspension}},
+         {"Front Suspension", {t.root, t.suspension, t.frontSuspension}},
+         {"Rear Suspension", {t.root, t.suspension, t.rearSuspension}}},
+    };
+    index.cars = {{1068, {0, 1, 2, 3}}, {1027, {0, 1, 3}}};
+    return addAtoZIndex(writer, index);
+}
+
+void addUnnamedPartsIndex(AdbWriter& writer, const PartsIndexTargets& t)
+{
+    AtoZIndex index;
+    index.namesBlocks = {
         {{"Brakes", {t.root, t.brakes}}, {"BRAKES", {t.root, t.brakes}},
          {"Engine", {t.root, t.engine}}},
         {{"Electrical", {t.root, t.electrical}}},
     };
     index.cars = {{1068, {0, 1}}, {1027, {0}}};
-    return addAtoZIndex(writer, index);
+    addAtoZIndex(writer, index);
 }
 
 BlockRef addSampleRepairIndex(AdbWriter& writer, const RepairIndexTargets& t)
@@ -75,13 +91,14 @@ BlockRef addSampleMaintenanceIndex(AdbWriter& writer, const MaintenanceIndexTarg
     constexpr std::uint8_t maintenanceOnly = 2;
     AtoZIndex index;
     index.namesBlocks = {
+        {{"Maintenance Information", {t.root}}},
         {{"Maintenance", {t.root, t.component}}},
         {{"Maintenance Schedule", {t.root, t.component, t.schedule}},
          {"Service Intervals", {t.root, t.component, t.schedule, t.intervals}},
          {"Spark Plugs", {t.root, t.component, t.schedule, t.intervals}, maintenanceOnly}},
         {{"Fluids", {t.root, t.component, t.fluids}}},
     };
-    index.cars = {{1068, {0, 1, 2}}, {1027, {0, 1, 2}}};
+    index.cars = {{1068, {0, 1, 2, 3}}, {1027, {0, 1, 2, 3}}};
     return addAtoZIndex(writer, index);
 }
 

@@ -36,10 +36,18 @@ struct PartsIndexTargets {
     BlockRef engine = kNoBlock;
     BlockRef brakes = kNoBlock;
     BlockRef electrical = kNoBlock;
+    BlockRef suspension = kNoBlock;
+    BlockRef frontSuspension = kNoBlock;
+    BlockRef rearSuspension = kNoBlock;
 };
-// The estimate index of vehicles 1068 and 1027: "Brakes" (twice, in two cases) and "Engine"
-// for both, "Electrical" for 1068 only.
+// The estimate index of vehicles 1068 and 1027: the root ("Parts & Labor"), "Brakes" (twice,
+// in two cases) and "Engine", and "Suspension" with its front and rear for both, "Electrical"
+// for 1068 only.
 BlockRef addSamplePartsIndex(AdbWriter& writer, const PartsIndexTargets& targets);
+// Blocks of an estimate index that no header entry names: the same names but for the root and
+// "Suspension", so without a tree. They hold their place in the sample, so that no block after
+// them moves; nothing reads them.
+void addUnnamedPartsIndex(AdbWriter& writer, const PartsIndexTargets& targets);
 
 // The places of the sample's repair tree its index names.
 struct RepairIndexTargets {
@@ -69,7 +77,8 @@ struct MaintenanceIndexTargets {
     BlockRef intervals = kNoBlock;
     BlockRef fluids = kNoBlock;
 };
-// The maintenance index of vehicles 1068 and 1027, with names for maintenance only.
+// The maintenance index of vehicles 1068 and 1027: the root ("Maintenance Information") and
+// names below it, some for maintenance only.
 BlockRef addSampleMaintenanceIndex(AdbWriter& writer, const MaintenanceIndexTargets& targets);
 
 }  // namespace kez::sample

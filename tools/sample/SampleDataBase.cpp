@@ -1034,7 +1034,7 @@ BlockRef electricalHardware(SampleTree& t)
     return t.section(Hardware, {mounting, battery});
 }
 
-BlockRef partsAndLaborRoot(SampleTree& t, BlockRef suspension, BlockRef& estimateIndex)
+BlockRef partsAndLaborRoot(SampleTree& t, PartsIndexTargets& index)
 {
     AdbWriter& w = t.writer;
     // Part lines of one number share its part block.
@@ -1095,12 +1095,15 @@ BlockRef partsAndLaborRoot(SampleTree& t, BlockRef suspension, BlockRef& estimat
         w.childListForAll({electrical, electricalHardware(t), electricalInformation}));
     BlockRef root = addToc(w, "Parts & Labor", t.byRun([&](const SampleModelRun& run) {
         if (!hasEngineComputer(run))
-            return std::vector<BlockRef>{engineComponent, brakeComponent, suspension};
+            return std::vector<BlockRef>{engineComponent, brakeComponent, index.suspension};
         return std::vector<BlockRef>{engineComponent, brakeComponent, electricalComponent,
-                                     suspension};
+                                     index.suspension};
     }));
-    estimateIndex =
-        addSamplePartsIndex(w, {root, engineComponent, brakeComponent, electricalComponent});
+    index.root = root;
+    index.engine = engineComponent;
+    index.brakes = brakeComponent;
+    index.electrical = electricalComponent;
+    addUnnamedPartsIndex(w, index);
     return root;
 }
 
@@ -1226,7 +1229,7 @@ void setVehicleComponent(SampleTree& t, BlockRef vehicle, BlockRef intervals)
 
 // The "Suspension" component listed last in the parts-and-labor root: exploded diagrams and the
 // front and rear suspension as sub-components with their parts and labor.
-void setSuspensionComponent(SampleTree& t, BlockRef suspension)
+void setSuspensionComponent(SampleTree& t, PartsIndexTargets& index)
 {
     AdbWriter& w = t.writer;
     BlockRef diagrams = t.section(
@@ -1235,21 +1238,22 @@ void setSuspensionComponent(SampleTree& t, BlockRef suspension)
                    "Fig. 1: Front suspension, exploded"),
          addFigure(w, "Rear Suspension", {}, {bilevelPiece(drawLineArt(480, 320, 42), 19)},
                    "Fig. 2: Rear suspension, exploded")});
-    BlockRef front = t.component(
+    index.frontSuspension = t.component(
         "Front Suspension",
         w.childListForAll({t.section(
             PartsAndLabor,
             {addPart(w, addPartData(w, {"", "F4TZ-3079-A", "86.40", "Lower control arm"}),
                      "Each side"),
              addLabor(w, {'R', "1.2", "1.0", 'B', "Lower control arm, R&R"})})}));
-    BlockRef rear = t.component(
+    index.rearSuspension = t.component(
         "Rear Suspension",
         w.childListForAll({t.section(
             PartsAndLabor,
             {addPart(w, addPartData(w, {"", "F4TZ-18125-B", "39.95", "Shock absorber, rear"}),
                      "Each side"),
              addLabor(w, {'R', "0.8", "0.6", 'B', "Shock absorbers, rear, R&R"})})}));
-    t.setComponent(suspension, "Suspension", w.childListForAll({diagrams, front, rear}));
+    t.setComponent(index.suspension, "Suspension",
+                   w.childListForAll({diagrams, index.frontSuspension, index.rearSuspension}));
 }
 
 }  // namespace
@@ -1269,17 +1273,20 @@ std::string sampleMainDataBase()
     RepairTree repair = repairRoot(tree);
     header.specImages = w.specImageTable({{kGaugeFigureName, compressionGaugeFigure(tree)},
                                           {kClampFigureName, hoseClampFigure(tree)}});
-    BlockRef estimateIndex = kNoBlock;
-    BlockRef suspension = tree.reserveComponent();
-    BlockRef partsAndLabor = partsAndLaborRoot(tree, suspension, estimateIndex);
+    PartsIndexTargets estimate;
+    estimate.suspension = tree.reserveComponent();
+    BlockRef partsAndLabor = partsAndLaborRoot(tree, estimate);
     MaintenanceIndexTargets maintenance;
     BlockRef maintenanceTree = maintenanceRoot(tree, repair, maintenance);
     setVehicleComponent(tree, repair.vehicle, maintenance.intervals);
     repair.index.intervals = maintenance.intervals;
-    setSuspensionComponent(tree, suspension);
-    header.roots = {{0, repair.root, 0, addSampleRepairIndex(w, repair.index)},
-                    {1, partsAndLabor, 0, estimateIndex},
-                    {2, maintenanceTree, 0, addSampleMaintenanceIndex(w, maintenance)}};
+    setSuspensionComponent(tree, estimate);
+    // The indexes last, the estimate's after the others: no block before them moves.
+    BlockRef repairIndex = addSampleRepairIndex(w, repair.index);
+    BlockRef maintenanceIndex = addSampleMaintenanceIndex(w, maintenance);
+    header.roots = {{0, repair.root, 0, repairIndex},
+                    {1, partsAndLabor, 0, addSamplePartsIndex(w, estimate)},
+                    {2, maintenanceTree, 0, maintenanceIndex}};
     w.setHeader(header);
     return w.bytes();
 }

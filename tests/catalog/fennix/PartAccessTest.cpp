@@ -155,7 +155,8 @@ TEST_F(PartAccessTest, SearchFindsComponentsByTheBeginningOfTheirNames)
         {1068, "e", 1, {"0 Engine", "1 Electrical"}},
         {1068, "akes", 0, {}},  // only in the middle
         {1027, "el", 0, {}},    // not in this vehicle's index
-        {1027, "", 1, {"0 Brakes", "1 Engine"}},
+        {1027, "", 1, {"0 Parts & Labor", "1 Brakes", "2 Engine", "3 Suspension",
+                       "4 Front Suspension", "5 Rear Suspension"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.carId) + " " + c.text);

@@ -12,7 +12,13 @@
 #include "platform/os/MessageBox.h"
 #include "resources/kez/AtoZResources.h"
 #include "shell/app/AppCommandHandler.h"
+#include "shell/features/GuiView.h"
+#include "shell/features/Page.h"
+#include "shell/features/StartupScript.h"
 #include "tests/pages/views/KezOverDataBase.h"
+#include "tools/sample/AdbRecords.h"
+#include "tools/sample/AdbWriter.h"
+#include "tools/sample/SampleAtoZIndex.h"
 
 namespace kez {
 namespace {
@@ -171,6 +177,131 @@ TEST_F(AtoZIndexTest, ChoosingGoesToTheNodeAndTheSameNodeAgainSaysSo)
     EXPECT_TRUE(feature()->currentNode() == shown);
     ASSERT_EQ(platform::MessageBoxes::log().size(), 1u);
     EXPECT_NE(lastMessages()[0].find("shown now"), std::string::npos);
+}
+
+// Each feature's index opens on the feature's root with the places below it, and a group chosen
+// from the list takes the feature to the place it names, on the page that place has.
+TEST_F(AtoZIndexTest, EachFeatureOpensItsTreeAtItsRootAndGoesToTheChosenPlace)
+{
+    struct Case {
+        UINT feature;
+        std::string typed;
+        std::string top;     // the tree's one top item: the feature's root
+        std::string landed;  // the name of the node the feature shows then
+        int pageType;        // the page showing it (0: not looked at)
+    };
+    const Case cases[] = {
+        {340, "compression", "Vehicle", "Testing & Inspection", 0},
+        {342, "susp", "Parts & Labor", "Suspension", kEstCompPageType},
+        {341, "fluids", "Maintenance Information", "Fluids", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        open(1068, c.feature);
+        ASSERT_NE(feature(), nullptr);
+        DialogView view;
+        Robot::onModal([&](HWND dialog) {
+            if (!GetDlgItem(dialog, AtoZDlg::IndexTree))
+                return;  // a message box
+            Robot::type(c.typed);
+            Robot::chooseListItem(dialog, AtoZDlg::GroupList, 0);
+            view = look(dialog);
+            Robot::key(VK_RETURN);
+        });
+        command(kAtoZCommand);
+        Robot::pump();
+        EXPECT_EQ(view.tree.empty() ? "" : view.tree.front(), c.top);
+        EXPECT_EQ(std::count_if(view.tree.begin(), view.tree.end(),
+                                [](const std::string& item) { return item[0] != ' '; }),
+                  1);
+        EXPECT_FALSE(view.selected.empty());
+        EXPECT_EQ(feature()->currentNode().qualifiedName(), c.landed);
+        if (c.pageType != 0) {
+            std::vector<GuiView*> shown = views();
+            EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](GuiView* v) {
+                return v && v->page() && v->page()->type() == c.pageType;
+            }));
+        }
+        EXPECT_TRUE(platform::MessageBoxes::log().empty()) << lastMessages().front();
+        AtoZFull::release();
+    }
+}
+
+// An unattended run's script answers the index as a user does: the tree's item clicked, then
+// "Go To"; the estimate feature then shows the component page of the place chosen.
+TEST_F(AtoZIndexTest, AStartupScriptChoosesInTheDialogItOpens)
+{
+    open(1068, 342);
+    StartupScript script;
+    script.steps = {{kAtoZCommand, {}}, {0, "Suspension"}, {0, "Go To"}};
+    shellServices().showStartupTip = nullptr;
+    installStartupScript(script);
+    shellServices().showStartupTip();
+    Robot::pump();
+    EXPECT_FALSE(startupScriptFailed());
+    EXPECT_EQ(feature()->currentNode().qualifiedName(), "Suspension");
+    EXPECT_TRUE(platform::MessageBoxes::log().empty());
+}
+
+// A repair tree 25 levels deep, each level named by the index, and a name whose parent the index
+// does not name: the tree leaves that one out (the list still shows its group), and the jump to
+// the deepest name takes the feature there with the whole way from the root.
+TEST_F(AtoZIndexTest, DeepPathsAreFollowedWholeAndNamesWithoutAParentStayOutOfTheTree)
+{
+    using namespace sample;
+    constexpr int kLevels = 24;
+    AdbWriter w("2.3");
+    std::vector<BlockRef> chain(kLevels + 1);
+    BlockRef below = addArticle(w, std::string("A.\n"));
+    for (int level = kLevels; level >= 1; --level) {
+        chain[static_cast<size_t>(level)] =
+            addToc(w, "Level " + std::to_string(level), w.childListForAll({below}));
+        below = chain[static_cast<size_t>(level)];
+    }
+    BlockRef loose = addToc(w, "Loose", w.childListForAll({addArticle(w, std::string("B.\n"))}));
+    BlockRef hidden = addToc(w, "Hidden", w.childListForAll({loose}));
+    BlockRef root = addToc(w, "Repair", w.childListForAll({chain[1], hidden}));
+    chain[0] = root;
+    AtoZIndex index;
+    std::vector<AtoZIndexName> levels;
+    for (int level = 1; level <= kLevels; ++level)
+        levels.push_back({"Level " + std::to_string(level),
+                          std::vector<BlockRef>(chain.begin(), chain.begin() + level + 1)});
+    index.namesBlocks = {{{"Vehicle", {root}}}, levels, {{"Loose", {root, hidden, loose}}}};
+    index.cars = {{1068, {0, 1, 2}}};
+    AdbHeader header;
+    header.itTable = w.itTable({{3, 0, 0, "Description & Operation"}});
+    header.roots = {{0, root, 0, addAtoZIndex(w, index)}};
+    w.setHeader(header);
+    useDataBase(w.bytes());
+
+    open(1068, 340);
+    ASSERT_NE(feature(), nullptr);
+    DialogView atFirst, afterLoose;
+    Robot::onModal([&](HWND dialog) {
+        if (!GetDlgItem(dialog, AtoZDlg::IndexTree))
+            return;
+        atFirst = look(dialog);
+        Robot::type("loose");
+        afterLoose = look(dialog);
+        Robot::typeInto(dialog, AtoZDlg::SearchField, "level 24");
+        Robot::chooseListItem(dialog, AtoZDlg::GroupList, 0);
+        Robot::key(VK_RETURN);
+    });
+    command(kAtoZCommand);
+    Robot::pump();
+    EXPECT_EQ(atFirst.tree.size(), static_cast<size_t>(kLevels + 1));
+    EXPECT_EQ(std::count(atFirst.tree.begin(), atFirst.tree.end(), "Loose"), 0);
+    EXPECT_EQ(afterLoose.lines, std::vector<std::string>{"Loose"});
+    const DbNode shown = feature()->currentNode();
+    EXPECT_EQ(shown.qualifiedName(), "Level 24");
+    // The feature goes on to the level's one article; its way holds every level and the root.
+    int nodes = 0;
+    for (DbNode up = shown; !up.empty(); up = up.parent())
+        ++nodes;
+    EXPECT_EQ(shown.type(), ArticleBlock);
+    EXPECT_EQ(nodes, kLevels + 2);
+    EXPECT_TRUE(platform::MessageBoxes::log().empty());
 }
 
 TEST_F(AtoZIndexTest, ConfirmingWithNothingChosenKeepsTheDialogOpen)

@@ -381,7 +381,8 @@ TEST_F(BrimoltServer, SearchesTheIndexOncePerName)
     EXPECT_EQ(textOf(names.get(), &IiSHOPNavSet::get_Owner), "BRIMOLTSearch");
     std::vector<std::string> all = itemTexts(names.get());
     std::sort(all.begin(), all.end());
-    EXPECT_EQ(all, (std::vector<std::string>{"Brakes", "Electrical", "Engine"}));
+    EXPECT_EQ(all, (std::vector<std::string>{"Brakes", "Electrical", "Engine", "Front Suspension",
+                                             "Parts & Labor", "Rear Suspension", "Suspension"}));
     EXPECT_EQ(parts->navigationKeyValue(), "");
 
     // A search text matches inside names, without case.
