@@ -114,11 +114,9 @@ public:
     // Command 32701: after the save prompt the user picks one of the vehicles shown before,
     // which becomes current.
     void choosePreviousVehicle() override;
-    // True when opening the data base again failed.
-    bool reopenCurrentDb(bool showPage) override;
-    // True when the data base is open and current; false when opening it failed (the failure
-    // has been handled).
-    bool openDb(int kind);
+    DbOpening reopenCurrentDb(bool showPage) override;
+    // Opens the data base of the kind, or selects it when it is open already.
+    DbOpening openDb(int kind);
     DbNode currentRootNode(int kind) override;
     DbNode mainRootNode(std::int32_t rootId) override;
     bool loadCurrentVehicleRecord(Car& record) override;

@@ -174,7 +174,7 @@ void KezApp::setCurrentCar(std::int32_t carId, Feature* except)
         DoWaitCursor(1);
         try {
             Feature* current = features_.currentFeature();
-            bool failed = current && current->needsDb() && !openDb(0);
+            bool failed = current && current->needsDb() && openDb(0) == DbOpening::Failed;
             DoWaitCursor(-1);
             if (failed)
                 return;
@@ -192,7 +192,7 @@ void KezApp::setCurrentCar(std::int32_t carId, Feature* except)
         panes_.removeSplitters();
 }
 
-bool KezApp::reopenCurrentDb(bool showPage)
+DbOpening KezApp::reopenCurrentDb(bool showPage)
 {
     closeDataBases(*this, nullptr, true);
     features_.keepLastFeatureOnly();
@@ -200,7 +200,7 @@ bool KezApp::reopenCurrentDb(bool showPage)
     bool failed = false;
     try {
         Feature* current = features_.currentFeature();
-        failed = current && current->needsDb() && !openDb(0);
+        failed = current && current->needsDb() && openDb(0) == DbOpening::Failed;
         if (showPage && current)
             features_.forceShowFeature(current->type());
     } catch (const CarDbErr&) {
@@ -209,7 +209,7 @@ bool KezApp::reopenCurrentDb(bool showPage)
         throw;
     }
     DoWaitCursor(-1);
-    return failed;
+    return failed ? DbOpening::Failed : DbOpening::Done;
 }
 
 std::unique_ptr<KezDb> KezApp::openDbConnection(int kind, Car* car)
@@ -217,32 +217,32 @@ std::unique_ptr<KezDb> KezApp::openDbConnection(int kind, Car* car)
     return std::make_unique<KezDbConnection>(kind, car);
 }
 
-bool KezApp::openDb(int kind)
+DbOpening KezApp::openDb(int kind)
 {
     Car car;
     if (kind == 0 && !loadCurrentVehicleRecord(car))
-        return false;
+        return DbOpening::Failed;
     if (!dbArray_)
         dbArray_ = std::make_unique<KezDbArray>();
     if (dbArray_->select(kind))
-        return true;
+        return DbOpening::Done;
     try {
         auto db = openDbConnection(kind, kind == 0 ? &car : nullptr);
         if (kind == 0 && db)
             db->setCarId(car.carId);
         dbArray_->add(std::move(db), kind);
-        return true;
+        return DbOpening::Done;
     } catch (const KezException& e) {
         switch (static_cast<int>(e.code())) {
         case static_cast<int>(MessageCode::DiscDialogAnswered2):
             sendToMain(m_pMainWnd, kNewVehicleCommand);
-            return false;
+            return DbOpening::Failed;
         case static_cast<int>(MessageCode::DiscNotInserted):
         case static_cast<int>(MessageCode::NoConnection): {
             Feature* current = features_.currentFeature();
             if (!current || current->type() != kAftermarketFeature)
                 features_.goBackFeature(false);
-            return false;
+            return DbOpening::Failed;
         }
         case static_cast<int>(MessageCode::DatesApart):
             e.report();
@@ -250,18 +250,18 @@ bool KezApp::openDb(int kind)
                 m_pMainWnd->SendMessage(WM_CLOSE);
             ExitInstance();
             endProcess(1);
-            return false;
+            return DbOpening::Failed;
         default:
             e.report();
             features_.goBackFeature(true);
-            return false;
+            return DbOpening::Failed;
         }
     }
 }
 
 DbNode KezApp::currentRootNode(int kind)
 {
-    if (openDb(kind))
+    if (openDb(kind) == DbOpening::Done)
         if (KezDb* db = currentDb())
             return db->rootNode(0);
     return {};
@@ -272,7 +272,7 @@ DbNode KezApp::mainRootNode(std::int32_t rootId)
     KezDb* db = currentDb();
     bool ready = db && db->carId() == currentCarId_ && currentCarId_ != 0;
     if (!ready) {
-        if (!openDb(0))
+        if (openDb(0) == DbOpening::Failed)
             return {};
         db = currentDb();
     }

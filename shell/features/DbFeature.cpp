@@ -131,7 +131,8 @@ FeatureEntry DbFeature::activate()
         return FeatureEntry::Failed;
     try {
         if (!current_.empty() && !current_.kezDb().checkDisc())
-            return data && data->reopenCurrentDb(true) ? FeatureEntry::Failed : FeatureEntry::Shown;
+            return data && data->reopenCurrentDb(true) == DbOpening::Failed ? FeatureEntry::Failed
+                                                                            : FeatureEntry::Shown;
         visit(current_);
         for (;;) {
             std::int32_t before = current_.empty() ? -1 : current_.id();
@@ -213,7 +214,8 @@ int DbFeature::checkVehicle()
     if (loadedCar_ == 0) {
         bool nodeFails = !current_.empty() && !current_.kezDb().checkDisc();
         KezDb* db = data->currentDb();
-        if ((nodeFails || (db && !db->checkDisc())) && data->reopenCurrentDb(false))
+        if ((nodeFails || (db && !db->checkDisc())) &&
+            data->reopenCurrentDb(false) == DbOpening::Failed)
             return 1;
     } else {
         vehicleChanged();

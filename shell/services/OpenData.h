@@ -14,6 +14,11 @@ class KezDb;
 class KezDbArray;
 class KezException;
 
+// How opening a data base ended: Done when it is open and current (or nothing needed opening),
+// Failed when it could not be opened; the failure has then been handled (reported, the feature
+// left or the vehicle forgotten as the failure asks).
+enum class DbOpening { Done, Failed };
+
 class OpenData {
 public:
     virtual ~OpenData() = default;
@@ -50,8 +55,8 @@ public:
     // The open data bases (null before the first was opened).
     virtual KezDbArray* dbArray() const = 0;
     // Closes the data bases and opens the current feature's again; with `showPage` the feature
-    // is shown again. True when opening failed.
-    virtual bool reopenCurrentDb(bool showPage) = 0;
+    // is shown again.
+    virtual DbOpening reopenCurrentDb(bool showPage) = 0;
     // A root of the current vehicle's data base, opened first when it is not (empty when it
     // cannot be opened).
     virtual DbNode mainRootNode(std::int32_t rootId) = 0;

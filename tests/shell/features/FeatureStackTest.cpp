@@ -582,9 +582,9 @@ TEST_F(FeatureStackTest, AVehicleChangeLetsGoOfEveryNodeHandle)
     ASSERT_FALSE(feature->currentNode().empty());
 
     // Three open data bases and fifty visited nodes, some of them followed as links.
-    ASSERT_TRUE(app_->openDb(1));
-    ASSERT_TRUE(app_->openDb(2));
-    ASSERT_TRUE(app_->openDb(0));
+    ASSERT_EQ(app_->openDb(1), DbOpening::Done);
+    ASSERT_EQ(app_->openDb(2), DbOpening::Done);
+    ASSERT_EQ(app_->openDb(0), DbOpening::Done);
     ASSERT_EQ(app_->dbArray()->size(), 3u);
     std::vector<std::weak_ptr<const DbPath>> held;
     std::vector<DbNode> pending{app_->mainRootNode(0), app_->mainRootNode(1),
