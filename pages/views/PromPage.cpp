@@ -5,7 +5,6 @@
 
 #include "data/BlockType.h"
 #include "data/KezException.h"
-#include "pages/CommandStringCursor.h"
 #include "pages/LayoutContext.h"
 #include "pages/gdi/GdiFont.h"
 #include "pages/views/PromWnd.h"
@@ -114,31 +113,8 @@ void HeadingBar::OnPaint()
     dc.FillSolidRect(&client, c.titleWindow);
     dc.SetBkColor(c.titleWindow);
     dc.SetTextColor(c.windowText);
-    HGDIOBJ oldFont = nullptr;
-    if (layout_) {
-        CommandStringCursor cursor(*layout_);
-        int x = 0, y = 0;
-        for (cursor.next(); !cursor.atEnd(); cursor.next()) {
-            switch (cursor.kind()) {
-            case XItem: x = cursor.value(); break;
-            case LineItem: y = cursor.value(); break;
-            case FontItem:
-                if (HFONT handle = fonts_->handle(cursor.value())) {
-                    HGDIOBJ was = dc.SelectObject(handle);
-                    if (!oldFont)
-                        oldFont = was;
-                }
-                break;
-            case TextItem:
-                dc.TextOut(x, y, cursor.item()->text().c_str(),
-                           static_cast<int>(cursor.item()->text().size()));
-                break;
-            default: break;
-            }
-        }
-    }
-    if (oldFont)
-        dc.SelectObject(oldFont);
+    if (layout_)
+        drawLayout(dc, *layout_, *fonts_, client.bottom);
     dc.FillSolidRect(CRect(0, 0, client.Width() - 1, 1), c.windowFrame);
     dc.FillSolidRect(CRect(0, client.Height() - 1, client.Width() - 1, client.Height()),
                      c.windowFrame);

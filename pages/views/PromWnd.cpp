@@ -11,7 +11,6 @@
 #include "platform/framework/WinApp.h"
 #include "platform/gui/SystemMetrics.h"
 #include "resources/kez/PagePrintingResources.h"
-#include "shell/controls/Colors.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/PrintAllDlg.h"
 #include "shell/owncontrols/AButton.h"
@@ -393,38 +392,7 @@ void PromWnd::OnPaint()
     CPaintDC dc(this);
     if (!layout_)
         return;
-    RECT band{};
-    GetClientRect(&band);
-    const ColorTable& c = colors();
-    dc.FillSolidRect(&band, c.window);
-    dc.SetBkMode(TRANSPARENT);
-    dc.SetTextColor(c.windowText);
-    CommandStringCursor cursor(*layout_);
-    HGDIOBJ oldFont = nullptr;
-    int x = 0, y = 0;
-    for (cursor.next(); !cursor.atEnd(); cursor.next()) {
-        switch (cursor.kind()) {
-        case XItem: x = cursor.value(); break;
-        case LineItem: y = cursor.value(); break;
-        case FontItem:
-            if (HFONT handle = fonts_->handle(cursor.value())) {
-                HGDIOBJ was = dc.SelectObject(handle);
-                if (!oldFont)
-                    oldFont = was;
-            }
-            break;
-        case TextItem: {
-            const std::string& text = cursor.item()->text();
-            dc.TextOut(x, y, text.c_str(), static_cast<int>(text.size()));
-            break;
-        }
-        default: break;
-        }
-        if (y > band.bottom)
-            break;
-    }
-    if (oldFont)
-        dc.SelectObject(oldFont);
+    paintLayout(dc, layout_.get());
     showLinkFocus(true);
 }
 

@@ -25,7 +25,6 @@
 #include "resources/kez/PagePrintingResources.h"
 #include "resources/kez/ServiceIntervalResources.h"
 #include "resources/kez/PartsLaborResources.h"
-#include "shell/controls/Colors.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/PrintAllDlg.h"
 #include "shell/frame/MainFrame.h"
@@ -449,49 +448,15 @@ void ServiceIntervalWnd::reapplyFont()
 void ServiceIntervalWnd::OnPaint()
 {
     CPaintDC dc(this);
-    CRect band;
-    GetClientRect(&band);
-    const ColorTable& c = colors();
-    dc.FillSolidRect(&band, c.window);
-    if (!layout_)
-        return;
-    dc.SetBkMode(TRANSPARENT);
-    dc.SetTextColor(c.windowText);
-    CommandStringCursor cursor(*layout_);
-    HGDIOBJ oldFont = nullptr;
-    int x = 0, y = 0;
-    for (cursor.next(); !cursor.atEnd(); cursor.next()) {
-        switch (cursor.kind()) {
-        case XItem: x = cursor.value(); break;
-        case LineItem: y = cursor.value(); break;
-        case FontItem:
-            if (HFONT handle = fonts_->handle(cursor.value())) {
-                HGDIOBJ was = dc.SelectObject(handle);
-                if (!oldFont)
-                    oldFont = was;
+    // Every box is placed, also those below the painted band.
+    paintLayout(dc, layout_.get(), [this](CommandStringFigure* figure, int, int y) {
+        if (auto* row = dynamic_cast<SiCtrl*>(figure))
+            if (AButton* box = row->checkBox(); box && box->m_hWnd) {
+                int x = viewWidth_ - 30;
+                box->setRect(RECT{x, y, x + SiCtrl::kSize, y + SiCtrl::kSize});
+                box->SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
             }
-            break;
-        case TextItem: {
-            const std::string& text = cursor.item()->text();
-            if (y <= band.bottom)
-                dc.TextOut(x, y, text.c_str(), static_cast<int>(text.size()));
-            break;
-        }
-        case FigureItem:
-            // Every box is placed, also those below the painted band.
-            if (auto* row = dynamic_cast<SiCtrl*>(cursor.item()->figure()))
-                if (AButton* box = row->checkBox(); box && box->m_hWnd) {
-                    box->setRect(RECT{viewWidth_ - 30, y, viewWidth_ - 30 + SiCtrl::kSize,
-                                      y + SiCtrl::kSize});
-                    box->SetWindowPos(nullptr, viewWidth_ - 30, y, 0, 0,
-                                      SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
-                }
-            break;
-        default: break;
-        }
-    }
-    if (oldFont)
-        dc.SelectObject(oldFont);
+    });
 }
 
 BOOL ServiceIntervalWnd::OnCommand(WPARAM wParam, LPARAM lParam)

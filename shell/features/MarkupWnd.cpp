@@ -2,11 +2,50 @@
 
 #include <algorithm>
 
+#include "pages/CommandStringCursor.h"
+#include "platform/framework/GdiWrappers.h"
 #include "platform/framework/WinApp.h"
+#include "shell/controls/Colors.h"
 #include "shell/features/GuiView.h"
 #include "shell/services/ProgramSession.h"
 
 namespace kez {
+
+void drawLayout(CDC& dc, CommandString& layout, GdiFont& fonts, int bottom,
+                const PlaceFigure& placeFigure)
+{
+    CommandStringCursor cursor(layout);
+    HGDIOBJ oldFont = nullptr;
+    int x = 0, y = 0;
+    for (cursor.next(); !cursor.atEnd(); cursor.next()) {
+        switch (cursor.kind()) {
+        case XItem: x = cursor.value(); break;
+        case LineItem: y = cursor.value(); break;
+        case FontItem:
+            if (HFONT handle = fonts.handle(cursor.value())) {
+                HGDIOBJ was = dc.SelectObject(handle);
+                if (!oldFont)
+                    oldFont = was;
+            }
+            break;
+        case TextItem:
+            if (y <= bottom) {
+                const std::string& text = cursor.item()->text();
+                dc.TextOut(x, y, text.c_str(), static_cast<int>(text.size()));
+            }
+            break;
+        case FigureItem:
+            if (placeFigure)
+                placeFigure(cursor.item()->figure(), x, y);
+            break;
+        default: break;
+        }
+        if (y > bottom && !placeFigure)
+            break;
+    }
+    if (oldFont)
+        dc.SelectObject(oldFont);
+}
 
 MarkupWnd::~MarkupWnd()
 {
@@ -40,6 +79,19 @@ RECT MarkupWnd::visibleBand(int windowTop)
         band = RECT{0, top, client.Width() + scrolled.x, top + client.Height()};
     }
     return band;
+}
+
+void MarkupWnd::paintLayout(CDC& dc, CommandString* layout, const PlaceFigure& placeFigure)
+{
+    CRect band;
+    GetClientRect(&band);
+    const ColorTable& c = colors();
+    dc.FillSolidRect(&band, c.window);
+    if (!layout)
+        return;
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(c.windowText);
+    drawLayout(dc, *layout, *fonts_, band.bottom, placeFigure);
 }
 
 }  // namespace kez

@@ -1,6 +1,8 @@
 #pragma once
 // The feature stack as pages, controls and dialogs see it: which feature is current, what it
-// has visited, and the main features in their order on the Home page.
+// has visited, the main features in their order on the Home page, and the moves between them
+// (showing a feature, its history, going back, entering the current one again, and the features'
+// end when the main window closes).
 
 #include <cstdint>
 #include <memory>

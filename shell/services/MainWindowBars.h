@@ -1,6 +1,8 @@
 #pragma once
-// The main window and its bars as the shell's controls see them; each answer is null and each
-// change does nothing while there is no main window.
+// The main window and its bars as the shell's controls see them: the window and its frame, the
+// tool bar and the commands it and the menu enable, the title bar's caption, sides, picture and
+// background, and the status bar's message while a wait lasts and its idle text. Each answer is
+// null and each change does nothing while there is no main window.
 
 #include <string>
 

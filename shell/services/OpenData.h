@@ -1,5 +1,8 @@
 #pragma once
-// The current vehicle and its open data bases as the shell's folders see them.
+// The current vehicle and its open data bases as the shell's folders see them: the vehicle (its
+// id, record, keeper, where it came from, the previous vehicles to choose from, its online id and
+// the local vehicle file), the data bases (the current one, their roots, opening them again) and
+// what follows a data base's error.
 
 #include <cstdint>
 #include <string>

@@ -1,5 +1,6 @@
 #pragma once
-// The panes of the main window as the pages and controls see them.
+// The panes of the main window as the pages and controls see them: the view of each pane, the
+// splitters and their layout, a pane shown alone, closed or swapped, and the first pane's width.
 
 namespace kez {
 

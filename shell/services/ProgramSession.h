@@ -1,7 +1,10 @@
 #pragma once
-// What the program keeps for the run that windows outside the application ask for: the version
-// text, the printer manager, the window font, whether the program is the active one, and the
-// Home and partner pages' marks.
+// What the program keeps for the run, as the shell's folders see it: the version text, the
+// edition and the resource library its bitmaps and strings come from, the printer manager, the
+// window font and the user's font setting, the help, the usage log, the update agent that hears
+// of the program's life, whether the program is the active one, and the Home and partner pages'
+// marks. Beside it, the installation folder and the user's font offset, which also answer
+// without an application.
 
 #include <string>
 
