@@ -11,6 +11,7 @@
 #include "platform/browser/FormFields.h"
 #include "platform/browser/Forms.h"
 #include "platform/browser/Tables.h"
+#include "platform/browser/TagElement.h"
 #include "platform/browser/Url.h"
 #include "platform/os/Text.h"
 
@@ -59,9 +60,20 @@ public:
             if (mostByName < rule->m_specificity)
                 mostByName = rule->m_specificity;
         }
-        for (const auto& rule : inContext_.selectors())
+
+        // The second sheet need not be matched against a tag no rule of it ends in.
+        std::unordered_set<std::string> inContext;
+        for (const auto& rule : inContext_.selectors()) {
             if (rule->m_specificity < mostByName)
                 return;
+            inContext.insert(rule->m_right.m_tag);
+        }
+        const litehtml::css* skipped = inContext.count("*") ? nullptr : &inContext_;
+        for (const auto& [name, style] : byName_)
+            tagStyles_.try_emplace(name, &style, inContext.count(name) ? nullptr : skipped);
+        for (const auto& name : inContext)
+            tagStyles_.try_emplace(name, nullptr, nullptr);
+        otherTags_.emplace(nullptr, skipped);
         merged_ = true;
     }
 
@@ -78,7 +90,10 @@ public:
 private:
     void applyByName(litehtml::element& element) const
     {
-        if (auto* tag = dynamic_cast<litehtml::html_tag*>(&element)) {
+        if (auto* ours = dynamic_cast<TagStyled*>(&element)) {
+            auto style = tagStyles_.find(element.get_tagName());
+            ours->setTagStyle(style != tagStyles_.end() ? &style->second : &*otherTags_);
+        } else if (auto* tag = dynamic_cast<litehtml::html_tag*>(&element)) {
             if (auto style = byName_.find(tag->get_tagName()); style != byName_.end())
                 StyleAccess::of(*tag).combine(style->second);
         }
@@ -90,6 +105,9 @@ private:
     }
 
     std::unordered_map<std::string, litehtml::style> byName_;
+    // The same for our elements, which keep a pointer to their tag's share.
+    std::unordered_map<std::string, TagStyle> tagStyles_;
+    std::optional<TagStyle> otherTags_;
     litehtml::css inContext_;
     bool merged_ = false;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/browser/TagElement.h"
 #include "platform/browser/Url.h"
 #include "platform/os/CodePage.h"
 #include "platform/os/Text.h"
@@ -541,9 +542,10 @@ void PageContainer::get_client_rect(litehtml::position& client) const
 }
 
 std::shared_ptr<litehtml::element> PageContainer::create_element(
-    const char*, const litehtml::string_map&, const std::shared_ptr<litehtml::document>&)
+    const char* tag_name, const litehtml::string_map&,
+    const std::shared_ptr<litehtml::document>& doc)
 {
-    return nullptr;
+    return createTagElement(tag_name, doc);
 }
 
 void PageContainer::get_media_features(litehtml::media_features& media) const

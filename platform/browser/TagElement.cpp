@@ -1,0 +1,113 @@
+#include "platform/browser/TagElement.h"
+
+#include <algorithm>
+#include <cstring>
+#include <type_traits>
+#include <litehtml/el_anchor.h>
+#include <litehtml/el_base.h>
+#include <litehtml/el_body.h>
+#include <litehtml/el_break.h>
+#include <litehtml/el_div.h>
+#include <litehtml/el_font.h>
+#include <litehtml/el_image.h>
+#include <litehtml/el_link.h>
+#include <litehtml/el_para.h>
+#include <litehtml/el_script.h>
+#include <litehtml/el_style.h>
+#include <litehtml/el_table.h>
+#include <litehtml/el_td.h>
+#include <litehtml/el_title.h>
+#include <litehtml/el_tr.h>
+
+namespace platform::browser {
+
+namespace {
+
+// litehtml keeps a style's parsed properties to itself; reading them through a pointer to the
+// member, named where that is allowed (an explicit instantiation), saves asking for every
+// property by name (which makes a string of the name) when a style has none.
+const litehtml::props_map& properties(const litehtml::style& style);
+
+template <litehtml::props_map litehtml::style::*Member>
+struct PropertiesOf {
+    friend const litehtml::props_map& properties(const litehtml::style& style)
+    {
+        return style.*Member;
+    }
+};
+template struct PropertiesOf<&litehtml::style::m_properties>;
+
+std::uint64_t lengthBit(size_t length)
+{
+    return std::uint64_t{1} << std::min<size_t>(length, 63);
+}
+
+template <class Base>
+litehtml::element::ptr make(const std::shared_ptr<litehtml::document>& doc)
+{
+    // Scripts and style sheets are elements without a style of their own.
+    if constexpr (std::is_base_of_v<litehtml::html_tag, Base>)
+        return std::make_shared<TagElement<Base>>(doc);
+    else
+        return std::make_shared<Base>(doc);
+}
+
+}  // namespace
+
+TagStyle::TagStyle(const litehtml::style* style, const litehtml::css* skipped) : skipped_(skipped)
+{
+    if (!style)
+        return;
+    for (const auto& [name, value] : properties(*style)) {
+        properties_.emplace_back(name, value.m_value);
+        lengths_ |= lengthBit(name.size());
+    }
+}
+
+const char* TagStyle::find(const char* name, size_t length) const
+{
+    if (!(lengths_ & lengthBit(length)))
+        return nullptr;
+    for (const auto& [key, value] : properties_)
+        if (key.size() == length && std::memcmp(key.data(), name, length) == 0)
+            return value.c_str();
+    return nullptr;
+}
+
+const char* TagStyled::styleProperty(const litehtml::style& own, const char* name) const
+{
+    // A small style is searched in place; a larger one by litehtml's look-up.
+    constexpr size_t kSearched = 8;
+    size_t length = std::strlen(name);
+    const litehtml::props_map& mine = properties(own);
+    if (mine.size() <= kSearched) {
+        for (const auto& [key, value] : mine)
+            if (key.size() == length && std::memcmp(key.data(), name, length) == 0)
+                return value.m_value.c_str();
+    } else if (const char* value = own.get_property(name)) {
+        return value;
+    }
+    return tagStyle_ ? tagStyle_->find(name, length) : nullptr;
+}
+
+litehtml::element::ptr createTagElement(const char* tag,
+                                        const std::shared_ptr<litehtml::document>& doc)
+{
+    using Factory = litehtml::element::ptr (*)(const std::shared_ptr<litehtml::document>&);
+    static const std::pair<const char*, Factory> kClasses[] = {
+        {"a", make<litehtml::el_anchor>},   {"base", make<litehtml::el_base>},
+        {"body", make<litehtml::el_body>},  {"br", make<litehtml::el_break>},
+        {"div", make<litehtml::el_div>},    {"font", make<litehtml::el_font>},
+        {"img", make<litehtml::el_image>},  {"link", make<litehtml::el_link>},
+        {"p", make<litehtml::el_para>},     {"script", make<litehtml::el_script>},
+        {"style", make<litehtml::el_style>}, {"table", make<litehtml::el_table>},
+        {"td", make<litehtml::el_td>},      {"th", make<litehtml::el_td>},
+        {"title", make<litehtml::el_title>}, {"tr", make<litehtml::el_tr>},
+    };
+    for (const auto& [name, factory] : kClasses)
+        if (std::strcmp(tag, name) == 0)
+            return factory(doc);
+    return make<litehtml::html_tag>(doc);
+}
+
+}  // namespace platform::browser
