@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -71,6 +73,24 @@ void packDarkPixels(const tagHybridImage& r, int y, int width, std::uint8_t* out
     }
 }
 
+// A bilevel row's output bytes: (in & keep) ^ flip, where keep and flip are 0x00 or 0xFF; eight
+// bytes at a time.
+void convertBilevelRow(const std::uint8_t* in, std::uint8_t* out, std::size_t bytes,
+                       std::uint8_t keep, std::uint8_t flip)
+{
+    constexpr std::uint64_t kEveryByte = 0x0101010101010101;
+    const std::uint64_t keepWord = keep * kEveryByte, flipWord = flip * kEveryByte;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, in + i, sizeof word);
+        word = (word & keepWord) ^ flipWord;
+        std::memcpy(out + i, &word, sizeof word);
+    }
+    for (; i < bytes; ++i)
+        out[i] = std::uint8_t((in[i] & keep) ^ flip);
+}
+
 // Binary PBM: 1 is black. Bilevel rows are taken a byte at a time, inverted or not by their
 // palette; pixels of deeper images are black when darker than middle grey.
 bool writePbm(BrimoltImage& image, const std::string& path)
@@ -98,9 +118,7 @@ bool writePbm(BrimoltImage& image, const std::string& path)
     const std::uint8_t flip = dark0 ? 0xFF : 0x00;
     for (int y = 0; y < height && file.ok() && stride > 0; ++y) {
         if (r.header.biBitCount == 1) {
-            const std::uint8_t* in = r.rows[y];
-            for (std::size_t i = 0; i < stride; ++i)
-                out[i] = std::uint8_t((in[i] & keep) ^ flip);
+            convertBilevelRow(r.rows[y], out, stride, keep, flip);
         } else {
             std::fill(row.begin(), row.end(), '\0');
             packDarkPixels(r, y, width, out);
