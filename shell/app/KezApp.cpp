@@ -107,7 +107,7 @@ BOOL KezApp::InitInstance()
     version_ = fw::loadResourceString(IDS_VERSION);
     if (!loadResourceLibrary())
         return FALSE;
-    if (checkSingleInstance())
+    if (anotherCopyRuns())
         return FALSE;
 
     std::string settings = settingsFileLocation(platform::programPath());
@@ -275,7 +275,7 @@ bool KezApp::loadResourceLibrary()
     return false;
 }
 
-bool KezApp::checkSingleInstance()
+bool KezApp::anotherCopyRuns()
 {
     if (!BRReusable::otherInstanceRuns(fw::loadResourceString(IDS_MUTEX_NAME),
                                        fw::loadResourceString(IDS_GLOBAL_MUTEX_NAME),

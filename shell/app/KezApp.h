@@ -202,8 +202,9 @@ public:
 
     // --- Start-up steps
     bool loadResourceLibrary();
-    // True when this copy must end.
-    bool checkSingleInstance();
+    // True when another copy of the program runs: its window comes forward (or message 33003
+    // says it runs) and this copy must end.
+    bool anotherCopyRuns();
     // Fills the release date, or shows the message and ends the process.
     void readReleaseDate();
     static void onTerminate();
