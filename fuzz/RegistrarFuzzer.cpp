@@ -41,20 +41,39 @@ bool isUnder(std::string_view key, std::string_view ancestor)
             platform::startsWithIgnoreCase(key, ancestor));
 }
 
+bool isStrictlyUnder(std::string_view key, std::string_view ancestor)
+{
+    return key.size() > ancestor.size() && isUnder(key, ancestor);
+}
+
 bool unregisteringRemovesEverything(const std::vector<RegistryEdit>& registering,
                                     const std::vector<RegistryEdit>& unregistering)
 {
+    using Kind = RegistryEdit::Kind;
+    // Deleting a key removes it only when it has no subkeys left: when no later edit deletes
+    // something below it (a key named twice, once with NoRemove, is deleted before its
+    // children); deleting a tree removes everything below it. A key no edit removes (a
+    // NoRemove child) fails on its own and keeps its parents.
+    auto deletesBelowAfter = [&](const std::string& key, size_t index) {
+        for (size_t later = index + 1; later < unregistering.size(); ++later) {
+            const RegistryEdit& e = unregistering[later];
+            if ((e.kind == Kind::DeleteKey || e.kind == Kind::DeleteTree) &&
+                isStrictlyUnder(e.key, key))
+                return true;
+        }
+        return false;
+    };
     for (const auto& created : registering) {
-        if (created.kind != RegistryEdit::Kind::CreateKey)
+        if (created.kind != Kind::CreateKey)
             continue;
         bool removed = false;
-        // Deleting a key removes it only when it has no subkeys left (a NoRemove child keeps
-        // its parent); deleting a tree removes everything below it.
-        for (const auto& e : unregistering)
-            removed = removed ||
-                      (e.kind == RegistryEdit::Kind::DeleteKey &&
-                       platform::equalsIgnoreCase(created.key, e.key)) ||
-                      (e.kind == RegistryEdit::Kind::DeleteTree && isUnder(created.key, e.key));
+        for (size_t i = 0; i < unregistering.size() && !removed; ++i) {
+            const RegistryEdit& e = unregistering[i];
+            removed = (e.kind == Kind::DeleteTree && isUnder(created.key, e.key)) ||
+                      (e.kind == Kind::DeleteKey &&
+                       platform::equalsIgnoreCase(created.key, e.key) &&
+                       !deletesBelowAfter(created.key, i));
+        }
         if (!removed)
             return false;
     }
