@@ -32,7 +32,7 @@ set(kez_below_data "platform,settings,reusable,images/library,shopserver/convert
 set(kez_images "images/library,images/dbimage,images/annotations")
 # What the shell stands on, and what stands on the shell may use.
 set(kez_below_shell "${kez_below_data},data,${kez_images},pages,pages/gdi,estimates,html/print,resources,reusable/windows")
-set(kez_shell "${kez_below_shell},shell,shell/grid")
+set(kez_shell "${kez_below_shell},shell,shell/grid,shell/services")
 set(KEZ_LAYER_RULES
   # Ids of the resource scripts: #define headers that include nothing.
   "resources|resources"
@@ -84,8 +84,11 @@ set(KEZ_LAYER_RULES
   "catalog/fennix|${kez_below_data},data"
   # The shell's window over the grid kit sits below the rest of the shell.
   "shell/grid|platform,settings,reusable"
+  # The shell's services, command ids and seams: interfaces over the data layer, below the rest
+  # of the shell.
+  "shell/services|${kez_below_data},data,resources"
   # Kez's shell: every library below the programs except the other programs' own.
-  "shell|${kez_below_shell},shell/grid"
+  "shell|${kez_below_shell},shell/grid,shell/services"
   # Libraries of their own over the rest of the shell, which reaches them through its seams only:
   # the usage log, the followed-links window, the vehicle and the data-location dialogs.
   "shell/usagelog|${kez_shell}"

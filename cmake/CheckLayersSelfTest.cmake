@@ -56,11 +56,12 @@ set(cases
   "shell/app/Bad.cpp|shell/dialogs/vehicle/VehicleDialogs.h|fail"
   "shell/features/Bad.cpp|shell/linkwindow/HyperDlg.h|fail"
   "shell/dialogs/vehicle/Bad.cpp|shell/dialogs/datalocation/DirectoryPath.h|fail"
-  "shell/usagelog/Good.cpp|shell/app/ShellServices.h|pass"
+  "shell/usagelog/Good.cpp|shell/services/ShellServices.h|pass"
   "shell/tips/Bad.cpp|shell/app/KezApp.h|fail"
   "shell/pages/Bad.h|shell/app/KezApp.h|fail"
   "shell/app/Good.cpp|shell/app/KezApp.h|pass"
   "shell/pages/Good.cpp|shell/services/FeatureStack.h|pass"
+  "shell/services/Bad.h|shell/features/Feature.h|fail"
 )
 set(failures)
 foreach(case IN LISTS cases)
@@ -97,6 +98,7 @@ set(link_cases
   "kez_shell_grid|shell/grid|kez_shell|shell/app|fail"
   "kez_pages|pages|kez_pageviews|pages/views|fail"
   "kez_shell|shell/app|kez_shell_usagelog|shell/usagelog|fail"
+  "kez_shell_services|shell/services|kez_shell|shell/app|fail"
   "kez_estimates|estimates|kez_worksheet|estimates/worksheet|fail"
   "kez_shell|shell/app|kez_data|data|pass"
   "kez_estimates|estimates|kez_pages|pages|pass"

@@ -9,7 +9,6 @@
 #include "images/dbimage/DbImage.h"
 #include "pages/views/ArticleWnd.h"
 #include "platform/framework/WinApp.h"
-#include "shell/app/ShellCommands.h"
 #include "shell/debug/DebugDialogs.h"
 #include "shell/features/ArticlePageRules.h"
 #include "shell/features/DbFeature.h"
@@ -20,6 +19,7 @@
 #include "shell/services/MainWindowBars.h"
 #include "shell/services/OpenData.h"
 #include "shell/services/PaneViews.h"
+#include "shell/services/ShellCommands.h"
 
 namespace kez {
 

@@ -4,15 +4,14 @@
 #include <cstdio>
 
 #include "data/KezDb.h"
-#include "images/dbimage/DbImage.h"
 #include "data/KezException.h"
 #include "data/Vocabulary.h"
+#include "images/dbimage/DbImage.h"
 #include "pages/LayoutContext.h"
 #include "pages/gdi/GdiFont.h"
 #include "pages/views/ComponentControl.h"
 #include "platform/framework/WinApp.h"
 #include "platform/gui/SystemMetrics.h"
-#include "shell/app/ShellCommands.h"
 #include "shell/controls/Colors.h"
 #include "shell/features/DbFeature.h"
 #include "shell/features/GuiView.h"
@@ -23,6 +22,7 @@
 #include "shell/services/AppServices.h"
 #include "shell/services/PaneViews.h"
 #include "shell/services/ProgramSession.h"
+#include "shell/services/ShellCommands.h"
 #include "shell/usagelog/UsageLog.h"
 
 namespace kez {

@@ -9,7 +9,6 @@
 #include "platform/gui/SystemMetrics.h"
 #include "platform/os/MessageBox.h"
 #include "resources/kez/PageViewResources.h"
-#include "shell/app/ShellCommands.h"
 #include "shell/controls/Colors.h"
 #include "shell/controls/WindowFont.h"
 #include "shell/features/DbFeature.h"
@@ -19,6 +18,7 @@
 #include "shell/owncontrols/TocText.h"
 #include "shell/services/AppServices.h"
 #include "shell/services/ProgramSession.h"
+#include "shell/services/ShellCommands.h"
 #include "shell/usagelog/UsageLog.h"
 
 namespace kez {

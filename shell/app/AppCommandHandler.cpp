@@ -23,9 +23,8 @@
 #include "resources/kez/FeatureCommands.h"
 #include "resources/kez/HelpTopics.h"
 #include "resources/kez/KezResources.h"
-#include "shell/app/AppCommandSeams.h"
+#include "settings/ProfileFunctions.h"
 #include "shell/app/KezApp.h"
-#include "shell/app/ShellServices.h"
 #include "shell/controls/AboutDlg.h"
 #include "shell/controls/SplashScreen.h"
 #include "shell/debug/WhereAmI.h"
@@ -35,7 +34,8 @@
 #include "shell/features/NoCarFeature.h"
 #include "shell/features/Page.h"
 #include "shell/frame/KezSplitter.h"
-#include "settings/ProfileFunctions.h"
+#include "shell/services/AppCommandSeams.h"
+#include "shell/services/ShellServices.h"
 #include "shell/tips/TipOfTheDay.h"
 
 namespace kez {

@@ -6,7 +6,7 @@
 #include "platform/framework/WinApp.h"
 #include "resources/kez/FeatureResources.h"
 #include "resources/kez/HelpTopics.h"
-#include "shell/app/ShellServices.h"
+#include "settings/ProfileFunctions.h"
 #include "shell/controls/Colors.h"
 #include "shell/debug/DebugDialogs.h"
 #include "shell/debug/WhereAmI.h"
@@ -21,7 +21,7 @@
 #include "shell/services/MainWindowBars.h"
 #include "shell/services/OpenData.h"
 #include "shell/services/PaneViews.h"
-#include "settings/ProfileFunctions.h"
+#include "shell/services/ShellServices.h"
 #include "shell/urlpage/HtmlURLPage.h"
 
 namespace kez {

@@ -13,8 +13,8 @@
 #include <utility>
 
 #include "platform/framework/Wnd.h"
-#include "shell/app/ShellCommands.h"
 #include "shell/owncontrols/JumpStore.h"
+#include "shell/services/ShellCommands.h"
 
 namespace kez {
 

@@ -11,11 +11,11 @@
 #include "platform/framework/Controls.h"
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Modal.h"
-#include "shell/app/ShellServices.h"
 #include "shell/features/GuiControl.h"
 #include "shell/owncontrols/ITButton.h"
 #include "shell/owncontrols/JumpStore.h"
 #include "shell/owncontrols/TocText.h"
+#include "shell/services/ShellServices.h"
 
 namespace kez {
 

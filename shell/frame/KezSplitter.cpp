@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "platform/framework/WinApp.h"
-#include "shell/app/ShellCommands.h"
 #include "shell/features/GuiView.h"
 #include "shell/services/AppServices.h"
 #include "shell/services/MainWindowBars.h"
 #include "shell/services/PaneViews.h"
+#include "shell/services/ShellCommands.h"
 
 namespace kez {
 

@@ -19,9 +19,7 @@
 #include "resources/kez/KezResources.h"
 #include "resources/kez/MainMenuCommands.h"
 #include "resources/kez/PagePrintingResources.h"
-#include "shell/app/AppCommandHandler.h"
-#include "shell/app/ShellCommands.h"
-#include "shell/app/ShellServices.h"
+#include "settings/ProfileFunctions.h"
 #include "shell/controls/Colors.h"
 #include "shell/controls/WindowFont.h"
 #include "shell/features/Feature.h"
@@ -32,7 +30,8 @@
 #include "shell/services/OpenData.h"
 #include "shell/services/PaneViews.h"
 #include "shell/services/ProgramSession.h"
-#include "settings/ProfileFunctions.h"
+#include "shell/services/ShellCommands.h"
+#include "shell/services/ShellServices.h"
 
 namespace kez {
 

@@ -21,12 +21,12 @@
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Print.h"
 #include "platform/gui/Robot.h"
-#include "shell/app/AppCommandHandler.h"
 #include "shell/controls/Colors.h"
 #include "shell/features/GuiControl.h"
 #include "shell/features/GuiView.h"
 #include "shell/owncontrols/ITButton.h"
 #include "shell/owncontrols/ImgInfo.h"
+#include "shell/services/ShellCommands.h"
 #include "tests/pages/views/KezOverDataBase.h"
 #include "tests/platform/PrinterTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "shell/app/ShellServices.h"
+#include "shell/services/ShellServices.h"
 
 namespace kez {
 
