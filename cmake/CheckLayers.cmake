@@ -32,7 +32,7 @@ set(kez_below_data "platform,settings,reusable,images/library,shopserver/convert
 set(kez_images "images/library,images/dbimage,images/annotations")
 # What the shell stands on, and what stands on the shell may use.
 set(kez_below_shell "${kez_below_data},data,${kez_images},pages,pages/gdi,estimates,html/print,resources,reusable/windows")
-set(kez_shell "${kez_below_shell},shell,shell/grid,shell/services")
+set(kez_shell "${kez_below_shell},shell,shell/grid,shell/services,shell/controls,shell/tips")
 set(KEZ_LAYER_RULES
   # Ids of the resource scripts: #define headers that include nothing.
   "resources|resources"
@@ -87,8 +87,12 @@ set(KEZ_LAYER_RULES
   # The shell's services, command ids and seams: interfaces over the data layer, below the rest
   # of the shell.
   "shell/services|${kez_below_data},data,resources"
+  # The shell's colours, fonts, named bitmaps and small windows over its services.
+  "shell/controls|${kez_below_shell},shell/services"
+  # The tip of the day over the shell's services.
+  "shell/tips|${kez_below_shell},shell/services"
   # Kez's shell: every library below the programs except the other programs' own.
-  "shell|${kez_below_shell},shell/grid,shell/services"
+  "shell|${kez_below_shell},shell/grid,shell/services,shell/controls,shell/tips"
   # Libraries of their own over the rest of the shell, which reaches them through its seams only:
   # the usage log, the followed-links window, the vehicle and the data-location dialogs.
   "shell/usagelog|${kez_shell}"

@@ -62,6 +62,8 @@ set(cases
   "shell/app/Good.cpp|shell/app/KezApp.h|pass"
   "shell/pages/Good.cpp|shell/services/FeatureStack.h|pass"
   "shell/services/Bad.h|shell/features/Feature.h|fail"
+  "shell/controls/Bad.cpp|shell/frame/MainFrame.h|fail"
+  "shell/tips/Bad.cpp|shell/controls/Colors.h|fail"
 )
 set(failures)
 foreach(case IN LISTS cases)
@@ -99,6 +101,7 @@ set(link_cases
   "kez_pages|pages|kez_pageviews|pages/views|fail"
   "kez_shell|shell/app|kez_shell_usagelog|shell/usagelog|fail"
   "kez_shell_services|shell/services|kez_shell|shell/app|fail"
+  "kez_shell_controls|shell/controls|kez_shell_tips|shell/tips|fail"
   "kez_estimates|estimates|kez_worksheet|estimates/worksheet|fail"
   "kez_shell|shell/app|kez_data|data|pass"
   "kez_estimates|estimates|kez_pages|pages|pass"

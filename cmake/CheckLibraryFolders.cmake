@@ -22,7 +22,7 @@ if(NOT DEFINED KEZ_LIBRARIES_NOT_YET_ONE_FOLDER)
   set(KEZ_LIBRARIES_NOT_YET_ONE_FOLDER
     # The shell's folders include each other both ways (features and app, features and frame,
     # features and pages...): each becomes a library once its folder's includes point down only.
-    "kez_shell|shell/app,shell/controls,shell/debug,shell/features,shell/frame,shell/online,shell/owncontrols,shell/pages,shell/tips,shell/urlpage"
+    "kez_shell|shell/app,shell/debug,shell/features,shell/frame,shell/online,shell/owncontrols,shell/pages,shell/urlpage"
   )
 endif()
 if(NOT DEFINED KEZ_FOLDERS_NOT_YET_ONE_LIBRARY)

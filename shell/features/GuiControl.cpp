@@ -6,13 +6,13 @@
 #include "platform/framework/View.h"
 #include "platform/framework/WinApp.h"
 #include "platform/gui/SystemMetrics.h"
+#include "shell/controls/Colors.h"
+#include "shell/controls/NamedBitmaps.h"
+#include "shell/controls/WindowFont.h"
+#include "shell/owncontrols/AButton.h"
 #include "shell/services/AppServices.h"
 #include "shell/services/FeatureStack.h"
 #include "shell/services/ProgramSession.h"
-#include "shell/controls/Colors.h"
-#include "shell/controls/WindowFont.h"
-#include "shell/frame/NamedBitmaps.h"
-#include "shell/owncontrols/AButton.h"
 
 namespace kez {
 

@@ -1,4 +1,4 @@
-#include "shell/frame/NamedBitmaps.h"
+#include "shell/controls/NamedBitmaps.h"
 
 #include "data/Vocabulary.h"
 #include "platform/gui/Dib.h"
