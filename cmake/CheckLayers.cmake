@@ -32,7 +32,9 @@ set(kez_below_data "platform,settings,reusable,images/library,shopserver/convert
 set(kez_images "images/library,images/dbimage,images/annotations")
 # What the shell stands on, and what stands on the shell may use.
 set(kez_below_shell "${kez_below_data},data,${kez_images},pages,pages/gdi,estimates,html/print,resources,reusable/windows")
-set(kez_shell "${kez_below_shell},shell,shell/grid,shell/services,shell/controls,shell/tips")
+# The shell's folders, from the bottom up; a folder's rule names those below it that it uses.
+set(kez_shell_folders "shell/grid,shell/services,shell/controls,shell/tips,shell/owncontrols,shell/features,shell/frame,shell/debug,shell/pages,shell/urlpage,shell/online,shell/ownfeatures,shell/app")
+set(kez_shell "${kez_below_shell},${kez_shell_folders}")
 set(KEZ_LAYER_RULES
   # Ids of the resource scripts: #define headers that include nothing.
   "resources|resources"
@@ -91,8 +93,25 @@ set(KEZ_LAYER_RULES
   "shell/controls|${kez_below_shell},shell/services"
   # The tip of the day over the shell's services.
   "shell/tips|${kez_below_shell},shell/services"
-  # Kez's shell: every library below the programs except the other programs' own.
-  "shell|${kez_below_shell},shell/grid,shell/services,shell/controls,shell/tips"
+  # The program's own controls and their base, over the colours, fonts and bitmaps.
+  "shell/owncontrols|${kez_below_shell},shell/services,shell/controls"
+  # What every feature and page stands on.
+  "shell/features|${kez_below_shell},shell/grid,shell/services,shell/controls,shell/owncontrols"
+  # The main window over the features' views and controls.
+  "shell/frame|${kez_below_shell},shell/services,shell/controls,shell/owncontrols,shell/features"
+  # The debug dialogs and Where Am I over the features.
+  "shell/debug|${kez_below_shell},shell/services,shell/controls,shell/owncontrols,shell/features"
+  # The Home and partner pages.
+  "shell/pages|${kez_below_shell},shell/services,shell/controls,shell/owncontrols,shell/features"
+  # The address features and pages, the URL window and dialog over the main window.
+  "shell/urlpage|${kez_below_shell},shell/services,shell/controls,shell/owncontrols,shell/features,shell/frame,shell/debug"
+  # The online service's feature and page over the address pages.
+  "shell/online|${kez_below_shell},shell/services,shell/controls,shell/owncontrols,shell/features,shell/frame,shell/debug,shell/urlpage"
+  # The shell's own features over the pages they show.
+  "shell/ownfeatures|${kez_below_shell},shell/services,shell/controls,shell/owncontrols,shell/features,shell/frame,shell/debug,shell/pages,shell/urlpage"
+  # Kez's application: every library below the programs except the other programs' own, and the
+  # shell's folders but the libraries over it.
+  "shell/app|${kez_shell}"
   # Libraries of their own over the rest of the shell, which reaches them through its seams only:
   # the usage log, the followed-links window, the vehicle and the data-location dialogs.
   "shell/usagelog|${kez_shell}"

@@ -64,6 +64,16 @@ set(cases
   "shell/services/Bad.h|shell/features/Feature.h|fail"
   "shell/controls/Bad.cpp|shell/frame/MainFrame.h|fail"
   "shell/tips/Bad.cpp|shell/controls/Colors.h|fail"
+  "shell/owncontrols/Bad.h|shell/features/Feature.h|fail"
+  "shell/features/Bad.cpp|shell/pages/HomePage.h|fail"
+  "shell/features/Bad.cpp|shell/frame/MainFrame.h|fail"
+  "shell/frame/Bad.cpp|shell/app/AppCommandHandler.h|fail"
+  "shell/debug/Bad.cpp|shell/frame/MainFrame.h|fail"
+  "shell/pages/Bad.cpp|shell/urlpage/HtmlURLPage.h|fail"
+  "shell/urlpage/Bad.cpp|shell/online/OnlineFeature.h|fail"
+  "shell/online/Bad.cpp|shell/ownfeatures/Features.h|fail"
+  "shell/ownfeatures/Bad.cpp|shell/app/AppPanes.h|fail"
+  "shell/ownfeatures/Good.cpp|shell/urlpage/URLFeature.h|pass"
 )
 set(failures)
 foreach(case IN LISTS cases)
@@ -102,6 +112,10 @@ set(link_cases
   "kez_shell|shell/app|kez_shell_usagelog|shell/usagelog|fail"
   "kez_shell_services|shell/services|kez_shell|shell/app|fail"
   "kez_shell_controls|shell/controls|kez_shell_tips|shell/tips|fail"
+  "kez_shell_owncontrols|shell/owncontrols|kez_shell_features|shell/features|fail"
+  "kez_shell_features|shell/features|kez_shell_frame|shell/frame|fail"
+  "kez_shell_urlpage|shell/urlpage|kez_shell_online|shell/online|fail"
+  "kez_shell|shell/app|kez_shell_ownfeatures|shell/ownfeatures|pass"
   "kez_estimates|estimates|kez_worksheet|estimates/worksheet|fail"
   "kez_shell|shell/app|kez_data|data|pass"
   "kez_estimates|estimates|kez_pages|pages|pass"

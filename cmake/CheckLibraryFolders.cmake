@@ -19,11 +19,8 @@ include("${MAP}")
 
 # "library|its folders, sorted" and "folder|its libraries, sorted".
 if(NOT DEFINED KEZ_LIBRARIES_NOT_YET_ONE_FOLDER)
-  set(KEZ_LIBRARIES_NOT_YET_ONE_FOLDER
-    # The shell's folders include each other both ways (features and app, features and frame,
-    # features and pages...): each becomes a library once its folder's includes point down only.
-    "kez_shell|shell/app,shell/debug,shell/features,shell/frame,shell/online,shell/owncontrols,shell/pages,shell/urlpage"
-  )
+  # None: every library compiles the files of one folder.
+  set(KEZ_LIBRARIES_NOT_YET_ONE_FOLDER)
 endif()
 if(NOT DEFINED KEZ_FOLDERS_NOT_YET_ONE_LIBRARY)
   set(KEZ_FOLDERS_NOT_YET_ONE_LIBRARY

@@ -31,9 +31,9 @@
 #include "shell/features/DbFeature.h"
 #include "shell/features/Feature.h"
 #include "shell/features/GuiView.h"
-#include "shell/features/NoCarFeature.h"
+#include "shell/features/KezSplitter.h"
 #include "shell/features/Page.h"
-#include "shell/frame/KezSplitter.h"
+#include "shell/ownfeatures/NoCarFeature.h"
 #include "shell/services/AppCommandSeams.h"
 #include "shell/services/ShellServices.h"
 #include "shell/tips/TipOfTheDay.h"
@@ -136,12 +136,6 @@ bool openDocument(const std::string& path)
 }
 
 }  // namespace
-
-AppCommandSeams& appCommandSeams()
-{
-    static AppCommandSeams seams;
-    return seams;
-}
 
 BEGIN_MESSAGE_MAP(AppCommandHandler, CCmdTarget)
     ON_COMMAND(kTipsCommand, OnShowTips)

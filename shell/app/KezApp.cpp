@@ -391,15 +391,6 @@ void KezApp::fontSettings(std::string& name, int& pointOffset) const
     pointOffset = fontPointOffset_;
 }
 
-int userFontOffset()
-{
-    std::string face;
-    int offset = 0;
-    if (KezApp* app = KezApp::instance())
-        app->fontSettings(face, offset);
-    return offset;
-}
-
 CMainFrame* KezApp::mainFrame() const { return dynamic_cast<CMainFrame*>(m_pMainWnd); }
 
 void KezApp::refreshAnnotationNavigator()

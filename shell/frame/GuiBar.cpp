@@ -1,8 +1,8 @@
 #include "shell/frame/GuiBar.h"
 
 #include "platform/framework/WinApp.h"
-#include "shell/features/GuiControl.h"
 #include "shell/frame/TitleBar.h"
+#include "shell/owncontrols/GuiControl.h"
 #include "shell/services/ShellCommands.h"
 
 namespace kez {

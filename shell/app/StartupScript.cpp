@@ -1,4 +1,4 @@
-#include "shell/features/StartupScript.h"
+#include "shell/app/StartupScript.h"
 
 #include <charconv>
 #include <cstdio>
@@ -11,7 +11,7 @@
 #include "platform/framework/Controls.h"
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Modal.h"
-#include "shell/features/GuiControl.h"
+#include "shell/owncontrols/GuiControl.h"
 #include "shell/owncontrols/ITButton.h"
 #include "shell/owncontrols/JumpStore.h"
 #include "shell/owncontrols/TocText.h"

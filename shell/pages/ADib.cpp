@@ -1,4 +1,4 @@
-#include "shell/owncontrols/ADib.h"
+#include "shell/pages/ADib.h"
 
 #include <cstring>
 
@@ -6,12 +6,12 @@
 #include "platform/gui/Dib.h"
 #include "platform/gui/SystemMetrics.h"
 #include "platform/resources/Modules.h"
+#include "shell/features/Feature.h"
+#include "shell/features/GuiView.h"
 #include "shell/services/AppServices.h"
 #include "shell/services/FeatureStack.h"
 #include "shell/services/PaneViews.h"
 #include "shell/services/ProgramSession.h"
-#include "shell/features/Feature.h"
-#include "shell/features/GuiView.h"
 
 namespace kez {
 

@@ -1,4 +1,4 @@
-#include "shell/frame/KezSplitter.h"
+#include "shell/features/KezSplitter.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "shell/features/URLFeature.h"
+#include "shell/urlpage/URLFeature.h"
 
 namespace kez {
 

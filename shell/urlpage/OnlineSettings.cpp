@@ -1,4 +1,4 @@
-#include "shell/online/OnlineSettings.h"
+#include "shell/urlpage/OnlineSettings.h"
 
 #include "platform/framework/WinApp.h"
 #include "resources/kez/UrlPageResources.h"

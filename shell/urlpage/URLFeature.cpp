@@ -1,4 +1,4 @@
-#include "shell/features/URLFeature.h"
+#include "shell/urlpage/URLFeature.h"
 
 #include "platform/os/Text.h"
 #include "shell/services/AppServices.h"

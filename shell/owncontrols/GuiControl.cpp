@@ -1,4 +1,4 @@
-#include "shell/features/GuiControl.h"
+#include "shell/owncontrols/GuiControl.h"
 
 #include <algorithm>
 #include <map>

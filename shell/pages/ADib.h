@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/features/GuiControl.h"
+#include "shell/owncontrols/GuiControl.h"
 
 namespace kez {
 

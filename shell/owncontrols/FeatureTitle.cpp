@@ -1,4 +1,4 @@
-#include "shell/pages/FeatureTitle.h"
+#include "shell/owncontrols/FeatureTitle.h"
 
 #include <cstring>
 

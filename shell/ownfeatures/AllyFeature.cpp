@@ -1,4 +1,4 @@
-#include "shell/features/AllyFeature.h"
+#include "shell/ownfeatures/AllyFeature.h"
 
 #include "data/ConnectionManager.h"
 #include "data/FindDlg.h"
