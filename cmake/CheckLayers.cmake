@@ -82,6 +82,8 @@ set(KEZ_LAYER_RULES
   "vehicleserver/client|platform,vehicleserver,shopserver/objects"
   "firewall|${kez_below_data},data"
   "catalog/fennix|${kez_below_data},data"
+  # The shared library made of the catalog's library.
+  "catalog/fennix/plugin|${kez_below_data},data,catalog/fennix"
   # The shell's window over the grid kit sits below the rest of the shell.
   "shell/grid|platform,settings,reusable"
   # Kez's shell: every library below the programs except the other programs' own.
