@@ -81,6 +81,8 @@ set(KEZ_LAYER_RULES
   # interfaces of the vehicle server and BRiShop.
   "vehicleserver/client|platform,vehicleserver,shopserver/objects"
   "firewall|${kez_below_data},data"
+  # The shared library made of the firewall's library.
+  "firewall/plugin|${kez_below_data},data,firewall"
   "catalog/fennix|${kez_below_data},data"
   # The shared library made of the catalog's library.
   "catalog/fennix/plugin|${kez_below_data},data,catalog/fennix"

@@ -99,6 +99,7 @@ set(link_cases
   "kez_shell|shell/app|kez_shell_usagelog|shell/usagelog|fail"
   "kez_estimates|estimates|kez_worksheet|estimates/worksheet|fail"
   "kez_fennix|catalog/fennix|fennix|catalog/fennix/plugin|fail"
+  "kez_gatemoor|firewall|gatemoor|firewall/plugin|fail"
   "kez_shell|shell/app|kez_data|data|pass"
   "kez_estimates|estimates|kez_pages|pages|pass"
 )

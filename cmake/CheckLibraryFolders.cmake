@@ -34,8 +34,6 @@ if(NOT DEFINED KEZ_FOLDERS_NOT_YET_ONE_LIBRARY)
     "catalog/pennicor|kez_pennicor,kez_qscatalog"
     # The vehicle server and its clients' half.
     "vehicleserver|kez_vehicleclient,kez_vehicleserver"
-    # The firewall's library and the plug-in made of it.
-    "firewall|gatemoor,kez_gatemoor"
     # BRiShop's objects, its clients' objects and its log.
     "shopserver/objects|kez_brishop,kez_shopclient,kez_shoplog"
   )
