@@ -59,11 +59,13 @@ set(KEZ_LAYER_RULES
   "shopserver/convert|shopserver/convert"
   # BRiShop's objects stand on its HTTP server and pages, the data layer and the vehicle
   # interfaces.
-  "shopserver/objects|platform,data,settings,reusable,shopserver/http,shopserver/pages,vehicleserver,catalog/pennicor"
+  "shopserver/objects|platform,data,settings,reusable,shopserver/http,shopserver/pages,vehicleserver,catalog/pennicor/interfaces"
   # The data layer links and tests without any windowing code.
   "data|platform/os,platform/resources,platform/xml,platform/com,settings,reusable,resources/data"
   # The catalog maps vehicles through the main program's car file and vehicle-code map.
-  "catalog/pennicor|platform/os,platform/com,reusable,data"
+  "catalog/pennicor|platform/os,platform/com,reusable,data,catalog/pennicor/interfaces"
+  # The catalog's type library, which its clients link without the catalog.
+  "catalog/pennicor/interfaces|platform/os,platform/com"
   "images/dbimage|${kez_below_data},data"
   # The user's notes: no windows (the note tool and its fuzz target link them alone).
   "images/annotations|${kez_below_data},data"
@@ -111,7 +113,7 @@ set(KEZ_LAYER_RULES
   "estimates/partslabor|${kez_shell}"
   # The aftermarket-parts feature and page stand on the shell, the printer, the estimates and
   # the catalog's interfaces.
-  "estimates/aftermarket|${kez_shell},estimates/partslabor,catalog/pennicor"
+  "estimates/aftermarket|${kez_shell},estimates/partslabor,catalog/pennicor/interfaces"
 )
 # The application object is shell/app's own: the rest of the shell finds the application's services
 # through shell/services.

@@ -61,6 +61,8 @@ set(cases
   "shell/pages/Bad.h|shell/app/KezApp.h|fail"
   "shell/app/Good.cpp|shell/app/KezApp.h|pass"
   "shell/pages/Good.cpp|shell/services/FeatureStack.h|pass"
+  "catalog/pennicor/interfaces/Bad.cpp|catalog/pennicor/PartLines.h|fail"
+  "shopserver/objects/Bad.cpp|catalog/pennicor/PartLines.h|fail"
 )
 set(failures)
 foreach(case IN LISTS cases)
@@ -100,6 +102,7 @@ set(link_cases
   "kez_estimates|estimates|kez_worksheet|estimates/worksheet|fail"
   "kez_fennix|catalog/fennix|fennix|catalog/fennix/plugin|fail"
   "kez_gatemoor|firewall|gatemoor|firewall/plugin|fail"
+  "kez_qscatalog|catalog/pennicor/interfaces|kez_pennicor|catalog/pennicor|fail"
   "kez_shell|shell/app|kez_data|data|pass"
   "kez_estimates|estimates|kez_pages|pages|pass"
 )
