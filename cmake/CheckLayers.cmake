@@ -59,7 +59,7 @@ set(KEZ_LAYER_RULES
   "shopserver/convert|shopserver/convert"
   # BRiShop's objects stand on its HTTP server and pages, the data layer and the vehicle
   # interfaces.
-  "shopserver/objects|platform,data,settings,reusable,shopserver/http,shopserver/pages,vehicleserver,catalog/pennicor/interfaces"
+  "shopserver/objects|platform,data,settings,reusable,shopserver/http,shopserver/pages,vehicleserver/interfaces,catalog/pennicor/interfaces"
   # The data layer links and tests without any windowing code.
   "data|platform/os,platform/resources,platform/xml,platform/com,settings,reusable,resources/data"
   # The catalog maps vehicles through the main program's car file and vehicle-code map.
@@ -78,10 +78,12 @@ set(KEZ_LAYER_RULES
   "utility|${kez_below_data},data,pages,estimates"
   "shopserver/http|${kez_below_data},data"
   "shopserver/pages|${kez_below_data},data,pages,${kez_images},estimates"
-  "vehicleserver|platform"
+  "vehicleserver|platform,vehicleserver/interfaces"
+  # The vehicle server's interfaces, which its clients link without the server.
+  "vehicleserver/interfaces|platform"
   # BRiShopClient's library: the platform's registry, COM, windows and browser control, and the
   # interfaces of the vehicle server and BRiShop.
-  "vehicleserver/client|platform,vehicleserver,shopserver/objects"
+  "vehicleserver/client|platform,vehicleserver/interfaces,shopserver/objects"
   "firewall|${kez_below_data},data"
   # The shared library made of the firewall's library.
   "firewall/plugin|${kez_below_data},data,firewall"

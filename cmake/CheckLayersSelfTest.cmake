@@ -63,6 +63,7 @@ set(cases
   "shell/pages/Good.cpp|shell/services/FeatureStack.h|pass"
   "catalog/pennicor/interfaces/Bad.cpp|catalog/pennicor/PartLines.h|fail"
   "shopserver/objects/Bad.cpp|catalog/pennicor/PartLines.h|fail"
+  "vehicleserver/interfaces/Bad.cpp|vehicleserver/VehicleObjects.h|fail"
 )
 set(failures)
 foreach(case IN LISTS cases)
@@ -103,6 +104,7 @@ set(link_cases
   "kez_fennix|catalog/fennix|fennix|catalog/fennix/plugin|fail"
   "kez_gatemoor|firewall|gatemoor|firewall/plugin|fail"
   "kez_qscatalog|catalog/pennicor/interfaces|kez_pennicor|catalog/pennicor|fail"
+  "kez_vehicleclient|vehicleserver/interfaces|kez_vehicleserver|vehicleserver|fail"
   "kez_shell|shell/app|kez_data|data|pass"
   "kez_estimates|estimates|kez_pages|pages|pass"
 )

@@ -21,7 +21,7 @@
 #include "shopserver/http/iSHOPHTTPServerInterface.h"
 #include "shopserver/objects/ShopInterfaces.h"
 #include "shopserver/objects/ShopObjects.h"
-#include "vehicleserver/VehicleInterfaces.h"
+#include "vehicleserver/interfaces/VehicleInterfaces.h"
 
 namespace kez {
 class HTTPServerRegistry;

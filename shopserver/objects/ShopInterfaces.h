@@ -11,7 +11,7 @@
 
 #include "platform/com/TypeDescription.h"
 #include "shopserver/objects/LogInterface.h"
-#include "vehicleserver/VehicleInterfaces.h"
+#include "vehicleserver/interfaces/VehicleInterfaces.h"
 
 namespace kez::shop {
 

@@ -33,7 +33,7 @@
 #include "shopserver/objects/ShopInterfaces.h"
 #include "tests/platform/com/RemoteFixture.h"
 #include "tools/sample/SampleInstallation.h"
-#include "vehicleserver/VehicleInterfaces.h"
+#include "vehicleserver/interfaces/VehicleInterfaces.h"
 #include "vehicleserver/client/ClientDialog.h"
 #include "vehicleserver/client/ClientResources.h"
 #include "vehicleserver/client/ExchangeDialog.h"

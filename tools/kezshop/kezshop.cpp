@@ -39,7 +39,7 @@
 #include "shopserver/objects/MemberReader.h"
 #include "shopserver/objects/ShopInterfaces.h"
 #include "tools/ToolArguments.h"
-#include "vehicleserver/VehicleInterfaces.h"
+#include "vehicleserver/interfaces/VehicleInterfaces.h"
 
 using namespace platform::com;
 using namespace kez::shop;

@@ -23,7 +23,7 @@
 #include "tests/shopserver/objects/ServerSample.h"
 #include "tests/shopserver/objects/ShopServerTestSupport.h"
 #include "tools/sample/SampleInstallation.h"
-#include "vehicleserver/VehicleInterfaces.h"
+#include "vehicleserver/interfaces/VehicleInterfaces.h"
 
 using namespace kez::test;
 using namespace kez::shop;
