@@ -57,9 +57,12 @@ set(KEZ_LAYER_RULES
   "reusable/windows|platform,settings,reusable"
   "images/library|platform/os"
   "shopserver/convert|shopserver/convert"
-  # BRiShop's objects stand on its HTTP server and pages, the data layer and the vehicle
-  # interfaces.
-  "shopserver/objects|platform,data,settings,reusable,shopserver/http,shopserver/pages,vehicleserver/interfaces,catalog/pennicor/interfaces"
+  # BRiShop's objects stand on its HTTP server and pages, the data layer, their own interfaces
+  # and the vehicle interfaces.
+  "shopserver/objects|platform,data,settings,reusable,shopserver/http,shopserver/pages,shopserver/objects/interfaces,shopserver/objects/loginterface,vehicleserver/interfaces,catalog/pennicor/interfaces"
+  # The interfaces BRiShop's clients link, and the outside logging component's.
+  "shopserver/objects/interfaces|platform,shopserver/objects/loginterface,vehicleserver/interfaces"
+  "shopserver/objects/loginterface|platform/os,platform/com"
   # The data layer links and tests without any windowing code.
   "data|platform/os,platform/resources,platform/xml,platform/com,settings,reusable,resources/data"
   # The catalog maps vehicles through the main program's car file and vehicle-code map.
@@ -83,7 +86,7 @@ set(KEZ_LAYER_RULES
   "vehicleserver/interfaces|platform"
   # BRiShopClient's library: the platform's registry, COM, windows and browser control, and the
   # interfaces of the vehicle server and BRiShop.
-  "vehicleserver/client|platform,vehicleserver/interfaces,shopserver/objects"
+  "vehicleserver/client|platform,vehicleserver/interfaces,shopserver/objects/interfaces"
   "firewall|${kez_below_data},data"
   # The shared library made of the firewall's library.
   "firewall/plugin|${kez_below_data},data,firewall"

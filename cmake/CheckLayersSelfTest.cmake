@@ -64,6 +64,9 @@ set(cases
   "catalog/pennicor/interfaces/Bad.cpp|catalog/pennicor/PartLines.h|fail"
   "shopserver/objects/Bad.cpp|catalog/pennicor/PartLines.h|fail"
   "vehicleserver/interfaces/Bad.cpp|vehicleserver/VehicleObjects.h|fail"
+  "shopserver/objects/interfaces/Bad.cpp|shopserver/objects/ServerImpl.h|fail"
+  "shopserver/objects/loginterface/Bad.h|shopserver/objects/interfaces/ShopInterfaces.h|fail"
+  "vehicleserver/client/Bad.cpp|shopserver/objects/ServerImpl.h|fail"
 )
 set(failures)
 foreach(case IN LISTS cases)
@@ -105,6 +108,7 @@ set(link_cases
   "kez_gatemoor|firewall|gatemoor|firewall/plugin|fail"
   "kez_qscatalog|catalog/pennicor/interfaces|kez_pennicor|catalog/pennicor|fail"
   "kez_vehicleclient|vehicleserver/interfaces|kez_vehicleserver|vehicleserver|fail"
+  "kez_shoplog|shopserver/objects/loginterface|kez_shopclient|shopserver/objects/interfaces|fail"
   "kez_shell|shell/app|kez_data|data|pass"
   "kez_estimates|estimates|kez_pages|pages|pass"
 )

@@ -31,8 +31,6 @@ if(NOT DEFINED KEZ_FOLDERS_NOT_YET_ONE_LIBRARY)
     "platform/com|kez_com,kez_com_local,kez_com_objects,kez_com_server"
     # GDI, the windows and the shell's window objects.
     "platform/gui|kez_gdi,kez_gui,kez_gui_shell"
-    # BRiShop's objects, its clients' objects and its log.
-    "shopserver/objects|kez_brishop,kez_shopclient,kez_shoplog"
   )
 endif()
 set(aside apps tools tests fuzz bench)

@@ -19,7 +19,7 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/ComPtr.h"
 #include "shopserver/http/iSHOPHTTPServerInterface.h"
-#include "shopserver/objects/ShopInterfaces.h"
+#include "shopserver/objects/interfaces/ShopInterfaces.h"
 #include "shopserver/objects/ShopObjects.h"
 #include "vehicleserver/interfaces/VehicleInterfaces.h"
 

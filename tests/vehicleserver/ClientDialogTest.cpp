@@ -30,7 +30,7 @@
 #include "platform/os/Guid.h"
 #include "platform/os/Registry.h"
 #include "platform/resources/Modules.h"
-#include "shopserver/objects/ShopInterfaces.h"
+#include "shopserver/objects/interfaces/ShopInterfaces.h"
 #include "tests/platform/com/RemoteFixture.h"
 #include "tools/sample/SampleInstallation.h"
 #include "vehicleserver/interfaces/VehicleInterfaces.h"

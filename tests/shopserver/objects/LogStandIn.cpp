@@ -10,7 +10,7 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/ObjectMap.h"
-#include "shopserver/objects/LogInterface.h"
+#include "shopserver/objects/loginterface/LogInterface.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 // identifier of this program's own.
 
 #include "platform/com/TypeDescription.h"
-#include "shopserver/objects/LogInterface.h"
+#include "shopserver/objects/loginterface/LogInterface.h"
 #include "vehicleserver/interfaces/VehicleInterfaces.h"
 
 namespace kez::shop {
