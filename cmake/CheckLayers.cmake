@@ -27,7 +27,7 @@ string(REGEX REPLACE "/$" "" ROOT "${ROOT}")
 # The same rules hold for the libraries a library links: a link edge to a library of a folder its
 # rule does not allow fails too (static libraries may link in a cycle, so the edge is checked
 # as well as the includes).
-set(kez_platform "platform/os,platform/resources,platform/xml,platform/com,platform/gui")
+set(kez_platform "platform/os,platform/resources,platform/xml,platform/com,platform/com/objects,platform/gui")
 set(kez_below_data "platform,settings,reusable,images/library,shopserver/convert,resources/data")
 set(kez_images "images/library,images/dbimage,images/annotations")
 # What the shell stands on, and what stands on the shell may use.
@@ -41,13 +41,19 @@ set(KEZ_LAYER_RULES
   "platform/os|platform/os"
   "platform/resources|platform/os"
   "platform/xml|platform/os"
-  # Local servers and OLE hosting speak window messages; the shell allocator is a COM object.
-  # The link check keeps the COM runtime itself (kez_com) and GDI (kez_gdi) apart.
+  # OLE hosting speaks window messages; the shell allocator is a COM object. The link check
+  # keeps the COM runtime itself (kez_com) and GDI (kez_gdi) apart.
   "platform/com|platform/os,platform/xml,platform/gui"
+  # What programs and server libraries that implement objects link: the module lock and the
+  # object map; the entry points of an in-process server; local servers, which speak window
+  # messages.
+  "platform/com/objects|platform/os,platform/com"
+  "platform/com/server|platform/os,platform/com,platform/com/objects"
+  "platform/com/local|platform/os,platform/com,platform/com/objects,platform/gui"
   "platform/gui|platform/os,platform/resources,platform/com"
   "platform/framework|${kez_platform}"
   "platform/grid|platform/os,platform/resources,platform/gui"
-  "platform/firewall|platform/os,platform/com"
+  "platform/firewall|platform/os,platform/com,platform/com/objects"
   "platform/browser|${kez_platform},platform/framework"
   # Conversations between programs: name entries in the COM runtime folder, the message loop.
   "platform/dde|${kez_platform}"
@@ -65,8 +71,9 @@ set(KEZ_LAYER_RULES
   "shopserver/objects/loginterface|platform/os,platform/com"
   # The data layer links and tests without any windowing code.
   "data|platform/os,platform/resources,platform/xml,platform/com,settings,reusable,resources/data"
-  # The catalog maps vehicles through the main program's car file and vehicle-code map.
-  "catalog/pennicor|platform/os,platform/com,reusable,data,catalog/pennicor/interfaces"
+  # The catalog maps vehicles through the main program's car file and vehicle-code map; its
+  # classes are served in process (apps/PennicorCatalog).
+  "catalog/pennicor|platform/os,platform/com,platform/com/objects,platform/com/server,reusable,data,catalog/pennicor/interfaces"
   # The catalog's type library, which its clients link without the catalog.
   "catalog/pennicor/interfaces|platform/os,platform/com"
   "images/dbimage|${kez_below_data},data"

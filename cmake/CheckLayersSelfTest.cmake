@@ -67,6 +67,8 @@ set(cases
   "shopserver/objects/interfaces/Bad.cpp|shopserver/objects/ServerImpl.h|fail"
   "shopserver/objects/loginterface/Bad.h|shopserver/objects/interfaces/ShopInterfaces.h|fail"
   "vehicleserver/client/Bad.cpp|shopserver/objects/ServerImpl.h|fail"
+  "platform/com/Bad.cpp|platform/com/local/LocalServer.h|fail"
+  "platform/com/objects/Bad.cpp|platform/gui/Window.h|fail"
 )
 set(failures)
 foreach(case IN LISTS cases)
@@ -109,6 +111,8 @@ set(link_cases
   "kez_qscatalog|catalog/pennicor/interfaces|kez_pennicor|catalog/pennicor|fail"
   "kez_vehicleclient|vehicleserver/interfaces|kez_vehicleserver|vehicleserver|fail"
   "kez_shoplog|shopserver/objects/loginterface|kez_shopclient|shopserver/objects/interfaces|fail"
+  "kez_com|platform/com|kez_com_objects|platform/com/objects|fail"
+  "kez_com_objects|platform/com/objects|kez_com_local|platform/com/local|fail"
   "kez_shell|shell/app|kez_data|data|pass"
   "kez_estimates|estimates|kez_pages|pages|pass"
 )

@@ -27,8 +27,6 @@ if(NOT DEFINED KEZ_LIBRARIES_NOT_YET_ONE_FOLDER)
 endif()
 if(NOT DEFINED KEZ_FOLDERS_NOT_YET_ONE_LIBRARY)
   set(KEZ_FOLDERS_NOT_YET_ONE_LIBRARY
-    # The COM runtime (shared), its objects, the local server's half and its clients' half.
-    "platform/com|kez_com,kez_com_local,kez_com_objects,kez_com_server"
     # GDI, the windows and the shell's window objects.
     "platform/gui|kez_gdi,kez_gui,kez_gui_shell"
   )

@@ -9,7 +9,7 @@
 
 #include "platform/com/Bstr.h"
 #include "platform/com/Dispatch.h"
-#include "platform/com/ObjectMap.h"
+#include "platform/com/objects/ObjectMap.h"
 #include "shopserver/objects/loginterface/LogInterface.h"
 
 namespace {
