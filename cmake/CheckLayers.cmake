@@ -41,8 +41,8 @@ set(KEZ_LAYER_RULES
   "platform/os|platform/os"
   "platform/resources|platform/os"
   "platform/xml|platform/os"
-  # OLE hosting speaks window messages; the shell allocator is a COM object. The link check
-  # keeps the COM runtime itself (kez_com) and GDI (kez_gdi) apart.
+  # OLE hosting speaks window messages. The link check keeps the COM runtime itself (kez_com)
+  # and GDI (kez_gdi) apart.
   "platform/com|platform/os,platform/xml,platform/gui"
   # What programs and server libraries that implement objects link: the module lock and the
   # object map; the entry points of an in-process server; local servers, which speak window
@@ -50,7 +50,9 @@ set(KEZ_LAYER_RULES
   "platform/com/objects|platform/os,platform/com"
   "platform/com/server|platform/os,platform/com,platform/com/objects"
   "platform/com/local|platform/os,platform/com,platform/com/objects,platform/gui"
-  "platform/gui|platform/os,platform/resources,platform/com"
+  "platform/gui|platform/os,platform/resources"
+  # The shell allocator is a COM object.
+  "platform/gui/shellallocator|platform/os,platform/com,platform/gui"
   "platform/framework|${kez_platform}"
   "platform/grid|platform/os,platform/resources,platform/gui"
   "platform/firewall|platform/os,platform/com,platform/com/objects"

@@ -69,6 +69,8 @@ set(cases
   "vehicleserver/client/Bad.cpp|shopserver/objects/ServerImpl.h|fail"
   "platform/com/Bad.cpp|platform/com/local/LocalServer.h|fail"
   "platform/com/objects/Bad.cpp|platform/gui/Window.h|fail"
+  "platform/gui/Bad.cpp|platform/com/ComTypes.h|fail"
+  "platform/gui/Bad.cpp|platform/gui/shellallocator/ShellAllocator.h|fail"
 )
 set(failures)
 foreach(case IN LISTS cases)
@@ -113,6 +115,7 @@ set(link_cases
   "kez_shoplog|shopserver/objects/loginterface|kez_shopclient|shopserver/objects/interfaces|fail"
   "kez_com|platform/com|kez_com_objects|platform/com/objects|fail"
   "kez_com_objects|platform/com/objects|kez_com_local|platform/com/local|fail"
+  "kez_gui|platform/gui|kez_gui_shell|platform/gui/shellallocator|fail"
   "kez_shell|shell/app|kez_data|data|pass"
   "kez_estimates|estimates|kez_pages|pages|pass"
 )

@@ -27,8 +27,8 @@ if(NOT DEFINED KEZ_LIBRARIES_NOT_YET_ONE_FOLDER)
 endif()
 if(NOT DEFINED KEZ_FOLDERS_NOT_YET_ONE_LIBRARY)
   set(KEZ_FOLDERS_NOT_YET_ONE_LIBRARY
-    # GDI, the windows and the shell's window objects.
-    "platform/gui|kez_gdi,kez_gui,kez_gui_shell"
+    # GDI and the window system on it: their headers are included everywhere under one folder.
+    "platform/gui|kez_gdi,kez_gui"
   )
 endif()
 set(aside apps tools tests fuzz bench)
