@@ -27,7 +27,7 @@ string(REGEX REPLACE "/$" "" ROOT "${ROOT}")
 # The same rules hold for the libraries a library links: a link edge to a library of a folder its
 # rule does not allow fails too (static libraries may link in a cycle, so the edge is checked
 # as well as the includes).
-set(kez_platform "platform/os,platform/resources,platform/xml,platform/com,platform/gui")
+set(kez_platform "platform/os,platform/resources,platform/xml,platform/com,platform/com/objects,platform/gui")
 set(kez_below_data "platform,settings,reusable,images/library,shopserver/convert,resources/data")
 set(kez_images "images/library,images/dbimage,images/annotations")
 # What the shell stands on, and what stands on the shell may use.
@@ -43,13 +43,21 @@ set(KEZ_LAYER_RULES
   "platform/os|platform/os"
   "platform/resources|platform/os"
   "platform/xml|platform/os"
-  # Local servers and OLE hosting speak window messages; the shell allocator is a COM object.
-  # The link check keeps the COM runtime itself (kez_com) and GDI (kez_gdi) apart.
+  # OLE hosting speaks window messages. The link check keeps the COM runtime itself (kez_com)
+  # and GDI (kez_gdi) apart.
   "platform/com|platform/os,platform/xml,platform/gui"
-  "platform/gui|platform/os,platform/resources,platform/com"
+  # What programs and server libraries that implement objects link: the module lock and the
+  # object map; the entry points of an in-process server; local servers, which speak window
+  # messages.
+  "platform/com/objects|platform/os,platform/com"
+  "platform/com/server|platform/os,platform/com,platform/com/objects"
+  "platform/com/local|platform/os,platform/com,platform/com/objects,platform/gui"
+  "platform/gui|platform/os,platform/resources"
+  # The shell allocator is a COM object.
+  "platform/gui/shellallocator|platform/os,platform/com,platform/gui"
   "platform/framework|${kez_platform}"
   "platform/grid|platform/os,platform/resources,platform/gui"
-  "platform/firewall|platform/os,platform/com"
+  "platform/firewall|platform/os,platform/com,platform/com/objects"
   "platform/browser|${kez_platform},platform/framework"
   # Conversations between programs: name entries in the COM runtime folder, the message loop.
   "platform/dde|${kez_platform}"
@@ -59,13 +67,19 @@ set(KEZ_LAYER_RULES
   "reusable/windows|platform,settings,reusable"
   "images/library|platform/os"
   "shopserver/convert|shopserver/convert"
-  # BRiShop's objects stand on its HTTP server and pages, the data layer and the vehicle
-  # interfaces.
-  "shopserver/objects|platform,data,settings,reusable,shopserver/http,shopserver/pages,vehicleserver,catalog/pennicor"
+  # BRiShop's objects stand on its HTTP server and pages, the data layer, their own interfaces
+  # and the vehicle interfaces.
+  "shopserver/objects|platform,data,settings,reusable,shopserver/http,shopserver/pages,shopserver/objects/interfaces,shopserver/objects/loginterface,vehicleserver/interfaces,catalog/pennicor/interfaces"
+  # The interfaces BRiShop's clients link, and the outside logging component's.
+  "shopserver/objects/interfaces|platform,shopserver/objects/loginterface,vehicleserver/interfaces"
+  "shopserver/objects/loginterface|platform/os,platform/com"
   # The data layer links and tests without any windowing code.
   "data|platform/os,platform/resources,platform/xml,platform/com,settings,reusable,resources/data"
-  # The catalog maps vehicles through the main program's car file and vehicle-code map.
-  "catalog/pennicor|platform/os,platform/com,reusable,data"
+  # The catalog maps vehicles through the main program's car file and vehicle-code map; its
+  # classes are served in process (apps/PennicorCatalog).
+  "catalog/pennicor|platform/os,platform/com,platform/com/objects,platform/com/server,reusable,data,catalog/pennicor/interfaces"
+  # The catalog's type library, which its clients link without the catalog.
+  "catalog/pennicor/interfaces|platform/os,platform/com"
   "images/dbimage|${kez_below_data},data"
   # The user's notes: no windows (the note tool and its fuzz target link them alone).
   "images/annotations|${kez_below_data},data"
@@ -78,12 +92,18 @@ set(KEZ_LAYER_RULES
   "utility|${kez_below_data},data,pages,estimates"
   "shopserver/http|${kez_below_data},data"
   "shopserver/pages|${kez_below_data},data,pages,${kez_images},estimates"
-  "vehicleserver|platform"
+  "vehicleserver|platform,vehicleserver/interfaces"
+  # The vehicle server's interfaces, which its clients link without the server.
+  "vehicleserver/interfaces|platform"
   # BRiShopClient's library: the platform's registry, COM, windows and browser control, and the
   # interfaces of the vehicle server and BRiShop.
-  "vehicleserver/client|platform,vehicleserver,shopserver/objects"
+  "vehicleserver/client|platform,vehicleserver/interfaces,shopserver/objects/interfaces"
   "firewall|${kez_below_data},data"
+  # The shared library made of the firewall's library.
+  "firewall/plugin|${kez_below_data},data,firewall"
   "catalog/fennix|${kez_below_data},data"
+  # The shared library made of the catalog's library.
+  "catalog/fennix/plugin|${kez_below_data},data,catalog/fennix"
   # The shell's window over the grid kit sits below the rest of the shell.
   "shell/grid|platform,settings,reusable"
   # The shell's services, command ids and seams: interfaces over the data layer, below the rest
@@ -133,7 +153,7 @@ set(KEZ_LAYER_RULES
   "estimates/partslabor|${kez_shell}"
   # The aftermarket-parts feature and page stand on the shell, the printer, the estimates and
   # the catalog's interfaces.
-  "estimates/aftermarket|${kez_shell},estimates/partslabor,catalog/pennicor"
+  "estimates/aftermarket|${kez_shell},estimates/partslabor,catalog/pennicor/interfaces"
 )
 # The application object is shell/app's own: the rest of the shell finds the application's services
 # through shell/services.

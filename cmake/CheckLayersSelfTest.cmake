@@ -74,6 +74,16 @@ set(cases
   "shell/online/Bad.cpp|shell/ownfeatures/Features.h|fail"
   "shell/ownfeatures/Bad.cpp|shell/app/AppPanes.h|fail"
   "shell/ownfeatures/Good.cpp|shell/urlpage/URLFeature.h|pass"
+  "catalog/pennicor/interfaces/Bad.cpp|catalog/pennicor/PartLines.h|fail"
+  "shopserver/objects/Bad.cpp|catalog/pennicor/PartLines.h|fail"
+  "vehicleserver/interfaces/Bad.cpp|vehicleserver/VehicleObjects.h|fail"
+  "shopserver/objects/interfaces/Bad.cpp|shopserver/objects/ServerImpl.h|fail"
+  "shopserver/objects/loginterface/Bad.h|shopserver/objects/interfaces/ShopInterfaces.h|fail"
+  "vehicleserver/client/Bad.cpp|shopserver/objects/ServerImpl.h|fail"
+  "platform/com/Bad.cpp|platform/com/local/LocalServer.h|fail"
+  "platform/com/objects/Bad.cpp|platform/gui/Window.h|fail"
+  "platform/gui/Bad.cpp|platform/com/ComTypes.h|fail"
+  "platform/gui/Bad.cpp|platform/gui/shellallocator/ShellAllocator.h|fail"
 )
 set(failures)
 foreach(case IN LISTS cases)
@@ -117,6 +127,14 @@ set(link_cases
   "kez_shell_urlpage|shell/urlpage|kez_shell_online|shell/online|fail"
   "kez_shell|shell/app|kez_shell_ownfeatures|shell/ownfeatures|pass"
   "kez_estimates|estimates|kez_worksheet|estimates/worksheet|fail"
+  "kez_fennix|catalog/fennix|fennix|catalog/fennix/plugin|fail"
+  "kez_gatemoor|firewall|gatemoor|firewall/plugin|fail"
+  "kez_qscatalog|catalog/pennicor/interfaces|kez_pennicor|catalog/pennicor|fail"
+  "kez_vehicleclient|vehicleserver/interfaces|kez_vehicleserver|vehicleserver|fail"
+  "kez_shoplog|shopserver/objects/loginterface|kez_shopclient|shopserver/objects/interfaces|fail"
+  "kez_com|platform/com|kez_com_objects|platform/com/objects|fail"
+  "kez_com_objects|platform/com/objects|kez_com_local|platform/com/local|fail"
+  "kez_gui|platform/gui|kez_gui_shell|platform/gui/shellallocator|fail"
   "kez_shell|shell/app|kez_data|data|pass"
   "kez_estimates|estimates|kez_pages|pages|pass"
 )

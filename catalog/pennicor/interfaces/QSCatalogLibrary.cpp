@@ -1,4 +1,4 @@
-#include "catalog/pennicor/QSCatalogLibrary.h"
+#include "catalog/pennicor/interfaces/QSCatalogLibrary.h"
 
 #include <stdexcept>
 

@@ -10,8 +10,8 @@
 // identifier of this program's own.
 
 #include "platform/com/TypeDescription.h"
-#include "shopserver/objects/LogInterface.h"
-#include "vehicleserver/VehicleInterfaces.h"
+#include "shopserver/objects/loginterface/LogInterface.h"
+#include "vehicleserver/interfaces/VehicleInterfaces.h"
 
 namespace kez::shop {
 

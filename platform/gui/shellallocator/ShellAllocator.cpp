@@ -1,4 +1,4 @@
-#include "platform/gui/ShellAllocator.h"
+#include "platform/gui/shellallocator/ShellAllocator.h"
 
 #include "platform/com/Apartment.h"
 

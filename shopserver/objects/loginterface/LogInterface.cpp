@@ -1,4 +1,4 @@
-#include "shopserver/objects/LogInterface.h"
+#include "shopserver/objects/loginterface/LogInterface.h"
 
 namespace kez::shop {
 

@@ -1,7 +1,7 @@
 // The entry points of an in-process server library, from the object map the library defines.
 // Linked into each server library by kez_add_com_server(), which exports only these.
 
-#include "platform/com/ObjectMap.h"
+#include "platform/com/objects/ObjectMap.h"
 
 using platform::com::serverObjectMap;
 

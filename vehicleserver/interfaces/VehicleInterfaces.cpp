@@ -1,4 +1,4 @@
-#include "vehicleserver/VehicleInterfaces.h"
+#include "vehicleserver/interfaces/VehicleInterfaces.h"
 
 namespace vehicleserver {
 

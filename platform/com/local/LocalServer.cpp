@@ -1,4 +1,4 @@
-#include "platform/com/LocalServer.h"
+#include "platform/com/local/LocalServer.h"
 
 #include <atomic>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "shopserver/objects/MemberReader.h"
+#include "shopserver/objects/interfaces/MemberReader.h"
 
 #include <cstdio>
 #include <set>
@@ -8,7 +8,7 @@
 #include "platform/com/SafeArray.h"
 #include "platform/com/TypeDescription.h"
 #include "platform/com/Variant.h"
-#include "shopserver/objects/ShopInterfaces.h"
+#include "shopserver/objects/interfaces/ShopInterfaces.h"
 
 namespace kez::shop {
 

@@ -1,4 +1,4 @@
-#include "platform/com/ObjectMap.h"
+#include "platform/com/objects/ObjectMap.h"
 
 #include <climits>
 #include <cstdlib>

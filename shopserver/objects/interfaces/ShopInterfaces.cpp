@@ -1,4 +1,4 @@
-#include "shopserver/objects/ShopInterfaces.h"
+#include "shopserver/objects/interfaces/ShopInterfaces.h"
 
 namespace kez::shop {
 
