@@ -52,6 +52,8 @@ protected:
     // A property of `own` (the element's style), else of the tag's; null when neither has it.
     const char* styleProperty(const litehtml::style& own, const char* name) const;
     bool skips(const litehtml::css& sheet) const { return tagStyle_ && tagStyle_->skips(sheet); }
+    // Whether `own` or the tag's style gives a property the element's font is made of.
+    bool setsFont(const litehtml::style& own) const;
     void rendered(const RenderRequest& request)
     {
         lastRender_ = request;
@@ -84,6 +86,19 @@ public:
     {
         rendered({x, y, max_width, second_pass});
         return Base::render(x, y, max_width, second_pass);
+    }
+
+    // An element that gives no property of its font has its parent's (every property of a font
+    // is taken from the parent when not given), without asking for them through its ancestors.
+    void init_font() override
+    {
+        litehtml::element::ptr parent = this->parent();
+        if (!parent || setsFont(this->m_style)) {
+            Base::init_font();
+            return;
+        }
+        this->m_font_size = parent->get_font_size();
+        this->m_font = parent->get_font(&this->m_font_metrics);
     }
 
     void apply_stylesheet(const litehtml::css& sheet) override
