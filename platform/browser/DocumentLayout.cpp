@@ -1,11 +1,15 @@
 #include "platform/browser/DocumentLayout.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <functional>
-#include <tuple>
 #include <litehtml/el_space.h>
 #include <litehtml/el_text.h>
+#include <mutex>
+#include <thread>
+#include <tuple>
 #include <unordered_set>
 
 #include "platform/browser/DefaultStyle.h"
@@ -224,6 +228,68 @@ bool shown(const litehtml::element::ptr& el)
             return false;
     return true;
 }
+
+// Frees the element trees of pages no longer shown in a thread of its own: a long page's tree
+// takes a good part of its load to free, and nobody need wait for that. Past a few trees waiting
+// a tree is freed at once, so that pages loaded faster than they are freed do not pile up.
+class TreeFreer {
+public:
+    static TreeFreer& instance()
+    {
+        static TreeFreer freer;
+        return freer;
+    }
+
+    void free(litehtml::element::ptr tree)
+    {
+        std::unique_lock lock(mutex_);
+        if (trees_.size() >= kMostWaiting) {
+            lock.unlock();
+            tree.reset();
+            return;
+        }
+        if (!thread_.joinable())
+            thread_ = std::thread([this] { run(); });
+        trees_.push_back(std::move(tree));
+        wake_.notify_one();
+    }
+
+    ~TreeFreer()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+private:
+    TreeFreer() = default;
+
+    void run()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stopping_ || !trees_.empty(); });
+            if (trees_.empty())
+                return;
+            litehtml::element::ptr tree = std::move(trees_.front());
+            trees_.pop_front();
+            lock.unlock();
+            tree.reset();
+            lock.lock();
+        }
+    }
+
+    static constexpr size_t kMostWaiting = 4;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<litehtml::element::ptr> trees_;
+    std::thread thread_;
+    bool stopping_ = false;
+};
 
 bool isBlock(const litehtml::element& el)
 {
@@ -637,7 +703,17 @@ DocumentLayout::~DocumentLayout()
 {
     // The elements refer to the document, which refers to the container: drop them first.
     nodes_.clear();
+    dropTree();
+}
+
+void DocumentLayout::dropTree()
+{
+    if (!html_)
+        return;
+    // The document gives its fonts back to the container here; its elements need neither.
+    litehtml::element::ptr root = html_->root();
     html_.reset();
+    TreeFreer::instance().free(std::move(root));
 }
 
 litehtml::uint_ptr DocumentLayout::fieldFont()
@@ -727,6 +803,7 @@ void DocumentLayout::styleSubtrees(const std::vector<litehtml::element::ptr>& el
 void DocumentLayout::buildAll()
 {
     nodes_.clear();
+    dropTree();
     html_ = litehtml::document::createFromUTF8("<html></html>", container_.get(),
                                                &sharedContext());
     litehtml::element::ptr root = html_->root();

@@ -115,6 +115,8 @@ private:
     };
 
     void buildAll();
+    // Lets go of the element tree; it is freed in the background.
+    void dropTree();
     // What the document's changes build again; nullopt when the whole page is built again.
     std::optional<std::vector<Rebuild>> plannedChanges();
     void apply(const std::vector<Rebuild>& work);
