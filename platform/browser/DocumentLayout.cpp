@@ -1,10 +1,15 @@
 #include "platform/browser/DocumentLayout.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <functional>
 #include <litehtml/el_space.h>
 #include <litehtml/el_text.h>
+#include <mutex>
+#include <thread>
+#include <tuple>
 #include <unordered_set>
 
 #include "platform/browser/DefaultStyle.h"
@@ -222,6 +227,142 @@ bool shown(const litehtml::element::ptr& el)
         if (e->get_display() == litehtml::display_none)
             return false;
     return true;
+}
+
+// Frees the element trees of pages no longer shown in a thread of its own: a long page's tree
+// takes a good part of its load to free, and nobody need wait for that. Past a few trees waiting
+// a tree is freed at once, so that pages loaded faster than they are freed do not pile up.
+class TreeFreer {
+public:
+    static TreeFreer& instance()
+    {
+        static TreeFreer freer;
+        return freer;
+    }
+
+    void free(litehtml::element::ptr tree)
+    {
+        std::unique_lock lock(mutex_);
+        if (trees_.size() >= kMostWaiting) {
+            lock.unlock();
+            tree.reset();
+            return;
+        }
+        if (!thread_.joinable())
+            thread_ = std::thread([this] { run(); });
+        trees_.push_back(std::move(tree));
+        wake_.notify_one();
+    }
+
+    ~TreeFreer()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_one();
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+private:
+    TreeFreer() = default;
+
+    void run()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stopping_ || !trees_.empty(); });
+            if (trees_.empty())
+                return;
+            litehtml::element::ptr tree = std::move(trees_.front());
+            trees_.pop_front();
+            lock.unlock();
+            tree.reset();
+            lock.lock();
+        }
+    }
+
+    static constexpr size_t kMostWaiting = 4;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<litehtml::element::ptr> trees_;
+    std::thread thread_;
+    bool stopping_ = false;
+};
+
+bool isBlock(const litehtml::element& el)
+{
+    litehtml::style_display display = el.get_display();
+    return display == litehtml::display_block || display == litehtml::display_list_item;
+}
+
+// The block around `el` (itself, or the block its inline elements stand in) that can be laid
+// out again on its own: one of ours laid out before, in the flow, in blocks that each take their
+// width from their own container (so its content changes neither its width nor its place).
+// Null when there is none.
+litehtml::element::ptr enclosingBlock(litehtml::element::ptr el)
+{
+    while (el && el->get_display() == litehtml::display_inline)
+        el = el->parent();
+    auto* ours = dynamic_cast<TagStyled*>(el.get());
+    if (!ours || !ours->lastRender() || ours->lastRender()->secondPass || !el->parent() ||
+        el->get_element_position() != litehtml::element_position_static)
+        return nullptr;
+    for (auto a = el; a; a = a->parent()) {
+        bool inFlow = a->get_float() == litehtml::float_none &&
+                      (a->get_element_position() == litehtml::element_position_static ||
+                       a->get_element_position() == litehtml::element_position_relative);
+        if (!isBlock(*a) || !inFlow)
+            return nullptr;
+    }
+    return el;
+}
+
+bool holdsPositioned(const litehtml::element& el)
+{
+    for (size_t i = 0; i < el.get_children_count(); ++i) {
+        litehtml::element::ptr child = el.get_child(static_cast<int>(i));
+        if (child->is_positioned() || holdsPositioned(*child))
+            return true;
+    }
+    return false;
+}
+
+// What a block covers of the page: its place, size and margins, how far its content reaches
+// (the page's size), the floats of the element that holds those of its content, and whether its
+// content is positioned (which its ancestors list).
+struct Footprint {
+    litehtml::position place;
+    litehtml::margins margins;
+    litehtml::size reach;
+    int floats = 0;
+    bool positioned = false;
+
+    // Whether no other element keeps anything of the block's content (floats are kept by their
+    // holder, positioned elements by an ancestor).
+    bool selfContained() const { return floats == 0 && !positioned; }
+    bool operator==(const Footprint& o) const
+    {
+        auto tie = [](const Footprint& f) {
+            return std::tie(f.place.x, f.place.y, f.place.width, f.place.height, f.margins.left,
+                            f.margins.right, f.margins.top, f.margins.bottom, f.reach.width,
+                            f.reach.height, f.floats, f.positioned);
+        };
+        return tie(*this) == tie(o);
+    }
+};
+
+Footprint footprintOf(litehtml::element& block)
+{
+    Footprint f{block.get_position(), block.get_margins(), {}, 0, holdsPositioned(block)};
+    block.calc_document_size(f.reach);
+    litehtml::element::ptr holder = block.shared_from_this();
+    while (holder && !holder->is_floats_holder())
+        holder = holder->parent();
+    if (holder && holder.get() != &block)
+        f.floats = holder->get_floats_height();
+    return f;
 }
 
 }  // namespace
@@ -562,7 +703,17 @@ DocumentLayout::~DocumentLayout()
 {
     // The elements refer to the document, which refers to the container: drop them first.
     nodes_.clear();
+    dropTree();
+}
+
+void DocumentLayout::dropTree()
+{
+    if (!html_)
+        return;
+    // The document gives its fonts back to the container here; its elements need neither.
+    litehtml::element::ptr root = html_->root();
     html_.reset();
+    TreeFreer::instance().free(std::move(root));
 }
 
 litehtml::uint_ptr DocumentLayout::fieldFont()
@@ -652,6 +803,7 @@ void DocumentLayout::styleSubtrees(const std::vector<litehtml::element::ptr>& el
 void DocumentLayout::buildAll()
 {
     nodes_.clear();
+    dropTree();
     html_ = litehtml::document::createFromUTF8("<html></html>", container_.get(),
                                                &sharedContext());
     litehtml::element::ptr root = html_->root();
@@ -737,18 +889,18 @@ void DocumentLayout::replaceElement(const Element& element)
         parent->appendChild(child);
 }
 
-bool DocumentLayout::applyChanges()
+std::optional<std::vector<DocumentLayout::Rebuild>> DocumentLayout::plannedChanges()
 {
     auto changes = document_->takeChanges();
     if (changes.size() > 200)
-        return false;
+        return std::nullopt;
     // What to build again: an element whole, or only its content.
     std::vector<std::pair<const Element*, bool>> work;  // (element, whole)
     for (const DomChange& change : changes) {
         if (change.kind == DomChange::Kind::FormState || change.node->document() != document_.get())
             continue;
         if (!change.node->isElement())
-            return false;
+            return std::nullopt;
         const auto* e = static_cast<const Element*>(change.node.get());
         bool whole = change.kind == DomChange::Kind::Attributes;
         // Inside an element whose content is not laid out (a list's options): that element.
@@ -762,11 +914,11 @@ bool DocumentLayout::applyChanges()
             e = enclosingElement(*e, "table");
             whole = true;
             if (!e)
-                return false;
+                return std::nullopt;
         }
         if (e->is("html") || e->is("body") || e->is("head") || e->is("frameset") ||
             e->is("style") || e->is("link"))
-            return false;
+            return std::nullopt;
         work.emplace_back(e, whole);
     }
     std::unordered_set<const Element*> wholes;
@@ -782,20 +934,57 @@ bool DocumentLayout::applyChanges()
                 return true;
         return false;
     };
-    std::vector<std::pair<const Element*, bool>> todo;
+    std::vector<Rebuild> todo;
     std::unordered_set<const Element*> seen;
     for (auto& [e, w] : work) {
         if (covered(e, w) || !seen.insert(e).second)
             continue;
         if (!layoutOf(*e))
-            return false;
-        todo.emplace_back(e, wholes.count(e) > 0);
+            return std::nullopt;
+        todo.push_back({e, wholes.count(e) > 0});
     }
-    for (auto& [e, w] : todo) {
-        if (w)
-            replaceElement(*e);
+    return todo;
+}
+
+void DocumentLayout::apply(const std::vector<Rebuild>& work)
+{
+    for (const Rebuild& part : work) {
+        if (part.whole)
+            replaceElement(*part.element);
         else
-            replaceChildren(*e);
+            replaceChildren(*part.element);
+    }
+}
+
+bool DocumentLayout::applyInPlace(const std::vector<Rebuild>& work)
+{
+    // A changed element's block, or for an element built again whole the block it stands in.
+    std::vector<litehtml::element::ptr> blocks;
+    bool inPlace = true;
+    for (const Rebuild& part : work) {
+        litehtml::element::ptr el = layoutOf(*part.element);
+        litehtml::element::ptr block = enclosingBlock(part.whole ? el->parent() : el);
+        inPlace = inPlace && block;
+        if (block && std::find(blocks.begin(), blocks.end(), block) == blocks.end())
+            blocks.push_back(block);
+    }
+    std::erase_if(blocks, [&](const litehtml::element::ptr& block) {
+        return std::any_of(blocks.begin(), blocks.end(),
+                           [&](const auto& other) { return block->is_ancestor(other); });
+    });
+    std::vector<Footprint> before;
+    for (const auto& block : blocks) {
+        before.push_back(footprintOf(*block));
+        inPlace = inPlace && before.back().selfContained();
+    }
+    apply(work);
+    if (!inPlace)
+        return false;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        const RenderRequest& last = *dynamic_cast<TagStyled&>(*blocks[i]).lastRender();
+        blocks[i]->render(last.x, last.y, last.maxWidth, last.secondPass);
+        if (!(footprintOf(*blocks[i]) == before[i]))
+            return false;
     }
     return true;
 }
@@ -807,13 +996,22 @@ bool DocumentLayout::needsLayout() const
 
 void DocumentLayout::layout(int width, int viewportHeight)
 {
+    width = std::max(width, 1);
     bool changed = watch_ == Watch::Changes && document_ && document_->hasChanges();
     if (document_ && (rebuild_ || changed)) {
-        if (rebuild_ || !applyChanges())
+        bool settled = laidOut_ && !dirty_ && width == width_ && viewportHeight == viewportHeight_;
+        auto work = rebuild_ ? std::nullopt : plannedChanges();
+        if (!work) {
             buildAll();
+        } else if (!settled) {
+            apply(*work);
+        } else if (applyInPlace(*work)) {
+            ++layoutCount_;
+            ++partLayoutCount_;
+            return;
+        }
         dirty_ = true;
     }
-    width = std::max(width, 1);
     if (!dirty_ && width == width_ && viewportHeight == viewportHeight_)
         return;
     width_ = width;

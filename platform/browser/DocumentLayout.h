@@ -4,8 +4,8 @@
 // (colours, table spacing and padding, sizes, alignment), and form fields as boxes drawn by the
 // control. After the document changes only the changed part is built again (an element's
 // content, or the element, or for table structure the whole table) before the page is laid out
-// anew. Answers geometry in document coordinates (layout pixels from the top-left of the page)
-// and what lies at a point.
+// anew, only the blocks around the changes when nothing outside them can move. Answers geometry
+// in document coordinates (layout pixels from the top-left of the page) and what lies at a point.
 
 #include <litehtml/litehtml.h>
 #include <memory>
@@ -78,8 +78,10 @@ public:
     // A low estimate of the page's height at a width, from the amount of its text, for what
     // depends on the height before the first layout (the window's scroll bar).
     int leastHeight(int width) const;
-    // How many times the page was laid out.
+    // How many times the page was laid out, whole or in part; how many of them only the blocks
+    // a change was in.
     int layoutCount() const { return layoutCount_; }
+    int partLayoutCount() const { return partLayoutCount_; }
 
     // Draws the part of the page inside `clip` (layout coordinates).
     void paint(const PaintTarget& target, const RECT& clip);
@@ -106,8 +108,21 @@ public:
 private:
     class Builder;
 
+    // Part of the document built again after a change: an element whole, or its content.
+    struct Rebuild {
+        const Element* element;
+        bool whole;
+    };
+
     void buildAll();
-    bool applyChanges();
+    // Lets go of the element tree; it is freed in the background.
+    void dropTree();
+    // What the document's changes build again; nullopt when the whole page is built again.
+    std::optional<std::vector<Rebuild>> plannedChanges();
+    void apply(const std::vector<Rebuild>& work);
+    // Applies the changes and lays out again only the blocks they are in; false when that
+    // could move anything outside them (the page is then laid out whole).
+    bool applyInPlace(const std::vector<Rebuild>& work);
     void replaceElement(const Element& element);
     void replaceChildren(const Element& element);
     void collectStyleSheets();
@@ -131,6 +146,7 @@ private:
     litehtml::uint_ptr fieldFont_ = 0;
     int width_ = -1;
     int layoutCount_ = 0;
+    int partLayoutCount_ = 0;
     int viewportHeight_ = 0;
     bool dirty_ = true;
     bool rebuild_ = false;

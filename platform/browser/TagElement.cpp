@@ -90,6 +90,15 @@ const char* TagStyled::styleProperty(const litehtml::style& own, const char* nam
     return tagStyle_ ? tagStyle_->find(name, length) : nullptr;
 }
 
+bool TagStyled::setsFont(const litehtml::style& own) const
+{
+    for (const char* name : {"font-size", "font-family", "font-weight", "font-style",
+                             "text-decoration"})
+        if (styleProperty(own, name))
+            return true;
+    return false;
+}
+
 litehtml::element::ptr createTagElement(const char* tag,
                                         const std::shared_ptr<litehtml::document>& doc)
 {

@@ -31,19 +31,39 @@ private:
     const litehtml::css* skipped_;
 };
 
-// What the layout tells an element of ours.
+// What its parent asked of an element the last time it laid it out: where its margin box
+// starts and the width it had.
+struct RenderRequest {
+    int x = 0;
+    int y = 0;
+    int maxWidth = 0;
+    bool secondPass = false;
+};
+
+// What the layout tells an element of ours, and what the element remembers of its last layout.
 class TagStyled {
 public:
     void setTagStyle(const TagStyle* style) { tagStyle_ = style; }
+    // Null before the element was laid out.
+    const RenderRequest* lastRender() const { return rendered_ ? &lastRender_ : nullptr; }
 
 protected:
     ~TagStyled() = default;
     // A property of `own` (the element's style), else of the tag's; null when neither has it.
     const char* styleProperty(const litehtml::style& own, const char* name) const;
     bool skips(const litehtml::css& sheet) const { return tagStyle_ && tagStyle_->skips(sheet); }
+    // Whether `own` or the tag's style gives a property the element's font is made of.
+    bool setsFont(const litehtml::style& own) const;
+    void rendered(const RenderRequest& request)
+    {
+        lastRender_ = request;
+        rendered_ = true;
+    }
 
 private:
     const TagStyle* tagStyle_ = nullptr;
+    RenderRequest lastRender_;
+    bool rendered_ = false;
 };
 
 template <class Base>
@@ -60,6 +80,25 @@ public:
             if (litehtml::element::ptr parent = this->parent())
                 return parent->get_style_property(name, inherited, def);
         return value ? value : def;
+    }
+
+    int render(int x, int y, int max_width, bool second_pass = false) override
+    {
+        rendered({x, y, max_width, second_pass});
+        return Base::render(x, y, max_width, second_pass);
+    }
+
+    // An element that gives no property of its font has its parent's (every property of a font
+    // is taken from the parent when not given), without asking for them through its ancestors.
+    void init_font() override
+    {
+        litehtml::element::ptr parent = this->parent();
+        if (!parent || setsFont(this->m_style)) {
+            Base::init_font();
+            return;
+        }
+        this->m_font_size = parent->get_font_size();
+        this->m_font = parent->get_font(&this->m_font_metrics);
     }
 
     void apply_stylesheet(const litehtml::css& sheet) override

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 
 #include "platform/browser/DocumentLayout.h"
@@ -64,6 +65,48 @@ struct Page {
         auto b = layout.borderBox((*this)[id]);
         return b ? *b : RECT{-1, -1, -1, -1};
     }
+};
+
+// A screen the page's first 400 x 300 pixels are painted on.
+class Canvas {
+public:
+    Canvas()
+    {
+        HDC screen = GetDC(nullptr);
+        dc_ = CreateCompatibleDC(screen);
+        bitmap_ = CreateCompatibleBitmap(screen, kWidth, kHeight);
+        ReleaseDC(nullptr, screen);
+        old_ = SelectObject(dc_, bitmap_);
+    }
+    ~Canvas()
+    {
+        SelectObject(dc_, old_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+    }
+    HDC dc() const { return dc_; }
+
+    void paint(DocumentLayout& layout)
+    {
+        RECT all{0, 0, kWidth, kHeight};
+        HBRUSH canvas = CreateSolidBrush(layout.canvasColour());
+        FillRect(dc_, &all, canvas);
+        DeleteObject(canvas);
+        layout.paint(PaintTarget{dc_}, all);
+    }
+    std::vector<std::uint32_t> pixels() const
+    {
+        std::vector<std::uint32_t> bits(kWidth * kHeight);
+        GetBitmapBits(bitmap_, static_cast<LONG>(bits.size() * 4), bits.data());
+        return bits;
+    }
+
+private:
+    static constexpr int kWidth = 400;
+    static constexpr int kHeight = 300;
+    HDC dc_;
+    HBITMAP bitmap_;
+    HGDIOBJ old_;
 };
 
 std::string text(const RECT& r)
@@ -224,6 +267,56 @@ TEST(Layout, ChangesGiveWhatAFreshLayoutGives)
     }
 }
 
+// A change whose block keeps its height is laid out in that block alone, and the page draws
+// what it draws laid out whole; one that moves what follows, or brings a float, is laid out whole.
+TEST(Layout, ChangesLaidOutInTheirBlockDrawWhatTheWholeLayoutDraws)
+{
+    const char* html =
+        "<h1>Title</h1><p id=p>Some <b id=b>bold</b> text</p><ul><li id=li>item <i>one</i>"
+        "</ul><div id=d style=\"border:2px solid red; padding:3px\"><p id=inner>inner</p></div>"
+        "<p id=after style=\"position:relative; left:5px\">after</p>"
+        "<table border=1><tr><td id=cell>cell</td></tr></table>";
+    const std::string longer(60, 'w');
+    struct Change {
+        const char* name;
+        std::function<void(Page&)> apply;
+        bool inPlace;
+    } changes[] = {
+        {"same height", [](Page& p) { setInnerHtml(p["p"], "Other <a href=x>words</a> here"); }, true},
+        {"list item", [](Page& p) { setInnerHtml(p["li"], "<u>two</u>"); }, true},
+        {"inline element whole", [](Page& p) { p["b"].setAttribute("style", "color:green"); }, true},
+        {"block in a block whole", [](Page& p) { p["inner"].setAttribute("title", "x"); }, true},
+        {"two blocks", [](Page& p) {
+             setInnerHtml(p["p"], "x");
+             setInnerHtml(p["inner"], "<b>y</b>");
+         }, true},
+        {"taller", [&](Page& p) { setInnerHtml(p["p"], longer + " " + longer + " " + longer); }, false},
+        {"wider than the page", [&](Page& p) { setInnerHtml(p["p"], longer + longer); }, false},
+        {"float", [](Page& p) { setInnerHtml(p["p"], "<img style=\"float:left\" width=9 height=9>x"); }, false},
+        {"positioned", [](Page& p) { setInnerHtml(p["p"], "<b style=\"position:absolute\">x</b>y"); }, false},
+        {"in a table cell", [](Page& p) { setInnerHtml(p["cell"], "other"); }, false},
+    };
+    for (const auto& change : changes) {
+        Page page(html);
+        int parts = page.layout.partLayoutCount();
+        change.apply(page);
+        page.layout.layout(400, 300);
+        EXPECT_EQ(page.layout.partLayoutCount() - parts, change.inPlace ? 1 : 0) << change.name;
+        Canvas inPlace;
+        inPlace.paint(page.layout);
+        int height = page.layout.height();
+        int width = page.layout.width();
+
+        page.layout.invalidate();
+        page.layout.layout(400, 300);
+        Canvas whole;
+        whole.paint(page.layout);
+        EXPECT_TRUE(inPlace.pixels() == whole.pixels()) << change.name;
+        EXPECT_EQ(height, page.layout.height()) << change.name;
+        EXPECT_EQ(width, page.layout.width()) << change.name;
+    }
+}
+
 // What the page draws: the background, link colour, table borders and a picture.
 TEST(Layout, PaintsColoursBordersAndPictures)
 {
@@ -234,16 +327,9 @@ TEST(Layout, PaintsColoursBordersAndPictures)
     page.layout.invalidate();
     page.layout.layout(400, 300);
 
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, 400, 300);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    RECT all{0, 0, 400, 300};
-    HBRUSH canvas = CreateSolidBrush(page.layout.canvasColour());
-    FillRect(dc, &all, canvas);
-    DeleteObject(canvas);
-    page.layout.paint(PaintTarget{dc}, all);
+    Canvas canvas;
+    canvas.paint(page.layout);
+    HDC dc = canvas.dc();
 
     EXPECT_EQ(GetPixel(dc, 2, 2), RGB(255, 255, 204));
     RECT a = page.box("a");
@@ -258,10 +344,6 @@ TEST(Layout, PaintsColoursBordersAndPictures)
     RECT i = page.box("i");
     EXPECT_EQ(GetPixel(dc, i.left + 5, i.top + 5), RGB(255, 0, 0));
     EXPECT_EQ(GetPixel(dc, i.right + 3, i.top + 5), RGB(255, 255, 204));
-
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
 }
 
 // Spans and lengths a hostile page asks for are bounded.
