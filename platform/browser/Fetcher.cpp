@@ -1,11 +1,12 @@
 #include "platform/browser/Fetcher.h"
 
 #include <cstdio>
-#include <curl/curl.h>
+#include <dlfcn.h>
 #include <map>
 #include <thread>
 #include <vector>
 
+#include "platform/browser/FetcherNetwork.h"
 #include "platform/browser/Url.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Text.h"
@@ -14,111 +15,50 @@ namespace platform::browser {
 
 namespace {
 
-// libcurl's global state and the cookie jar every transfer shares.
-class Network {
-public:
-    static Network& instance()
-    {
-        static Network* network = new Network;  // lives as long as the process and its threads
-        return *network;
-    }
-
-    CURLSH* share() const { return share_; }
-
-private:
-    Network()
-    {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        share_ = curl_share_init();
-        curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
-        curl_share_setopt(share_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
-        curl_share_setopt(share_, CURLSHOPT_LOCKFUNC, lock);
-        curl_share_setopt(share_, CURLSHOPT_UNLOCKFUNC, unlock);
-        curl_share_setopt(share_, CURLSHOPT_USERDATA, this);
-    }
-
-    static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self)
-    {
-        static_cast<Network*>(self)->locks_[data % kLocks].lock();
-    }
-    static void unlock(CURL*, curl_lock_data data, void* self)
-    {
-        static_cast<Network*>(self)->locks_[data % kLocks].unlock();
-    }
-
-    static constexpr int kLocks = 8;
-    CURLSH* share_ = nullptr;
-    std::mutex locks_[kLocks];
-};
-
-struct Transfer {
-    std::string body;
-    size_t maxBytes = 0;
-    bool tooLarge = false;
-    const std::atomic<bool>* cancelled = nullptr;
-};
-
-size_t writeBody(char* data, size_t size, size_t count, void* user)
+// The network module, looked for in the library folder beside the program's folder (the build
+// tree's bin/ and lib/, an installation's prefix) and then beside the program. Loaded once, on
+// first use; null when it cannot be, the reason written to standard error.
+const NetworkModule* loadNetworkModule()
 {
-    auto* t = static_cast<Transfer*>(user);
-    size_t n = size * count;
-    if (t->body.size() + n > t->maxBytes) {
-        t->tooLarge = true;
-        return 0;
+    std::string program = programPath();
+    std::string folder = program.substr(0, program.rfind('/'));
+    std::string parent = folder.substr(0, folder.rfind('/'));
+    std::string reason = "not found in " + parent + "/lib or " + folder;
+    for (const std::string& path : {parent + "/lib/" + kNetworkModuleFile,
+                                    folder + "/" + kNetworkModuleFile}) {
+        if (!fileExists(path))
+            continue;
+        void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* error = ::dlerror();
+            reason = error ? error : path;
+            break;
+        }
+        auto entry =
+            reinterpret_cast<decltype(&kezNetworkModule)>(::dlsym(handle, kNetworkModuleEntry));
+        const NetworkModule* module = entry ? entry() : nullptr;
+        if (module && module->version == kNetworkModuleVersion)
+            return module;
+        reason = path + " is not this program's network module";
+        break;
     }
-    t->body.append(data, n);
-    return n;
+    std::fprintf(stderr,
+                 "cannot load the network module %s (%s): no http or https page can be fetched\n",
+                 kNetworkModuleFile, reason.c_str());
+    return nullptr;
 }
 
-int progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
-{
-    auto* t = static_cast<Transfer*>(user);
-    return t->cancelled && t->cancelled->load() ? 1 : 0;
-}
+std::atomic<const NetworkModule*> loadedModule{nullptr};
+std::atomic<std::size_t> networkFetches{0};
 
-std::int32_t statusOfCurl(CURLcode code)
+const NetworkModule* networkModule()
 {
-    switch (code) {
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY: return fetch_status::kResourceNotFound;
-    case CURLE_COULDNT_CONNECT: return fetch_status::kCannotConnect;
-    case CURLE_OPERATION_TIMEDOUT: return fetch_status::kConnectionTimeout;
-    case CURLE_UNSUPPORTED_PROTOCOL: return fetch_status::kUnknownProtocol;
-    case CURLE_TOO_MANY_REDIRECTS: return fetch_status::kRedirectFailed;
-    case CURLE_URL_MALFORMAT: return fetch_status::kInvalidRequest;
-    default: return fetch_status::kDownloadFailure;
-    }
-}
-
-void splitContentType(const char* header, FetchResult& result)
-{
-    if (!header)
-        return;
-    std::string value = toLower(header);
-    size_t semicolon = value.find(';');
-    result.contentType = std::string(trim(std::string_view(value).substr(0, semicolon)));
-    size_t charset = value.find("charset=", semicolon == std::string::npos ? value.size() : semicolon);
-    if (charset != std::string::npos) {
-        std::string c = value.substr(charset + 8);
-        size_t end = c.find_first_of("; \"'");
-        c = c.substr(c[0] == '"' || c[0] == '\'' ? 1 : 0, end);
-        if (!c.empty() && (c.back() == '"' || c.back() == '\''))
-            c.pop_back();
-        result.charset = c;
-    }
-}
-
-
-// Runs f with an easy handle that uses the shared cookie jar.
-template <typename F>
-auto withJar(F&& f)
-{
-    CURL* curl = curl_easy_init();
-    curl_easy_setopt(curl, CURLOPT_SHARE, Network::instance().share());
-    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
-    auto result = f(curl);
-    curl_easy_cleanup(curl);
-    return result;
+    static const NetworkModule* module = [] {
+        const NetworkModule* found = loadNetworkModule();
+        loadedModule = found;
+        return found;
+    }();
+    return module;
 }
 
 }  // namespace
@@ -153,12 +93,6 @@ FetchResult readFile(const FetchRequest& request)
         result.contentType = "text/css";
     return result;
 }
-
-namespace {
-
-std::atomic<std::size_t> networkFetches{0};
-
-}  // namespace
 
 std::size_t networkFetchesRunning()
 {
@@ -243,80 +177,18 @@ void Fetcher::runNetwork(std::uint64_t id, FetchRequest request, Callback callba
         std::lock_guard lock(shared_->mutex);
         flag = shared_->running[id];
     }
-    Network::instance();
-    ++networkFetches;
-    std::thread([shared = shared_, id, request = std::move(request), callback = std::move(callback),
-                 flag, timeouts = timeouts_]() mutable {
-        Transfer transfer;
-        transfer.maxBytes = request.maxBytes;
-        transfer.cancelled = flag.get();
-        CURL* curl = curl_easy_init();
-        curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-        curl_easy_setopt(curl, CURLOPT_SHARE, Network::instance().share());
-        curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
-        curl_easy_setopt(curl, CURLOPT_HTTP09_ALLOWED, 1L);
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, timeouts.connectSeconds);
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeouts.totalSeconds);
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, timeouts.stallSeconds);
-        curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-        curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progress);
-        curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-        if (!request.userAgent.empty())
-            curl_easy_setopt(curl, CURLOPT_USERAGENT, request.userAgent.c_str());
-        if (!request.referrer.empty())
-            curl_easy_setopt(curl, CURLOPT_REFERER, request.referrer.c_str());
-        if (!request.postData.empty()) {
-            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(request.postData.size()));
-            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.postData.data());
-        }
-        curl_slist* headers = nullptr;
-        // Header lines as the host wrote them: separated by line ends, or run together.
-        std::string all = request.headers;
-        size_t start = 0;
-        while (start < all.size()) {
-            size_t end = all.find_first_of("\r\n", start);
-            if (end == std::string::npos)
-                end = all.size();
-            std::string line(trim(std::string_view(all).substr(start, end - start)));
-            // A user-agent header replaces libcurl's own.
-            if (startsWithIgnoreCase(line, "user-agent:"))
-                curl_easy_setopt(curl, CURLOPT_USERAGENT, std::string(trim(line.substr(11))).c_str());
-            else if (line.find(':') != std::string::npos)
-                headers = curl_slist_append(headers, line.c_str());
-            start = end + 1;
-        }
-        if (headers)
-            curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-
-        CURLcode code = curl_easy_perform(curl);
+    const NetworkModule* module = networkModule();
+    if (!module) {
         FetchResult result;
-        char* finalUrl = nullptr;
-        curl_easy_getinfo(curl, CURLINFO_EFFECTIVE_URL, &finalUrl);
-        result.url = finalUrl ? finalUrl : request.url;
-        char* type = nullptr;
-        curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type);
-        splitContentType(type, result);
-        long http = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &http);
-        if (code == CURLE_WRITE_ERROR && transfer.tooLarge)
-            code = CURLE_OK;  // the page is cut at the bound
-        if (code != CURLE_OK)
-            result.status = statusOfCurl(code);
-        else if (http >= 400)
-            result.status = static_cast<std::int32_t>(http);
-        result.body = std::move(transfer.body);
-        result.cutShort = transfer.tooLarge;
-        curl_slist_free_all(headers);
-        curl_easy_cleanup(curl);
+        result.url = request.url;
+        result.status = fetch_status::kDownloadFailure;
+        shared_->deliver(shared_, id, std::move(callback), std::move(result));
+        return;
+    }
+    ++networkFetches;
+    std::thread([module, shared = shared_, id, request = std::move(request),
+                 callback = std::move(callback), flag, timeouts = timeouts_]() mutable {
+        FetchResult result = module->transfer(request, timeouts, *flag);
         if (!flag->load())
             shared->deliver(shared, id, std::move(callback), std::move(result));
         --networkFetches;  // after the result is queued: a waiting caller finds it there
@@ -356,9 +228,8 @@ bool setCookie(const std::string& url, const std::string& name, const std::strin
         path = "/";
     // One line of the Netscape cookie file: a host-only session cookie.
     std::string line = host + "\tFALSE\t" + path + "\tFALSE\t0\t" + name + "\t" + value;
-    return withJar([&](CURL* curl) {
-        return curl_easy_setopt(curl, CURLOPT_COOKIELIST, line.c_str()) == CURLE_OK;
-    });
+    const NetworkModule* module = networkModule();
+    return module && module->addCookie(line);
 }
 
 std::string cookiesFor(const std::string& url)
@@ -368,38 +239,36 @@ std::string cookiesFor(const std::string& url)
         return {};
     std::string host = toLower(parsed->authority.substr(0, parsed->authority.rfind(':')));
     std::string path = parsed->path.empty() ? "/" : parsed->path;
-    return withJar([&](CURL* curl) {
-        curl_slist* list = nullptr;
-        curl_easy_getinfo(curl, CURLINFO_COOKIELIST, &list);
-        std::string out;
-        for (curl_slist* item = list; item; item = item->next) {
-            // domain, tail match, path, secure, expiry, name, value
-            std::vector<std::string> f;
-            std::string line = item->data;
-            size_t start = 0;
-            for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
-                f.push_back(line.substr(start, tab - start));
-            f.push_back(line.substr(start));
-            if (f.size() < 7)
-                continue;
-            std::string domain = toLower(f[0]);
-            if (startsWithIgnoreCase(domain, "#httponly_"))
-                domain = domain.substr(10);
-            bool tail = f[1] == "TRUE";
-            if (!domain.empty() && domain[0] == '.')
-                domain = domain.substr(1);
-            bool hostMatch = host == domain ||
-                             (tail && host.size() > domain.size() &&
-                              endsWithIgnoreCase(host, "." + domain));
-            if (!hostMatch || path.compare(0, f[2].size(), f[2]) != 0)
-                continue;
-            if (f[3] == "TRUE" && parsed->scheme != "https")
-                continue;
-            out += (out.empty() ? "" : "; ") + f[5] + "=" + f[6];
-        }
-        curl_slist_free_all(list);
-        return out;
-    });
+    // Cookies are set through the module: before it is loaded the jar is empty.
+    const NetworkModule* module = loadedModule.load();
+    if (!module)
+        return {};
+    std::string out;
+    for (const std::string& line : module->cookies()) {
+        // domain, tail match, path, secure, expiry, name, value
+        std::vector<std::string> f;
+        size_t start = 0;
+        for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+            f.push_back(line.substr(start, tab - start));
+        f.push_back(line.substr(start));
+        if (f.size() < 7)
+            continue;
+        std::string domain = toLower(f[0]);
+        if (startsWithIgnoreCase(domain, "#httponly_"))
+            domain = domain.substr(10);
+        bool tail = f[1] == "TRUE";
+        if (!domain.empty() && domain[0] == '.')
+            domain = domain.substr(1);
+        bool hostMatch = host == domain ||
+                         (tail && host.size() > domain.size() &&
+                          endsWithIgnoreCase(host, "." + domain));
+        if (!hostMatch || path.compare(0, f[2].size(), f[2]) != 0)
+            continue;
+        if (f[3] == "TRUE" && parsed->scheme != "https")
+            continue;
+        out += (out.empty() ? "" : "; ") + f[5] + "=" + f[6];
+    }
+    return out;
 }
 
 }  // namespace platform::browser

@@ -1,8 +1,9 @@
 #pragma once
 // Fetching what pages name: "file:" addresses and Windows paths (the installation's own pages,
-// read through the platform's drive table) and "http:" and "https:" through libcurl, on worker
-// threads. Results come back through the owner's task queue, on the owner's thread, never
-// inside the call that started the fetch.
+// read through the platform's drive table) and "http:" and "https:" through the network module
+// (FetcherNetwork.h: loaded on the first network fetch; without it such a fetch fails with
+// kDownloadFailure), on worker threads. Results come back through the owner's task queue, on the
+// owner's thread, never inside the call that started the fetch.
 //
 // Network fetches send the host's user agent and the process's cookies (a jar that
 // setCookie writes into and that servers' Set-Cookie headers fill), follow redirects only to

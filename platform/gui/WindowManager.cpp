@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <utility>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "platform/gui/Menu.h"
@@ -230,6 +231,39 @@ std::string propertyName(const char* name)
                                 : std::string(name);
 }
 
+// A top-level window's surface with its pixels mapped in at once: the window's first paint
+// touches every row (the left edge of its frame alone), and taking the pages in one call costs
+// much less than a page fault for each. Zeroed, as cairo's own surfaces are.
+cairo_surface_t* createWindowSurface(int width, int height)
+{
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width);
+    const size_t size = static_cast<size_t>(std::max(stride, 0)) * static_cast<size_t>(height);
+    void* pixels = size == 0 ? MAP_FAILED
+                             : ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (pixels == MAP_FAILED)
+        return cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        static_cast<unsigned char*>(pixels), CAIRO_FORMAT_RGB24, width, height, stride);
+    struct Mapping {
+        void* pixels;
+        size_t size;
+    };
+    static const cairo_user_data_key_t key{};
+    auto* mapping = new Mapping{pixels, size};
+    auto unmap = [](void* data) {
+        auto* m = static_cast<Mapping*>(data);
+        ::munmap(m->pixels, m->size);
+        delete m;
+    };
+    if (cairo_surface_set_user_data(surface, &key, mapping, unmap) != CAIRO_STATUS_SUCCESS) {
+        unmap(mapping);
+        cairo_surface_destroy(surface);
+        return cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    }
+    return surface;
+}
+
 }  // namespace
 
 // ---- table and tree ----
@@ -392,7 +426,7 @@ void placeWindow(Window& window, const RECT& rect, const RECT& client)
         return;
     int width = std::max<LONG>(1, rectWidth(rect));
     int height = std::max<LONG>(1, rectHeight(rect));
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_surface_t* surface = createWindowSurface(width, height);
     if (window.surface) {
         // Keep what was drawn until the window repaints.
         cairo_t* cr = cairo_create(surface);

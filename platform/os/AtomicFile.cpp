@@ -260,6 +260,11 @@ bool readWholeFile(const std::string& hostPath, std::string& bytes)
     if (fd < 0)
         return false;
     bytes.clear();
+    // Room for the whole file at once: a resource pack of some hundred kilobytes is read at
+    // every start.
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        bytes.reserve(static_cast<size_t>(st.st_size));
     char buffer[65536];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);

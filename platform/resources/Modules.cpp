@@ -3,13 +3,12 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <vector>
 
+#include "platform/os/AtomicFile.h"
 #include "platform/os/LastError.h"
 #include "platform/os/Paths.h"
 #include "platform/os/StringTable.h"
@@ -48,24 +47,14 @@ Modules& modules()
     return *m;
 }
 
-std::optional<std::string> readWholeFile(const std::string& hostPath)
-{
-    std::ifstream in(hostPath, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::shared_ptr<Module> openPack(const std::string& hostPath)
 {
-    auto bytes = readWholeFile(hostPath);
-    if (!bytes) {
+    std::string bytes;
+    if (!readWholeFile(hostPath, bytes)) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
-    auto entries = readResourcePack(*bytes);
+    auto entries = readResourcePack(bytes);
     if (!entries) {
         SetLastError(ERROR_BAD_EXE_FORMAT);
         return nullptr;

@@ -1,12 +1,15 @@
 // The order of the browser's events: one table per scenario (plain, cancelled, failed, the
 // program's "br:" links, frames, loaded text, back, refresh, stop).
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include "platform/browser/FetcherNetwork.h"
 #include "platform/browser/PageView.h"
 #include "platform/browser/Serializer.h"
 #include "platform/browser/Url.h"
 #include "tests/platform/browser/BrowserTestSupport.h"
+#include "platform/os/Paths.h"
 #include "platform/os/Text.h"
 #include "tests/support/TempDir.h"
 
@@ -237,6 +240,20 @@ TEST_F(Navigation, LoadedTextRefreshBackAndStop)
     expectLines(events.take(),
                 {"BeforeNavigate2 " + url("a.htm"), "DownloadBegin", "DownloadComplete"}, "stop");
     EXPECT_EQ(browser.top().locationUrl(), url("b.htm"));
+}
+
+// The network module is loaded by the first network fetch only: local pages with their frames
+// and pictures, and asking for cookies before any was set, leave it (and libcurl) unmapped.
+TEST_F(Navigation, LocalPagesLeaveTheNetworkModuleUnloaded)
+{
+    go(url("frames.htm"));
+    settle();
+    EXPECT_EQ(cookiesFor("http://shop/a.htm"), "");
+    std::string program = programPath();
+    std::string folder = program.substr(0, program.rfind('/'));
+    std::string module = folder.substr(0, folder.rfind('/')) + "/lib/" + kNetworkModuleFile;
+    ASSERT_TRUE(fileExists(module)) << module;
+    EXPECT_EQ(::dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
 }
 
 TEST(PageParts, PagesFromTheNetworkLoadNoLocalFiles)
