@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 #include "data/DataHost.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/Profile.h"
 #include "platform/os/Registry.h"

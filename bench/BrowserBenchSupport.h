@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/browser/DocumentLayout.h"
-#include "platform/gui/Gdi.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/gui/Window.h"
 
 namespace bench {

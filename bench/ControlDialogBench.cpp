@@ -11,8 +11,8 @@
 
 #include "platform/gui/CommCtrl.h"
 #include "platform/gui/Controls.h"
-#include "platform/gui/Gdi.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "platform/gui/Window.h"
 
 namespace {

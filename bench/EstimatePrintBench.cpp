@@ -16,7 +16,7 @@
 #include "estimates/EstimateNode.h"
 #include "estimates/EstimatePrintout.h"
 #include "html/print/PrinterManager.h"
-#include "platform/gui/Print.h"
+#include "platform/gdi/Print.h"
 #include "platform/os/MessageBox.h"
 
 namespace {

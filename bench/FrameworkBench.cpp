@@ -7,7 +7,7 @@
 #include "platform/framework/Splitter.h"
 #include "platform/framework/View.h"
 #include "platform/framework/WinApp.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "platform/os/Clock.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "platform/grid/Grid.h"
 #include "platform/gui/ScrollBar.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 
 using namespace platform::grid;
 

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/gui/Gdi.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "platform/gui/Window.h"
 
 namespace {

@@ -28,7 +28,7 @@
 #include "images/display/ImageWnd.h"
 #include "platform/framework/View.h"
 #include "platform/gui/Robot.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/Profile.h"
 #include "platform/os/Registry.h"

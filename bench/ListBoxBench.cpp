@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/gui/Controls.h"
-#include "platform/gui/Gdi.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/gui/ScrollBar.h"
 #include "platform/gui/Window.h"
 

@@ -8,7 +8,7 @@
 
 #include "platform/gui/CommCtrl.h"
 #include "platform/gui/ScrollBar.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "platform/gui/Window.h"
 
 namespace {

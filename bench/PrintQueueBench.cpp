@@ -20,7 +20,7 @@
 #include "data/KezDbFile.h"
 #include "html/print/PrinterManager.h"
 #include "images/dbimage/ImageDecoders.h"
-#include "platform/gui/Print.h"
+#include "platform/gdi/Print.h"
 #include "platform/os/MessageBox.h"
 #include "tools/sample/AdbRecords.h"
 #include "tools/sample/SampleDrawings.h"

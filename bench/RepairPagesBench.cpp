@@ -35,7 +35,7 @@
 #include "pages/views/TsbPage.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/Robot.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/Profile.h"
 #include "platform/os/Registry.h"

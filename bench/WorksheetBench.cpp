@@ -15,7 +15,7 @@
 #include "estimates/worksheet/EstimateTable.h"
 #include "platform/framework/Controls.h"
 #include "platform/grid/Grid.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "settings/ProfileFunctions.h"
 
 namespace {

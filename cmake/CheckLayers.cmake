@@ -27,7 +27,7 @@ string(REGEX REPLACE "/$" "" ROOT "${ROOT}")
 # The same rules hold for the libraries a library links: a link edge to a library of a folder its
 # rule does not allow fails too (static libraries may link in a cycle, so the edge is checked
 # as well as the includes).
-set(kez_platform "platform/os,platform/resources,platform/xml,platform/com,platform/com/objects,platform/gui")
+set(kez_platform "platform/os,platform/resources,platform/xml,platform/com,platform/com/objects,platform/gdi,platform/gui")
 set(kez_below_data "platform,settings,reusable,images/library,shopserver/convert,resources/data")
 set(kez_images "images/library,images/dbimage,images/annotations")
 # What the shell stands on, and what stands on the shell may use.
@@ -45,18 +45,20 @@ set(KEZ_LAYER_RULES
   "platform/xml|platform/os"
   # OLE hosting speaks window messages. The link check keeps the COM runtime itself (kez_com)
   # and GDI (kez_gdi) apart.
-  "platform/com|platform/os,platform/xml,platform/gui"
+  "platform/com|platform/os,platform/xml,platform/gdi,platform/gui"
   # What programs and server libraries that implement objects link: the module lock and the
   # object map; the entry points of an in-process server; local servers, which speak window
   # messages.
   "platform/com/objects|platform/os,platform/com"
   "platform/com/server|platform/os,platform/com,platform/com/objects"
-  "platform/com/local|platform/os,platform/com,platform/com/objects,platform/gui"
-  "platform/gui|platform/os,platform/resources"
+  "platform/com/local|platform/os,platform/com,platform/com/objects,platform/gdi,platform/gui"
+  # GDI knows nothing of windows; the window system draws through it.
+  "platform/gdi|platform/os,platform/resources"
+  "platform/gui|platform/os,platform/resources,platform/gdi"
   # The shell allocator is a COM object.
-  "platform/gui/shellallocator|platform/os,platform/com,platform/gui"
+  "platform/gui/shellallocator|platform/os,platform/com,platform/gdi,platform/gui"
   "platform/framework|${kez_platform}"
-  "platform/grid|platform/os,platform/resources,platform/gui"
+  "platform/grid|platform/os,platform/resources,platform/gdi,platform/gui"
   "platform/firewall|platform/os,platform/com,platform/com/objects"
   "platform/browser|${kez_platform},platform/framework"
   # Conversations between programs: name entries in the COM runtime folder, the message loop.

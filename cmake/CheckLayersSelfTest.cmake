@@ -84,6 +84,8 @@ set(cases
   "platform/com/objects/Bad.cpp|platform/gui/Window.h|fail"
   "platform/gui/Bad.cpp|platform/com/ComTypes.h|fail"
   "platform/gui/Bad.cpp|platform/gui/shellallocator/ShellAllocator.h|fail"
+  "platform/gdi/Bad.cpp|platform/gui/Window.h|fail"
+  "platform/gui/Good.cpp|platform/gdi/Gdi.h|pass"
 )
 set(failures)
 foreach(case IN LISTS cases)
@@ -134,6 +136,7 @@ set(link_cases
   "kez_shoplog|shopserver/objects/loginterface|kez_shopclient|shopserver/objects/interfaces|fail"
   "kez_com|platform/com|kez_com_objects|platform/com/objects|fail"
   "kez_com_objects|platform/com/objects|kez_com_local|platform/com/local|fail"
+  "kez_gdi|platform/gdi|kez_gui|platform/gui|fail"
   "kez_gui|platform/gui|kez_gui_shell|platform/gui/shellallocator|fail"
   "kez_shell|shell/app|kez_data|data|pass"
   "kez_estimates|estimates|kez_pages|pages|pass"

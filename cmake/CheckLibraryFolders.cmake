@@ -23,10 +23,8 @@ if(NOT DEFINED KEZ_LIBRARIES_NOT_YET_ONE_FOLDER)
   set(KEZ_LIBRARIES_NOT_YET_ONE_FOLDER)
 endif()
 if(NOT DEFINED KEZ_FOLDERS_NOT_YET_ONE_LIBRARY)
-  set(KEZ_FOLDERS_NOT_YET_ONE_LIBRARY
-    # GDI and the window system on it: their headers are included everywhere under one folder.
-    "platform/gui|kez_gdi,kez_gui"
-  )
+  # None: every folder's files build one library.
+  set(KEZ_FOLDERS_NOT_YET_ONE_LIBRARY)
 endif()
 set(aside apps tools tests fuzz bench)
 

@@ -10,7 +10,7 @@
 #include "platform/browser/HtmlParser.h"
 #include "platform/browser/ImageDecoder.h"
 #include "platform/browser/Serializer.h"
-#include "platform/gui/Gdi.h"
+#include "platform/gdi/Gdi.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/gui/Dib.h"
+#include "platform/gdi/Dib.h"
 #include "platform/resources/ResourceFile.h"
 #include "platform/resources/ResourceTemplates.h"
 

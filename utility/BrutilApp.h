@@ -11,7 +11,7 @@
 #include "platform/framework/Frame.h"
 #include "platform/framework/View.h"
 #include "platform/framework/WinApp.h"
-#include "platform/gui/Gdi.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/os/GlobalMemory.h"
 #include "utility/DataBackup.h"
 #include "utility/UtilityFolders.h"

@@ -7,8 +7,8 @@
 #include "copywizard/wizard/HalvardResources.h"
 #include "copywizard/wizard/NetworkDataDialog.h"
 #include "copywizard/wizard/PathDialog.h"
-#include "platform/gui/Gdi.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/SystemMetrics.h"
 
 namespace kez {
 

@@ -18,7 +18,7 @@
 #include "platform/com/ComError.h"
 #include "platform/framework/GdiWrappers.h"
 #include "platform/framework/WinApp.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "platform/gui/controls/UpDown.h"
 #include "platform/os/MessageBox.h"
 #include "resources/kez/AftermarketResources.h"

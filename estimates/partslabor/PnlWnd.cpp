@@ -17,7 +17,7 @@
 #include "platform/framework/ControlBars.h"
 #include "platform/framework/GdiWrappers.h"
 #include "platform/framework/WinApp.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "platform/gui/controls/UpDown.h"
 #include "platform/os/MessageBox.h"
 #include "resources/kez/PartsLaborResources.h"

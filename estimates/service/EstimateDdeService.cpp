@@ -6,7 +6,7 @@
 #include "estimates/EstimateService.h"
 #include "estimates/EstimateSetup.h"
 #include "platform/gui/Clipboard.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "platform/gui/Window.h"
 #include "resources/kez/FeatureCommands.h"
 #include "resources/kez/MainMenuCommands.h"

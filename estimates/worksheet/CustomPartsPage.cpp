@@ -8,7 +8,7 @@
 #include "html/print/PrinterManager.h"
 #include "pages/LayoutContext.h"
 #include "platform/framework/WinApp.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "platform/os/MessageBox.h"
 #include "resources/kez/PartsLaborResources.h"
 #include "resources/kez/WorksheetResources.h"

@@ -16,7 +16,7 @@
 #include "platform/os/Clock.h"
 #include "platform/os/MessageBox.h"
 #include "estimates/worksheet/EstimateLoadDlg.h"
-#include "platform/gui/Gdi.h"
+#include "platform/gdi/Gdi.h"
 #include "resources/kez/WorksheetResources.h"
 #include "shell/services/AppServices.h"
 #include "shell/services/OpenData.h"

@@ -14,7 +14,7 @@
 #include "estimates/worksheet/WorksheetDialogs.h"
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Input.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "platform/os/MessageBox.h"
 #include "resources/kez/HelpTopics.h"
 #include "resources/kez/WorksheetResources.h"

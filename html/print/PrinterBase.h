@@ -22,7 +22,7 @@
 #include "html/print/PrinterCommand.h"
 #include "pages/CommandString.h"
 #include "pages/LayoutContext.h"
-#include "platform/gui/GuiTypes.h"
+#include "platform/gdi/GuiTypes.h"
 
 namespace kez {
 

@@ -12,7 +12,7 @@
 #include "images/dbimage/ImageDecoders.h"
 #include "images/library/BrimoltImage.h"
 #include "pages/gdi/GdiFont.h"
-#include "platform/gui/Print.h"
+#include "platform/gdi/Print.h"
 #include "platform/gui/PrintDialog.h"
 #include "platform/gui/RichEdit.h"
 #include "platform/os/LastError.h"

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "html/print/PrinterBase.h"
-#include "platform/gui/Gdi.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/gui/RichEdit.h"
 
 namespace kez {

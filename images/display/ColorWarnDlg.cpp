@@ -1,7 +1,7 @@
 #include "images/display/ColorWarnDlg.h"
 
 #include "platform/framework/WinApp.h"
-#include "platform/gui/Gdi.h"
+#include "platform/gdi/Gdi.h"
 #include "settings/ProfileFunctions.h"
 
 namespace kez {

@@ -15,7 +15,7 @@
 #include "platform/framework/GdiWrappers.h"
 #include "platform/framework/View.h"
 #include "platform/framework/WinApp.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "resources/kez/AnnotationResources.h"
 #include "resources/kez/PagePrintingResources.h"
 #include "resources/kez/PageViewResources.h"

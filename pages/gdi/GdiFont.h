@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "pages/LayoutContext.h"
-#include "platform/gui/Gdi.h"
+#include "platform/gdi/Gdi.h"
 
 namespace kez {
 

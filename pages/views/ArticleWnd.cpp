@@ -12,7 +12,7 @@
 #include "pages/gdi/GdiFont.h"
 #include "platform/framework/GdiWrappers.h"
 #include "platform/framework/WinApp.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "resources/kez/AnnotationResources.h"
 #include "shell/controls/Colors.h"
 #include "shell/controls/NamedBitmaps.h"

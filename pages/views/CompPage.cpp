@@ -11,7 +11,7 @@
 #include "pages/gdi/GdiFont.h"
 #include "pages/views/ComponentControl.h"
 #include "platform/framework/WinApp.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "shell/controls/Colors.h"
 #include "shell/controls/NamedBitmaps.h"
 #include "shell/features/DbFeature.h"

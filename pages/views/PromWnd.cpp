@@ -9,7 +9,7 @@
 #include "pages/gdi/GdiFont.h"
 #include "platform/framework/GdiWrappers.h"
 #include "platform/framework/WinApp.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "resources/kez/PagePrintingResources.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/PrintAllDlg.h"

@@ -19,7 +19,7 @@
 #include "pages/views/PromWnd.h"
 #include "platform/framework/GdiWrappers.h"
 #include "platform/framework/WinApp.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "platform/os/MessageBox.h"
 #include "settings/ProfileFunctions.h"
 #include "resources/kez/PagePrintingResources.h"

@@ -6,7 +6,7 @@
 
 #include "platform/framework/View.h"
 #include "platform/framework/WinApp.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "data/Vocabulary.h"
 #include "shell/controls/WindowFont.h"
 #include "shell/features/Feature.h"

@@ -6,7 +6,7 @@
 #include "data/KezException.h"
 #include "data/Vocabulary.h"
 #include "platform/framework/WinApp.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "platform/os/MessageBox.h"
 #include "resources/kez/PageViewResources.h"
 #include "shell/controls/Colors.h"

@@ -9,7 +9,7 @@
 #include "pages/views/PageShowNode.h"
 #include "platform/framework/GdiWrappers.h"
 #include "platform/framework/WinApp.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "resources/kez/BulletinResources.h"
 #include "shell/controls/Colors.h"
 #include "shell/controls/NamedBitmaps.h"

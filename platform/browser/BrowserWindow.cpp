@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "platform/gui/Controls.h"
-#include "platform/gui/Gdi.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/gui/Input.h"
 #include "platform/gui/ScrollBar.h"
 #include "platform/os/CodePage.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/browser/ImageDecoder.h"
-#include "platform/gui/Gdi.h"
+#include "platform/gdi/Gdi.h"
 
 namespace platform::browser {
 

@@ -10,7 +10,7 @@
 #include "platform/browser/Fetcher.h"
 #include "platform/browser/ImageDecoder.h"
 #include "platform/browser/Url.h"
-#include "platform/gui/Print.h"
+#include "platform/gdi/Print.h"
 #include "platform/os/CodePage.h"
 
 namespace platform::browser {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/framework/WinApp.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "platform/gui/controls/StatusBar.h"
 #include "platform/os/ByteCodec.h"
 #include "platform/resources/Modules.h"

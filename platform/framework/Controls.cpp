@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/framework/WinApp.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 
 IMPLEMENT_DYNAMIC(COwnerDrawControl, CWnd)
 IMPLEMENT_DYNAMIC(CButton, COwnerDrawControl)

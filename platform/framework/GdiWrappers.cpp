@@ -3,7 +3,7 @@
 #include "platform/framework/HandleMap.h"
 #include "platform/framework/WinApp.h"
 #include "platform/framework/Wnd.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 
 IMPLEMENT_DYNAMIC(CGdiObject, CObject)
 IMPLEMENT_DYNAMIC(CPen, CGdiObject)

@@ -9,7 +9,7 @@
 #include "platform/framework/Geometry.h"
 #include "platform/framework/Object.h"
 #include "platform/framework/String.h"
-#include "platform/gui/Gdi.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/gui/Window.h"
 
 class CWnd;

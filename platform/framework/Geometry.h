@@ -3,7 +3,7 @@
 // framework offers. They are the plain structures underneath, so they pass wherever a POINT*,
 // SIZE or RECT* is taken, and compare as those do (GuiTypes.h; != follows from ==).
 
-#include "platform/gui/GuiTypes.h"
+#include "platform/gdi/GuiTypes.h"
 
 class CSize : public SIZE {
 public:

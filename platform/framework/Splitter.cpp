@@ -5,7 +5,7 @@
 #include "platform/framework/View.h"
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Input.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 
 IMPLEMENT_DYNAMIC(CSplitterWnd, CWnd)
 

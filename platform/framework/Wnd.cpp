@@ -13,7 +13,7 @@
 #include "platform/gui/controls/ToolTips.h"
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Input.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "platform/os/MessageBox.h"
 
 IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)

@@ -15,7 +15,7 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/Input.h"
 #include "platform/gui/ScrollBar.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 
 namespace platform::grid {
 

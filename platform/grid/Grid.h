@@ -20,7 +20,7 @@
 
 #include <cstdint>
 
-#include "platform/gui/Gdi.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/Window.h"
 

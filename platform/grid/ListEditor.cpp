@@ -13,7 +13,7 @@
 #include "platform/grid/internal/ListEditor.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Input.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 
 namespace platform::grid {
 

@@ -3,7 +3,7 @@
 // with SetClipboardData between OpenClipboard and CloseClipboard. It is not shared with other
 // programs.
 
-#include "platform/gui/GuiTypes.h"
+#include "platform/gdi/GuiTypes.h"
 #include "platform/os/GlobalMemory.h"
 
 inline constexpr UINT CF_TEXT = 1;

@@ -7,7 +7,7 @@
 // Controls draw themselves in the classic look with the font set by WM_SETFONT (the system font
 // until then).
 
-#include "platform/gui/GuiTypes.h"
+#include "platform/gdi/GuiTypes.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/OwnerDraw.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/gui/MessageBoxWindow.h"
-#include "platform/gui/internal/ClassicLook.h"
+#include "platform/gdi/ClassicLook.h"
 #include "platform/gui/internal/Control.h"
 #include "platform/gui/internal/Dialog.h"
 #include "platform/os/Text.h"

@@ -10,7 +10,7 @@
 
 #include "platform/gui/Menu.h"
 #include "platform/gui/Modal.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "platform/gui/internal/Control.h"
 #include "platform/gui/internal/Dialog.h"
 #include "platform/gui/internal/WindowManager.h"

@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "platform/gui/MessageBoxWindow.h"
-#include "platform/gui/internal/DeviceContext.h"
+#include "platform/gdi/DeviceContext.h"
 #include "platform/gui/internal/DisplayBackend.h"
-#include "platform/gui/internal/FontFace.h"
+#include "platform/gdi/FontFace.h"
 #include "platform/os/MessageBox.h"
 
 namespace platform::gui {

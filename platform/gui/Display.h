@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/gui/GuiTypes.h"
+#include "platform/gdi/GuiTypes.h"
 
 namespace platform {
 

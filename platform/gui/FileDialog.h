@@ -39,7 +39,7 @@
 // look is always this one. Several files at once (OFN_ALLOWMULTISELECT) are not offered.
 
 #include "platform/gui/CommonDialogs.h"
-#include "platform/gui/GuiTypes.h"
+#include "platform/gdi/GuiTypes.h"
 
 using LPOFNHOOKPROC = UINT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
 

@@ -31,7 +31,7 @@
 
 #include <string>
 
-#include "platform/gui/GuiTypes.h"
+#include "platform/gdi/GuiTypes.h"
 #include "platform/gui/Messages.h"
 
 // An item list: here one item holding the folder's path, then a zero length.

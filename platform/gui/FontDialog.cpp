@@ -17,7 +17,7 @@
 #include "platform/gui/Window.h"
 #include "platform/gui/internal/CommonDialog.h"
 #include "platform/gui/internal/Dialog.h"
-#include "platform/gui/internal/FontFace.h"
+#include "platform/gdi/FontFace.h"
 #include "platform/os/Text.h"
 
 namespace platform::gui {

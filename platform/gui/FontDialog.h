@@ -35,8 +35,8 @@
 // HELPMSGSTRING (CommonDialogs.h).
 
 #include "platform/gui/CommonDialogs.h"
-#include "platform/gui/Gdi.h"
-#include "platform/gui/GuiTypes.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/GuiTypes.h"
 #include "platform/gui/Messages.h"
 
 using LPCFHOOKPROC = UINT_PTR (*)(HWND, UINT, WPARAM, LPARAM);

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "platform/gui/internal/MessageQueue.h"
 #include "platform/gui/internal/WindowManager.h"
 #include "platform/os/Clock.h"

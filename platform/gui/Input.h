@@ -4,7 +4,7 @@
 // queue in screen coordinates; GetMessage turns each into the window messages Windows sends for
 // it (WM_NCHITTEST, WM_SETCURSOR, WM_MOUSEACTIVATE, then the button, move, wheel or key message).
 
-#include "platform/gui/GuiTypes.h"
+#include "platform/gdi/GuiTypes.h"
 #include "platform/gui/Messages.h"
 
 // Virtual keys.

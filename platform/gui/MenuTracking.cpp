@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <deque>
 
-#include "platform/gui/Gdi.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/gui/Modal.h"
-#include "platform/gui/SystemMetrics.h"
-#include "platform/gui/internal/ClassicLook.h"
+#include "platform/gdi/SystemMetrics.h"
+#include "platform/gdi/ClassicLook.h"
 #include "platform/gui/internal/MenuData.h"
 #include "platform/gui/internal/WindowManager.h"
 #include "platform/os/LastError.h"

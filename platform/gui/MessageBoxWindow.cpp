@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/gui/Gdi.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/gui/Input.h"
 #include "platform/gui/Modal.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "platform/gui/Window.h"
-#include "platform/gui/internal/ClassicLook.h"
+#include "platform/gdi/ClassicLook.h"
 #include "platform/gui/internal/WindowManager.h"
 #include "platform/os/MessageBox.h"
 

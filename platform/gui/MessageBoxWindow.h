@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "platform/gui/GuiTypes.h"
+#include "platform/gdi/GuiTypes.h"
 
 inline constexpr int IDHELP = 9;
 

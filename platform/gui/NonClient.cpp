@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "platform/gui/Gdi.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/gui/ScrollBar.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "platform/gui/internal/MenuData.h"
 #include "platform/gui/internal/WindowManager.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Owner-drawn items of menus and controls: the structures of WM_MEASUREITEM and WM_DRAWITEM.
 
-#include "platform/gui/GuiTypes.h"
+#include "platform/gdi/GuiTypes.h"
 
 inline constexpr UINT ODT_MENU = 1;
 inline constexpr UINT ODT_LISTBOX = 2;

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "platform/gui/internal/DeviceContext.h"
+#include "platform/gdi/DeviceContext.h"
 #include "platform/gui/internal/WindowManager.h"
 
 namespace platform::gui {

@@ -8,7 +8,7 @@
 // 66, the size 32-bit programs give.
 
 #include "platform/gui/CommonDialogs.h"
-#include "platform/gui/Print.h"
+#include "platform/gdi/Print.h"
 #include "platform/os/GlobalMemory.h"
 
 struct DEVNAMES {

@@ -8,7 +8,7 @@
 // messages; typing is not offered. LoadRichEdit registers the classes, as loading the library
 // does on Windows.
 
-#include "platform/gui/GuiTypes.h"
+#include "platform/gdi/GuiTypes.h"
 #include "platform/gui/Messages.h"
 
 inline constexpr char RICHEDIT_CLASS10A[] = "RICHEDIT";

@@ -4,7 +4,7 @@
 // Windows, the window moves the position itself when it handles those messages; a range that
 // fits in the page hides the bar unless SIF_DISABLENOSCROLL asks to keep it.
 
-#include "platform/gui/GuiTypes.h"
+#include "platform/gdi/GuiTypes.h"
 
 inline constexpr int SB_HORZ = 0;
 inline constexpr int SB_VERT = 1;

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/GuiTypes.h"
+#include "platform/gdi/GuiTypes.h"
 #include "platform/os/System.h"
 
 inline constexpr LONG ERROR_BAD_FORMAT = 11;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/GuiTypes.h"
+#include "platform/gdi/GuiTypes.h"
 #include "platform/gui/Messages.h"
 
 inline constexpr LONG ERROR_INVALID_WINDOW_HANDLE = 1400;

@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include "platform/gui/Menu.h"
-#include "platform/gui/SystemMetrics.h"
-#include "platform/gui/internal/GdiObjects.h"
+#include "platform/gdi/SystemMetrics.h"
+#include "platform/gdi/GdiObjects.h"
 #include "platform/gui/internal/MessageQueue.h"
 #include "platform/os/LastError.h"
 

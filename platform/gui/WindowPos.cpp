@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/gui/SystemMetrics.h"
-#include "platform/gui/internal/GdiObjects.h"
+#include "platform/gdi/SystemMetrics.h"
+#include "platform/gdi/GdiObjects.h"
 #include "platform/gui/internal/WindowManager.h"
 #include "platform/os/LastError.h"
 

@@ -8,8 +8,8 @@
 #include <map>
 #include <string>
 
-#include "platform/gui/Gdi.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "platform/gui/internal/DisplayBackend.h"
 #include "platform/os/CodePage.h"
 

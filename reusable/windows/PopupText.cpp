@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/gui/Gdi.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/SystemMetrics.h"
 
 namespace BRReusable::MFCHelpers {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "platform/framework/View.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "reusable/SystemQueries.h"
 
 namespace BRReusable::MFCHelpers {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "settings/ProfileFunctions.h"
 
 namespace BRReusable::MFCHelpers {

@@ -16,7 +16,7 @@
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Input.h"
 #include "platform/gui/Shell.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "platform/gui/Window.h"
 #include "platform/os/Paths.h"
 #include "resources/kez/AnnotationResources.h"

@@ -19,7 +19,7 @@
 #include "estimates/EstimateInfo.h"
 #include "estimates/EstimateLock.h"
 #include "platform/gui/ProcessWindows.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "platform/os/LastError.h"
 #include "platform/os/NamedMutex.h"
 #include "platform/os/Profile.h"

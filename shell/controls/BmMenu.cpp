@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/gui/Gdi.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "platform/gui/Window.h"
 #include "shell/controls/Colors.h"
 #include "shell/controls/NamedBitmaps.h"

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "platform/framework/Wnd.h"
-#include "platform/gui/Gdi.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "platform/gui/Window.h"
 #include "shell/services/AppServices.h"
 #include "shell/services/MainWindowBars.h"

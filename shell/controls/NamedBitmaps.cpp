@@ -1,7 +1,7 @@
 #include "shell/controls/NamedBitmaps.h"
 
 #include "data/Vocabulary.h"
-#include "platform/gui/Dib.h"
+#include "platform/gdi/Dib.h"
 #include "platform/gui/Window.h"
 #include "platform/os/Text.h"
 #include "shell/controls/Colors.h"

@@ -2,7 +2,7 @@
 
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Messages.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "platform/gui/Window.h"
 #include "shell/services/AppServices.h"
 #include "shell/services/ProgramSession.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/gui/Gdi.h"
+#include "platform/gdi/Gdi.h"
 
 namespace kez {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/gui/GuiTypes.h"
+#include "platform/gdi/GuiTypes.h"
 #include "shell/controls/FontDlg.h"
 
 namespace kez {

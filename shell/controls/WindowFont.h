@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/Gdi.h"
+#include "platform/gdi/Gdi.h"
 
 namespace kez {
 

@@ -9,7 +9,7 @@
 #include "data/KezException.h"
 #include "data/Vocabulary.h"
 #include "platform/framework/WinApp.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "platform/os/MessageBox.h"
 #include "resources/kez/FeatureCommands.h"
 #include "resources/kez/FeatureResources.h"

@@ -9,7 +9,7 @@
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Display.h"
 #include "platform/gui/Modal.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "platform/gui/controls/ToolBar.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Registry.h"

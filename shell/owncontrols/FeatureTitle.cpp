@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "shell/controls/Colors.h"
 #include "shell/owncontrols/TocText.h"
 

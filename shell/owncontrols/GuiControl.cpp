@@ -5,7 +5,7 @@
 
 #include "platform/framework/View.h"
 #include "platform/framework/WinApp.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "shell/controls/Colors.h"
 #include "shell/controls/NamedBitmaps.h"
 #include "shell/controls/WindowFont.h"

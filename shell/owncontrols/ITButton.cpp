@@ -1,7 +1,7 @@
 #include "shell/owncontrols/ITButton.h"
 
 #include "platform/framework/WinApp.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "resources/kez/KezResources.h"
 #include "shell/controls/Colors.h"
 #include "shell/controls/NamedBitmaps.h"

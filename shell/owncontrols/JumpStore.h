@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/GuiTypes.h"
+#include "platform/gdi/GuiTypes.h"
 
 namespace kez {
 

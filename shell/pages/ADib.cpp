@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "platform/framework/WinApp.h"
-#include "platform/gui/Dib.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/Dib.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "platform/resources/Modules.h"
 #include "shell/features/Feature.h"
 #include "shell/features/GuiView.h"

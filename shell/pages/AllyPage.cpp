@@ -1,6 +1,6 @@
 #include "shell/pages/AllyPage.h"
 
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "resources/kez/HelpTopics.h"
 #include "resources/kez/PageViewResources.h"
 #include "shell/controls/Colors.h"

@@ -1,6 +1,6 @@
 #include "shell/pages/HomePage.h"
 
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "resources/kez/FeatureCommands.h"
 #include "shell/controls/NamedBitmaps.h"
 #include "shell/features/Feature.h"

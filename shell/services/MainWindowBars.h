@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/gui/GuiTypes.h"
+#include "platform/gdi/GuiTypes.h"
 
 class CToolBar;
 class CWnd;

@@ -11,7 +11,7 @@
 #include "html/print/PrinterElements.h"
 #include "html/print/PrinterManager.h"
 #include "pages/SpecificationLayout.h"
-#include "platform/gui/Print.h"
+#include "platform/gdi/Print.h"
 #include "platform/gui/RichEdit.h"
 #include "platform/gui/Robot.h"
 #include "platform/gui/Window.h"

@@ -21,7 +21,7 @@
 #include "images/display/AnnotationDialogs.h"
 #include "images/display/ImagePage.h"
 #include "images/display/ImageWnd.h"
-#include "platform/gui/Print.h"
+#include "platform/gdi/Print.h"
 #include "platform/gui/Robot.h"
 #include "platform/os/MessageBox.h"
 #include "platform/resources/Modules.h"

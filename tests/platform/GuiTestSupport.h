@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/Gdi.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/gui/MessageLog.h"
 #include "platform/gui/Robot.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "platform/gui/Window.h"
 #include "platform/os/Clock.h"
 

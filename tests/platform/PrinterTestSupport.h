@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/Print.h"
+#include "platform/gdi/Print.h"
 #include "tests/support/TempDir.h"
 
 namespace kez::test {

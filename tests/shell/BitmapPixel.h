@@ -1,7 +1,7 @@
 #pragma once
 // The colour of one pixel of a bitmap, for the tests of the named bitmaps.
 
-#include "platform/gui/Gdi.h"
+#include "platform/gdi/Gdi.h"
 
 namespace kez::test {
 

@@ -18,7 +18,7 @@
 #include "platform/gui/MessageLog.h"
 #include "platform/gui/Robot.h"
 #include "platform/gui/Shell.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/NamedMutex.h"
 #include "platform/os/Paths.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 
-#include "platform/gui/Gdi.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/gui/Input.h"
 #include "platform/gui/Window.h"
 #include "platform/os/ByteCodec.h"

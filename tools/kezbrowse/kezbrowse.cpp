@@ -25,7 +25,7 @@
 #include "platform/browser/Printing.h"
 #include "platform/gui/Display.h"
 #include "platform/gui/Input.h"
-#include "platform/gui/Print.h"
+#include "platform/gdi/Print.h"
 #include "platform/gui/Window.h"
 #include "platform/os/CodePage.h"
 #include "tools/ToolArguments.h"

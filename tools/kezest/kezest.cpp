@@ -30,7 +30,7 @@
 #include "estimates/EstimatePrintout.h"
 #include "estimates/EstimateTime.h"
 #include "html/print/PrinterManager.h"
-#include "platform/gui/Print.h"
+#include "platform/gdi/Print.h"
 #include "platform/os/Clock.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/Paths.h"

@@ -31,7 +31,7 @@
 #include "images/dbimage/DbImage.h"
 #include "images/dbimage/ImageDecoders.h"
 #include "pages/SpecificationLayout.h"
-#include "platform/gui/Print.h"
+#include "platform/gdi/Print.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/Paths.h"
 #include "tools/InstallationFolder.h"

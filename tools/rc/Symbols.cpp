@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "platform/gui/Gdi.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/gui/Input.h"
 #include "platform/gui/MessageBoxWindow.h"
 #include "platform/gui/Window.h"

@@ -1,6 +1,6 @@
 // The sample installation's printer: one PDF printer, the default, writing into "spool".
 
-#include "platform/gui/Print.h"
+#include "platform/gdi/Print.h"
 #include "tools/sample/SampleInstallation.h"
 
 namespace kez::sample {

@@ -4,9 +4,9 @@
 // it; it notifies BN_CLICKED (and, with BS_NOTIFY, BN_SETFOCUS, BN_KILLFOCUS and
 // BN_DOUBLECLICKED).
 
-#include "platform/gui/internal/ClassicLook.h"
+#include "platform/gdi/ClassicLook.h"
 #include "platform/gui/internal/Control.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 
 namespace platform::gui {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "platform/gui/Window.h"
-#include "platform/gui/internal/ClassicLook.h"
+#include "platform/gdi/ClassicLook.h"
 #include "platform/gui/internal/Control.h"
 #include "platform/gui/internal/ControlSupport.h"
 

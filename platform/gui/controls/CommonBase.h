@@ -2,7 +2,7 @@
 // What all common controls share: the notification header and codes, the bar styles, and the
 // registration of the classes.
 
-#include "platform/gui/GuiTypes.h"
+#include "platform/gdi/GuiTypes.h"
 #include "platform/gui/Messages.h"
 
 // Notifications every common control may send.

@@ -4,7 +4,7 @@
 #include "platform/gui/internal/Control.h"
 
 #include "platform/gui/Dialogs.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "platform/gui/internal/Dialog.h"
 #include "platform/gui/internal/WindowManager.h"
 

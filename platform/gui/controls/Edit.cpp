@@ -11,7 +11,7 @@
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/ScrollBar.h"
-#include "platform/gui/internal/ClassicLook.h"
+#include "platform/gdi/ClassicLook.h"
 #include "platform/gui/internal/Control.h"
 #include "platform/gui/internal/ControlSupport.h"
 #include "platform/os/Text.h"

@@ -12,7 +12,7 @@
 
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/ScrollBar.h"
-#include "platform/gui/internal/ClassicLook.h"
+#include "platform/gdi/ClassicLook.h"
 #include "platform/gui/internal/Control.h"
 #include "platform/gui/internal/ControlSupport.h"
 #include "platform/os/Text.h"

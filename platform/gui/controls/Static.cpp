@@ -5,9 +5,9 @@
 
 #include <cstdlib>
 
-#include "platform/gui/internal/ClassicLook.h"
+#include "platform/gdi/ClassicLook.h"
 #include "platform/gui/internal/Control.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 
 namespace platform::gui {
 

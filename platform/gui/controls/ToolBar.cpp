@@ -9,7 +9,7 @@
 #include "platform/gui/controls/ToolBar.h"
 #include "platform/gui/controls/ToolTips.h"
 #include "platform/gui/internal/ControlSupport.h"
-#include "platform/gui/internal/Pixels.h"
+#include "platform/gdi/Pixels.h"
 #include "platform/os/StringTable.h"
 
 namespace platform::gui {

@@ -22,9 +22,9 @@
 #include <vector>
 
 #include "platform/gui/Controls.h"
-#include "platform/gui/Gdi.h"
+#include "platform/gdi/Gdi.h"
 #include "platform/gui/Input.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "platform/gui/Window.h"
 
 namespace platform::gui {

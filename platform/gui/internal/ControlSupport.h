@@ -3,11 +3,11 @@
 // internal/Control.h: scroll requests, a font selected for a scope, and text measures.
 
 #include "platform/gui/Controls.h"
-#include "platform/gui/Gdi.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "platform/gui/Window.h"
 #include "platform/gui/controls/CommonBase.h"
-#include "platform/gui/internal/ClassicLook.h"
+#include "platform/gdi/ClassicLook.h"
 #include "platform/gui/internal/Control.h"
 
 namespace platform::gui {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/gui/Menu.h"
-#include "platform/gui/internal/HandleTable.h"
+#include "platform/gdi/HandleTable.h"
 
 namespace platform::gui {
 

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/gui/Gdi.h"
+#include "platform/gdi/Gdi.h"
 
 namespace platform::gui {
 

@@ -18,7 +18,7 @@
 
 #include "platform/gui/Input.h"
 #include "platform/gui/Window.h"
-#include "platform/gui/internal/Region.h"
+#include "platform/gdi/Region.h"
 #include "platform/os/Text.h"
 
 namespace platform::gui {

@@ -2,7 +2,7 @@
 
 #include "data/Device.h"
 #include "platform/framework/WinApp.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "resources/kez/DataLocationResources.h"
 
 namespace kez {

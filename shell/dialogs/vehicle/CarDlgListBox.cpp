@@ -2,7 +2,7 @@
 
 #include "platform/framework/Dialog.h"
 #include "platform/framework/WinApp.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 
 namespace kez {
 

@@ -8,7 +8,7 @@
 #include "data/DataHost.h"
 #include "data/EngineAnalyzer.h"
 #include "platform/framework/WinApp.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/StringTable.h"
 #include "resources/kez/HelpTopics.h"

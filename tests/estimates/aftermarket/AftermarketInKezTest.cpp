@@ -26,7 +26,7 @@
 #include "html/print/PrinterManager.h"
 #include "pages/views/RepairPages.h"
 #include "platform/framework/WinApp.h"
-#include "platform/gui/Print.h"
+#include "platform/gdi/Print.h"
 #include "platform/gui/Robot.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/Profile.h"

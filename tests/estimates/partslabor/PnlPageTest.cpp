@@ -20,7 +20,7 @@
 #include "estimates/partslabor/PnlPage.h"
 #include "estimates/partslabor/PnlWnd.h"
 #include "html/print/PrinterManager.h"
-#include "platform/gui/Print.h"
+#include "platform/gdi/Print.h"
 #include "platform/gui/Robot.h"
 #include "platform/os/MessageBox.h"
 #include "platform/resources/Modules.h"

@@ -19,7 +19,7 @@
 #include "estimates/worksheet/ShopJobs.h"
 #include "estimates/worksheet/Worksheet.h"
 #include "html/print/PrinterManager.h"
-#include "platform/gui/Print.h"
+#include "platform/gdi/Print.h"
 #include "platform/gui/Robot.h"
 #include "platform/os/MessageBox.h"
 #include "platform/resources/Modules.h"

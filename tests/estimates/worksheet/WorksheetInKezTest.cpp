@@ -33,7 +33,7 @@
 #include "estimates/worksheet/WorksheetGridPage.h"
 #include "html/print/PrinterManager.h"
 #include "platform/gui/Input.h"
-#include "platform/gui/Print.h"
+#include "platform/gdi/Print.h"
 #include "platform/gui/Robot.h"
 #include "platform/os/Clock.h"
 #include "platform/os/MessageBox.h"

@@ -25,7 +25,7 @@
 #include "estimates/worksheet/WorksheetGridPage.h"
 #include "platform/gui/Input.h"
 #include "platform/gui/Robot.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "platform/os/MessageBox.h"
 #include "platform/resources/Modules.h"
 #include "resources/kez/WorksheetResources.h"

@@ -14,7 +14,7 @@
 #include "pages/views/ArticleWnd.h"
 #include "pages/views/TablePage.h"
 #include "pages/views/TocPage.h"
-#include "platform/gui/Print.h"
+#include "platform/gdi/Print.h"
 #include "platform/gui/Robot.h"
 #include "platform/os/MessageBox.h"
 #include "platform/resources/Modules.h"

@@ -14,7 +14,7 @@
 #include "data/KezDbFile.h"
 #include "pages/views/AtoZ.h"
 #include "pages/views/RepairPages.h"
-#include "platform/gui/Print.h"
+#include "platform/gdi/Print.h"
 #include "platform/gui/Robot.h"
 #include "platform/os/MessageBox.h"
 #include "platform/resources/Modules.h"

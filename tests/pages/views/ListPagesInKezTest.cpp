@@ -19,7 +19,7 @@
 #include "pages/views/TsbPage.h"
 #include "pages/views/TsbWnd.h"
 #include "platform/framework/WinApp.h"
-#include "platform/gui/Print.h"
+#include "platform/gdi/Print.h"
 #include "platform/gui/Robot.h"
 #include "shell/controls/Colors.h"
 #include "shell/features/GuiView.h"

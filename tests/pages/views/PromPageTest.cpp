@@ -13,7 +13,7 @@
 #include "pages/gdi/GdiFont.h"
 #include "pages/views/PromPage.h"
 #include "pages/views/PromWnd.h"
-#include "platform/gui/Print.h"
+#include "platform/gdi/Print.h"
 #include "platform/gui/Robot.h"
 #include "platform/os/MessageBox.h"
 #include "platform/resources/Modules.h"

@@ -22,7 +22,7 @@
 #include "pages/views/ServiceIntervalWnd.h"
 #include "pages/views/SpecificationPage.h"
 #include "platform/gui/Menu.h"
-#include "platform/gui/Print.h"
+#include "platform/gdi/Print.h"
 #include "platform/gui/Robot.h"
 #include "shell/app/StartupScript.h"
 #include "shell/features/GuiView.h"

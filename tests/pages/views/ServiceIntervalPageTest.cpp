@@ -12,7 +12,7 @@
 #include "html/print/PrinterManager.h"
 #include "pages/views/ServiceIntervalPage.h"
 #include "pages/views/ServiceIntervalWnd.h"
-#include "platform/gui/Print.h"
+#include "platform/gdi/Print.h"
 #include "platform/gui/Robot.h"
 #include "platform/os/MessageBox.h"
 #include "shell/features/GuiView.h"

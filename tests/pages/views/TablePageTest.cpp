@@ -11,7 +11,7 @@
 #include "data/KezDbFile.h"
 #include "html/print/PrinterManager.h"
 #include "pages/views/TablePage.h"
-#include "platform/gui/Print.h"
+#include "platform/gdi/Print.h"
 #include "platform/os/MessageBox.h"
 #include "platform/resources/Modules.h"
 #include "shell/app/KezApp.h"

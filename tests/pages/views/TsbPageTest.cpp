@@ -12,7 +12,7 @@
 #include "html/print/PrinterManager.h"
 #include "pages/views/TsbPage.h"
 #include "pages/views/TsbWnd.h"
-#include "platform/gui/Print.h"
+#include "platform/gdi/Print.h"
 #include "platform/gui/Robot.h"
 #include "platform/os/MessageBox.h"
 #include "platform/resources/Modules.h"

@@ -20,7 +20,7 @@
 #include "platform/com/Variant.h"
 #include "platform/com/XmlDom.h"
 #include "platform/gui/Input.h"
-#include "platform/gui/Print.h"
+#include "platform/gdi/Print.h"
 #include "platform/gui/Robot.h"
 #include "platform/gui/Window.h"
 #include "tests/platform/browser/BrowserTestSupport.h"

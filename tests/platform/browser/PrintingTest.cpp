@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "platform/browser/Printing.h"
-#include "platform/gui/Print.h"
+#include "platform/gdi/Print.h"
 #include "tests/platform/browser/BrowserTestSupport.h"
 #include "tests/support/TempDir.h"
 

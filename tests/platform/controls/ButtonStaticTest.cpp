@@ -1,7 +1,7 @@
 // Buttons and statics: what clicks and keys do to their state and which notifications the parent
 // gets in which order, and their drawing in each state.
 
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "tests/platform/controls/ControlTestSupport.h"
 
 using namespace platform;

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/gui/Gdi.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDir.h"
 

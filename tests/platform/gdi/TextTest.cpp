@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/gui/Gdi.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/SystemMetrics.h"
 
 using namespace platform;
 

@@ -15,7 +15,7 @@
 #include "html/print/PrinterManager.h"
 #include "platform/browser/com/WebBrowserControl.h"
 #include "platform/com/Apartment.h"
-#include "platform/gui/Print.h"
+#include "platform/gdi/Print.h"
 #include "platform/gui/Robot.h"
 #include "platform/os/MessageBox.h"
 #include "platform/resources/Modules.h"

@@ -2,7 +2,7 @@
 // click, the Home picture kept at the bottom right, the jump links' order, groups and marks, the
 // keyboard model that moves the pointer, and the control-figure map.
 
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "shell/controls/Colors.h"
 #include "shell/pages/ADib.h"
 #include "tests/shell/owncontrols/ShellFixture.h"

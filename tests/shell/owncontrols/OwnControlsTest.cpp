@@ -4,7 +4,7 @@
 
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Controls.h"
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "shell/controls/Colors.h"
 #include "shell/controls/NamedBitmaps.h"
 #include "shell/owncontrols/AButton.h"

@@ -1,4 +1,4 @@
-#include "platform/gui/internal/FontFace.h"
+#include "platform/gdi/FontFace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <pango/pangocairo.h>
 #include <set>
 
-#include "platform/gui/internal/Pixels.h"
+#include "platform/gdi/Pixels.h"
 #include "platform/os/CodePage.h"
 #include "platform/os/Text.h"
 

@@ -1,15 +1,15 @@
 // GDI objects: the handle table, stock objects, creation, selection and deletion of pens,
 // brushes, palettes and regions.
 
-#include "platform/gui/internal/GdiObjects.h"
+#include "platform/gdi/GdiObjects.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <mutex>
 
-#include "platform/gui/internal/DeviceContext.h"
-#include "platform/gui/internal/Pixels.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/Pixels.h"
 #include "platform/os/LastError.h"
 
 namespace platform::gui {

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/gui/internal/DeviceContext.h"
-#include "platform/gui/internal/FontFace.h"
-#include "platform/gui/internal/Pixels.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/FontFace.h"
+#include "platform/gdi/Pixels.h"
 #include "platform/os/LastError.h"
 
 using namespace platform;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/gui/Print.h"
+#include "platform/gdi/Print.h"
 #include "platform/os/Registry.h"
 #include "platform/os/Text.h"
 

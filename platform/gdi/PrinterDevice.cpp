@@ -9,7 +9,7 @@
 // since the last copy go in (the others stay transparent): a second raster holds what the PDF
 // shows so far.
 
-#include "platform/gui/internal/PrinterDevice.h"
+#include "platform/gdi/internal/PrinterDevice.h"
 
 #include <atomic>
 #include <cairo-pdf.h>
@@ -25,7 +25,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/gui/internal/DeviceContext.h"
+#include "platform/gdi/DeviceContext.h"
 #include "platform/os/CodePage.h"
 #include "platform/os/LastError.h"
 #include "platform/os/Paths.h"

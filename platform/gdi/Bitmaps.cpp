@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/gui/Dib.h"
-#include "platform/gui/internal/Canvas.h"
-#include "platform/gui/internal/Pixels.h"
+#include "platform/gdi/Dib.h"
+#include "platform/gdi/internal/Canvas.h"
+#include "platform/gdi/Pixels.h"
 #include "platform/os/ByteCodec.h"
 #include "platform/os/LastError.h"
 

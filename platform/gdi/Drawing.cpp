@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/gui/SystemMetrics.h"
-#include "platform/gui/internal/Canvas.h"
+#include "platform/gdi/SystemMetrics.h"
+#include "platform/gdi/internal/Canvas.h"
 
 using namespace platform;
 using namespace platform::gui;

@@ -1,12 +1,12 @@
-#include "platform/gui/Dib.h"
+#include "platform/gdi/Dib.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <unordered_map>
 
-#include "platform/gui/internal/GdiObjects.h"
-#include "platform/gui/internal/Pixels.h"
+#include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/Pixels.h"
 #include "platform/os/ByteCodec.h"
 
 namespace platform::gui {

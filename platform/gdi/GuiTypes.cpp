@@ -1,6 +1,6 @@
 // Rectangle helpers.
 
-#include "platform/gui/GuiTypes.h"
+#include "platform/gdi/GuiTypes.h"
 
 #include <algorithm>
 

@@ -1,14 +1,14 @@
 // Device contexts: creation, selection of objects, the drawing attributes, SaveDC/RestoreDC,
 // coordinate origins and clipping.
 
-#include "platform/gui/internal/DeviceContext.h"
+#include "platform/gdi/DeviceContext.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "platform/gui/SystemMetrics.h"
-#include "platform/gui/internal/Pixels.h"
-#include "platform/gui/internal/PrinterDevice.h"
+#include "platform/gdi/SystemMetrics.h"
+#include "platform/gdi/Pixels.h"
+#include "platform/gdi/internal/PrinterDevice.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/os/LastError.h"
 #include "platform/os/Text.h"

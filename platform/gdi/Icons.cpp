@@ -8,10 +8,10 @@
 #include <string>
 #include <tuple>
 
-#include "platform/gui/Dib.h"
-#include "platform/gui/SystemMetrics.h"
-#include "platform/gui/internal/DeviceContext.h"
-#include "platform/gui/internal/GdiObjects.h"
+#include "platform/gdi/Dib.h"
+#include "platform/gdi/SystemMetrics.h"
+#include "platform/gdi/DeviceContext.h"
+#include "platform/gdi/GdiObjects.h"
 #include "platform/os/ByteCodec.h"
 #include "platform/os/LastError.h"
 #include "platform/os/Paths.h"

@@ -4,7 +4,7 @@
 // ("1024x768") in the environment, else the X11 screen when that display is in use, else
 // 1024 x 768.
 
-#include "platform/gui/GuiTypes.h"
+#include "platform/gdi/GuiTypes.h"
 
 inline constexpr int COLOR_SCROLLBAR = 0;
 inline constexpr int COLOR_BACKGROUND = 1;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/internal/GdiObjects.h"
+#include "platform/gdi/GdiObjects.h"
 
 namespace platform::gui {
 

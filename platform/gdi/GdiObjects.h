@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "platform/gui/Gdi.h"
-#include "platform/gui/internal/HandleTable.h"
-#include "platform/gui/internal/Region.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/HandleTable.h"
+#include "platform/gdi/Region.h"
 
 namespace platform::gui {
 

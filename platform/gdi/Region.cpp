@@ -1,4 +1,4 @@
-#include "platform/gui/internal/Region.h"
+#include "platform/gdi/Region.h"
 
 #include <cairo.h>
 #include <utility>

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "platform/gui/Gdi.h"
+#include "platform/gdi/Gdi.h"
 
 namespace platform::gui {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/gui/GuiTypes.h"
+#include "platform/gdi/GuiTypes.h"
 
 typedef struct _cairo_region cairo_region_t;
 

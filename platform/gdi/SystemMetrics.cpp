@@ -1,12 +1,12 @@
 // System colours of the classic scheme, system metrics and the screen size setting.
 
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
-#include "platform/gui/internal/GdiObjects.h"
+#include "platform/gdi/GdiObjects.h"
 
 namespace platform {
 

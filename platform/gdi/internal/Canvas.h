@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/gui/internal/DeviceContext.h"
+#include "platform/gdi/DeviceContext.h"
 
 namespace platform::gui {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Printer device contexts (internal to platform/gui): CreateDC for a printer of the list.
 
-#include "platform/gui/Print.h"
+#include "platform/gdi/Print.h"
 
 namespace platform::gui {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/gui/Gdi.h"
+#include "platform/gdi/Gdi.h"
 
 typedef struct _PangoFontDescription PangoFontDescription;
 

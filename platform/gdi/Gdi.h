@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/gui/GuiTypes.h"
+#include "platform/gdi/GuiTypes.h"
 
 // Stock objects.
 inline constexpr int WHITE_BRUSH = 0;

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/gui/GuiTypes.h"
+#include "platform/gdi/GuiTypes.h"
 
 namespace platform::gui {
 

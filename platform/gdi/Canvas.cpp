@@ -1,4 +1,4 @@
-#include "platform/gui/internal/Canvas.h"
+#include "platform/gdi/internal/Canvas.h"
 
 #include <cstdlib>
 

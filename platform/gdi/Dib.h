@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/gui/Gdi.h"
+#include "platform/gdi/Gdi.h"
 
 namespace platform::gui {
 

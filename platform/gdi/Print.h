@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gui/Gdi.h"
+#include "platform/gdi/Gdi.h"
 
 // GetDeviceCaps(TECHNOLOGY) of a printer.
 inline constexpr int DT_RASPRINTER = 2;

@@ -1,8 +1,8 @@
 // Classic-look drawing shared by controls, message boxes and menus.
 
-#include "platform/gui/internal/ClassicLook.h"
+#include "platform/gdi/ClassicLook.h"
 
-#include "platform/gui/SystemMetrics.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "platform/os/Text.h"
 
 namespace platform::gui {
