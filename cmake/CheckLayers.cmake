@@ -31,13 +31,16 @@ set(kez_platform "platform/os,platform/resources,platform/xml,platform/com,platf
 set(kez_below_data "platform,settings,reusable,images/library,shopserver/convert,resources/data")
 set(kez_images "images/library,images/dbimage,images/annotations")
 # What the shell stands on, and what stands on the shell may use.
-set(kez_below_shell "${kez_below_data},data,${kez_images},pages,pages/gdi,estimates,html/print,resources,reusable/windows")
+set(kez_below_shell "${kez_below_data},data,${kez_images},pages,pages/gdi,estimates,resources/estimates,html/print,resources,reusable/windows")
 set(kez_shell "${kez_below_shell},shell,shell/grid")
 set(KEZ_LAYER_RULES
-  # Ids of the resource scripts: #define headers that include nothing.
-  "resources|resources"
+  # Ids of the resource scripts: #define headers that include nothing but the ids of the layers
+  # below that the scripts share.
+  "resources|resources,resources/estimates"
   # Ids of the data layer's strings and help topics, below the data layer.
   "resources/data|resources/data"
+  # Ids of the estimates' dialogs, strings, help topics and commands, below the estimates.
+  "resources/estimates|resources/estimates"
   "platform/os|platform/os"
   "platform/resources|platform/os"
   "platform/xml|platform/os"
@@ -69,7 +72,7 @@ set(KEZ_LAYER_RULES
   "images/annotations|${kez_below_data},data"
   "pages|${kez_below_data},data"
   "pages/gdi|${kez_below_data},data,pages"
-  "estimates|${kez_below_data},data,pages"
+  "estimates|${kez_below_data},data,pages,resources/estimates"
   "html/print|${kez_below_data},data,pages,pages/gdi,${kez_images},estimates"
   "copywizard|${kez_below_data},data"
   # The maintenance utility and the options program over the estimate storage.
