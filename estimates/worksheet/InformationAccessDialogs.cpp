@@ -19,6 +19,7 @@
 #include "shell/services/ProgramSession.h"
 #include "settings/ProfileFunctions.h"
 #include "resources/kez/HelpTopics.h"
+#include "resources/kez/KezResources.h"
 
 namespace kez {
 
@@ -197,7 +198,7 @@ int printInformationAccessCharge(PrinterManager& printer)
     if (copies <= 0)
         return 1;
     const std::string title =
-        informationAccessTitle(vehicle, fw::loadResourceString(IDS_IA_TITLE_WORD), session->version());
+        informationAccessTitle(vehicle, fw::loadResourceString(IDS_PROGRAM_NAME), session->version());
     if (informationAccessSettings().active != 0) {
         appendInformationAccessChargeRow(list);
         list += '\n';  // the printer's layout drops a last line that is not ended
