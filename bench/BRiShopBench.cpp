@@ -31,7 +31,7 @@
 #include "shopserver/objects/DataObjects.h"
 #include "shopserver/objects/ServerHeap.h"
 #include "shopserver/objects/QSServerImpl.h"
-#include "shopserver/objects/ShopInterfaces.h"
+#include "shopserver/objects/interfaces/ShopInterfaces.h"
 #include "shopserver/objects/TraceLog.h"
 #include "shopserver/pages/PageBuilder.h"
 #include "tools/sample/SampleInstallation.h"

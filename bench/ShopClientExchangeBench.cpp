@@ -24,7 +24,7 @@
 #include "platform/os/MessageBox.h"
 #include "platform/os/System.h"
 #include "platform/resources/Modules.h"
-#include "shopserver/objects/ShopInterfaces.h"
+#include "shopserver/objects/interfaces/ShopInterfaces.h"
 #include "tools/sample/SampleInstallation.h"
 #include "vehicleserver/client/ClientResources.h"
 #include "vehicleserver/client/PartDialogs.h"

@@ -28,12 +28,14 @@ string(REGEX REPLACE "/$" "" ROOT "${ROOT}")
 # The same rules hold for the libraries a library links: a link edge to a library of a folder its
 # rule does not allow fails too (static libraries may link in a cycle, so the edge is checked
 # as well as the includes).
-set(kez_platform "platform/os,platform/resources,platform/xml,platform/com,platform/gui")
+set(kez_platform "platform/os,platform/resources,platform/xml,platform/com,platform/com/objects,platform/gui")
 set(kez_below_data "platform,settings,reusable,images/library,shopserver/convert,resources/data")
 set(kez_images "images/library,images/dbimage,images/annotations")
 # What the shell stands on, and what stands on the shell may use.
 set(kez_below_shell "${kez_below_data},data,${kez_images},pages,pages/gdi,estimates,resources/estimates,html/print,resources,reusable/windows")
-set(kez_shell "${kez_below_shell},shell,shell/grid")
+# The shell's folders, from the bottom up; a folder's rule names those below it that it uses.
+set(kez_shell_folders "shell/grid,shell/services,shell/controls,shell/tips,shell/owncontrols,shell/features,shell/frame,shell/debug,shell/pages,shell/urlpage,shell/online,shell/ownfeatures,shell/app")
+set(kez_shell "${kez_below_shell},${kez_shell_folders}")
 set(KEZ_LAYER_RULES
   # Ids of the resource scripts: #define headers that include nothing but the ids of the layers
   # below that the scripts share.
@@ -45,13 +47,21 @@ set(KEZ_LAYER_RULES
   "platform/os|platform/os"
   "platform/resources|platform/os"
   "platform/xml|platform/os"
-  # Local servers and OLE hosting speak window messages; the shell allocator is a COM object.
-  # The link check keeps the COM runtime itself (kez_com) and GDI (kez_gdi) apart.
+  # OLE hosting speaks window messages. The link check keeps the COM runtime itself (kez_com)
+  # and GDI (kez_gdi) apart.
   "platform/com|platform/os,platform/xml,platform/gui"
-  "platform/gui|platform/os,platform/resources,platform/com"
+  # What programs and server libraries that implement objects link: the module lock and the
+  # object map; the entry points of an in-process server; local servers, which speak window
+  # messages.
+  "platform/com/objects|platform/os,platform/com"
+  "platform/com/server|platform/os,platform/com,platform/com/objects"
+  "platform/com/local|platform/os,platform/com,platform/com/objects,platform/gui"
+  "platform/gui|platform/os,platform/resources"
+  # The shell allocator is a COM object.
+  "platform/gui/shellallocator|platform/os,platform/com,platform/gui"
   "platform/framework|${kez_platform}"
   "platform/grid|platform/os,platform/resources,platform/gui"
-  "platform/firewall|platform/os,platform/com"
+  "platform/firewall|platform/os,platform/com,platform/com/objects"
   "platform/browser|${kez_platform},platform/framework"
   # Conversations between programs: name entries in the COM runtime folder, the message loop.
   "platform/dde|${kez_platform}"
@@ -61,13 +71,19 @@ set(KEZ_LAYER_RULES
   "reusable/windows|platform,settings,reusable"
   "images/library|platform/os"
   "shopserver/convert|shopserver/convert"
-  # BRiShop's objects stand on its HTTP server and pages, the data layer and the vehicle
-  # interfaces.
-  "shopserver/objects|platform,data,settings,reusable,shopserver/http,shopserver/pages,vehicleserver,catalog/pennicor"
+  # BRiShop's objects stand on its HTTP server and pages, the data layer, their own interfaces
+  # and the vehicle interfaces.
+  "shopserver/objects|platform,data,settings,reusable,shopserver/http,shopserver/pages,shopserver/objects/interfaces,shopserver/objects/loginterface,vehicleserver/interfaces,catalog/pennicor/interfaces"
+  # The interfaces BRiShop's clients link, and the outside logging component's.
+  "shopserver/objects/interfaces|platform,shopserver/objects/loginterface,vehicleserver/interfaces"
+  "shopserver/objects/loginterface|platform/os,platform/com"
   # The data layer links and tests without any windowing code.
   "data|platform/os,platform/resources,platform/xml,platform/com,settings,reusable,resources/data"
-  # The catalog maps vehicles through the main program's car file and vehicle-code map.
-  "catalog/pennicor|platform/os,platform/com,reusable,data"
+  # The catalog maps vehicles through the main program's car file and vehicle-code map; its
+  # classes are served in process (apps/PennicorCatalog).
+  "catalog/pennicor|platform/os,platform/com,platform/com/objects,platform/com/server,reusable,data,catalog/pennicor/interfaces"
+  # The catalog's type library, which its clients link without the catalog.
+  "catalog/pennicor/interfaces|platform/os,platform/com"
   "images/dbimage|${kez_below_data},data"
   # The user's notes: no windows (the note tool and its fuzz target link them alone).
   "images/annotations|${kez_below_data},data"
@@ -80,16 +96,46 @@ set(KEZ_LAYER_RULES
   "utility|${kez_below_data},data,pages,estimates"
   "shopserver/http|${kez_below_data},data"
   "shopserver/pages|${kez_below_data},data,pages,${kez_images},estimates"
-  "vehicleserver|platform"
+  "vehicleserver|platform,vehicleserver/interfaces"
+  # The vehicle server's interfaces, which its clients link without the server.
+  "vehicleserver/interfaces|platform"
   # BRiShopClient's library: the platform's registry, COM, windows and browser control, and the
   # interfaces of the vehicle server and BRiShop.
-  "vehicleserver/client|platform,vehicleserver,shopserver/objects"
+  "vehicleserver/client|platform,vehicleserver/interfaces,shopserver/objects/interfaces"
   "firewall|${kez_below_data},data"
+  # The shared library made of the firewall's library.
+  "firewall/plugin|${kez_below_data},data,firewall"
   "catalog/fennix|${kez_below_data},data"
+  # The shared library made of the catalog's library.
+  "catalog/fennix/plugin|${kez_below_data},data,catalog/fennix"
   # The shell's window over the grid kit sits below the rest of the shell.
   "shell/grid|platform,settings,reusable"
-  # Kez's shell: every library below the programs except the other programs' own.
-  "shell|${kez_below_shell},shell/grid"
+  # The shell's services, command ids and seams: interfaces over the data layer, below the rest
+  # of the shell.
+  "shell/services|${kez_below_data},data,resources"
+  # The shell's colours, fonts, named bitmaps and small windows over its services.
+  "shell/controls|${kez_below_shell},shell/services"
+  # The tip of the day over the shell's services.
+  "shell/tips|${kez_below_shell},shell/services"
+  # The program's own controls and their base, over the colours, fonts and bitmaps.
+  "shell/owncontrols|${kez_below_shell},shell/services,shell/controls"
+  # What every feature and page stands on.
+  "shell/features|${kez_below_shell},shell/grid,shell/services,shell/controls,shell/owncontrols"
+  # The main window over the features' views and controls.
+  "shell/frame|${kez_below_shell},shell/services,shell/controls,shell/owncontrols,shell/features"
+  # The debug dialogs and Where Am I over the features.
+  "shell/debug|${kez_below_shell},shell/services,shell/controls,shell/owncontrols,shell/features"
+  # The Home and partner pages.
+  "shell/pages|${kez_below_shell},shell/services,shell/controls,shell/owncontrols,shell/features"
+  # The address features and pages, the URL window and dialog over the main window.
+  "shell/urlpage|${kez_below_shell},shell/services,shell/controls,shell/owncontrols,shell/features,shell/frame,shell/debug"
+  # The online service's feature and page over the address pages.
+  "shell/online|${kez_below_shell},shell/services,shell/controls,shell/owncontrols,shell/features,shell/frame,shell/debug,shell/urlpage"
+  # The shell's own features over the pages they show.
+  "shell/ownfeatures|${kez_below_shell},shell/services,shell/controls,shell/owncontrols,shell/features,shell/frame,shell/debug,shell/pages,shell/urlpage"
+  # Kez's application: every library below the programs except the other programs' own, and the
+  # shell's folders but the libraries over it.
+  "shell/app|${kez_shell}"
   # Libraries of their own over the rest of the shell, which reaches them through its seams only:
   # the usage log, the followed-links window, the vehicle and the data-location dialogs.
   "shell/usagelog|${kez_shell}"
@@ -111,7 +157,7 @@ set(KEZ_LAYER_RULES
   "estimates/partslabor|${kez_shell}"
   # The aftermarket-parts feature and page stand on the shell, the printer, the estimates and
   # the catalog's interfaces.
-  "estimates/aftermarket|${kez_shell},estimates/partslabor,catalog/pennicor"
+  "estimates/aftermarket|${kez_shell},estimates/partslabor,catalog/pennicor/interfaces"
 )
 # The application object is shell/app's own: the rest of the shell finds the application's services
 # through shell/services.

@@ -19,27 +19,13 @@ include("${MAP}")
 
 # "library|its folders, sorted" and "folder|its libraries, sorted".
 if(NOT DEFINED KEZ_LIBRARIES_NOT_YET_ONE_FOLDER)
-  set(KEZ_LIBRARIES_NOT_YET_ONE_FOLDER
-    # The shell's folders include each other both ways (features and app, features and frame,
-    # features and pages...): each becomes a library once its folder's includes point down only.
-    "kez_shell|shell/app,shell/controls,shell/debug,shell/features,shell/frame,shell/online,shell/owncontrols,shell/pages,shell/services,shell/tips,shell/urlpage"
-  )
+  # None: every library compiles the files of one folder.
+  set(KEZ_LIBRARIES_NOT_YET_ONE_FOLDER)
 endif()
 if(NOT DEFINED KEZ_FOLDERS_NOT_YET_ONE_LIBRARY)
   set(KEZ_FOLDERS_NOT_YET_ONE_LIBRARY
-    # The COM runtime (shared), its objects, the local server's half and its clients' half.
-    "platform/com|kez_com,kez_com_local,kez_com_objects,kez_com_server"
-    # GDI, the windows and the shell's window objects.
-    "platform/gui|kez_gdi,kez_gui,kez_gui_shell"
-    # The catalog's library and the plug-in made of it.
-    "catalog/fennix|fennix,kez_fennix"
-    "catalog/pennicor|kez_pennicor,kez_qscatalog"
-    # The vehicle server and its clients' half.
-    "vehicleserver|kez_vehicleclient,kez_vehicleserver"
-    # The firewall's library and the plug-in made of it.
-    "firewall|gatemoor,kez_gatemoor"
-    # BRiShop's objects, its clients' objects and its log.
-    "shopserver/objects|kez_brishop,kez_shopclient,kez_shoplog"
+    # GDI and the window system on it: their headers are included everywhere under one folder.
+    "platform/gui|kez_gdi,kez_gui"
   )
 endif()
 set(aside apps tools tests fuzz bench)

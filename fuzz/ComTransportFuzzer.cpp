@@ -21,7 +21,7 @@
 
 #include "platform/com/Activation.h"
 #include "platform/com/Apartment.h"
-#include "platform/com/ObjectMap.h"
+#include "platform/com/objects/ObjectMap.h"
 #include "platform/com/RemoteApartment.h"
 #include "platform/os/Guid.h"
 #include "platform/os/MessageBox.h"

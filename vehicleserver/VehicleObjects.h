@@ -10,7 +10,7 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/Dispatch.h"
-#include "vehicleserver/VehicleInterfaces.h"
+#include "vehicleserver/interfaces/VehicleInterfaces.h"
 
 namespace vehicleserver {
 

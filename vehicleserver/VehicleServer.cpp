@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "platform/com/Apartment.h"
-#include "platform/com/LocalServer.h"
+#include "platform/com/local/LocalServer.h"
 #include "platform/gui/Messages.h"
 #include "platform/resources/Modules.h"
 #include "vehicleserver/VehicleObjects.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/com/ObjectMap.h"
+#include "platform/com/objects/ObjectMap.h"
 
 namespace vehicleserver {
 

@@ -13,7 +13,7 @@
 #include "platform/com/Apartment.h"
 #include "platform/framework/OleControl.h"
 #include "platform/framework/WinApp.h"
-#include "shopserver/objects/ShopInterfaces.h"
+#include "shopserver/objects/interfaces/ShopInterfaces.h"
 #include "tools/WindowedRun.h"
 #include "vehicleserver/client/ClientDialog.h"
 

@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "apps/kez/Services.h"
-#include "shell/app/KezApp.h"
 #include "platform/os/Paths.h"
-#include "shell/features/StartupScript.h"
 #include "settings/ProfileFunctions.h"
+#include "shell/app/KezApp.h"
+#include "shell/app/StartupScript.h"
 #include "tools/WindowedRun.h"
 
 namespace {

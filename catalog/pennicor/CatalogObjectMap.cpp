@@ -5,7 +5,7 @@
 #include "catalog/pennicor/LineFilters.h"
 #include "catalog/pennicor/PartLines.h"
 #include "catalog/pennicor/PennicorQSCatalog.h"
-#include "catalog/pennicor/QSCatalogLibrary.h"
+#include "catalog/pennicor/interfaces/QSCatalogLibrary.h"
 
 using namespace platform::com;
 

@@ -3,7 +3,7 @@
 // element, part-line and buyer's-guide classes answer CLASS_E_CLASSNOTAVAILABLE until they are
 // built.
 
-#include "platform/com/ObjectMap.h"
+#include "platform/com/objects/ObjectMap.h"
 
 namespace qscatalog {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "catalog/pennicor/PennicorDataSource.h"
-#include "catalog/pennicor/QSCatalogLibrary.h"
+#include "catalog/pennicor/interfaces/QSCatalogLibrary.h"
 #include "catalog/pennicor/VehicleCandidates.h"
 #include "catalog/pennicor/VehicleInfo.h"
 #include "reusable/CountedBase.h"

@@ -7,7 +7,7 @@
 #include "copywizard/ShowMessage.h"
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Controls.h"
-#include "platform/gui/ShellAllocator.h"
+#include "platform/gui/shellallocator/ShellAllocator.h"
 #include "platform/gui/Window.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/os/Paths.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "catalog/pennicor/QSCatalogLibrary.h"
+#include "catalog/pennicor/interfaces/QSCatalogLibrary.h"
 #include "platform/com/ComPtr.h"
 
 namespace platform::com {

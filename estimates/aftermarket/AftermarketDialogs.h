@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "catalog/pennicor/QSCatalogLibrary.h"
+#include "catalog/pennicor/interfaces/QSCatalogLibrary.h"
 #include "platform/com/ComPtr.h"
 #include "platform/framework/Controls.h"
 #include "platform/framework/Dialog.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "catalog/pennicor/QSCatalogLibrary.h"
+#include "catalog/pennicor/interfaces/QSCatalogLibrary.h"
 #include "estimates/aftermarket/AftermarketCatalog.h"
 #include "platform/com/ComPtr.h"
 

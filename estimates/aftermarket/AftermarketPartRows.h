@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "catalog/pennicor/QSCatalogLibrary.h"
+#include "catalog/pennicor/interfaces/QSCatalogLibrary.h"
 
 namespace kez {
 

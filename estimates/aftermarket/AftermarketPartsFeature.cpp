@@ -14,14 +14,13 @@
 #include "platform/os/MessageBox.h"
 #include "resources/kez/AftermarketResources.h"
 #include "resources/kez/FeatureCommands.h"
-#include "shell/app/AppCommandHandler.h"
-#include "shell/app/AppCommandSeams.h"
-#include "shell/app/ShellCommands.h"
 #include "shell/features/PageFactory.h"
+#include "shell/services/AppCommandSeams.h"
 #include "shell/services/AppServices.h"
 #include "shell/services/FeatureStack.h"
 #include "shell/services/MainWindowBars.h"
 #include "shell/services/OpenData.h"
+#include "shell/services/ShellCommands.h"
 
 namespace kez {
 

@@ -24,10 +24,11 @@
 #include "resources/kez/AftermarketResources.h"
 #include "resources/kez/KezResources.h"
 #include "resources/kez/PartsLaborResources.h"
+#include "settings/ProfileFunctions.h"
 #include "shell/controls/Colors.h"
+#include "shell/controls/NamedBitmaps.h"
 #include "shell/features/GuiView.h"
 #include "shell/frame/MainFrame.h"
-#include "shell/frame/NamedBitmaps.h"
 #include "shell/owncontrols/AButton.h"
 #include "shell/owncontrols/AEdit.h"
 #include "shell/owncontrols/ITButton.h"
@@ -35,7 +36,6 @@
 #include "shell/services/MainWindowBars.h"
 #include "shell/services/OpenData.h"
 #include "shell/services/ProgramSession.h"
-#include "settings/ProfileFunctions.h"
 
 namespace kez {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "catalog/pennicor/QSCatalogLibrary.h"
+#include "catalog/pennicor/interfaces/QSCatalogLibrary.h"
 #include "estimates/aftermarket/AftermarketListText.h"
 #include "pages/CommandString.h"
 #include "pages/CommandStringElements.h"

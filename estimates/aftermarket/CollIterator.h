@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "catalog/pennicor/QSCatalogLibrary.h"
+#include "catalog/pennicor/interfaces/QSCatalogLibrary.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Variant.h"
 

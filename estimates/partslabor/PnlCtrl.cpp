@@ -13,7 +13,7 @@
 #include "platform/gui/controls/UpDown.h"
 #include "platform/os/MessageBox.h"
 #include "resources/kez/PartsLaborResources.h"
-#include "shell/frame/NamedBitmaps.h"
+#include "shell/controls/NamedBitmaps.h"
 #include "shell/owncontrols/AButton.h"
 #include "shell/owncontrols/AEdit.h"
 #include "shell/owncontrols/TocText.h"

@@ -3,7 +3,7 @@
 #include "estimates/EstimateSetup.h"
 #include "platform/framework/WinApp.h"
 #include "resources/kez/PartsLaborResources.h"
-#include "shell/app/AppCommandSeams.h"
+#include "shell/services/AppCommandSeams.h"
 
 namespace kez {
 

@@ -12,7 +12,6 @@
 #include "pages/LayoutContext.h"
 #include "platform/framework/WinApp.h"
 #include "resources/kez/PartsLaborResources.h"
-#include "shell/app/ShellCommands.h"
 #include "shell/debug/DebugDialogs.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/PageFactory.h"
@@ -21,6 +20,7 @@
 #include "shell/services/MainWindowBars.h"
 #include "shell/services/OpenData.h"
 #include "shell/services/PaneViews.h"
+#include "shell/services/ShellCommands.h"
 
 namespace kez {
 

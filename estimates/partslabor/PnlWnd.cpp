@@ -21,19 +21,19 @@
 #include "platform/gui/controls/UpDown.h"
 #include "platform/os/MessageBox.h"
 #include "resources/kez/PartsLaborResources.h"
-#include "shell/app/AppCommandSeams.h"
-#include "shell/app/ShellCommands.h"
+#include "settings/ProfileFunctions.h"
 #include "shell/controls/Colors.h"
+#include "shell/controls/NamedBitmaps.h"
 #include "shell/features/GuiView.h"
-#include "shell/frame/NamedBitmaps.h"
 #include "shell/owncontrols/AButton.h"
 #include "shell/owncontrols/AEdit.h"
 #include "shell/owncontrols/ITButton.h"
-#include "settings/ProfileFunctions.h"
 #include "shell/services/AnnotationDialogs.h"
+#include "shell/services/AppCommandSeams.h"
 #include "shell/services/AppServices.h"
 #include "shell/services/MainWindowBars.h"
 #include "shell/services/ProgramSession.h"
+#include "shell/services/ShellCommands.h"
 
 namespace kez {
 

@@ -8,17 +8,17 @@
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/SystemMetrics.h"
 #include "platform/gui/Window.h"
-#include "shell/app/ShellCommands.h"
-#include "shell/app/ShellServices.h"
+#include "resources/kez/FeatureCommands.h"
+#include "resources/kez/MainMenuCommands.h"
 #include "shell/controls/Colors.h"
 #include "shell/features/Feature.h"
 #include "shell/frame/MainFrame.h"
-#include "resources/kez/FeatureCommands.h"
-#include "resources/kez/MainMenuCommands.h"
 #include "shell/services/AppServices.h"
 #include "shell/services/FeatureStack.h"
 #include "shell/services/MainWindowBars.h"
 #include "shell/services/OpenData.h"
+#include "shell/services/ShellCommands.h"
+#include "shell/services/ShellServices.h"
 
 namespace kez {
 

@@ -9,17 +9,17 @@
 #include "platform/framework/WinApp.h"
 #include "platform/os/MessageBox.h"
 #include "resources/kez/EstimateResources.h"
-#include "shell/app/AppCommandSeams.h"
-#include "shell/app/ShellServices.h"
+#include "resources/kez/HelpTopics.h"
+#include "resources/kez/KezResources.h"
+#include "settings/ProfileFunctions.h"
 #include "shell/features/Feature.h"
 #include "shell/features/StateHistory.h"
+#include "shell/services/AppCommandSeams.h"
 #include "shell/services/AppServices.h"
 #include "shell/services/FeatureStack.h"
 #include "shell/services/OpenData.h"
 #include "shell/services/ProgramSession.h"
-#include "settings/ProfileFunctions.h"
-#include "resources/kez/HelpTopics.h"
-#include "resources/kez/KezResources.h"
+#include "shell/services/ShellServices.h"
 
 namespace kez {
 

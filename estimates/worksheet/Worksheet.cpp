@@ -15,18 +15,18 @@
 #include "estimates/worksheet/WorksheetGridPage.h"
 #include "estimates/worksheet/WorksheetSetupPage.h"
 #include "platform/gui/controls/TabControl.h"
+#include "resources/kez/HelpTopics.h"
 #include "resources/kez/WorksheetResources.h"
-#include "shell/app/AppCommandSeams.h"
-#include "shell/app/ShellServices.h"
+#include "settings/ProfileFunctions.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/PageFactory.h"
+#include "shell/services/AppCommandSeams.h"
 #include "shell/services/AppServices.h"
 #include "shell/services/FeatureStack.h"
 #include "shell/services/MainWindowBars.h"
 #include "shell/services/OpenData.h"
-#include "settings/ProfileFunctions.h"
-#include "shell/app/ShellCommands.h"
-#include "resources/kez/HelpTopics.h"
+#include "shell/services/ShellCommands.h"
+#include "shell/services/ShellServices.h"
 
 namespace kez {
 

@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
-#include "shell/controls/TabControl.h"
-#include "shell/features/Feature.h"
-#include "shell/features/GuiControl.h"
-#include "shell/features/Page.h"
 #include "resources/kez/FeatureCommands.h"
 #include "resources/kez/WorksheetResources.h"
+#include "shell/controls/TabControl.h"
+#include "shell/features/Feature.h"
+#include "shell/features/Page.h"
+#include "shell/owncontrols/GuiControl.h"
 
 namespace kez {
 

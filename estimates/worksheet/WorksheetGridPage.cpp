@@ -19,10 +19,10 @@
 #include "resources/kez/HelpTopics.h"
 #include "resources/kez/WorksheetResources.h"
 #include "settings/ProfileFunctions.h"
-#include "shell/app/ShellCommands.h"
 #include "shell/services/AppServices.h"
 #include "shell/services/MainWindowBars.h"
 #include "shell/services/OpenData.h"
+#include "shell/services/ShellCommands.h"
 
 namespace kez {
 

@@ -12,7 +12,6 @@
 #include "html/print/PrinterManager.h"
 #include "images/dbimage/DbImage.h"
 #include "platform/framework/WinApp.h"
-#include "shell/app/ShellCommands.h"
 #include "shell/debug/DebugDialogs.h"
 #include "shell/features/ArticlePageRules.h"
 #include "shell/features/DbFeature.h"
@@ -22,6 +21,7 @@
 #include "shell/services/MainWindowBars.h"
 #include "shell/services/OpenData.h"
 #include "shell/services/PaneViews.h"
+#include "shell/services/ShellCommands.h"
 
 namespace kez {
 

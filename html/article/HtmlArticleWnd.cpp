@@ -8,15 +8,15 @@
 #include "html/article/HtmlPrintWnd.h"
 #include "platform/com/Bstr.h"
 #include "platform/framework/WinApp.h"
-#include "shell/app/AppCommandSeams.h"
-#include "shell/app/ShellServices.h"
+#include "resources/kez/AnnotationResources.h"
 #include "shell/features/ArticlePageRules.h"
 #include "shell/features/DbFeature.h"
 #include "shell/features/Page.h"
 #include "shell/services/AnnotationDialogs.h"
+#include "shell/services/AppCommandSeams.h"
 #include "shell/services/AppServices.h"
 #include "shell/services/PaneViews.h"
-#include "resources/kez/AnnotationResources.h"
+#include "shell/services/ShellServices.h"
 
 namespace kez {
 

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "images/display/PieceBitmap.h"
-#include "shell/features/GuiControl.h"
+#include "shell/owncontrols/GuiControl.h"
 
 namespace kez {
 

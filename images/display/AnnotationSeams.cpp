@@ -8,13 +8,13 @@
 #include "images/display/ImagePage.h"
 #include "images/display/ImageSettingsDlg.h"
 #include "platform/framework/WinApp.h"
-#include "shell/app/AppCommandSeams.h"
-#include "shell/app/ShellServices.h"
 #include "shell/features/DbFeature.h"
 #include "shell/services/AnnotationDialogs.h"
+#include "shell/services/AppCommandSeams.h"
 #include "shell/services/AppServices.h"
 #include "shell/services/FeatureStack.h"
 #include "shell/services/OpenData.h"
+#include "shell/services/ShellServices.h"
 
 namespace kez {
 

@@ -9,17 +9,17 @@
 #include "images/dbimage/DbImage.h"
 #include "pages/views/ArticleWnd.h"
 #include "platform/framework/WinApp.h"
-#include "shell/app/ShellCommands.h"
 #include "shell/debug/DebugDialogs.h"
 #include "shell/features/ArticlePageRules.h"
 #include "shell/features/DbFeature.h"
 #include "shell/features/GuiView.h"
+#include "shell/features/KezSplitter.h"
 #include "shell/features/PageFactory.h"
-#include "shell/frame/KezSplitter.h"
 #include "shell/services/AppServices.h"
 #include "shell/services/MainWindowBars.h"
 #include "shell/services/OpenData.h"
 #include "shell/services/PaneViews.h"
+#include "shell/services/ShellCommands.h"
 
 namespace kez {
 

@@ -4,25 +4,25 @@
 #include <cstdio>
 
 #include "data/KezDb.h"
-#include "images/dbimage/DbImage.h"
 #include "data/KezException.h"
 #include "data/Vocabulary.h"
+#include "images/dbimage/DbImage.h"
 #include "pages/LayoutContext.h"
 #include "pages/gdi/GdiFont.h"
 #include "pages/views/ComponentControl.h"
 #include "platform/framework/WinApp.h"
 #include "platform/gui/SystemMetrics.h"
-#include "shell/app/ShellCommands.h"
 #include "shell/controls/Colors.h"
+#include "shell/controls/NamedBitmaps.h"
 #include "shell/features/DbFeature.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/PageFactory.h"
-#include "shell/frame/NamedBitmaps.h"
 #include "shell/owncontrols/ITButton.h"
 #include "shell/owncontrols/TocText.h"
 #include "shell/services/AppServices.h"
 #include "shell/services/PaneViews.h"
 #include "shell/services/ProgramSession.h"
+#include "shell/services/ShellCommands.h"
 #include "shell/usagelog/UsageLog.h"
 
 namespace kez {

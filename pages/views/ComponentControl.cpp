@@ -9,14 +9,14 @@
 #include "platform/framework/GdiWrappers.h"
 #include "platform/framework/WinApp.h"
 #include "platform/gui/SystemMetrics.h"
+#include "shell/controls/Colors.h"
+#include "shell/controls/NamedBitmaps.h"
+#include "shell/features/GuiView.h"
+#include "shell/features/Page.h"
+#include "shell/owncontrols/ITButton.h"
 #include "shell/services/AppServices.h"
 #include "shell/services/FeatureStack.h"
 #include "shell/services/ProgramSession.h"
-#include "shell/controls/Colors.h"
-#include "shell/features/GuiView.h"
-#include "shell/features/Page.h"
-#include "shell/frame/NamedBitmaps.h"
-#include "shell/owncontrols/ITButton.h"
 
 namespace kez {
 

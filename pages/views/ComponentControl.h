@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "data/DbNode.h"
-#include "shell/features/GuiControl.h"
+#include "shell/owncontrols/GuiControl.h"
 #include "shell/owncontrols/JumpStore.h"
 
 namespace kez {

@@ -11,7 +11,6 @@
 #include "platform/framework/GdiWrappers.h"
 #include "platform/framework/WinApp.h"
 #include "resources/kez/HelpTopics.h"
-#include "shell/app/ShellCommands.h"
 #include "shell/controls/Colors.h"
 #include "shell/debug/DebugDialogs.h"
 #include "shell/features/DbFeature.h"
@@ -22,6 +21,7 @@
 #include "shell/services/MainWindowBars.h"
 #include "shell/services/OpenData.h"
 #include "shell/services/ProgramSession.h"
+#include "shell/services/ShellCommands.h"
 
 namespace kez {
 

@@ -1,15 +1,15 @@
 #include "pages/views/RepairPages.h"
 
 #include "pages/views/ArticlePage.h"
-#include "pages/views/PromPage.h"
 #include "pages/views/AtoZ.h"
 #include "pages/views/CompPage.h"
+#include "pages/views/PromPage.h"
+#include "pages/views/ServiceIntervalPage.h"
 #include "pages/views/SpecificationPage.h"
 #include "pages/views/TablePage.h"
 #include "pages/views/TocPage.h"
 #include "pages/views/TsbPage.h"
-#include "pages/views/ServiceIntervalPage.h"
-#include "shell/app/AppCommandSeams.h"
+#include "shell/services/AppCommandSeams.h"
 
 namespace kez {
 

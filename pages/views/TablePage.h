@@ -11,9 +11,9 @@
 #include "data/Table.h"
 #include "platform/framework/Controls.h"
 #include "resources/kez/PageViewResources.h"
-#include "shell/features/GuiControl.h"
 #include "shell/features/Page.h"
 #include "shell/grid/CHGrid.h"
+#include "shell/owncontrols/GuiControl.h"
 
 namespace kez {
 

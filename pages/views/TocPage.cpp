@@ -9,16 +9,16 @@
 #include "platform/gui/SystemMetrics.h"
 #include "platform/os/MessageBox.h"
 #include "resources/kez/PageViewResources.h"
-#include "shell/app/ShellCommands.h"
 #include "shell/controls/Colors.h"
+#include "shell/controls/NamedBitmaps.h"
 #include "shell/controls/WindowFont.h"
 #include "shell/features/DbFeature.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/PageFactory.h"
-#include "shell/frame/NamedBitmaps.h"
 #include "shell/owncontrols/TocText.h"
 #include "shell/services/AppServices.h"
 #include "shell/services/ProgramSession.h"
+#include "shell/services/ShellCommands.h"
 #include "shell/usagelog/UsageLog.h"
 
 namespace kez {

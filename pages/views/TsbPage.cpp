@@ -15,7 +15,7 @@
 #include "platform/framework/WinApp.h"
 #include "resources/kez/BulletinResources.h"
 #include "resources/kez/PagePrintingResources.h"
-#include "shell/app/ShellCommands.h"
+#include "settings/ProfileFunctions.h"
 #include "shell/features/DbFeature.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/NodeWalk.h"
@@ -28,7 +28,7 @@
 #include "shell/services/FeatureStack.h"
 #include "shell/services/MainWindowBars.h"
 #include "shell/services/ProgramSession.h"
-#include "settings/ProfileFunctions.h"
+#include "shell/services/ShellCommands.h"
 
 namespace kez {
 

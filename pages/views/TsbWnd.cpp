@@ -6,18 +6,18 @@
 #include "pages/CommandStringCursor.h"
 #include "pages/LayoutContext.h"
 #include "pages/gdi/GdiFont.h"
+#include "pages/views/PageShowNode.h"
 #include "platform/framework/GdiWrappers.h"
 #include "platform/framework/WinApp.h"
 #include "platform/gui/SystemMetrics.h"
 #include "resources/kez/BulletinResources.h"
+#include "shell/controls/Colors.h"
+#include "shell/controls/NamedBitmaps.h"
+#include "shell/features/GuiView.h"
+#include "shell/owncontrols/ITButton.h"
 #include "shell/services/AppServices.h"
 #include "shell/services/FeatureStack.h"
 #include "shell/services/ProgramSession.h"
-#include "shell/controls/Colors.h"
-#include "shell/features/GuiView.h"
-#include "shell/frame/NamedBitmaps.h"
-#include "shell/owncontrols/ITButton.h"
-#include "pages/views/PageShowNode.h"
 
 namespace kez {
 

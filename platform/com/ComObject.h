@@ -47,7 +47,7 @@ public:
     long count() const { return count_.load(); }
 
     // Called on the unlocking thread each time the count drops to 0: a local server started by
-    // COM ends there (LocalServer.h).
+    // COM ends there (local/LocalServer.h).
     void setUnlockedHandler(void (*handler)()) { onUnlocked_ = handler; }
 
 private:

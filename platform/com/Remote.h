@@ -8,7 +8,7 @@
 // CO_E_SERVER_EXEC_FAILURE (the thread's error object saying why) when the program cannot
 // start, ends first, or does not register in time. Starts of one class are taken one at a time,
 // so clients that arrive together share one server. The server program registers its class
-// objects with CoRegisterClassObject(CLSCTX_LOCAL_SERVER); LocalServer.h says how a program
+// objects with CoRegisterClassObject(CLSCTX_LOCAL_SERVER); local/LocalServer.h says how a program
 // becomes one.
 //
 // The runtime folder holds the running-class table and the apartments' sockets: the folder
@@ -75,7 +75,7 @@ struct CallerCredentials {
 std::optional<CallerCredentials> callerCredentials();
 
 // What the window system's message loop offers the runtime: watching a descriptor on the
-// calling thread's queue. Installed by the kez_com_local library (LocalServer.h) that every
+// calling thread's queue. Installed by the kez_com_local library (local/LocalServer.h) that every
 // program calling or serving objects across processes links; without it, calls reach a thread
 // only while it waits inside a call of its own.
 // A connection to a peer is watched as a conversation (the peer usually sends its next request

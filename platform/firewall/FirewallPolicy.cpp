@@ -11,7 +11,7 @@
 #include "platform/com/ComObject.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/EnumVariant.h"
-#include "platform/com/ObjectMap.h"
+#include "platform/com/objects/ObjectMap.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Registry.h"

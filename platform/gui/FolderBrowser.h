@@ -23,7 +23,8 @@
 // end it without a folder; without it a message box says why. pszDisplayName receives the
 // folder's name as the tree shows it (MAX_PATH characters). The answer is an item list that
 // SHGetPathFromIDListA turns into the folder's path; the caller frees it with ILFree,
-// CoTaskMemFree or the shell allocator (ShellAllocator.h), all of which are the C heap's free.
+// CoTaskMemFree or the shell allocator (shellallocator/ShellAllocator.h), all of which are the
+// C heap's free.
 // Cancel (and headless, with nobody to answer and no robot) answers null. BIF_RETURNONLYFSDIRS
 // and BIF_NEWDIALOGSTYLE are accepted: every folder here is a file-system folder, and the look
 // is always this one. pidlRoot must be null (the tree always starts at the drives).

@@ -23,19 +23,19 @@
 #include "resources/kez/FeatureCommands.h"
 #include "resources/kez/HelpTopics.h"
 #include "resources/kez/KezResources.h"
-#include "shell/app/AppCommandSeams.h"
+#include "settings/ProfileFunctions.h"
 #include "shell/app/KezApp.h"
-#include "shell/app/ShellServices.h"
 #include "shell/controls/AboutDlg.h"
 #include "shell/controls/SplashScreen.h"
 #include "shell/debug/WhereAmI.h"
 #include "shell/features/DbFeature.h"
 #include "shell/features/Feature.h"
 #include "shell/features/GuiView.h"
-#include "shell/features/NoCarFeature.h"
+#include "shell/features/KezSplitter.h"
 #include "shell/features/Page.h"
-#include "shell/frame/KezSplitter.h"
-#include "settings/ProfileFunctions.h"
+#include "shell/ownfeatures/NoCarFeature.h"
+#include "shell/services/AppCommandSeams.h"
+#include "shell/services/ShellServices.h"
 #include "shell/tips/TipOfTheDay.h"
 
 namespace kez {
@@ -136,12 +136,6 @@ bool openDocument(const std::string& path)
 }
 
 }  // namespace
-
-AppCommandSeams& appCommandSeams()
-{
-    static AppCommandSeams seams;
-    return seams;
-}
 
 BEGIN_MESSAGE_MAP(AppCommandHandler, CCmdTarget)
     ON_COMMAND(kTipsCommand, OnShowTips)

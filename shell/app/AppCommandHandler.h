@@ -10,58 +10,12 @@
 #include <string>
 
 #include "platform/framework/CmdTarget.h"
-#include "resources/kez/AftermarketResources.h"
-#include "resources/kez/LinkWindowResources.h"
-#include "resources/kez/PagePrintingResources.h"
-#include "resources/kez/ShellToolResources.h"
-#include "resources/kez/MainMenuCommands.h"
-#include "resources/kez/AnnotationResources.h"
-#include "resources/kez/PartsLaborResources.h"
-#include "resources/kez/WorksheetResources.h"
+#include "shell/services/ShellCommands.h"
 
 namespace kez {
 
 class GuiView;
 class Page;
-
-enum AppCommand : UINT {
-    kPlaceAnnotationDoneCommand = ID_START_PLACING_ANNOTATION,
-    kPlaceAnnotationEndCommand = ID_END_PLACING_ANNOTATION,
-    kShopOperationsHelpCommand = ID_SHOP_OPERATIONS_HELP,
-    kTechnicianHelpCommand = ID_TECHNICIAN_HELP,
-    kBackRelayedCommand = ID_NAV_BACK_RELAYED,
-    kLinkWindowCommand = ID_LINKS_SHOW_FROM_MENU,
-    kCustomerFieldsCommand = ID_TOGGLE_CUSTOMER_FIELDS,
-    kWhereAmICommand = ID_WHERE_AM_I,
-    kPanelOptionsAppliedCommand = ID_PANEL_OPTIONS_APPLIED,
-    kPanelOptionsCommand = ID_PANEL_DISPLAY_OPTIONS,
-    kOnlineSetupCommand = ID_ONLINE_SETUP,
-    kAftermarketPartsCommand = ID_AFTERMARKET_SEARCH,
-    kIspCommand = ID_ISP_SETUP,
-    kImageSettingsCommand = ID_IMAGE_SETTINGS,
-    kTrainingCertificationCommand = ID_TRAINING_CERTIFICATION,
-    kTeleTrainingCommand = ID_TELE_TRAINING,
-    kTechnicianHelpMenuCommand = ID_TECHNICIAN_REFERENCE,
-    kPrintCommand = IDS_PRINT_PAGE,
-    kPrintSetupCommand = ID_PRINT_SETUP,
-    kHelpContentsCommand = ID_HELP_CONTENTS,
-    kHelpSearchCommand = ID_HELP_SEARCH,
-    kTipsCommand = ID_SHOW_TIPS,
-    kUsingHelpCommand = ID_USING_HELP,
-    kContextHelpCommand = ID_HELP_ON_PAGE,
-    kWhatsNewCommand = ID_WHATS_NEW,
-    kChartCommand = ID_LABOR_CHART,
-    kDeviceListCommand = ID_DATA_LOCATIONS,
-    kMemoryCheckpointNewCommand = ID_MEMORY_CHECKPOINT_NEW,
-    kMemoryCheckpointOldCommand = ID_MEMORY_CHECKPOINT_OLD,
-    kMessageOfTheDayCommand = ID_MESSAGE_OF_THE_DAY,
-    kFoldersCommand = ID_FOLDERS,
-    kCoverageCommand = ID_VEHICLE_COVERAGE,
-    kInformationAccessCommand = ID_INFORMATION_ACCESS,
-    kAtoZCommand = ID_ATOZ_INDEX,
-    kAnnotationNavigatorCommand = ID_ANNOTATION_NAVIGATOR,
-    kFaxCommand = ID_FAX_COVER_SHEET,
-};
 
 class AppCommandHandler : public CCmdTarget {
 public:

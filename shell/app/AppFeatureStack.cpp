@@ -5,16 +5,16 @@
 #include "estimates/EstimateService.h"
 #include "platform/framework/WinApp.h"
 #include "resources/kez/FeatureCommands.h"
+#include "settings/ProfileFunctions.h"
 #include "shell/app/AppCommandHandler.h"
-#include "shell/app/ShellServices.h"
 #include "shell/features/Feature.h"
 #include "shell/features/GuiView.h"
-#include "shell/features/NoCarFeature.h"
 #include "shell/frame/MainFrame.h"
+#include "shell/ownfeatures/NoCarFeature.h"
 #include "shell/services/AnnotationDialogs.h"
 #include "shell/services/MainWindowBars.h"
 #include "shell/services/PaneViews.h"
-#include "settings/ProfileFunctions.h"
+#include "shell/services/ShellServices.h"
 
 namespace kez {
 

@@ -1,12 +1,12 @@
 #include "shell/app/AppPanes.h"
 
 #include "platform/framework/Frame.h"
-#include "shell/app/ShellCommands.h"
 #include "shell/features/GuiView.h"
+#include "shell/features/KezSplitter.h"
 #include "shell/features/Page.h"
-#include "shell/frame/KezSplitter.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/services/MainWindowBars.h"
+#include "shell/services/ShellCommands.h"
 
 namespace kez {
 

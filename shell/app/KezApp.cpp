@@ -20,28 +20,28 @@
 #include "estimates/EstimateLock.h"
 #include "platform/gui/ProcessWindows.h"
 #include "platform/gui/SystemMetrics.h"
+#include "platform/os/LastError.h"
 #include "platform/os/NamedMutex.h"
 #include "platform/os/Profile.h"
-#include "platform/os/LastError.h"
 #include "platform/os/Registry.h"
 #include "platform/os/System.h"
 #include "platform/os/Text.h"
 #include "platform/resources/Modules.h"
 #include "resources/kez/HelpTopics.h"
 #include "resources/kez/KezResources.h"
+#include "reusable/SingleInstance.h"
+#include "settings/ProfileFunctions.h"
 #include "shell/app/AppCommandHandler.h"
-#include "shell/app/AppCommandSeams.h"
-#include "shell/app/ShellServices.h"
 #include "shell/controls/Colors.h"
+#include "shell/controls/NamedBitmaps.h"
 #include "shell/controls/SplashScreen.h"
 #include "shell/controls/WindowFont.h"
 #include "shell/features/Feature.h"
 #include "shell/features/GuiView.h"
 #include "shell/frame/KezDoc.h"
 #include "shell/frame/MainFrame.h"
-#include "shell/frame/NamedBitmaps.h"
-#include "reusable/SingleInstance.h"
-#include "settings/ProfileFunctions.h"
+#include "shell/services/AppCommandSeams.h"
+#include "shell/services/ShellServices.h"
 
 namespace kez {
 
@@ -389,15 +389,6 @@ void KezApp::fontSettings(std::string& name, int& pointOffset) const
 {
     name = fontName_;
     pointOffset = fontPointOffset_;
-}
-
-int userFontOffset()
-{
-    std::string face;
-    int offset = 0;
-    if (KezApp* app = KezApp::instance())
-        app->fontSettings(face, offset);
-    return offset;
 }
 
 CMainFrame* KezApp::mainFrame() const { return dynamic_cast<CMainFrame*>(m_pMainWnd); }

@@ -23,20 +23,20 @@
 #include <vector>
 
 #include "data/Car.h"
-#include "data/DbNode.h"
 #include "data/DataHost.h"
+#include "data/DbNode.h"
 #include "data/VehicleSeams.h"
 #include "platform/framework/ControlBars.h"
 #include "platform/framework/WinApp.h"
 #include "platform/os/Paths.h"
 #include "shell/app/AppFeatureStack.h"
 #include "shell/app/AppPanes.h"
-#include "shell/app/ShellCommands.h"
 #include "shell/services/AnnotationDialogs.h"
 #include "shell/services/AppServices.h"
 #include "shell/services/MainWindowBars.h"
 #include "shell/services/OpenData.h"
 #include "shell/services/ProgramSession.h"
+#include "shell/services/ShellCommands.h"
 
 namespace kez {
 

@@ -9,9 +9,9 @@
 #include "resources/kez/KezResources.h"
 #include "shell/app/AppCommandHandler.h"
 #include "shell/app/KezApp.h"
-#include "shell/app/ShellServices.h"
 #include "shell/features/Feature.h"
 #include "shell/frame/MainFrame.h"
+#include "shell/services/ShellServices.h"
 
 namespace kez {
 

@@ -13,11 +13,11 @@
 #include "platform/framework/WinApp.h"
 #include "resources/kez/KezResources.h"
 #include "shell/app/KezApp.h"
-#include "shell/app/ShellServices.h"
 #include "shell/features/Feature.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/Page.h"
 #include "shell/frame/MainFrame.h"
+#include "shell/services/ShellServices.h"
 
 namespace kez {
 

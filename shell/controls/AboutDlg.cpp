@@ -2,9 +2,9 @@
 
 #include "platform/framework/WinApp.h"
 #include "platform/resources/Modules.h"
-#include "shell/app/ShellServices.h"
 #include "shell/services/AppServices.h"
 #include "shell/services/ProgramSession.h"
+#include "shell/services/ShellServices.h"
 
 namespace kez {
 

@@ -6,7 +6,7 @@
 #include "platform/gui/SystemMetrics.h"
 #include "platform/gui/Window.h"
 #include "shell/controls/Colors.h"
-#include "shell/frame/NamedBitmaps.h"
+#include "shell/controls/NamedBitmaps.h"
 
 namespace kez {
 

@@ -1,7 +1,7 @@
 #include "shell/controls/TabControl.h"
 
 #include "platform/framework/WinApp.h"
-#include "shell/app/ShellCommands.h"
+#include "shell/services/ShellCommands.h"
 
 namespace kez {
 

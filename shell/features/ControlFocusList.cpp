@@ -3,10 +3,10 @@
 #include "platform/framework/Frame.h"
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Controls.h"
-#include "shell/features/GuiControl.h"
 #include "shell/features/GuiView.h"
+#include "shell/features/KezSplitter.h"
 #include "shell/features/Page.h"
-#include "shell/frame/KezSplitter.h"
+#include "shell/owncontrols/GuiControl.h"
 #include "shell/services/AppServices.h"
 #include "shell/services/PaneViews.h"
 

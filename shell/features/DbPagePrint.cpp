@@ -23,9 +23,9 @@
 #include "resources/kez/PagePrintingResources.h"
 #include "shell/features/Feature.h"
 #include "shell/features/GuiView.h"
+#include "shell/features/KezSplitter.h"
 #include "shell/features/Page.h"
 #include "shell/features/PrintAllDlg.h"
-#include "shell/frame/KezSplitter.h"
 #include "shell/services/AppServices.h"
 #include "shell/services/PaneViews.h"
 

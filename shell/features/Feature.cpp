@@ -8,7 +8,7 @@
 #include "shell/features/Page.h"
 #include "shell/features/PageFactory.h"
 #include "shell/features/PagePlacement.h"
-#include "shell/pages/FeatureTitle.h"
+#include "shell/owncontrols/FeatureTitle.h"
 #include "shell/services/AppServices.h"
 #include "shell/services/MainWindowBars.h"
 

@@ -3,14 +3,14 @@
 #include <algorithm>
 
 #include "platform/framework/WinApp.h"
-#include "shell/services/AppServices.h"
-#include "shell/services/FeatureStack.h"
-#include "shell/services/ProgramSession.h"
 #include "shell/controls/Colors.h"
 #include "shell/features/ControlFocusList.h"
 #include "shell/features/Feature.h"
-#include "shell/features/GuiControl.h"
 #include "shell/features/Page.h"
+#include "shell/owncontrols/GuiControl.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/FeatureStack.h"
+#include "shell/services/ProgramSession.h"
 
 namespace kez {
 

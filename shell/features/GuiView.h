@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/framework/View.h"
-#include "shell/app/ShellCommands.h"
+#include "shell/services/ShellCommands.h"
 
 namespace kez {
 

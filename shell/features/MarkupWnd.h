@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "pages/gdi/GdiFont.h"
-#include "shell/features/GuiControl.h"
+#include "shell/owncontrols/GuiControl.h"
 
 class CDC;
 

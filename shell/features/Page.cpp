@@ -1,8 +1,8 @@
 #include "shell/features/Page.h"
 
-#include "shell/app/ShellCommands.h"
 #include "shell/features/Feature.h"
 #include "shell/features/GuiView.h"
+#include "shell/services/ShellCommands.h"
 
 namespace kez {
 

@@ -7,8 +7,8 @@
 #include "data/KezException.h"
 #include "data/NavigationNodes.h"
 #include "data/Vocabulary.h"
+#include "shell/controls/NamedBitmaps.h"
 #include "shell/features/NodeWalk.h"
-#include "shell/frame/NamedBitmaps.h"
 
 namespace kez {
 

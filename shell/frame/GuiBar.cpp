@@ -1,9 +1,9 @@
 #include "shell/frame/GuiBar.h"
 
 #include "platform/framework/WinApp.h"
-#include "shell/app/ShellCommands.h"
-#include "shell/features/GuiControl.h"
 #include "shell/frame/TitleBar.h"
+#include "shell/owncontrols/GuiControl.h"
+#include "shell/services/ShellCommands.h"
 
 namespace kez {
 

@@ -4,12 +4,12 @@
 
 #include "platform/framework/WinApp.h"
 #include "platform/os/System.h"
+#include "shell/controls/Colors.h"
+#include "shell/controls/NamedBitmaps.h"
+#include "shell/controls/WindowFont.h"
 #include "shell/services/AppServices.h"
 #include "shell/services/ProgramSession.h"
-#include "shell/app/ShellCommands.h"
-#include "shell/controls/Colors.h"
-#include "shell/controls/WindowFont.h"
-#include "shell/frame/NamedBitmaps.h"
+#include "shell/services/ShellCommands.h"
 
 namespace kez {
 

@@ -8,13 +8,13 @@
 #include "platform/framework/WinApp.h"
 #include "resources/kez/FeatureCommands.h"
 #include "resources/kez/UrlPageResources.h"
-#include "shell/app/AppCommandSeams.h"
 #include "shell/features/PageFactory.h"
-#include "shell/online/OnlineSettings.h"
 #include "shell/online/OnlineSetupDlg.h"
+#include "shell/services/AppCommandSeams.h"
 #include "shell/services/AppServices.h"
 #include "shell/services/MainWindowBars.h"
 #include "shell/services/OpenData.h"
+#include "shell/urlpage/OnlineSettings.h"
 
 namespace kez {
 

@@ -11,8 +11,8 @@
 
 #include <string>
 
-#include "shell/features/URLFeature.h"
 #include "shell/urlpage/HtmlURLPage.h"
+#include "shell/urlpage/URLFeature.h"
 
 namespace kez {
 

@@ -11,7 +11,7 @@
 #include "platform/framework/Controls.h"
 #include "platform/framework/Dialog.h"
 #include "resources/kez/UrlPageResources.h"
-#include "shell/online/OnlineSettings.h"
+#include "shell/urlpage/OnlineSettings.h"
 
 namespace kez {
 

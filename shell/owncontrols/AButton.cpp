@@ -3,7 +3,7 @@
 #include "platform/gui/Controls.h"
 #include "platform/os/System.h"
 #include "shell/controls/Colors.h"
-#include "shell/frame/NamedBitmaps.h"
+#include "shell/controls/NamedBitmaps.h"
 
 namespace kez {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "shell/features/GuiControl.h"
+#include "shell/owncontrols/GuiControl.h"
 
 namespace kez {
 

@@ -2,7 +2,7 @@
 // The edit and spin fields of a page. Both are created hidden with a border: the page shows a
 // field when it needs it. Each registers the figure it stands for under its control id.
 
-#include "shell/features/GuiControl.h"
+#include "shell/owncontrols/GuiControl.h"
 
 namespace kez {
 

@@ -2,7 +2,7 @@
 // A swatch of one colour that covers its parent: the whole client area, or the whole scroll
 // area when the parent is a scroll view.
 
-#include "shell/features/GuiControl.h"
+#include "shell/owncontrols/GuiControl.h"
 
 namespace kez {
 

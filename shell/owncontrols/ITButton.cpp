@@ -4,8 +4,8 @@
 #include "platform/gui/SystemMetrics.h"
 #include "resources/kez/KezResources.h"
 #include "shell/controls/Colors.h"
+#include "shell/controls/NamedBitmaps.h"
 #include "shell/controls/WindowFont.h"
-#include "shell/frame/NamedBitmaps.h"
 #include "shell/owncontrols/AButton.h"
 
 namespace kez {

@@ -10,7 +10,7 @@
 
 #include "platform/framework/Controls.h"
 #include "resources/kez/PageViewResources.h"
-#include "shell/features/GuiControl.h"
+#include "shell/owncontrols/GuiControl.h"
 
 namespace kez {
 

@@ -6,12 +6,12 @@
 #include "platform/framework/GdiWrappers.h"
 #include "platform/framework/WinApp.h"
 #include "platform/gui/SystemMetrics.h"
+#include "shell/controls/Colors.h"
+#include "shell/controls/NamedBitmaps.h"
+#include "shell/controls/WindowFont.h"
+#include "shell/owncontrols/ITButton.h"
 #include "shell/services/AppServices.h"
 #include "shell/services/FeatureStack.h"
-#include "shell/controls/Colors.h"
-#include "shell/controls/WindowFont.h"
-#include "shell/frame/NamedBitmaps.h"
-#include "shell/owncontrols/ITButton.h"
 
 namespace kez {
 

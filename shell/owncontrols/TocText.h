@@ -15,7 +15,7 @@
 #include <string>
 
 #include "resources/kez/PageViewResources.h"
-#include "shell/features/GuiControl.h"
+#include "shell/owncontrols/GuiControl.h"
 
 class CToolTipCtrl;
 

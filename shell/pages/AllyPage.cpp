@@ -3,15 +3,15 @@
 #include "platform/gui/SystemMetrics.h"
 #include "resources/kez/HelpTopics.h"
 #include "resources/kez/PageViewResources.h"
-#include "shell/services/AppServices.h"
-#include "shell/services/ProgramSession.h"
 #include "shell/controls/Colors.h"
+#include "shell/controls/NamedBitmaps.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/PageFactory.h"
-#include "shell/frame/NamedBitmaps.h"
 #include "shell/owncontrols/AButton.h"
 #include "shell/owncontrols/ColorView.h"
 #include "shell/owncontrols/TocText.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/ProgramSession.h"
 
 namespace kez {
 

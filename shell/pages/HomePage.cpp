@@ -2,18 +2,18 @@
 
 #include "platform/gui/SystemMetrics.h"
 #include "resources/kez/FeatureCommands.h"
-#include "shell/services/AppServices.h"
-#include "shell/services/FeatureStack.h"
-#include "shell/services/ProgramSession.h"
+#include "shell/controls/NamedBitmaps.h"
 #include "shell/features/Feature.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/PageFactory.h"
-#include "shell/frame/NamedBitmaps.h"
 #include "shell/owncontrols/AButton.h"
-#include "shell/owncontrols/ADib.h"
 #include "shell/owncontrols/ColorView.h"
+#include "shell/owncontrols/FeatureTitle.h"
 #include "shell/owncontrols/TocText.h"
-#include "shell/pages/FeatureTitle.h"
+#include "shell/pages/ADib.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/FeatureStack.h"
+#include "shell/services/ProgramSession.h"
 
 namespace kez {
 

@@ -11,14 +11,14 @@
 #include "platform/gui/Menu.h"
 #include "platform/gui/RichEdit.h"
 #include "platform/os/Paths.h"
-#include "platform/resources/Modules.h"
 #include "platform/os/Text.h"
+#include "platform/resources/Modules.h"
 #include "resources/kez/HelpTopics.h"
 #include "resources/kez/ShellToolResources.h"
-#include "shell/app/ShellServices.h"
+#include "settings/ProfileFunctions.h"
 #include "shell/services/AppServices.h"
 #include "shell/services/ProgramSession.h"
-#include "settings/ProfileFunctions.h"
+#include "shell/services/ShellServices.h"
 
 namespace kez {
 

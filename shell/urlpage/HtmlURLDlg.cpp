@@ -6,11 +6,11 @@
 #include "html/print/PrinterManager.h"
 #include "platform/framework/WinApp.h"
 #include "reusable/windows/WindowPlacement.h"
+#include "shell/frame/MainFrame.h"
 #include "shell/services/AppServices.h"
 #include "shell/services/ProgramSession.h"
-#include "shell/app/ShellServices.h"
-#include "shell/features/URLFeature.h"
-#include "shell/frame/MainFrame.h"
+#include "shell/services/ShellServices.h"
+#include "shell/urlpage/URLFeature.h"
 
 namespace kez {
 

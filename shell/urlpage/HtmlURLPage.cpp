@@ -3,9 +3,9 @@
 #include "resources/kez/HelpTopics.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/PageFactory.h"
-#include "shell/features/URLFeature.h"
 #include "shell/services/AppServices.h"
 #include "shell/services/MainWindowBars.h"
+#include "shell/urlpage/URLFeature.h"
 
 namespace kez {
 

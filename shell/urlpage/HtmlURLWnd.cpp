@@ -21,12 +21,12 @@
 #include "resources/kez/KezResources.h"
 #include "resources/kez/PartsLaborResources.h"
 #include "resources/kez/UrlPageResources.h"
-#include "shell/app/ShellCommands.h"
-#include "shell/features/URLFeature.h"
 #include "shell/frame/MainFrame.h"
-#include "shell/online/OnlineSettings.h"
 #include "shell/services/AppServices.h"
 #include "shell/services/OpenData.h"
+#include "shell/services/ShellCommands.h"
+#include "shell/urlpage/OnlineSettings.h"
+#include "shell/urlpage/URLFeature.h"
 
 namespace kez {
 

@@ -2,10 +2,10 @@
 
 #include "data/DbNode.h"
 #include "data/KezDb.h"
+#include "settings/ProfileFunctions.h"
 #include "shell/services/AppServices.h"
 #include "shell/services/OpenData.h"
-#include "shell/app/ShellServices.h"
-#include "settings/ProfileFunctions.h"
+#include "shell/services/ShellServices.h"
 #include "shell/usagelog/UsageLog.h"
 
 namespace kez {

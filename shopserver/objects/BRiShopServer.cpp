@@ -7,7 +7,7 @@
 #include "data/DataLocationList.h"
 #include "data/DataHost.h"
 #include "platform/com/Apartment.h"
-#include "platform/com/LocalServer.h"
+#include "platform/com/local/LocalServer.h"
 #include "platform/com/Registrar.h"
 #include "platform/gui/Display.h"
 #include "platform/gui/Messages.h"

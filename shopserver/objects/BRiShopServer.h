@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/com/ObjectMap.h"
+#include "platform/com/objects/ObjectMap.h"
 
 namespace kez::shop {
 

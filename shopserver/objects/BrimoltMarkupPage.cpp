@@ -6,7 +6,7 @@
 #include "data/SpecificationData.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComError.h"
-#include "shopserver/objects/ShopInterfaces.h"
+#include "shopserver/objects/interfaces/ShopInterfaces.h"
 #include "shopserver/objects/ShopObjects.h"
 #include "shopserver/pages/TableWriter.h"
 

@@ -12,7 +12,7 @@
 #include "data/KezException.h"
 #include "data/PlainError.h"
 #include "data/Vocabulary.h"
-#include "catalog/pennicor/QSCatalogLibrary.h"
+#include "catalog/pennicor/interfaces/QSCatalogLibrary.h"
 #include "platform/com/Activation.h"
 #include "platform/os/Registry.h"
 #include "platform/com/Bstr.h"

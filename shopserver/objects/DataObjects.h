@@ -22,7 +22,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/com/EnumVariant.h"
 #include "shopserver/objects/ExternalLogClient.h"
-#include "shopserver/objects/ShopInterfaces.h"
+#include "shopserver/objects/interfaces/ShopInterfaces.h"
 
 namespace kez::shop {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/com/ComPtr.h"
-#include "shopserver/objects/ShopInterfaces.h"
+#include "shopserver/objects/interfaces/ShopInterfaces.h"
 
 namespace kez::shop {
 

@@ -11,7 +11,7 @@
 #include "shopserver/http/HTTPServerRegistry.h"
 #include "shopserver/objects/ExternalLogClient.h"
 #include "shopserver/objects/ServerImpl.h"
-#include "shopserver/objects/ShopInterfaces.h"
+#include "shopserver/objects/interfaces/ShopInterfaces.h"
 #include "shopserver/pages/PageBuilder.h"
 
 namespace kez {

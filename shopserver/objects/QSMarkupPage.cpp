@@ -2,7 +2,7 @@
 
 #include "platform/com/Bstr.h"
 #include "platform/com/ComError.h"
-#include "shopserver/objects/ShopInterfaces.h"
+#include "shopserver/objects/interfaces/ShopInterfaces.h"
 
 namespace kez::shop {
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "catalog/pennicor/QSCatalogLibrary.h"
+#include "catalog/pennicor/interfaces/QSCatalogLibrary.h"
 #include "platform/com/ComPtr.h"
 #include "shopserver/objects/QSMarkupPage.h"
 #include "shopserver/objects/ServerImpl.h"

@@ -14,7 +14,7 @@
 #include <sys/types.h>
 #include <vector>
 
-#include "shopserver/objects/ShopInterfaces.h"
+#include "shopserver/objects/interfaces/ShopInterfaces.h"
 
 namespace kez::shop {
 

@@ -15,7 +15,7 @@
 #include "platform/com/Dispatch.h"
 #include "shopserver/objects/ExternalLogClient.h"
 #include "shopserver/objects/ServerImpl.h"
-#include "shopserver/objects/ShopInterfaces.h"
+#include "shopserver/objects/interfaces/ShopInterfaces.h"
 
 namespace kez::shop {
 

@@ -19,9 +19,9 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/ComPtr.h"
 #include "shopserver/http/iSHOPHTTPServerInterface.h"
-#include "shopserver/objects/ShopInterfaces.h"
+#include "shopserver/objects/interfaces/ShopInterfaces.h"
 #include "shopserver/objects/ShopObjects.h"
-#include "vehicleserver/VehicleInterfaces.h"
+#include "vehicleserver/interfaces/VehicleInterfaces.h"
 
 namespace kez {
 class HTTPServerRegistry;

@@ -6,8 +6,8 @@
 #include "platform/resources/Modules.h"
 #include "shell/controls/BmMenu.h"
 #include "shell/controls/Colors.h"
+#include "shell/controls/NamedBitmaps.h"
 #include "shell/controls/SplashScreen.h"
-#include "shell/frame/NamedBitmaps.h"
 #include "tests/platform/GuiTestSupport.h"
 #include "tests/shell/BitmapPixel.h"
 

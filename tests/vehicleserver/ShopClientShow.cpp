@@ -21,7 +21,7 @@
 #include "platform/gui/Window.h"
 #include "platform/os/MessageBox.h"
 #include "platform/resources/Modules.h"
-#include "shopserver/objects/ShopInterfaces.h"
+#include "shopserver/objects/interfaces/ShopInterfaces.h"
 #include "vehicleserver/client/ClientDialog.h"
 #include "vehicleserver/client/ClientResources.h"
 

@@ -11,7 +11,7 @@
 #include "platform/com/Variant.h"
 #include "platform/resources/Modules.h"
 #include "vehicleserver/VehicleObjects.h"
-#include "platform/com/LocalServer.h"
+#include "platform/com/local/LocalServer.h"
 #include "vehicleserver/VehicleServer.h"
 
 using namespace platform::com;

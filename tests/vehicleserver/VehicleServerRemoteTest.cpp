@@ -10,7 +10,7 @@
 
 #include "platform/com/Activation.h"
 #include "platform/com/Bstr.h"
-#include "platform/com/ObjectMap.h"
+#include "platform/com/objects/ObjectMap.h"
 #include "platform/com/Variant.h"
 #include "platform/gui/Messages.h"
 #include "platform/os/Guid.h"

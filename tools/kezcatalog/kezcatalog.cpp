@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "catalog/pennicor/PennicorDataSource.h"
-#include "catalog/pennicor/QSCatalogLibrary.h"
+#include "catalog/pennicor/interfaces/QSCatalogLibrary.h"
 #include "platform/com/Activation.h"
 #include "platform/com/Apartment.h"
 #include "platform/com/Bstr.h"

@@ -36,10 +36,10 @@
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/Variant.h"
 #include "platform/os/System.h"
-#include "shopserver/objects/MemberReader.h"
-#include "shopserver/objects/ShopInterfaces.h"
+#include "shopserver/objects/interfaces/MemberReader.h"
+#include "shopserver/objects/interfaces/ShopInterfaces.h"
 #include "tools/ToolArguments.h"
-#include "vehicleserver/VehicleInterfaces.h"
+#include "vehicleserver/interfaces/VehicleInterfaces.h"
 
 using namespace platform::com;
 using namespace kez::shop;

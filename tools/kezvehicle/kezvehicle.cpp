@@ -19,7 +19,7 @@
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/Variant.h"
 #include "tools/ToolArguments.h"
-#include "vehicleserver/VehicleInterfaces.h"
+#include "vehicleserver/interfaces/VehicleInterfaces.h"
 
 using namespace platform::com;
 using namespace vehicleserver;

@@ -10,7 +10,7 @@
 #include "platform/com/ComError.h"
 #include "platform/com/ComPtr.h"
 #include "platform/com/Variant.h"
-#include "shopserver/objects/ShopInterfaces.h"
+#include "shopserver/objects/interfaces/ShopInterfaces.h"
 
 namespace kez::client {
 

@@ -1,9 +1,9 @@
 #include "shell/dialogs/datalocation/DataLocationCommands.h"
 
 #include "platform/framework/WinApp.h"
-#include "shell/app/AppCommandSeams.h"
 #include "shell/dialogs/datalocation/DeviceListWindow.h"
 #include "shell/dialogs/datalocation/DirectoryPath.h"
+#include "shell/services/AppCommandSeams.h"
 
 namespace kez {
 

@@ -5,8 +5,8 @@
 #include "platform/gui/FolderBrowser.h"
 #include "platform/os/Paths.h"
 #include "resources/kez/DataLocationResources.h"
-#include "shell/app/ShellServices.h"
 #include "shell/dialogs/datalocation/SettingsReport.h"
+#include "shell/services/ShellServices.h"
 
 namespace kez {
 

@@ -3,9 +3,9 @@
 #include "data/DataHost.h"
 #include "data/EngineAnalyzer.h"
 #include "data/FindDlg.h"
-#include "shell/app/ShellServices.h"
 #include "shell/dialogs/vehicle/DataDialogs.h"
 #include "shell/dialogs/vehicle/VehicleDialogs.h"
+#include "shell/services/ShellServices.h"
 
 namespace kez {
 

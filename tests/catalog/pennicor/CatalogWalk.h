@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "catalog/pennicor/QSCatalogLibrary.h"
+#include "catalog/pennicor/interfaces/QSCatalogLibrary.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComPtr.h"
 

@@ -13,7 +13,7 @@
 #include "platform/com/Activation.h"
 #include "platform/com/Apartment.h"
 #include "platform/com/ErrorInfo.h"
-#include "platform/com/ObjectMap.h"
+#include "platform/com/objects/ObjectMap.h"
 #include "platform/os/Guid.h"
 #include "tests/platform/com/ComTestSupport.h"
 #include "tests/platform/com/TestServer.h"

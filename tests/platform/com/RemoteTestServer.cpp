@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "platform/com/Apartment.h"
-#include "platform/com/LocalServer.h"
-#include "platform/com/ObjectMap.h"
+#include "platform/com/local/LocalServer.h"
+#include "platform/com/objects/ObjectMap.h"
 #include "platform/gui/Messages.h"
 #include "platform/os/MessageBox.h"
 #include "tests/platform/com/RemoteTest.h"

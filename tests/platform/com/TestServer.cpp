@@ -1,6 +1,6 @@
 // The test in-process server library: two shop classes, the module's AppID and a type library.
 
-#include "platform/com/ObjectMap.h"
+#include "platform/com/objects/ObjectMap.h"
 #include "tests/platform/com/TestServer.h"
 #include "tests/platform/com/TestShop.h"
 

@@ -8,7 +8,7 @@
 
 #include "platform/gui/CommCtrl.h"
 #include "platform/gui/FolderBrowser.h"
-#include "platform/gui/ShellAllocator.h"
+#include "platform/gui/shellallocator/ShellAllocator.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/Paths.h"
 #include "tests/platform/controls/ControlTestSupport.h"

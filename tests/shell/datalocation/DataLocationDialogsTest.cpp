@@ -22,11 +22,11 @@
 #include "platform/os/Paths.h"
 #include "platform/resources/Modules.h"
 #include "resources/kez/DataLocationResources.h"
-#include "shell/app/AppCommandSeams.h"
+#include "settings/ProfileFunctions.h"
 #include "shell/dialogs/datalocation/DataLocationCommands.h"
 #include "shell/dialogs/datalocation/DeviceListWindow.h"
 #include "shell/dialogs/datalocation/DirectoryPath.h"
-#include "settings/ProfileFunctions.h"
+#include "shell/services/AppCommandSeams.h"
 #include "tests/platform/GuiTestSupport.h"
 #include "tests/support/TempDir.h"
 

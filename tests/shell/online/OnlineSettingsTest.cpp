@@ -8,8 +8,8 @@
 
 #include "platform/framework/WinApp.h"
 #include "platform/resources/Modules.h"
-#include "shell/online/OnlineSettings.h"
 #include "settings/ProfileFunctions.h"
+#include "shell/urlpage/OnlineSettings.h"
 #include "tests/support/TempDir.h"
 
 namespace kez {

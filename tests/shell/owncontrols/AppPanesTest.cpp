@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "shell/app/AppPanes.h"
-#include "shell/frame/KezSplitter.h"
+#include "shell/features/KezSplitter.h"
 #include "tests/shell/owncontrols/ShellFixture.h"
 
 namespace kez::test {

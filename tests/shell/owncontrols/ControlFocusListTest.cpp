@@ -3,7 +3,7 @@
 // the scrolling that keeps the focused control in sight.
 
 #include "platform/gui/Controls.h"
-#include "shell/frame/KezSplitter.h"
+#include "shell/features/KezSplitter.h"
 #include "shell/owncontrols/AButton.h"
 #include "tests/shell/owncontrols/ShellFixture.h"
 

@@ -4,7 +4,7 @@
 
 #include "platform/gui/SystemMetrics.h"
 #include "shell/controls/Colors.h"
-#include "shell/owncontrols/ADib.h"
+#include "shell/pages/ADib.h"
 #include "tests/shell/owncontrols/ShellFixture.h"
 
 namespace kez::test {

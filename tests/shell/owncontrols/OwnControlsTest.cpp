@@ -6,14 +6,14 @@
 #include "platform/gui/Controls.h"
 #include "platform/gui/SystemMetrics.h"
 #include "shell/controls/Colors.h"
-#include "shell/frame/NamedBitmaps.h"
-#include "shell/owncontrols/ADib.h"
+#include "shell/controls/NamedBitmaps.h"
 #include "shell/owncontrols/AButton.h"
 #include "shell/owncontrols/AEdit.h"
 #include "shell/owncontrols/ARichEditCtrl.h"
 #include "shell/owncontrols/CVRMLabel.h"
 #include "shell/owncontrols/ColorView.h"
 #include "shell/owncontrols/ITButton.h"
+#include "shell/pages/ADib.h"
 #include "tests/shell/owncontrols/ShellFixture.h"
 
 namespace kez::test {

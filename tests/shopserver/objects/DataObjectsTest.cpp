@@ -12,7 +12,7 @@
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/SafeArray.h"
 #include "platform/com/Variant.h"
-#include "shopserver/objects/MemberReader.h"
+#include "shopserver/objects/interfaces/MemberReader.h"
 #include "shopserver/objects/ShopObjects.h"
 #include "tests/data/AdbFixture.h"
 #include "tools/sample/SampleDataBase.h"

@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "platform/com/Apartment.h"
-#include "platform/com/LocalServer.h"
-#include "platform/com/ObjectMap.h"
+#include "platform/com/local/LocalServer.h"
+#include "platform/com/objects/ObjectMap.h"
 #include "platform/com/Registrar.h"
 #include "platform/gui/Messages.h"
 #include "platform/os/MessageBox.h"

@@ -9,8 +9,8 @@
 
 #include "platform/com/Bstr.h"
 #include "platform/com/Dispatch.h"
-#include "platform/com/ObjectMap.h"
-#include "shopserver/objects/LogInterface.h"
+#include "platform/com/objects/ObjectMap.h"
+#include "shopserver/objects/loginterface/LogInterface.h"
 
 namespace {
 

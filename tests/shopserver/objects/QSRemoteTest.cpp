@@ -16,14 +16,14 @@
 #include "platform/com/Variant.h"
 #include "platform/os/Guid.h"
 #include "shopserver/objects/DataObjects.h"
-#include "shopserver/objects/MemberReader.h"
+#include "shopserver/objects/interfaces/MemberReader.h"
 #include "shopserver/objects/ShopObjects.h"
-#include "shopserver/objects/ShopInterfaces.h"
+#include "shopserver/objects/interfaces/ShopInterfaces.h"
 #include "tests/platform/com/RemoteFixture.h"
 #include "tests/shopserver/objects/ServerSample.h"
 #include "tests/shopserver/objects/ShopServerTestSupport.h"
 #include "tools/sample/SampleInstallation.h"
-#include "vehicleserver/VehicleInterfaces.h"
+#include "vehicleserver/interfaces/VehicleInterfaces.h"
 
 using namespace kez::test;
 using namespace kez::shop;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "catalog/pennicor/DataCollection.h"
-#include "catalog/pennicor/QSCatalogLibrary.h"
+#include "catalog/pennicor/interfaces/QSCatalogLibrary.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComObject.h"
 

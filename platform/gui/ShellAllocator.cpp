@@ -1,5 +1,0 @@
-#include "platform/gui/ShellAllocator.h"
-
-#include "platform/com/Apartment.h"
-
-HRESULT SHGetMalloc(IMalloc** allocator) { return CoGetMalloc(1, allocator); }
