@@ -6,8 +6,9 @@
 #   - a file of product code lies in a folder without a rule,
 #   - a file outside shell/app and the programs, tests and their tools includes
 #     shell/app/KezApp.h,
-#   - a source or header file of shell/ writes a resource, command, message or help id of 200 and
-#     up as a number instead of its name from resources/,
+#   - a source or header file of shell/ or of the windows over it (KEZ_NAMED_ID_FOLDERS) writes a
+#     resource, command, message or help id of 200 and up as a number instead of its name from
+#     resources/, or one of estimates/ passes one to a call, a message map or a message box,
 #   - with MAP: a target includes a header of a library it does not link (directly or through a
 #     library's public link interface), or a library links a library of a folder its rule does not
 #     allow.
@@ -31,15 +32,18 @@ set(kez_platform "platform/os,platform/resources,platform/xml,platform/com,platf
 set(kez_below_data "platform,settings,reusable,images/library,shopserver/convert,resources/data")
 set(kez_images "images/library,images/dbimage,images/annotations")
 # What the shell stands on, and what stands on the shell may use.
-set(kez_below_shell "${kez_below_data},data,${kez_images},pages,pages/gdi,estimates,html/print,resources,reusable/windows")
+set(kez_below_shell "${kez_below_data},data,${kez_images},pages,pages/gdi,estimates,resources/estimates,html/print,resources,reusable/windows")
 # The shell's folders, from the bottom up; a folder's rule names those below it that it uses.
 set(kez_shell_folders "shell/grid,shell/services,shell/controls,shell/tips,shell/owncontrols,shell/features,shell/frame,shell/debug,shell/pages,shell/urlpage,shell/online,shell/ownfeatures,shell/app")
 set(kez_shell "${kez_below_shell},${kez_shell_folders}")
 set(KEZ_LAYER_RULES
-  # Ids of the resource scripts: #define headers that include nothing.
-  "resources|resources"
+  # Ids of the resource scripts: #define headers that include nothing but the ids of the layers
+  # below that the scripts share.
+  "resources|resources,resources/estimates"
   # Ids of the data layer's strings and help topics, below the data layer.
   "resources/data|resources/data"
+  # Ids of the estimates' dialogs, strings, help topics and commands, below the estimates.
+  "resources/estimates|resources/estimates"
   "platform/os|platform/os"
   "platform/resources|platform/os"
   "platform/xml|platform/os"
@@ -87,7 +91,7 @@ set(KEZ_LAYER_RULES
   "images/annotations|${kez_below_data},data"
   "pages|${kez_below_data},data"
   "pages/gdi|${kez_below_data},data,pages"
-  "estimates|${kez_below_data},data,pages"
+  "estimates|${kez_below_data},data,pages,resources/estimates"
   "html/print|${kez_below_data},data,pages,pages/gdi,${kez_images},estimates"
   "copywizard|${kez_below_data},data"
   # The maintenance utility and the options program over the estimate storage.
@@ -293,27 +297,47 @@ foreach(file IN LISTS all_files)
   endforeach()
 endforeach()
 
-# ---- the shell names its resource, command, message and help ids ----
+# ---- the shell and the windows over it name their resource, command, message and help ids ----
 # An id of 200 and up is written once, in a #define header of resources/ that the resource
-# script includes too; the shell's sources use the name. Caught: a number as the id of a message
+# script includes too; the sources use the name. Caught: a number as the id of a message
 # map entry, as the first argument of a call that takes an id, as the help topic after a message
 # box's flags, a help variable that holds one, and any enum entry or constant of 200 and up. A
 # timer's id is the window's own, no resource, and a size, count, time, style or data value is
 # no id: an entry or constant named for one (kFlashIntervalMs, kMaxSide, kFirstFullDataYear) may
-# be a number.
+# be a number. In estimates/ only ids passed to calls, message maps and message boxes and help
+# variables are caught: its stored records have tags, offsets and lengths of 200 and up as
+# constants (kRecordId = 32000, kMakeId = 256), which no name of a resource header would serve.
+set(KEZ_NAMED_ID_FOLDERS shell images/display estimates/worksheet estimates/aftermarket
+                         estimates/partslabor estimates/service)
+set(KEZ_NAMED_ID_CALL_FOLDERS estimates)
 set(number "(20[0-9]|2[1-9][0-9]|[3-9][0-9][0-9]|[1-9][0-9][0-9][0-9]+)([^0-9]|$)")
 set(id_calls "AfxMessageBox|loadResourceString|LoadString|HtmlHelp|GetDlgItem|SendDlgItemMessage|SetDlgItemText|GetDlgItemText|CheckDlgButton|IsDlgButtonChecked|CheckRadioButton|enableCommand|showInformation|setDiscDialogIds")
 # The last words of a name that make it a measure rather than an id (kFontSizeList is an id).
-set(measures "Ms|Delay|Interval|Size|Side|Extent|Width|Height|Room|Split|Screen|Year|Style|Car")
-set(raw_id_forms
+set(measures "Ms|Delay|Interval|Size|Side|Extent|Width|Height|Room|Split|Screen|Year|Style|Car|Left|Offset|Lookup|ReservedText")
+set(raw_id_call_forms
   "ON_[A-Z_]+\\(([^)]*[^0-9A-Za-z_.])?${number}"
   "(^|[^A-Za-z_])(${id_calls})A?\\([ \t]*${number}"
   "MB_[A-Z_| \t]*,[ \t]*${number}"
-  "constexpr[^=]*[ \t][A-Za-z_][A-Za-z0-9_]*[ \t]*=[ \t]*${number}"
-  "^[ \t]*[A-Za-z_][A-Za-z0-9_]*[ \t]*=[ \t]*${number}[ \t]*,?[ \t]*$"
   "[Hh]elp[A-Za-z_]*[ \t]*=[ \t]*${number}")
+set(raw_id_constant_forms
+  "constexpr[^=]*[ \t][A-Za-z_][A-Za-z0-9_]*[ \t]*=[ \t]*${number}"
+  "^[ \t]*[A-Za-z_][A-Za-z0-9_]*[ \t]*=[ \t]*${number}[ \t]*,?[ \t]*$")
 foreach(file IN LISTS all_files)
-  if(NOT file MATCHES "^shell/.*\\.(cpp|h)$")
+  cmake_path(GET file PARENT_PATH folder)
+  set(raw_id_forms)
+  foreach(named IN LISTS KEZ_NAMED_ID_FOLDERS)
+    _kez_under("${folder}" "${named}" inside)
+    if(inside)
+      set(raw_id_forms ${raw_id_call_forms} ${raw_id_constant_forms})
+    endif()
+  endforeach()
+  foreach(named IN LISTS KEZ_NAMED_ID_CALL_FOLDERS)
+    _kez_under("${folder}" "${named}" inside)
+    if(inside AND NOT raw_id_forms)
+      set(raw_id_forms ${raw_id_call_forms})
+    endif()
+  endforeach()
+  if(NOT raw_id_forms)
     continue()
   endif()
   file(STRINGS "${ROOT}/${file}" lines)
@@ -326,7 +350,7 @@ foreach(file IN LISTS all_files)
     foreach(form IN LISTS raw_id_forms)
       if(code MATCHES "${form}")
         list(APPEND problems
-             "${file}:${line_number}: an id of 200 and up written as a number: #define it once in the resources/kez/ header that its resource script includes (kezrc -I) and write its name here")
+             "${file}:${line_number}: an id of 200 and up written as a number: #define it once in the resources/ header that its resource script includes (kezrc -I) and write its name here")
         break()
       endif()
     endforeach()

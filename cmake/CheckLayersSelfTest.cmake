@@ -47,6 +47,9 @@ set(cases
   "data/Good.cpp|resources/data/DataResources.h|pass"
   "data/Bad.cpp|resources/kez/KezResources.h|fail"
   "resources/data/Bad.h|resources/kez/KezResources.h|fail"
+  "estimates/Good.cpp|resources/estimates/EstimatesResources.h|pass"
+  "estimates/Bad.cpp|resources/kez/KezResources.h|fail"
+  "resources/estimates/Bad.h|resources/kez/KezResources.h|fail"
   "shell/features/Good.cpp|html/print/PrinterManager.h|pass"
   "reusable/Bad.cpp|data/KezDb.h|fail"
   "reusable/windows/Bad.cpp|data/KezDb.h|fail"
@@ -227,6 +230,16 @@ set(raw_id_cases
   "    static constexpr int kHorizontalExtent = 700@|pass|shell/dialogs/vehicle/A.h"
   "    static constexpr int kNoVehicleCar = 8000@|pass|shell/online/A.h"
   "    width = 300@|pass"
+  "        kPrintVisibleCommand = 32742,|fail|images/display/A.h"
+  "    kPlacingCursor = 239,|fail|images/display/A.cpp"
+  "constexpr int kCaptionLeft = 350@|pass|images/display/A.cpp"
+  "    ON_COMMAND(218, OnEstimateChanged)|fail|estimates/worksheet/A.cpp"
+  "    showMessageBox(m_hWnd, text, \"\", MB_OK | MB_HELP, 3053)@|fail|estimates/worksheet/A.cpp"
+  "    static constexpr int kTemplate = 4250@|fail|estimates/worksheet/A.h"
+  "    static constexpr int kReservedText = 10240@|pass|estimates/partslabor/A.h"
+  "        MB_OK | MB_ICONINFORMATION | MB_HELP, 4037)@|fail|estimates/A.cpp"
+  "    static constexpr unsigned kSavePromptHelpId = 3049@|fail|estimates/A.h"
+  "    static constexpr std::int16_t kRecordId = 32000@|pass|estimates/A.h"
 )
 foreach(case IN LISTS raw_id_cases)
   string(REGEX MATCH "^(.*)\\|(pass|fail)(\\|(.*))?$" matched "${case}")

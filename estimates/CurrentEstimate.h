@@ -7,19 +7,20 @@
 #include <memory>
 
 #include "estimates/Estimate.h"
+#include "resources/estimates/EstimatesResources.h"
 
 namespace kez {
 
 class CurrentEstimate {
 public:
-    static constexpr int kMessageUnnamedUnsaved = 40217;
-    static constexpr unsigned kSavePromptHelpId = 3049;
+    static constexpr int kMessageUnnamedUnsaved = IDS_ESTIMATE_UNNAMED_UNSAVED;
+    static constexpr unsigned kSavePromptHelpId = IDH_ESTIMATE_UNNAMED_UNSAVED;
 
     // The held estimate; with `create`, a new one is made and held first when there is none.
     Estimate* estimate(bool create);
     // True when nothing is held, or the held estimate was new and empty and is dropped.
     bool dropIfEmpty();
-    // Drops the held estimate without asking (command 218).
+    // Drops the held estimate without asking (ID_ESTIMATE_CHANGED).
     void discard();
     // Closes the held estimate, asking to save unsaved data; false when the user cancels or the
     // save does not complete (a failure is shown), and the estimate stays held then. The first

@@ -32,8 +32,6 @@ public:
     static constexpr std::int32_t kTextVersion = 1;
     static constexpr const char* kFileName = "custom.dat";
     static constexpr const char* kBadSuffix = ".bad";
-    static constexpr int kReadErrorMessage = 40128;
-    static constexpr unsigned kReadErrorHelpId = 3038;
 
     // How a load ended.
     enum class Load {
@@ -41,7 +39,7 @@ public:
         NoFile,        // no file, or an empty one: nothing to keep
         StoppedEarly,  // what was read is kept; the file is kept as ".bad" before a save
     };
-    // Told when a job cannot be read (message 40128); the default shows nothing.
+    // Told when a job cannot be read (IDS_SHOP_JOB_UNREADABLE); the default shows nothing.
     using ReadErrorReport = std::function<void()>;
 
     explicit CustomPartStore(std::string path);

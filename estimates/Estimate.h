@@ -67,8 +67,8 @@ public:
     enum class AccessCharge { None, Add };
 
     // Whether lines may be added (false only when another vehicle is current and the rule
-    // refuses); an estimate without a vehicle takes the current one (command 220), and the online
-    // vehicle id when it has none.
+    // refuses); an estimate without a vehicle takes the current one (ID_ESTIMATE_TOOK_VEHICLE),
+    // and the online vehicle id when it has none.
     bool checkVehicle(OtherVehicle rule);
 
     // Adding lines; each change of the tree marks the estimate modified.

@@ -12,6 +12,7 @@
 
 #include "data/Car.h"
 #include "estimates/Decimal.h"
+#include "resources/estimates/EstimatesResources.h"
 
 namespace kez {
 
@@ -20,9 +21,9 @@ class EstimateRateValues;
 
 // Window commands of the estimate.
 enum EstimateCommand {
-    EstimateChangedCommand = 218,     // to every window below the main window
-    EstimateVehicleCommand = 220,     // the same: the estimate took the current vehicle
-    VehicleChangedCommand = 300,      // to the main window: the current vehicle was dropped
+    EstimateChangedCommand = ID_ESTIMATE_CHANGED,      // to every window below the main window
+    EstimateVehicleCommand = ID_ESTIMATE_TOOK_VEHICLE,  // the same: the estimate took the vehicle
+    VehicleChangedCommand = ID_VEHICLE_CHANGED,  // to the main window: the vehicle was dropped
 };
 
 class EstimateHost {

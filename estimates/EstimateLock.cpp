@@ -13,12 +13,13 @@
 #include "platform/os/Clock.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/System.h"
+#include "resources/estimates/EstimatesResources.h"
 
 namespace kez {
 
 namespace {
 
-constexpr DWORD kLockedHelpId = 4037;
+constexpr DWORD kLockedHelpId = IDH_ESTIMATE_LOCKED;
 constexpr size_t kMaxComputerName = 15;
 
 std::string lockFileText(std::time_t lockedAt)

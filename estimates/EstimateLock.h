@@ -36,7 +36,7 @@ enum class EstimateLockResult {
 EstimateLockResult takeEstimateLock(const std::string& estimatePath);
 // Stops the keeper when it keeps this lock, and deletes the lock file.
 void releaseEstimateLock(const std::string& lockPath);
-// The message shown when an estimate is locked (help id 4037), with the information icon.
+// The message shown when an estimate is locked (IDH_ESTIMATE_LOCKED), with the information icon.
 void reportEstimateLocked();
 
 // Refreshes the lock file of the estimate being edited every 300000 ms, on a timer of the

@@ -1,8 +1,7 @@
 #pragma once
-// What the three rate dialogs decide, apart from their windows: the rates dialog (template 4250)
-// edits a copy of the current estimate's rates and stores it on OK; the base dialog (4350) asks
-// whether changed rates become the shop's defaults; the compare dialog (4330) lists the rates
-// that differ from the defaults. The windows show these texts and pass the user's answers in.
+// What the three rate dialogs decide, apart from their windows: the rates dialog edits a copy of
+// the current estimate's rates and stores it on OK; the base dialog asks whether changed rates
+// become the shop's defaults; the compare dialog lists the rates that differ from the defaults. The windows show these texts and pass the user's answers in.
 
 #include <array>
 #include <functional>
@@ -12,14 +11,15 @@
 #include <vector>
 
 #include "estimates/EstimateRateValues.h"
+#include "resources/estimates/EstimatesResources.h"
 
 namespace kez {
 
 struct RateCompareDialog {
-    static constexpr int kTemplate = 4330;
-    static constexpr int kList = 4331;
-    static constexpr int kUseDefaults = 4332;  // ends the dialog with this id
-    static constexpr int kKeepRates = 4333;
+    static constexpr int kTemplate = IDD_RATE_COMPARE;
+    static constexpr int kList = IDC_RATE_COMPARE_LIST;
+    static constexpr int kUseDefaults = IDC_RATE_USE_DEFAULTS;  // ends the dialog with this id
+    static constexpr int kKeepRates = IDC_RATE_KEEP;
     static constexpr int kTabStops[2] = {80, 155};  // dialog units
 
     // One row per value that differs by 0.00001 or more after scaling, in index order: the key,
@@ -29,19 +29,22 @@ struct RateCompareDialog {
 };
 
 struct RateBaseDialog {
-    static constexpr int kTemplate = 4350;
-    static constexpr int kChoice = 4351;  // radio group, initially 0
+    static constexpr int kTemplate = IDD_RATE_BASE;
+    static constexpr int kChoice = IDC_RATE_BASE_DEFAULTS;  // radio group, initially 0
     enum Answer { MakeDefaults = 0, ThisEstimateOnly = 1 };
 };
 
 class EstimateRatesForm {
 public:
-    static constexpr int kTemplate = 4250;
+    static constexpr int kTemplate = IDD_ESTIMATE_RATES;
     // Edit fields of values 0 to 8, also the validator's field order.
     static constexpr std::array<int, EstimateRateValues::kCount> kFieldIds = {
-        4251, 4252, 4253, 4257, 4258, 4260, 4254, 4255, 4256};
-    static constexpr int kServiceTaxChoice = 4259;  // combo box: 0 no service tax, 1 charged
-    static constexpr int kInvalidFieldsHelpId = 3074;
+        IDC_RATES_LABOR_RATE_1, IDC_RATES_LABOR_RATE_2, IDC_RATES_LABOR_RATE_3,
+        IDC_RATES_PARTS_TAX,    IDC_RATES_LABOR_TAX,    IDC_RATES_SERVICE_TAX,
+        IDC_RATES_OE_MARKUP,    IDC_RATES_APO_MARKUP,   IDC_RATES_LABOR_MARKUP};
+    // Combo box: 0 no service tax, 1 charged.
+    static constexpr int kServiceTaxChoice = IDC_RATES_SERVICE_TAX_CHOICE;
+    static constexpr int kInvalidFieldsHelpId = IDH_RATES_INVALID;
 
     // Works on its own copy of the estimate's rates.
     explicit EstimateRatesForm(const EstimateRateValues& estimateRates);

@@ -22,6 +22,7 @@
 #include "platform/gui/controls/UpDown.h"
 #include "platform/os/MessageBox.h"
 #include "resources/kez/AftermarketResources.h"
+#include "resources/kez/KezResources.h"
 #include "resources/kez/PartsLaborResources.h"
 #include "settings/ProfileFunctions.h"
 #include "shell/controls/Colors.h"
@@ -846,7 +847,7 @@ void AftermarketPartsPage::print(PrinterManager* printer, const std::string& tit
             heading = owner_->vehicleDescription();
         } catch (const ComError&) {
         }
-        heading += fw::loadResourceString(32805);
+        heading += fw::loadResourceString(IDS_PROGRAM_NAME);
         if (ProgramSession* session = programSession())
             heading += session->version();
     }

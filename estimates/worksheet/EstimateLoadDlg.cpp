@@ -14,6 +14,7 @@
 #include "platform/gui/OwnerDraw.h"
 #include "platform/gdi/SystemMetrics.h"
 #include "platform/os/MessageBox.h"
+#include "resources/kez/HelpTopics.h"
 #include "resources/kez/WorksheetResources.h"
 #include "settings/ProfileFunctions.h"
 
@@ -95,7 +96,7 @@ std::string EstimateLoadDlg::chooseFile()
     if (directory_->entries().empty()) {
         platform::showMessageBox(AfxGetMainWnd() ? AfxGetMainWnd()->m_hWnd : nullptr,
                                  fw::loadResourceString(IDS_NO_SAVED_ESTIMATES), "",
-                                 MB_OK | MB_ICONINFORMATION | MB_HELP, 3050);
+                                 MB_OK | MB_ICONINFORMATION | MB_HELP, IDH_NO_SAVED_ESTIMATES);
         return {};
     }
     DoModal();
@@ -178,8 +179,8 @@ void EstimateLoadDlg::OnDelete()
         std::snprintf(text, sizeof text, fw::loadResourceString(IDS_DELETE_ESTIMATES).c_str(), count);
         question = text;
     }
-    if (platform::showMessageBox(m_hWnd, question, "", MB_YESNO | MB_ICONINFORMATION | MB_HELP, 3051) !=
-        IDYES)
+    if (platform::showMessageBox(m_hWnd, question, "", MB_YESNO | MB_ICONINFORMATION | MB_HELP,
+                                 IDH_DELETE_ESTIMATES) != IDYES)
         return;
     std::vector<int> items(static_cast<std::size_t>(count));
     box.GetSelItems(count, items.data());

@@ -32,7 +32,7 @@ public:
     ~EstimateLoadDlg() override;
 
     // The file name of the chosen estimate; empty after Cancel, or without saved estimates
-    // (message 40166).
+    // (IDS_NO_SAVED_ESTIMATES).
     std::string chooseFile();
     void sortBy(int sort);
 

@@ -16,8 +16,11 @@ using namespace BRReusable::MFCHelpers;
 
 // The nine fields in the validator's order (the rates' index order), then the end mark.
 constexpr FieldDescriptor kFields[] = {
-    {4251, 0, 0, 0}, {4252, 0, 0, 0}, {4253, 0, 0, 0}, {4257, 0, 0, 0}, {4258, 0, 0, 0},
-    {4260, 0, 0, 0}, {4254, 0, 0, 0}, {4255, 0, 0, 0}, {4256, 0, 0, 0}, {0, 0, 0, 0},
+    {IDC_RATES_LABOR_RATE_1, 0, 0, 0}, {IDC_RATES_LABOR_RATE_2, 0, 0, 0},
+    {IDC_RATES_LABOR_RATE_3, 0, 0, 0}, {IDC_RATES_PARTS_TAX, 0, 0, 0},
+    {IDC_RATES_LABOR_TAX, 0, 0, 0},    {IDC_RATES_SERVICE_TAX, 0, 0, 0},
+    {IDC_RATES_OE_MARKUP, 0, 0, 0},    {IDC_RATES_APO_MARKUP, 0, 0, 0},
+    {IDC_RATES_LABOR_MARKUP, 0, 0, 0}, {0, 0, 0, 0},
 };
 
 constexpr int kServiceTax = 5;

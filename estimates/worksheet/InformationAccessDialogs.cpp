@@ -10,6 +10,7 @@
 #include "platform/os/MessageBox.h"
 #include "resources/kez/EstimateResources.h"
 #include "resources/kez/HelpTopics.h"
+#include "resources/kez/KezResources.h"
 #include "settings/ProfileFunctions.h"
 #include "shell/features/Feature.h"
 #include "shell/features/StateHistory.h"
@@ -197,7 +198,7 @@ int printInformationAccessCharge(PrinterManager& printer)
     if (copies <= 0)
         return 1;
     const std::string title =
-        informationAccessTitle(vehicle, fw::loadResourceString(IDS_IA_TITLE_WORD), session->version());
+        informationAccessTitle(vehicle, fw::loadResourceString(IDS_PROGRAM_NAME), session->version());
     if (informationAccessSettings().active != 0) {
         appendInformationAccessChargeRow(list);
         list += '\n';  // the printer's layout drops a last line that is not ended

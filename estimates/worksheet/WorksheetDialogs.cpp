@@ -17,6 +17,7 @@
 #include "platform/os/MessageBox.h"
 #include "estimates/worksheet/EstimateLoadDlg.h"
 #include "platform/gdi/Gdi.h"
+#include "resources/kez/HelpTopics.h"
 #include "resources/kez/WorksheetResources.h"
 #include "shell/services/AppServices.h"
 #include "shell/services/OpenData.h"
@@ -186,7 +187,7 @@ void PercentageCharge::OnOK()
         line_->setTaxClass(0);
     if (Decimal::parse(line_->maximumText()) < Decimal::parse(line_->minimumText())) {
         platform::showMessageBox(m_hWnd, fw::loadResourceString(IDS_PERCENT_MAX_BELOW_MIN), "",
-                                 MB_OK | MB_ICONWARNING | MB_HELP, 3053);
+                                 MB_OK | MB_ICONWARNING | MB_HELP, IDH_PERCENT_MAX_BELOW_MIN);
         return;
     }
     CDialog::OnOK();

@@ -220,8 +220,10 @@ void removeStalePrintFigureFolders()
 }
 
 BEGIN_DISPATCH_MAP(HtmlWindowEventsSink, HtmlEventSink)
-    DISP_FUNCTION_ID(HtmlWindowEventsSink, "OnBeforePrint", 1024, OnBeforePrint)
-    DISP_FUNCTION_ID(HtmlWindowEventsSink, "OnAfterPrint", 1025, OnAfterPrint)
+    DISP_FUNCTION_ID(HtmlWindowEventsSink, "OnBeforePrint", DISPID_HTMLWINDOWEVENTS_ONBEFOREPRINT,
+                     OnBeforePrint)
+    DISP_FUNCTION_ID(HtmlWindowEventsSink, "OnAfterPrint", DISPID_HTMLWINDOWEVENTS_ONAFTERPRINT,
+                     OnAfterPrint)
 END_DISPATCH_MAP()
 
 HtmlWindowEventsSink::HtmlWindowEventsSink(const ArticleImageMap* imageMap,

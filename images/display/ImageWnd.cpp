@@ -17,6 +17,7 @@
 #include "platform/framework/WinApp.h"
 #include "platform/gdi/SystemMetrics.h"
 #include "resources/kez/AnnotationResources.h"
+#include "resources/kez/KezResources.h"
 #include "resources/kez/PagePrintingResources.h"
 #include "resources/kez/PageViewResources.h"
 #include "settings/ProfileFunctions.h"
@@ -41,31 +42,30 @@ constexpr SIZE kToolImage{25, 26};
 constexpr int kCaptionLeft = 350;
 constexpr COLORREF kIndicatorKey = RGB(255, 0, 255);
 
-// Cursors of the resource library by number.
+// Cursors of the resource library.
 enum : int {
-    kPlacingCursor = 239,
-    kPanIdleCursor = 800,
-    kPanBothCursor = 801,
-    kPanUpCursor = 802,  // to 809, clockwise
-    kPanVerticalCursor = 810,
-    kPanHorizontalCursor = 811,
-    kLinkCursor = 820,
-    kZoomInCursor = 822,
-    kNoZoomCursor = 823,
+    kPlacingCursor = IDC_PLACING_CURSOR,
+    kPanIdleCursor = IDC_PAN_IDLE_CURSOR,
+    kPanBothCursor = IDC_PAN_BOTH_CURSOR,
+    kPanVerticalCursor = IDC_PAN_VERTICAL_CURSOR,
+    kPanHorizontalCursor = IDC_PAN_HORIZONTAL_CURSOR,
+    kLinkCursor = IDC_LINK_CURSOR,
+    kZoomInCursor = IDC_ZOOM_IN_CURSOR,
+    kNoZoomCursor = IDC_NO_ZOOM_CURSOR,
 };
 
 // The direction cursor of a pan's direction flags (1 up, 2 down, 4 right, 8 left).
 int directionCursor(int flags)
 {
     switch (flags) {
-    case 1: return kPanUpCursor;
-    case 5: return kPanUpCursor + 1;
-    case 4: return kPanUpCursor + 2;
-    case 6: return kPanUpCursor + 3;
-    case 2: return kPanUpCursor + 4;
-    case 10: return kPanUpCursor + 5;
-    case 8: return kPanUpCursor + 6;
-    case 9: return kPanUpCursor + 7;
+    case 1: return IDC_PAN_UP_CURSOR;
+    case 5: return IDC_PAN_UP_RIGHT_CURSOR;
+    case 4: return IDC_PAN_RIGHT_CURSOR;
+    case 6: return IDC_PAN_DOWN_RIGHT_CURSOR;
+    case 2: return IDC_PAN_DOWN_CURSOR;
+    case 10: return IDC_PAN_DOWN_LEFT_CURSOR;
+    case 8: return IDC_PAN_LEFT_CURSOR;
+    case 9: return IDC_PAN_UP_LEFT_CURSOR;
     default: return 0;
     }
 }
@@ -82,7 +82,7 @@ HCURSOR cursorOf(int id)
         standard = IDC_CROSS;
     else if (id == kLinkCursor)
         standard = IDC_HAND;
-    else if (id == kPanBothCursor || (id >= kPanUpCursor && id < kPanVerticalCursor))
+    else if (id == kPanBothCursor || (id >= IDC_PAN_UP_CURSOR && id <= IDC_PAN_UP_LEFT_CURSOR))
         standard = IDC_SIZEALL;
     else if (id == kPanVerticalCursor)
         standard = IDC_SIZENS;
@@ -100,7 +100,7 @@ HBITMAP indicatorBitmap(int directions)
     HINSTANCE library = AfxGetResourceHandle();
     auto [at, added] = loaded.try_emplace({library, directions}, nullptr);
     if (added && library)
-        at->second = LoadBitmapA(library, MAKEINTRESOURCEA(849 + directions));
+        at->second = LoadBitmapA(library, MAKEINTRESOURCEA(IDB_PAN_BOTH - 1 + directions));
     return at->second;
 }
 
@@ -226,18 +226,18 @@ bool ImageWnd::create(CWnd* parent, POINT scrollOrigin)
     // The preferred size and mouse mode of new windows.
     const std::string size = getProfileString("options", "PreferredImageSize", "");
     CString text;
-    if (text.LoadString(32750) && size == text.GetString()) {
+    if (text.LoadString(IDS_IMAGE_SIZE_ACTUAL) && size == text.GetString()) {
         zoom_ = 1.0;
         setViewMode(kZoomFactor);
-    } else if (text.LoadString(32752) && size == text.GetString()) {
+    } else if (text.LoadString(IDS_IMAGE_SIZE_FIT_WIDTH) && size == text.GetString()) {
         setViewMode(kFitWidth);
-    } else if (text.LoadString(32751) && size == text.GetString()) {
+    } else if (text.LoadString(IDS_IMAGE_SIZE_FIT_WINDOW) && size == text.GetString()) {
         setViewMode(kFitToWindow);
     }
     const std::string mode = getProfileString("options", "PreferredImageMode", "");
-    if (text.LoadString(32753) && mode == text.GetString())
+    if (text.LoadString(IDS_IMAGE_MODE_ZOOM) && mode == text.GetString())
         mouseMode_ = 0;
-    else if (text.LoadString(32754) && mode == text.GetString())
+    else if (text.LoadString(IDS_IMAGE_MODE_PAN) && mode == text.GetString())
         mouseMode_ = 1;
     return true;
 }

@@ -12,6 +12,8 @@
 #include "images/display/AnImage.h"
 #include "platform/framework/ControlBars.h"
 #include "shell/owncontrols/JumpStore.h"
+#include "resources/kez/AnnotationResources.h"
+#include "resources/kez/PagePrintingResources.h"
 #include "resources/kez/PageViewResources.h"
 
 namespace kez {
@@ -35,19 +37,19 @@ class ImageWnd : public AnImage {
 public:
     enum ViewMode : std::uint32_t { kZoomFactor = 0, kFitToWindow = 1, kFitWidth = 2 };
     enum Command : UINT {
-        kFitWidthCommand = 32728,
-        kZoomOutCommand = 32729,
-        kZoomInCommand = 32730,
-        kFitToWindowCommand = 32731,
-        kActualSizeCommand = 32733,
-        kPanModeCommand = 32734,
-        kZoomModeCommand = 32735,
-        kPlaceOnCommand = 233,
-        kPlaceOffCommand = 234,
-        kEndPlacingCommand = 235,
-        kPrintVisibleCommand = 32742,
-        kPreviousImageCommand = 32772,
-        kNextImageCommand = 32773,
+        kFitWidthCommand = ID_IMAGE_FIT_WIDTH,
+        kZoomOutCommand = ID_IMAGE_ZOOM_OUT,
+        kZoomInCommand = ID_IMAGE_ZOOM_IN,
+        kFitToWindowCommand = ID_IMAGE_FIT_TO_WINDOW,
+        kActualSizeCommand = ID_IMAGE_ACTUAL_SIZE,
+        kPanModeCommand = ID_IMAGE_PAN_MODE,
+        kZoomModeCommand = ID_IMAGE_ZOOM_MODE,
+        kPlaceOnCommand = ID_START_PLACING_ANNOTATION,
+        kPlaceOffCommand = ID_END_PLACING_ANNOTATION,
+        kEndPlacingCommand = ID_ANNOTATION_PLACING_ENDED,
+        kPrintVisibleCommand = IDS_PRINT_IMAGE,
+        kPreviousImageCommand = ID_IMAGE_PREVIOUS,
+        kNextImageCommand = ID_IMAGE_NEXT,
         kSpecificationMenuCommand = ID_AUTO_CONVERT,
     };
     static constexpr UINT kToolBarId = 7;

@@ -28,7 +28,10 @@
 // The image settings dialog: the view mode new image windows start in and the mouse mode.
 #define IDD_IMAGE_SETTINGS          126
 #define IDC_IMAGE_SIZE_FIRST        337
+#define IDC_IMAGE_SIZE_FIT_WINDOW   339
+#define IDC_IMAGE_SIZE_FIT_WIDTH    340
 #define IDC_IMAGE_MODE_FIRST        338
+#define IDC_IMAGE_MODE_PAN          341
 // The stored choices' texts: the view modes in the dialog's order, then the mouse modes.
 #define IDS_IMAGE_SIZE_ACTUAL       32750
 #define IDS_IMAGE_SIZE_FIT_WINDOW   32751
@@ -48,3 +51,37 @@
 #define ID_START_PLACING_ANNOTATION 233
 #define ID_END_PLACING_ANNOTATION   234
 #define ID_ANNOTATION_PLACING_ENDED 235
+
+// The image window's tool bar (its print button is IDS_PRINT_IMAGE, the print choice it starts
+// on): the mouse modes, the view modes, zooming out, the owner's previous and next image.
+#define ID_IMAGE_ZOOM_MODE          32735
+#define ID_IMAGE_PAN_MODE           32734
+#define ID_IMAGE_ACTUAL_SIZE        32733
+#define ID_IMAGE_FIT_TO_WINDOW      32731
+#define ID_IMAGE_FIT_WIDTH          32728
+#define ID_IMAGE_ZOOM_OUT           32729
+#define ID_IMAGE_ZOOM_IN            32730
+#define ID_IMAGE_PREVIOUS           32772
+#define ID_IMAGE_NEXT               32773
+// The pan indicators: both directions, vertical, horizontal.
+#define IDB_PAN_BOTH                850
+#define IDB_PAN_VERTICAL            851
+#define IDB_PAN_HORIZONTAL          852
+// The image window's cursors (IDC_LINK_CURSOR over a hot spot): placing a note, panning while
+// the image fits the pane, panning along both axes, towards the eight directions clockwise from
+// up, along one axis, and zooming (in, or no further).
+#define IDC_PLACING_CURSOR          239
+#define IDC_PAN_IDLE_CURSOR         800
+#define IDC_PAN_BOTH_CURSOR         801
+#define IDC_PAN_UP_CURSOR           802
+#define IDC_PAN_UP_RIGHT_CURSOR     803
+#define IDC_PAN_RIGHT_CURSOR        804
+#define IDC_PAN_DOWN_RIGHT_CURSOR   805
+#define IDC_PAN_DOWN_CURSOR         806
+#define IDC_PAN_DOWN_LEFT_CURSOR    807
+#define IDC_PAN_LEFT_CURSOR         808
+#define IDC_PAN_UP_LEFT_CURSOR      809
+#define IDC_PAN_VERTICAL_CURSOR     810
+#define IDC_PAN_HORIZONTAL_CURSOR   811
+#define IDC_ZOOM_IN_CURSOR          822
+#define IDC_NO_ZOOM_CURSOR          823

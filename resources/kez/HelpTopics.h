@@ -72,6 +72,9 @@
 #define IDH_SHOP_JOB_NO_AMOUNT              3039
 #define IDH_SHOP_JOB_NO_NAME                3040
 #define IDH_DELETE_CUSTOM_LINE              3041
+#define IDH_NO_SAVED_ESTIMATES              3050
+#define IDH_DELETE_ESTIMATES                3051
+#define IDH_PERCENT_MAX_BELOW_MIN           3053
 #define IDH_ESTIMATE_COPIES_INVALID         3060
 #define IDH_IA_COPIES_INVALID               3067
 #define IDH_IA_DO_NOT_PRINT                 3068

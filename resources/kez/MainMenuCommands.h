@@ -1,6 +1,9 @@
 // Commands of the main window's menu, accelerators and tool bar in Kez's resource libraries,
 // read by the resource compiler and by the classes that take or send them.
 
+// ID_VEHICLE_CHANGED, which the estimates send too.
+#include "resources/estimates/EstimatesResources.h"
+
 // File
 #define ID_PRINT_SETUP              32743
 #define ID_FAX_COVER_SHEET          32929
@@ -65,8 +68,7 @@
 #define ID_MEMORY_CHECKPOINT_OLD    32823
 #define ID_MESSAGE_OF_THE_DAY       32824
 
-// Sent by the shell to the main window and on to the pages of the panes.
-#define ID_VEHICLE_CHANGED          300
+// Sent by the shell to the main window and on to the pages of the panes (and ID_VEHICLE_CHANGED).
 #define ID_DB_OPENED                301
 #define ID_SAME_VEHICLE             302
 #define ID_FRAME_RESIZED            303

@@ -2,6 +2,7 @@
 // are named by the strings of their print commands).
 #define IDS_PRINT_PAGE              32740
 #define IDS_PRINT_TEXT_ONLY         32741
+// Also the image window's print button; ID_URL_DIALOG_PRINT has the number apart.
 #define IDS_PRINT_IMAGE             32742
 #define IDS_PRINT_CHOICE_CAPTION    32744
 #define IDS_PRINT_ARTICLE           32745

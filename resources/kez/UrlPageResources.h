@@ -45,10 +45,14 @@
 #define IDD_URL_DIALOG                  128
 #define IDC_URL_DIALOG_PLACE            955
 #define IDC_URL_DIALOG_BROWSER          954
-// The URL dialog's tool bar (its bitmap of the same id) and the commands only it has.
+// The URL dialog's tool bar (its bitmap of the same id) and the commands only it has; its Setup
+// button is the main window's ID_PRINT_SETUP, which chooses the printer there too.
 #define IDR_URL_TOOLBAR                 9
 #define ID_URL_DIALOG_CLOSE             371
+// Prints the dialog's page. IDS_PRINT_IMAGE, the image window's print button and the print
+// choice it starts on, has the same number, but the dialog's tool bar sends this command to the
+// dialog alone; the tool bar's tip for it is that string's ("Print Image").
 #define ID_URL_DIALOG_PRINT             32742
-#define ID_URL_DIALOG_PRINT_SETUP       32743
+#include "MainMenuCommands.h"
 // Posted by a URL window to itself when its popup closed.
 #define WM_URL_POPUP_CLOSED             37430

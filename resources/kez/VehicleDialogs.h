@@ -29,6 +29,8 @@
 #define IDC_NEW_VEHICLE         330
 #define IDC_CLEAR_HISTORY       331
 #define IDC_PREVCAR_HELP        332
+// The previous-vehicle dialog's help topic: the topics of dialogs (131072) and IDD_PREVCAR_WIDE.
+#define IDH_PREVCAR             131204
 #define IDC_EMISSIONS_NOTE      5600
 #define IDC_COVERAGE_DISCS      921
 #define IDC_COVERAGE_TEXT       922

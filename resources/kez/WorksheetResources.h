@@ -67,11 +67,8 @@
 #define IDC_CAR_CURRENT 4392
 #define IDC_CAR_ESTIMATE 4393
 
-// The rate comparison.
-#define IDD_RATE_COMPARE 4330
-#define IDC_RATE_COMPARE_LIST 4331
-#define IDC_RATE_USE_DEFAULTS 4332
-#define IDC_RATE_KEEP 4333
+// The rate comparison: IDD_RATE_COMPARE and its controls.
+#include "resources/estimates/EstimatesResources.h"
 
 // The new-item and percentage-charge dialogs.
 #define IDD_NEW_ITEM 4670

@@ -27,7 +27,7 @@ const TBDlgToolBar::ButtonText kButtonTexts[] = {
     {kBrowserStopCommand, "Stop"},
     {kBrowserRefreshCommand, "Refresh"},
     {ID_URL_DIALOG_PRINT, "Print"},
-    {ID_URL_DIALOG_PRINT_SETUP, "Setup"},
+    {ID_PRINT_SETUP, "Setup"},
     {ID_URL_DIALOG_CLOSE, "Close"},
 };
 
@@ -57,7 +57,7 @@ BEGIN_MESSAGE_MAP(HtmlURLDlg, TBDialog)
     ON_WM_DESTROY()
     ON_COMMAND(ID_URL_DIALOG_CLOSE, onClose)
     ON_COMMAND(ID_URL_DIALOG_PRINT, onPrint)
-    ON_COMMAND(ID_URL_DIALOG_PRINT_SETUP, onPrintSetup)
+    ON_COMMAND(ID_PRINT_SETUP, onPrintSetup)
     ON_COMMAND(kBrowserRefreshCommand, onRefresh)
     ON_COMMAND(kBrowserStopCommand, onStop)
 END_MESSAGE_MAP()

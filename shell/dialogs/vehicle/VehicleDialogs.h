@@ -115,7 +115,7 @@ public:
         FirstHeading = IDC_HEADING_FIRST,
         LastHeading = IDC_HEADING_LAST,
     };
-    static constexpr DWORD kHelpTopic = 0x20084;
+    static constexpr DWORD kHelpTopic = IDH_PREVCAR;
     static constexpr int kHorizontalExtent = 700;
 
     PrevCarDialog(CarHistory& history, CarDb& db, CoverageCallback coverage, bool wide,

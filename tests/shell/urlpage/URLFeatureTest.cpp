@@ -1266,7 +1266,7 @@ TEST_F(URLFeatureTest, TheConversionCalculatorIsAUrlDialogWithItsToolBarThatKeep
     ASSERT_TRUE(dialog->hasStatusBar());
     // Each button of tool bar 9 has its text.
     const std::pair<UINT, const char*> buttons[] = {{kBrowserStopCommand, "Stop"}, {kBrowserRefreshCommand, "Refresh"},
-                                                    {ID_URL_DIALOG_PRINT, "Print"}, {ID_URL_DIALOG_PRINT_SETUP, "Setup"},
+                                                    {ID_URL_DIALOG_PRINT, "Print"}, {ID_PRINT_SETUP, "Setup"},
                                                     {ID_URL_DIALOG_CLOSE, "Close"}};
     auto& bar = dialog->toolBar();
     ASSERT_EQ(bar.GetCount(), 5);
