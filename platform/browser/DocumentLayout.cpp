@@ -795,7 +795,10 @@ void DocumentLayout::styleSubtrees(const std::vector<litehtml::element::ptr>& el
         StyleAccess::of(*tag).combine(*style);
     pendingStyles_.clear();
     for (const auto& element : elements) {
-        element->parse_styles();
+        {
+            StyleSharing sharing;
+            element->parse_styles();
+        }
         element->init();
     }
 }

@@ -1,6 +1,7 @@
 #include "platform/browser/TagElement.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <type_traits>
 #include <litehtml/el_anchor.h>
@@ -88,6 +89,85 @@ const char* TagStyled::styleProperty(const litehtml::style& own, const char* nam
         return value;
     }
     return tagStyle_ ? tagStyle_->find(name, length) : nullptr;
+}
+
+namespace {
+
+thread_local StyleSharing* currentSharing = nullptr;
+std::atomic<bool> sharingEnabled{true};
+std::atomic<long long> sharedCopies{0};
+std::atomic<std::uint64_t> lastKind{0};
+
+void appendNumber(std::string& key, std::uint64_t n)
+{
+    key.append(reinterpret_cast<const char*>(&n), sizeof n);
+}
+
+}  // namespace
+
+StyleSharing::StyleSharing() : outer_(currentSharing)
+{
+    currentSharing = this;
+}
+
+StyleSharing::~StyleSharing()
+{
+    currentSharing = outer_;
+}
+
+StyleSharing* StyleSharing::current()
+{
+    return sharingEnabled.load(std::memory_order_relaxed) ? currentSharing : nullptr;
+}
+
+void StyleSharing::setEnabled(bool enabled)
+{
+    sharingEnabled = enabled;
+}
+
+long long StyleSharing::copies()
+{
+    return sharedCopies;
+}
+
+std::uint64_t StyleSharing::freshKind()
+{
+    return ++lastKind;
+}
+
+StyleSharing::Kind StyleSharing::kindOf(std::string&& key, const void* element)
+{
+    auto [at, fresh] = kinds_.try_emplace(std::move(key), Kind{0, element});
+    if (fresh)
+        at->second.number = freshKind();
+    else
+        sharedCopies.fetch_add(1, std::memory_order_relaxed);
+    return at->second;
+}
+
+std::string TagStyled::kindKey(const std::type_info& type, const litehtml::style& own,
+                               const litehtml::element* parent) const
+{
+    std::uint64_t parentKind = 0;
+    if (parent) {
+        auto* styled = dynamic_cast<const TagStyled*>(parent);
+        if (!styled || !styled->styleKind_)
+            return {};
+        parentKind = styled->styleKind_;
+    }
+    std::string key;
+    appendNumber(key, parentKind);
+    appendNumber(key, reinterpret_cast<std::uintptr_t>(tagStyle_));
+    key += type.name();
+    key += '\0';
+    // Names and values hold no NUL; the flag byte ends each property.
+    for (const auto& [name, value] : properties(own)) {
+        key += name;
+        key += '\0';
+        key += value.m_value;
+        key += value.m_important ? '\1' : '\2';
+    }
+    return key;
 }
 
 bool TagStyled::setsFont(const litehtml::style& own) const

@@ -3,11 +3,17 @@
 // answering its style properties from its own style (the page's sheets, attributes and style
 // attribute), then from its tag's share of the default style sheet, which all elements of a tag
 // share instead of each holding a copy, then from its parent where the property is inherited.
+// Elements that litehtml would give the same style values share the work of styling them.
 
 #include <cstdint>
 #include <litehtml/litehtml.h>
+// After litehtml.h, which it needs first.
+#include <litehtml/el_image.h>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -31,6 +37,40 @@ private:
     const litehtml::css* skipped_;
 };
 
+// Styling turns each element's properties into values (lengths, colours, its font): the values
+// depend on nothing but the element's class, its tag's share of the default style, its own style
+// and its parent's values. Elements alike in all of these are of one kind: while a pass lives on
+// the thread (one call that styles a subtree), the first element of a kind is styled by litehtml
+// and the others copy its values. Each element keeps the number of its kind, which its
+// children's kinds are made of; numbers are never given twice.
+class StyleSharing {
+public:
+    StyleSharing();
+    ~StyleSharing();
+    StyleSharing(const StyleSharing&) = delete;
+    StyleSharing& operator=(const StyleSharing&) = delete;
+
+    // The pass on this thread; null outside one, or while sharing is off.
+    static StyleSharing* current();
+    // Off, every element is styled by litehtml (to compare the two).
+    static void setEnabled(bool enabled);
+    // The elements that copied their values so far, in all passes.
+    static long long copies();
+    static std::uint64_t freshKind();
+
+    struct Kind {
+        std::uint64_t number;
+        const void* first;  // the element styled for the kind
+    };
+    // The kind an element described by `key` is of; a new kind, first styled by `element`, when
+    // no element of this pass was described so.
+    Kind kindOf(std::string&& key, const void* element);
+
+private:
+    std::unordered_map<std::string, Kind> kinds_;
+    StyleSharing* outer_;
+};
+
 // What its parent asked of an element the last time it laid it out: where its margin box
 // starts and the width it had.
 struct RenderRequest {
@@ -46,6 +86,8 @@ public:
     void setTagStyle(const TagStyle* style) { tagStyle_ = style; }
     // Null before the element was laid out.
     const RenderRequest* lastRender() const { return rendered_ ? &lastRender_ : nullptr; }
+    // The number of the kind of style the element was last given; 0 before it was styled.
+    std::uint64_t styleKind() const { return styleKind_; }
 
 protected:
     ~TagStyled() = default;
@@ -59,9 +101,15 @@ protected:
         lastRender_ = request;
         rendered_ = true;
     }
+    // What decides the style values of an element of class `type` with the style `own` under
+    // `parent`; empty when the parent's kind is not known.
+    std::string kindKey(const std::type_info& type, const litehtml::style& own,
+                        const litehtml::element* parent) const;
+    void setStyleKind(std::uint64_t kind) { styleKind_ = kind; }
 
 private:
     const TagStyle* tagStyle_ = nullptr;
+    std::uint64_t styleKind_ = 0;
     RenderRequest lastRender_;
     bool rendered_ = false;
 };
@@ -101,6 +149,33 @@ public:
         this->m_font = parent->get_font(&this->m_font_metrics);
     }
 
+    void parse_styles(bool is_reparse = false) override
+    {
+        // A picture asks for its picture while it is styled; a style attribute left to
+        // litehtml is added to the style while it is styled.
+        StyleSharing* sharing = nullptr;
+        if constexpr (!std::is_same_v<Base, litehtml::el_image>)
+            if (!is_reparse && !this->get_attr("style"))
+                sharing = StyleSharing::current();
+        std::string key;
+        if (sharing)
+            key = kindKey(typeid(*this), this->m_style, this->parent().get());
+        if (key.empty()) {
+            setStyleKind(StyleSharing::freshKind());
+            Base::parse_styles(is_reparse);
+            return;
+        }
+        StyleSharing::Kind kind = sharing->kindOf(std::move(key), this);
+        setStyleKind(kind.number);
+        if (kind.first == this) {
+            Base::parse_styles(is_reparse);
+            return;
+        }
+        copyStyle(*static_cast<const TagElement*>(kind.first));
+        for (const litehtml::element::ptr& child : this->m_children)
+            child->parse_styles();
+    }
+
     void apply_stylesheet(const litehtml::css& sheet) override
     {
         if (!skips(sheet)) {
@@ -109,6 +184,51 @@ public:
         }
         for (const litehtml::element::ptr& child : this->m_children)
             child->apply_stylesheet(sheet);
+    }
+
+private:
+    // Every value styling gives an element (what it asks of the page's container, a background
+    // or a list picture, the first of the kind asked already).
+    void copyStyle(const TagElement& from)
+    {
+        this->m_vertical_align = from.m_vertical_align;
+        this->m_text_align = from.m_text_align;
+        this->m_display = from.m_display;
+        this->m_list_style_type = from.m_list_style_type;
+        this->m_list_style_position = from.m_list_style_position;
+        this->m_white_space = from.m_white_space;
+        this->m_float = from.m_float;
+        this->m_clear = from.m_clear;
+        this->m_bg = from.m_bg;
+        this->m_el_position = from.m_el_position;
+        this->m_line_height = from.m_line_height;
+        this->m_lh_predefined = from.m_lh_predefined;
+        this->m_font = from.m_font;
+        this->m_font_size = from.m_font_size;
+        this->m_font_metrics = from.m_font_metrics;
+        this->m_css_margins = from.m_css_margins;
+        this->m_css_padding = from.m_css_padding;
+        this->m_css_borders = from.m_css_borders;
+        this->m_css_width = from.m_css_width;
+        this->m_css_height = from.m_css_height;
+        this->m_css_min_width = from.m_css_min_width;
+        this->m_css_min_height = from.m_css_min_height;
+        this->m_css_max_width = from.m_css_max_width;
+        this->m_css_max_height = from.m_css_max_height;
+        this->m_css_offsets = from.m_css_offsets;
+        this->m_css_text_indent = from.m_css_text_indent;
+        this->m_overflow = from.m_overflow;
+        this->m_visibility = from.m_visibility;
+        this->m_z_index = from.m_z_index;
+        this->m_box_sizing = from.m_box_sizing;
+        this->m_css_border_spacing_x = from.m_css_border_spacing_x;
+        this->m_css_border_spacing_y = from.m_css_border_spacing_y;
+        this->m_border_spacing_x = from.m_border_spacing_x;
+        this->m_border_spacing_y = from.m_border_spacing_y;
+        this->m_border_collapse = from.m_border_collapse;
+        this->m_margins = from.m_margins;
+        this->m_padding = from.m_padding;
+        this->m_borders = from.m_borders;
     }
 };
 

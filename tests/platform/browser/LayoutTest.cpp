@@ -13,6 +13,7 @@
 #include "platform/browser/InlineStyle.h"
 #include "platform/browser/Serializer.h"
 #include "platform/browser/Tables.h"
+#include "platform/browser/TagElement.h"
 #include "platform/gui/Window.h"
 
 namespace platform::browser {
@@ -314,6 +315,65 @@ TEST(Layout, ChangesLaidOutInTheirBlockDrawWhatTheWholeLayoutDraws)
         EXPECT_TRUE(inPlace.pixels() == whole.pixels()) << change.name;
         EXPECT_EQ(height, page.layout.height()) << change.name;
         EXPECT_EQ(width, page.layout.width()) << change.name;
+    }
+}
+
+// Elements styled alike copy the values of the first of their kind: every page draws what it
+// draws when litehtml styles each element, and its boxes are the same.
+TEST(Layout, ElementsStyledAlikeDrawWhatEachStyledAloneDraws)
+{
+    const std::string rows = [] {
+        std::string r;
+        for (int i = 0; i < 4; ++i)
+            r += "<tr bgcolor=#e0e0ff><td width=40>" + std::to_string(i) +
+                 "</td><td align=right><b>bold</b> <i>it</i></td></tr>";
+        return r;
+    }();
+    const std::string pages[] = {
+        "<style>li.x{list-style-image:url(dot.gif)} .big{font-size:1.5em} p{margin:0.5em}</style>"
+        "<ul><li>one<li class=x>two<li class=x>three</ul><ol type=a><li>a<li>b</ol>"
+        "<div class=big><p>em <span class=big>nested</span></p><p>again <span class=big>x</span>"
+        "</p></div><p style=\"font-size:8px\">small <span class=big>span</span></p>",
+        "<table border=1 cellpadding=3 cellspacing=0 width=\"90%\">" + rows + "</table>"
+        "<table style=\"border-collapse:collapse\" border=2>" + rows + "</table>"
+        "<table border=1 cellspacing=5><tr><td>x</td></tr></table>"
+        "<table border=1 cellspacing=5><tr><td>y</td></tr></table>",
+        "<div style=\"background:url(bg.gif) #ffc\"><p>first</p><p>second</p></div>"
+        "<div style=\"color:red\"><p style=\"color:inherit\">red</p><p>red too</p></div>"
+        "<div><p style=\"color:inherit\">black</p></div>",
+        "<p><img src=a.gif style=\"float:left\" width=20 height=20>floated text that goes on "
+        "<span style=\"position:relative; top:3px; z-index:2\">shifted</span> and "
+        "<span style=\"position:relative; top:3px; z-index:2\">again</span></p>"
+        "<p style=\"white-space:pre; text-align:center\">pre   formatted\n  text</p>"
+        "<p style=\"visibility:hidden\">hidden</p><p style=\"line-height:30px\">tall line</p>"
+        "<p style=\"--c:blue; color:var(--c)\">custom</p><p style=\"--c:green; color:var(--c)\">"
+        "other</p><font size=5 color=teal>font <font size=2>smaller</font></font>",
+    };
+    auto draw = [](const std::string& html, bool shared) {
+        StyleSharing::setEnabled(shared);
+        Page page(html);
+        page.pictures.loaded["file:///C:/Kez/html/bg.gif"] = solidPicture(4, 4, 0xFF00FF00);
+        page.pictures.loaded["file:///C:/Kez/html/dot.gif"] = solidPicture(3, 3, 0xFFFF0000);
+        page.layout.invalidate();
+        page.layout.layout(400, 300);
+        StyleSharing::setEnabled(true);
+        Canvas canvas;
+        canvas.paint(page.layout);
+        std::string boxes;
+        for (Element* e : page.doc->all(page.doc->body()))
+            if (auto b = page.layout.borderBox(*e))
+                boxes += e->tagName() + " " + text(*b) + "\n";
+        boxes += "page " + std::to_string(page.layout.width()) + "x" +
+                 std::to_string(page.layout.height());
+        return std::make_pair(canvas.pixels(), boxes);
+    };
+    for (const auto& html : pages) {
+        auto alone = draw(html, false);
+        long long copies = StyleSharing::copies();
+        auto shared = draw(html, true);
+        EXPECT_GT(StyleSharing::copies(), copies) << html;
+        EXPECT_EQ(shared.second, alone.second) << html;
+        EXPECT_TRUE(shared.first == alone.first) << html;
     }
 }
 
