@@ -485,6 +485,8 @@ private:
         auto& parsed = layout_.parsedStyles_;
         if (parsed.size() > kMostParsedStyles && !parsed.count(style))
             el->set_attr("style", style.c_str());
+        else if (auto* ours = dynamic_cast<TagStyled*>(tag))
+            ours->setAttributeStyle(&parsedStyle(style));
         else
             layout_.pendingStyles_.emplace_back(tag, &parsedStyle(style));
     }

@@ -75,20 +75,47 @@ const char* TagStyle::find(const char* name, size_t length) const
     return nullptr;
 }
 
+namespace {
+
+// The property `name` (of `length` characters) of `style`; null when it has none. A small style
+// is searched in place, a larger one by litehtml's look-up.
+const litehtml::property_value* find(const litehtml::style& style, const char* name,
+                                     size_t length)
+{
+    constexpr size_t kSearched = 8;
+    const litehtml::props_map& all = properties(style);
+    if (all.size() <= kSearched) {
+        for (const auto& [key, value] : all)
+            if (key.size() == length && std::memcmp(key.data(), name, length) == 0)
+                return &value;
+        return nullptr;
+    }
+    auto found = all.find(name);
+    return found == all.end() ? nullptr : &found->second;
+}
+
+}  // namespace
+
 const char* TagStyled::styleProperty(const litehtml::style& own, const char* name) const
 {
-    // A small style is searched in place; a larger one by litehtml's look-up.
-    constexpr size_t kSearched = 8;
     size_t length = std::strlen(name);
-    const litehtml::props_map& mine = properties(own);
-    if (mine.size() <= kSearched) {
-        for (const auto& [key, value] : mine)
-            if (key.size() == length && std::memcmp(key.data(), name, length) == 0)
-                return value.m_value.c_str();
-    } else if (const char* value = own.get_property(name)) {
-        return value;
-    }
+    const litehtml::property_value* mine = find(own, name, length);
+    if (attributeStyle_)
+        if (const litehtml::property_value* given = find(*attributeStyle_, name, length))
+            if (!mine || !mine->m_important || given->m_important)
+                return given->m_value.c_str();
+    if (mine)
+        return mine->m_value.c_str();
     return tagStyle_ ? tagStyle_->find(name, length) : nullptr;
+}
+
+bool TagStyled::setsFont(const litehtml::style& own) const
+{
+    for (const char* name : {"font-size", "font-family", "font-weight", "font-style",
+                             "text-decoration"})
+        if (styleProperty(own, name))
+            return true;
+    return false;
 }
 
 namespace {
@@ -158,6 +185,7 @@ std::string TagStyled::kindKey(const std::type_info& type, const litehtml::style
     std::string key;
     appendNumber(key, parentKind);
     appendNumber(key, reinterpret_cast<std::uintptr_t>(tagStyle_));
+    appendNumber(key, reinterpret_cast<std::uintptr_t>(attributeStyle_));
     key += type.name();
     key += '\0';
     // Names and values hold no NUL; the flag byte ends each property.
@@ -168,15 +196,6 @@ std::string TagStyled::kindKey(const std::type_info& type, const litehtml::style
         key += value.m_important ? '\1' : '\2';
     }
     return key;
-}
-
-bool TagStyled::setsFont(const litehtml::style& own) const
-{
-    for (const char* name : {"font-size", "font-family", "font-weight", "font-style",
-                             "text-decoration"})
-        if (styleProperty(own, name))
-            return true;
-    return false;
 }
 
 litehtml::element::ptr createTagElement(const char* tag,

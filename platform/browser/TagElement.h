@@ -84,6 +84,10 @@ struct RenderRequest {
 class TagStyled {
 public:
     void setTagStyle(const TagStyle* style) { tagStyle_ = style; }
+    // The style the element's attributes give (its style attribute and HTML's presentational
+    // attributes), parsed once for all elements with the same; it outweighs the style sheets
+    // but for their important properties. Null for none.
+    void setAttributeStyle(const litehtml::style* style) { attributeStyle_ = style; }
     // Null before the element was laid out.
     const RenderRequest* lastRender() const { return rendered_ ? &lastRender_ : nullptr; }
     // The number of the kind of style the element was last given; 0 before it was styled.
@@ -91,10 +95,11 @@ public:
 
 protected:
     ~TagStyled() = default;
-    // A property of `own` (the element's style), else of the tag's; null when neither has it.
+    // A property of the element's attribute style or `own` (its style from the sheets), else of
+    // the tag's; null when none has it.
     const char* styleProperty(const litehtml::style& own, const char* name) const;
     bool skips(const litehtml::css& sheet) const { return tagStyle_ && tagStyle_->skips(sheet); }
-    // Whether `own` or the tag's style gives a property the element's font is made of.
+    // Whether the element's styles or its tag's give a property its font is made of.
     bool setsFont(const litehtml::style& own) const;
     void rendered(const RenderRequest& request)
     {
@@ -109,6 +114,7 @@ protected:
 
 private:
     const TagStyle* tagStyle_ = nullptr;
+    const litehtml::style* attributeStyle_ = nullptr;
     std::uint64_t styleKind_ = 0;
     RenderRequest lastRender_;
     bool rendered_ = false;

@@ -377,6 +377,24 @@ TEST(Layout, ElementsStyledAlikeDrawWhatEachStyledAloneDraws)
     }
 }
 
+// A style attribute outweighs the page's style sheets, but for their important properties.
+TEST(Layout, AttributeStylesOutweighSheetsButTheirImportantRules)
+{
+    Page page("<style>div.i{background:red !important} div.n{background:red}</style>"
+              "<div id=i class=i style=\"background:blue;height:10px\"></div>"
+              "<div id=n class=n style=\"background:blue;height:10px\"></div>"
+              "<div id=both class=i style=\"background:blue !important;height:10px\"></div>");
+    Canvas canvas;
+    canvas.paint(page.layout);
+    auto colour = [&](const char* id) {
+        RECT r = page.box(id);
+        return GetPixel(canvas.dc(), r.left + 2, r.top + 2);
+    };
+    EXPECT_EQ(colour("i"), RGB(255, 0, 0));
+    EXPECT_EQ(colour("n"), RGB(0, 0, 255));
+    EXPECT_EQ(colour("both"), RGB(0, 0, 255));
+}
+
 // What the page draws: the background, link colour, table borders and a picture.
 TEST(Layout, PaintsColoursBordersAndPictures)
 {
