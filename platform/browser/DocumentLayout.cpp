@@ -1,6 +1,7 @@
 #include "platform/browser/DocumentLayout.h"
 
 #include <algorithm>
+#include <climits>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -227,6 +228,38 @@ bool shown(const litehtml::element::ptr& el)
         if (e->get_display() == litehtml::display_none)
             return false;
     return true;
+}
+
+// Measures how far up and down each element and its content draw, in the frame of its position,
+// and hands it to our elements; nullopt when something in it is positioned or floats, which
+// is drawn where its parent does not place it.
+std::optional<TagStyled::Reach> measureReach(litehtml::element& el)
+{
+    if (el.get_display() == litehtml::display_none)
+        return TagStyled::Reach{INT_MAX, INT_MIN};  // draws nothing
+    const litehtml::position& p = el.get_position();
+    litehtml::margins pad = el.get_paddings();
+    litehtml::margins border = el.get_borders();
+    TagStyled::Reach reach{p.y - pad.top - border.top, p.bottom() + pad.bottom + border.bottom};
+    bool known = !el.is_positioned() && el.get_float() == litehtml::float_none;
+    size_t children = el.get_children_count();
+    if (children == 0)  // a word, or an element with nothing in it to pass over
+        return known ? std::optional(reach) : std::nullopt;
+    for (size_t i = 0; i < children; ++i) {
+        std::optional<TagStyled::Reach> child = measureReach(*el.get_child(static_cast<int>(i)));
+        if (!child) {
+            known = false;
+        } else if (child->top < child->bottom) {
+            reach.top = std::min(reach.top, p.y + child->top);
+            reach.bottom = std::max(reach.bottom, p.y + child->bottom);
+        }
+    }
+    std::optional<TagStyled::Reach> result;
+    if (known)
+        result = reach;
+    if (auto* ours = dynamic_cast<TagStyled*>(&el))
+        ours->setReach(result);
+    return result;
 }
 
 // Frees the element trees of pages no longer shown in a thread of its own: a long page's tree
@@ -1011,6 +1044,7 @@ void DocumentLayout::layout(int width, int viewportHeight)
         } else if (!settled) {
             apply(*work);
         } else if (applyInPlace(*work)) {
+            reachMeasured_ = false;
             ++layoutCount_;
             ++partLayoutCount_;
             return;
@@ -1024,6 +1058,7 @@ void DocumentLayout::layout(int width, int viewportHeight)
     container_->setViewport(width, viewportHeight);
     if (html_) {
         html_->render(width);
+        reachMeasured_ = false;
         ++layoutCount_;
     }
     dirty_ = false;
@@ -1073,6 +1108,10 @@ void DocumentLayout::paint(const PaintTarget& target, const RECT& clip)
 {
     if (!html_)
         return;
+    if (!reachMeasured_) {
+        measureReach(*html_->root());
+        reachMeasured_ = true;
+    }
     litehtml::position area(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
     container_->setPaintTarget(&target, area);
     html_->draw(reinterpret_cast<litehtml::uint_ptr>(&target), 0, 0, &area);

@@ -151,6 +151,8 @@ private:
     bool dirty_ = true;
     bool rebuild_ = false;
     bool laidOut_ = false;
+    // Whether our elements know how far their content reaches since the last layout.
+    bool reachMeasured_ = false;
 };
 
 }  // namespace platform::browser

@@ -198,6 +198,23 @@ std::string TagStyled::kindKey(const std::type_info& type, const litehtml::style
     return key;
 }
 
+namespace {
+std::atomic<long long> passedOver{0};
+}  // namespace
+
+long long TagStyled::contentPassedOver()
+{
+    return passedOver;
+}
+
+bool TagStyled::drawsNothingIn(int y, const litehtml::position* clip) const
+{
+    if (!clip || !reach_ || (y + reach_->bottom > clip->top() && y + reach_->top < clip->bottom()))
+        return false;
+    passedOver.fetch_add(1, std::memory_order_relaxed);
+    return true;
+}
+
 litehtml::element::ptr createTagElement(const char* tag,
                                         const std::shared_ptr<litehtml::document>& doc)
 {

@@ -10,6 +10,7 @@
 // After litehtml.h, which it needs first.
 #include <litehtml/el_image.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
@@ -93,6 +94,19 @@ public:
     // The number of the kind of style the element was last given; 0 before it was styled.
     std::uint64_t styleKind() const { return styleKind_; }
 
+    // How far up and down the element and its content draw, in the frame its position is given
+    // in (its parent's content), as the last layout placed them: painting passes over an
+    // element whose content lies wholly above or below the area drawn. Unknown (nullopt) before
+    // it is measured, or when anything in it is drawn where its parent does not place it (what
+    // is positioned or floats).
+    struct Reach {
+        int top;
+        int bottom;
+    };
+    void setReach(std::optional<Reach> reach) { reach_ = reach; }
+    // How often painting passed over an element's content, in all pages.
+    static long long contentPassedOver();
+
 protected:
     ~TagStyled() = default;
     // A property of the element's attribute style or `own` (its style from the sheets), else of
@@ -111,11 +125,14 @@ protected:
     std::string kindKey(const std::type_info& type, const litehtml::style& own,
                         const litehtml::element* parent) const;
     void setStyleKind(std::uint64_t kind) { styleKind_ = kind; }
+    // Whether the content drawn from the origin `y` (its parent's content) misses `clip`.
+    bool drawsNothingIn(int y, const litehtml::position* clip) const;
 
 private:
     const TagStyle* tagStyle_ = nullptr;
     const litehtml::style* attributeStyle_ = nullptr;
     std::uint64_t styleKind_ = 0;
+    std::optional<Reach> reach_;
     RenderRequest lastRender_;
     bool rendered_ = false;
 };
@@ -180,6 +197,13 @@ public:
         copyStyle(*static_cast<const TagElement*>(kind.first));
         for (const litehtml::element::ptr& child : this->m_children)
             child->parse_styles();
+    }
+
+    void draw_children(litehtml::uint_ptr hdc, int x, int y, const litehtml::position* clip,
+                       litehtml::draw_flag flag, int zindex) override
+    {
+        if (!drawsNothingIn(y, clip))
+            Base::draw_children(hdc, x, y, clip, flag, zindex);
     }
 
     void apply_stylesheet(const litehtml::css& sheet) override

@@ -377,6 +377,48 @@ TEST(Layout, ElementsStyledAlikeDrawWhatEachStyledAloneDraws)
     }
 }
 
+// Painting passes over what lies wholly above or below the area drawn: a long page scrolled
+// draws what it draws when the whole page is the area.
+TEST(Layout, ScrolledPagesDrawWhatTheWholePageDraws)
+{
+    std::string html = "<style>.ib{display:inline-block;border:1px solid;height:30px}</style>";
+    for (int i = 0; i < 6; ++i) {
+        std::string n = std::to_string(i);
+        html += "<h3>Section " + n + "</h3><p>Text of section " + n + " with <b>bold</b> and "
+                "<a href=x>a link</a>, long enough to wrap onto a second line here.</p>"
+                "<table border=1 cellpadding=4><tr bgcolor=#ccccff><td>cell " + n +
+                "</td><td><ul><li>one<li>two</ul></td></tr></table>"
+                "<div style=\"border:3px solid green;height:20px\"><div style=\"height:90px;"
+                "background:#fcc\">overflowing its parent</div></div>";
+        if (i % 3 == 0)
+            html += "<div><img src=p.gif style=\"float:right\" width=30 height=90>beside a "
+                    "float</div><p style=\"position:relative;top:-40px;background:#cfc\">"
+                    "moved up</p><span class=ib>inline block</span>";
+    }
+    Page page(html);
+    page.pictures.loaded["file:///C:/Kez/html/p.gif"] = solidPicture(2, 2, 0xFF0000FF);
+    page.layout.invalidate();
+    page.layout.layout(400, 300);
+    ASSERT_GT(page.layout.height(), 1200);
+    long long passedOver = TagStyled::contentPassedOver();
+    for (int scroll = 0; scroll <= page.layout.height() - 300; scroll += 17) {
+        auto draw = [&](const RECT& clip) {
+            Canvas canvas;
+            RECT all{0, 0, 400, 300};
+            HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+            FillRect(canvas.dc(), &all, white);
+            DeleteObject(white);
+            PaintTarget target{canvas.dc(), 0, -scroll};
+            page.layout.paint(target, clip);
+            return canvas.pixels();
+        };
+        auto screen = draw(RECT{0, scroll, 400, scroll + 300});
+        auto whole = draw(RECT{0, 0, page.layout.width(), page.layout.height()});
+        EXPECT_TRUE(screen == whole) << "scrolled " << scroll;
+    }
+    EXPECT_GT(TagStyled::contentPassedOver(), passedOver);
+}
+
 // A style attribute outweighs the page's style sheets, but for their important properties.
 TEST(Layout, AttributeStylesOutweighSheetsButTheirImportantRules)
 {
