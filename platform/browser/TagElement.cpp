@@ -132,7 +132,7 @@ void appendNumber(std::string& key, std::uint64_t n)
 
 }  // namespace
 
-StyleSharing::StyleSharing() : outer_(currentSharing)
+StyleSharing::StyleSharing() : outer_(currentSharing), serial_(freshKind())
 {
     currentSharing = this;
 }

@@ -63,6 +63,8 @@ public:
         std::uint64_t number;
         const void* first;  // the element styled for the kind
     };
+    // Never the same for two passes.
+    std::uint64_t serial() const { return serial_; }
     // The kind an element described by `key` is of; a new kind, first styled by `element`, when
     // no element of this pass was described so.
     Kind kindOf(std::string&& key, const void* element);
@@ -70,6 +72,7 @@ public:
 private:
     std::unordered_map<std::string, Kind> kinds_;
     StyleSharing* outer_;
+    std::uint64_t serial_;
 };
 
 // What its parent asked of an element the last time it laid it out: where its margin box
@@ -125,6 +128,15 @@ protected:
     std::string kindKey(const std::type_info& type, const litehtml::style& own,
                         const litehtml::element* parent) const;
     void setStyleKind(std::uint64_t kind) { styleKind_ = kind; }
+    // The answer to the last question for an inherited property, kept for the rest of the
+    // styling pass it was asked in (styles do not change within one): an element's words each
+    // ask for the same properties through all its ancestors.
+    struct InheritedAnswer {
+        std::uint64_t pass = 0;
+        const char* name = nullptr;
+        const char* value = nullptr;
+    };
+    mutable InheritedAnswer lastInherited_;
     // Whether the content drawn from the origin `y` (its parent's content) misses `clip`.
     bool drawsNothingIn(int y, const litehtml::position* clip) const;
 
@@ -145,11 +157,16 @@ public:
     const char* get_style_property(const char* name, bool inherited,
                                    const char* def = nullptr) const override
     {
+        StyleSharing* pass = inherited ? StyleSharing::current() : nullptr;
+        if (pass && lastInherited_.pass == pass->serial() && lastInherited_.name == name)
+            return lastInherited_.value ? lastInherited_.value : def;
         const char* value = styleProperty(this->m_style, name);
         bool fromParent = value ? litehtml::t_strcasecmp(value, "inherit") == 0 : inherited;
         if (fromParent)
             if (litehtml::element::ptr parent = this->parent())
-                return parent->get_style_property(name, inherited, def);
+                value = parent->get_style_property(name, inherited, nullptr);
+        if (pass)
+            lastInherited_ = {pass->serial(), name, value};
         return value ? value : def;
     }
 
