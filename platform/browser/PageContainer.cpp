@@ -567,4 +567,38 @@ void PageContainer::get_language(litehtml::tstring& language, litehtml::tstring&
     culture = "";
 }
 
+void PageContainer::split_text(const char* text, const std::function<void(const char*)>& on_word,
+                               const std::function<void(const char*)>& on_space)
+{
+    std::string word;
+    auto endWord = [&] {
+        if (!word.empty()) {
+            on_word(word.c_str());
+            word.clear();
+        }
+    };
+    for (const char* p = text; *p;) {
+        auto c = static_cast<unsigned char>(*p);
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f') {
+            endWord();
+            const char space[] = {*p, '\0'};
+            on_space(space);
+            ++p;
+            continue;
+        }
+        // The ideographs are the three-byte sequences from E4 B8 80 to E9 BF 8C.
+        if (c >= 0xE4 && c <= 0xE9 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+            unsigned code = ((c & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+            if (code >= 0x4E00 && code <= 0x9FCC) {
+                endWord();
+                on_word(std::string(p, 3).c_str());
+                p += 3;
+                continue;
+            }
+        }
+        word += *p++;
+    }
+    endWord();
+}
+
 }  // namespace platform::browser

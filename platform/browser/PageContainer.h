@@ -117,6 +117,11 @@ public:
         const std::shared_ptr<litehtml::document>& doc) override;
     void get_media_features(litehtml::media_features& media) const override;
     void get_language(litehtml::tstring& language, litehtml::tstring& culture) const override;
+    // Text into words and white space as litehtml splits it, without its round trip through
+    // wide characters: each white-space character (space, tab, line feed, carriage return, form
+    // feed) on its own, each CJK ideograph (U+4E00 to U+9FCC) a word of its own.
+    void split_text(const char* text, const std::function<void(const char*)>& on_word,
+                    const std::function<void(const char*)>& on_space) override;
 
 private:
     struct Font {

@@ -11,6 +11,7 @@
 #include "platform/browser/Forms.h"
 #include "platform/browser/HtmlParser.h"
 #include "platform/browser/InlineStyle.h"
+#include "platform/browser/PageContainer.h"
 #include "platform/browser/Serializer.h"
 #include "platform/browser/Tables.h"
 #include "platform/browser/TagElement.h"
@@ -417,6 +418,28 @@ TEST(Layout, ScrolledPagesDrawWhatTheWholePageDraws)
         EXPECT_TRUE(screen == whole) << "scrolled " << scroll;
     }
     EXPECT_GT(TagStyled::contentPassedOver(), passedOver);
+}
+
+// Text splits into the words and white space litehtml's own splitting gives.
+TEST(Layout, TextSplitsAsLitehtmlSplitsIt)
+{
+    PageContainer container;
+    auto split = [&](const char* text, bool ours) {
+        std::string parts;
+        auto word = [&](const char* w) { parts += "[" + std::string(w) + "]"; };
+        auto space = [&](const char* s) { parts += "<" + std::string(s) + ">"; };
+        if (ours)
+            container.split_text(text, word, space);
+        else
+            container.litehtml::document_container::split_text(text, word, space);
+        return parts;
+    };
+    for (const char* text : {"", "one", "  two  words ", "tab\there\nand\r\nform\ffeed",
+                             "caf\xc3\xa9 na\xc3\xafve \xe2\x82\xac" "5", "non\xc2\xa0" "break",
+                             "\xe4\xb8\x80\xe4\xb8\x81x\xe9\xbe\xa5y\xe9\xbf\x8c\xe9\xbf\x8dz",
+                             "\xe3\x81\x82\xe3\x81\x84 \xf0\x9f\x98\x80 end"}) {
+        EXPECT_EQ(split(text, true), split(text, false)) << text;
+    }
 }
 
 // A style attribute outweighs the page's style sheets, but for their important properties.
