@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <memory>
+#include <vector>
 #include <gumbo.h>
 
 #include "platform/browser/HtmlNames.h"
@@ -229,16 +233,86 @@ private:
     const ParseLimits& limits_;
 };
 
+// Gumbo's memory for one parse: blocks of a power-of-two size, taken from large chunks and kept
+// on a list per size when gumbo gives them back (its buffers grow by doubling), all returned at
+// once when the parse's tree is no longer needed.
+class GumboArena {
+public:
+    GumboArena() = default;
+    GumboArena(const GumboArena&) = delete;
+    GumboArena& operator=(const GumboArena&) = delete;
+
+    static void* allocate(void* arena, size_t size)
+    {
+        return static_cast<GumboArena*>(arena)->take(size);
+    }
+    static void deallocate(void* arena, void* block)
+    {
+        if (block)
+            static_cast<GumboArena*>(arena)->giveBack(block);
+    }
+
+private:
+    // Each block starts with its size class, so that it can go back on its list.
+    static constexpr size_t kHeader = 16;
+    static constexpr size_t kChunk = 256 * 1024;
+    static constexpr int kClasses = 64;
+
+    void* take(size_t size)
+    {
+        if (size > (SIZE_MAX >> 2))
+            return nullptr;  // as malloc would
+        int sizeClass = 4;  // 16 bytes at least
+        while ((size_t{1} << sizeClass) < size + kHeader && sizeClass < kClasses - 1)
+            ++sizeClass;
+        size_t blockSize = size_t{1} << sizeClass;
+        std::byte* block;
+        if (void* reused = free_[sizeClass]) {
+            free_[sizeClass] = *static_cast<void**>(reused);
+            block = static_cast<std::byte*>(reused) - kHeader;
+        } else {
+            if (blockSize > static_cast<size_t>(end_ - next_)) {
+                size_t chunk = std::max(kChunk, blockSize);
+                chunks_.push_back(std::make_unique_for_overwrite<std::byte[]>(chunk));
+                next_ = chunks_.back().get();
+                end_ = next_ + chunk;
+            }
+            block = next_;
+            next_ += blockSize;
+        }
+        *reinterpret_cast<int*>(block) = sizeClass;
+        return block + kHeader;
+    }
+
+    void giveBack(void* memory)
+    {
+        int sizeClass = *reinterpret_cast<int*>(static_cast<std::byte*>(memory) - kHeader);
+        *static_cast<void**>(memory) = free_[sizeClass];
+        free_[sizeClass] = memory;
+    }
+
+    std::vector<std::unique_ptr<std::byte[]>> chunks_;
+    std::byte* next_ = nullptr;
+    std::byte* end_ = nullptr;
+    std::array<void*, kClasses> free_{};
+};
+
 struct GumboResult {
+    GumboArena arena;
     GumboOptions options = kGumboDefaultOptions;
     GumboOutput* output = nullptr;
     std::string text;  // gumbo's nodes point into it
 
-    ~GumboResult()
+    GumboResult()
     {
-        if (output)
-            gumbo_destroy_output(&options, output);
+        options.allocator = &GumboArena::allocate;
+        options.deallocator = &GumboArena::deallocate;
+        options.userdata = &arena;
     }
+    GumboResult(const GumboResult&) = delete;
+    GumboResult& operator=(const GumboResult&) = delete;
+    // Gumbo takes all its memory from the arena, which takes the tree with it: nothing to
+    // give back one block at a time.
 };
 
 void parseWithGumbo(GumboResult& result, std::string_view html, const ParseLimits& limits,

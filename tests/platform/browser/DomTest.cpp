@@ -195,6 +195,21 @@ TEST(DomBounds, DepthAttributesAndLengthAreBounded)
     EXPECT_EQ(doc->body()->textContent(), "0123456789abcdefg");
 }
 
+// The parser's memory grows in chunks: a text longer than a chunk, and many small elements
+// after it, come through whole.
+TEST(DomBounds, TextLongerThanTheParsersChunksComesThroughWhole)
+{
+    std::string text;
+    for (int i = 0; text.size() < 600000; ++i)
+        text += "word" + std::to_string(i) + " ";
+    std::string html = "<p id=long>" + text + "</p>";
+    for (int i = 0; i < 3000; ++i)
+        html += "<b id=b" + std::to_string(i) + ">" + std::to_string(i) + "</b>";
+    auto doc = parseDocument(html);
+    EXPECT_EQ(byId(*doc, "long").textContent(), text);
+    EXPECT_EQ(byId(*doc, "b2999").textContent(), "2999");
+}
+
 // Paragraphs, list items and cells that are never closed do not count as nesting.
 TEST(DomBounds, ImpliedEndsDoNotCountAsDepth)
 {
