@@ -201,8 +201,7 @@ int PageContainer::textWidth(std::string_view utf8, litehtml::uint_ptr handle)
         return 0;
     // A page measures the same words again and again.
     constexpr size_t kMostWidths = 65536;
-    std::string key(utf8);
-    if (auto known = f->widths.find(key); known != f->widths.end())
+    if (auto known = f->widths.find(utf8); known != f->widths.end())
         return known->second;
     std::string text = utf8ToCp1252(utf8);
     HGDIOBJ old = SelectObject(measure_, f->handle);
@@ -211,7 +210,7 @@ int PageContainer::textWidth(std::string_view utf8, litehtml::uint_ptr handle)
     SelectObject(measure_, old);
     if (f->widths.size() >= kMostWidths)
         f->widths.clear();
-    f->widths.emplace(std::move(key), size.cx);
+    f->widths.emplace(utf8, size.cx);
     return size.cx;
 }
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -124,12 +125,17 @@ public:
                     const std::function<void(const char*)>& on_space) override;
 
 private:
+    // Finds a text without making a string of it.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
     struct Font {
         LOGFONTA logFont{};
         HFONT handle = nullptr;
         litehtml::font_metrics metrics;
         std::map<int, HFONT> scaled;  // by device height, for scaled drawing
-        std::unordered_map<std::string, int> widths;  // measured texts
+        std::unordered_map<std::string, int, TextHash, std::equal_to<>> widths;  // measured texts
     };
     Font* font(litehtml::uint_ptr handle) const;
     HFONT fontFor(Font& font, double scale);
