@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -67,11 +68,22 @@ public:
                 mostByName = rule->m_specificity;
         }
 
-        // The second sheet need not be matched against a tag no rule of it ends in.
+        // The second sheet need not be matched against a tag no rule of it ends in. Its rules
+        // for links alone ("a:link", "a[href]") are merged into one style for anchors with an
+        // address, as litehtml gives each of them the pseudo-class "link" (never "visited": no
+        // history is kept), where matching them would parse their declarations for each link.
         std::unordered_set<std::string> inContext;
+        litehtml::style links;
+        bool hasLinkRules = false;
         for (const auto& rule : inContext_.selectors()) {
             if (rule->m_specificity < mostByName)
                 return;
+            if (auto kind = linkRule(*rule)) {
+                hasLinkRules = true;
+                if (*kind == LinkRule::Applies)
+                    links.add(rule->m_style.c_str(), nullptr, nullptr);
+                continue;
+            }
             inContext.insert(rule->m_right.m_tag);
         }
         const litehtml::css* skipped = inContext.count("*") ? nullptr : &inContext_;
@@ -80,6 +92,13 @@ public:
         for (const auto& name : inContext)
             tagStyles_.try_emplace(name, nullptr, nullptr);
         otherTags_.emplace(nullptr, skipped);
+        if (hasLinkRules && skipped && !inContext.count("a")) {
+            if (auto anchor = byName_.find("a"); anchor != byName_.end())
+                linkStyle_ = anchor->second;
+            linkStyle_.combine(links);
+            links_.emplace(&linkStyle_, skipped);
+        }
+        // Otherwise anchors are matched against the second sheet, its rules for links too.
         merged_ = true;
     }
 
@@ -94,11 +113,34 @@ public:
     }
 
 private:
+    enum class LinkRule { Applies, NeverApplies };
+    // Whether a rule of the second sheet is one for links alone ("a:link", "a[href]", or
+    // "a:visited", which never applies).
+    static std::optional<LinkRule> linkRule(const litehtml::css_selector& rule)
+    {
+        const litehtml::css_element_selector& right = rule.m_right;
+        if (rule.m_left || right.m_tag != "a" || right.m_attrs.size() != 1)
+            return std::nullopt;
+        const litehtml::css_attribute_selector& only = right.m_attrs.front();
+        if (only.condition == litehtml::select_exists && only.attribute == "href")
+            return LinkRule::Applies;
+        if (only.condition == litehtml::select_pseudo_class && only.attribute == "pseudo") {
+            if (only.val == "link")
+                return LinkRule::Applies;
+            if (only.val == "visited")
+                return LinkRule::NeverApplies;
+        }
+        return std::nullopt;
+    }
+
     void applyByName(litehtml::element& element) const
     {
         if (auto* ours = dynamic_cast<TagStyled*>(&element)) {
             auto style = tagStyles_.find(element.get_tagName());
-            ours->setTagStyle(style != tagStyles_.end() ? &style->second : &*otherTags_);
+            if (links_ && std::strcmp(element.get_tagName(), "a") == 0 && element.get_attr("href"))
+                ours->setTagStyle(&*links_);
+            else
+                ours->setTagStyle(style != tagStyles_.end() ? &style->second : &*otherTags_);
         } else if (auto* tag = dynamic_cast<litehtml::html_tag*>(&element)) {
             if (auto style = byName_.find(tag->get_tagName()); style != byName_.end())
                 StyleAccess::of(*tag).combine(style->second);
@@ -114,6 +156,9 @@ private:
     // The same for our elements, which keep a pointer to their tag's share.
     std::unordered_map<std::string, TagStyle> tagStyles_;
     std::optional<TagStyle> otherTags_;
+    // Anchors with an address: their tag's share with the rules for links.
+    litehtml::style linkStyle_;
+    std::optional<TagStyle> links_;
     litehtml::css inContext_;
     bool merged_ = false;
 };

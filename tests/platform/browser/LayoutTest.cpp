@@ -442,6 +442,51 @@ TEST(Layout, TextSplitsAsLitehtmlSplitsIt)
     }
 }
 
+// Anchors with an address are links (blue, underlined) unless the page says otherwise; anchors
+// without one are plain text.
+TEST(Layout, LinksTakeTheLinkStyleUnlessThePageGivesTheirs)
+{
+    struct Case {
+        const char* html;
+        COLORREF link;
+        COLORREF plain;
+    } cases[] = {
+        {"<p><a id=a href=x.htm>MMMM</a> <a id=n name=x>MMMM</a></p>", RGB(0, 0, 255),
+         RGB(0, 0, 0)},
+        {"<body link=#ff0000><p><a id=a href=x.htm>MMMM</a> <a id=n name=x>MMMM</a></p>",
+         RGB(255, 0, 0), RGB(0, 0, 0)},
+        {"<style>a{color:#008000}</style><p><a id=a href=x.htm>MMMM</a> <a id=n>MMMM</a></p>",
+         RGB(0, 128, 0), RGB(0, 128, 0)},
+    };
+    for (const auto& c : cases) {
+        Page page(c.html);
+        Canvas canvas;
+        canvas.paint(page.layout);
+        auto count = [&](const char* id, COLORREF colour) {
+            RECT r = page.box(id);
+            int n = 0;
+            for (int x = r.left; x < r.right; ++x)
+                for (int y = r.top; y < r.bottom; ++y)
+                    n += GetPixel(canvas.dc(), x, y) == colour;
+            return n;
+        };
+        RECT a = page.box("a");
+        EXPECT_GT(count("a", c.link), 10) << c.html;
+        // The underline: a row of the link's colour across the whole link.
+        int underline = 0;
+        for (int y = a.top; y < a.bottom; ++y) {
+            int run = 0;
+            for (int x = a.left; x < a.right; ++x)
+                run += GetPixel(canvas.dc(), x, y) == c.link;
+            underline = std::max(underline, run);
+        }
+        EXPECT_GE(underline, a.right - a.left - 2) << c.html;
+        EXPECT_GT(count("n", c.plain), 10) << c.html;
+        if (c.plain != c.link)
+            EXPECT_EQ(count("n", c.link), 0) << c.html;
+    }
+}
+
 // A style attribute outweighs the page's style sheets, but for their important properties.
 TEST(Layout, AttributeStylesOutweighSheetsButTheirImportantRules)
 {
