@@ -191,12 +191,10 @@ public:
 
     void parse_styles(bool is_reparse = false) override
     {
-        // A picture asks for its picture while it is styled; a style attribute left to
-        // litehtml is added to the style while it is styled.
+        // A style attribute left to litehtml is added to the style while it is styled.
         StyleSharing* sharing = nullptr;
-        if constexpr (!std::is_same_v<Base, litehtml::el_image>)
-            if (!is_reparse && !this->get_attr("style"))
-                sharing = StyleSharing::current();
+        if (!is_reparse && !this->get_attr("style"))
+            sharing = StyleSharing::current();
         std::string key;
         if (sharing)
             key = kindKey(typeid(*this), this->m_style, this->parent().get());
@@ -212,6 +210,8 @@ public:
             return;
         }
         copyStyle(*static_cast<const TagElement*>(kind.first));
+        if constexpr (std::is_same_v<Base, litehtml::el_image>)
+            askForPicture();
         for (const litehtml::element::ptr& child : this->m_children)
             child->parse_styles();
     }
@@ -234,6 +234,16 @@ public:
     }
 
 private:
+    // What a picture's styling asks of the page's container: its picture, which needs only
+    // drawing when it arrives if the element gives both its sides.
+    void askForPicture()
+    {
+        const char* src = this->get_attr("src");
+        if (src && *src)
+            this->get_document()->container()->load_image(
+                src, nullptr, !this->m_css_width.is_predefined() && !this->m_css_height.is_predefined());
+    }
+
     // Every value styling gives an element (what it asks of the page's container, a background
     // or a list picture, the first of the kind asked already).
     void copyStyle(const TagElement& from)

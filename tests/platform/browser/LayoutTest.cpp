@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "platform/browser/DocumentLayout.h"
 #include "platform/browser/Forms.h"
@@ -349,6 +350,9 @@ TEST(Layout, ElementsStyledAlikeDrawWhatEachStyledAloneDraws)
         "<p style=\"visibility:hidden\">hidden</p><p style=\"line-height:30px\">tall line</p>"
         "<p style=\"--c:blue; color:var(--c)\">custom</p><p style=\"--c:green; color:var(--c)\">"
         "other</p><font size=5 color=teal>font <font size=2>smaller</font></font>",
+        "<p><img src=a.gif width=20 height=10><img src=b.gif width=20 height=10>"
+        "<img src=c.gif><img src=d.gif><img src=e.gif width=20><img src=f.gif width=20>"
+        "<img width=5 height=5><img src=a.gif border=2 width=20 height=10></p>",
     };
     auto draw = [](const std::string& html, bool shared) {
         StyleSharing::setEnabled(shared);
@@ -360,7 +364,16 @@ TEST(Layout, ElementsStyledAlikeDrawWhatEachStyledAloneDraws)
         StyleSharing::setEnabled(true);
         Canvas canvas;
         canvas.paint(page.layout);
+        // The pictures asked for (asking twice is asking once), and which of them change the
+        // layout when they arrive.
         std::string boxes;
+        std::set<std::string> requested(page.pictures.requested.begin(),
+                                        page.pictures.requested.end());
+        for (const auto& url : requested) {
+            page.layout.pictureArrived(url);
+            boxes += url + (page.layout.needsLayout() ? " sizes\n" : " drawn\n");
+            page.layout.layout(400, 300);
+        }
         for (Element* e : page.doc->all(page.doc->body()))
             if (auto b = page.layout.borderBox(*e))
                 boxes += e->tagName() + " " + text(*b) + "\n";
