@@ -198,6 +198,24 @@ std::string TagStyled::kindKey(const std::type_info& type, const litehtml::style
     return key;
 }
 
+bool TagStyled::keptAnswer(std::uint64_t pass, const char* name, const char*& value) const
+{
+    if (lastInherited_.pass != pass || std::strcmp(lastInherited_.name, name) != 0)
+        return false;
+    value = lastInherited_.value;
+    return true;
+}
+
+void TagStyled::keepAnswer(std::uint64_t pass, const char* name, const char* value) const
+{
+    size_t length = std::strlen(name);
+    if (length > InheritedAnswer::kLongestName)
+        return;
+    lastInherited_.pass = pass;
+    std::memcpy(lastInherited_.name, name, length + 1);
+    lastInherited_.value = value;
+}
+
 namespace {
 std::atomic<long long> passedOver{0};
 }  // namespace

@@ -132,11 +132,15 @@ protected:
     // styling pass it was asked in (styles do not change within one): an element's words each
     // ask for the same properties through all its ancestors.
     struct InheritedAnswer {
+        static constexpr size_t kLongestName = 31;
         std::uint64_t pass = 0;
-        const char* name = nullptr;
+        char name[kLongestName + 1] = {};
         const char* value = nullptr;
     };
     mutable InheritedAnswer lastInherited_;
+    // The answer kept for `name` in `pass`, if any (found: true, the value or null).
+    bool keptAnswer(std::uint64_t pass, const char* name, const char*& value) const;
+    void keepAnswer(std::uint64_t pass, const char* name, const char* value) const;
     // Whether the content drawn from the origin `y` (its parent's content) misses `clip`.
     bool drawsNothingIn(int y, const litehtml::position* clip) const;
 
@@ -158,15 +162,16 @@ public:
                                    const char* def = nullptr) const override
     {
         StyleSharing* pass = inherited ? StyleSharing::current() : nullptr;
-        if (pass && lastInherited_.pass == pass->serial() && lastInherited_.name == name)
-            return lastInherited_.value ? lastInherited_.value : def;
-        const char* value = styleProperty(this->m_style, name);
+        const char* value = nullptr;
+        if (pass && keptAnswer(pass->serial(), name, value))
+            return value ? value : def;
+        value = styleProperty(this->m_style, name);
         bool fromParent = value ? litehtml::t_strcasecmp(value, "inherit") == 0 : inherited;
         if (fromParent)
             if (litehtml::element::ptr parent = this->parent())
                 value = parent->get_style_property(name, inherited, nullptr);
         if (pass)
-            lastInherited_ = {pass->serial(), name, value};
+            keepAnswer(pass->serial(), name, value);
         return value ? value : def;
     }
 
