@@ -48,14 +48,16 @@ set(KEZ_LAYER_RULES
   "platform/resources|platform/os"
   "platform/xml|platform/os"
   # OLE hosting speaks window messages. The link check keeps the COM runtime itself (kez_com)
-  # and GDI (kez_gdi) apart.
-  "platform/com|platform/os,platform/xml,platform/gdi,platform/gui"
+  # and GDI (kez_gdi) apart, and the runtime off the XML library, which its XML DOM module links.
+  "platform/com|platform/os,platform/gdi,platform/gui"
   # What programs and server libraries that implement objects link: the module lock and the
   # object map; the entry points of an in-process server; local servers, which speak window
   # messages.
   "platform/com/objects|platform/os,platform/com"
   "platform/com/server|platform/os,platform/com,platform/com/objects"
   "platform/com/local|platform/os,platform/com,platform/com/objects,platform/gdi,platform/gui"
+  # The XML DOM document classes, an in-process server the runtime loads on their first creation.
+  "platform/com/xmldom|platform/os,platform/xml,platform/com,platform/com/objects,platform/com/server"
   # GDI knows nothing of windows; the window system draws through it.
   "platform/gdi|platform/os,platform/resources"
   "platform/gui|platform/os,platform/resources,platform/gdi"

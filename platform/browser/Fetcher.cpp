@@ -15,17 +15,13 @@ namespace platform::browser {
 
 namespace {
 
-// The network module, looked for in the library folder beside the program's folder (the build
-// tree's bin/ and lib/, an installation's prefix) and then beside the program. Loaded once, on
-// first use; null when it cannot be, the reason written to standard error.
+// The network module, looked for beside the program (programModulePaths). Loaded once, on first
+// use; null when it cannot be, the reason written to standard error.
 const NetworkModule* loadNetworkModule()
 {
-    std::string program = programPath();
-    std::string folder = program.substr(0, program.rfind('/'));
-    std::string parent = folder.substr(0, folder.rfind('/'));
-    std::string reason = "not found in " + parent + "/lib or " + folder;
-    for (const std::string& path : {parent + "/lib/" + kNetworkModuleFile,
-                                    folder + "/" + kNetworkModuleFile}) {
+    std::vector<std::string> paths = programModulePaths(kNetworkModuleFile);
+    std::string reason = "not found as " + paths[0] + " or " + paths[1];
+    for (const std::string& path : paths) {
         if (!fileExists(path))
             continue;
         void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -11,8 +11,10 @@
 #include "platform/com/Apartment.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ErrorInfo.h"
+#include "platform/com/XmlDom.h"
 #include "platform/os/CodePage.h"
 #include "platform/os/Guid.h"
+#include "platform/os/Paths.h"
 #include "platform/os/Registry.h"
 #include "platform/os/TrustedFiles.h"
 
@@ -166,6 +168,42 @@ HRESULT loadServerLibrary(const std::string& path, GetClassObjectEntry& entry)
     return S_OK;
 }
 
+// The class object of a class that an in-process server library serves.
+HRESULT libraryClassObject(const std::string& path, REFCLSID clsid, REFIID riid, void** object)
+{
+    GetClassObjectEntry entry = nullptr;
+    if (HRESULT hr = loadServerLibrary(path, entry); FAILED(hr))
+        return hr;
+    return entry(clsid, riid, object);
+}
+
+// The classes the runtime serves from modules of its own, which lie beside the program.
+struct RuntimeModuleClass {
+    const CLSID* clsid;
+    const char* file;
+};
+constexpr RuntimeModuleClass kRuntimeModuleClasses[] = {
+    {&CLSID_XmlDomDocument4, kXmlDomModuleFile},
+    {&CLSID_XmlDomDocument6, kXmlDomModuleFile},
+};
+
+const char* runtimeModuleOf(REFCLSID clsid)
+{
+    for (const auto& c : kRuntimeModuleClasses)
+        if (*c.clsid == clsid)
+            return c.file;
+    return nullptr;
+}
+
+// The first place of the module that holds a file; nothing when neither does.
+std::optional<std::string> runtimeModulePath(const char* file)
+{
+    for (std::string& path : programModulePaths(file))
+        if (::access(path.c_str(), F_OK) == 0)
+            return std::move(path);
+    return std::nullopt;
+}
+
 // A ProgID names a key right under HKEY_CLASSES_ROOT.
 bool isProgIdText(std::string_view text)
 {
@@ -303,12 +341,12 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void* serverInfo, REFIID
     if (context & CLSCTX_INPROC_SERVER) {
         if (BuiltInClassObject getter = builtInClass(clsid))
             return getter(riid, object);
-        if (auto path = Registry::readString(clsidKey(clsid) + "\\InprocServer32", "")) {
-            GetClassObjectEntry entry = nullptr;
-            if (HRESULT hr = loadServerLibrary(*path, entry); FAILED(hr))
-                return hr;
-            return entry(clsid, riid, object);
+        if (const char* module = runtimeModuleOf(clsid)) {
+            auto path = runtimeModulePath(module);
+            return path ? libraryClassObject(*path, clsid, riid, object) : CO_E_DLLNOTFOUND;
         }
+        if (auto path = Registry::readString(clsidKey(clsid) + "\\InprocServer32", ""))
+            return libraryClassObject(*path, clsid, riid, object);
     }
     if (context & (CLSCTX_LOCAL_SERVER | CLSCTX_REMOTE_SERVER)) {
         if (auto command = Registry::readString(clsidKey(clsid) + "\\LocalServer32", "")) {

@@ -1,21 +1,26 @@
 #pragma once
 // Finding and creating classes: class identifiers from ProgIDs, class objects from the
-// process's class table, from the classes built into the runtime, and from the servers the
-// registry names.
+// process's class table, from the classes built into the runtime, from the runtime's own server
+// modules, and from the servers the registry names.
 //
 // CoGetClassObject looks, in this order, at
 // 1. the class objects registered in this process (CoRegisterClassObject) for a context the
 //    caller allows;
-// 2. the runtime's built-in classes (outside components that have no server of their own, such
-//    as the XML DOM document), for CLSCTX_INPROC_SERVER;
-// 3. HKEY_CLASSES_ROOT\CLSID\{clsid}\InprocServer32, for CLSCTX_INPROC_SERVER: the shared library
+// 2. the built-in classes (addBuiltInClass: outside components that have no server of their
+//    own), for CLSCTX_INPROC_SERVER;
+// 3. the runtime's own server modules, for CLSCTX_INPROC_SERVER: the XML DOM document classes
+//    (XmlDom.h) are served by kez_xmldom.so, found beside the program (programModulePaths of
+//    platform/os/Paths.h: the library folder beside the program's folder, then the program's
+//    folder) without a registry entry, and loaded like a registered server;
+// 4. HKEY_CLASSES_ROOT\CLSID\{clsid}\InprocServer32, for CLSCTX_INPROC_SERVER: the shared library
 //    it names is loaded (once per apartment) and asked through its DllGetClassObject;
-// 4. HKEY_CLASSES_ROOT\CLSID\{clsid}\LocalServer32, for CLSCTX_LOCAL_SERVER: the out-of-process
+// 5. HKEY_CLASSES_ROOT\CLSID\{clsid}\LocalServer32, for CLSCTX_LOCAL_SERVER: the out-of-process
 //    half is asked (setOutOfProcessActivation).
 // Failures: CO_E_NOTINITIALIZED outside an apartment, REGDB_E_CLASSNOTREG when no step knows the
-// class, CO_E_DLLNOTFOUND when the library does not load, CO_E_ERRORINDLL when it has no
-// DllGetClassObject, CO_E_SERVER_EXEC_FAILURE when a local server is registered but nothing can
-// start it; a server's own failure (CLASS_E_CLASSNOTAVAILABLE, E_NOINTERFACE) as it gives it.
+// class, CO_E_DLLNOTFOUND when the library (or a runtime module, in neither place) does not load,
+// CO_E_ERRORINDLL when it has no DllGetClassObject, CO_E_SERVER_EXEC_FAILURE when a local server
+// is registered but nothing can start it; a server's own failure (CLASS_E_CLASSNOTAVAILABLE,
+// E_NOINTERFACE) as it gives it.
 //
 // Libraries loaded by an apartment are freed by CoFreeUnusedLibraries and when the apartment
 // ends, each only when its DllCanUnloadNow answers S_OK (a library with live objects stays).

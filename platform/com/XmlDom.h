@@ -1,7 +1,10 @@
 #pragma once
-// The XML DOM document class: a COM face over platform/xml, built into the runtime, so that
-// programs create it by CLSID (CoCreateInstance with either class identifier below; no registry
-// entry is needed) and read documents through IXMLDOMDocument and the node interfaces.
+// The XML DOM document class: a COM face over platform/xml, which programs create by CLSID
+// (CoCreateInstance with either class identifier below; no registry entry is needed) and read
+// documents through IXMLDOMDocument and the node interfaces. The class is served by the runtime's
+// module kez_xmldom.so (xmldom/), which CoGetClassObject loads from beside the program on the
+// first creation (Activation.h), so that a program maps libxml2 only once it makes a document.
+// The interface descriptions (description()) are the module's: callers use the interfaces.
 //
 // Loading never reads the network and never expands entities: `load` takes a file path or a
 // "file:" URL (relative ones against the current folder) and refuses any other URL; a document
@@ -125,3 +128,6 @@ struct IXMLDOMDocument : IXMLDOMNode {
 // The document classes the system asks for, first the one of version 4, then that of version 6.
 inline constexpr CLSID CLSID_XmlDomDocument4 = guid("88D969C0-F192-11D4-A65F-0040963251E5");
 inline constexpr CLSID CLSID_XmlDomDocument6 = guid("88D96A05-F192-11D4-A65F-0040963251E5");
+
+// The module that serves both.
+inline constexpr char kXmlDomModuleFile[] = "kez_xmldom.so";

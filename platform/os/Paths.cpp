@@ -465,6 +465,14 @@ std::string programPath()
     return std::string(buffer, static_cast<size_t>(n));
 }
 
+std::vector<std::string> programModulePaths(std::string_view file)
+{
+    std::string program = programPath();
+    std::string folder = program.substr(0, program.rfind('/'));
+    std::string parent = folder.substr(0, folder.rfind('/'));
+    return {parent + "/lib/" + std::string(file), folder + "/" + std::string(file)};
+}
+
 FILETIME fileTimeFromUnix(std::time_t t)
 {
     unsigned long long v = (static_cast<unsigned long long>(t) + 11644473600ULL) * 10000000ULL;

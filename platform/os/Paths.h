@@ -79,6 +79,11 @@ bool wildcardMatch(std::string_view pattern, std::string_view name);
 // The full path of the running program.
 std::string programPath();
 
+// Where a module that ships with the programs is looked for, in this order: the library folder
+// beside the program's folder (the build tree's lib/ beside its bin/ and tests/, an
+// installation's lib/ beside its bin/), then the program's own folder.
+std::vector<std::string> programModulePaths(std::string_view file);
+
 }  // namespace platform
 
 // Windows file-system calls over the drive table.

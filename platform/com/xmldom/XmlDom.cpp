@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/com/Activation.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/EnumVariant.h"
 #include "platform/com/Variant.h"
+#include "platform/com/objects/ObjectMap.h"
 #include "platform/os/Text.h"
 #include "platform/xml/XmlDocument.h"
 
@@ -101,10 +101,11 @@ namespace platform::com {
 
 namespace {
 
+// Every object locks the module (ComObject), so that it is not freed under a live node.
 template <class T, class I, class... A>
 HRESULT handOut(I** out, A&&... args)
 {
-    auto* object = new (std::nothrow) ComObject<T, false>(std::forward<A>(args)...);
+    auto* object = new (std::nothrow) ComObject<T>(std::forward<A>(args)...);
     if (!object)
         return E_OUTOFMEMORY;
     *out = object;
@@ -391,6 +392,7 @@ std::optional<std::string> pathOfSource(std::string_view source)
 class XmlDocumentObject : public NodeImpl<IXMLDOMDocument> {
 public:
     using Interfaces = InterfaceList<IXMLDOMDocument>;
+    static constexpr bool aggregatable = false;
     XmlDocumentObject() : NodeImpl(xml::Node(), nullptr) {}
 
     HRESULT get_nodeName(BSTR* name) override
@@ -560,41 +562,17 @@ HRESULT nodeObject(const xml::Node& node, IXMLDOMDocument* owner, IXMLDOMNode** 
     }
 }
 
-// The document classes' class object. Built-in objects lock no module: the runtime stays loaded.
-class DocumentFactory : public IClassFactory {
-public:
-    using Interfaces = InterfaceList<IClassFactory>;
-    HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) override
-    {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        if (outer)
-            return CLASS_E_NOAGGREGATION;
-        ComPtr<IXMLDOMDocument> document;
-        if (HRESULT hr = handOut<XmlDocumentObject>(document.out()); FAILED(hr))
-            return hr;
-        return document->QueryInterface(riid, object);
-    }
-    HRESULT LockServer(BOOL) override { return S_OK; }
-};
-
-HRESULT documentClassObject(REFIID riid, void** object)
-{
-    if (!object)
-        return E_POINTER;
-    ComPtr<IClassFactory> factory;
-    if (HRESULT hr = handOut<DocumentFactory>(factory.out()); FAILED(hr))
-        return hr;
-    return factory->QueryInterface(riid, object);
-}
-
-[[maybe_unused]] const bool registered = [] {
-    addBuiltInClass(CLSID_XmlDomDocument4, &documentClassObject);
-    addBuiltInClass(CLSID_XmlDomDocument6, &documentClassObject);
-    return true;
-}();
-
 }  // namespace
 
 }  // namespace platform::com
+
+// Both document classes make the same document; nothing is registered (the runtime finds this
+// module by the classes' identifiers, see Activation.h).
+const platform::com::ObjectMap& platform::com::serverObjectMap()
+{
+    static const ObjectMap map({
+        {CLSID_XmlDomDocument4, &createClassObject<XmlDocumentObject>, {}},
+        {CLSID_XmlDomDocument6, &createClassObject<XmlDocumentObject>, {}},
+    });
+    return map;
+}
