@@ -495,8 +495,9 @@ TEST(Layout, LinksTakeTheLinkStyleUnlessThePageGivesTheirs)
         }
         EXPECT_GE(underline, a.right - a.left - 2) << c.html;
         EXPECT_GT(count("n", c.plain), 10) << c.html;
-        if (c.plain != c.link)
+        if (c.plain != c.link) {
             EXPECT_EQ(count("n", c.link), 0) << c.html;
+        }
     }
 }
 
