@@ -29,28 +29,34 @@ HBITMAP loadMappedBitmap(HINSTANCE instance, UINT_PTR id)
         return nullptr;
     BITMAP info{};
     GetObjectA(source, sizeof info, &info);
+    // The pixels, top row first, mapped in one pass.
+    BITMAPINFO layout{};
+    layout.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    layout.bmiHeader.biWidth = info.bmWidth;
+    layout.bmiHeader.biHeight = -info.bmHeight;
+    layout.bmiHeader.biPlanes = 1;
+    layout.bmiHeader.biBitCount = 32;
+    layout.bmiHeader.biCompression = BI_RGB;
+    std::vector<RGBQUAD> pixels(static_cast<size_t>(info.bmWidth) * info.bmHeight);
     HDC screen = GetDC(nullptr);
-    HDC from = CreateCompatibleDC(screen);
-    HDC to = CreateCompatibleDC(screen);
-    HBITMAP mapped = CreateCompatibleBitmap(screen, info.bmWidth, info.bmHeight);
-    HGDIOBJ oldFrom = SelectObject(from, source);
-    HGDIOBJ oldTo = SelectObject(to, mapped);
-    const std::pair<COLORREF, int> map[] = {{RGB(0, 0, 0), COLOR_BTNTEXT},
-                                            {RGB(128, 128, 128), COLOR_BTNSHADOW},
-                                            {RGB(192, 192, 192), COLOR_BTNFACE},
-                                            {RGB(255, 255, 255), COLOR_BTNHIGHLIGHT}};
-    for (int y = 0; y < info.bmHeight; ++y)
-        for (int x = 0; x < info.bmWidth; ++x) {
-            COLORREF c = GetPixel(from, x, y);
+    HBITMAP mapped = nullptr;
+    auto rows = static_cast<UINT>(info.bmHeight);
+    if (!pixels.empty() &&
+        GetDIBits(screen, source, 0, rows, pixels.data(), &layout, DIB_RGB_COLORS) > 0) {
+        const std::pair<COLORREF, int> map[] = {{RGB(0, 0, 0), COLOR_BTNTEXT},
+                                                {RGB(128, 128, 128), COLOR_BTNSHADOW},
+                                                {RGB(192, 192, 192), COLOR_BTNFACE},
+                                                {RGB(255, 255, 255), COLOR_BTNHIGHLIGHT}};
+        for (RGBQUAD& p : pixels) {
+            COLORREF c = RGB(p.rgbRed, p.rgbGreen, p.rgbBlue);
             for (const auto& [grey, index] : map)
                 if (c == grey)
                     c = GetSysColor(index);
-            SetPixel(to, x, y, c);
+            p = {GetBValue(c), GetGValue(c), GetRValue(c), 0};
         }
-    SelectObject(from, oldFrom);
-    SelectObject(to, oldTo);
-    DeleteDC(from);
-    DeleteDC(to);
+        mapped = CreateCompatibleBitmap(screen, info.bmWidth, info.bmHeight);
+        SetDIBits(screen, mapped, 0, rows, pixels.data(), &layout, DIB_RGB_COLORS);
+    }
     ReleaseDC(nullptr, screen);
     DeleteObject(source);
     return mapped;
