@@ -74,12 +74,10 @@ public:
         // history is kept), where matching them would parse their declarations for each link.
         std::unordered_set<std::string> inContext;
         litehtml::style links;
-        bool hasLinkRules = false;
         for (const auto& rule : inContext_.selectors()) {
             if (rule->m_specificity < mostByName)
                 return;
             if (auto kind = linkRule(*rule)) {
-                hasLinkRules = true;
                 if (*kind == LinkRule::Applies)
                     links.add(rule->m_style.c_str(), nullptr, nullptr);
                 continue;
@@ -92,7 +90,7 @@ public:
         for (const auto& name : inContext)
             tagStyles_.try_emplace(name, nullptr, nullptr);
         otherTags_.emplace(nullptr, skipped);
-        if (hasLinkRules && skipped && !inContext.count("a")) {
+        if (skipped && !inContext.count("a")) {
             if (auto anchor = byName_.find("a"); anchor != byName_.end())
                 linkStyle_ = anchor->second;
             linkStyle_.combine(links);
@@ -547,26 +545,22 @@ private:
         return style;
     }
 
-    // Hands the style to the element: parsed once per distinct text and added at styling,
-    // where litehtml would have parsed the style attribute of every element again.
+    // Hands the style to the element: parsed once per distinct text and looked up beside the
+    // element's own, where litehtml would have parsed the style attribute of every element again.
     void giveStyle(const Element& e, const litehtml::element::ptr& el)
     {
         std::string style = styleText(e);
         if (style.empty())
             return;
-        auto* tag = dynamic_cast<litehtml::html_tag*>(el.get());
-        // Custom properties resolve against the element itself: those styles stay per element.
-        if (!tag || style.find("var(") != std::string::npos) {
-            el->set_attr("style", style.c_str());
-            return;
-        }
+        auto* ours = dynamic_cast<TagStyled*>(el.get());
         auto& parsed = layout_.parsedStyles_;
-        if (parsed.size() > kMostParsedStyles && !parsed.count(style))
+        // Custom properties resolve against the element itself: those styles stay per element,
+        // as do all once too many distinct styles were parsed.
+        if (!ours || style.find("var(") != std::string::npos ||
+            (parsed.size() > kMostParsedStyles && !parsed.count(style)))
             el->set_attr("style", style.c_str());
-        else if (auto* ours = dynamic_cast<TagStyled*>(tag))
-            ours->setAttributeStyle(&parsedStyle(style));
         else
-            layout_.pendingStyles_.emplace_back(tag, &parsedStyle(style));
+            ours->setAttributeStyle(&parsedStyle(style));
     }
 
     litehtml::style& parsedStyle(const std::string& text)
@@ -870,10 +864,6 @@ void DocumentLayout::styleSubtrees(const std::vector<litehtml::element::ptr>& el
         if (!styles_.selectors().empty())
             element->apply_stylesheet(styles_);
     }
-    // The style attributes come after the style sheets, as litehtml adds its own.
-    for (auto [tag, style] : pendingStyles_)
-        StyleAccess::of(*tag).combine(*style);
-    pendingStyles_.clear();
     for (const auto& element : elements) {
         {
             StyleSharing sharing;

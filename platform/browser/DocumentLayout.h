@@ -138,9 +138,8 @@ private:
     std::shared_ptr<Document> document_;
     litehtml::document::ptr html_;
     litehtml::css styles_;
-    // Style attributes parsed once per distinct text, and the built elements waiting for theirs.
+    // Style attributes parsed once per distinct text, which our elements point to.
     std::unordered_map<std::string, litehtml::style> parsedStyles_;
-    std::vector<std::pair<litehtml::html_tag*, const litehtml::style*>> pendingStyles_;
     std::unordered_map<const litehtml::element*, std::weak_ptr<Element>> nodes_;
     FieldState fields_;
     litehtml::uint_ptr fieldFont_ = 0;

@@ -415,7 +415,11 @@ TEST(Layout, ScrolledPagesDrawWhatTheWholePageDraws)
     page.layout.layout(400, 300);
     ASSERT_GT(page.layout.height(), 1200);
     long long passedOver = TagStyled::contentPassedOver();
-    for (int scroll = 0; scroll <= page.layout.height() - 300; scroll += 17) {
+    std::vector<int> scrolls;
+    for (int scroll = 0; scroll < page.layout.height() - 300; scroll += 17)
+        scrolls.push_back(scroll);
+    scrolls.push_back(page.layout.height() - 300);  // the page's end
+    for (int scroll : scrolls) {
         auto draw = [&](const RECT& clip) {
             Canvas canvas;
             RECT all{0, 0, 400, 300};
