@@ -142,7 +142,7 @@ bool BrushPainter::at(int x, int y, std::uint32_t& out) const
 
 Canvas::Canvas(DeviceContext& dc) : dc_(dc)
 {
-    if (!dc.begin())
+    if (!dc.beginPixels())
         return;
     cairo_surface_t* s = dc.surface();
     cairo_surface_flush(s);

@@ -142,11 +142,16 @@ Region DeviceContext::effectiveClip() const
     return clip;
 }
 
-cairo_t* DeviceContext::begin()
+bool DeviceContext::beginPixels()
 {
     if (state.bitmap && state.bitmap->dibSection)
         state.bitmap->pullBits();
-    if (!surface_)
+    return surface_ != nullptr;
+}
+
+cairo_t* DeviceContext::begin()
+{
+    if (!beginPixels())
         return nullptr;
     Region clip = effectiveClip();
     if (clip.empty())

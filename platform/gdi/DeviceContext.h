@@ -84,6 +84,9 @@ public:
     Region effectiveClip() const;
     // A cairo context for drawing in device coordinates; null when nothing can be drawn.
     cairo_t* begin();
+    // For drawing straight into the surface's pixels (which the caller clips itself): true when
+    // there are pixels to draw on.
+    bool beginPixels();
     // After drawing: a DIB section gets its bits back, a window surface is marked for showing.
     void end();
 

@@ -90,8 +90,7 @@ void fillDeviceRect(DeviceContext& dc, const RECT& device, const BrushPainter& b
     if (!canvas.ok() || brush.null())
         return;
     if (brush.solid() && rop2 == R2_COPYPEN) {
-        std::uint32_t color = brush.color();
-        canvas.forEach(device, [color](int, int, std::uint32_t& p) { p = color; });
+        canvas.fill(device, brush.color());
         return;
     }
     canvas.forEach(device, [&](int x, int y, std::uint32_t& p) {

@@ -139,38 +139,84 @@ void startReadingFonts()
     pango_cairo_font_map_get_default();
 }
 
+// One pango description at one size as pango measures it, shared by every LOGFONT that maps to
+// it: measuring a size costs the text library a font load and a layout of a sample text.
+struct SizedFace {
+    PangoFontDescription* description = nullptr;
+    double ascent = 0;
+    double descent = 0;
+    double average = 0;
+    double baseline = 0;  // pango's baseline below the top of a line
+    std::array<int, 256> widths;  // single characters' logical widths, -1 until measured
+
+    int width(unsigned char c)
+    {
+        if (widths[c] >= 0)
+            return widths[c];
+        PangoLayout* layout = newLayout(context(true), description, 0, false, false);
+        std::string text = displayText(std::string_view(reinterpret_cast<const char*>(&c), 1));
+        pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+        widths[c] = logicalWidth(layout);
+        g_object_unref(layout);
+        return widths[c];
+    }
+};
+
+namespace {
+
+// Under pangoMutex.
+std::shared_ptr<SizedFace> sizedFace(const std::string& family, int weight, bool italic, double em)
+{
+    static std::map<std::string, std::shared_ptr<SizedFace>> faces;
+    std::string key = family;
+    key.push_back('\0');
+    key.append(reinterpret_cast<const char*>(&weight), sizeof weight);
+    key.push_back(italic ? 'i' : 'n');
+    key.append(reinterpret_cast<const char*>(&em), sizeof em);
+    auto& face = faces[key];
+    if (face)
+        return face;
+    face = std::make_shared<SizedFace>();
+    face->widths.fill(-1);
+    PangoFontDescription* description = pango_font_description_new();
+    pango_font_description_set_family(description, family.c_str());
+    pango_font_description_set_weight(description, static_cast<PangoWeight>(weight));
+    pango_font_description_set_style(description, italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    pango_font_description_set_absolute_size(description, em * PANGO_SCALE);
+    face->description = description;
+    PangoFontMetrics* m = pango_context_get_metrics(context(true), description, nullptr);
+    face->ascent = static_cast<double>(pango_font_metrics_get_ascent(m)) / PANGO_SCALE;
+    face->descent = static_cast<double>(pango_font_metrics_get_descent(m)) / PANGO_SCALE;
+    face->average =
+        static_cast<double>(pango_font_metrics_get_approximate_char_width(m)) / PANGO_SCALE;
+    pango_font_metrics_unref(m);
+    PangoLayout* layout = newLayout(context(true), description, 0, false, false);
+    pango_layout_set_text(layout, "x", 1);
+    face->baseline = static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+    g_object_unref(layout);
+    return face;
+}
+
+}  // namespace
+
 FontFace::FontFace(const LOGFONTA& logFont) : logFont_(logFont)
 {
     std::lock_guard lock(pangoMutex());
     advances_.fill(-1);
     family_ = mapFaceName(logFont.lfFaceName, logFont.lfPitchAndFamily);
-    description_ = pango_font_description_new();
-    pango_font_description_set_family(description_, family_.c_str());
     int weight = logFont.lfWeight == FW_DONTCARE ? FW_NORMAL : std::clamp<int>(logFont.lfWeight, 100, 1000);
-    pango_font_description_set_weight(description_, static_cast<PangoWeight>(weight));
-    pango_font_description_set_style(description_,
-                                     logFont.lfItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
-
-    PangoContext* ctx = context(true);
-    auto metricsAt = [&](double em, double& ascent, double& descent, double& average) {
-        pango_font_description_set_absolute_size(description_, em * PANGO_SCALE);
-        PangoFontMetrics* m = pango_context_get_metrics(ctx, description_, nullptr);
-        ascent = static_cast<double>(pango_font_metrics_get_ascent(m)) / PANGO_SCALE;
-        descent = static_cast<double>(pango_font_metrics_get_descent(m)) / PANGO_SCALE;
-        average = static_cast<double>(pango_font_metrics_get_approximate_char_width(m)) / PANGO_SCALE;
-        pango_font_metrics_unref(m);
-    };
+    bool italic = logFont.lfItalic != 0;
 
     // Negative heights are character (em) heights, positive ones cell heights.
     LONG height = logFont.lfHeight == 0 ? kDefaultCellHeight : logFont.lfHeight;
     double em = std::abs(static_cast<double>(height));
-    double ascent, descent, average;
     if (height > 0) {
-        metricsAt(100, ascent, descent, average);
-        em = std::max(1.0, height * 100 / (ascent + descent));
+        auto probe = sizedFace(family_, weight, italic, 100);
+        em = std::max(1.0, height * 100 / (probe->ascent + probe->descent));
     }
     em = std::clamp(em, 1.0, 2000.0);
-    metricsAt(em, ascent, descent, average);
+    sized_ = sizedFace(family_, weight, italic, em);
+    const double ascent = sized_->ascent, descent = sized_->descent, average = sized_->average;
     int cell = height > 0 ? static_cast<int>(height)
                           : static_cast<int>(std::lround(ascent + descent));
     auto& tm = metrics_;
@@ -200,31 +246,16 @@ FontFace::FontFace(const LOGFONTA& logFont) : logFont_(logFont)
     tm.tmMaxCharWidth = 0;
     for (unsigned char c : std::string_view("WM@m"))
         tm.tmMaxCharWidth = std::max<LONG>(tm.tmMaxCharWidth, advance(c));
-
-    // Where pango puts the baseline of a line, so that the cell top can be placed exactly.
-    PangoLayout* layout = newLayout(ctx, description_, 0, false, false);
-    pango_layout_set_text(layout, "x", 1);
-    baseline_ = static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE;
-    g_object_unref(layout);
 }
 
-FontFace::~FontFace()
-{
-    std::lock_guard lock(pangoMutex());
-    pango_font_description_free(description_);
-}
+FontFace::~FontFace() = default;
 
 int FontFace::advance(unsigned char c) const
 {
     if (advances_[c] >= 0)
         return advances_[c];
     std::lock_guard lock(pangoMutex());
-    PangoLayout* layout = newLayout(context(true), description_, 0, false, false);
-    std::string text = displayText(std::string_view(reinterpret_cast<const char*>(&c), 1));
-    pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
-    double width = logicalWidth(layout);
-    g_object_unref(layout);
-    advances_[c] = static_cast<int>(std::lround(width * stretch_));
+    advances_[c] = static_cast<int>(std::lround(sized_->width(c) * stretch_));
     return advances_[c];
 }
 
@@ -243,12 +274,12 @@ void FontFace::draw(cairo_t* cr, double x, double y, std::string_view text, std:
         return;
     std::lock_guard lock(pangoMutex());
     // Underlines and strike-outs are drawn below, not by pango.
-    PangoLayout* layout = newLayout(context(antialias), description_, 0, false, false);
+    PangoLayout* layout = newLayout(context(antialias), sized_->description, 0, false, false);
     std::string utf8 = displayText(text);
     pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
     cairo_save(cr);
     setSourcePixel(cr, color);
-    double top = y + metrics_.tmAscent - baseline_;
+    double top = y + metrics_.tmAscent - sized_->baseline;
     if (logFont_.lfEscapement) {
         cairo_translate(cr, x, y);
         cairo_rotate(cr, -logFont_.lfEscapement * M_PI / 1800.0);

@@ -12,9 +12,9 @@
 
 #include "platform/gdi/Gdi.h"
 
-typedef struct _PangoFontDescription PangoFontDescription;
-
 namespace platform::gui {
+
+struct SizedFace;
 
 class FontFace {
 public:
@@ -40,9 +40,8 @@ public:
 private:
     LOGFONTA logFont_;
     std::string family_;
-    PangoFontDescription* description_ = nullptr;
+    std::shared_ptr<SizedFace> sized_;
     double stretch_ = 1.0;  // lfWidth against the natural average width
-    double baseline_ = 0;   // pango's baseline below the cell top
     TEXTMETRICA metrics_{};
     mutable std::array<int, 256> advances_;
 };

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cairo.h>
 #include <cstdint>
+#include <cwchar>
 #include <vector>
 
 #include "platform/gdi/DeviceContext.h"
@@ -65,6 +66,21 @@ public:
                 for (int x = r.left; x < r.right; ++x)
                     f(x, y, row[x + origin_.x]);
             }
+        }
+    }
+
+    // Sets every pixel of the device rectangle inside the clip region to one value.
+    void fill(const RECT& device, std::uint32_t value)
+    {
+        for (const RECT& c : clip_) {
+            RECT r;
+            if (!IntersectRect(&r, &c, &device))
+                continue;
+            // wchar_t is 32 bits here, and libc's wide fill stores many pixels at a time.
+            static_assert(sizeof(wchar_t) == sizeof(std::uint32_t));
+            for (int y = r.top; y < r.bottom; ++y)
+                std::wmemset(reinterpret_cast<wchar_t*>(rowAt(y) + r.left + origin_.x),
+                             static_cast<wchar_t>(value), static_cast<size_t>(r.right - r.left));
         }
     }
 

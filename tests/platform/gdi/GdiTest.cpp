@@ -352,6 +352,23 @@ TEST(Gdi, ShrinkingKeepsThinBlackLinesAndStretchingRepeatsPixels)
     EXPECT_EQ(mirrored.at(3, 0), kWhite);
 }
 
+// A clip region of several rectangles (a frame around an excluded hole) is filled band by band:
+// every pixel inside it and none outside, to the last column of each band.
+TEST(Gdi, SolidFillsCoverAClipRegionOfManyRectangles)
+{
+    Surface s(20, 20);
+    IntersectClipRect(s.dc(), 2, 2, 18, 18);
+    ExcludeClipRect(s.dc(), 6, 6, 12, 12);
+    RECT all{0, 0, 20, 20};
+    FillRect(s.dc(), &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) {
+            const bool inFrame = x >= 2 && x < 18 && y >= 2 && y < 18;
+            const bool inHole = x >= 6 && x < 12 && y >= 6 && y < 12;
+            EXPECT_EQ(s.at(x, y), inFrame && !inHole ? kBlack : kWhite) << x << "," << y;
+        }
+}
+
 TEST(Gdi, ClippingSaveAndRestore)
 {
     Surface s(20, 20);
