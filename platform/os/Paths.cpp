@@ -142,6 +142,16 @@ std::optional<std::string> matchEntry(const std::string& folder, const std::stri
 
 std::string resolveComponents(std::string base, const std::vector<std::string>& parts)
 {
+    // A path that exists as written is its own answer: one look-up instead of one per folder.
+    std::string exact = base;
+    for (const auto& part : parts) {
+        if (exact.back() != '/')
+            exact += '/';
+        exact += part;
+    }
+    struct stat st {};
+    if (::lstat(exact.c_str(), &st) == 0)
+        return exact;
     bool exists = true;
     for (const auto& part : parts) {
         std::string name = part;
