@@ -1,5 +1,6 @@
 #include "platform/os/AtomicFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -254,17 +255,31 @@ void makeFolders(const std::string& folder)
             ::mkdir(folder.substr(0, i).c_str(), 0755);
 }
 
-bool readWholeFile(const std::string& hostPath, std::string& bytes)
+namespace {
+
+long long nanoseconds(const struct timespec& t)
 {
-    int fd = ::open(hostPath.c_str(), O_RDONLY);
-    if (fd < 0)
-        return false;
+    return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
+}
+
+FileStamp stampOf(const struct stat& st)
+{
+    return {true,
+            S_ISREG(st.st_mode),
+            static_cast<unsigned long long>(st.st_dev),
+            static_cast<unsigned long long>(st.st_ino),
+            static_cast<long long>(st.st_size),
+            nanoseconds(st.st_mtim),
+            nanoseconds(st.st_ctim)};
+}
+
+// Reads what is left of an open file into bytes, with room for the whole of it at once: a
+// resource pack of some hundred kilobytes is read at every start. Closes the descriptor.
+bool readAll(int fd, const struct stat* st, std::string& bytes)
+{
     bytes.clear();
-    // Room for the whole file at once: a resource pack of some hundred kilobytes is read at
-    // every start.
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        bytes.reserve(static_cast<size_t>(st.st_size));
+    if (st && S_ISREG(st->st_mode) && st->st_size > 0)
+        bytes.reserve(static_cast<size_t>(st->st_size));
     char buffer[65536];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -282,6 +297,63 @@ bool readWholeFile(const std::string& hostPath, std::string& bytes)
     }
     ::close(fd);
     return true;
+}
+
+}  // namespace
+
+bool readWholeFile(const std::string& hostPath, std::string& bytes)
+{
+    int fd = ::open(hostPath.c_str(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    return readAll(fd, ::fstat(fd, &st) == 0 ? &st : nullptr, bytes);
+}
+
+FileStamp fileStamp(const std::string& hostPath)
+{
+    struct stat st {};
+    if (::stat(hostPath.c_str(), &st) != 0)
+        return {};
+    return stampOf(st);
+}
+
+bool FileVersion::read(const std::string& hostPath, std::string& bytes)
+{
+    known_ = false;
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    readAt_ = nanoseconds(now);
+    int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        // Only a file known to be missing is noted; one that could not be opened for another
+        // reason is tried again next time.
+        known_ = errno == ENOENT;
+        stamp_ = {};
+        return false;
+    }
+    // The stamp of what is read, not of what the path names a moment later.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return false;
+    }
+    if (!readAll(fd, &st, bytes))
+        return false;
+    stamp_ = stampOf(st);
+    known_ = stamp_.regular;
+    return true;
+}
+
+bool FileVersion::current(const std::string& hostPath) const
+{
+    if (!known_)
+        return false;
+    struct stat st {};
+    if (::stat(hostPath.c_str(), &st) != 0)
+        return !stamp_.exists && errno == ENOENT;
+    return stamp_.exists && stampOf(st) == stamp_ &&
+           std::max(stamp_.modified, stamp_.changed) < readAt_ - kSettledFileAge;
 }
 
 FileLock::FileLock(const std::string& lockPath, Mode mode)

@@ -71,6 +71,47 @@ void makeFolders(const std::string& folder);
 // Reads a whole file; false when it cannot be opened or read.
 bool readWholeFile(const std::string& hostPath, std::string& bytes);
 
+// One version of a file as its inode tells it: where it lies, its size and when its content and
+// its inode last changed (nanoseconds). The inode's change time cannot be set back by anyone, so
+// a file changed and given its old modification time again still shows.
+struct FileStamp {
+    bool exists = false;
+    bool regular = false;
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    long long size = 0;
+    long long modified = 0;
+    long long changed = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+// The file a path names as it stands (exists false when it cannot be looked at).
+FileStamp fileStamp(const std::string& hostPath);
+
+// What was read of a file, to tell whether a copy kept in memory is still the file. File times
+// come from a coarse clock (one kernel tick, some milliseconds): a file changed in place twice
+// within one tick at the same size keeps its stamp. So a copy counts as current only when the
+// file had last changed more than kSettledFileAge before the copy was read, and it still has
+// the stamp of the descriptor the copy was read from; a file changed later than that is read
+// again each time until it has settled. A missing file stays current while it is missing.
+class FileVersion {
+public:
+    static constexpr long long kSettledFileAge = 50'000'000;  // ns
+
+    // Reads the whole file and notes the version read; false, with nothing noted (or the file
+    // noted missing), when it cannot be opened or read.
+    bool read(const std::string& hostPath, std::string& bytes);
+    // Whether the file at the path is still the version read.
+    bool current(const std::string& hostPath) const;
+    // Forgets the version read: the next `current` is false.
+    void forget() { known_ = false; }
+
+private:
+    bool known_ = false;
+    FileStamp stamp_;     // exists false: the file was missing
+    long long readAt_ = 0;  // the real time before it was opened, ns
+};
+
 // An exclusive or shared lock on a lock file, held until destruction. Locks taken by one process
 // are also exclusive between its threads. An exclusive lock creates the lock file when missing;
 // a shared one never does (a reader creates nothing) and without the file is not locked: a

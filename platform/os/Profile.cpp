@@ -1,9 +1,11 @@
 #include "platform/os/Profile.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
-#include <sys/stat.h>
+#include <optional>
 
 #include "platform/os/AtomicFile.h"
 #include "platform/os/LastError.h"
@@ -127,15 +129,63 @@ std::optional<std::string> resolveFile(const char* fileName)
     return hostPath(name);
 }
 
-bool load(const std::string& hostFile, Document& doc)
-{
+// The files read last, with their documents, each used again while its file is the version read
+// (FileVersion): a program reads its settings a value at a time, dozens of values at its start.
+// A file read again with the same bytes keeps its document. Callers hold profileMutex.
+struct KeptFile {
+    std::string hostFile;
+    FileVersion version;
+    bool exists = false;  // whether the file could be read; when not, its document is empty
     std::string bytes;
-    if (!readWholeFile(hostFile, bytes)) {
-        doc.parse("");
-        return false;
+    std::shared_ptr<const Document> doc;
+};
+
+constexpr size_t kKeptFiles = 4;
+
+// The most recently used last; never destroyed, for readers at the program's exit.
+std::vector<KeptFile>& keptFiles()
+{
+    static auto* kept = new std::vector<KeptFile>;
+    return *kept;
+}
+
+// The file as it stands. It is read again, under its shared lock unless the caller holds its
+// lock already, when its kept copy is not current.
+KeptFile& currentFile(const std::string& hostFile, bool lockHeld)
+{
+    auto& files = keptFiles();
+    auto found = std::find_if(files.begin(), files.end(),
+                              [&](const KeptFile& k) { return k.hostFile == hostFile; });
+    KeptFile kept;
+    if (found != files.end()) {
+        kept = std::move(*found);
+        files.erase(found);
+    } else {
+        kept.hostFile = hostFile;
     }
-    doc.parse(bytes);
-    return true;
+    if (!kept.doc || !kept.version.current(hostFile)) {
+        std::string bytes;
+        bool exists;
+        {
+            std::optional<FileLock> lock;
+            if (!lockHeld)
+                lock.emplace(hostFile + ".lock", FileLock::Mode::Shared);
+            exists = kept.version.read(hostFile, bytes);
+        }
+        if (!exists)
+            bytes.clear();
+        if (!kept.doc || exists != kept.exists || bytes != kept.bytes) {
+            auto doc = std::make_shared<Document>();
+            doc->parse(bytes);
+            kept.doc = std::move(doc);
+            kept.bytes = std::move(bytes);
+            kept.exists = exists;
+        }
+    }
+    if (files.size() == kKeptFiles)
+        files.erase(files.begin());
+    files.push_back(std::move(kept));
+    return files.back();
 }
 
 DWORD copyValue(const std::string& text, char* buffer, DWORD size)
@@ -182,16 +232,14 @@ std::optional<std::string> readEntry(const std::string& hostFile, std::string_vi
                                      std::string_view key)
 {
     std::lock_guard guard(profileMutex);
-    FileLock lock(hostFile + ".lock", FileLock::Mode::Shared);
-    Document doc;
-    load(hostFile, doc);
-    size_t header = doc.findSection(section);
+    const auto& doc = currentFile(hostFile, false).doc;
+    size_t header = doc->findSection(section);
     if (header == std::string::npos)
         return std::nullopt;
-    size_t entry = doc.findEntry(header, key);
+    size_t entry = doc->findEntry(header, key);
     if (entry == std::string::npos)
         return std::nullopt;
-    return doc.lines[entry].value;
+    return doc->lines[entry].value;
 }
 
 // Whether a change can be written as the one line (or section) it names: a line end inside a
@@ -251,8 +299,8 @@ void applyChange(Document& doc, std::string_view section, const char* key, const
     }
 }
 
-// Loads the file, lets `change` edit it and replaces the file in one atomic write, all under the
-// file's exclusive lock. A change that leaves the file's bytes as they were (a value written
+// Takes the file as it stands (its kept copy when current), lets `change` edit it and replaces the
+// file in one atomic write, all under the file's exclusive lock. A change that leaves the file's bytes as they were (a value written
 // again) does not touch the file.
 template <typename Change>
 bool editFile(const std::string& hostFile, Change&& change)
@@ -267,20 +315,22 @@ bool editFile(const std::string& hostFile, Change&& change)
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
-    std::string bytes;
-    const bool existed = readWholeFile(hostFile, bytes);
-    if (!existed)
-        bytes.clear();
-    Document doc;
-    doc.parse(bytes);
+    KeptFile& kept = currentFile(hostFile, true);
+    Document doc = *kept.doc;
     change(doc);
-    const std::string text = doc.serialize();
-    if (existed && text == bytes)
+    std::string text = doc.serialize();
+    if (kept.exists && text == kept.bytes)
         return true;
     if (!writeFileAtomically(hostFile, text)) {
         SetLastError(static_cast<DWORD>(win32ErrorFromErrno(errno)));
         return false;
     }
+    // The next read finds the file as written. Its stamp is too recent to be trusted, so that
+    // read opens the file again, but keeps this document when the bytes are these.
+    kept.version.forget();
+    kept.bytes = std::move(text);
+    kept.exists = true;
+    kept.doc = std::make_shared<const Document>(std::move(doc));
     return true;
 }
 
@@ -294,13 +344,10 @@ bool writeEntry(const std::string& hostFile, std::string_view section, const cha
     return editFile(hostFile, [&](Document& doc) { applyChange(doc, section, key, value); });
 }
 
-Document loadShared(const std::string& hostFile)
+std::shared_ptr<const Document> loadShared(const std::string& hostFile)
 {
     std::lock_guard guard(profileMutex);
-    FileLock lock(hostFile + ".lock", FileLock::Mode::Shared);
-    Document doc;
-    load(hostFile, doc);
-    return doc;
+    return currentFile(hostFile, false).doc;
 }
 
 std::vector<std::string> sectionNames(const Document& doc)
@@ -432,13 +479,13 @@ bool ProfileFile::apply(const std::vector<ProfileChange>& changes)
 std::vector<std::string> ProfileFile::sections() const
 {
     auto host = resolveFile(fileName_.c_str());
-    return host ? sectionNames(loadShared(*host)) : std::vector<std::string>{};
+    return host ? sectionNames(*loadShared(*host)) : std::vector<std::string>{};
 }
 
 std::vector<std::string> ProfileFile::keys(const std::string& section) const
 {
     auto host = resolveFile(fileName_.c_str());
-    return host ? keyNames(loadShared(*host), section) : std::vector<std::string>{};
+    return host ? keyNames(*loadShared(*host), section) : std::vector<std::string>{};
 }
 
 }  // namespace platform
@@ -454,8 +501,8 @@ DWORD GetPrivateProfileStringA(const char* section, const char* key, const char*
     if (!section || !key) {
         if (!host)
             return copyList({}, buffer, size);
-        Document doc = loadShared(*host);
-        return copyList(section ? keyNames(doc, section) : sectionNames(doc), buffer, size);
+        const auto doc = loadShared(*host);
+        return copyList(section ? keyNames(*doc, section) : sectionNames(*doc), buffer, size);
     }
     std::optional<std::string> value;
     if (host)
@@ -495,13 +542,13 @@ DWORD GetPrivateProfileSectionA(const char* section, char* buffer, DWORD size,
     auto host = resolveFile(fileName);
     std::vector<std::string> lines;
     if (host && section) {
-        Document doc = loadShared(*host);
-        size_t header = doc.findSection(section);
+        const auto doc = loadShared(*host);
+        size_t header = doc->findSection(section);
         if (header != std::string::npos) {
-            size_t end = doc.sectionEnd(header);
+            size_t end = doc->sectionEnd(header);
             for (size_t i = header + 1; i < end; ++i)
-                if (doc.lines[i].kind == Line::Entry)
-                    lines.emplace_back(trim(doc.lines[i].text));
+                if (doc->lines[i].kind == Line::Entry)
+                    lines.emplace_back(trim(doc->lines[i].text));
         }
     }
     return copyList(lines, buffer, size);

@@ -8,7 +8,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -422,25 +421,24 @@ private:
     std::vector<std::pair<std::string, std::unique_ptr<Key>>> roots_;
 };
 
-// The process's view of the hive file: reloaded when the file changes, written through on every
-// change.
+// The process's view of the hive file: read again when the file changes (FileVersion), written
+// through on every change.
 class Store {
 public:
     std::mutex mutex;
 
     // Runs fn on the current hive under the file lock; when fn answers true the hive is saved.
-    // A reader whose copy is still the file's (same time, size and inode) takes no lock: files
-    // are replaced whole, so there is nothing it could read half-written.
+    // A reader whose copy is still the file's takes no lock: files are replaced whole, so there
+    // is nothing it could read half-written.
     template <class Fn>
     LONG withHive(bool forWriting, Fn&& fn)
     {
         std::string path = Registry::hivePath();
         if (path != path_) {
             path_ = path;
-            stamp_ = {};
-            loaded_ = false;
+            version_.forget();
         }
-        if (!forWriting && loaded_ && statStamp(path_) == stamp_) {
+        if (!forWriting && version_.current(path_)) {
             bool unused = false;
             return fn(hive_, unused);
         }
@@ -454,11 +452,11 @@ public:
         bool modified = false;
         LONG result = fn(hive_, modified);
         if (forWriting && modified) {
-            if (!writeFileAtomically(path_, hive_.serialize())) {
-                loaded_ = false;  // memory no longer matches the file
+            // The hive in memory is what was written, but the file is read again before it is
+            // trusted: its stamp is too recent to tell it from a change made in the same tick.
+            version_.forget();
+            if (!writeFileAtomically(path_, hive_.serialize()))
                 return ERROR_CANTWRITE;
-            }
-            stamp_ = statStamp(path_);
         }
         return result;
     }
@@ -467,23 +465,6 @@ public:
     std::uintptr_t nextHandle = 0x1000;
 
 private:
-    struct Stamp {
-        bool exists = false;
-        long long mtime = 0;
-        long long size = 0;
-        unsigned long long inode = 0;
-        bool operator==(const Stamp&) const = default;
-    };
-
-    static Stamp statStamp(const std::string& path)
-    {
-        struct stat st {};
-        if (::stat(path.c_str(), &st) != 0)
-            return {};
-        return {true, static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec,
-                static_cast<long long>(st.st_size), static_cast<unsigned long long>(st.st_ino)};
-    }
-
     static void ensureFolder(const std::string& path)
     {
         auto slash = path.rfind('/');
@@ -493,21 +474,17 @@ private:
 
     void refresh()
     {
-        Stamp now = statStamp(path_);
-        if (loaded_ && now == stamp_)
+        if (version_.current(path_))
             return;
         std::string text;
-        if (now.exists && readWholeFile(path_, text))
+        if (version_.read(path_, text))
             hive_.parse(text);
         else
             hive_.clear();
-        stamp_ = now;
-        loaded_ = true;
     }
 
     std::string path_;
-    Stamp stamp_;
-    bool loaded_ = false;
+    FileVersion version_;
     Hive hive_;
 };
 

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
+#include "platform/os/AtomicFile.h"
 #include "platform/os/LastError.h"
 #include "platform/os/Profile.h"
 #include "tests/support/FileSizeLimit.h"
@@ -73,6 +78,84 @@ TEST_F(ProfileTest, AValueWrittenAgainLeavesTheFileAlone)
     ASSERT_TRUE(WritePrivateProfileStringA("Options", "NotSplash", "0", ini().c_str()));
     EXPECT_NE(inode(), original);
     EXPECT_EQ(dir_.read("kez.ini"), "[Options]\r\nNotSplash=0\r\n");
+}
+
+// A settings file read once is kept in memory; what another program, or this one, does to the
+// file shows at the next read. The changes keep the file's size, and the ones that can give it
+// its old modification time back: only its inode tells them.
+TEST_F(ProfileTest, TheNextReadSeesTheFileAsItStands)
+{
+    static const std::string kOld = "[S]\r\nk=old\r\n";
+    static const std::string kNew = "[S]\r\nk=new\r\n";
+    auto modified = [](const std::string& path) {
+        struct stat info {};
+        EXPECT_EQ(::stat(path.c_str(), &info), 0);
+        return info.st_mtim;
+    };
+    auto setModified = [](const std::string& path, const struct timespec& time) {
+        const struct timespec times[2] = {time, time};
+        EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    };
+    auto rewriteInPlace = [](const std::string& path, const std::string& text) {
+        const int fd = ::open(path.c_str(), O_WRONLY);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(::pwrite(fd, text.data(), text.size(), 0), ssize_t(text.size()));
+        ::close(fd);
+    };
+    enum Change { RenamedOver, InPlace, InPlaceOldTime, Deleted, Created, ThroughTheApi };
+    struct Case {
+        const char* what;
+        Change change;
+        bool settled;  // the file last changed well before it was read (its copy is trusted)
+        const char* after;
+    };
+    const Case cases[] = {
+        {"replaced by another file of the same size and time", RenamedOver, true, "new"},
+        {"rewritten in place within the same second", InPlace, true, "new"},
+        {"rewritten in place and given its old time again", InPlaceOldTime, true, "new"},
+        {"rewritten in place and given its old time within the tick it was read in",
+         InPlaceOldTime, false, "new"},
+        {"deleted", Deleted, true, "dflt"},
+        {"created after a read found none", Created, true, "new"},
+        {"written through the profile functions", ThroughTheApi, true, "new"},
+        {"written through the profile functions right after a read", ThroughTheApi, false, "new"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(ini());
+        if (c.change != Created)
+            dir_.write("kez.ini", kOld);
+        if (c.settled)
+            std::this_thread::sleep_for(
+                std::chrono::nanoseconds(2 * platform::FileVersion::kSettledFileAge));
+        EXPECT_EQ(get("S", "k"), c.change == Created ? "dflt" : "old");
+        const auto before = c.change == Created ? timespec{} : modified(ini());
+        switch (c.change) {
+        case RenamedOver:
+            dir_.write("other.ini", kNew);
+            setModified(dir_.file("other.ini"), before);
+            std::filesystem::rename(dir_.file("other.ini"), ini());
+            break;
+        case InPlace:
+            rewriteInPlace(ini(), kNew);
+            break;
+        case InPlaceOldTime:
+            rewriteInPlace(ini(), kNew);
+            setModified(ini(), before);
+            break;
+        case Deleted:
+            std::filesystem::remove(ini());
+            break;
+        case Created:
+            dir_.write("kez.ini", kNew);
+            break;
+        case ThroughTheApi:
+            ASSERT_TRUE(WritePrivateProfileStringA("s", "K", "new", ini().c_str()));
+            break;
+        }
+        EXPECT_EQ(get("S", "k"), c.after);
+        EXPECT_EQ(platform::ProfileFile(ini()).readString("S", "k", "dflt"), c.after);
+    }
 }
 
 TEST_F(ProfileTest, IntegerRule)

@@ -2,11 +2,13 @@
 
 #include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <future>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/os/AtomicFile.h"
@@ -320,6 +322,9 @@ TEST_F(RegistryTest, AReaderOfAnUnchangedHiveDoesNotWaitForTheLock)
 {
     const std::string key = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Shop";
     ASSERT_TRUE(platform::Registry::writeString(key, "Name", "first"));
+    // A copy is trusted once the file had settled when it was read (FileVersion).
+    std::this_thread::sleep_for(
+        std::chrono::nanoseconds(2 * platform::FileVersion::kSettledFileAge));
     EXPECT_EQ(platform::Registry::readString(key, "Name"), "first");
     std::optional<platform::FileLock> writer;
     writer.emplace(dir_.file("hive.reg.lock"), platform::FileLock::Mode::Exclusive);
@@ -336,6 +341,18 @@ TEST_F(RegistryTest, AReaderOfAnUnchangedHiveDoesNotWaitForTheLock)
     text.replace(text.find("first"), 5, "other");
     ASSERT_TRUE(platform::writeFileAtomically(dir_.file("hive.reg"), text));
     EXPECT_EQ(platform::Registry::readString(key, "Name"), "other");
+
+    // Or changes it in place, at the same size, and gives it its old time again.
+    std::this_thread::sleep_for(
+        std::chrono::nanoseconds(2 * platform::FileVersion::kSettledFileAge));
+    EXPECT_EQ(platform::Registry::readString(key, "Name"), "other");
+    struct stat before {};
+    ASSERT_EQ(::stat(dir_.file("hive.reg").c_str(), &before), 0);
+    text.replace(text.find("other"), 5, "third");
+    dir_.write("hive.reg", text);
+    const struct timespec times[2] = {before.st_mtim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir_.file("hive.reg").c_str(), times, 0), 0);
+    EXPECT_EQ(platform::Registry::readString(key, "Name"), "third");
 }
 
 }  // namespace
