@@ -3,6 +3,8 @@
 // key gives the caller's default, writing a null value deletes the key and a null key deletes the
 // section, values are cut to the caller's buffer. A name without a folder lies in the Windows
 // folder (environment variable KEZ_WINDIR). Every write replaces the file atomically under a lock.
+// The files read last stay in memory, parsed, and are read again only once they may have changed
+// (FileVersion in AtomicFile.h); a write through these functions shows at the next read.
 
 #include <optional>
 #include <string>
