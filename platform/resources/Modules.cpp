@@ -24,10 +24,13 @@ constexpr std::uintptr_t kProgramModule = 0x00400000;
 constexpr std::uintptr_t kFirstLibrary = 0x10000000;
 constexpr std::uintptr_t kLibraryStep = 0x00010000;
 
+// A loaded library: its pack read once, whole, into memory (never mapped: the file may be
+// replaced or cut short while the program runs), its entries viewing their data in it.
 struct Module {
     std::string path;
     std::string name;  // file name, for GetModuleHandle
-    std::vector<ResourceEntry> entries;
+    std::string bytes;
+    std::vector<ResourceEntryView> entries;
     std::map<std::pair<ResourceId, ResourceId>, std::vector<size_t>> index;
     int references = 1;
 };
@@ -49,17 +52,16 @@ Modules& modules()
 
 std::shared_ptr<Module> openPack(const std::string& hostPath)
 {
-    std::string bytes;
-    if (!readWholeFile(hostPath, bytes)) {
+    auto module = std::make_shared<Module>();
+    if (!readWholeFile(hostPath, module->bytes)) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
-    auto entries = readResourcePack(bytes);
+    auto entries = viewResourcePack(module->bytes);
     if (!entries) {
         SetLastError(ERROR_BAD_EXE_FORMAT);
         return nullptr;
     }
-    auto module = std::make_shared<Module>();
     module->path = hostPath;
     module->name = namePart(hostPath);
     module->entries = std::move(*entries);
@@ -96,13 +98,13 @@ std::shared_ptr<Module> moduleOf(HMODULE handle)
     return it == m.loaded.end() ? nullptr : it->second;
 }
 
-const ResourceEntry* findEntry(const Module& module, const ResourceId& type, const ResourceId& name,
+const ResourceEntryView* findEntry(const Module& module, const ResourceId& type, const ResourceId& name,
                                std::optional<WORD> language)
 {
     auto it = module.index.find({type, name});
     if (it == module.index.end())
         return nullptr;
-    const ResourceEntry* best = nullptr;
+    const ResourceEntryView* best = nullptr;
     for (size_t i : it->second) {
         const auto& e = module.entries[i];
         if (language) {
@@ -180,10 +182,10 @@ std::optional<std::string_view> ResourceModules::find(HMODULE handle, const Reso
     auto module = moduleOf(handle);
     if (!module)
         return std::nullopt;
-    const ResourceEntry* e = findEntry(*module, type, name, std::nullopt);
+    const ResourceEntryView* e = findEntry(*module, type, name, std::nullopt);
     if (!e)
         return std::nullopt;
-    return std::string_view(e->data);
+    return e->data;
 }
 
 void ResourceModules::setProgramPack(const std::string& path)
@@ -293,7 +295,7 @@ HRSRC FindResourceExA(HMODULE handle, const char* type, const char* name, WORD l
     std::optional<WORD> lang;
     if (language != MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL))
         lang = language;
-    const ResourceEntry* e = findEntry(*module, ResourceId::fromArgument(type),
+    const ResourceEntryView* e = findEntry(*module, ResourceId::fromArgument(type),
                                        ResourceId::fromArgument(name), lang);
     if (!e && lang)
         e = findEntry(*module, ResourceId::fromArgument(type), ResourceId::fromArgument(name),
@@ -302,7 +304,7 @@ HRSRC FindResourceExA(HMODULE handle, const char* type, const char* name, WORD l
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;
     }
-    return reinterpret_cast<HRSRC>(const_cast<ResourceEntry*>(e));
+    return reinterpret_cast<HRSRC>(const_cast<ResourceEntryView*>(e));
 }
 
 HRSRC FindResourceA(HMODULE handle, const char* name, const char* type)
@@ -316,15 +318,17 @@ HGLOBAL LoadResource(HMODULE, HRSRC resource)
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    return reinterpret_cast<ResourceEntry*>(resource)->data.data();
+    // The data lies in the module's own copy of its pack.
+    return const_cast<char*>(reinterpret_cast<ResourceEntryView*>(resource)->data.data());
 }
 
 void* LockResource(HGLOBAL resource) { return resource; }
 
 DWORD SizeofResource(HMODULE, HRSRC resource)
 {
-    return resource ? static_cast<DWORD>(reinterpret_cast<ResourceEntry*>(resource)->data.size())
-                    : 0;
+    return resource
+               ? static_cast<DWORD>(reinterpret_cast<ResourceEntryView*>(resource)->data.size())
+               : 0;
 }
 
 BOOL FreeResource(HGLOBAL) { return FALSE; }

@@ -58,15 +58,15 @@ bool looksLikeResourcePack(std::string_view bytes)
     return bytes.size() >= kEmptyEntrySize && bytes.substr(0, 16) == std::string_view(kStart, 16);
 }
 
-std::optional<std::vector<ResourceEntry>> readResourcePack(std::string_view bytes,
-                                                           std::string* error)
+std::optional<std::vector<ResourceEntryView>> viewResourcePack(std::string_view bytes,
+                                                               std::string* error)
 {
     if (!looksLikeResourcePack(bytes)) {
         if (error)
             *error = "not a resource pack";
         return std::nullopt;
     }
-    std::vector<ResourceEntry> entries;
+    std::vector<ResourceEntryView> entries;
     ByteCursor in(bytes);
     try {
         in.seek(kEmptyEntrySize);
@@ -76,7 +76,7 @@ std::optional<std::vector<ResourceEntry>> readResourcePack(std::string_view byte
             std::uint32_t headerSize = in.u32();
             if (headerSize < 24 || headerSize > in.remaining() + 8 || dataSize > kMaxEntrySize)
                 throw FormatError("bad entry header");
-            ResourceEntry e;
+            ResourceEntryView e;
             e.type = readId(in);
             e.name = readId(in);
             in.align(4);
@@ -88,7 +88,7 @@ std::optional<std::vector<ResourceEntry>> readResourcePack(std::string_view byte
             if (in.position() - start > headerSize)
                 throw FormatError("entry header longer than its size");
             in.seek(start + headerSize);
-            e.data = std::string(in.bytes(dataSize));
+            e.data = in.bytes(dataSize);
             in.align(4);
             entries.push_back(std::move(e));
         }
@@ -97,6 +97,20 @@ std::optional<std::vector<ResourceEntry>> readResourcePack(std::string_view byte
             *error = std::string(e.what()) + " at offset " + std::to_string(in.position());
         return std::nullopt;
     }
+    return entries;
+}
+
+std::optional<std::vector<ResourceEntry>> readResourcePack(std::string_view bytes,
+                                                           std::string* error)
+{
+    auto views = viewResourcePack(bytes, error);
+    if (!views)
+        return std::nullopt;
+    std::vector<ResourceEntry> entries;
+    entries.reserve(views->size());
+    for (auto& v : *views)
+        entries.push_back({std::move(v.type), std::move(v.name), v.language, v.memoryFlags,
+                           v.dataVersion, v.version, v.characteristics, std::string(v.data)});
     return entries;
 }
 

@@ -13,7 +13,10 @@
 
 namespace platform {
 
-struct ResourceEntry {
+// An entry: its header and its data, owned (ResourceEntry: what the resource compiler makes and
+// writes) or a view of the pack's bytes (ResourceEntryView: what a loaded library holds).
+template <typename Data>
+struct BasicResourceEntry {
     ResourceId type;
     ResourceId name;
     WORD language = MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL);
@@ -21,10 +24,16 @@ struct ResourceEntry {
     DWORD dataVersion = 0;
     DWORD version = 0;
     DWORD characteristics = 0;
-    std::string data;
+    Data data;
 };
+using ResourceEntry = BasicResourceEntry<std::string>;
+using ResourceEntryView = BasicResourceEntry<std::string_view>;
 
-// The entries of a pack; nullopt (with a reason) when the bytes are not a well-formed pack.
+// The entries of a pack, their data viewed in the bytes given (which must outlive them); nullopt
+// (with a reason) when the bytes are not a well-formed pack.
+std::optional<std::vector<ResourceEntryView>> viewResourcePack(std::string_view bytes,
+                                                               std::string* error = nullptr);
+// The same with the data of each entry copied.
 std::optional<std::vector<ResourceEntry>> readResourcePack(std::string_view bytes,
                                                            std::string* error = nullptr);
 std::string writeResourcePack(const std::vector<ResourceEntry>& entries);

@@ -462,6 +462,45 @@ TEST_F(ResourceCompilerTest, ResourceLibrariesLoadByFileNameAndFreeByCount)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_EXE_FORMAT));
 }
 
+// A library's resources are its pack as it was read: every entry answers its own bytes, and they
+// stay as they were while the file on disk is cut short or replaced. A pack cut short before it
+// is loaded does not load.
+TEST_F(ResourceCompilerTest, ALoadedLibraryKeepsThePackItRead)
+{
+    const auto entries = compile();
+    const std::string pack = writeResourcePack(entries);
+    dir_.write("VARKSVGA.DLL", pack);
+    ResourceModules::addSearchFolder(dir_.path());
+    HMODULE library = LoadLibraryA("varksvga.dll");
+    ASSERT_TRUE(library);
+    auto argument = [](const ResourceId& id) {
+        return id.isNumber() ? MAKEINTRESOURCEA(id.number()) : id.name().c_str();
+    };
+    auto expectEntries = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (const auto& e : entries) {
+            HRSRC found = FindResourceExA(library, argument(e.type), argument(e.name), e.language);
+            ASSERT_TRUE(found);
+            const void* data = LockResource(LoadResource(library, found));
+            ASSERT_EQ(SizeofResource(library, found), e.data.size());
+            EXPECT_EQ(std::memcmp(data, e.data.data(), e.data.size()), 0);
+        }
+    };
+    expectEntries("as loaded");
+    dir_.write("VARKSVGA.DLL", pack.substr(0, pack.size() / 2));
+    expectEntries("after the file was cut short");
+    dir_.write("VARKSVGA.DLL", writeResourcePack({}));
+    expectEntries("after the file was replaced");
+    EXPECT_TRUE(FreeLibrary(library));
+
+    for (size_t cut : {size_t{40}, pack.size() / 2}) {
+        dir_.write("CUT.DLL", pack.substr(0, cut));
+        SetLastError(0);
+        EXPECT_EQ(LoadLibraryA("cut.dll"), nullptr) << cut;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_BAD_EXE_FORMAT)) << cut;
+    }
+}
+
 struct ErrorCase {
     const char* script;
     const char* message;  // after "<file>("
