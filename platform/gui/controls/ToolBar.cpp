@@ -9,6 +9,7 @@
 #include "platform/gui/controls/ToolBar.h"
 #include "platform/gui/controls/ToolTips.h"
 #include "platform/gui/internal/ControlSupport.h"
+#include "platform/gdi/Dib.h"
 #include "platform/gdi/Pixels.h"
 #include "platform/os/StringTable.h"
 
@@ -31,12 +32,7 @@ HBITMAP loadMappedBitmap(HINSTANCE instance, UINT_PTR id)
     GetObjectA(source, sizeof info, &info);
     // The pixels, top row first, mapped in one pass.
     BITMAPINFO layout{};
-    layout.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    layout.bmiHeader.biWidth = info.bmWidth;
-    layout.bmiHeader.biHeight = -info.bmHeight;
-    layout.bmiHeader.biPlanes = 1;
-    layout.bmiHeader.biBitCount = 32;
-    layout.bmiHeader.biCompression = BI_RGB;
+    layout.bmiHeader = topDownHeader(info.bmWidth, info.bmHeight);
     std::vector<RGBQUAD> pixels(static_cast<size_t>(info.bmWidth) * info.bmHeight);
     HDC screen = GetDC(nullptr);
     HBITMAP mapped = nullptr;
