@@ -7,6 +7,7 @@
 #include "estimates/Decimal.h"
 #include "estimates/Estimate.h"
 #include "estimates/EstimateNode.h"
+#include "estimates/EstimateQuantity.h"
 #include "estimates/partslabor/PnlCtrl.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComError.h"

@@ -6,6 +6,7 @@
 #include "data/KezException.h"
 #include "estimates/CurrentEstimate.h"
 #include "estimates/Estimate.h"
+#include "estimates/EstimateQuantity.h"
 #include "estimates/aftermarket/AftermarketPartsFeature.h"
 #include "estimates/aftermarket/CollIterator.h"
 #include "estimates/partslabor/PnlCtrl.h"
@@ -54,13 +55,6 @@ constexpr int kSupplierLeft = 250;
 constexpr int kSupplierRightGap = 15;
 constexpr int kSupplierTop = 15;
 constexpr int kSupplierDropBottom = 150;
-
-int wholeQuantity(const std::string& text)
-{
-    char* end = nullptr;
-    long value = std::strtol(text.c_str(), &end, 10);
-    return end == text.c_str() ? 0 : static_cast<int>(std::clamp(value, 0L, 99999L));
-}
 
 std::string bstrText(ICatalogElement* element)
 {
@@ -138,7 +132,7 @@ AftermarketPartsImageControl::AftermarketPartsImageControl(AftermarketPartsPageC
         this, PnlSpinBox::kStyle);
     quantitySpin_->create(&parent, POINT{0, 0});
     quantitySpin_->SendMessage(UDM_SETRANGE, 0, MAKELPARAM(PnlSpinBox::kHighest, 0));
-    quantitySpin_->SendMessage(UDM_SETPOS, 0, MAKELPARAM(wholeQuantity(quantity), 0));
+    quantitySpin_->SendMessage(UDM_SETPOS, 0, MAKELPARAM(quantitySpinPosition(quantity), 0));
 }
 
 AftermarketPartsImageControl::~AftermarketPartsImageControl()
@@ -191,7 +185,7 @@ void AftermarketPartsImageControl::showQuantity(bool on, const std::string& text
         return;
     if (on) {
         quantityEdit_->SetWindowText(text.c_str());
-        quantitySpin_->SendMessage(UDM_SETPOS, 0, MAKELPARAM(wholeQuantity(text), 0));
+        quantitySpin_->SendMessage(UDM_SETPOS, 0, MAKELPARAM(quantitySpinPosition(text), 0));
     }
     quantityEdit_->ShowWindow(on ? SW_SHOW : SW_HIDE);
     quantitySpin_->ShowWindow(on ? SW_SHOW : SW_HIDE);

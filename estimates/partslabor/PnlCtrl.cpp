@@ -7,6 +7,7 @@
 #include "data/KezException.h"
 #include "estimates/CurrentEstimate.h"
 #include "estimates/Estimate.h"
+#include "estimates/EstimateQuantity.h"
 #include "estimates/NodeAttributes.h"
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Controls.h"
@@ -27,38 +28,9 @@ namespace {
 
 constexpr DWORD kQuantityEditStyle = ES_AUTOHSCROLL;
 
-// The quantity text read as a whole number (a text that does not read as one gives 0).
-int wholeQuantity(const std::string& text)
-{
-    char* end = nullptr;
-    long value = std::strtol(text.c_str(), &end, 10);
-    if (end == text.c_str() || value < 0 || value > 99999)
-        return 0;
-    return static_cast<int>(value);
-}
-
 Estimate* estimateToChange(bool create) { return currentEstimate().estimate(create); }
 
 }  // namespace
-
-bool isQuantityText(const std::string& text)
-{
-    size_t i = 0, digits = 0, decimals = 0;
-    bool point = false;
-    for (; i < text.size(); ++i) {
-        char c = text[i];
-        if (c >= '0' && c <= '9') {
-            (point ? decimals : digits)++;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            return false;
-        }
-    }
-    if (digits + decimals == 0 || decimals > 2)
-        return false;
-    return std::strtod(text.c_str(), nullptr) <= 99999.99;
-}
 
 std::string spinQuantity(const std::string& text, int position)
 {
@@ -147,7 +119,7 @@ PnlCtrl::PnlCtrl(const PnlCtrlInfo& info, CWnd* parent, int rowId) : info_(info)
                                            PnlSpinBox::kStyle);
     spin_->create(parent, POINT{0, 0});
     spin_->SendMessage(UDM_SETRANGE, 0, MAKELPARAM(PnlSpinBox::kHighest, 0));
-    spin_->SendMessage(UDM_SETPOS, 0, MAKELPARAM(wholeQuantity(quantity), 0));
+    spin_->SendMessage(UDM_SETPOS, 0, MAKELPARAM(quantitySpinPosition(quantity), 0));
 }
 
 PnlCtrl::~PnlCtrl() = default;
@@ -190,7 +162,7 @@ void PnlCtrl::showQuantity(bool on, const std::string& text)
         if (on) {
             edit_->SetWindowText(text.c_str());
             if (spin_ && spin_->m_hWnd)
-                spin_->SendMessage(UDM_SETPOS, 0, MAKELPARAM(wholeQuantity(text), 0));
+                spin_->SendMessage(UDM_SETPOS, 0, MAKELPARAM(quantitySpinPosition(text), 0));
         }
         edit_->ShowWindow(on ? SW_SHOW : SW_HIDE);
     }

@@ -52,8 +52,6 @@ struct PnlSpinBox {
     static constexpr int kHighest = 100;
 };
 
-// The quantity rules of a row: a decimal number from 0 to 99999.99.
-bool isQuantityText(const std::string& text);
 // The spin rule: the quantity after a move of the spin to `position` from the edit's text
 // (a step down or up, wrapping between 0 and 100); the text to write back.
 std::string spinQuantity(const std::string& text, int position);

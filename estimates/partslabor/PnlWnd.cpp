@@ -8,6 +8,7 @@
 #include "data/Vocabulary.h"
 #include "estimates/CurrentEstimate.h"
 #include "estimates/Estimate.h"
+#include "estimates/EstimateQuantity.h"
 #include "estimates/EstimateSetup.h"
 #include "estimates/partslabor/PnlNode.h"
 #include "pages/CommandStringCursor.h"

@@ -10,6 +10,7 @@
 #include "estimates/CurrentEstimate.h"
 #include "estimates/Estimate.h"
 #include "estimates/EstimateNode.h"
+#include "estimates/EstimateQuantity.h"
 #include "estimates/XmlPnlNodeInfo.h"
 #include "platform/browser/Url.h"
 #include "platform/com/Bstr.h"
@@ -584,15 +585,6 @@ void HtmlURLWnd::takeVehicleIds(const std::string& url)
         data->setOnlineCarId(ids->second);
 }
 
-bool HtmlURLWnd::isValidQuantity(const std::string& text)
-{
-    double value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
-                                        std::chars_format::fixed);
-    return !text.empty() && error == std::errc() && end == text.data() + text.size() && value >= 0 &&
-           value <= 99999.99;
-}
-
 ComPtr<IHTMLDocument2> HtmlURLWnd::itemDocument()
 {
     // Items come from the online site's own pages only.
@@ -777,7 +769,7 @@ void HtmlURLWnd::onQuantityEvent(const Element& input, bool validate)
     std::string value = valueOf(input.get());
     if (value.empty())
         value.push_back('0');
-    const bool valid = isValidQuantity(value);
+    const bool valid = isQuantityText(value);
     quantityValid_ = validate && valid;
     if (validate && !valid) {
         platform::showMessageBox(m_hWnd, fw::loadResourceString(IDS_PNL_BAD_QUANTITY), "",

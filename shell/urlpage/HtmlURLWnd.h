@@ -18,7 +18,7 @@
 // id N, a check box "cN", a quantity field "tN" inside "divN". Ticking the box adds the item's
 // line to the current estimate and shows the field (quantity 1, focused); unticking removes the
 // line. Typing a valid quantity above 0 sets the line's; leaving the field for another item, or
-// following a link, checks the value (0 to 99999.99): a wrong one is told (33010), keeps the
+// following a link, checks the value (isQuantityText): a wrong one is told (33010), keeps the
 // focus in the field and holds every navigation until it is mended, and 0 removes the line. A
 // read-only estimate changes nothing (33009): the box stays as the line is, and the checked field
 // shows the line's quantity again. Each completed page of the site (the top document; frames
@@ -109,8 +109,6 @@ public:
     // Whether the quantity typed last is valid; checks it again (with the message) when it was
     // not, so the page can refuse to be left.
     bool checkQuantity();
-    // A decimal number from 0 to 99999.99, the whole text.
-    static bool isValidQuantity(const std::string& text);
 
     // Prints the shown page on the default printer as the browser shows it: the page's title as
     // the header, the program's name, version and the page codes as the footer. False when

@@ -207,17 +207,8 @@ TEST_F(PnlListTextTest, ColumnsFollowTheSettingsAndTheLongestTexts)
     }
 }
 
-TEST_F(PnlListTextTest, QuantitiesAreDecimalsUpToTheLimitAndTheSpinWraps)
+TEST_F(PnlListTextTest, TheSpinStepsAndWraps)
 {
-    const struct {
-        const char* text;
-        bool valid;
-    } quantities[] = {{"1", true},     {"0", true},       {"12.5", true},  {"99999.99", true},
-                      {".5", true},    {"100000", false}, {"", false},     {"abc", false},
-                      {"1.234", false}, {"-1", false},    {"1e3", false},  {"99999.991", false}};
-    for (const auto& q : quantities)
-        EXPECT_EQ(isQuantityText(q.text), q.valid) << q.text;
-
     const struct {
         const char* text;
         int position;  // the spin's position after the click

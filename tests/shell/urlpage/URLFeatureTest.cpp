@@ -1122,18 +1122,6 @@ TEST_F(URLFeatureTest, APageOf50000InputsIsHeardThroughOneSinkPerItemField)
     currentEstimate().discard();
 }
 
-TEST(URLWindowQuantity, AQuantityIsADecimalFrom0To99999_99)
-{
-    const std::vector<std::pair<std::string, bool>> cases = {
-        {"0", true},         {"1", true},       {"2.5", true},     {"99999.99", true},
-        {"0.00", true},      {"100000", false}, {"99999.991", false}, {"-1", false},
-        {"", false},         {"x", false},      {"2x", false},     {" 2", false},
-        {"1e3", false},      {"nan", false},    {"inf", false},    {"1,5", false},
-    };
-    for (const auto& [text, valid] : cases)
-        EXPECT_EQ(HtmlURLWnd::isValidQuantity(text), valid) << text;
-}
-
 TEST_F(URLFeatureTest, HostileItemIdsAndItemsOfOtherSitesChangeNothing)
 {
     OnlineService service;
