@@ -54,6 +54,7 @@ CatalogPartLine CatalogPartLine::read(IQSPartLine2* line)
     part.catalogCode = textOf(line, &IQSPartLine::get_CatalogCode);
     part.partNumber = textOf(line, &IQSPartLine::get_PartNumber);
     part.catalogName = textOf(line, &IQSPartLine::get_CatalogName);
+    part.techNote = textOf(line, &IQSPartLine::get_TechNote);
     part.stock = numberOf(line, &IQSPartLine::get_IsStockItem) != 0;
     checkResult(line->get_Price(&part.price), line, IQSPartLine::iid);
     return part;
@@ -138,14 +139,20 @@ PartEdit addCatalogPart(Estimate& estimate, const CatalogPartLine& part,
     line->setCatalogItem(part.item);
     line->setCatalogCode(part.catalogCode);
     line->setPartNumber(part.estimatePartNumber());
+    line->setDbDescription(std::string(platform::trim(part.techNote)));
     line->setQuantity("1");
-    line->setPrice(currencyText(part.price), EstimateNode::Marking::MarkModified);
+    // The catalog's price is the list price: the totals make the selling price of it with the
+    // markup of other makers' parts.
+    line->setListPrice(currencyText(part.price));
     auto group = std::make_unique<EstimateNode>();
     group->setDescription(groupTitle);
     group->setCatalogItem(part.item);
     group->setQuantity("1");
     group->addChild(std::move(line));
-    return estimate.addNode(std::move(group)) ? PartEdit::Done : PartEdit::Unchanged;
+    return estimate.addNode(std::move(group), Estimate::OtherVehicle::TakeLine,
+                            Estimate::AccessCharge::Add)
+               ? PartEdit::Done
+               : PartEdit::Unchanged;
 }
 
 PartEdit removeCatalogPart(Estimate& estimate, const CatalogPartLine& part)

@@ -193,8 +193,9 @@ TEST_F(AftermarketInKezTest, TwoPartsOfAPartListGoOnTheEstimate)
     const struct {
         const char* partNumber;
         const char* quantity;
-        const char* price;
-    } lines[] = {{"BP-1001", "1", "42.50"}, {"N/A", "3", "2.68"}};
+        const char* listPrice;
+        const char* price;  // with the sample's markup of other makers' parts, 25 %
+    } lines[] = {{"BP-1001", "1", "42.50", "53.13"}, {"N/A", "3", "2.68", "3.35"}};
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(lines[i].partNumber);
         EstimateNode* group = estimate.root().child(i);
@@ -203,7 +204,7 @@ TEST_F(AftermarketInKezTest, TwoPartsOfAPartListGoOnTheEstimate)
         EstimateNode* part = group->child(0);
         EXPECT_EQ(part->partNumber(), lines[i].partNumber);
         EXPECT_EQ(part->quantityText(), lines[i].quantity);
-        EXPECT_EQ(part->priceText(), lines[i].price);
+        EXPECT_EQ(part->listPriceText(), lines[i].listPrice);
     }
 
     // Descriptions (their pages registered as in Kez, else a page-less node lets the car go)
@@ -233,6 +234,11 @@ TEST_F(AftermarketInKezTest, TwoPartsOfAPartListGoOnTheEstimate)
         ASSERT_EQ(rows.size(), 2u);
         EXPECT_TRUE(rows[0]->inEstimate() && rows[1]->inEstimate());
     }
+
+    // The worksheet priced the lines: the catalog's prices marked up.
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(estimate.root().child(i)->child(0)->priceText(), lines[i].price)
+            << lines[i].partNumber;
 
     // The part list prints its part lines without the estimate's columns.
     ASSERT_TRUE(feature().page()->canPrint());

@@ -5,8 +5,13 @@
 
 #include "estimates/Estimate.h"
 #include "estimates/EstimateNode.h"
+#include "estimates/EstimatePrintout.h"
+#include "estimates/EstimateRateValues.h"
+#include "estimates/EstimateTotals.h"
 #include "estimates/aftermarket/AftermarketPartRows.h"
 #include "tests/estimates/EstimateFixture.h"
+#include "tests/estimates/EstimateStorageFixture.h"
+#include "tests/estimates/MarkupText.h"
 
 namespace kez {
 namespace {
@@ -20,6 +25,7 @@ CatalogPartLine brakePads()
     part.catalogCode = "BRK";
     part.partNumber = " D1234 ";
     part.catalogName = "  Disc Brake Pad Set ";
+    part.techNote = " Ceramic, with hardware ";
     part.stock = true;
     part.price = cents(26750);  // 2.675
     return part;
@@ -94,7 +100,8 @@ TEST_F(AftermarketPartRows, AddingMakesAGroupWithThePartLineOnce)
     EXPECT_EQ(line->partNumber(), "D1234");
     EXPECT_EQ(line->catalogCode(), "BRK");
     EXPECT_EQ(line->catalogItem(), EstimateNode::kAftermarketCatalogItem);
-    EXPECT_EQ(line->priceText(), "2.68");
+    EXPECT_EQ(line->listPriceText(), "2.68");
+    EXPECT_EQ(line->dbDescription(), "Ceramic, with hardware");
     EXPECT_EQ(line->quantityText(), "1");
     ASSERT_NE(line->parent(), nullptr);
     EXPECT_EQ(line->parent()->description(), "Brake Pads");
@@ -162,6 +169,53 @@ TEST_F(AftermarketPartRows, ReadOnlyEstimateRefusesEveryChange)
     EXPECT_EQ(removeCatalogPart(estimate_, part), PartEdit::ReadOnly);
     EXPECT_EQ(catalogPartQuantity(estimate_, part), "1");
     EXPECT_EQ(findCatalogPart(estimate_, other), nullptr);
+}
+
+class CatalogPartEstimate : public test::EstimateStorageFixture {};
+
+// The catalog's price is the list price: the totals mark it up as another maker's part, and the
+// saved, loaded and printed estimate keeps both, with the part's description; the first part
+// brings the information-access charge.
+TEST_F(CatalogPartEstimate, CatalogPartKeepsItsListPriceThroughTotalsSaveLoadAndPrint)
+{
+    host_.charge = "4.50";
+    auto estimate = std::make_unique<Estimate>();
+    estimate->info().setCustomerName("Maria Garcia");
+    estimate->rates().setValueText(EstimateRateValues::ApoPartsMarkup, "25");
+    estimate->rates().setValueText(EstimateRateValues::OePartsMarkup, "35");
+    estimate->rates().setValueText(EstimateRateValues::PartsTax, "7");
+    CatalogPartLine part = brakePads();
+    part.partNumber = "BP-1001";
+    part.price = cents(425000);  // 42.50
+    ASSERT_EQ(addCatalogPart(*estimate, part, "Front Brake Pads"), PartEdit::Done);
+    EXPECT_NE(estimate->findNode(EstimateNode::informationAccessChargeId, EstimateNode::ById),
+              nullptr);
+    estimate->totals().compute();
+
+    auto check = [&](Estimate& e, const char* when) {
+        SCOPED_TRACE(when);
+        EstimateNode* line = findCatalogPart(e, part);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->listPriceText(), "42.50");
+        EXPECT_EQ(line->priceText(), "53.13");
+        EXPECT_EQ(line->totalText(), "53.13");
+        EXPECT_EQ(line->dbDescription(), "Ceramic, with hardware");
+        EXPECT_EQ(e.totals().valueText(EstimateTotals::PartsSubtotal), "53.13");
+        EXPECT_EQ(e.totals().valueText(EstimateTotals::LaborSubtotal), "4.50");
+    };
+    check(*estimate, "after the totals");
+    ASSERT_TRUE(estimate->save());
+    const std::string file = estimate->info().fileName();
+    estimate.reset();
+
+    auto loaded = Estimate::readFile(estimatePath(file));
+    ASSERT_TRUE(loaded->readWhole());
+    loaded->totals().compute();
+    check(*loaded, "loaded");
+    const std::string printout = test::readableMarkup(estimatePrintoutText(*loaded, 0));
+    for (const char* expected :
+         {"Disc Brake Pad Set [S]", "BP-1001", "53.13", "Ceramic, with hardware", "$ 61.35"})
+        EXPECT_NE(printout.find(expected), std::string::npos) << expected << "\n" << printout;
 }
 
 }  // namespace
