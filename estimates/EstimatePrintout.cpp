@@ -6,6 +6,7 @@
 #include "estimates/EstimateNode.h"
 #include "estimates/EstimateRateValues.h"
 #include "estimates/EstimateTotals.h"
+#include "pages/LayoutContext.h"
 #include "pages/PrintMarkup.h"
 
 namespace kez {
@@ -20,11 +21,13 @@ constexpr int kQuantityLimit = 79;
 constexpr int kPriceColumn = 81;
 constexpr int kPriceLimit = 92;
 constexpr int kExtendedColumn = 94;
-constexpr int kRightEdge = 105;
+constexpr int kRightEdge = EstimatePrintColumns::kLaidOutWidth;
 constexpr int kLabelColumn = 70;
 constexpr int kPercentColumn = 86;
 constexpr int kValueColumn = 12;
 constexpr int kRightValueColumn = 72;
+constexpr int kSignatureWidth = 50;
+constexpr int kDateColumn = 51;
 
 const std::string kTotalsRule(53, '-');
 
@@ -38,9 +41,9 @@ void label(std::string& out, const char* text)
     plain(out);
 }
 
-void amountCell(std::string& out, std::string_view text)
+void amountCell(std::string& out, const EstimatePrintColumns& at, std::string_view text)
 {
-    estimateCell(out, kExtendedColumn, text, kRightEdge, AlignRight);
+    estimateCell(out, at(kExtendedColumn), text, at(kRightEdge), AlignRight);
 }
 
 void emphasisedCell(std::string& out, int indent, const char* text)
@@ -58,18 +61,18 @@ std::string laborRateText(const EstimateRateValues& rates, int letter)
     return "Labor " + rates.valueText(index) + " / hr";
 }
 
-void customerBlock(std::string& out, const Estimate& estimate)
+void customerBlock(std::string& out, const EstimatePrintColumns& at, const Estimate& estimate)
 {
     const EstimateInfo& info = estimate.info();
     auto row = [&](const char* name, const std::string& value, const char* rightName,
                    const std::string& rightValue) {
         label(out, name);
-        estimateCell(out, kValueColumn, value);
+        estimateCell(out, at(kValueColumn), value);
         if (rightName) {
             emphasis(out);
-            estimateCell(out, kPartColumn, rightName);
+            estimateCell(out, at(kPartColumn), rightName);
             plain(out);
-            estimateCell(out, kRightValueColumn, rightValue);
+            estimateCell(out, at(kRightValueColumn), rightValue);
         }
         appendCommandStringNewLines(out, 1);
     };
@@ -77,7 +80,7 @@ void customerBlock(std::string& out, const Estimate& estimate)
     row("Address:", info.address(), "Service Tech:   ", info.serviceTech());
 
     label(out, "City, State:");
-    appendCommandStringCode(out, 'G', kValueColumn);
+    appendCommandStringCode(out, 'G', at(kValueColumn));
     std::string place = info.city();
     if (!place.empty())
         place += ", ";
@@ -108,33 +111,35 @@ void dateAndTime(std::string& out, std::time_t now)
     out += time;
 }
 
-void columnHeads(std::string& out, const EstimateSetup& setup)
+void columnHeads(std::string& out, const EstimatePrintColumns& at, const EstimateSetup& setup)
 {
     bool rateColumn = setup.laborTotalType() == 0;
     emphasis(out);
     out += "Description";
     if (setup.printPartNumbers() != 0)
-        estimateCell(out, kPartColumn, rateColumn ? "Part #/Labor Rate" : "Part #", kPartLimit);
+        estimateCell(out, at(kPartColumn), rateColumn ? "Part #/Labor Rate" : "Part #",
+                     at(kPartLimit));
     else if (rateColumn)
-        estimateCell(out, kPartColumn, "Labor Rate", kPartLimit);
-    estimateCell(out, kQuantityColumn, "Qty", kQuantityLimit, AlignRight);
-    estimateCell(out, kPriceColumn, rateColumn ? "Price/Time" : "Price", kPriceLimit, AlignRight);
-    estimateCell(out, kExtendedColumn, "Extended", kRightEdge, AlignRight);
+        estimateCell(out, at(kPartColumn), "Labor Rate", at(kPartLimit));
+    estimateCell(out, at(kQuantityColumn), "Qty", at(kQuantityLimit), AlignRight);
+    estimateCell(out, at(kPriceColumn), rateColumn ? "Price/Time" : "Price", at(kPriceLimit),
+                 AlignRight);
+    estimateCell(out, at(kExtendedColumn), "Extended", at(kRightEdge), AlignRight);
     plain(out);
     appendCommandStringNewLines(out, 1);
 }
 
-void totalsBlock(std::string& out, Estimate& estimate)
+void totalsBlock(std::string& out, const EstimatePrintColumns& at, Estimate& estimate)
 {
     const EstimateTotals& totals = estimate.totals();
     const EstimateRateValues& rates = estimate.rates();
     auto row = [&](const char* name, int sum) {
-        emphasisedCell(out, kLabelColumn, name);
-        amountCell(out, totals.valueText(sum));
+        emphasisedCell(out, at(kLabelColumn), name);
+        amountCell(out, at, totals.valueText(sum));
         appendCommandStringNewLines(out, 1);
     };
     auto rule = [&] {
-        estimateCell(out, kLabelColumn, kTotalsRule);
+        estimateCell(out, at(kLabelColumn), kTotalsRule);
         appendCommandStringNewLines(out, 1);
     };
     row("Labor Total", EstimateTotals::LaborSubtotal);
@@ -160,24 +165,25 @@ void totalsBlock(std::string& out, Estimate& estimate)
             continue;
         ++taxRows;
         emphasis(out);
-        estimateCell(out, kLabelColumn, tax.name);
-        estimateCell(out, kPriceColumn, rates.valueText(tax.rate), kPercentColumn, AlignRight);
-        estimateCell(out, kPercentColumn, "%");
+        estimateCell(out, at(kLabelColumn), tax.name);
+        estimateCell(out, at(kPriceColumn), rates.valueText(tax.rate), at(kPercentColumn),
+                     AlignRight);
+        estimateCell(out, at(kPercentColumn), "%");
         plain(out);
-        amountCell(out, totals.valueText(tax.sum));
+        amountCell(out, at, totals.valueText(tax.sum));
         appendCommandStringNewLines(out, 1);
     }
     if (taxRows >= 2) {
         rule();
-        emphasisedCell(out, kLabelColumn, "Tax Total");
+        emphasisedCell(out, at(kLabelColumn), "Tax Total");
         Decimal taxTotal = totals.value(EstimateTotals::TaxTotal) +
                            totals.value(EstimateTotals::ServiceTaxSum);
-        amountCell(out, taxTotal.fixedText(2));
+        amountCell(out, at, taxTotal.fixedText(2));
         appendCommandStringNewLines(out, 1);
     }
     rule();
-    emphasisedCell(out, kLabelColumn, "Total");
-    amountCell(out, "$ " + totals.valueText(EstimateTotals::Total));
+    emphasisedCell(out, at(kLabelColumn), "Total");
+    amountCell(out, at, "$ " + totals.valueText(EstimateTotals::Total));
     appendCommandStringNewLines(out, 2);
 }
 
@@ -195,10 +201,18 @@ void estimateCell(std::string& out, int indent, std::string_view text, int right
     appendCommandStringText(out, text);
 }
 
-void printEstimateDivider(std::string& out)
+int pageDigits(LayoutContext& page)
+{
+    KezFont& font = page.font();
+    font.setCurrentFont(font.defaultFont());
+    const int digit = font.textWidth("0");
+    return digit > 0 ? page.width() / digit : EstimatePrintColumns::kLaidOutWidth;
+}
+
+void printEstimateDivider(std::string& out, EstimatePrintColumns columns)
 {
     appendCommandStringCode(out, 'w', 0);
-    appendCommandStringCode(out, 'R', kRightEdge);
+    appendCommandStringCode(out, 'R', columns(kRightEdge));
     out.append(158, '-');
     out += '\n';
     appendCommandStringCode(out, 'w', 1);
@@ -207,37 +221,40 @@ void printEstimateDivider(std::string& out)
 void printEstimateLine(EstimatePrintContext& context, EstimateNode& line)
 {
     std::string& out = context.text;
+    const EstimatePrintColumns& at = context.columns;
     std::string text = line.displayText();
     size_t blanks = text.find_first_not_of(' ');
     if (blanks == std::string::npos)
         blanks = text.size();
     size_t start = text.find_first_not_of(" \t\r\n\v\f");
     text.erase(0, start == std::string::npos ? text.size() : start);
-    int indent = static_cast<int>(blanks / 2);
-    estimateCell(out, indent, text, kDescriptionLimit);
+    int indent = at(static_cast<int>(blanks / 2));
+    estimateCell(out, indent, text, at(kDescriptionLimit));
 
     bool partNumbers = context.setup.printPartNumbers() != 0;
     switch (line.kind()) {
     case EstimateNode::LaborKind:
         if (context.setup.laborTotalType() == 0) {
-            estimateCell(out, kPartColumn, laborRateText(context.rates, line.rateLetter()),
-                         kPartLimit);
-            estimateCell(out, kQuantityColumn, line.quantityText(), kQuantityLimit, AlignRight);
-            estimateCell(out, kPriceColumn, line.hoursText(), kPriceLimit, AlignRight);
+            estimateCell(out, at(kPartColumn), laborRateText(context.rates, line.rateLetter()),
+                         at(kPartLimit));
+            estimateCell(out, at(kQuantityColumn), line.quantityText(), at(kQuantityLimit),
+                         AlignRight);
+            estimateCell(out, at(kPriceColumn), line.hoursText(), at(kPriceLimit), AlignRight);
         } else {
-            estimateCell(out, kPriceColumn, line.priceText(), kPriceLimit, AlignRight);
+            estimateCell(out, at(kPriceColumn), line.priceText(), at(kPriceLimit), AlignRight);
         }
-        estimateCell(out, kExtendedColumn, line.totalText(), kRightEdge, AlignRight);
+        estimateCell(out, at(kExtendedColumn), line.totalText(), at(kRightEdge), AlignRight);
         break;
     case EstimateNode::PartKind:
     case EstimateNode::PartsPercentKind:
     case EstimateNode::LaborPercentKind:
     case EstimateNode::SubtotalPercentKind:
         if (partNumbers)
-            estimateCell(out, kPartColumn, line.partNumber(), kPartLimit);
-        estimateCell(out, kQuantityColumn, line.quantityText(), kQuantityLimit, AlignRight);
-        estimateCell(out, kPriceColumn, line.priceText(), kPriceLimit, AlignRight);
-        estimateCell(out, kExtendedColumn, line.totalText(), kRightEdge, AlignRight);
+            estimateCell(out, at(kPartColumn), line.partNumber(), at(kPartLimit));
+        estimateCell(out, at(kQuantityColumn), line.quantityText(), at(kQuantityLimit),
+                     AlignRight);
+        estimateCell(out, at(kPriceColumn), line.priceText(), at(kPriceLimit), AlignRight);
+        estimateCell(out, at(kExtendedColumn), line.totalText(), at(kRightEdge), AlignRight);
         break;
     default:
         break;
@@ -246,46 +263,50 @@ void printEstimateLine(EstimatePrintContext& context, EstimateNode& line)
 
     std::string description = line.dbDescription();
     if (!description.empty()) {
-        estimateCell(out, indent + 2, description, kDescriptionLimit);
+        estimateCell(out, indent + at(2), description, at(kDescriptionLimit));
         appendCommandStringNewLines(out, 1);
     }
 }
 
-std::string estimatePrintoutText(Estimate& estimate, std::time_t now)
+std::string estimatePrintoutText(Estimate& estimate, std::time_t now, EstimatePrintColumns columns)
 {
-    EstimatePrintContext context(estimate.rates());
+    EstimatePrintContext context(estimate.rates(), columns);
+    const EstimatePrintColumns& at = context.columns;
     std::string& out = context.text;
     std::string block;
 
-    appendCommandStringCode(out, 'C', 10);
-    context.setup.formatHeader(block, 0, kRightEdge);
+    appendCommandStringCode(out, 'C', at.textSize());
+    context.setup.formatHeader(block, 0, at(kRightEdge));
     out += block;
+    // The header goes back to the standard size after its own.
+    if (at.textSize() != EstimatePrintColumns::kTextSize)
+        appendCommandStringCode(out, 'C', at.textSize());
     appendCommandStringNewLines(out, 1);
-    customerBlock(out, estimate);
+    customerBlock(out, at, estimate);
     if (context.setup.printDateAndTime() != 0)
         dateAndTime(out, now);
     appendCommandStringNewLines(out, 2);
     std::string vehicle = estimate.vehicleText();
     if (!vehicle.empty()) {
         label(out, "Vehicle:  ");
-        estimateCell(out, kValueColumn, vehicle);
+        estimateCell(out, at(kValueColumn), vehicle);
         appendCommandStringNewLines(out, 2);
     }
-    printEstimateDivider(out);
-    columnHeads(out, context.setup);
-    printEstimateDivider(out);
+    printEstimateDivider(out, at);
+    columnHeads(out, at, context.setup);
+    printEstimateDivider(out, at);
     estimate.layoutLines([&](EstimateNode& line) { printEstimateLine(context, line); });
     appendCommandStringNewLines(out, 1);
-    totalsBlock(out, estimate);
+    totalsBlock(out, at, estimate);
 
-    context.setup.formatFooter(block, 0, kRightEdge);
+    context.setup.formatFooter(block, 0, at(kRightEdge));
     out += block;
     appendCommandStringNewLines(out, 4);
-    out.append(50, '_');
-    estimateCell(out, 51, std::string(20, '_'));
+    out.append(static_cast<size_t>(at(kSignatureWidth)), '_');
+    estimateCell(out, at(kDateColumn), std::string(20, '_'));
     appendCommandStringNewLines(out, 1);
     out += "Signature";
-    estimateCell(out, 51, "Date");
+    estimateCell(out, at(kDateColumn), "Date");
     appendCommandStringNewLines(out, 1);
     return std::move(context.text);
 }

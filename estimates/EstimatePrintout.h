@@ -3,6 +3,7 @@
 // the date and time when wanted, a table of the lines, the totals with their taxes, the setup's
 // footer and a signature line, all as one command-string text.
 
+#include <algorithm>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -15,27 +16,65 @@ class Estimate;
 class EstimateNode;
 class EstimateRateValues;
 
+class LayoutContext;
+
+// The printout's columns are laid out for a page 105 digits wide (the command-string layout's
+// column unit is a digit of its base font) and its text is 10 points high. On a narrower
+// printable width every column moves in proportion and the text is made smaller at least as
+// much, so that every column is whole on the page and holds what it held.
+class EstimatePrintColumns {
+public:
+    static constexpr int kLaidOutWidth = 105;
+    static constexpr int kTextSize = 10;
+
+    explicit EstimatePrintColumns(int pageDigits = kLaidOutWidth) : pageDigits_(pageDigits) {}
+    // Where a column of the 105-digit layout lies on this page.
+    int operator()(int column) const
+    {
+        return fits() ? column : column * pageDigits_ / kLaidOutWidth;
+    }
+    // The size of the printout's text in points.
+    int textSize() const
+    {
+        return fits() ? kTextSize : std::max(1, kTextSize * pageDigits_ / kLaidOutWidth);
+    }
+
+private:
+    bool fits() const { return pageDigits_ >= kLaidOutWidth; }
+
+    int pageDigits_;
+};
+
+// The printable width of a page in digits of its layout's base font.
+int pageDigits(LayoutContext& page);
+
 // What the line printer needs while the lines are walked. The setup is read when the context is
 // made.
 struct EstimatePrintContext {
-    explicit EstimatePrintContext(const EstimateRateValues& rateValues) : rates(rateValues) {}
+    explicit EstimatePrintContext(const EstimateRateValues& rateValues,
+                                  EstimatePrintColumns printColumns = EstimatePrintColumns())
+        : rates(rateValues), columns(printColumns)
+    {
+    }
 
     std::string text;
     EstimateSetup setup;
     const EstimateRateValues& rates;
+    EstimatePrintColumns columns;
 };
 
 // Appends a cell: the indent ('G'), right limit ('R') and alignment ('F') sequences, each left
 // out when 0, then the text (its control bytes written as '>').
 void estimateCell(std::string& out, int indent, std::string_view text, int rightLimit = 0,
                   int alignment = 0);
-// Appends the rule between the blocks: 158 dashes, unwrapped, up to column 105.
-void printEstimateDivider(std::string& out);
+// Appends the rule between the blocks: 158 dashes, unwrapped, up to the right edge (column 105).
+void printEstimateDivider(std::string& out, EstimatePrintColumns columns = EstimatePrintColumns());
 // Appends one estimate line, and its data-base description below it.
 void printEstimateLine(EstimatePrintContext& context, EstimateNode& line);
 
 // The whole printout of the estimate with the totals as they stand; `now` gives the date and
 // time rows.
-std::string estimatePrintoutText(Estimate& estimate, std::time_t now);
+std::string estimatePrintoutText(Estimate& estimate, std::time_t now,
+                                 EstimatePrintColumns columns = EstimatePrintColumns());
 
 }  // namespace kez

@@ -2,6 +2,7 @@
 
 #include "estimates/CurrentEstimate.h"
 #include "estimates/Estimate.h"
+#include "estimates/EstimatePrintout.h"
 #include "estimates/worksheet/CustomItemDlg.h"
 #include "estimates/worksheet/EstimateCustomerDlg.h"
 #include "estimates/worksheet/ShopJobs.h"
@@ -20,16 +21,6 @@ namespace {
 
 constexpr int kButtonWidth = 100;
 constexpr int kAmountRightGap = 70;
-
-// The digits of the printer's width in its base font.
-int printColumns(PrinterManager& printer)
-{
-    LayoutContext page = printer.pageInfo();
-    KezFont& font = page.font();
-    font.setCurrentFont(font.selectFont(10, kKeepFamily, kPlain));
-    int digit = font.textWidth("2");
-    return digit > 0 ? page.width() / digit : 80;
-}
 
 }  // namespace
 
@@ -251,7 +242,8 @@ void CustomPartsPage::print(PrinterManager* printer, const std::string& title)
 {
     if (!printer)
         return;
-    printer->printText(shopJobsPrintText(*store_, printColumns(*printer), title), 2);
+    LayoutContext page = printer->pageInfo();
+    printer->printText(shopJobsPrintText(*store_, pageDigits(page), title), 2);
 }
 
 }  // namespace kez

@@ -5,10 +5,13 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "data/KezException.h"
 #include "estimates/Estimate.h"
 #include "estimates/EstimateHost.h"
+#include "estimates/EstimateTotals.h"
 #include "estimates/EstimatePrintout.h"
 #include "html/print/PrinterManager.h"
+#include "pages/LayoutContext.h"
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/os/MessageBox.h"
@@ -22,6 +25,16 @@ namespace {
 
 constexpr UINT kHelpCopies = IDH_ESTIMATE_COPIES_INVALID;
 
+// The columns of the printer's page; the standard ones without a printer (printing says so).
+EstimatePrintColumns printColumnsOf(PrinterManager& printer)
+{
+    try {
+        LayoutContext page = printer.pageInfo();
+        return EstimatePrintColumns(pageDigits(page));
+    } catch (const PrinterException&) {
+        return EstimatePrintColumns();
+    }
+}
 
 }  // namespace
 
@@ -71,7 +84,8 @@ void printEstimate(Estimate& estimate, PrinterManager& printer)
     if (copies < 1)
         return;
     estimate.takeSerialNumber();
-    std::string text = estimatePrintoutText(estimate, std::time(nullptr));
+    estimate.totals().compute();
+    std::string text = estimatePrintoutText(estimate, std::time(nullptr), printColumnsOf(printer));
     for (int copy = 0; copy < copies; ++copy)
         printer.printText(text, 0);
 }

@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <set>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <sys/inotify.h>
@@ -298,6 +301,51 @@ TEST_F(ToolBehaviourTest, WhatIsWrittenIsWhole)
 }
 
 }  // namespace
+
+// Every amount kezest shows of each sample estimate is printed whole, inside the printable area
+// of each paper the sample's printer offers (letter, legal, A4: a quarter inch stays blank).
+TEST_F(ToolBehaviourTest, KezestPrintsEveryAmountWholeOnEveryPaper)
+{
+    const std::string hive = dir_.read("shop/registry.reg");
+    const std::string letter = "\"Paper Size\"=dword:00000001";
+    ASSERT_NE(hive.find(letter), std::string::npos);
+    const std::regex amount(R"(\b\d+\.\d\d\b)");
+    const std::regex word(R"#(<page width="([0-9.]+)"|xMax="([0-9.]+)")#");
+    for (const char* paper : {"00000001", "00000005", "00000009"}) {
+        std::string changed = hive;
+        changed.replace(changed.find(letter), letter.size(),
+                        std::string("\"Paper Size\"=dword:") + paper);
+        dir_.write("shop/registry.reg", changed);
+        for (const char* file : {"00000000.KEZ", "00000001.KEZ", "00000002.KEZ", "00000003.KEZ"}) {
+            SCOPED_TRACE(std::string(file) + " on paper " + paper);
+            const Outcome shown = run(std::string("kezest shop/estimate show ") + file);
+            ASSERT_EQ(shown.exit, 0) << shown.err;
+            const Outcome printed = run(std::string("kezest shop/estimate print ") + file);
+            ASSERT_EQ(printed.exit, 0) << printed.err;
+            const std::string pdf = printed.out.substr(0, printed.out.find('\n'));
+            std::istringstream printedText(run("pdftotext -layout '" + pdf + "' -").out);
+            std::set<std::string> words{std::istream_iterator<std::string>(printedText), {}};
+            // The limits of a percentage charge, in parentheses, are not printed.
+            const std::string lines = std::regex_replace(
+                shown.out.substr(shown.out.find("\nlines\n")), std::regex(R"(\([^)]*\))"), "");
+            for (std::sregex_iterator i(lines.begin(), lines.end(), amount), end; i != end; ++i) {
+                if (i->str() != "0.00") {
+                    EXPECT_TRUE(words.count(i->str())) << i->str() << " is not printed whole";
+                }
+            }
+            const std::string boxes = run("pdftotext -bbox '" + pdf + "' -").out;
+            double right = 0;
+            for (std::sregex_iterator i(boxes.begin(), boxes.end(), word), end; i != end; ++i) {
+                if ((*i)[1].matched) {
+                    right = std::stod((*i)[1].str()) - 18;  // the page less its margin
+                } else {
+                    EXPECT_LE(std::stod((*i)[2].str()), right + 0.5) << "a word runs off the page";
+                }
+            }
+            EXPECT_GT(right, 0);
+        }
+    }
+}
 
 TEST_F(ToolBehaviourTest, KezestPrintsAnEstimateAndLeavesItAsItIs)
 {

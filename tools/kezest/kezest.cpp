@@ -30,6 +30,7 @@
 #include "estimates/EstimatePrintout.h"
 #include "estimates/EstimateTime.h"
 #include "html/print/PrinterManager.h"
+#include "pages/LayoutContext.h"
 #include "platform/gdi/Print.h"
 #include "platform/os/Clock.h"
 #include "platform/os/MessageBox.h"
@@ -213,7 +214,9 @@ int print(Estimate& estimate, int copies)
     auto spool = found ? platform::hostPath(found->spoolFolder) : std::nullopt;
     const auto before = spool ? tools::documentsIn(*spool) : std::set<std::string>();
     estimate.totals().compute();
-    const std::string text = estimatePrintoutText(estimate, platform::Clock::now());
+    LayoutContext page = printer.pageInfo();
+    const std::string text = estimatePrintoutText(estimate, platform::Clock::now(),
+                                                  EstimatePrintColumns(pageDigits(page)));
     for (int copy = 0; copy < copies; ++copy)
         printer.printText(text, 0);
     while (printer.processQueue() == 1) {
