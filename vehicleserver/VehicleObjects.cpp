@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "platform/com/ErrorInfo.h"
+#include "platform/com/HandOut.h"
 
 namespace vehicleserver {
 
@@ -10,28 +11,11 @@ using namespace platform::com;
 
 namespace {
 
-HRESULT constantText(BSTR* out, const char* text)
-{
-    if (!out)
-        return E_POINTER;
-    *out = bstrFromAnsi(text);
-    return *out ? S_OK : E_OUTOFMEMORY;
-}
-
 // A member the server does not offer: E_POINTER for a null out pointer, else E_NOTIMPL.
 template <class T>
 HRESULT notImplemented(T* out)
 {
     return out ? E_NOTIMPL : E_POINTER;
-}
-
-template <class T>
-HRESULT handOutValue(T* out, T value)
-{
-    if (!out)
-        return E_POINTER;
-    *out = value;
-    return S_OK;
 }
 
 bool isWhiteSpace(char16_t c)
@@ -59,16 +43,7 @@ HRESULT StoredText::store(BSTR text)
     return S_OK;
 }
 
-HRESULT StoredText::handOut(BSTR* text) const
-{
-    if (!text)
-        return E_POINTER;
-    *text = nullptr;
-    if (text_.isNull())
-        return S_OK;
-    *text = text_.copy();
-    return *text ? S_OK : E_OUTOFMEMORY;
-}
+HRESULT StoredText::handOut(BSTR* text) const { return handOutText(text_, text); }
 
 LONG decimalValue(BSTR text)
 {
@@ -103,7 +78,7 @@ HRESULT CQualifier::get_ValueText(BSTR* text) { return valueText_.handOut(text);
 
 HRESULT CQualifier::get_Value(LONG* value)
 {
-    return handOutValue(value, decimalValue(valueText_.get()));
+    return handOutValue(decimalValue(valueText_.get()), value);
 }
 
 HRESULT CQualifier::set(BSTR type, BSTR value, BSTR name, BSTR description)
@@ -188,7 +163,7 @@ HRESULT CQualifierCollection::removeAt(std::size_t position)
 
 HRESULT CQualifierCollection::get_Count(LONG* count)
 {
-    return handOutValue(count, static_cast<LONG>(items_.size()));
+    return handOutValue(static_cast<LONG>(items_.size()), count);
 }
 
 HRESULT CQualifierCollection::get_Item(VARIANT index, IDispatch** item)
@@ -231,37 +206,37 @@ HRESULT CQualifierCollection::CheckIndex20(VARIANT index, LONG) { return checkIn
 
 HRESULT CQualifierCollection::get_AAIAEngineType(BSTR* type)
 {
-    return constantText(type, "AAIAEngine");
+    return handOutAnsi("AAIAEngine", type);
 }
 HRESULT CQualifierCollection::get_AAIAMakeModelType(BSTR* type)
 {
-    return constantText(type, "AAIAMakeModel");
+    return handOutAnsi("AAIAMakeModel", type);
 }
 HRESULT CQualifierCollection::get_AAIAShopIntegrationType(BSTR* type)
 {
-    return constantText(type, "AAIAShopIntegration");
+    return handOutAnsi("AAIAShopIntegration", type);
 }
 HRESULT CQualifierCollection::get_AAIAQualifierType(BSTR* type)
 {
-    return constantText(type, "AAIAQualifier");
+    return handOutAnsi("AAIAQualifier", type);
 }
 
 // ---- Server admin -------------------------------------------------------------------------
 
-HRESULT CServerAdmin::get_CompanyName(BSTR* name) { return constantText(name, kCompanyName); }
-HRESULT CServerAdmin::get_DataCopyright(BSTR* text) { return constantText(text, ""); }
+HRESULT CServerAdmin::get_CompanyName(BSTR* name) { return handOutAnsi(kCompanyName, name); }
+HRESULT CServerAdmin::get_DataCopyright(BSTR* text) { return handOutAnsi("", text); }
 HRESULT CServerAdmin::get_DataExpiration(DATE*) { return E_NOTIMPL; }
 HRESULT CServerAdmin::get_DataExpirationEnforced(VARIANT_BOOL* enforced)
 {
     // 1, not VARIANT_TRUE: clients that test for -1 read it as false.
-    return handOutValue(enforced, VARIANT_BOOL{1});
+    return handOutValue(VARIANT_BOOL{1}, enforced);
 }
-HRESULT CServerAdmin::get_DataVersion(BSTR* version) { return constantText(version, "1.1"); }
+HRESULT CServerAdmin::get_DataVersion(BSTR* version) { return handOutAnsi("1.1", version); }
 HRESULT CServerAdmin::Reserved12(BSTR*) { return E_NOTIMPL; }
 HRESULT CServerAdmin::Reserved13(BSTR*) { return E_NOTIMPL; }
-HRESULT CServerAdmin::get_ServerCopyright(BSTR* text) { return constantText(text, ""); }
-HRESULT CServerAdmin::get_ServerVersion(BSTR* version) { return constantText(version, "1.1"); }
-HRESULT CServerAdmin::get_rUvirVersion(BSTR* version) { return constantText(version, "2.0"); }
+HRESULT CServerAdmin::get_ServerCopyright(BSTR* text) { return handOutAnsi("", text); }
+HRESULT CServerAdmin::get_ServerVersion(BSTR* version) { return handOutAnsi("1.1", version); }
+HRESULT CServerAdmin::get_rUvirVersion(BSTR* version) { return handOutAnsi("2.0", version); }
 
 // ---- Vehicle ------------------------------------------------------------------------------
 
@@ -274,7 +249,7 @@ HRESULT CVehicle::finalConstruct()
     return S_OK;
 }
 
-HRESULT CVehicle::get_AAIAVehicleID(LONG* id) { return handOutValue(id, vehicleId_); }
+HRESULT CVehicle::get_AAIAVehicleID(LONG* id) { return handOutValue(vehicleId_, id); }
 
 HRESULT CVehicle::put_AAIAVehicleID(LONG id)
 {
@@ -284,11 +259,11 @@ HRESULT CVehicle::put_AAIAVehicleID(LONG id)
 
 HRESULT CVehicle::Reserved9(LONG, IDispatch** item) { return notImplemented(item); }
 HRESULT CVehicle::Reserved29(LONG, IDispatch** item) { return notImplemented(item); }
-HRESULT CVehicle::Reserved10(LONG* value) { return handOutValue(value, LONG{0}); }
-HRESULT CVehicle::Reserved27(LONG* value) { return handOutValue(value, LONG{0}); }
-HRESULT CVehicle::get_Number1(double* number) { return handOutValue(number, number1_); }
-HRESULT CVehicle::get_Number2(double* number) { return handOutValue(number, number2_); }
-HRESULT CVehicle::get_Integer1(LONG* value) { return handOutValue(value, integer1_); }
+HRESULT CVehicle::Reserved10(LONG* value) { return handOutValue(LONG{0}, value); }
+HRESULT CVehicle::Reserved27(LONG* value) { return handOutValue(LONG{0}, value); }
+HRESULT CVehicle::get_Number1(double* number) { return handOutValue(number1_, number); }
+HRESULT CVehicle::get_Number2(double* number) { return handOutValue(number2_, number); }
+HRESULT CVehicle::get_Integer1(LONG* value) { return handOutValue(integer1_, value); }
 
 HRESULT CVehicle::put_Number1(double number)
 {

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "platform/com/HandOut.h"
+
 using namespace platform::com;
 
 namespace {
@@ -84,10 +86,7 @@ HRESULT CPennicorQSCatalog::getBRIMOLTId(ICatalogElement** ppitfMappings)
 
 HRESULT CPennicorQSCatalog::get_stockIndicatorFlag(LONG* pbVal)
 {
-    if (!pbVal)
-        return E_POINTER;
-    *pbVal = 0;
-    return S_OK;
+    return handOutValue(LONG{0}, pbVal);
 }
 
 HRESULT CPennicorQSCatalog::get_ReleaseDate(BSTR* pbstrVal)
@@ -111,10 +110,7 @@ HRESULT CPennicorQSCatalog::put_storeNumber(LONG) { return E_NOTIMPL; }
 
 HRESULT CPennicorQSCatalog::get_storeNumber(LONG* pStoreNumber)
 {
-    if (!pStoreNumber)
-        return E_POINTER;
-    *pStoreNumber = 0;
-    return S_OK;
+    return handOutValue(LONG{0}, pStoreNumber);
 }
 
 HRESULT CPennicorQSCatalog::get_AAIAVehicle(LONG AAIAId, ICatalogElement** ppitfVal)

@@ -11,6 +11,7 @@
 #include "estimates/partslabor/PnlCtrl.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComError.h"
+#include "platform/com/Property.h"
 #include "platform/os/Text.h"
 
 namespace kez {
@@ -22,16 +23,12 @@ namespace {
 
 std::string textOf(IQSPartLine2* line, HRESULT (IQSPartLine::*get)(BSTR*))
 {
-    BSTR text = nullptr;
-    checkResult((line->*get)(&text), line, IQSPartLine::iid);
-    return Bstr::attach(text).ansi();
+    return platform::com::textProperty(line, get).ansi();
 }
 
 LONG numberOf(IQSPartLine2* line, HRESULT (IQSPartLine::*get)(LONG*))
 {
-    LONG value = 0;
-    checkResult((line->*get)(&value), line, IQSPartLine::iid);
-    return value;
+    return platform::com::valueProperty(line, get);
 }
 
 EstimateNode* firstPartChild(EstimateNode* line)

@@ -11,6 +11,7 @@
 #include "platform/com/ComObject.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/EnumVariant.h"
+#include "platform/com/HandOut.h"
 #include "platform/com/objects/ObjectMap.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/os/Paths.h"
@@ -151,18 +152,7 @@ HRESULT handOut(I** out, A&&... args)
 
 HRESULT boolOut(VARIANT_BOOL* out, bool value)
 {
-    if (!out)
-        return E_POINTER;
-    *out = value ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
-}
-
-HRESULT textOut(BSTR* out, const std::string& text)
-{
-    if (!out)
-        return E_POINTER;
-    *out = bstrFromAnsi(text);
-    return S_OK;
+    return handOutValue(value ? VARIANT_TRUE : VARIANT_FALSE, out);
 }
 
 // Reads the recorded policy, lets `change` edit it and writes it back: the unit of every change.
@@ -202,7 +192,7 @@ public:
     using Interfaces = InterfaceList<INetFwService>;
     explicit ServiceObject(std::string name) : name_(std::move(name)) {}
 
-    HRESULT get_Name(BSTR* name) override { return textOut(name, name_); }
+    HRESULT get_Name(BSTR* name) override { return handOutAnsi(name_, name); }
     HRESULT get_Enabled(VARIANT_BOOL* enabled) override
     {
         auto policy = loadPolicy();
@@ -237,14 +227,14 @@ public:
     {
     }
 
-    HRESULT get_Name(BSTR* name) override { return textOut(name, data_.name); }
+    HRESULT get_Name(BSTR* name) override { return handOutAnsi(data_.name, name); }
     HRESULT put_Name(BSTR name) override
     {
         return change([&](Application& a) { a.name = bstrToAnsi(name); });
     }
     HRESULT get_ProcessImageFileName(BSTR* path) override
     {
-        return textOut(path, data_.imagePath);
+        return handOutAnsi(data_.imagePath, path);
     }
     HRESULT put_ProcessImageFileName(BSTR path) override
     {

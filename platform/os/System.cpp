@@ -8,6 +8,7 @@
 
 #include "platform/os/AtomicFile.h"
 #include "platform/os/ByteCodec.h"
+#include "platform/os/HostName.h"
 #include "platform/os/CodePage.h"
 #include "platform/os/LastError.h"
 #include "platform/os/Paths.h"
@@ -300,22 +301,23 @@ DWORD FormatMessageA(DWORD flags, const void*, DWORD messageId, DWORD, char* buf
     return static_cast<DWORD>(text.size());
 }
 
+std::string platform::hostName()
+{
+    if (const char* env = std::getenv("KEZ_COMPUTERNAME"); env && *env)
+        return env;
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    const std::string name = host;
+    return name.substr(0, name.find('.'));
+}
+
 BOOL GetComputerNameA(char* buffer, DWORD* size)
 {
     if (!buffer || !size) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    std::string name;
-    if (const char* env = std::getenv("KEZ_COMPUTERNAME"); env && *env) {
-        name = env;
-    } else {
-        char host[256] = {};
-        ::gethostname(host, sizeof host - 1);
-        name = host;
-        name = name.substr(0, name.find('.'));
-    }
-    name = platform::toUpper(name.substr(0, MAX_COMPUTERNAME_LENGTH));
+    std::string name = platform::toUpper(platform::hostName().substr(0, MAX_COMPUTERNAME_LENGTH));
     if (*size <= name.size()) {
         *size = static_cast<DWORD>(name.size() + 1);
         SetLastError(ERROR_INSUFFICIENT_BUFFER);

@@ -221,8 +221,14 @@ void IsoArticleConverter::applyJustification(std::int32_t justification)
         centring = 2;
         segment_.text += tag::center;
     } else {
-        if (centring == 2)
+        if (centring == 2) {
+            // A size set inside the centred text ends with it, so that the elements nest.
+            if (segment_.fontOpen) {
+                segment_.text += tag::fontEnd;
+                segment_.fontOpen = false;
+            }
             segment_.text += tag::centerEnd;
+        }
         centring = 0;
     }
 }

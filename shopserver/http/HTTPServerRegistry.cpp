@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <random>
 
+#include "platform/os/HostName.h"
 #include "platform/os/System.h"
 #include "settings/ProfileFunctions.h"
 #include "shopserver/http/HTTPListenSocket.h"
@@ -14,7 +15,6 @@ namespace kez {
 namespace {
 
 constexpr char kIdElement[] = "BRISHOP.";
-constexpr size_t kComputerNameBuffer = 1024;
 
 }  // namespace
 
@@ -33,10 +33,9 @@ HTTPServerRegistry::HTTPServerRegistry()
 
 HTTPServerRegistry::HTTPServerRegistry(int port) : portText_(":" + std::to_string(port)), port_(port)
 {
-    char name[kComputerNameBuffer] = {};
-    DWORD size = sizeof name;
-    if (GetComputerNameA(name, &size))
-        computerName_ = name;
+    // The whole host name: the computer name the platform gives is cut at 15 characters, and
+    // a cut name need not resolve.
+    computerName_ = platform::hostName();
 }
 
 HTTPServerRegistry::~HTTPServerRegistry() = default;

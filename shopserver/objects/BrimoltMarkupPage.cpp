@@ -22,25 +22,10 @@ constexpr int kInfoType = 2;
 constexpr int kContents = 1;
 constexpr char kPartsAndLaborText[] = "Parts and Labor Information";
 
-std::string text(IiSHOPNavSet* set, HRESULT (IiSHOPNavSet::*get)(BSTR*))
-{
-    Bstr value;
-    checkResult((set->*get)(value.out()), set, IiSHOPNavSet::iid);
-    return bstrToStdString(value.get());
-}
-
-std::string text(IiSHOPNavItem* item, HRESULT (IiSHOPNavItem::*get)(BSTR*))
-{
-    Bstr value;
-    checkResult((item->*get)(value.out()), item, IiSHOPNavItem::iid);
-    return bstrToStdString(value.get());
-}
 
 LONG numberOf(IiSHOPNavSet* set)
 {
-    LONG number = 0;
-    checkResult(set->get_Number(&number), set, IiSHOPNavSet::iid);
-    return number;
+    return platform::com::valueProperty(set, &IiSHOPNavSet::get_Number);
 }
 
 void named(PageGroup& group, const char* name) { group.setName(name); }
@@ -137,15 +122,22 @@ constexpr std::array<Filler, rUVIRBrimoltMarkupPageInterface::kFillerCount> kFil
 
 SpecTable specTableOf(const DbNode& node)
 {
-    // The records, the cells' places and texts (with their units) and the notes; the layout
-    // codes the data base keeps only by position are left 0.
+    // The records, the cells' places and texts (with their units), the caption and the notes;
+    // the layout codes the data base keeps only by position are left 0.
     SpecTable table;
     std::shared_ptr<SpecificationData> data = node.mySpecTable();
     if (!data)
         return table;
+    const auto& columns = data->columnRecords();
+    const auto headings = static_cast<std::int32_t>(
+        std::count_if(columns.begin(), columns.end(),
+                      [](const SpecificationRecord& record) { return record.hasContent(); }));
+    // Column headings make a first row of their own, which has no record.
+    if (headings > 0)
+        table.rows.push_back({});
     for (const SpecificationRecord& record : data->rowRecords())
         table.rows.push_back({0, 0, 0, 0, 0, record.text});
-    for (const SpecificationRecord& record : data->columnRecords())
+    for (const SpecificationRecord& record : columns)
         table.columns.push_back({0, 0, 0, 0, 0, record.text});
     for (const SpecificationEntry& cell : data->cells()) {
         SpecTable::Entry entry;
@@ -154,6 +146,9 @@ SpecTable specTableOf(const DbNode& node)
         entry.columnIndex = cell.column;
         table.entries.push_back(std::move(entry));
     }
+    table.caption = data->tableText();
+    table.headerCellCount = headings + data->rowsWithContent();
+    table.dataCellCount = data->cellCount() - table.headerCellCount;
     table.noteText = data->notesText();
     return table;
 }
@@ -170,9 +165,9 @@ void rUVIRBrimoltMarkupPageInterface::addPageElements(PageGroup& root)
     PageGroup group("IT");
     group.addAttribute("ImageName", "PartsandLaborInformation");
     group.addAttribute("ElementURL", "PLData." + std::to_string(numberOf(navSet_)));
-    group.addAttribute("GroupDescription", text(navSet_, &IiSHOPNavSet::get_Description));
-    group.addAttribute("GroupName", text(navSet_, &IiSHOPNavSet::get_Name));
-    group.addAttribute("GroupOwner", text(navSet_, &IiSHOPNavSet::get_Owner));
+    group.addAttribute("GroupDescription", textAttribute(navSet_, &IiSHOPNavSet::get_Description));
+    group.addAttribute("GroupName", textAttribute(navSet_, &IiSHOPNavSet::get_Name));
+    group.addAttribute("GroupOwner", textAttribute(navSet_, &IiSHOPNavSet::get_Owner));
     group.addAttribute("Text", kPartsAndLaborText);
     root.appendChild(std::move(group));
 }
@@ -183,7 +178,7 @@ void rUVIRBrimoltMarkupPageInterface::navItemGroup(PageGroup& result, IiSHOPNavI
     result = PageGroup();
     if (!entry)
         checkResult(E_POINTER, nullptr, IiSHOPNavItem::iid);
-    const std::string owner = text(entry, &IiSHOPNavItem::get_Owner);
+    const std::string owner = textAttribute(entry, &IiSHOPNavItem::get_Owner);
     if (owner != "BRIMOLTVehicle") {
         // Only an entry this process made names a node.
         DbNodePtr node;
@@ -204,11 +199,11 @@ void rUVIRBrimoltMarkupPageInterface::navItemGroup(PageGroup& result, IiSHOPNavI
     }
 
     std::string prefix = "NavCollection";
-    const std::string entryText = text(entry, &IiSHOPNavItem::get_Text);
+    const std::string entryText = textAttribute(entry, &IiSHOPNavItem::get_Text);
     if (result.name() == "IT") {
         if (entryText == kPartsAndLaborText)
             prefix = "PLData";
-        if (navSet_ && text(navSet_, &IiSHOPNavSet::get_Name) == "Information Type") {
+        if (navSet_ && textAttribute(navSet_, &IiSHOPNavSet::get_Name) == "Information Type") {
             result.setName("TOC");
         } else {
             std::string image = entryText;
@@ -221,8 +216,8 @@ void rUVIRBrimoltMarkupPageInterface::navItemGroup(PageGroup& result, IiSHOPNavI
     result.addAttribute("ElementURL", prefix + "." +
                                           std::to_string(navSet_ ? numberOf(navSet_) : 0) + "." +
                                           std::to_string(index));
-    result.addAttribute("GroupDescription", text(entry, &IiSHOPNavItem::get_Description));
-    result.addAttribute("GroupName", text(entry, &IiSHOPNavItem::get_Name));
+    result.addAttribute("GroupDescription", textAttribute(entry, &IiSHOPNavItem::get_Description));
+    result.addAttribute("GroupName", textAttribute(entry, &IiSHOPNavItem::get_Name));
     result.addAttribute("GroupOwner", owner);
     // A PROM's part number stands in "Number" already; the entry's id would replace it on the
     // page.
@@ -231,7 +226,7 @@ void rUVIRBrimoltMarkupPageInterface::navItemGroup(PageGroup& result, IiSHOPNavI
                      [](const auto& attribute) { return attribute.first == "Number"; }))
         result.addAttribute("Number", static_cast<std::int32_t>(value));
     result.addAttribute("Text", entryText);
-    result.addAttribute("ItemID", text(entry, &IiSHOPNavItem::get_Type));
+    result.addAttribute("ItemID", textAttribute(entry, &IiSHOPNavItem::get_Type));
     ComPtr<IBRiSHOPNavItem> ours;
     if (FAILED(entry->QueryInterface(IBRiSHOPNavItem::iid, ours.outVoid())) || !ours)
         checkResult(E_POINTER, entry, IBRiSHOPNavItem::iid);

@@ -54,6 +54,13 @@ enum NodeType : int {
     ServiceInterval = 32
 };
 
+std::string ownerOf(IiSHOPNavSet* collection)
+{
+    Bstr owner;
+    checkResult(collection->get_Owner(owner.out()), collection, IiSHOPNavSet::iid);
+    return owner.ansi();
+}
+
 bool isPartsOrLaborGroup(const DbNode& node)
 {
     if (node.type() != InfoType)
@@ -457,8 +464,10 @@ HRESULT rUVIRBrimoltServerImpl::generateNavigationCollection(IiSHOPNavSet** coll
               "rUVIRBrimoltServerImpl::generateNavigationCollection::collection Initialize failed");
         return E_OUTOFMEMORY;
     }
-    set->initialize(kNavigationOwner, start->name(true), kSelectText, start->id(),
-                    getHTTPServer().getURL(this) + "NavCollection");
+    // Numbered by the node's offset, unique in the data base: the number names the collection
+    // in the addresses of its pages whatever was visited before.
+    set->initialize(kNavigationOwner, start->name(true), kSelectText, start->offset(),
+                    collectionURL(start->offset()));
     if (rUVIRMaintenanceData* maintenance = maintenanceData())
         maintenance->clear();
     for (DbNode child = start->firstChild(); !child.empty(); child = child.sibling(0)) {
@@ -504,7 +513,7 @@ HRESULT rUVIRBrimoltServerImpl::searchComponents(IiSHOPNavSet** collection)
     if (!made)
         return E_OUTOFMEMORY;
     set->initialize(kSearchOwner, "Search results for " + navigationKeyValue(), kSelectText, 0,
-                    getHTTPServer().getURL(this) + "NavCollection");
+                    collectionURL(0));
     for (const DbNodePtr& node : found)
         set->addItem(node, node->name(true), node->typeName());
     storeNavCollection(made.get());
@@ -549,15 +558,26 @@ HRESULT rUVIRBrimoltServerImpl::PartsLaborData(IDispatch** list)
     if (!list)
         return E_POINTER;
     *list = nullptr;
+    DbNodePtr subject;
+    if (HRESULT state = lastStateNode(subject); FAILED(state))
+        return reportError(state, "The navigation state is not an item of this server");
+    ComPtr<IiSHOPPartsLaborDataItemList> made;
+    if (HRESULT hr = partsAndLaborOf(subject, made); FAILED(hr))
+        return hr;
+    *list = made.detach();
+    trace(kLevel, "rUVIRBrimoltServerImpl::PartsLaborData done");
+    return S_OK;
+}
+
+HRESULT rUVIRBrimoltServerImpl::partsAndLaborOf(const DbNodePtr& subject,
+                                                ComPtr<IiSHOPPartsLaborDataItemList>& list)
+{
     rUVIRPartsLaborDataItemList* items = nullptr;
     ComPtr<IiSHOPPartsLaborDataItemList> made =
         makeComObject<rUVIRPartsLaborDataItemList, IiSHOPPartsLaborDataItemList>(items);
     if (!made)
         return E_OUTOFMEMORY;
     HRESULT hr = guardedDataStep("rUVIRBrimoltServerImpl::PartsLaborData", [&]() -> HRESULT {
-        DbNodePtr subject;
-        if (HRESULT state = lastStateNode(subject); FAILED(state))
-            return reportError(state, "The navigation state is not an item of this server");
         if (!subject)
             return S_OK;
         struct Pass {
@@ -591,8 +611,7 @@ HRESULT rUVIRBrimoltServerImpl::PartsLaborData(IDispatch** list)
     });
     if (FAILED(hr))
         return hr;
-    *list = made.detach();
-    trace(kLevel, "rUVIRBrimoltServerImpl::PartsLaborData done");
+    list = std::move(made);
     return S_OK;
 }
 
@@ -639,7 +658,9 @@ HRESULT rUVIRBrimoltServerImpl::createPartsAndLaborDataRecords(rUVIRPartsLaborDa
         ComPtr<IiSHOPPrice> priceRef = makeComObject<rUVIRPrice, IiSHOPPrice>(price);
         if (!priceRef)
             return E_OUTOFMEMORY;
-        price->setMSRP(std::atof(node.price().c_str()));
+        // A part without a price keeps the no-price value, which clients know as unset.
+        if (const std::string text = node.price(); text.find_first_not_of(" \t") != std::string::npos)
+            price->setMSRP(std::atof(text.c_str()));
         list.addPart(wide(indentText(depth, node.name(true))), 1.0f, u"Each", wide(node.number()),
                      0, 0, 0, manufacturer(), priceRef.get(), u"", 0, depth);
         addDescription();
@@ -700,12 +721,20 @@ HTTPPage rUVIRBrimoltServerImpl::serveCommand(const std::string& path)
     trace(kLevel, "rUVIRBrimoltServerImpl::HTTPCommand");
     // Whatever fails while a page is built ends this request only.
     try {
-        HTTPPage page;
-        if (HTTPCommandNodeData(page, path)) {
+        const std::optional<PageAddress> address = PageAddress::parse(path);
+        if (!address)
+            return notFoundPage();
+        if (address->word == "DBNODE") {
+            if (!address->collection || address->item)
+                return notFoundPage();
+            HTTPPage page;
+            HTTPCommandNodeData(page, *address->collection);
             trace(kLevel, "rUVIRBrimoltServerImpl::HTTPCommand no data return");
             return page;
         }
-        return answerPage(path);
+        if (address->word != "NAVCOLLECTION" && address->word != "PLDATA")
+            return notFoundPage();
+        return answerPage(*address);
     } catch (const ComError& e) {
         traceInt(kLevel, "rUVIRBrimoltServerImpl::HTTPCommand COM error 0x%x",
                  static_cast<long>(e.error()));
@@ -720,56 +749,78 @@ HTTPPage rUVIRBrimoltServerImpl::serveCommand(const std::string& path)
     }
 }
 
-bool rUVIRBrimoltServerImpl::HTTPCommandNodeData(HTTPPage& page, const std::string& path)
+DbNodePtr rUVIRBrimoltServerImpl::nodeAtOffset(LONG offset)
 {
-    const size_t word = path.find("DBNODE");
-    if (word == std::string::npos) {
-        trace(kLevel, "rUVIRBrimoltServerImpl::HTTPCommandNodeData empty return");
-        return false;
+    if (!connection_ || offset <= 0)
+        return {};
+    std::shared_ptr<RealNode> real;
+    try {
+        real = connection_->nodeAt(static_cast<std::int32_t>(offset));
+    } catch (const KezDbException&) {
+        return {};
     }
+    return real ? std::make_shared<DbNode>(DbPath::make(std::move(real), nullptr)) : DbNodePtr();
+}
+
+ComPtr<IiSHOPNavSet> rUVIRBrimoltServerImpl::collectionNamed(LONG number)
+{
+    // A vehicle question or the search results are what was stored; a node's collection is made
+    // again from the node, so that its page and its service intervals are the node's own.
+    auto stored = storedCollections().find(number);
+    if (stored != storedCollections().end() &&
+        ownerOf(stored->second.collection.get()) != kNavigationOwner)
+        return stored->second.collection;
+    DbNodePtr node = nodeAtOffset(number);
+    if (!node || node->type() == ImageRecordBlock)
+        return {};
+    ComPtr<IiSHOPNavSet> collection;
+    checkResult(generateNavigationCollection(collection.out(), node));
+    if (!collection)
+        return {};
+    LONG count = 0;
+    checkResult(collection->get_Count(&count), collection.get(), IiSHOPNavSet::iid);
+    return count > 0 ? collection : nodeItself(*node);
+}
+
+ComPtr<IiSHOPNavSet> rUVIRBrimoltServerImpl::nodeItself(const DbNode& node)
+{
+    rUVIRNavSet* set = nullptr;
+    ComPtr<IiSHOPNavSet> made = makeComObject<rUVIRNavSet, IiSHOPNavSet>(set);
+    if (!made)
+        throw ComError(E_OUTOFMEMORY);
+    set->initialize(kNavigationOwner, node.name(true), kSelectText, node.offset(),
+                    collectionURL(node.offset()));
+    checkResult(set->addItem(std::make_shared<DbNode>(node), node.name(true), "DbNode"));
+    return made;
+}
+
+void rUVIRBrimoltServerImpl::HTTPCommandNodeData(HTTPPage& page, LONG offset)
+{
     trace(kLevel, "rUVIRBrimoltServerImpl::HTTPCommandNodeData");
     page = HTTPPage{};
     if (!connection_) {
         page = errorAnswer("Reading node", kCarDataError);
-        return true;
+        return;
     }
-    const size_t dot = path.find('.', word);
-    const std::string number = dot == std::string::npos ? path : path.substr(dot + 1);
-    char* end = nullptr;
-    const long long offset = std::strtoll(number.c_str(), &end, 10);
     // Only a node block of the open data base is read; anything else is not found.
-    std::shared_ptr<RealNode> real;
-    if (offset > 0 && offset <= INT32_MAX) {
-        try {
-            real = connection_->nodeAt(static_cast<std::int32_t>(offset));
-        } catch (const KezDbException&) {
-            real.reset();
-        }
+    DbNodePtr node = nodeAtOffset(offset);
+    if (!node) {
+        page = notFoundPage();
+        return;
     }
-    if (!real) {
-        page.status = 404;
-        return true;
-    }
-    const DbNode node(DbPath::make(std::move(real), nullptr));
-    if (node.type() == ImageRecordBlock) {
+    if (node->type() == ImageRecordBlock) {
         trace(kLevel, "rUVIRBrimoltServerImpl::HTTPCommandNodeData image return");
-        std::vector<std::uint8_t> gif = PageBuilder::imageGif(node);
+        std::vector<std::uint8_t> gif = PageBuilder::imageGif(*node);
         if (gif.empty()) {
             page = errorAnswer("Writing image", E_FAIL);
-            return true;
+            return;
         }
         page.contentType = "image/gif";
         page.body.assign(gif.begin(), gif.end());
-        return true;
+        return;
     }
     PageBuilder builder(&markup_);
-    ComPtr<IiSHOPNavSet> collection;
-    if (HRESULT hr = generateNavigationCollection(collection.out(), std::make_shared<DbNode>(node));
-        FAILED(hr)) {
-        page = errorAnswer("Building NavCollection", hr);
-        return true;
-    }
-    if (collection) {
+    if (ComPtr<IiSHOPNavSet> collection = collectionNamed(offset)) {
         storeNavCollection(collection.get());
         markup_.setNavSet(collection.get());
         markup_.setShowPartsAndLabor(false);
@@ -777,17 +828,35 @@ bool rUVIRBrimoltServerImpl::HTTPCommandNodeData(HTTPPage& page, const std::stri
     }
     trace(kLevel, "rUVIRBrimoltServerImpl::HTTPCommandNodeData navSet return");
     page = generatePageHtml(builder);
-    return true;
 }
 
-HTTPPage rUVIRBrimoltServerImpl::answerPage(const std::string& path)
+HTTPPage rUVIRBrimoltServerImpl::answerPage(const PageAddress& address)
 {
     PageBuilder builder(&markup_);
-    // References held for the whole request: a navigation may call the client's vehicle in
-    // another process, and other requests come in meanwhile.
-    ComPtr<IiSHOPNavItem> item = findNavItem(path);
+    // The collection and the item the address names; references held for the whole request: a
+    // navigation may call the client's vehicle in another process, and other requests come in
+    // meanwhile.
+    ComPtr<IiSHOPNavSet> named;
+    ComPtr<IiSHOPNavItem> item;
+    if (address.collection) {
+        named = collectionNamed(*address.collection);
+        if (!named)
+            return notFoundPage();
+        if (address.item) {
+            item = NavigationState::itemAt(named.get(), *address.item);
+            if (!item)
+                return notFoundPage();
+            if (HRESULT hr = AddNavState(item.get()); FAILED(hr))
+                return errorAnswer("Choosing the entry", hr);
+        }
+    }
+    // The parts and labor of what the address names: the item chosen, the collection's node,
+    // or (the bare word) the last navigation state.
     ComPtr<IiSHOPPartsLaborDataItemList> list;
-    {
+    if (address.collection && !address.item) {
+        if (HRESULT hr = partsAndLaborOf(nodeAtOffset(*address.collection), list); FAILED(hr))
+            return errorAnswer("Gathering parts and labor", hr);
+    } else {
         ComPtr<IDispatch> answer;
         if (SUCCEEDED(PartsLaborData(answer.out())) && answer)
             answer->QueryInterface(IiSHOPPartsLaborDataItemList::iid, list.outVoid());
@@ -796,7 +865,7 @@ HTTPPage rUVIRBrimoltServerImpl::answerPage(const std::string& path)
     if (list)
         list->get_Count(&lines);
 
-    if (path.find("NAVCOLLECTION") != std::string::npos) {
+    if (address.word == "NAVCOLLECTION") {
         ComPtr<IiSHOPNavSet> collection;
         if (item) {
             if (HRESULT hr = Navigate(collection.out()); FAILED(hr)) {
@@ -806,6 +875,8 @@ HTTPPage rUVIRBrimoltServerImpl::answerPage(const std::string& path)
                          static_cast<long>(hr));
                 return errorAnswer("Building NavCollection", hr);
             }
+        } else if (named) {
+            collection = named;
         } else {
             if (navStates())
                 navStates()->clear();
@@ -823,10 +894,21 @@ HTTPPage rUVIRBrimoltServerImpl::answerPage(const std::string& path)
         } else {
             ComPtr<IiSHOPMaintenanceData> maintenance = getMaintenanceData();
             LONG intervals = 0;
-            if (maintenance && SUCCEEDED(maintenance->get_Count(&intervals)) && intervals > 0)
+            if (maintenance && SUCCEEDED(maintenance->get_Count(&intervals)) && intervals > 0) {
                 builder.addServiceIntervals(maintenance.get(), true);
+            } else if (collection && ownerOf(collection.get()) == kNavigationOwner) {
+                // A node with nothing below it (an article, a table): its page shows the node.
+                LONG number = 0;
+                checkResult(collection->get_Number(&number), collection.get(), IiSHOPNavSet::iid);
+                if (DbNodePtr node = nodeAtOffset(number)) {
+                    ComPtr<IiSHOPNavSet> itself = nodeItself(*node);
+                    markup_.setNavSet(itself.get());
+                    markup_.setShowPartsAndLabor(false);
+                    builder.addNavCollection(itself.get(), "BRIMOLTiSHOPData", true);
+                }
+            }
         }
-    } else if (path.find("PLDATA") != std::string::npos) {
+    } else {
         builder.addPartsLaborData(list.get(), "BRIMOLTParts", true);
     }
     trace(kLevel, "rUVIRBrimoltServerImpl::HTTPCommand done");

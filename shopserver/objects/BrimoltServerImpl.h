@@ -100,19 +100,25 @@ public:
     HRESULT createPartsAndLaborDataRecords(rUVIRPartsLaborDataItemList& list, const DbNode& node,
                                            int depth);
 
-    // The page of a node: "DBNODE.<offset>" names a node block of the open data base (anything
-    // else there is 404); an image node answers its GIF. False when the path names no node.
-    bool HTTPCommandNodeData(HTTPPage& page, const std::string& path);
+    // The page of the node at the offset of the open data base (404 for anything else there):
+    // an image node answers its GIF, any other node its collection, or itself when nothing is
+    // below it.
+    void HTTPCommandNodeData(HTTPPage& page, LONG offset);
+    // The parts and labor of the node (an empty list for none).
+    HRESULT partsAndLaborOf(const DbNodePtr& subject,
+                            platform::com::ComPtr<IiSHOPPartsLaborDataItemList>& list);
 
     rUVIRBrimoltVehicleImpl& brimoltVehicle() { return *vehicle_; }
     KezDbConnection* connection() const { return connection_.get(); }
 
 protected:
     HRESULT navigateCheck(IiSHOPNavSet** collection) override;
-    // The pages of a request: a node ("DBNODE"), the current or chosen navigation collection
-    // ("NAVCOLLECTION"; with parts and labor, or the service intervals when it is empty), the
-    // parts and labor ("PLDATA"). Failures answer the error page with 500 (503 for a car
-    // without data); the server goes on.
+    // The pages of a request (PageAddress): a node ("DBNODE.<offset>"), the current, a named
+    // or a chosen navigation collection ("NAVCOLLECTION"; with parts and labor, or the service
+    // intervals when it is empty, or the node itself when nothing is below it), the parts and
+    // labor ("PLDATA"). Collections are numbered by their node's offset, so an address names
+    // the same page whatever was visited before; one naming nothing answers 404. Failures
+    // answer the error page with 500 (503 for a car without data); the server goes on.
     HTTPPage serveCommand(const std::string& path) override;
 
 private:
@@ -126,7 +132,16 @@ private:
 
     // The error page of a failed request with its status.
     HTTPPage errorAnswer(const std::string& where, HRESULT code);
-    HTTPPage answerPage(const std::string& path);
+    HTTPPage answerPage(const PageAddress& address);
+    // The node at a data-base offset of the open data base; null when none is there.
+    DbNodePtr nodeAtOffset(LONG offset);
+    // The collection an address's number names: a stored vehicle question or search, or the
+    // collection of the node at that offset (the node itself when nothing is below it); null
+    // for none.
+    platform::com::ComPtr<IiSHOPNavSet> collectionNamed(LONG number);
+    // A collection of the node alone, numbered by its offset.
+    platform::com::ComPtr<IiSHOPNavSet> nodeItself(const DbNode& node);
+
     // Fills the page from the builder for this object and its data base.
     HTTPPage generatePageHtml(PageBuilder& builder);
 

@@ -14,33 +14,6 @@ using platform::com::Bstr;
 using platform::com::ComPtr;
 using platform::com::Variant;
 
-HRESULT handOutText(const Bstr& text, BSTR* out)
-{
-    if (!out)
-        return E_POINTER;
-    *out = nullptr;
-    if (text.isNull())
-        return S_OK;
-    *out = SysAllocStringLen(text.get(), text.length());
-    return *out ? S_OK : E_OUTOFMEMORY;
-}
-
-HRESULT handOutAnsi(const std::string& text, BSTR* out)
-{
-    if (!out)
-        return E_POINTER;
-    *out = Bstr::fromAnsi(text).detach();
-    return *out ? S_OK : E_OUTOFMEMORY;
-}
-
-HRESULT handOutWide(std::u16string_view text, BSTR* out)
-{
-    if (!out)
-        return E_POINTER;
-    *out = SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
-    return *out ? S_OK : E_OUTOFMEMORY;
-}
-
 namespace {
 
 // The texts of error information no resource holds: the enumerator, its array and the items'

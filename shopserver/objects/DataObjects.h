@@ -21,6 +21,7 @@
 #include "platform/com/ComObject.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/EnumVariant.h"
+#include "platform/com/HandOut.h"
 #include "shopserver/objects/ExternalLogClient.h"
 #include "shopserver/objects/interfaces/ShopInterfaces.h"
 
@@ -36,32 +37,11 @@ platform::com::ComPtr<I> makeComObject(T*& object)
     return platform::com::ComPtr<I>(made ? static_cast<I*>(made) : nullptr);
 }
 
-// A text kept by an object: handed out as a new copy, null when never set.
-HRESULT handOutText(const platform::com::Bstr& text, BSTR* out);
-// A text of the ANSI code page handed out as a new BSTR.
-HRESULT handOutAnsi(const std::string& text, BSTR* out);
-// A wide text handed out as a new BSTR (an empty one for an empty text).
-HRESULT handOutWide(std::u16string_view text, BSTR* out);
-// A value handed out through an out-argument.
-template <class T>
-HRESULT handOutValue(T value, T* out)
-{
-    if (!out)
-        return E_POINTER;
-    *out = value;
-    return S_OK;
-}
-// An object handed out with a reference for the caller; null with S_OK when there is none.
-template <class I>
-HRESULT handOutObject(const platform::com::ComPtr<I>& object, I** out)
-{
-    if (!out)
-        return E_POINTER;
-    *out = object.get();
-    if (*out)
-        (*out)->AddRef();
-    return S_OK;
-}
+using platform::com::handOutAnsi;
+using platform::com::handOutObject;
+using platform::com::handOutText;
+using platform::com::handOutValue;
+using platform::com::handOutWide;
 
 // The enumerator of a collection's members (`get__NewEnum`, which no interface offers): each
 // item as its IDispatch, in order, over a copy the enumerator keeps. Next with n of 0 answers

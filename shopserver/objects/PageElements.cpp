@@ -7,9 +7,11 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/ComError.h"
 #include "platform/com/OleConversions.h"
+#include "platform/com/Property.h"
 #include "platform/com/Variant.h"
 #include "shopserver/http/HTTPServerRegistry.h"
 #include "shopserver/objects/ExternalLogClient.h"
+#include "shopserver/objects/NavigationState.h"
 #include "shopserver/objects/ServerImpl.h"
 #include "shopserver/objects/interfaces/ShopInterfaces.h"
 #include "shopserver/pages/PageBuilder.h"
@@ -19,26 +21,11 @@ namespace kez {
 using platform::com::Bstr;
 using platform::com::checkResult;
 using platform::com::ComPtr;
+using platform::com::textProperty;
+using platform::com::valueProperty;
 using namespace kez::shop;
 
 namespace {
-
-// A text of a COM object through one of its getters; a failed call raises the COM error.
-template <class I>
-Bstr textOf(I* object, HRESULT (I::*get)(BSTR*))
-{
-    Bstr text;
-    checkResult((object->*get)(text.out()), object, I::iid);
-    return text;
-}
-
-template <class I, class T>
-T valueOf(I* object, HRESULT (I::*get)(T*))
-{
-    T value{};
-    checkResult((object->*get)(&value), object, I::iid);
-    return value;
-}
 
 template <class I>
 void needObject(I* object)
@@ -53,7 +40,7 @@ void addMessages(PageGroup& element, IiSHOPMessageSet* messages, LONG kind, cons
     // An item without messages may have no message set at all.
     if (!messages)
         return;
-    const LONG count = valueOf(messages, &IiSHOPMessageSet::get_Count);
+    const LONG count = valueProperty(messages, &IiSHOPMessageSet::get_Count);
     for (LONG i = 1; i <= count; ++i) {
         platform::com::Variant entry;
         checkResult(messages->get_Item(i, &entry), messages, IiSHOPMessageSet::iid);
@@ -61,10 +48,10 @@ void addMessages(PageGroup& element, IiSHOPMessageSet* messages, LONG kind, cons
         if ((entry.vt == VT_DISPATCH || entry.vt == VT_UNKNOWN) && entry.punkVal)
             entry.punkVal->QueryInterface(IiSHOPMessage::iid, message.outVoid());
         needObject(message.get());
-        if (valueOf(message.get(), &IiSHOPMessage::get_Type) != kind)
+        if (valueProperty(message.get(), &IiSHOPMessage::get_Type) != kind)
             continue;
         PageGroup group(name);
-        group.setText(bstrToStdString(textOf(message.get(), &IiSHOPMessage::get_Text).get()));
+        group.setText(bstrToStdString(textProperty(message.get(), &IiSHOPMessage::get_Text).get()));
         element.appendChild(std::move(group));
     }
 }
@@ -78,21 +65,18 @@ void PageBuilder::addNavCollection(IiSHOPNavSet* collection, const std::string& 
         root_.clear();
     if (!collection)
         return;
-    root_.addAttribute("GroupDescription", textOf(collection, &IiSHOPNavSet::get_Description));
-    root_.addAttribute("GroupName", textOf(collection, &IiSHOPNavSet::get_Name));
-    root_.addAttribute("GroupOwner", textOf(collection, &IiSHOPNavSet::get_Owner));
+    root_.addAttribute("GroupDescription", textProperty(collection, &IiSHOPNavSet::get_Description));
+    root_.addAttribute("GroupName", textProperty(collection, &IiSHOPNavSet::get_Name));
+    root_.addAttribute("GroupOwner", textProperty(collection, &IiSHOPNavSet::get_Owner));
     root_.addAttribute("GroupNumber",
-                       static_cast<std::int32_t>(valueOf(collection, &IiSHOPNavSet::get_Number)));
+                       static_cast<std::int32_t>(valueProperty(collection, &IiSHOPNavSet::get_Number)));
     root_.setName(rootName);
     if (markupPage_)
         markupPage_->addPageElements(root_);
-    const LONG count = valueOf(collection, &IiSHOPNavSet::get_Count);
+    const LONG count = valueProperty(collection, &IiSHOPNavSet::get_Count);
     for (LONG i = 1; i <= count; ++i) {
-        platform::com::Variant entry;
-        checkResult(collection->get_Item(i, &entry), collection, IiSHOPNavSet::iid);
-        ComPtr<IiSHOPNavItem> item;
-        if ((entry.vt == VT_DISPATCH || entry.vt == VT_UNKNOWN) && entry.punkVal)
-            entry.punkVal->QueryInterface(IiSHOPNavItem::iid, item.outVoid());
+        // An entry without the navigation-entry interface is passed on as null.
+        ComPtr<IiSHOPNavItem> item = NavigationState::itemAt(collection, i);
         PageGroup group;
         if (markupPage_)
             markupPage_->navItemGroup(group, item.get(), i);
@@ -110,7 +94,7 @@ void PageBuilder::addPartsLaborData(IiSHOPPartsLaborDataItemList* list, const st
     root_.setName("PLData");
     root_.addAttribute("GroupName", "PLData");
     checkResult(list->MoveFirst(), list, IiSHOPPartsLaborDataItemList::iid);
-    const LONG count = valueOf(list, &IiSHOPPartsLaborDataItemList::get_Count);
+    const LONG count = valueProperty(list, &IiSHOPPartsLaborDataItemList::get_Count);
     for (LONG i = 0; i < count; ++i) {
         PageGroup line("Line");
         PageGroup element;
@@ -120,8 +104,8 @@ void PageBuilder::addPartsLaborData(IiSHOPPartsLaborDataItemList* list, const st
 
         PageGroup detail;
         detail.addAttribute("Description",
-                            textOf(list, &IiSHOPPartsLaborDataItemList::get_Description));
-        switch (valueOf(list, &IiSHOPPartsLaborDataItemList::get_ItemType)) {
+                            textProperty(list, &IiSHOPPartsLaborDataItemList::get_Description));
+        switch (valueProperty(list, &IiSHOPPartsLaborDataItemList::get_ItemType)) {
         case 0:
             element.setName("MessageElement");
             detail.setName("Description");
@@ -130,23 +114,25 @@ void PageBuilder::addPartsLaborData(IiSHOPPartsLaborDataItemList* list, const st
             ComPtr<IiSHOPPrice> price;
             checkResult(list->get_Price(price.out()), list, IiSHOPPartsLaborDataItemList::iid);
             needObject(price.get());
+            // A price never set (the no-price value) shows as none.
+            const CY amount = valueProperty(price.get(), &IiSHOPPrice::get_MSRP);
             Bstr msrp;
-            checkResult(VarBstrFromCy(valueOf(price.get(), &IiSHOPPrice::get_MSRP),
-                                      LOCALE_USER_DEFAULT, 0, msrp.out()),
-                        price.get(), IiSHOPPrice::iid);
+            if (amount.int64 != valueProperty(price.get(), &IiSHOPPrice::get_NoPriceValue).int64)
+                checkResult(VarBstrFromCy(amount, LOCALE_USER_DEFAULT, 0, msrp.out()), price.get(),
+                            IiSHOPPrice::iid);
             detail.addAttribute("MSRP", msrp);
             detail.addAttribute("PartNumber",
-                                textOf(list, &IiSHOPPartsLaborDataItemList::get_PartNumber));
-            const float quantity = valueOf(list, &IiSHOPPartsLaborDataItemList::get_Quantity);
+                                textProperty(list, &IiSHOPPartsLaborDataItemList::get_PartNumber));
+            const float quantity = valueProperty(list, &IiSHOPPartsLaborDataItemList::get_Quantity);
             detail.addAttribute("Quantity", static_cast<double>(quantity));
             detail.addAttribute("QuantityUOM",
-                                textOf(list, &IiSHOPPartsLaborDataItemList::get_QuantityUOM));
+                                textProperty(list, &IiSHOPPartsLaborDataItemList::get_QuantityUOM));
             ComPtr<IiSHOPManufacturer> maker;
             checkResult(list->get_Manufacturer(maker.out()), list,
                         IiSHOPPartsLaborDataItemList::iid);
             needObject(maker.get());
             std::string makerName =
-                bstrToStdString(textOf(maker.get(), &IiSHOPManufacturer::get_Name).get());
+                bstrToStdString(textProperty(maker.get(), &IiSHOPManufacturer::get_Name).get());
             if (!makerName.empty())
                 detail.addAttribute("Manufacturer", std::move(makerName));
             detail.setName("Part");
@@ -155,13 +141,13 @@ void PageBuilder::addPartsLaborData(IiSHOPPartsLaborDataItemList* list, const st
         }
         case 2:
             detail.addAttribute("SkillLevelCode",
-                                textOf(list, &IiSHOPPartsLaborDataItemList::get_SkillLevelCode));
+                                textProperty(list, &IiSHOPPartsLaborDataItemList::get_SkillLevelCode));
             detail.addAttribute("SkillLevelText",
-                                textOf(list, &IiSHOPPartsLaborDataItemList::get_SkillLevelText));
+                                textProperty(list, &IiSHOPPartsLaborDataItemList::get_SkillLevelText));
             detail.addAttribute("WarrantyTime",
-                                textOf(list, &IiSHOPPartsLaborDataItemList::get_WarrantyTime));
+                                textProperty(list, &IiSHOPPartsLaborDataItemList::get_WarrantyTime));
             detail.addAttribute("StandardTime",
-                                textOf(list, &IiSHOPPartsLaborDataItemList::get_StandardTime));
+                                textProperty(list, &IiSHOPPartsLaborDataItemList::get_StandardTime));
             detail.setName("Labor");
             element.setName("LaborElement");
             break;
@@ -206,7 +192,7 @@ void PageBuilder::addServiceIntervals(IiSHOPMaintenanceData* data, bool clear)
     for (LONG i = 1; i <= count; ++i) {
         PageGroup element("ServiceIntervalElement");
         for (const Field& field : fields)
-            element.addAttribute(field.name, textOf(data, field.get));
+            element.addAttribute(field.name, textProperty(data, field.get));
         if (i == 1) {
             root_.addAttribute("DrivingCondition", element.attribute("DrivingCondition"));
             root_.addAttribute("MileageInterval", element.attribute("MileageInterval"));

@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <cstdlib>
 #include <string_view>
 
 #include "platform/com/Activation.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/ComError.h"
+#include "platform/com/Property.h"
 #include "platform/com/SafeArray.h"
 #include "platform/os/Registry.h"
 #include "shopserver/http/HTTPServerRegistry.h"
@@ -28,6 +30,8 @@ using platform::com::Bstr;
 using platform::com::checkResult;
 using platform::com::ComError;
 using platform::com::ComPtr;
+using platform::com::textProperty;
+using platform::com::valueProperty;
 
 namespace {
 
@@ -89,23 +93,6 @@ ComPtr<IQSQuery> queryAt(IDataCollection* entries, LONG position)
 constexpr int kLevel = kFlavourTraceLevel;
 constexpr const char* kPhotoMark = "##";
 constexpr const char* kComponentMark = "___Mark___";
-
-// A text the catalog answers through a getter of the object.
-template <class I>
-Bstr textOf(I* object, HRESULT (I::*getter)(BSTR*))
-{
-    Bstr text;
-    checkResult((object->*getter)(text.out()));
-    return text;
-}
-
-template <class I>
-LONG numberOf(I* object, HRESULT (I::*getter)(LONG*))
-{
-    LONG value = 0;
-    checkResult((object->*getter)(&value));
-    return value;
-}
 
 ComPtr<IQSData> entryAt(IDataCollection* entries, LONG position)
 {
@@ -446,10 +433,40 @@ void iSHOPQSServerImpl::resetQuestions()
 
 void iSHOPQSServerImpl::popNavState(bool all)
 {
-    if (all)
+    if (all) {
         elementStack_.clear();
-    else if (!elementStack_.empty())
+        stackNumbers_.clear();
+        // The root may be another at the next navigation (a document type, a search text).
+        levels_.clear();
+        spareNumbers_.clear();
+    } else if (!elementStack_.empty()) {
         elementStack_.pop_back();
+        stackNumbers_.pop_back();
+    }
+}
+
+LONG iSHOPQSServerImpl::levelNumber(const std::vector<LONG>& path)
+{
+    // The positions as three-digit groups: 2 for the second entry of the root, 2001 for the
+    // first entry below it. A deeper path, or a position above 999, takes a number of its own.
+    constexpr LONG kGroup = 1000;
+    constexpr std::size_t kDigitGroups = 3;
+    if (path.size() <= kDigitGroups &&
+        std::all_of(path.begin(), path.end(), [](LONG v) { return v >= 1 && v < kGroup; })) {
+        LONG number = 0;
+        for (LONG position : path)
+            number = number * kGroup + position;
+        return number;
+    }
+    auto [spare, added] = spareNumbers_.try_emplace(
+        path, kFirstSpareNumber + static_cast<LONG>(spareNumbers_.size()));
+    return spare->second;
+}
+
+void iSHOPQSServerImpl::pushLevel(ComPtr<ICatalogElement> element, LONG number)
+{
+    elementStack_.push_back(std::move(element));
+    stackNumbers_.push_back(number);
 }
 
 ComPtr<ICatalogElement> iSHOPQSServerImpl::rootElement()
@@ -489,20 +506,20 @@ ComPtr<ICatalogElement> iSHOPQSServerImpl::rootElement()
     return root;
 }
 
-ComPtr<ICatalogElement> iSHOPQSServerImpl::chosenElement(IiSHOPNavItem* state)
+ComPtr<ICatalogElement> iSHOPQSServerImpl::chosenElement(IiSHOPNavItem* state, LONG& number)
 {
-    // Only an item of this server's collections names an entry: its parent node is a position
-    // of the stack and its value a position of that element's entries.
+    // Only an item of this server's collections names an entry: its parent node is the number
+    // of a level reached and its value a position of that level's entries.
     LONG parent = -1, value = 0;
     if (FAILED(rUVIRNavItem::parentNodeOf(state, parent)))
         throw ComError(E_INVALIDARG);
     Bstr owner;
     checkResult(state->get_Owner(owner.out()), state, IiSHOPNavItem::iid);
     checkResult(state->get_Value(&value), state, IiSHOPNavItem::iid);
-    if (owner.ansi() != "QSPartGroup" || parent < 0 ||
-        static_cast<std::size_t>(parent) >= elementStack_.size() || !elementStack_[parent])
+    auto level = levels_.find(parent);
+    if (owner.ansi() != "QSPartGroup" || level == levels_.end())
         throw ComError(E_INVALIDARG);
-    ICatalogElement* holder = elementStack_[parent].get();
+    ICatalogElement* holder = level->second.element.get();
     ComPtr<IDataCollection> entries = entriesOf(holder);
     if (value < 1 || value > countOf(entries.get()))
         throw ComError(E_INVALIDARG);
@@ -511,6 +528,10 @@ ComPtr<ICatalogElement> iSHOPQSServerImpl::chosenElement(IiSHOPNavItem* state)
         throw ComError(E_INVALIDARG);
     ComPtr<ICatalogElement> chosen;
     checkResult(holder->put(entry.get(), chosen.out()));
+    std::vector<LONG> path = level->second.path;
+    path.push_back(value);
+    number = levelNumber(path);
+    levels_[number] = Level{chosen, std::move(path), catalogVehicle()};
     return chosen;
 }
 
@@ -519,13 +540,17 @@ ComPtr<ICatalogElement> iSHOPQSServerImpl::currentElement()
     rUVIRNavStateSet* states = navStates();
     const std::size_t n = states ? static_cast<std::size_t>(states->count()) : 0;
     if (elementStack_.empty()) {
-        elementStack_.push_back(rootElement());
-        return elementStack_.back();
+        ComPtr<ICatalogElement> root = rootElement();
+        levels_[0] = Level{root, {}, catalogVehicle()};
+        pushLevel(root, 0);
+        return root;
     }
     if (elementStack_.size() == n + 1)
         return elementStack_.back();
     if (elementStack_.size() == n) {
-        ComPtr<ICatalogElement> chosen = chosenElement(states->at(static_cast<LONG>(n)));
+        LONG number = 0;
+        ComPtr<ICatalogElement> chosen =
+            chosenElement(states->at(static_cast<LONG>(n)), number);
         if (catalog_) {
             LONG id = 0;
             Bstr text;
@@ -538,30 +563,37 @@ ComPtr<ICatalogElement> iSHOPQSServerImpl::currentElement()
                     vehicle_->addVehicleQualifier(id);
             }
         }
-        elementStack_.push_back(chosen);
+        pushLevel(chosen, number);
         return chosen;
     }
     if (elementStack_.size() > n + 1) {
         elementStack_.resize(n + 1);
+        stackNumbers_.resize(n + 1);
         return elementStack_.back();
     }
     // Several states added without a navigation in between name no element.
-    elementStack_.push_back(ComPtr<ICatalogElement>());
+    pushLevel(ComPtr<ICatalogElement>(), -1);
     return {};
 }
 
-void iSHOPQSServerImpl::syncCatalogVehicle()
+void iSHOPQSServerImpl::syncCatalogVehicle() { selectVehicle(currentCarId()); }
+
+LONG iSHOPQSServerImpl::catalogVehicle()
 {
-    if (currentCarId() == 0 || !catalog_)
-        return;
     LONG id = 0;
-    Bstr text;
-    checkResult(catalog_->getQSVehicleInfo(&id, text.out()), catalog_.get(), ICatalog::iid);
-    if (id == currentCarId())
+    if (catalog_) {
+        Bstr text;
+        checkResult(catalog_->getQSVehicleInfo(&id, text.out()), catalog_.get(), ICatalog::iid);
+    }
+    return id;
+}
+
+void iSHOPQSServerImpl::selectVehicle(LONG id)
+{
+    if (id == 0 || !catalog_ || catalogVehicle() == id)
         return;
     ComPtr<ICatalogElement> vehicle;
-    checkResult(catalog_->get_QSVehicle(currentCarId(), vehicle.out()), catalog_.get(),
-                ICatalog::iid);
+    checkResult(catalog_->get_QSVehicle(id, vehicle.out()), catalog_.get(), ICatalog::iid);
     if (vehicle) {
         ComPtr<IDataCollection> started;
         checkResult(vehicle->start(started.out()));
@@ -571,19 +603,29 @@ void iSHOPQSServerImpl::syncCatalogVehicle()
 HRESULT iSHOPQSServerImpl::navigateCheck(IiSHOPNavSet** collection)
 {
     *collection = nullptr;
-    if (partsDocumentType_ == 0)
+    if (partsDocumentType_ == 0) {
+        // A page's level brings the vehicle it was reached with, whatever the client's
+        // vehicle has recorded since.
+        if (pageVehicle_)
+            setCurrentCarId(*pageVehicle_);
         syncCatalogVehicle();
+    }
     ComPtr<ICatalogElement> element = currentElement();
     if (!element)
         throw ComError(E_POINTER);
-    ComPtr<IDataCollection> entries = entriesOf(element.get());
+    return levelCollection(element.get(), stackNumbers_.back(), collection);
+}
+
+HRESULT iSHOPQSServerImpl::levelCollection(ICatalogElement* element, LONG number,
+                                           IiSHOPNavSet** collection)
+{
+    ComPtr<IDataCollection> entries = entriesOf(element);
     rUVIRNavSet* set = nullptr;
     ComPtr<IiSHOPNavSet> made = makeComObject<rUVIRNavSet, IiSHOPNavSet>(set);
     if (!made)
         return E_OUTOFMEMORY;
-    set->initialize("QSPartGroup", "QS Commercial Parts", "Select an entry",
-                    static_cast<LONG>(elementStack_.size()) - 1,
-                    getHTTPServer().getURL(this) + "NavCollection");
+    set->initialize("QSPartGroup", "QS Commercial Parts", "Select an entry", number,
+                    collectionURL(number));
     const LONG count = countOf(entries.get());
     for (LONG m = 1; m <= count; ++m) {
         ComPtr<IQSQuery> query = queryAt(entries.get(), m);
@@ -611,22 +653,41 @@ HTTPPage iSHOPQSServerImpl::serveCommand(const std::string& path)
         return page;
     };
     try {
+        const std::optional<PageAddress> address = PageAddress::parse(path);
+        if (!address || address->word != "NAVCOLLECTION")
+            return notFoundPage();
         syncCatalogVehicle();
         ComPtr<IiSHOPNavSet> collection;
-        if (ComPtr<IiSHOPNavItem> item = findNavItem(path)) {
-            if (HRESULT hr = Navigate(collection.out()); FAILED(hr))
-                return failed("Building NavCollection", hr);
-        } else {
+        ComPtr<IiSHOPPartsLaborDataItemList> lines;
+        if (!address->collection) {
             collection = currentNavCollection();
+        } else {
+            collection = collectionNamed(*address->collection);
+            if (!collection)
+                return notFoundPage();
+            if (address->item) {
+                ComPtr<IiSHOPNavItem> item = choosableItem(collection.get(), *address->item);
+                if (!item)
+                    return notFoundPage();
+                ComPtr<IiSHOPNavSet> level = std::move(collection);
+                if (HRESULT hr = navigateTo(item.get(), level.get(), collection); FAILED(hr))
+                    return failed("Building NavCollection", hr);
+                ComPtr<IDispatch> list;
+                if (HRESULT hr = PartsLaborData(list.out()); FAILED(hr))
+                    return failed("Reading the part lines", hr);
+                if (list)
+                    list->QueryInterface(IiSHOPPartsLaborDataItemList::iid, lines.outVoid());
+            }
         }
-        HTTPPage page;
-        if (!collection) {
-            page.status = 404;
-            return page;
-        }
+        if (!collection)
+            return notFoundPage();
         markupPage_.setNavSet(collection.get());
         PageBuilder builder(&markupPage_);
-        builder.addNavCollection(collection.get(), "QSiSHOPData", true);
+        LONG count = 0;
+        if (lines && SUCCEEDED(lines->get_Count(&count)) && count > 0)
+            builder.addPartsLaborData(lines.get(), "QSParts", true);
+        builder.addNavCollection(collection.get(), "QSiSHOPData", false);
+        HTTPPage page;
         page.body = builder.finishPage(*this, nullptr);
         return page;
     } catch (const ComError& e) {
@@ -634,25 +695,67 @@ HTTPPage iSHOPQSServerImpl::serveCommand(const std::string& path)
     }
 }
 
-HRESULT iSHOPQSServerImpl::put_Store(IiSHOPNavItem* store)
+ComPtr<IiSHOPNavItem> iSHOPQSServerImpl::choosableItem(IiSHOPNavSet* collection, LONG index)
 {
-    const std::optional<std::string> previous =
-        platform::Registry::readString(kCatalogKey, "CurrentStoreNumber");
-    const HRESULT hr = rUVIRServerImpl::put_Store(store);
-    if (FAILED(hr) || !catalog_)
+    ComPtr<IiSHOPNavItem> item = NavigationState::itemAt(collection, index);
+    if (!item)
+        return {};
+    // A question's own text is shown, not chosen.
+    LONG value = 0;
+    checkResult(item->get_Value(&value), item.get(), IiSHOPNavItem::iid);
+    return value == kDataEntry ? ComPtr<IiSHOPNavItem>() : item;
+}
+
+ComPtr<IiSHOPNavSet> iSHOPQSServerImpl::collectionNamed(LONG number)
+{
+    // A vehicle question as it was asked; a level of the catalog made again from its element,
+    // so that its page is the same whatever was chosen since.
+    auto level = levels_.find(number);
+    if (level == levels_.end() || !level->second.element)
+        return storedCollections().count(number) ? storedCollections().at(number).collection
+                                                  : ComPtr<IiSHOPNavSet>();
+    // Listed for the vehicle the level was reached with, as it was then.
+    selectVehicle(level->second.vehicle);
+    ComPtr<IiSHOPNavSet> collection;
+    checkResult(levelCollection(level->second.element.get(), number, collection.out()));
+    return collection;
+}
+
+HRESULT iSHOPQSServerImpl::navigateTo(IiSHOPNavItem* item, IiSHOPNavSet* level,
+                                      ComPtr<IiSHOPNavSet>& collection)
+{
+    // An entry of a level leads one level below it, whatever was chosen since: the states
+    // below that level go first (the collections kept for them stay, for the pages that name
+    // them).
+    LONG from = 0;
+    checkResult(level->get_Number(&from), level, IiSHOPNavSet::iid);
+    auto reached = levels_.find(from);
+    if (rUVIRNavStateSet* states = navStates(); states && isCatalogLevel(item) &&
+                                                 reached != levels_.end()) {
+        const auto depth = static_cast<LONG>(reached->second.path.size());
+        while (states->count() > depth) {
+            states->remove(states->count());
+            popNavState(false);
+        }
+    }
+    const LONG before = navStates() ? navStates()->count() : 0;
+    if (HRESULT hr = AddNavState(item); FAILED(hr))
         return hr;
-    LONG number = 0;
-    HRESULT step = store->get_Value(&number);
-    if (SUCCEEDED(step))
-        step = catalog_->put_storeNumber(number);
-    // A catalog that takes no store number leaves the recorded store as it is.
-    if (SUCCEEDED(step) || step == E_NOTIMPL)
-        return hr;
-    if (previous)
-        platform::Registry::writeString(kCatalogKey, "CurrentStoreNumber", *previous);
-    else
-        platform::Registry::deleteValue(kCatalogKey, "CurrentStoreNumber");
-    return reportError(step, "The catalog did not take the store number");
+    if (reached != levels_.end() && reached->second.vehicle != 0)
+        pageVehicle_ = reached->second.vehicle;
+    const HRESULT hr = Navigate(collection.out());
+    pageVehicle_.reset();
+    // A choice the catalog refuses leaves the states as they were.
+    if (FAILED(hr) && navStates() && navStates()->count() > before)
+        RemoveNavState(-1);
+    return hr;
+}
+
+bool iSHOPQSServerImpl::isCatalogLevel(IiSHOPNavItem* item)
+{
+    Bstr owner;
+    checkResult(item->get_Owner(owner.out()), item, IiSHOPNavItem::iid);
+    return owner.ansi() == "QSPartGroup";
 }
 
 // ---- Data requests -----------------------------------------------------------------------------
@@ -685,9 +788,9 @@ HRESULT iSHOPQSServerImpl::addPartLine(rUVIRPartsLaborDataItemList& list, IQSPar
 {
     if (!line)
         return S_OK;
-    const Bstr partNumber = textOf(line, &IQSPartLine::get_PartNumber);
+    const Bstr partNumber = textProperty(line, &IQSPartLine::get_PartNumber);
     if (partNumber.ansi().find(kPhotoMark) != std::string::npos) {
-        photoList_.push_back({partNumber.ansi(), textOf(line, &IQSPartLine::get_CatalogName).ansi()});
+        photoList_.push_back({partNumber.ansi(), textProperty(line, &IQSPartLine::get_CatalogName).ansi()});
         return S_OK;
     }
     rUVIRPrice* price = nullptr;
@@ -700,29 +803,29 @@ HRESULT iSHOPQSServerImpl::addPartLine(rUVIRPartsLaborDataItemList& list, IQSPar
     CY cost{};
     checkResult(line->get_Price(&cost));
     price->setMSRPCurrency(cost);
-    maker->setValues(textOf(line, &IQSPartLine::get_CatalogName), Bstr(),
-                     textOf(line, &IQSPartLine::get_CatalogCode));
+    maker->setValues(textProperty(line, &IQSPartLine::get_CatalogName), Bstr(),
+                     textProperty(line, &IQSPartLine::get_CatalogCode));
 
     std::u16string callout(
-        Bstr::fromAnsi(std::to_string(numberOf(line, &IQSPartLine::get_Callout)) + ";").view());
-    callout += textOf(line, &IQSPartLine::get_DisplayLocation).view();
+        Bstr::fromAnsi(std::to_string(valueProperty(line, &IQSPartLine::get_Callout)) + ";").view());
+    callout += textProperty(line, &IQSPartLine::get_DisplayLocation).view();
     Bstr description;
     if (!elementStack_.empty())
         checkResult(elementStack_.back()->get_title(description.out()));
     list.addPart(description.view(), 1.0f, u"Each", partNumber.view(),
-                 numberOf(line, &IQSPartLine::get_PartTypeId),
-                 numberOf(line, &IQSPartLine::get_CatalogId),
-                 numberOf(line, &IQSPartLine::get_Availability), makerRef.get(), priceRef.get(),
-                 callout, numberOf(line, &IQSPartLine::get_Item), 1);
+                 valueProperty(line, &IQSPartLine::get_PartTypeId),
+                 valueProperty(line, &IQSPartLine::get_CatalogId),
+                 valueProperty(line, &IQSPartLine::get_Availability), makerRef.get(), priceRef.get(),
+                 callout, valueProperty(line, &IQSPartLine::get_Item), 1);
 
-    const Bstr alternative = textOf(line, &IQSPartLine::get_AlternativePartNumber);
+    const Bstr alternative = textProperty(line, &IQSPartLine::get_AlternativePartNumber);
     if (!alternative.view().empty())
         list.addMessage(u"Alternative Part Number: " + std::u16string(alternative.view()), 1, 2);
-    const Bstr quickNote = textOf(line, &IQSPartLine::get_QuickNote);
+    const Bstr quickNote = textProperty(line, &IQSPartLine::get_QuickNote);
     if (!quickNote.view().empty())
         list.addMessage(quickNote.view(), 1, 2);
     // The tech note's paragraphs are set apart by two blanks or more.
-    const Bstr techNote = textOf(line, &IQSPartLine::get_TechNote);
+    const Bstr techNote = textProperty(line, &IQSPartLine::get_TechNote);
     std::u16string_view rest = trimmed(techNote.view());
     for (size_t cut = rest.find(u"  "); cut != std::u16string_view::npos; cut = rest.find(u"  ")) {
         list.addMessage(rest.substr(0, cut), 1, 2);
@@ -821,9 +924,9 @@ HRESULT iSHOPQSServerImpl::GetSpecificationData(IDispatch** data)
             ComPtr<IQSPartLine> line = as<IQSPartLine>(entryAt(entries.get(), m).get());
             if (!line)
                 throw ComError(E_POINTER);
-            rows->addRow(textOf(line.get(), &IQSPartLine::get_PartNumber),
-                         textOf(line.get(), &IQSPartLine::get_QuickNote),
-                         textOf(line.get(), &IQSPartLine::get_TechNote));
+            rows->addRow(textProperty(line.get(), &IQSPartLine::get_PartNumber),
+                         textProperty(line.get(), &IQSPartLine::get_QuickNote),
+                         textProperty(line.get(), &IQSPartLine::get_TechNote));
         }
     }
     return made->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(data));
@@ -867,14 +970,14 @@ HRESULT iSHOPQSServerImpl::addBuyersGuideRow(rUVIRBuyersGuideData& data, IQSPBGD
     CY cost{};
     checkResult(entry->get_Price(&cost));
     price->setMSRPCurrency(cost);
-    data.addRow(textOf(entry, &IQSPBGData::get_ApplicationNote),
-                textOf(entry, &IQSPBGData::get_catalog), textOf(entry, &IQSPBGData::get_partType),
-                textOf(entry, &IQSPBGData::get_EngineName),
-                textOf(entry, &IQSPBGData::get_ManufacturerName),
-                textOf(entry, &IQSPBGData::get_ModelName),
-                textOf(entry, &IQSPBGData::get_PartNumber),
-                textOf(entry, &IQSPBGData::get_POPCode), priceRef.get(),
-                textOf(entry, &IQSPBGData::get_YearRange));
+    data.addRow(textProperty(entry, &IQSPBGData::get_ApplicationNote),
+                textProperty(entry, &IQSPBGData::get_catalog), textProperty(entry, &IQSPBGData::get_partType),
+                textProperty(entry, &IQSPBGData::get_EngineName),
+                textProperty(entry, &IQSPBGData::get_ManufacturerName),
+                textProperty(entry, &IQSPBGData::get_ModelName),
+                textProperty(entry, &IQSPBGData::get_PartNumber),
+                textProperty(entry, &IQSPBGData::get_POPCode), priceRef.get(),
+                textProperty(entry, &IQSPBGData::get_YearRange));
     return S_OK;
 }
 

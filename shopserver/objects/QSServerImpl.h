@@ -12,9 +12,12 @@
 // iSHOPQSServerImpl keeps a stack of catalog elements that follows the navigation states: entry
 // 0 is the root (part groups, a search, a buyers-guide list or the specifications), entry k the
 // element reached through the k-th state. Every collection it answers lists the entries of the
-// top element; an item's parent node is the stack position, its value the entry's position.
+// top element; its number names the level by the positions chosen from the root (0 the root, 2
+// its second entry, 2001 the first entry below that), an item's parent node is that number and
+// its value the entry's position.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -83,9 +86,17 @@ public:
 
     HRESULT get_DocumentType(LONG* type) override;
     HRESULT put_DocumentType(LONG type) override;
+    // The stores of the catalog's registry key ("HomeStore", "HubStore", "Sec1" to "Sec4"; a
+    // slot without a number is none) as a new collection, none without the key; the chosen
+    // store recorded as "CurrentStoreNumber" and handed to the catalog (a catalog that takes no
+    // store number answers E_NOTIMPL, the store staying recorded; another refusal restores
+    // the store recorded before); the text of the current store (the home store's without a
+    // current one).
+    HRESULT get_Stores(IiSHOPNavSet** stores) override;
     HRESULT put_Store(IiSHOPNavItem* store) override;
-    HRESULT get_PartsDocumentType(LONG* type);
-    HRESULT put_PartsDocumentType(LONG type);
+    HRESULT get_CurrentStore(BSTR* text) override;
+    HRESULT get_PartsDocumentType(LONG* type) override;
+    HRESULT put_PartsDocumentType(LONG type) override;
 
     // The part lines of the top element as a parts-and-labor list ("##" part numbers are
     // photos, kept for get_Photos); the specification rows of a specification element; the
@@ -129,21 +140,60 @@ public:
 
 protected:
     HRESULT navigateCheck(IiSHOPNavSet** collection) override;
-    // The page of the collection a request names (navigating to its item) or of the current
-    // one: 404 before any collection, the error page with 500 when the navigation or the
-    // catalog fails.
+    // The page of the collection an address names ("NAVCOLLECTION.<level>"), of the one its
+    // item leads to with the part lines found there ("NAVCOLLECTION.<level>.<item>"), or of
+    // the current one ("NAVCOLLECTION"): 404 for an address naming none (a question's own text
+    // names none), the error page with 500 when the navigation or the catalog fails, the
+    // states then as they were.
     HTTPPage serveCommand(const std::string& path) override;
     bool usesDefaultDocumentType() override { return partsDocumentType_ == 0; }
     void popNavState(bool all) override;
     void resetQuestions() override;
 
 private:
+    // A level of the catalog reached: its element and the positions of the entries chosen from
+    // the root to it. Its number is made of those positions, so that an address names the same
+    // level in every session.
+    struct Level {
+        platform::com::ComPtr<ICatalogElement> element;
+        std::vector<LONG> path;
+        LONG vehicle = 0;  // the catalog's vehicle when it was reached
+    };
+    static constexpr LONG kFirstSpareNumber = 1000000000;
+    LONG levelNumber(const std::vector<LONG>& path);
+    void pushLevel(platform::com::ComPtr<ICatalogElement> element, LONG number);
+    // The catalog's current vehicle (0 without a catalog), and selecting one (0: none).
+    LONG catalogVehicle();
+    void selectVehicle(LONG id);
+    // The collection of a level's entries, numbered.
+    HRESULT levelCollection(ICatalogElement* element, LONG number, IiSHOPNavSet** collection);
+    // The collection an address's number names: a level reached, or a vehicle question kept.
+    platform::com::ComPtr<IiSHOPNavSet> collectionNamed(LONG number);
+    // One store slot into the collection.
+    void fillInStoreInfo(rUVIRNavSet& collection, const std::string& slot);
+    // Records the chosen store's number in the registry.
+    HRESULT recordStore(IiSHOPNavItem* store);
     platform::com::ComPtr<ICatalogElement> rootElement();
-    platform::com::ComPtr<ICatalogElement> chosenElement(IiSHOPNavItem* state);
+    // The item at the index (from 1) that can be chosen; null outside the collection and for a
+    // question's own text.
+    static platform::com::ComPtr<IiSHOPNavItem> choosableItem(IiSHOPNavSet* collection,
+                                                              LONG index);
+    // Navigates to an item of the collection `level` (of a catalog level: the states below
+    // that level removed first).
+    HRESULT navigateTo(IiSHOPNavItem* item, IiSHOPNavSet* level,
+                       platform::com::ComPtr<IiSHOPNavSet>& collection);
+    static bool isCatalogLevel(IiSHOPNavItem* item);
+    // The element a state chose, with the number of its level.
+    platform::com::ComPtr<ICatalogElement> chosenElement(IiSHOPNavItem* state, LONG& number);
 
     CatalogFactory factory_;
     platform::com::ComPtr<ICatalog> catalog_;
     std::vector<platform::com::ComPtr<ICatalogElement>> elementStack_;
+    std::vector<LONG> stackNumbers_;  // the number of each entry's level
+    std::map<LONG, Level> levels_;    // every level reached since the root was made
+    std::map<std::vector<LONG>, LONG> spareNumbers_;
+    // The vehicle of the level a page's navigation starts from, while it runs.
+    std::optional<LONG> pageVehicle_;
     std::vector<PhotoEntry> photoList_;
     LONG partsDocumentType_ = 0;
     LONG repairDocumentType_ = 0;

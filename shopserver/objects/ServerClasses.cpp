@@ -171,18 +171,24 @@ uid_t callingUser()
     HRESULT Class::RemoveNavState(LONG position)                                                \
     {                                                                                            \
         return core_.call([&](rUVIRServerImpl& i) { return i.RemoveNavState(position); });      \
-    }                                                                                            \
+    }
+
+// The repair servers' document type is the standard's; the parts servers' (slots 29 and 30 of
+// IiSHOPPartsLaborServer2, and the DocumentType of IQSiSHOPPartsLaborServer) is the parts
+// document type, which the maker's flavour does not offer.
+#define KEZ_SHOP_DEFINE_DOCUMENT_TYPE(Class, get, put)                                           \
     HRESULT Class::get_DocumentType(LONG* type)                                                 \
     {                                                                                            \
-        return core_.call([&](rUVIRServerImpl& i) { return i.get_DocumentType(type); });        \
+        return core_.call([&](rUVIRServerImpl& i) { return i.get(type); });                     \
     }                                                                                            \
     HRESULT Class::put_DocumentType(LONG type)                                                  \
     {                                                                                            \
-        return core_.call([&](rUVIRServerImpl& i) { return i.put_DocumentType(type); });        \
+        return core_.call([&](rUVIRServerImpl& i) { return i.put(type); });                     \
     }
 
 #define KEZ_SHOP_DEFINE_REPAIR(Class)                                                            \
     KEZ_SHOP_DEFINE_COMMON(Class)                                                                \
+    KEZ_SHOP_DEFINE_DOCUMENT_TYPE(Class, get_DocumentType, put_DocumentType)                     \
     HRESULT Class::Reserved19(BSTR* text) { return notOffered(text); }                          \
     HRESULT Class::Reserved20(BSTR* text) { return notOffered(text); }                          \
     HRESULT Class::Reserved21(BSTR* text) { return notOffered(text); }                          \
@@ -197,6 +203,7 @@ uid_t callingUser()
 
 #define KEZ_SHOP_DEFINE_PARTS(Class)                                                             \
     KEZ_SHOP_DEFINE_COMMON(Class)                                                                \
+    KEZ_SHOP_DEFINE_DOCUMENT_TYPE(Class, get_PartsDocumentType, put_PartsDocumentType)           \
     HRESULT Class::Reserved7(BSTR* text) { return notOffered(text); }                           \
     HRESULT Class::Reserved8(BSTR) { return E_NOTIMPL; }                                        \
     HRESULT Class::Reserved13(BSTR* text) { return notOffered(text); }                          \

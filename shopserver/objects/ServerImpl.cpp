@@ -5,18 +5,21 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <ifaddrs.h>
 #include <memory>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <set>
+#include <string_view>
 #include <sys/socket.h>
 
 #include "platform/com/ComError.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/Remote.h"
 #include "platform/com/Variant.h"
+#include "platform/os/HostName.h"
 #include "platform/os/Registry.h"
 #include "platform/os/System.h"
 #include "shopserver/http/HTTPServerRegistry.h"
@@ -39,14 +42,10 @@ namespace {
 constexpr int kLevel = kBaseTraceLevel;
 constexpr const char* kInstallationKey =
     "HKEY_LOCAL_MACHINE\\Software\\Brimolt Corporation\\Brimolt for Windows\\CurrentVersion";
-constexpr const char* kCatalogKeyPath = "Software\\QSCommercial\\QSCatalog";
-constexpr const char* kCatalogKey = "HKEY_LOCAL_MACHINE\\Software\\QSCommercial\\QSCatalog";
 constexpr const char* kNoCarText =
     "Unable to select the new car.  Most likely, you do not have the correct data disc available.";
-constexpr const char* kStoreSlots[] = {"HomeStore", "HubStore", "Sec1", "Sec2", "Sec3", "Sec4"};
 constexpr LONG kFirstQuestionNumber = 30000;
 
-long nextSerial = 1;
 LONG nextQuestionNumber = kFirstQuestionNumber;
 
 std::string lower(std::string text)
@@ -60,15 +59,6 @@ std::string lower(std::string text)
 unsigned long bitsOf(HRESULT hr) { return static_cast<std::uint32_t>(hr); }
 
 std::string ansiOf(BSTR text) { return platform::com::bstrToAnsi(text); }
-
-template <class T>
-HRESULT handOut(T value, T* out)
-{
-    if (!out)
-        return E_POINTER;
-    *out = value;
-    return S_OK;
-}
 
 // The text of a number "%d" reads (leading blanks, a sign, digits; 0 otherwise).
 long decimal(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10); }
@@ -144,15 +134,6 @@ NameCheck resolveToCaller(const std::string& name)
     return NameCheck::OtherComputer;
 }
 
-bool catalogKeyExists()
-{
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kCatalogKeyPath, 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
-}
-
 // A new object held through its interface I; hr tells whether it could be made.
 template <class T, class I>
 ComPtr<I> makeObject(HRESULT& hr)
@@ -164,6 +145,43 @@ ComPtr<I> makeObject(HRESULT& hr)
 }
 
 }  // namespace
+
+// ---- Page addresses ----------------------------------------------------------------------------
+
+std::optional<PageAddress> PageAddress::parse(const std::string& path)
+{
+    std::string_view rest = path;
+    if (rest.starts_with('/'))
+        rest.remove_prefix(1);
+    if (rest.starts_with('.'))
+        rest.remove_prefix(1);
+    const size_t dot = rest.find('.');
+    PageAddress address;
+    address.word = std::string(rest.substr(0, dot));
+    std::transform(address.word.begin(), address.word.end(), address.word.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    if (address.word.empty())
+        return std::nullopt;
+    rest = dot == std::string_view::npos ? std::string_view() : rest.substr(dot);
+    for (std::optional<LONG>* number : {&address.collection, &address.item}) {
+        if (rest.empty())
+            break;
+        rest.remove_prefix(1);
+        const size_t end = std::min(rest.find('.'), rest.size());
+        const std::string_view digits = rest.substr(0, end);
+        if (digits.empty() || digits.size() > 10 ||
+            digits.find_first_not_of("0123456789") != std::string_view::npos)
+            return std::nullopt;
+        const long long value = std::stoll(std::string(digits));
+        if (value > INT32_MAX)
+            return std::nullopt;
+        *number = static_cast<LONG>(value);
+        rest.remove_prefix(end);
+    }
+    if (!rest.empty())
+        return std::nullopt;
+    return address;
+}
 
 // ---- Vehicle selection -------------------------------------------------------------------------
 
@@ -276,8 +294,8 @@ ComPtr<IiSHOPNavSet> rUVIRVehicleImpl::makeChoiceNavSet(const std::vector<Choice
     ComPtr<IiSHOPNavSet> question = makeComObject<rUVIRNavSet, IiSHOPNavSet>(set);
     if (!question)
         throw ComError(E_OUTOFMEMORY);
-    set->initialize(owner_, questionName, prompt, nextQuestionNumber++,
-                         server_.getHTTPServer().getURL(&server_) + "NavCollection");
+    const LONG number = nextQuestionNumber++;
+    set->initialize(owner_, questionName, prompt, number, server_.collectionURL(number));
     for (const ChoiceAnswer& answer : answers)
         checkResult(set->addItem(answer.id, answer.text, questionName));
     return question;
@@ -345,7 +363,7 @@ HRESULT rUVIRServerImpl::reportError(HRESULT hr, const std::string& text) const
 HRESULT rUVIRServerImpl::get_NavigationKey(LONG* key)
 {
     trace(kLevel, "rUVIRServerImpl::get_NavigationKey");
-    return handOut(navigationKey_, key);
+    return handOutValue(navigationKey_, key);
 }
 
 HRESULT rUVIRServerImpl::put_NavigationKey(LONG)
@@ -370,7 +388,7 @@ HRESULT rUVIRServerImpl::put_NavigationKeyValue(BSTR value)
 HRESULT rUVIRServerImpl::get_DocumentType(LONG* type)
 {
     trace(kLevel, "rUVIRServerImpl::get_DocumentType");
-    return handOut(documentType_, type);
+    return handOutValue(documentType_, type);
 }
 
 HRESULT rUVIRServerImpl::put_DocumentType(LONG type)
@@ -380,10 +398,19 @@ HRESULT rUVIRServerImpl::put_DocumentType(LONG type)
     return ClearNavState();
 }
 
+HRESULT rUVIRServerImpl::get_PartsDocumentType(LONG* type)
+{
+    if (type)
+        *type = 0;
+    return E_NOTIMPL;
+}
+
+HRESULT rUVIRServerImpl::put_PartsDocumentType(LONG) { return E_NOTIMPL; }
+
 HRESULT rUVIRServerImpl::get_NavType(LONG* type)
 {
     trace(kLevel, "rUVIRServerImpl::get_NavType");
-    return handOut(navType_, type);
+    return handOutValue(navType_, type);
 }
 
 HRESULT rUVIRServerImpl::put_NavType(LONG type)
@@ -419,8 +446,7 @@ HRESULT rUVIRServerImpl::Open(LONG serverType, BSTR clientName)
         return hr;
     }
     HRESULT hr = S_OK;
-    statesRef_ = makeComObject<rUVIRNavStateSet, IiSHOPNavStateSet>(states_);
-    if (!statesRef_) {
+    if (FAILED(navigation_.renewStates())) {
         hr = E_OUTOFMEMORY;
         traceInt(kLevel, "rUVIRServerImpl::Open failed create NavStateSet (0x%lx)",
                  bitsOf(hr));
@@ -453,8 +479,12 @@ HRESULT rUVIRServerImpl::Open(LONG serverType, BSTR clientName)
 HRESULT rUVIRServerImpl::checkClientName()
 {
     trace(kLevel, "rUVIRServerImpl::checkClientName");
+    // This computer by its name: the whole host name (without case), or the computer name
+    // the platform cuts from it, which need not resolve.
     const std::string thisComputer = computerName();
-    switch (resolveToCaller(clientName_)) {
+    const bool named = clientName_ == thisComputer ||
+                       (!clientName_.empty() && lower(clientName_) == lower(platform::hostName()));
+    switch (named ? NameCheck::ThisComputer : resolveToCaller(clientName_)) {
     case NameCheck::Unresolvable:
         trace(kLevel, "rUVIRServerImpl::checkClientName Access Denied 2");
         return E_ACCESSDENIED;
@@ -464,7 +494,7 @@ HRESULT rUVIRServerImpl::checkClientName()
     case NameCheck::ThisComputer:
         break;
     }
-    if (clientName_ != thisComputer) {
+    if (!named) {
         RegisteredClientList lists;
         if (!lists.isRegistered(clientName_, RegisteredClientList::typeOf(serverType_))) {
             trace(kLevel, "rUVIRServerImpl::checkClientName Access denied 3");
@@ -478,14 +508,11 @@ HRESULT rUVIRServerImpl::checkClientName()
 HRESULT rUVIRServerImpl::Close()
 {
     trace(kLevel, "rUVIRServerImpl::Close");
-    statesRef_.reset();
-    states_ = nullptr;
-    current_.reset();
+    navigation_.clear();
     messages_.reset();
     manufacturer_.reset();
     maintenance_.reset();
     maintenanceData_ = nullptr;
-    stored_.clear();
     if (vehicleImpl_)
         vehicleImpl_->releaseVehicle();
     accepted_ = false;
@@ -500,7 +527,7 @@ HRESULT rUVIRServerImpl::GetNavState(IiSHOPNavStateSet** states)
     trace(kLevel, "rUVIRServerImpl::GetNavState");
     if (!states)
         return E_POINTER;
-    *states = statesRef_.get();
+    *states = navigation_.stateSet();
     if (*states)
         (*states)->AddRef();
     trace(kLevel, "rUVIRServerImpl::GetNavState done");
@@ -575,16 +602,7 @@ HRESULT rUVIRServerImpl::get_ComponentNames(IiSHOPNavSet** names)
     return E_NOTIMPL;
 }
 
-HRESULT rUVIRServerImpl::renewNavStates()
-{
-    rUVIRNavStateSet* made = nullptr;
-    ComPtr<IiSHOPNavStateSet> fresh = makeComObject<rUVIRNavStateSet, IiSHOPNavStateSet>(made);
-    if (!fresh)
-        return E_OUTOFMEMORY;
-    statesRef_ = std::move(fresh);
-    states_ = made;
-    return S_OK;
-}
+HRESULT rUVIRServerImpl::renewNavStates() { return navigation_.renewStates(); }
 
 HRESULT rUVIRServerImpl::navigateCheck(IiSHOPNavSet** collection)
 {
@@ -596,15 +614,6 @@ HRESULT rUVIRServerImpl::navigateCheck(IiSHOPNavSet** collection)
 
 void rUVIRServerImpl::popNavState(bool) {}
 
-void rUVIRServerImpl::storeNavCollection(IiSHOPNavSet* collection)
-{
-    trace(kLevel, "rUVIRServerImpl::storeNavCollection");
-    current_ = collection;
-    LONG number = 0;
-    checkResult(collection->get_Number(&number), collection, IiSHOPNavSet::iid);
-    stored_[number] = StoredCollection{nextSerial++, ComPtr<IiSHOPNavSet>(collection)};
-}
-
 HRESULT rUVIRServerImpl::GetURL(BSTR* url)
 {
     trace(kLevel, "rUVIRServerImpl::GetURL");
@@ -613,54 +622,19 @@ HRESULT rUVIRServerImpl::GetURL(BSTR* url)
     *url = nullptr;
     if (!registered_)
         return reportError(E_FAIL, "The HTTP server of BRiShop is not listening");
-    if (!current_) {
+    if (!navigation_.current()) {
         ComPtr<IiSHOPNavSet> collection;
         if (HRESULT hr = Navigate(collection.out()); FAILED(hr))
             return hr;
-        if (!current_)
+        if (!navigation_.current())
             return reportError(kNoDataForVehicle, kNoCarText);
     }
     ComPtr<IBRiSHOPNavSet> own;
-    if (FAILED(current_->QueryInterface(IBRiSHOPNavSet::iid, own.outVoid())) || !own)
+    if (FAILED(navigation_.current()->QueryInterface(IBRiSHOPNavSet::iid, own.outVoid())) || !own)
         return E_NOINTERFACE;
     HRESULT hr = own->URL(url);
     trace(kLevel, "rUVIRServerImpl::GetURL done");
     return hr;
-}
-
-ComPtr<IiSHOPNavItem> rUVIRServerImpl::findNavItem(const std::string& key)
-{
-    traceText(kLevel, "rUVIRServerImpl::findNavItem (%s)", key);
-    auto notFound = [] {
-        trace(kLevel, "rUVIRServerImpl::findNavItem not found");
-        return ComPtr<IiSHOPNavItem>();
-    };
-    std::size_t first = key.find('.');
-    if (first == std::string::npos)
-        return notFound();
-    const std::string rest = key.substr(first + 1);
-    auto stored = stored_.find(static_cast<LONG>(decimal(rest)));
-    if (stored == stored_.end())
-        return notFound();
-    std::size_t second = rest.find('.');
-    if (second == std::string::npos)
-        return notFound();
-    VARIANT item;
-    VariantInit(&item);
-    if (FAILED(stored->second.collection->get_Item(static_cast<LONG>(decimal(rest.substr(second + 1))),
-                                                   &item)) ||
-        item.vt != VT_DISPATCH || !item.pdispVal) {
-        VariantClear(&item);
-        return notFound();
-    }
-    ComPtr<IiSHOPNavItem> found;
-    item.pdispVal->QueryInterface(IiSHOPNavItem::iid, found.outVoid());
-    VariantClear(&item);
-    if (!found)
-        return notFound();
-    AddNavState(found.get());
-    trace(kLevel, "rUVIRServerImpl::findNavItem found");
-    return found;
 }
 
 HRESULT rUVIRServerImpl::AddNavState(IiSHOPNavItem* item)
@@ -673,9 +647,10 @@ HRESULT rUVIRServerImpl::AddNavState(IiSHOPNavItem* item)
         trace(kLevel, "rUVIRServerImpl::AddNavState done");
         return S_OK;
     }
-    if (!states_)
+    rUVIRNavStateSet* states = navigation_.states();
+    if (!states)
         return E_UNEXPECTED;
-    states_->add(item);
+    states->add(item);
     // A question of the parent firm's applications: its qualifier tells with a negative number
     // that the answer must be recorded.
     if (vehicleImpl_ && vehicleImpl_->hasVehicle()) {
@@ -698,22 +673,23 @@ HRESULT rUVIRServerImpl::AddNavState(IiSHOPNavItem* item)
 HRESULT rUVIRServerImpl::RemoveNavState(LONG position)
 {
     trace(kLevel, "rUVIRServerImpl::RemoveNavState");
-    if (!states_)
+    rUVIRNavStateSet* states = navigation_.states();
+    if (!states)
         return E_UNEXPECTED;
     if (position == -1)
-        position = states_->count();
+        position = states->count();
     if (position <= 0) {
         trace(kLevel, "rUVIRServerImpl::RemoveNavState no work return");
         return S_OK;
     }
-    IiSHOPNavItem* state = states_->at(position);
+    IiSHOPNavItem* state = states->at(position);
     if (!state)
         return E_INVALIDARG;
     LONG parent = -1;
     if (rUVIRNavItem::parentNodeOf(state, parent) == E_NOINTERFACE)
         return E_POINTER;
-    stored_.erase(parent);
-    states_->remove(position);
+    navigation_.forget(parent);
+    states->remove(position);
     popNavState(false);
     trace(kLevel, "rUVIRServerImpl::RemoveNavState done");
     return S_OK;
@@ -722,9 +698,10 @@ HRESULT rUVIRServerImpl::RemoveNavState(LONG position)
 HRESULT rUVIRServerImpl::ClearNavState()
 {
     trace(kLevel, "rUVIRServerImpl::ClearNavState");
-    if (!states_)
+    rUVIRNavStateSet* states = navigation_.states();
+    if (!states)
         return E_UNEXPECTED;
-    while (states_->count() > 0)
+    while (states->count() > 0)
         if (HRESULT hr = RemoveNavState(-1); FAILED(hr))
             return hr;
     popNavState(true);
@@ -816,6 +793,19 @@ ComPtr<IiSHOPMaintenanceData> rUVIRServerImpl::getMaintenanceData()
     return maintenance_;
 }
 
+std::string rUVIRServerImpl::collectionURL(LONG number)
+{
+    return getHTTPServer().getURL(this) + "NavCollection." + std::to_string(number);
+}
+
+HTTPPage rUVIRServerImpl::notFoundPage()
+{
+    HTTPPage page;
+    page.status = 404;
+    page.body = HTTPError("Finding the page", HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+    return page;
+}
+
 std::string rUVIRServerImpl::HTTPError(const std::string& where, HRESULT code)
 {
     traceTextInt(kLevel, "rUVIRServerImpl::HTTPError: %s: 0x%lx", where,
@@ -848,104 +838,22 @@ std::string rUVIRServerImpl::HTTPError(const std::string& where, HRESULT code)
     return page.text();
 }
 
-// ---- Stores of the parent firm -----------------------------------------------------------------
+// ---- Stores: the parent firm's flavour offers them ----------------------------------------------
 
 HRESULT rUVIRServerImpl::get_Stores(IiSHOPNavSet** stores)
 {
-    trace(kLevel, "rUVIRServerImpl::get_Stores");
-    if (!stores)
-        return E_POINTER;
-    *stores = nullptr;
-    if (!catalogKeyExists())
-        return S_OK;
-    rUVIRNavSet* collection = nullptr;
-    ComPtr<IiSHOPNavSet> made = makeComObject<rUVIRNavSet, IiSHOPNavSet>(collection);
-    if (!made)
-        return E_OUTOFMEMORY;
-    collection->initialize("QSCatalogStores", "QS Commercial Parts", "Select an entry", 0, "");
-    for (const char* slot : kStoreSlots)
-        fillInStoreInfo(*collection, slot);
-    *stores = made.detach();
-    trace(kLevel, "rUVIRServerImpl::get_Stores done");
-    return S_OK;
+    if (stores)
+        *stores = nullptr;
+    return E_NOTIMPL;
 }
 
-void rUVIRServerImpl::fillInStoreInfo(rUVIRNavSet& collection, const std::string& slot)
-{
-    trace(kLevel, "rUVIRServerImpl::fillInStoreInfo");
-    std::string text = platform::Registry::readString(kCatalogKey, slot + "Name").value_or("");
-    if (text.empty()) {
-        text = platform::Registry::readString(kCatalogKey, slot + "Label").value_or("");
-        if (std::size_t mark = text.find('&'); mark != std::string::npos)
-            text.erase(mark, 1);
-    }
-    if (auto number = platform::Registry::readString(kCatalogKey, slot + "Number"))
-        checkResult(collection.addItem(static_cast<LONG>(decimal(*number)), text,
-                                       "QS Catalog Stores"));
-    trace(kLevel, "rUVIRServerImpl::fillInStoreInfo done");
-}
-
-HRESULT rUVIRServerImpl::put_Store(IiSHOPNavItem* store)
-{
-    trace(kLevel, "rUVIRServerImpl::put_Store");
-    if (!store)
-        return E_POINTER;
-    LONG number = 0;
-    checkResult(store->get_Value(&number), store, IiSHOPNavItem::iid);
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kCatalogKeyPath, 0, KEY_ALL_ACCESS, &key) ==
-        ERROR_SUCCESS) {
-        const std::string text = std::to_string(number);
-        LONG written = RegSetValueExA(key, "CurrentStoreNumber", 0, REG_SZ,
-                                      reinterpret_cast<const BYTE*>(text.c_str()),
-                                      static_cast<DWORD>(text.size() + 1));
-        RegCloseKey(key);
-        if (written != ERROR_SUCCESS)
-            return reportError(HRESULT_FROM_WIN32(written),
-                               "The chosen store could not be written to the registry");
-    }
-    traceInt(kLevel, "rUVIRServerImpl::put_Store done (%ld)", number);
-    return S_OK;
-}
+HRESULT rUVIRServerImpl::put_Store(IiSHOPNavItem*) { return E_NOTIMPL; }
 
 HRESULT rUVIRServerImpl::get_CurrentStore(BSTR* text)
 {
-    trace(kLevel, "rUVIRServerImpl::get_CurrentStore");
-    if (!text)
-        return E_POINTER;
-    *text = nullptr;
-    std::string answer;
-    long current = 0;
-    if (catalogKeyExists()) {
-        auto number = platform::Registry::readString(kCatalogKey, "CurrentStoreNumber");
-        if (!number)
-            number = platform::Registry::readString(kCatalogKey, "HomeStoreNumber");
-        current = number ? decimal(*number) : 0;
-        ComPtr<IiSHOPNavSet> stores;
-        if (HRESULT hr = get_Stores(stores.out()); FAILED(hr))
-            return hr;
-        LONG count = 0;
-        if (stores)
-            checkResult(stores->get_Count(&count), stores.get(), IiSHOPNavSet::iid);
-        for (LONG i = 1; i <= count; ++i) {
-            VARIANT entry;
-            VariantInit(&entry);
-            checkResult(stores->get_Item(i, &entry), stores.get(), IiSHOPNavSet::iid);
-            ComPtr<IiSHOPNavItem> item;
-            if (entry.vt == VT_DISPATCH && entry.pdispVal)
-                entry.pdispVal->QueryInterface(IiSHOPNavItem::iid, item.outVoid());
-            VariantClear(&entry);
-            LONG value = 0;
-            if (item && SUCCEEDED(item->get_Value(&value)) && value == current) {
-                Bstr itemText;
-                checkResult(item->get_Text(itemText.out()), item.get(), IiSHOPNavItem::iid);
-                answer = itemText.ansi();
-            }
-        }
-    }
-    *text = Bstr::fromAnsi(answer).detach();
-    traceInt(kLevel, "rUVIRServerImpl::get_CurrentStore done (%ld)", current);
-    return *text ? S_OK : E_OUTOFMEMORY;
+    if (text)
+        *text = nullptr;
+    return E_NOTIMPL;
 }
 
 }  // namespace kez::shop

@@ -13,14 +13,16 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/com/Bstr.h"
 #include "platform/com/ComPtr.h"
 #include "shopserver/http/iSHOPHTTPServerInterface.h"
-#include "shopserver/objects/interfaces/ShopInterfaces.h"
+#include "shopserver/objects/NavigationState.h"
 #include "shopserver/objects/ShopObjects.h"
+#include "shopserver/objects/interfaces/ShopInterfaces.h"
 #include "vehicleserver/interfaces/VehicleInterfaces.h"
 
 namespace kez {
@@ -30,6 +32,20 @@ class HTTPServerRegistry;
 namespace kez::shop {
 
 class rUVIRServerImpl;
+
+// The address of a page under a server object: a word and up to two numbers, each after a ".":
+// "NAVCOLLECTION" (the current collection), "NAVCOLLECTION.12" (collection 12),
+// "NAVCOLLECTION.12.3" (its third item), "PLDATA..." the same for parts and labor,
+// "DBNODE.1234" (a node by its offset).
+struct PageAddress {
+    std::string word;
+    std::optional<LONG> collection;
+    std::optional<LONG> item;
+
+    // The address of a request path ("/" or "/." and the word, in any case; the numbers of
+    // decimal digits only, each fitting a LONG); nothing for any other path.
+    static std::optional<PageAddress> parse(const std::string& path);
+};
 
 // One answer of a vehicle question: the id a chosen item carries and its text.
 struct ChoiceAnswer {
@@ -85,10 +101,7 @@ private:
 class rUVIRServerImpl : public iSHOPHTTPServerInterface,
                         public std::enable_shared_from_this<rUVIRServerImpl> {
 public:
-    struct StoredCollection {
-        long serial = 0;
-        platform::com::ComPtr<IiSHOPNavSet> collection;
-    };
+    using StoredCollection = NavigationState::StoredCollection;
 
     // Registers with the process's HTTP server and reads the installation folder.
     explicit rUVIRServerImpl(const CLSID& clsid);
@@ -107,6 +120,9 @@ public:
     virtual HRESULT put_NavigationKeyValue(BSTR value);
     virtual HRESULT get_DocumentType(LONG* type);
     virtual HRESULT put_DocumentType(LONG type);
+    // The document type of the parts servers; the base offers none (E_NOTIMPL).
+    virtual HRESULT get_PartsDocumentType(LONG* type);
+    virtual HRESULT put_PartsDocumentType(LONG type);
     virtual HRESULT getAdmin(IrOVEZIerverAdmin** admin);
     virtual HRESULT Open(LONG serverType, BSTR clientName);
     virtual HRESULT Close();
@@ -131,6 +147,7 @@ public:
     // The catalog's line-filter configurations; the base offers none (E_NOTIMPL).
     virtual HRESULT get_LineFilteringStore(IDispatch** store);
     virtual std::string vehicleDescription();
+    // The parent firm's stores (IQSiSHOPCatalogConfig); the base offers none (E_NOTIMPL).
     virtual HRESULT get_Stores(IiSHOPNavSet** stores);
     // The component names of the car's index; the base offers none (E_NOTIMPL).
     virtual HRESULT get_ComponentNames(IiSHOPNavSet** names);
@@ -149,17 +166,26 @@ public:
     platform::com::ComPtr<IiSHOPMaintenanceData> getMaintenanceData();
     // The error page of a failed request.
     std::string HTTPError(const std::string& where, HRESULT code);
-    // The navigation item a request path "<anything>.<collection>.<item>" names, added as a
-    // navigation state; null when any part is missing.
-    platform::com::ComPtr<IiSHOPNavItem> findNavItem(const std::string& key);
-    void storeNavCollection(IiSHOPNavSet* collection);
+    // The address of a collection's page: this object's URL, "NavCollection." and the number.
+    std::string collectionURL(LONG number);
+    // The answer to an address that names no page of this object: 404 with the error page.
+    HTTPPage notFoundPage();
+    // Makes the collection current and keeps it under its number for the pages and later
+    // choices that name it.
+    void storeNavCollection(IiSHOPNavSet* collection) { navigation_.store(collection); }
     // The collection last answered or shown (null before), with a reference for the caller.
-    platform::com::ComPtr<IiSHOPNavSet> currentNavCollection() const { return current_; }
+    platform::com::ComPtr<IiSHOPNavSet> currentNavCollection() const
+    {
+        return navigation_.current();
+    }
 
     const CLSID& clsid() const { return clsid_; }
     const std::string& clientName() const { return clientName_; }
     LONG serverType() const { return serverType_; }
-    const std::map<LONG, StoredCollection>& storedCollections() const { return stored_; }
+    const std::map<LONG, StoredCollection>& storedCollections() const
+    {
+        return navigation_.storedCollections();
+    }
     rUVIRVehicleImpl* vehicleImpl() const { return vehicleImpl_; }
     LONG currentCarId() const { return currentCarId_; }
     const std::string& navigationKeyValue() const { return navigationKeyValue_; }
@@ -177,7 +203,7 @@ protected:
     // What a flavour reads and changes of the shared state.
     LONG openCarId() const { return openCarId_; }
     void setOpenCarId(LONG carId) { openCarId_ = carId; }
-    rUVIRNavStateSet* navStates() const { return states_; }
+    rUVIRNavStateSet* navStates() const { return navigation_.states(); }
     // Replaces the navigation states by a new empty set: E_OUTOFMEMORY when none can be made.
     HRESULT renewNavStates();
     void setNavigationKeyValue(std::string value) { navigationKeyValue_ = std::move(value); }
@@ -189,17 +215,12 @@ protected:
     void setVehicleImpl(rUVIRVehicleImpl* impl) { vehicleImpl_ = impl; }
 
 private:
-    void fillInStoreInfo(rUVIRNavSet& collection, const std::string& slot);
-
-    std::map<LONG, StoredCollection> stored_;
     LONG navigationKey_ = 0;
     LONG navType_ = 2;
     rUVIRVehicleImpl* vehicleImpl_ = nullptr;
     HTTPServerRegistry* http_ = nullptr;
     bool registered_ = false;
-    platform::com::ComPtr<IiSHOPNavSet> current_;
-    platform::com::ComPtr<IiSHOPNavStateSet> statesRef_;
-    rUVIRNavStateSet* states_ = nullptr;  // the class of statesRef_
+    NavigationState navigation_;
     platform::com::ComPtr<IiSHOPManufacturer> manufacturer_;
     platform::com::ComPtr<IiSHOPMaintenanceData> maintenance_;
     rUVIRMaintenanceData* maintenanceData_ = nullptr;  // the class of maintenance_

@@ -2,11 +2,15 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <mutex>
+#include <set>
+#include <string_view>
 
+#include "data/ArticleNodes.h"
 #include "data/BlockType.h"
 #include "data/DataFolders.h"
 #include "data/DbNode.h"
@@ -83,6 +87,52 @@ std::string currentInstallationFolder()
     return folder;
 }
 
+size_t findNoCase(const std::string& text, std::string_view part, size_t from)
+{
+    auto found = std::search(text.begin() + static_cast<std::ptrdiff_t>(std::min(from, text.size())),
+                             text.end(), part.begin(), part.end(), [](char a, char b) {
+                                 return std::tolower(static_cast<unsigned char>(a)) ==
+                                        std::tolower(static_cast<unsigned char>(b));
+                             });
+    return found == text.end() ? std::string::npos : static_cast<size_t>(found - text.begin());
+}
+
+bool startsWithNoCase(const std::string& text, std::string_view start)
+{
+    return text.size() >= start.size() && findNoCase(text.substr(0, start.size()), start, 0) == 0;
+}
+
+// What follows "br:" in an element's href or src ("<a href="br:123.image.offset">"); empty when
+// the element names no "br:" reference.
+std::string brReference(const std::string& element)
+{
+    for (std::string_view attribute : {"href=\"br:", "src=\"br:"}) {
+        const size_t at = findNoCase(element, attribute, 0);
+        if (at == std::string::npos)
+            continue;
+        const size_t begin = at + attribute.size();
+        const size_t end = element.find('"', begin);
+        return element.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+    }
+    return {};
+}
+
+// The text of a link's inside without its elements.
+std::string textOnly(const std::string& html)
+{
+    std::string text;
+    bool inElement = false;
+    for (char c : html) {
+        if (c == '<')
+            inElement = true;
+        else if (c == '>')
+            inElement = false;
+        else if (!inElement)
+            text += c;
+    }
+    return text.find_first_not_of(" \t\r\n") == std::string::npos ? std::string() : text;
+}
+
 DbNode nodeAtOffset(KezDb& db, std::int32_t offset)
 {
     std::shared_ptr<RealNode> real = db.nodeAt(offset);
@@ -108,6 +158,13 @@ std::string PageBuilder::renderGroups(const PageGroup& group, bool isFirst)
     TemplateFile page;
     if (!page.load(fileName))
         return "Unable to open html template file: " + fileName;
+
+    // A tag of the template that this group has no value for (a place for children it does not
+    // have, an attribute it lacks) renders as nothing. Its own name's tag stays: there the next
+    // sibling of its name goes. These come first, so they see the template's text alone.
+    for (const std::string& tag : page.tags())
+        if (!fills(group, tag))
+            page.substitute(tag, "");
 
     page.substituteString("<groupDescription />", group.attribute("GroupDescription"));
     page.substituteString("<groupName />", group.attribute("GroupName"));
@@ -138,7 +195,38 @@ std::string PageBuilder::renderGroups(const PageGroup& group, bool isFirst)
         page.substituteString(tagOf(child.name()), childText);
         page.text();
     }
+    // The last of each run of siblings leaves the tag where a next one would have gone.
+    for (const auto& child : group.children())
+        page.substitute(tagOf(child.name()), "");
     return page.text();
+}
+
+bool PageBuilder::fills(const PageGroup& group, const std::string& tag)
+{
+    static const std::set<std::string, std::less<>> kAlwaysFilled = {
+        "<groupDescription />", "<groupName />", "<groupNumber />", "<groupOwner />",
+        "<name />", "<text />", "<VehicleString />"};
+    if (kAlwaysFilled.count(tag) || tag == tagOf(group.name()))
+        return true;
+    if ((group.name() == "TSB" && tag == "<TSB_HEADER />") ||
+        (group.name() == "PROM" && tag == "<PROM_HEADER />"))
+        return true;
+    const std::string name = tag.substr(1, tag.size() - 4);
+    // An element of HTML written as a template tag is left to the browser.
+    static const std::set<std::string, std::less<>> kEmptyElements = {
+        "area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param",
+        "source", "track", "wbr"};
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (kEmptyElements.count(lower))
+        return true;
+    const auto& attributes = group.attributes();
+    const auto& children = group.children();
+    return std::any_of(attributes.begin(), attributes.end(),
+                       [&](const auto& attribute) { return attribute.first == name; }) ||
+           std::any_of(children.begin(), children.end(),
+                       [&](const PageGroup& child) { return child.name() == name; });
 }
 
 std::string PageBuilder::finishPage(const std::string& urlPrefix,
@@ -147,9 +235,11 @@ std::string PageBuilder::finishPage(const std::string& urlPrefix,
     urlPrefix_ = urlPrefix;
     dataBase_ = dataBase;
     std::string page = renderGroups(root_, false);
-    if (!vehicleDescription.empty())
-        replaceAll(page, "<VehicleString />",
-                   "Information specifically for a " + vehicleDescription);
+    // Without a vehicle (a question's page) the place of its text stays empty.
+    replaceAll(page, "<VehicleString />",
+               vehicleDescription.empty()
+                   ? std::string()
+                   : "Information specifically for a " + vehicleDescription);
     for (const char* chain : {"<Image />", "<TOC />", "<TSB />"})
         replaceAll(page, chain, "");
     replaceAll(page, "\t", "&nbsp;&nbsp;&nbsp;&nbsp;");
@@ -168,17 +258,37 @@ std::string PageBuilder::nodeContent(std::int32_t offset)
     const DbNode node = nodeAtOffset(*dataBase_, offset);
     if (node.type() == ImageRecordBlock)
         return {};
+    if (auto* article = dynamic_cast<ArticleNode*>(node.getReal().get()); article && article->isHtml())
+        return htmlArticleContent(node);
+    return markupContent(node);
+}
+
+std::string PageBuilder::markupContent(const DbNode& node)
+{
     const std::string text = node.text();
     std::string marked;
     marked.reserve(text.size());
+    // A link ends with its line at the latest: a line becomes a paragraph or a list item, which
+    // a link may not leave.
+    auto appendText = [&](size_t from, size_t length) {
+        const std::string_view part = std::string_view(text).substr(from, length);
+        const size_t lineEnd = part.find('\n');
+        if (!openLink_ || lineEnd == std::string_view::npos) {
+            marked += part;
+            return;
+        }
+        marked += part.substr(0, lineEnd);
+        marked += closeOpenLink();
+        marked += part.substr(lineEnd);
+    };
     size_t at = 0;
     for (;;) {
         const size_t control = text.find(kControl, at);
         if (control == std::string::npos) {
-            marked.append(text, at, std::string::npos);
+            appendText(at, std::string::npos);
             break;
         }
-        marked.append(text, at, control - at);
+        appendText(at, control - at);
         size_t end = control + 1;
         while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) ||
                                      std::isspace(static_cast<unsigned char>(text[end]))))
@@ -197,7 +307,98 @@ std::string PageBuilder::nodeContent(std::int32_t offset)
             marked.append(text, control, end + 1 - control);
         at = end + 1;
     }
+    // A link the text leaves open ends with the text.
+    marked += closeOpenLink();
     return convertArticle(marked, Convert::Article).text;
+}
+
+std::string PageBuilder::htmlArticleContent(const DbNode& node)
+{
+    const std::string text = node.text();
+    // The body alone: the page around it is the template's.
+    size_t begin = 0, end = text.size();
+    if (size_t body = findNoCase(text, "<body", 0); body != std::string::npos) {
+        const size_t close = text.find('>', body);
+        begin = close == std::string::npos ? text.size() : close + 1;
+        const size_t bodyEnd = findNoCase(text, "</body", begin);
+        end = bodyEnd == std::string::npos ? text.size() : bodyEnd;
+    }
+    const std::string body = text.substr(begin, end - begin);
+
+    // The article's "br:" references become the server's addresses; what no browser can follow
+    // is dropped.
+    std::string html;
+    size_t at = 0;
+    while (at < body.size()) {
+        const size_t tag = body.find('<', at);
+        if (tag == std::string::npos) {
+            html.append(body, at, std::string::npos);
+            break;
+        }
+        html.append(body, at, tag - at);
+        const size_t tagEnd = body.find('>', tag);
+        if (tagEnd == std::string::npos) {
+            html.append(body, tag, std::string::npos);
+            break;
+        }
+        const std::string element = body.substr(tag, tagEnd + 1 - tag);
+        at = tagEnd + 1;
+        if (startsWithNoCase(element, "<br:")) {
+            // A paragraph mark, where Kez places its notes.
+            continue;
+        }
+        const std::string reference = brReference(element);
+        if (reference.empty()) {
+            html += element;
+            continue;
+        }
+        if (!startsWithNoCase(element, "<a")) {
+            // A picture of the program ("br:image_pushbutton"): nothing to show on the web.
+            continue;
+        }
+        // The link's text, up to its end.
+        const size_t close = findNoCase(body, "</a>", at);
+        const size_t textEnd = close == std::string::npos ? body.size() : close;
+        std::string inner = body.substr(at, textEnd - at);
+        at = close == std::string::npos ? body.size() : close + 4;
+        html += htmlArticleLink(reference, inner, node);
+    }
+    return html;
+}
+
+std::string PageBuilder::htmlArticleLink(const std::string& reference, const std::string& inner,
+                                         const DbNode& node)
+{
+    // "<offset>.image.offset", "<offset>.hyper.offset", "<offset>.meta.offset".
+    char* after = nullptr;
+    const long value = std::strtol(reference.c_str(), &after, 10);
+    const std::string kind = after ? std::string(after) : std::string();
+    if (after == reference.c_str() || value <= 0 || value > INT32_MAX)
+        return textOnly(inner);
+    if (startsWithNoCase(kind, ".image.offset"))
+        return linkHtml(value, '@', node);
+    if (startsWithNoCase(kind, ".hyper.offset") || startsWithNoCase(kind, ".meta.offset")) {
+        try {
+            std::unique_ptr<NodePath> target =
+                node.findNodePath(static_cast<std::int32_t>(value), DbNode::PathMatch::BestOrAny);
+            if (!target)
+                return textOnly(inner);
+            const std::string label = textOnly(inner).empty() ? "See: " + target->text()
+                                                               : inner;
+            return "<A HREF=\"" + nodeURL(target->toDbNode().offset()) + "\">" + label + "</a>";
+        } catch (const KezDbException&) {
+            return textOnly(inner);
+        }
+    }
+    return textOnly(inner);
+}
+
+std::string PageBuilder::closeOpenLink()
+{
+    if (!openLink_)
+        return {};
+    openLink_.reset();
+    return "</a>";
 }
 
 std::string PageBuilder::linkHtml(long value, char final, const DbNode& node)
@@ -208,34 +409,36 @@ std::string PageBuilder::linkHtml(long value, char final, const DbNode& node)
         if (final == '@') {
             if (!dataBase_)
                 return kLinkError;
-            const DbNode image = nodeAtOffset(*dataBase_, offset);
-            auto* pictures = dynamic_cast<ImageNode*>(image.getReal().get());
-            if (!pictures)
-                return kLinkError;
+            const DbNode figure = nodeAtOffset(*dataBase_, offset);
+            auto* pictures = dynamic_cast<ImageNode*>(figure.getReal().get());
+            if (!pictures) {
+                // A figure that is a table (or any other node) is shown on its own page.
+                std::string label = figure.name(true);
+                if (label.find_first_not_of(" \t") == std::string::npos)
+                    label = figure.typeName();
+                return closeOpenLink() + "<A HREF=\"" + nodeURL(figure.offset()) + "\">" +
+                       label + "</a>";
+            }
             const auto piece = pictures->piece(0);
             int width = piece->width / 2;
             int height = piece->compression == kUnscaledHeightKind ? piece->height
                                                                     : piece->height / 2;
             if (piece->orientation & 1)
                 std::swap(width, height);
-            return "<IMG SRC=\"" + nodeURL(image.offset()) + "\" WIDTH=\"" +
+            return "<IMG SRC=\"" + nodeURL(figure.offset()) + "\" WIDTH=\"" +
                    std::to_string(width) + "\" HEIGHT=\"" + std::to_string(height) + "\">";
         }
-        if (offset == 0) {
-            if (!openLink_)
-                return {};
-            openLink_.reset();
-            return "</a>";
-        }
+        // A link still open ends where the next begins, so that links never nest.
+        std::string html = closeOpenLink();
+        if (offset == 0)
+            return html;
         std::unique_ptr<NodePath> target =
             node.findNodePath(offset, DbNode::PathMatch::BestOrAny);
-        if (!target) {
-            openLink_.reset();
-            return {};
-        }
-        std::string html = "<A HREF=\"" + nodeURL(target->toDbNode().offset()) + "\">";
+        if (!target)
+            return html;
+        html += "<A HREF=\"" + nodeURL(target->toDbNode().offset()) + "\">";
         if (final == '>')
-            html += "See: " + target->text() + "</a>";
+            return html + "See: " + target->text() + "</a>";
         openLink_ = std::move(target);
         return html;
     } catch (const KezDbException&) {

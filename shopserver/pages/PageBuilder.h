@@ -4,7 +4,8 @@
 // receive the group's standard values, its attributes ("<" name " />") and its rendered children
 // ("<" child name " />"). A child's text goes in after the group's own tags are filled, so
 // several children of one name follow each other when each child's template ends with its own
-// tag (finishPage removes the chain tags "<Image />", "<TOC />" and "<TSB />" left at the end).
+// tag; the tag the last of them leaves is removed. A tag the group has no value for (a child or
+// attribute it does not have) renders as nothing, so no template tag reaches a page.
 //
 // A group with the attribute "DisplayNode" shows a data-base node: the node's text with its
 // links, "See:" references and figures turned into HTML that points back at the server object's
@@ -80,17 +81,21 @@ public:
     // object's URL, "<VehicleString />" filled from its vehicle description, the chain tags
     // removed and tabs made visible. The root's "GroupName" goes to the outside log.
     std::string finishPage(shop::rUVIRServerImpl& server, KezDb* dataBase);
-    // The same for a page with the URL prefix and vehicle description given; an empty
-    // description leaves "<VehicleString />" in the page.
+    // The same for a page with the URL prefix and vehicle description given; without a
+    // description "<VehicleString />" renders as nothing.
     std::string finishPage(const std::string& urlPrefix, const std::string& vehicleDescription,
                            KezDb* dataBase);
 
     // The node at the offset of the data base as HTML; empty for an image node and without a
-    // data base. The data base's exceptions for the node itself go to the caller.
+    // data base. An article of markup text is converted with its references turned into links
+    // and figures; an HTML article gives its body, its "br:" references turned into the
+    // server's addresses. A link the text leaves open is closed at the end of its line. The data base's
+    // exceptions for the node itself go to the caller.
     std::string nodeContent(std::int32_t offset);
     // The HTML of one reference of a node's text: final '<' opens a link (0 closes the open
-    // one), '>' writes a whole "See:" link, '@' a figure. "Error reading link information" when
-    // the data base cannot answer.
+    // one; a link still open is closed first, so links never nest), '>' writes a whole "See:"
+    // link, '@' a figure (a link to the page of a figure that is no picture, such as a
+    // table). "Error reading link information" when the data base cannot answer.
     std::string linkHtml(long value, char final, const DbNode& node);
     // The GIF of the image node's first piece, turned as stored and reduced by 2; empty when
     // it cannot be written.
@@ -99,6 +104,18 @@ public:
     std::string nodeURL(std::int32_t offset) const;
 
 private:
+    // Whether the group gives the tag a value: its standard tags, its attributes and
+    // children, its own name (the place of a next sibling) and the page's vehicle text.
+    static bool fills(const PageGroup& group, const std::string& tag);
+    std::string markupContent(const DbNode& node);
+    // "</a>" when a link is open (which it then no longer is); empty otherwise.
+    std::string closeOpenLink();
+    std::string htmlArticleContent(const DbNode& node);
+    // One "br:" link of an HTML article with its inside: a figure, a link to the target of a
+    // link list ("See: " and the target's path when it has no text), or its text alone.
+    std::string htmlArticleLink(const std::string& reference, const std::string& inner,
+                                const DbNode& node);
+
     PageGroup root_;
     MarkupPageInterface* markupPage_ = nullptr;
     KezDb* dataBase_ = nullptr;

@@ -10,11 +10,18 @@
 #include <vector>
 
 #include "platform/com/Bstr.h"
+#include "platform/com/Property.h"
 
 namespace kez {
 
 // A COM string as narrow text in the ANSI code page; null and empty give the empty text.
 std::string bstrToStdString(BSTR bstr);
+// A text property of a COM object as narrow text; a failed call raises its ComError.
+template <class I, class O>
+std::string textAttribute(O* object, HRESULT (I::*get)(BSTR*))
+{
+    return bstrToStdString(platform::com::textProperty(object, get).get());
+}
 
 class PageGroup {
 public:

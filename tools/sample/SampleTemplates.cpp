@@ -11,8 +11,9 @@ struct TemplateText {
     const char* text;
 };
 
-// Chained groups (several children of one name) end with their own tag, where the next sibling
-// goes; the last one left renders as nothing.
+// Each template holds the tags its group fills. Chained groups (several children of one name)
+// end with their own tag, where the next sibling goes; the page builder drops the one the last
+// leaves, and the places of children a page does not have.
 constexpr TemplateText kTemplates[] = {
     // A navigation page: one list of the entries that lead on, then the content shown in place.
     {"BRIMOLTiSHOPData",
@@ -23,8 +24,9 @@ constexpr TemplateText kTemplates[] = {
      "<img src=\"/html/brimolt.gif\" alt=\"Brimolt\">\r\n"
      "<h1><groupName /></h1>\r\n"
      "<p class=\"vehicle\"><VehicleString /></p>\r\n"
-     "<ul>\r\n<Vehicle /><IT /><TOC /><Component /><Part /><Labor /><Bitmap /><Part2 />"
+     "<ul>\r\n<Vehicle /><IT /><TOC /><Component /><Bitmap /><Part2 />"
      "<AftermarketPart /><ServiceInterval />\r\n</ul>\r\n"
+     "<table class=\"parts\"><Part /><Labor /></table>\r\n"
      "<table class=\"tsb\"><TSB /></table>\r\n"
      "<table class=\"prom\"><PROM /></table>\r\n"
      "<Article />\r\n"
@@ -49,8 +51,9 @@ constexpr TemplateText kTemplates[] = {
      "<td><Number /></td><td><SuperScanId /></td><td><SuperPartNumber /></td>"
      "<td><PROM_TSB /></td></tr>\r\n<PROM />"},
     {"PROM_TSB", "<Make /> <Number /><br><PROM_TSB />"},
+    // Shown in place: the heading names the article, it leads nowhere further.
     {"Article",
-     "<div class=\"article\">\r\n<h2><a href=\"<ElementURL />\"><Text /></a></h2>\r\n"
+     "<div class=\"article\">\r\n<h2><Text /></h2>\r\n"
      "<DisplayNode />\r\n</div>\r\n<Article />"},
     {"Image",
      "<div class=\"figure\"><h2><Text /></h2>"
@@ -64,9 +67,10 @@ constexpr TemplateText kTemplates[] = {
     {"Spec",
      "<h2><title /></h2>\r\n"
      "<table border=\"1\" cellspacing=\"0\" cellpadding=\"3\">\r\n"
+     "<caption><caption /></caption>\r\n"
      "<Row />\r\n"
      "</table>\r\n"
-     "<p class=\"notes\"><Notes /></p>\r\n<Spec />"},
+     "<p class=\"notes\"><noteText /></p>\r\n<Spec />"},
     {"Row", "<tr><Column /></tr>\r\n<Row />"},
     {"Column", "<td><Data /></td><Column />"},
     {"Data", "<text /><sup><noteText /></sup>"},
@@ -80,7 +84,7 @@ constexpr TemplateText kTemplates[] = {
      "<p class=\"vehicle\"><VehicleString /></p>\r\n"
      "<table cellspacing=\"0\" cellpadding=\"3\">\r\n"
      "<tr><th>Description</th><th>Part number</th><th>Quantity</th><th>Price</th>"
-     "<th>Time</th></tr>\r\n"
+     "<th>Time</th><th>Warranty time</th><th>Skill</th></tr>\r\n"
      "<Line />"
      "</table>\r\n"
      "</body>\r\n"
@@ -90,17 +94,20 @@ constexpr TemplateText kTemplates[] = {
     {"PartElement", "<BeforeMessage /><Part /><AfterMessage />"},
     {"LaborElement", "<BeforeMessage /><Labor /><AfterMessage />"},
     {"BeforeMessage",
-     "<tr><td colspan=\"5\" class=\"message\"><text /></td></tr>\r\n<BeforeMessage />"},
+     "<tr><td colspan=\"7\" class=\"message\"><text /></td></tr>\r\n<BeforeMessage />"},
     {"AfterMessage",
-     "<tr><td colspan=\"5\" class=\"message\"><text /></td></tr>\r\n<AfterMessage />"},
-    {"Description", "<tr><td colspan=\"5\"><b><Description /></b></td></tr>\r\n"},
+     "<tr><td colspan=\"7\" class=\"message\"><text /></td></tr>\r\n<AfterMessage />"},
+    {"Description", "<tr><td colspan=\"7\"><b><Description /></b></td></tr>\r\n"},
+    // A part or labor line: of the parts and labor (a description and its values), or an entry
+    // of a navigation page (its text; a chain of them).
     {"Part",
-     "<tr><td><Description /></td><td><PartNumber /></td><td><Quantity /> <QuantityUOM /></td>"
-     "<td><MSRP /></td><td></td></tr>\r\n"},
+     "<tr><td><Description /><Text /></td><td><PartNumber /> <Manufacturer /></td>"
+     "<td><Quantity /> <QuantityUOM /></td><td><MSRP /></td><td></td><td></td><td></td></tr>\r\n"
+     "<Part />"},
     {"Labor",
-     "<tr><td><Description /></td><td></td><td></td><td></td>"
-     "<td><StandardTime /> h (warranty <WarrantyTime /> h), skill <SkillLevelCode /></td>"
-     "</tr>\r\n"},
+     "<tr><td><Description /><Text /></td><td></td><td></td><td></td>"
+     "<td><StandardTime /></td><td><WarrantyTime /></td><td><SkillLevelText /></td></tr>\r\n"
+     "<Labor />"},
     // The maintenance schedule.
     {"ServiceIntervals",
      "<html>\r\n"
@@ -122,20 +129,23 @@ constexpr TemplateText kTemplates[] = {
      "<td><Operation /></td><td><Component /></td><td><Notes /></td></tr>\r\n"
      "<ServiceIntervalElement />"},
     // The parent firm's catalog pages: part groups that lead on, then the entries with parts.
+    // The part lines of the level come first, under the collection's own name (the root's
+    // last "GroupName"; its first is the parts page's).
     {"QSiSHOPData",
      "<html>\r\n"
-     "<head><title><groupName /></title>"
+     "<head><title><GroupName /></title>"
      "<link rel=\"stylesheet\" type=\"text/css\" href=\"/html/kez.css\"></head>\r\n"
      "<body>\r\n"
-     "<h1><groupName /></h1>\r\n"
+     "<h1><GroupName /></h1>\r\n"
      "<p class=\"vehicle\"><VehicleString /></p>\r\n"
+     "<table cellspacing=\"0\" cellpadding=\"3\">\r\n<Line /></table>\r\n"
      "<p><groupDescription /></p>\r\n"
-     "<ul>\r\n<Vehicle /><QSPartGroupQuery /><QSPartGroupData />\r\n</ul>\r\n"
+     "<ul>\r\n<Vehicle /><QSPartGroupData /><QSPartGroupQuery />\r\n</ul>\r\n"
      "</body>\r\n"
      "</html>\r\n"},
     {"QSPartGroupQuery", "<li><a href=\"<ElementURL />\"><Text /></a></li>\r\n<QSPartGroupQuery />"},
-    {"QSPartGroupData",
-     "<li class=\"parts\"><a href=\"<ElementURL />\"><Text /></a></li>\r\n<QSPartGroupData />"},
+    // A question's own text: its answers follow as entries that lead on.
+    {"QSPartGroupData", "<li class=\"question\"><Text /></li>\r\n<QSPartGroupData />"},
 };
 
 // The error pages of BRiShop's server objects: a failed request, and a vehicle without data.

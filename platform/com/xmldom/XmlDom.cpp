@@ -8,6 +8,7 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/ComObject.h"
 #include "platform/com/EnumVariant.h"
+#include "platform/com/HandOut.h"
 #include "platform/com/Variant.h"
 #include "platform/com/objects/ObjectMap.h"
 #include "platform/os/Text.h"
@@ -128,10 +129,7 @@ class NodeImpl : public DispatchImpl<I> {
 public:
     HRESULT get_nodeName(BSTR* name) override
     {
-        if (!name)
-            return E_POINTER;
-        *name = bstrFromUtf8(node().name());
-        return S_OK;
+        return handOutUtf8(node().name(), name);
     }
     HRESULT get_nodeValue(VARIANT* value) override
     {
@@ -154,10 +152,8 @@ public:
     }
     HRESULT get_nodeType(DOMNodeType* type) override
     {
-        if (!type)
-            return E_POINTER;
-        *type = node() ? static_cast<DOMNodeType>(node().type()) : NODE_DOCUMENT;
-        return S_OK;
+        return handOutValue(node() ? static_cast<DOMNodeType>(node().type()) : NODE_DOCUMENT,
+                            type);
     }
     HRESULT get_parentNode(IXMLDOMNode** parent) override
     {
@@ -200,10 +196,7 @@ public:
     }
     HRESULT get_text(BSTR* text) override
     {
-        if (!text)
-            return E_POINTER;
-        *text = bstrFromUtf8(node().text());
-        return S_OK;
+        return handOutUtf8(node().text(), text);
     }
 
 protected:
@@ -271,10 +264,7 @@ public:
     }
     HRESULT get_length(LONG* length) override
     {
-        if (!length)
-            return E_POINTER;
-        *length = static_cast<LONG>(nodes_.size());
-        return S_OK;
+        return handOutValue(static_cast<LONG>(nodes_.size()), length);
     }
     HRESULT nextNode(IXMLDOMNode** node) override
     {
@@ -319,28 +309,13 @@ public:
     {
     }
 
-    HRESULT get_errorCode(LONG* code) override { return copy(code_, code); }
-    HRESULT get_url(BSTR* url) override { return text(url_, url); }
-    HRESULT get_reason(BSTR* reason) override { return text(reason_, reason); }
-    HRESULT get_line(LONG* line) override { return copy(line_, line); }
-    HRESULT get_linepos(LONG* position) override { return copy(position_, position); }
+    HRESULT get_errorCode(LONG* code) override { return handOutValue(code_, code); }
+    HRESULT get_url(BSTR* url) override { return handOutUtf8(url_, url); }
+    HRESULT get_reason(BSTR* reason) override { return handOutUtf8(reason_, reason); }
+    HRESULT get_line(LONG* line) override { return handOutValue(line_, line); }
+    HRESULT get_linepos(LONG* position) override { return handOutValue(position_, position); }
 
 private:
-    static HRESULT copy(LONG value, LONG* out)
-    {
-        if (!out)
-            return E_POINTER;
-        *out = value;
-        return S_OK;
-    }
-    static HRESULT text(const std::string& value, BSTR* out)
-    {
-        if (!out)
-            return E_POINTER;
-        *out = bstrFromUtf8(value);
-        return S_OK;
-    }
-
     LONG code_;
     std::string url_;
     std::string reason_;
@@ -397,10 +372,7 @@ public:
 
     HRESULT get_nodeName(BSTR* name) override
     {
-        if (!name)
-            return E_POINTER;
-        *name = bstrFromAnsi("#document");
-        return S_OK;
+        return handOutAnsi("#document", name);
     }
     HRESULT get_documentElement(IXMLDOMElement** element) override
     {
@@ -497,10 +469,7 @@ private:
     }
     static HRESULT get(VARIANT_BOOL setting, VARIANT_BOOL* out)
     {
-        if (!out)
-            return E_POINTER;
-        *out = setting;
-        return S_OK;
+        return handOutValue(setting, out);
     }
     static HRESULT put(VARIANT_BOOL& setting, VARIANT_BOOL value)
     {

@@ -136,6 +136,25 @@ TEST_F(BRiShop, RegisteredHiveMatchesTheGoldenFile)
     if (const char* update = std::getenv("KEZ_UPDATE_GOLDEN"); update && *update)
         std::ofstream(KEZ_BRISHOP_GOLDEN) << text;
     EXPECT_EQ(text, expected);
+
+    // Every ProgID a class key names has its own key, which names that class.
+    std::istringstream lines(text);
+    std::string key, line;
+    int named = 0;
+    while (std::getline(lines, line)) {
+        if (line.starts_with("["))
+            key = line;
+        const bool progId =
+            key.ends_with("\\ProgID]") || key.ends_with("\\VersionIndependentProgID]");
+        if (!progId || !line.starts_with("@=\""))
+            continue;
+        const std::string name = line.substr(3, line.size() - 4);
+        const std::string clsid = key.substr(key.find('{'), key.find('}') - key.find('{') + 1);
+        const std::string own = "[HKEY_CLASSES_ROOT\\" + name + "\\CLSID]\n@=\"" + clsid + "\"";
+        EXPECT_NE(text.find(own), std::string::npos) << name;
+        ++named;
+    }
+    EXPECT_EQ(named, 46);
 }
 
 TEST_F(BRiShop, WithoutItsScriptsRegistrationFailsAndChangesNothing)
@@ -340,6 +359,9 @@ TEST_F(BRiShop, KezshopShowsAnEmptyObject)
         std::vector<std::string> lines;  // each expected in the output
     } cases[] = {
         {"KIV.IiShopPrice", {"get_NoPriceValue S_OK -9875.9946", "get_MSRP S_OK -9875.9946"}},
+        // The ProgIDs the class keys name.
+        {"KIV.rUvirPrice", {"get_MSRP S_OK -9875.9946"}},
+        {"KIV.rUvirMessage.1", {"get_Type S_OK 0"}},
         {"KIV.IiShopPartsLaborDataItemList",
          {"get_ItemType E_UNEXPECTED -", "get_Description E_UNEXPECTED -", "get_Count S_OK 0",
           "get_Price E_UNEXPECTED -", "get_Availability E_UNEXPECTED -",

@@ -480,10 +480,27 @@ TEST_F(BrimoltServer, NavigationPagesFollowTheirElementURLs)
     std::vector<std::int32_t> links = nodeLinks(service.body);
     ASSERT_FALSE(links.empty());
 
+    // HTML articles show their bodies, their figures and links turned into the server's
+    // addresses.
+    Answer description = ask(*repair, elementOf(brakesSet.get(), "Description & Operation"));
+    ASSERT_EQ(description.status, 200);
+    expectGolden(description.body, "brake-description.html");
+    EXPECT_EQ(description.body.find("&lt;"), std::string::npos);
+    EXPECT_EQ(description.body.find("br:"), std::string::npos);
+    EXPECT_NE(description.body.find("<IMG SRC=\"http://brishop/.DbNode."), std::string::npos);
+    EXPECT_NE(description.body.find(">the lining specifications</a>"), std::string::npos);
+    for (std::int32_t offset : nodeLinks(description.body))
+        links.push_back(offset);
+
     // A specification and a table node, each with its table.
     Answer specifications = ask(*repair, elementOf(brakesSet.get(), "Specifications"));
     ASSERT_EQ(specifications.status, 200);
     expectGolden(specifications.body, "brake-specifications.html");
+    // Every row of the specification table (the column headings make one more), its caption
+    // and its notes.
+    for (const char* part : {"<caption>Disc Brakes</caption>", "<td>Rear", "8.4 mm", "0.08 mm",
+                             "22 N.m", "Replace rotors worn below the minimum thickness"})
+        EXPECT_NE(specifications.body.find(part), std::string::npos) << part;
 
     // Every node linked answers: figures as GIFs, other nodes as their pages.
     bool sawImage = false;
@@ -515,6 +532,69 @@ Answer followPath(rUVIRBrimoltServerImpl& repair, IiSHOPNavSet* root,
             break;
     }
     return answer;
+}
+
+TEST_F(BrimoltServer, AnAddressNamesItsPageWhateverWasVisitedBefore)
+{
+    auto vehicle = vehicleWith({{"VehicleID", "1068"}});
+    auto repair = server(BRiSHOPRepairServer, vehicle.get());
+    ComPtr<IiSHOPNavSet> root;
+    navigateOnce(*repair, root);
+    ASSERT_TRUE(root);
+    const std::string brakes = elementOf(root.get(), "Brakes");
+    Answer brakesFirst = ask(*repair, brakes);
+    ASSERT_EQ(brakesFirst.status, 200);
+    const std::string service = elementOf(repair->currentNavCollection().get(), "Service & Repair");
+    Answer serviceFirst = ask(*repair, service);
+    ASSERT_EQ(serviceFirst.status, 200);
+
+    // Elsewhere (another component's information types of the same ids), then the same
+    // addresses again.
+    followPath(*repair, root.get(), {"Engine, 4.0L L6 VIN S", "Technical Service Bulletins"});
+    EXPECT_EQ(ask(*repair, service).body, serviceFirst.body);
+    EXPECT_EQ(ask(*repair, brakes).body, brakesFirst.body);
+
+    // The address GetURL hands out names the current collection, which stays what it was.
+    BSTR url = nullptr;
+    ASSERT_EQ(repair->GetURL(&url), S_OK);
+    const std::string named = Bstr(url).ansi();
+    SysFreeString(url);
+    ASSERT_NE(named.find("/NavCollection."), std::string::npos) << named;
+    const std::string address = "/" + named.substr(named.rfind('/') + 1);
+    Answer current = ask(*repair, address);
+    EXPECT_EQ(current.status, 200);
+    ask(*repair, brakes);
+    EXPECT_EQ(ask(*repair, address).body, current.body);
+
+    // Unknown, malformed and foreign addresses name no page.
+    LONG rootNumber = 0;
+    root->get_Number(&rootNumber);
+    const std::string rootAddress = "/NAVCOLLECTION." + std::to_string(rootNumber);
+    for (const std::string& path :
+         {std::string("/NAVCOLLECTION.2147483647.1"), std::string("/NAVCOLLECTION.-1.-1"),
+          std::string("/NAVCOLLECTION.ABC"), std::string("/NAVCOLLECTION."),
+          rootAddress + ".999", rootAddress + ".0", rootAddress + ".1.2", rootAddress + "X",
+          std::string("/PLDATA.ABC"), std::string("/OTHER"), std::string("/"),
+          std::string("/NAVCOLLECTION.99999999999")}) {
+        Answer answer = ask(*repair, path);
+        EXPECT_EQ(answer.status, 404) << path;
+    }
+    EXPECT_EQ(ask(*repair, rootAddress).status, 200);
+
+    // The parts and labor of a component, asked before and after another one's.
+    auto partsVehicle = vehicleWith({{"VehicleID", "1068"}});
+    auto parts = server(BRiSHOPPartsServer, partsVehicle.get());
+    ComPtr<IiSHOPNavSet> partsRoot;
+    navigateOnce(*parts, partsRoot);
+    ASSERT_TRUE(partsRoot);
+    DbNodePtr electrical;
+    ASSERT_EQ(rUVIRNavItem::nodeOf(itemAt(partsRoot.get(), 3).get(), electrical), S_OK);
+    const std::string partsAddress = "/PLDATA." + std::to_string(electrical->offset());
+    Answer partsFirst = ask(*parts, partsAddress);
+    ASSERT_EQ(partsFirst.status, 200);
+    expectGolden(partsFirst.body, "electrical-parts-and-labor.html");
+    ask(*parts, elementOf(partsRoot.get(), "Engine"));
+    EXPECT_EQ(ask(*parts, partsAddress).body, partsFirst.body);
 }
 
 TEST_F(BrimoltServer, BulletinAndPromPagesWriteTheirTables)

@@ -143,8 +143,10 @@ TEST_F(QSRemote, TheCatalogIsWalkedToItsPartLines)
 {
     ComPtr<IiSHOPPartsLaborServer2> server = openCatalogServer();
     ASSERT_TRUE(server);
-    // Each step lists the entries of the element reached, numbered by the stack's depth; the
-    // items' parent node (BRiShop's own dispinterface, reached through Invoke) is that depth.
+    // Each step lists the entries of the element reached, numbered by the positions chosen
+    // from the root (the first entry each time: 0, 1, 1001); the items' parent node (BRiShop's
+    // own dispinterface, reached through Invoke) is that number.
+    const LONG numbers[] = {0, 1, 1001};
     for (int depth = 0; depth <= 2; ++depth) {
         SCOPED_TRACE(depth);
         ASSERT_EQ(server->ClearNavState(), S_OK);
@@ -153,9 +155,9 @@ TEST_F(QSRemote, TheCatalogIsWalkedToItsPartLines)
         EXPECT_EQ(textOf(collection.get(), &IiSHOPNavSet::get_Owner), "QSPartGroup");
         LONG number = -1;
         EXPECT_EQ(collection->get_Number(&number), S_OK);
-        EXPECT_EQ(number, depth);
+        EXPECT_EQ(number, numbers[depth]);
         EXPECT_EQ(memberLine(itemAt(collection.get(), 1).get(), CLSID_rUVIRNavItem, "ParentNode"),
-                  "ParentNode S_OK " + std::to_string(depth));
+                  "ParentNode S_OK " + std::to_string(numbers[depth]));
     }
 
     ASSERT_EQ(server->ClearNavState(), S_OK);
@@ -188,6 +190,29 @@ TEST_F(QSRemote, TheCatalogIsWalkedToItsPartLines)
     // The library takes no new configurations, so it lists no part types.
     Variant names;
     EXPECT_EQ(own->get_ComponentNames(&names), E_NOTIMPL);
+}
+
+TEST_F(QSRemote, TheDocumentTypeChoosesTheBuyersGuide)
+{
+    ComPtr<IiSHOPPartsLaborServer2> server = openCatalogServer();
+    ASSERT_TRUE(server);
+    // The parts servers' document type: a buyers' guide needs no vehicle, and the catalog
+    // library answers its lists with E_NOTIMPL; the parts (type 0) need the vehicle.
+    EXPECT_EQ(server->SetVehicle(nullptr), E_POINTER);
+    EXPECT_EQ(server->put_DocumentType(1), S_OK);
+    LONG type = 0;
+    EXPECT_EQ(server->get_DocumentType(&type), S_OK);
+    EXPECT_EQ(type, 1);
+    ComPtr<IiSHOPNavSet> collection;
+    EXPECT_EQ(server->Navigate(collection.out()), E_NOTIMPL);
+    ComPtr<IQSiSHOPPartsLaborServer> own = server.as<IQSiSHOPPartsLaborServer>();
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->get_DocumentType(&type), S_OK);
+    EXPECT_EQ(type, 1);
+    EXPECT_EQ(own->put_DocumentType(0), S_OK);
+    EXPECT_EQ(server->get_DocumentType(&type), S_OK);
+    EXPECT_EQ(type, 0);
+    EXPECT_EQ(server->Navigate(collection.out()), static_cast<HRESULT>(0x80018001L));
 }
 
 TEST_F(QSRemote, ForgedItemsAreRefusedAndTheServerGoesOn)

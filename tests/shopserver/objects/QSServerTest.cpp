@@ -717,8 +717,9 @@ TEST_F(QSServer, TheStackFollowsTheNavigationStates)
     EXPECT_EQ(again.number, 1);
     EXPECT_EQ(impl->stackSize(), 2u);
 
+    // A level's number spells the positions chosen from the root: the brakes' rotors.
     choose(*impl, brakes, 2);
-    EXPECT_EQ(navigate(*impl).number, 2);
+    EXPECT_EQ(navigate(*impl).number, 1002);
     EXPECT_EQ(impl->RemoveNavState(2), S_OK);
     EXPECT_EQ(impl->RemoveNavState(1), S_OK);
     Answer back = navigate(*impl);
@@ -804,9 +805,9 @@ TEST_F(QSServer, TheStoreReachesTheCatalogOrIsRestored)
     EXPECT_EQ(impl->put_Store(store(14).get()), E_FAIL);
     EXPECT_EQ(platform::Registry::readString(key, "CurrentStoreNumber"), "12");
 
-    // A catalog that takes no store number leaves the recorded one.
+    // A catalog that takes no store number says so; the store stays recorded.
     catalog_->stubbed = true;
-    EXPECT_EQ(impl->put_Store(store(15).get()), S_OK);
+    EXPECT_EQ(impl->put_Store(store(15).get()), E_NOTIMPL);
     EXPECT_EQ(platform::Registry::readString(key, "CurrentStoreNumber"), "15");
 }
 
@@ -829,6 +830,41 @@ TEST_F(QSServer, PagesOfTheCollections)
     catalog_->currentId = 0;
     catalog_->failVehicle = true;
     EXPECT_EQ(impl->HTTPAnswer("NavCollection").status, 500);
+}
+
+TEST_F(QSServer, PagesNameTheirLevelsAndShowThePartLines)
+{
+    catalog_->lines.push_back(partLine({"BP-100", "Brand", "", "", "", "", 1, 1, 386000}));
+    auto vehicle = vehicleWith({{"VehicleID", "4711"}});
+    auto impl = server(vehicle.get());
+    ASSERT_EQ(navigate(*impl).result, S_OK);
+
+    // A level's number is made of the positions chosen from the root, whatever was chosen
+    // before: the brakes' entries lead to level 1 after the engine's as before.
+    EXPECT_EQ(impl->HTTPAnswer("/NAVCOLLECTION.0.2").status, 200);
+    HTTPPage brakes = impl->HTTPAnswer("/NAVCOLLECTION.0.1");
+    ASSERT_EQ(brakes.status, 200);
+    EXPECT_NE(brakes.body.find("href=\"NavCollection.1.1\""), std::string::npos) << brakes.body;
+    HTTPPage pads = impl->HTTPAnswer("/NAVCOLLECTION.1.1");
+    ASSERT_EQ(pads.status, 200);
+    EXPECT_EQ(impl->HTTPAnswer("/NAVCOLLECTION.0.1").body, brakes.body);
+    // The brakes' page, still followed after another level was shown: the rotors.
+    EXPECT_EQ(impl->HTTPAnswer("/NAVCOLLECTION.0.2").status, 200);
+    EXPECT_EQ(impl->HTTPAnswer("/NAVCOLLECTION.1.2").status, 200);
+    EXPECT_EQ(impl->HTTPAnswer("/NAVCOLLECTION.1.1").body, pads.body);
+    EXPECT_EQ(impl->HTTPAnswer("/NAVCOLLECTION.1001").status, 200);
+    // The page of the part lines shows them.
+    for (const char* part : {"BP-100", "38.6", "Brand"})
+        EXPECT_NE(pads.body.find(part), std::string::npos) << part << "\n" << pads.body;
+
+    // A question's own text (value -1) is no link and names no page; the pages go on.
+    HTTPPage root = impl->HTTPAnswer("/NAVCOLLECTION.0");
+    ASSERT_EQ(root.status, 200);
+    EXPECT_EQ(root.body.find("NavCollection.0.3"), std::string::npos);
+    for (const char* path : {"/NAVCOLLECTION.0.3", "/NAVCOLLECTION.0.9", "/NAVCOLLECTION.7.1",
+                             "/NAVCOLLECTION.X", "/PLDATA.0", "/DBNODE.1"})
+        EXPECT_EQ(impl->HTTPAnswer(path).status, 404) << path;
+    EXPECT_EQ(impl->HTTPAnswer("/NAVCOLLECTION.0.1").body, brakes.body);
 }
 
 // ---- Data requests -----------------------------------------------------------------------------
@@ -1109,12 +1145,12 @@ TEST_F(QSServer, TheLibrarysStubsAreAnsweredAndTheServerGoesOn)
     ASSERT_EQ(years.result, S_OK);
     EXPECT_EQ(years.question, "YearID");
 
-    // A store the catalog takes no number for stays recorded.
+    // A store the catalog takes no number for.
     rUVIRNavSet* stores = nullptr;
     ComPtr<IiSHOPNavSet> storeSet = makeComObject<rUVIRNavSet, IiSHOPNavSet>(stores);
     stores->initialize("Stores", "Stores", "", 0, "");
     stores->addItem(12, "store", "Store");
-    EXPECT_EQ(impl.put_Store(itemAt(storeSet.get(), 1).get()), S_OK);
+    EXPECT_EQ(impl.put_Store(itemAt(storeSet.get(), 1).get()), E_NOTIMPL);
 
     // The line-filtering store reaches the catalog, whose edits are not offered.
     ComPtr<IDispatch> answer;

@@ -185,6 +185,31 @@ TEST(ServerOpen, ClientNamesAreChecked)
     }
 }
 
+TEST(ServerOpen, AHostNameLongerThanTheComputerNameIsThisComputer)
+{
+    ShopHive hive;
+    const char* saved = std::getenv("KEZ_COMPUTERNAME");
+    const std::string previous = saved ? saved : "";
+    ::setenv("KEZ_COMPUTERNAME", "brishop-audit-longname", 1);
+    const struct {
+        const char* name;
+        HRESULT expected;
+    } cases[] = {
+        {"BRISHOP-AUDIT-L", S_OK},         // the computer name shop systems are given
+        {"brishop-audit-longname", S_OK},  // the whole host name, in any case
+        {"BRISHOP-AUDIT-LONGNAME", S_OK},
+        {"brishop-audit-other", E_ACCESSDENIED},
+    };
+    for (const auto& c : cases) {
+        rUVIRServerImpl impl(CLSID_rUVIRRepairServer);
+        EXPECT_EQ(impl.Open(1, Bstr::fromAnsi(c.name)), c.expected) << c.name;
+    }
+    if (saved)
+        ::setenv("KEZ_COMPUTERNAME", previous.c_str(), 1);
+    else
+        ::unsetenv("KEZ_COMPUTERNAME");
+}
+
 TEST(ServerGate, MembersBeforeOpenAndAfterRefusal)
 {
     ShopHive hive;

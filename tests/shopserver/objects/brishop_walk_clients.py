@@ -7,10 +7,17 @@ a GIF, kezbrowse renders a navigation page to PNG, and hostile node requests get
 server goes on. The parent firm's catalog server, over the parts catalog registered in the
 installation, is walked through its year, make and model questions and serves its page.
 
+Every page reachable from the first page of the maker's repair and parts servers (car 1068) and
+of the parent firm's parts server is crawled as a shop system's browser meets it: each link and
+picture answers 200, pages have balanced markup, no escaped HTML, no template tag and no link a
+browser cannot follow, pictures are valid (ImageMagick's identify), and a page of the maker's
+fetched again after all the others is what it was.
+
 Usage: brishop_walk_clients.py KEZSAMPLE BRISHOP VEHICLESERVER KEZSHOP KEZBROWSE KEZREGSVR
        PENNICORCATALOG
 """
 
+import html.parser
 import os
 import re
 import shutil
@@ -19,9 +26,75 @@ import sys
 import tempfile
 import unittest
 import urllib.error
+import urllib.parse
 import urllib.request
 
 KEZSAMPLE, BRISHOP, VEHICLESERVER, KEZSHOP, KEZBROWSE, KEZREGSVR, PENNICOR = sys.argv[1:8]
+
+
+IDENTIFY = shutil.which("identify")
+# Elements without an end tag, and those whose end tag a browser infers.
+EMPTY_ELEMENTS = {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta",
+                  "param", "source", "track", "wbr"}
+OPTIONAL_END = {"p", "li", "td", "th", "tr", "dt", "dd", "option", "thead", "tbody"}
+TEMPLATE_TAG = re.compile(r"<[A-Za-z_][A-Za-z0-9_]* />")
+ESCAPED_HTML = re.compile(r"&lt;/?(html|head|body|p|a|img|br|div|table|h[1-6])\b", re.I)
+
+
+class PageChecker(html.parser.HTMLParser):
+    """The links of a page and what is wrong with its markup."""
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.links = []
+        self.open = []
+        self.problems = []
+
+    def handle_starttag(self, tag, attrs):
+        for name, value in attrs:
+            if name in ("href", "src") and value:
+                self.links.append(value)
+        if tag not in EMPTY_ELEMENTS:
+            self.open.append(tag)
+
+    def handle_startendtag(self, tag, attrs):
+        self.handle_starttag(tag, attrs)
+        if tag not in EMPTY_ELEMENTS:
+            self.open.pop()
+
+    def handle_endtag(self, tag):
+        if tag in EMPTY_ELEMENTS:
+            self.problems.append("</%s>" % tag)
+            return
+        if tag not in self.open:
+            self.problems.append("</%s> closes nothing" % tag)
+            return
+        while self.open[-1] != tag:
+            inner = self.open.pop()
+            if inner not in OPTIONAL_END:
+                self.problems.append("<%s> left open inside <%s>" % (inner, tag))
+        self.open.pop()
+
+    def close(self):
+        super().close()
+        left = [tag for tag in self.open if tag not in OPTIONAL_END]
+        if left:
+            self.problems.append("left open: %s" % left)
+
+
+def page_problems(text):
+    checker = PageChecker()
+    checker.feed(text)
+    checker.close()
+    problems = checker.problems
+    problems += ["template tag %s" % tag for tag in sorted(set(TEMPLATE_TAG.findall(text)))
+                 if tag[1:-3].lower() not in EMPTY_ELEMENTS]
+    if ESCAPED_HTML.search(text):
+        problems.append("escaped HTML")
+    if "Error reading link information" in text:
+        problems.append("a reference that could not be read")
+    problems += ["link %s" % link for link in checker.links if link.lower().startswith("br:")]
+    return problems, checker.links
 
 
 def fetch(url):
@@ -90,7 +163,7 @@ class BrishopWalk(unittest.TestCase):
         try:
             lines = [walker.stdout.readline() for _ in range(2)]
             self.assertEqual(lines[0], "step 1: Repair Information (4 entries)\n")
-            match = re.match(r"url: (http://[^:/]+:\d+/BRiSHOP\.\d+/)NavCollection$",
+            match = re.match(r"url: (http://[^:/]+:\d+/BRiSHOP\.\d+/)NavCollection\.\d+$",
                              lines[1].strip())
             self.assertTrue(match, lines)
             base = match.group(1).replace(
@@ -148,7 +221,7 @@ class BrishopWalk(unittest.TestCase):
                                          "question: Select the correct make\n",
                                          "question: Select the correct model\n"])
             self.assertTrue(lines[3].startswith("step 1: QS Commercial Parts"), lines)
-            match = re.match(r"url: (http://[^:/]+:\d+/BRiSHOP\.\d+/)NavCollection$",
+            match = re.match(r"url: (http://[^:/]+:\d+/BRiSHOP\.\d+/)NavCollection\.\d+$",
                              lines[5].strip())
             self.assertTrue(match, lines)
             base = match.group(1).replace(
@@ -161,6 +234,75 @@ class BrishopWalk(unittest.TestCase):
             walker.kill()
             walker.wait()
             walker.stdout.close()
+
+
+    # ---- Every page a server serves, reached from its first page ----
+
+    def crawl(self, progid, *arguments, again=True):
+        """Walks the server, then fetches every link of every page it serves; with `again`
+        each page is fetched once more at the end, after all the others, and must not have
+        changed."""
+        walker = subprocess.Popen([KEZSHOP, "--progid", progid, "walk"] + list(arguments) +
+                                  ["--hold", "120"], env=self.env, stdout=subprocess.PIPE,
+                                  text=True)
+        try:
+            first = None
+            for line in walker.stdout:
+                if line.startswith("url: "):
+                    first = line[5:].strip()
+                    break
+            self.assertTrue(first, "kezshop printed no URL")
+            host = re.match(r"http://([^:/]+)", first).group(1)
+            local = lambda url: url.replace("http://%s" % host, "http://127.0.0.1", 1)
+            first = local(first)
+            server = re.match(r"(http://[^/]+/)", first).group(1)
+            seen = {}
+            pages = {}
+            waiting = [first]
+            while waiting:
+                url = waiting.pop(0)
+                if url in seen:
+                    continue
+                status, kind, body = fetch(url)
+                seen[url] = status
+                with self.subTest(url=url):
+                    self.assertEqual(status, 200)
+                    if kind == "text/html":
+                        text = body.decode("latin-1")
+                        problems, links = page_problems(text)
+                        self.assertEqual(problems, [])
+                        pages[url] = body
+                        found = [local(urllib.parse.urljoin(url, link)).split("#")[0]
+                                 for link in links]
+                        found = [link for link in found
+                                 if link.startswith(server) and link not in seen]
+                        waiting += found
+                    elif kind.startswith("image/") and IDENTIFY:
+                        picture = subprocess.run([IDENTIFY, "-"], input=body,
+                                                 capture_output=True)
+                        self.assertEqual(picture.returncode, 0, picture.stderr)
+            for url, body in pages.items() if again else ():
+                with self.subTest(again=url):
+                    self.assertEqual(fetch(url)[2], body)
+            return seen
+        finally:
+            walker.kill()
+            walker.wait()
+            walker.stdout.close()
+
+    def test_every_link_of_the_makers_repair_pages_answers(self):
+        seen = self.crawl("KIV.rUvirRepairServer", "--car", "1068")
+        self.assertGreater(len(seen), 100)
+
+    def test_every_link_of_the_makers_parts_pages_answers(self):
+        seen = self.crawl("KIV.rUvirPartsServer", "--car", "1068")
+        self.assertGreater(len(seen), 10)
+
+    def test_every_link_of_the_parent_firms_parts_pages_answers(self):
+        # The catalog keeps the answers to its application questions for the session: a level
+        # listed again after other answers may list other entries.
+        seen = self.crawl("QSCommercial.rUvirPartsServer", "--steps", "1", again=False)
+        self.assertGreater(len(seen), 5)
 
 
 if __name__ == "__main__":

@@ -39,7 +39,7 @@ TEST(PageBuilderTest, FinishedPagesFillTheVehicleAndDropChainTags)
     const Case cases[] = {
         {"Root", "1995 Jeep", "<h1>Title</h1>\nInformation specifically for a 1995 Jeep||"
                               "&nbsp;&nbsp;&nbsp;&nbsp;x\n"},
-        {"Root", "", "<h1>Title</h1>\n<VehicleString />||&nbsp;&nbsp;&nbsp;&nbsp;x\n"},
+        {"Root", "", "<h1>Title</h1>\n||&nbsp;&nbsp;&nbsp;&nbsp;x\n"},
         {"", "1995 Jeep", ""},
         {"Missing", "", "Unable to open html template file: " + install.path() +
                             "/html/Missing_template.html"},
@@ -50,6 +50,29 @@ TEST(PageBuilderTest, FinishedPagesFillTheVehicleAndDropChainTags)
         builder.root().addAttribute("GroupName", "Title");
         EXPECT_EQ(builder.finishPage("http://x/", c.vehicle, nullptr), c.page) << c.name;
     }
+    platform::Registry::deleteValue(kInstallationKey, "Path");
+}
+
+// No template tag reaches a page: the places of children the group does not have, attributes it
+// lacks and the tag the last of a run of siblings leaves all render as nothing; HTML's own
+// empty elements stay.
+TEST(PageBuilderTest, TagsNothingFillsRenderAsNothing)
+{
+    TempDir install;
+    install.write("html/Root_template.html",
+                  "<ul><Item /></ul><Other /><p><Missing /><groupName /></p><br /><HR />");
+    install.write("html/Item_template.html", "<li><Text /><Note /></li><Item />");
+    ASSERT_TRUE(platform::Registry::writeString(kInstallationKey, "Path", install.path()));
+    PageBuilder builder;
+    builder.root().setName("Root");
+    builder.root().addAttribute("GroupName", "Title");
+    for (const char* text : {"one", "two", "three"}) {
+        PageGroup item("Item");
+        item.addAttribute("Text", text);
+        builder.root().appendChild(std::move(item));
+    }
+    EXPECT_EQ(builder.finishPage("http://x/", "", nullptr),
+              "<ul><li>one</li><li>two</li><li>three</li>\n\n\n</ul><p>Title</p><br /><HR />\n");
     platform::Registry::deleteValue(kInstallationKey, "Path");
 }
 
@@ -81,10 +104,17 @@ TEST_F(NodeContentTest, LinksOpenUntilAClosingReference)
     EXPECT_NE(html.find(anchor() + "inside</a> after"), std::string::npos) << html;
     EXPECT_EQ(countOf(html, "</a>"), 1u) << html;
 
-    // A "See:" link is whole at once; the closing reference still closes it once more.
+    // A "See:" link is whole at once: a closing reference after it closes nothing.
     html = contentOf("see \x9B@LINKS@>" + close + " end");
     EXPECT_NE(html.find(anchor() + "See: "), std::string::npos) << html;
-    EXPECT_EQ(countOf(html, "</a>"), 2u) << html;
+    EXPECT_EQ(countOf(html, "</a>"), 1u) << html;
+
+    // A link left open ends where the next begins, and at the end of the text: links never
+    // nest and none stays open.
+    html = contentOf("a \x9B@LINKS@<one \x9B@LINKS@>two \x9B@LINKS@<three");
+    EXPECT_EQ(countOf(html, "<A HREF="), 3u) << html;
+    EXPECT_EQ(countOf(html, "</a>"), 3u) << html;
+    EXPECT_NE(html.find("one </a>" + anchor()), std::string::npos) << html;
 }
 
 TEST_F(NodeContentTest, ReferencesTheDataBaseCannotAnswer)
