@@ -316,3 +316,24 @@ TEST_F(ToolBehaviourTest, KezestPrintsAnEstimateAndLeavesItAsItIs)
         EXPECT_EQ(run(std::string("kezest shop/estimate print 00000000.KEZ ") + refused).exit, 2)
             << refused;
 }
+
+TEST_F(ToolBehaviourTest, KezestReadsNoEstimateThroughAnotherUsersLink)
+{
+    // Another user of the shared folder plants a link to an estimate only its owner may read.
+    std::filesystem::create_directories(dir_.file("private"));
+    dir_.write("private/mine.KEZ", dir_.read("shop/estimate/00000000.KEZ"));
+    std::filesystem::permissions(dir_.file("private"), std::filesystem::perms::owner_all);
+    std::filesystem::permissions(dir_.file("private/mine.KEZ"),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::create_symlink(dir_.file("private/mine.KEZ"),
+                                    dir_.file("shop/estimate/00000009.KEZ"));
+    for (const char* command : {"show", "export", "print"}) {
+        SCOPED_TRACE(command);
+        const Outcome outcome = run(std::string("kezest shop/estimate ") + command + " 00000009.KEZ");
+        EXPECT_EQ(outcome.exit, 1) << outcome.out;
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_NE(outcome.err.find("00000009.KEZ"), std::string::npos) << outcome.err;
+    }
+    EXPECT_FALSE(dir_.exists("shop/estimate/00000009.EST"));
+}
+
