@@ -337,3 +337,43 @@ TEST_F(ToolBehaviourTest, KezestReadsNoEstimateThroughAnotherUsersLink)
     EXPECT_FALSE(dir_.exists("shop/estimate/00000009.EST"));
 }
 
+TEST_F(ToolBehaviourTest, ALibraryAnotherUserCouldChangeIsNotLoaded)
+{
+    // The libraries in a folder every user may write, as another user could have replaced them;
+    // run as root, one of them also belongs to another user.
+    const std::string lib = kBin + "/../lib/";
+    std::filesystem::create_directories(dir_.file("open"));
+    for (const char* name : {"libfennix.so", "libgatemoor.so", "PennicorCatalog.so"})
+        std::filesystem::copy_file(lib + name, dir_.file(std::string("open/") + name));
+    std::filesystem::permissions(dir_.file("open"), std::filesystem::perms::all);
+    const std::string hive = dir_.read("shop/registry.reg");
+    struct Row {
+        std::string commandLine;
+        int exit;
+    };
+    const Row rows[] = {
+        {"kezregsvr open/PennicorCatalog.so", 2},
+        {"gatemoor --library open/libgatemoor.so IsRebootRequired x y", 2},
+        {"cd shop && fennixcall --library " + dir_.file("open/libfennix.so") + " map X", 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.commandLine);
+        const Outcome outcome = run(row.commandLine);
+        EXPECT_EQ(outcome.exit, row.exit) << outcome.out;
+        EXPECT_NE(outcome.err.find("is not loaded: " + dir_.file("open") +
+                                   " can be written by all users"),
+                  std::string::npos)
+            << outcome.err;
+    }
+    EXPECT_EQ(dir_.read("shop/registry.reg"), hive) << "the hive names no library";
+
+    // A library of another user in a closed folder.
+    std::filesystem::permissions(dir_.file("open"), std::filesystem::perms::owner_all);
+    if (::geteuid() == 0 && ::chown(dir_.file("open/PennicorCatalog.so").c_str(), 65534, 65534) == 0) {
+        const Outcome outcome = run("kezregsvr open/PennicorCatalog.so");
+        EXPECT_EQ(outcome.exit, 2);
+        EXPECT_NE(outcome.err.find("open/PennicorCatalog.so belongs to another user"),
+                  std::string::npos)
+            << outcome.err;
+    }
+}
