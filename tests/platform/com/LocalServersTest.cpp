@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -301,6 +303,45 @@ TEST_F(LocalServers, RuntimeFolderIsPrivateToTheUser)
     struct stat info{};
     ASSERT_EQ(::stat(runtimeFolder().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
+}
+
+TEST(RuntimeFolder, WithoutTheEnvironmentsFolderItIsOneNoOtherUserCanMakeFirst)
+{
+    // Run as another user when the test may, with that user's name in /tmp taken by root first
+    // (as a hostile user would take it); else as this user.
+    constexpr uid_t kOther = 65534;
+    const bool asOther = ::geteuid() == 0;
+    const uid_t user = asOther ? kOther : ::geteuid();
+    TempDir home;
+    ::chmod(home.path().c_str(), 0755);
+    const std::string taken = "/tmp/kez-com-" + std::to_string(user);
+    const bool planted = asOther && ::mkdir(taken.c_str(), 0755) == 0;
+    if (asOther) {
+        ASSERT_EQ(::chown(home.path().c_str(), kOther, kOther), 0);
+    }
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (asOther && (::setgid(kOther) != 0 || ::setuid(kOther) != 0))
+            ::_exit(3);
+        ::setenv("HOME", home.path().c_str(), 1);
+        for (const char* name : {"KEZ_COM_RUNTIME_DIR", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME"})
+            ::unsetenv(name);
+        std::string folder;
+        struct stat info{};
+        bool made = SUCCEEDED(remote::runtimeFolder(folder)) &&
+                    folder == home.path() + "/.config/kez/com" &&
+                    ::stat(folder.c_str(), &info) == 0 && (info.st_mode & 0777) == 0700;
+        ::_exit(made ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (planted)
+        ::rmdir(taken.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the runtime folder is not the user's own";
+    if (asOther)
+        std::filesystem::remove_all(home.path() + "/.config");
 }
 
 TEST_F(LocalServers, ReferencesPassedOnReachTheExporterAndOutliveTheMiddle)
