@@ -486,6 +486,68 @@ TEST_F(LocalServers, OversizeFrameEndsTheConnectionBeforeTheServerReadsIt)
     EXPECT_EQ(object->Add(2, 3, &sum), S_OK);
 }
 
+TEST_F(LocalServers, AConnectionThatSaysNoHelloIsClosedAtItsDeadline)
+{
+    auto object = create();
+    ASSERT_TRUE(object);
+    std::vector<int> silent;
+    for (int i = 0; i < 8; ++i)
+        silent.push_back(rawConnection(serverSocket()));
+    const auto start = std::chrono::steady_clock::now();
+    for (int fd : silent) {
+        ASSERT_GE(fd, 0);
+        pollfd p{fd, POLLIN, 0};
+        ASSERT_EQ(::poll(&p, 1, remote::kHelloDeadlineMs + 3000), 1) << "still open";
+        char byte;
+        EXPECT_EQ(::recv(fd, &byte, 1, 0), 0) << "closed unanswered";
+        ::close(fd);
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - start,
+              std::chrono::milliseconds(remote::kHelloDeadlineMs - 500));
+    LONG sum = 0;
+    EXPECT_EQ(object->Add(2, 3, &sum), S_OK);
+}
+
+TEST_F(LocalServers, AGreetedPeerCannotMakeTheServerBufferMoreThanTheLongestFrame)
+{
+    auto object = create();
+    ASSERT_TRUE(object);
+    pid_t server = processOf(object.get());
+    const long before = residentKb(server);
+    int fd = rawConnection(serverSocket());
+    ASSERT_GE(fd, 0);
+    std::string hello = helloHeader(0);
+    const std::string name = "1-2-abc";
+    const std::uint16_t version = remote::kProtocolVersion;
+    const auto nameLength = static_cast<std::uint32_t>(name.size());
+    hello.append(reinterpret_cast<const char*>(&version), 2);
+    hello.append(reinterpret_cast<const char*>(&nameLength), 4);
+    hello += name;
+    const auto length = static_cast<std::uint32_t>(hello.size() - 4);
+    std::memcpy(hello.data(), &length, 4);
+    ASSERT_EQ(::send(fd, hello.data(), hello.size(), MSG_NOSIGNAL), static_cast<ssize_t>(hello.size()));
+    char reply[256];
+    ASSERT_GT(::recv(fd, reply, sizeof reply, 0), 13) << "no answer to the Hello";
+    // A frame of 128 MB, which no call needs, sent as fast as the server takes it.
+    std::string header = helloHeader(128u << 20);
+    header[4] = static_cast<char>(remote::FrameType::Release);
+    ASSERT_EQ(::send(fd, header.data(), header.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(header.size()));
+    const std::string chunk(64 * 1024, 'x');
+    std::size_t sent = 0;
+    while (sent < (96u << 20)) {
+        ssize_t n = ::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL);
+        if (n <= 0)
+            break;
+        sent += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    EXPECT_LT(sent, 4u << 20);
+    EXPECT_LT(residentKb(server) - before, 8 * 1024);
+    LONG sum = 0;
+    EXPECT_EQ(object->Add(2, 3, &sum), S_OK);
+}
+
 TEST_F(LocalServers, HelloOfAnotherUserIsRefusedOnItsHeaderAlone)
 {
     if (::geteuid() != 0)
