@@ -448,15 +448,33 @@ TEST_F(LocalServers, CallerOfAnotherUserIsRefusedUnlessTheAppIdAllowsIt)
     EXPECT_EQ(helloAsNobody(), "hello 0x00000000");
 }
 
+// A Hello as a peer apartment of the calling user sends it.
+std::string helloFrame()
+{
+    std::string hello = helloHeader(0);
+    const std::string name = "1-2-abc";
+    const std::uint16_t version = remote::kProtocolVersion;
+    const auto nameLength = static_cast<std::uint32_t>(name.size());
+    hello.append(reinterpret_cast<const char*>(&version), 2);
+    hello.append(reinterpret_cast<const char*>(&nameLength), 4);
+    hello += name;
+    const auto length = static_cast<std::uint32_t>(hello.size() - 4);
+    std::memcpy(hello.data(), &length, 4);
+    return hello;
+}
+
 TEST_F(LocalServers, OversizeFrameEndsTheConnectionBeforeTheServerReadsIt)
 {
     struct Case {
         const char* what;
+        bool greeted;  // the frame follows a Hello the server answered
+        remote::FrameType type;
         std::uint32_t length;
     };
     const Case cases[] = {
-        {"a length past any frame's limit", 0xFFFFFFFFu},
-        {"a greeting longer than any Hello", 64u << 20},
+        {"a length past any frame's limit", false, remote::FrameType::Hello, 0xFFFFFFFFu},
+        {"a greeting longer than any Hello", false, remote::FrameType::Hello, 64u << 20},
+        {"a frame longer than any call needs", true, remote::FrameType::Release, 128u << 20},
     };
     auto object = create();
     ASSERT_TRUE(object);
@@ -466,7 +484,15 @@ TEST_F(LocalServers, OversizeFrameEndsTheConnectionBeforeTheServerReadsIt)
         SCOPED_TRACE(c.what);
         int fd = rawConnection(serverSocket());
         ASSERT_GE(fd, 0);
+        if (c.greeted) {
+            const std::string hello = helloFrame();
+            ASSERT_EQ(::send(fd, hello.data(), hello.size(), MSG_NOSIGNAL),
+                      static_cast<ssize_t>(hello.size()));
+            char reply[256];
+            ASSERT_GT(::recv(fd, reply, sizeof reply, 0), 13) << "no answer to the Hello";
+        }
         std::string header = helloHeader(c.length);
+        header[4] = static_cast<char>(c.type);
         ASSERT_EQ(::send(fd, header.data(), header.size(), MSG_NOSIGNAL),
                   static_cast<ssize_t>(header.size()));
         // The server stops reading at the header: the body's first megabytes find no reader.
@@ -504,46 +530,6 @@ TEST_F(LocalServers, AConnectionThatSaysNoHelloIsClosedAtItsDeadline)
     }
     EXPECT_GE(std::chrono::steady_clock::now() - start,
               std::chrono::milliseconds(remote::kHelloDeadlineMs - 500));
-    LONG sum = 0;
-    EXPECT_EQ(object->Add(2, 3, &sum), S_OK);
-}
-
-TEST_F(LocalServers, AGreetedPeerCannotMakeTheServerBufferMoreThanTheLongestFrame)
-{
-    auto object = create();
-    ASSERT_TRUE(object);
-    pid_t server = processOf(object.get());
-    const long before = residentKb(server);
-    int fd = rawConnection(serverSocket());
-    ASSERT_GE(fd, 0);
-    std::string hello = helloHeader(0);
-    const std::string name = "1-2-abc";
-    const std::uint16_t version = remote::kProtocolVersion;
-    const auto nameLength = static_cast<std::uint32_t>(name.size());
-    hello.append(reinterpret_cast<const char*>(&version), 2);
-    hello.append(reinterpret_cast<const char*>(&nameLength), 4);
-    hello += name;
-    const auto length = static_cast<std::uint32_t>(hello.size() - 4);
-    std::memcpy(hello.data(), &length, 4);
-    ASSERT_EQ(::send(fd, hello.data(), hello.size(), MSG_NOSIGNAL), static_cast<ssize_t>(hello.size()));
-    char reply[256];
-    ASSERT_GT(::recv(fd, reply, sizeof reply, 0), 13) << "no answer to the Hello";
-    // A frame of 128 MB, which no call needs, sent as fast as the server takes it.
-    std::string header = helloHeader(128u << 20);
-    header[4] = static_cast<char>(remote::FrameType::Release);
-    ASSERT_EQ(::send(fd, header.data(), header.size(), MSG_NOSIGNAL),
-              static_cast<ssize_t>(header.size()));
-    const std::string chunk(64 * 1024, 'x');
-    std::size_t sent = 0;
-    while (sent < (96u << 20)) {
-        ssize_t n = ::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL);
-        if (n <= 0)
-            break;
-        sent += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    EXPECT_LT(sent, 4u << 20);
-    EXPECT_LT(residentKb(server) - before, 8 * 1024);
     LONG sum = 0;
     EXPECT_EQ(object->Add(2, 3, &sum), S_OK);
 }
