@@ -1,7 +1,10 @@
 #include "copywizard/ActionThread.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <set>
 #include <system_error>
+#include <unistd.h>
 
 #include "copywizard/FileCopier.h"
 #include "platform/os/FolderEntries.h"
@@ -73,7 +76,7 @@ int ActionThread::Run()
             plan.markCopied(e);
             page_.endAction(true);
         } else {
-            abandonDisc(CopyPlan::destinationOf(entry));
+            abandonDisc();
             page_.endAction(false);
         }
     }
@@ -89,14 +92,17 @@ bool ActionThread::hasRoomNow(const CopyPlan::Entry& entry) const
     return available.QuadPart > static_cast<std::uint64_t>(entry.disc.size);
 }
 
-void ActionThread::abandonDisc(const std::string& destination)
+void ActionThread::abandonDisc()
 {
-    for (const auto& file : copiedFiles_) {
-        DeleteFileA(file.c_str());
-        DeleteFileA(partialFileOf(file).c_str());
+    for (const auto& [folder, name] : copiedFiles_) {
+        ::unlinkat(folder->fd(), name.c_str(), 0);
+        ::unlinkat(folder->fd(), partialFileOf(name).c_str(), 0);
     }
-    if (!copiedFiles_.empty())
-        DeleteFileA((withBackslash(destination) + "brimolt.ver").c_str());
+    if (!copiedFiles_.empty() && discFolder_ && discFolder_->valid())
+        ::unlinkat(discFolder_->fd(), discFolder_->entryName("brimolt.ver").c_str(), 0);
+    copiedFiles_.clear();
+    folders_.clear();
+    discFolder_.reset();
 }
 
 bool ActionThread::removeInstalledData(const InstalledDiscs::InstalledDisc& copy)
@@ -162,6 +168,11 @@ bool ActionThread::copyDisc(const std::string& sourceDrive, const std::string& r
 
     FileCopier copier;
     FileCopier::makeFolder(root + folder);
+    sourceDrive_ = sourceDrive;
+    targetFolder_ = root + folder;
+    discName_ = name;
+    folders_.clear();
+    discFolder_.reset();
     copier.setSourceRoot(sourceDrive);
     while (!copier.sourceExists(entry.disc.idFile)) {
         int answer = showMessage("Please insert the " + name + " disc into the " + sourceDrive +
@@ -171,7 +182,8 @@ bool ActionThread::copyDisc(const std::string& sourceDrive, const std::string& r
         if (answer == IDCANCEL)
             return false;
     }
-    if (!FileCopier::makeFolder(destination)) {
+    discFolder_ = std::make_shared<FolderBelow>(targetFolder_, name, FolderBelow::Missing::Made);
+    if (!discFolder_->valid()) {
         showMessage("Error creating the destination directory, " + destination +
                         ".  Make sure the directory's parent is writeable.  This disc will be "
                         "skipped.",
@@ -183,15 +195,12 @@ bool ActionThread::copyDisc(const std::string& sourceDrive, const std::string& r
 
     std::string sourceRoot = copier.getSourceRoot();
     sourceRoot.pop_back();
-    std::set<std::string> folders = {root + folder, destination};
     // The disc's files are flushed and named together once all are copied.
     CopyBatch batch;
     for (const auto& path : entry.disc.files) {
-        const std::string destinationFile = destination + path;
-        const std::string fileFolder = platform::folderPart(destinationFile);
-        if (folders.insert(fileFolder).second)
-            FileCopier::makeFolder(fileFolder);
-        copiedFiles_.push_back(destinationFile);
+        const CopyFolders& into = foldersOf(path);
+        copiedFiles_.emplace_back(into.destination,
+                                  into.destination->entryName(platform::namePart(path)));
         std::int64_t size = 0;
         if (!copyOrGiveUp(sourceRoot + path, destination, path, &batch, size))
             return false;
@@ -208,10 +217,26 @@ bool ActionThread::copyDisc(const std::string& sourceDrive, const std::string& r
         bytesDone_ += size;
     }
     // The files are on the disk; their names in the folders must be too.
-    for (const auto& made : folders)
-        if (!FileCopier::flushFolder(made))
+    if (!FileCopier::flushFolder(targetFolder_) || ::fsync(discFolder_->fd()) != 0)
+        return false;
+    for (const auto& [path, made] : folders_)
+        if (::fsync(made.destination->fd()) != 0)
             return false;
     return true;
+}
+
+const CopyFolders& ActionThread::foldersOf(const std::string& path)
+{
+    const std::string folder = platform::folderPart(path);
+    auto found = folders_.find(folder);
+    if (found != folders_.end())
+        return found->second;
+    CopyFolders made;
+    made.source = std::make_shared<FolderBelow>(withBackslash(sourceDrive_), folder,
+                                                FolderBelow::Missing::Fail);
+    made.destination = std::make_shared<FolderBelow>(targetFolder_, discName_ + "\\" + folder,
+                                                     FolderBelow::Missing::Made);
+    return folders_.emplace(folder, std::move(made)).first->second;
 }
 
 bool ActionThread::reportError(const std::string& destination, const std::string& path)
@@ -229,10 +254,21 @@ bool ActionThread::copyOrGiveUp(const std::string& sourceFile, const std::string
 {
     const std::string destinationFile = destination + path;
     std::int32_t cancelled = 0;
-    while (!copyFileWithProgress(sourceFile, destinationFile, copyProgress, this, &cancelled, 0,
-                                 batch)) {
+    for (;;) {
+        const CopyFolders& folders = foldersOf(path);
+        // A folder of the disc that is a link holds nothing the disc may copy.
+        if (!folders.source->valid() &&
+            (folders.source->error() == ELOOP || folders.source->error() == ENOTDIR)) {
+            fileBytes_ = 0;
+            break;
+        }
+        if (folders.source->valid() && folders.destination->valid() &&
+            copyFileWithProgress(sourceFile, destinationFile, copyProgress, this, &cancelled, 0,
+                                 batch, &folders))
+            break;
         if (cancelled == 1 || !reportError(destination, path))
             return false;
+        folders_.erase(platform::folderPart(path));  // opened again for the next try
     }
     size = static_cast<std::int64_t>(fileBytes_);
     return true;

@@ -10,10 +10,17 @@
 // was made leaves the disc out as the plan does a disc without room. An abandoned disc's folder
 // loses its marker "brimolt.ver" together with the files begun, so that neither this run's
 // settings update nor the main program take it for a data folder.
+//
+// The target folder the plan names (a drive's root and folder) is trusted; the disc's folder in
+// it and every folder and file below are made, opened, renamed and removed one name at a time
+// without following links (FolderBelow), and so are the disc's own folders and files: a link on
+// the disc is copied as nothing.
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -73,19 +80,30 @@ private:
     // Whether the entry's drive has more bytes free now than the disc needs.
     bool hasRoomNow(const CopyPlan::Entry& entry) const;
     // Deletes the files of an abandoned disc and its folder's marker.
-    void abandonDisc(const std::string& destination);
+    void abandonDisc();
     // Asks the user about a file that could not be copied: true to try again.
     bool reportError(const std::string& destination, const std::string& path);
     // Copies a disc file (into the batch, when there is one) until it succeeds; false when the
     // copy is cancelled or the user gives the disc up. `size` receives the file's size.
     bool copyOrGiveUp(const std::string& sourceFile, const std::string& destination,
                       const std::string& path, CopyBatch* batch, std::int64_t& size);
+    // The folders of a disc file's path ("\data\x.adb") on the disc and in the disc's copy,
+    // opened once for all the files of a folder.
+    const CopyFolders& foldersOf(const std::string& path);
 
     std::atomic<bool> cancelRequested_{false};
     ActionPageInterface& page_;
     std::int64_t bytesDone_ = 0;
     std::uint64_t fileBytes_ = 0;  // of the file being copied, as its copy last reported
-    std::vector<std::string> copiedFiles_;
+    // The files begun of the disc being copied: their folder and name.
+    std::vector<std::pair<std::shared_ptr<const FolderBelow>, std::string>> copiedFiles_;
+    // Of the disc being copied: the drive it is read from, the folder its copy goes into, and
+    // the folders opened for its files.
+    std::string sourceDrive_;
+    std::string targetFolder_;
+    std::string discName_;
+    std::shared_ptr<const FolderBelow> discFolder_;
+    std::map<std::string, CopyFolders> folders_;
     ThreadMaker makeThread_;
     std::thread thread_;
 };

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <vector>
 
 #include "platform/os/LastError.h"
+#include "platform/os/Text.h"
 
 namespace kez {
 
@@ -73,10 +76,33 @@ ssize_t readSome(int fd, char* data, size_t size)
 
 // Waits until the file's bytes are on the disk. A write-back error that happened after the
 // copy closed its descriptor is still reported to this one.
-bool flushFile(const std::string& hostPath)
+bool flushFile(const std::string& hostPath, const FolderBelow* folder)
 {
-    FileDescriptor fd(::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC));
+    FileDescriptor fd(folder ? ::openat(folder->fd(), hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW)
+                             : ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC));
     return fd.valid() && ::fdatasync(fd.get()) == 0;
+}
+
+// Opens a folder's entry as a folder without following a link; -1 (errno set) when it is none.
+int openFolderAt(int parent, const std::string& name)
+{
+    return ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// The names of a "\"-separated path, without empty ones.
+std::vector<std::string> namesOf(const std::string& relative)
+{
+    std::vector<std::string> names;
+    size_t start = 0;
+    while (start <= relative.size()) {
+        size_t end = relative.find_first_of("\\/", start);
+        if (end == std::string::npos)
+            end = relative.size();
+        if (end > start)
+            names.push_back(relative.substr(start, end - start));
+        start = end + 1;
+    }
+    return names;
 }
 
 // Moves a file's bytes in chunks: inside the kernel where the two file systems allow it, else
@@ -127,6 +153,57 @@ private:
 
 }  // namespace
 
+FolderBelow::FolderBelow(const std::string& base, const std::string& relative, Missing missing)
+{
+    auto host = platform::hostPath(base);
+    int fd = host ? ::open(host->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    if (fd < 0)
+        error_ = host ? errno : ENOENT;
+    for (const std::string& given : namesOf(relative)) {
+        if (fd < 0)
+            break;
+        fd_ = fd;
+        const std::string name = entryName(given);
+        int next = openFolderAt(fd, name);
+        if (next < 0 && errno == ENOENT && missing == Missing::Made &&
+            (::mkdirat(fd, name.c_str(), 0777) == 0 || errno == EEXIST))
+            next = openFolderAt(fd, name);
+        if (next < 0)
+            error_ = errno;
+        ::close(fd);
+        fd = next;
+    }
+    fd_ = fd;
+}
+
+FolderBelow::~FolderBelow()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+std::string FolderBelow::entryName(const std::string& name) const
+{
+    struct stat status {};
+    if (::fstatat(fd_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
+        return name;
+    int listing = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!dir) {
+        if (listing >= 0)
+            ::close(listing);
+        return name;
+    }
+    std::string found = name;
+    while (dirent* entry = ::readdir(dir))
+        if (platform::equalsIgnoreCase(entry->d_name, name)) {
+            found = entry->d_name;
+            break;
+        }
+    ::closedir(dir);
+    return found;
+}
+
 void FileCopier::setSourceRoot(const std::string& folder)
 {
     sourceRoot_ = folder;
@@ -175,22 +252,29 @@ bool FileCopier::flushFolder(const std::string& path)
     return flushed;
 }
 
-void CopyBatch::add(std::string partialHost, std::string destinationHost, std::string destination)
+void CopyBatch::add(std::string partialHost, std::string destinationHost, std::string destination,
+                    std::shared_ptr<const FolderBelow> folder)
 {
-    waiting_.push_back({std::move(partialHost), std::move(destinationHost), std::move(destination)});
+    waiting_.push_back({std::move(partialHost), std::move(destinationHost), std::move(destination),
+                        std::move(folder)});
 }
 
 bool CopyBatch::commit(std::string& failed)
 {
     int error = 0;
     size_t flushed = 0;
-    while (flushed < waiting_.size() && flushFile(waiting_[flushed].partialHost))
+    while (flushed < waiting_.size() &&
+           flushFile(waiting_[flushed].partialHost, waiting_[flushed].folder.get()))
         ++flushed;
     if (flushed < waiting_.size())
         error = errno;
     size_t named = 0;
-    while (named < flushed &&
-           ::rename(waiting_[named].partialHost.c_str(), waiting_[named].destinationHost.c_str()) == 0)
+    auto rename = [](const Waiting& w) {
+        return w.folder ? ::renameat(w.folder->fd(), w.partialHost.c_str(), w.folder->fd(),
+                                     w.destinationHost.c_str()) == 0
+                        : ::rename(w.partialHost.c_str(), w.destinationHost.c_str()) == 0;
+    };
+    while (named < flushed && rename(waiting_[named]))
         ++named;
     if (named < flushed)
         error = errno;
@@ -199,7 +283,10 @@ bool CopyBatch::commit(std::string& failed)
         return true;
     }
     failed = waiting_[named].destination;
-    ::unlink(waiting_[named].partialHost.c_str());
+    if (const auto& folder = waiting_[named].folder)
+        ::unlinkat(folder->fd(), waiting_[named].partialHost.c_str(), 0);
+    else
+        ::unlink(waiting_[named].partialHost.c_str());
     waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<std::ptrdiff_t>(named + 1));
     setErrorFromErrno(error);
     return false;
@@ -207,25 +294,57 @@ bool CopyBatch::commit(std::string& failed)
 
 bool copyFileWithProgress(const std::string& source, const std::string& destination,
                           CopyProgressRoutine routine, void* context, std::int32_t* cancelled,
-                          DWORD flags, CopyBatch* batch)
+                          DWORD flags, CopyBatch* batch, const CopyFolders* folders)
 {
-    if ((flags & kCopyFailIfExists) && FileCopier::exists(destination)) {
+    // With folders, the files are names in them, reached without following a link; otherwise
+    // host paths.
+    const FolderBelow* into = folders ? folders->destination.get() : nullptr;
+    std::optional<std::string> sourceHost, destinationHost;
+    if (folders) {
+        sourceHost = folders->source->entryName(platform::namePart(source));
+        destinationHost = into->entryName(platform::namePart(destination));
+    } else {
+        sourceHost = platform::hostPath(source);
+        destinationHost = platform::hostPath(destination);
+    }
+    if (!sourceHost || !destinationHost)
+        return false;
+    struct stat existing {};
+    if ((flags & kCopyFailIfExists) &&
+        (into ? ::fstatat(into->fd(), destinationHost->c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0
+              : FileCopier::exists(destination))) {
         SetLastError(ERROR_FILE_EXISTS);
         return false;
     }
-    auto sourceHost = platform::hostPath(source);
-    auto destinationHost = platform::hostPath(destination);
-    if (!sourceHost || !destinationHost)
-        return false;
-    FileDescriptor in(::open(sourceHost->c_str(), O_RDONLY | O_CLOEXEC));
+    FileDescriptor in(folders ? ::openat(folders->source->fd(), sourceHost->c_str(),
+                                         O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)
+                              : ::open(sourceHost->c_str(), O_RDONLY | O_CLOEXEC));
+    if (folders && !in.valid() && errno == ELOOP) {
+        // A link on the disc is copied as nothing: what it names is not the disc's.
+        if (routine)
+            routine(0, 0, 0, 0, 1, kStreamSwitch, nullptr, nullptr, context);
+        return true;
+    }
     struct stat status {};
-    if (!in.valid() || ::fstat(in.get(), &status) != 0 || S_ISDIR(status.st_mode)) {
-        setErrorFromErrno(in.valid() && S_ISDIR(status.st_mode) ? EISDIR : errno);
+    if (!in.valid() || ::fstat(in.get(), &status) != 0 || S_ISDIR(status.st_mode) ||
+        (folders && !S_ISREG(status.st_mode))) {
+        setErrorFromErrno(!in.valid() ? errno : S_ISDIR(status.st_mode) ? EISDIR : EINVAL);
         return false;
     }
     ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
     const std::string partial = *destinationHost + kPartialFileSuffix;
-    FileDescriptor out(::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    auto removePartial = [&] {
+        if (into)
+            ::unlinkat(into->fd(), partial.c_str(), 0);
+        else
+            ::unlink(partial.c_str());
+    };
+    if (into)
+        removePartial();  // made anew, never opened through what stands at its name
+    FileDescriptor out(
+        into ? ::openat(into->fd(), partial.c_str(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644)
+             : ::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
     if (!out.valid()) {
         setErrorFromErrno(errno);
         return false;
@@ -303,24 +422,26 @@ bool copyFileWithProgress(const std::string& source, const std::string& destinat
     }
     in.close();
     if (outcome == Outcome::Complete && !batch &&
-        ::rename(partial.c_str(), destinationHost->c_str()) != 0) {
+        (into ? ::renameat(into->fd(), partial.c_str(), into->fd(), destinationHost->c_str())
+              : ::rename(partial.c_str(), destinationHost->c_str())) != 0) {
         error = errno;
         outcome = Outcome::Failed;
     }
     switch (outcome) {
     case Outcome::Complete:
         if (batch)
-            batch->add(partial, *destinationHost, destination);
+            batch->add(partial, *destinationHost, destination,
+                       folders ? folders->destination : nullptr);
         return true;
     case Outcome::Stopped:
         SetLastError(ERROR_REQUEST_ABORTED);
         return false;
     case Outcome::Cancelled:
-        ::unlink(partial.c_str());
+        removePartial();
         SetLastError(ERROR_REQUEST_ABORTED);
         return false;
     case Outcome::Failed:
-        ::unlink(partial.c_str());
+        removePartial();
         setErrorFromErrno(error);
         return false;
     }

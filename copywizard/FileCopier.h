@@ -4,6 +4,7 @@
 // file copy that reports every 16384-byte piece to a progress routine.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,42 @@ private:
 
 class CopyBatch;
 
+// A folder of a copy, opened below a folder the caller trusts one name at a time, never through
+// a link: a link planted in a folder others may write (a data folder opened to the users' group,
+// the folder a disc's copy goes to, a disc itself) cannot lead the copy elsewhere. Names are
+// found as written, else without regard to case.
+class FolderBelow {
+public:
+    enum class Missing { Fail, Made };
+    // `base` (a Windows or host path) is opened as named; `relative` holds the "\"-separated
+    // names of the folders below it (empty: the base itself). valid() is false when a name is a
+    // link or no folder, or is missing (and Missing::Fail, or it cannot be made).
+    FolderBelow(const std::string& base, const std::string& relative, Missing missing);
+    ~FolderBelow();
+    FolderBelow(const FolderBelow&) = delete;
+    FolderBelow& operator=(const FolderBelow&) = delete;
+
+    bool valid() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+    // Why it is not valid (errno: ELOOP or ENOTDIR for a link or a file standing there).
+    int error() const { return error_; }
+    // An entry's name as the folder writes it (found without regard to case); the name itself
+    // when no entry matches.
+    std::string entryName(const std::string& name) const;
+
+private:
+    int fd_ = -1;
+    int error_ = 0;
+};
+
+// The folders a copy reads from and writes into, opened as FolderBelow: the source file is
+// opened in `source` without following a link (a link there is copied as nothing: the copy
+// succeeds without writing), the partial file is made and renamed in `destination`.
+struct CopyFolders {
+    std::shared_ptr<const FolderBelow> source;
+    std::shared_ptr<const FolderBelow> destination;
+};
+
 // Copies one file in pieces of kPieceSize bytes, calling the routine before the first piece,
 // after each piece and at the end. The bytes move in larger chunks (inside the kernel where the
 // file systems allow it), each chunk's pieces reported in turn. The bytes go to a partial file beside the destination (its
@@ -65,10 +102,12 @@ class CopyBatch;
 // complete: cancel (the routine answered kProgressCancel: *cancelled is set to 1 and the partial
 // file deleted), stop (kProgressStop: the partial file stays) or a failure (the partial file is
 // deleted). kCopyFailIfExists in `flags` refuses an existing destination (ERROR_FILE_EXISTS).
-// With a batch, a complete copy leaves the flush and the rename to the batch's commit.
+// With a batch, a complete copy leaves the flush and the rename to the batch's commit. With
+// folders, the two files are the names of `source` and `destination` in them (CopyFolders).
 bool copyFileWithProgress(const std::string& source, const std::string& destination,
                           CopyProgressRoutine routine, void* context, std::int32_t* cancelled,
-                          DWORD flags, CopyBatch* batch = nullptr);
+                          DWORD flags, CopyBatch* batch = nullptr,
+                          const CopyFolders* folders = nullptr);
 
 // Complete copies waiting for their flush and rename. A file at a time, the flush waits for the
 // disk to write that file before the next is read; a batch lets the disk write every file while
@@ -76,7 +115,9 @@ bool copyFileWithProgress(const std::string& source, const std::string& destinat
 // file's name, so a copy killed before the commit leaves no destination that looks whole.
 class CopyBatch {
 public:
-    void add(std::string partialHost, std::string destinationHost, std::string destination);
+    // The partial file and the destination, by their paths or (with a folder) their names in it.
+    void add(std::string partialHost, std::string destinationHost, std::string destination,
+             std::shared_ptr<const FolderBelow> folder = nullptr);
     // Flushes every waiting file to the disk, then renames each over its destination. False at
     // the first that fails, with the last error set: `failed` is the destination (as given to the
     // copy), its partial file is deleted and it leaves the batch together with the files renamed
@@ -89,6 +130,7 @@ private:
         std::string partialHost;
         std::string destinationHost;
         std::string destination;
+        std::shared_ptr<const FolderBelow> folder;
     };
     std::vector<Waiting> waiting_;
 };

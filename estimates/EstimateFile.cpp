@@ -3,7 +3,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "data/DataStream.h"
@@ -24,14 +23,15 @@ namespace kez {
 
 namespace {
 
-// Reads the file into the estimate; false when it cannot be opened or does not begin with
-// record 32000.
+// Reads the file into the estimate; false when it cannot be opened (a link is not followed) or
+// does not begin with record 32000.
 template <class ReadRecord>
 bool readEstimateFile(const std::string& path, ReadRecord&& read)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::string bytes;
+    if (!readFile(path, bytes))
         return false;
+    std::istringstream in(std::move(bytes), std::ios::binary);
     DataStreamValue first;
     in >> first;
     if (first.type() != kBeginMarker || (first.id() & 0xFFFF) != Estimate::kRecordId)

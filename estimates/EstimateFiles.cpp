@@ -116,11 +116,15 @@ void removeIfUnchanged(const std::string& hostPath, const FileIdentity& seen)
 
 bool readFile(const std::string& hostPath, std::string& bytes, size_t maxBytes)
 {
-    int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return false;
     struct stat st {};
-    size_t expected = ::fstat(fd, &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    size_t expected = static_cast<size_t>(st.st_size);
     bytes.clear();
     bytes.reserve(std::min(expected, maxBytes));
     char buffer[65536];

@@ -64,8 +64,10 @@ struct FileIdentity {
 // removed but not one that another computer has just put in its place.
 void removeIfUnchanged(const std::string& hostPath, const FileIdentity& seen);
 
-// Reads a file, or at most `maxBytes` of it, into memory taken at once; false when it cannot be
-// opened or read.
+// Reads a file of the estimates folder, or at most `maxBytes` of it, into memory taken at once;
+// false when it cannot be opened or read. A link is never followed and only a plain file is
+// read: the folder may be open to every user, and what another user's link names is not theirs
+// to show.
 bool readFile(const std::string& hostPath, std::string& bytes,
               size_t maxBytes = static_cast<size_t>(-1));
 

@@ -233,8 +233,25 @@ run any kezbrowse --headless --dump-text "$(cut_file "$page" 50)"
 for _ in $(seq 30); do printf '<table><tr><td>'; done >"$work/deep.htm"
 echo deep >>"$work/deep.htm"
 run any kezbrowse --headless --dump-text "$work/deep.htm"
+# Pages that would exhaust the browser fail to load, or stop at the bounds of their tree of
+# frames: half a million elements in one page, eight frames of such pages, and a page that
+# frames itself fifty times on every level.
+{ printf '<html><body>'; yes '<b>c</b>' | head -c 4194000 | tr -d '\n'; } >"$work/huge.htm"
+{ printf '<frameset rows="*,*,*,*,*,*,*,*">'; for _ in $(seq 8); do printf '<frame src="huge.htm">'; done
+  printf '</frameset>'; } >"$work/huge-frames.htm"
+{ printf '<html><body>'; for _ in $(seq 50); do printf '<iframe src="self.htm"></iframe>'; done
+  printf '</body></html>'; } >"$work/self.htm"
+for page in huge huge-frames self; do
+  run any kezbrowse --headless --dump-text "$work/$page.htm"
+done
 
-# The shop's HTTP server held by 200 slow clients still answers a real one within seconds.
+# The shop's HTTP server held by 200 slow clients still answers a real one within seconds, and
+# so it does with 128 clients spread over four addresses, each sending a byte of its head every
+# half second. A text of the installation that only its owner may read is not served.
+printf 'only root' >"$sample/secret.txt"
+chmod 600 "$sample/secret.txt"
+printf 'for all' >"$sample/open.txt"
+chmod 644 "$sample/open.txt"
 (
   timeout -k 2 30 "$bin/kezhttpd" --port 0 >"$work/httpd.out" 2>&1 &
   server=$!
@@ -244,7 +261,7 @@ run any kezbrowse --headless --dump-text "$work/deep.htm"
   done
   url=$(grep -m1 '^http://' "$work/httpd.out")
   python3 - "$url" <<'PY' || echo "hostile-inputs: kezhttpd held by slow clients did not answer" >"$work/failed-slow"
-import socket, sys, time, urllib.parse, urllib.request
+import socket, sys, time, urllib.error, urllib.parse, urllib.request
 url = urllib.parse.urlsplit(sys.argv[1])
 slow = []
 for _ in range(200):
@@ -254,6 +271,32 @@ for _ in range(200):
 time.sleep(1.5)
 with urllib.request.urlopen(sys.argv[1], timeout=5) as answer:
     answer.read()
+for s in slow:
+    s.close()
+trickling = []
+for n in range(128):
+    s = socket.socket()
+    s.bind(("127.0.0.%d" % (2 + n // 32), 0))
+    s.connect((url.hostname, url.port))
+    trickling.append(s)
+head = b"GET / HTTP/1.0\r\nX-Slow: " + b"s" * 64
+for step in range(6):
+    for s in trickling:
+        try:
+            s.send(head[step:step + 1])
+        except OSError:
+            pass
+    time.sleep(0.5)
+with urllib.request.urlopen(sys.argv[1], timeout=5) as answer:
+    answer.read()
+base = "http://%s:%d/" % (url.hostname, url.port)
+with urllib.request.urlopen(base + "open.txt", timeout=5) as answer:
+    assert answer.read() == b"for all"
+try:
+    urllib.request.urlopen(base + "secret.txt", timeout=5)
+    sys.exit("a text only its owner may read was served")
+except urllib.error.HTTPError as refused:
+    assert refused.code == 403, refused.code
 PY
   kill "$server" 2>/dev/null
   wait "$server" 2>/dev/null

@@ -1,12 +1,16 @@
 #include "utility/DataBackup.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <grp.h>
 #include <map>
+#include <pwd.h>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,25 +47,92 @@ const DataBackup::FileKind kEstimates{
 
 DataBackup::CopyFailureHook g_copyFailureHook;
 
-// The files of a folder (a host path) that match the patterns, pattern by pattern.
-std::vector<std::string> matchingFiles(const std::string& hostFolder,
-                                       const std::vector<const char*>& patterns)
+// The entries of a folder (a host path) that match the patterns, pattern by pattern; with
+// `kept`, only those it answers true for (given the entry's status, links not followed).
+std::vector<std::string> matchingEntries(
+    const std::string& hostFolder, const std::vector<const char*>& patterns,
+    const std::function<bool(const struct stat&)>& kept = nullptr)
 {
-    std::vector<std::string> files;
+    std::vector<std::string> entries;
     std::error_code error;
     for (std::filesystem::directory_iterator it(hostFolder, error), end; !error && it != end;
          it.increment(error)) {
-        std::error_code kindError;
-        auto kind = it->symlink_status(kindError).type();
-        if (!kindError && kind != std::filesystem::file_type::directory)
-            files.push_back(it->path().filename().string());
+        std::string name = it->path().filename().string();
+        struct stat st {};
+        if (!kept || (::lstat(it->path().c_str(), &st) == 0 && kept(st)))
+            entries.push_back(std::move(name));
     }
     std::vector<std::string> names;
     for (const char* pattern : patterns)
-        for (const auto& name : files)
+        for (const auto& name : entries)
             if (platform::wildcardMatch(pattern, name))
                 names.push_back(name);
     return names;
+}
+
+// The files of a folder that match the patterns: every entry but folders.
+std::vector<std::string> matchingFiles(const std::string& hostFolder,
+                                       const std::vector<const char*>& patterns)
+{
+    return matchingEntries(hostFolder, patterns,
+                           [](const struct stat& st) { return !S_ISDIR(st.st_mode); });
+}
+
+// Whether a user is a member of a group (as its primary group or one of its others).
+bool isMemberOf(uid_t user, gid_t group)
+{
+    passwd entry{};
+    passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(user, &entry, buffer, sizeof buffer, &found) != 0 || !found)
+        return false;
+    if (found->pw_gid == group)
+        return true;
+    std::vector<gid_t> groups(64);
+    int count = static_cast<int>(groups.size());
+    if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0) {
+        groups.resize(static_cast<size_t>(count));
+        if (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0)
+            return false;
+    }
+    return std::find(groups.begin(), groups.begin() + count, group) != groups.begin() + count;
+}
+
+// Whether a file of a folder is one its own files may be: a plain file (never a link, a folder
+// or a device) with no other name (another name could be another user's file, linked in), whose
+// owner may write the folder (the folder's owner, the running user, a member of the folder's
+// group when its group may write it, anyone when all may). Only such files are copied from a
+// folder others may write: what else stands there may lead to a file its user may not read.
+bool isOwnFileOf(const struct stat& file, const struct stat& folder)
+{
+    if (!S_ISREG(file.st_mode) || file.st_nlink != 1)
+        return false;
+    if (file.st_uid == folder.st_uid || file.st_uid == ::geteuid() || (folder.st_mode & S_IWOTH))
+        return true;
+    return (folder.st_mode & S_IWGRP) && isMemberOf(file.st_uid, folder.st_gid);
+}
+
+// The entries matching the patterns that are files of the folder's own (copied), and the other
+// matching entries (skipped, as links, folders or files of other owners).
+struct FolderFiles {
+    std::vector<std::string> copied;
+    std::vector<std::string> skipped;
+};
+
+FolderFiles folderFiles(const std::string& hostFolder, const std::vector<const char*>& patterns)
+{
+    FolderFiles files;
+    struct stat folder {};
+    if (::stat(hostFolder.c_str(), &folder) != 0)
+        return files;
+    std::set<std::string> own;
+    for (const auto& name : matchingEntries(hostFolder, patterns, [&](const struct stat& st) {
+             return isOwnFileOf(st, folder);
+         }))
+        own.insert(name);
+    for (auto& name : matchingEntries(hostFolder, patterns))
+        (own.count(name) ? files.copied : files.skipped).push_back(std::move(name));
+    return files;
 }
 
 // Copies what is left of `in` to `out`; the bytes copied, or -1 when a read or write failed.
@@ -89,18 +160,37 @@ off_t copyBytes(int in, int out)
     }
 }
 
-// Copies a file (host paths) to a new file; the target must not exist. False when any step
-// fails, the partial target then removed.
-bool copyToNewFile(const std::string& from, const std::string& to)
+// Opens a file of a folder to copy it, when it is still a file of the folder's own (links are
+// not followed); -1 otherwise. `file` gets its status.
+int openOwnFile(const std::string& sourceFolder, const std::string& name, struct stat& file)
 {
-    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return false;
-    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    bool ok = out >= 0;
+    struct stat folder {};
+    if (::stat(sourceFolder.c_str(), &folder) != 0)
+        return -1;
+    std::string path = platform::joinPath(sourceFolder, name);
+    int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (in >= 0 && (::fstat(in, &file) != 0 || !isOwnFileOf(file, folder))) {
+        ::close(in);
+        return -1;
+    }
+    return in;
+}
+
+// Gives a copy its source's permissions: a copy is no easier to read than what it was copied
+// from.
+bool takeAccessOf(int out, const struct stat& source)
+{
+    return ::fchmod(out, source.st_mode & 0666) == 0;
+}
+
+// Copies an open file to a new file (a host path) that must not exist. False when any step
+// fails, the partial target then removed.
+bool copyToNewFile(int in, const struct stat& source, const std::string& to)
+{
+    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, source.st_mode & 0600);
+    bool ok = out >= 0 && takeAccessOf(out, source);
     if (ok)
         ok = copyBytes(in, out) >= 0;
-    ::close(in);
     if (out >= 0 && ::close(out) != 0)
         ok = false;
     if (!ok && out >= 0)
@@ -126,12 +216,15 @@ bool isLink(const std::string& hostPath)
     return ::lstat(hostPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-// Moves a file, copying it across file systems.
+// Moves a file, copying it across file systems; what is not a plain file is only renamed,
+// never read through.
 bool moveFile(const std::string& from, const std::string& to)
 {
     if (::rename(from.c_str(), to.c_str()) == 0)
         return true;
-    if (errno != EXDEV || !copyFileFlushed(from, to))
+    struct stat st {};
+    if (errno != EXDEV || ::lstat(from.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        !copyFileFlushed(from, to))
         return false;
     if (::unlink(from.c_str()) != 0) {
         ::unlink(to.c_str());
@@ -140,17 +233,13 @@ bool moveFile(const std::string& from, const std::string& to)
     return true;
 }
 
-// Writes a file (host paths) over a plain file of ours, in the blocks it already has, and cuts
-// it to the new length. False when any step fails.
-bool copyOverFile(const std::string& from, const std::string& to)
+// Writes an open file over a plain file of ours (a host path), in the blocks it already has,
+// and cuts it to the new length. False when any step fails.
+bool copyOverFile(int in, const struct stat& source, const std::string& to)
 {
-    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return false;
     int out = ::open(to.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-    bool ok = out >= 0;
+    bool ok = out >= 0 && takeAccessOf(out, source);
     off_t length = ok ? copyBytes(in, out) : -1;
-    ::close(in);
     if (ok)
         ok = length >= 0 && ::ftruncate(out, length) == 0;
     if (out >= 0 && ::close(out) != 0)
@@ -165,10 +254,15 @@ bool copyOne(const std::string& sourceFolder, const std::string& targetFolder,
 {
     if (g_copyFailureHook && g_copyFailureHook(name))
         return false;
+    struct stat source {};
+    int in = openOwnFile(sourceFolder, name, source);
+    if (in < 0)
+        return false;
     // Flushed once for the whole set (flushFolder), as a copy followed by sync would be.
-    std::string from = platform::joinPath(sourceFolder, name);
     std::string to = platform::joinPath(targetFolder, name);
-    return reuse ? copyOverFile(from, to) : copyToNewFile(from, to);
+    bool copied = reuse ? copyOverFile(in, source, to) : copyToNewFile(in, source, to);
+    ::close(in);
+    return copied;
 }
 
 // The names of the plain files of a folder (host path) that another program cannot see through
@@ -218,6 +312,15 @@ std::string listOf(const std::vector<std::string>& names)
     return text;
 }
 
+// The paragraph naming the entries a command left out; empty when there are none.
+std::string skippedText(const std::vector<std::string>& skipped)
+{
+    if (skipped.empty())
+        return {};
+    return "\n\nThese entries are links, folders or files of another owner and were skipped:" +
+           listOf(skipped);
+}
+
 }  // namespace
 
 void DataBackup::setCopyFailureHook(CopyFailureHook hook) { g_copyFailureHook = std::move(hook); }
@@ -252,9 +355,10 @@ void DataBackup::backup(const FileKind& kind, const std::string& sourceText,
                         const std::string& targetText)
 {
     std::string source = hostFolder(sourceText);
-    auto names = matchingFiles(source, kind.patterns);
-    if (matchingFiles(source, kind.counted).empty()) {
-        show(kind.nothingToBackUp, kind.caption, MB_OK);
+    const FolderFiles files = folderFiles(source, kind.patterns);
+    const auto& names = files.copied;
+    if (folderFiles(source, kind.counted).copied.empty()) {
+        show(kind.nothingToBackUp + skippedText(files.skipped), kind.caption, MB_OK);
         return;
     }
     std::string target = hostFolder(targetText);
@@ -298,10 +402,13 @@ void DataBackup::backup(const FileKind& kind, const std::string& sourceText,
         std::string text = notBackedUp;
         if (!failed.empty())
             text += "\n\nThese files could not be copied:" + listOf(failed);
-        show(text + "\n\nThe previous backup has been kept.", kind.caption, MB_OK);
+        show(text + "\n\nThe previous backup has been kept." + skippedText(files.skipped),
+             kind.caption, MB_OK);
         return;
     }
-    show(std::string("The ") + kind.noun + " files have been backed up.", kind.caption, MB_OK);
+    show(std::string("The ") + kind.noun + " files have been backed up." +
+             skippedText(files.skipped),
+         kind.caption, MB_OK);
 }
 
 void DataBackup::restore(const FileKind& kind, const std::string& sourceText,
@@ -315,9 +422,12 @@ void DataBackup::restore(const FileKind& kind, const std::string& sourceText,
         return;
     }
     std::string source = hostFolder(sourceText);
-    auto names = matchingFiles(source, kind.patterns);
-    if (matchingFiles(source, kind.counted).empty()) {
-        show(std::string("There are no ") + kind.noun + " files to restore.", kind.caption, MB_OK);
+    const FolderFiles files = folderFiles(source, kind.patterns);
+    const auto& names = files.copied;
+    if (folderFiles(source, kind.counted).copied.empty()) {
+        show(std::string("There are no ") + kind.noun + " files to restore." +
+                 skippedText(files.skipped),
+             kind.caption, MB_OK);
         return;
     }
     std::string question = std::string("Are you sure you want to replace any existing ") +
@@ -366,12 +476,14 @@ void DataBackup::restore(const FileKind& kind, const std::string& sourceText,
         putBack();
         show(notRestored + "\n\n" + std::to_string(failed.size()) + " of " +
                  std::to_string(names.size()) + " files could not be copied:" + listOf(failed) +
-                 "\n\nThe current files have been kept.",
+                 "\n\nThe current files have been kept." + skippedText(files.skipped),
              kind.caption, MB_OK);
         return;
     }
     ::rmdir(aside.c_str());  // kept when it holds the files replaced
-    show(std::string("The ") + kind.noun + " files have been restored.", kind.caption, MB_OK);
+    show(std::string("The ") + kind.noun + " files have been restored." +
+             skippedText(files.skipped),
+         kind.caption, MB_OK);
 }
 
 bool DataBackup::refuseForOpenEstimates(const std::string& target)

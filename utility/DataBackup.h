@@ -9,6 +9,11 @@
 // "<folder>.old") and lends its files to the next backup, which writes over them. A restore first moves the current files
 // aside (into the backup folder's "before-restore-<time>"), then copies the backup in; when a
 // copy fails the files copied are removed and the current ones put back.
+//
+// The estimates folder may be open to every user of the shop: only the folder's own files are
+// copied, from either side: plain files with one name whose owner may write the folder, opened
+// without following links. Links, folders and files of other owners are skipped, and each
+// command's message names them. A copy gets its source's permissions.
 
 #include <functional>
 #include <string>

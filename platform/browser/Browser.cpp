@@ -87,6 +87,8 @@ void Frame::requestPicture(const std::string& url)
     auto known = browser_.pictures_.find(url);
     if (known != browser_.pictures_.end() && known->second.done)
         return;
+    if (known == browser_.pictures_.end() && !browser_.mayFetch())
+        return;
     if (!complete_)
         waitingFor_.insert(url);
     browser_.fetchPicture(url);
@@ -112,6 +114,8 @@ std::string Frame::styleSheet(const std::string& url)
     auto known = browser_.styleSheets_.find(url);
     if (known != browser_.styleSheets_.end())
         return known->second.text;
+    if (!browser_.mayFetch())
+        return {};
     if (!complete_)
         waitingFor_.insert(url);
     browser_.fetchStyleSheet(url);
@@ -184,9 +188,12 @@ void Frame::loadChildFrames()
 {
     if (!document_ || frameDepth(*this) >= kMaxFrameDepth)
         return;
+    // The frames of the whole tree are bound, not only those of one document: a page that frames
+    // itself many times on every level stops at the bound.
+    const std::size_t room = kMaxTreeFrames - std::min(kMaxTreeFrames, browser_.frameCount());
     std::vector<Element*> owners;
     document_->forEachElement([&](Element& e) {
-        if ((e.is("frame") || e.is("iframe")) && owners.size() < kMaxFrames)
+        if ((e.is("frame") || e.is("iframe")) && owners.size() < std::min(kMaxFrames, room))
             owners.push_back(&e);
         return true;
     });
@@ -296,11 +303,13 @@ void Browser::arrived(Frame& frame, std::uint64_t generation, const NavigationRe
     std::string url = result.url.empty() ? request.url : result.url;
     std::string html;
     std::shared_ptr<const Picture> shownPicture;
-    if (!result.ok()) {
+    // A failed fetch, or a page the tree has no room for: the host may cancel, else an error
+    // page is shown. False when nothing more is to be done.
+    auto failed = [&](std::int32_t status) {
         bool cancel = false;
-        events_.navigateError(frame, request.url, request.targetFrame, result.status, cancel);
+        events_.navigateError(frame, request.url, request.targetFrame, status, cancel);
         if (generation != frame.generation_)
-            return;  // the host navigated elsewhere meanwhile
+            return false;  // the host navigated elsewhere meanwhile
         if (cancel) {
             frame.loading_ = false;
             frame.complete_ = true;
@@ -310,11 +319,16 @@ void Browser::arrived(Frame& frame, std::uint64_t generation, const NavigationRe
             } else if (frame.parent()) {
                 checkComplete(*frame.parent());
             }
-            return;
+            return false;
         }
-        html = result.status > 0 && result.status < 1000 && !result.body.empty()
+        html = status > 0 && status < 1000 && !result.body.empty()
                    ? decodePage(result.body, result.charset)
-                   : errorPage(request.url, result.status);
+                   : errorPage(request.url, status);
+        return true;
+    };
+    if (!result.ok()) {
+        if (!failed(result.status))
+            return;
     } else if ((shownPicture = decodePicture(result.body))) {
         // A picture is shown as a page of its own.
         pictures_[url] = {true, shownPicture, {}};
@@ -325,8 +339,13 @@ void Browser::arrived(Frame& frame, std::uint64_t generation, const NavigationRe
     } else {
         html = decodePage(result.body, result.charset);
     }
+    if (!treeHasRoom(frame, html)) {
+        result.body.clear();
+        if (!failed(kPageTooLarge))
+            return;
+    }
     frame.cutShort_ = result.cutShort;
-    frame.show(parseDocument(html), url);
+    showText(frame, html, url);
     if (history == -2) {
         history_.resize(static_cast<size_t>(historyIndex_ + 1));
         history_.push_back(url);
@@ -349,6 +368,34 @@ void Browser::arrived(Frame& frame, std::uint64_t generation, const NavigationRe
     frame.loadChildFrames();
     events_.pageChanged();
     checkComplete(frame);
+}
+
+std::size_t Browser::frameCount()
+{
+    std::size_t count = 0;
+    forEachFrame(*top_, [&](Frame&) { ++count; });
+    return count - 1;
+}
+
+bool Browser::treeHasRoom(const Frame& frame, std::string_view html)
+{
+    std::size_t elements = countStartTags(html);
+    std::size_t bytes = html.size();
+    forEachFrame(*top_, [&](Frame& f) {
+        for (const Frame* up = &f; up; up = up->parent())
+            if (up == &frame)
+                return;  // replaced by the new document
+        elements += f.elements_;
+        bytes += f.pageBytes_;
+    });
+    return elements <= kMaxTreeElements && bytes <= kMaxTreePageBytes;
+}
+
+void Browser::showText(Frame& frame, std::string_view html, const std::string& url)
+{
+    frame.elements_ = countStartTags(html);
+    frame.pageBytes_ = html.size();
+    frame.show(parseDocument(html), url);
 }
 
 void Browser::checkComplete(Frame& frame)
@@ -392,7 +439,7 @@ void Browser::loadHtml(std::string_view html)
     partsDone_ = 0;
     partsTotal_ = 1;
     std::string location = frame.location_.empty() ? "about:blank" : frame.location_;
-    frame.show(parseDocument(html), location);
+    showText(frame, html, location);
     frame.fromText_ = true;
     frame.loadChildFrames();
     events_.pageChanged();
@@ -441,7 +488,7 @@ void Browser::refresh()
         std::uint64_t generation = ++frame.generation_;
         frame.complete_ = false;
         frame.reportNavigation_ = false;
-        frame.show(parseDocument(text), frame.location_);
+        showText(frame, text, frame.location_);
         frame.loadChildFrames();
         events_.pageChanged();
         later([this, generation] {

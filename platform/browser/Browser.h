@@ -12,6 +12,13 @@
 // documentComplete waits for the page's pictures. Loading HTML text reports documentComplete
 // only; refresh reports downloadBegin and downloadComplete only. Everything after
 // beforeNavigate happens later, through the task queue, never inside the call.
+//
+// A page cannot take the program that shows it down with it: its whole tree of frames is bound
+// (kMaxTreeFrames frames, kMaxTreeFetches fetches of frames, pictures and style sheets, and
+// documents of kMaxTreeElements elements and kMaxTreePageBytes bytes together; network fetches
+// run on a pool of threads, a few at a time: Fetcher.h). Frames past the bound are not loaded,
+// nor parts past it fetched; a document the tree has no room for fails to load as a fetch does,
+// with kPageTooLarge.
 
 #include <cstdint>
 #include <functional>
@@ -42,6 +49,13 @@ struct NavigationRequest {
     std::string postData;
     std::string headers;
 };
+
+// The bounds of a page's tree of frames, and the status of a document the tree has no room for.
+inline constexpr std::size_t kMaxTreeFrames = 64;
+inline constexpr long kMaxTreeFetches = 512;
+inline constexpr std::size_t kMaxTreeElements = 100'000;
+inline constexpr std::size_t kMaxTreePageBytes = 16u << 20;
+inline constexpr std::int32_t kPageTooLarge = static_cast<std::int32_t>(0x8007000E);
 
 // Navigate flags the control acts on.
 inline constexpr long kNavNoHistory = 0x2;
@@ -138,6 +152,9 @@ private:
     bool cutShort_ = false;
     bool complete_ = true;
     bool reportNavigation_ = true;  // false for refresh and loaded text
+    // What the document shown takes of the tree's bounds: its start tags and its bytes.
+    std::size_t elements_ = 0;
+    std::size_t pageBytes_ = 0;
     std::set<std::string> waitingFor_;
     RECT rect_{};
     RECT visible_{};
@@ -188,6 +205,14 @@ private:
     // Runs a task through the queue, unless the browser is gone by then.
     void later(std::function<void()> task);
     void checkComplete(Frame& frame);
+    // Shows a document's text in a frame, charging the frame with what it takes of the tree.
+    void showText(Frame& frame, std::string_view html, const std::string& url);
+    // Whether the tree has room for the text as the frame's document (which replaces the
+    // frame's document and the frames inside it).
+    bool treeHasRoom(const Frame& frame, std::string_view html);
+    // Whether the page's tree may start another fetch.
+    bool mayFetch() const { return partsTotal_ < kMaxTreeFetches; }
+    std::size_t frameCount();
     void fetchPicture(const std::string& url);
     void fetchStyleSheet(const std::string& url);
     struct Resource;

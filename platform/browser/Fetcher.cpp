@@ -1,6 +1,8 @@
 #include "platform/browser/Fetcher.h"
 
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
 #include <dlfcn.h>
 #include <map>
 #include <thread>
@@ -46,6 +48,51 @@ const NetworkModule* loadNetworkModule()
 
 std::atomic<const NetworkModule*> loadedModule{nullptr};
 std::atomic<std::size_t> networkFetches{0};
+
+// The process's network threads: made as jobs come, up to their number, and kept for later
+// jobs. Made once and never destroyed, so that no thread outlives its pool at exit.
+class NetworkPool {
+public:
+    static NetworkPool& instance()
+    {
+        static NetworkPool* pool = new NetworkPool;
+        return *pool;
+    }
+
+    void run(std::function<void()> job)
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(job));
+        if (idle_ > 0) {
+            ready_.notify_one();
+        } else if (threads_ < Fetcher::kNetworkThreads) {
+            ++threads_;
+            std::thread([this] { work(); }).detach();
+        }
+    }
+
+private:
+    void work()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            ++idle_;
+            ready_.wait(lock, [&] { return !jobs_.empty(); });
+            --idle_;
+            std::function<void()> job = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            job();
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::function<void()>> jobs_;
+    std::size_t threads_ = 0;
+    std::size_t idle_ = 0;
+};
 
 const NetworkModule* networkModule()
 {
@@ -95,11 +142,33 @@ std::size_t networkFetchesRunning()
     return networkFetches.load();
 }
 
+struct Fetcher::NetworkFetch {
+    std::uint64_t id;
+    FetchRequest request;
+    Callback callback;
+    std::shared_ptr<std::atomic<bool>> cancelled;
+};
+
 struct Fetcher::Shared {
     std::mutex mutex;
     TaskQueue* tasks = nullptr;  // null once the fetcher is gone
     std::map<std::uint64_t, std::shared_ptr<std::atomic<bool>>> running;
     std::uint64_t next = 1;
+    const NetworkModule* module = nullptr;
+    FetchTimeouts timeouts;
+    std::deque<NetworkFetch> waiting;  // network fetches not yet handed to the threads
+    std::size_t inFlight = 0;
+
+    // Forgets the waiting fetches that were cancelled (the mutex held): they will not run.
+    void dropCancelledWaiting()
+    {
+        std::erase_if(waiting, [](const NetworkFetch& f) {
+            if (!f.cancelled->load())
+                return false;
+            --networkFetches;
+            return true;
+        });
+    }
 
     // Hands a result to the owner's thread, unless the fetch was cancelled meanwhile.
     void deliver(const std::shared_ptr<Shared>& self, std::uint64_t id, Callback callback,
@@ -135,6 +204,7 @@ Fetcher::~Fetcher()
     for (auto& [id, flag] : shared_->running)
         flag->store(true);
     shared_->running.clear();
+    shared_->dropCancelledWaiting();
 }
 
 std::uint64_t Fetcher::fetch(FetchRequest request, Callback callback)
@@ -182,13 +252,46 @@ void Fetcher::runNetwork(std::uint64_t id, FetchRequest request, Callback callba
         return;
     }
     ++networkFetches;
-    std::thread([module, shared = shared_, id, request = std::move(request),
-                 callback = std::move(callback), flag, timeouts = timeouts_]() mutable {
-        FetchResult result = module->transfer(request, timeouts, *flag);
-        if (!flag->load())
-            shared->deliver(shared, id, std::move(callback), std::move(result));
-        --networkFetches;  // after the result is queued: a waiting caller finds it there
-    }).detach();
+    {
+        std::lock_guard lock(shared_->mutex);
+        shared_->module = module;
+        shared_->timeouts = timeouts_;
+        shared_->waiting.push_back({id, std::move(request), std::move(callback), flag});
+    }
+    startWaiting(shared_);
+}
+
+void Fetcher::startWaiting(const std::shared_ptr<Shared>& shared)
+{
+    std::vector<NetworkFetch> starting;
+    {
+        std::lock_guard lock(shared->mutex);
+        while (!shared->waiting.empty() && shared->inFlight < kMaxFetchesInFlight) {
+            NetworkFetch next = std::move(shared->waiting.front());
+            shared->waiting.pop_front();
+            if (next.cancelled->load()) {
+                --networkFetches;
+                continue;
+            }
+            ++shared->inFlight;
+            starting.push_back(std::move(next));
+        }
+    }
+    for (NetworkFetch& fetch : starting) {
+        NetworkPool::instance().run([shared, fetch = std::move(fetch)]() mutable {
+            FetchResult result;
+            if (!fetch.cancelled->load())
+                result = shared->module->transfer(fetch.request, shared->timeouts, *fetch.cancelled);
+            if (!fetch.cancelled->load())
+                shared->deliver(shared, fetch.id, std::move(fetch.callback), std::move(result));
+            {
+                std::lock_guard lock(shared->mutex);
+                --shared->inFlight;
+            }
+            --networkFetches;  // after the result is queued: a waiting caller finds it there
+            startWaiting(shared);
+        });
+    }
 }
 
 void Fetcher::cancel(std::uint64_t id)
@@ -199,6 +302,7 @@ void Fetcher::cancel(std::uint64_t id)
         return;
     found->second->store(true);
     shared_->running.erase(found);
+    shared_->dropCancelledWaiting();
 }
 
 void Fetcher::cancelAll()
@@ -207,6 +311,7 @@ void Fetcher::cancelAll()
     for (auto& [id, flag] : shared_->running)
         flag->store(true);
     shared_->running.clear();
+    shared_->dropCancelledWaiting();
 }
 
 bool setCookie(const std::string& url, const std::string& name, const std::string& value)

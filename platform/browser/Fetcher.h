@@ -2,7 +2,9 @@
 // Fetching what pages name: "file:" addresses and Windows paths (the installation's own pages,
 // read through the platform's drive table) and "http:" and "https:" through the network module
 // (FetcherNetwork.h: loaded on the first network fetch; without it such a fetch fails with
-// kDownloadFailure), on worker threads. Results come back through the owner's task queue, on the
+// kDownloadFailure), on the worker threads of one pool for the whole process
+// (kNetworkThreads), each fetcher with at most kMaxFetchesInFlight of its fetches there at once
+// and the rest waiting in order. Results come back through the owner's task queue, on the
 // owner's thread, never inside the call that started the fetch.
 //
 // Network fetches send the host's user agent and the process's cookies (a jar that
@@ -72,6 +74,11 @@ class Fetcher {
 public:
     using Callback = std::function<void(FetchResult)>;
 
+    // The threads that run the network fetches of the whole process.
+    static constexpr std::size_t kNetworkThreads = 8;
+    // A fetcher's network fetches handed to the threads at once; the others wait their turn.
+    static constexpr std::size_t kMaxFetchesInFlight = 6;
+
     explicit Fetcher(TaskQueue& tasks, FetchTimeouts timeouts = {});
     // Fetches still running are cancelled; their callbacks are not called.
     ~Fetcher();
@@ -85,7 +92,10 @@ public:
 
 private:
     struct Shared;
+    struct NetworkFetch;
     void runNetwork(std::uint64_t id, FetchRequest request, Callback callback);
+    // Hands waiting fetches to the threads while the fetcher has room in flight.
+    static void startWaiting(const std::shared_ptr<Shared>& shared);
 
     std::shared_ptr<Shared> shared_;
     FetchTimeouts timeouts_;

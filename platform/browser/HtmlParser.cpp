@@ -390,6 +390,16 @@ bool isWesternCharset(std::string_view charset)
 
 }  // namespace
 
+std::size_t countStartTags(std::string_view html)
+{
+    std::size_t count = 0;
+    for (size_t lt = html.find('<'); lt != std::string_view::npos && lt + 1 < html.size();
+         lt = html.find('<', lt + 1))
+        if (isLetter(html[lt + 1]))
+            ++count;
+    return count;
+}
+
 std::string limitNesting(std::string_view html, int maxDepth)
 {
     std::string out;

@@ -35,6 +35,10 @@ void setInnerHtml(Element& element, std::string_view html, const ParseLimits& li
 // system's pages are written in it).
 std::string decodePage(std::string_view bytes, std::string_view charset = {});
 
+// How many start tags the markup holds (a '<' followed by a letter): about the number of
+// elements a parse makes of it, found without parsing.
+std::size_t countStartTags(std::string_view html);
+
 // The markup with every start tag that would open an element deeper than `maxDepth` removed.
 // A quick pass that knows void elements, raw-text elements, comments and the tags that close
 // an open paragraph, list item, cell or row; used before parsing.

@@ -18,6 +18,7 @@
 #include "platform/com/Activation.h"
 #include "platform/com/ErrorInfo.h"
 #include "platform/com/RemoteApartment.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/os/CodePage.h"
 #include "platform/os/Guid.h"
 #include "platform/os/Registry.h"
@@ -316,8 +317,11 @@ HRESULT runtimeFolder(std::string& path)
         folder = own;
     else if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
         folder = std::string(runtime) + "/kez-com";
-    else
-        folder = "/tmp/kez-com-" + std::to_string(::geteuid());
+    else {
+        // A folder of the user's own: a name in a folder all users share could be taken first.
+        platform::makeFolders(platform::defaultConfigFolder());
+        folder = platform::defaultConfigFolder() + "/com";
+    }
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)

@@ -12,8 +12,9 @@
 // becomes one.
 //
 // The runtime folder holds the running-class table and the apartments' sockets: the folder
-// KEZ_COM_RUNTIME_DIR names, else $XDG_RUNTIME_DIR/kez-com, else /tmp/kez-com-<uid>. It is made
-// with mode 0700 and refused (E_ACCESSDENIED) when it is not a folder of the calling user that
+// KEZ_COM_RUNTIME_DIR names, else $XDG_RUNTIME_DIR/kez-com, else "com" in the user's own folder
+// of the stand-ins' files (platform/os/AtomicFile.h: ~/.config/kez/com), which no other user can
+// make first, as one could a name of a shared folder such as /tmp. It is made with mode 0700 and refused (E_ACCESSDENIED) when it is not a folder of the calling user that
 // only that user can open. Entries: "<pid>-<n>-<random>", the listening socket of one apartment;
 // "class-{CLSID}", a link to the socket of the apartment serving the class (entries whose server
 // is gone are removed by the next client that finds them).

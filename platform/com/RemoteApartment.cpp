@@ -12,6 +12,7 @@
 #include <sys/eventfd.h>
 #include <sys/random.h>
 #include <sys/socket.h>
+#include <sys/timerfd.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -65,10 +66,19 @@ namespace {
 
 constexpr std::uint64_t kWakeKey = 0;
 constexpr std::uint64_t kListenerKey = 1;
+constexpr std::uint64_t kHelloTimerKey = 2;  // connections' serials start above it
 constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr std::size_t kKeptBuffer = 1 << 20;
 
 thread_local std::unique_ptr<Apartment> t_apartment;
+
+std::uint64_t monotonicMs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000 +
+           static_cast<std::uint64_t>(now.tv_nsec) / 1'000'000;
+}
 
 std::string newApartmentName()
 {
@@ -132,8 +142,12 @@ bool isApartmentName(std::string_view name)
 
 std::size_t Channel::wanted() const
 {
-    if (!awaitingHello())
-        return kReadChunk;
+    if (!awaitingHello()) {
+        // A whole longest frame fits; more than that waits in the socket.
+        const std::size_t most = 4 + static_cast<std::size_t>(kMaxFrame);
+        const std::size_t have = end_ - start_;
+        return have < most ? std::min(kReadChunk, most - have) : 0;
+    }
     const std::size_t have = end_ - start_;
     std::size_t frame = kFrameHeader;
     if (allowed && have >= 4) {
@@ -360,6 +374,8 @@ void Apartment::shutdown(bool releaseObjects)
     loopUnwatch(wake_);
     if (listener_ >= 0)
         loopUnwatch(listener_);
+    if (helloTimer_ >= 0)
+        loopUnwatch(helloTimer_);
     for (auto& channel : channels_)
         loopUnwatch(channel->fd);
     loop_ = {};
@@ -385,6 +401,10 @@ void Apartment::shutdown(bool releaseObjects)
         ::close(listener_);
         ::unlink(endpoint_.c_str());
         listener_ = -1;
+    }
+    if (helloTimer_ >= 0) {
+        ::close(helloTimer_);
+        helloTimer_ = -1;
     }
     ::close(wake_);
     ::close(epoll_);
@@ -434,6 +454,12 @@ HRESULT Apartment::ensureEndpoint()
     ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event);
     loopWatch(fd, false);
     listener_ = fd;
+    helloTimer_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (helloTimer_ >= 0) {
+        event.data.u64 = kHelloTimerKey;
+        ::epoll_ctl(epoll_, EPOLL_CTL_ADD, helloTimer_, &event);
+        loopWatch(helloTimer_, false);
+    }
     endpoint_ = path;
     return S_OK;
 }
@@ -446,6 +472,8 @@ std::shared_ptr<Channel> Apartment::addChannel(int fd, bool inbound)
     channel->serial = ++nextSerial_ + kListenerKey;
     channel->credentials = peerCredentials(fd);
     channel->allowed = !inbound || peerAllowed(channel->credentials.uid);
+    if (inbound)
+        channel->acceptedAt = monotonicMs();
     epoll_event event{};
     event.events = EPOLLIN | EPOLLRDHUP;
     event.data.u64 = channel->serial;
@@ -482,7 +510,35 @@ void Apartment::acceptConnections()
             return;
         }
         addChannel(fd, true);
+        endLateGreetings();
     }
+}
+
+void Apartment::endLateGreetings()
+{
+    if (helloTimer_ < 0)
+        return;
+    const std::uint64_t now = monotonicMs();
+    std::vector<std::shared_ptr<Channel>> late;
+    std::uint64_t next = 0;  // the earliest deadline still to come
+    for (const auto& channel : channels_) {
+        if (!channel->inbound || channel->greeted || channel->closed)
+            continue;
+        const std::uint64_t deadline = channel->acceptedAt + kHelloDeadlineMs;
+        if (deadline <= now)
+            late.push_back(channel);
+        else if (!next || deadline < next)
+            next = deadline;
+    }
+    for (const auto& channel : late)
+        closeChannel(channel);
+    itimerspec when{};
+    if (next) {
+        const std::uint64_t wait = next - now;
+        when.it_value.tv_sec = static_cast<time_t>(wait / 1000);
+        when.it_value.tv_nsec = static_cast<long>(wait % 1000) * 1'000'000;
+    }
+    ::timerfd_settime(helloTimer_, 0, &when, nullptr);
 }
 
 HRESULT Apartment::connect(const std::string& path, std::shared_ptr<Channel>& channel)
@@ -680,6 +736,10 @@ void Apartment::readReady(int fd)
         [[maybe_unused]] auto r = ::read(wake_, &drained, sizeof drained);
     } else if (fd == listener_) {
         acceptConnections();
+    } else if (fd == helloTimer_) {
+        std::uint64_t expirations;
+        [[maybe_unused]] auto r = ::read(helloTimer_, &expirations, sizeof expirations);
+        endLateGreetings();
     } else {
         for (const auto& channel : channels_)
             if (channel->fd == fd) {
@@ -705,6 +765,8 @@ void Apartment::pump(int timeoutMs)
             readReady(wake_);
         } else if (key == kListenerKey) {
             readReady(listener_);
+        } else if (key == kHelloTimerKey) {
+            readReady(helloTimer_);
         } else {
             for (const auto& channel : channels_)
                 if (channel->serial == key) {

@@ -45,7 +45,11 @@ enum class FrameType : std::uint8_t {
 };
 
 inline constexpr std::size_t kFrameHeader = 9;
-inline constexpr std::uint32_t kMaxFrame = 256u << 20;
+// The longest frame: room for the largest values the programs pass (a photo of up to 16 MB as a
+// byte array) several times over. A connection never buffers more than one such frame.
+inline constexpr std::uint32_t kMaxFrame = 64u << 20;
+// How long an accepted connection may take to send its Hello; later it is closed unanswered.
+inline constexpr int kHelloDeadlineMs = 5000;
 inline constexpr std::uint16_t kProtocolVersion = 2;
 // The most interfaces an object reference lists as known.
 inline constexpr std::uint8_t kMaxKnownInterfaces = 16;
@@ -73,11 +77,14 @@ public:
     std::string peer;      // the peer apartment's name
     CallerCredentials credentials;
     bool allowed = true;   // the peer's user may call this apartment (checked on accepting)
+    std::uint64_t acceptedAt = 0;  // CLOCK_MONOTONIC, ms, of an inbound connection
 
     // Reads what the socket holds into the input buffer; false at end of input or error. A
-    // frame whose length is over the limit ends the connection as soon as its length is read.
-    // Until the greeting an inbound connection is read one frame at a time, and from a peer
-    // that is not allowed only the frame's header: its Hello is refused without its body.
+    // frame whose length is over the limit ends the connection as soon as its length is read,
+    // and no more than one longest frame is buffered: the rest waits in the socket until the
+    // frames read are handled. Until the greeting an inbound connection is read one frame at a
+    // time, and from a peer that is not allowed only the frame's header: its Hello is refused
+    // without its body.
     bool readAvailable();
     bool nextFrame(Frame& frame);
     bool hasFrame() const;
@@ -236,6 +243,9 @@ private:
     std::shared_ptr<Channel> addChannel(int fd, bool inbound);
     void closeChannel(const std::shared_ptr<Channel>& channel);
     void acceptConnections();
+    // Closes the inbound connections that have not said Hello by their deadline, and sets the
+    // timer for the next deadline.
+    void endLateGreetings();
     bool send(Channel& channel, std::vector<char>& bytes);
     void readOthers(const Channel& except);
     void handleFrame(const std::shared_ptr<Channel>& channel, Frame& frame);
@@ -264,6 +274,7 @@ private:
     int epoll_ = -1;
     int wake_ = -1;
     int listener_ = -1;
+    int helloTimer_ = -1;  // fires at the next inbound connection's Hello deadline
     std::string endpoint_;
     MessageLoopHooks loop_;  // the message loop watching the descriptors, when there is one
     BriefLook replyLook_;

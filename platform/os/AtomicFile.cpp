@@ -7,6 +7,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,18 @@
 namespace platform {
 
 namespace {
+
+// The home folder the user database gives the running user; empty when it names none.
+std::string homeOfUser()
+{
+    passwd entry{};
+    passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(::geteuid(), &entry, buffer, sizeof buffer, &found) != 0 || !found ||
+        !found->pw_dir || !*found->pw_dir)
+        return {};
+    return found->pw_dir;
+}
 
 bool writeAll(int fd, std::string_view bytes)
 {
@@ -243,6 +256,8 @@ std::string defaultConfigFolder()
         base = xdg;
     else if (const char* home = std::getenv("HOME"); home && *home)
         base = std::string(home) + "/.config";
+    else if (std::string own = homeOfUser(); !own.empty())
+        base = own + "/.config";
     else
         base = "/tmp";
     return base + "/kez";

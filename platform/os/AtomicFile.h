@@ -61,7 +61,8 @@ void sweepLeftoverTemporaries(const std::string& folder);
 bool writeFileAtomically(const std::string& hostPath, std::string_view bytes);
 
 // The folder for the stand-ins' own files when the environment names none:
-// $XDG_CONFIG_HOME/kez, else ~/.config/kez. Not created here: writers create it
+// $XDG_CONFIG_HOME/kez, else ~/.config/kez ($HOME, else the home the user database names), in
+// a folder of the user's own that no other user can make first. Not created here: writers create it
 // (makeFolders), so that reading creates nothing.
 std::string defaultConfigFolder();
 

@@ -1,7 +1,9 @@
 #include "platform/os/TrustedFiles.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,3 +63,16 @@ std::string untrustedReason(const std::string& hostPath)
 }
 
 }  // namespace platform
+
+int kezUntrustedFile(const char* hostPath, char* reason, size_t size)
+{
+    const std::string why = platform::untrustedReason(hostPath ? hostPath : "");
+    if (why.empty())
+        return 0;
+    if (size > 0) {
+        const size_t kept = std::min(why.size(), size - 1);
+        std::memcpy(reason, why.data(), kept);
+        reason[kept] = '\0';
+    }
+    return 1;
+}

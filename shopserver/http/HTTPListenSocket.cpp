@@ -113,9 +113,8 @@ HTTPRequestSocket* HTTPListenSocket::oldestWaiting(const std::uint32_t* address)
     const std::uint64_t now = platform::Clock::ticks();
     HTTPRequestSocket* oldest = nullptr;
     for (HTTPRequestSocket* c : connections_)
-        if (c->waitingForHead() && now - c->lastActivity_ >= kQuietBeforeMakingRoom &&
-            (!address || c->address_ == *address) &&
-            (!oldest || c->lastActivity_ < oldest->lastActivity_))
+        if (c->waitingForHead() && now - c->opened_ >= kHeadStartBeforeMakingRoom &&
+            (!address || c->address_ == *address) && (!oldest || c->opened_ < oldest->opened_))
             oldest = c;
     return oldest;
 }

@@ -2,11 +2,13 @@
 // The HTTP server's listening socket: it accepts connections while fewer than its limit are open,
 // hands every connection the request callback and the installation's web files, and ends
 // connections that stay silent: a client that sends or takes nothing for kIdleTimeout, one whose
-// request head is not complete kHeadTimeout after it connected, and a client being drained after
-// its answer kDrainTimeout after the answer. When the limit is reached, or one client address
-// has kMaxPerAddress connections, the oldest connection still waiting for its request head is
-// answered 503 and closed to make room (one quiet for kQuietBeforeMakingRoom at least); with
-// none the new connection is answered 503.
+// request head is not complete kHeadTimeout after it connected (however often it sends a byte),
+// and a client being drained after its answer kDrainTimeout after the answer. When the limit is
+// reached, or one client address has kMaxPerAddress connections, the connection that has waited
+// longest for its request head is answered 503 and closed to make room, once it has waited
+// kHeadStartBeforeMakingRoom: a client that sends its whole request at once is answered long
+// before that, so clients trickling their heads from any number of addresses cannot keep it
+// out. With none to close the new connection is answered 503.
 
 #include <cstdint>
 #include <memory>
@@ -27,8 +29,8 @@ public:
     static constexpr int kMaxPerAddress = 32;
     static constexpr std::uint64_t kIdleTimeout = 30'000;
     static constexpr std::uint64_t kHeadTimeout = 10'000;
-    // How long a connection waiting for its head must have been quiet to give up its place.
-    static constexpr std::uint64_t kQuietBeforeMakingRoom = 1'000;
+    // How long a connection must have waited for its head to give up its place.
+    static constexpr std::uint64_t kHeadStartBeforeMakingRoom = 1'000;
     static constexpr std::uint64_t kDrainTimeout = 2'000;
     static constexpr unsigned kSweepInterval = 1'000;
     // Connection attempts the system queues until they are accepted.

@@ -85,6 +85,22 @@ std::optional<FileId> idOfSetting(const std::string& path)
     return host && *host != path ? idOf(host->c_str()) : std::nullopt;
 }
 
+// Whether any user may read the file: it may be read by others, and every folder between the
+// installation folder and it may be entered by others. The server hands out only what its user
+// could give to anyone; a file closed to others stays closed over HTTP.
+bool othersMayRead(const std::string& realPath, const struct stat& file, const std::string& folder)
+{
+    if (!(file.st_mode & S_IROTH))
+        return false;
+    for (size_t slash = realPath.rfind('/'); slash != std::string::npos && slash > folder.size();
+         slash = realPath.rfind('/', slash - 1)) {
+        struct stat above {};
+        if (::stat(realPath.substr(0, slash).c_str(), &above) != 0 || !(above.st_mode & S_IXOTH))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 // The real path (links and dots resolved) of an existing file or folder; empty otherwise.
@@ -231,6 +247,10 @@ WebFiles::Lookup WebFiles::find(std::string_view requestPath) const
     }
     if (!S_ISREG(st.st_mode))
         return lookup;
+    if (!othersMayRead(real, st, folder_)) {
+        lookup.outcome = Outcome::Forbidden;
+        return lookup;
+    }
     lookup.outcome = Outcome::Found;
     lookup.size = st.st_size;
     return lookup;

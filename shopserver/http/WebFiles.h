@@ -2,9 +2,11 @@
 // The files of the installation folder that the HTTP server hands out: web files (pages, style
 // sheets, scripts, images and texts, by their extension) anywhere below the folder, except inside
 // the program's own folders (estimates, custom items, annotations, the cache and the logs) and
-// except the settings file. A request path is taken up to its query, percent-decoded once and
-// split at '/' and '\'; a ".." step, a step holding ':', a decoded NUL byte, and a path that
-// leads outside the folder (through a link) are refused. Names are found without regard to case.
+// except the settings file, and only files that every user may read (a file, or a folder below
+// the installation folder, closed to others is refused). A request path is taken up to its
+// query, percent-decoded once and split at '/' and '\'; a ".." step, a step holding ':', a
+// decoded NUL byte, and a path that leads outside the folder (through a link) are refused. Names
+// are found without regard to case.
 
 #include <sys/stat.h>
 

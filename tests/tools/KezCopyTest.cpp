@@ -96,4 +96,52 @@ TEST(KezCopyTest, CopiesTheSampleDiscAndKezopenOpensAVehicleFromTheCopy)
     EXPECT_NE(unknown.output.find("the disc list names no disc NODISC"), std::string::npos);
 }
 
+TEST(KezCopyTest, TheCopyWritesThroughNoLinkAndCopiesADiscsLinksAsNothing)
+{
+    namespace fs = std::filesystem;
+    kez::test::TempDir dir;
+    kez::sample::writeSampleInstallation(dir.file("install"));
+    kez::sample::SampleInstallation installation(dir.file("install"));
+    InstallationEnvironment environment(installation);
+    ASSERT_TRUE(platform::Drives::define({'F', dir.file("target"), DRIVE_FIXED, "TARGET", 7}));
+    ASSERT_TRUE(platform::Drives::setFreeSpace('F', 20'000'000'000ull));
+    // A folder only root may read, with its own marker file.
+    fs::create_directories(dir.file("victim"));
+    dir.write("victim/brimolt.ver", "root's own");
+    fs::permissions(dir.file("victim/brimolt.ver"), fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(dir.file("victim"), fs::perms::owner_all);
+    auto victimUntouched = [&] {
+        EXPECT_EQ(dir.read("victim/brimolt.ver"), "root's own");
+        EXPECT_EQ(fs::status(dir.file("victim/brimolt.ver")).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.file("victim")), fs::directory_iterator()), 1);
+    };
+
+    // Another user's link stands where the disc's copy goes.
+    fs::create_directories(dir.file("target/BRIMOLTData"));
+    fs::create_directory_symlink(dir.file("victim"), dir.file("target/BRIMOLTData/BRIMP2611"));
+    Ran refused = run(kBin + "/kezcopy --to F: BRIMP2611");
+    EXPECT_NE(refused.status, 0) << refused.output;
+    EXPECT_NE(refused.output.find("Error creating the destination directory"), std::string::npos)
+        << refused.output;
+    victimUntouched();
+
+    // The disc's folder is real, but links stand in it for its files; the disc has a link too.
+    fs::remove(dir.file("target/BRIMOLTData/BRIMP2611"));
+    fs::create_directories(dir.file("target/BRIMOLTData/BRIMP2611"));
+    fs::create_symlink(dir.file("victim/brimolt.ver"), dir.file("target/BRIMOLTData/BRIMP2611/brimolt.ver"));
+    fs::create_symlink(dir.file("victim/brimolt.ver"),
+                       dir.file("target/BRIMOLTData/BRIMP2611/main.adb.kezpart"));
+    fs::remove(dir.file("install/discs/BRIMP2611/coverage.txt"));
+    fs::create_symlink(dir.file("victim/brimolt.ver"), dir.file("install/discs/BRIMP2611/coverage.txt"));
+    Ran copied = run(kBin + "/kezcopy --to F: BRIMP2611");
+    ASSERT_EQ(copied.status, 0) << copied.output;
+    victimUntouched();
+    EXPECT_FALSE(fs::is_symlink(dir.file("target/BRIMOLTData/BRIMP2611/brimolt.ver")));
+    EXPECT_EQ(dir.read("target/BRIMOLTData/BRIMP2611/brimolt.ver"),
+              dir.read("install/discs/BRIMP2611/brimolt.ver"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir.file("target/BRIMOLTData/BRIMP2611/coverage.txt"))))
+        << "a link on the disc is copied as nothing";
+}
+
 }  // namespace

@@ -364,3 +364,64 @@ TEST_F(ToolBehaviourTest, KezestPrintsAnEstimateAndLeavesItAsItIs)
         EXPECT_EQ(run(std::string("kezest shop/estimate print 00000000.KEZ ") + refused).exit, 2)
             << refused;
 }
+
+TEST_F(ToolBehaviourTest, KezestReadsNoEstimateThroughAnotherUsersLink)
+{
+    // Another user of the shared folder plants a link to an estimate only its owner may read.
+    std::filesystem::create_directories(dir_.file("private"));
+    dir_.write("private/mine.KEZ", dir_.read("shop/estimate/00000000.KEZ"));
+    std::filesystem::permissions(dir_.file("private"), std::filesystem::perms::owner_all);
+    std::filesystem::permissions(dir_.file("private/mine.KEZ"),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    std::filesystem::create_symlink(dir_.file("private/mine.KEZ"),
+                                    dir_.file("shop/estimate/00000009.KEZ"));
+    for (const char* command : {"show", "export", "print"}) {
+        SCOPED_TRACE(command);
+        const Outcome outcome = run(std::string("kezest shop/estimate ") + command + " 00000009.KEZ");
+        EXPECT_EQ(outcome.exit, 1) << outcome.out;
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_NE(outcome.err.find("00000009.KEZ"), std::string::npos) << outcome.err;
+    }
+    EXPECT_FALSE(dir_.exists("shop/estimate/00000009.EST"));
+}
+
+TEST_F(ToolBehaviourTest, ALibraryAnotherUserCouldChangeIsNotLoaded)
+{
+    // The libraries in a folder every user may write, as another user could have replaced them;
+    // run as root, one of them also belongs to another user.
+    const std::string lib = kBin + "/../lib/";
+    std::filesystem::create_directories(dir_.file("open"));
+    for (const char* name : {"libfennix.so", "libgatemoor.so", "PennicorCatalog.so"})
+        std::filesystem::copy_file(lib + name, dir_.file(std::string("open/") + name));
+    std::filesystem::permissions(dir_.file("open"), std::filesystem::perms::all);
+    const std::string hive = dir_.read("shop/registry.reg");
+    struct Row {
+        std::string commandLine;
+        int exit;
+    };
+    const Row rows[] = {
+        {"kezregsvr open/PennicorCatalog.so", 2},
+        {"gatemoor --library open/libgatemoor.so IsRebootRequired x y", 2},
+        {"cd shop && fennixcall --library " + dir_.file("open/libfennix.so") + " map X", 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.commandLine);
+        const Outcome outcome = run(row.commandLine);
+        EXPECT_EQ(outcome.exit, row.exit) << outcome.out;
+        EXPECT_NE(outcome.err.find("is not loaded: " + dir_.file("open") +
+                                   " can be written by all users"),
+                  std::string::npos)
+            << outcome.err;
+    }
+    EXPECT_EQ(dir_.read("shop/registry.reg"), hive) << "the hive names no library";
+
+    // A library of another user in a closed folder.
+    std::filesystem::permissions(dir_.file("open"), std::filesystem::perms::owner_all);
+    if (::geteuid() == 0 && ::chown(dir_.file("open/PennicorCatalog.so").c_str(), 65534, 65534) == 0) {
+        const Outcome outcome = run("kezregsvr open/PennicorCatalog.so");
+        EXPECT_EQ(outcome.exit, 2);
+        EXPECT_NE(outcome.err.find("open/PennicorCatalog.so belongs to another user"),
+                  std::string::npos)
+            << outcome.err;
+    }
+}

@@ -136,6 +136,45 @@ TEST_F(BrutilBackupTest, SecondBackupMirrorsTheFolder)
     EXPECT_EQ(read("KIVBackup/annotate.old/a2.ano"), "two, changed");
 }
 
+TEST_F(BrutilBackupTest, BackupAndRestoreCopyOnlyTheFoldersOwnFilesAndNameTheRest)
+{
+    // The estimates folder is open to the users' group; one of them plants links to a file and
+    // a folder only root may read, and a second name of that file.
+    namespace fs = std::filesystem;
+    write("install/estimate/00000000.KEZ", "estimate");
+    write("install/estimate/00000001.KEZ", "private estimate");
+    fs::permissions(file("install/estimate/00000001.KEZ"), fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(file("install/estimate"), fs::perms::all & ~fs::perms::others_write);
+    write("secret/root-only.dat", "the root's secret");
+    fs::permissions(file("secret/root-only.dat"), fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink(file("secret/root-only.dat"), file("install/estimate/zz_secret.dat"));
+    fs::create_symlink(file("secret/root-only.dat"), file("install/estimate/00000009.KEZ"));
+    fs::create_directory_symlink(file("secret"), file("install/estimate/zdir.dat"));
+    fs::create_hard_link(file("secret/root-only.dat"), file("install/estimate/hard.dat"));
+
+    DataBackup(folders_, nullptr).backupEstimates();
+    std::string message = lastMessage();
+    EXPECT_EQ(message.rfind("The Estimate files have been backed up.", 0), 0u) << message;
+    for (const char* skipped : {"zz_secret.dat", "00000009.KEZ", "zdir.dat", "hard.dat"})
+        EXPECT_NE(message.find("\n    " + std::string(skipped)), std::string::npos) << message;
+    EXPECT_EQ(filesOf("KIVBackup/estimate"),
+              (std::vector<std::string>{"00000000.KEZ", "00000001.KEZ"}));
+    EXPECT_EQ(fs::status(file("KIVBackup/estimate/00000001.KEZ")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write)
+        << "the copy is no easier to read than the estimate";
+
+    // The backup folder is no different: a link planted there is not restored.
+    fs::create_symlink(file("secret/root-only.dat"), file("KIVBackup/estimate/00000005.KEZ"));
+    platform::MessageBoxes::script({IDOK});
+    DataBackup(folders_, nullptr).restoreEstimates();
+    message = lastMessage();
+    EXPECT_EQ(message.rfind("The Estimate files have been restored.", 0), 0u) << message;
+    EXPECT_NE(message.find("\n    00000005.KEZ"), std::string::npos) << message;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(file("install/estimate/00000005.KEZ"))));
+    EXPECT_EQ(read("install/estimate/00000000.KEZ"), "estimate");
+    EXPECT_EQ(read("secret/root-only.dat"), "the root's secret");
+}
+
 const char* const kEstimateFiles[] = {"00000000.KEZ", "00000001.KEZ", "DIR.KEZ", "ENF.DAT"};
 
 TEST_F(BrutilBackupTest, FailedBackupKeepsThePreviousOne)

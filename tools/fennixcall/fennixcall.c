@@ -2,7 +2,9 @@
    call as "name(arguments) = result" with each text the call returned on the next line after
    two blanks. Run it in the installation folder: the library reads "brimolt.car" and
    "apaacar.map" from the current folder. The library is --library PATH, else the environment's
-   KEZ_FENNIX_LIBRARY, else libfennix.so in the lib folder beside the program's own folder. */
+   KEZ_FENNIX_LIBRARY, else libfennix.so in the lib folder beside the program's own folder. A
+   library that another user could change (it or a folder above it belongs to, or may be written
+   by, someone other than root and the running user) is not loaded, and the reason is named. */
 
 #define _POSIX_C_SOURCE 200809L
 
@@ -14,6 +16,8 @@
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
+
+#include "platform/os/TrustedFiles.h"
 
 #define TEXT_SIZE 1024
 
@@ -99,7 +103,14 @@ static int resolve(void* module, const char* name, void** slot)
 
 static int loadLibrary(const char* path)
 {
-    void* module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    char reason[4096];
+    void* module;
+    /* Loading runs the library's code: only a file no other user can change is taken. */
+    if (kezUntrustedFile(path, reason, sizeof reason)) {
+        fprintf(stderr, "fennixcall: %s is not loaded: %s\n", path, reason);
+        return 0;
+    }
+    module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (!module) {
         fprintf(stderr, "fennixcall: cannot load %s: %s\n", path, dlerror());
         return 0;

@@ -7,7 +7,9 @@
 // in the build's library folder beside this program's folder. The caller enters a COM apartment
 // first, as the library expects. IsRebootRequired takes a file, a pattern and an optional buffer
 // size (260) and also prints the buffer. Exit status: 0 when the call was made, 2 on a usage
-// error or a library that does not load.
+// error or a library that does not load. A library that another user could change (it or a
+// folder above it belongs to, or may be written by, someone other than root and the running
+// user) is not loaded, and the reason is named.
 
 #include <dlfcn.h>
 
@@ -21,6 +23,7 @@
 
 #include "platform/com/Apartment.h"
 #include "platform/os/Paths.h"
+#include "platform/os/TrustedFiles.h"
 #include "tools/ToolArguments.h"
 
 namespace {
@@ -116,6 +119,10 @@ int main(int argc, char** argv)
     if (!fits)
         return usage();
 
+    if (std::string reason = platform::untrustedReason(library); !reason.empty()) {
+        std::fprintf(stderr, "gatemoor: %s is not loaded: %s\n", library.c_str(), reason.c_str());
+        return 2;
+    }
     void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         std::fprintf(stderr, "gatemoor: cannot load %s: %s\n", library.c_str(), dlerror());

@@ -4,8 +4,9 @@
 //     kezregsvr [-u] [-s] LIBRARY
 //
 // -u unregisters; -s prints nothing on success. The switches may also start with "/". Exit
-// codes: 0 done, 1 usage, 2 the library does not load or lacks the entry point, 3 the entry
-// point failed (its HRESULT and the system's text for it are printed).
+// codes: 0 done, 1 usage, 2 the library does not load, lacks the entry point or could be changed
+// by another user (it or a folder above it belongs to, or may be written by, someone other than
+// root and the running user), 3 the entry point failed (its HRESULT and the system's text for it are printed).
 
 #include <climits>
 #include <cstdio>
@@ -16,6 +17,7 @@
 
 #include "platform/com/Apartment.h"
 #include "platform/com/ComError.h"
+#include "platform/os/TrustedFiles.h"
 #include "tools/ToolArguments.h"
 
 namespace {
@@ -56,6 +58,12 @@ int main(int argc, char** argv)
     char resolved[PATH_MAX];
     std::string path = ::realpath(library, resolved) ? resolved : library;
     const char* entryName = unregister ? "DllUnregisterServer" : "DllRegisterServer";
+    // Loading runs the library's code, and the hive then names it for COM to load: only a file
+    // no other user can change is taken.
+    if (std::string reason = platform::untrustedReason(path); !reason.empty()) {
+        std::fprintf(stderr, "kezregsvr: %s is not loaded: %s\n", path.c_str(), reason.c_str());
+        return 2;
+    }
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         std::fprintf(stderr, "kezregsvr: %s does not load: %s\n", path.c_str(), ::dlerror());

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -303,6 +305,45 @@ TEST_F(LocalServers, RuntimeFolderIsPrivateToTheUser)
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
+TEST(RuntimeFolder, WithoutTheEnvironmentsFolderItIsOneNoOtherUserCanMakeFirst)
+{
+    // Run as another user when the test may, with that user's name in /tmp taken by root first
+    // (as a hostile user would take it); else as this user.
+    constexpr uid_t kOther = 65534;
+    const bool asOther = ::geteuid() == 0;
+    const uid_t user = asOther ? kOther : ::geteuid();
+    TempDir home;
+    ::chmod(home.path().c_str(), 0755);
+    const std::string taken = "/tmp/kez-com-" + std::to_string(user);
+    const bool planted = asOther && ::mkdir(taken.c_str(), 0755) == 0;
+    if (asOther) {
+        ASSERT_EQ(::chown(home.path().c_str(), kOther, kOther), 0);
+    }
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (asOther && (::setgid(kOther) != 0 || ::setuid(kOther) != 0))
+            ::_exit(3);
+        ::setenv("HOME", home.path().c_str(), 1);
+        for (const char* name : {"KEZ_COM_RUNTIME_DIR", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME"})
+            ::unsetenv(name);
+        std::string folder;
+        struct stat info{};
+        bool made = SUCCEEDED(remote::runtimeFolder(folder)) &&
+                    folder == home.path() + "/.config/kez/com" &&
+                    ::stat(folder.c_str(), &info) == 0 && (info.st_mode & 0777) == 0700;
+        ::_exit(made ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (planted)
+        ::rmdir(taken.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the runtime folder is not the user's own";
+    if (asOther)
+        std::filesystem::remove_all(home.path() + "/.config");
+}
+
 TEST_F(LocalServers, ReferencesPassedOnReachTheExporterAndOutliveTheMiddle)
 {
     auto vehicle = create(CLSID_RemoteTest);
@@ -407,15 +448,33 @@ TEST_F(LocalServers, CallerOfAnotherUserIsRefusedUnlessTheAppIdAllowsIt)
     EXPECT_EQ(helloAsNobody(), "hello 0x00000000");
 }
 
+// A Hello as a peer apartment of the calling user sends it.
+std::string helloFrame()
+{
+    std::string hello = helloHeader(0);
+    const std::string name = "1-2-abc";
+    const std::uint16_t version = remote::kProtocolVersion;
+    const auto nameLength = static_cast<std::uint32_t>(name.size());
+    hello.append(reinterpret_cast<const char*>(&version), 2);
+    hello.append(reinterpret_cast<const char*>(&nameLength), 4);
+    hello += name;
+    const auto length = static_cast<std::uint32_t>(hello.size() - 4);
+    std::memcpy(hello.data(), &length, 4);
+    return hello;
+}
+
 TEST_F(LocalServers, OversizeFrameEndsTheConnectionBeforeTheServerReadsIt)
 {
     struct Case {
         const char* what;
+        bool greeted;  // the frame follows a Hello the server answered
+        remote::FrameType type;
         std::uint32_t length;
     };
     const Case cases[] = {
-        {"a length past any frame's limit", 0xFFFFFFFFu},
-        {"a greeting longer than any Hello", 64u << 20},
+        {"a length past any frame's limit", false, remote::FrameType::Hello, 0xFFFFFFFFu},
+        {"a greeting longer than any Hello", false, remote::FrameType::Hello, 64u << 20},
+        {"a frame longer than any call needs", true, remote::FrameType::Release, 128u << 20},
     };
     auto object = create();
     ASSERT_TRUE(object);
@@ -425,7 +484,15 @@ TEST_F(LocalServers, OversizeFrameEndsTheConnectionBeforeTheServerReadsIt)
         SCOPED_TRACE(c.what);
         int fd = rawConnection(serverSocket());
         ASSERT_GE(fd, 0);
+        if (c.greeted) {
+            const std::string hello = helloFrame();
+            ASSERT_EQ(::send(fd, hello.data(), hello.size(), MSG_NOSIGNAL),
+                      static_cast<ssize_t>(hello.size()));
+            char reply[256];
+            ASSERT_GT(::recv(fd, reply, sizeof reply, 0), 13) << "no answer to the Hello";
+        }
         std::string header = helloHeader(c.length);
+        header[4] = static_cast<char>(c.type);
         ASSERT_EQ(::send(fd, header.data(), header.size(), MSG_NOSIGNAL),
                   static_cast<ssize_t>(header.size()));
         // The server stops reading at the header: the body's first megabytes find no reader.
@@ -441,6 +508,28 @@ TEST_F(LocalServers, OversizeFrameEndsTheConnectionBeforeTheServerReadsIt)
         EXPECT_LT(sent, 4u << 20);
     }
     EXPECT_LT(residentKb(server) - before, 8 * 1024);
+    LONG sum = 0;
+    EXPECT_EQ(object->Add(2, 3, &sum), S_OK);
+}
+
+TEST_F(LocalServers, AConnectionThatSaysNoHelloIsClosedAtItsDeadline)
+{
+    auto object = create();
+    ASSERT_TRUE(object);
+    std::vector<int> silent;
+    for (int i = 0; i < 8; ++i)
+        silent.push_back(rawConnection(serverSocket()));
+    const auto start = std::chrono::steady_clock::now();
+    for (int fd : silent) {
+        ASSERT_GE(fd, 0);
+        pollfd p{fd, POLLIN, 0};
+        ASSERT_EQ(::poll(&p, 1, remote::kHelloDeadlineMs + 3000), 1) << "still open";
+        char byte;
+        EXPECT_EQ(::recv(fd, &byte, 1, 0), 0) << "closed unanswered";
+        ::close(fd);
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - start,
+              std::chrono::milliseconds(remote::kHelloDeadlineMs - 500));
     LONG sum = 0;
     EXPECT_EQ(object->Add(2, 3, &sum), S_OK);
 }

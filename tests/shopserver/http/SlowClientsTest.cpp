@@ -142,5 +142,46 @@ TEST_F(SlowClientsTest, ARealClientIsServedPastSlowOrSilentOnes)
     }
 }
 
+TEST_F(SlowClientsTest, ClientsTricklingTheirHeadsFromManyAddressesLeaveRoomForARealOne)
+{
+    // Each client sends one byte of its head every half second: none is ever quiet, and spread
+    // over addresses none reaches the limit of one address.
+    PageServer server("<html>the page</html>");
+    std::string path = registerServer(server);
+    auto* listener = registry->listener();
+    const char* addresses[] = {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
+    const std::string head = "GET / HTTP/1.0\r\nX-Slow: " + std::string(64, 's');
+    std::vector<std::unique_ptr<LoopbackClient>> slow;
+    for (const char* from : addresses)
+        for (int i = 0; i < HTTPListenSocket::kMaxPerAddress; ++i)
+            slow.push_back(std::make_unique<LoopbackClient>(port(), from));
+    size_t sent = 0;
+    auto trickle = [&] {
+        for (auto& client : slow)
+            client->send(head.substr(sent % head.size(), 1));
+        ++sent;
+    };
+    int served = 0;
+    const int tries = 4;
+    for (int i = 0; i < tries; ++i) {
+        for (int step = 0; step < 3; ++step) {
+            trickle();
+            pumpFor(500);
+        }
+        // Slow clients that were answered or closed come back at once.
+        for (size_t c = 0; c < slow.size(); ++c) {
+            pollfd p{slow[c]->fd(), POLLIN, 0};
+            if (::poll(&p, 1, 0) > 0)
+                slow[c] = std::make_unique<LoopbackClient>(
+                    port(), addresses[c / HTTPListenSocket::kMaxPerAddress]);
+        }
+        if (get(path + "REAL").status == 200)
+            ++served;
+    }
+    EXPECT_EQ(served, tries);
+    slow.clear();
+    EXPECT_TRUE(pumpUntil([&] { return listener->openConnections() == 0; }));
+}
+
 }  // namespace
 }  // namespace kez::test

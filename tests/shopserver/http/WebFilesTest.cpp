@@ -38,6 +38,12 @@ protected:
         std::filesystem::create_directory_symlink(outside.path(), install.file("html/out"));
         std::filesystem::create_symlink(install.file("kez.ini"), install.file("html/ini.htm"));
         std::filesystem::create_directories(install.file("html/folder.htm"));
+        // Files only their owner may read, as a root-only text of the installation.
+        using std::filesystem::perms;
+        install.write("secret.txt", "root only");
+        std::filesystem::permissions(install.file("secret.txt"), perms::owner_read | perms::owner_write);
+        install.write("private/p.htm", "in a closed folder");
+        std::filesystem::permissions(install.file("private"), perms::owner_all);
         // An estimates folder moved by the settings is closed too.
         install.write("kez.ini", "[rUvir]\r\nHTTPPort=0\r\n[Directories]\r\nEstimate=" +
                                      install.file("work") + "\r\n");
@@ -84,6 +90,10 @@ TEST_F(WebFilesTest, PathsAreServedRefusedOrMissing)
         {"/cache/c.htm", Outcome::Forbidden, nullptr},
         {"/LogFiles/log.txt", Outcome::Forbidden, nullptr},
         {"/work/orders.htm", Outcome::Forbidden, nullptr},
+        // Closed to other users.
+        {"/secret.txt", Outcome::Forbidden, nullptr},
+        {"/SECRET.TXT", Outcome::Forbidden, nullptr},
+        {"/private/p.htm", Outcome::Forbidden, nullptr},
         // Missing.
         {"/html/missing.gif", Outcome::NotFound, nullptr},
         {"/html/folder.htm", Outcome::NotFound, nullptr},
