@@ -23,6 +23,7 @@
 #include "images/display/ImagePage.h"
 #include "images/display/ImageWnd.h"
 #include "images/library/BilevelCoder.h"
+#include "platform/framework/WinApp.h"
 #include "platform/gdi/Print.h"
 #include "platform/gui/Robot.h"
 #include "platform/os/MessageBox.h"
@@ -166,6 +167,17 @@ TEST_F(ImagePageTest, TheToolBarStandsAboveThePaneAndFollowsTheWindowsState)
     for (UINT id : ImageWnd::toolBarButtons())
         expected.push_back(id ? id : ID_SEPARATOR);
     EXPECT_EQ(ids, expected);
+    // Each button has its status-bar prompt and, after a new line, its tip.
+    EXPECT_TRUE(bar->GetBarStyle() & CBRS_TOOLTIPS);
+    EXPECT_TRUE(bar->GetBarStyle() & CBRS_FLYBY);
+    for (UINT id : ImageWnd::toolBarButtons()) {
+        if (id == 0)
+            continue;
+        const std::string text = fw::loadResourceString(id);
+        const size_t newLine = text.find('\n');
+        EXPECT_TRUE(newLine > 0 && newLine != std::string::npos && newLine + 1 < text.size())
+            << id << ": \"" << text << "\"";
+    }
 
     // The bar's bottom meets the view's top: nothing of the image hides below it.
     CRect barRect, viewRect;
