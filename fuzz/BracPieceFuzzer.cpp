@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "images/display/PieceBitmap.h"
+#include "images/dbimage/PieceBitmap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -7,7 +7,9 @@
 # index with "br" typed and the "Vehicle" page it goes to, and the engine's bulletins by number;
 # the online page (served by kezonline) with its image popup opened by a click on the page's
 # first link and closed with Escape; last, the estimates' A to Z index with "susp" typed and the
-# "Suspension" component page it goes to, with its diagram button.
+# "Suspension" component page it goes to, with its diagram button; then figures and scrolling:
+# a zoomed figure scrolled line by line and back, a note placed on it and opened, the contents
+# scrolled by the mouse wheel and back, each compared with the picture before.
 # Every step keeps a screenshot of the screen (NN-step.png); the walk fails, naming the step, when
 # Kez ends before File > Exit or with an exit code other than 0, stops answering (an awaited
 # window does not come within seconds), or leaves its page area one flat colour.
@@ -23,7 +25,7 @@ if [ -z "${KEZ_X11_WALK_INSIDE:-}" ]; then
   done
   rm -rf "$out"
   mkdir -p "$out"
-  exec timeout -k 5 210 xvfb-run -a -s "-screen 0 1280x1024x24" \
+  exec timeout -k 5 300 xvfb-run -a -s "-screen 0 1280x1024x24" \
     env KEZ_X11_WALK_INSIDE=1 "$0" "$out"
 fi
 
@@ -429,5 +431,125 @@ go_to_first_line
 kill "$kez_pid"
 wait "$kez_pid" 2>/dev/null || true
 kez_pid=
+
+# Figures and scrolling. A zoomed figure scrolled by its scroll bar's arrows, and the contents
+# scrolled by the mouse wheel: the picture moves whole (its top changes too), and scrolling
+# back shows exactly the picture before. Then a note placed on the figure and clicked: its
+# dialog opens at once, not the warning that the figure changed since.
+# Kez on vehicle 1068 with the start-up steps given. No tip opens at start-up (it would take
+# the steps' clicks): kez.ini's [tip] says so while these steps run, and is put back after them.
+figs_ini=$out/sample/kez.ini
+cp "$figs_ini" "$out/kez.ini.before-figs"
+awk -v version="$(sed -n 's/^KIVCurrentVersion=//p' "$figs_ini" | tr -d '\r')" '
+  function settings() { printf "DoNotShowTipsAtStartup=1\r\nShowInstallTip=%s\r\n", version; done = 1 }
+  /^\[/ { if (tip && !done) settings(); tip = tolower($0) ~ /^\[tip\]/ }
+  tip && /^(DoNotShowTipsAtStartup|ShowInstallTip)=/ { next }
+  { print }
+  END { if (!done) { if (!tip) printf "[tip]\r\n"; settings() } }' \
+  "$out/kez.ini.before-figs" >"$figs_ini"
+# figs_kez COLOUR ARGS...: the page is there once the main window shows the colour ("R,G,B").
+figs_kez() {
+  local colour=$1 x y width height
+  shift
+  "$kez" --vehicle 1068 "$@" >"$out/kez-figs-$step.log" 2>&1 &
+  kez_pid=$!
+  await '^Brimolt' >/dev/null
+  sleep 1
+  main=$(widest_window)
+  read -r x y width height < <(geometry)
+  scripts/x11-poll.sh "$out/figs-poll.png" 30 colour "$x" "$y" "$width" "$height" "$colour" ||
+    { running; fail "the page did not come ($out/figs-poll.png)"; }
+  sleep 1
+}
+# differing AREA FILE FILE: how many pixels of the area (WxH+X+Y) differ between two shots.
+differing() {
+  local count
+  count=$(compare -metric AE "$2[$1]" "$3[$1]" null: 2>&1 || true)
+  echo "${count%% *}"
+}
+# scrolled_back AREA BEFORE SCROLLED BACK: the scroll moved the whole area (its top half too)
+# and scrolling back gave the first picture again (but for a scaled picture's rounding where a
+# strip of it was painted anew: a pixel in 500).
+scrolled_back() {
+  local width height left top moved back
+  IFS='x+' read -r width height left top <<<"$1"
+  moved=$(differing "${width}x$((height / 2))+$left+$top" "$2" "$3")
+  [ "${moved:-0}" -gt 200 ] 2>/dev/null || fail "the top of the picture did not move ($3)"
+  back=$(differing "$1" "$2" "$4")
+  [ "${back:-1}" -le $((width * height / 500)) ] 2>/dev/null ||
+    fail "scrolled back, the picture is not as before: $back pixels differ ($4)"
+}
+
+begin figure-zoomed
+# (A component's page has a blue title band.)
+figs_kez 0,103,206 --commands 32700,340,32927 --click Brakes --click "Go To" \
+  --click "Component Locations" --commands 32773,32773,32773,32773
+read -r x y width height < <(geometry)
+# Fig. 4 fitted in the second pane; two clicks zoom into its middle.
+picture="$((width / 2 - 60))x$((height - 250))+$((x + width / 2 + 20))+$((y + 180))"
+xdotool mousemove --sync $((x + width * 3 / 4)) $((y + height / 2))
+sleep 0.5
+xdotool click 1
+sleep 0.8
+xdotool click 1
+sleep 0.8
+shot
+zoomed=$shot_file
+begin figure-line-down
+# The vertical scroll bar's arrows at the window's right edge, below the tool bar and above the
+# horizontal bar and the status bar.
+xdotool mousemove --sync $((x + width - 15)) $((y + height - 50)) click 1
+shot
+down=$shot_file
+begin figure-line-up
+xdotool mousemove --sync $((x + width - 15)) $((y + 170)) click 1
+shot
+scrolled_back "$picture" "$zoomed" "$down" "$shot_file"
+
+begin note-placed
+keys alt+v v p
+xdotool mousemove --sync $((x + width * 3 / 4)) $((y + height / 2)) click 1
+note=$(await '^Annotation$')
+xdotool windowfocus --sync "$note" 2>/dev/null || true
+xdotool type --delay 60 "Check the bolts"
+shot
+# The text takes Enter and Tab itself: a click on OK (dialog units 71-121 across 240, 129-143
+# down 150, below the caption).
+eval "$(xdotool getwindowgeometry --shell "$note")"
+xdotool mousemove --sync $((X + WIDTH * 96 / 240)) $((Y + 18 + (HEIGHT - 21) * 136 / 150)) click 1
+gone '^Annotation$'
+begin note-opened
+xdotool mousemove --sync $((x + width * 3 / 4)) $((y + height / 2)) click 1
+note=$(await '^Annotation$')
+shot
+eval "$(xdotool getwindowgeometry --shell "$note")"
+# The note's dialog (its text and buttons) is twice as high as the changed-figure warning.
+[ "$HEIGHT" -gt 180 ] || fail "the new note opens the warning that the figure changed ($shot_file)"
+xdotool mousemove --sync $((X + WIDTH * 208 / 240)) $((Y + 18 + (HEIGHT - 21) * 136 / 150)) click 1
+gone '^Annotation$'
+kill "$kez_pid"
+wait "$kez_pid" 2>/dev/null || true
+kez_pid=
+
+begin contents
+# (The contents' rows are links.)
+figs_kez 0,0,206 --commands 32700,340
+read -r x y width height < <(geometry)
+page="$((width - 60))x$((height - 200))+$((x + 10))+$((y + 140))"
+xdotool mousemove --sync $((x + width * 3 / 4)) $((y + height / 2))
+shot
+contents=$shot_file
+begin contents-wheel-down
+xdotool click 5
+shot
+down=$shot_file
+begin contents-wheel-up
+xdotool click 4
+shot
+scrolled_back "$page" "$contents" "$down" "$shot_file"
+kill "$kez_pid"
+wait "$kez_pid" 2>/dev/null || true
+kez_pid=
+cp "$out/kez.ini.before-figs" "$figs_ini"
 
 echo "kez-x11-walk: $step steps on X11, each with its screenshot in $out"

@@ -201,8 +201,8 @@ void HtmlArticlePage::printHtml(PrinterManager*, const std::string& title, int m
     if (FAILED(window_->printWithHeaderFooter(title, mode != 0)))
         throw PrinterException(MessageCode::PrinterFailed, 0);
     // The article printed, but without figures that could not be written.
-    if (const HtmlWindowEventsSink* sink = window_->printSink(); sink && sink->figuresLeftOut() > 0)
-        throw PrinterException(MessageCode::BitmapFailed, sink->figuresLeftOut(), 0, 0);
+    if (const HtmlWindowEventsSink* sink = window_->printSink())
+        reportFiguresLeftOut(sink->figuresLeftOut());
 }
 
 std::string HtmlArticlePage::debugText(UINT choice) const

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "data/KezException.h"
+#include "html/print/PrinterManager.h"
 #include "platform/com/SafeArray.h"
 #include "platform/com/Variant.h"
 #include "platform/framework/WinApp.h"
@@ -59,7 +60,7 @@ HtmlPrintWnd::Result HtmlPrintWnd::printDocument(const std::string& title,
     title_ = title;
     document_ = document;
     loaded_ = printed_ = false;
-    figuresLeftOut_ = 0;
+    figuresLeftOut_.clear();
     if (!create(AfxGetMainWnd(), POINT{0, 0}))
         return {};
     const auto deadline = std::chrono::steady_clock::now() + timeLimit;
@@ -126,8 +127,7 @@ void printHtmlArticleTree(const DbNode& node, const std::string& title)
     HtmlPrintWnd::Result result = window.printDocument(title, document, imageMap);
     switch (result.outcome) {
     case HtmlPrintWnd::Outcome::Printed:
-        if (result.figuresLeftOut > 0)
-            throw PrinterException(MessageCode::BitmapFailed, result.figuresLeftOut, 0, 0);
+        reportFiguresLeftOut(result.figuresLeftOut);
         return;
     case HtmlPrintWnd::Outcome::TimedOut:
         throw PrinterException(MessageCode::PrinterFailed, kTimeoutError);

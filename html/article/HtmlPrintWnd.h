@@ -27,7 +27,7 @@ public:
     enum class Outcome { Printed, Failed, TimedOut, Quit, NoWindow };
     struct Result {
         Outcome outcome = Outcome::NoWindow;
-        int figuresLeftOut = 0;
+        std::vector<std::string> figuresLeftOut;  // named, as the sink names them
     };
 
     HtmlPrintWnd();
@@ -50,12 +50,13 @@ private:
     bool loaded_ = false;
     bool printed_ = false;
     HRESULT printResult_ = E_FAIL;
-    int figuresLeftOut_ = 0;
+    std::vector<std::string> figuresLeftOut_;
 };
 
 // Prints a node with every article below it as one document through the browser:
 // PrinterException 2030 when it cannot be printed (with error code 1460 when the browser did not
-// finish in time, 1223 when the program was asked to end), 2029 when figures were left out.
+// finish in time, 1223 when the program was asked to end); figures left out of a printout are
+// reported (reportFiguresLeftOut).
 void printHtmlArticleTree(const DbNode& node, const std::string& title);
 
 }  // namespace kez

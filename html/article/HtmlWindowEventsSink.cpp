@@ -14,6 +14,7 @@
 
 #include "data/ImageNode.h"
 #include "data/KezException.h"
+#include "html/print/PrinterManager.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/Variant.h"
 
@@ -240,7 +241,7 @@ HtmlWindowEventsSink::~HtmlWindowEventsSink()
 
 void HtmlWindowEventsSink::OnBeforePrint()
 {
-    figuresLeftOut_ = 0;
+    figuresLeftOut_.clear();
     inlineTableFigures();
     hideAnnotationButtons();
 }
@@ -363,7 +364,7 @@ std::vector<PrintFigureFile> HtmlWindowEventsSink::writeTableFigureFiles(
             }
         }
         if (!written) {
-            ++figuresLeftOut_;
+            figuresLeftOut_.push_back(figureName(*found->second, std::stoi(pieceText)));
             continue;
         }
         files.push_back(PrintFigureFile{path, size[0], size[1]});

@@ -40,7 +40,8 @@ public:
     void setTextOnly(bool textOnly) { textOnly_ = textOnly; }
     // The figures written so far and those the last preparation could not write.
     const std::vector<std::string>& temporaryFiles() const { return temporaryFiles_; }
-    int figuresLeftOut() const { return figuresLeftOut_; }
+    // Each named by its caption (and piece, for a figure of several).
+    const std::vector<std::string>& figuresLeftOut() const { return figuresLeftOut_; }
 
     void OnBeforePrint();
     void OnAfterPrint();
@@ -59,7 +60,7 @@ private:
     platform::com::ComPtr<IHTMLDocument2> document_;
     const ArticleImageMap* imageMap_;
     bool textOnly_ = false;
-    int figuresLeftOut_ = 0;
+    std::vector<std::string> figuresLeftOut_;
     std::vector<std::string> temporaryFiles_;
 
     DECLARE_DISPATCH_MAP()

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <utility>
 
+#include "data/ImageNode.h"
 #include "data/KezException.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/StringTable.h"
@@ -27,6 +28,10 @@ void registerPrinterTexts()
             StringTable::add(PrinterManager::kMessageCannotPrint,
                              "The printer could not be opened. Check the printer set-up and "
                              "try again.");
+        if (!StringTable::contains(PrinterManager::kMessageFiguresLeftOut))
+            StringTable::add(PrinterManager::kMessageFiguresLeftOut,
+                             "These figures could not be read and were left out of the "
+                             "printout:");
         if (!StringTable::contains(PrinterManager::kMessageCloseWhilePrinting))
             StringTable::add(PrinterManager::kMessageCloseWhilePrinting,
                              "Brimolt for Windows is still printing. If you close it now, the "
@@ -190,7 +195,9 @@ int PrinterManager::processQueue()
     if (!printer_)
         return 0;
     try {
-        return printer_->runQueue();
+        const int more = printer_->runQueue();
+        reportFiguresLeftOut(printer_->takeFiguresLeftOut());
+        return more;
     } catch (const KezException& e) {
         // Nothing of the failed document is written, and nothing of it runs into the next.
         e.report();
@@ -246,6 +253,27 @@ bool PrinterManager::confirmClose()
 void setHtmlArticleTreePrinter(HtmlArticleTreePrinter printer)
 {
     htmlArticleTreePrinter() = std::move(printer);
+}
+
+std::string figureName(ImageNode& image, int piece)
+{
+    std::string name = image.caption();
+    if (name.empty())
+        name = image.name();
+    if (image.splitPieces() > 1)
+        name += ", piece " + std::to_string(piece + 1);
+    return name;
+}
+
+void reportFiguresLeftOut(const std::vector<std::string>& figures)
+{
+    if (figures.empty())
+        return;
+    registerPrinterTexts();
+    std::string text = platform::StringTable::text(PrinterManager::kMessageFiguresLeftOut);
+    for (const std::string& figure : figures)
+        text += "\n" + figure;
+    platform::showMessageBox(nullptr, text, "", MB_OK | MB_ICONWARNING, 0);
 }
 
 }  // namespace kez

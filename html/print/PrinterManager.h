@@ -26,6 +26,8 @@
 
 namespace kez {
 
+class ImageNode;
+
 // The printer in use has no device context and cannot be opened again. It carries no code and
 // no text; the print requests show message IDS_CANNOT_PRINT for it.
 class PrinterUnavailable : public std::exception {
@@ -40,6 +42,8 @@ public:
     static constexpr unsigned kHelpCannotPrint = IDH_CANNOT_PRINT;
     static constexpr unsigned kMessageCloseWhilePrinting = IDS_CLOSE_WHILE_PRINTING;
     static constexpr unsigned kHelpCloseWhilePrinting = IDH_CLOSE_WHILE_PRINTING;
+    // Figures that could not be read were left out of a printout.
+    static constexpr unsigned kMessageFiguresLeftOut = IDS_FIGURES_LEFT_OUT;
 
     // Kinds of canPrint: the print-setup command, and the print commands.
     static constexpr int kPrintSetupCommand = 3;
@@ -111,5 +115,14 @@ private:
 // articles' library gives when it is registered.
 using HtmlArticleTreePrinter = std::function<void(const DbNode& node, const std::string& title)>;
 void setHtmlArticleTreePrinter(HtmlArticleTreePrinter printer);
+
+// A figure as reportFiguresLeftOut names it: the image's caption (its name when it has none),
+// and the piece (counted from 1) of an image of several pieces.
+std::string figureName(ImageNode& image, int piece);
+
+// Tells the user that a printout went on without figures that could not be read: message
+// IDS_FIGURES_LEFT_OUT with a line naming each (nothing when there is none). The queue's
+// documents and the HTML printouts both report so.
+void reportFiguresLeftOut(const std::vector<std::string>& figures);
 
 }  // namespace kez

@@ -5,12 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "data/KezException.h"
 #include "html/print/PrinterElements.h"
-#include "images/dbimage/ImageDecoders.h"
-#include "images/library/BrimoltImage.h"
+#include "html/print/PrinterManager.h"
+#include "images/dbimage/PieceBitmap.h"
 #include "pages/gdi/GdiFont.h"
 #include "platform/gdi/Print.h"
 #include "platform/gui/PrintDialog.h"
@@ -32,8 +34,10 @@ constexpr int kTwipsPerInch = 1440;
 // Rich-edit texts print from this far (twips) into the page on the left and at the top.
 constexpr LONG kRichEditMargin = 360;
 
-// Compression types of the pieces a codec of the image library decodes whole.
+// Compression types of the pieces decoded whole: complete image files (20, 21) and four-plane
+// pieces (22).
 bool isNativePiece(int compression) { return compression >= 20 && compression <= 22; }
+constexpr int kFourPlanePiece = 22;
 
 // Sets a flag for the length of a scope.
 class FlagScope {
@@ -79,32 +83,21 @@ struct Pixels {
     std::vector<std::uint32_t> values;
 };
 
-Pixels pixelsOf(const tagHybridImage& image)
+Pixels pixelsOf(const PieceBitmap& image)
 {
     Pixels out;
-    out.width = image.header.biWidth;
-    out.height = image.rowCount;
-    const int bits = image.header.biBitCount;
+    out.width = image.width;
+    out.height = image.height;
     out.values.resize(static_cast<size_t>(std::max(out.width, 0)) * std::max(out.height, 0));
-    for (int y = 0; y < out.height; ++y) {
-        const std::uint8_t* row = image.rows[y];
+    for (int y = 0; y < out.height; ++y)
         for (int x = 0; x < out.width; ++x) {
-            std::uint32_t colour;
-            if (bits == 24) {
-                colour = std::uint32_t{row[3 * x]} << 16 | std::uint32_t{row[3 * x + 1]} << 8 |
-                         row[3 * x + 2];
-            } else {
-                int index = row[x];
-                if (bits == 1)
-                    index = (row[x / 8] >> (7 - x % 8)) & 1;
-                else if (bits == 4)
-                    index = x % 2 ? row[x / 2] & 0x0F : row[x / 2] >> 4;
-                const RGBQUAD& q = image.palette[index];
+            std::uint32_t colour = image.pixel(x, y);
+            if (image.bitsPerPixel <= 8) {
+                const RGBQUAD q = colour < image.palette.size() ? image.palette[colour] : RGBQUAD{};
                 colour = std::uint32_t{q.rgbRed} << 16 | std::uint32_t{q.rgbGreen} << 8 | q.rgbBlue;
             }
             out.values[static_cast<size_t>(y) * out.width + x] = colour;
         }
-    }
     return out;
 }
 
@@ -292,6 +285,7 @@ void WindowsPrinter::endDocument()
 
 void WindowsPrinter::abortDocument()
 {
+    figuresLeftOut_.clear();
     pageState_ = Closed;
     if (documentState_ != Closed)
         AbortDoc(dc_);
@@ -403,25 +397,48 @@ int WindowsPrinter::drawPieceBand(PrinterCommand& command)
         return 0;
     }
 
-    if (isNativePiece(piece.descriptor().compression)) {
-        // A piece the library cannot read is left out; the rest of the printout goes on.
-        try {
-            BrimoltImage image = imageOfPiece(piece.decompression());
+    const ImagePiece& stored = piece.descriptor();
+    if (isNativePiece(stored.compression)) {
+        const std::optional<PieceBitmap> bitmap =
+            stored.compression == kFourPlanePiece
+                ? decodeBracImage(stored.data.data(), stored.data.size())
+                : nativeBitmap(stored.data.data(), stored.data.size());
+        if (bitmap)
             drawRows(command.x, command.y, part.right - part.left, part.bottom - part.top,
-                     piece.resolution(), figure->rowsDone, nullptr, 0, &image);
-        } catch (const BrimoltImageError&) {
-        }
+                     piece.resolution(), figure->rowsDone, nullptr, 0, &*bitmap);
+        else
+            leaveOut(*figure);
         figure->rowsDone = piece.height();
         return 1;
     }
     int end = std::min(piece.height(), figure->rowsDone + kBandRows);
-    piece.decode(end);
+    try {
+        piece.decode(end);
+    } catch (const DecompException&) {
+        // The rest of the printout goes on without the figure, and the user is told.
+        leaveOut(*figure);
+        figure->rowsDone = piece.height();
+        return 1;
+    }
     end = std::min<int>(end, part.bottom);
     drawRows(command.x, command.y, piece.width(), end - figure->rowsDone, piece.resolution(),
              figure->rowsDone, piece.rowPointer(figure->rowsDone),
              piece.decompression().bytesPerRow(), nullptr);
     figure->rowsDone = end;
     return 1;
+}
+
+void WindowsPrinter::leaveOut(const PrinterFigureClass& figure)
+{
+    if (figure.image() && figure.image()->node())
+        figuresLeftOut_.push_back(figureName(*figure.image()->node(), figure.pieceNumber()));
+}
+
+std::vector<std::string> WindowsPrinter::takeFiguresLeftOut()
+{
+    if (documentState_ != Closed)
+        return {};
+    return std::exchange(figuresLeftOut_, {});
 }
 
 double WindowsPrinter::partScale(int resolution)
@@ -440,7 +457,7 @@ double WindowsPrinter::partScale(int resolution)
 }
 
 void WindowsPrinter::drawRows(int x, int y, int width, int rows, int resolution, int firstRow,
-                              const std::uint8_t* bits, int stride, const BrimoltImage* image)
+                              const std::uint8_t* bits, int stride, const PieceBitmap* image)
 {
     const double scale = partScale(resolution);
     if (!image) {
@@ -448,7 +465,7 @@ void WindowsPrinter::drawRows(int x, int y, int width, int rows, int resolution,
         return;
     }
     const RECT& part = sourceRect();
-    Pixels pixels = pixelsOf(*const_cast<BrimoltImage*>(image)->operator tagHybridImage*());
+    const Pixels pixels = pixelsOf(*image);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = pixels.width;

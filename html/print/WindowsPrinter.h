@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "html/print/PrinterBase.h"
 #include "platform/gdi/Gdi.h"
@@ -20,8 +21,9 @@
 
 namespace kez {
 
-class BrimoltImage;
 class GdiFont;
+class PrinterFigureClass;
+struct PieceBitmap;
 
 // The names a printer is opened by (the device-names block of the print dialogs).
 struct PrinterNames {
@@ -75,8 +77,11 @@ public:
     // Draws one command; an image piece with bands left goes back to the front of the queue.
     void runCommand(PrinterCommand& command);
     // Draws the next band of the command's piece: 1 when a band was drawn, 0 once the piece is
-    // finished (its figure is then given back).
+    // finished (its figure is then given back). A piece that cannot be read is left out, the
+    // rest of the document printed, and the figure named by takeFiguresLeftOut.
     int drawPieceBand(PrinterCommand& command);
+    // Once a document has ended: the figures left out of it (caption and piece), then none.
+    std::vector<std::string> takeFiguresLeftOut();
 
     // The number of the next print document, for the whole program.
     static int printJobNumber;
@@ -90,7 +95,7 @@ private:
     // Draws rows of a piece at (x, y): a decoded native image, or bilevel rows (`bits`, rows of
     // `stride` bytes), halving a band whose bitmap cannot be made.
     void drawRows(int x, int y, int width, int rows, int resolution, int firstRow,
-                  const std::uint8_t* bits, int stride, const BrimoltImage* image);
+                  const std::uint8_t* bits, int stride, const PieceBitmap* image);
     void drawBilevelRows(int x, int y, int width, int rows, int resolution, int firstRow,
                          const std::uint8_t* bits, int stride, double scale);
     // The scale that fits the part of a piece in force to the page (1 without a part).
@@ -101,6 +106,7 @@ private:
     // Renders the control's text from the position into the area; the position after it.
     LONG renderRichEdit(HWND control, FORMATRANGE& range, const RECT& area, LONG position);
     void closeDevice();
+    void leaveOut(const PrinterFigureClass& figure);
 
     HDC dc_ = nullptr;
     GdiFont* fonts_ = nullptr;  // the layout's font set
@@ -108,6 +114,7 @@ private:
     int documentState_ = Closed;
     bool running_ = false;
     PrinterNames names_;
+    std::vector<std::string> figuresLeftOut_;  // of the document being printed
 };
 
 }  // namespace kez

@@ -27,6 +27,8 @@ ArticleAnnotation::ArticleAnnotation(const DbNode& node, std::int32_t textOffset
 {
     db = &node.kezDb();
     keyText = makeAnnotationKey(node);
+    // A new note has seen the node as it is now: it is not flagged as out of date.
+    timeStamp = annotationTimestamp(*node.getReal());
     componentName = node.componentName();
     nodeId = node.id();
     extraId = nodeId == -1 ? extra : 0;
@@ -45,6 +47,7 @@ ImageAnnotation::ImageAnnotation(RealNode& image, std::int16_t piece, std::int16
 {
     db = &image.db();
     keyText = makeAnnotationKey(image);
+    timeStamp = annotationTimestamp(image);
     extraId = image.id();
     if (!pageNode.empty()) {
         nodeId = pageNode.id() == -1 ? 0 : pageNode.id();
@@ -91,6 +94,11 @@ std::string makeAnnotationKey(const RealNode& node)
 std::string makeAnnotationKey(const DbNode& node)
 {
     return makeAnnotationKey(*node.getReal());
+}
+
+std::int32_t annotationTimestamp(RealNode& node)
+{
+    return node.typeCode() != 0 ? node.timestamp() : 0;
 }
 
 }  // namespace kez

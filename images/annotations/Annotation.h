@@ -54,7 +54,8 @@ class ArticleAnnotation : public Annotation {
 public:
     ArticleAnnotation() = default;
     // A note on the node at a text offset; the extra number is kept only for a node of id -1.
-    // The current feature gives the feature type, the IT id and the component's name.
+    // The current feature gives the feature type, the IT id and the component's name; the
+    // node's time stamp is the one the note has seen.
     ArticleAnnotation(const DbNode& node, std::int32_t textOffset, std::int32_t extra);
 
     int kind() const override { return kArticle; }
@@ -67,7 +68,8 @@ public:
 class ImageAnnotation : public Annotation {
 public:
     ImageAnnotation() = default;
-    // A note at a point of a piece of the image, shown for the page node (may be empty).
+    // A note at a point of a piece of the image, shown for the page node (may be empty); the
+    // image's time stamp is the one the note has seen.
     ImageAnnotation(RealNode& image, std::int16_t piece, std::int16_t x, std::int16_t y,
                     const DbNode& pageNode);
 
@@ -90,5 +92,9 @@ std::string annotationDateNow();
 // otherwise "article" and the node's id, or "name_" and the name for a node without an id.
 std::string makeAnnotationKey(const RealNode& node);
 std::string makeAnnotationKey(const DbNode& node);
+
+// The node's time stamp as a note keeps it: a new note has seen it, and a lookup that finds
+// another one marks the note changed. Components (type 0) are never compared: 0.
+std::int32_t annotationTimestamp(RealNode& node);
 
 }  // namespace kez

@@ -122,7 +122,7 @@ Annotation* findNodeAnnotation(RealNode& node, int n)
             continue;
         // A node changed since the note last saw it: the note is marked (components never).
         if (node.typeCode() != 0) {
-            const std::int32_t stamp = node.timestamp();
+            const std::int32_t stamp = annotationTimestamp(node);
             if (stamp != note->timeStamp) {
                 note->timeStamp = stamp;
                 note->changed = true;

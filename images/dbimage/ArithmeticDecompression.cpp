@@ -18,12 +18,13 @@ ArithmeticDecompression::ArithmeticDecompression(std::shared_ptr<const ImagePiec
       scratch_(static_cast<size_t>(decoder_.bytesPerRow())),
       copies_(piece_->compression == kDoubledRows ? 2 : 1)
 {
+    bytesPerRow_ = decoder_.bytesPerRow();
+    buffer_.assign(static_cast<size_t>(rows_) * static_cast<size_t>(bytesPerRow_), 0);
 }
 
 int ArithmeticDecompression::decode(int rowsWanted)
 {
     const int target = rowsWanted <= 0 || rowsWanted > rows_ ? rows_ : rowsWanted;
-    // The coder writes whole bytes of the width; the output keeps width / 8 of them.
     const size_t stride = static_cast<size_t>(bytesPerRow_);
     while (rowsReady_ < target) {
         if (truncated_ || !decoder_.decodeRow(scratch_.data())) {

@@ -2,7 +2,9 @@
 // The decoder of arithmetic-coded bilevel pieces (compression types 17, 18 and 19): the coded
 // bytes are one stream of rows in the library's seven-pixel context model, and type 18 stores
 // every other row (each coded row stands for two rows of the image). Rows come out 8 pixels a
-// byte, most significant bit first, 1 = black ink, width / 8 bytes a row.
+// byte, most significant bit first, 1 = black ink, in whole bytes of the width: (width + 7) / 8
+// bytes a row, which is width / 8 for the widths pieces are stored with (multiples of 8), and
+// keeps the last pixels of a piece whose width is not.
 //
 // Decoding is incremental: a request decodes only up to the rows asked for, and the next request
 // goes on from there with the coder's whole state, so no row is decoded twice.

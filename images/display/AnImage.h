@@ -9,7 +9,7 @@
 #include <optional>
 #include <utility>
 
-#include "images/display/PieceBitmap.h"
+#include "images/dbimage/PieceBitmap.h"
 #include "shell/owncontrols/GuiControl.h"
 
 namespace kez {

@@ -1,5 +1,6 @@
 #include "images/display/ImagePage.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -39,6 +40,8 @@ ImagePage::ImagePage(GuiView* view, Feature* feature, FeatureCommands* navigatio
 
 ImagePage::~ImagePage()
 {
+    // The window goes before its tool bar: giving the room of the bar back resizes the view.
+    dropWindow();
     removeToolBar();
     image_.reset();
     if (MainWindowBars* bars = mainWindowBars())
@@ -70,12 +73,15 @@ void ImagePage::show(const DbNode& node)
         if (kind >= 20 && kind <= 22) {
             bytes = ImageNode::pieceImageBytes(stored);
         } else {
+            // The window takes rows of whole bytes of the width; the decoder's rows may hold
+            // fewer (a stored width that is not a multiple of 8): the rest stays white.
             piece.decode(0);
             const size_t rowBytes = static_cast<size_t>(width + 7) / 8;
-            bytes.resize(rowBytes * static_cast<size_t>(height));
-            for (int r = 0; r < height; ++r)
+            const size_t kept = std::min(rowBytes, static_cast<size_t>(piece.decompression().bytesPerRow()));
+            bytes.assign(rowBytes * static_cast<size_t>(height), 0);
+            for (int r = 0; r < height && kept > 0; ++r)
                 if (const std::uint8_t* row = piece.rowPointer(r))
-                    std::copy(row, row + rowBytes, bytes.begin() + static_cast<long>(rowBytes * r));
+                    std::copy_n(row, kept, bytes.begin() + static_cast<long>(rowBytes * r));
         }
         MainWindowBars* bars = mainWindowBars();
         PaneViews* panes = paneViews();
@@ -140,6 +146,22 @@ void ImagePage::refresh()
         show(shown);
     if (MainWindowBars* bars = mainWindowBars(); bars && image_)
         bars->setTitleLine(1, image_->caption().c_str());
+}
+
+void ImagePage::moveTo(GuiView* view)
+{
+    // The window stays behind in the view left; refresh() makes one in the new view.
+    dropWindow();
+    DbPage::moveTo(view);
+}
+
+void ImagePage::dropWindow()
+{
+    if (window_ && view() && view()->page() == this) {
+        focusList()->reset(true);
+        view()->deleteControl(window_);
+    }
+    window_ = nullptr;
 }
 
 void ImagePage::removeToolBar()

@@ -30,6 +30,8 @@ public:
     void clear();
     void reset() override { clear(); }
     void refresh() override;
+    // Leaves its image window behind no longer: the window goes with the view's controls.
+    void moveTo(GuiView* view) override;
 
     std::shared_ptr<ImageNode> imageNode() const;
     ImageWnd* window() const { return window_; }
@@ -46,6 +48,9 @@ public:
 private:
     void showDump();
 
+    // Deletes the image window from the view the page fills (a view that dropped the page
+    // deleted it already).
+    void dropWindow();
     // Gives the view back the room the image window's tool bar took.
     void removeToolBar();
 

@@ -324,7 +324,10 @@ void ImageWnd::setToolBar(CToolBar* toolBar, CWnd* caption)
     if (!toolBar_ || !main)
         return;
     if (!toolBar_->m_hWnd) {
-        if (!toolBar_->Create(main, WS_CHILD | WS_VISIBLE | WS_BORDER | CBRS_TOOLTIPS | CBRS_NOALIGN,
+        // Each button shows its tip and, in the status bar, its prompt.
+        if (!toolBar_->Create(main,
+                              WS_CHILD | WS_VISIBLE | WS_BORDER | CBRS_TOOLTIPS | CBRS_FLYBY |
+                                  CBRS_NOALIGN,
                               kToolBarId)) {
             AfxMessageBox(IDS_IMAGE_TOOLBAR_FAILED, MB_ICONERROR, IDH_IMAGE_TOOLBAR_FAILED);
             toolBar_ = nullptr;

@@ -42,7 +42,10 @@ BOOL CSplitterWnd::CreateStatic(CWnd* parent, int rows, int cols, DWORD style, U
     m_colInfo.assign(static_cast<size_t>(cols), {});
     CRect rect;
     parent->GetClientRect(&rect);
-    return CreateEx(0, nullptr, nullptr, style | WS_CHILD | WS_CLIPCHILDREN, rect, parent, id);
+    // Bars of the frame may stand over a pane (an image window's tool bar does): the splitter
+    // and its panes paint around them.
+    return CreateEx(0, nullptr, nullptr, style | WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, rect,
+                    parent, id);
 }
 
 BOOL CSplitterWnd::CreateView(int row, int col, CRuntimeClass* viewClass, SIZE initialSize,

@@ -244,7 +244,12 @@ int GetUpdateRgn(HWND hwnd, HRGN regionHandle, BOOL erase)
     return regionTypeOf(w->update);
 }
 
-HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags)
+namespace {
+
+// How a window's device context treats the window's WS_CLIPCHILDREN style.
+enum class ChildrenStyle { Clip, Ignore };
+
+HDC windowDc(HWND hwnd, HRGN clip, DWORD flags, ChildrenStyle style)
 {
     if (!hwnd)
         return createScreenDc();
@@ -256,7 +261,8 @@ HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags)
     auto dc = std::make_shared<DeviceContext>(DeviceContext::Kind::Window);
     dc->hwnd = hwnd;
     dc->wholeWindow = whole;
-    bool clipChildren = (flags & DCX_CLIPCHILDREN) || (w->style & WS_CLIPCHILDREN);
+    bool clipChildren = (flags & DCX_CLIPCHILDREN) ||
+                        (style == ChildrenStyle::Clip && (w->style & WS_CLIPCHILDREN));
     Region visible = visibleRegion(*w, whole, clipChildren && !whole);
     if (auto region = findRegion(clip)) {
         if (flags & DCX_INTERSECTRGN)
@@ -271,6 +277,13 @@ HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags)
         };
     dc->setTarget(top ? top->surface : nullptr, surfaceOffset(*w, whole), std::move(visible));
     return addDc(dc);
+}
+
+}  // namespace
+
+HDC GetDCEx(HWND hwnd, HRGN clip, DWORD flags)
+{
+    return windowDc(hwnd, clip, flags, ChildrenStyle::Clip);
 }
 
 HDC GetDC(HWND hwnd) { return GetDCEx(hwnd, nullptr, 0); }
@@ -349,8 +362,10 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
     RECT limit = client;
     if (clip)
         IntersectRect(&limit, &limit, clip);
-    // Copy the pixels that stay visible, then invalidate what was uncovered.
-    HDC hdc = GetDCEx(hwnd, nullptr, 0);
+    // Copy the pixels that stay visible, then invalidate what was uncovered. Children that
+    // move along keep their pixels: the copy takes them too, whatever the window's style.
+    HDC hdc = windowDc(hwnd, nullptr, 0,
+                       (flags & SW_SCROLLCHILDREN) ? ChildrenStyle::Ignore : ChildrenStyle::Clip);
     RECT source = area;
     IntersectRect(&source, &source, &limit);
     RECT moved = source;

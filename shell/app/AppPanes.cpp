@@ -281,11 +281,9 @@ void AppPanes::closeSecondPane()
     for (UINT id : kTwoPaneCommands)
         bars_.enableCommand(id, FALSE);
     bars_.setTitleLine(1, nullptr);
+    // The page goes while it still fills its view, so that what it placed there goes with it.
     if (GuiView* second = mainSplitter_->pane(1))
-        if (Page* page = second->page()) {
-            page->moveTo(nullptr);
-            delete page;
-        }
+        delete second->page();
     OnMaximizeFirstPane();
 }
 

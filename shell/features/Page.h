@@ -83,7 +83,7 @@ public:
     GuiView* view() const { return view_; }
     void forgetView() { detachView(); }
     // Moves into another view, which then owns the page.
-    void moveTo(GuiView* view);
+    virtual void moveTo(GuiView* view);
     // Builds what the page shows again in its view (after it moved to another pane).
     virtual void refresh() {}
 

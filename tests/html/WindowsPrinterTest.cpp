@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "data/BlockType.h"
+#include "data/KezDbFile.h"
 #include "html/print/PrinterElements.h"
 #include "html/print/PrinterManager.h"
 #include "pages/SpecificationLayout.h"
@@ -18,6 +20,9 @@
 #include "platform/os/LastError.h"
 #include "platform/os/MessageBox.h"
 #include "settings/ProfileFunctions.h"
+#include "tools/sample/AdbRecords.h"
+#include "tools/sample/AdbWriter.h"
+#include "tools/sample/SamplePieces.h"
 #include "tests/html/PrintFixture.h"
 #include "tests/pages/MarkupFixture.h"
 #include "tests/platform/PrinterTestSupport.h"
@@ -231,6 +236,40 @@ TEST_F(WindowsPrinterTest, BandsAreHalvedWhenTheirBitmapCannotBeMade)
                                       "height 25). (ERROR #3144)"});
         }
     }
+}
+
+// A piece that cannot be read leaves its figure out: the rest of the document prints (a
+// four-plane piece of three planes among it), and the user is told which figure is missing.
+TEST_F(WindowsPrinterTest, AnUndecodableFigureIsLeftOutAndReported)
+{
+    sample::AdbWriter w("2.3");
+    const std::vector<std::vector<std::uint8_t>> colours(16, std::vector<std::uint8_t>(16, 5));
+    const sample::BlockRef image = sample::addImageBlock(
+        w, {"Mixed", 0, {}, 1,
+            {sample::addBitmap(w, {20, 0, 64, 64, 200, "not a picture"}),
+             sample::addBitmap(w, {0, 0, 16, 2, 200, std::string(4, '\xff')}),
+             sample::addBitmap(w, sample::fourPlanePiece(colours, 3, "BRAC0003"))},
+            "Fig. 3: Mixed"});
+    const sample::BlockRef record = sample::addImageRecord(w, image);
+    sample::AdbHeader header;
+    header.itTable = w.itTable({{10, 0, 0, "Service"}});
+    header.roots = {{0, sample::addToc(w, "Root", w.childListForAll({record}))}};
+    w.setHeader(header);
+    dir.write("mixed.adb", w.bytes());
+    KezDbFile db(dir.file("mixed.adb"));
+    db.setCarId(1);
+
+    PrinterManager manager;
+    manager.printImage(DbImage::imageNodeAt(db, w.offsetOf(record)), "Mixed", kPrintWithFigures,
+                       "", 0, nullptr);
+    drain(manager);
+    ASSERT_EQ(documents(), std::vector<std::string>{"KEZ - 0.pdf"});
+    EXPECT_EQ(messages(), std::vector<std::string>{
+                              "These figures could not be read and were left out of the "
+                              "printout:\nFig. 3: Mixed, piece 1"});
+    const std::string list =
+        run("pdfimages -list " + shellQuoted(dir.file("spool/KEZ - 0.pdf")) + " 2>/dev/null");
+    EXPECT_EQ(std::count(list.begin(), list.end(), '\n') - 2, 2) << list;  // two heading lines
 }
 
 // With "Printer"/"InvertImages" set, bilevel bands are inverted before they are copied: the

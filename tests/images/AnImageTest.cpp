@@ -6,9 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "images/display/AnImage.h"
-#include "images/display/PieceBitmap.h"
+#include "images/dbimage/PieceBitmap.h"
 #include "tests/platform/GuiTestSupport.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample/SampleDrawings.h"
@@ -89,6 +90,40 @@ TEST(AnImageBitmapTest, FourPlanePiecesAreCheckedBeforeDecoding)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(decodeBracImage(bytesOf(c.bytes), c.bytes.size()).has_value(), c.decodes);
+    }
+}
+
+// Four-plane pieces of every plane count show: counts 0 to 3 as given, larger ones as 4, the
+// palette as many colours as the planes make, whatever follows "BRAC" in the name.
+TEST(AnImageBitmapTest, FourPlanePiecesOfEveryPlaneCountShow)
+{
+    std::vector<std::vector<std::uint8_t>> indexes(3, std::vector<std::uint8_t>(10));
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 10; ++x)
+            indexes[size_t(y)][size_t(x)] = std::uint8_t((x + 5 * y) % 16);
+    struct Case {
+        std::uint8_t count;
+        const char* name;
+        int planes;
+    };
+    const Case cases[] = {{0, "BRACOLOR", 0}, {1, "BRAC0001", 1}, {2, "BRACOLOR", 2},
+                          {3, "BRAC", 3},     {4, "BRACOLOR", 4}, {7, "BRACXYZ", 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name + std::string(" with plane count ") + std::to_string(c.count));
+        const std::string piece = sample::fourPlanePiece(indexes, c.count, c.name).data;
+        AnImage control(RECT{0, 0, 10, 3}, bytesOf(piece), piece.size(), 22, 0);
+        const PieceBitmap* bitmap = control.bitmap();
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_EQ(bitmap->width, 10);
+        EXPECT_EQ(bitmap->height, 3);
+        ASSERT_EQ(bitmap->palette.size(), size_t(1) << c.planes);
+        for (size_t i = 0; i < bitmap->palette.size(); ++i)
+            EXPECT_EQ(bitmap->palette[i].rgbGreen, 17 * i) << i;
+        const int mask = (1 << c.planes) - 1;
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 10; ++x)
+                EXPECT_EQ(bitmap->pixel(x, y), std::uint32_t(indexes[size_t(y)][size_t(x)] & mask))
+                    << x << "," << y;
     }
 }
 

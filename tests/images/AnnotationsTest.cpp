@@ -333,11 +333,18 @@ TEST_F(AnnotationNodeTest, KeysFollowTheFeatureAndNotesAreFoundByNode)
     EXPECT_EQ(countNodeAnnotations(pads), 0);
     inFeature(3);
 
-    // A note made with time stamp 0 is marked changed when the node has one.
+    // A new note has seen the node as it is: not marked changed. One that saw another time
+    // stamp (the node changed since) is marked, and keeps the node's new stamp.
+    const std::int32_t stamp = pads.getReal()->timestamp();
+    ASSERT_NE(stamp, 0);
     Annotation* first = findNodeAnnotation(pads, 0);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->timeStamp, pads.getReal()->timestamp());
-    EXPECT_EQ(first->isChanged(), pads.getReal()->timestamp() != 0);
+    EXPECT_EQ(first->timeStamp, stamp);
+    EXPECT_FALSE(first->isChanged());
+    first->timeStamp = stamp - 1;
+    EXPECT_EQ(findNodeAnnotation(pads, 0), first);
+    EXPECT_TRUE(first->isChanged());
+    EXPECT_EQ(first->timeStamp, stamp);
     EXPECT_EQ(findNodeAnnotation(pads, 2), nullptr);
 }
 

@@ -18,13 +18,17 @@
 #include "images/annotations/Annotations.h"
 #include "images/dbimage/DbImage.h"
 #include "images/dbimage/ImageDecoders.h"
+#include "images/dbimage/PieceBitmap.h"
 #include "images/display/AnnotationDialogs.h"
 #include "images/display/ImagePage.h"
 #include "images/display/ImageWnd.h"
+#include "images/library/BilevelCoder.h"
+#include "platform/framework/WinApp.h"
 #include "platform/gdi/Print.h"
 #include "platform/gui/Robot.h"
 #include "platform/os/MessageBox.h"
 #include "platform/resources/Modules.h"
+#include "resources/kez/AnnotationResources.h"
 #include "shell/app/KezApp.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/PrintAllDlg.h"
@@ -35,6 +39,8 @@
 #include "tests/platform/PrinterTestSupport.h"
 #include "tests/shell/KezInstallation.h"
 #include "tests/support/TempDir.h"
+#include "tools/sample/AdbRecords.h"
+#include "tools/sample/AdbWriter.h"
 #include "tools/sample/SampleDataBase.h"
 
 namespace kez {
@@ -161,6 +167,17 @@ TEST_F(ImagePageTest, TheToolBarStandsAboveThePaneAndFollowsTheWindowsState)
     for (UINT id : ImageWnd::toolBarButtons())
         expected.push_back(id ? id : ID_SEPARATOR);
     EXPECT_EQ(ids, expected);
+    // Each button has its status-bar prompt and, after a new line, its tip.
+    EXPECT_TRUE(bar->GetBarStyle() & CBRS_TOOLTIPS);
+    EXPECT_TRUE(bar->GetBarStyle() & CBRS_FLYBY);
+    for (UINT id : ImageWnd::toolBarButtons()) {
+        if (id == 0)
+            continue;
+        const std::string text = fw::loadResourceString(id);
+        const size_t newLine = text.find('\n');
+        EXPECT_TRUE(newLine > 0 && newLine != std::string::npos && newLine + 1 < text.size())
+            << id << ": \"" << text << "\"";
+    }
 
     // The bar's bottom meets the view's top: nothing of the image hides below it.
     CRect barRect, viewRect;
@@ -182,6 +199,26 @@ TEST_F(ImagePageTest, TheToolBarStandsAboveThePaneAndFollowsTheWindowsState)
 
     if (const char* keep = std::getenv("KEZ_KEEP_SCREENSHOTS"))
         platform::Robot::screenshot(AfxGetMainWnd()->m_hWnd, std::string(keep) + "/imagePage.png");
+    // The main window laid out again (a window manager's resize): the bar still shows over
+    // the pane, its first button's picture not painted over.
+    const auto paintedOfFirstButton = [&] {
+        CRect button;
+        bar->GetItemRect(1, &button);
+        HDC dc = GetDC(bar->m_hWnd);
+        int painted = 0;
+        for (int y = button.top; y < button.bottom; ++y)
+            for (int x = button.left; x < button.right; ++x)
+                painted += GetPixel(dc, x, y) != GetSysColor(COLOR_BTNFACE);
+        ReleaseDC(bar->m_hWnd, dc);
+        return painted;
+    };
+    EXPECT_GT(paintedOfFirstButton(), 100);
+    AfxGetMainWnd()->SetWindowPos(nullptr, 0, 0, 700, 560, SWP_NOZORDER | SWP_NOMOVE);
+    platform::Robot::pump();
+    EXPECT_GT(paintedOfFirstButton(), 100);
+    AfxGetMainWnd()->SetWindowPos(nullptr, 0, 0, 640, 510, SWP_NOZORDER | SWP_NOMOVE);
+    platform::Robot::pump();
+
     // A click on a button reaches the window through the main window.
     EXPECT_TRUE(platform::Robot::clickToolBarButton(AfxGetMainWnd()->m_hWnd, ImageWnd::kToolBarId,
                                                    ImageWnd::kActualSizeCommand));
@@ -347,6 +384,17 @@ TEST_F(ImagePageTest, AClickWhilePlacingMarksANoteThatTheNoteFileKeeps)
     EXPECT_EQ(mark->kind, kAnnotationArea);
     if (const char* keep = std::getenv("KEZ_KEEP_SCREENSHOTS"))
         platform::Robot::screenshot(AfxGetMainWnd()->m_hWnd, std::string(keep) + "/placedNote.png");
+    // A click on the new note opens it at once: it has seen the figure as it is.
+    EXPECT_NE(image->timestamp(), 0);
+    EXPECT_EQ(note->timeStamp, image->timestamp());
+    EXPECT_FALSE(note->isChanged());
+    std::vector<bool> dialogsWithText;
+    platform::Robot::onModal([&](HWND dialog) {
+        dialogsWithText.push_back(GetDlgItem(dialog, IDC_ANNO_TEXT) != nullptr);
+        platform::Robot::click(dialog, IDCANCEL);
+    });
+    platform::Robot::clickAt(window->m_hWnd, at);
+    EXPECT_EQ(dialogsWithText, std::vector<bool>{true});
 
     // The next start reads it back.
     unloadAnnotationFile();
@@ -354,6 +402,77 @@ TEST_F(ImagePageTest, AClickWhilePlacingMarksANoteThatTheNoteFileKeeps)
     EXPECT_EQ(countNodeAnnotations(*image), 1);
     unloadAnnotationFile();
     annotateDialogRunner() = nullptr;
+}
+
+// Closing the second pane (an estimate's diagram left by Up or Back) takes the image window
+// and its tool bar along: nothing stays in the pane to be laid out again.
+TEST_F(ImagePageTest, ClosingTheSecondPaneTakesTheImageWindowAndItsToolBar)
+{
+    ImagePage& page = showImage();
+    GuiView* second = page.view();
+    ASSERT_NE(page.window(), nullptr);
+    ASSERT_NE(page.window()->toolBar(), nullptr);
+    const HWND bar = page.window()->toolBar()->m_hWnd;
+    ASSERT_TRUE(IsWindow(bar));
+
+    app_->panes().closeSecondPane();
+    EXPECT_EQ(second->page(), nullptr);
+    EXPECT_TRUE(second->controls().empty());
+    EXPECT_FALSE(IsWindow(bar));
+    // The panes laid out again, and the second pane shown again, find nothing of the page.
+    AfxGetMainWnd()->SetWindowPos(nullptr, 0, 0, 700, 560, SWP_NOZORDER | SWP_NOMOVE);
+    app_->panes().OnTilePanes();
+    platform::Robot::pump();
+    EXPECT_TRUE(second->controls().empty());
+}
+
+// Pieces whose widths are not whole bytes, an image each: the window shows every pixel of each
+// row (ink in the first and the last column) and nothing beyond.
+TEST_F(ImagePageTest, ImageRowWidthsThatAreNotWholeBytesShowEveryPixel)
+{
+    const int widths[] = {1, 7, 8, 9, 4399};
+    constexpr int kRows = 3;
+    sample::AdbWriter writer{"2.3"};
+    std::vector<sample::BlockRef> records;
+    for (int width : widths) {
+        const size_t stride = static_cast<size_t>(width + 7) / 8;
+        std::vector<std::uint8_t> rows(stride * kRows, 0);
+        for (size_t y = 0; y < kRows; ++y) {
+            rows[y * stride] |= 0x80;
+            rows[y * stride + static_cast<size_t>(width - 1) / 8] |=
+                static_cast<std::uint8_t>(0x80 >> ((width - 1) % 8));
+        }
+        const std::vector<std::uint8_t> coded = encodeBilevelRows(rows.data(), stride, width, kRows);
+        sample::AdbBitmap piece{17, 0, static_cast<std::int16_t>(width), kRows, 200,
+                                std::string(coded.begin(), coded.end())};
+        records.push_back(sample::addImageRecord(
+            writer, sample::addImageBlock(writer, {"Width " + std::to_string(width), 0, {}, 1,
+                                                   {sample::addBitmap(writer, piece)}, "Width"})));
+    }
+    test::setSingleRootHeader(writer,
+                              sample::addToc(writer, "Widths", writer.childListForAll(records)));
+    test::AdbFiles files;
+    std::unique_ptr<test::CountingDb> db = files.open(writer);
+    GuiView* second = app_->panes().paneView(1);
+    DbNode image = db->rootNode(0).firstChild();
+    for (int width : widths) {
+        SCOPED_TRACE(width);
+        ASSERT_FALSE(image.empty());
+        auto* page = new ImagePage(second, app_->features().currentFeature(), nullptr);
+        page->show(image);
+        ASSERT_NE(page->window(), nullptr);
+        const PieceBitmap* bitmap = page->window()->bitmap();
+        ASSERT_NE(bitmap, nullptr);
+        EXPECT_EQ(bitmap->width, width);
+        EXPECT_EQ(bitmap->height, kRows);
+        int wrong = 0;
+        for (int y = 0; y < kRows; ++y)
+            for (int x = 0; x < width; ++x)
+                wrong += bitmap->pixel(x, y) != (x == 0 || x == width - 1 ? 0u : 1u);
+        EXPECT_EQ(wrong, 0);
+        delete page;
+        image = image.sibling(0);
+    }
 }
 
 TEST_F(ImagePageTest, TheToolBarsPrintPrintsTheVisibleAreaToPdf)

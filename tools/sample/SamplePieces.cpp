@@ -1,9 +1,11 @@
 #include "tools/sample/SamplePieces.h"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
 #include "images/library/BilevelCoder.h"
+#include "platform/os/ByteCodec.h"
 
 namespace kez::sample {
 
@@ -56,6 +58,48 @@ AdbBitmap nativePiece(BrimoltImage& image, const std::string& codec)
     piece.height = static_cast<std::int16_t>(image.height());
     piece.resolution = static_cast<std::int16_t>(image.resolution() > 0 ? image.resolution() : 200);
     piece.data = bytesOf(bytes, std::size_t(length));
+    return piece;
+}
+
+AdbBitmap fourPlanePiece(const std::vector<std::vector<std::uint8_t>>& indexes,
+                         std::uint8_t planeCount, const std::string& name)
+{
+    constexpr std::size_t kHeader = 32;
+    const int height = static_cast<int>(indexes.size());
+    const int width = height ? static_cast<int>(indexes[0].size()) : 0;
+    const int planes = planeCount > 3 ? 4 : planeCount;
+    const std::size_t stride = std::size_t(width + 7) / 8;
+    std::vector<std::uint8_t> out(kHeader, 0);
+    std::copy_n(name.begin(), std::min<std::size_t>(name.size(), 14), out.begin());
+    platform::putBE16(out.data() + 14, static_cast<std::uint16_t>(width));
+    platform::putBE16(out.data() + 16, static_cast<std::uint16_t>(height));
+    platform::putBE16(out.data() + 18, 200);
+    out[24] = planeCount;
+    std::size_t header = 0;
+    for (int k = 0; k < planes; ++k) {
+        std::vector<std::uint8_t> rows(stride * std::size_t(height), 0);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                if (indexes[std::size_t(y)][std::size_t(x)] & (1 << k))
+                    rows[std::size_t(y) * stride + std::size_t(x / 8)] |= std::uint8_t(0x80 >> (x % 8));
+        const auto coded = encodeBilevelRows(rows.data(), stride, width, height);
+        if (k > 0) {
+            header = out.size();
+            out.resize(out.size() + kHeader, 0);
+        }
+        platform::putBE32(out.data() + header + 20, static_cast<std::uint32_t>(coded.size()));
+        out.insert(out.end(), coded.begin(), coded.end());
+    }
+    platform::putBE32(out.data() + 28, static_cast<std::uint32_t>(out.size()));
+    for (int i = 0; i < (1 << planes); ++i) {
+        const std::uint8_t grey = std::uint8_t(17 * i);
+        out.insert(out.end(), {grey, grey, grey, 0});
+    }
+    AdbBitmap piece;
+    piece.compression = 22;
+    piece.width = static_cast<std::int16_t>(width);
+    piece.height = static_cast<std::int16_t>(height);
+    piece.data = bytesOf(out.data(), out.size());
     return piece;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "images/library/BrimoltImage.h"
 #include "tools/sample/AdbRecords.h"
@@ -21,5 +22,13 @@ AdbBitmap bilevelPiece(const LineDrawing& drawing, std::uint8_t compression,
 // The image encoded with the codec ("Gif", "Png", "Jpeg" or "BRACOLOR") as a native piece of
 // the matching type; throws when the codec fails.
 AdbBitmap nativePiece(BrimoltImage& image, const std::string& codec);
+
+// A four-plane colour piece (type 22) of palette indexes, one a pixel, rows top down: plane k
+// holds bit k of each index. The header names the piece `name` (the readers compare only its
+// first four bytes) and gives `planeCount` as it stands; as many planes as a reader decodes of
+// that count (at most 4) follow, then 2 to the power of that many palette entries (red, green,
+// blue, 0): entry i is grey, each of its three colours 17 x i.
+AdbBitmap fourPlanePiece(const std::vector<std::vector<std::uint8_t>>& indexes,
+                         std::uint8_t planeCount, const std::string& name = "BRACOLOR");
 
 }  // namespace kez::sample

@@ -16,12 +16,14 @@
 #include "data/KezDbFile.h"
 #include "html/article/HtmlPrintWnd.h"
 #include "html/article/HtmlWindowEventsSink.h"
+#include "html/print/PrinterManager.h"
 #include "images/dbimage/DbImage.h"
 #include "images/dbimage/ImageDecoders.h"
 #include "platform/browser/com/WebBrowserControl.h"
 #include "platform/com/Apartment.h"
 #include "platform/com/Bstr.h"
 #include "platform/gui/Messages.h"
+#include "platform/os/MessageBox.h"
 #include "tests/platform/PrinterTestSupport.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample/AdbRecords.h"
@@ -77,7 +79,12 @@ protected:
         };
         BlockRef big = figure(1300, 3400, "Big");
         BlockRef small = figure(600, 400, "Small");
-        BlockRef root = addToc(w, "Root", w.childListForAll({big, small}));
+        // A figure whose stored picture no reader takes.
+        BlockRef broken = addImageRecord(
+            w, addImageBlock(w, {"Broken", 0, {}, 1,
+                                 {addBitmap(w, {20, 0, 64, 64, 200, "not a picture"})},
+                                 "Fig. 7: Broken"}));
+        BlockRef root = addToc(w, "Root", w.childListForAll({big, small, broken}));
         AdbHeader header;
         header.itTable = w.itTable({{10, 0, 0, "Service"}});
         header.roots = {{0, root}};
@@ -87,8 +94,9 @@ protected:
         db_->setCarId(1);
         big_ = w.offsetOf(big);
         small_ = w.offsetOf(small);
-        images_[big_] = DbImage::imageNodeAt(*db_, big_);
-        images_[small_] = DbImage::imageNodeAt(*db_, small_);
+        broken_ = w.offsetOf(broken);
+        for (std::int32_t offset : {big_, small_, broken_})
+            images_[offset] = DbImage::imageNodeAt(*db_, offset);
         ASSERT_TRUE(parent_.CreateEx(0, "Static", "parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
                                      CRect(0, 0, 500, 400), nullptr, 0));
     }
@@ -155,7 +163,7 @@ protected:
 
     CWnd parent_;
     std::unique_ptr<KezDbFile> db_;
-    std::int32_t big_ = 0, small_ = 0;
+    std::int32_t big_ = 0, small_ = 0, broken_ = 0;
     ArticleImageMap images_;
     std::unique_ptr<DocumentControl> control_;
     ComPtr<IHTMLDocument2> document_;
@@ -268,7 +276,7 @@ TEST_F(HtmlPrintTest, ThePrintWindowReturnsPrintedOrTellsWhyNot)
         HtmlPrintWnd window;
         HtmlPrintWnd::Result result = window.printDocument("Tree", document, images_);
         EXPECT_EQ(result.outcome, HtmlPrintWnd::Outcome::Printed);
-        EXPECT_EQ(result.figuresLeftOut, 0);
+        EXPECT_TRUE(result.figuresLeftOut.empty());
         EXPECT_GE(printed(spool).first, 1);
     }
     {
@@ -286,6 +294,34 @@ TEST_F(HtmlPrintTest, ThePrintWindowReturnsPrintedOrTellsWhyNot)
                   HtmlPrintWnd::Outcome::Printed);
         EXPECT_FALSE(platform::pumpMessages());
     }
+}
+
+// A figure that cannot be read is left out of the printout, which goes on; the figure is named
+// and the user told so, not with a message about bitmaps.
+TEST_F(HtmlPrintTest, AnUndecodableFigureIsLeftOutNamedAndReported)
+{
+    load();
+    const auto table = [&](const std::string& buttons) {
+        return "<html><body><table><tr><td>" + buttons + "</td><td>Pair</td></tr></table></body></html>";
+    };
+    HtmlPrintWnd alone;
+    ASSERT_EQ(alone.printDocument("Tree", table(button(small_, 430)), images_).outcome,
+              HtmlPrintWnd::Outcome::Printed);
+    const int smallAlone = printed(spool).first;
+    HtmlPrintWnd window;
+    HtmlPrintWnd::Result result =
+        window.printDocument("Tree", table(button(small_, 430) + button(broken_, 431)), images_);
+    EXPECT_EQ(result.outcome, HtmlPrintWnd::Outcome::Printed);
+    EXPECT_EQ(result.figuresLeftOut, std::vector<std::string>{"Fig. 7: Broken"});
+    EXPECT_EQ(printed(spool).first, smallAlone);  // the other figure printed as it does alone
+
+    platform::MessageBoxes::clearLog();
+    reportFiguresLeftOut(result.figuresLeftOut);
+    ASSERT_EQ(platform::MessageBoxes::log().size(), 1u);
+    EXPECT_EQ(platform::MessageBoxes::log()[0].text,
+              "These figures could not be read and were left out of the printout:\n"
+              "Fig. 7: Broken");
+    EXPECT_EQ(platform::MessageBoxes::log()[0].type & MB_ICONMASK, UINT(MB_ICONWARNING));
 }
 
 // The sample's brakes information type printed whole: every HTML article below it, each figure

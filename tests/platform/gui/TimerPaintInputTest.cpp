@@ -161,6 +161,30 @@ TEST_F(GuiTest, ScrollingMovesPixelsAndInvalidatesWhatWasUncovered)
     EXPECT_EQ(update, uncovered);
 }
 
+// Scrolling a parent that clips its children (a scroll view over its controls) moves the
+// children with their pixels: what moved shows at once, only the uncovered strip is repainted.
+TEST_F(GuiTest, ScrollingMovesChildrenWithTheirPixelsThoughTheParentClipsThem)
+{
+    HWND parent = topLevel(WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, "", {0, 0, 100, 100});
+    HWND c = child(parent, 1, {0, 0, 100, 200});
+    Robot::pump();
+    HDC hdc = GetDC(c);
+    RECT band{0, 40, 100, 50};
+    FillRect(hdc, &band, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    ReleaseDC(c, hdc);
+    ASSERT_EQ(clientPixel(c, 50, 45), RGB(0, 0, 0));
+
+    ScrollWindow(parent, 0, -20, nullptr, nullptr);
+    RECT moved;
+    GetWindowRect(c, &moved);
+    EXPECT_EQ(moved.top, -20);
+    EXPECT_EQ(clientPixel(c, 50, 45), RGB(0, 0, 0));
+    EXPECT_EQ(clientPixel(c, 50, 65), RGB(255, 255, 255));
+    RECT update;
+    ASSERT_TRUE(GetUpdateRect(c, &update, FALSE));
+    EXPECT_EQ(update, (RECT{0, 100, 100, 120}));  // the strip scrolled in, in the child's terms
+}
+
 // ---- input ----
 
 TEST_F(GuiTest, AClickOnAnInactiveWindowActivatesItAndReachesTheChildUnderTheMouse)

@@ -1,19 +1,29 @@
-#include "images/display/PieceBitmap.h"
+#include "images/dbimage/PieceBitmap.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "images/library/BilevelCoder.h"
 #include "images/library/BrimoltImage.h"
 #include "images/library/ImageTypes.h"
+#include "platform/os/ByteCodec.h"
 
 namespace kez {
 
 namespace {
 
-std::uint32_t readBig32(const std::uint8_t* p)
-{
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) |
-           p[3];
-}
+// A four-plane piece: the first plane's 32-byte header, big-endian. Only "BRAC" of its name
+// is compared; width and height are unsigned and their high bytes at most 32; plane counts
+// above 3 read as 4.
+constexpr std::size_t kBracHeader = 32;
+constexpr char kBracTag[] = "BRAC";
+constexpr std::size_t kBracWidth = 14;
+constexpr std::size_t kBracHeight = 16;
+constexpr std::uint8_t kBracMaxHighByte = 32;
+constexpr std::size_t kBracCodedLength = 20;
+constexpr std::size_t kBracPlaneCount = 24;
+constexpr int kBracMaxPlanes = 4;
+constexpr std::size_t kBracPaletteOffset = 28;
 
 PieceBitmap blank(int width, int height, int bitsPerPixel)
 {
@@ -47,7 +57,7 @@ void setPixel(PieceBitmap& b, int x, int y, std::uint32_t value)
 
 // The library's decoded image as a bitmap: 1 and 4 bits kept with their palettes, deeper
 // images as 32-bit colours.
-std::optional<PieceBitmap> fromLibrary(BrimoltImage& image, bool sixteenColours)
+std::optional<PieceBitmap> fromLibrary(BrimoltImage& image)
 {
     tagHybridImage& r = *static_cast<tagHybridImage*>(image);
     const int width = static_cast<int>(image.visibleWidth());
@@ -55,17 +65,6 @@ std::optional<PieceBitmap> fromLibrary(BrimoltImage& image, bool sixteenColours)
     const int bits = r.header.biBitCount;
     if (width <= 0 || height <= 0)
         return std::nullopt;
-    if (sixteenColours && bits == 8) {
-        // Four planes: every index is below 16.
-        PieceBitmap out = blank(width, height, 4);
-        for (int i = 0; i < 16; ++i)
-            out.palette.push_back(RGBQUAD{r.palette[i].rgbBlue, r.palette[i].rgbGreen,
-                                          r.palette[i].rgbRed, 0});
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                setPixel(out, x, y, r.rows[y][x]);
-        return out;
-    }
     PieceBitmap out = blank(width, height, bits == 1 || bits == 4 ? bits : 32);
     if (bits == 1 || bits == 4) {
         for (int i = 0; i < (1 << bits); ++i)
@@ -96,14 +95,13 @@ std::optional<PieceBitmap> fromLibrary(BrimoltImage& image, bool sixteenColours)
     return out;
 }
 
-std::optional<PieceBitmap> decodeWithLibrary(const std::uint8_t* bytes, std::size_t length,
-                                             bool sixteenColours)
+std::optional<PieceBitmap> decodeWithLibrary(const std::uint8_t* bytes, std::size_t length)
 {
     if (!bytes || length == 0 || length > 0x7FFFFFFF)
         return std::nullopt;
     try {
         BrimoltImage image(bytes, static_cast<int>(length));
-        return fromLibrary(image, sixteenColours);
+        return fromLibrary(image);
     } catch (const BrimoltImageError&) {
         return std::nullopt;
     }
@@ -147,29 +145,59 @@ std::optional<PieceBitmap> bilevelBitmap(const std::uint8_t* rows, std::size_t l
 
 std::optional<PieceBitmap> decodeBracImage(const std::uint8_t* bytes, std::size_t length)
 {
-    if (!bytes || length < 32 || std::memcmp(bytes, "BRAC", 4) != 0 || bytes[14] > 32 ||
-        bytes[16] > 32)
+    if (!bytes || length < kBracHeader || std::memcmp(bytes, kBracTag, 4) != 0 ||
+        bytes[kBracWidth] > kBracMaxHighByte || bytes[kBracHeight] > kBracMaxHighByte)
         return std::nullopt;
-    // Every plane's coded data and the palette must lie inside the piece.
-    const int planes = bytes[24] > 3 ? 4 : bytes[24];
-    size_t header = 0;
+    const int width = platform::getBE16(bytes + kBracWidth);
+    const int height = platform::getBE16(bytes + kBracHeight);
+    const int planes = std::min<int>(bytes[kBracPlaneCount], kBracMaxPlanes);
+    const std::uint32_t paletteAt = platform::getBE32(bytes + kBracPaletteOffset);
+    const std::size_t entries = std::size_t(1) << planes;
+    if (width <= 0 || height <= 0 || paletteAt > length || (length - paletteAt) / 4 < entries)
+        return std::nullopt;
+
+    PieceBitmap out = blank(width, height, 4);
+    const std::size_t planeRow = static_cast<std::size_t>(width + 7) / 8;
+    std::vector<std::uint8_t> row(planeRow);
+    std::size_t header = 0;
     for (int k = 0; k < planes; ++k) {
-        if (length - header < 32)
+        // Each plane: a 32-byte header with its coded length at 20, then the coded rows.
+        if (length - header < kBracHeader)
             return std::nullopt;
-        const std::uint32_t coded = readBig32(bytes + header + 20);
-        if (coded > length - header - 32)
+        const std::uint32_t coded = platform::getBE32(bytes + header + kBracCodedLength);
+        if (coded > length - header - kBracHeader)
             return std::nullopt;
-        header += 32 + coded;
+        BilevelRowDecoder decoder(bytes + header + kBracHeader, coded, width);
+        const std::uint8_t bit = std::uint8_t(1u << k);
+        for (int y = 0; y < height; ++y) {
+            if (!decoder.decodeRow(row.data()))
+                return std::nullopt;
+            std::uint8_t* pixels = out.bits.data() + static_cast<size_t>(y) * out.stride();
+            for (std::size_t b = 0; b < planeRow; ++b) {
+                const std::uint8_t ink = row[b];
+                if (ink == 0)
+                    continue;
+                // Eight pixels, two to a byte, the left one in the high half.
+                for (int i = 0; i < 8; ++i) {
+                    const std::size_t x = b * 8 + std::size_t(i);
+                    if (x < std::size_t(width) && (ink & (0x80 >> i)))
+                        pixels[x / 2] |= std::uint8_t(x % 2 ? bit : bit << 4);
+                }
+            }
+        }
+        header += kBracHeader + coded;
     }
-    const std::uint32_t palette = readBig32(bytes + 28);
-    if (palette > length || (length - palette) / 4 < (size_t(1) << planes))
-        return std::nullopt;
-    return decodeWithLibrary(bytes, length, true);
+    // Red, green, blue and an unread fourth byte a colour; every colour opaque.
+    for (std::size_t i = 0; i < entries; ++i) {
+        const std::uint8_t* c = bytes + paletteAt + 4 * i;
+        out.palette.push_back(RGBQUAD{c[2], c[1], c[0], 0});
+    }
+    return out;
 }
 
 std::optional<PieceBitmap> nativeBitmap(const std::uint8_t* bytes, std::size_t length)
 {
-    return decodeWithLibrary(bytes, length, false);
+    return decodeWithLibrary(bytes, length);
 }
 
 PieceBitmap turned(const PieceBitmap& bitmap, int degrees)

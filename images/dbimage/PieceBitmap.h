@@ -1,7 +1,8 @@
 #pragma once
 // A piece of a data-base image as a device-independent bitmap, and the readers that make one:
-// bilevel rows, four-plane colour pieces ("BRAC") and complete image files, through the image
-// library's codecs. No windows: the fuzz target links these alone.
+// bilevel rows, four-plane colour pieces ("BRAC") and complete image files (through the image
+// library's codecs). The image control and the printer share them; no windows, so the fuzz
+// target links these alone.
 
 #include <cstddef>
 #include <cstdint>
@@ -30,8 +31,11 @@ struct PieceBitmap {
 // the rows need.
 std::optional<PieceBitmap> bilevelBitmap(const std::uint8_t* rows, std::size_t length, int width,
                                          int height);
-// A four-plane piece: nothing unless it begins with "BRAC", its width and height bytes 14 and
-// 16 are at most 32 and every plane and the palette lie inside the bytes.
+// A four-plane piece, 4 bits a pixel: plane k of the piece is bit k of a pixel's palette index.
+// Only "BRAC" of the name is compared; the plane count byte (24) is taken as it is up to 3,
+// larger as 4, and the palette holds 2 to the power of the count colours. Nothing unless the
+// high bytes of width and height (14 and 16) are at most 32, neither is 0, and every plane
+// decodes whole and the palette lies inside the bytes.
 std::optional<PieceBitmap> decodeBracImage(const std::uint8_t* bytes, std::size_t length);
 // A complete image file in a format of the image library's codecs; nothing when none reads it.
 std::optional<PieceBitmap> nativeBitmap(const std::uint8_t* bytes, std::size_t length);
