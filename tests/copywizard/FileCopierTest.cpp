@@ -239,4 +239,49 @@ TEST_F(FileCopierTest, RootsExistenceSizesAndFolders)
     EXPECT_TRUE(FileCopier::flushFolder(dir_.file("a")));
 }
 
+TEST_F(FileCopierTest, FoldersBelowTheTargetAreNeverReachedThroughALink)
+{
+    // A data folder open to the users' group, where one of them put a link to a folder of
+    // root's in place of "data"; the disc has a link of its own to root's file.
+    namespace fs = std::filesystem;
+    fs::create_directories(path("root"));
+    dir_.write("root/brimolt.ver", "root's own");
+    fs::create_directories(path("target/DISC"));
+    fs::create_directory_symlink(path("root"), path("target/DISC/data"));
+    fs::create_directories(path("disc/DATA"));
+    dir_.write("disc/DATA/brimolt.ver", "the disc's");
+    fs::create_symlink(path("root/brimolt.ver"), path("disc/DATA/link.ver"));
+    struct Case {
+        const char* relative;
+        kez::FolderBelow::Missing missing;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"DISC\\data", kez::FolderBelow::Missing::Made, false},
+        {"DISC\\data\\deeper", kez::FolderBelow::Missing::Made, false},
+        {"DISC\\new\\deeper", kez::FolderBelow::Missing::Made, true},
+        {"disc\\missing", kez::FolderBelow::Missing::Fail, false},
+    };
+    for (const Case& c : cases) {
+        kez::FolderBelow folder(path("target"), c.relative, c.missing);
+        EXPECT_EQ(folder.valid(), c.valid) << c.relative;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(path("root")), fs::directory_iterator()), 1);
+
+    // Names are found without regard to case; a link of the disc is copied as nothing.
+    kez::CopyFolders folders{std::make_shared<kez::FolderBelow>(path("disc"), "data",
+                                                                kez::FolderBelow::Missing::Fail),
+                             std::make_shared<kez::FolderBelow>(path("target"), "DISC\\new",
+                                                                kez::FolderBelow::Missing::Made)};
+    ASSERT_TRUE(folders.source->valid());
+    for (const char* name : {"brimolt.ver", "link.ver"})
+        EXPECT_TRUE(copyFileWithProgress(std::string("D:\\data\\") + name,
+                                         std::string("F:\\DISC\\new\\") + name, nullptr,
+                                         nullptr, nullptr, 0, nullptr, &folders))
+            << name;
+    EXPECT_EQ(dir_.read("target/DISC/new/brimolt.ver"), "the disc's");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path("target/DISC/new/link.ver"))));
+    EXPECT_EQ(dir_.read("root/brimolt.ver"), "root's own");
+}
+
 }  // namespace

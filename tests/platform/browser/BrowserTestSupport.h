@@ -1,5 +1,6 @@
 #pragma once
-// A task queue the test runs by hand, a recorder of the browser's events, and small pictures.
+// A task queue the test runs by hand, a recorder of the browser's events, small pictures, and
+// a fixture of a browser over them.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/browser/Browser.h"
+#include "tests/support/TempDir.h"
 
 namespace platform::browser::test {
 
@@ -148,5 +150,16 @@ inline void expectLines(const std::vector<std::string>& got, const std::vector<s
                 (i < got.size() && i < want.size() && got[i] == want[i] ? "" : "   <<") + "\n";
     ADD_FAILURE() << scenario << ": recorded | expected\n" << text;
 }
+
+// A browser on a task queue the test runs, its events recorded, and a folder of pages.
+class BrowserTest : public ::testing::Test {
+protected:
+    kez::test::TempDir dir;
+    ManualTasks tasks;
+    EventRecorder events;
+    Browser browser{tasks, events};
+
+    std::string url(std::string_view name) const { return "file://" + dir.file(name); }
+};
 
 }  // namespace platform::browser::test

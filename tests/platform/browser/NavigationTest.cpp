@@ -18,15 +18,8 @@ namespace {
 
 using test::expectLines;
 
-class Navigation : public ::testing::Test {
+class Navigation : public test::BrowserTest {
 protected:
-    kez::test::TempDir dir;
-    test::ManualTasks tasks;
-    test::EventRecorder events;
-    Browser browser{tasks, events};
-
-    std::string url(std::string_view name) const { return "file://" + dir.file(name); }
-
     void SetUp() override
     {
         dir.write("red.gif", test::redPixelGif());

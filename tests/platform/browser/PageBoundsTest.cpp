@@ -18,7 +18,6 @@
 
 #include "platform/browser/Browser.h"
 #include "tests/platform/browser/BrowserTestSupport.h"
-#include "tests/support/TempDir.h"
 
 namespace platform::browser {
 namespace {
@@ -46,14 +45,8 @@ std::size_t elementsOfTree(Frame& frame)
     return count;
 }
 
-class PageBounds : public ::testing::Test {
+class PageBounds : public test::BrowserTest {
 protected:
-    kez::test::TempDir dir;
-    test::ManualTasks tasks;
-    test::EventRecorder events;
-    Browser browser{tasks, events};
-
-    std::string url(std::string_view name) const { return "file://" + dir.file(name); }
     void settle()
     {
         ASSERT_TRUE(tasks.runUntil([&] { return !browser.busy(); }, std::chrono::seconds(30)));
