@@ -13,11 +13,8 @@ HRESULT returnText(HRESULT hr, const std::u16string& text, BSTR* out)
 {
     if (FAILED(hr))
         return hr;
-    BSTR copy = bstrFromUtf16(text);
-    if (!copy)
-        return E_OUTOFMEMORY;
-    *out = copy;
-    return hr;
+    const HRESULT handed = handOutWide(text, out);
+    return FAILED(handed) ? handed : hr;
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #pragma once
 // Handing a result to a COM caller through an out-argument: E_POINTER for a null one; a value
-// copied; a text as a new BSTR the caller frees (E_OUTOFMEMORY when none can be made); an object
-// with a reference added for the caller.
+// copied; a text as a new BSTR the caller frees (E_OUTOFMEMORY when none can be made); an object,
+// or a new one, with a reference added for the caller.
 
 #include <string_view>
+#include <utility>
 
 #include "platform/com/Bstr.h"
+#include "platform/com/ComObject.h"
 #include "platform/com/ComPtr.h"
 
 namespace platform::com {
@@ -41,6 +43,21 @@ template <class I>
 HRESULT handOutObject(const ComPtr<I>& object, I** out)
 {
     return handOutObject(object.get(), out);
+}
+
+// A new object of class T, made with the arguments, through its interface I
+// (E_OUTOFMEMORY when it cannot be made).
+template <class T, class I, class... A>
+HRESULT handOutNew(I** out, A&&... args)
+{
+    if (!out)
+        return E_POINTER;
+    ComObject<T>* object = createObject<T>(std::forward<A>(args)...);
+    if (!object)
+        return E_OUTOFMEMORY;
+    *out = object;
+    object->AddRef();
+    return S_OK;
 }
 
 }  // namespace platform::com

@@ -137,19 +137,6 @@ std::optional<bool> flag(const std::string& field)
 
 std::atomic<int> privilegeOverride{-1};
 
-template <class T, class I, class... A>
-HRESULT handOut(I** out, A&&... args)
-{
-    if (!out)
-        return E_POINTER;
-    auto* object = createObject<T>(std::forward<A>(args)...);
-    if (!object)
-        return E_OUTOFMEMORY;
-    *out = object;
-    object->AddRef();
-    return S_OK;
-}
-
 HRESULT boolOut(VARIANT_BOOL* out, bool value)
 {
     return handOutValue(value ? VARIANT_TRUE : VARIANT_FALSE, out);
@@ -314,7 +301,7 @@ public:
         std::vector<Variant> items;
         for (const auto& s : policy_.services) {
             ComPtr<INetFwService> item;
-            if (HRESULT hr = handOut<ServiceObject>(item.out(), s.name); FAILED(hr))
+            if (HRESULT hr = handOutNew<ServiceObject>(item.out(), s.name); FAILED(hr))
                 return hr;
             items.push_back(interfaceVariant(item.get()));
         }
@@ -391,7 +378,7 @@ public:
         std::vector<Variant> items;
         for (const auto& a : policy->applications) {
             ComPtr<INetFwAuthorizedApplication> item;
-            if (HRESULT hr = handOut<ApplicationObject>(item.out(), a, true); FAILED(hr))
+            if (HRESULT hr = handOutNew<ApplicationObject>(item.out(), a, true); FAILED(hr))
                 return hr;
             items.push_back(interfaceVariant(item.get()));
         }
@@ -436,14 +423,14 @@ public:
         auto policy = loadPolicy();
         if (!policy)
             return E_FAIL;
-        return handOut<ServicesObject>(services, *policy);
+        return handOutNew<ServicesObject>(services, *policy);
     }
     HRESULT get_AuthorizedApplications(INetFwAuthorizedApplications** apps) override
     {
         auto policy = loadPolicy();
         if (!policy)
             return E_FAIL;
-        return handOut<ApplicationsObject>(apps, *policy);
+        return handOutNew<ApplicationsObject>(apps, *policy);
     }
 };
 
@@ -454,7 +441,7 @@ public:
     {
         if (!loadPolicy())
             return E_FAIL;
-        return handOut<ProfileObject>(profile);
+        return handOutNew<ProfileObject>(profile);
     }
 };
 
@@ -465,7 +452,7 @@ public:
     {
         if (!loadPolicy())
             return E_FAIL;
-        return handOut<PolicyObject>(policy);
+        return handOutNew<PolicyObject>(policy);
     }
 };
 

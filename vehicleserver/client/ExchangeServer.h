@@ -9,6 +9,7 @@
 
 #include "platform/com/ComError.h"
 #include "platform/com/ComPtr.h"
+#include "platform/com/Property.h"
 #include "platform/com/Variant.h"
 #include "shopserver/objects/interfaces/ShopInterfaces.h"
 
@@ -29,12 +30,10 @@ void check(HRESULT hr);
 std::string takeText(BSTR text);
 
 // The text a string member of an object answers (empty for a null string).
-template <class I>
-std::string textOf(I* object, HRESULT (I::*member)(BSTR*))
+template <class I, class O>
+std::string textOf(O* object, HRESULT (I::*member)(BSTR*))
 {
-    BSTR text = nullptr;
-    check((object->*member)(&text));
-    return takeText(text);
+    return platform::com::textProperty(object, member).ansi();
 }
 
 // The interface I of an entry held by a VARIANT: an object directly when the VARIANT holds one,

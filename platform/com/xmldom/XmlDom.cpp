@@ -102,17 +102,8 @@ namespace platform::com {
 
 namespace {
 
-// Every object locks the module (ComObject), so that it is not freed under a live node.
-template <class T, class I, class... A>
-HRESULT handOut(I** out, A&&... args)
-{
-    auto* object = new (std::nothrow) ComObject<T>(std::forward<A>(args)...);
-    if (!object)
-        return E_OUTOFMEMORY;
-    *out = object;
-    object->AddRef();
-    return S_OK;
-}
+// Every object is a ComObject, which locks the module, so that it is not freed under a live
+// node.
 
 HRESULT nodeObject(const xml::Node& node, IXMLDOMDocument* owner, IXMLDOMNode** out);
 
@@ -381,7 +372,7 @@ public:
         xml::Node root = document_.documentElement();
         if (!root)
             return nullResult(element);
-        return handOut<XmlElement>(element, root, this);
+        return handOutNew<XmlElement>(element, root, this);
     }
     HRESULT getElementsByTagName(BSTR name, IXMLDOMNodeList** elements) override
     {
@@ -414,7 +405,7 @@ public:
     {
         if (!error)
             return E_POINTER;
-        return handOut<XmlParseError>(error, error_.code, error_.url, error_.reason, error_.line,
+        return handOutNew<XmlParseError>(error, error_.code, error_.url, error_.reason, error_.line,
                                       error_.position);
     }
     HRESULT get_async(VARIANT_BOOL* value) override { return get(async_, value); }
@@ -500,7 +491,7 @@ HRESULT NodeImpl<I>::get_childNodes(IXMLDOMNodeList** children)
 {
     if (!children)
         return E_POINTER;
-    return handOut<XmlNodeList>(children, node().children(), ownerOrSelf());
+    return handOutNew<XmlNodeList>(children, node().children(), ownerOrSelf());
 }
 
 HRESULT elementsByTagName(const xml::Node& node, BSTR name, IXMLDOMDocument* owner,
@@ -508,7 +499,7 @@ HRESULT elementsByTagName(const xml::Node& node, BSTR name, IXMLDOMDocument* own
 {
     if (!elements)
         return E_POINTER;
-    return handOut<XmlNodeList>(elements, node.elementsByTagName(bstrToUtf8(name)), owner);
+    return handOutNew<XmlNodeList>(elements, node.elementsByTagName(bstrToUtf8(name)), owner);
 }
 
 HRESULT nodeObject(const xml::Node& node, IXMLDOMDocument* owner, IXMLDOMNode** out)
@@ -522,12 +513,12 @@ HRESULT nodeObject(const xml::Node& node, IXMLDOMDocument* owner, IXMLDOMNode** 
         return S_OK;
     case xml::NodeType::Element: {
         IXMLDOMElement* element = nullptr;
-        HRESULT hr = handOut<XmlElement>(&element, node, owner);
+        HRESULT hr = handOutNew<XmlElement>(&element, node, owner);
         *out = element;
         return hr;
     }
     default:
-        return handOut<XmlNode>(out, node, owner);
+        return handOutNew<XmlNode>(out, node, owner);
     }
 }
 

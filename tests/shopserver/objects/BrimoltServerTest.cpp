@@ -571,7 +571,8 @@ TEST_F(BrimoltServer, AnAddressNamesItsPageWhateverWasVisitedBefore)
     root->get_Number(&rootNumber);
     const std::string rootAddress = "/NAVCOLLECTION." + std::to_string(rootNumber);
     for (const std::string& path :
-         {std::string("/NAVCOLLECTION.2147483647.1"), std::string("/NAVCOLLECTION.-1.-1"),
+         {std::string("/NAVCOLLECTION.99999.1"), std::string("/NAVCOLLECTION.2147483647.1"),
+          std::string("/NAVCOLLECTION.-1.-1"), std::string("/PLDATA.99999"),
           std::string("/NAVCOLLECTION.ABC"), std::string("/NAVCOLLECTION."),
           rootAddress + ".999", rootAddress + ".0", rootAddress + ".1.2", rootAddress + "X",
           std::string("/PLDATA.ABC"), std::string("/OTHER"), std::string("/"),
