@@ -220,7 +220,7 @@ public:
             data->iconic = false;
             if (data->mapped) {
                 XMapRaised(display_, data->xwindow);
-                raiseTopmost(w);
+                raiseAbove(w);
             }
         }
         int width = std::max<LONG>(1, rectWidth(w.rect));
@@ -242,6 +242,7 @@ public:
         if (data->iconic)
             return;
         XRaiseWindow(display_, data->xwindow);
+        raiseAbove(w);
         if (data->mapped) {
             focusSerial_ = NextRequest(display_);
             XSetInputFocus(display_, data->xwindow, RevertToParent, CurrentTime);
@@ -257,11 +258,29 @@ public:
             iconify(*data);
         } else if (show) {
             XMapRaised(display_, data->xwindow);
-            raiseTopmost(w);
+            raiseAbove(w);
             w.dirty.unite(RECT{0, 0, data->width, data->height});
         } else {
             XUnmapWindow(display_, data->xwindow);
         }
+        XFlush(display_);
+    }
+
+    bool pointer(POINT& screen) override
+    {
+        ::Window root = 0, child = 0;
+        int rootX = 0, rootY = 0, x = 0, y = 0;
+        unsigned int buttons = 0;
+        if (!XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &rootX, &rootY, &x,
+                           &y, &buttons))
+            return false;
+        screen = {rootX, rootY};
+        return true;
+    }
+
+    void warpPointer(POINT screen) override
+    {
+        XWarpPointer(display_, None, DefaultRootWindow(display_), 0, 0, 0, 0, screen.x, screen.y);
         XFlush(display_);
     }
 
@@ -455,10 +474,13 @@ private:
         XFlush(display_);
     }
 
-    // Top-most windows (the splash, message boxes asked to be) stay above a window that comes
-    // up after them; without a window manager to keep the hint, they are raised again.
-    void raiseTopmost(const Window& raised)
+    // As Windows keeps them: the windows a window owns (its dialogs, the tip, the followed
+    // links) above it, and top-most windows (the splash, message boxes asked to be) above the
+    // rest. Without a window manager to keep the hints, they are raised again after a window
+    // comes up.
+    void raiseAbove(const Window& raised)
     {
+        raiseOwned(raised.handle, 0);
         if (raised.exStyle & WS_EX_TOPMOST)
             return;
         for (const auto& [xwindow, hwnd] : windows_) {
@@ -466,6 +488,21 @@ private:
             auto* data = w ? static_cast<XWindowData*>(w->displayData) : nullptr;
             if (data && data->mapped && (w->exStyle & WS_EX_TOPMOST))
                 XRaiseWindow(display_, xwindow);
+        }
+    }
+
+    void raiseOwned(HWND owner, int depth)
+    {
+        constexpr int kDeepestOwnership = 16;  // a loop of owners ends here
+        if (depth > kDeepestOwnership)
+            return;
+        for (const auto& [xwindow, hwnd] : windows_) {
+            auto w = findWindow(hwnd);
+            auto* data = w ? static_cast<XWindowData*>(w->displayData) : nullptr;
+            if (hwnd != owner && w && w->owner == owner && data && data->mapped && !data->iconic) {
+                XRaiseWindow(display_, xwindow);
+                raiseOwned(hwnd, depth + 1);
+            }
         }
     }
 
