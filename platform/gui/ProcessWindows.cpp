@@ -13,6 +13,7 @@
 #include "platform/gui/Messages.h"
 #include "platform/gui/Window.h"
 #include "platform/os/NamedMutex.h"
+#include "platform/os/Paths.h"
 
 namespace platform {
 
@@ -44,8 +45,8 @@ bool fillAddress(const std::string& path, sockaddr_un& address)
     return true;
 }
 
-// What this process answers: "1" when it has the window (and, for "activate", brought it
-// forward), else "0".
+// What this process answers: "1" and its program's name when it has the window (and, for
+// "activate", brought it forward), else "0".
 bool answer(std::string_view request)
 {
     size_t blank = request.find(' ');
@@ -82,16 +83,16 @@ void serveOne()
         request.append(buffer, static_cast<size_t>(n));
     }
     size_t end = request.find('\n');
-    const char* reply = end != std::string::npos && answer(std::string_view(request).substr(0, end))
-                            ? "1\n"
-                            : "0\n";
-    ::send(client, reply, 2, MSG_NOSIGNAL);
+    std::string reply = "0\n";
+    if (end != std::string::npos && answer(std::string_view(request).substr(0, end)))
+        reply = "1 " + namePart(programPath()) + "\n";
+    ::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
     ::close(client);
 }
 
-// Asks one process; nullopt-like -1 when it cannot be reached (a socket left by a process that
-// ended is removed).
-int ask(const std::string& path, const std::string& request)
+// Asks one process: 1 (with its program's name) or 0, -1 when it cannot be reached (a socket
+// left by a process that ended is removed).
+int ask(const std::string& path, const std::string& request, std::string* program)
 {
     sockaddr_un address;
     if (!fillAddress(path, address))
@@ -107,16 +108,30 @@ int ask(const std::string& path, const std::string& request)
     }
     std::string line = request + "\n";
     ::send(fd, line.data(), line.size(), MSG_NOSIGNAL);
-    char reply = 0;
-    pollfd p{fd, POLLIN, 0};
-    int result = -1;
-    if (::poll(&p, 1, kAnswerTimeoutMs) > 0 && ::recv(fd, &reply, 1, 0) == 1)
-        result = reply == '1' ? 1 : 0;
+    std::string reply;
+    char buffer[kMaxRequest];
+    while (reply.find('\n') == std::string::npos && reply.size() < kMaxRequest) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, kAnswerTimeoutMs) <= 0)
+            break;
+        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        reply.append(buffer, static_cast<size_t>(n));
+    }
     ::close(fd);
-    return result;
+    if (reply.empty())
+        return -1;
+    if (reply[0] != '1')
+        return 0;
+    if (program) {
+        size_t end = reply.find('\n');
+        *program = reply.size() > 2 ? reply.substr(2, end == std::string::npos ? end : end - 2) : "";
+    }
+    return 1;
 }
 
-bool askAll(const std::string& verb, const std::string& className)
+bool askAll(const std::string& verb, const std::string& className, std::string* program = nullptr)
 {
     std::string folder = socketFolder();
     std::string own = std::to_string(::getpid()) + ".sock";
@@ -131,7 +146,7 @@ bool askAll(const std::string& verb, const std::string& className)
     }
     ::closedir(dir);
     for (const auto& path : sockets)
-        if (ask(path, verb + " " + className) == 1)
+        if (ask(path, verb + " " + className, program) == 1)
             return true;
     return false;
 }
@@ -172,9 +187,9 @@ void ProcessWindows::stopSharing()
 
 bool ProcessWindows::find(const std::string& className) { return askAll("find", className); }
 
-bool ProcessWindows::activate(const std::string& className)
+bool ProcessWindows::activate(const std::string& className, std::string* program)
 {
-    return askAll("activate", className);
+    return askAll("activate", className, program);
 }
 
 }  // namespace platform
