@@ -66,22 +66,30 @@ bool answer(std::string_view request)
     return true;
 }
 
+// What the other end sends up to its first line break (kMaxRequest bytes at the most, each
+// wait kAnswerTimeoutMs): what came when it stops sending, closes or takes too long.
+std::string readLine(int fd)
+{
+    std::string line;
+    char buffer[kMaxRequest];
+    while (line.find('\n') == std::string::npos && line.size() < kMaxRequest) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, kAnswerTimeoutMs) <= 0)
+            break;
+        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        line.append(buffer, static_cast<size_t>(n));
+    }
+    return line;
+}
+
 void serveOne()
 {
     int client = ::accept4(g_server.fd, nullptr, nullptr, SOCK_CLOEXEC);
     if (client < 0)
         return;
-    std::string request;
-    char buffer[kMaxRequest];
-    while (request.find('\n') == std::string::npos && request.size() < kMaxRequest) {
-        pollfd p{client, POLLIN, 0};
-        if (::poll(&p, 1, kAnswerTimeoutMs) <= 0)
-            break;
-        ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
-        if (n <= 0)
-            break;
-        request.append(buffer, static_cast<size_t>(n));
-    }
+    std::string request = readLine(client);
     size_t end = request.find('\n');
     std::string reply = "0\n";
     if (end != std::string::npos && answer(std::string_view(request).substr(0, end)))
@@ -108,17 +116,7 @@ int ask(const std::string& path, const std::string& request, std::string* progra
     }
     std::string line = request + "\n";
     ::send(fd, line.data(), line.size(), MSG_NOSIGNAL);
-    std::string reply;
-    char buffer[kMaxRequest];
-    while (reply.find('\n') == std::string::npos && reply.size() < kMaxRequest) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, kAnswerTimeoutMs) <= 0)
-            break;
-        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0)
-            break;
-        reply.append(buffer, static_cast<size_t>(n));
-    }
+    std::string reply = readLine(fd);
     ::close(fd);
     if (reply.empty())
         return -1;
