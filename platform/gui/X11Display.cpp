@@ -3,6 +3,7 @@
 // events turned into input events and window changes.
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -524,9 +525,12 @@ private:
 // XOpenDisplay waits as long as the server takes, and a server (or a forwarded port) that takes
 // the connection and never answers would hold the program for ever: the server is asked once
 // here, with a deadline, before Xlib connects. Any answer (accepted, refused, authentication
-// wanted) will do; Xlib then makes the real connection and reports what it finds.
-bool serverAnswers(const char* display)
+// wanted) will do; Xlib then makes the real connection and reports what it finds. The
+// connection that answered is left open in `probe` (else -1) until Xlib's is made: a server whose
+// last client goes resets itself and drops the connections that come meanwhile.
+bool serverAnswers(const char* display, int& probe)
 {
+    probe = -1;
     constexpr int kAnswerMs = 5000;
     if (!display)
         return false;
@@ -571,10 +575,40 @@ bool serverAnswers(const char* display)
     const unsigned char request[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     bool answered = false;
     if (::send(fd, request, sizeof request, MSG_NOSIGNAL) == sizeof request) {
-        pollfd watch{fd, POLLIN, 0};
-        answered = ::poll(&watch, 1, kAnswerMs) == 1;
+        // The whole answer is read, so that the server has nothing left to write when the
+        // connection closes.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerMs);
+        // Reads `size` bytes into `into`, or past them when `into` is null; how many came.
+        auto readAll = [&](unsigned char* into, size_t size) {
+            unsigned char scratch[4096];
+            size_t got = 0;
+            while (got < size) {
+                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now());
+                pollfd watch{fd, POLLIN, 0};
+                if (left.count() <= 0 || ::poll(&watch, 1, static_cast<int>(left.count())) != 1)
+                    return got;
+                size_t want = into ? size - got : std::min(size - got, sizeof scratch);
+                ssize_t n = ::recv(fd, into ? into + got : scratch, want, 0);
+                if (n <= 0)
+                    return got;
+                got += static_cast<size_t>(n);
+            }
+            return got;
+        };
+        // The header: the answer's kind, and in bytes 6 and 7 (the byte order asked for) the
+        // length of what follows in 4-byte units.
+        unsigned char header[8] = {};
+        answered = readAll(header, sizeof header) > 0;
+        if (answered) {
+            const size_t rest = (static_cast<size_t>(header[6]) | static_cast<size_t>(header[7]) << 8) * 4;
+            readAll(nullptr, rest);
+        }
     }
-    ::close(fd);
+    if (answered)
+        probe = fd;
+    else
+        ::close(fd);
     return answered;
 }
 
@@ -582,9 +616,12 @@ bool serverAnswers(const char* display)
 
 DisplayBackend* openX11Display()
 {
-    if (!serverAnswers(std::getenv("DISPLAY")))
+    int probe = -1;
+    if (!serverAnswers(std::getenv("DISPLAY"), probe))
         return nullptr;
     ::Display* display = XOpenDisplay(nullptr);
+    if (probe >= 0)
+        ::close(probe);
     if (!display)
         return nullptr;
     return new X11Display(display);
