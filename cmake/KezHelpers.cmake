@@ -56,6 +56,23 @@ function(kez_add_benchmark name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 
+# kez_add_help_file(TARGET PROGRAM program PAGE page.html): a program's help file beside it (the
+# framework's help file: the program's name with ".CHM"), an HTML page whose anchors are the
+# help topics; TARGET places it and PROGRAM depends on it.
+function(kez_add_help_file target)
+  cmake_parse_arguments(H "" "PROGRAM;PAGE" "" ${ARGN})
+  get_filename_component(page ${H_PAGE} ABSOLUTE)
+  set(file ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${H_PROGRAM}.CHM)
+  add_custom_command(
+    OUTPUT ${file}
+    COMMAND ${CMAKE_COMMAND} -E copy ${page} ${file}
+    DEPENDS ${page}
+    COMMENT "Placing the help file of ${H_PROGRAM}"
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${file})
+  add_dependencies(${H_PROGRAM} ${target})
+endfunction()
+
 # kez_add_resource_pack(TARGET SCRIPT script.rc OUTPUT file [INCLUDES folder...]): compiles a
 # resource script with kezrc into a resource pack at build time (rebuilt when the script, its
 # headers or the files it names change); TARGET builds it.

@@ -378,6 +378,109 @@ colours=$(convert "$shot_file" -format %c histogram:info:-)
 # The bulletin numbers are links in the "Jump" colour.
 [[ "${colours,,}" == *"#0000ce"* ]] || fail "the bulletin list is not shown ($shot_file)"
 
+# --- Headings, Back after a link, the followed-links window, Knobset2 ---
+# heading_mask NAME: the caption line of the main window's title strip in the last screenshot,
+# its dark text only (black on white), as NAME.png in the output folder; its path.
+heading_mask() {
+  local x y width height
+  read -r x y width height < <(geometry)
+  convert "$shot_file" -crop "360x24+$((x + 8))+$((y + 76))" +repage -fuzz 30% -fill white \
+    +opaque black -fill black -opaque black "$out/$1.png"
+  echo "$out/$1.png"
+}
+# Whether two masks agree in their first WIDTH columns: the pixels that differ (the edges of
+# the letters differ a little over another background) are fewer than a fifth of the first
+# mask's text.
+masks_agree() {
+  local differ text
+  convert "$1" -crop "$3x24+0+0" +repage "$out/agree-1.png"
+  convert "$2" -crop "$3x24+0+0" +repage "$out/agree-2.png"
+  differ=$(compare -metric AE "$out/agree-1.png" "$out/agree-2.png" null: 2>&1 || true)
+  text=$(convert "$out/agree-1.png" -format '%[fx:int(w*h*(1-mean))]' info:)
+  [ "$((${differ%% *} * 5))" -le "$text" ] 2>/dev/null
+}
+# Kez maximised on vehicle 1068's descriptions, the brakes' "Service & Repair" row clicked (the
+# only one on the page): the heading names the component, "Brakes:  Service & Repair".
+begin heading
+sed -i 's/^state=normal/state=maximized/' "$out/sample/kez.ini"
+"$kez" --vehicle 1068 --commands 32700,340 --click "Service & Repair" >"$out/kez-heading.log" 2>&1 &
+kez_pid=$!
+await '^Brimolt' >/dev/null
+# The start-up tip waits over the main window (the script's click took the focus): a click on
+# its caption, then Escape.
+if tip=$(timeout 8 xdotool search --sync --onlyvisible --name '^Tip of the Day$' 2>/dev/null | head -1); then
+  xdotool mousemove --sync --window "$tip" 60 8 click 1
+  keys Escape
+  gone '^Tip of the Day$'
+fi
+main=$(widest_window)
+shot
+not_flat
+article_heading=$(heading_mask heading-article)
+[ "$(convert "$article_heading" -format %k info:)" -gt 1 ] || fail "no heading ($shot_file)"
+# The "See:" link (the first text in the link colour in the article's pane) clicked: the
+# specifications it leads to are the brakes' too, so their heading starts as the article's
+# ("Brakes:  S"); the followed-links window opens above the main window.
+begin see-link
+read -r x y width height < <(geometry)
+read -r link_x link_y < <(convert "$shot_file" -crop "$((width / 2))x$((height / 2))+$((x + 10))+$((y + 110))" \
+  +repage txt:- | awk -v dx="$((x + 10))" -v dy="$((y + 110))" '
+    index($2, "(0,0,206)") == 1 { split($1, at, /[,:]/); print at[1] + dx, at[2] + dy; exit }') ||
+  fail "no link in the article ($shot_file)"
+xdotool mousemove --sync "$((link_x + 2))" "$((link_y + 2))" click 1
+links=$(await '^Followed Links$')
+sleep 0.7
+shot
+specification_heading=$(heading_mask heading-specification)
+masks_agree "$article_heading" "$specification_heading" 64 ||
+  fail "the specifications' heading names another component than the article's ($shot_file)"
+masks_agree "$article_heading" "$specification_heading" 360 &&
+  fail "the link left the article's heading ($shot_file)"
+eval "$(xdotool getwindowgeometry --shell "$links")"
+import -window "$links" "$out/links-window.png"
+convert "$shot_file" -crop "${WIDTH}x${HEIGHT}+$X+$Y" +repage "$out/links-on-screen.png"
+differ=$(compare -metric AE "$out/links-window.png" "$out/links-on-screen.png" null: 2>&1 || true)
+[ "${differ%% *}" -lt 50 ] 2>/dev/null || fail "the followed-links window is hidden ($shot_file)"
+# Alt+Left: back to the article in the same feature (its heading again), and the followed-links
+# window, whose one entry that was, closes.
+begin back-after-link
+xdotool windowfocus --sync "$main" 2>/dev/null || true
+keys alt+Left
+gone '^Followed Links$'
+shot
+masks_agree "$article_heading" "$(heading_mask heading-back)" 360 ||
+  fail "Back did not bring the article back ($shot_file)"
+kill "$kez_pid"
+wait "$kez_pid" 2>/dev/null || true
+kez_pid=
+sed -i 's/^state=maximized/state=normal/' "$out/sample/kez.ini"
+
+# Knobset2 in a folder of its own, beside a kez.ini with estimating, maintenance and parts and
+# labor all on: its form shows both "Disable" boxes ticked whatever kez.ini holds (the form does
+# not read it), and Exit leaves kez.ini as it was.
+begin knobset2
+mkdir -p "$out/knobset"
+cp build/bin/knobset2 build/bin/knobset2.res "$out/knobset/"
+printf '[Options]\nNoEWS=0\nNoMaint=0\nNoPNL=0\n' >"$out/knobset/kez.ini"
+cp "$out/knobset/kez.ini" "$out/knobset/kez.ini.before"
+"$out/knobset/knobset2" >"$out/knobset2.log" 2>&1 &
+kez_pid=$!
+form=$(await '^Set Options$')
+shot
+eval "$(xdotool getwindowgeometry --shell "$form")"
+# The boxes stand 20 and 38 of the form's 110 dialog units down the client area (below the
+# caption), 20 of 196 across; a tick is black in the box's white.
+for row in 38 56; do
+  ticks=$(convert "$shot_file" -crop "14x14+$((X + 4 + 20 * (WIDTH - 8) / 196))+$((Y + 22 + row * (HEIGHT - 26) / 110))" \
+    +repage -fuzz 20% -fill white +opaque black -format '%[fx:int(w*h*(1-mean)+0.5)]' info:)
+  [ "$ticks" -gt 4 ] || fail "the box $row dialog units down is not ticked ($shot_file)"
+done
+keys alt+x
+gone '^Set Options$'
+wait "$kez_pid" 2>/dev/null || true
+kez_pid=
+cmp -s "$out/knobset/kez.ini" "$out/knobset/kez.ini.before" || fail "Exit changed kez.ini"
+
 # The online page's popup: Kez on the online page of vehicle 1068, served by kezonline on a free
 # port; a click on the page's first link ("Brake diagram") opens the image popup over the main
 # window, and Escape closes it.

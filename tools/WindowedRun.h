@@ -44,14 +44,19 @@ public:
             }
         }
         const char* display = std::getenv("DISPLAY");
-        screen_ = !headless_ && display && *display;
+        displayNamed_ = display && *display;
+        // A display that is named but does not answer leaves the run off-screen, as one that is
+        // not named does (the framework says which display failed).
+        screen_ = !headless_ && displayNamed_ &&
+                  platform::Display::start(platform::DisplayOptions{false, screenshot_});
         return true;
     }
 
-    // Says so when the program runs headless without being asked to.
+    // Says so when the program runs headless without being asked to and no display was named
+    // (the framework names a display that failed).
     void noteWhenNoDisplay(const char* name) const
     {
-        if (!headless_ && !screen_)
+        if (!headless_ && !displayNamed_)
             noteNoDisplay(name);
     }
 
@@ -91,6 +96,7 @@ public:
 private:
     char* program_ = nullptr;
     bool headless_ = false;
+    bool displayNamed_ = false;
     bool screen_ = false;
     int quitAfterSeconds_ = 0;
     std::string screenshot_;

@@ -160,13 +160,6 @@ CHalvardApp::~CHalvardApp() = default;
 
 CHalvardApp& halvardApp() { return *static_cast<CHalvardApp*>(AfxGetApp()); }
 
-void CHalvardApp::HtmlHelp(DWORD_PTR data, UINT command)
-{
-    CWinApp::HtmlHelp(data, command);
-    HtmlHelpA(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr,
-              m_pszHelpFilePath ? m_pszHelpFilePath : "", command, data);
-}
-
 bool CHalvardApp::networkMode() const
 {
     std::vector<std::string> folders;

@@ -70,8 +70,6 @@ public:
 
     // Runs the whole wizard; FALSE, so the program ends when the wizard closes.
     BOOL InitInstance() override;
-    // Opens the topic of the help file beside the program.
-    void HtmlHelp(DWORD_PTR data, UINT command) override;
 
     WizardState& state() { return *state_; }
     InstalledDiscs& getInstalledDiscs() { return state_->getInstalledDiscs(); }

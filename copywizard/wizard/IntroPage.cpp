@@ -1,5 +1,8 @@
 #include "copywizard/wizard/IntroPage.h"
 
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "copywizard/ShowMessage.h"
@@ -7,7 +10,9 @@
 #include "copywizard/wizard/HalvardResources.h"
 #include "platform/os/LastError.h"
 #include "platform/os/NamedMutex.h"
+#include "platform/os/Paths.h"
 #include "platform/os/Processes.h"
+#include "platform/os/Registry.h"
 #include "platform/os/System.h"
 #include "platform/os/Text.h"
 
@@ -18,6 +23,33 @@ namespace {
 constexpr const char* kMainProgramMutex = "Global\\KIVAppRunning";
 constexpr DWORD kMaxModulePath = 256;
 constexpr DWORD kMaxProcesses = 4096;
+
+ServerCheck& serverCheck()
+{
+    static ServerCheck check;
+    return check;
+}
+
+bool sameFile(const std::string& a, const std::string& b)
+{
+    struct stat first {}, second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// Whether the process runs on this program's registry hive.
+bool runsOnThisHive(DWORD id)
+{
+    std::optional<std::string> hive = platform::processEnvironmentValue(id, "KEZ_REGISTRY");
+    const char* own = std::getenv("KEZ_REGISTRY");
+    if (!hive || hive->empty())
+        return (!own || !*own) && platform::processUserName(id) ==
+                                      platform::processUserName(static_cast<DWORD>(::getpid()));
+    std::string path = *hive;
+    if (path.front() != '/')
+        path = platform::processWorkingFolder(id) + "/" + path;
+    return sameFile(path, platform::Registry::hivePath());
+}
 
 }  // namespace
 
@@ -55,9 +87,10 @@ bool IntroPage::neitherProgramRuns()
                     MB_OK | MB_ICONSTOP, kHelpMainProgramRunning);
         return false;
     }
-    if (isServerRunning()) {
+    if (std::optional<RunningServer> server = isServerRunning()) {
         showMessage("You must stop the Brimolt rUvir Server from running before you can continue "
-                    "this process.",
+                    "this process.\n\n(" + server->program + ", process " +
+                        std::to_string(server->processId) + ", user " + server->user + ")",
                     MB_OK | MB_ICONSTOP, kHelpServerRunning);
         return false;
     }
@@ -73,12 +106,19 @@ bool IntroPage::isMainProgramRunning()
     return running;
 }
 
-bool IntroPage::isServerRunning()
+std::optional<RunningServer> IntroPage::isServerRunning()
+{
+    return serverCheck() ? serverCheck()() : findRunningServer();
+}
+
+void IntroPage::setServerCheck(ServerCheck check) { serverCheck() = std::move(check); }
+
+std::optional<RunningServer> IntroPage::findRunningServer()
 {
     std::vector<DWORD> ids(kMaxProcesses);
     DWORD bytes = 0;
     if (!EnumProcesses(ids.data(), static_cast<DWORD>(ids.size() * sizeof(DWORD)), &bytes))
-        return false;
+        return std::nullopt;
     for (size_t i = 0; i < bytes / sizeof(DWORD); ++i) {
         HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, ids[i]);
         if (!process)
@@ -86,11 +126,12 @@ bool IntroPage::isServerRunning()
         char name[MAX_PATH] = {};
         DWORD length = GetModuleBaseNameA(process, nullptr, name, sizeof name);
         CloseHandle(process);
-        std::string lower = platform::toLower(std::string(name, length));
-        if (lower == "brishop" || lower == "brishop.exe")
-            return true;
+        std::string program(name, length);
+        std::string lower = platform::toLower(program);
+        if ((lower == "brishop" || lower == "brishop.exe") && runsOnThisHive(ids[i]))
+            return RunningServer{program, ids[i], platform::processUserName(ids[i])};
     }
-    return false;
+    return std::nullopt;
 }
 
 std::string IntroPage::getVersionText(const std::string& moduleFile)

@@ -2,11 +2,22 @@
 // The wizard's first page: the program's version, and Next refused while the main program or the
 // shop-system server runs, without an installation folder, or when the disc list does not load.
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/framework/PropertySheet.h"
 
 namespace kez {
+
+// A shop-system server of this installation found running: its program's name, process id and
+// user, which the refusal names.
+struct RunningServer {
+    std::string program;
+    unsigned long processId = 0;
+    std::string user;
+};
+using ServerCheck = std::function<std::optional<RunningServer>()>;
 
 class IntroPage : public CPropertyPage {
 public:
@@ -17,9 +28,17 @@ public:
 
     // The main program runs: its named mutex exists.
     static bool isMainProgramRunning();
-    // The shop-system server runs: a process whose program file is named "brishop" or
-    // "brishop.exe", in any case.
-    static bool isServerRunning();
+    // This installation's shop-system server runs: a process whose program file is named
+    // "brishop" or "brishop.exe", in any case, that runs on this installation's registry hive
+    // (its KEZ_REGISTRY names the same file; a server that names none uses its user's default
+    // hive, which is this one only when this program names none either and runs as that user).
+    // A server of another installation, or another user's whose environment this user may not
+    // read, does not count. Asks the check a test set, if any.
+    static std::optional<RunningServer> isServerRunning();
+    // The check isServerRunning asks instead of the processes (tests); empty: the processes.
+    static void setServerCheck(ServerCheck check);
+    // The check of the processes.
+    static std::optional<RunningServer> findRunningServer();
     // Refuses with the message of the first program found running; true when neither runs.
     static bool neitherProgramRuns();
     // The text for the version line, from the version resource of `moduleFile` (the program's

@@ -28,7 +28,29 @@ void splitCode(int packed, UINT& message, int& code)
     code = LOWORD(bits);
 }
 
+// The update state of a command before it runs.
+class TestCmdUI : public CCmdUI {
+public:
+    BOOL enabled = TRUE;
+    void Enable(BOOL on) override
+    {
+        enabled = on;
+        m_bEnableChanged = TRUE;
+    }
+    void SetCheck(int) override {}
+    void SetRadio(BOOL) override {}
+    void SetText(const char*) override {}
+};
+
 }  // namespace
+
+bool fw::commandEnabled(CCmdTarget& target, UINT id)
+{
+    TestCmdUI state;
+    state.m_nID = id;
+    target.OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &state, nullptr);
+    return state.enabled != FALSE;
+}
 
 const fw::MessageMap* CCmdTarget::GetThisMessageMap()
 {

@@ -212,6 +212,13 @@ public:
     BOOL DoUpdate(CCmdTarget* target, BOOL disableIfNoHandler);
 };
 
+namespace fw {
+// Whether a menu or an accelerator sending the command to the target would have it carried
+// out: the update query along the target's route leaves it enabled (a command nobody's update
+// handler disables is).
+bool commandEnabled(CCmdTarget& target, UINT id);
+}  // namespace fw
+
 // -------------------------------------------------------------------------------------------
 // Map declaration macros.
 

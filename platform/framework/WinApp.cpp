@@ -12,6 +12,7 @@
 #include "platform/gui/Display.h"
 #include "platform/gui/Input.h"
 #include "platform/gui/MessageBoxWindow.h"
+#include "platform/gui/Shell.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Profile.h"
@@ -355,6 +356,12 @@ BOOL CWinApp::InitApplication()
         m_pszHelpFilePath = m_helpFilePath.c_str();
     }
     platform::MessageBoxes::setDefaultCaption(m_pszAppName);
+    // A program may give itself another title during its start-up (Kez takes its resource
+    // library's): boxes without a caption follow it.
+    platform::MessageBoxes::setDefaultCaptionSource([] {
+        CWinApp* app = AfxGetApp();
+        return app && app->m_pszAppName ? std::string(app->m_pszAppName) : std::string();
+    });
     return TRUE;
 }
 
@@ -473,14 +480,25 @@ int CWinApp::DoMessageBox(const char* prompt, UINT type, UINT helpId)
 
 void CWinApp::WinHelp(DWORD_PTR data, UINT command)
 {
-    if (m_eHelpType == afxHTMLHelp) {
-        HtmlHelp(data, command == HELP_CONTEXT ? 0x000F : command);
+    if (m_eHelpType != afxHTMLHelp) {
+        WinHelpInternal(data, command);
         return;
     }
-    WinHelpInternal(data, command);
+    switch (command) {
+    case HELP_CONTEXT: HtmlHelp(data, HH_HELP_CONTEXT); break;
+    case HELP_FINDER:
+    case HELP_INDEX: HtmlHelp(0, HH_DISPLAY_TOPIC); break;  // the file's first page
+    case HELP_QUIT: HtmlHelp(0, HH_CLOSE_ALL); break;
+    default: HtmlHelp(data, command); break;
+    }
 }
 
-void CWinApp::HtmlHelp(DWORD_PTR data, UINT command) { WinHelpInternal(data, command); }
+void CWinApp::HtmlHelp(DWORD_PTR data, UINT command)
+{
+    WinHelpInternal(data, command);
+    HtmlHelpA(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr, m_pszHelpFilePath ? m_pszHelpFilePath : "",
+              command, data);
+}
 
 BOOL CWinApp::answerHelpRequest(LPARAM helpInfo, UINT windowHelpId)
 {

@@ -154,7 +154,9 @@ public:
     // Shows a message box; its Help button calls WinHelp/HtmlHelp with the help id.
     virtual int DoMessageBox(const char* prompt, UINT type, UINT helpId);
     virtual void WinHelp(DWORD_PTR data, UINT command = HELP_CONTEXT);
-    // Records the request (see helpLog()); a program hands its file to HtmlHelpA (Shell.h).
+    // The framework's HTML Help call: records the request (see helpLog()) and hands the
+    // application's help file with the command and its data to HtmlHelpA (Shell.h), owned by
+    // the main window. WinHelp translates its commands to HTML Help's when HTML Help is on.
     virtual void HtmlHelp(DWORD_PTR data, UINT command = 0x000F /*HH_HELP_CONTEXT*/);
     // A window's answer to WM_HELP (a message box's Help button, F1): the help context of the
     // HELPINFO, else the window's own help id `windowHelpId` (0: the help contents).

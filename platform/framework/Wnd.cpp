@@ -85,21 +85,6 @@ std::set<std::string>& registeredClassNames()
     return names;
 }
 
-// The update state of a command before it runs: disabled commands (from menus and
-// accelerators) are not carried out.
-class TestCmdUI : public CCmdUI {
-public:
-    BOOL enabled = TRUE;
-    void Enable(BOOL on) override
-    {
-        enabled = on;
-        m_bEnableChanged = TRUE;
-    }
-    void SetCheck(int) override {}
-    void SetRadio(BOOL) override {}
-    void SetText(const char*) override {}
-};
-
 constexpr UINT kButtonGetCheck = 0x00F0;  // BM_GETCHECK
 constexpr UINT kButtonSetCheck = 0x00F1;  // BM_SETCHECK
 
@@ -346,10 +331,8 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
     auto control = reinterpret_cast<HWND>(lParam);
     int code = HIWORD(wParam);
     if (!control) {
-        TestCmdUI state;
-        state.m_nID = id;
-        OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &state, nullptr);
-        if (!state.enabled)
+        // Disabled commands (from menus and accelerators) are not carried out.
+        if (!fw::commandEnabled(*this, id))
             return TRUE;
         code = CN_COMMAND;
     } else {

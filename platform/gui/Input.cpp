@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/gdi/SystemMetrics.h"
+#include "platform/gui/internal/DisplayBackend.h"
 #include "platform/gui/internal/MessageQueue.h"
 #include "platform/gui/internal/WindowManager.h"
 #include "platform/os/Clock.h"
@@ -313,6 +314,9 @@ BOOL GetCursorPos(POINT* pt)
 {
     if (!pt)
         return FALSE;
+    // On a display the pointer may have moved outside the program's windows since its last event.
+    if (DisplayBackend* backend = displayBackend())
+        backend->pointer(inputState().cursor);
     *pt = inputState().cursor;
     return TRUE;
 }
@@ -320,6 +324,8 @@ BOOL GetCursorPos(POINT* pt)
 BOOL SetCursorPos(int x, int y)
 {
     inputState().cursor = {x, y};
+    if (DisplayBackend* backend = displayBackend())
+        backend->warpPointer({x, y});
     return TRUE;
 }
 

@@ -566,8 +566,12 @@ int TranslateAcceleratorA(HWND hwnd, HACCEL handle, MSG* msg)
         return 0;
     bool shift = GetKeyState(VK_SHIFT) < 0;
     bool control = GetKeyState(VK_CONTROL) < 0;
-    bool alt = GetKeyState(VK_MENU) < 0 || msg->message == WM_SYSKEYDOWN ||
-               msg->message == WM_SYSCHAR;
+    // A system key message is not always an Alt one: keys pressed while no window has the focus
+    // come as WM_SYSKEYDOWN too. The context bit of the message says whether Alt was down.
+    constexpr LPARAM kAltDown = LPARAM(1) << 29;
+    bool alt = GetKeyState(VK_MENU) < 0 ||
+               ((msg->message == WM_SYSKEYDOWN || msg->message == WM_SYSCHAR) &&
+                (msg->lParam & kAltDown));
     for (const ACCEL& a : table->entries) {
         bool matches;
         if (a.fVirt & FVIRTKEY) {

@@ -13,6 +13,7 @@
 #include "platform/gui/Messages.h"
 #include "platform/gui/Window.h"
 #include "platform/os/NamedMutex.h"
+#include "platform/os/Paths.h"
 
 namespace platform {
 
@@ -44,8 +45,8 @@ bool fillAddress(const std::string& path, sockaddr_un& address)
     return true;
 }
 
-// What this process answers: "1" when it has the window (and, for "activate", brought it
-// forward), else "0".
+// What this process answers: "1" and its program's name when it has the window (and, for
+// "activate", brought it forward), else "0".
 bool answer(std::string_view request)
 {
     size_t blank = request.find(' ');
@@ -65,33 +66,41 @@ bool answer(std::string_view request)
     return true;
 }
 
+// What the other end sends up to its first line break (kMaxRequest bytes at the most, each
+// wait kAnswerTimeoutMs): what came when it stops sending, closes or takes too long.
+std::string readLine(int fd)
+{
+    std::string line;
+    char buffer[kMaxRequest];
+    while (line.find('\n') == std::string::npos && line.size() < kMaxRequest) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, kAnswerTimeoutMs) <= 0)
+            break;
+        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        line.append(buffer, static_cast<size_t>(n));
+    }
+    return line;
+}
+
 void serveOne()
 {
     int client = ::accept4(g_server.fd, nullptr, nullptr, SOCK_CLOEXEC);
     if (client < 0)
         return;
-    std::string request;
-    char buffer[kMaxRequest];
-    while (request.find('\n') == std::string::npos && request.size() < kMaxRequest) {
-        pollfd p{client, POLLIN, 0};
-        if (::poll(&p, 1, kAnswerTimeoutMs) <= 0)
-            break;
-        ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
-        if (n <= 0)
-            break;
-        request.append(buffer, static_cast<size_t>(n));
-    }
+    std::string request = readLine(client);
     size_t end = request.find('\n');
-    const char* reply = end != std::string::npos && answer(std::string_view(request).substr(0, end))
-                            ? "1\n"
-                            : "0\n";
-    ::send(client, reply, 2, MSG_NOSIGNAL);
+    std::string reply = "0\n";
+    if (end != std::string::npos && answer(std::string_view(request).substr(0, end)))
+        reply = "1 " + namePart(programPath()) + "\n";
+    ::send(client, reply.data(), reply.size(), MSG_NOSIGNAL);
     ::close(client);
 }
 
-// Asks one process; nullopt-like -1 when it cannot be reached (a socket left by a process that
-// ended is removed).
-int ask(const std::string& path, const std::string& request)
+// Asks one process: 1 (with its program's name) or 0, -1 when it cannot be reached (a socket
+// left by a process that ended is removed).
+int ask(const std::string& path, const std::string& request, std::string* program)
 {
     sockaddr_un address;
     if (!fillAddress(path, address))
@@ -107,16 +116,20 @@ int ask(const std::string& path, const std::string& request)
     }
     std::string line = request + "\n";
     ::send(fd, line.data(), line.size(), MSG_NOSIGNAL);
-    char reply = 0;
-    pollfd p{fd, POLLIN, 0};
-    int result = -1;
-    if (::poll(&p, 1, kAnswerTimeoutMs) > 0 && ::recv(fd, &reply, 1, 0) == 1)
-        result = reply == '1' ? 1 : 0;
+    std::string reply = readLine(fd);
     ::close(fd);
-    return result;
+    if (reply.empty())
+        return -1;
+    if (reply[0] != '1')
+        return 0;
+    if (program) {
+        size_t end = reply.find('\n');
+        *program = reply.size() > 2 ? reply.substr(2, end == std::string::npos ? end : end - 2) : "";
+    }
+    return 1;
 }
 
-bool askAll(const std::string& verb, const std::string& className)
+bool askAll(const std::string& verb, const std::string& className, std::string* program = nullptr)
 {
     std::string folder = socketFolder();
     std::string own = std::to_string(::getpid()) + ".sock";
@@ -131,7 +144,7 @@ bool askAll(const std::string& verb, const std::string& className)
     }
     ::closedir(dir);
     for (const auto& path : sockets)
-        if (ask(path, verb + " " + className) == 1)
+        if (ask(path, verb + " " + className, program) == 1)
             return true;
     return false;
 }
@@ -172,9 +185,9 @@ void ProcessWindows::stopSharing()
 
 bool ProcessWindows::find(const std::string& className) { return askAll("find", className); }
 
-bool ProcessWindows::activate(const std::string& className)
+bool ProcessWindows::activate(const std::string& className, std::string* program)
 {
-    return askAll("activate", className);
+    return askAll("activate", className, program);
 }
 
 }  // namespace platform

@@ -21,7 +21,8 @@ public:
     static bool find(const std::string& className);
     // Asks the process that has a top-level window of the class to restore it when minimised
     // and to bring its last active popup to the foreground; false when no process has one.
-    static bool activate(const std::string& className);
+    // `program`, when given, receives the name of that process's program file ("brutil").
+    static bool activate(const std::string& className, std::string* program = nullptr);
 };
 
 }  // namespace platform

@@ -1,9 +1,12 @@
 #include "platform/gui/Shell.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <set>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -12,6 +15,7 @@
 #include <unistd.h>
 
 #include "platform/gui/Display.h"
+#include "platform/os/MessageBox.h"
 #include "platform/os/Paths.h"
 
 namespace platform {
@@ -108,6 +112,26 @@ bool Desktop::open(const std::string& hostFile)
     return startDetached("/usr/bin/xdg-open", {hostFile});
 }
 
+bool Desktop::openHelp(const std::string& hostFile, const std::string& topic)
+{
+    if (topic.empty())
+        return open(hostFile);
+    if (!Display::interactive())
+        return true;
+    // A file address, so that the anchor reaches the viewer.
+    std::string address = "file://";
+    for (unsigned char c : hostFile) {
+        if (std::isalnum(c) || std::strchr("/-._~", c)) {
+            address += static_cast<char>(c);
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            address += escaped;
+        }
+    }
+    return startDetached("/usr/bin/xdg-open", {address + "#" + topic});
+}
+
 bool Desktop::openUrl(const std::string& url)
 {
     record(DesktopRequest{"url", url});
@@ -168,16 +192,33 @@ HINSTANCE ShellExecuteA(HWND, const char* verb, const char* file, const char* pa
 HWND HtmlHelpA(HWND caller, const char* file, UINT command, DWORD_PTR data)
 {
     std::string name = file ? file : "";
-    platform::record(DesktopRequest{"help", name, "", command, data});
     bool shows = command == HH_DISPLAY_TOPIC || command == HH_DISPLAY_TOC ||
                  command == HH_DISPLAY_SEARCH || command == HH_HELP_CONTEXT;
-    if (!shows)
+    if (!shows) {
+        platform::record(DesktopRequest{"help", name, "", command, data});
         return nullptr;
-    if (size_t topic = name.find("::"); topic != std::string::npos)
-        name.resize(topic);
+    }
+    std::string topic;
+    if (size_t at = name.find("::"); at != std::string::npos) {
+        topic = name.substr(at + 2);
+        name.resize(at);
+    }
+    if (command == HH_HELP_CONTEXT)
+        topic = std::to_string(data);
+    else if (command == HH_DISPLAY_TOPIC && topic.empty() && data)
+        topic = reinterpret_cast<const char*>(data);
+    topic.erase(0, std::min(topic.size(), topic.find_first_not_of('/')));
+    platform::record(DesktopRequest{"help", file ? file : "", "", command, data, topic});
+    if (name.empty())
+        return nullptr;  // the caller said what it could not find
     auto host = platform::hostPath(name);
-    if (name.empty() || !host || !platform::fileExists(*host))
+    if (!host || !platform::fileExists(*host)) {
+        static std::set<std::string> told;
+        if (told.insert(name).second)
+            MessageBoxA(caller, ("Cannot open the help file " + name + ".").c_str(), "HTML Help",
+                        MB_OK | MB_ICONEXCLAMATION);
         return nullptr;
-    Desktop::open(*host);
+    }
+    Desktop::openHelp(*host, topic);
     return caller;
 }

@@ -14,8 +14,12 @@
 // then goes to the desktop. Success answers a value above 32.
 //
 // HtmlHelpA: commands that show a help file (HH_DISPLAY_TOPIC, HH_DISPLAY_TOC,
-// HH_DISPLAY_SEARCH, HH_HELP_CONTEXT) hand the file (the part before "::") to the desktop and
-// answer the caller's window; a missing file answers null. Other commands are only recorded.
+// HH_DISPLAY_SEARCH, HH_HELP_CONTEXT) hand the file (the part before "::") and its topic to the
+// desktop and answer the caller's window. The help files are HTML pages whose topics are
+// anchors: the topic of HH_HELP_CONTEXT is the context number ("#2104"), of HH_DISPLAY_TOPIC
+// the part after "::" or the name the data points to. A missing file answers null; as the help
+// viewer does, a box says so naming the file, once a process for each file. Other commands are
+// only recorded.
 
 #include <string>
 #include <vector>
@@ -32,6 +36,7 @@ inline constexpr UINT HH_DISPLAY_TOPIC = 0x0000;
 inline constexpr UINT HH_DISPLAY_TOC = 0x0001;
 inline constexpr UINT HH_DISPLAY_SEARCH = 0x0003;
 inline constexpr UINT HH_HELP_CONTEXT = 0x000F;
+inline constexpr UINT HH_CLOSE_ALL = 0x0012;
 
 // The full-text search request of HH_DISPLAY_SEARCH.
 struct HH_FTS_QUERY {
@@ -56,6 +61,7 @@ struct DesktopRequest {
     std::string parameters;  // "run": the parameters
     UINT command = 0;        // "help": the command and its data
     DWORD_PTR data = 0;
+    std::string topic;       // "help": the topic it shows, an anchor of the page ("2104")
 };
 
 class Desktop {
@@ -63,6 +69,8 @@ public:
     // Hands a host file to the desktop's opener (with a display) or records it (off-screen);
     // false when the opener cannot be started.
     static bool open(const std::string& hostFile);
+    // The same for a help file, shown at a topic (an anchor of the page) when one is given.
+    static bool openHelp(const std::string& hostFile, const std::string& topic);
     // Hands a web address to the desktop's browser as one argument (with a display) and records
     // it as a "url" request; false when the opener cannot be started.
     static bool openUrl(const std::string& url);

@@ -3,6 +3,7 @@
 // events turned into input events and window changes.
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -220,7 +221,7 @@ public:
             data->iconic = false;
             if (data->mapped) {
                 XMapRaised(display_, data->xwindow);
-                raiseTopmost(w);
+                raiseAbove(w);
             }
         }
         int width = std::max<LONG>(1, rectWidth(w.rect));
@@ -242,6 +243,7 @@ public:
         if (data->iconic)
             return;
         XRaiseWindow(display_, data->xwindow);
+        raiseAbove(w);
         if (data->mapped) {
             focusSerial_ = NextRequest(display_);
             XSetInputFocus(display_, data->xwindow, RevertToParent, CurrentTime);
@@ -257,11 +259,29 @@ public:
             iconify(*data);
         } else if (show) {
             XMapRaised(display_, data->xwindow);
-            raiseTopmost(w);
+            raiseAbove(w);
             w.dirty.unite(RECT{0, 0, data->width, data->height});
         } else {
             XUnmapWindow(display_, data->xwindow);
         }
+        XFlush(display_);
+    }
+
+    bool pointer(POINT& screen) override
+    {
+        ::Window root = 0, child = 0;
+        int rootX = 0, rootY = 0, x = 0, y = 0;
+        unsigned int buttons = 0;
+        if (!XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &rootX, &rootY, &x,
+                           &y, &buttons))
+            return false;
+        screen = {rootX, rootY};
+        return true;
+    }
+
+    void warpPointer(POINT screen) override
+    {
+        XWarpPointer(display_, None, DefaultRootWindow(display_), 0, 0, 0, 0, screen.x, screen.y);
         XFlush(display_);
     }
 
@@ -455,10 +475,13 @@ private:
         XFlush(display_);
     }
 
-    // Top-most windows (the splash, message boxes asked to be) stay above a window that comes
-    // up after them; without a window manager to keep the hint, they are raised again.
-    void raiseTopmost(const Window& raised)
+    // As Windows keeps them: the windows a window owns (its dialogs, the tip, the followed
+    // links) above it, and top-most windows (the splash, message boxes asked to be) above the
+    // rest. Without a window manager to keep the hints, they are raised again after a window
+    // comes up.
+    void raiseAbove(const Window& raised)
     {
+        raiseOwned(raised.handle, 0);
         if (raised.exStyle & WS_EX_TOPMOST)
             return;
         for (const auto& [xwindow, hwnd] : windows_) {
@@ -466,6 +489,21 @@ private:
             auto* data = w ? static_cast<XWindowData*>(w->displayData) : nullptr;
             if (data && data->mapped && (w->exStyle & WS_EX_TOPMOST))
                 XRaiseWindow(display_, xwindow);
+        }
+    }
+
+    void raiseOwned(HWND owner, int depth)
+    {
+        constexpr int kDeepestOwnership = 16;  // a loop of owners ends here
+        if (depth > kDeepestOwnership)
+            return;
+        for (const auto& [xwindow, hwnd] : windows_) {
+            auto w = findWindow(hwnd);
+            auto* data = w ? static_cast<XWindowData*>(w->displayData) : nullptr;
+            if (hwnd != owner && w && w->owner == owner && data && data->mapped && !data->iconic) {
+                XRaiseWindow(display_, xwindow);
+                raiseOwned(hwnd, depth + 1);
+            }
         }
     }
 
@@ -487,9 +525,12 @@ private:
 // XOpenDisplay waits as long as the server takes, and a server (or a forwarded port) that takes
 // the connection and never answers would hold the program for ever: the server is asked once
 // here, with a deadline, before Xlib connects. Any answer (accepted, refused, authentication
-// wanted) will do; Xlib then makes the real connection and reports what it finds.
-bool serverAnswers(const char* display)
+// wanted) will do; Xlib then makes the real connection and reports what it finds. The
+// connection that answered is left open in `probe` (else -1) until Xlib's is made: a server whose
+// last client goes resets itself and drops the connections that come meanwhile.
+bool serverAnswers(const char* display, int& probe)
 {
+    probe = -1;
     constexpr int kAnswerMs = 5000;
     if (!display)
         return false;
@@ -534,10 +575,40 @@ bool serverAnswers(const char* display)
     const unsigned char request[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     bool answered = false;
     if (::send(fd, request, sizeof request, MSG_NOSIGNAL) == sizeof request) {
-        pollfd watch{fd, POLLIN, 0};
-        answered = ::poll(&watch, 1, kAnswerMs) == 1;
+        // The whole answer is read, so that the server has nothing left to write when the
+        // connection closes.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerMs);
+        // Reads `size` bytes into `into`, or past them when `into` is null; how many came.
+        auto readAll = [&](unsigned char* into, size_t size) {
+            unsigned char scratch[4096];
+            size_t got = 0;
+            while (got < size) {
+                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now());
+                pollfd watch{fd, POLLIN, 0};
+                if (left.count() <= 0 || ::poll(&watch, 1, static_cast<int>(left.count())) != 1)
+                    return got;
+                size_t want = into ? size - got : std::min(size - got, sizeof scratch);
+                ssize_t n = ::recv(fd, into ? into + got : scratch, want, 0);
+                if (n <= 0)
+                    return got;
+                got += static_cast<size_t>(n);
+            }
+            return got;
+        };
+        // The header: the answer's kind, and in bytes 6 and 7 (the byte order asked for) the
+        // length of what follows in 4-byte units.
+        unsigned char header[8] = {};
+        answered = readAll(header, sizeof header) > 0;
+        if (answered) {
+            const size_t rest = (static_cast<size_t>(header[6]) | static_cast<size_t>(header[7]) << 8) * 4;
+            readAll(nullptr, rest);
+        }
     }
-    ::close(fd);
+    if (answered)
+        probe = fd;
+    else
+        ::close(fd);
     return answered;
 }
 
@@ -545,9 +616,12 @@ bool serverAnswers(const char* display)
 
 DisplayBackend* openX11Display()
 {
-    if (!serverAnswers(std::getenv("DISPLAY")))
+    int probe = -1;
+    if (!serverAnswers(std::getenv("DISPLAY"), probe))
         return nullptr;
     ::Display* display = XOpenDisplay(nullptr);
+    if (probe >= 0)
+        ::close(probe);
     if (!display)
         return nullptr;
     return new X11Display(display);

@@ -15,6 +15,7 @@ struct BoxState {
     std::vector<MessageBoxRecord> log;
     bool quiet = false;
     std::string defaultCaption = "Kez";
+    std::function<std::string()> captionSource;
 };
 
 BoxState& state()
@@ -79,8 +80,21 @@ void MessageBoxes::setDefaultCaption(std::string caption)
     state().defaultCaption = std::move(caption);
 }
 
+void MessageBoxes::setDefaultCaptionSource(std::function<std::string()> source)
+{
+    std::lock_guard lock(state().mutex);
+    state().captionSource = std::move(source);
+}
+
 std::string MessageBoxes::defaultCaption()
 {
+    std::function<std::string()> source;
+    {
+        std::lock_guard lock(state().mutex);
+        source = state().captionSource;
+    }
+    if (std::string caption = source ? source() : std::string(); !caption.empty())
+        return caption;
     std::lock_guard lock(state().mutex);
     return state().defaultCaption;
 }
@@ -108,14 +122,14 @@ int showMessageBox(HWND owner, const std::string& text, const std::string& capti
                    DWORD helpId)
 {
     auto& s = state();
-    MessageBoxRecord record{text, caption, type, helpId, 0};
+    MessageBoxRecord record{text, caption.empty() ? MessageBoxes::defaultCaption() : caption, type,
+                            helpId, 0};
     MessageBoxes::Presenter presenter;
     bool scripted = false;
     bool quiet = false;
     {
         std::lock_guard lock(s.mutex);
-        if (record.caption.empty())
-            record.caption = s.defaultCaption;
+
         if (!s.script.empty()) {
             record.answer = s.script.front();
             s.script.pop_front();

@@ -42,8 +42,11 @@ public:
     // Headless boxes are also written to standard error unless quiet.
     static void setQuiet(bool quiet);
 
-    // The caption of boxes shown without one (the application's title).
+    // The caption of boxes shown without one (the application's title): what the source
+    // answers when it answers a text (the framework's application title, which a program may
+    // change during its start-up), else the caption set.
     static void setDefaultCaption(std::string caption);
+    static void setDefaultCaptionSource(std::function<std::string()> source);
     static std::string defaultCaption();
 
     // The answer of a box's default button (MB_DEFBUTTONn of its button set).

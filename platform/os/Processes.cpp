@@ -2,11 +2,15 @@
 
 #include <cstring>
 #include <dirent.h>
+#include <fstream>
+#include <iterator>
 #include <mutex>
+#include <pwd.h>
 #include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/os/LastError.h"
 #include "platform/os/Registry.h"
@@ -122,6 +126,50 @@ bool closeProcessHandle(HANDLE handle)
         return false;
     delete process;
     return true;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+std::optional<std::string> processEnvironmentValue(DWORD processId, const std::string& name)
+{
+    std::ifstream file("/proc/" + std::to_string(processId) + "/environ", std::ios::binary);
+    if (!file)
+        return std::nullopt;
+    // NUL-separated NAME=value entries.
+    std::string entries((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string prefix = name + "=";
+    for (size_t start = 0; start < entries.size();) {
+        size_t end = entries.find('\0', start);
+        if (end == std::string::npos)
+            end = entries.size();
+        if (entries.compare(start, prefix.size(), prefix) == 0)
+            return entries.substr(start + prefix.size(), end - start - prefix.size());
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+std::string processWorkingFolder(DWORD processId)
+{
+    std::string link = "/proc/" + std::to_string(processId) + "/cwd";
+    char target[4096];
+    ssize_t length = ::readlink(link.c_str(), target, sizeof target - 1);
+    return length > 0 ? std::string(target, static_cast<size_t>(length)) : std::string();
+}
+
+std::string processUserName(DWORD processId)
+{
+    struct stat info {};
+    if (::stat(("/proc/" + std::to_string(processId)).c_str(), &info) != 0)
+        return {};
+    passwd entry{};
+    passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(info.st_uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+        return found->pw_name;
+    return std::to_string(info.st_uid);
 }
 
 }  // namespace platform

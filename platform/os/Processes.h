@@ -12,6 +12,7 @@
 // "CommonAppData" of HKEY_LOCAL_MACHINE\SYSTEM\KezFolders. A folder the table does not name
 // fails with E_FAIL.
 
+#include <optional>
 #include <string>
 
 #include "platform/os/WinTypes.h"
@@ -40,5 +41,14 @@ public:
 
 // Releases a handle of OpenProcess; false when it is not one (CloseHandle asks).
 bool closeProcessHandle(HANDLE handle);
+
+// What the system tells of a running process. A value of its environment: nullopt when the
+// process does not set it or this user may not read its environment.
+std::optional<std::string> processEnvironmentValue(DWORD processId, const std::string& name);
+// The folder it works in; empty when it cannot be read.
+std::string processWorkingFolder(DWORD processId);
+// The login name of the user it runs as (the user's number when it has no name); empty when
+// the process does not run.
+std::string processUserName(DWORD processId);
 
 }  // namespace platform

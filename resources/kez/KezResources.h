@@ -36,6 +36,7 @@
 #define IDS_FRAME_CLASS            32814
 #define IDS_MUTEX_NAME             33002
 #define IDS_ALREADY_RUNNING        33003
+#define IDS_OTHER_PROGRAM_RUNNING  33005
 #define IDS_GLOBAL_MUTEX_NAME      33004
 #define IDS_UNEXPECTED_ERROR       33030
 #define IDS_BUSY                   32801

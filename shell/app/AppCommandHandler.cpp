@@ -166,6 +166,7 @@ BEGIN_MESSAGE_MAP(AppCommandHandler, CCmdTarget)
     ON_COMMAND(kPanelOptionsCommand, OnPanelOptions)
     ON_COMMAND(kOnlineSetupCommand, OnOnlineSetup)
     ON_COMMAND(kBackRelayedCommand, OnBackRelayed)
+    ON_COMMAND(kGoBackCommand, OnGoBack)
     ON_COMMAND(kPlaceAnnotationCommand, OnPlaceAnnotation)
     ON_COMMAND(kCloseAnnotationPlaceCommand, OnEndPlaceAnnotation)
 
@@ -463,6 +464,21 @@ void AppCommandHandler::OnPanelOptions()
 void AppCommandHandler::OnOnlineSetup() { callSeam(appCommandSeams().onlineSetup); }
 
 void AppCommandHandler::OnBackRelayed() { sendToMain(kBackCommand); }
+
+// Back as the tool bar offers it: along the links followed, else up the steps taken; a feature
+// with neither (Home) goes back to the feature shown before.
+void AppCommandHandler::OnGoBack()
+{
+    CWnd* main = AfxGetMainWnd();
+    if (!main || !main->m_hWnd)
+        return;
+    for (UINT back : {UINT(kBackCommand), UINT(kUpCommand)})
+        if (fw::commandEnabled(*main, back)) {
+            sendToMain(back);
+            return;
+        }
+    sendToMain(kPreviousFeatureCommand);
+}
 
 // --- Annotation placing -------------------------------------------------------------------------
 

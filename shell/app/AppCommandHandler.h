@@ -53,6 +53,7 @@ protected:
     void OnPanelOptions();
     void OnOnlineSetup();
     void OnBackRelayed();
+    void OnGoBack();
     void OnPlaceAnnotation();
     void OnEndPlaceAnnotation();
 

@@ -105,8 +105,10 @@ KezApp* KezApp::instance() { return dynamic_cast<KezApp*>(AfxGetApp()); }
 BOOL KezApp::InitInstance()
 {
     version_ = fw::loadResourceString(IDS_VERSION);
-    if (!loadResourceLibrary())
+    if (!loadResourceLibrary()) {
+        m_nExitCode = kStartupRefused;
         return FALSE;
+    }
     if (anotherCopyRuns())
         return FALSE;
 
@@ -130,8 +132,10 @@ BOOL KezApp::InitInstance()
         startSplash();
 
     DoWaitCursor(1);
-    if (!runGuardedStartup())
+    if (!runGuardedStartup()) {
+        m_nExitCode = kStartupRefused;
         return FALSE;
+    }
 
     closeSplash();
     if (m_pMainWnd) {
@@ -281,9 +285,22 @@ bool KezApp::anotherCopyRuns()
                                        fw::loadResourceString(IDS_GLOBAL_MUTEX_NAME),
                                        singleInstanceMutex_))
         return false;
+    // The first copy's window comes forward and this copy ends as asked. Another program of the
+    // suite that shares the window class (BRUTIL) comes forward too, but Brimolt did not start:
+    // the user is told which program holds it, and the run ends as a failure.
     std::string frameClass = fw::loadResourceString(IDS_FRAME_CLASS);
-    if (!platform::ProcessWindows::activate(frameClass))
+    std::string program;
+    if (!platform::ProcessWindows::activate(frameClass, &program)) {
         AfxMessageBox(IDS_ALREADY_RUNNING, MB_HELP, IDS_ALREADY_RUNNING);
+        m_nExitCode = kStartupRefused;
+    } else if (!platform::equalsIgnoreCase(program, m_pszExeName ? m_pszExeName : "kez")) {
+        std::string text = fw::loadResourceString(IDS_OTHER_PROGRAM_RUNNING);
+        std::string name = program.empty() ? std::string("another program") : platform::toUpper(program);
+        for (size_t at = text.find("%1"); at != std::string::npos; at = text.find("%1", at + name.size()))
+            text.replace(at, 2, name);
+        AfxMessageBox(text.c_str(), MB_ICONSTOP);
+        m_nExitCode = kStartupRefused;
+    }
     return true;
 }
 

@@ -203,8 +203,12 @@ public:
     // --- Start-up steps
     bool loadResourceLibrary();
     // True when another copy of the program runs: its window comes forward (or message 33003
-    // says it runs) and this copy must end.
+    // says it runs) and this copy must end. When the window that came forward is another
+    // program's (BRUTIL's), a message names that program and the run ends with kStartupRefused.
     bool anotherCopyRuns();
+    // The exit code of a start-up that did not open the program: no resource library, another
+    // program holding the single-instance mutex, a failure shown during start-up.
+    static constexpr int kStartupRefused = 1;
     // Fills the release date, or shows the message and ends the process.
     void readReleaseDate();
     static void onTerminate();

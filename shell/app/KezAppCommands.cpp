@@ -64,8 +64,6 @@ void KezApp::HtmlHelp(DWORD_PTR data, UINT command)
         return;
     }
     CWinApp::HtmlHelp(data, command);
-    HtmlHelpA(m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr, m_pszHelpFilePath ? m_pszHelpFilePath : "",
-              command, data);
 }
 
 void KezApp::adjustMenus()

@@ -497,8 +497,18 @@ void DbFeature::follow(const DbNode& node, bool rememberSource)
 void DbFeature::goTo(const DbNode& node)
 {
     state_->push(current_);
-    current_ = node;
+    followNode(node);
     activate();
+}
+
+void DbFeature::followNode(const DbNode& node)
+{
+    current_ = node;
+    try {
+        state_->follow(node, type());
+    } catch (const KezException& e) {
+        reportDbError(&e);
+    }
 }
 
 void DbFeature::showImage(const DbNode& node)
@@ -607,7 +617,7 @@ int DbFeature::restoreState(StateHistory* state, const DbNode& node)
     while (!component.empty() && component.type() != ComponentBlock)
         component = component.parent();
     if (!(switched && sameNode(component, node)) && !node.empty() && !sameNode(node, current_)) {
-        current_ = node;
+        followNode(node);
         while (state_->hasChain())
             if (sameNode(state_->pop(), node))
                 break;

@@ -112,6 +112,9 @@ public:
 protected:
     // A link from a page: opened as a link in the vehicle's features, else gone to.
     void follow(const DbNode& node, bool rememberSource);
+    // The node becomes the current node, and the state's component, information type and
+    // bulletin those above it (a failure to read them is reported; the node is current still).
+    void followNode(const DbNode& node);
     // 1 stops the activation, 0 goes on.
     int descend();
     int canOpen(const DbNode& node);

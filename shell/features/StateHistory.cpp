@@ -28,31 +28,35 @@ int StateHistory::record(const DbNode& node, int featureType)
 {
     try {
         recorded_ = node;
-        bool componentFound = false;
-        for (DbNode p = node; !p.empty(); p = p.parent()) {
-            switch (p.type()) {
-            case InformationTypeBlock:
-                infoType_ = p;
-                break;
-            case BulletinBlock:
-                bulletin_ = p;
-                break;
-            case ComponentBlock:
-                if (!componentFound)
-                    setComponent(p, featureType);
-                componentFound = true;
-                break;
-            default:
-                break;
-            }
-            if (!sameNode(p, node))
-                prependChain(p);
-        }
+        follow(node, featureType);
+        for (DbNode p = node.empty() ? DbNode() : node.parent(); !p.empty(); p = p.parent())
+            prependChain(p);
         return 0;
     } catch (const KezException& e) {
         reportDbError(&e);
         return 1;
     }
+}
+
+void StateHistory::follow(const DbNode& node, int featureType)
+{
+    // The highest information type and bulletin on the way up, the nearest component.
+    DbNode component, infoType, bulletin;
+    for (DbNode p = node; !p.empty(); p = p.parent()) {
+        switch (p.type()) {
+        case InformationTypeBlock: infoType = p; break;
+        case BulletinBlock: bulletin = p; break;
+        case ComponentBlock:
+            if (component.empty())
+                component = p;
+            break;
+        default: break;
+        }
+    }
+    infoType_ = infoType;
+    bulletin_ = bulletin;
+    if (!sameNode(component, component_) && !(component.empty() && component_.empty()))
+        setComponent(component, featureType);
 }
 
 void StateHistory::setComponent(const DbNode& node, int featureType)

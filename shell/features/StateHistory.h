@@ -26,6 +26,11 @@ public:
 
     // Records the state for the node; 0, or 1 when a data-base failure was reported.
     int record(const DbNode& node, int featureType);
+    // The component, information type and bulletin become those at or above the node, as
+    // record finds them (none where the way up passes none), for a node reached without a
+    // recording: a row of the contents, an index entry, a step back. The chain and the
+    // recorded, return and link-source nodes stay. Data-base failures pass on.
+    void follow(const DbNode& node, int featureType);
 
     const DbNode& returnNode() const { return returnNode_; }
     const DbNode& componentNode() const { return component_; }

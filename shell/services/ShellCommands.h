@@ -47,6 +47,7 @@ enum AppCommand : UINT {
     kShopOperationsHelpCommand = ID_SHOP_OPERATIONS_HELP,
     kTechnicianHelpCommand = ID_TECHNICIAN_HELP,
     kBackRelayedCommand = ID_NAV_BACK_RELAYED,
+    kGoBackCommand = ID_GO_BACK_ANY,
     kLinkWindowCommand = ID_LINKS_SHOW_FROM_MENU,
     kCustomerFieldsCommand = ID_TOGGLE_CUSTOMER_FIELDS,
     kWhereAmICommand = ID_WHERE_AM_I,

@@ -10,9 +10,12 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
+#include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include <signal.h>
 #include <spawn.h>
@@ -21,6 +24,7 @@
 
 #include "copywizard/wizard/HalvardApp.h"
 #include "copywizard/wizard/HalvardResources.h"
+#include "copywizard/wizard/IntroPage.h"
 #include "copywizard/wizard/NetworkDataDialog.h"
 #include "copywizard/wizard/PathDialog.h"
 #include "data/DataHost.h"
@@ -31,6 +35,7 @@
 #include "platform/gui/CommCtrl.h"
 #include "platform/gui/FolderBrowser.h"
 #include "platform/os/NamedMutex.h"
+#include "platform/os/Processes.h"
 #include "platform/os/Profile.h"
 #include "platform/resources/Modules.h"
 #include "platform/resources/ResourceTemplates.h"
@@ -99,17 +104,28 @@ void clickCheck(HWND page, int listId, int line)
     Robot::clickAt(list, {area.left + 8, (area.top + area.bottom) / 2});
 }
 
-// A process whose program file has the given name: a copy of sleep, running until the end.
+// A process whose program file has the given name: a copy of sleep, running until the end, on
+// the registry hive `hive` (this test's when empty).
 class NamedProcess {
 public:
-    NamedProcess(const std::string& folder, const std::string& name)
+    NamedProcess(const std::string& folder, const std::string& name, const std::string& hive = {})
     {
         std::string program = folder + "/" + name;
         fs::copy_file("/bin/sleep", program, fs::copy_options::overwrite_existing);
         fs::permissions(program, fs::perms::owner_all);
         std::string seconds = "60";
         char* argv[] = {program.data(), seconds.data(), nullptr};
-        if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, environ) != 0)
+        std::vector<std::string> variables;
+        for (char** v = environ; *v; ++v)
+            if (hive.empty() || !std::string(*v).starts_with("KEZ_REGISTRY="))
+                variables.push_back(*v);
+        if (!hive.empty())
+            variables.push_back("KEZ_REGISTRY=" + hive);
+        std::vector<char*> env;
+        for (std::string& v : variables)
+            env.push_back(v.data());
+        env.push_back(nullptr);
+        if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, env.data()) != 0)
             pid_ = 0;
     }
     ~NamedProcess()
@@ -121,6 +137,7 @@ public:
     }
     NamedProcess(const NamedProcess&) = delete;
     NamedProcess& operator=(const NamedProcess&) = delete;
+    pid_t pid() const { return pid_; }
 
 private:
     pid_t pid_ = 0;
@@ -132,9 +149,9 @@ protected:
     {
         WizardFixture::SetUp();
         formerFolder_ = fs::current_path();
-        // The process test looks at the whole machine, which other programs share.
-        if (kez::IntroPage::isServerRunning())
-            GTEST_SKIP() << "a shop-system server runs on this machine";
+        // The wizard's server check looks at the processes of the machine, which other programs
+        // share: no server runs unless a test says so.
+        kez::IntroPage::setServerCheck([] { return std::optional<kez::RunningServer>(); });
         kez::sample::writeSampleInstallation(dir_.file("install"));
         installation_ = std::make_unique<kez::sample::SampleInstallation>(dir_.file("install"));
         platform::Registry::writeString(kez::kInstallationKey, "Path", installation_->root);
@@ -150,6 +167,7 @@ protected:
     void TearDown() override
     {
         Robot::onModal({});
+        kez::IntroPage::setServerCheck({});
         platform::Registry::deleteValue(kez::kInstallationKey, "Path");
         platform::ResourceModules::setProgramPack("");
         fs::current_path(formerFolder_);
@@ -349,36 +367,49 @@ TEST_F(HalvardWizardTest, AWorkerThatCannotStartLeavesFinishEnabled)
     EXPECT_FALSE(fs::exists(installation_->file("drive_c/BRIMOLTData/BRIMP2611")));
 }
 
-// Kez (its mutex), the shop-system server (a process of that name) or neither, tested on the
-// intro page and again when the summary's Next is about to rewrite the settings.
-TEST_F(HalvardWizardTest, IntroAndSummaryRefuseWhileKezOrTheServerRuns)
+// Kez (its mutex), this installation's shop-system server (a process of that name on this
+// installation's registry hive) or neither, tested on the intro page and again when the
+// summary's Next is about to rewrite the settings. A server of another installation is no
+// reason to stop; the refusal names the server's process and user.
+TEST_F(HalvardWizardTest, IntroAndSummaryRefuseWhileKezOrThisInstallationsServerRuns)
 {
+    kez::IntroPage::setServerCheck({});  // the processes themselves
+    const std::string otherHive = dir_.file("other-installation/registry.reg");
+    fs::create_directories(fs::path(otherHive).parent_path());
+    std::ofstream(otherHive) << "REGEDIT4\n";
     struct Case {
         const char* what;
         const char* process;  // a program file name, or null
+        std::string hive;     // the process's registry hive; empty: this installation's
         bool mutex;
-        std::string message;  // the box shown, or empty
+        std::string message;  // the box shown (its first lines), or empty
     };
+    const std::string serverRuns = "2015 You must stop the Brimolt rUvir Server from running "
+                                   "before you can continue this process.";
     const Case cases[] = {
-        {"Kez runs", nullptr, true,
+        {"Kez runs", nullptr, "", true,
          "2014 You must stop Brimolt for Windows from running before you can continue this "
          "process."},
-        {"the server runs", "brishop", false,
-         "2015 You must stop the Brimolt rUvir Server from running before you can continue this "
-         "process."},
-        {"the server's vehicle server is not the server", "BRiShopVehicleServer", false, ""},
-        {"the test client is not the server", "brishopclient", false, ""},
-        {"nothing runs", nullptr, false, ""},
+        {"the server runs", "brishop", "", false, serverRuns},
+        {"another installation's server runs", "brishop", otherHive, false, ""},
+        {"the server's vehicle server is not the server", "BRiShopVehicleServer", "", false, ""},
+        {"the test client is not the server", "brishopclient", "", false, ""},
+        {"nothing runs", nullptr, "", false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<int> pages;
         std::vector<std::string> boxes;
+        std::string named;  // what the refusal names of the process
         auto tryNext = [&](CHalvardDlg& sheet) {
             platform::MessageBoxes::clearLog();
             std::unique_ptr<NamedProcess> process;
-            if (c.process)
-                process = std::make_unique<NamedProcess>(dir_.path(), c.process);
+            if (c.process) {
+                process = std::make_unique<NamedProcess>(dir_.path(), c.process, c.hive);
+                named = "\n\n(" + std::string(c.process) + ", process " +
+                        std::to_string(process->pid()) + ", user " +
+                        platform::processUserName(static_cast<DWORD>(process->pid())) + ")";
+            }
             HANDLE mutex = c.mutex ? CreateMutexA(nullptr, FALSE, "Global\\KIVAppRunning") : nullptr;
             int before = sheet.GetActiveIndex();
             next(sheet);
@@ -398,7 +429,9 @@ TEST_F(HalvardWizardTest, IntroAndSummaryRefuseWhileKezOrTheServerRuns)
         });
         const int moved = c.message.empty() ? 1 : 0;
         EXPECT_EQ(pages, (std::vector<int>{moved, moved}));
-        EXPECT_EQ(boxes, (std::vector<std::string>{c.message, c.message}));
+        std::string expected = c.message == serverRuns ? c.message + named : c.message;
+        EXPECT_EQ(boxes.back(), expected);
+        EXPECT_EQ(boxes.front().substr(0, c.message.size()), c.message);
     }
 }
 

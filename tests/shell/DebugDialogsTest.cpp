@@ -7,7 +7,10 @@
 
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Controls.h"
+#include "platform/gui/Robot.h"
+#include "platform/gui/Shell.h"
 #include "platform/os/Clock.h"
+#include "platform/os/MessageBox.h"
 #include "platform/os/Paths.h"
 #include "platform/resources/Modules.h"
 #include "shell/debug/DebugDialogs.h"
@@ -212,8 +215,14 @@ TEST_F(DebugDialogTest, TheDebugDialogShowsItsTextAndReportsNewChoices)
     EXPECT_EQ(dialog.choice(), 3);
 }
 
-TEST_F(DebugDialogTest, TheHelpDebugDialogNamesTheRequest)
+// The dialog names the request; its "open topic" button opens the topic through the
+// application's own help call, at the topic of the help id.
+TEST_F(DebugDialogTest, TheHelpDebugDialogNamesTheRequestAndOpensItsTopic)
 {
+    CWinApp app("kez");
+    app.EnableHtmlHelp();
+    app.InitApplication();
+    platform::Desktop::clearRequests();
     std::string id, command;
     platform::Robot::onModal([&](HWND hwnd) {
         char buffer[128] = {};
@@ -221,13 +230,21 @@ TEST_F(DebugDialogTest, TheHelpDebugDialogNamesTheRequest)
         id = buffer;
         GetDlgItemTextA(hwnd, kHelpCommandText, buffer, sizeof buffer);
         command = buffer;
+        platform::Robot::click(hwnd, kHelpOpenTopic);
         platform::Robot::click(hwnd, IDOK);
     });
+    platform::MessageBoxes::setQuiet(true);
     HelpDebugDlg dialog;
     EXPECT_EQ(dialog.showModal(131173, 258), IDOK);
     platform::Robot::onModal({});
+    platform::MessageBoxes::setQuiet(false);
+    platform::MessageBoxes::clearLog();
     EXPECT_EQ(id, "Help ID:  131173");
     EXPECT_EQ(command, "Command:  HELP_COMMAND");
+    ASSERT_EQ(platform::Desktop::requests().size(), 1u);
+    EXPECT_EQ(platform::Desktop::requests()[0].file, app.m_pszHelpFilePath);
+    EXPECT_EQ(platform::Desktop::requests()[0].command, HH_HELP_CONTEXT);
+    EXPECT_EQ(platform::Desktop::requests()[0].topic, "131173");
 }
 
 TEST_F(DebugDialogTest, WhereAmIWithoutAnApplicationShowsAnEmptyPathAndNoPrint)

@@ -1,9 +1,11 @@
 // The kez program itself: a second copy started while one runs ends at once, without a
-// message, because it brings the first copy's main window forward; the update agent hears of
-// the program's start and end, and without the agent the program ends with its message.
+// message, because it brings the first copy's main window forward; a start that is refused says
+// why and ends as a failure; the update agent hears of the program's start and end, and without
+// the agent the program ends with its message.
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -31,10 +33,12 @@ extern char** environ;
 namespace kez {
 namespace {
 
-// Starts the program with its error output in a file; the child's pid.
-pid_t spawnKez(const std::vector<std::string>& arguments, const std::string& errors)
+// Starts a program of the build (kez unless named) with its error output in a file; the
+// child's pid.
+pid_t spawnKez(const std::vector<std::string>& arguments, const std::string& errors,
+               const std::string& program = "kez")
 {
-    std::vector<std::string> all{std::string(KEZ_BIN) + "/kez"};
+    std::vector<std::string> all{std::string(KEZ_BIN) + "/" + program};
     all.insert(all.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& a : all)
@@ -171,6 +175,72 @@ TEST(KezProgramTest, ASecondCopyBringsTheFirstForwardAndEnds)
     EXPECT_EQ(waitFor(first, std::chrono::milliseconds(100)), -1);
     ::kill(first, SIGTERM);
     waitFor(first, std::chrono::seconds(10));
+}
+
+// Waits until a process shows a main window of the suite's frame class.
+bool mainWindowShows()
+{
+    for (int i = 0; i < 500; ++i) {
+        if (platform::ProcessWindows::find("BR.CMainFrame"))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// Start-ups that cannot give the user the program: each says why (on the screen, or, off-screen,
+// on standard error) and ends by itself with its exit code.
+TEST(KezProgramTest, AStartThatIsRefusedSaysWhyAndEndsWithItsExitCode)
+{
+    struct Case {
+        const char* what;
+        const char* display;     // DISPLAY for the start, or null for none
+        const char* other;       // a program of the suite running first, or null
+        int exitCode;
+        const char* said;        // in the error output
+    };
+    const Case cases[] = {
+        {"BRUTIL runs", nullptr, "brutil", 1,
+         "Brimolt cannot start while BRUTIL is running.\n\nPlease exit BRUTIL and try again."},
+        // No server answers at this display: the run is off-screen and ends as one without a
+        // display does, after its first idle moment.
+        {"the display does not answer", "unix:97", nullptr, 0,
+         "the display unix:97 could not be opened or does not answer; running headless"},
+    };
+    std::string formerDisplay = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Installation installation;
+        test::TempDir& dir = installation.dir;
+        pid_t other = 0;
+        if (c.other) {
+            other = spawnKez({"--headless", "--quit-after", "30"}, dir.file("other.txt"), c.other);
+            ASSERT_GT(other, 0);
+            ASSERT_TRUE(mainWindowShows()) << readAll(dir.file("other.txt"));
+        }
+        if (c.display)
+            ::setenv("DISPLAY", c.display, 1);
+        else
+            ::unsetenv("DISPLAY");
+        std::vector<std::string> arguments;
+        if (!c.display)
+            arguments.push_back("--headless");
+        pid_t kez = spawnKez(arguments, dir.file("errors.txt"));
+        if (formerDisplay.empty())
+            ::unsetenv("DISPLAY");
+        else
+            ::setenv("DISPLAY", formerDisplay.c_str(), 1);
+        ASSERT_GT(kez, 0);
+        EXPECT_EQ(waitFor(kez, std::chrono::seconds(30)), c.exitCode);
+        std::string said = readAll(dir.file("errors.txt"));
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        if (other > 0) {
+            // The program that held the start runs on.
+            EXPECT_EQ(waitFor(other, std::chrono::milliseconds(100)), -1);
+            ::kill(other, SIGTERM);
+            waitFor(other, std::chrono::seconds(10));
+        }
+    }
 }
 
 }  // namespace

@@ -23,6 +23,11 @@ public:
     // A file descriptor that becomes readable when events wait, or -1.
     virtual int eventFd() const = 0;
     virtual void pumpEvents() = 0;
+    // Where the pointer is on the screen now, wherever it went since the last event of ours;
+    // false when the backend cannot tell.
+    virtual bool pointer(POINT& /*screen*/) { return false; }
+    // Moves the pointer there, as SetCursorPos does on the screen.
+    virtual void warpPointer(POINT /*screen*/) {}
 
     // Input given as a user gives it: sent to the display server, which routes it (the pointer's
     // window, the focus) and sends it back as its events, handled before these answer. False

@@ -1,8 +1,11 @@
 // The application object's start and end, and the object model.
 
 #include <stdexcept>
+#include <string>
 
 #include "platform/framework/WinApp.h"
+#include "platform/gui/Shell.h"
+#include "platform/os/MessageBox.h"
 #include "tests/platform/GuiTestSupport.h"
 
 namespace {
@@ -52,6 +55,59 @@ TEST_F(FrameworkAppTest, ExitInstanceRunsHoweverInitInstanceEnds)
     EXPECT_THROW(run(), std::runtime_error);
     EXPECT_TRUE(app.exitRan);
     EXPECT_STREQ(AfxGetAppName(), "StartTest");
+}
+
+// With HTML Help on, the framework's help calls reach the help viewer (HtmlHelpA) with the
+// application's help file, WinHelp's commands translated: a context stays a context, the
+// contents open the file's first page, quitting closes the viewer.
+TEST_F(FrameworkAppTest, HelpCallsReachTheViewerWithTheApplicationsHelpFile)
+{
+    CWinApp app("HelpTest");
+    app.EnableHtmlHelp();
+    app.InitApplication();
+    platform::Desktop::clearRequests();
+    platform::MessageBoxes::setQuiet(true);
+    struct Case {
+        UINT winHelpCommand;
+        DWORD_PTR data;
+        UINT htmlHelpCommand;
+        DWORD_PTR htmlHelpData;
+    };
+    const Case cases[] = {
+        {HELP_CONTEXT, 2104, HH_HELP_CONTEXT, 2104},
+        {HELP_FINDER, 0, HH_DISPLAY_TOPIC, 0},
+        {HELP_QUIT, 0, HH_CLOSE_ALL, 0},
+    };
+    for (const Case& c : cases) {
+        app.WinHelp(c.data, c.winHelpCommand);
+        ASSERT_FALSE(platform::Desktop::requests().empty());
+        const platform::DesktopRequest& request = platform::Desktop::requests().back();
+        EXPECT_EQ(request.kind, "help") << c.winHelpCommand;
+        EXPECT_EQ(request.file, app.m_pszHelpFilePath) << c.winHelpCommand;
+        EXPECT_EQ(request.command, c.htmlHelpCommand) << c.winHelpCommand;
+        EXPECT_EQ(request.data, c.htmlHelpData) << c.winHelpCommand;
+    }
+    EXPECT_EQ(platform::Desktop::requests().size(), 3u);
+    platform::MessageBoxes::setQuiet(false);
+    platform::MessageBoxes::clearLog();
+}
+
+// A box of the program's own shown without a caption (a data-base failure's report) takes the
+// application's title, also one the program gives itself after the framework started.
+TEST_F(FrameworkAppTest, BoxesWithoutACaptionTakeTheApplicationsTitle)
+{
+    CWinApp app("first-title");
+    app.InitApplication();
+    platform::MessageBoxes::setQuiet(true);
+    platform::MessageBoxes::clearLog();
+    std::string title = "Brimolt";
+    app.m_pszAppName = title.c_str();
+    platform::showMessageBox(nullptr, "text", "", MB_OK);
+    ASSERT_EQ(platform::MessageBoxes::log().size(), 1u);
+    EXPECT_EQ(platform::MessageBoxes::log()[0].caption, "Brimolt");
+    platform::MessageBoxes::setQuiet(false);
+    platform::MessageBoxes::clearLog();
+    app.m_pszAppName = nullptr;
 }
 
 class Base : public CObject {

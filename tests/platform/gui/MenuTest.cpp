@@ -312,6 +312,19 @@ TEST_F(GuiTest, AcceleratorsSendCommandsUnlessTheMenuItemIsDisabled)
     EXPECT_EQ(commands(log), (std::vector<WPARAM>{MAKEWPARAM(999, 1)}));
     MSG other{hwnd, WM_KEYDOWN, 'Z', 0, 0, {}, 0};
     EXPECT_EQ(TranslateAcceleratorA(hwnd, accel, &other), 0);
+    log.clear();
+
+    // A key pressed while no window has the focus comes as WM_SYSKEYDOWN without the Alt bit:
+    // it is the plain key's accelerator (F3 on a page whose controls took no focus). With the
+    // Alt bit (29) it is Alt+key, which has none here.
+    ACCEL plain[] = {{FVIRTKEY, VK_F3, static_cast<WORD>(kOpen)}};
+    HACCEL f3Table = CreateAcceleratorTableA(plain, 1);
+    MSG f3{hwnd, WM_SYSKEYDOWN, VK_F3, 1, 0, {}, 0};
+    EXPECT_EQ(TranslateAcceleratorA(hwnd, f3Table, &f3), 1);
+    EXPECT_EQ(commands(log), (std::vector<WPARAM>{MAKEWPARAM(kOpen, 1)}));
+    MSG altF3{hwnd, WM_SYSKEYDOWN, VK_F3, 1 | (LPARAM(1) << 29), 0, {}, 0};
+    EXPECT_EQ(TranslateAcceleratorA(hwnd, f3Table, &altF3), 0);
+    DestroyAcceleratorTable(f3Table);
     DestroyAcceleratorTable(accel);
 }
 

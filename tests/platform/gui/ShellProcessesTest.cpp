@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/gui/Shell.h"
+#include "platform/os/MessageBox.h"
 #include "platform/os/NamedMutex.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Processes.h"
@@ -90,18 +91,47 @@ TEST(ShellTest, ProgramsRunApartAndDocumentsNeedAProgramForTheirKind)
     EXPECT_EQ(shellExecute(dir.file("garbage.bin")), ERROR_BAD_FORMAT);
 }
 
-TEST(ShellTest, HelpFilesShowFromTheirPartBeforeTheTopic)
+// A help file is shown from its part before "::" at a topic, an anchor of the page: the
+// context number of HH_HELP_CONTEXT, the part after "::" or the name of HH_DISPLAY_TOPIC. A
+// missing file is named once in a box.
+TEST(ShellTest, HelpFilesShowAtTheirTopicAndAMissingOneIsNamedOnce)
 {
     kez::test::TempDir dir;
-    dir.write("Guide.chm", "help");
+    dir.write("Guide.chm", "<html></html>");
+    const std::string guide = dir.file("Guide.chm"), missing = dir.file("Missing.chm");
+    static const char brakes[] = "brakes.htm";
+    struct Case {
+        std::string file;
+        UINT command;
+        DWORD_PTR data;
+        bool shown;
+        std::string topic;
+    };
+    const Case cases[] = {
+        {guide + "::/brakes.htm", HH_DISPLAY_TOPIC, 0, true, "brakes.htm"},
+        {guide, HH_DISPLAY_TOPIC, reinterpret_cast<DWORD_PTR>(brakes), true, "brakes.htm"},
+        {guide, HH_HELP_CONTEXT, 2104, true, "2104"},
+        {guide, HH_DISPLAY_TOC, 0, true, ""},
+        {missing, HH_HELP_CONTEXT, 77, false, "77"},
+        {missing, HH_DISPLAY_TOC, 0, false, ""},
+    };
     platform::Desktop::clearRequests();
+    platform::MessageBoxes::clearLog();
     HWND owner = reinterpret_cast<HWND>(std::uintptr_t{1});
-    EXPECT_EQ(HtmlHelpA(owner, (dir.file("Guide.chm") + "::/brakes.htm").c_str(), HH_DISPLAY_TOPIC, 0),
-              owner);
-    EXPECT_EQ(HtmlHelpA(owner, dir.file("Missing.chm").c_str(), HH_HELP_CONTEXT, 77), nullptr);
-    ASSERT_EQ(platform::Desktop::requests().size(), 2u);
-    EXPECT_EQ(platform::Desktop::requests()[1].command, HH_HELP_CONTEXT);
-    EXPECT_EQ(platform::Desktop::requests()[1].data, 77u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file + " " + std::to_string(c.command));
+        EXPECT_EQ(HtmlHelpA(owner, c.file.c_str(), c.command, c.data), c.shown ? owner : nullptr);
+        ASSERT_FALSE(platform::Desktop::requests().empty());
+        const platform::DesktopRequest& request = platform::Desktop::requests().back();
+        EXPECT_EQ(request.kind, "help");
+        EXPECT_EQ(request.file, c.file);
+        EXPECT_EQ(request.command, c.command);
+        EXPECT_EQ(request.data, c.data);
+        EXPECT_EQ(request.topic, c.topic);
+    }
+    ASSERT_EQ(platform::MessageBoxes::log().size(), 1u);
+    EXPECT_EQ(platform::MessageBoxes::log()[0].text, "Cannot open the help file " + missing + ".");
+    platform::MessageBoxes::clearLog();
 }
 
 TEST(ShellTest, RequestsAreWrittenToTheDesktopLogOneLineEach)

@@ -1,0 +1,171 @@
+// The descriptions and repair feature in a running Kez over the sample data base, as a user goes
+// through it: a component's information types reached from the contents, their headings, a
+// "See:" link followed, the followed-links window's entry and Go > Back.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/SpecificationNode.h"
+#include "pages/SpecificationLayout.h"
+#include "pages/views/ArticleWnd.h"
+#include "platform/framework/Menu.h"
+#include "platform/gui/Robot.h"
+#include "shell/features/GuiView.h"
+#include "shell/owncontrols/JumpStore.h"
+#include "shell/services/ShellCommands.h"
+#include "tests/pages/views/KezOverDataBase.h"
+
+namespace kez {
+namespace {
+
+using platform::Robot;
+
+// The followed-links window as the feature fills it: the entries of the window made last.
+class RecordedLinks : public LinkWindow {
+public:
+    explicit RecordedLinks(std::shared_ptr<std::vector<std::string>> entries)
+        : entries_(std::move(entries))
+    {
+    }
+    void addEntry(const std::string& text) override { entries_->push_back(text); }
+    void removeEntry(int index) override
+    {
+        if (index >= 0 && index < static_cast<int>(entries_->size()))
+            entries_->erase(entries_->begin() + index);
+    }
+    void clearEntries() override { entries_->clear(); }
+    int selectedIndex() override { return -1; }
+
+private:
+    std::shared_ptr<std::vector<std::string>> entries_;
+};
+
+class NavigationInKezTest : public test::KezOverDataBase {
+protected:
+    void SetUp() override
+    {
+        setLinkWindowMaker([this](DbFeature&) {
+            links_ = std::make_shared<std::vector<std::string>>();
+            return std::make_unique<RecordedLinks>(links_);
+        });
+        test::KezOverDataBase::SetUp();
+        // Kez registers the specifications' layout at start.
+        registerSpecificationLayout();
+    }
+
+    void TearDown() override
+    {
+        test::KezOverDataBase::TearDown();
+        setSpecificationLayout(nullptr);
+        setLinkWindowMaker({});
+    }
+
+    static DbNode child(const DbNode& parent, const std::string& name)
+    {
+        for (DbNode n = parent.empty() ? DbNode() : parent.firstChild(); !n.empty(); n = n.sibling(0))
+            if (n.qualifiedName() == name)
+                return n;
+        return {};
+    }
+
+    // A row of the contents clicked: the node below `from` by the names.
+    void clickRow(const DbNode& from, std::initializer_list<const char*> names)
+    {
+        DbNode node = from;
+        for (const char* name : names)
+            node = child(node, name);
+        ASSERT_FALSE(node.empty());
+        feature()->goTo(node);
+        Robot::pump();
+    }
+
+    void goBack()
+    {
+        command(kGoBackCommand);
+        Robot::pump();
+    }
+
+    // The article window of the views, or none.
+    ArticleWnd* shownArticle()
+    {
+        for (GuiView* view : views()) {
+            if (!view)
+                continue;
+            for (const auto& control : view->controls())
+                if (auto* article = dynamic_cast<ArticleWnd*>(control.get()))
+                    return article;
+        }
+        return nullptr;
+    }
+
+    std::shared_ptr<std::vector<std::string>> links_;
+};
+
+TEST_F(NavigationInKezTest, HeadingsNameTheComponentOfThePageWhateverWasSeenBefore)
+{
+    open(1068, 340);
+    const DbNode contents = feature()->currentNode();
+    ASSERT_FALSE(contents.empty());
+    // The engine's specifications first: its component becomes the state's.
+    clickRow(contents, {"Engine, 4.0L L6 VIN S", "Specifications"});
+    EXPECT_EQ(app_->titleCaption(), "Engine, 4.0L L6 VIN S:  Specifications");
+    for (const char* name : {"Component Locations", "Adjustments", "Specifications"}) {
+        goBack();
+        ASSERT_EQ(feature()->currentNode().id(), contents.id()) << name;
+        EXPECT_EQ(app_->titleCaption(), feature()->title()) << name;
+        clickRow(contents, {"Brakes", name});
+        EXPECT_EQ(app_->titleCaption(), std::string("Brakes:  ") + name);
+    }
+}
+
+TEST_F(NavigationInKezTest, BackAfterALinkReturnsToTheArticleTheLinkWasFollowedFrom)
+{
+    open(1068, 340);
+    const DbNode contents = feature()->currentNode();
+    clickRow(contents, {"Brakes", "Service & Repair"});
+    const DbNode article = feature()->currentNode();
+    ASSERT_EQ(app_->titleCaption(), "Brakes:  Service & Repair");
+
+    // The "See:" link of the pad article, clicked.
+    ArticleWnd* window = shownArticle();
+    ASSERT_NE(window, nullptr);
+    window->UpdateWindow();
+    const KbJumpLink* link = nullptr;
+    for (int n = 1; n <= window->jumpStore()->count() && !link; ++n)
+        if (auto* k = dynamic_cast<KbJumpLink*>(window->jumpStore()->linkAt(n));
+            k && k->kind == kTextLink && k->text.rfind("See:", 0) == 0)
+            link = k;
+    ASSERT_NE(link, nullptr);
+    Robot::clickAt(window->m_hWnd, POINT{link->rect.left + 2, link->rect.top + 2});
+    Robot::pump();
+    ASSERT_NE(feature()->currentNode().id(), article.id());
+    EXPECT_EQ(app_->titleCaption(), "Brakes:  Specifications");
+    // The followed-links window names the component and the place the link was followed from.
+    ASSERT_NE(links_, nullptr);
+    EXPECT_EQ(*links_, (std::vector<std::string>{"Brakes:  " + article.qualifiedName()}));
+
+    // Go > Back and Alt+Left are the feature's Back: the article again, in the same feature.
+    CMenu* go = app_->mainFrame()->GetMenu()->GetSubMenu(2);
+    ASSERT_NE(go, nullptr);
+    bool backInMenu = false;
+    for (int i = 0; i < go->GetMenuItemCount(); ++i) {
+        CString text;
+        go->GetMenuString(i, text, MF_BYPOSITION);
+        if (std::string(text).rfind("&Back", 0) == 0)
+            backInMenu = go->GetMenuItemID(i) == kGoBackCommand;
+    }
+    EXPECT_TRUE(backInMenu);
+    goBack();
+    EXPECT_EQ(app_->features().currentFeature()->type(), kDescriptionsFeature);
+    EXPECT_EQ(feature()->currentNode().id(), article.id());
+    EXPECT_EQ(app_->titleCaption(), "Brakes:  Service & Repair");
+    // Once more: up to the contents; and at the top, Home (the feature shown before).
+    goBack();
+    EXPECT_EQ(feature()->currentNode().id(), contents.id());
+    goBack();
+    EXPECT_EQ(app_->features().currentFeature()->type(), kHomeFeature);
+}
+
+}  // namespace
+}  // namespace kez
