@@ -4,6 +4,7 @@
 #include <set>
 
 #include "data/ConnectionManager.h"
+#include "platform/os/Profile.h"
 #include "platform/os/Text.h"
 #include "settings/ProfileFunctions.h"
 
@@ -30,27 +31,37 @@ DeviceSetting parseDeviceSetting(const std::string& value)
     return {value.substr(0, comma), comma + 1 < value.size() && value[comma + 1] == '1'};
 }
 
-void reloadDevices()
+std::vector<DeviceSetting> savedDataLocations(const platform::ProfileFile& settings)
 {
-    ConnectionManager& manager = connectionManager();
-    // The section is read once for its keys: most numbers are unused, and each read of a key
-    // reads the settings file again.
+    // The section is read once for its keys: most numbers are unused.
     std::set<std::string> present;
-    for (const std::string& key : getProfileKeys(kSection))
+    for (const std::string& key : settings.keys(kSection))
         present.insert(platform::toLower(key));
+    std::vector<DeviceSetting> locations;
     for (const char* family : {"Subset", "Device", "Final"}) {
         for (int n = 0; n <= kMaxDeviceKey; ++n) {
             std::string key = keyName(family, n);
             if (!present.count(platform::toLower(key)))
                 continue;
-            std::string value = getProfileString(kSection, key, "");
+            std::string value = settings.readString(kSection, key, "");
             DeviceSetting setting = std::string_view(family) == "Device"
                                         ? parseDeviceSetting(value)
                                         : DeviceSetting{value, false};
             if (!setting.path.empty())
-                manager.addDevice(setting.path, setting.cached);
+                locations.push_back(std::move(setting));
         }
     }
+    return locations;
+}
+
+void reloadDevices()
+{
+    const std::string settings = profileFile();
+    if (settings.empty())
+        return;
+    ConnectionManager& manager = connectionManager();
+    for (const DeviceSetting& location : savedDataLocations(platform::ProfileFile(settings)))
+        manager.addDevice(location.path, location.cached);
 }
 
 DOSDevice* saveDevice(const std::string& path, bool cached)

@@ -5,6 +5,11 @@
 // the cached flag ("1" cached, anything else not); the other two families hold a bare path.
 
 #include <string>
+#include <vector>
+
+namespace platform {
+class ProfileFile;
+}
 
 namespace kez {
 
@@ -22,8 +27,11 @@ struct DeviceSetting {
 // '1'. A value without a comma is a path with the flag clear.
 DeviceSetting parseDeviceSetting(const std::string& value);
 
-// Appends every "Subset_%d" path, then every "Device_%d" location, then every "Final_%d" path to
-// the connection manager's list (which is not emptied first).
+// Every location the settings file lists, in list order: the "Subset_%d" paths, the
+// "Device_%d" locations, then the "Final_%d" paths; keys without a path are left out.
+std::vector<DeviceSetting> savedDataLocations(const platform::ProfileFile& settings);
+// Appends the locations of the program's settings file (savedDataLocations) to the connection
+// manager's list (which is not emptied first).
 void reloadDevices();
 // Writes the location under the first free "Device_%d" and appends a device for it; null, with
 // nothing changed, when all numbers are taken or the settings cannot be written. Duplicates are

@@ -222,9 +222,8 @@ std::string TableCell::noteText(int j) const
     const NoteStorageList& notes = owner_->notes();
     if (notes.empty())
         throw std::invalid_argument("the table has no notes");
-    int number = noteNumber(j);
-    const NoteStorage* note = number == kNoNote ? nullptr : notes.find(number);
-    return note ? note->text : std::string();
+    const NoteStorage* note = notes.find(noteNumber(j));
+    return note ? note->text : notes[0].text;
 }
 
 const std::string& TableCell::formatText(const char* format) const

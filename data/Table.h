@@ -38,8 +38,9 @@ public:
     int noteCount() const { return noteCount_; }
     // Note-reference byte j as a signed value; -1 (none) outside 0 to 5.
     int noteNumber(int j) const;
-    // The text of the table's note that reference j names; empty when no note has that number.
-    // std::invalid_argument when the table has no notes.
+    // The text of the table's note that reference j names; the table's first note when no note
+    // has that number (also for a reference that is not set). std::invalid_argument when the
+    // table has no notes.
     std::string noteText(int j) const;
     // The format (a printf format whose only conversion is %s, given the cell's text), kept in
     // the cell until the next call.

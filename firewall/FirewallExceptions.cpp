@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <functional>
 
+#include "firewall/CollectionWalk.h"
 #include "firewall/Gatemoor.h"
 #include "platform/com/Activation.h"
 #include "platform/com/Bstr.h"
@@ -18,6 +19,7 @@
 using platform::com::Bstr;
 using platform::com::ComError;
 using platform::com::ComPtr;
+using gatemoor::forEachItem;
 
 namespace {
 
@@ -40,7 +42,6 @@ constexpr const char* kFileSharingService = "File and Printer Sharing";
 constexpr HRESULT kNotInstalled = HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
 constexpr HRESULT kNoEntry = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
 constexpr HRESULT kEntryExists = HRESULT_FROM_WIN32(ERROR_FILE_EXISTS);
-constexpr ULONG kBatch = 64;
 
 void check(HRESULT hr)
 {
@@ -117,33 +118,6 @@ std::optional<std::pair<dev_t, ino_t>> fileIdentity(const std::string& path)
         throw ComError(errno == EACCES ? E_ACCESSDENIED : E_FAIL);
     }
     return std::pair{st.st_dev, st.st_ino};
-}
-
-// Walks the items of a collection's enumerator in batches of 64.
-void forEachItem(IUnknown* enumeratorUnknown, const std::function<bool(IDispatch*)>& visit)
-{
-    if (!enumeratorUnknown)
-        throw ComError(E_POINTER);
-    ComPtr<IEnumVARIANT> items;
-    check(enumeratorUnknown->QueryInterface(IEnumVARIANT::iid,
-                                            reinterpret_cast<void**>(items.out())));
-    for (;;) {
-        VARIANT batch[kBatch];
-        for (auto& v : batch)
-            VariantInit(&v);
-        ULONG fetched = 0;
-        HRESULT hr = items->Next(kBatch, batch, &fetched);
-        check(hr);
-        bool stop = false;
-        for (ULONG i = 0; i < fetched; ++i) {
-            if (!stop && (batch[i].vt == VT_DISPATCH || batch[i].vt == VT_UNKNOWN) &&
-                batch[i].pdispVal)
-                stop = visit(batch[i].pdispVal);
-            VariantClear(&batch[i]);
-        }
-        if (stop || hr == S_FALSE || fetched < kBatch)
-            return;
-    }
 }
 
 ComPtr<INetFwAuthorizedApplication> findAuthorizedApplication(INetFwProfile* profile,

@@ -4,9 +4,10 @@
 // and folders get a POSIX ACL entry for that group, inherited below folders through their
 // default ACL; registry keys an entry for S-1-5-11 in their recorded access list.
 //
-// Only the installation folder, the data folders the settings file lists and the catalog's data
-// folder (and what lies below them), and the installation's own registry keys may be opened so:
-// anything else answers ERROR_ACCESS_DENIED.
+// Only the installation folder, the data folders the settings file lists (every "Subset_",
+// "Device_" and "Final_" location) and the catalog's data folder (and what lies below them), and
+// the installation's own registry keys may be opened so: anything else answers
+// ERROR_ACCESS_DENIED.
 
 #include <grp.h>
 #include <acl/libacl.h>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "data/DataHost.h"
+#include "data/DataLocationList.h"
 #include "firewall/Gatemoor.h"
 #include "platform/firewall/KeySecurity.h"
 #include "platform/os/Paths.h"
@@ -37,7 +39,6 @@ constexpr const char* kDefaultUsersGroup = "users";
 constexpr LONG kNoneMapped = 1332;  // ERROR_NONE_MAPPED
 constexpr const char* kInstallationKeysRoot = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Brimolt Corporation";
 constexpr const char* kCatalogKey = "HKEY_LOCAL_MACHINE\\Software\\QSCommercial\\QSCatalog";
-constexpr int kMaxDataFolders = 100;
 
 LONG win32FromErrno(int error)
 {
@@ -110,17 +111,9 @@ std::vector<std::string> openableFolders()
     auto installation = platform::Registry::readString(kez::kInstallationKey, "Path");
     if (installation && !installation->empty()) {
         add(*installation);
-        std::string settings = platform::joinPath(*installation, "kez.ini");
-        for (int i = 0; i < kMaxDataFolders; ++i) {
-            char value[MAX_PATH] = {};
-            std::string key = "Device_" + std::to_string(i);
-            GetPrivateProfileStringA("DeviceWindow", key.c_str(), "", value, sizeof value,
-                                     settings.c_str());
-            std::string folder = value;
-            folder = folder.substr(0, folder.find(','));
-            if (!folder.empty())
-                add(folder);
-        }
+        const platform::ProfileFile settings(platform::joinPath(*installation, "kez.ini"));
+        for (const kez::DeviceSetting& location : kez::savedDataLocations(settings))
+            add(location.path);
     }
     if (auto catalog = platform::Registry::readString(kCatalogKey, "DataLocation"))
         if (!catalog->empty())

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <cerrno>
 #include <optional>
 #include <string>
@@ -62,27 +63,47 @@ std::optional<uid_t> owner(pid_t pid)
     return st.st_uid;
 }
 
+std::function<void(pid_t)>& candidateHook()
+{
+    static std::function<void(pid_t)> hook;
+    return hook;
+}
+
 // Opens the process for termination (a descriptor that stays bound to it, so that a reused
 // process id cannot redirect the signal), checks it is still the program asked for, and ends it.
-std::int32_t terminate(pid_t pid, const std::string& name)
+// None when the process is gone: it ended after the list was read, or its id now names another
+// program.
+std::optional<std::int32_t> terminate(pid_t pid, const std::string& name)
 {
     int handle = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
     if (handle < 0) {
+        if (errno == ESRCH)
+            return std::nullopt;
         if (errno != ENOSYS)
             return gatemoor::kKillOpenFailed;
-        return ::kill(pid, SIGKILL) == 0 ? gatemoor::kKillDone : gatemoor::kKillFailed;
+        if (::kill(pid, SIGKILL) == 0)
+            return gatemoor::kKillDone;
+        return errno == ESRCH ? std::nullopt : std::optional(gatemoor::kKillFailed);
     }
-    std::int32_t result = gatemoor::kKillOpenFailed;
+    std::optional<std::int32_t> result;
     auto now = executableName(pid);
-    if (now && platform::equalsIgnoreCase(*now, name))
-        result = ::syscall(SYS_pidfd_send_signal, handle, SIGKILL, nullptr, 0) == 0
-                     ? gatemoor::kKillDone
-                     : gatemoor::kKillFailed;
+    if (now && platform::equalsIgnoreCase(*now, name)) {
+        if (::syscall(SYS_pidfd_send_signal, handle, SIGKILL, nullptr, 0) == 0)
+            result = gatemoor::kKillDone;
+        else if (errno != ESRCH)
+            result = gatemoor::kKillFailed;
+    }
     ::close(handle);
     return result;
 }
 
 }  // namespace
+
+namespace gatemoor {
+
+void setKillCandidateHook(std::function<void(pid_t)> hook) { candidateHook() = std::move(hook); }
+
+}  // namespace gatemoor
 
 extern "C" std::int32_t KillProcessByName(const char* processName)
 {
@@ -101,8 +122,13 @@ extern "C" std::int32_t KillProcessByName(const char* processName)
         if (me != 0 && owner(pid) != me)
             continue;
         auto executable = executableName(pid);
-        if (executable && platform::equalsIgnoreCase(*executable, name))
-            return terminate(pid, name);
+        if (!executable || !platform::equalsIgnoreCase(*executable, name))
+            continue;
+        if (candidateHook())
+            candidateHook()(pid);
+        // A process that ended meanwhile was no candidate: the next one of the name is.
+        if (auto result = terminate(pid, name))
+            return *result;
     }
     return gatemoor::kKillNotFound;
 }

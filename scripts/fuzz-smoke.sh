@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (AddressSanitizer and UndefinedBehaviorSanitizer) and runs
-# each one briefly on seeds from a sample installation and on those in fuzz/seeds/<target>/.
+# each one briefly on seeds from a sample installation and on those in fuzz/seeds/<target>/;
+# then the parts-data library's checks under threads in the same build (fennix-sanitized.sh).
 # Usage: scripts/fuzz-smoke.sh [seconds per target]   (default 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,7 +18,7 @@ generator=()
 cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" \
   -DKEZ_FUZZ=ON -DKEZ_TESTS=OFF -DKEZ_BENCH=OFF -DKEZ_WERROR="${KEZ_WERROR:-OFF}" >/dev/null
-cmake --build "$build" --target fuzzers kezsample --parallel
+cmake --build "$build" --target fuzzers kezsample fennix fennixcall --parallel
 
 sample="$build/sample"
 rm -rf "$sample"
@@ -48,4 +49,5 @@ for target in "$build"/fuzzers/*; do
     status=1
   fi
 done
+scripts/fennix-sanitized.sh "$build" || status=1
 exit $status

@@ -12,14 +12,21 @@ namespace kez {
 namespace {
 
 std::mutex fileMutex;
-std::string settingsFile;
+
+// Made at its first use: a library's objects made while it loads record the file before the
+// statics of this file would be made.
+std::string& settingsFile()
+{
+    static std::string file;
+    return file;
+}
 
 std::optional<platform::ProfileFile> recorded()
 {
     std::lock_guard lock(fileMutex);
-    if (settingsFile.empty())
+    if (settingsFile().empty())
         return std::nullopt;
-    return platform::ProfileFile(settingsFile);
+    return platform::ProfileFile(settingsFile());
 }
 
 constexpr size_t kMaxValue = 4095;
@@ -29,7 +36,7 @@ constexpr size_t kMaxValue = 4095;
 void setProfileFile(const std::string& path)
 {
     std::lock_guard lock(fileMutex);
-    settingsFile = path;
+    settingsFile() = path;
 }
 
 void clearProfileFile() { setProfileFile(""); }
@@ -37,7 +44,7 @@ void clearProfileFile() { setProfileFile(""); }
 std::string profileFile()
 {
     std::lock_guard lock(fileMutex);
-    return settingsFile;
+    return settingsFile();
 }
 
 int getProfileInt(const std::string& section, const std::string& key, int defaultValue)

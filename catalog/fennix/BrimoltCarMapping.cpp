@@ -1,6 +1,7 @@
 #include "catalog/fennix/BrimoltCarMapping.h"
 
 #include <cstdint>
+#include <string>
 
 #include "platform/os/MessageBox.h"
 
@@ -15,6 +16,14 @@ void showLoadError(const char* what)
     platform::showMessageBox(nullptr,
                              std::string(what) + kServicePrompt + kCustomerServicePhone, {},
                              MB_OK);
+}
+
+void showUnknownChoice(std::int32_t code)
+{
+    platform::showMessageBox(nullptr,
+                             "Unknown vehicle choice (" + std::to_string(code) +
+                                 ").  Choose one of the ids getAPAAMatch gives for this level.",
+                             {}, MB_OK);
 }
 
 void showCarFileError()
@@ -104,28 +113,37 @@ std::int32_t BrimoltCarMapping::drillDown(std::int32_t code)
     // The most negative code names no row: its slot stays 0.
     const std::int32_t id = code == INT32_MIN ? 0 : -code;
     Car& car = *drill_;
+    // An id the level does not list leaves the drill-down and its list as they were.
     auto choose = [&](const std::vector<CarRow>& rows, std::int32_t& slotId, std::string& name) {
-        if (auto row = rowOf(rows, id); row && id != 0) {
-            slotId = row->id;
-            name = row->name;
+        auto row = rowOf(rows, id);
+        if (!row || id == 0) {
+            showUnknownChoice(code);
+            return false;
         }
+        slotId = row->id;
+        name = row->name;
+        return true;
     };
     if (car.yearId == 0) {
-        choose(carDb_->years(), car.yearId, car.yearText);
+        if (!choose(carDb_->years(), car.yearId, car.yearText))
+            return -1;
         fillFromRows(carDb_->makes(car.yearId));
         return 0;
     }
     if (car.makeId == 0) {
-        choose(carDb_->makes(car.yearId), car.makeId, car.make);
+        if (!choose(carDb_->makes(car.yearId), car.makeId, car.make))
+            return -1;
         fillFromRows(carDb_->models(car.yearId, car.makeId));
         return 0;
     }
     if (car.modelId == 0) {
-        choose(carDb_->models(car.yearId, car.makeId), car.modelId, car.model);
+        if (!choose(carDb_->models(car.yearId, car.makeId), car.modelId, car.model))
+            return -1;
         fillFromRows(carDb_->engines(car.yearId, car.makeId, car.modelId));
         return 0;
     }
-    choose(carDb_->engines(car.yearId, car.makeId, car.modelId), car.engineId, car.engine);
+    if (!choose(carDb_->engines(car.yearId, car.makeId, car.modelId), car.engineId, car.engine))
+        return -1;
     const std::int32_t carId =
         carDb_->engineName(car.yearId, car.makeId, car.modelId, car.engineId);
     drill_.reset();

@@ -36,9 +36,11 @@ public:
     // and leaves the mapping without a vehicle file.
     BrimoltCarMapping();
 
-    // A car id; 0 when the caller must choose from the match list; -1 without a vehicle file or
-    // after a vehicle-file error. A code of 0 or above is an APAA code (0 starts a drill-down);
-    // a negative code is the id of a drill-down entry as getAPAAMatch gave it.
+    // A car id; 0 when the caller must choose from the match list; -1 without a vehicle file,
+    // after a vehicle-file error, or for a drill-down id the current level does not list (a box
+    // says so; the drill-down waits for a listed one). A code of 0 or above is an APAA code (0
+    // starts a drill-down); a negative code is the id of a drill-down entry as getAPAAMatch gave
+    // it.
     std::int32_t mapAPAAtoBRIMOLT(std::int32_t code);
     // The entry at the cursor, which advances; none past the end. `more` tells whether entries
     // remain after it.

@@ -1,7 +1,10 @@
 /* The functions the parts-data library exports to shop-management systems, with C linkage.
    Texts come back in the caller's buffers of kFennixTextSize bytes, zero-filled first and cut to
    leave a terminator. A handle is opaque: only the values openPartsDatabase gave out, until
-   closePartsDatabase, are answered; any other gets the empty answer. */
+   closePartsDatabase, are answered; any other gets the empty answer. The functions may be called
+   from any thread: the calls take turns, also on one handle, and a handle closed while another
+   thread's call uses it is closed once that call has ended. A process may end with handles
+   open. */
 #ifndef KEZ_CATALOG_FENNIX_FENNIX_H
 #define KEZ_CATALOG_FENNIX_FENNIX_H
 

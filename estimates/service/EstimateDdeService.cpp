@@ -78,12 +78,36 @@ bool selectRequestedVehicle(OpenData& data, std::int32_t carId)
     return true;
 }
 
+// Whether the vehicle file holds the car. A request naming a car it lacks opens no hand-over, as
+// the shell chooses no such car.
+bool knownVehicle(std::int32_t carId)
+{
+    OpenData* data = openData();
+    CurrentVehicle* vehicle = data ? data->currentVehicle() : nullptr;
+    if (!vehicle || carId <= 0)
+        return false;
+    try {
+        return vehicle->carDb().find(carId, false).carId == carId;
+    } catch (const CarDbErr&) {
+        return false;
+    }
+}
+
+bool asksForEstimate(const EstimateRequest& request)
+{
+    return request.readable && (request.mode == 0 || request.mode == 2 || request.mode == 4);
+}
+
 HDDEDATA execute(HDDEDATA data)
 {
     DWORD size = 0;
     const BYTE* bytes = DdeAccessData(data, &size);
     const EstimateRequest request = readEstimateRequest(bytes, bytes ? size : 0);
     EstimateServiceState& state = estimateServiceState();
+    // While a hand-over is open every request is refused as busy, whatever vehicle it names.
+    if (asksForEstimate(request) && !state.handOverOpen && request.vehicleId != 0 &&
+        !knownVehicle(request.vehicleId))
+        return nullptr;
     switch (state.takeRequest(request)) {
     case EstimateServiceState::Outcome::NotProcessed: return nullptr;
     case EstimateServiceState::Outcome::Ended: refreshWorksheet(); return nullptr;
@@ -163,6 +187,9 @@ void stopEstimateService()
 {
     if (g_service.instance == 0)
         return;
+    // A program still waiting for its estimate hears that the hand-over was cancelled.
+    if (estimateServiceState().handOverOpen)
+        estimateServiceState().endHandOver(1);
     estimateServiceState().postAdvise = nullptr;
     DdeFreeStringHandle(g_service.instance, g_service.service);
     DdeFreeStringHandle(g_service.instance, g_service.topic);

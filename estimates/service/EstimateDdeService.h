@@ -8,7 +8,9 @@
 
 namespace kez {
 
-// Started once the main window exists, ended at exit; both on the user-interface thread.
+// Started once the main window exists, ended at exit; both on the user-interface thread. A
+// hand-over still open at the end is cancelled (state 1) before the service ends. A request
+// naming a car the vehicle file lacks is not processed and opens no hand-over.
 void startEstimateService();
 void stopEstimateService();
 // Posts the advise: the linked programs get the answer before it returns.

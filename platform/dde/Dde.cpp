@@ -230,6 +230,7 @@ struct Conversation {
     std::vector<char> input;
     std::deque<std::vector<char>> frames;  // complete frames not yet handled
     bool dispatching = false;
+    bool peerEnded = false;                // read to its end: ended once its frames are handled
     std::vector<AdviseLink> links;         // server side
     std::uint32_t nextId = 1;
     std::uint32_t waitingId = 0;           // the synchronous transaction waited for
@@ -335,7 +336,7 @@ void readWhileSending(Instance& instance)
     for (std::size_t i = 0; i < open.size(); ++i)
         if (polled[i].revents && open[i]->fd >= 0) {
             readConversation(open[i]);
-            queued = queued || !open[i]->frames.empty();
+            queued = queued || !open[i]->frames.empty() || open[i]->peerEnded;
         }
     if (queued) {
         std::uint64_t one = 1;
@@ -400,6 +401,8 @@ void dispatch(const ConversationPtr& c)
         handleFrame(c, frame);
     }
     c->dispatching = false;
+    if (c->peerEnded)
+        endConversation(c, true);
 }
 
 // Reads what arrived and splits it into frames. Answers to a waited transaction are taken at
@@ -418,8 +421,11 @@ void readConversation(const ConversationPtr& c)
             continue;
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
             break;
-        endConversation(c, true);  // the peer ended or failed
-        return;
+        // The peer ended or failed: what it sent before is still handled (dispatch), then the
+        // conversation ends. Its descriptor, readable for good now, is no longer watched.
+        c->peerEnded = true;
+        unwatchDescriptor(c->fd);
+        break;
     }
     std::size_t at = 0;
     while (c->input.size() - at >= 4) {
@@ -467,7 +473,7 @@ void serveWake(Instance& instance)
         open = instance.conversations;
     }
     for (auto& c : open)
-        if (!c->frames.empty())
+        if (!c->frames.empty() || c->peerEnded)
             dispatch(c);
 }
 
@@ -1090,12 +1096,14 @@ HDDEDATA DdeClientTransaction(LPBYTE data, DWORD size, HCONV conversation, HSZ i
     c->waitingId = id;
     c->answered = false;
     bool answered = sendFrame(c, frame) &&
-                    serveUntil(instance, [&] { return c->answered || c->fd < 0; },
+                    serveUntil(instance,
+                               [&] { return c->answered || c->fd < 0 || c->peerEnded; },
                                static_cast<int>(std::min<DWORD>(timeout, 0x7FFFFFFF)));
     c->waitingId = 0;
     if (!c->answered) {
-        UINT error = c->fd < 0 ? DMLERR_SERVER_DIED : answered ? DMLERR_SYS_ERROR
-                                                               : ackTimeoutError(type);
+        UINT error = c->fd < 0 || c->peerEnded ? DMLERR_SERVER_DIED
+                     : answered                ? DMLERR_SYS_ERROR
+                                               : ackTimeoutError(type);
         return failWith<HDDEDATA>(instance, error, nullptr);
     }
     if (result)

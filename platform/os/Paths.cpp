@@ -383,11 +383,41 @@ std::string joinPath(std::string_view folder, std::string_view name)
     return out;
 }
 
+namespace {
+
+// A file opened for reading only. The open does not wait (a FIFO would wait for a writer for
+// ever), and only a regular file is taken: Windows reads no FIFO, socket or device by a file name.
+std::FILE* openForReading(const std::string& host, const char* mode)
+{
+    int fd = ::open(host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        SetLastError(static_cast<DWORD>(win32ErrorFromErrno(errno)));
+        return nullptr;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* f = ::fdopen(fd, mode);
+    if (!f) {
+        SetLastError(static_cast<DWORD>(win32ErrorFromErrno(errno)));
+        ::close(fd);
+    }
+    return f;
+}
+
+}  // namespace
+
 std::FILE* openFile(std::string_view path, const char* mode)
 {
     auto host = hostPath(path);
     if (!host)
         return nullptr;
+    if (mode[0] == 'r' && !std::strchr(mode, '+'))
+        return openForReading(*host, mode);
     std::FILE* f = std::fopen(host->c_str(), mode);
     if (!f) {
         SetLastError(static_cast<DWORD>(win32ErrorFromErrno(errno)));

@@ -63,7 +63,8 @@ std::string namePart(std::string_view path);
 // keeps one style.
 std::string joinPath(std::string_view folder, std::string_view name);
 
-// fopen on a resolved path; null with the last error set on failure.
+// fopen on a resolved path; null with the last error set on failure. Opening for reading only
+// takes nothing but a regular file, and never waits (a FIFO is refused at once).
 std::FILE* openFile(std::string_view path, const char* mode);
 
 bool fileExists(std::string_view path);

@@ -79,7 +79,7 @@ TEST(TableTest, NotesAndReferences)
 {
     TableRecordWriter w;
     w.cell(1, 1, 0, "Torque", {3});
-    w.cell(2, 1, 0, "", {kNone, 3});
+    w.cell(2, 1, 0, "", {kNone, 4});
     w.cell(3, 1, 0, "Socket", {7});
     w.note(3, {"A", "", "B"});
     w.note(4, {});
@@ -100,11 +100,13 @@ TEST(TableTest, NotesAndReferences)
     const TableCell* second = t.cell(0, 1);
     EXPECT_EQ(second->noteCount(), 1);
     EXPECT_EQ(second->noteNumber(0), -1);
+    EXPECT_EQ(second->noteNumber(1), 4);
     EXPECT_EQ(second->noteNumber(6), -1);
-    EXPECT_EQ(second->noteText(0), "");
+    EXPECT_EQ(second->noteText(1), "Note information is not available");
     EXPECT_EQ(second->formatText("*"), "*");
-    // A number that no note has shows no note.
-    EXPECT_EQ(t.cell(0, 2)->noteText(0), "");
+    // A reference that is not set, or a number that no note has: the table's first note.
+    EXPECT_EQ(second->noteText(0), "A B ");
+    EXPECT_EQ(t.cell(0, 2)->noteText(0), "A B ");
 
     TableRecordWriter noNotes;
     noNotes.cell(1, 1, 0, "x", {1});

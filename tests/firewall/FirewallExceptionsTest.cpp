@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "firewall/CollectionWalk.h"
 #include "firewall/Gatemoor.h"
 #include "platform/com/Apartment.h"
 #include "platform/com/Activation.h"
 #include "platform/com/Bstr.h"
+#include "platform/com/EnumVariant.h"
 #include "platform/com/Variant.h"
 #include "platform/firewall/FirewallPolicy.h"
 #include "platform/os/Registry.h"
@@ -176,6 +179,43 @@ TEST_F(FirewallExceptionsTest, EntriesBeyondTheFirstBatchAreFound)
     writePolicy(text + app(tmPath(), false));
     EXPECT_EQ(DoesTMExceptionExist(), 0);
     EXPECT_EQ(IsTMExceptionEnabled(), 1);
+}
+
+// A visit that throws ends the walk with its exception, and every item fetched in that batch is
+// released: each item is held only by its list again.
+TEST_F(FirewallExceptionsTest, TheWalkReleasesEveryFetchedItemWhenAVisitThrows)
+{
+    std::vector<platform::com::ComPtr<INetFwAuthorizedApplication>> apps(100);
+    std::vector<platform::com::Variant> items;
+    for (auto& app : apps) {
+        ASSERT_EQ(CoCreateInstance(CLSID_NetFwAuthorizedApplication, nullptr, CLSCTX_ALL,
+                                   INetFwAuthorizedApplication::iid,
+                                   reinterpret_cast<void**>(app.out())),
+                  S_OK);
+        items.push_back(platform::com::interfaceVariant(app.get()));
+    }
+    auto references = [](IUnknown* item) {
+        item->AddRef();
+        return item->Release();
+    };
+    std::vector<ULONG> before;
+    for (auto& app : apps)
+        before.push_back(references(app.get()));
+    for (int thrower : {0, 5, 63, 64, 99}) {
+        SCOPED_TRACE(thrower);
+        auto enumerator = platform::com::createEnumVariant(items, nullptr);
+        int visited = 0;
+        EXPECT_THROW(gatemoor::forEachItem(enumerator.get(),
+                                           [&](IDispatch*) -> bool {
+                                               if (visited++ == thrower)
+                                                   throw std::runtime_error("visit failed");
+                                               return false;
+                                           }),
+                     std::runtime_error);
+        enumerator = nullptr;
+        for (size_t i = 0; i < apps.size(); ++i)
+            EXPECT_EQ(references(apps[i].get()), before[i]) << "item " << i;
+    }
 }
 
 TEST_F(FirewallExceptionsTest, EnableDisableAndRemoveTouchOnlyTheirEntry)

@@ -115,6 +115,35 @@ TEST_F(PermissionsTest, FileResultsAndLogEntries)
     EXPECT_EQ(getfacl("/etc").find("group:users"), std::string::npos);
 }
 
+// Every data location the settings list, in all three key families and over the whole range
+// of numbers, may be opened; a key past the range names no data folder.
+TEST_F(PermissionsTest, EveryListedDataFolderMayBeOpened)
+{
+    struct Case {
+        const char* key;
+        const char* value;  // after the folder
+        std::int32_t result;
+    };
+    const Case cases[] = {
+        {"Device_0", ",0", 0},     {"Device_99", ",1", 0}, {"Device_254", ",0", 0},
+        {"Subset_0", "", 0},       {"Subset_254", "", 0},  {"Final_7", "", 0},
+        {"Device_255", ",0", ERROR_ACCESS_DENIED},
+    };
+    std::string settings = "[DeviceWindow]\n";
+    for (const Case& c : cases) {
+        fs::create_directories(hive_.dir().file(std::string("locations/") + c.key));
+        settings += std::string(c.key) + "=" + hive_.dir().file(std::string("locations/") + c.key) +
+                    c.value + "\n";
+    }
+    hive_.dir().write("install/kez.ini", settings);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const std::string folder = hive_.dir().file(std::string("locations/") + c.key);
+        EXPECT_EQ(SetFilePermissions(folder.c_str()), c.result);
+        EXPECT_EQ(getfacl(folder).find("group:users:rwx") != std::string::npos, c.result == 0);
+    }
+}
+
 TEST_F(PermissionsTest, UnknownUsersGroupFailsToAddTheEntry)
 {
     platform::Registry::writeString(kez::kInstallationKey, "UsersGroup", "no-such-group-gm");

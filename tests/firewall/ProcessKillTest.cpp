@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "firewall/Gatemoor.h"
 #include "firewall/KillCodes.h"
@@ -58,6 +59,7 @@ public:
         return false;
     }
     bool running() { return ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+    pid_t pid() const { return pid_; }
 
 private:
     std::string path_;
@@ -78,6 +80,37 @@ TEST(ProcessKillTest, EndsTheProgramOfThatExactNameWithoutRegardToCase)
     EXPECT_EQ(KillProcessByName(platform::toUpper(name).c_str()), gatemoor::kKillDone);
     EXPECT_TRUE(sleeper.killed());
     EXPECT_EQ(KillProcessByName(name.c_str()), gatemoor::kKillNotFound);
+}
+
+// A process of the name that ends between the reading of the list and its opening is passed
+// over: the next one of the name is ended.
+TEST(ProcessKillTest, AProcessThatEndedMeanwhileIsPassedOver)
+{
+    kez::test::TempDir first, second;
+    std::string name = uniqueName("gmtwice");
+    Sleeper one(first, name);
+    Sleeper other(second, name);
+    std::vector<pid_t> candidates;
+    gatemoor::setKillCandidateHook([&](pid_t pid) {
+        candidates.push_back(pid);
+        if (candidates.size() == 1) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    });
+    EXPECT_EQ(KillProcessByName(name.c_str()), gatemoor::kKillDone);
+    gatemoor::setKillCandidateHook({});
+    ASSERT_EQ(candidates.size(), 2u);
+    EXPECT_TRUE((candidates[1] == one.pid() ? one : other).killed());
+
+    // The only one of the name ended meanwhile: none is found.
+    Sleeper alone(first, uniqueName("gmalone"));
+    gatemoor::setKillCandidateHook([](pid_t pid) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    });
+    EXPECT_EQ(KillProcessByName(uniqueName("gmalone").c_str()), gatemoor::kKillNotFound);
+    gatemoor::setKillCandidateHook({});
 }
 
 // The export never ends the process that calls it or that process's parent: a copy of sh

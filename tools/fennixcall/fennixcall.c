@@ -4,13 +4,18 @@
    "apaacar.map" from the current folder. The library is --library PATH, else the environment's
    KEZ_FENNIX_LIBRARY, else libfennix.so in the lib folder beside the program's own folder. A
    library that another user could change (it or a folder above it belongs to, or may be written
-   by, someone other than root and the running user) is not loaded, and the reason is named. */
+   by, someone other than root and the running user) is not loaded, and the reason is named.
+   "leave" and "threads" try the library as shop systems with worker threads use it: a process
+   that ends with handles open, threads on handles of their own and on one handle, and a handle
+   closed while another thread reads it; each thread's records must be those of one thread. */
 
 #define _POSIX_C_SOURCE 200809L
 
 #include <dlfcn.h>
 #include <errno.h>
 #include <limits.h>
+#include <pthread.h>
+#include <time.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -25,7 +30,12 @@ static const char kUsage[] =
     "usage: fennixcall [--library PATH] map CODE [CHOICE...]\n"
     "       fennixcall [--library PATH] walk CARID [INDEX...]\n"
     "       fennixcall [--library PATH] search CARID TEXT\n"
-    "       fennixcall [--library PATH] forged CARID\n";
+    "       fennixcall [--library PATH] forged CARID\n"
+    "The checks of a shop system with worker threads, in place of the command:\n"
+    "  leave CARID           ends with two handles open\n"
+    "  threads CARID ROUNDS  four threads on handles of their own, four on one handle, and a\n"
+    "                        handle closed while a thread reads it, ROUNDS times each; ends 0\n"
+    "                        when every thread read what one thread alone reads\n";
 
 typedef void* Handle;
 
@@ -264,6 +274,337 @@ static int runForged(int argc, char** argv)
     return 0;
 }
 
+/* ---- The library under threads ---------------------------------------------------------- */
+
+enum { kThreads = 4, kMaxLines = 4096 };
+
+/* Lines of text read from the library, each copied. */
+typedef struct {
+    char* lines[kMaxLines];
+    int count;
+} Lines;
+
+static void addLine(Lines* lines, const char* text)
+{
+    if (lines->count < kMaxLines)
+        lines->lines[lines->count++] = strdup(text);
+}
+
+static void clearLines(Lines* lines)
+{
+    int i;
+    for (i = 0; i < lines->count; ++i)
+        free(lines->lines[i]);
+    lines->count = 0;
+}
+
+static int compareLines(const void* a, const void* b)
+{
+    return strcmp(*(char* const*)a, *(char* const*)b);
+}
+
+static void sortLines(Lines* lines)
+{
+    qsort(lines->lines, (size_t)lines->count, sizeof lines->lines[0], compareLines);
+}
+
+/* Whether the lines, in any order, are the sorted ones (the lines get sorted). */
+static int sameLines(Lines* lines, const Lines* sorted)
+{
+    int i;
+    if (lines->count != sorted->count)
+        return 0;
+    sortLines(lines);
+    for (i = 0; i < lines->count; ++i)
+        if (strcmp(lines->lines[i], sorted->lines[i]))
+            return 0;
+    return 1;
+}
+
+static int holds(const Lines* lines, const char* text)
+{
+    int i;
+    for (i = 0; i < lines->count; ++i)
+        if (!strcmp(lines->lines[i], text))
+            return 1;
+    return 0;
+}
+
+/* Reads the current entry's children (getSubComponent) or records (getPLData) until the call
+   answers 0; false when a text of the library had no terminator. */
+static int readEntry(Handle handle, int records, Lines* out)
+{
+    char text[TEXT_SIZE];
+    int32_t index = 0;
+    int32_t more;
+    do {
+        more = records ? lib.getPLData(handle, text) : lib.getSubComponent(handle, text, &index);
+        if (memchr(text, 0, sizeof text) == NULL)
+            return 0;
+        if (text[0])
+            addLine(out, text);
+    } while (more == 1 && out->count < kMaxLines);
+    return 1;
+}
+
+/* One whole walk of the vehicle: the root's children, then each child's children and records,
+   as lines "root: ...", "N child: ..." and "N record: ...". */
+static int walkAll(Handle handle, Lines* out)
+{
+    Lines part = {{0}, 0};
+    char line[TEXT_SIZE + 32];
+    int32_t child;
+    int32_t children;
+    int i;
+    if (lib.reselectComponent(handle, 0) != 1 || !readEntry(handle, 0, &part)) {
+        clearLines(&part);
+        return 0;
+    }
+    children = part.count;
+    for (i = 0; i < part.count; ++i) {
+        snprintf(line, sizeof line, "root: %s", part.lines[i]);
+        addLine(out, line);
+    }
+    clearLines(&part);
+    for (child = 0; child < children; ++child) {
+        int records;
+        if (lib.reselectComponent(handle, 0) != 1 || lib.selectComponent(handle, child) != 1)
+            return 0;
+        for (records = 0; records < 2; ++records) {
+            if (!readEntry(handle, records, &part)) {
+                clearLines(&part);
+                return 0;
+            }
+            for (i = 0; i < part.count; ++i) {
+                snprintf(line, sizeof line, "%d %s: %s", child, records ? "record" : "child",
+                         part.lines[i]);
+                addLine(out, line);
+            }
+            clearLines(&part);
+        }
+    }
+    return 1;
+}
+
+typedef struct {
+    int32_t carId;
+    Handle handle;      /* a shared one, or null: each round opens its own */
+    int rounds;
+    int records;        /* for a shared handle: read records (1) or children (0) */
+    const Lines* expected;
+    Lines got;
+    int failures;
+    int started;
+} Worker;
+
+/* Walks the vehicle on handles of its own, round after round. */
+static void* walkOwnHandles(void* argument)
+{
+    Worker* worker = argument;
+    int round;
+    for (round = 0; round < worker->rounds; ++round) {
+        Handle handle = lib.openPartsDatabase(worker->carId);
+        Lines walk = {{0}, 0};
+        if (!handle || !walkAll(handle, &walk) || !sameLines(&walk, worker->expected))
+            ++worker->failures;
+        clearLines(&walk);
+        lib.closePartsDatabase(handle);
+    }
+    return NULL;
+}
+
+/* Reads the shared handle's current entry until it answers 0. */
+static void* readShared(void* argument)
+{
+    Worker* worker = argument;
+    if (!readEntry(worker->handle, worker->records, &worker->got))
+        ++worker->failures;
+    return NULL;
+}
+
+/* Walks the shared handle over and over until it is closed under it; every text it gets before
+   must be one of the walk's. */
+static void* readUntilClosed(void* argument)
+{
+    Worker* worker = argument;
+    int i;
+    for (;;) {
+        Lines walk = {{0}, 0};
+        int whole = walkAll(worker->handle, &walk);
+        for (i = 0; i < walk.count; ++i)
+            if (!holds(worker->expected, walk.lines[i]))
+                ++worker->failures;
+        clearLines(&walk);
+        if (!whole)
+            return NULL;
+    }
+}
+
+static void startThreads(pthread_t* threads, Worker* workers, int count, void* (*body)(void*))
+{
+    int i;
+    for (i = 0; i < count; ++i) {
+        workers[i].started = pthread_create(&threads[i], NULL, body, &workers[i]) == 0;
+        workers[i].failures += !workers[i].started;
+    }
+}
+
+/* Waits for the threads; the differences they found. */
+static int joinThreads(pthread_t* threads, Worker* workers, int count)
+{
+    int failures = 0;
+    int i;
+    for (i = 0; i < count; ++i) {
+        if (workers[i].started)
+            pthread_join(threads[i], NULL);
+        failures += workers[i].failures;
+    }
+    return failures;
+}
+
+/* Four threads, each on handles of its own. */
+static int ownHandles(int32_t carId, int rounds, const Lines* expected)
+{
+    pthread_t threads[kThreads];
+    Worker workers[kThreads];
+    int i;
+    memset(workers, 0, sizeof workers);
+    for (i = 0; i < kThreads; ++i) {
+        workers[i].carId = carId;
+        workers[i].rounds = rounds;
+        workers[i].expected = expected;
+    }
+    startThreads(threads, workers, kThreads, walkOwnHandles);
+    return joinThreads(threads, workers, kThreads);
+}
+
+/* Four threads on one handle, reading each entry of the walk together: between them they get
+   every child and record once. */
+static int oneHandle(int32_t carId, int rounds, const Lines* expected)
+{
+    pthread_t threads[kThreads];
+    Worker workers[kThreads];
+    int failures = 0;
+    int round;
+    Handle handle = lib.openPartsDatabase(carId);
+    if (!handle)
+        return 1;
+    for (round = 0; round < rounds; ++round) {
+        Lines all = {{0}, 0};
+        char line[TEXT_SIZE + 32];
+        int32_t child;
+        int32_t children = 0;
+        int i;
+        for (i = 0; i < expected->count; ++i)
+            children += !strncmp(expected->lines[i], "root: ", 6);
+        for (child = -1; child < children; ++child) {
+            int records;
+            for (records = 0; records < 2; ++records) {
+                int t;
+                if (child < 0 && records)
+                    continue;
+                if (lib.reselectComponent(handle, 0) != 1 ||
+                    (child >= 0 && lib.selectComponent(handle, child) != 1))
+                    return failures + 1;
+                memset(workers, 0, sizeof workers);
+                for (t = 0; t < kThreads; ++t) {
+                    workers[t].handle = handle;
+                    workers[t].records = records;
+                }
+                startThreads(threads, workers, kThreads, readShared);
+                failures += joinThreads(threads, workers, kThreads);
+                for (t = 0; t < kThreads; ++t) {
+                    for (i = 0; i < workers[t].got.count; ++i) {
+                        if (child < 0)
+                            snprintf(line, sizeof line, "root: %s", workers[t].got.lines[i]);
+                        else
+                            snprintf(line, sizeof line, "%d %s: %s", child,
+                                     records ? "record" : "child", workers[t].got.lines[i]);
+                        addLine(&all, line);
+                    }
+                    clearLines(&workers[t].got);
+                }
+            }
+        }
+        failures += !sameLines(&all, expected);
+        clearLines(&all);
+    }
+    lib.closePartsDatabase(handle);
+    return failures;
+}
+
+/* A handle closed while another thread walks it: the walker gets only the walk's texts, then
+   empty answers; neither crashes nor waits. */
+static int closedWhileRead(int32_t carId, int rounds, const Lines* expected)
+{
+    pthread_t thread;
+    Worker worker;
+    int failures = 0;
+    int round;
+    char text[TEXT_SIZE];
+    for (round = 0; round < rounds; ++round) {
+        struct timespec pause = {0, 200000L * (round % 5)};
+        memset(&worker, 0, sizeof worker);
+        worker.handle = lib.openPartsDatabase(carId);
+        worker.expected = expected;
+        if (!worker.handle)
+            return failures + 1;
+        startThreads(&thread, &worker, 1, readUntilClosed);
+        nanosleep(&pause, NULL);
+        lib.closePartsDatabase(worker.handle);
+        failures += joinThreads(&thread, &worker, 1);
+        failures += lib.getPLData(worker.handle, text) != 0 || text[0] != '\0';
+    }
+    return failures;
+}
+
+static int runThreads(int argc, char** argv)
+{
+    int32_t carId = 0;
+    int32_t rounds = 0;
+    Lines expected = {{0}, 0};
+    Handle handle;
+    int failures[3];
+    if (argc != 2 || !parseInt32(argv[0], &carId) || !parseInt32(argv[1], &rounds) ||
+        rounds < 1)
+        return usageError();
+    handle = lib.openPartsDatabase(carId);
+    if (!handle || !walkAll(handle, &expected) || expected.count == 0) {
+        fprintf(stderr, "fennixcall: the vehicle %d cannot be walked\n", carId);
+        return 1;
+    }
+    lib.closePartsDatabase(handle);
+    sortLines(&expected);
+    printf("one thread: %d texts\n", expected.count);
+    failures[0] = ownHandles(carId, rounds, &expected);
+    printf("%d threads on handles of their own, %d rounds: %d differences\n", kThreads, rounds,
+           failures[0]);
+    failures[1] = oneHandle(carId, rounds, &expected);
+    printf("%d threads on one handle, %d rounds: %d differences\n", kThreads, rounds,
+           failures[1]);
+    failures[2] = closedWhileRead(carId, rounds, &expected);
+    printf("a handle closed while read, %d rounds: %d differences\n", rounds, failures[2]);
+    clearLines(&expected);
+    return failures[0] || failures[1] || failures[2] ? 1 : 0;
+}
+
+/* Ends the process with handles open, as a shop system that forgets to close them. */
+static int runLeave(int argc, char** argv)
+{
+    int32_t carId = 0;
+    Handle first;
+    Handle second;
+    if (argc != 1 || !parseInt32(argv[0], &carId))
+        return usageError();
+    first = openHandle(carId);
+    second = openHandle(carId);
+    if (!first || !second)
+        return 1;
+    printf("reselectComponent(handle, 0) = %d\n", lib.reselectComponent(first, 0));
+    printf("selectComponent(handle, 0) = %d\n", lib.selectComponent(second, 0));
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     const char* given = NULL;
@@ -282,7 +623,8 @@ int main(int argc, char** argv)
     if (argc - first < 2)
         return usageError();
     if (strcmp(argv[first], "map") && strcmp(argv[first], "walk") &&
-        strcmp(argv[first], "search") && strcmp(argv[first], "forged"))
+        strcmp(argv[first], "search") && strcmp(argv[first], "forged") &&
+        strcmp(argv[first], "leave") && strcmp(argv[first], "threads"))
         return usageError();
     if (!loadLibrary(libraryPath(given, buffer, sizeof buffer)))
         return 1;
@@ -293,5 +635,9 @@ int main(int argc, char** argv)
         return runWalk(argc - first - 1, argv + first + 1);
     if (!strcmp(argv[first], "search"))
         return runSearch(argc - first - 1, argv + first + 1);
+    if (!strcmp(argv[first], "leave"))
+        return runLeave(argc - first - 1, argv + first + 1);
+    if (!strcmp(argv[first], "threads"))
+        return runThreads(argc - first - 1, argv + first + 1);
     return runForged(argc - first - 1, argv + first + 1);
 }

@@ -12,6 +12,7 @@
 //                                           numbered entries; --brimolt ends with the car ids
 //                                           of the vehicle reached
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <string>
@@ -103,8 +104,19 @@ int source(const std::vector<std::string_view>& words)
         printTexts(names);
     } else if (query == "supplier" && args.size() <= 1) {
         std::u16string name;
-        if (args.size() == 1)
-            hr = data.SetSupplier(platform::utf8ToUtf16(args[0]));
+        if (args.size() == 1) {
+            // Only a supplier the server offers is recorded; any other leaves the choice alone.
+            const std::u16string wanted = platform::utf8ToUtf16(args[0]);
+            std::vector<std::u16string> offered;
+            if (hr = data.Suppliers(offered); FAILED(hr))
+                return failed("asking for the suppliers", hr);
+            if (std::find(offered.begin(), offered.end(), wanted) == offered.end()) {
+                std::fprintf(stderr, "kezcatalog: the server offers no supplier \"%s\"\n",
+                             std::string(args[0]).c_str());
+                return 1;
+            }
+            hr = data.SetSupplier(wanted);
+        }
         if (SUCCEEDED(hr))
             hr = data.GetSupplier(name);
         printTexts({name});

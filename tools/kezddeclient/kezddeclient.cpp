@@ -25,14 +25,16 @@ constexpr const char* kUsage =
     "starts the advise link, sends the request (the words id, mode, vehicle and, when given,\n"
     "path; or the bytes of --raw) and prints \"acknowledged\" or \"not processed\" when it\n"
     "returns, then each answer, starting \"request ID state S\". It ends after the answer to\n"
-    "its own id (an end request, modes 1 and 3, when the execute returns): exit 0; at the\n"
-    "timeout or without a server: exit 1. --watch sends nothing and prints every answer until\n"
-    "the timeout.\n";
+    "its own id (an end request, modes 1 and 3, when the execute returns): exit 0; when another\n"
+    "request is not processed, at the timeout, without a server or when the server ends the\n"
+    "conversation (\"disconnected\"): exit 1. --watch sends nothing and prints every answer\n"
+    "until the timeout or the end of the conversation.\n";
 
 std::vector<std::string> g_answers;  // printed once the execute returned
 bool g_executeReturned = true;
 std::int32_t g_ownId = 0;
 bool g_ownAnswer = false;
+bool g_disconnected = false;  // the server ended the conversation: no answer comes any more
 
 std::string fieldText(const char* field) { return std::string(field, strnlen(field, 256)); }
 
@@ -130,8 +132,10 @@ HDDEDATA callback(UINT type, UINT, HCONV, HSZ, HSZ, HDDEDATA data, DdeCallbackUl
         show(describe(bytes ? std::vector<BYTE>(bytes, bytes + size) : std::vector<BYTE>{}));
         return reinterpret_cast<HDDEDATA>(std::uintptr_t{DDE_FACK});
     }
-    if (type == XTYP_DISCONNECT)
+    if (type == XTYP_DISCONNECT) {
+        g_disconnected = true;
         show("disconnected\n");
+    }
     return nullptr;
 }
 
@@ -160,7 +164,7 @@ long long millisecondsLeft(Clock::time_point deadline)
 void runFor(int milliseconds)
 {
     auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
-    while (Clock::now() < end && !g_ownAnswer) {
+    while (Clock::now() < end && !g_ownAnswer && !g_disconnected) {
         platform::pumpMessages();
         if (platform::isIdle())
             ::poll(nullptr, 0, 5);
@@ -222,9 +226,9 @@ int main(int argc, char** argv)
         return 1;
     }
     if (watch) {
-        while (millisecondsLeft(deadline) > 0)
+        while (millisecondsLeft(deadline) > 0 && !g_disconnected)
             runFor(static_cast<int>(std::min<long long>(millisecondsLeft(deadline), 1000)));
-        return 0;
+        return g_disconnected ? 1 : 0;
     }
     std::vector<BYTE> request = raw;
     if (!rawGiven) {
@@ -248,11 +252,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kezddeclient: the request got no answer (error 0x%x)\n", error);
         return 1;
     }
+    // An end request's answer is its execute's; a request not processed gets no other.
     const bool endRequest = !rawGiven && (words[1] == 1 || words[1] == 3);
-    if (endRequest)
-        return 0;
-    while (!g_ownAnswer && millisecondsLeft(deadline) > 0)
+    if (endRequest || !done)
+        return endRequest ? 0 : 1;
+    while (!g_ownAnswer && !g_disconnected && millisecondsLeft(deadline) > 0)
         runFor(static_cast<int>(std::min<long long>(millisecondsLeft(deadline), 1000)));
     DdeUninitialize(instance);
+    if (!g_ownAnswer && g_disconnected)
+        std::fprintf(stderr, "kezddeclient: the estimate service ended before answering\n");
     return g_ownAnswer ? 0 : 1;
 }

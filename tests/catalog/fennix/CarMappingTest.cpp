@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -90,10 +91,18 @@ TEST_F(CarMappingTest, CodesAndDrillDownLeadToCarIds)
           {-1995, 0, {}, {{-jeep, "Jeep"}}}}},
         {"an unknown code abandons a drill-down under way",
          {start, {-1995, 0, {}, {}}, {99999, 0, {}, {firstYear}}, {-1995, 0, {}, {{-jeep, "Jeep"}}}}},
-        {"an id no row has ends the step", {start, {-1234, -1, {}, {}}}},
+        // An id the level does not list is refused as unknown; the level waits for a listed one.
+        {"an unknown year", {start, {-2, -1, {}, {}}, {-1995, 0, {}, {{-jeep, "Jeep"}}}}},
+        {"an unknown make",
+         {start, {-1995, 0, {}, {}}, {-2001, -1, {}, {}}, {-jeep, 0, {}, {{-cherokee, "Cherokee"}}}}},
+        {"an unknown engine",
+         {toJeep[0], toJeep[1], toJeep[2], toJeep[3], {-1, -1, {}, {}}, toJeep[4]}},
+        {"the most negative code", {start, {INT32_MIN, -1, {}, {}}, {-1995, 0, {}, {}}}},
     };
-    const std::string carFileError =
-        "Car File Error (brimolt.car).  Is this application running in the correct directory?";
+    auto unknownChoice = [](std::int32_t code) {
+        return "Unknown vehicle choice (" + std::to_string(code) +
+               ").  Choose one of the ids getAPAAMatch gives for this level.";
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         reloadIn(shop());
@@ -103,7 +112,7 @@ TEST_F(CarMappingTest, CodesAndDrillDownLeadToCarIds)
             SCOPED_TRACE("step " + std::to_string(i) + ": " + std::to_string(step.code));
             ASSERT_EQ(mapAPAAtoBRIMOLT(step.code), step.result);
             if (step.result == -1)
-                boxes.push_back(carFileError);
+                boxes.push_back(unknownChoice(step.code));
             if (step.exact.empty() && step.includes.empty())
                 continue;
             const std::vector<Match> matches = allMatches();

@@ -5,10 +5,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <vector>
 
+#include "catalog/fennix/BrimoltCarMapping.h"
 #include "tests/catalog/fennix/FennixFixture.h"
 #include "tools/sample/SampleInstallation.h"
 #include "tools/sample/SampleVehicles.h"
@@ -144,6 +147,63 @@ TEST_F(FennixCallTest, DrillDownToACar)
           "getAPAAMatch(text, id) = 0, id -" + engine + "\n  4.0L L6 VIN S\n",
           "mapAPAAtoBRIMOLT(-" + engine + ") = 1068\n"})
         EXPECT_NE(outcome.out.find(line), std::string::npos) << line << "\n" << outcome.out;
+}
+
+// A shop system that ends with handles open, and one that calls from worker threads: four on
+// handles of their own, four on one handle, a handle closed while another thread reads it.
+// Every run ends cleanly and every thread reads what one thread alone reads.
+TEST_F(FennixCallTest, HandlesAtExitAndUnderThreads)
+{
+    for (int run = 0; run < 20; ++run) {
+        SCOPED_TRACE(run);
+        const Outcome outcome = this->run(call("leave 1068"));
+        ASSERT_EQ(outcome.exit, 0) << outcome.out;
+        ASSERT_EQ(outcome.out, "openPartsDatabase(1068) = handle\n"
+                               "openPartsDatabase(1068) = handle\n"
+                               "reselectComponent(handle, 0) = 1\n"
+                               "selectComponent(handle, 0) = 0\n");
+    }
+    const Outcome threads = run("timeout 300 " + call("threads 1068 20"));
+    EXPECT_EQ(threads.exit, 0);
+    EXPECT_EQ(threads.out, "one thread: 22 texts\n"
+                           "4 threads on handles of their own, 20 rounds: 0 differences\n"
+                           "4 threads on one handle, 20 rounds: 0 differences\n"
+                           "a handle closed while read, 20 rounds: 0 differences\n");
+}
+
+// A FIFO in place of the map or the vehicle file is refused at once, as a missing file is.
+TEST_F(FennixCallTest, AFifoInPlaceOfAFileIsRefused)
+{
+    struct Case {
+        const char* fifo;
+        const char* arguments;
+        int exit;
+        std::string out;
+    };
+    const std::string service = ".  Please contact the BRIMOLT Customer Service Department at " +
+                                std::string(fennix::kCustomerServicePhone) + " -> OK\n";
+    const std::string noMap = "[Kez] Error opening APAA map file" + service;
+    const std::string noVehicles = "[Kez] Error opening Car Database file" + service;
+    const Case cases[] = {
+        {"apaacar.map", "map 12345", 0, noMap + "mapAPAAtoBRIMOLT(12345) = -1\n"},
+        {"brimolt.car", "map 12345", 0, noVehicles + "mapAPAAtoBRIMOLT(12345) = -1\n"},
+        {"brimolt.car", "walk 1068", 1,
+         noVehicles + "[Kez] Error opening Car Database file -> OK\n"
+                      "[Kez] Unable to open the BRIMOLT Database -> OK\n"
+                      "openPartsDatabase(1068) = null\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fifo) + " " + c.arguments);
+        test::TempDir folder;
+        for (const char* name : {"apaacar.map", "brimolt.car"})
+            if (std::string(name) != c.fifo)
+                std::filesystem::copy_file(shop() + "/" + name, folder.file(name));
+        ASSERT_EQ(::mkfifo(folder.file(c.fifo).c_str(), 0600), 0);
+        const Outcome outcome = run("cd " + sample::shellQuoted(folder.path()) +
+                                    " && timeout 20 " + call(c.arguments));
+        EXPECT_EQ(outcome.exit, c.exit);
+        EXPECT_EQ(outcome.out, c.out);
+    }
 }
 
 TEST_F(FennixCallTest, ExportsExactlyTheNineFunctions)

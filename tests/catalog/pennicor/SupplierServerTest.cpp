@@ -406,6 +406,12 @@ TEST(CatalogCommand, WalksTheSampleCatalog)
          {"[type 1] Vehicle Mapping\n  1. 1995 Jeep Cherokee  (65730)\n",
           "[type 1] BRIMOLT Vehicle Mapping\n", "1995 Jeep Cherokee 4.0L L6 VIN S (1068)"}},
         {"walk --car 1068 --choose 9", {"no entry 9", "exit 1"}},
+        // A supplier the server does not offer is refused, and the recorded one stays.
+        {"source suppliers", {"Quelsand Electronic Ordering\nTS\nNorthside Parts\nexit 0"}},
+        {"source supplier Nobody", {"kezcatalog: the server offers no supplier \"Nobody\"\nexit 1"}},
+        {"source supplier", {"Quelsand Electronic Ordering\nexit 0"}},
+        {"source supplier 'Northside Parts'", {"Northside Parts\nexit 0"}},
+        {"source supplier", {"Northside Parts\nexit 0"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);

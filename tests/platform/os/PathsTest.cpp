@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <filesystem>
 
 #include "platform/os/LastError.h"
@@ -119,6 +122,38 @@ TEST_F(PathsTest, SwappingTheDiscChangesFilesAndLabel)
     std::fclose(f);
     EXPECT_STREQ(text, "disc two");
     EXPECT_EQ(GetLogicalDrives(), (1u << 2) | (1u << 3));
+}
+
+// Reading takes regular files only, and never waits: a FIFO without a writer is refused at once.
+TEST_F(PathsTest, OpeningForReadingTakesOnlyRegularFiles)
+{
+    dir_.write("plain.txt", "text");
+    ASSERT_EQ(::mkfifo(dir_.file("fifo").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir_.file("folder"));
+    struct Case {
+        std::string path;
+        const char* mode;
+        bool opens;
+    };
+    const Case cases[] = {
+        {dir_.file("plain.txt"), "rb", true},   {dir_.file("plain.txt"), "r", true},
+        {dir_.file("fifo"), "rb", false},       {dir_.file("folder"), "rb", false},
+        {"/dev/zero", "rb", false},             {dir_.file("missing"), "rb", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::FILE* f = platform::openFile(c.path, c.mode);
+        EXPECT_EQ(f != nullptr, c.opens);
+        if (f) {
+            char text[8] = {};
+            EXPECT_EQ(std::fread(text, 1, sizeof text, f), 4u);
+            std::fclose(f);
+        } else {
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(c.path == dir_.file("missing")
+                                                             ? ERROR_FILE_NOT_FOUND
+                                                             : ERROR_ACCESS_DENIED));
+        }
+    }
 }
 
 TEST_F(PathsTest, FindFilesWithWildcards)

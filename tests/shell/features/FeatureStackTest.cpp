@@ -217,6 +217,21 @@ public:  // the case table's steps reach the application
         start();
     }
 
+    // Starts Kez with script features and its estimate service.
+    void startWithEstimateService()
+    {
+        shellServices().startEstimateService = &startEstimateService;
+        shellServices().stopEstimateService = &stopEstimateService;
+        startWithScriptFeatures();
+    }
+    // A shop-management program asking the estimate service (kezddeclient with the words).
+    static test::DdePeerProcess client(std::vector<std::string> words)
+    {
+        words.insert(words.begin(), KEZ_DDECLIENT);
+        words.insert(words.end(), {"--timeout", "30"});
+        return test::DdePeerProcess(words);
+    }
+
     // Makes the car the current vehicle's record without telling the application.
     std::int32_t chooseQuietly(std::int32_t carId)
     {
@@ -941,14 +956,7 @@ TEST(StartupScriptTest, TheScriptOptionsAreTakenOutOfTheArguments)
 // a request whose save prompt is cancelled gets the cancel.
 TEST_F(FeatureStackTest, TheEstimateServiceHandsTheEstimateOver)
 {
-    shellServices().startEstimateService = &startEstimateService;
-    shellServices().stopEstimateService = &stopEstimateService;
-    startWithScriptFeatures();
-    auto client = [](std::vector<std::string> words) {
-        words.insert(words.begin(), KEZ_DDECLIENT);
-        words.insert(words.end(), {"--timeout", "30"});
-        return test::DdePeerProcess(words);
-    };
+    startWithEstimateService();
     HWND main = app_->mainFrame()->m_hWnd;
     ShowWindow(main, SW_MINIMIZE);
     ASSERT_TRUE(IsIconic(main));
@@ -990,6 +998,50 @@ TEST_F(FeatureStackTest, TheEstimateServiceHandsTheEstimateOver)
     EXPECT_EQ(third.exitCode(), 0);
     EXPECT_NE(currentEstimate().estimate(false), nullptr);
     currentEstimate().discard();
+}
+
+// Requests that open no hand-over, the end request, and Kez quitting while a program waits: the
+// program hears the cancel and ends; a server that goes away unanswered ends it too.
+TEST_F(FeatureStackTest, TheEstimateServiceRefusesUnknownCarsAndCancelsAtExit)
+{
+    startWithEstimateService();
+    struct Case {
+        std::vector<std::string> request;
+        const char* answer;
+        int exit;
+        bool handOverOpen;  // afterwards
+    };
+    const Case cases[] = {
+        // A car the vehicle file lacks is refused as the shell refuses it.
+        {{"--id", "20", "--mode", "2", "--vehicle", "999999"}, "not processed", 1, false},
+        {{"--id", "21", "--mode", "0", "--vehicle", "-5"}, "not processed", 1, false},
+        {{"--id", "22", "--mode", "4", "--vehicle", "999999"}, "not processed", 1, false},
+        // An end request that closes the hand-over is answered "not processed" all the same.
+        {{"--id", "23", "--mode", "2", "--vehicle", "1068"}, "acknowledged", -2, true},
+        {{"--id", "23", "--mode", "1"}, "not processed", 0, false},
+        {{"--id", "24", "--mode", "2", "--vehicle", "1068"}, "acknowledged", -2, true},
+    };
+    std::vector<test::DdePeerProcess> waiting;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request[1]);
+        test::DdePeerProcess peer = client(c.request);
+        EXPECT_EQ(peer.readLine(), c.answer);
+        EXPECT_EQ(peer.exitCode(c.exit == -2 ? 200 : 20000), c.exit);
+        EXPECT_EQ(estimateServiceState().handOverOpen, c.handOverOpen);
+        if (c.exit == -2)
+            waiting.push_back(std::move(peer));
+    }
+    ASSERT_EQ(waiting.size(), 2u);
+
+    // Kez quits: the open hand-over (24) is cancelled, which every linked program hears; the
+    // program whose hand-over was ended (23) gets no answer of its own and ends with the
+    // conversation.
+    test::stopKezApp(app_);
+    EXPECT_EQ(waiting[1].readLine(), "request 24 state 1");
+    EXPECT_EQ(waiting[1].exitCode(), 0);
+    EXPECT_EQ(waiting[0].readLine(), "request 24 state 1");
+    EXPECT_EQ(waiting[0].readLine(), "disconnected");
+    EXPECT_EQ(waiting[0].exitCode(), 1);
 }
 
 // The hand-over's save prompt in Kez: the first choice is checked; OK takes the checked one.
