@@ -13,7 +13,13 @@ namespace kez {
 class DbNodeAttributes {
 public:
     // Node types a line is made from.
-    enum NodeType { ComponentNode = 0, PartNode = 8, LaborNode = 9, AftermarketPartNode = 23 };
+    enum NodeType {
+        ComponentNode = 0,
+        TocEntryNode = 1,
+        PartNode = 8,
+        LaborNode = 9,
+        AftermarketPartNode = 23
+    };
 
     virtual ~DbNodeAttributes() = default;
 

@@ -107,7 +107,7 @@ EstimateNode::EstimateNode(const DbNodeAttributes& node, int laborRateLetter)
 {
     switch (node.type()) {
     case DbNodeAttributes::PartNode:
-        dbDescription_ = node.description();
+        takeDescription(node);
         manufacturer_ = node.manufacturer();
         partNumber_ = node.number();
         price_ = "0.0";
@@ -116,7 +116,7 @@ EstimateNode::EstimateNode(const DbNodeAttributes& node, int laborRateLetter)
         taxClass_ = PartsTaxed;
         break;
     case DbNodeAttributes::LaborNode:
-        dbDescription_ = node.description();
+        takeDescription(node);
         hours_ = "0.0000";
         listHours_ = node.regularTime();
         altHours_ = node.warrantyTime();
@@ -144,6 +144,19 @@ EstimateNode::EstimateNode(const DbNodeAttributes& node, int laborRateLetter)
 }
 
 EstimateNode::~EstimateNode() = default;
+
+void EstimateNode::takeDescription(const DbNodeAttributes& node)
+{
+    // A part or labor operation is named by its parent. A table-of-contents entry names it; an
+    // information type would give every line of its section the section's name, so there the
+    // node's own description names the line (and is not printed under it again).
+    std::unique_ptr<DbNodeAttributes> parent = node.parent();
+    std::string description = node.description();
+    if (!parent || parent->type() == DbNodeAttributes::TocEntryNode || description.empty())
+        dbDescription_ = std::move(description);
+    else
+        description_ = std::move(description);
+}
 
 void EstimateNode::copyFields(const EstimateNode& other)
 {

@@ -198,6 +198,8 @@ public:
 private:
     struct ReadContext;
     void copyFields(const EstimateNode& other);
+    // A data-base part's or labor operation's description and data-base description.
+    void takeDescription(const DbNodeAttributes& node);
     bool read(ReadContext& context, int depth);  // whether the record held a time stamp
     bool storeNumber(std::string& field, const std::string& text, Places places);
     bool markIf(bool taken, Marking marking);

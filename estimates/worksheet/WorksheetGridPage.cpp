@@ -68,6 +68,8 @@ const BoxSpec kBoxes[] = {
     {"Mileage", {""}},
 };
 enum Box { NumberBox, SavedBox, WriterBox, CustomerBox, VehicleBox, TechBox, MileageBox };
+// Room on either side of a heading's title in its column.
+constexpr int kHeadingPadding = 10;
 constexpr const char* kHeadings[5] = {"Description", "Part / Rate", "Qty", "Price/Hours",
                                       "Extended"};
 
@@ -223,8 +225,13 @@ void WorksheetGridPage::layout(int W, int H)
 
     const int g = grid_.message1336();
     int others = 0;
-    for (int column = 1; column <= 4; ++column)
+    for (int column = 1; column <= 4; ++column) {
+        // A column is at least as wide as its heading, so that the headings stand apart.
+        const int heading = headingTextWidth(column) + kHeadingPadding;
+        if (grid_.message1438(column) < heading)
+            grid_.message1439(column, heading);
         others += grid_.message1438(column);
+    }
     const int first = std::max(200, W - (g + others + GetSystemMetrics(SM_CXVSCROLL) + 12));
     grid_.message1439(0, first);
     int x = g + 5;
@@ -235,6 +242,26 @@ void WorksheetGridPage::layout(int W, int H)
     }
     grid_.MoveWindow(5, f + headingY, W - 10, H - 7 * f - headingY - 35);
     Invalidate();
+}
+
+std::string WorksheetGridPage::headingTitle(int column) const
+{
+    if (column == EstimateTable::kPrice)
+        return (flags_ & kLaborAsHours) ? "Price/Hours" : "Unit Price";
+    return kHeadings[column];
+}
+
+int WorksheetGridPage::headingTextWidth(int column)
+{
+    CVRMLabel& heading = headings_[static_cast<std::size_t>(column)];
+    if (!heading.m_hWnd)
+        return 0;
+    const std::string title = headingTitle(column);
+    CClientDC dc(&heading);
+    HGDIOBJ old = dc.SelectObject(reinterpret_cast<HGDIOBJ>(heading.SendMessage(WM_GETFONT)));
+    const int width = dc.GetTextExtent(title.c_str(), static_cast<int>(title.size())).cx;
+    dc.SelectObject(old);
+    return width;
 }
 
 BOOL WorksheetGridPage::PreTranslateMessage(MSG* msg)
@@ -262,7 +289,7 @@ bool WorksheetGridPage::refresh()
 {
     flags_ = estimateTableFlags(EstimateSetup());
     recreateGrid();
-    headings_[3].setTitle((flags_ & kLaborAsHours) ? "Price/Hours" : "Unit Price");
+    headings_[3].setTitle(headingTitle(EstimateTable::kPrice));
     totals_.Invalidate();
     refreshSaveButton();
     refreshInfo();

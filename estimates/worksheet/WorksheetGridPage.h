@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 
 #include "estimates/worksheet/EstimateTable.h"
 #include "estimates/worksheet/LineCellEditor.h"
@@ -63,6 +64,9 @@ protected:
 private:
     bool createGrid();
     void layout(int width, int height);
+    // A heading's title by column (the price column's follows the setup), and its width.
+    std::string headingTitle(int column) const;
+    int headingTextWidth(int column);
     void showLine(int row);
     Estimate& estimate();
 

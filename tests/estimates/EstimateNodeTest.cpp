@@ -348,26 +348,37 @@ TEST_F(EstimateNodeTest, LinesFromTheDataBase)
     BlockRef part = addPart(w, addPartData(w, {"Ford", "E7TZ-2001-A", "61.35", "Pad kit"}));
     BlockRef labor = addLabor(w, {'R', "1.2", "1.0", 'B', "Pads, replace"});
     BlockRef aftermarket = addAmPart(w, {false, "89.99", "42.50", "Brake pad set"});
+    BlockRef rotor = addPart(w, addPartData(w, {"Ford", "F1TZ-1125-B", "88.00", "Rotor, vented"}));
+    BlockRef rotors = addToc(w, "Front Rotors", w.childListForAll({rotor}));
     test::setSingleRootHeader(
-        w, addComponent(w, {"Front Brakes", w.childListForAll({part, labor, aftermarket})}));
+        w, addComponent(w, {"Front Brakes",
+                            w.childListForAll({part, labor, aftermarket, rotors})}));
     auto db = files.open(w);
 
+    // Beside others under the component, whose name they would all carry, a part and a labor
+    // operation are named by their own descriptions.
     DbNode partNode = db->rootNode(0).firstChild();
     EstimateNode partLine(NodeAttributes(partNode), 'A');
     EXPECT_EQ(partLine.id(), partNode.id());
-    EXPECT_EQ(partLine.description(), "Front Brakes");
+    EXPECT_EQ(partLine.description(), "Pad kit");
     EXPECT_EQ(partLine.partNumber(), "E7TZ-2001-A");
     EXPECT_EQ(partLine.listPriceText(), "61.35");
-    EXPECT_EQ(partLine.dbDescription(), "Pad kit");
+    EXPECT_EQ(partLine.dbDescription(), "");
 
     DbNode laborNode = partNode.sibling(0);
     EstimateNode laborLine(NodeAttributes(laborNode), 'B');
-    EXPECT_EQ(laborLine.description(), "Front Brakes (B)");
+    EXPECT_EQ(laborLine.description(), "Pads, replace (B)");
     EXPECT_EQ(laborLine.listHoursText(), "1.2");
     EXPECT_EQ(laborLine.altHoursText(), "1.0");
 
     EstimateNode aftermarketLine(NodeAttributes(laborNode.sibling(0)), 'A');
     EXPECT_EQ(aftermarketLine.description(), "Brake pad set");
+
+    // A table-of-contents entry names the part below it, whose description goes under it.
+    DbNode rotorNode = db->rootNode(0).firstChildOfType(DbNodeAttributes::TocEntryNode).firstChild();
+    EstimateNode rotorLine(NodeAttributes(rotorNode), 'A');
+    EXPECT_EQ(rotorLine.description(), "Front Rotors");
+    EXPECT_EQ(rotorLine.dbDescription(), "Rotor, vented");
 
     auto component = NodeAttributes(partNode).parent();
     ASSERT_NE(component, nullptr);
