@@ -19,12 +19,6 @@ using platform::com::ComPtr;
 
 void (*g_readOnlyReport)() = nullptr;
 
-void reportReadOnly()
-{
-    if (g_readOnlyReport)
-        g_readOnlyReport();
-}
-
 std::string upper(std::string text)
 {
     for (char& c : text)
@@ -113,6 +107,12 @@ bool makeItem(IXMLDOMNode* element, std::int32_t key, std::unique_ptr<XmlPnlNode
 
 void setReadOnlyEstimateReport(void (*report)()) { g_readOnlyReport = report; }
 
+void reportReadOnlyEstimate()
+{
+    if (g_readOnlyReport)
+        g_readOnlyReport();
+}
+
 void XmlPnlNodeInfo::setXmlNode(IXMLDOMNode* element) { element_ = element; }
 
 bool XmlPnlNodeInfo::readParent(IXMLDOMNode* element)
@@ -185,7 +185,7 @@ Estimate* XmlPnlNodeInfo::estimateFor(bool create, bool& done) const
     if (!estimate || estimate->findNodeBySource(key_))
         return nullptr;
     if (estimate->info().isReadOnly()) {
-        reportReadOnly();
+        reportReadOnlyEstimate();
         done = false;
         return nullptr;
     }
@@ -273,7 +273,7 @@ void XmlPnlNodeInfo::removeFromEstimate()
     if (!line)
         return;
     if (estimate->info().isReadOnly()) {
-        reportReadOnly();
+        reportReadOnlyEstimate();
         return;
     }
     estimate->removeNode(line);
@@ -286,7 +286,7 @@ void XmlPnlNodeInfo::setQuantity(const std::string& text)
     if (!line)
         return;
     if (estimate->info().isReadOnly()) {
-        reportReadOnly();
+        reportReadOnlyEstimate();
         return;
     }
     line->setQuantity(text);

@@ -26,6 +26,8 @@ struct ParentEntry {
 
 // Shows message 33009 (the estimate is read-only); set by the windows, nothing by default.
 void setReadOnlyEstimateReport(void (*report)());
+// Reports a change refused because the estimate is read-only, through the report set.
+void reportReadOnlyEstimate();
 
 class XmlPnlNodeInfo {
 public:

@@ -3,6 +3,7 @@
 #include "estimates/CurrentEstimate.h"
 #include "estimates/Estimate.h"
 #include "estimates/EstimatePrintout.h"
+#include "estimates/XmlPnlNodeInfo.h"
 #include "estimates/worksheet/CustomItemDlg.h"
 #include "estimates/worksheet/EstimateCustomerDlg.h"
 #include "estimates/worksheet/ShopJobs.h"
@@ -116,6 +117,10 @@ void CustomPartsPage::putInEstimate(const EstimateNode& job, bool in)
     Estimate* estimate = currentEstimate().estimate(true);
     if (!estimate)
         return;
+    if (estimate->info().isReadOnly()) {
+        reportReadOnlyEstimate();
+        return;
+    }
     if (in)
         estimate->addNode(std::make_unique<EstimateNode>(job, true),
                           Estimate::OtherVehicle::TakeLine, Estimate::AccessCharge::Add);
@@ -207,7 +212,8 @@ BOOL CustomPartsPage::OnCommand(WPARAM wParam, LPARAM lParam)
     switch (id) {
     case IDC_SHOP_JOB_LIST:
         if (code == CLBN_CHKCHANGE) {
-            // The line whose box no longer says what the estimate holds is the one changed.
+            // The line whose box no longer says what the estimate holds is the one changed; a
+            // read-only estimate refuses it and the list shows the estimate as it stands.
             for (int at = 0; at < list_.GetCount(); ++at) {
                 auto* part = static_cast<CustomPart*>(list_.GetItemDataPtr(at));
                 bool checked = list_.GetCheck(at) == 1;

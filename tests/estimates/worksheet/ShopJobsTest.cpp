@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "estimates/CurrentEstimate.h"
 #include "estimates/CustomPartStore.h"
 #include "estimates/Estimate.h"
+#include "estimates/XmlPnlNodeInfo.h"
+#include "estimates/partslabor/PnlCtrl.h"
 #include "estimates/worksheet/CustomItemDlg.h"
 #include "estimates/worksheet/CustomPartsPage.h"
 #include "estimates/worksheet/EstimateTable.h"
@@ -20,10 +23,12 @@
 #include "estimates/worksheet/Worksheet.h"
 #include "html/print/PrinterManager.h"
 #include "platform/gdi/Print.h"
+#include "platform/framework/WinApp.h"
 #include "platform/gui/Robot.h"
 #include "platform/os/MessageBox.h"
 #include "platform/resources/Modules.h"
 #include "resources/kez/PartsLaborResources.h"
+#include "resources/kez/WorksheetResources.h"
 #include "settings/ProfileFunctions.h"
 #include "shell/app/KezApp.h"
 #include "shell/features/PageFactory.h"
@@ -332,6 +337,123 @@ TEST_F(ShopJobsInKezTest, ANewTwoLineJobIsCheckedAndKeptTickedAndPrinted)
     for (const char* expected : {"Kit: Battery replacement", "Battery, group 65", "Fit battery",
                                  "Kit: Brake job, front", "Oil change, up to 5 quarts"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+}
+
+// A read-only estimate refuses every change the shop jobs tab makes, with message 33009, and the
+// boxes show the estimate as it stands.
+TEST_F(ShopJobsInKezTest, AReadOnlyEstimateRefusesTheTabsChanges)
+{
+    setReadOnlyEstimateReport([] { showReadOnlyEstimateMessage(nullptr); });
+    CustomPartsPage& page = showShopJobs();
+    ShopJobList& list = page.list();
+    ASSERT_EQ(list.GetCount(), 3);
+    // The kit goes in before the estimate becomes read-only.
+    const EstimateNode& kit = *page.store().storedEntry(1)->job;
+    list.SetCheck(1, 1);
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SHOP_JOB_LIST, CLBN_CHKCHANGE),
+                     reinterpret_cast<LPARAM>(list.m_hWnd));
+    Estimate& estimate = *currentEstimate().estimate(false);
+    ASSERT_NE(estimate.findNode(kit.id(), EstimateNode::ById), nullptr);
+    estimate.info().setReadOnly(true);
+    const int lines = estimate.root().childCount();
+
+    const auto toggle = [&](int item, int check) {
+        list.SetCheck(item, check);
+        page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SHOP_JOB_LIST, CLBN_CHKCHANGE),
+                         reinterpret_cast<LPARAM>(list.m_hWnd));
+    };
+    const struct {
+        const char* change;
+        std::function<void()> act;
+    } changes[] = {
+        {"tick a job", [&] { toggle(0, 1); }},
+        {"untick the kit", [&] { toggle(1, 0); }},
+        {"a new job",
+         [&] {
+             Robot::onModal([](HWND box) {
+                 auto* dialog = dynamic_cast<CustomItemDlg*>(CWnd::FromHandlePermanent(box));
+                 if (!dialog) {
+                     Robot::click(box, IDOK);
+                     return;
+                 }
+                 auto part = std::make_unique<EstimateNode>();
+                 part->setKind(EstimateNode::PartKind);
+                 part->setTaxClass(EstimateNode::PartsTaxed);
+                 part->setDescription("Wiper blades");
+                 part->setQuantity("2");
+                 part->setTypedPrice("12.50");
+                 dialog->job()->addChild(std::move(part));
+                 dialog->grid().reload();
+                 Robot::click(box, IDOK);
+             });
+             page.OnNew();
+             Robot::onModal({});
+         }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.change);
+        platform::MessageBoxes::clearLog();
+        c.act();
+        Robot::pump();
+        ASSERT_EQ(platform::MessageBoxes::log().size(), 1u);
+        EXPECT_EQ(platform::MessageBoxes::log()[0].text, fw::loadResourceString(IDS_PNL_READ_ONLY));
+        EXPECT_EQ(estimate.root().childCount(), lines);
+        for (int i = 0; i < list.GetCount(); ++i) {
+            const EstimateNode& job = *static_cast<CustomPart*>(list.GetItemDataPtr(i))->job;
+            EXPECT_EQ(list.GetCheck(i) == 1, estimate.findNode(job.id(), EstimateNode::ById) != nullptr)
+                << i;
+        }
+    }
+    EXPECT_EQ(list.GetCount(), 4) << "the new job is stored all the same";
+    setReadOnlyEstimateReport(nullptr);
+}
+
+// Editing a stored job works on a copy: a line inserted before the second, the first deleted
+// after its question; OK gives the stored job the copy's lines in their new order, Cancel
+// leaves it as it is.
+TEST_F(ShopJobsInKezTest, TheShopJobDialogInsertsAndDeletesLinesOfACopy)
+{
+    CustomPartsPage& page = showShopJobs();
+    EstimateNode& kit = *page.store().storedEntry(1)->job;
+    ASSERT_EQ(kit.childCount(), 3);
+    const std::string second = kit.child(1)->description();
+    const std::string third = kit.child(2)->description();
+    std::vector<std::string> titles;
+    const auto edit = [&](bool keep) {
+        platform::MessageBoxes::script({IDYES});
+        Robot::onModal([&](HWND box) {
+            if (GetDlgItem(box, IDC_NEW_ITEM_POSITION)) {
+                Robot::click(box, IDOK);  // at the position offered: the current row's
+                return;
+            }
+            auto* dialog = dynamic_cast<CustomItemDlg*>(CWnd::FromHandlePermanent(box));
+            ASSERT_NE(dialog, nullptr);
+            char title[64] = "";
+            GetWindowTextA(box, title, sizeof title);
+            titles.push_back(title);
+            dialog->grid().setCurrentCell(0, 0, 1);
+            Robot::click(box, CustomItemDlg::kInsertId);
+            dialog->grid().setCurrentCell(0, 0, 0);
+            Robot::click(box, CustomItemDlg::kDeleteId);
+            Robot::click(box, keep ? IDOK : IDCANCEL);
+        });
+        CustomItemDlg dialog(&page);
+        bool kept = dialog.edit(kit);
+        Robot::onModal({});
+        platform::MessageBoxes::clearScript();
+        return kept;
+    };
+
+    EXPECT_FALSE(edit(false));
+    ASSERT_EQ(kit.childCount(), 3) << "Cancel keeps the stored job";
+    EXPECT_EQ(kit.child(1)->description(), second);
+
+    EXPECT_TRUE(edit(true));
+    ASSERT_EQ(kit.childCount(), 3);
+    EXPECT_EQ(kit.child(0)->description(), "") << "the inserted line";
+    EXPECT_EQ(kit.child(1)->description(), second);
+    EXPECT_EQ(kit.child(2)->description(), third);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Review Shop Job", "Review Shop Job"}));
 }
 
 }  // namespace
