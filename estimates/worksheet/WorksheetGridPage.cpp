@@ -266,10 +266,9 @@ int WorksheetGridPage::headingTextWidth(int column)
 
 BOOL WorksheetGridPage::PreTranslateMessage(MSG* msg)
 {
-    if (msg->message == WM_SYSKEYDOWN && msg->wParam == 'G' && grid_.m_hWnd) {
+    // Alt+G gives the grid the focus and goes on as the key it is (the menu bar's Go).
+    if (msg->message == WM_SYSKEYDOWN && msg->wParam == 'G' && grid_.m_hWnd)
         grid_.SetFocus();
-        return TRUE;
-    }
     return TabPage::PreTranslateMessage(msg);
 }
 

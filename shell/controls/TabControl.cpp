@@ -1,5 +1,6 @@
 #include "shell/controls/TabControl.h"
 
+#include "platform/framework/Frame.h"
 #include "platform/framework/WinApp.h"
 #include "shell/services/ShellCommands.h"
 
@@ -25,6 +26,13 @@ BOOL TabPage::PreTranslateMessage(MSG* msg)
 {
     if (msg->message == WM_SYSKEYDOWN && msg->wParam >= 'A' && msg->wParam <= 'Z' && tabs_)
         tabs_->selectByMnemonic(static_cast<UINT>(msg->wParam));
+    // A page is a dialog inside the main window, whose keyboard handling hands every key to the
+    // focused control: the main window's accelerators held with Ctrl or Alt (Ctrl+P) go first,
+    // as on a form view; plain keys (F2 in the grid) stay the control's.
+    const bool chord = GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0;
+    if (chord && (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN))
+        if (CFrameWnd* frame = GetTopLevelFrame(); frame && frame->PreTranslateMessage(msg))
+            return TRUE;
     return CDialog::PreTranslateMessage(msg);
 }
 

@@ -21,9 +21,11 @@
 #include "estimates/worksheet/KezEstimateHost.h"
 #include "estimates/worksheet/ShopJobs.h"
 #include "estimates/worksheet/Worksheet.h"
+#include "estimates/worksheet/WorksheetGridPage.h"
 #include "html/print/PrinterManager.h"
 #include "platform/gdi/Print.h"
 #include "platform/framework/WinApp.h"
+#include "platform/gui/Modal.h"
 #include "platform/gui/Robot.h"
 #include "platform/os/MessageBox.h"
 #include "platform/resources/Modules.h"
@@ -454,6 +456,41 @@ TEST_F(ShopJobsInKezTest, TheShopJobDialogInsertsAndDeletesLinesOfACopy)
     EXPECT_EQ(kit.child(1)->description(), second);
     EXPECT_EQ(kit.child(2)->description(), third);
     EXPECT_EQ(titles, (std::vector<std::string>{"Review Shop Job", "Review Shop Job"}));
+}
+
+// The worksheet's keys go through the program's message loop as in Kez: Ctrl+P on the estimate
+// tab reaches the main window's accelerator and prints (the copies dialog asks), and Alt+G gives
+// the grid the focus and opens the menu bar's Go menu.
+TEST_F(ShopJobsInKezTest, CtrlPPrintsAndAltGOpensTheGoMenuFromTheWorksheet)
+{
+    app_->setCurrentCar(1068, nullptr);
+    ASSERT_TRUE(app_->features().showFeature(kWorksheetFeature));
+    Robot::pump();
+    platform::ModalLoops::FilterScope loop(
+        [&](MSG& msg) { return app_->PreTranslateMessage(&msg) != FALSE; });
+    std::vector<std::string> modals;
+    Robot::onModal([&](HWND window) {
+        char title[64] = "", kind[64] = "";
+        GetWindowTextA(window, title, sizeof title);
+        GetClassNameA(window, kind, sizeof kind);
+        modals.push_back(std::string(kind) + " " + title);
+        if (std::string(title) == "Print Estimate")
+            Robot::click(window, IDCANCEL);
+        else
+            Robot::key(VK_ESCAPE);
+    });
+    WorksheetGridPage& estimateTab = control().estimatePage();
+    estimateTab.button(IDC_ESTIMATE_ADD).SetFocus();
+    Robot::key('P', Robot::kControl);
+    ASSERT_EQ(modals.size(), 1u);
+    EXPECT_NE(modals[0].find("Print Estimate"), std::string::npos) << modals[0];
+
+    Robot::key('G', Robot::kAlt);
+    Robot::onModal({});
+    HWND focus = GetFocus();
+    EXPECT_TRUE(focus == estimateTab.grid().m_hWnd || IsChild(estimateTab.grid().m_hWnd, focus));
+    ASSERT_EQ(modals.size(), 2u) << "no menu opened";
+    EXPECT_EQ(modals[1].find("Print Estimate"), std::string::npos) << modals[1];
 }
 
 }  // namespace
