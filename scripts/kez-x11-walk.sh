@@ -7,7 +7,8 @@
 # index with "br" typed and the "Vehicle" page it goes to, and the engine's bulletins by number;
 # the online page (served by kezonline) with its image popup opened by a click on the page's
 # first link and closed with Escape; last, the estimates' A to Z index with "susp" typed and the
-# "Suspension" component page it goes to, with its diagram button.
+# "Suspension" component page it goes to, with its diagram button; and the worksheet's keys:
+# Ctrl+P in its grid asks for copies, Alt+G, E opens Estimating.
 # Every step keeps a screenshot of the screen (NN-step.png); the walk fails, naming the step, when
 # Kez ends before File > Exit or with an exit code other than 0, stops answering (an awaited
 # window does not come within seconds), or leaves its page area one flat colour.
@@ -426,6 +427,38 @@ go_to_first_line
 # A component page's title band is blue (#0067ce); the estimates' contents have none.
 [[ "$(convert "$shot_file" -format %c histogram:info:-)" == *"#0067CE"* ]] ||
   fail "the component page is not shown ($shot_file)"
+kill "$kez_pid"
+wait "$kez_pid" 2>/dev/null || true
+kez_pid=
+
+# The worksheet's keys: Kez on the worksheet of vehicle 1068 (345). Alt+G gives the grid the
+# focus and opens the Go menu (Escape closes it); Ctrl+P in the grid asks for the copies of the
+# estimate's printout (Escape); Alt+G, E opens Estimating, whose contents replace the
+# worksheet's yellow boxes.
+begin worksheet-print
+"$kez" --vehicle 1068 --commands 32700,345 >"$out/kez-worksheet.log" 2>&1 &
+kez_pid=$!
+await '^Brimolt' >/dev/null
+sleep 2
+main=$(widest_window)
+if tip=$(timeout 5 xdotool search --sync --onlyvisible --name '^Tip of the Day$' 2>/dev/null | head -1); then
+  xdotool mousemove --sync --window "$tip" 60 8 click 1
+  keys Escape
+  gone '^Tip of the Day$'
+fi
+keys alt+g Escape ctrl+p
+await '^Print Estimate$' >/dev/null
+shot
+[[ "$(convert "$shot_file" -format %c histogram:info:-)" == *"#FFFF70"* ]] ||
+  fail "the worksheet is not shown under the copies dialog ($shot_file)"
+keys Escape
+gone '^Print Estimate$'
+begin worksheet-go-menu
+keys alt+g e
+sleep 1
+shot
+[[ "$(convert "$shot_file" -format %c histogram:info:-)" != *"#FFFF70"* ]] ||
+  fail "Alt+G, E on the worksheet did not open Estimating ($shot_file)"
 kill "$kez_pid"
 wait "$kez_pid" 2>/dev/null || true
 kez_pid=
