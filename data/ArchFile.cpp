@@ -197,4 +197,20 @@ std::unique_ptr<ArchFile> openArchiveFromSettings(CarDb& cars)
     return std::make_unique<ArchFile>(path, key, cars);
 }
 
+SettingsArchive::SettingsArchive(CarDb& cars)
+{
+    try {
+        file_ = openArchiveFromSettings(cars);
+    } catch (const ArchFileErr&) {
+        // Reported by the archive; the data base's texts stay.
+    }
+    setArchiveSource(this);
+}
+
+SettingsArchive::~SettingsArchive()
+{
+    if (archiveSource() == this)
+        setArchiveSource(nullptr);
+}
+
 }  // namespace kez

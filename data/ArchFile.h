@@ -111,4 +111,22 @@ void setArchiveSource(ArchiveSource* source);
 // archive failure (ArchFileErr).
 std::unique_ptr<ArchFile> openArchiveFromSettings(CarDb& cars);
 
+// The program's archive: the one the settings name, opened when it is made and lent to the part
+// nodes (the process-wide source) while it lives. Without a file in the settings, or when the
+// archive cannot be opened (reported in its error box), the part nodes keep the data base's
+// numbers and prices.
+class SettingsArchive : public ArchiveSource {
+public:
+    // The vehicle file gives the make of a vehicle; it must outlive the archive.
+    explicit SettingsArchive(CarDb& cars);
+    ~SettingsArchive() override;
+    SettingsArchive(const SettingsArchive&) = delete;
+    SettingsArchive& operator=(const SettingsArchive&) = delete;
+
+    ArchFile* archive() override { return file_.get(); }
+
+private:
+    std::unique_ptr<ArchFile> file_;
+};
+
 }  // namespace kez

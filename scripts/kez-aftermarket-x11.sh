@@ -4,17 +4,21 @@
 # part categories as links at once; the pointer then clicks the first link three times through
 # X events (xdotool), category, group and part type, and the part type's part list shows with
 # its Add boxes; a click on the first ticks it (the part goes on the estimate with its quantity
-# entry). File > Exit ends Kez, the estimate not saved. Screenshots of the screen at each stage
-# in the output folder (1-categories.png .. 6-save.png). Fails, naming the stage, when a click
-# leads nowhere, the part list is not shown or Kez does not end with exit code 0.
-# Skipped with a message where xvfb-run, xdotool or ImageMagick is missing.
+# entry). Go > Worksheet shows the estimate; Ctrl+P there prints it (one copy): the PDF's line
+# of the part holds the catalog's 42.50 marked up by the sample's 25 % (53.13) and the part's
+# description. Alt+G, E then opens the Go menu's Estimating (the worksheet's yellow boxes go).
+# File > Exit ends Kez, the estimate not saved. Screenshots of the screen at each stage in the
+# output folder (1-categories.png .. 9-save.png). Fails, naming the stage, when a click or key
+# leads nowhere, the part list is not shown, the printed line is wrong or Kez does not end with
+# exit code 0.
+# Skipped with a message where xvfb-run, xdotool, ImageMagick or pdftotext is missing.
 # Usage: scripts/kez-aftermarket-x11.sh OUTPUT-FOLDER   (a sample installation's env.sh sourced)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$1
 
 if [ -z "${KEZ_AFTERMARKET_X11_INSIDE:-}" ]; then
-  for tool in xvfb-run xdotool import convert; do
+  for tool in xvfb-run xdotool import convert pdftotext; do
     command -v "$tool" >/dev/null || { echo "kez-aftermarket-x11: $tool not found, skipped"; exit 0; }
   done
   mkdir -p "$out"
@@ -101,6 +105,42 @@ settled_shot "$out/5-added.png"
 [ "$(compare -metric AE "$out/4-part-list.png" "$out/5-added.png" null: 2>&1 || true)" != 0 ] ||
   fail "the click on the Add box at ($x, $y) changed nothing"
 
+stage=worksheet
+xdotool key --delay 150 alt+g w
+sleep 1
+settled_shot "$out/6-worksheet.png"
+# The worksheet's boxes have yellow title bands.
+[[ "$(convert "$out/6-worksheet.png" -format %c histogram:info:-)" == *"(255,255,112)"* ]] ||
+  fail "Go > Worksheet did not show the worksheet"
+
+stage=print
+spool=$(dirname "$KEZ_REGISTRY")/spool
+before=$(find "$spool" -name '*.pdf' 2>/dev/null | wc -l)
+xdotool key ctrl+p
+timeout 10 xdotool search --sync --onlyvisible --name '^Print Estimate$' >/dev/null 2>&1 ||
+  fail "Ctrl+P on the worksheet asked for no copies"
+settled_shot "$out/7-copies.png"
+xdotool key Return
+for _ in $(seq 50); do
+  [ "$(find "$spool" -name '*.pdf' 2>/dev/null | wc -l)" -gt "$before" ] && break
+  sleep 0.2
+done
+printed=$(ls -t "$spool"/*.pdf 2>/dev/null | head -1)
+[ -n "$printed" ] && [ "$(find "$spool" -name '*.pdf' | wc -l)" -gt "$before" ] ||
+  fail "nothing printed"
+pdftotext -layout "$printed" "$out/7-printed.txt"
+grep -Eq "BP-1001 +1 +53\.13 +53\.13" "$out/7-printed.txt" ||
+  fail "the part's line is not printed at 53.13 (see $out/7-printed.txt)"
+grep -q "Ceramic, with hardware" "$out/7-printed.txt" ||
+  fail "the part's description is not printed (see $out/7-printed.txt)"
+
+stage=go-menu
+xdotool key --delay 300 alt+g e
+sleep 1
+settled_shot "$out/8-estimating.png"
+[[ "$(convert "$out/8-estimating.png" -format %c histogram:info:-)" != *"(255,255,112)"* ]] ||
+  fail "Alt+G, E on the worksheet did not open Estimating"
+
 stage=exit
 # "Fax Cover Sheet" and "Exit" share their letter: the second press selects Exit. The estimate
 # holds the part: the question whether to save it is answered No, the offer of a printout of the
@@ -109,7 +149,7 @@ xdotool key --delay 150 alt+f x x Return
 for _ in $(seq 75); do
   kill -0 "$kez_pid" 2>/dev/null || break
   if xdotool search --onlyvisible --name '^kez$' >/dev/null 2>&1; then
-    [ -s "$out/6-save.png" ] || settled_shot "$out/6-save.png"
+    [ -s "$out/9-save.png" ] || settled_shot "$out/9-save.png"
     xdotool key n
   elif xdotool search --onlyvisible --name '^Print Information Accessed$' >/dev/null 2>&1; then
     xdotool key Escape
@@ -119,4 +159,4 @@ done
 status=0
 wait "$kez_pid" || status=$?
 [ "$status" -eq 0 ] || fail "Kez ended with exit code $status (see $out/kez.log)"
-echo "kez-aftermarket-x11: categories, group and part type clicked to the part list on X11, a part added ($out)"
+echo "kez-aftermarket-x11: categories, group and part type clicked to the part list on X11, a part added, the worksheet printed with Ctrl+P at the marked-up price, Alt+G E ($out)"

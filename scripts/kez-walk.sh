@@ -64,6 +64,9 @@
 #  34 bulletin-print the engine's bulletins printed (32740), "Print the list of bulletins"
 #                   chosen in the print dialog: the PDF (read with pdftotext) holds the shop's
 #                   estimate header, the list's titles and its bulletins
+#  35 archive-price the engine's parts and labor (342, its group's row command 2004) printed:
+#                   the head gasket at the price of the sample's parts archive (41.20), which
+#                   Kez reads from the settings at start, not the data base's (38.60)
 # Every run must end with exit code 0 and a screenshot; each step must show what it says.
 # Usage: scripts/kez-walk.sh [output folder]   (default: build/kez-walk)
 set -euo pipefail
@@ -351,5 +354,16 @@ if command -v pdftotext >/dev/null; then
   echo "34 bulletin-print: the engine's bulletin list printed under the shop's estimate header"
 else
   echo "34 bulletin-print: pdftotext not found, skipped"
+fi
+
+# 35 archive-price: a part whose archive record differs from the data base shows the archive's.
+if command -v pdftotext >/dev/null; then
+  before=$(find "$spool" -name '*.pdf' | wc -l)
+  step 35-archive-price 32700,342,2004 --commands 32740 --click OK
+  [ "$(find "$spool" -name '*.pdf' | wc -l)" -gt "$before" ] || fail "35-archive-price: nothing printed"
+  pdftotext -layout "$(ls -t "$spool"/*.pdf | head -1)" "$out/35-archive-price.txt"
+  grep -Eq "53007523 +41\.20" "$out/35-archive-price.txt" ||
+    fail "35-archive-price: the head gasket is not printed at the archive's 41.20 (see $out/35-archive-price.txt)"
+  echo "35 archive-price: the head gasket at the parts archive's price"
 fi
 echo "kez-walk: screenshots in $out"

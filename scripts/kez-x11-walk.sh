@@ -9,7 +9,8 @@
 # first link and closed with Escape; last, the estimates' A to Z index with "susp" typed and the
 # "Suspension" component page it goes to, with its diagram button; then figures and scrolling:
 # a zoomed figure scrolled line by line and back, a note placed on it and opened, the contents
-# scrolled by the mouse wheel and back, each compared with the picture before.
+# scrolled by the mouse wheel and back, each compared with the picture before; and the
+# worksheet's keys: Ctrl+P in its grid asks for copies, Alt+G, E opens Estimating.
 # Every step keeps a screenshot of the screen (NN-step.png); the walk fails, naming the step, when
 # Kez ends before File > Exit or with an exit code other than 0, stops answering (an awaited
 # window does not come within seconds), or leaves its page area one flat colour.
@@ -654,5 +655,37 @@ kill "$kez_pid"
 wait "$kez_pid" 2>/dev/null || true
 kez_pid=
 cp "$out/kez.ini.before-figs" "$figs_ini"
+
+# The worksheet's keys: Kez on the worksheet of vehicle 1068 (345). Alt+G gives the grid the
+# focus and opens the Go menu (Escape closes it); Ctrl+P in the grid asks for the copies of the
+# estimate's printout (Escape); Alt+G, E opens Estimating, whose contents replace the
+# worksheet's yellow boxes.
+begin worksheet-print
+"$kez" --vehicle 1068 --commands 32700,345 >"$out/kez-worksheet.log" 2>&1 &
+kez_pid=$!
+await '^Brimolt' >/dev/null
+sleep 2
+main=$(widest_window)
+if tip=$(timeout 5 xdotool search --sync --onlyvisible --name '^Tip of the Day$' 2>/dev/null | head -1); then
+  xdotool mousemove --sync --window "$tip" 60 8 click 1
+  keys Escape
+  gone '^Tip of the Day$'
+fi
+keys alt+g Escape ctrl+p
+await '^Print Estimate$' >/dev/null
+shot
+[[ "$(convert "$shot_file" -format %c histogram:info:-)" == *"#FFFF70"* ]] ||
+  fail "the worksheet is not shown under the copies dialog ($shot_file)"
+keys Escape
+gone '^Print Estimate$'
+begin worksheet-go-menu
+keys alt+g e
+sleep 1
+shot
+[[ "$(convert "$shot_file" -format %c histogram:info:-)" != *"#FFFF70"* ]] ||
+  fail "Alt+G, E on the worksheet did not open Estimating ($shot_file)"
+kill "$kez_pid"
+wait "$kez_pid" 2>/dev/null || true
+kez_pid=
 
 echo "kez-x11-walk: $step steps on X11, each with its screenshot in $out"

@@ -6,6 +6,7 @@
 #include <exception>
 #include <unistd.h>
 
+#include "data/ArchFile.h"
 #include "data/ConnectionManager.h"
 #include "data/CurrentVehicle.h"
 #include "data/DataFolders.h"
@@ -188,6 +189,7 @@ bool KezApp::runGuardedStartup()
         reloadDevices();
         currentVehicle_ = std::make_unique<CurrentVehicle>(dataFilePath(LocalDataFolder, "brimolt.car"),
                                                            dataFilePath(LocalDataFolder, "carhist.dat"));
+        partsArchive_ = std::make_unique<SettingsArchive>(currentVehicle_->carDb());
         if (services.createUsageLog)
             usageLog_ = services.createUsageLog();
         if (services.createAnnotationFolder)
@@ -347,6 +349,7 @@ int KezApp::ExitInstance()
     if (services.stopEstimateService)
         services.stopEstimateService();
     usageLog_.reset();
+    partsArchive_.reset();
     currentVehicle_.reset();
     panes_.forgetSplitters();
     features_.deleteFeatures();

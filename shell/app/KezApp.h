@@ -49,6 +49,7 @@ class KezDb;
 class KezDbArray;
 class KezException;
 class PrinterManager;
+class SettingsArchive;
 class SplashScreen;
 class UsageLog;
 class WindowFont;
@@ -255,6 +256,7 @@ private:
     std::unique_ptr<KezDbArray> dbArray_;
     CWnd* annotationPlaceDialog_ = nullptr;
     std::unique_ptr<CurrentVehicle> currentVehicle_;
+    std::unique_ptr<SettingsArchive> partsArchive_;  // over currentVehicle_'s vehicle file
     std::int32_t currentCarId_ = 0;
     std::int32_t onlineCarId_ = 0;
     std::unique_ptr<CCmdTarget> vehicleCommands_;

@@ -1295,14 +1295,21 @@ std::string sampleArchive()
 {
     VehicleFileWriter vehicles = sampleVehicleFile();
     ArchiveWriter archive(kSampleArchiveKey);
-    archive.addMake(vehicles.makeId("Ford"), "FORD");
-    archive.addMake(vehicles.makeId("Chevrolet"), "CHEVROLET");
-    archive.addMake(vehicles.makeId("Honda"), "HONDA");
+    // Every make of the vehicle file has its row (a vehicle of a make without one has its
+    // parts looked up in vain, with an error box).
+    const std::pair<const char*, const char*> makes[] = {
+        {"Ford", "FORD"},   {"Chevrolet", "CHEVROLET"}, {"Honda", "HONDA"}, {"Toyota", "TOYOTA"},
+        {"Dodge", "DODGE"}, {"Jeep", "JEEP"},           {"Nissan", "NISSAN"},
+    };
+    for (const auto& [make, manufacturer] : makes)
+        archive.addMake(vehicles.makeId(make), manufacturer);
     archive.addPart("FORD", "E7TZ-6051-A", "42.75", "F1TZ-6051-A");
     archive.addPart("FORD", "E7TZ-2001-A", "58.90", "E7TZ-2001-A");
     archive.addPart("FORD", "E9ZZ-10346-A", "229.00", "F5ZZ-10346-AB");
     archive.addPart("CHEVROLET", "18022720", "64.15", "18029883");
     archive.addPart("CHEVROLET", "10105117", "39.80", "10105117");
+    // The Cherokee's head gasket costs more now than the data base says.
+    archive.addPart("JEEP", "53007523", "41.20", "53007523");
     return archive.bytes();
 }
 

@@ -10,12 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "data/ArchFile.h"
 #include "data/BlockType.h"
 #include "data/DataFolders.h"
 #include "data/KezDbFile.h"
 #include "estimates/CurrentEstimate.h"
 #include "estimates/Estimate.h"
+#include "estimates/EstimateSetup.h"
 #include "estimates/partslabor/PnlCtrl.h"
+#include "estimates/partslabor/PnlDisplayOpts.h"
 #include "estimates/partslabor/PnlNode.h"
 #include "estimates/partslabor/PnlPage.h"
 #include "estimates/partslabor/PnlWnd.h"
@@ -23,6 +26,8 @@
 #include "platform/gdi/Print.h"
 #include "platform/gui/Robot.h"
 #include "platform/os/MessageBox.h"
+#include "resources/kez/PartsLaborResources.h"
+#include "settings/ProfileFunctions.h"
 #include "platform/resources/Modules.h"
 #include "shell/app/KezApp.h"
 #include "shell/controls/NamedBitmaps.h"
@@ -64,6 +69,14 @@ protected:
         platform::MessageBoxes::setQuiet(true);
         platform::ResourceModules::setProgramPack(std::string(KEZ_BIN) + "/kez.res");
         test::prepareKezInstallation(dir_, "11/15/2026");
+        // The sample's parts archive, which Kez opens at start from the settings.
+        dir_.write("parts.arc", sample::sampleArchive());
+        WritePrivateProfileStringA(ArchFile::kSection, "File", dir_.file("parts.arc").c_str(),
+                                   dir_.file("kez.ini").c_str());
+        WritePrivateProfileStringA(
+            ArchFile::kSection, "Key",
+            sample::ArchiveWriter::keyText(sample::kSampleArchiveKey).c_str(),
+            dir_.file("kez.ini").c_str());
         dir_.write("main.adb", sample::sampleMainDataBase());
         db_ = std::make_unique<KezDbFile>(dir_.file("main.adb"));
         db_->setCarId(1068);
@@ -294,6 +307,71 @@ TEST_F(PnlPageTest, TheDebugTextDumpsEveryTreeAndNodesWithoutChildrenShowNothing
     page->setNode(part);
     EXPECT_EQ(page->window(), nullptr);
     EXPECT_TRUE(page->canLeave());
+}
+
+// Kez reads the parts archive the settings name: the Cherokee's head gasket has a newer price
+// there, which the list shows and a ticked line takes as its list price.
+TEST_F(PnlPageTest, ThePartsArchiveOfTheSettingsGivesThePrice)
+{
+    ASSERT_NE(archiveSource(), nullptr);
+    ASSERT_NE(archiveSource()->archive(), nullptr);
+    PnlPage* page = showPage(component("Engine"));
+    PnlWnd* window = page->window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(page->partsTree(), nullptr);
+    DbNode gasket = firstOfType(*page->partsTree(), PartBlock);
+    ASSERT_FALSE(gasket.empty());
+    EXPECT_EQ(gasket.number(), "53007523");
+    EXPECT_EQ(gasket.price(), "41.20") << "the data base says 38.60";
+    PnlCtrl* row = window->controlOf(gasket.id());
+    ASSERT_NE(row, nullptr);
+    click(*window, *row);
+    ASSERT_NE(line(gasket), nullptr);
+    EXPECT_EQ(line(gasket)->listPriceText(), "41.20");
+    EXPECT_TRUE(platform::MessageBoxes::log().empty()) << platform::MessageBoxes::log()[0].text;
+}
+
+// The display options: a Show Time choice fixes the Use Time choice unless both times show, and
+// OK stores the three settings; opened without estimates, "Use Time Mode" is stored as 0.
+TEST_F(PnlPageTest, TheDisplayOptionsFixTheTimeToUseAndStoreTheirChoices)
+{
+    const struct {
+        const char* name;
+        bool estimating;
+        int useBefore;
+        UINT showClicked;
+        bool useEnabled;
+        UINT useChecked;  // 0: as it was
+        int showStored, useStored;
+    } cases[] = {
+        {"both times", true, 1, IDC_PNL_SHOW_TIME_BOTH, true, IDC_PNL_USE_TIME_WARRANTY, 0, 1},
+        {"standard only", true, 1, IDC_PNL_SHOW_TIME_STANDARD, false, IDC_PNL_USE_TIME_STANDARD, 1, 0},
+        {"warranty only", true, 0, IDC_PNL_SHOW_TIME_WARRANTY, false, IDC_PNL_USE_TIME_WARRANTY, 2, 1},
+        {"not estimating", false, 1, IDC_PNL_SHOW_TIME_BOTH, false, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeProfileInt(EstimateSetup::kSection, "Show Time Mode", 0);
+        writeProfileInt(EstimateSetup::kSection, "Use Time Mode", c.useBefore);
+        bool useEnabled = false;
+        UINT useChecked = 0;
+        Robot::onModal([&](HWND box) {
+            Robot::click(box, static_cast<int>(c.showClicked));
+            HWND use = GetDlgItem(box, IDC_PNL_USE_TIME_STANDARD);
+            useEnabled = use && IsWindowEnabled(use);
+            for (UINT id : {IDC_PNL_USE_TIME_STANDARD, IDC_PNL_USE_TIME_WARRANTY})
+                if (IsDlgButtonChecked(box, static_cast<int>(id)))
+                    useChecked = id;
+            Robot::click(box, IDOK);
+        });
+        PnlDisplayOpts dialog(c.estimating, app_->mainWindow());
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        Robot::onModal({});
+        EXPECT_EQ(useEnabled, c.useEnabled);
+        EXPECT_EQ(useChecked, c.useChecked);
+        EXPECT_EQ(getProfileInt(EstimateSetup::kSection, "Show Time Mode", -1), c.showStored);
+        EXPECT_EQ(getProfileInt(EstimateSetup::kSection, "Use Time Mode", -1), c.useStored);
+    }
 }
 
 }  // namespace

@@ -182,8 +182,8 @@ TEST_F(ServiceIntervalPageTest, ChecksAndButtonsChangeTheEstimate)
     for (int i = 0; i < replace->childCount(); ++i)
         parts.push_back(replace->child(i)->dbDescription() + "|" +
                         replace->child(i)->description());
-    EXPECT_EQ(parts, (std::vector<std::string>{"Pad kit, front disc|Parts & Labor",
-                                               "Rotor, front|Parts & Labor",
+    // The parts sit beside others in their section: their own descriptions name them.
+    EXPECT_EQ(parts, (std::vector<std::string>{"|Pad kit, front disc", "|Rotor, front",
                                                "|Replace the front brake pads and rotors."}));
     EXPECT_TRUE(test::photograph(app_->mainWindow()->m_hWnd, dir_, "intervals"));
 
