@@ -1,6 +1,8 @@
 #include "copywizard/wizard/IntroPage.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -30,8 +32,14 @@ ServerCheck& serverCheck()
     return check;
 }
 
+// The same file by its path (the hive is replaced whole when it is written, so the file a path
+// names changes), or by its device and number (a path through a link).
 bool sameFile(const std::string& a, const std::string& b)
 {
+    std::error_code error;
+    if (std::filesystem::weakly_canonical(a, error) == std::filesystem::weakly_canonical(b, error) &&
+        !error)
+        return true;
     struct stat first {}, second {};
     return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
            first.st_dev == second.st_dev && first.st_ino == second.st_ino;

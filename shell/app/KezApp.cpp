@@ -110,6 +110,13 @@ BOOL KezApp::InitInstance()
         m_nExitCode = kStartupRefused;
         return FALSE;
     }
+    // The application's title comes from the resource library, and every box from here on is
+    // captioned with it (the single-instance messages too).
+    std::string title = fw::loadResourceString(AFX_IDS_APP_TITLE);
+    if (title.size() > 256)
+        title.resize(256);
+    m_appName = title.empty() ? std::string(m_pszExeName ? m_pszExeName : "") : title;
+    m_pszAppName = m_appName.c_str();
     if (anotherCopyRuns())
         return FALSE;
 
@@ -119,12 +126,6 @@ BOOL KezApp::InitInstance()
 
     std::set_terminate(onTerminate);
     readReleaseDate();
-
-    std::string title = fw::loadResourceString(AFX_IDS_APP_TITLE);
-    if (title.size() > 256)
-        title.resize(256);
-    m_appName = title.empty() ? std::string(m_pszExeName ? m_pszExeName : "") : title;
-    m_pszAppName = m_appName.c_str();
 
     std::string stored = getProfileString("options", "KIVCurrentVersion", "");
     firstRun_ = !platform::equalsIgnoreCase(stored, version_);

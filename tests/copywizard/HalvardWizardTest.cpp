@@ -110,7 +110,12 @@ class NamedProcess {
 public:
     NamedProcess(const std::string& folder, const std::string& name, const std::string& hive = {})
     {
-        std::string program = folder + "/" + name;
+        // A folder of its own for each: a program file rewritten while a process started before
+        // still has it open for writing would not start ("text file busy").
+        static int made = 0;
+        std::string own = folder + "/process-" + std::to_string(++made);
+        fs::create_directories(own);
+        std::string program = own + "/" + name;
         fs::copy_file("/bin/sleep", program, fs::copy_options::overwrite_existing);
         fs::permissions(program, fs::perms::owner_all);
         std::string seconds = "60";
@@ -125,8 +130,23 @@ public:
         for (std::string& v : variables)
             env.push_back(v.data());
         env.push_back(nullptr);
-        if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, env.data()) != 0)
-            pid_ = 0;
+        // Running as that program before the test looks for it: a start that failed (the file
+        // still open for writing in a process another thread was starting) is made again.
+        for (int attempt = 0; attempt < 5 && !running(program); ++attempt) {
+            if (pid_ > 0) {
+                kill(pid_, SIGKILL);
+                waitpid(pid_, nullptr, 0);
+            }
+            if (posix_spawn(&pid_, program.c_str(), nullptr, nullptr, argv, env.data()) != 0)
+                pid_ = 0;
+            for (int i = 0; i < 100 && pid_ > 0 && !running(program); ++i) {
+                if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                    pid_ = 0;
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
     }
     ~NamedProcess()
     {
@@ -140,6 +160,16 @@ public:
     pid_t pid() const { return pid_; }
 
 private:
+    // Running as the program with its environment in place (a process that is being started
+    // shows its program a moment before its environment).
+    bool running(const std::string& program) const
+    {
+        std::error_code error;
+        return pid_ > 0 &&
+               fs::read_symlink("/proc/" + std::to_string(pid_) + "/exe", error) == program &&
+               !readFile("/proc/" + std::to_string(pid_) + "/environ").empty();
+    }
+
     pid_t pid_ = 0;
 };
 
