@@ -13,7 +13,8 @@ function(kez_add_subdirectories)
 endfunction()
 
 # kez_add_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [LOCK name]): one GoogleTest program whose
-# tests are listed by ctest one by one.
+# tests are listed by ctest one by one, and run once more all in one process as the test
+# NAME.whole, so that what one test leaves behind (a window class, a seam, a held mutex) fails.
 function(kez_add_test name)
   cmake_parse_arguments(T "" "LOCK" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -32,6 +33,9 @@ function(kez_add_test name)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 120 ${environment} ${locks})
+  # The whole program is among the longest tests: a high cost starts it among the first.
+  add_test(NAME ${name}.whole COMMAND ${name})
+  set_tests_properties(${name}.whole PROPERTIES TIMEOUT 600 COST 1000 ${environment} ${locks})
 endfunction()
 
 # kez_add_fuzzer(NAME SOURCES a.cpp LIBS lib1): a libFuzzer target (only in builds with

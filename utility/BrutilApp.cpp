@@ -259,18 +259,19 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCTA& cs)
 {
     if (!CFrameWnd::PreCreateWindow(cs))
         return FALSE;
-    // Kez's frame has the same class: the programs find each other's windows by it.
-    static bool registered = false;
+    // Kez's frame has the same class: the programs find each other's windows by it. The first
+    // frame made while the class is not registered registers it.
     static const std::string className = fw::loadResourceString(IDS_BRUTIL_FRAME_CLASS);
-    if (!registered && !className.empty()) {
-        WNDCLASSA description{};
-        if (GetClassInfoA(AfxGetInstanceHandle(), cs.lpszClass, &description)) {
-            description.style = CS_DBLCLKS;
-            description.hCursor = nullptr;
-            description.hbrBackground = nullptr;
-            description.lpszClassName = className.c_str();
-            registered = RegisterClassA(&description) != 0;
-        }
+    WNDCLASSA description{};
+    bool registered = !className.empty() &&
+                      GetClassInfoA(AfxGetInstanceHandle(), className.c_str(), &description);
+    if (!registered && !className.empty() &&
+        GetClassInfoA(AfxGetInstanceHandle(), cs.lpszClass, &description)) {
+        description.style = CS_DBLCLKS;
+        description.hCursor = nullptr;
+        description.hbrBackground = nullptr;
+        description.lpszClassName = className.c_str();
+        registered = RegisterClassA(&description) != 0;
     }
     if (registered)
         cs.lpszClass = className.c_str();

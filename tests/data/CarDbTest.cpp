@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "data/CarDb.h"
 #include "platform/os/ByteCodec.h"
@@ -118,6 +119,71 @@ TEST_F(CarDbTest, VersionDecidesRecordSizeAndDataBaseNames)
         EXPECT_EQ(car.marker, c.marker);
         EXPECT_EQ(db.find(1004, true).dataFile, "\\main.adb");
     }
+}
+
+TEST_F(CarDbTest, DescriptionsAndDataBaseNamesAreCutTo160Characters)
+{
+    // "1999 Make Model E": 8 characters besides the make (80) and the model.
+    struct Case {
+        size_t length;  // of the description and of the data-base name
+        size_t kept;
+    };
+    const Case cases[] = {{159, 159}, {160, 160}, {161, 160}};
+    VehicleFileWriter file(2);  // effective version 5: data-base names stored
+    const std::string make(80, 'M');
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        std::string model(cases[i].length - 8 - make.size(), static_cast<char>('a' + i));
+        file.add({static_cast<std::int32_t>(1001 + i), 1999, make, model, "E",
+                  "\\" + std::string(cases[i].length - 1, static_cast<char>('a' + i)), 'A'});
+    }
+    CarDb db(write(file.bytes()));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].length);
+        const SampleVehicle& v = file.vehicles()[i];
+        Car car = db.find(v.carId, true);
+        std::string description = "1999 " + make + " " + v.model + " E";
+        ASSERT_EQ(description.size(), cases[i].length);
+        EXPECT_EQ(car.description, description.substr(0, cases[i].kept));
+        EXPECT_EQ(car.dataFile, v.dataFile.substr(0, cases[i].kept));
+
+        // The record keeps them so, each field with its terminator.
+        std::string bytes(Car::kSize, '\x55');
+        car.description = description;
+        car.dataFile = v.dataFile;
+        car.encodeTo(reinterpret_cast<std::uint8_t*>(bytes.data()));
+        EXPECT_EQ(bytes.substr(4, 161), description.substr(0, cases[i].kept) +
+                                            std::string(161 - cases[i].kept, '\0'));
+        EXPECT_EQ(bytes.substr(521, 161), v.dataFile.substr(0, cases[i].kept) +
+                                              std::string(161 - cases[i].kept, '\0'));
+        Car back = Car::decodeFrom(reinterpret_cast<const std::uint8_t*>(bytes.data()));
+        EXPECT_EQ(back.description, description.substr(0, cases[i].kept));
+        EXPECT_EQ(back.dataFile, v.dataFile.substr(0, cases[i].kept));
+    }
+    // A record whose description field holds no terminator reads 160 characters of it.
+    std::string full(Car::kSize, '\0');
+    std::fill(full.begin() + 4, full.begin() + 165, 'D');
+    EXPECT_EQ(Car::decodeFrom(reinterpret_cast<const std::uint8_t*>(full.data())).description,
+              std::string(160, 'D'));
+}
+
+TEST_F(CarDbTest, LoadingALoadedFileOpensNothingAndKeepsTheLists)
+{
+    VehicleFileWriter file = kez::sample::sampleVehicleFile();
+    std::string path = write(file.bytes());
+    CarDb db(path);
+    const SampleVehicle& v = file.vehicles().front();
+    auto models = db.models(v.year, file.makeId(v.make));
+    CarYmme& list = db.levelList(CarYmme::ModelLevel);
+    int reads = list.reads();
+
+    // The file is gone: opening it again would fail.
+    std::filesystem::remove(path);
+    EXPECT_NO_THROW(db.load());
+    EXPECT_TRUE(db.isLoaded());
+    EXPECT_EQ(&db.levelList(CarYmme::ModelLevel), &list);
+    EXPECT_EQ(db.models(v.year, file.makeId(v.make)), models);
+    EXPECT_EQ(list.reads(), reads);
+    EXPECT_EQ(db.find(v.carId, false).carId, v.carId);
 }
 
 TEST_F(CarDbTest, OnlyVersion3FilesAreRead)

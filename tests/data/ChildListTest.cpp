@@ -112,6 +112,64 @@ TEST_F(ChildListTest, TypeMasksAndTypeSearches)
     EXPECT_EQ(list.position(), 0);
 }
 
+// A search for a child of a type stops at either end of the list, finding the child there but
+// reading nothing past it; a list without children has none of the types its mask names.
+TEST_F(ChildListTest, TypeSearchesAtTheEndsOfTheList)
+{
+    auto db = open("2.3", [&](AdbWriter& w) {
+        children_ = {addInformationType(w, 3), addToc(w, "T1"), addInformationType(w, 6),
+                     addToc(w, "T2")};
+        return w.childListForAll(children_);
+    });
+    db->setCarId(1001);
+    struct Case {
+        std::int32_t from;  // the position the search starts at
+        int type;
+        int direction;
+        std::int32_t found;  // the index found, -1: none
+    };
+    const Case cases[] = {
+        {1, InformationTypeBlock, 1, 0},  // the first child, backward
+        {0, InformationTypeBlock, 1, -1},
+        {0, TableOfContentsBlock, 1, -1},
+        {2, TableOfContentsBlock, 0, 3},  // the last child, forward
+        {3, TableOfContentsBlock, 0, -1},
+        {3, InformationTypeBlock, 0, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "from " << c.from << ", type " << c.type
+                                        << ", direction " << c.direction);
+        ChildList list(*db, rangesOffset_);
+        list.first();
+        for (std::int32_t i = 0; i < c.from; ++i)
+            list.next(0);
+        ASSERT_EQ(list.position(), c.from);
+        const int reads = db->reads;
+        EXPECT_EQ(list.nextOfType(c.type, c.direction), c.found < 0 ? 0 : offsets_[c.found]);
+        EXPECT_EQ(list.position(), c.found < 0 ? c.from : c.found);
+        if (c.found < 0) {
+            EXPECT_EQ(db->reads, reads) << "a block outside the list was read";
+        }
+    }
+
+    // Groups of no children whose low mask names the four browse types and more.
+    auto empty = open("2.3", [](AdbWriter& w) {
+        BlockRef groups = w.add(adb::Groups, BlockData().u32(0xFFFF).u32(0x3));
+        return w.add(adb::Ranges, BlockData().i32(1).i16(100).ref(groups));
+    });
+    empty->setCarId(50);
+    ChildList none(*empty, rangesOffset_);
+    EXPECT_EQ(none.count(), 0);
+    EXPECT_FALSE(none.hasChildren());
+    EXPECT_FALSE(none.hasBrowseChildren());
+    EXPECT_FALSE(none.hasChildOfType(ComponentBlock));
+    EXPECT_FALSE(none.hasChildOfType(32));
+    EXPECT_EQ(none.countOfType(ComponentBlock), 0);
+    EXPECT_EQ(none.first(), 0);
+    EXPECT_EQ(none.firstOfType(ComponentBlock), 0);
+    EXPECT_EQ(none.position(), -1);
+}
+
 TEST_F(ChildListTest, HighMaskFromVersion20)
 {
     auto raw = [](AdbWriter& w, std::uint32_t high) {

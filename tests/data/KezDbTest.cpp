@@ -17,22 +17,25 @@ using kez::test::dbError;
 
 TEST(KezDbHeaderTest, LayoutFollowsTheVersion)
 {
+    enum Ends { WithEveryTable, AfterRoots, BeforeSpecTables };
     struct Case {
         const char* version;
-        bool endsAfterRoots;
+        Ends ends;
         const char* name;           // expected
         size_t itRows;              // expected
         std::int32_t extra;         // expected extra of the root entries
         bool units, types;          // expected table offsets present
     };
     const Case cases[] = {
-        {"1.5", false, "", 0, 0, false, false},
-        {"1.6", false, "MAIN", 2, 0, false, false},
-        {"1.7", false, "MAIN", 2, 77, false, false},
-        {"2.0", true, "MAIN", 2, 77, false, false},
-        {"2.0", false, "MAIN", 2, 77, true, false},
-        {"2.2", false, "MAIN", 2, 77, true, true},
-        {"2.3", false, "MAIN", 2, 77, true, true},
+        {"1.5", WithEveryTable, "", 0, 0, false, false},
+        {"1.6", WithEveryTable, "MAIN", 2, 0, false, false},
+        {"1.7", WithEveryTable, "MAIN", 2, 77, false, false},
+        {"2.0", AfterRoots, "MAIN", 2, 77, false, false},
+        {"2.0", WithEveryTable, "MAIN", 2, 77, true, false},
+        {"2.1", WithEveryTable, "MAIN", 2, 77, true, true},
+        {"2.1", BeforeSpecTables, "MAIN", 2, 77, true, false},
+        {"2.2", WithEveryTable, "MAIN", 2, 77, true, true},
+        {"2.3", WithEveryTable, "MAIN", 2, 77, true, true},
     };
     AdbFiles files;
     for (const auto& c : cases) {
@@ -44,15 +47,21 @@ TEST(KezDbHeaderTest, LayoutFollowsTheVersion)
         header.date = "3/1/2004";
         header.itTable = w.itTable({{3, 0, 0, "Description"}, {6, 32000, 1, "Testing"}});
         header.roots = {{7, first, 77}, {-2, second, 77}};
-        header.tablesAfterRoots = !c.endsAfterRoots;
+        header.tablesAfterRoots = c.ends != AfterRoots;
         header.units = w.unitTable({{1, "Newton Meters", "N.m", 1}});
         header.conversions = w.conversionTable({});
         header.headerText = "TWELVE BYTES";
         header.specTypes = w.specTypeTable({});
         header.specImages = w.specImageTable({});
         w.setHeader(header);
+        std::string bytes = w.bytes();
+        if (c.ends == BeforeSpecTables) {
+            // The header block ends before the two offsets of the specification tables.
+            std::uint32_t word = platform::getLE32(bytes.data());
+            platform::putLE32(bytes.data(), word - 8);
+        }
 
-        auto db = files.open(w);
+        auto db = files.open(bytes);
         EXPECT_EQ(db->version(), c.version);
         EXPECT_EQ(db->date(), "3/1/2004");
         EXPECT_EQ(db->name(), c.name);
@@ -176,12 +185,13 @@ TEST(KezDbHeaderTest, RootNodes)
 
 TEST(KezDbHeaderTest, BlockTypeNames)
 {
-    EXPECT_STREQ(KezDb::blockTypeName(1), "Table of Contents");
-    EXPECT_STREQ(KezDb::blockTypeName(23), "AM Part Node");
-    EXPECT_STREQ(KezDb::blockTypeName(36), "Specifications Image Table");
-    EXPECT_STREQ(KezDb::blockTypeName(38), "Unknown");
-    EXPECT_STREQ(KezDb::blockTypeName(41), "HTML Article");
-    EXPECT_STREQ(KezDb::blockTypeName(-3), "Unknown");
+    const std::pair<int, const char*> cases[] = {
+        {-1, "Unknown"},       {0, "Component"},    {1, "Table of Contents"},
+        {23, "AM Part Node"},  {36, "Specifications Image Table"},
+        {38, "Unknown"},       {41, "HTML Article"}, {42, "Unknown"},
+    };
+    for (const auto& [type, name] : cases)
+        EXPECT_STREQ(KezDb::blockTypeName(type), name) << "type " << type;
 }
 
 class SpecTablesTest : public ::testing::Test {

@@ -112,7 +112,8 @@ TEST_F(ToolBehaviourTest, WrongInputsAreRefusedWithTheirReason)
     std::filesystem::create_directory(dir_.file("estimates"));
     dir_.write("estimates/00000000.KEZ", dir_.read("shop/estimate/00000000.KEZ").substr(0, 900));
     const std::string hive = dir_.read("shop/registry.reg");
-    dir_.write("cut.reg", hive.substr(0, hive.size() / 2));
+    // Cut inside a line: a hive cut between two lines reads as a smaller hive.
+    dir_.write("cut.reg", hive.substr(0, hive.find('=', hive.size() / 2) + 1));
     dir_.write("nul.reg", std::string(512, '\0'));
     dir_.write("odd.reg", "\x13\x9c random bytes, no hive\n");
     dir_.write("big.htm", "<html><body>Big<!--" + std::string(5u << 20, '-') + "--></body></html>");

@@ -56,6 +56,8 @@ public:
         MSG quit;
         while (PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
         }
+        // The frame registered its class for the process; the next frame registers it again.
+        UnregisterClassA(fw::loadResourceString(IDS_BRUTIL_FRAME_CLASS).c_str(), nullptr);
         platform::Registry::deleteValue(kInstallationKey, "Path");
         platform::ResourceModules::setProgramPack("");
         UtilityFixture::TearDown();

@@ -59,10 +59,33 @@ public:
     }
 };
 
+// What the test sets up in this process, undone however it ends, so that the tests after it
+// find the mutex free and no window of the frame class: the mutex held, and a window of the
+// frame class that the process shares.
+struct AnotherInstance {
+    static constexpr const char* kFrameClass = "BR.CMainFrame";
+    ~AnotherInstance()
+    {
+        if (sharing)
+            platform::ProcessWindows::stopSharing();
+        if (window)
+            DestroyWindow(window);
+        if (classRegistered)
+            UnregisterClassA(kFrameClass, nullptr);
+        if (mutex)
+            CloseHandle(mutex);
+    }
+    HANDLE mutex = nullptr;
+    bool classRegistered = false;
+    HWND window = nullptr;
+    bool sharing = false;
+};
+
 TEST_F(BrutilProgram, RefusedWhileTheMutexIsHeldElsewhere)
 {
-    HANDLE mutex = CreateMutexA(nullptr, FALSE, "KIVAppRunning");
-    ASSERT_NE(mutex, nullptr);
+    AnotherInstance other;
+    other.mutex = CreateMutexA(nullptr, FALSE, "KIVAppRunning");
+    ASSERT_NE(other.mutex, nullptr);
     std::string output;
     runProgram(output);
     EXPECT_NE(output.find("An instance of BRIMOLT or BRUTIL is already running"), std::string::npos)
@@ -71,17 +94,16 @@ TEST_F(BrutilProgram, RefusedWhileTheMutexIsHeldElsewhere)
     // A window of the frame class in this process: the program names KIV and ends.
     WNDCLASSA wc{};
     wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "BR.CMainFrame";
-    ASSERT_TRUE(RegisterClassA(&wc));
-    HWND window = CreateWindowExA(0, "BR.CMainFrame", "Kez", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
-                                  nullptr, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(platform::ProcessWindows::share());
+    wc.lpszClassName = AnotherInstance::kFrameClass;
+    other.classRegistered = RegisterClassA(&wc) != 0;
+    ASSERT_TRUE(other.classRegistered);
+    other.window = CreateWindowExA(0, AnotherInstance::kFrameClass, "Kez", WS_OVERLAPPEDWINDOW, 0,
+                                   0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other.window, nullptr);
+    other.sharing = platform::ProcessWindows::share();
+    ASSERT_TRUE(other.sharing);
     runProgram(output);
     EXPECT_NE(output.find("BRUTIL cannot run while KIV is running."), std::string::npos) << output;
-    platform::ProcessWindows::stopSharing();
-    DestroyWindow(window);
-    UnregisterClassA("BR.CMainFrame", nullptr);
-    CloseHandle(mutex);
 }
 
 TEST_F(BrutilProgram, MakesItsBackupFolderBesideTheInstallation)

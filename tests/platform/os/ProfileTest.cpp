@@ -161,17 +161,30 @@ TEST_F(ProfileTest, TheNextReadSeesTheFileAsItStands)
 TEST_F(ProfileTest, IntegerRule)
 {
     dir_.write("kez.ini",
-               "[S]\nDigits=42abc\nLetters=abc\nNegative=-7\nHex=0x1F\nEmpty=\nBlank=  12\n");
+               "[S]\nDigits=42abc\nLetters=abc\nNegative=-7\nHex=0x1F\nHexUpper=0X1f\nEmpty=\n"
+               "Blank=  12\n");
     struct Case {
         const char* key;
         int expected;
     };
     const Case cases[] = {{"Digits", 42}, {"Letters", 0}, {"Negative", -7}, {"Hex", 31},
-                          {"Empty", 99},  {"Blank", 12},  {"Missing", 99}};
+                          {"HexUpper", 31}, {"Empty", 99}, {"Blank", 12},    {"Missing", 99}};
     for (const auto& c : cases)
         EXPECT_EQ(static_cast<int>(GetPrivateProfileIntA("S", c.key, 99, ini().c_str())),
                   c.expected)
             << c.key;
+}
+
+TEST_F(ProfileTest, QuotesAroundAValueGoInPairsOnly)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"\"\"", ""},     {"''", ""},       {"\"", "\""},         {"'", "'"},
+        {"\"a\"", "a"},   {"\"a'", "\"a'"}, {"\"a\"b", "\"a\"b"}, {" \"a\" ", "a"},
+    };
+    for (const auto& [value, expected] : cases) {
+        dir_.write("kez.ini", std::string("[S]\nk=") + value + "\n");
+        EXPECT_EQ(get("S", "k"), expected) << "k=" << value;
+    }
 }
 
 TEST_F(ProfileTest, NullValueDeletesKeyAndNullKeyDeletesSection)

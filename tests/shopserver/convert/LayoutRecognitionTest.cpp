@@ -61,8 +61,9 @@ TEST(ListMarkerTest, Markers)
         {"A.", 0, 0},   {"Z.", 0, 25},  {"I.", 0, 8},   {"V.", 0, 21},  {"a.", 1, 0},
         {"a.b", 1, 0},  {"i.", 1, 8},   {"II.", 2, 1},  {"IV.", 2, 3},  {"XXVI.", 2, 25},
         {"iv.", 3, 3},  {"xii.", 3, 11},
-        {"1.5", -1, 0}, {"A.B2", -1, 0}, {"12", -1, 0}, {"Step.", -1, 0}, {"", -1, 0},
-        {"XXVII.", -1, 0},
+        {"1./", 4, 0},  {"1.:", 4, 0},
+        {"1.5", -1, 0}, {"1.0", -1, 0}, {"1.9", -1, 0}, {"1.ab", -1, 0}, {"A.B2", -1, 0},
+        {"12", -1, 0},  {"Step.", -1, 0}, {"", -1, 0},  {"XXVII.", -1, 0},
     };
     for (const auto& c : cases) {
         auto marker = isListMarker(c.text);
@@ -82,13 +83,35 @@ TEST(ListMarkerTest, CellAlignment)
         segment.text.assign(length, 'x');
         return segment;
     };
-    EXPECT_TRUE(alignCells(cell(20, 5), cell(20, 50)));   // same column
-    EXPECT_TRUE(alignCells(cell(22, 5), cell(20, 10)));   // left, within 2
-    EXPECT_FALSE(alignCells(cell(22, 5), cell(20, 50)));  // ... but lengths differ by 45
-    EXPECT_TRUE(alignCells(cell(25, 10), cell(20, 20)));  // centred
-    EXPECT_TRUE(alignCells(cell(28, 2), cell(20, 10)));   // right-aligned
-    EXPECT_FALSE(alignCells(cell(40, 5), cell(20, 5)));
-    EXPECT_FALSE(alignCells(cell(2147483647, 5), cell(-1, 5)));
+    // Each window is tried where the other two are far off.
+    struct {
+        int column;
+        size_t length;
+        int columnAbove;
+        size_t lengthAbove;
+        bool linesUp;
+    } cases[] = {
+        {20, 5, 20, 50, true},   // same column, whatever the lengths
+        {40, 5, 20, 5, false},
+        {2147483647, 5, -1, 5, false},
+        // Left-aligned: within 2 columns of the cell above ...
+        {16, 0, 20, 30, false}, {17, 0, 20, 30, false}, {18, 0, 20, 30, true},
+        {22, 0, 20, 30, true},  {23, 0, 20, 30, false}, {24, 0, 20, 30, false},
+        // ... when the lengths differ by less than 40, either way.
+        {21, 0, 20, 39, true},  {21, 0, 20, 40, false}, {21, 0, 20, 41, false},
+        {21, 39, 20, 0, true},  {21, 40, 20, 0, false},
+        // Centred: within 2 columns of the middle under the cell above (here 40).
+        {36, 10, 20, 50, false}, {37, 10, 20, 50, false}, {38, 10, 20, 50, true},
+        {42, 10, 20, 50, true},  {43, 10, 20, 50, false}, {44, 10, 20, 50, false},
+        // Right-aligned: ending within 2 columns of the end of the cell above (here 70).
+        {61, 5, 20, 50, false}, {62, 5, 20, 50, false}, {63, 5, 20, 50, true},
+        {67, 5, 20, 50, true},  {68, 5, 20, 50, false}, {69, 5, 20, 50, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(alignCells(cell(c.column, c.length), cell(c.columnAbove, c.lengthAbove)),
+                  c.linesUp)
+            << "column " << c.column << ", length " << c.length << " under column "
+            << c.columnAbove << ", length " << c.lengthAbove;
 }
 
 TEST(NumberedListTest, NumberingNestingAndRestarts)
@@ -110,6 +133,15 @@ TEST(NumberedListTest, NumberingNestingAndRestarts)
     });
 }
 
+TEST(NumberedListTest, OnlyALineOfTwoColumnsIsAnItem)
+{
+    expectHtml({
+        {"1.", paragraph("1.<BR>\n")},
+        {"1.^5GOne", "<OL TYPE=1 START=1>\n<LI>One</OL>"},
+        {"1.^5GOne^20GTwo", plainTable(plainRow({"1.", "One", "Two"}))},
+    });
+}
+
 TEST(NumberedListTest, ContinuationLinesAndMarkersInText)
 {
     expectHtml({
@@ -117,6 +149,8 @@ TEST(NumberedListTest, ContinuationLinesAndMarkersInText)
          "<OL TYPE=1 START=1>\n<LI>One more</OL>" + paragraph("again<BR>\n")},
         {"1.^5GOne\n^9Gnear", "<OL TYPE=1 START=1>\n<LI>One near</OL>"},
         {"1.^5GOne\n^10Gfar", "<OL TYPE=1 START=1>\n<LI>One</OL>" + paragraph("far<BR>\n")},
+        {"1.^10GOne\n^6Gnear", "<OL TYPE=1 START=1>\n<LI>One near</OL>"},
+        {"1.^10GOne\n^5Gfar", "<OL TYPE=1 START=1>\n<LI>One</OL>" + paragraph("far<BR>\n")},
         {"3. Remove the bolt\n4. Install it",
          "<OL TYPE=1 START=3>\n<LI>Remove the bolt\n<LI>Install it</OL>"},
         {"Steps:\n1. Loosen\n2. Remove",
@@ -166,6 +200,10 @@ TEST(TableTest, AlignedAndMisalignedRows)
         {"A^20GB\nC^20GD^40GE", plainTable(plainRow({"A", "B"}) + plainRow({"C", "D", "E"}))},
         {"A^20GB\n^20Gmore", plainTable(plainRow({"A", "B"}) + plainRow({"", "more"}))},
         {"A^20GB\nplain", plainTable(plainRow({"A", "B"})) + paragraph("plain<BR>\n")},
+        {"A^20GB\n^1Gmore", plainTable(plainRow({"A", "B"}) + plainRow({"more"}))},
+        // A text line continues a cell it does not start left of.
+        {"^10GA^20GB\n^10Gmore", plainTable(plainRow({"A", "B"}) + plainRow({"more"}))},
+        {"^10GA^20GB\n^9Gmore", plainTable(plainRow({"A", "B"})) + paragraph("more<BR>\n")},
         {"A^20GB\n1.^5GStep", plainTable(plainRow({"A", "B"})) + "<OL TYPE=1 START=1>\n<LI>Step</OL>"},
         {"A^20GB\nC^60GD", plainTable(plainRow({"A", "B"})) + plainTable(plainRow({"C", "D"}))},
     });
@@ -181,6 +219,9 @@ TEST(TableTest, DotDrawnRows)
                   dotRow({"Nut", "30 Nm"}))},
         {"A^HB^HC\nD^HE", dotTable(dotRow({"A", "B", "C"}) + kSpacer + dotRow({"", "D", "E"}))},
         {"A^HB\nC^HD^HE", dotTable(dotRow({"", "A", "B"}) + kSpacer + dotRow({"C", "D", "E"}))},
+        // A continuation line under three cells is set in the middle one.
+        {"A^HB^HC\n(more)", dotTable(dotRow({"A", "B", "C"}) + dotRow({"", "(more)", ""}))},
+        {"A^HB^HC^HD\n(more)", dotTable(dotRow({"A", "B", "C", "D"}) + dotRow({"(more)", ""}))},
         {"Bolt^H25 Nm\n\ntext", dotTable(dotRow({"Bolt", "25 Nm"})) + paragraph("text<BR>\n")},
     });
 }
