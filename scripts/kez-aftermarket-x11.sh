@@ -51,7 +51,7 @@ first_link() {
       }'
 }
 
-build/bin/kez --quit-after 100 --vehicle 1068 --commands 32700,348 >"$out/kez.log" 2>&1 &
+"${KEZ_BIN_DIR:-build/bin}/kez" --quit-after 100 --vehicle 1068 --commands 32700,348 >"$out/kez.log" 2>&1 &
 kez_pid=$!
 
 stage=categories

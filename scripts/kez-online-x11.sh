@@ -85,7 +85,7 @@ ended() {
 # kezonline on a free port; the sample's settings point the online page at it.
 start_kezonline "$out" "$sample/kez.ini" || fail "kezonline did not start: $online_base"
 
-build/bin/kez --quit-after 150 --vehicle 1068 --commands 32700,349 >"$out/kez.log" 2>&1 &
+"${KEZ_BIN_DIR:-build/bin}/kez" --quit-after 150 --vehicle 1068 --commands 32700,349 >"$out/kez.log" 2>&1 &
 kez_pid=$!
 
 # The service's heading is dark blue (#204080).
@@ -148,16 +148,16 @@ for _ in $(seq 75); do
   sleep 0.2
 done
 ended kez.log
-file=$(build/bin/kezest "$sample/estimate" list | awk '/Online walk/ { print $1; exit }')
+file=$("${KEZ_BIN_DIR:-build/bin}/kezest" "$sample/estimate" list | awk '/Online walk/ { print $1; exit }')
 [ -n "$file" ] || fail "no estimate saved as \"Online walk\""
-build/bin/kezest "$sample/estimate" show "$file" >"$out/4-saved.txt"
+"${KEZ_BIN_DIR:-build/bin}/kezest" "$sample/estimate" show "$file" >"$out/4-saved.txt"
 # The two parts under their group "Brakes": the pads once, the rotor three times.
 grep -Eq "^  Brakes +part +1 x " "$out/4-saved.txt" || fail "the first item's line is not in the estimate"
 grep -Eq "^  Brakes +part +3 x " "$out/4-saved.txt" || fail "the second item's line is not in the estimate"
 
 # The partner page: Tab to its fifth link ("Conversion calculator"), Enter.
 stage=partner
-KEZ_DESKTOP_LOG=$out/desktop.log build/bin/kez --quit-after 60 --commands 347 >"$out/kez-partner.log" 2>&1 &
+KEZ_DESKTOP_LOG=$out/desktop.log "${KEZ_BIN_DIR:-build/bin}/kez" --quit-after 60 --commands 347 >"$out/kez-partner.log" 2>&1 &
 kez_pid=$!
 scripts/x11-poll.sh "$out/5-partner.png" 40 colour $area_x $area_y $area_w $area_h "51,102,153" ||
   fail "the partner page is not shown within 40 seconds"

@@ -69,13 +69,15 @@
 #                   Kez reads from the settings at start, not the data base's (38.60)
 # Every run must end with exit code 0 and a screenshot; each step must show what it says.
 # Usage: scripts/kez-walk.sh [output folder]   (default: build/kez-walk)
+# KEZ_BIN_DIR names the folder of the programs walked (default: build/bin), as of another build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-kez=$PWD/build/bin/kez
+bin=${KEZ_BIN_DIR:-$PWD/build/bin}
+kez=$bin/kez
 out=${1:-$PWD/build/kez-walk}
 rm -rf "$out"
 mkdir -p "$out"
-build/bin/kezsample "$out/sample" >/dev/null
+"$bin/kezsample" "$out/sample" >/dev/null
 . "$out/sample/env.sh"
 
 fail() {

@@ -6,11 +6,12 @@
 # and the restore by a second start, and File > Exit; then Kez again on vehicle 1068: the A to Z
 # index with "br" typed and the "Vehicle" page it goes to, and the engine's bulletins by number;
 # the online page (served by kezonline) with its image popup opened by a click on the page's
-# first link and closed with Escape; last, the estimates' A to Z index with "susp" typed and the
+# first link and closed with Escape; the estimates' A to Z index with "susp" typed and the
 # "Suspension" component page it goes to, with its diagram button; then figures and scrolling:
 # a zoomed figure scrolled line by line and back, a note placed on it and opened, the contents
-# scrolled by the mouse wheel and back, each compared with the picture before; and the
-# worksheet's keys: Ctrl+P in its grid asks for copies, Alt+G, E opens Estimating.
+# scrolled by the mouse wheel and back, each compared with the picture before; the worksheet's
+# keys: Ctrl+P in its grid asks for copies, Alt+G, E opens Estimating; last, the engine's
+# specifications converted with a click on Auto-Convert and a unit of its menu.
 # Every step keeps a screenshot of the screen (NN-step.png); the walk fails, naming the step, when
 # Kez ends before File > Exit or with an exit code other than 0, stops answering (an awaited
 # window does not come within seconds), or leaves its page area one flat colour.
@@ -26,7 +27,7 @@ if [ -z "${KEZ_X11_WALK_INSIDE:-}" ]; then
   done
   rm -rf "$out"
   mkdir -p "$out"
-  exec timeout -k 5 300 xvfb-run -a -s "-screen 0 1280x1024x24" \
+  exec timeout -k 5 360 xvfb-run -a -s "-screen 0 1280x1024x24" \
     env KEZ_X11_WALK_INSIDE=1 "$0" "$out"
 fi
 
@@ -684,6 +685,51 @@ sleep 1
 shot
 [[ "$(convert "$shot_file" -format %c histogram:info:-)" != *"#FFFF70"* ]] ||
   fail "Alt+G, E on the worksheet did not open Estimating ($shot_file)"
+kill "$kez_pid"
+wait "$kez_pid" 2>/dev/null || true
+kez_pid=
+
+# Auto-Convert, as a user converts the specifications: the engine's specifications (the first
+# contents row "Specifications", clicked by the program's script), the start-up tip closed, a
+# press on "Auto-Convert" over the title bar (the button shows pressed while the pointer holds
+# it), and from its menu the first unit of the first type (Down, Right, Return: the torques in
+# "ft. lbs."). The values stand in blue (#0000ff): the converted ones, longer, hold more of it
+# than the values in the data's units.
+blue_pixels() {
+  convert "$1" -crop "$2" +repage -fx 'b > 0.6 && r < 0.5 && g < 0.5' -format '%[fx:round(mean*w*h)]' info:
+}
+begin auto-convert
+"$kez" --vehicle 1068 --commands 32700,340 --click Specifications >"$out/kez-convert.log" 2>&1 &
+kez_pid=$!
+await '^Brimolt' >/dev/null
+if tip=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tip of the Day$' 2>/dev/null | head -1); then
+  xdotool mousemove --sync --window "$tip" 60 8 click 1
+  keys Escape
+  gone '^Tip of the Day$'
+fi
+main=$(widest_window)
+read -r x y width height < <(geometry)
+tables="$((width - 40))x$((height - 200))+$((x + 10))+$((y + 130))"
+button="120x24+$((x + width - 140))+$((y + 88))"
+shot
+mv "$shot_file" "${shot_file%.png}-units.png"
+units=${shot_file%.png}-units.png
+xdotool mousemove --sync $((x + width - 80)) $((y + 100)) mousedown 1
+sleep 0.5
+shot
+mv "$shot_file" "${shot_file%.png}-pressed.png"
+convert "$units" -crop "$button" +repage "$out/button-up.png"
+convert "${shot_file%.png}-pressed.png" -crop "$button" +repage "$out/button-pressed.png"
+pressed=$(compare -metric AE "$out/button-up.png" "$out/button-pressed.png" null: 2>&1 || true)
+[ "${pressed%% *}" -gt 200 ] 2>/dev/null || fail "Auto-Convert does not show pressed under the pointer"
+xdotool mouseup 1
+sleep 1
+keys Down Right Return
+sleep 1
+shot
+not_flat
+[ "$(blue_pixels "$shot_file" "$tables")" -gt $(($(blue_pixels "$units" "$tables") + 100)) ] ||
+  fail "the values are not converted ($shot_file)"
 kill "$kez_pid"
 wait "$kez_pid" 2>/dev/null || true
 kez_pid=

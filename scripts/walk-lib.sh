@@ -4,7 +4,7 @@
 # (its pid in online_pid, its address in online_base; it prints into OUTPUT-FOLDER/kezonline.out)
 # and points the settings' online address at it. False when it does not start.
 start_kezonline() {
-  build/bin/kezonline --port 0 >"$1/kezonline.out" 2>&1 &
+  "${KEZ_BIN_DIR:-build/bin}/kezonline" --port 0 >"$1/kezonline.out" 2>&1 &
   online_pid=$!
   for _ in $(seq 100); do
     [ -s "$1/kezonline.out" ] && break

@@ -18,6 +18,7 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/ComError.h"
 #include "platform/framework/GdiWrappers.h"
+#include "platform/gdi/ClassicLook.h"
 #include "platform/framework/WinApp.h"
 #include "platform/gdi/SystemMetrics.h"
 #include "platform/gui/controls/UpDown.h"
@@ -169,11 +170,7 @@ bool AftermarketPartsImageControl::drawArrow(HDC dc, int x, int y)
     if (bitmap) {
         SIZE size = bitmapSize(bitmap);
         int top = size.cy < fontHeight_ ? y + (fontHeight_ - size.cy) / 2 : y;
-        HDC memory = CreateCompatibleDC(dc);
-        HGDIOBJ old = SelectObject(memory, bitmap);
-        BitBlt(dc, x - 1 - size.cx, top, size.cx, size.cy, memory, 0, 0, SRCCOPY);
-        SelectObject(memory, old);
-        DeleteDC(memory);
+        platform::gui::drawBitmap(dc, bitmap, x - 1 - size.cx, top);
     }
     return row_.kind == 0 && row_.state == 1;
 }
@@ -267,7 +264,7 @@ int AftermarketPartsPageControl::OnCreate(CREATESTRUCTA* cs)
 {
     if (GuiControl::OnCreate(cs) == -1)
         return -1;
-    makeFonts();
+    fonts_ = makeFonts();
     width_ = fitWidth();
     createSupplierBox();
     buildText();
@@ -489,30 +486,15 @@ void AftermarketPartsPageControl::relayout()
     device_ = std::move(device);
     CommandStringCursor cursor(*layout_);
     int height = cursor.end() + 2 * lineHeight_ + rect_.top;
-    rect_.bottom = height;
-    if (auto* view = dynamic_cast<GuiView*>(GetParent())) {
-        view->setContentRect(RECT{0, 0, rect_.right, height});
-        if (!view->isUpdating())
-            view->SetScrollSizes(MM_TEXT, CSize(rect_.right, height + 10), GuiView::kPageSize,
-                                 GuiView::kLineSize);
-        view->ScrollToPosition(POINT{0, 0});
-    }
-    SetWindowPos(nullptr, 0, 0, rect_.right - rect_.left, height,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    fitToLayout(RECT{rect_.left, rect_.top, rect_.right, height},
+                {RECT{0, 0, rect_.right, height}, SIZE{rect_.right, height + 10}, true},
+                Redraw::Yes);
     Invalidate();
 }
 
 std::vector<AftermarketPartsImageControl*> AftermarketPartsPageControl::rows() const
 {
-    std::vector<AftermarketPartsImageControl*> out;
-    if (!layout_)
-        return out;
-    CommandStringCursor cursor(*layout_);
-    for (cursor.next(); !cursor.atEnd(); cursor.next())
-        if (cursor.kind() == FigureItem)
-            if (auto* row = dynamic_cast<AftermarketPartsImageControl*>(cursor.item()->figure()))
-                out.push_back(row);
-    return out;
+    return figuresOf<AftermarketPartsImageControl>(layout_.get());
 }
 
 void AftermarketPartsPageControl::OnPaint()

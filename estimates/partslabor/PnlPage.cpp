@@ -145,7 +145,7 @@ BOOL PnlPage::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pH
 
 bool PnlPage::handleKey(UINT virtualKey)
 {
-    if (window_ && window_->annotationKey(virtualKey))
+    if (window_ && window_->keyWhilePlacingNote(virtualKey))
         return true;
     return DbPage::handleKey(virtualKey);
 }

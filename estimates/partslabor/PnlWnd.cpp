@@ -44,14 +44,6 @@ constexpr int kSmallestWidth = 400;
 
 void append(std::string& text, char letter, int value) { appendCommandStringCode(text, letter, value); }
 
-// The main window's tool bar is off while notes are placed.
-void enableToolBar(BOOL enable)
-{
-    if (MainWindowBars* bars = mainWindowBars())
-        if (CToolBar* bar = bars->toolBar())
-            bar->EnableWindow(enable);
-}
-
 }  // namespace
 
 BEGIN_MESSAGE_MAP(PnlWnd, MarkupWnd)
@@ -75,11 +67,6 @@ PnlWnd::PnlWnd(DbNode node, const PnlNode* parts, const PnlNode* third, const Pn
 
 PnlWnd::~PnlWnd()
 {
-    if (annotating_) {
-        if (AnnotationDialogs* annotations = annotationDialogs())
-            annotations->closeAnnotationPlaceDialog();
-        enableToolBar(TRUE);
-    }
     keyboardLinks_.clear();
     layout_.reset();
     context_.reset();
@@ -90,7 +77,7 @@ int PnlWnd::OnCreate(CREATESTRUCTA* cs)
 {
     if (GuiControl::OnCreate(cs) == -1)
         return -1;
-    makeFonts();
+    fonts_ = makeFonts();
     screen_.font = fonts_.get();
     if (CWnd* parent = GetParent()) {
         CRect client;
@@ -408,15 +395,7 @@ void PnlWnd::layout()
     CommandStringCursor cursor(*layout_);
     int right = std::max(kSmallestWidth, width + GetSystemMetrics(SM_CXVSCROLL));
     int bottom = cursor.end() + GetSystemMetrics(SM_CYHSCROLL);
-    rect_ = RECT{0, 0, right, bottom};
-    SetWindowPos(nullptr, 0, 0, right, bottom,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
-    if (auto* view = dynamic_cast<GuiView*>(GetParent())) {
-        view->setContentRect(RECT{0, 0, right, bottom});
-        if (!view->isUpdating())
-            view->SetScrollSizes(MM_TEXT, CSize(right, bottom), GuiView::kPageSize,
-                                 GuiView::kLineSize);
-    }
+    fitToLayout(RECT{0, 0, right, bottom}, {RECT{0, 0, right, bottom}, SIZE{right, bottom}});
     placeControls();
     computeMarks();
     rebuildJumpLinks();
@@ -448,18 +427,7 @@ void PnlWnd::reapplyFont()
         rebuild();
 }
 
-std::vector<PnlCtrl*> PnlWnd::controls() const
-{
-    std::vector<PnlCtrl*> out;
-    if (!layout_)
-        return out;
-    CommandStringCursor cursor(*layout_);
-    for (cursor.next(); !cursor.atEnd(); cursor.next())
-        if (cursor.kind() == FigureItem)
-            if (auto* control = dynamic_cast<PnlCtrl*>(cursor.item()->figure()))
-                out.push_back(control);
-    return out;
-}
+std::vector<PnlCtrl*> PnlWnd::controls() const { return figuresOf<PnlCtrl>(layout_.get()); }
 
 PnlCtrl* PnlWnd::controlOf(std::int32_t nodeId) const
 {
@@ -471,49 +439,10 @@ PnlCtrl* PnlWnd::controlOf(std::int32_t nodeId) const
 
 void PnlWnd::placeControls()
 {
-    if (!layout_)
-        return;
-    CommandStringCursor cursor(*layout_);
-    int x = 0, y = 0;
-    for (cursor.next(); !cursor.atEnd(); cursor.next()) {
-        switch (cursor.kind()) {
-        case XItem: x = cursor.value(); break;
-        case LineItem: y = cursor.value(); break;
-        case FigureItem:
-            if (auto* control = dynamic_cast<PnlCtrl*>(cursor.item()->figure()))
-                control->place(x, y);
-            break;
-        default: break;
-        }
-    }
+    forEachFigure<PnlCtrl>(layout_.get(), [](PnlCtrl& control, int x, int y) { control.place(x, y); });
 }
 
-void PnlWnd::computeMarks()
-{
-    marks_.clear();
-    const AppCommandSeams& seams = appCommandSeams();
-    if (!layout_ || node_.empty() || !seams.nodeAnnotationCount ||
-        !seams.nodeAnnotationTextOffset)
-        return;
-    int count = seams.nodeAnnotationCount(node_);
-    if (count < 1)
-        return;
-    SIZE size = bitmapSize(findBitmap("ANNOTATE"));
-    int step = std::max(1, static_cast<int>(size.cy) / 2);
-    CommandStringCursor cursor(*layout_);
-    for (int i = 0; i < count; ++i) {
-        int y = cursor.lineOfOffset(seams.nodeAnnotationTextOffset(node_, i));
-        for (bool moved = true; moved;) {
-            moved = false;
-            for (const auto& mark : marks_)
-                if (mark.second.top == y) {
-                    y += step;
-                    moved = true;
-                }
-        }
-        marks_.push_back({i, RECT{0, y, size.cx, y + size.cy}});
-    }
-}
+void PnlWnd::computeMarks() { marks_ = noteMarks(node_, layout_.get()); }
 
 void PnlWnd::rebuildJumpLinks()
 {
@@ -539,13 +468,7 @@ void PnlWnd::rebuildJumpLinks()
             keyboardLinks_.add(std::move(link));
         }
     }
-    for (const auto& [index, rect] : marks_) {
-        auto link = std::make_unique<KbJumpLink>();
-        link->kind = kAnnotationMark;
-        link->rect = rect;
-        link->key = index;
-        addJumpLink(std::move(link));
-    }
+    addNoteLinks(marks_, [](const NoteMark& mark) { return mark.index; });
     if (focusedKind >= 0)
         selectLink(focusedKey, focusedKind);
 }
@@ -556,61 +479,14 @@ void PnlWnd::OnPaint()
     if (!layout_)
         return;
     RECT band = visibleBand(0);
-    const ColorTable& c = colors();
-    dc.FillSolidRect(&band, c.window);
-    dc.SetBkMode(TRANSPARENT);
-    dc.SetTextColor(c.windowText);
-
-    CommandStringCursor cursor(*layout_);
-    if (band.top > 0)
-        cursor.seek(band.top);
-    int x = 0, y = cursor.currentY();
-    HGDIOBJ oldFont = nullptr;
-    int selected = -1;
-    auto selectFont = [&](int number) {
-        HFONT handle = fonts_->handle(number);
-        if (!handle || number == selected)
-            return;
-        HGDIOBJ was = dc.SelectObject(handle);
-        if (!oldFont)
-            oldFont = was;
-        selected = number;
+    BandPainter painter;
+    painter.figure = [](CDC&, CommandStringFigure& figure, const LayoutWalk& walk) {
+        if (auto* control = dynamic_cast<PnlCtrl*>(&figure))
+            control->place(walk.x, walk.y);
     };
-    selectFont(fonts_->defaultFont());
-    for (cursor.next(); !cursor.atEnd(); cursor.next()) {
-        switch (cursor.kind()) {
-        case XItem: x = cursor.value(); break;
-        case LineItem: y = cursor.value(); break;
-        case FontItem: selectFont(cursor.value()); break;
-        case TextItem: {
-            const std::string& text = cursor.item()->text();
-            dc.TextOut(x, y, text.c_str(), static_cast<int>(text.size()));
-            break;
-        }
-        case FigureItem:
-            if (auto* control = dynamic_cast<PnlCtrl*>(cursor.item()->figure()))
-                control->place(x, y);
-            break;
-        default: break;
-        }
-        if (cursor.kind() == LineItem && y > band.bottom + 50)
-            break;
-    }
+    paintBand(dc, *layout_, band, painter);
     computeMarks();
-    if (!marks_.empty())
-        if (HBITMAP mark = findBitmap("ANNOTATE")) {
-            HDC memory = CreateCompatibleDC(dc);
-            HGDIOBJ old = SelectObject(memory, mark);
-            for (const auto& entry : marks_) {
-                const RECT& r = entry.second;
-                BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, memory, 0, 0,
-                       SRCCOPY);
-            }
-            SelectObject(memory, old);
-            DeleteDC(memory);
-        }
-    if (oldFont)
-        dc.SelectObject(oldFont);
+    drawNoteMarks(dc, marks_, band, nullptr);
     rebuildJumpLinks();
     showLinkFocus(true);
 }
@@ -621,10 +497,10 @@ BOOL PnlWnd::OnSetCursor(CWnd*, UINT, UINT)
     GetCursorPos(&p);
     ScreenToClient(&p);
     bool overMark = false;
-    for (const auto& entry : marks_)
-        if (PtInRect(&entry.second, p))
+    for (const NoteMark& mark : marks_)
+        if (PtInRect(&mark.rect, p))
             overMark = true;
-    if (annotating_)
+    if (isPlacingNote())
         SetCursor(LoadCursorA(nullptr, IDC_CROSS));
     else if (overMark)
         SetCursor(linkCursor());
@@ -636,53 +512,24 @@ BOOL PnlWnd::OnSetCursor(CWnd*, UINT, UINT)
 void PnlWnd::OnLButtonDown(UINT, CPoint point)
 {
     const AppCommandSeams& seams = appCommandSeams();
-    if (annotating_) {
-        if (CWnd* main = AfxGetMainWnd())
-            main->SendMessage(WM_COMMAND, kCloseAnnotationPlaceCommand);
-        endAnnotating();
+    if (isPlacingNote()) {
+        placeNote(node_, layout_.get(), point.y);
         if (!layout_)
             return;
-        int offset = CommandStringCursor(*layout_).offsetAtLine(point.y);
-        if (seams.createArticleAnnotation)
-            seams.createArticleAnnotation(node_, offset, 0);
         computeMarks();
         rebuildJumpLinks();
         Invalidate();
         return;
     }
-    for (const auto& [index, rect] : marks_)
-        if (PtInRect(&rect, POINT{point.x, point.y})) {
+    for (const NoteMark& mark : marks_)
+        if (PtInRect(&mark.rect, POINT{point.x, point.y})) {
             if (seams.editNodeAnnotation)
-                seams.editNodeAnnotation(node_, index);
+                seams.editNodeAnnotation(node_, mark.index);
             computeMarks();
             rebuildJumpLinks();
             Invalidate();
             return;
         }
-}
-
-void PnlWnd::startAnnotating()
-{
-    annotating_ = true;
-    SetCursor(LoadCursorA(nullptr, IDC_CROSS));
-    enableToolBar(FALSE);
-}
-
-void PnlWnd::endAnnotating()
-{
-    if (!annotating_)
-        return;
-    annotating_ = false;
-    SetCursor(LoadCursorA(nullptr, IDC_ARROW));
-    enableToolBar(TRUE);
-}
-
-bool PnlWnd::annotationKey(UINT key)
-{
-    if (!annotating_)
-        return false;
-    handleKey(key);
-    return true;
 }
 
 // ---- Row controls ----
@@ -817,8 +664,8 @@ BOOL PnlWnd::OnCommand(WPARAM wParam, LPARAM lParam)
             main->PostMessage(WM_COMMAND, kDisplayOptionsCommand);
         return TRUE;
     case kSettingsChangedCommand: rebuild(); return TRUE;
-    case kStartAnnotatingCommand: startAnnotating(); return TRUE;
-    case kEndAnnotatingCommand: endAnnotating(); return TRUE;
+    case kStartAnnotatingCommand: startPlacingNote(); return TRUE;
+    case kEndAnnotatingCommand: endPlacingNote(); return TRUE;
     default: break;
     }
     return GuiControl::OnCommand(wParam, lParam);

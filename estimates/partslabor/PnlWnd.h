@@ -70,13 +70,6 @@ public:
     // with `uncheckAtZero` a quantity 0 takes the row out of the estimate.
     void applyQuantity(int editId, bool validate, bool uncheckAtZero);
 
-    // Annotation mode: a click starts a note at the line clicked.
-    void startAnnotating();
-    void endAnnotating();
-    bool isAnnotating() const { return annotating_; }
-    // Keys while annotating move the pointer (Enter clicks); false when not annotating.
-    bool annotationKey(UINT key);
-
     // The developer text: the list text and the laid-out items.
     std::string debugText();
 
@@ -88,7 +81,7 @@ public:
     // The control of a row's node; null when the node has no row.
     PnlCtrl* controlOf(std::int32_t nodeId) const;
     // The note marks of the last paint or layout: (note index, rectangle).
-    const std::vector<std::pair<int, RECT>>& marks() const { return marks_; }
+    const std::vector<NoteMark>& marks() const { return marks_; }
     // Recomputes the note marks from the layout.
     void computeMarks();
 
@@ -141,8 +134,7 @@ private:
     std::unique_ptr<LayoutContext> context_;
     std::unique_ptr<CommandString> layout_;
     int nextControlId_ = PnlRowIds::kFirstRowId;
-    bool annotating_ = false;
-    std::vector<std::pair<int, RECT>> marks_;
+    std::vector<NoteMark> marks_;
     // While buildText runs.
     std::unique_ptr<PnlColumns> columns_;
     std::unique_ptr<EstimateSetup> setup_;

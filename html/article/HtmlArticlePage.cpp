@@ -27,8 +27,8 @@ namespace kez {
 
 namespace {
 
-constexpr UINT kRawTextChoice = kDebugChoice1;
-constexpr UINT kHtmlChoice = kDebugChoice1 + 1;
+constexpr UINT kRawTextChoice = ArticleDebugDialog::kRawText;
+constexpr UINT kHtmlChoice = ArticleDebugDialog::kWindowText;
 
 const boost::regex kImageReference(R"(br:(\d+).image.offset)");
 const boost::regex kImageAnchor(R"re(<a href\s*=\s*"br:(\d+).image.offset">)re",
@@ -69,7 +69,6 @@ HtmlArticlePage::HtmlArticlePage(GuiView* view, Feature* feature, FeatureCommand
 
 HtmlArticlePage::~HtmlArticlePage()
 {
-    delete dialog_;
     if (MainWindowBars* bars = mainWindowBars())
         bars->enableCommand(kPlaceAnnotationCommand, FALSE);
 }
@@ -207,38 +206,17 @@ void HtmlArticlePage::printHtml(PrinterManager*, const std::string& title, int m
 
 std::string HtmlArticlePage::debugText(UINT choice) const
 {
-    std::string text;
-    if (OpenData* data = openData(); data && !node().empty())
-        data->dumpDbPath(text, node());
-    if (choice == kRawTextChoice)
-        text += node().text();
-    else if (window_)
-        text += window_->html();
-    return text;
+    return articleDebugText(node(), choice,
+                            [this] { return window_ ? window_->html() : std::string(); });
 }
 
 BOOL HtmlArticlePage::OnDebugArticle(UINT)
 {
-    PaneViews* panes = paneViews();
-    if ((panes && panes->maximizedPane() == 2) || node().empty() || !view())
-        return FALSE;
-    delete dialog_;
-    dialog_ = new DebugDlg(view());
-    dialog_->showModal("Debug Article", debugText(kRawTextChoice), "Raw Article Text",
-                       "Command String ", "", 1);
-    delete dialog_;
-    dialog_ = nullptr;
-    return TRUE;
+    return debugDialog_.show(view(), !node().empty(),
+                             [this](UINT choice) { return debugText(choice); });
 }
 
-BOOL HtmlArticlePage::OnDebugText(UINT id)
-{
-    if (!dialog_)
-        return FALSE;
-    CWaitCursor wait;
-    dialog_->setText(debugText(id));
-    return TRUE;
-}
+BOOL HtmlArticlePage::OnDebugText(UINT id) { return debugDialog_.choose(id); }
 
 void registerHtmlArticlePage()
 {

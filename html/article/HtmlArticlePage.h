@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <string>
 
+#include "shell/debug/DebugDialogs.h"
 #include "shell/features/Page.h"
 
 namespace kez {
 
-class DebugDlg;
 class HtmlArticleWnd;
 
 class HtmlArticlePage : public DbPage, public PageShowImage, public ImageOwner {
@@ -51,7 +51,7 @@ private:
     void stepTo(int id);
 
     HtmlArticleWnd* window_ = nullptr;
-    DebugDlg* dialog_ = nullptr;
+    ArticleDebugDialog debugDialog_;
 };
 
 // Makes the page factory build this page for page type 19 and the printer manager print trees

@@ -25,8 +25,8 @@ namespace kez {
 
 namespace {
 
-constexpr UINT kRawTextChoice = kDebugChoice1;
-constexpr UINT kItemsChoice = kDebugChoice1 + 1;
+constexpr UINT kRawTextChoice = ArticleDebugDialog::kRawText;
+constexpr UINT kItemsChoice = ArticleDebugDialog::kWindowText;
 
 }  // namespace
 
@@ -108,7 +108,7 @@ void ArticlePage::reset()
 
 bool ArticlePage::handleKey(UINT virtualKey)
 {
-    if (window_ && window_->keyWhilePlacing(virtualKey))
+    if (window_ && window_->keyWhilePlacingNote(virtualKey))
         return true;
     return DbPage::handleKey(virtualKey);
 }
@@ -202,38 +202,17 @@ void ArticlePage::printWithFigures(PrinterManager* printer, const std::string& t
 
 std::string ArticlePage::debugText(UINT choice) const
 {
-    std::string text;
-    if (OpenData* data = openData())
-        data->dumpDbPath(text, node());
-    if (choice == kRawTextChoice)
-        text += node().text();
-    else if (window_)
-        text += window_->itemLines();
-    return text;
+    return articleDebugText(node(), choice,
+                            [this] { return window_ ? window_->itemLines() : std::string(); });
 }
 
 BOOL ArticlePage::OnDeveloperDialog(UINT)
 {
-    PaneViews* panes = paneViews();
-    if ((panes && panes->maximizedPane() == 2) || node().empty() || !view())
-        return TRUE;
-    delete dialog_;
-    dialog_ = new DebugDlg(view());
-    dialog_->showModal("Debug Article", debugText(kRawTextChoice), "Raw Article Text",
-                       "Command String ", "", 1);
-    delete dialog_;
-    dialog_ = nullptr;
-    return TRUE;
+    return debugDialog_.show(view(), !node().empty(),
+                             [this](UINT choice) { return debugText(choice); });
 }
 
-BOOL ArticlePage::OnDeveloperChoice(UINT id)
-{
-    if (!dialog_)
-        return TRUE;
-    CWaitCursor wait;
-    dialog_->setText(debugText(id));
-    return TRUE;
-}
+BOOL ArticlePage::OnDeveloperChoice(UINT id) { return debugDialog_.choose(id); }
 
 void registerArticlePage()
 {

@@ -7,12 +7,12 @@
 #include <memory>
 #include <string>
 
+#include "shell/debug/DebugDialogs.h"
 #include "shell/features/Page.h"
 
 namespace kez {
 
 class ArticleWnd;
-class DebugDlg;
 
 class ArticlePage : public DbPage, public PageShowImage, public ImageOwner {
 public:
@@ -59,7 +59,7 @@ private:
     void sendFigureCommand(int id);
 
     ArticleWnd* window_ = nullptr;  // owned by the view
-    DebugDlg* dialog_ = nullptr;    // while command 210 runs
+    ArticleDebugDialog debugDialog_;
 };
 
 // Makes the factory build article pages.

@@ -77,36 +77,6 @@ std::string figureNodeName(const DbNode& target)
     return target.qualifiedName();
 }
 
-// Walks the items of a layout as painting does, keeping x (with the margin), y, the font and
-// the open link.
-struct ItemWalk {
-    int x = ArticleWnd::kMargin;
-    int y = 0;
-    int font = -1;
-    CommandStringElement* link = nullptr;
-    bool inHyperlink = false;
-
-    // Updates the state for the current item; true for a text, figure or other item to draw.
-    void take(const CommandStringCursor& cursor)
-    {
-        const CommandStringItem* item = cursor.item();
-        switch (cursor.kind()) {
-        case XItem: x = cursor.value() + ArticleWnd::kMargin; break;
-        case LineItem: y = cursor.value(); break;
-        case FontItem: font = cursor.value(); break;
-        case HyperlinkItem:
-            link = item->element();
-            inHyperlink = link != nullptr;
-            break;
-        case MetalinkItem:
-            link = item->element();
-            inHyperlink = false;
-            break;
-        default: break;
-        }
-    }
-};
-
 }  // namespace
 
 BEGIN_MESSAGE_MAP(ArticleWnd, MarkupWnd)
@@ -128,11 +98,6 @@ ArticleWnd::ArticleWnd(const RECT& rect, DbNode node, PageShowImage* images,
 
 ArticleWnd::~ArticleWnd()
 {
-    if (placing_) {
-        if (AnnotationDialogs* annotations = annotationDialogs())
-            annotations->closeAnnotationPlaceDialog();
-        enableToolBarForPlacing(false);
-    }
     // The figures own their buttons: they go with the layout, before the fonts and the context.
     buttons_.clear();
     keyboardLinks_.clear();
@@ -145,7 +110,7 @@ int ArticleWnd::OnCreate(CREATESTRUCTA* cs)
 {
     if (GuiControl::OnCreate(cs) == -1)
         return -1;
-    makeFonts();
+    fonts_ = makeFonts();
     fonts_->setCurrentFont(fonts_->defaultFont());
     maxTextWidth_ = widestText(fonts_->textWidth("0"));
     RECT area{0, 0, rect_.right - rect_.left, rect_.bottom - rect_.top};
@@ -251,23 +216,14 @@ bool ArticleWnd::layout(const RECT& given)
 
     // Marks of notes at the last line may stand below it: the window reaches down to them.
     int bottom = area.top + cursor.end();
-    for (auto [index, top] : noteMarks())
-        bottom = std::max(bottom, static_cast<int>(area.top) + top + markHeight());
+    for (const NoteMark& mark : noteMarks(node_, layout_.get()))
+        bottom = std::max(bottom, static_cast<int>(area.top + mark.rect.bottom));
     int contentRight = width + kMargin + static_cast<int>(area.left);
     int extent = width + kMargin > area.right - area.left ? contentRight + 10 : 0;
-    bool scrolledBefore = false;
-    if (auto* view = dynamic_cast<GuiView*>(GetParent())) {
-        CRect client;
-        view->GetClientRect(&client);
-        scrolledBefore = hasScrollBar(view->m_hWnd, SB_VERT);
-        view->setContentRect(RECT{0, 0, extent, bottom});
-        if (!view->isUpdating())
-            view->SetScrollSizes(MM_TEXT, CSize(std::max(extent, contentRight), bottom),
-                                 GuiView::kPageSize, GuiView::kLineSize);
-    }
-    rect_ = RECT{area.left, area.top, contentRight, bottom};
-    SetWindowPos(nullptr, 0, 0, contentRight - area.left, bottom - area.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    auto* view = dynamic_cast<GuiView*>(GetParent());
+    bool scrolledBefore = view && hasScrollBar(view->m_hWnd, SB_VERT);
+    fitToLayout(RECT{area.left, area.top, contentRight, bottom},
+                {RECT{0, 0, extent, bottom}, SIZE{std::max(extent, contentRight), bottom}});
     placeFigureButtons();
     buildKeyboardLinks();
     Invalidate();
@@ -399,42 +355,35 @@ std::unique_ptr<CommandStringMetalink> ArticleWnd::makeMetalink(int number)
     return link;
 }
 
-// Walks every item, shows each button at its place and records the tops.
+// Shows each button at its place and records the tops.
 void ArticleWnd::placeFigureButtons()
 {
     buttons_.clear();
-    if (!layout_)
-        return;
-    CommandStringCursor cursor(*layout_);
-    ItemWalk walk;
-    int captionHeight = 0;
     fonts_->selectFont(10, kProportionalFamily, kBold);
-    captionHeight = fonts_->lineHeight();
-    for (cursor.next(); !cursor.atEnd(); cursor.next()) {
-        walk.take(cursor);
-        if (cursor.kind() != FigureItem)
-            continue;
-        auto* figure = dynamic_cast<ImageFigure*>(cursor.item()->figure());
-        if (!figure || !figure->info)
-            continue;
-        ImgInfo& info = *figure->info;
-        int top = walk.y + (info.pieces > 1 ? captionHeight + 4 : 0);
+    int captionHeight = fonts_->lineHeight();
+    forEachFigure<ImageFigure>(layout_.get(), [&](ImageFigure& figure, int x, int y) {
+        if (!figure.info)
+            return;
+        ImgInfo& info = *figure.info;
+        int top = y + (info.pieces > 1 ? captionHeight + 4 : 0);
         for (size_t i = 0; i < info.buttons.size(); ++i) {
             AButton* button = info.buttons[i].get();
             int row = info.columns > 0 ? static_cast<int>(i) / info.columns : 0;
             int column = info.columns > 0 ? static_cast<int>(i) % info.columns : 0;
-            int x = walk.x + column * info.buttonWidth;
-            int y = top + row * info.buttonHeight;
-            button->setRect(RECT{x, y, x + info.buttonWidth, y + info.buttonHeight});
+            int left = x + kMargin + column * info.buttonWidth;
+            int buttonTop = top + row * info.buttonHeight;
+            button->setRect(
+                RECT{left, buttonTop, left + info.buttonWidth, buttonTop + info.buttonHeight});
             if (button->m_hWnd)
-                button->SetWindowPos(nullptr, x, y, info.buttonWidth, info.buttonHeight,
+                button->SetWindowPos(nullptr, left, buttonTop, info.buttonWidth,
+                                     info.buttonHeight,
                                      SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
             button->setPressed(button->controlId() == pressedId_ ? 1 : 0);
             auto piece = pieces_.find(button);
-            buttons_.push_back({button, figure->number,
-                                piece == pieces_.end() ? 0 : piece->second, y});
+            buttons_.push_back({button, figure.number,
+                                piece == pieces_.end() ? 0 : piece->second, buttonTop});
         }
-    }
+    });
 }
 
 const ArticleWnd::FigureButton* ArticleWnd::figureButton(int id) const
@@ -457,41 +406,6 @@ std::vector<std::pair<int, int>> ArticleWnd::figures() const
     return out;
 }
 
-int ArticleWnd::markHeight() const
-{
-    return bitmapSize(findBitmap("ANNOTATE")).cy;
-}
-
-// Marks of notes at one line stand half a mark apart; none lies below the content.
-std::vector<std::pair<int, int>> ArticleWnd::noteMarks()
-{
-    std::vector<std::pair<int, int>> marks;
-    const AppCommandSeams& seams = appCommandSeams();
-    if (!layout_ || node_.empty() || node_.id() == -1 || !seams.nodeAnnotationCount ||
-        !seams.nodeAnnotationTextOffset)
-        return marks;
-    int count = seams.nodeAnnotationCount(node_);
-    int height = markHeight();
-    if (count <= 0 || height <= 0)
-        return marks;
-    CommandStringCursor cursor(*layout_);
-    int limit = cursor.end() + height;
-    for (int i = 0; i < count; ++i) {
-        int y = cursor.lineOfOffset(seams.nodeAnnotationTextOffset(node_, i));
-        bool moved = true;
-        while (moved) {
-            moved = false;
-            for (const auto& mark : marks)
-                if (mark.second == y) {
-                    y += std::max(1, height / 2);
-                    moved = true;
-                }
-        }
-        marks.push_back({i, std::min(y, limit)});
-    }
-    return marks;
-}
-
 void ArticleWnd::buildKeyboardLinks()
 {
     int focusedKey = 0, focusedKind = -1;
@@ -503,12 +417,13 @@ void ArticleWnd::buildKeyboardLinks()
     if (!layout_)
         return;
     CommandStringCursor cursor(*layout_);
-    ItemWalk walk;
+    LayoutWalk walk;
+    walk.margin = walk.x = kMargin;
     CommandStringElement* lastLink = nullptr;
     int linksMet = 0;
     for (cursor.next(); !cursor.atEnd(); cursor.next()) {
         walk.take(cursor);
-        if (cursor.kind() == TextItem && walk.link) {
+        if (cursor.kind() == TextItem && walk.link && followsTextLinks()) {
             if (walk.link != lastLink) {
                 lastLink = walk.link;
                 ++linksMet;
@@ -538,18 +453,12 @@ void ArticleWnd::buildKeyboardLinks()
             }
         }
     }
-    int height = markHeight();
-    int end = CommandStringCursor(*layout_).end();
-    for (auto [index, top] : noteMarks()) {
-        if (top > end)
-            continue;
-        auto link = std::make_unique<KbJumpLink>();
-        link->kind = kAnnotationMark;
-        link->rect = RECT{0, top, kMargin - 4, top + height};
-        link->key = index + appCommandSeams().nodeAnnotationTextOffset(node_, index);
-        link->row = index;
-        addJumpLink(std::move(link));
-    }
+    addNoteLinks(
+        noteMarks(node_, layout_.get()),
+        [this](const NoteMark& mark) {
+            return mark.index + appCommandSeams().nodeAnnotationTextOffset(node_, mark.index);
+        },
+        kMargin - 4, CommandStringCursor(*layout_).end());
     if (focusedKind >= 0)
         selectLink(focusedKey, focusedKind);
 }
@@ -562,105 +471,52 @@ void ArticleWnd::OnPaint()
     if (!layout_)
         return;
     RECT band = visibleBand(rect_.top);
-    const ColorTable& c = colors();
-    dc.FillSolidRect(&band, c.window);
-    dc.SetBkMode(TRANSPARENT);
     mouseAreas_.clear();
-
-    CommandStringCursor cursor(*layout_);
-    int bottom = std::min<int>(band.bottom, cursor.end());
-    if (band.top > 0)
-        cursor.seek(band.top);
-    int stopAfterLines = -1;
-    ItemWalk walk;
-    HGDIOBJ oldFont = nullptr;
-    int selected = -1;
-    auto selectFont = [&](int number) {
-        HFONT handle = fonts_->handle(number);
-        if (!handle || number == selected)
-            return;
-        HGDIOBJ was = dc.SelectObject(handle);
-        if (!oldFont)
-            oldFont = was;
-        selected = number;
-    };
-    int defaultFont = fonts_->defaultFont();
-    walk.font = defaultFont;
-    selectFont(defaultFont);
-    int captionFont = fonts_->selectFont(10, kProportionalFamily, kBold);
+    BandPainter painter;
+    painter.margin = kMargin;
+    painter.linesBelow = 2;
     int linkFont = -1;
-    for (cursor.next(); !cursor.atEnd(); cursor.next()) {
-        walk.take(cursor);
-        int kind = cursor.kind();
-        if (kind == LineItem && walk.y > bottom) {
-            if (stopAfterLines < 0)
-                stopAfterLines = 2;
-            if (--stopAfterLines < 0)
-                break;
+    painter.linkFont = [&](const LayoutWalk& walk) {
+        if (!walk.inHyperlink)
+            return walk.font;
+        if (linkFont < 0) {
+            fonts_->setCurrentFont(walk.font);
+            linkFont = fonts_->selectFont(10, kKeepFamily, kBold | kUnderline);
         }
-        if (kind == FontItem) {
-            selectFont(walk.font);
-        } else if (kind == TextItem) {
-            const std::string& text = cursor.item()->text();
-            int font = walk.font;
-            if (walk.inHyperlink) {
-                if (linkFont < 0) {
-                    fonts_->setCurrentFont(walk.font);
-                    linkFont = fonts_->selectFont(10, kKeepFamily, kBold | kUnderline);
-                }
-                font = linkFont;
-            }
-            selectFont(font);
-            dc.SetTextColor(walk.link ? c.jump : c.windowText);
-            dc.TextOut(walk.x, walk.y, text.c_str(), static_cast<int>(text.size()));
-            if (walk.link) {
-                fonts_->setCurrentFont(font);
-                RECT area{walk.x, walk.y, walk.x + fonts_->textWidth(text),
-                          walk.y + fonts_->lineHeight()};
-                if (walk.inHyperlink)
-                    mouseAreas_.add(std::make_unique<AHyperlink>(
-                        area, static_cast<CommandStringHyperlink*>(walk.link)));
-                else
-                    mouseAreas_.add(std::make_unique<AMetalink>(
-                        area, static_cast<CommandStringMetalink*>(walk.link)));
-            }
-            selectFont(walk.font);
-        } else if (kind == FigureItem) {
-            auto* figure = dynamic_cast<ImageFigure*>(cursor.item()->figure());
-            if (!figure || !figure->info || figure->info->caption.empty())
-                continue;
-            const ImgInfo& info = *figure->info;
-            selectFont(captionFont);
-            fonts_->setCurrentFont(captionFont);
-            int lineHeight = fonts_->lineHeight();
-            int x = walk.x, y = walk.y;
-            if (info.pieces <= 1) {
-                x += figure->width;
-                if (info.buttonHeight > lineHeight)
-                    y += (info.buttonHeight - lineHeight) / 2;
-            }
-            dc.SetTextColor(c.windowText);
-            dc.TextOut(x, y, info.caption.c_str(), static_cast<int>(info.caption.size()));
-            selectFont(walk.font);
-        }
+        return linkFont;
+    };
+    if (followsTextLinks()) {
+        painter.linkArea = [this](const RECT& area, const LayoutWalk& walk) {
+            if (walk.inHyperlink)
+                mouseAreas_.add(std::make_unique<AHyperlink>(
+                    area, static_cast<CommandStringHyperlink*>(walk.link)));
+            else
+                mouseAreas_.add(std::make_unique<AMetalink>(
+                    area, static_cast<CommandStringMetalink*>(walk.link)));
+        };
     }
-
-    if (HBITMAP mark = findBitmap("ANNOTATE")) {
-        SIZE size = bitmapSize(mark);
-        for (auto [index, top] : noteMarks()) {
-            if (top + size.cy < band.top || top > band.bottom)
-                continue;
-            HDC memory = CreateCompatibleDC(dc);
-            HGDIOBJ old = SelectObject(memory, mark);
-            BitBlt(dc, 0, top, size.cx, size.cy, memory, 0, 0, SRCCOPY);
-            SelectObject(memory, old);
-            DeleteDC(memory);
-            mouseAreas_.add(
-                std::make_unique<AAnnotationlink>(RECT{0, top, size.cx, top + size.cy}, index));
+    int captionFont = fonts_->selectFont(10, kProportionalFamily, kBold);
+    painter.figure = [&](CDC& dc, CommandStringFigure& element, const LayoutWalk& walk) {
+        auto* figure = dynamic_cast<ImageFigure*>(&element);
+        if (!figure || !figure->info || figure->info->caption.empty())
+            return;
+        const ImgInfo& info = *figure->info;
+        dc.SelectObject(fonts_->handle(captionFont));
+        fonts_->setCurrentFont(captionFont);
+        int lineHeight = fonts_->lineHeight();
+        int x = walk.x, y = walk.y;
+        if (info.pieces <= 1) {
+            x += figure->width;
+            if (info.buttonHeight > lineHeight)
+                y += (info.buttonHeight - lineHeight) / 2;
         }
-    }
-    if (oldFont)
-        dc.SelectObject(oldFont);
+        dc.SetTextColor(colors().windowText);
+        dc.TextOut(x, y, info.caption.c_str(), static_cast<int>(info.caption.size()));
+    };
+    preparePainter(painter);
+    paintBand(dc, *layout_, band, painter);
+    paintOver(dc);
+    drawNoteMarks(dc, noteMarks(node_, layout_.get()), band, &mouseAreas_);
     showLinkFocus(true);
 }
 
@@ -669,7 +525,7 @@ BOOL ArticleWnd::OnSetCursor(CWnd*, UINT, UINT)
     POINT p{};
     GetCursorPos(&p);
     ScreenToClient(&p);
-    if (placing_)
+    if (isPlacingNote())
         SetCursor(LoadCursorA(nullptr, IDC_CROSS));
     else if (mouseAreas_.hitTest(p))
         SetCursor(linkCursor());
@@ -680,16 +536,10 @@ BOOL ArticleWnd::OnSetCursor(CWnd*, UINT, UINT)
 
 void ArticleWnd::OnLButtonDown(UINT, CPoint point)
 {
-    if (placing_) {
-        endPlacing();
-        if (CWnd* main = AfxGetMainWnd())
-            main->SendMessage(WM_COMMAND, kCloseAnnotationPlaceCommand);
+    if (isPlacingNote()) {
+        placeNote(node_, layout_.get(), point.y, imageIdInOtherPane());
         if (!layout_)
             return;
-        CommandStringCursor cursor(*layout_);
-        int offset = cursor.offsetAtLine(point.y);
-        if (appCommandSeams().createArticleAnnotation)
-            appCommandSeams().createArticleAnnotation(node_, offset, imageIdInOtherPane());
         buildKeyboardLinks();
         Invalidate();
         return;
@@ -744,7 +594,7 @@ BOOL ArticleWnd::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     if (id == ID_END_PLACING_ANNOTATION) {
-        endPlacing();
+        endPlacingNote();
         return TRUE;
     }
     return GuiControl::OnCommand(wParam, lParam);
@@ -752,35 +602,15 @@ BOOL ArticleWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 
 void ArticleWnd::startPlacing()
 {
-    if (node_.empty() || node_.id() == -1)
-        return;
-    placing_ = true;
-    SetCursor(LoadCursorA(nullptr, IDC_CROSS));
-    enableToolBarForPlacing(true);
-}
-
-void ArticleWnd::endPlacing()
-{
-    if (!placing_)
-        return;
-    placing_ = false;
-    SetCursor(LoadCursorA(nullptr, IDC_ARROW));
-    enableToolBarForPlacing(false);
-}
-
-bool ArticleWnd::keyWhilePlacing(UINT key)
-{
-    if (!placing_)
-        return false;
-    handleKey(key);
-    return true;
+    if (!node_.empty() && node_.id() != -1)
+        startPlacingNote();
 }
 
 void ArticleWnd::pressFigure(int id)
 {
     PaneViews* panes = paneViews();
-    if (placing_) {
-        endPlacing();
+    if (isPlacingNote()) {
+        endPlacingNote();
         if (CWnd* main = AfxGetMainWnd())
             main->SendMessage(WM_COMMAND, kCloseAnnotationPlaceCommand);
         UpdateWindow();

@@ -69,11 +69,8 @@ public:
 
     // Scrolls the view so that the pressed figure stands at its top.
     void scrollToFigure();
-    // While a note is being placed the keys move the pointer (Enter places it).
-    bool keyWhilePlacing(UINT key);
-    bool isPlacingNote() const { return placing_; }
+    // Starts placing a note, unless the node has no record to hang it on.
     void startPlacing();
-    void endPlacing();
     // A figure button's command: presses it and shows its figure in the other pane.
     void pressFigure(int id);
     // The layout's items, one line each ("X\t28", "Text\tword", ...), for the developer dialog.
@@ -90,6 +87,13 @@ protected:
     // captioned button for each piece.
     virtual bool cameraButtons() const { return false; }
     virtual std::unique_ptr<CommandStringMetalink> makeMetalink(int number);
+    // Whether a click or Enter on a link's text follows it (the links are areas and keyboard
+    // stops).
+    virtual bool followsTextLinks() const { return true; }
+    // What a window of its own draws beside the text: in the band as the painter meets its
+    // items, and over the painted band.
+    virtual void preparePainter(BandPainter&) {}
+    virtual void paintOver(CDC&) {}
     const DbNode& node() const { return node_; }
 
     int OnCreate(CREATESTRUCTA* cs) override;
@@ -114,15 +118,11 @@ private:
     std::unique_ptr<CommandStringHyperlink> makeHyperlink(int number);
     void placeFigureButtons();
     void buildKeyboardLinks();
-    // The note marks: (note index, top) within the content.
-    std::vector<std::pair<int, int>> noteMarks();
     void followArea(const AJumplink& area);
-    int markHeight() const;
 
     DbNode node_;
     PageShowImage* images_;
     FeatureCommands* links_;
-    bool placing_ = false;
     int pressedId_ = 0;
     bool hasFigures_ = false;
     int maxTextWidth_ = 0;

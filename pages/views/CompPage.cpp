@@ -16,6 +16,7 @@
 #include "shell/controls/NamedBitmaps.h"
 #include "shell/features/DbFeature.h"
 #include "shell/features/GuiView.h"
+#include "shell/features/MarkupWnd.h"
 #include "shell/features/PageFactory.h"
 #include "shell/owncontrols/ITButton.h"
 #include "shell/owncontrols/TocText.h"
@@ -59,8 +60,7 @@ END_MESSAGE_MAP()
 CompPage::CompPage(GuiView* view, Feature* feature, FeatureCommands* navigation, int pageType)
     : DbPage(view, feature, navigation, pageType)
 {
-    measureDc_ = CreateCompatibleDC(nullptr);
-    fonts_ = std::make_unique<GdiFont>(measureDc_, 0);
+    fonts_ = makeFonts(0);
 }
 
 CompPage::~CompPage()
@@ -73,9 +73,6 @@ CompPage::~CompPage()
         if (second->page() == this)
             second->setPage(nullptr, false);
     }
-    fonts_.reset();
-    if (measureDc_)
-        DeleteDC(measureDc_);
 }
 
 void CompPage::setup()

@@ -109,7 +109,6 @@ private:
     int firstPaneWidth_ = -1;
     ComponentControl* componentList_ = nullptr;
     std::unique_ptr<ControlFocusList> secondList_;
-    HDC measureDc_ = nullptr;
     std::unique_ptr<GdiFont> fonts_;
 };
 

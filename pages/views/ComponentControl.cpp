@@ -8,6 +8,7 @@
 #include "pages/gdi/GdiFont.h"
 #include "platform/framework/GdiWrappers.h"
 #include "platform/framework/WinApp.h"
+#include "platform/gdi/ClassicLook.h"
 #include "platform/gdi/SystemMetrics.h"
 #include "shell/controls/Colors.h"
 #include "shell/controls/NamedBitmaps.h"
@@ -72,7 +73,7 @@ struct ComponentControl::Item {
     int column = 0;
 };
 
-BEGIN_MESSAGE_MAP(ComponentControl, GuiControl)
+BEGIN_MESSAGE_MAP(ComponentControl, MarkupWnd)
     ON_WM_CREATE()
     ON_WM_PAINT()
     ON_WM_SETCURSOR()
@@ -81,7 +82,7 @@ BEGIN_MESSAGE_MAP(ComponentControl, GuiControl)
 END_MESSAGE_MAP()
 
 ComponentControl::ComponentControl(DbPage* owner, const RECT& rect, LinkOwner links)
-    : GuiControl(rect, kNoControlId), owner_(owner), links_(std::move(links))
+    : MarkupWnd(rect, kNoControlId), owner_(owner), links_(std::move(links))
 {
 }
 
@@ -91,24 +92,13 @@ ComponentControl::~ComponentControl()
     keyboardLinks_.clear();
     layout_.reset();
     context_.reset();
-    fonts_.reset();
-    if (measureDc_)
-        DeleteDC(measureDc_);
-}
-
-bool ComponentControl::create(CWnd* parent, POINT origin)
-{
-    static const char* const windowClass = AfxRegisterWndClass(CS_PARENTDC | CS_DBLCLKS);
-    return CreateEx(0, windowClass, "", style_, windowRectAt(rect_, origin), parent,
-                    controlId_) != FALSE;
 }
 
 int ComponentControl::OnCreate(CREATESTRUCTA* cs)
 {
     if (GuiControl::OnCreate(cs) == -1)
         return -1;
-    measureDc_ = CreateCompatibleDC(nullptr);
-    fonts_ = std::make_unique<GdiFont>(measureDc_, userFontOffset());
+    fonts_ = makeFonts();
     fonts_->setCurrentFont(fonts_->selectFont(kCaptionSize, kProportionalFamily, kBold));
     lineHeight_ = fonts_->lineHeight();
     if (!text_.empty())
@@ -236,16 +226,10 @@ bool ComponentControl::layout()
     if (!layout_)
         return false;
     findColumnStarts();
-    rect_.bottom = rect_.top + tallest_ + 2 * lineHeight_;
-    if (view) {
-        view->setContentRect(RECT{0, 0, rect_.right, rect_.bottom});
-        if (!view->isUpdating())
-            view->SetScrollSizes(MM_TEXT, CSize(rect_.right, rect_.bottom + 10),
-                                 GuiView::kPageSize, GuiView::kLineSize);
-        view->ScrollToPosition(POINT{0, 0});
-    }
-    SetWindowPos(nullptr, 0, 0, rect_.right - rect_.left, rect_.bottom - rect_.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    int bottom = rect_.top + tallest_ + 2 * lineHeight_;
+    fitToLayout(RECT{rect_.left, rect_.top, rect_.right, bottom},
+                {RECT{0, 0, rect_.right, bottom}, SIZE{rect_.right, bottom + 10}, true},
+                Redraw::Yes);
     Invalidate();
     buildKeyboardLinks();
     return true;
@@ -401,11 +385,7 @@ void ComponentControl::OnPaint()
                     break;
                 SIZE size = bitmapSize(arrow);
                 int y = item.y + (size.cy < rowHeight ? (rowHeight - size.cy) / 2 : 0);
-                HDC memory = CreateCompatibleDC(dc);
-                HGDIOBJ old = SelectObject(memory, arrow);
-                BitBlt(dc, item.x - 1 - size.cx, y, size.cx, size.cy, memory, 0, 0, SRCCOPY);
-                SelectObject(memory, old);
-                DeleteDC(memory);
+                platform::gui::drawBitmap(dc, arrow, item.x - 1 - size.cx, y);
                 break;
             }
             default: break;

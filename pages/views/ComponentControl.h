@@ -11,17 +11,16 @@
 #include <vector>
 
 #include "data/DbNode.h"
-#include "shell/owncontrols/GuiControl.h"
+#include "shell/features/MarkupWnd.h"
 #include "shell/owncontrols/JumpStore.h"
 
 namespace kez {
 
 class CommandString;
 class DbPage;
-class GdiFont;
 class LayoutContext;
 
-class ComponentControl : public GuiControl {
+class ComponentControl : public MarkupWnd {
 public:
     // Gets the node id of the sub-component chosen.
     using LinkOwner = std::function<void(std::int32_t nodeId)>;
@@ -30,7 +29,6 @@ public:
     ComponentControl(DbPage* owner, const RECT& rect, LinkOwner links);
     ~ComponentControl() override;
 
-    bool create(CWnd* parent, POINT scrollOrigin) override;
     bool hasLinks() override { return true; }
     JumpStore* jumpStore() override { return &keyboardLinks_; }
 
@@ -74,8 +72,6 @@ private:
     DbNode node_;
     std::string text_;
     std::string caption_;
-    HDC measureDc_ = nullptr;
-    std::unique_ptr<GdiFont> fonts_;
     std::unique_ptr<LayoutContext> context_;
     std::unique_ptr<CommandString> layout_;
     JumpStore mouseAreas_;

@@ -16,6 +16,7 @@
 #include "shell/features/DbFeature.h"
 #include "shell/features/Feature.h"
 #include "shell/features/GuiView.h"
+#include "shell/features/MarkupWnd.h"
 #include "shell/features/PageFactory.h"
 #include "shell/services/AppServices.h"
 #include "shell/services/MainWindowBars.h"
@@ -71,17 +72,13 @@ HeadingBar::HeadingBar()
                headingEntry("ID", c.supersedingId.x, c.supersedingId.width) +
                headingEntry("Part #", c.supersedingPart.x, c.supersedingPart.width) +
                headingEntry("TSB Reference #", c.bulletins.x, c.bulletins.width) + "\n";
-    measureDc_ = CreateCompatibleDC(nullptr);
-    fonts_ = std::make_unique<GdiFont>(measureDc_, userFontOffset());
+    fonts_ = makeFonts();
 }
 
 HeadingBar::~HeadingBar()
 {
     layout_.reset();
     device_.reset();
-    fonts_.reset();
-    if (measureDc_)
-        DeleteDC(measureDc_);
 }
 
 bool HeadingBar::create(CWnd* view, CCmdTarget* owner)

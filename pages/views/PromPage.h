@@ -32,7 +32,6 @@ protected:
 
 private:
     std::string heading_;
-    HDC measureDc_ = nullptr;
     std::unique_ptr<GdiFont> fonts_;
     std::unique_ptr<LayoutContext> device_;
     std::unique_ptr<CommandString> layout_;

@@ -69,7 +69,7 @@ END_MESSAGE_MAP()
 PromWnd::PromWnd(std::vector<DbNode> nodes)
     : MarkupWnd(RECT{0, 0, 100, 100}, kNoControlId), nodes_(std::move(nodes)), order_(nodes_.size())
 {
-    makeFonts();
+    fonts_ = makeFonts();
 }
 
 PromWnd::~PromWnd()
@@ -328,25 +328,14 @@ void PromWnd::placeButtons()
     if (const AJumplink* focused = keyboardLinks_.linkAt(keyboardFocus_))
         focusedKey = focused->key;
     keyboardLinks_.clear();
-    if (!layout_)
-        return;
-    CommandStringCursor cursor(*layout_);
-    int x = 0, y = 0;
-    for (cursor.next(); !cursor.atEnd(); cursor.next()) {
-        if (cursor.kind() == XItem)
-            x = cursor.value();
-        else if (cursor.kind() == LineItem)
-            y = cursor.value();
-        else if (cursor.kind() == FigureItem)
-            if (auto* row = dynamic_cast<PromCtrl*>(cursor.item()->figure())) {
-                row->place(x, y, selectedPart_);
-                auto link = std::make_unique<KbJumpLink>();
-                link->kind = kCheckBoxLink;
-                link->rect = RECT{x, y, x + PromCtrl::kSize, y + PromCtrl::kSize};
-                link->key = row->button()->controlId();
-                keyboardLinks_.add(std::move(link));
-            }
-    }
+    forEachFigure<PromCtrl>(layout_.get(), [this](PromCtrl& row, int x, int y) {
+        row.place(x, y, selectedPart_);
+        auto link = std::make_unique<KbJumpLink>();
+        link->kind = kCheckBoxLink;
+        link->rect = RECT{x, y, x + PromCtrl::kSize, y + PromCtrl::kSize};
+        link->key = row.button()->controlId();
+        keyboardLinks_.add(std::move(link));
+    });
     if (focusedKey != 0)
         selectLink(focusedKey, kCheckBoxLink);
 }
@@ -354,12 +343,8 @@ void PromWnd::placeButtons()
 std::vector<AButton*> PromWnd::buttons() const
 {
     std::vector<AButton*> out;
-    if (!layout_)
-        return out;
-    CommandStringCursor cursor(*layout_);
-    for (cursor.next(); !cursor.atEnd(); cursor.next())
-        if (auto* row = dynamic_cast<PromCtrl*>(cursor.item()->figure()))
-            out.push_back(row->button());
+    for (PromCtrl* row : figuresOf<PromCtrl>(layout_.get()))
+        out.push_back(row->button());
     return out;
 }
 
@@ -374,17 +359,7 @@ void PromWnd::sizeToText()
             width = std::max(width, cursor.kind() == XItem ? cursor.value() : 0);
     fonts_->selectFont(10, kProportionalFamily, kBold);
     width = std::max(width, (columns_.bulletins.x + columns_.bulletins.width) * fonts_->textWidth("0"));
-    int bottom = CommandStringCursor(*layout_).lastLine();
-    rect_ = RECT{rect_.left, rect_.top, rect_.left + width + GetSystemMetrics(SM_CXVSCROLL),
-                 rect_.top + bottom + GetSystemMetrics(SM_CYHSCROLL)};
-    SetWindowPos(nullptr, 0, 0, rect_.right - rect_.left, rect_.bottom - rect_.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
-    if (auto* view = dynamic_cast<GuiView*>(GetParent())) {
-        view->setContentRect(RECT{0, 0, width, bottom});
-        if (!view->isUpdating())
-            view->SetScrollSizes(MM_TEXT, CSize(width, bottom), GuiView::kPageSize,
-                                 GuiView::kLineSize);
-    }
+    fitAroundText(width, CommandStringCursor(*layout_).lastLine());
 }
 
 void PromWnd::OnPaint()

@@ -255,9 +255,7 @@ END_MESSAGE_MAP()
 ServiceIntervalWnd::ServiceIntervalWnd(std::vector<DbNode> nodes, std::string title)
     : MarkupWnd(RECT{0, 0, 0, 0}, 0), nodes_(std::move(nodes)), title_(std::move(title))
 {
-    makeFonts();
-    device_ = std::make_unique<LayoutContext>(LayoutSurface::Window, *fonts_, kDeviceSize,
-                                              kDeviceSize);
+    fonts_ = makeFonts();
 }
 
 ServiceIntervalWnd::~ServiceIntervalWnd()
@@ -284,17 +282,13 @@ int ServiceIntervalWnd::OnCreate(CREATESTRUCTA* cs)
     view->GetClientRect(&client);
     viewWidth_ = client.Width();
     viewHeight_ = client.Height();
-    device_ = std::make_unique<LayoutContext>(LayoutSurface::Window, *fonts_, viewWidth_,
-                                              kDeviceSize);
     estimating_ = !estimatingOff();
     try {
         buildRows();
-        text_ = screenText();
     } catch (const KezException& e) {
         e.report();
     }
-    layout();
-    fitToText();
+    relayout();
     view->ScrollToPosition(POINT{0, 0});
     MainWindowBars* bars = mainWindowBars();
     CMainFrame* main = bars ? bars->mainFrame() : nullptr;
@@ -309,13 +303,13 @@ int ServiceIntervalWnd::OnCreate(CREATESTRUCTA* cs)
     return 0;
 }
 
-std::string ServiceIntervalWnd::screenText()
+std::string ServiceIntervalWnd::screenText(LayoutContext& device, KezFont& fonts)
 {
     ServiceIntervalListing listing;
     listing.title = title_;
     listing.rows = &rows_;
-    listing.layout = device_.get();
-    listing.windowFont = fonts_.get();
+    listing.layout = &device;
+    listing.windowFont = &fonts;
     listing.viewWidth = viewWidth_;
     return serviceIntervalText(listing);
 }
@@ -352,8 +346,9 @@ void ServiceIntervalWnd::placeButtons()
     int height = bar.bottom - 10 - top;
     // The bar's left edge counts twice, as the buttons have always been placed.
     int right = bar.left + bar.right;
-    selectAll_->SetWindowPos(nullptr, right - 185, top, 85, height, SWP_NOZORDER | SWP_SHOWWINDOW);
-    clearAll_->SetWindowPos(nullptr, right - 95, top, 85, height, SWP_NOZORDER | SWP_SHOWWINDOW);
+    // Above the title bar they stand on: a child made later lies below its siblings.
+    selectAll_->SetWindowPos(&CWnd::wndTop, right - 185, top, 85, height, SWP_SHOWWINDOW);
+    clearAll_->SetWindowPos(&CWnd::wndTop, right - 95, top, 85, height, SWP_SHOWWINDOW);
     main->titleBar().Invalidate();
     selectAll_->Invalidate();
     clearAll_->Invalidate();
@@ -372,54 +367,49 @@ std::unique_ptr<CommandStringFigure> ServiceIntervalWnd::makeFigure(int number)
                                     nextCheckBoxId_++, estimating_);
 }
 
-void ServiceIntervalWnd::layout()
-{
-    CWaitCursor wait;
-    fonts_->selectFont(10, kProportionalFamily, kBold);
-    // The boxes of the last layout go first: each layout numbers its boxes from the first id.
-    layout_.reset();
-    nextCheckBoxId_ = kFirstCheckBoxId;
-    try {
-        auto made = std::make_unique<CommandString>(*device_);
-        made->setFigureFactory([this](int n) { return makeFigure(n); });
-        made->parse(text_);
-        layout_ = std::move(made);
-    } catch (const KezException& e) {
-        e.report();
-    }
-}
-
 void ServiceIntervalWnd::fitToText()
 {
     if (!layout_ || !m_hWnd)
         return;
     CommandStringCursor cursor(*layout_);
-    int width = cursor.width();
-    int bottom = cursor.lastLine();
-    rect_ = RECT{rect_.left, rect_.top, rect_.left + width + GetSystemMetrics(SM_CXVSCROLL),
-                 rect_.top + bottom + GetSystemMetrics(SM_CYHSCROLL)};
-    SetWindowPos(nullptr, 0, 0, rect_.right - rect_.left, rect_.bottom - rect_.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
-    if (auto* view = dynamic_cast<GuiView*>(GetParent())) {
-        view->setContentRect(RECT{0, 0, width, bottom});
-        if (!view->isUpdating())
-            view->SetScrollSizes(MM_TEXT, CSize(width, bottom), GuiView::kPageSize,
-                                 GuiView::kLineSize);
-    }
+    fitAroundText(cursor.width(), cursor.lastLine());
 }
 
-void ServiceIntervalWnd::relayout()
+// The row records keep what the figures of the layout shown set in them while a new layout is
+// made: a layout that fails gives them back.
+bool ServiceIntervalWnd::relayout(std::unique_ptr<GdiFont> newFonts)
 {
     CWaitCursor wait;
+    GdiFont& fonts = newFonts ? *newFonts : *fonts_;
+    auto device =
+        std::make_unique<LayoutContext>(LayoutSurface::Window, fonts, viewWidth_, kDeviceSize);
+    std::vector<SiCtrlInfo> kept;
+    for (const auto& row : rows_)
+        kept.push_back(*row);
+    const int keptNextId = nextCheckBoxId_;
     try {
-        text_ = screenText();
+        std::string text = screenText(*device, fonts);
+        fonts.selectFont(10, kProportionalFamily, kBold);
+        // Each layout numbers its boxes from the first id; those of the layout shown go with it.
+        nextCheckBoxId_ = kFirstCheckBoxId;
+        auto made = std::make_unique<CommandString>(*device);
+        made->setFigureFactory([this](int n) { return makeFigure(n); });
+        made->parse(text);
+        layout_ = std::move(made);
+        device_ = std::move(device);
+        if (newFonts)
+            fonts_ = std::move(newFonts);
+        text_ = std::move(text);
     } catch (const KezException& e) {
+        for (size_t i = 0; i < rows_.size() && i < kept.size(); ++i)
+            *rows_[i] = kept[i];
+        nextCheckBoxId_ = keptNextId;
         e.report();
-        return;
+        return false;
     }
-    layout();
     fitToText();
     Invalidate();
+    return true;
 }
 
 void ServiceIntervalWnd::parentResized(int width, int height)
@@ -429,21 +419,12 @@ void ServiceIntervalWnd::parentResized(int width, int height)
     if (width != viewWidth_) {
         viewWidth_ = width;
         viewHeight_ = height;
-        device_ = std::make_unique<LayoutContext>(LayoutSurface::Window, *fonts_, width,
-                                                  kDeviceSize);
         relayout();
     }
     placeButtons();
 }
 
-void ServiceIntervalWnd::reapplyFont()
-{
-    fonts_ = std::make_unique<GdiFont>(measureDc_, userFontOffset());
-    layout_.reset();
-    device_ = std::make_unique<LayoutContext>(LayoutSurface::Window, *fonts_, viewWidth_,
-                                              kDeviceSize);
-    relayout();
-}
+void ServiceIntervalWnd::reapplyFont() { relayout(makeFonts()); }
 
 void ServiceIntervalWnd::OnPaint()
 {

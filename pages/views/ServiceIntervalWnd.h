@@ -120,10 +120,12 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    std::string screenText();
-    void layout();
+    std::string screenText(LayoutContext& device, KezFont& fonts);
+    // Makes the listing text for the view's width and lays it out, in the fonts given or the
+    // window's. Only a layout made in full replaces the one shown (with its fonts, context and
+    // text); the window is then fitted to it. A failure is reported and changes nothing.
+    bool relayout(std::unique_ptr<GdiFont> fonts = nullptr);
     void fitToText();
-    void relayout();
     std::unique_ptr<CommandStringFigure> makeFigure(int number);
     // The figure's check box state of the row, when it has a check box.
     void setBox(SiCtrlInfo& row, bool checked);

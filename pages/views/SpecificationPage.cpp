@@ -1,12 +1,15 @@
 #include "pages/views/SpecificationPage.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
 #include "data/KezDb.h"
 #include "data/SpecTables.h"
 #include "data/SpecificationNode.h"
+#include "pages/CommandStringCursor.h"
 #include "pages/UnitConversion.h"
+#include "platform/framework/GdiWrappers.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/frame/TitleBar.h"
 #include "shell/features/ArticlePageRules.h"
@@ -18,6 +21,15 @@
 namespace kez {
 
 namespace {
+
+// Convertible values are drawn in pure blue.
+constexpr COLORREF kValueColour = RGB(0, 0, 255);
+// A window's layout puts a horizontal rule this far above the line that follows it. The rules
+// are drawn on the top of that line, as are the vertical rules' ends: the line above keeps its
+// text whole.
+constexpr int kRuleRise = 3;
+// The controls of a vertical rule (the low half of the item's value).
+enum RuleControl { RuleTop = 0, RuleBottom = 1, RuleDraw = 2 };
 
 std::shared_ptr<SpecificationNode> specificationOf(const DbNode& node)
 {
@@ -136,8 +148,9 @@ void SpecificationWnd::placeConvertButton()
     CRect bar;
     main->titleBar().GetWindowRect(&bar);
     main->ScreenToClient(&bar);
-    convertButton_->SetWindowPos(nullptr, bar.right - 135, bar.top + 10, 125,
-                                 bar.Height() - 20, SWP_NOZORDER | SWP_SHOWWINDOW);
+    // Above the title bar it stands on: a child made later lies below its siblings.
+    convertButton_->SetWindowPos(&CWnd::wndTop, bar.right - 135, bar.top + 10, 125,
+                                 bar.Height() - 20, SWP_SHOWWINDOW);
 }
 
 void SpecificationWnd::autoConvert()
@@ -209,6 +222,51 @@ std::string SpecificationWnd::layoutText(LayoutContext& context)
         text += specification->text() + "\n";
     }
     return text;
+}
+
+int SpecificationWnd::ruleUnit()
+{
+    fonts_->setCurrentFont(fonts_->defaultFont());
+    return std::max(1, fonts_->textWidth("0"));
+}
+
+void SpecificationWnd::preparePainter(BandPainter& painter)
+{
+    painter.linkColour = [](const LayoutWalk&) { return kValueColour; };
+    int unit = ruleUnit();
+    painter.otherItem = [unit](CDC& dc, const CommandStringCursor& cursor, const LayoutWalk& walk) {
+        if (cursor.kind() != RuleItem)
+            return;
+        auto columns = static_cast<std::uint32_t>(cursor.value());
+        int y = walk.y + kRuleRise;
+        dc.MoveTo(walk.margin + static_cast<int>(columns & 0xFFFF) * unit, y);
+        dc.LineTo(walk.margin + static_cast<int>(columns >> 16) * unit, y);
+    };
+}
+
+void SpecificationWnd::paintOver(CDC& dc)
+{
+    CommandString* layout = commandString();
+    if (!layout)
+        return;
+    CommandStringCursor cursor(*layout);
+    LayoutWalk walk;
+    walk.margin = kMargin;
+    int top = 0, bottom = 0;
+    for (cursor.next(); !cursor.atEnd(); cursor.next()) {
+        walk.take(cursor);
+        if (cursor.kind() != VerticalItem)
+            continue;
+        switch (cursor.value() & 0xFFFF) {
+        case RuleTop: top = walk.y; break;
+        case RuleBottom: bottom = walk.y; break;
+        case RuleDraw:
+            dc.MoveTo(walk.x, top);
+            dc.LineTo(walk.x, bottom);
+            break;
+        default: break;
+        }
+    }
 }
 
 std::unique_ptr<CommandStringMetalink> SpecificationWnd::makeMetalink(int)

@@ -69,14 +69,20 @@ protected:
     bool cameraButtons() const override { return true; }
     // The tables take the pane's whole width.
     int widestText(int) const override { return kWidestLayout; }
-    // Convertible values only mark their text.
+    // Convertible values only mark their text: pure blue, neither areas nor keyboard stops.
     std::unique_ptr<CommandStringMetalink> makeMetalink(int number) override;
+    bool followsTextLinks() const override { return false; }
+    // The tables' rules: the horizontal ones with the band, the vertical ones over it.
+    void preparePainter(BandPainter& painter) override;
+    void paintOver(CDC& dc) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     int OnCreate(CREATESTRUCTA* cs) override;
 
 private:
     // The menu under the button.
     void autoConvert();
+    // The width of "0" in the default font: the unit of the rules' columns.
+    int ruleUnit();
 
     std::vector<DbNode> tables_;
     std::unique_ptr<CButton> convertButton_;

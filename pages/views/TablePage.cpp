@@ -548,7 +548,15 @@ void TablePage::setNode(const DbNode& node)
     GuiView* v = view();
     if (v)
         v->beginUpdate();
-    Table table = tableOffset_ ? node.tableAt(tableOffset_) : node.table();
+    Table table;
+    try {
+        table = tableOffset_ ? node.tableAt(tableOffset_) : node.table();
+    } catch (...) {
+        // The pane draws again, as it was, for the error the caller shows.
+        if (v)
+            v->endUpdate();
+        throw;
+    }
     DbPage::setNode(node);
     FeatureStack* features = featureStack();
     PaneViews* panes = paneViews();

@@ -18,6 +18,7 @@
 #include "settings/ProfileFunctions.h"
 #include "shell/features/DbFeature.h"
 #include "shell/features/GuiView.h"
+#include "shell/features/MarkupWnd.h"
 #include "shell/features/NodeWalk.h"
 #include "shell/features/PageFactory.h"
 #include "shell/features/PrintAllDlg.h"
@@ -122,8 +123,7 @@ TsbPage::TsbPage(GuiView* view, Feature* feature, FeatureCommands* navigation)
     : DbPage(view, feature, navigation, kTsbPageType),
       sortOrder_(storedOrder(getProfileInt(kSection, kSortedBy, kByDate)))
 {
-    measureDc_ = CreateCompatibleDC(nullptr);
-    fonts_ = std::make_unique<GdiFont>(measureDc_, userFontOffset());
+    fonts_ = makeFonts();
 }
 
 TsbPage::~TsbPage()
@@ -131,9 +131,6 @@ TsbPage::~TsbPage()
     clearLists();
     progress_.reset();
     sortBar_.reset();
-    fonts_.reset();
-    if (measureDc_)
-        DeleteDC(measureDc_);
 }
 
 BOOL TsbPage::OnSortCommand(UINT id)
@@ -491,7 +488,7 @@ void TsbPage::onFontChanged()
     if (face == seen.face && offset == seen.offset)
         return;
     seen = {face, offset};
-    fonts_ = std::make_unique<GdiFont>(measureDc_, offset);
+    fonts_ = makeFonts(offset);
     computeColumns();
     // No window (a data base was opened and nothing shown since): nothing to lay out.
     if (!window_)

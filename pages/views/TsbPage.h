@@ -117,7 +117,6 @@ private:
     int titleX_ = 0;
     int unit_ = 1;
     int lineHeight_ = 0;
-    HDC measureDc_ = nullptr;
     std::unique_ptr<GdiFont> fonts_;
     int lastProgressTotal_ = 0;
     bool lastProgressShown_ = false;

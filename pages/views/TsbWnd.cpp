@@ -9,6 +9,7 @@
 #include "pages/views/PageShowNode.h"
 #include "platform/framework/GdiWrappers.h"
 #include "platform/framework/WinApp.h"
+#include "platform/gdi/ClassicLook.h"
 #include "platform/gdi/SystemMetrics.h"
 #include "resources/kez/BulletinResources.h"
 #include "shell/controls/Colors.h"
@@ -26,26 +27,6 @@ namespace {
 constexpr int kLineSpacing = 3;
 constexpr int kProgressRange = 20;
 constexpr int kProgressSteps = 18;
-
-// The items of a layout as drawing walks them: the pen position, the font of the last font
-// item and the metalink the text stands in.
-struct RowWalk {
-    int x = 0;
-    int y = 0;
-    int font = -1;
-    CommandStringMetalink* link = nullptr;
-
-    void take(const CommandStringCursor& cursor)
-    {
-        switch (cursor.kind()) {
-        case XItem: x = cursor.value(); break;
-        case LineItem: y = cursor.value(); break;
-        case FontItem: font = cursor.value(); break;
-        case MetalinkItem: link = cursor.item()->metalink(); break;
-        default: break;
-        }
-    }
-};
 
 }  // namespace
 
@@ -119,7 +100,7 @@ int TsbWnd::OnCreate(CREATESTRUCTA* cs)
     if (GuiControl::OnCreate(cs) == -1)
         return -1;
     laidOutWidth_ = 0;
-    makeFonts();
+    fonts_ = makeFonts();
     CRect client;
     if (CWnd* parent = GetParent())
         parent->GetClientRect(&client);
@@ -214,15 +195,7 @@ void TsbWnd::resizeDisplay(const RECT& client)
     checkLength(cursor.lastLine());
     if (cursor.lastLine() > 0)
         rect_.bottom = rect_.top + cursor.lastLine();
-    if (view) {
-        view->setContentRect(RECT{0, 0, 0, rect_.bottom});
-        view->ScrollToPosition(POINT{0, 0});
-        if (!view->isUpdating())
-            view->SetScrollSizes(MM_TEXT, CSize(cursor.width(), rect_.bottom), GuiView::kPageSize,
-                                 GuiView::kLineSize);
-    }
-    SetWindowPos(nullptr, 0, 0, rect_.right - rect_.left, rect_.bottom - rect_.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+    fitToLayout(rect_, {RECT{0, 0, 0, rect_.bottom}, SIZE{cursor.width(), rect_.bottom}, true});
 }
 
 std::int32_t TsbWnd::focusedId()
@@ -238,7 +211,7 @@ void TsbWnd::buildKeyboardLinks()
     if (!layout_)
         return;
     CommandStringCursor cursor(*layout_);
-    RowWalk walk;
+    LayoutWalk walk;
     for (cursor.next(); !cursor.atEnd(); cursor.next()) {
         walk.take(cursor);
         if (cursor.kind() != TextItem || !walk.link)
@@ -277,11 +250,7 @@ RECT TsbWnd::drawFigure(HDC dc, int lineHeight, int x, int y, int number)
     int widths = number == kPhoneIcon ? 2 : 1;
     int left = x - widths * (size.cx + 1);
     int top = size.cy < lineHeight ? y + (lineHeight - size.cy) / 2 : y;
-    HDC memory = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(dc, left, top, size.cx, size.cy, memory, 0, 0, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteDC(memory);
+    platform::gui::drawBitmap(dc, bitmap, left, top);
     return RECT{left, top, left + size.cx, top + size.cy};
 }
 
@@ -291,68 +260,30 @@ void TsbWnd::OnPaint()
     if (!layout_)
         return;
     RECT band = visibleBand(rect_.top);
-    const ColorTable& c = colors();
-    dc.FillSolidRect(&band, c.window);
-    dc.SetBkMode(TRANSPARENT);
     mouseLinks_.clear();
-
-    CommandStringCursor cursor(*layout_);
-    int bottom = std::min<int>(band.bottom, cursor.end());
-    if (band.top > 0)
-        cursor.seek(band.top);
-    HGDIOBJ oldFont = nullptr;
-    auto select = [&](int number) {
-        if (HFONT handle = fonts_->handle(number)) {
-            HGDIOBJ was = dc.SelectObject(handle);
-            if (!oldFont)
-                oldFont = was;
-        }
+    BandPainter painter;
+    painter.linkFont = [this](const LayoutWalk& walk) {
+        fonts_->setCurrentFont(walk.font);
+        return fonts_->selectFont(10, kKeepFamily, kBold | kUnderline);
     };
-    RowWalk walk;
-    walk.font = fonts_->defaultFont();
-    select(walk.font);
-    int iconFont = fonts_->selectFont(10, kProportionalFamily, kBold);
-    int iconLine = fonts_->lineHeight();
+    const ColorTable& c = colors();
     FeatureStack* features = featureStack();
-    for (cursor.next(); !cursor.atEnd(); cursor.next()) {
-        walk.take(cursor);
-        int kind = cursor.kind();
-        if (kind == LineItem && walk.y > bottom)
-            break;
-        if (kind == FontItem) {
-            select(walk.font);
-        } else if (kind == TextItem) {
-            const std::string& text = cursor.item()->text();
-            int font = walk.font;
-            COLORREF colour = c.windowText;
-            if (walk.link) {
-                fonts_->setCurrentFont(walk.font);
-                font = fonts_->selectFont(10, kKeepFamily, kBold | kUnderline);
-                colour = features && features->isVisited(walk.link->number) ? c.visitedLink : c.jump;
-            }
-            select(font);
-            dc.SetTextColor(colour);
-            dc.TextOut(walk.x, walk.y, text.c_str(), static_cast<int>(text.size()));
-            if (walk.link) {
-                fonts_->setCurrentFont(font);
-                RECT area{walk.x, walk.y, walk.x + fonts_->textWidth(text),
-                          walk.y + fonts_->lineHeight()};
-                mouseLinks_.add(std::make_unique<AMetalink>(area, walk.link));
-            }
-            select(walk.font);
-        } else if (kind == FigureItem) {
-            CommandStringFigure* figure = cursor.item()->figure();
-            if (!figure)
-                continue;
-            select(iconFont);
-            RECT icon = drawFigure(dc, iconLine, walk.x, walk.y, figure->number);
-            if (walk.link && !IsRectEmpty(&icon))
-                mouseLinks_.add(std::make_unique<AMetalink>(icon, walk.link));
-            select(walk.font);
-        }
-    }
-    if (oldFont)
-        dc.SelectObject(oldFont);
+    painter.linkColour = [&](const LayoutWalk& walk) {
+        return features && features->isVisited(walk.link->number) ? c.visitedLink : c.jump;
+    };
+    painter.linkArea = [this](const RECT& area, const LayoutWalk& walk) {
+        mouseLinks_.add(
+            std::make_unique<AMetalink>(area, static_cast<CommandStringMetalink*>(walk.link)));
+    };
+    fonts_->selectFont(10, kProportionalFamily, kBold);
+    int iconLine = fonts_->lineHeight();
+    painter.figure = [&](CDC& dc, CommandStringFigure& figure, const LayoutWalk& walk) {
+        RECT icon = drawFigure(dc, iconLine, walk.x, walk.y, figure.number);
+        if (walk.link && !IsRectEmpty(&icon))
+            mouseLinks_.add(std::make_unique<AMetalink>(
+                icon, static_cast<CommandStringMetalink*>(walk.link)));
+    };
+    paintBand(dc, *layout_, band, painter);
     showLinkFocus(true);
 }
 

@@ -148,10 +148,11 @@ void CSplitterWnd::layoutRowCol(std::vector<CRowColInfo>& info, int size)
         if (want < rc.nMinSize || want <= 0) {
             rc.nCurSize = 0;
             if (last && i > 0) {
-                // The last one does not fit: the one before takes its room and its gap.
+                // The last one does not fit: the one before takes what is left of the room,
+                // the gap kept for it included, and so ends at the splitter's edge.
                 for (size_t j = i; j-- > 0;)
                     if (info[j].nCurSize > 0) {
-                        info[j].nCurSize += std::max(0, left) + kSplitterGap;
+                        info[j].nCurSize += std::max(0, left + kSplitterGap);
                         break;
                     }
             }

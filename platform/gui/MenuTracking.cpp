@@ -359,6 +359,14 @@ void typeMnemonic(Tracker& t, char key)
         setSelection(t, level, nextAfter(items, t.levels.back().selected));
 }
 
+// A submenu opened from the keyboard (Right or Enter on its item) has its first item selected,
+// so that Enter chooses it.
+void selectFirstOfOpened(Tracker& t, size_t levelsBefore)
+{
+    if (t.levels.size() > levelsBefore)
+        step(t, 1);
+}
+
 bool handleKey(Tracker& t, MSG& msg)
 {
     if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) {
@@ -382,7 +390,9 @@ bool handleKey(Tracker& t, MSG& msg)
                 auto menu = findMenu(t.levels.back().menu);
                 int s = t.levels.back().selected;
                 if (s >= 0 && menu->items[static_cast<size_t>(s)].submenu) {
+                    const size_t levels = t.levels.size();
                     openSelectedSubmenu(t);
+                    selectFirstOfOpened(t, levels);
                     return true;
                 }
             }
@@ -396,8 +406,11 @@ bool handleKey(Tracker& t, MSG& msg)
                 openBarItem(t, t.barItem - 1);
             return true;
         case VK_RETURN:
-            if (!t.levels.empty() && t.levels.back().selected >= 0)
-                choose(t, t.levels.size() - 1, t.levels.back().selected);
+            if (!t.levels.empty() && t.levels.back().selected >= 0) {
+                const size_t levels = t.levels.size();
+                choose(t, levels - 1, t.levels.back().selected);
+                selectFirstOfOpened(t, levels);
+            }
             return true;
         default:
             TranslateMessage(&msg);  // mnemonics come as characters

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/CurrentVehicle.h"
+#include "data/DbNode.h"
 #include "data/KezException.h"
 #include "html/print/PrinterManager.h"
 #include "platform/framework/WinApp.h"
@@ -10,6 +11,7 @@
 #include "resources/kez/KezResources.h"
 #include "shell/services/AppServices.h"
 #include "shell/services/OpenData.h"
+#include "shell/services/PaneViews.h"
 #include "shell/services/ProgramSession.h"
 
 namespace kez {
@@ -125,6 +127,41 @@ void showPageDebugText(CWnd* parent, const std::string& caption,
     const int stops[] = {75, 115, 150};
     dialog.setTabStops(3, stops);
     dialog.showModal(caption, text, "", "", "", 0);
+}
+
+ArticleDebugDialog::~ArticleDebugDialog() = default;
+
+BOOL ArticleDebugDialog::show(CWnd* view, bool hasNode,
+                              std::function<std::string(UINT choice)> textOf)
+{
+    PaneViews* panes = paneViews();
+    if ((panes && panes->maximizedPane() == 2) || !hasNode || !view)
+        return FALSE;
+    textOf_ = std::move(textOf);
+    dialog_ = std::make_unique<DebugDlg>(view);
+    dialog_->showModal("Debug Article", textOf_(kRawText), "Raw Article Text", "Command String ",
+                       "", 1);
+    dialog_.reset();
+    return TRUE;
+}
+
+BOOL ArticleDebugDialog::choose(UINT choice)
+{
+    if (!dialog_)
+        return FALSE;
+    CWaitCursor wait;
+    dialog_->setText(textOf_(choice));
+    return TRUE;
+}
+
+std::string articleDebugText(const DbNode& node, UINT choice,
+                             const std::function<std::string()>& windowText)
+{
+    std::string text;
+    if (OpenData* data = openData(); data && !node.empty())
+        data->dumpDbPath(text, node);
+    text += choice == ArticleDebugDialog::kRawText ? node.text() : windowText();
+    return text;
 }
 
 BEGIN_MESSAGE_MAP(HelpDebugDlg, CDialog)

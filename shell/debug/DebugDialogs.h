@@ -3,12 +3,15 @@
 // choices the owner reacts to) and the help debug dialog (which help topic a request asked for).
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/framework/Dialog.h"
 #include "resources/kez/ShellToolResources.h"
 
 namespace kez {
+
+class DbNode;
 
 inline constexpr UINT kDebugDialog = 102;
 inline constexpr UINT kHelpDebugDialog = 116;
@@ -60,6 +63,34 @@ private:
 // text is made under a wait cursor; a data-base error while making it is reported instead.
 void showPageDebugText(CWnd* parent, const std::string& caption,
                        const std::function<std::string()>& makeText);
+
+// The article pages' developer dialog (command 210): "Debug Article" over the page's view with
+// the raw text first; its two choices (the raw text, and the window's own text) ask the page for
+// their texts while it is open.
+class ArticleDebugDialog {
+public:
+    // The first and second choice.
+    static constexpr UINT kRawText = kDebugChoice1;
+    static constexpr UINT kWindowText = kDebugChoice1 + 1;
+
+    ~ArticleDebugDialog();
+
+    // Not taken (false: the command goes on) while the second pane fills the window, or without
+    // a node or a view; otherwise shows the dialog until it closes, with `textOf` (choice)
+    // giving the texts.
+    BOOL show(CWnd* view, bool hasNode, std::function<std::string(UINT choice)> textOf);
+    // A choice of the open dialog shows its text (under a wait cursor); false when none is open.
+    BOOL choose(UINT choice);
+
+private:
+    std::unique_ptr<DebugDlg> dialog_;
+    std::function<std::string(UINT)> textOf_;
+};
+
+// The text of an article page's dialog for a choice: the dump of the node's data-base path, then
+// the node's raw text (ArticleDebugDialog::kRawText) or the window's own text.
+std::string articleDebugText(const DbNode& node, UINT choice,
+                             const std::function<std::string()>& windowText);
 
 class HelpDebugDlg : public CDialog {
 public:

@@ -269,7 +269,9 @@ TitleBar::TitleBar()
 BOOL TitleBar::create(CWnd* parent, DWORD style, UINT id)
 {
     SetBarStyle(style);
-    return CreateEx(0, stripClass(), "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), parent, id);
+    // Pages put buttons of their own over the bar, above it: it draws around them.
+    return CreateEx(0, stripClass(), "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, CRect(0, 0, 0, 0),
+                    parent, id);
 }
 
 BOOL TitleBar::PreCreateWindow(CREATESTRUCTA& cs)

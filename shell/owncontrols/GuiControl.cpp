@@ -5,6 +5,7 @@
 
 #include "platform/framework/View.h"
 #include "platform/framework/WinApp.h"
+#include "platform/gdi/ClassicLook.h"
 #include "platform/gdi/SystemMetrics.h"
 #include "shell/controls/Colors.h"
 #include "shell/controls/NamedBitmaps.h"
@@ -230,16 +231,8 @@ void GuiControl::markLink(const KbJumpLink& link, bool on)
     }
     case kAnnotationMark: {
         CClientDC dc(this);
-        if (HBITMAP mark = findBitmap("ANNOTATE")) {
-            BITMAP info{};
-            GetObjectA(mark, sizeof info, &info);
-            HDC memory = CreateCompatibleDC(dc);
-            HGDIOBJ old = SelectObject(memory, mark);
-            BitBlt(dc, link.rect.left, link.rect.top, info.bmWidth, info.bmHeight, memory, 0, 0,
-                   SRCCOPY);
-            SelectObject(memory, old);
-            DeleteDC(memory);
-        }
+        if (HBITMAP mark = findBitmap("ANNOTATE"))
+            platform::gui::drawBitmap(dc, mark, link.rect.left, link.rect.top);
         if (on)
             dc.InvertRect(&link.rect);
         return;

@@ -5,6 +5,7 @@
 #include "platform/framework/Controls.h"
 #include "platform/framework/GdiWrappers.h"
 #include "platform/framework/WinApp.h"
+#include "platform/gdi/ClassicLook.h"
 #include "platform/gdi/SystemMetrics.h"
 #include "shell/controls/Colors.h"
 #include "shell/controls/NamedBitmaps.h"
@@ -30,15 +31,7 @@ IdPool& idPool()
     return pool;
 }
 
-void drawBitmap(HDC dc, HBITMAP bitmap, int x, int y)
-{
-    SIZE size = bitmapSize(bitmap);
-    HDC memory = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(dc, x, y, size.cx, size.cy, memory, 0, 0, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteDC(memory);
-}
+using platform::gui::drawBitmap;
 
 // A one-pixel frame whose right and bottom edges lie one pixel inside the area: sunken (dark
 // top and left), raised (dark bottom and right) or plain (dark all round).

@@ -273,7 +273,7 @@ TEST_F(PnlPageTest, NotesOfTheNodeStandAtTheirLinesHalfAMarkApart)
         const auto& marks = page->window()->marks();
         ASSERT_EQ(marks.size(), static_cast<size_t>(notes));
         for (int i = 1; i < notes; ++i)
-            EXPECT_EQ(marks[i].second.top - marks[0].second.top, i * half);
+            EXPECT_EQ(marks[i].rect.top - marks[0].rect.top, i * half);
     }
 }
 

@@ -3,6 +3,7 @@
 // remove (a read-only estimate among them), "NoEWS", the check boxes after many relayouts and
 // the title of a page reached without a component.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -289,6 +290,54 @@ TEST_F(ServiceIntervalPageTest, CheckBoxesKeepWorkingAfterManyLayouts)
     ASSERT_NE(plugs, nullptr);
     click(*window, *plugs, true);
     EXPECT_TRUE(inEstimate(*plugs));
+}
+
+// A listing the engine refuses when it lays it out again (its title holds a code the engine
+// passes over until strict checking is turned on) keeps what it showed: its text, its layout and
+// its working check boxes, after a resize and after a font change alike; each failure is
+// reported once, and the next layout that succeeds replaces it.
+TEST_F(ServiceIntervalPageTest, RelayoutThrowsAndTheListingShownStays)
+{
+    ServiceIntervalWnd* shown = showIntervals();
+    ASSERT_NE(shown, nullptr);
+    std::vector<DbNode> nodes;
+    for (const auto& row : shown->rows())
+        nodes.push_back(row->node);
+    GuiView* view = app_->panes().currentView();
+    view->deleteAllControls();
+    auto* window = new ServiceIntervalWnd(nodes, "Scheduled Maintenance " + csi(99, 'm'));
+    view->addControl(window);
+    window->parentResized(900, 400);
+    Robot::pump();
+    const std::string text = window->text();
+    const std::string dump = window->dumpText();
+    ASSERT_NE(dump.find("\r\nText\t"), std::string::npos);
+
+    writeProfileString("Options", "IN_HOUSE", "1");
+    const std::vector<std::function<void()>> relayouts = {
+        [&] { window->parentResized(1300, 400); },
+        [&] { window->reapplyFont(); },
+    };
+    for (size_t i = 0; i < relayouts.size(); ++i) {
+        platform::MessageBoxes::clearLog();
+        relayouts[i]();
+        Robot::pump();
+        EXPECT_EQ(platform::MessageBoxes::log().size(), 1u) << "relayout " << i;
+        EXPECT_EQ(window->text(), text) << "relayout " << i;
+        EXPECT_EQ(window->dumpText(), dump) << "relayout " << i;
+    }
+    const SiCtrlInfo* plugs = rowNamed(*window, "Spark Plugs");
+    ASSERT_NE(plugs, nullptr);
+    click(*window, *plugs, true);
+    EXPECT_TRUE(inEstimate(*plugs));
+
+    writeProfileString("Options", "IN_HOUSE", "");
+    window->parentResized(1500, 400);
+    EXPECT_NE(window->text(), text);
+    plugs = rowNamed(*window, "Spark Plugs");
+    ASSERT_NE(plugs, nullptr);
+    ASSERT_NE(plugs->figure, nullptr);
+    EXPECT_EQ(plugs->figure->checkBox()->SendMessage(BM_GETCHECK), BST_CHECKED);
 }
 
 TEST_F(ServiceIntervalPageTest, WithoutEstimatingThereAreNoBoxesAndNoButtons)

@@ -244,8 +244,8 @@ TEST_F(SpecificationPageTest, NoteMarksStandHalfAMarkApartAndNoLowerThanTheText)
     window->startPlacing();
     EXPECT_TRUE(window->isPlacingNote());
     EXPECT_TRUE(page->handleKey(VK_DOWN));
-    window->endPlacing();
-    EXPECT_FALSE(window->keyWhilePlacing(VK_DOWN));
+    window->endPlacingNote();
+    EXPECT_FALSE(window->keyWhilePlacingNote(VK_DOWN));
 }
 
 TEST_F(SpecificationPageTest, TheImagePagesMenuCommandOpensTheConversionMenu)

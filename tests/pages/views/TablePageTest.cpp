@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/KezDbFile.h"
+#include "data/KezException.h"
 #include "html/print/PrinterManager.h"
 #include "pages/views/TablePage.h"
 #include "platform/gdi/Print.h"
@@ -106,6 +107,7 @@ protected:
         db_ = std::make_unique<KezDbFile>(dir_.file("table.adb"));
         db_->setCarId(1);
         notedOffset_ = w.offsetOf(notedTable_);
+        contentsOffset_ = w.offsetOf(tables);
     }
 
     // "Noted" or "Loose", by their order in "Tables".
@@ -148,6 +150,7 @@ protected:
     TablePage* page_ = nullptr;
     sample::BlockRef notedTable_ = 0;
     std::int32_t notedOffset_ = 0;
+    std::int32_t contentsOffset_ = 0;  // a contents record, no table
 };
 
 TEST_F(TablePageTest, DataRowsBecomeRecordsAndNotedCellsShowAnAsterisk)
@@ -263,6 +266,27 @@ TEST_F(TablePageTest, TheTableOfAnArticlePrintsFromItsOffset)
     std::string text = test::run("pdftotext -layout " + test::shellQuoted(spool + "/" + documents[0]) + " -");
     for (const char* expected : {"Front", "12.5", "Rear"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+}
+
+// A table that cannot be read (an article's reference to a record that holds none) reaches the
+// caller as the read's error, and the pane is out of its update: it draws again, and the next
+// table shows in it.
+TEST_F(TablePageTest, RelayoutThrowsOnAnUnreadableTableAndThePaneStillDraws)
+{
+    page_ = dynamic_cast<TablePage*>(feature_.showPage(kTablePageType));
+    ASSERT_NE(page_, nullptr);
+    GuiView* pane = page_->view();
+    ASSERT_NE(pane, nullptr);
+    page_->setTableOffset(contentsOffset_);
+    EXPECT_THROW(page_->setNode(table("Noted")), KezException);
+    EXPECT_FALSE(pane->isUpdating());
+    EXPECT_EQ(page_->window(), nullptr);
+
+    page_->setTableOffset(0);
+    page_->setNode(table("Loose"));
+    EXPECT_FALSE(pane->isUpdating());
+    ASSERT_NE(page_->window(), nullptr);
+    EXPECT_TRUE(page_->window()->IsWindowVisible());
 }
 
 }  // namespace

@@ -206,6 +206,34 @@ TEST_F(FrameworkRouteTest, CommandsAndUpdatesTakeTheRouteInOrder)
     }
 }
 
+// A pane that fills the splitter (the other one given no room) ends at the splitter's edge, so
+// that its scroll bars show whole; two panes share the room with the gap between them.
+TEST_F(FrameworkRouteTest, SplitterPanesEndAtTheSplitterEdge)
+{
+    CSplitterWnd& splitter = frame->splitter;
+    CRect client;
+    splitter.GetClientRect(&client);
+    struct Case {
+        int first, second;  // ideal widths
+        bool secondShown;
+    };
+    const Case cases[] = {{client.Width(), 0, false}, {client.Width() + 50, 0, false},
+                          {client.Width() / 2, client.Width() / 2, true}};
+    for (const Case& c : cases) {
+        splitter.SetColumnInfo(0, c.first, 0);
+        splitter.SetColumnInfo(1, c.second, 0);
+        splitter.RecalcLayout();
+        CRect first, second;
+        splitter.GetPane(0, 0)->GetWindowRect(&first);
+        splitter.GetPane(0, 1)->GetWindowRect(&second);
+        splitter.ScreenToClient(&first);
+        splitter.ScreenToClient(&second);
+        CWnd* secondPane = splitter.GetPane(0, 1);
+        EXPECT_EQ(secondPane->IsWindowVisible() != FALSE, c.secondShown) << c.first;
+        EXPECT_EQ((c.secondShown ? second : first).right, client.right) << c.first;
+    }
+}
+
 TEST_F(FrameworkRouteTest, DisabledCommandsFromMenusDoNotRun)
 {
     // 102's update handlers disable it; a menu command for it is dropped, a control's is not.

@@ -1,6 +1,8 @@
 // Menus: items and states, popup and menu-bar tracking with their notifications, owner-drawn
 // items, accelerators.
 
+#include <vector>
+
 #include "platform/gui/Input.h"
 #include "platform/gui/Menu.h"
 #include "tests/platform/GuiTestSupport.h"
@@ -134,6 +136,27 @@ TEST_F(GuiTest, KeysInsideAPopupMenuMoveTheSelectionAndChoose)
     EXPECT_EQ(TrackPopupMenu(file, TPM_RETURNCMD, 10, 10, 0, hwnd, nullptr),
               static_cast<BOOL>(kExit));
     DestroyMenu(bar);
+
+    // A submenu opened from the keyboard, by Right or by Enter, has its first item selected.
+    HMENU units = CreatePopupMenu();
+    AppendMenuA(units, MF_STRING, kCopy, "&Copy");
+    AppendMenuA(units, MF_STRING, kPaste, "&Paste");
+    HMENU outer = CreatePopupMenu();
+    AppendMenuA(outer, MF_POPUP, reinterpret_cast<UINT_PTR>(units), "&Units");
+    const struct {
+        std::vector<UINT> keys;
+        UINT chosen;
+    } cases[] = {{{VK_DOWN, VK_RIGHT, VK_RETURN}, kCopy},
+                 {{VK_DOWN, VK_RETURN, VK_DOWN, VK_RETURN}, kPaste}};
+    for (const auto& c : cases) {
+        Robot::onModal([&](HWND) {
+            for (UINT key : c.keys)
+                Robot::key(key);
+        });
+        EXPECT_EQ(TrackPopupMenu(outer, TPM_RETURNCMD, 10, 10, 0, hwnd, nullptr),
+                  static_cast<BOOL>(c.chosen));
+    }
+    DestroyMenu(outer);
 }
 
 const ExpectedMessage kMenuBarCommand[] = {
