@@ -57,6 +57,7 @@ kez_pid=$!
 stage=categories
 scripts/x11-poll.sh "$out/1-categories.png" 40 colour 10 150 1000 560 "$link" ||
   fail "no part categories as links within 40 seconds"
+main=$(main_window) || fail "no main window captioned Brimolt"
 # The sample installation's start-up tip comes once the commands are done and waits over the
 # main window for a user, who clicks its caption and presses Escape.
 if tip=$(timeout 40 xdotool search --sync --onlyvisible --name '^Tip of the Day$' 2>/dev/null | head -1); then
@@ -148,7 +149,7 @@ stage=exit
 xdotool key --delay 150 alt+f x x Return
 for _ in $(seq 75); do
   kill -0 "$kez_pid" 2>/dev/null || break
-  if xdotool search --onlyvisible --name '^kez$' >/dev/null 2>&1; then
+  if app_box "$main"; then
     [ -s "$out/9-save.png" ] || settled_shot "$out/9-save.png"
     xdotool key n
   elif xdotool search --onlyvisible --name '^Print Information Accessed$' >/dev/null 2>&1; then

@@ -92,6 +92,7 @@ kez_pid=$!
 stage=online
 scripts/x11-poll.sh "$out/1-online.png" 40 colour $area_x $area_y $area_w $area_h "32,64,128" ||
   fail "the online page of 1068 is not shown within 40 seconds"
+main=$(main_window) || fail "no main window captioned Brimolt"
 close_tip
 settled_shot "$out/1-online.png"
 
@@ -136,7 +137,7 @@ stage=saved
 keys alt+f x x Return
 for _ in $(seq 75); do
   kill -0 "$kez_pid" 2>/dev/null || break
-  if xdotool search --onlyvisible --name '^kez$' >/dev/null 2>&1; then
+  if app_box "$main"; then
     [ -s "$out/4-saved.png" ] || settled_shot "$out/4-saved.png"
     xdotool key y
   elif xdotool search --onlyvisible --name '^Save Estimate$' >/dev/null 2>&1; then

@@ -26,3 +26,14 @@ settled_shot() {
     sleep 0.5
   done
 }
+
+# app_box MAIN-WINDOW: whether a box captioned with the program's title ("Brimolt", as its main
+# window MAIN-WINDOW is) shows, such as the question whether to save the estimate.
+app_box() {
+  xdotool search --onlyvisible --name '^Brimolt$' 2>/dev/null | grep -qvx "$1"
+}
+
+# main_window: the X window of Kez's main window, waiting up to 40 seconds for it.
+main_window() {
+  timeout 40 xdotool search --sync --onlyvisible --name '^Brimolt$' 2>/dev/null | head -1
+}
