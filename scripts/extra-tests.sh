@@ -9,3 +9,4 @@ scripts/hostile-inputs.sh
 scripts/x11-check.sh
 scripts/kez-walk.sh >/dev/null
 scripts/kez-x11-walk.sh
+scripts/readme-check.sh

@@ -39,5 +39,10 @@ command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -
 generator=()
 [ -f "$build/CMakeCache.txt" ] || generator=(-G Ninja)
 # KEZ_WERROR=ON (what .ci/run sets) makes compiler warnings errors.
+# Warnings are errors as KEZ_WERROR says; unset, a tree keeps what it was configured with (so
+# that ./run.sh after a CI run does not rebuild everything), and a new tree takes OFF.
+werror=()
+[ -n "${KEZ_WERROR:-}" ] && werror=(-DKEZ_WERROR="$KEZ_WERROR")
+[ -n "${KEZ_WERROR:-}" ] || [ -f "$build/CMakeCache.txt" ] || werror=(-DKEZ_WERROR=OFF)
 cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE="${KEZ_BUILD_TYPE:-RelWithDebInfo}" \
-  -DKEZ_WERROR="${KEZ_WERROR:-OFF}" "${launcher[@]}" ${KEZ_CMAKE_ARGS:-} >/dev/null
+  "${werror[@]}" "${launcher[@]}" ${KEZ_CMAKE_ARGS:-} >/dev/null
