@@ -72,6 +72,20 @@ gone() {
   fail "the window \"$1\" is still open"
 }
 
+# close_tip SECONDS: the start-up tip, when it shows within the seconds, waits over the main
+# window: a click on its caption (the script's clicks took the focus), then Escape closes it.
+# tip_closed is 1 when a tip was closed, empty otherwise.
+close_tip() {
+  local tip
+  tip_closed=
+  tip=$(timeout "$1" xdotool search --sync --onlyvisible --name '^Tip of the Day$' 2>/dev/null | head -1) ||
+    return 0
+  xdotool mousemove --sync --window "$tip" 60 8 click 1
+  keys Escape
+  gone '^Tip of the Day$'
+  tip_closed=1
+}
+
 keys() {
   running
   xdotool key --delay 120 "$@"
@@ -408,13 +422,7 @@ sed -i 's/^state=normal/state=maximized/' "$out/sample/kez.ini"
 "$kez" --vehicle 1068 --commands 32700,340 --click "Service & Repair" >"$out/kez-heading.log" 2>&1 &
 kez_pid=$!
 await '^Brimolt' >/dev/null
-# The start-up tip waits over the main window (the script's click took the focus): a click on
-# its caption, then Escape.
-if tip=$(timeout 8 xdotool search --sync --onlyvisible --name '^Tip of the Day$' 2>/dev/null | head -1); then
-  xdotool mousemove --sync --window "$tip" 60 8 click 1
-  keys Escape
-  gone '^Tip of the Day$'
-fi
+close_tip 8
 main=$(widest_window)
 shot
 not_flat
@@ -501,13 +509,8 @@ page="$((width - 20))x$((height - 150))+$((x + 10))+$((y + 80))"
 shot_file=$(printf '%s/%02d-%s-page.png' "$out" "$step" "$name")
 scripts/x11-poll.sh "$shot_file" 30 colour "$((x + 10))" "$((y + 80))" "$((width - 20))" "$((height - 150))" \
   "32,64,128" || fail "the online page is not shown ($shot_file)"
-# The start-up tip waits over the main window: a click on its caption, then Escape.
-if tip=$(timeout 5 xdotool search --sync --onlyvisible --name '^Tip of the Day$' 2>/dev/null | head -1); then
-  xdotool mousemove --sync --window "$tip" 60 8 click 1
-  keys Escape
-  gone '^Tip of the Day$'
-  import -window root "$shot_file"
-fi
+close_tip 5
+[ -z "$tip_closed" ] || import -window root "$shot_file"
 read -r link_x link_y < <(convert "$shot_file" -crop "$page" +repage txt:- |
   awk -v dx="$((x + 10))" -v dy="$((y + 80))" '
     index($2, "(0,0,255)") == 1 { split($1, at, /[,:]/); print at[1] + dx, at[2] + dy; exit }') ||
@@ -667,11 +670,7 @@ kez_pid=$!
 await '^Brimolt' >/dev/null
 sleep 2
 main=$(widest_window)
-if tip=$(timeout 5 xdotool search --sync --onlyvisible --name '^Tip of the Day$' 2>/dev/null | head -1); then
-  xdotool mousemove --sync --window "$tip" 60 8 click 1
-  keys Escape
-  gone '^Tip of the Day$'
-fi
+close_tip 5
 keys alt+g Escape ctrl+p
 await '^Print Estimate$' >/dev/null
 shot
@@ -702,11 +701,7 @@ begin auto-convert
 "$kez" --vehicle 1068 --commands 32700,340 --click Specifications >"$out/kez-convert.log" 2>&1 &
 kez_pid=$!
 await '^Brimolt' >/dev/null
-if tip=$(timeout 20 xdotool search --sync --onlyvisible --name '^Tip of the Day$' 2>/dev/null | head -1); then
-  xdotool mousemove --sync --window "$tip" 60 8 click 1
-  keys Escape
-  gone '^Tip of the Day$'
-fi
+close_tip 20
 main=$(widest_window)
 read -r x y width height < <(geometry)
 tables="$((width - 40))x$((height - 200))+$((x + 10))+$((y + 130))"

@@ -8,9 +8,15 @@ using namespace platform::com;
 
 namespace {
 
-// A bridge text as a new BSTR for the caller.
-HRESULT returnText(HRESULT hr, const std::u16string& text, BSTR* out)
+// The text `read` has the bridge fill in, as a new BSTR for the caller; the bridge is not asked
+// when there is nowhere to put the text.
+template <class Read>
+HRESULT bridgeText(BSTR* out, Read read)
 {
+    if (!out)
+        return E_POINTER;
+    std::u16string text;
+    const HRESULT hr = read(text);
     if (FAILED(hr))
         return hr;
     const HRESULT handed = handOutWide(text, out);
@@ -18,6 +24,9 @@ HRESULT returnText(HRESULT hr, const std::u16string& text, BSTR* out)
 }
 
 }  // namespace
+
+// The members with an element out-argument hand it straight to the bridge, which answers
+// E_POINTER for a null one before it does anything.
 
 const CoclassDesc& CPennicorQSCatalog::coclass()
 {
@@ -37,8 +46,6 @@ HRESULT CPennicorQSCatalog::finalConstruct()
 
 HRESULT CPennicorQSCatalog::get_Vehicle(LONG brimoltId, ICatalogElement** ppitfVal)
 {
-    if (!ppitfVal)
-        return E_POINTER;
     return bridge_->Vehicle(brimoltId, ppitfVal);
 }
 
@@ -52,8 +59,7 @@ HRESULT CPennicorQSCatalog::getQSVehicleInfo(LONG* qsId, BSTR* qsText)
     if (HRESULT hr = bridge_->getVehicleId(&id); FAILED(hr))
         return hr;
     *qsId = id;
-    std::u16string text;
-    return returnText(bridge_->getVehicleText(text), text, qsText);
+    return bridgeText(qsText, [this](std::u16string& text) { return bridge_->getVehicleText(text); });
 }
 
 HRESULT CPennicorQSCatalog::getPartGroups(ICatalogElement** ppitfPartGroups)
@@ -63,8 +69,6 @@ HRESULT CPennicorQSCatalog::getPartGroups(ICatalogElement** ppitfPartGroups)
 
 HRESULT CPennicorQSCatalog::getPartTypes(BSTR searchTerm, ICatalogElement** ppitfPartTypes)
 {
-    if (!ppitfPartTypes)
-        return E_POINTER;
     return bridge_->getPartTypes(std::u16string(bstrView(searchTerm)), ppitfPartTypes);
 }
 
@@ -76,8 +80,6 @@ HRESULT CPennicorQSCatalog::getPartTypeBySearch(BSTR searchTerm,
 
 HRESULT CPennicorQSCatalog::getBRIMOLTId(ICatalogElement** ppitfMappings)
 {
-    if (!ppitfMappings)
-        return E_POINTER;
     return bridge_->getBRIMOLTId(ppitfMappings);
 }
 
@@ -88,18 +90,13 @@ HRESULT CPennicorQSCatalog::get_stockIndicatorFlag(LONG* pbVal)
 
 HRESULT CPennicorQSCatalog::get_ReleaseDate(BSTR* pbstrVal)
 {
-    if (!pbstrVal)
-        return E_POINTER;
-    std::u16string text;
-    return returnText(bridge_->ReleaseDate(text), text, pbstrVal);
+    return bridgeText(pbstrVal, [this](std::u16string& text) { return bridge_->ReleaseDate(text); });
 }
 
 HRESULT CPennicorQSCatalog::get_ReleaseVersion(LONG* pVal) { return pVal ? E_NOTIMPL : E_POINTER; }
 
 HRESULT CPennicorQSCatalog::get_QSVehicle(LONG, ICatalogElement** ppitfVal)
 {
-    if (!ppitfVal)
-        return E_POINTER;
     return bridge_->AAIAVehicle(0, ppitfVal);
 }
 
@@ -112,8 +109,6 @@ HRESULT CPennicorQSCatalog::get_storeNumber(LONG* pStoreNumber)
 
 HRESULT CPennicorQSCatalog::get_AAIAVehicle(LONG AAIAId, ICatalogElement** ppitfVal)
 {
-    if (!ppitfVal)
-        return E_POINTER;
     return bridge_->AAIAVehicle(AAIAId, ppitfVal);
 }
 
@@ -140,8 +135,6 @@ HRESULT CPennicorQSCatalog::CheckStoreID(LONG, LONG* pbVal) { return pbVal ? E_N
 
 HRESULT CPennicorQSCatalog::get_configurations(ICatalogElement** ppitfReturnedConfigurations)
 {
-    if (!ppitfReturnedConfigurations)
-        return E_POINTER;
     return bridge_->configurations(ppitfReturnedConfigurations);
 }
 
@@ -154,10 +147,7 @@ HRESULT CPennicorQSCatalog::newConfiguration(BSTR, ICatalogElement** ppitfReturn
 
 HRESULT CPennicorQSCatalog::get_activeConfiguration(BSTR* pbstrName)
 {
-    if (!pbstrName)
-        return E_POINTER;
-    std::u16string name;
-    return returnText(bridge_->getSupplier(name), name, pbstrName);
+    return bridgeText(pbstrName, [this](std::u16string& name) { return bridge_->getSupplier(name); });
 }
 
 HRESULT CPennicorQSCatalog::put_activeConfiguration(BSTR name)

@@ -40,7 +40,7 @@ AButton::AButton(const RECT& rect, std::string caption, int controlId, CommandSt
       threeDimensional_(threeDimensionalLook() ? 1 : 0)
 {
     if (controlId != kNoControlId)
-        registerFigure(controlId, figure);
+        registerFigure(controlId, figure, this);
 }
 
 DWORD AButton::windowStyle(std::uint32_t flags)

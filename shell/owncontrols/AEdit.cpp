@@ -9,7 +9,7 @@ AFieldControl::AFieldControl(const char* windowClass, const RECT& rect, int cont
     : GuiControl(rect, controlId), windowClass_(windowClass)
 {
     if (controlId != kNoControlId)
-        registerFigure(controlId, figure);
+        registerFigure(controlId, figure, this);
     style_ = ((style_ | extraStyle) & ~WS_VISIBLE) | WS_BORDER;
 }
 

@@ -38,9 +38,15 @@ void registerControlClass()
     RegisterClassA(&wc);
 }
 
-std::map<int, CommandStringFigure*>& figureMap()
+// The figure of each control id, with the control that registered it.
+struct FigureEntry {
+    CommandStringFigure* figure;
+    const GuiControl* control;
+};
+
+std::map<int, FigureEntry>& figureMap()
 {
-    static std::map<int, CommandStringFigure*> map;
+    static std::map<int, FigureEntry> map;
     return map;
 }
 
@@ -57,7 +63,10 @@ void scrollBy(CWnd* window, int dx, int dy)
 
 }  // namespace
 
-void registerFigure(int controlId, CommandStringFigure* figure) { figureMap()[controlId] = figure; }
+void registerFigure(int controlId, CommandStringFigure* figure, const GuiControl* control)
+{
+    figureMap()[controlId] = FigureEntry{figure, control};
+}
 
 bool hasScrollBar(HWND hwnd, int bar)
 {
@@ -67,7 +76,7 @@ bool hasScrollBar(HWND hwnd, int bar)
 CommandStringFigure* figureForControl(int controlId)
 {
     auto it = figureMap().find(controlId);
-    return it == figureMap().end() ? nullptr : it->second;
+    return it == figureMap().end() ? nullptr : it->second.figure;
 }
 
 RECT windowRectAt(const RECT& content, POINT origin)
@@ -90,7 +99,10 @@ GuiControl::~GuiControl()
         DeleteObject(font_);
     if (m_hWnd)
         DestroyWindow();
-    figureMap().erase(controlId_);
+    // A newer control of the id may have registered since; its figure stays.
+    auto it = figureMap().find(controlId_);
+    if (it != figureMap().end() && it->second.control == this)
+        figureMap().erase(it);
 }
 
 bool GuiControl::create(CWnd* parent, POINT origin)

@@ -98,9 +98,10 @@ private:
     void markLink(const KbJumpLink& link, bool on);
 };
 
-// The control-figure map: the figure each control id stands for. A second registration of an id
-// replaces the first; a control's destruction erases its id.
-void registerFigure(int controlId, CommandStringFigure* figure);
+// The control-figure map: the figure each control id stands for, registered by the control. A
+// second registration of an id replaces the first; a control's destruction erases its id while
+// the entry is still the control's own.
+void registerFigure(int controlId, CommandStringFigure* figure, const GuiControl* control);
 CommandStringFigure* figureForControl(int controlId);
 
 // Passes a right press on to the parent at the same place, so that the view shows the page's

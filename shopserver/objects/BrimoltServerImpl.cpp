@@ -18,7 +18,9 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/ComError.h"
 #include "platform/com/ErrorInfo.h"
+#include "platform/com/Property.h"
 #include "shopserver/http/HTTPServerRegistry.h"
+#include "shopserver/objects/CatalogKey.h"
 #include "shopserver/objects/DataObjects.h"
 #include "shopserver/objects/ExternalLogClient.h"
 #include "shopserver/objects/ShopObjects.h"
@@ -39,7 +41,6 @@ constexpr const char* kVehicleIdText = "BRIMOLT Vehicle ID";
 constexpr const char* kNavigationOwner = "BRIMOLTNavigation";
 constexpr const char* kSearchOwner = "BRIMOLTSearch";
 constexpr const char* kSelectText = "Select an entry";
-constexpr const char* kCatalogKey = "HKEY_LOCAL_MACHINE\\Software\\QSCommercial\\QSCatalog";
 constexpr const char* kNoDiscText =
     "Unable to select the new car.  Most likely, you do not have the correct data disc "
     "available.";
@@ -56,9 +57,7 @@ enum NodeType : int {
 
 std::string ownerOf(IiSHOPNavSet* collection)
 {
-    Bstr owner;
-    checkResult(collection->get_Owner(owner.out()), collection, IiSHOPNavSet::iid);
-    return owner.ansi();
+    return platform::com::textProperty(collection, &IiSHOPNavSet::get_Owner).ansi();
 }
 
 bool isPartsOrLaborGroup(const DbNode& node)

@@ -17,6 +17,7 @@
 #include "platform/os/Registry.h"
 #include "shopserver/http/HTTPServerRegistry.h"
 #include "shopserver/http/WebFiles.h"
+#include "shopserver/objects/CatalogKey.h"
 #include "shopserver/objects/DataObjects.h"
 #include "shopserver/objects/ExternalLogClient.h"
 #include "shopserver/objects/LineFiltering.h"
@@ -37,7 +38,6 @@ namespace {
 
 constexpr const char* kOwner = "QSVehicle";
 constexpr const char* kVehicleIdText = "Quelsand Vehicle ID";
-constexpr const char* kCatalogKey = "HKEY_LOCAL_MACHINE\\Software\\QSCommercial\\QSCatalog";
 constexpr const char* kProgId = "QSCatalogLibrary.QSCatalog";
 constexpr LONG kDataEntry = -1;
 

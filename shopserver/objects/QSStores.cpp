@@ -7,6 +7,7 @@
 #include "platform/com/ComError.h"
 #include "platform/com/Variant.h"
 #include "platform/os/Registry.h"
+#include "shopserver/objects/CatalogKey.h"
 #include "shopserver/objects/DataObjects.h"
 #include "shopserver/objects/QSServerImpl.h"
 #include "shopserver/objects/TraceLog.h"
@@ -20,8 +21,6 @@ using platform::com::ComPtr;
 namespace {
 
 constexpr int kLevel = kBaseTraceLevel;
-constexpr const char* kCatalogKeyPath = "Software\\QSCommercial\\QSCatalog";
-constexpr const char* kCatalogKey = "HKEY_LOCAL_MACHINE\\Software\\QSCommercial\\QSCatalog";
 constexpr const char* kStoreSlots[] = {"HomeStore", "HubStore", "Sec1", "Sec2", "Sec3", "Sec4"};
 
 bool catalogKeyExists()

@@ -5,12 +5,12 @@
 
 #include "platform/os/Paths.h"
 #include "platform/os/Registry.h"
+#include "shopserver/objects/CatalogKey.h"
 
 namespace kez::shop {
 
 namespace {
 
-constexpr const char* kCatalogKey = "HKEY_LOCAL_MACHINE\\Software\\QSCommercial\\QSCatalog";
 constexpr const char* kTraceFile = "c:\\qsCatalogLibrary.log";
 constexpr std::size_t kLevelTextLimit = 128;
 

@@ -34,6 +34,7 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/ComError.h"
 #include "platform/com/ErrorInfo.h"
+#include "platform/com/Property.h"
 #include "platform/com/Variant.h"
 #include "platform/os/System.h"
 #include "shopserver/objects/interfaces/MemberReader.h"
@@ -64,6 +65,13 @@ struct WalkOptions {
 // A failed call: its HRESULT and the error object's description or the system's text.
 class CallFailed {
 public:
+    // A failed read through the property helpers: the error object it carries, if any.
+    CallFailed(std::string what, const ComError& error)
+        : what_(std::move(what)), hr_(error.error()), text_(error.description())
+    {
+        if (text_.empty())
+            text_ = error.errorMessage();
+    }
     CallFailed(std::string what, HRESULT hr) : what_(std::move(what)), hr_(hr)
     {
         if (ComPtr<IErrorInfo> info = takeErrorInfo(nullptr, IID_NULL)) {
@@ -223,11 +231,14 @@ void administer(Server& server, const std::vector<std::string>& words, LONG type
     }
 }
 
+// A text of the collection; a failed call is reported by the getter's name.
 std::string textOf(IiSHOPNavSet* set, HRESULT (IiSHOPNavSet::*get)(BSTR*), const char* what)
 {
-    Bstr text;
-    check(what, (set->*get)(text.out()));
-    return text.ansi();
+    try {
+        return textProperty(set, get).ansi();
+    } catch (const ComError& error) {
+        throw CallFailed(what, error);
+    }
 }
 
 // A vehicle of the vehicle server, with the AAIA code or the recorded car.

@@ -107,11 +107,12 @@ namespace {
 
 HRESULT nodeObject(const xml::Node& node, IXMLDOMDocument* owner, IXMLDOMNode** out);
 
+// No object: null with S_FALSE.
 template <class I>
 HRESULT nullResult(I** out)
 {
-    *out = nullptr;
-    return S_FALSE;
+    const HRESULT hr = handOutObject<I>(nullptr, out);
+    return FAILED(hr) ? hr : S_FALSE;
 }
 
 // The IXMLDOMNode members over one node of a tree.
@@ -148,42 +149,29 @@ public:
     }
     HRESULT get_parentNode(IXMLDOMNode** parent) override
     {
-        if (!parent)
-            return E_POINTER;
         xml::Node p = node().parent();
         return p ? nodeObject(p, ownerOrSelf(), parent) : nullResult(parent);
     }
     HRESULT get_childNodes(IXMLDOMNodeList** children) override;
     HRESULT get_firstChild(IXMLDOMNode** child) override
     {
-        if (!child)
-            return E_POINTER;
         xml::Node c = node().firstChild();
         return c ? nodeObject(c, ownerOrSelf(), child) : nullResult(child);
     }
     HRESULT get_nextSibling(IXMLDOMNode** sibling) override
     {
-        if (!sibling)
-            return E_POINTER;
         xml::Node s = node().nextSibling();
         return s ? nodeObject(s, ownerOrSelf(), sibling) : nullResult(sibling);
     }
     HRESULT hasChildNodes(VARIANT_BOOL* has) override
     {
-        if (!has)
-            return E_POINTER;
-        *has = node().firstChild() ? VARIANT_TRUE : VARIANT_FALSE;
-        return *has ? S_OK : S_FALSE;
+        const bool any = static_cast<bool>(node().firstChild());
+        const HRESULT hr = handOutValue<VARIANT_BOOL>(any ? VARIANT_TRUE : VARIANT_FALSE, has);
+        return FAILED(hr) ? hr : any ? S_OK : S_FALSE;
     }
     HRESULT get_ownerDocument(IXMLDOMDocument** document) override
     {
-        if (!document)
-            return E_POINTER;
-        *document = owner_.get();
-        if (!*document)
-            return S_FALSE;
-        owner_->AddRef();
-        return S_OK;
+        return owner_ ? handOutObject(owner_, document) : nullResult(document);
     }
     HRESULT get_text(BSTR* text) override
     {
@@ -247,8 +235,6 @@ public:
 
     HRESULT get_item(LONG index, IXMLDOMNode** node) override
     {
-        if (!node)
-            return E_POINTER;
         if (index < 0 || static_cast<std::size_t>(index) >= nodes_.size())
             return nullResult(node);
         return nodeObject(nodes_[static_cast<std::size_t>(index)], owner_.get(), node);
@@ -259,9 +245,8 @@ public:
     }
     HRESULT nextNode(IXMLDOMNode** node) override
     {
-        if (!node)
-            return E_POINTER;
-        if (cursor_ >= nodes_.size())
+        // The cursor stays where it is for a null out-argument.
+        if (!node || cursor_ >= nodes_.size())
             return nullResult(node);
         return nodeObject(nodes_[cursor_++], owner_.get(), node);
     }
@@ -367,12 +352,8 @@ public:
     }
     HRESULT get_documentElement(IXMLDOMElement** element) override
     {
-        if (!element)
-            return E_POINTER;
         xml::Node root = document_.documentElement();
-        if (!root)
-            return nullResult(element);
-        return handOutNew<XmlElement>(element, root, this);
+        return root ? handOutNew<XmlElement>(element, root, this) : nullResult(element);
     }
     HRESULT getElementsByTagName(BSTR name, IXMLDOMNodeList** elements) override
     {
@@ -403,8 +384,6 @@ public:
     }
     HRESULT get_parseError(IXMLDOMParseError** error) override
     {
-        if (!error)
-            return E_POINTER;
         return handOutNew<XmlParseError>(error, error_.code, error_.url, error_.reason, error_.line,
                                       error_.position);
     }
@@ -489,16 +468,12 @@ IXMLDOMDocument* NodeImpl<I>::ownerOrSelf()
 template <class I>
 HRESULT NodeImpl<I>::get_childNodes(IXMLDOMNodeList** children)
 {
-    if (!children)
-        return E_POINTER;
     return handOutNew<XmlNodeList>(children, node().children(), ownerOrSelf());
 }
 
 HRESULT elementsByTagName(const xml::Node& node, BSTR name, IXMLDOMDocument* owner,
                           IXMLDOMNodeList** elements)
 {
-    if (!elements)
-        return E_POINTER;
     return handOutNew<XmlNodeList>(elements, node.elementsByTagName(bstrToUtf8(name)), owner);
 }
 
@@ -506,17 +481,9 @@ HRESULT nodeObject(const xml::Node& node, IXMLDOMDocument* owner, IXMLDOMNode** 
 {
     switch (node.type()) {
     case xml::NodeType::Document:
-        *out = owner;
-        if (!owner)
-            return S_FALSE;
-        owner->AddRef();
-        return S_OK;
-    case xml::NodeType::Element: {
-        IXMLDOMElement* element = nullptr;
-        HRESULT hr = handOutNew<XmlElement>(&element, node, owner);
-        *out = element;
-        return hr;
-    }
+        return owner ? handOutObject<IXMLDOMNode>(owner, out) : nullResult(out);
+    case xml::NodeType::Element:
+        return handOutNew<XmlElement>(out, node, owner);
     default:
         return handOutNew<XmlNode>(out, node, owner);
     }

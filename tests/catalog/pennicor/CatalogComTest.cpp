@@ -303,6 +303,12 @@ TEST_F(CatalogCom, RootMembersCheckOutArgumentsFirst)
         EXPECT_EQ(c.call(false), c.withValid);
     }
     EXPECT_EQ(text.utf8(), "2026-11");
+    // The members that hand an element or the supplier's name out of the bridge.
+    for (HRESULT refused : {catalog->get_Vehicle(1068, nullptr), catalog->get_AAIAVehicle(5, nullptr),
+                            catalog->getPartTypes(nullptr, nullptr), catalog->getBRIMOLTId(nullptr),
+                            configs->get_configurations(nullptr),
+                            configs->get_activeConfiguration(nullptr)})
+        EXPECT_EQ(refused, E_POINTER);
     EXPECT_EQ(catalog->put_storeNumber(12), E_NOTIMPL);
     EXPECT_EQ(catalog->get_storeNumber(&number), S_OK);
     EXPECT_EQ(number, 0);

@@ -153,6 +153,50 @@ TEST_F(XmlDom, ReadsElementsAttributesAndChildrenInDocumentOrder)
     EXPECT_EQ(name(document.get()), "#document");
 }
 
+TEST_F(XmlDom, EveryOutArgumentLeftNullIsRefused)
+{
+    ComPtr<IXMLDOMDocument> document = create();
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    ASSERT_EQ(document->loadXML(Bstr(u"<A><B/>t</A>"), &loaded), S_OK);
+    ComPtr<IXMLDOMElement> root;
+    ASSERT_EQ(document->get_documentElement(root.out()), S_OK);
+    ComPtr<IXMLDOMNode> b, text;
+    ASSERT_EQ(root->get_firstChild(b.out()), S_OK);
+    ComPtr<IXMLDOMNodeList> list;
+    ASSERT_EQ(root->get_childNodes(list.out()), S_OK);
+    // Members with an object and without one to hand out, on the document, an element, a
+    // node and a list.
+    const std::vector<std::pair<const char*, HRESULT>> calls = {
+        {"document parentNode", document->get_parentNode(nullptr)},
+        {"document firstChild", document->get_firstChild(nullptr)},
+        {"document ownerDocument", document->get_ownerDocument(nullptr)},
+        {"document documentElement", document->get_documentElement(nullptr)},
+        {"document childNodes", document->get_childNodes(nullptr)},
+        {"document elements", document->getElementsByTagName(Bstr(u"B"), nullptr)},
+        {"document parseError", document->get_parseError(nullptr)},
+        {"document name", document->get_nodeName(nullptr)},
+        {"element parentNode", root->get_parentNode(nullptr)},
+        {"element nextSibling", root->get_nextSibling(nullptr)},
+        {"element ownerDocument", root->get_ownerDocument(nullptr)},
+        {"element hasChildNodes", root->hasChildNodes(nullptr)},
+        {"element tagName", root->get_tagName(nullptr)},
+        {"element text", root->get_text(nullptr)},
+        {"element attribute", root->getAttribute(Bstr(u"x"), nullptr)},
+        {"node nextSibling", b->get_nextSibling(nullptr)},
+        {"node hasChildNodes", b->hasChildNodes(nullptr)},
+        {"list item", list->get_item(0, nullptr)},
+        {"list item past the end", list->get_item(5, nullptr)},
+        {"list length", list->get_length(nullptr)},
+        {"list nextNode", list->nextNode(nullptr)},
+    };
+    for (const auto& [call, result] : calls)
+        EXPECT_EQ(result, E_POINTER) << call;
+    // The refused nextNode left the cursor on the first node.
+    ComPtr<IXMLDOMNode> first;
+    ASSERT_EQ(list->nextNode(first.out()), S_OK);
+    EXPECT_EQ(name(first.get()), "B");
+}
+
 TEST_F(XmlDom, IsReachedByLateBinding)
 {
     ComPtr<IXMLDOMDocument> document = create(CLSID_XmlDomDocument6);

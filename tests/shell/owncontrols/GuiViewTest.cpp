@@ -233,8 +233,8 @@ TEST_F(GuiViewTest, TheFigureOfAControlIsTheLastRegisteredAndGoesWithTheControl)
     auto* b = reinterpret_cast<CommandStringFigure*>(&second);
     {
         PlainControl control(RECT{0, 0, 10, 10}, 150);
-        registerFigure(150, a);
-        registerFigure(150, b);
+        registerFigure(150, a, &control);
+        registerFigure(150, b, &control);
         EXPECT_EQ(figureForControl(150), b);
         EXPECT_EQ(figureForControl(151), nullptr);
     }

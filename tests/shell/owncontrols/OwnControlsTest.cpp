@@ -208,6 +208,22 @@ TEST_F(OwnControlsTest, EditAndSpinFieldsStartHiddenWithABorderAndRegisterTheirF
     EXPECT_EQ(edit->SendMessage(EM_GETSEL), MAKELONG(2, 5));
 }
 
+// A relayout makes the new fields before the old ones go: the old field's going must not take
+// the new field's figure with it.
+TEST_F(OwnControlsTest, AFieldGoingLeavesTheFigureOfANewerFieldWithItsId)
+{
+    start();
+    int first = 0, second = 0;
+    auto* oldFigure = reinterpret_cast<CommandStringFigure*>(&first);
+    auto* newFigure = reinterpret_cast<CommandStringFigure*>(&second);
+    auto* oldField = add(new AEdit(RECT{0, 0, 100, 20}, 332, oldFigure, ES_AUTOHSCROLL));
+    auto* newField = add(new AEdit(RECT{0, 30, 100, 50}, 332, newFigure, ES_AUTOHSCROLL));
+    view().deleteControl(oldField);
+    EXPECT_EQ(figureForControl(332), newFigure);
+    view().deleteControl(newField);
+    EXPECT_EQ(figureForControl(332), nullptr);
+}
+
 TEST_F(OwnControlsTest, TheRichEditBoxShowsTextReadOnlyAndKeepsItWhenAFileIsMissing)
 {
     start();

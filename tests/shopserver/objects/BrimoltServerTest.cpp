@@ -140,6 +140,14 @@ protected:
         return made;
     }
 
+    // A server of the type on car 1068 (a recorded car), navigated to its root collection.
+    struct OnCar {
+        ComPtr<vehicleserver::IiSHOPVehicle> vehicle;
+        std::unique_ptr<rUVIRBrimoltServerImpl> server;
+        ComPtr<IiSHOPNavSet> root;
+    };
+    OnCar onCar1068(LONG type);
+
 private:
     static inline TempDir* sample_ = nullptr;
     std::optional<std::string> savedHive_;
@@ -172,6 +180,14 @@ Step navigateOnce(rUVIRBrimoltServerImpl& impl, ComPtr<IiSHOPNavSet>& collection
         step.carId = impl.currentCarId();
     }
     return step;
+}
+
+BrimoltServer::OnCar BrimoltServer::onCar1068(LONG type)
+{
+    OnCar made{vehicleWith({{"VehicleID", "1068"}}), nullptr, {}};
+    made.server = server(type, made.vehicle.get());
+    navigateOnce(*made.server, made.root);
+    return made;
 }
 
 TEST_F(BrimoltServer, ResolvesRecordedCarsAndAaiaCodes)
@@ -307,10 +323,7 @@ std::vector<std::string> partsAndLabor(rUVIRBrimoltServerImpl& impl)
 
 TEST_F(BrimoltServer, PartsAndLaborFollowTheGroupsDepthRules)
 {
-    auto vehicle = vehicleWith({{"VehicleID", "1068"}});
-    auto parts = server(BRiSHOPPartsServer, vehicle.get());
-    ComPtr<IiSHOPNavSet> root;
-    navigateOnce(*parts, root);
+    auto [vehicle, parts, root] = onCar1068(BRiSHOPPartsServer);
     ASSERT_TRUE(root);
     // Without a state there is nothing to list.
     EXPECT_TRUE(partsAndLabor(*parts).empty());
@@ -338,10 +351,7 @@ TEST_F(BrimoltServer, PartsAndLaborFollowTheGroupsDepthRules)
 
 TEST_F(BrimoltServer, AStateThatNamesNoNodeOfThisServerIsRefused)
 {
-    auto vehicle = vehicleWith({{"VehicleID", "1068"}});
-    auto parts = server(BRiSHOPPartsServer, vehicle.get());
-    ComPtr<IiSHOPNavSet> root;
-    navigateOnce(*parts, root);
+    auto [vehicle, parts, root] = onCar1068(BRiSHOPPartsServer);
     ASSERT_TRUE(root);
     // An item carrying a value that happens to be a node's id, but made by no data-base
     // collection.
@@ -454,10 +464,7 @@ std::vector<std::int32_t> nodeLinks(const std::string& page)
 
 TEST_F(BrimoltServer, NavigationPagesFollowTheirElementURLs)
 {
-    auto vehicle = vehicleWith({{"VehicleID", "1068"}});
-    auto repair = server(BRiSHOPRepairServer, vehicle.get());
-    ComPtr<IiSHOPNavSet> root;
-    navigateOnce(*repair, root);
+    auto [vehicle, repair, root] = onCar1068(BRiSHOPRepairServer);
     ASSERT_TRUE(root);
 
     // The current collection, the states emptied.
@@ -536,10 +543,7 @@ Answer followPath(rUVIRBrimoltServerImpl& repair, IiSHOPNavSet* root,
 
 TEST_F(BrimoltServer, AnAddressNamesItsPageWhateverWasVisitedBefore)
 {
-    auto vehicle = vehicleWith({{"VehicleID", "1068"}});
-    auto repair = server(BRiSHOPRepairServer, vehicle.get());
-    ComPtr<IiSHOPNavSet> root;
-    navigateOnce(*repair, root);
+    auto [vehicle, repair, root] = onCar1068(BRiSHOPRepairServer);
     ASSERT_TRUE(root);
     const std::string brakes = elementOf(root.get(), "Brakes");
     Answer brakesFirst = ask(*repair, brakes);
@@ -583,10 +587,7 @@ TEST_F(BrimoltServer, AnAddressNamesItsPageWhateverWasVisitedBefore)
     EXPECT_EQ(ask(*repair, rootAddress).status, 200);
 
     // The parts and labor of a component, asked before and after another one's.
-    auto partsVehicle = vehicleWith({{"VehicleID", "1068"}});
-    auto parts = server(BRiSHOPPartsServer, partsVehicle.get());
-    ComPtr<IiSHOPNavSet> partsRoot;
-    navigateOnce(*parts, partsRoot);
+    auto [partsVehicle, parts, partsRoot] = onCar1068(BRiSHOPPartsServer);
     ASSERT_TRUE(partsRoot);
     DbNodePtr electrical;
     ASSERT_EQ(rUVIRNavItem::nodeOf(itemAt(partsRoot.get(), 3).get(), electrical), S_OK);
@@ -601,10 +602,7 @@ TEST_F(BrimoltServer, AnAddressNamesItsPageWhateverWasVisitedBefore)
 TEST_F(BrimoltServer, BulletinAndPromPagesWriteTheirTables)
 {
     // The Cherokee's bulletins: one table, its header row once, a row per bulletin in order.
-    auto jeep = vehicleWith({{"VehicleID", "1068"}});
-    auto repair = server(BRiSHOPRepairServer, jeep.get());
-    ComPtr<IiSHOPNavSet> root;
-    navigateOnce(*repair, root);
+    auto [jeep, repair, root] = onCar1068(BRiSHOPRepairServer);
     ASSERT_TRUE(root);
     Answer bulletins = followPath(*repair, root.get(), {"Engine, 4.0L L6 VIN S", "Technical Service Bulletins"});
     expectGolden(bulletins.body, "engine-bulletins.html");
@@ -659,10 +657,7 @@ TEST_F(BrimoltServer, HostileNodeRequestsAreNotFoundAndTheServerGoesOn)
 
 TEST_F(BrimoltServer, PartsAndLaborAndServiceIntervalPages)
 {
-    auto vehicle = vehicleWith({{"VehicleID", "1068"}});
-    auto parts = server(BRiSHOPPartsServer, vehicle.get());
-    ComPtr<IiSHOPNavSet> root;
-    navigateOnce(*parts, root);
+    auto [vehicle, parts, root] = onCar1068(BRiSHOPPartsServer);
     ASSERT_TRUE(root);
     // Electrical holds its parts-and-labor groups beside a parts-information group: its page
     // lists both, and PLDATA shows the parts and labor.
@@ -674,10 +669,7 @@ TEST_F(BrimoltServer, PartsAndLaborAndServiceIntervalPages)
     expectGolden(partsAndLabor.body, "electrical-parts-and-labor.html");
     EXPECT_EQ(partsAndLabor.body.find('\0'), std::string::npos);  // a labor line without a skill
 
-    auto repairVehicle = vehicleWith({{"VehicleID", "1068"}});
-    auto repair = server(BRiSHOPRepairServer, repairVehicle.get());
-    ComPtr<IiSHOPNavSet> repairRoot;
-    navigateOnce(*repair, repairRoot);
+    auto [repairVehicle, repair, repairRoot] = onCar1068(BRiSHOPRepairServer);
     ASSERT_TRUE(repairRoot);
     // The node page of the maintenance section gathers its service intervals; the current
     // collection, empty, then shows them.
@@ -712,10 +704,7 @@ PageGroup groupOf(rUVIRBrimoltMarkupPageInterface& markup, IiSHOPNavSet* set, LO
 
 TEST_F(BrimoltServer, EntriesBecomeGroupsNamedAfterTheirNodes)
 {
-    auto vehicle = vehicleWith({{"VehicleID", "1068"}});
-    auto repair = server(BRiSHOPRepairServer, vehicle.get());
-    ComPtr<IiSHOPNavSet> root;
-    navigateOnce(*repair, root);
+    auto [vehicle, repair, root] = onCar1068(BRiSHOPRepairServer);
     ASSERT_TRUE(root);
     ASSERT_EQ(ask(*repair, elementOf(root.get(), "Brakes")).status, 200);
     ComPtr<IiSHOPNavSet> brakes = repair->currentNavCollection();
