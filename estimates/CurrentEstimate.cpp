@@ -12,6 +12,8 @@ namespace kez {
 
 namespace {
 
+void (*g_readOnlyReport)() = nullptr;
+
 // The resource text until the resource library provides it.
 void registerEstimateTexts()
 {
@@ -136,6 +138,22 @@ CurrentEstimate& currentEstimate()
 {
     static CurrentEstimate current;
     return current;
+}
+
+bool takesChanges(const Estimate& estimate)
+{
+    if (!estimate.info().isReadOnly())
+        return true;
+    reportReadOnlyEstimate();
+    return false;
+}
+
+void setReadOnlyEstimateReport(void (*report)()) { g_readOnlyReport = report; }
+
+void reportReadOnlyEstimate()
+{
+    if (g_readOnlyReport)
+        g_readOnlyReport();
 }
 
 }  // namespace kez

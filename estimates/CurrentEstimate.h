@@ -44,4 +44,13 @@ private:
 // The program's current estimate.
 CurrentEstimate& currentEstimate();
 
+// The one check of every editor before it changes an estimate's lines or header (worksheet
+// cells and buttons, rates, shop jobs, the rows and items of the pages): true when the estimate
+// takes the change. A read-only estimate takes none: the refusal is reported and the answer is
+// false.
+bool takesChanges(const Estimate& estimate);
+// How a refused change is reported (message 33009, set by the windows); nothing by default.
+void setReadOnlyEstimateReport(void (*report)());
+void reportReadOnlyEstimate();
+
 }  // namespace kez

@@ -17,8 +17,6 @@ namespace {
 
 using platform::com::ComPtr;
 
-void (*g_readOnlyReport)() = nullptr;
-
 std::string upper(std::string text)
 {
     for (char& c : text)
@@ -105,14 +103,6 @@ bool makeItem(IXMLDOMNode* element, std::int32_t key, std::unique_ptr<XmlPnlNode
 
 }  // namespace
 
-void setReadOnlyEstimateReport(void (*report)()) { g_readOnlyReport = report; }
-
-void reportReadOnlyEstimate()
-{
-    if (g_readOnlyReport)
-        g_readOnlyReport();
-}
-
 void XmlPnlNodeInfo::setXmlNode(IXMLDOMNode* element) { element_ = element; }
 
 bool XmlPnlNodeInfo::readParent(IXMLDOMNode* element)
@@ -184,8 +174,7 @@ Estimate* XmlPnlNodeInfo::estimateFor(bool create, bool& done) const
     Estimate* estimate = currentEstimate().estimate(create);
     if (!estimate || estimate->findNodeBySource(key_))
         return nullptr;
-    if (estimate->info().isReadOnly()) {
-        reportReadOnlyEstimate();
+    if (!takesChanges(*estimate)) {
         done = false;
         return nullptr;
     }
@@ -270,26 +259,16 @@ void XmlPnlNodeInfo::removeFromEstimate()
 {
     Estimate* estimate = currentEstimate().estimate(false);
     EstimateNode* line = estimate ? estimate->findNodeBySource(key_) : nullptr;
-    if (!line)
-        return;
-    if (estimate->info().isReadOnly()) {
-        reportReadOnlyEstimate();
-        return;
-    }
-    estimate->removeNode(line);
+    if (line && takesChanges(*estimate))
+        estimate->removeNode(line);
 }
 
 void XmlPnlNodeInfo::setQuantity(const std::string& text)
 {
     Estimate* estimate = currentEstimate().estimate(false);
     EstimateNode* line = estimate ? estimate->findNodeBySource(key_) : nullptr;
-    if (!line)
-        return;
-    if (estimate->info().isReadOnly()) {
-        reportReadOnlyEstimate();
-        return;
-    }
-    line->setQuantity(text);
+    if (line && takesChanges(*estimate))
+        line->setQuantity(text);
 }
 
 bool makeXmlPartItem(IXMLDOMNode* element, std::int32_t key, std::unique_ptr<XmlPnlNodeInfo>& item)

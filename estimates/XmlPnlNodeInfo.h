@@ -24,11 +24,6 @@ struct ParentEntry {
     std::string name;
 };
 
-// Shows message 33009 (the estimate is read-only); set by the windows, nothing by default.
-void setReadOnlyEstimateReport(void (*report)());
-// Reports a change refused because the estimate is read-only, through the report set.
-void reportReadOnlyEstimate();
-
 class XmlPnlNodeInfo {
 public:
     explicit XmlPnlNodeInfo(std::int32_t key) : key_(key) {}

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "estimates/CurrentEstimate.h"
 #include "estimates/Decimal.h"
 #include "estimates/Estimate.h"
 #include "estimates/EstimateNode.h"
@@ -122,7 +123,7 @@ std::string catalogPartQuantity(Estimate& estimate, const CatalogPartLine& part)
 PartEdit addCatalogPart(Estimate& estimate, const CatalogPartLine& part,
                         const std::string& groupTitle, const CatalogVehicleStamp& vehicle)
 {
-    if (estimate.info().isReadOnly())
+    if (!takesChanges(estimate))
         return PartEdit::ReadOnly;
     if (!part.isCatalogPart() || findCatalogPart(estimate, part))
         return PartEdit::Unchanged;
@@ -154,7 +155,7 @@ PartEdit addCatalogPart(Estimate& estimate, const CatalogPartLine& part,
 
 PartEdit removeCatalogPart(Estimate& estimate, const CatalogPartLine& part)
 {
-    if (estimate.info().isReadOnly())
+    if (!takesChanges(estimate))
         return PartEdit::ReadOnly;
     EstimateNode* line = findCatalogPart(estimate, part);
     if (!line)
@@ -166,7 +167,7 @@ PartEdit removeCatalogPart(Estimate& estimate, const CatalogPartLine& part)
 PartEdit setCatalogPartQuantity(Estimate& estimate, const CatalogPartLine& part,
                                 const std::string& text)
 {
-    if (estimate.info().isReadOnly())
+    if (!takesChanges(estimate))
         return PartEdit::ReadOnly;
     EstimateNode* line = part.item == EstimateNode::kAftermarketCatalogItem
                              ? findCatalogPart(estimate, part)

@@ -50,6 +50,8 @@ int aftermarketSpinQuantity(const std::string& text, int position);
 enum class QuantityAction { Refuse, Remove, Set };
 QuantityAction quantityAction(const std::string& text, bool validate, bool removeAtZero);
 
+// A read-only estimate refuses each change below: ReadOnly, after the refusal is reported
+// (takesChanges).
 enum class PartEdit { Done, ReadOnly, Unchanged };
 
 // The estimate line of the part (catalog code and part number), null when it is not on it.

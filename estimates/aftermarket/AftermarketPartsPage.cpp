@@ -203,7 +203,6 @@ void AftermarketPartsImageControl::addToEstimate()
             stamp.text = feature.vehicleDescription().substr(0, 160);
         stamp.id = feature.currentCatalogVehicleId();
         if (addCatalogPart(*shown, row_.part, bars->titleCaption(), stamp) == PartEdit::ReadOnly) {
-            showReadOnlyEstimateMessage(&parent_);
             addBox_->SendMessage(BM_SETCHECK, BST_UNCHECKED);
             return;
         }
@@ -224,7 +223,6 @@ void AftermarketPartsImageControl::removeFromEstimate()
 {
     if (Estimate* shown = estimate()) {
         if (removeCatalogPart(*shown, row_.part) == PartEdit::ReadOnly) {
-            showReadOnlyEstimateMessage(&parent_);
             addBox_->SendMessage(BM_SETCHECK, BST_CHECKED);
             return;
         }

@@ -4,7 +4,7 @@
 
 #include "data/BlockType.h"
 #include "data/KezException.h"
-#include "estimates/XmlPnlNodeInfo.h"
+#include "estimates/CurrentEstimate.h"
 #include "estimates/partslabor/PnlDisplayOpts.h"
 #include "estimates/partslabor/PnlNode.h"
 #include "estimates/partslabor/PnlWnd.h"

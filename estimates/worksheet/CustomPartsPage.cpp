@@ -3,7 +3,6 @@
 #include "estimates/CurrentEstimate.h"
 #include "estimates/Estimate.h"
 #include "estimates/EstimatePrintout.h"
-#include "estimates/XmlPnlNodeInfo.h"
 #include "estimates/worksheet/CustomItemDlg.h"
 #include "estimates/worksheet/EstimateCustomerDlg.h"
 #include "estimates/worksheet/ShopJobs.h"
@@ -115,12 +114,8 @@ bool CustomPartsPage::jobInEstimate(const EstimateNode& job)
 void CustomPartsPage::putInEstimate(const EstimateNode& job, bool in)
 {
     Estimate* estimate = currentEstimate().estimate(true);
-    if (!estimate)
+    if (!estimate || !takesChanges(*estimate))
         return;
-    if (estimate->info().isReadOnly()) {
-        reportReadOnlyEstimate();
-        return;
-    }
     if (in)
         estimate->addNode(std::make_unique<EstimateNode>(job, true),
                           Estimate::OtherVehicle::TakeLine, Estimate::AccessCharge::Add);

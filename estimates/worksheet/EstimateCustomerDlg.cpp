@@ -256,8 +256,11 @@ bool EstimateCustomerDlg::allowsChange()
 {
     if (!m_hWnd)
         return true;
-    EstimateSetup setup;
     EstimateInfo& info = currentEstimate().estimate(true)->info();
+    // A read-only estimate keeps its information as loaded: its controls are disabled.
+    if (info.isReadOnly())
+        return true;
+    EstimateSetup setup;
     auto text = [this](int id) {
         CString value;
         GetDlgItemText(id, value);

@@ -98,6 +98,11 @@ void EstimateRates::OnOK()
     }
     storeFields();
     Estimate* estimate = currentEstimate().estimate(true);
+    // Changed rates of a read-only estimate are refused, and the dialog ends as cancelled.
+    if (form_->values().isModified() && !takesChanges(*estimate)) {
+        EndDialog(IDCANCEL);
+        return;
+    }
     form_->commit(
         estimate->rates(),
         [this]() -> std::optional<int> {

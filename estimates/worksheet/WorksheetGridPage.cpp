@@ -439,6 +439,8 @@ void WorksheetGridPage::OnSave()
 
 void WorksheetGridPage::OnAddItem()
 {
+    if (!takesChanges(estimate()))
+        return;
     const int rows = grid_.rowCount();
     const DWORD cell = grid_.currentCell();
     int position = (cellRecord(cell) == kNoRecord ? -1 : cellRecord(cell)) + 1;
@@ -479,7 +481,7 @@ void WorksheetGridPage::OnRemoveItem()
 {
     const int row = cellRecord(grid_.currentCell());
     EstimateNode* line = grid_.lineAt(row == kNoRecord ? -1 : row);
-    if (!line)
+    if (!line || !takesChanges(estimate()))
         return;
     const bool group = line->childCount() > 0;
     const int answer = platform::showMessageBox(
@@ -579,8 +581,11 @@ void WorksheetGridPage::OnCellCommit()
     const std::string text = buffer;
     Estimate& current = estimate();
 
-    // A read-only estimate takes no change: the cell shows what is stored.
+    // A read-only estimate takes no change: an edit that changed the cell is refused, and the
+    // cell shows what is stored again.
     if (current.info().isReadOnly()) {
+        if (grid_.message1349())
+            reportReadOnlyEstimate();
         showLine(row);
         grid_.setCurrentCell(0, 0, 0);
         editRefused_ = false;

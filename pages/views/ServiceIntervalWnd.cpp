@@ -477,8 +477,8 @@ void ServiceIntervalWnd::rowCheckBox(int id)
             Estimate* estimate = estimateToChange();
             if (!estimate || estimate->info().isReadOnly())
                 setBox(*row, false);
-        } else {
-            removeRowFromEstimate(row->node);
+        } else if (!removeRowFromEstimate(row->node)) {
+            setBox(*row, true);
         }
         return;
     }
@@ -506,22 +506,25 @@ void ServiceIntervalWnd::clearAll()
     for (auto& row : rows_) {
         if (!row->figure || !row->figure->checkBox())
             continue;
-        Estimate* estimate = estimateToChange();
         // A read-only estimate keeps its lines, and the boxes keep showing them.
-        if (!estimate || estimate->info().isReadOnly())
-            continue;
+        if (!removeRowFromEstimate(row->node))
+            return;
         setBox(*row, false);
-        removeRowFromEstimate(row->node);
     }
 }
 
-void ServiceIntervalWnd::removeRowFromEstimate(const DbNode& node)
+bool ServiceIntervalWnd::removeRowFromEstimate(const DbNode& node)
 {
     Estimate* estimate = currentEstimate().estimate(false);
-    if (!estimate || node.empty() || estimate->info().isReadOnly())
-        return;
-    if (EstimateNode* line = estimate->findNode(node.id(), EstimateNode::ByLookupKey))
-        estimate->removeNode(line);
+    EstimateNode* line = estimate && !node.empty()
+                             ? estimate->findNode(node.id(), EstimateNode::ByLookupKey)
+                             : nullptr;
+    if (!line)
+        return true;
+    if (!takesChanges(*estimate))
+        return false;
+    estimate->removeNode(line);
+    return true;
 }
 
 // ---- Estimate lines ----

@@ -135,7 +135,8 @@ private:
     std::unique_ptr<EstimateNode> findReplacementLines(const DbNode& node);
     std::vector<std::unique_ptr<EstimateNode>> buildPartLines(const DbNode& node);
     void addRowToEstimate(const DbNode& node);
-    void removeRowFromEstimate(const DbNode& node);
+    // False when the estimate holds the row's line and refuses to give it up (read-only).
+    bool removeRowFromEstimate(const DbNode& node);
 
     std::vector<DbNode> nodes_;
     std::string title_;

@@ -21,7 +21,7 @@
 #include "estimates/EstimateHost.h"
 #include "estimates/aftermarket/AftermarketPartsFeature.h"
 #include "estimates/aftermarket/AftermarketPartsPage.h"
-#include "estimates/worksheet/KezEstimateHost.h"
+#include "estimates/partslabor/PnlCtrl.h"
 #include "estimates/worksheet/Worksheet.h"
 #include "html/print/PrinterManager.h"
 #include "pages/views/RepairPages.h"
@@ -42,6 +42,7 @@
 #include "shell/ownfeatures/Features.h"
 #include "shell/services/AppCommandSeams.h"
 #include "shell/services/ShellServices.h"
+#include "tests/estimates/worksheet/WorksheetInKez.h"
 #include "tests/platform/GuiTestSupport.h"
 #include "tests/platform/PrinterTestSupport.h"
 #include "tests/shell/KezInstallation.h"
@@ -56,11 +57,6 @@ using platform::Robot;
 class TestApp : public KezApp {
 public:
     [[noreturn]] void endProcess(int exitCode) override { throw exitCode; }
-};
-
-class QuietHost : public KezEstimateHost {
-public:
-    void reportToUpdateAgent(int, const std::string&) override {}
 };
 
 class AftermarketInKezTest : public test::GuiTest {
@@ -94,6 +90,8 @@ protected:
         registerWorksheet();
         registerRepairPages();
         registerAftermarketParts();
+        // Kez reports a refused change as the parts-and-labor page registers it.
+        setReadOnlyEstimateReport([] { showReadOnlyEstimateMessage(AfxGetMainWnd()); });
         setEstimateHost(&host_);
         app_ = std::make_unique<TestApp>();
         app_->InitApplication();
@@ -115,6 +113,7 @@ protected:
         PageFactory::instance().unregisterPage(kWorksheetPageType);
         PageFactory::instance().unregisterPage(kAftermarketPageType);
         setEstimateHost(nullptr);
+        setReadOnlyEstimateReport(nullptr);
         platform::Printers::remove("Aftermarket Test PDF");
         ::setenv("KEZ_REGISTRY", savedHive_.c_str(), 1);
         ::setenv("KEZ_WINDIR", savedWindows_.c_str(), 1);
@@ -157,7 +156,7 @@ protected:
     test::TempDir dir_;
     std::string savedHive_;
     std::string savedWindows_;
-    QuietHost host_;
+    test::QuietEstimateHost host_;
     std::unique_ptr<TestApp> app_;
 };
 

@@ -37,6 +37,7 @@
 #include "shell/owncontrols/AEdit.h"
 #include "shell/services/AppCommandSeams.h"
 #include "shell/services/ShellServices.h"
+#include "tests/estimates/partslabor/PnlTestSupport.h"
 #include "tests/platform/GuiTestSupport.h"
 #include "tests/platform/PrinterTestSupport.h"
 #include "tests/shell/KezInstallation.h"
@@ -54,11 +55,7 @@ public:
     [[noreturn]] void endProcess(int exitCode) override { throw exitCode; }
 };
 
-class TestFeature : public Feature {
-public:
-    TestFeature() : Feature(4, 354) {}
-    FeatureEntry activate() override { return FeatureEntry::Shown; }
-};
+using test::firstOfType;
 
 class PnlPageTest : public test::GuiTest {
 protected:
@@ -115,17 +112,6 @@ protected:
         return {};
     }
 
-    // The first node of the type below the node, depth first.
-    static DbNode firstOfType(const PnlNode& tree, int type)
-    {
-        if (tree.node().type() == type)
-            return tree.node();
-        for (int i = 0; i < tree.childCount(); ++i)
-            if (DbNode found = firstOfType(*tree.child(i), type); !found.empty())
-                return found;
-        return {};
-    }
-
     PnlPage* showPage(const DbNode& node)
     {
         auto* page = new PnlPage(app_->panes().currentView(), &feature_, nullptr);
@@ -175,7 +161,7 @@ protected:
     test::TempDir dir_;
     std::unique_ptr<KezDbFile> db_;
     std::unique_ptr<TestApp> app_;
-    TestFeature feature_;
+    test::PnlTestFeature feature_;
 };
 
 TEST_F(PnlPageTest, TickingAndQuantitiesChangeTheEstimateLines)

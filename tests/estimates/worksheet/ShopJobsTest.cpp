@@ -13,7 +13,6 @@
 #include "estimates/CurrentEstimate.h"
 #include "estimates/CustomPartStore.h"
 #include "estimates/Estimate.h"
-#include "estimates/XmlPnlNodeInfo.h"
 #include "estimates/partslabor/PnlCtrl.h"
 #include "estimates/worksheet/CustomItemDlg.h"
 #include "estimates/worksheet/CustomPartsPage.h"
@@ -37,6 +36,7 @@
 #include "shell/ownfeatures/Features.h"
 #include "shell/services/AppCommandSeams.h"
 #include "shell/services/ShellServices.h"
+#include "tests/estimates/worksheet/WorksheetInKez.h"
 #include "tests/platform/GuiTestSupport.h"
 #include "tests/platform/PrinterTestSupport.h"
 #include "tests/shell/KezInstallation.h"
@@ -372,22 +372,7 @@ TEST_F(ShopJobsInKezTest, AReadOnlyEstimateRefusesTheTabsChanges)
         {"untick the kit", [&] { toggle(1, 0); }},
         {"a new job",
          [&] {
-             Robot::onModal([](HWND box) {
-                 auto* dialog = dynamic_cast<CustomItemDlg*>(CWnd::FromHandlePermanent(box));
-                 if (!dialog) {
-                     Robot::click(box, IDOK);
-                     return;
-                 }
-                 auto part = std::make_unique<EstimateNode>();
-                 part->setKind(EstimateNode::PartKind);
-                 part->setTaxClass(EstimateNode::PartsTaxed);
-                 part->setDescription("Wiper blades");
-                 part->setQuantity("2");
-                 part->setTypedPrice("12.50");
-                 dialog->job()->addChild(std::move(part));
-                 dialog->grid().reload();
-                 Robot::click(box, IDOK);
-             });
+             Robot::onModal(test::answerNewShopJob);
              page.OnNew();
              Robot::onModal({});
          }},

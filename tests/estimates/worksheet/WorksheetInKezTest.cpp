@@ -48,6 +48,7 @@
 #include "shell/services/AppCommandSeams.h"
 #include "shell/services/ShellServices.h"
 #include "tests/estimates/MarkupText.h"
+#include "tests/estimates/worksheet/WorksheetInKez.h"
 #include "tests/platform/GuiTestSupport.h"
 #include "tests/platform/PrinterTestSupport.h"
 #include "tests/shell/KezInstallation.h"
@@ -126,24 +127,9 @@ protected:
     }
     void typeCell(int column, int row, const std::string& text)
     {
-        page().grid().SetFocus();
-        page().grid().setCurrentCell(0, column, row);
-        Robot::type(text);
-        Robot::key(VK_TAB);
-        Robot::pump();
+        test::typeCell(page().grid(), column, row, text);
     }
-    void chooseItem(int row, int item)
-    {
-        EstimateTable& grid = page().grid();
-        grid.SetFocus();
-        grid.setCurrentCell(0, EstimateTable::kType, row);
-        Robot::key(VK_F2);
-        CHGrid* list = grid.cellControl(EstimateTable::kType);
-        for (int guard = 0; list->message1234() < item && guard < 20; ++guard)
-            Robot::key(VK_DOWN);
-        Robot::key(VK_TAB);
-        Robot::pump();
-    }
+    void chooseItem(int row, int item) { test::chooseItem(page().grid(), row, item); }
     std::string shot(const std::string& name)
     {
         const std::string path = dir_.file(name);

@@ -56,6 +56,7 @@ protected:
         dir_.write("main.adb", sample::sampleMainDataBase());
         registerFeatureServices();
         registerRepairPages();
+        registerMore();
         app_ = std::make_unique<App>();
         app_->dbPath = dir_.file("main.adb");
         std::string vehicles = dataFilePath(LocalDataFolder, "brimolt.car");
@@ -78,6 +79,9 @@ protected:
         platform::MessageBoxes::clearScript();
         GuiTest::TearDown();
     }
+
+    // What a test registers beside the repair pages before Kez starts.
+    virtual void registerMore() {}
 
     // A printer of PDF files into the "spool" folder, the default from now on.
     void usePdfPrinter(const std::string& name)
