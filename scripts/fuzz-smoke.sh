@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (AddressSanitizer and UndefinedBehaviorSanitizer) and runs
 # each one briefly on seeds from a sample installation and on those in fuzz/seeds/<target>/;
-# then the parts-data library's checks under threads in the same build (fennix-sanitized.sh).
+# then, in the same build, the parts-data library's checks under threads (fennix-sanitized.sh)
+# and the walk through Kez (kez-walk-sanitized.sh).
 # Usage: scripts/fuzz-smoke.sh [seconds per target]   (default 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,7 +19,7 @@ generator=()
 cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" \
   -DKEZ_FUZZ=ON -DKEZ_TESTS=OFF -DKEZ_BENCH=OFF -DKEZ_WERROR="${KEZ_WERROR:-OFF}" >/dev/null
-cmake --build "$build" --target fuzzers kezsample fennix fennixcall --parallel
+cmake --build "$build" --target fuzzers kezsample fennix fennixcall kez kezest kezonline --parallel
 
 sample="$build/sample"
 rm -rf "$sample"
@@ -50,4 +51,5 @@ for target in "$build"/fuzzers/*; do
   fi
 done
 scripts/fennix-sanitized.sh "$build" || status=1
+scripts/kez-walk-sanitized.sh "$build" || status=1
 exit $status

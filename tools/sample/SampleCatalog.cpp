@@ -121,7 +121,6 @@ const Line kParts[] = {
     {"*", "P1", "*", 4, "No parts are listed for this part type."},
 };
 
-#ifdef KEZ_PENNICOR_CATALOG
 // Runs a program with the installation's hive; throws when it fails.
 void runWithHive(const SampleInstallation& installation, std::vector<std::string> words)
 {
@@ -143,7 +142,6 @@ void runWithHive(const SampleInstallation& installation, std::vector<std::string
         ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error("registering with " + words.front() + " failed");
 }
-#endif
 
 }  // namespace
 
@@ -176,13 +174,11 @@ void installPartsCatalog(const SampleInstallation& installation)
     std::string catalogPath = installation.file(kSupplierCatalogFile);
     std::filesystem::create_directories(std::filesystem::path(catalogPath).parent_path());
     writeFile(catalogPath, sampleSupplierCatalog().text());
-#ifdef KEZ_PENNICOR_CATALOG
     runWithHive(installation, {KEZ_REGSVR, "-s", KEZ_PENNICOR_CATALOG});
     runWithHive(installation, {KEZ_SUPPLIER, "-RegServer", "--catalog", catalogPath});
     // The registrations wrote the hive under its lock file, which a fresh installation lacks.
     std::error_code ignored;
     std::filesystem::remove(installation.hivePath() + ".lock", ignored);
-#endif
 }
 
 }  // namespace kez::sample

@@ -7,7 +7,6 @@
 
 namespace kez::sample {
 
-#ifdef KEZ_UPDATE_AGENT
 namespace {
 
 void copyProgram(const std::string& from, const std::string& to)
@@ -17,14 +16,9 @@ void copyProgram(const std::string& from, const std::string& to)
 }
 
 }  // namespace
-#endif
 
 void installUpdateAgent(SampleInstallation& installation)
 {
-#ifndef KEZ_UPDATE_AGENT
-    // A build without the stand-ins (the fuzz build) installs no agent.
-    (void)installation;
-#else
     copyProgram(KEZ_UPDATE_SCHEDULER, installation.file(kSchedulerFile));
     std::string agent = installation.file("updateagent/kezupdateagent.so");
     copyProgram(KEZ_UPDATE_AGENT, agent);
@@ -36,7 +30,6 @@ void installUpdateAgent(SampleInstallation& installation)
     std::string server = std::string(kUpdateAgentClassKey) + "\\InprocServer32";
     registry.setString(server, "", agent);
     registry.setString(server, "ThreadingModel", "Apartment");
-#endif
 }
 
 }  // namespace kez::sample

@@ -1,5 +1,6 @@
 #include "catalog/pennicor/interfaces/QSCatalogLibrary.h"
 
+#include <deque>
 #include <stdexcept>
 
 using namespace platform::com;
@@ -373,13 +374,15 @@ std::vector<ClassRow> classRows()
 
 const std::vector<ClassInfo>& classes()
 {
+    // The classes' descriptions, which the list points at and outlives.
+    static std::deque<CoclassDesc> coclasses;
     static const std::vector<ClassInfo> list = [] {
         std::vector<ClassInfo> out;
         for (ClassRow& row : classRows()) {
-            auto* coclass = new CoclassDesc{row.name, row.clsid, std::move(row.interfaces), {},
-                                            row.help};
+            const CoclassDesc& coclass = coclasses.emplace_back(
+                CoclassDesc{row.name, row.clsid, std::move(row.interfaces), {}, row.help});
             out.push_back({row.name, row.clsid, row.help, row.progId,
-                           row.versionIndependentProgId, coclass});
+                           row.versionIndependentProgId, &coclass});
         }
         return out;
     }();
