@@ -39,10 +39,10 @@ run() {
   fail "$label ended with $status"
 }
 
-before=$(stat -c %Y build/kez.png 2>/dev/null || echo 0)
+# A picture of an earlier run must not pass for this one's.
+rm -f build/kez.png
 run 600 0 "./run.sh" ./run.sh
-[ "$(stat -c %Y build/kez.png 2>/dev/null || echo 0)" -ge "$before" ] && [ -s build/kez.png ] ||
-  fail "./run.sh left no picture of Kez in build/kez.png"
+[ -s build/kez.png ] || fail "./run.sh left no picture of Kez in build/kez.png"
 
 ln -s "$top/build" "$scratch/build"
 ln -s "$top/sample-install" "$scratch/sample-install"
