@@ -66,12 +66,6 @@ int ActionThread::Run()
         CopyPlan::Entry entry = plan.entry(e);
         if (entry.noRoom)
             continue;
-        if (!hasRoomNow(entry)) {
-            plan.markNoRoom(e);
-            page_.appendLog(entry.disc.name +
-                            " can not be copied because there is not enough free disc space\r\n");
-            continue;
-        }
         if (copyDisc(sourceDrive, entry.root, entry.folder, entry)) {
             plan.markCopied(e);
             page_.endAction(true);
@@ -82,14 +76,6 @@ int ActionThread::Run()
     }
     page_.finish();
     return 0;
-}
-
-bool ActionThread::hasRoomNow(const CopyPlan::Entry& entry) const
-{
-    ULARGE_INTEGER available{};
-    if (!GetDiskFreeSpaceExA(entry.root.c_str(), &available, nullptr, nullptr))
-        return false;
-    return available.QuadPart > static_cast<std::uint64_t>(entry.disc.size);
 }
 
 void ActionThread::abandonDisc()

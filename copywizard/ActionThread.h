@@ -5,9 +5,9 @@
 // disc it did not finish) and ends with the page's finish, which writes the configuration. In
 // network mode it only finishes.
 //
-// A disc counts as copied only when every file is complete, flushed to the disk and in place, and
-// the drive still had room for it right before its copy began; a drive that filled since the plan
-// was made leaves the disc out as the plan does a disc without room. An abandoned disc's folder
+// A disc counts as copied only when every file is complete, flushed to the disk and in place. A
+// disc the plan found room for is copied whatever the drive holds by then: a drive that filled
+// since fails the copy of a file, and the user may make room and retry it. An abandoned disc's folder
 // loses its marker "brimolt.ver" together with the files begun, so that neither this run's
 // settings update nor the main program take it for a data folder.
 //
@@ -77,8 +77,6 @@ public:
                               void* context);
 
 private:
-    // Whether the entry's drive has more bytes free now than the disc needs.
-    bool hasRoomNow(const CopyPlan::Entry& entry) const;
     // Deletes the files of an abandoned disc and its folder's marker.
     void abandonDisc();
     // Asks the user about a file that could not be copied: true to try again.

@@ -111,15 +111,6 @@ void CopyPlan::markCopied(int entry)
     elementAt(discs_, entry, "plan entry").copied = true;
 }
 
-void CopyPlan::markNoRoom(int entry)
-{
-    const std::int64_t size = elementAt(discs_, entry, "plan entry").size;
-    auto& placed = discToDevice_[static_cast<size_t>(entry)];
-    if (placed >= 0)
-        remainingFree_[static_cast<size_t>(placed)] += size;
-    placed = -1;
-}
-
 std::string CopyPlan::destinationOf(const Entry& entry)
 {
     return entry.root + entry.folder + "\\" + entry.disc.name;

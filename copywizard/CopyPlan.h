@@ -44,9 +44,6 @@ public:
     // Moves a disc to a drive (or gives a disc without room one), without a room test.
     void moveEntry(int entry, int device);
     void markCopied(int entry);
-    // The disc found no room when it was about to be copied: it is left out like a disc the
-    // plan had no room for.
-    void markNoRoom(int entry);
 
     // The folder a disc is copied into: the drive's root and folder, "\" and the disc's name.
     static std::string destinationOf(const Entry& entry);

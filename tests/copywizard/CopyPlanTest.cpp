@@ -140,9 +140,6 @@ TEST_F(CopyPlanTest, EntriesMovesAndMarks)
     EXPECT_EQ(driveOrder(), "d=-1 e=1 ");
     plan_.device(0).folder = "Data";
     EXPECT_EQ(CopyPlan::destinationOf(plan_.entry(1)), "d:\\Data\\B");
-    plan_.markNoRoom(1);
-    EXPECT_TRUE(plan_.entry(1).noRoom);
-    EXPECT_EQ(driveOrder(), "d=4 e=1 ");
 
     plan_.markCopied(2);
     EXPECT_TRUE(plan_.entry(2).disc.copied);

@@ -348,17 +348,35 @@ TEST_F(CopyWorkerTest, NetworkModeOnlyRecordsTheNetworkFolders)
     expectConfiguration("network.txt");
 }
 
-TEST_F(CopyWorkerTest, ADriveThatFilledSinceThePlanReceivesNothing)
+// Free space is judged once, by the plan: a disc it found no room for is passed over without a
+// word, and a disc it placed is copied whatever the drive reports by then (a drive that really
+// filled fails a file, and the copy error lets the user make room and retry).
+TEST_F(CopyWorkerTest, OnlyThePlanDecidesWhetherADiscHasRoom)
 {
-    choose({"BRIMP2611"});
-    ASSERT_FALSE(state_->getCopyPlan().entry(0).noRoom);
-    platform::Drives::setFreeSpace('F', 1000);
-    run();
-    EXPECT_EQ(page_->log(), "BRIMP2611 can not be copied because there is not enough free disc "
-                            "space\r\nUpdating Brimolt Configuration file... Done.\r\n");
-    EXPECT_TRUE(state_->getCopyPlan().entry(0).noRoom);
-    EXPECT_FALSE(fs::exists(target("BRIMP2611")));
-    expectConfiguration("not-copied.txt");
+    struct Case {
+        const char* what;
+        unsigned long long freeWhenPlanned;
+        const char* log;
+        const char* golden;
+    } cases[] = {
+        {"a disc the plan found no room for", 1000, "", "not-copied.txt"},
+        {"a drive that filled since the plan", kTargetFree,
+         "Copying BRIMP2611 to f:\\BRIMOLTData\\BRIMP2611... Done.\r\n", "whole-copy.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setCatalogLocation("c:\\Former\\QSCatalog");
+        platform::MessageBoxes::clearLog();
+        platform::Drives::setFreeSpace('F', c.freeWhenPlanned);
+        state_ = std::make_unique<WizardState>(installation_->file("SubsetListP4.xml"));
+        page_ = std::make_unique<TestPage>(*state_);
+        choose({"BRIMP2611"});
+        platform::Drives::setFreeSpace('F', 1000);
+        run();
+        EXPECT_EQ(page_->log(), std::string(c.log) + "Updating Brimolt Configuration file... Done.\r\n");
+        EXPECT_TRUE(messages().empty());
+        expectConfiguration(c.golden);
+    }
 }
 
 }  // namespace
