@@ -83,15 +83,7 @@ void CEstimateLockDlg::removeCheckedLocks()
     for (int i = 0; i < list_.GetItemCount() && i < static_cast<int>(rows_.size()); ++i)
         if (list_.GetCheck(i))
             checked.push_back(rows_[static_cast<size_t>(i)]);
-    auto confirm = [this](const EstimateLockRow& row, std::time_t age) {
-        std::string text = "The computer " + row.machine + " refreshed the lock of the estimate \"" +
-                           row.name + "\" " + std::to_string(age) +
-                           " seconds ago: the estimate is probably open there.\n\nRemoving the "
-                           "lock lets a second user open it.  Remove it all the same?";
-        return MessageBoxA(m_hWnd, text.c_str(), "Estimate Lock Management",
-                           MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) == IDYES;
-    };
-    auto failed = removeEstimateLocks(folder_, checked, confirm);
+    auto failed = removeEstimateLocks(checked);
     if (!failed.empty())
         MessageBoxA(m_hWnd, ("These locks could not be removed:" + listOf(failed)).c_str(),
                     "Estimate Lock Management", MB_OK | MB_ICONEXCLAMATION);

@@ -1,7 +1,7 @@
 #pragma once
 // "Estimate Lock Management": the estimates of the index that have a lock file, oldest lock
-// first, with check boxes; OK removes the checked locks (a lock in use only after a second
-// confirmation). Cancel is the default button, so Enter removes nothing.
+// first, with check boxes; OK removes the checked locks, whatever their age. Cancel is the
+// default button, so Enter removes nothing.
 
 #include <string>
 #include <vector>

@@ -1,12 +1,13 @@
 #include "utility/EstimateLocks.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <unistd.h>
 
 #include "estimates/EstimateDirectory.h"
+#include "estimates/EstimateFiles.h"
 #include "estimates/EstimateLock.h"
-#include "estimates/EstimateTime.h"
 #include "platform/os/Paths.h"
 #include "utility/UtilityFolders.h"
 
@@ -59,7 +60,6 @@ EstimateLockList listEstimateLocks(const std::string& folder)
         row.vid = entry.vid;
         row.number = entry.serialNumber;
         row.path = lock;
-        row.identity = FileIdentity::of(lock);
         if (::access(lock.c_str(), R_OK) == 0) {
             row.written = platform::fileModifiedTime(lock);
             row.machine = firstLine(lock);
@@ -76,26 +76,12 @@ EstimateLockList listEstimateLocks(const std::string& folder)
     return list;
 }
 
-std::vector<std::string> removeEstimateLocks(const std::string& folder,
-                                             const std::vector<EstimateLockRow>& rows,
-                                             const ConfirmLiveLock& confirm)
+std::vector<std::string> removeEstimateLocks(const std::vector<EstimateLockRow>& rows)
 {
     std::vector<std::string> failed;
-    std::string self = computerName();
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
         const auto& row = *it;
-        // The lock is looked at again now: it may have been refreshed since it was listed.
-        auto now = FileIdentity::of(row.path);
-        if (!now)
-            continue;  // gone already
-        auto written = platform::fileModifiedTime(row.path);
-        std::time_t folderTime = folderNow(hostFolder(folder));
-        bool live = written && !isStaleLock(folderTime, *written) &&
-                    firstLine(row.path) != self;
-        if (live && !confirm(row, folderTime ? folderTime - *written : 0))
-            continue;
-        removeIfUnchanged(row.path, *now);
-        if (platform::fileExists(row.path))
+        if (::unlink(row.path.c_str()) != 0 && errno != ENOENT)
             failed.push_back(row.name.empty() ? row.path : row.name);
     }
     return failed;

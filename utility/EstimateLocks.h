@@ -1,18 +1,14 @@
 #pragma once
 // The locks of the estimates an index lists: which computer holds each estimate and since when
-// the lock was last written, oldest first, and their removal. A lock that another computer
-// refreshed within the last 900 seconds (by the estimates folder's clock) belongs to an estimate
-// that is open there: it is removed only after a second confirmation, and only while it is
-// still the file that was listed.
+// the lock was last written, oldest first, and their removal. Every lock is listed and removed
+// alike, whatever its age: the user who checks a lock decides, and removing the lock of an
+// estimate still open elsewhere lets a second user open it.
 
 #include <cstdint>
 #include <ctime>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "estimates/EstimateFiles.h"
 
 namespace kez {
 
@@ -24,7 +20,6 @@ struct EstimateLockRow {
     std::string lockedText;       // its write time, "%d/%d/%d %02d:%02d:%02d"; empty unread
     std::string path;             // the lock file (host path)
     std::optional<std::time_t> written;
-    std::optional<FileIdentity> identity;
 };
 
 struct EstimateLockList {
@@ -36,13 +31,9 @@ struct EstimateLockList {
 // (a lock of the same second after the one listed before it; unreadable ones last).
 EstimateLockList listEstimateLocks(const std::string& folder);
 
-// Asks whether a lock that is in use may be removed all the same.
-using ConfirmLiveLock = std::function<bool(const EstimateLockRow& row, std::time_t ageSeconds)>;
-
-// Removes the locks of the rows; the names of the estimates whose lock could not be removed.
-std::vector<std::string> removeEstimateLocks(const std::string& folder,
-                                             const std::vector<EstimateLockRow>& rows,
-                                             const ConfirmLiveLock& confirm);
+// Removes the locks of the rows, from the last row to the first; the names of the estimates
+// whose lock could not be removed (a lock already gone counts as removed).
+std::vector<std::string> removeEstimateLocks(const std::vector<EstimateLockRow>& rows);
 
 // "%d/%d/%d %02d:%02d:%02d" of a time in local time.
 std::string lockTimeText(std::time_t time);

@@ -1,11 +1,12 @@
 // The estimate locks the utility lists and removes: rows oldest first, only for estimates of
-// the index, a damaged index listing what lies before the damage, and a lock in use removed only
-// after a second confirmation.
+// the index, a damaged index listing what lies before the damage, and every checked lock removed
+// whatever its age, without a second question.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -68,63 +69,31 @@ TEST_F(BrutilLocksTest, DamagedIndexListsTheEntriesBeforeTheDamage)
     EXPECT_EQ(names(list.rows), (std::vector<std::string>{"Brakes@SHOP-PC1"}));
 }
 
-struct RemovalCase {
-    const char* name;
-    const char* machine;  // "": this computer
-    std::time_t age;
-    bool confirm;         // the answer to the second question, when one is asked
-    bool asked;
-    bool removed;
-};
-
-class BrutilLockRemoval : public BrutilLocksTest, public ::testing::WithParamInterface<RemovalCase> {};
-
-TEST_P(BrutilLockRemoval, AsksBeforeRemovingALockInUse)
+// Fresh or left behind, of another computer or of this one: each checked lock goes, and the
+// user is asked nothing more.
+TEST_F(BrutilLocksTest, RemovesFreshAndStaleLocksAlike)
 {
-    const auto& c = GetParam();
-    std::string machine = *c.machine ? c.machine : computerName();
-    lock("00000001.LOC", machine, c.age);
+    struct Case {
+        const char* lock;
+        const char* machine;  // "": this computer
+        std::time_t age;
+    } cases[] = {
+        {"00000000.LOC", "SHOP-PC2", 60},
+        {"00000001.LOC", "SHOP-PC2", 3600},
+        {"00000002.loc", "", 60},
+    };
+    for (const Case& c : cases)
+        lock(c.lock, *c.machine ? c.machine : computerName(), c.age);
     auto list = listEstimateLocks(file("install/estimate"));
-    ASSERT_EQ(list.rows.size(), 1u);
-    bool asked = false;
-    auto failed = removeEstimateLocks(file("install/estimate"), list.rows,
-                                      [&](const EstimateLockRow& row, std::time_t age) {
-                                          asked = true;
-                                          EXPECT_EQ(row.machine, machine);
-                                          EXPECT_NEAR(static_cast<double>(age), static_cast<double>(c.age), 5);
-                                          return c.confirm;
-                                      });
-    EXPECT_EQ(asked, c.asked);
-    EXPECT_EQ(exists("install/estimate/00000001.LOC"), !c.removed);
-    EXPECT_TRUE(failed.empty());
+    ASSERT_EQ(list.rows.size(), std::size(cases));
+    std::filesystem::remove(file("install/estimate/00000002.loc"));  // gone since it was listed
+    EXPECT_TRUE(removeEstimateLocks(list.rows).empty());
+    for (const Case& c : cases)
+        EXPECT_FALSE(exists(std::string("install/estimate/") + c.lock)) << c.lock;
+    EXPECT_TRUE(messages().empty());
 }
 
-const RemovalCase kRemovalCases[] = {
-    {"LeftBehind", "SHOP-PC2", 3600, false, false, true},
-    {"InUseKept", "SHOP-PC2", 60, false, true, false},
-    {"InUseConfirmed", "SHOP-PC2", 60, true, true, true},
-    {"ThisComputers", "", 60, false, false, true},
-};
-
-INSTANTIATE_TEST_SUITE_P(Locks, BrutilLockRemoval, ::testing::ValuesIn(kRemovalCases),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(BrutilLocksTest, LockRefreshedAfterTheQuestionStays)
-{
-    lock("00000001.LOC", "SHOP-PC2", 60);
-    auto list = listEstimateLocks(file("install/estimate"));
-    auto failed = removeEstimateLocks(file("install/estimate"), list.rows,
-                                      [&](const EstimateLockRow&, std::time_t) {
-                                          // The other computer writes its lock anew meanwhile.
-                                          std::filesystem::remove(file("install/estimate/00000001.LOC"));
-                                          lock("00000001.LOC", "SHOP-PC2", 0);
-                                          return true;
-                                      });
-    EXPECT_TRUE(exists("install/estimate/00000001.LOC"));
-    EXPECT_EQ(failed, std::vector<std::string>{"Water pump"});
-}
-
-TEST_F(BrutilLocksTest, LiveLockOfASecondProcessNeedsConfirmation)
+TEST_F(BrutilLocksTest, LiveLockOfASecondProcessIsRemovedWithoutAQuestion)
 {
     std::string lockPath = file("install/estimate/00000002.LOC");
     pid_t child = ::fork();
@@ -139,9 +108,8 @@ TEST_F(BrutilLocksTest, LiveLockOfASecondProcessNeedsConfirmation)
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     auto list = listEstimateLocks(file("install/estimate"));
     ASSERT_EQ(names(list.rows), std::vector<std::string>{"Clutch@SERVICE-BAY"});
-    removeEstimateLocks(file("install/estimate"), list.rows,
-                        [](const EstimateLockRow&, std::time_t) { return false; });
-    EXPECT_TRUE(exists("install/estimate/00000002.LOC"));
+    EXPECT_TRUE(removeEstimateLocks(list.rows).empty());
+    EXPECT_FALSE(exists("install/estimate/00000002.LOC"));
 }
 
 }  // namespace
