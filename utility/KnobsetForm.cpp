@@ -26,6 +26,14 @@ KnobsetForm::KnobsetForm(std::string folder, unsigned closeAfterMs)
 BOOL KnobsetForm::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    LOGFONTA font{};
+    if (CFont* dialogFont = GetFont())
+        dialogFont->GetLogFont(&font);
+    font.lfWeight = FW_BOLD;
+    if (boldFont_.CreateFontIndirect(&font))
+        for (int id : {IDC_KNOBSET_LABEL, IDC_DISABLE_ESTIMATING, IDC_DISABLE_MAINTENANCE})
+            if (CWnd* control = GetDlgItem(id))
+                control->SetFont(&boldFont_, FALSE);
     CheckDlgButton(IDC_DISABLE_ESTIMATING, BST_CHECKED);
     CheckDlgButton(IDC_DISABLE_MAINTENANCE, BST_CHECKED);
     CenterWindow();

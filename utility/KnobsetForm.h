@@ -1,11 +1,13 @@
 #pragma once
 // Knobset2's form, "Set Options": two check boxes, both checked each time it opens, that switch
 // estimating and maintenance with parts and labor off in the "kez.ini" beside the program.
-// OK saves and the form stays; Exit ends the program.
+// OK saves and the form stays; Exit ends the program. The label and the two check boxes are
+// bold.
 
 #include <string>
 
 #include "platform/framework/Dialog.h"
+#include "platform/framework/GdiWrappers.h"
 
 namespace kez {
 
@@ -24,6 +26,7 @@ public:
 private:
     std::string folder_;
     unsigned closeAfterMs_;
+    CFont boldFont_;  // the dialog's font in bold, for the label and the check boxes
 };
 
 }  // namespace kez

@@ -4,7 +4,6 @@
 #include "platform/framework/WinApp.h"
 #include "platform/gui/FolderBrowser.h"
 #include "platform/os/MessageBox.h"
-#include "platform/os/Paths.h"
 #include "settings/ProfileFunctions.h"
 #include "utility/BrutilResources.h"
 #include "utility/EstimateMerge.h"
@@ -65,7 +64,7 @@ void CMergeEstDlg::browseTargetFolder()
     browse(targetBox_, "Select the directory you want the source estimates merged into:");
 }
 
-bool CMergeEstDlg::mergeEstimates()
+void CMergeEstDlg::mergeEstimates()
 {
     std::string source(source_);
     std::string target(target_);
@@ -74,10 +73,10 @@ bool CMergeEstDlg::mergeEstimates()
         AfxMessageBox("The source directory does not contain any estimates. The merge could not "
                       "be performed.",
                       MB_OK);
-        return false;
+        return;
     }
     if (result.failed.empty())
-        return true;
+        return;
     std::string text = std::to_string(result.failed.size()) + " of " +
                        std::to_string(result.failed.size() + result.copied.size()) +
                        " estimates could not be merged:";
@@ -85,18 +84,15 @@ bool CMergeEstDlg::mergeEstimates()
         text += "\n    " + name;
     text += "\n\n" + result.error;
     AfxMessageBox(text.c_str(), MB_OK | MB_ICONEXCLAMATION);
-    return false;
 }
 
 void CMergeEstDlg::OnOK()
 {
     CDialog::OnOK();
-    bool merged = mergeEstimates();
-    // The estimates folder changes only to a folder that holds the whole merge.
-    std::string target(target_);
-    if (saveToTarget_.GetCheck() == BST_CHECKED && merged && !target.empty() &&
-        platform::folderExists(target))
-        writeProfileString("Directories", "Estimate", target);
+    mergeEstimates();
+    // The user asked for the target folder, merged into or not.
+    if (saveToTarget_.GetCheck() == BST_CHECKED)
+        writeProfileString("Directories", "Estimate", std::string(target_));
 }
 
 }  // namespace kez

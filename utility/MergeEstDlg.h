@@ -1,7 +1,7 @@
 #pragma once
 // "Merge Estimate Directories": copies the estimates of one folder into another and, when the
-// check box is set and the merge went through, makes the target the estimates folder of the
-// settings file. Cancel is the default button.
+// check box is set, makes the target text the estimates folder of the settings file, whatever
+// the merge did (an empty text too). Cancel is the default button.
 
 #include <string>
 
@@ -18,8 +18,8 @@ public:
     void OnOK() override;
     virtual void browseSourceFolder();
     virtual void browseTargetFolder();
-    // The merge of the two folder texts; false when it did not go through whole.
-    bool mergeEstimates();
+    // The merge of the two folder texts; what failed is shown.
+    void mergeEstimates();
     DECLARE_MESSAGE_MAP()
 
 protected:

@@ -122,19 +122,9 @@ void CUsageLogDlg::OnOK()
 
 bool CUsageLogDlg::createFolderPath(const std::string& path)
 {
-    if (platform::folderExists(path))
-        return true;
-    auto make = [&](const std::string& folder) {
-        if (folder.empty() || platform::folderExists(folder) || CreateDirectoryA(folder.c_str(), nullptr))
-            return true;
-        show("Could not create directory '" + folder + "'", MB_OK | MB_ICONINFORMATION);
-        return false;
-    };
-    for (size_t i = 1; i < path.size() && i < 1024; ++i)
-        if ((path[i] == '\\' || path[i] == '/') && path[i - 1] != ':' && !make(path.substr(0, i)))
-            return false;
-    char last = path.back();
-    return last == '\\' || last == '/' || make(path);
+    return kez::createFolderPath(path, [this](const std::string& text) {
+        show(text, MB_OK | MB_ICONINFORMATION);
+    });
 }
 
 void CUsageLogDlg::OnClear()
@@ -151,10 +141,12 @@ void CUsageLogDlg::OnClear()
 void CUsageLogDlg::OnBackup()
 {
     GetWindowRect(&compactRect_);
-    backupLogsToFloppy(installation_, std::string(logFolder_), *this);
+    FloppyBackupResult result = backupLogsToFloppy(installation_, std::string(logFolder_), *this);
     MoveWindow(&compactRect_);
     from_ = to_ = "";
     UpdateData(FALSE);
+    if (std::string end = floppyBackupEnd(result); !end.empty())
+        tell(end, true);
 }
 
 bool CUsageLogDlg::retryWithoutFloppy()

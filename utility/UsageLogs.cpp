@@ -18,6 +18,7 @@ namespace {
 constexpr const char* kUsageLogs = "*.AUL";
 constexpr const char* kMarkedLogs = "*.BUL";
 constexpr const char* kFloppy = "A:\\";
+constexpr size_t kMaxFolderPath = 1024;  // a longer path is looked at up to here
 
 struct LogFile {
     std::string name;
@@ -92,6 +93,37 @@ int clearUsageLogs(const std::string& logFolder, std::time_t today)
     return deleted;
 }
 
+bool createFolderPath(const std::string& path, const std::function<void(const std::string&)>& tell)
+{
+    if (path.empty() || platform::folderExists(path))
+        return true;
+    auto make = [&](const std::string& folder) {
+        if (platform::folderExists(folder) || CreateDirectoryA(folder.c_str(), nullptr))
+            return true;
+        tell("Could not create directory '" + folder + "'");
+        return false;
+    };
+    for (size_t i = 1; i < path.size() && i < kMaxFolderPath; ++i)
+        if ((path[i] == '\\' || path[i] == '/') && !make(path.substr(0, i)))
+            return false;
+    char last = path.back();
+    return last == '\\' || last == '/' || make(path);
+}
+
+std::string floppyBackupEnd(FloppyBackupResult result)
+{
+    switch (result) {
+    case FloppyBackupResult::Complete:
+        return "Operation has been completed successfully";
+    case FloppyBackupResult::Incomplete:
+        return "Operation was incomplete";
+    case FloppyBackupResult::NothingToCopy:
+    case FloppyBackupResult::NotStarted:
+        break;
+    }
+    return {};
+}
+
 FloppyBackupResult backupLogsToFloppy(const std::string& installation, const std::string& logFolder,
                                       FloppyBackupUser& user)
 {
@@ -104,10 +136,8 @@ FloppyBackupResult backupLogsToFloppy(const std::string& installation, const std
     }
     if (!platform::folderExists(kFloppy) && !user.retryWithoutFloppy())
         return FloppyBackupResult::NotStarted;
-    if (!platform::folderExists(kFloppy)) {
-        user.tell("Operation was incomplete", true);
+    if (!createFolderPath(kFloppy, [&](const std::string& text) { user.tell(text, true); }))
         return FloppyBackupResult::Incomplete;
-    }
     const std::string prompt = "Insert new disk into drive A:";
     UINT type = GetDriveTypeA(kFloppy);
     if (type != DRIVE_REMOVABLE && type != DRIVE_FIXED && type != DRIVE_REMOTE) {
@@ -154,8 +184,6 @@ FloppyBackupResult backupLogsToFloppy(const std::string& installation, const std
         ++next;
         user.progress(from, to, static_cast<int>(done * 100 / total));
     }
-    user.tell(carryOn ? "Operation has been completed successfully" : "Operation was incomplete",
-              true);
     return carryOn ? FloppyBackupResult::Complete : FloppyBackupResult::Incomplete;
 }
 

@@ -26,6 +26,11 @@ void deleteBackedUpLogs(const std::string& logFolder);
 // Deletes every usage log but today's and every marked log; the number deleted.
 int clearUsageLogs(const std::string& logFolder, std::time_t today);
 
+// Makes every folder of a path that is missing, from the top ("A:" first for "A:\"); true when
+// all exist. The first that cannot be made is named through `tell` ("Could not create directory
+// '%s'").
+bool createFolderPath(const std::string& path, const std::function<void(const std::string&)>& tell);
+
 // What the copy to the floppy asks of its dialog.
 class FloppyBackupUser {
 public:
@@ -45,12 +50,18 @@ public:
 enum class FloppyBackupResult {
     NothingToCopy,    // told "There are no files to backup"
     NotStarted,       // no floppy (Cancel) or a drive that cannot take the logs; told why
-    Complete,         // "Operation has been completed successfully"
-    Incomplete,       // "Operation was incomplete"
+    Complete,         // ends with "Operation has been completed successfully"
+    Incomplete,       // ends with "Operation was incomplete"
 };
 
+// The copy to the floppy. Retry at "No floppy in Drive A:" goes on without looking again: the
+// drive's folder is made, and when that fails too the copy is incomplete. The last message
+// (floppyBackupEnd) is the caller's, once its window has its compact size again.
 FloppyBackupResult backupLogsToFloppy(const std::string& installation, const std::string& logFolder,
                                       FloppyBackupUser& user);
+// The message that ends a copy that was Complete or Incomplete; empty for the others, which
+// have told their end already.
+std::string floppyBackupEnd(FloppyBackupResult result);
 
 // The text of a failed copy to the disc (string 103).
 extern const char* const kDiscCopyProblem;

@@ -1,9 +1,11 @@
 // The usage logs: stray logs moved into the log folder, Clear keeping today's log, and the copy
-// to the floppy, smallest first, asking for a new disc when the next log does not fit.
+// to the floppy, smallest first, asking for a new disc when the next log does not fit, and
+// going on after Retry at a missing floppy.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "platform/os/Clock.h"
 #include "tests/utility/UtilityFixture.h"
@@ -17,6 +19,7 @@ class ScriptedUser : public FloppyBackupUser {
 public:
     std::vector<bool> newDiscAnswers;
     bool retry = false;
+    std::function<void()> onRetry;  // what happens while the box shows
     std::vector<std::string> said;
     std::vector<std::string> copied;
     int lastPercent = -1;
@@ -24,6 +27,8 @@ public:
     bool retryWithoutFloppy() override
     {
         said.push_back("No floppy in Drive A:");
+        if (onRetry)
+            onRetry();
         return retry;
     }
     void tell(const std::string& text, bool) override { said.push_back(text); }
@@ -106,8 +111,7 @@ TEST_F(BrutilUsageLogTest, FloppyTakesTheSmallestLogsFirst)
     ScriptedUser user;
     EXPECT_EQ(backupLogsToFloppy(folders_.installation, logs_, user), FloppyBackupResult::Incomplete);
     EXPECT_EQ(user.copied, (std::vector<std::string>{"11012026.AUL", "11032026.AUL"}));
-    EXPECT_EQ(user.said, (std::vector<std::string>{"Insert new disk into drive A:",
-                                                    "Operation was incomplete"}));
+    EXPECT_EQ(user.said, std::vector<std::string>{"Insert new disk into drive A:"});
     EXPECT_EQ(filesOf("floppy"), (std::vector<std::string>{"11012026.AUL", "11032026.AUL"}));
     EXPECT_EQ(filesOf("install/LogFiles"),
               (std::vector<std::string>{"11012026.bUL", "11022026.AUL", "11032026.bUL"}));
@@ -117,12 +121,12 @@ TEST_F(BrutilUsageLogTest, FloppyTakesTheSmallestLogsFirst)
     std::filesystem::create_directories(file("floppy"));
     ScriptedUser second;
     EXPECT_EQ(backupLogsToFloppy(folders_.installation, logs_, second), FloppyBackupResult::Complete);
-    EXPECT_EQ(second.said, std::vector<std::string>{"Operation has been completed successfully"});
+    EXPECT_TRUE(second.said.empty());
     EXPECT_EQ(second.lastPercent, 100);
     EXPECT_EQ(filesOf("install/LogFiles"), std::vector<std::string>{"11022026.bUL"});
 }
 
-TEST_F(BrutilUsageLogTest, NothingToCopyAndNoFloppy)
+TEST_F(BrutilUsageLogTest, NothingToCopy)
 {
     write("install/LogFiles/11012026.bUL", "marked");
     ScriptedUser user;
@@ -130,12 +134,39 @@ TEST_F(BrutilUsageLogTest, NothingToCopyAndNoFloppy)
               FloppyBackupResult::NothingToCopy);
     EXPECT_EQ(user.said, std::vector<std::string>{"There are no files to backup"});
     EXPECT_FALSE(exists("install/LogFiles/11012026.bUL"));
+    EXPECT_EQ(floppyBackupEnd(FloppyBackupResult::NothingToCopy), "");
+}
 
+// Retry at "No floppy" goes on without looking again: the drive's folder is made, which fails
+// without a floppy ("A:" cannot be made) and leaves the copy incomplete.
+TEST_F(BrutilUsageLogTest, NoFloppy)
+{
+    struct Case {
+        const char* what;
+        bool retry;
+        bool insertWhileAsked;
+        std::vector<std::string> said;
+        FloppyBackupResult result;
+    } cases[] = {
+        {"cancelled", false, false, {"No floppy in Drive A:"}, FloppyBackupResult::NotStarted},
+        {"retried without a floppy", true, false,
+         {"No floppy in Drive A:", "Could not create directory 'A:'"},
+         FloppyBackupResult::Incomplete},
+        {"retried once the floppy is in", true, true, {"No floppy in Drive A:"},
+         FloppyBackupResult::Complete},
+    };
     write("install/LogFiles/11012026.AUL", "log");
-    ScriptedUser noFloppy;
-    EXPECT_EQ(backupLogsToFloppy(folders_.installation, logs_, noFloppy),
-              FloppyBackupResult::NotStarted);
-    EXPECT_EQ(noFloppy.said, std::vector<std::string>{"No floppy in Drive A:"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedUser user;
+        user.retry = c.retry;
+        if (c.insertWhileAsked)
+            user.onRetry = [&] { defineDrive('A', DRIVE_REMOVABLE, "floppy"); };
+        EXPECT_EQ(backupLogsToFloppy(folders_.installation, logs_, user), c.result);
+        EXPECT_EQ(user.said, c.said);
+    }
+    EXPECT_EQ(filesOf("floppy"), std::vector<std::string>{"11012026.AUL"});
+    EXPECT_EQ(floppyBackupEnd(FloppyBackupResult::Incomplete), "Operation was incomplete");
 }
 
 TEST_F(BrutilUsageLogTest, SizesAndFreeSpaceBeyondFourGigabytes)
