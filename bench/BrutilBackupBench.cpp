@@ -1,10 +1,8 @@
 // The maintenance utility on a shop's 10,000 estimates: a backup and a restore (every file
-// flushed, the previous backup or the current files replaced only once the new set is whole),
-// side by side with `cp -r` followed by `sync` of the same files in the same run (the backups
-// after the second write over the files of the one before the last, as a shop's daily backups
-// do); and a merge of
-// 1,000 estimates into a folder of 10,000 (each estimate entered through the index, which is
-// reloaded and rewritten for every one).
+// flushed, the previous backup or the current files replaced only once the new set is whole,
+// and removed then), side by side with `cp -r` followed by `sync` of the same files in the same
+// run; and a merge of 1,000 estimates into a folder of 10,000 (each estimate entered through the
+// index, which is reloaded and rewritten for every one).
 
 #include <benchmark/benchmark.h>
 
@@ -87,11 +85,6 @@ void BM_RestoreEstimates(benchmark::State& state)
         platform::MessageBoxes::script({1 /* IDOK */});
         kez::DataBackup(shop.folders, nullptr).restoreEstimates();
         platform::MessageBoxes::clearLog();
-        state.PauseTiming();
-        for (const auto& entry : fs::directory_iterator(shop.folders.backup))
-            if (entry.path().filename().string().rfind("before-restore-", 0) == 0)
-                fs::remove_all(entry.path());
-        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_RestoreEstimates)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "platform/os/MessageBox.h"
 #include "platform/os/Paths.h"
 #include "settings/ProfileFunctions.h"
+#include "utility/HeldFolder.h"
 
 namespace kez {
 
@@ -205,11 +207,6 @@ bool sameFolder(const std::string& a, const std::string& b)
            sa.st_ino == sb.st_ino;
 }
 
-bool makeFolder(const std::string& hostFolder)
-{
-    return ::mkdir(hostFolder.c_str(), 0777) == 0 || errno == EEXIST;
-}
-
 bool isLink(const std::string& hostPath)
 {
     struct stat st {};
@@ -233,24 +230,9 @@ bool moveFile(const std::string& from, const std::string& to)
     return true;
 }
 
-// Writes an open file over a plain file of ours (a host path), in the blocks it already has,
-// and cuts it to the new length. False when any step fails.
-bool copyOverFile(int in, const struct stat& source, const std::string& to)
-{
-    int out = ::open(to.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-    bool ok = out >= 0 && takeAccessOf(out, source);
-    off_t length = ok ? copyBytes(in, out) : -1;
-    if (ok)
-        ok = length >= 0 && ::ftruncate(out, length) == 0;
-    if (out >= 0 && ::close(out) != 0)
-        ok = false;
-    return ok;
-}
-
-// Copies a file into the new backup: over the file of that name when `reuse` says the folder
-// holds a plain one, else into a new file.
+// Copies a file of a folder's own into a new file of the same name in another folder.
 bool copyOne(const std::string& sourceFolder, const std::string& targetFolder,
-             const std::string& name, bool reuse = false)
+             const std::string& name)
 {
     if (g_copyFailureHook && g_copyFailureHook(name))
         return false;
@@ -260,27 +242,9 @@ bool copyOne(const std::string& sourceFolder, const std::string& targetFolder,
         return false;
     // Flushed once for the whole set (flushFolder), as a copy followed by sync would be.
     std::string to = platform::joinPath(targetFolder, name);
-    bool copied = reuse ? copyOverFile(in, source, to) : copyToNewFile(in, source, to);
+    bool copied = copyToNewFile(in, source, to);
     ::close(in);
     return copied;
-}
-
-// The names of the plain files of a folder (host path) that another program cannot see through
-// (one link each); everything else in it is removed.
-std::set<std::string> reusableFiles(const std::string& hostFolder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : platform::folderEntries(hostFolder)) {
-        std::string path = platform::joinPath(hostFolder, entry.name);
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1)
-            names.insert(entry.name);
-        else if (entry.isFolder)
-            removeFolderTree(path);
-        else
-            ::unlink(path.c_str());
-    }
-    return names;
 }
 
 // Writes what the file system holds of a folder's files to the disk.
@@ -292,6 +256,31 @@ bool flushFolder(const std::string& hostFolder)
     bool flushed = ::syncfs(fd) == 0;
     ::close(fd);
     return flushed;
+}
+
+bool isFolder(const std::string& hostPath)
+{
+    struct stat st {};
+    return ::lstat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Puts a complete new folder in the place of the folder it replaces: the two swap names in one
+// step where the file system can, else the replaced one steps aside to `aside` first. Afterwards
+// the replaced folder is at `staging` (or `aside`), for the caller to remove.
+bool swapIn(const std::string& staging, const std::string& target, const std::string& aside)
+{
+    if (::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0)
+        return true;
+    if (errno == ENOENT)  // no previous backup
+        return ::rename(staging.c_str(), target.c_str()) == 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    if (::rename(target.c_str(), aside.c_str()) != 0)
+        return false;
+    if (::rename(staging.c_str(), target.c_str()) == 0)
+        return true;
+    ::rename(aside.c_str(), target.c_str());
+    return false;
 }
 
 std::string timeText()
@@ -310,6 +299,13 @@ std::string listOf(const std::vector<std::string>& names)
     for (const auto& name : names)
         text += "\n    " + name;
     return text;
+}
+
+// The paragraph that says why a folder was not used: it is reached through another user's link.
+std::string plantedLinkText(const std::string& folderText, const HeldFolder& folder)
+{
+    return "\n\nThe folder " + folderText + " is reached through the link " + folder.plantedLink() +
+           ", which belongs to another user, and was not used.";
 }
 
 // The paragraph naming the entries a command left out; empty when there are none.
@@ -354,51 +350,59 @@ int DataBackup::show(const std::string& text, const std::string& caption, UINT t
 void DataBackup::backup(const FileKind& kind, const std::string& sourceText,
                         const std::string& targetText)
 {
-    std::string source = hostFolder(sourceText);
+    std::string notBackedUp = std::string("The ") + kind.noun + " files were not backed up.";
+    HeldFolder from(hostFolder(sourceText), HeldFolder::Missing::Fail);
+    if (!from.plantedLink().empty()) {
+        show(notBackedUp + plantedLinkText(sourceText, from), kind.caption, MB_OK);
+        return;
+    }
+    const std::string& source = from.path();
     const FolderFiles files = folderFiles(source, kind.patterns);
     const auto& names = files.copied;
     if (folderFiles(source, kind.counted).copied.empty()) {
         show(kind.nothingToBackUp + skippedText(files.skipped), kind.caption, MB_OK);
         return;
     }
-    std::string target = hostFolder(targetText);
-    std::string notBackedUp = std::string("The ") + kind.noun + " files were not backed up.";
+    HeldFolder backups(hostFolder(folders_.backup), HeldFolder::Missing::Made);
+    if (!backups.valid()) {
+        show(notBackedUp + (backups.plantedLink().empty()
+                                ? "\n\nThe folder " + folders_.backup + " cannot be created."
+                                : plantedLinkText(folders_.backup, backups)),
+             kind.caption, MB_OK);
+        return;
+    }
+    // The new backup is made whole beside the previous one and flushed before the two swap
+    // places; only then is the previous one removed. What a run cut short left beside the backup
+    // goes first (a link there as a link, never what it leads to); a backup that stepped aside
+    // and was not replaced takes its place again.
+    const std::string name = platform::namePart(hostFolder(targetText));
+    const std::string target = platform::joinPath(backups.path(), name);
+    const std::string staging = target + ".new";
+    const std::string previous = target + ".old";
     if (sameFolder(source, target)) {
-        show(notBackedUp + "\n\nThe folder to back up is the backup folder: " + sourceText, kind.caption,
-             MB_OK);
+        show(notBackedUp + "\n\nThe folder to back up is the backup folder: " + sourceText,
+             kind.caption, MB_OK);
         return;
     }
-    // The new backup is made whole beside the previous one before it takes its place. The
-    // backup before the previous one is kept until then, and the new one is written over its
-    // files: freeing and allocating the blocks of thousands of files costs more than copying them.
-    std::string staging = target + ".new";
-    std::string previous = target + ".old";
-    if (!platform::folderExists(staging) && platform::folderExists(previous) && !isLink(previous))
-        ::rename(previous.c_str(), staging.c_str());
-    if (isLink(staging))
-        removeFolderTree(staging);
-    if (!makeFolder(hostFolder(folders_.backup)) || !makeFolder(staging)) {
-        show(notBackedUp + "\n\nThe folder " + staging + " cannot be created.", kind.caption, MB_OK);
-        return;
-    }
-    std::set<std::string> reusable = reusableFiles(staging);
-    std::vector<std::string> failed;
-    for (const auto& name : names) {
-        bool reuse = reusable.erase(name) > 0;
-        if (!copyOne(source, staging, name, reuse))
-            failed.push_back(name);
-    }
-    for (const auto& stale : reusable)
-        ::unlink(platform::joinPath(staging, stale).c_str());
-    bool flushed = failed.empty() && flushFolder(staging);
+    removeFolderTree(staging);
+    if (!isFolder(target) && isFolder(previous))
+        ::rename(previous.c_str(), target.c_str());
     removeFolderTree(previous);
-    bool hadPrevious = platform::folderExists(target);
-    bool placed = flushed && (!hadPrevious || ::rename(target.c_str(), previous.c_str()) == 0) &&
-                  ::rename(staging.c_str(), target.c_str()) == 0;
+    if (::mkdir(staging.c_str(), 0777) != 0) {
+        show(notBackedUp + "\n\nThe folder " + platform::joinPath(folders_.backup, name + ".new") +
+                 " cannot be created.",
+             kind.caption, MB_OK);
+        return;
+    }
+    std::vector<std::string> failed;
+    for (const auto& file : names)
+        if (!copyOne(source, staging, file))
+            failed.push_back(file);
+    bool placed = failed.empty() && flushFolder(staging) && swapIn(staging, target, previous);
+    removeFolderTree(staging);  // the new backup that was not placed, or the one it replaced
+    if (isFolder(target))
+        removeFolderTree(previous);
     if (!placed) {
-        if (hadPrevious && !platform::folderExists(target))
-            ::rename(previous.c_str(), target.c_str());
-        removeFolderTree(staging);
         std::string text = notBackedUp;
         if (!failed.empty())
             text += "\n\nThese files could not be copied:" + listOf(failed);
@@ -415,13 +419,21 @@ void DataBackup::restore(const FileKind& kind, const std::string& sourceText,
                          const std::string& targetText)
 {
     std::string notRestored = std::string("The ") + kind.noun + " files were not restored.";
-    std::string target = hostFolder(targetText);
-    if (!platform::folderExists(target) && !makeFolder(target)) {
-        show(notRestored + "\n\nThe folder " + targetText + " cannot be created.", kind.caption,
-             MB_OK);
+    HeldFolder into(hostFolder(targetText), HeldFolder::Missing::Made);
+    if (!into.valid()) {
+        show(notRestored + (into.plantedLink().empty()
+                                ? "\n\nThe folder " + targetText + " cannot be created."
+                                : plantedLinkText(targetText, into)),
+             kind.caption, MB_OK);
         return;
     }
-    std::string source = hostFolder(sourceText);
+    const std::string& target = into.path();
+    HeldFolder from(hostFolder(sourceText), HeldFolder::Missing::Fail);
+    if (!from.plantedLink().empty()) {
+        show(notRestored + plantedLinkText(sourceText, from), kind.caption, MB_OK);
+        return;
+    }
+    const std::string& source = from.path();
     const FolderFiles files = folderFiles(source, kind.patterns);
     const auto& names = files.copied;
     if (folderFiles(source, kind.counted).copied.empty()) {
@@ -442,9 +454,15 @@ void DataBackup::restore(const FileKind& kind, const std::string& sourceText,
     if (&kind == &kEstimates && refuseForOpenEstimates(target))
         return;
 
-    std::string aside = platform::joinPath(hostFolder(folders_.backup), "before-restore-" + timeText());
-    if (!makeFolder(aside)) {
-        show(notRestored + "\n\nThe folder " + aside + " cannot be created.", kind.caption, MB_OK);
+    // The current files step aside into the backup folder until the backup's files are all in
+    // place and flushed; then they are deleted, and when a copy fails they come back.
+    const std::string asideName = "before-restore-" + timeText();
+    HeldFolder backups(hostFolder(folders_.backup), HeldFolder::Missing::Fail);
+    const std::string aside = platform::joinPath(backups.path(), asideName);
+    if (!backups.valid() || ::mkdir(aside.c_str(), 0777) != 0) {
+        show(notRestored + "\n\nThe folder " + platform::joinPath(folders_.backup, asideName) +
+                 " cannot be created.",
+             kind.caption, MB_OK);
         return;
     }
     std::vector<std::string> moved, copied, failed;
@@ -453,7 +471,7 @@ void DataBackup::restore(const FileKind& kind, const std::string& sourceText,
             ::unlink(platform::joinPath(target, name).c_str());
         for (const auto& name : moved)
             moveFile(platform::joinPath(aside, name), platform::joinPath(target, name));
-        ::rmdir(aside.c_str());
+        ::rmdir(aside.c_str());  // kept when a file could not come back
     };
     for (const auto& name : matchingFiles(target, kind.patterns)) {
         if (!moveFile(platform::joinPath(target, name), platform::joinPath(aside, name))) {
@@ -480,7 +498,7 @@ void DataBackup::restore(const FileKind& kind, const std::string& sourceText,
              kind.caption, MB_OK);
         return;
     }
-    ::rmdir(aside.c_str());  // kept when it holds the files replaced
+    removeFolderTree(aside);  // the files the backup replaced
     show(std::string("The ") + kind.noun + " files have been restored." +
              skippedText(files.skipped),
          kind.caption, MB_OK);

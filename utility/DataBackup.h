@@ -3,17 +3,21 @@
 // and the clearing of the image caches. Each command tells its outcome in message boxes owned by
 // the given window.
 //
-// A backup is copied whole into a new folder beside the previous one and flushed; only then
-// does it take the previous one's place, so a backup that fails anywhere leaves the previous
-// backup as it was and names the files that failed. The replaced backup stays beside it (as
-// "<folder>.old") and lends its files to the next backup, which writes over them. A restore first moves the current files
-// aside (into the backup folder's "before-restore-<time>"), then copies the backup in; when a
-// copy fails the files copied are removed and the current ones put back.
+// A backup is copied whole into a new folder beside the previous one ("<folder>.new") and
+// flushed; only then do the two swap places and the previous one is removed, so a backup that
+// fails anywhere leaves the previous backup as it was and names the files that failed, and one
+// that succeeds leaves the one backup. A restore first moves the current files aside (into the
+// backup folder's "before-restore-<time>"), then copies the backup in; when a copy fails the
+// files copied are removed and the current ones put back, else the ones set aside are deleted.
+// Links standing beside the backup (where its new copy goes or the previous one steps aside) are
+// removed as links, never followed.
 //
 // The estimates folder may be open to every user of the shop: only the folder's own files are
 // copied, from either side: plain files with one name whose owner may write the folder, opened
 // without following links. Links, folders and files of other owners are skipped, and each
-// command's message names them. A copy gets its source's permissions.
+// command's message names them. A copy gets its source's permissions. The annotations and
+// estimates folders and the backup folder themselves are reached through no link of another
+// user (HeldFolder): a command refuses such a folder and names the link.
 
 #include <functional>
 #include <string>

@@ -1,12 +1,15 @@
 // The utility's backups, restores and cache clearing: the messages of each command, a failure
-// at any file keeping the previous backup or the current files whole, restores refused while
-// an estimate is open elsewhere, and the cache cleared without following links.
+// at any file keeping the previous backup or the current files whole and nothing piling up
+// beside the backup, links beside the backup and another user's link for the estimates folder
+// never followed, restores refused while an estimate is open elsewhere, and the cache cleared
+// without following links.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "estimates/EstimateTime.h"
@@ -102,38 +105,63 @@ TEST_F(BrutilBackupTest, BackupIntoItselfDeletesNothing)
     EXPECT_EQ(read("KIVBackup/annotate/a1.ano"), "one");
 }
 
-TEST_F(BrutilBackupTest, SecondBackupMirrorsTheFolder)
+TEST_F(BrutilBackupTest, TwoBackupsAndARestoreLeaveOneBackup)
 {
     write("install/annotate/a1.ano", "one");
     write("install/annotate/a2.ano", "two");
     DataBackup(folders_, nullptr).backupAnnotations();
     std::filesystem::remove(file("install/annotate/a1.ano"));
     write("install/annotate/a2.ano", "two, changed");
-    DataBackup(folders_, nullptr).backupAnnotations();
-    EXPECT_EQ(filesOf("KIVBackup/annotate"), std::vector<std::string>{"a2.ano"});
-    EXPECT_EQ(read("KIVBackup/annotate/a2.ano"), "two, changed");
-    EXPECT_FALSE(exists("KIVBackup/annotate.new"));
-    EXPECT_EQ(filesOf("KIVBackup/annotate.old"), (std::vector<std::string>{"a1.ano", "a2.ano"}));
-
-    // The third backup is written over the first one's files: a shorter file is cut, a file no
-    // longer there goes, and a link or a file seen under another name is replaced, not followed.
-    write("install/annotate/a2.ano", "2");
     write("install/annotate/a3.ano", "three");
-    write("elsewhere.txt", "not ours");
-    std::filesystem::create_symlink(file("elsewhere.txt"), file("KIVBackup/annotate.old/a3.ano"));
-    std::filesystem::create_hard_link(file("elsewhere.txt"), file("KIVBackup/annotate.old/a4.ano"));
-    write("install/annotate/a4.ano", "four");
     DataBackup(folders_, nullptr).backupAnnotations();
     EXPECT_EQ(lastMessage(), "The Annotation files have been backed up.");
-    EXPECT_EQ(filesOf("KIVBackup/annotate"),
-              (std::vector<std::string>{"a2.ano", "a3.ano", "a4.ano"}));
-    EXPECT_EQ(read("KIVBackup/annotate/a2.ano"), "2");
-    EXPECT_EQ(read("KIVBackup/annotate/a3.ano"), "three");
-    EXPECT_EQ(read("KIVBackup/annotate/a4.ano"), "four");
-    EXPECT_FALSE(std::filesystem::is_symlink(file("KIVBackup/annotate/a3.ano")));
-    EXPECT_EQ(read("elsewhere.txt"), "not ours");
-    EXPECT_EQ(filesOf("KIVBackup/annotate.old"), std::vector<std::string>{"a2.ano"});
-    EXPECT_EQ(read("KIVBackup/annotate.old/a2.ano"), "two, changed");
+    EXPECT_EQ(filesOf("KIVBackup/annotate"), (std::vector<std::string>{"a2.ano", "a3.ano"}));
+    EXPECT_EQ(read("KIVBackup/annotate/a2.ano"), "two, changed");
+
+    write("install/annotate/a2.ano", "two, changed again");
+    write("install/annotate/a4.ano", "four");
+    platform::MessageBoxes::script({IDOK});
+    DataBackup(folders_, nullptr).restoreAnnotations();
+    EXPECT_EQ(lastMessage(), "The Annotation files have been restored.");
+    EXPECT_EQ(filesOf("install/annotate"), (std::vector<std::string>{"a2.ano", "a3.ano"}));
+    EXPECT_EQ(read("install/annotate/a2.ano"), "two, changed");
+    EXPECT_EQ(filesOf("KIVBackup"), std::vector<std::string>{"annotate"});
+}
+
+// Links where a backup puts its new copy, keeps the one it replaces, or finds the backup itself
+// are removed as links: what they lead to is neither written nor removed.
+TEST_F(BrutilBackupTest, LinksBesideTheBackupAreNeverFollowed)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* link;
+        bool earlierBackup;
+    };
+    const Case cases[] = {
+        {"annotate.new", true},
+        {"annotate.old", true},
+        {"annotate.old", false},
+        {"annotate", false},
+    };
+    write("install/annotate/a1.ano", "one");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.link) + (c.earlierBackup ? " beside a backup" : " alone"));
+        fs::remove_all(file("KIVBackup"));
+        fs::remove_all(file("elsewhere"));
+        write("elsewhere/a1.ano", "not a backup");
+        write("elsewhere/keep.txt", "kept");
+        if (c.earlierBackup)
+            write("KIVBackup/annotate/a0.ano", "the earlier backup");
+        fs::create_directories(file("KIVBackup"));
+        fs::create_directory_symlink(file("elsewhere"), file(std::string("KIVBackup/") + c.link));
+        DataBackup(folders_, nullptr).backupAnnotations();
+        EXPECT_EQ(lastMessage(), "The Annotation files have been backed up.");
+        EXPECT_EQ(filesOf("elsewhere"), (std::vector<std::string>{"a1.ano", "keep.txt"}));
+        EXPECT_EQ(read("elsewhere/a1.ano"), "not a backup");
+        EXPECT_FALSE(fs::is_symlink(file("KIVBackup/annotate")));
+        EXPECT_EQ(read("KIVBackup/annotate/a1.ano"), "one");
+        EXPECT_EQ(filesOf("KIVBackup"), std::vector<std::string>{"annotate"});
+    }
 }
 
 TEST_F(BrutilBackupTest, BackupAndRestoreCopyOnlyTheFoldersOwnFilesAndNameTheRest)
@@ -175,6 +203,53 @@ TEST_F(BrutilBackupTest, BackupAndRestoreCopyOnlyTheFoldersOwnFilesAndNameTheRes
     EXPECT_EQ(read("secret/root-only.dat"), "the root's secret");
 }
 
+// Another user who may write the folder holding the estimates puts a link to a folder of root's
+// in place of the folder, or of a folder above it: root's backup and restore refuse it, say so
+// and touch nothing there.
+TEST_F(BrutilBackupTest, AnotherUsersLinkForTheEstimatesFolderIsRefused)
+{
+    namespace fs = std::filesystem;
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a link of another user takes root to make";
+    constexpr uid_t kOtherUser = 65534;
+    struct Case {
+        const char* setting;  // the estimates folder the settings name
+        const char* link;     // where the other user's link stands
+    };
+    const Case cases[] = {
+        {"shared/est", "shared/est"},
+        {"shared/above/est", "shared/above"},
+    };
+    for (const Case& c : cases) {
+        for (bool restoring : {false, true}) {
+            SCOPED_TRACE(std::string(c.link) + (restoring ? ", restoring" : ", backing up"));
+            fs::remove_all(file("shared"));
+            fs::remove_all(file("KIVBackup"));
+            write("secret/est/00000000.KEZ", "root's estimate");
+            write("KIVBackup/estimate/00000000.KEZ", "the backup");
+            fs::create_directories(file("shared"));
+            fs::permissions(file("shared"), fs::perms::all);
+            fs::create_directory_symlink(
+                file(std::string(c.link) == c.setting ? "secret/est" : "secret"), file(c.link));
+            ASSERT_EQ(::lchown(file(c.link).c_str(), kOtherUser, kOtherUser), 0);
+            writeProfileString("Directories", "Estimate", file(c.setting));
+            platform::MessageBoxes::script({IDOK});
+            DataBackup backup(folders_, nullptr);
+            restoring ? backup.restoreEstimates() : backup.backupEstimates();
+            std::string message = lastMessage();
+            EXPECT_NE(message.find(restoring ? "were not restored" : "were not backed up"),
+                      std::string::npos)
+                << message;
+            EXPECT_NE(message.find("the link " + file(c.link) + ", which belongs to another user"),
+                      std::string::npos)
+                << message;
+            EXPECT_EQ(filesOf("secret/est"), std::vector<std::string>{"00000000.KEZ"});
+            EXPECT_EQ(read("secret/est/00000000.KEZ"), "root's estimate");
+            EXPECT_EQ(read("KIVBackup/estimate/00000000.KEZ"), "the backup");
+        }
+    }
+}
+
 const char* const kEstimateFiles[] = {"00000000.KEZ", "00000001.KEZ", "DIR.KEZ", "ENF.DAT"};
 
 TEST_F(BrutilBackupTest, FailedBackupKeepsThePreviousOne)
@@ -192,7 +267,7 @@ TEST_F(BrutilBackupTest, FailedBackupKeepsThePreviousOne)
         for (const char* name : kEstimateFiles)
             EXPECT_EQ(read(std::string("KIVBackup/estimate/") + name), std::string("old ") + name)
                 << "failing at " << failing;
-        EXPECT_FALSE(exists("KIVBackup/estimate.new")) << failing;
+        EXPECT_EQ(filesOf("KIVBackup"), std::vector<std::string>{"estimate"}) << failing;
     }
 }
 
@@ -212,6 +287,7 @@ TEST_F(BrutilBackupTest, FailedRestoreKeepsTheCurrentEstimates)
                   (std::vector<std::string>{"00000000.KEZ", "00000005.KEZ"}))
             << failing;
         EXPECT_EQ(read("install/estimate/00000000.KEZ"), "current 0");
+        EXPECT_EQ(filesOf("KIVBackup"), std::vector<std::string>{"estimate"}) << failing;
     }
     DataBackup::setCopyFailureHook({});
     platform::MessageBoxes::script({IDOK});
@@ -219,12 +295,8 @@ TEST_F(BrutilBackupTest, FailedRestoreKeepsTheCurrentEstimates)
     EXPECT_EQ(lastMessage(), "The Estimate files have been restored.");
     EXPECT_EQ(read("install/estimate/DIR.KEZ"), "backup DIR.KEZ");
     EXPECT_FALSE(exists("install/estimate/00000005.KEZ"));
-    // What the restore replaced is kept in the backup folder.
-    bool keptAside = false;
-    for (const auto& name : filesOf("KIVBackup"))
-        if (name.rfind("before-restore-", 0) == 0)
-            keptAside = read("KIVBackup/" + name + "/00000005.KEZ") == "current 5, not in the backup";
-    EXPECT_TRUE(keptAside);
+    // What the restore replaced is gone, and nothing is left beside the backup.
+    EXPECT_EQ(filesOf("KIVBackup"), std::vector<std::string>{"estimate"});
 }
 
 struct LockCase {
