@@ -316,15 +316,26 @@ bool copyFileWithProgress(const std::string& source, const std::string& destinat
         SetLastError(ERROR_FILE_EXISTS);
         return false;
     }
-    FileDescriptor in(folders ? ::openat(folders->source->fd(), sourceHost->c_str(),
-                                         O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)
-                              : ::open(sourceHost->c_str(), O_RDONLY | O_CLOEXEC));
-    if (folders && !in.valid() && errno == ELOOP) {
-        // A link on the disc is copied as nothing: what it names is not the disc's.
-        if (routine)
-            routine(0, 0, 0, 0, 1, kStreamSwitch, nullptr, nullptr, context);
-        return true;
+    // On a disc, only a plain file is opened: a FIFO would wait for a writer, and opening a
+    // device may act on it. A link is copied as nothing: what it names is not the disc's.
+    struct stat entry {};
+    if (folders &&
+        ::fstatat(folders->source->fd(), sourceHost->c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISLNK(entry.st_mode)) {
+            if (routine)
+                routine(0, 0, 0, 0, 1, kStreamSwitch, nullptr, nullptr, context);
+            return true;
+        }
+        if (!S_ISREG(entry.st_mode)) {
+            setErrorFromErrno(S_ISDIR(entry.st_mode) ? EISDIR : EINVAL);
+            return false;
+        }
     }
+    // Still opened without waiting or following a link, and looked at again: the entry may have
+    // changed since.
+    FileDescriptor in(folders ? ::openat(folders->source->fd(), sourceHost->c_str(),
+                                         O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY)
+                              : ::open(sourceHost->c_str(), O_RDONLY | O_CLOEXEC));
     struct stat status {};
     if (!in.valid() || ::fstat(in.get(), &status) != 0 || S_ISDIR(status.st_mode) ||
         (folders && !S_ISREG(status.st_mode))) {

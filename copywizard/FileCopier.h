@@ -87,7 +87,9 @@ private:
 
 // The folders a copy reads from and writes into, opened as FolderBelow: the source file is
 // opened in `source` without following a link (a link there is copied as nothing: the copy
-// succeeds without writing), the partial file is made and renamed in `destination`.
+// succeeds without writing), and only when it is a plain file (a FIFO, a device or a socket
+// there fails the copy without being opened); the partial file is made and renamed in
+// `destination`.
 struct CopyFolders {
     std::shared_ptr<const FolderBelow> source;
     std::shared_ptr<const FolderBelow> destination;

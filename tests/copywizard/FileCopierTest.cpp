@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include "copywizard/FileCopier.h"
 #include "platform/os/LastError.h"
@@ -282,6 +287,50 @@ TEST_F(FileCopierTest, FoldersBelowTheTargetAreNeverReachedThroughALink)
     EXPECT_EQ(dir_.read("target/DISC/new/brimolt.ver"), "the disc's");
     EXPECT_FALSE(fs::exists(fs::symlink_status(path("target/DISC/new/link.ver"))));
     EXPECT_EQ(dir_.read("root/brimolt.ver"), "root's own");
+}
+
+// A FIFO or a device in a disc's folder fails its copy and is never opened (a FIFO would wait for
+// a writer, a device may act on being opened); nothing lands in the copy. Devices take root to
+// make: without it their rows are left out.
+TEST_F(FileCopierTest, SpecialFilesOnADiscAreNeverOpened)
+{
+    struct Case {
+        const char* name;
+        mode_t mode;
+        dev_t device;
+    };
+    const Case cases[] = {
+        {"fifo.dat", S_IFIFO | 0666, 0},
+        {"null.dat", S_IFCHR | 0666, makedev(1, 3)},
+        {"loop.dat", S_IFBLK | 0666, makedev(7, 0)},
+    };
+    std::filesystem::create_directories(path("disc/data"));
+    std::filesystem::create_directories(path("target"));
+    kez::CopyFolders folders{std::make_shared<kez::FolderBelow>(path("disc"), "data",
+                                                                kez::FolderBelow::Missing::Fail),
+                             std::make_shared<kez::FolderBelow>(path("target"), "DISC",
+                                                                kez::FolderBelow::Missing::Made)};
+    ASSERT_TRUE(folders.source->valid() && folders.destination->valid());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string special = path("disc/data/") + c.name;
+        if (::mknod(special.c_str(), c.mode, c.device) != 0) {
+            EXPECT_NE(c.mode & S_IFMT, static_cast<mode_t>(S_IFIFO)) << "a FIFO takes no right";
+            continue;
+        }
+        // Every opening of the file is told here.
+        int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, special.c_str(), IN_OPEN), 0);
+        EXPECT_FALSE(copyFileWithProgress(std::string("D:\\data\\") + c.name,
+                                          std::string("F:\\DISC\\") + c.name, nullptr, nullptr,
+                                          nullptr, 0, nullptr, &folders));
+        char events[4096];
+        EXPECT_LT(::read(watch, events, sizeof events), 0) << "the copy opened it";
+        ::close(watch);
+        EXPECT_FALSE(dir_.exists(std::string("target/DISC/") + c.name));
+        EXPECT_FALSE(dir_.exists(std::string("target/DISC/") + c.name + kez::kPartialFileSuffix));
+    }
 }
 
 }  // namespace
