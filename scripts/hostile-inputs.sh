@@ -225,6 +225,58 @@ cp "$bin/knobset2" "$bin/knobset2.res" "$work/knobset/"
 head -c 20 "$sample/kez.ini" >"$work/knobset/kez.ini"
 timeout -k 2 20 "$work/knobset/knobset2" --headless >/dev/null 2>&1 ||
   echo "hostile-inputs: knobset2 beside a cut kez.ini failed" >"$work/failed-knobset"
+# BRUTIL run by root, its estimates folder in a folder every user may write: a second user, made
+# for the check and removed after, puts a link to a folder only root may read in place of it.
+# Backup Estimates and Restore Estimates, chosen from BRUTIL's menu on an X server, must refuse
+# the link: nothing of root's folder in the backup, nothing written or moved there. Left out
+# as a plain user, or without useradd, Xvfb or xdotool.
+if [ "$(id -u)" -eq 0 ] && command -v useradd >/dev/null && command -v xvfb-run >/dev/null &&
+  command -v xdotool >/dev/null; then
+  (
+    shop=$work/brutil-shop
+    intruder=kezhostile$$
+    mkdir -p "$shop/shared/est" "$shop/secret/est"
+    chmod 711 "$work"
+    chmod 755 "$shop"
+    chmod 777 "$shop/shared"
+    chmod 700 "$shop/secret"
+    printf 'shop estimate' >"$shop/shared/est/00000000.KEZ"
+    printf 'root only' >"$shop/secret/est/00000000.KEZ"
+    "$bin/kezsample" "$shop/install" >/dev/null
+    sed -i "s|^Estimate=.*|Estimate=$shop/shared/est|" "$shop/install/kez.ini"
+    useradd --no-create-home --shell /usr/sbin/nologin "$intruder"
+    runuser -u "$intruder" -- sh -c \
+      "mv '$shop/shared/est' '$shop/shared/est-was' && ln -s '$shop/secret/est' '$shop/shared/est'"
+    userdel "$intruder"
+    [ -L "$shop/shared/est" ] || echo "hostile-inputs: the second user could not plant a link" \
+      >"$work/failed-brutil-plant"
+    # choose DOWNS: Product's item DOWNS steps down, each box it raises answered with Enter.
+    cat >"$shop/choose.sh" <<CHOOSE
+"$bin/brutil" --quit-after 40 >/dev/null 2>&1 &
+frame=\$(timeout 20 xdotool search --sync --onlyvisible --name 'Service Utilities' | head -1)
+xdotool windowfocus --sync "\$frame"
+xdotool key --delay 150 alt+p \$(printf 'Down %.0s' \$(seq "\$1")) Return
+while box=\$(timeout 5 xdotool search --sync --onlyvisible --name '^(Estimates|Restore Estimate Files)$' | head -1) &&
+  [ -n "\$box" ]; do
+  xdotool windowfocus --sync "\$box" key Return
+  sleep 0.5
+done
+xdotool windowfocus --sync "\$frame" key --delay 150 alt+f x
+wait
+CHOOSE
+    export KEZ_REGISTRY="$shop/install/registry.reg" KEZ_WINDIR="$shop/install/windows"
+    timeout -k 2 60 xvfb-run -a -s "-screen 0 1024x768x24" bash "$shop/choose.sh" 5
+    ! grep -rqs 'root only' "$shop/KIVBackup" ||
+      echo "hostile-inputs: brutil backed up root's folder through another user's link" \
+        >"$work/failed-brutil-link"
+    mkdir -p "$shop/KIVBackup/estimate"
+    printf 'the backup' >"$shop/KIVBackup/estimate/00000000.KEZ"
+    timeout -k 2 60 xvfb-run -a -s "-screen 0 1024x768x24" bash "$shop/choose.sh" 6
+    [ "$(ls "$shop/secret/est")" = 00000000.KEZ ] && [ "$(cat "$shop/secret/est/00000000.KEZ")" = 'root only' ] ||
+      echo "hostile-inputs: brutil restored into root's folder through another user's link" \
+        >"$work/failed-brutil-restore"
+  )
+fi
 
 # The windowed programs on a page cut short.
 page=$sample/drive_c/BRIMOLTData/BRDOM2611/alliance.htm
