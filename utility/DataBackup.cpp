@@ -379,7 +379,7 @@ void DataBackup::backup(const FileKind& kind, const std::string& sourceText,
     const std::string target = platform::joinPath(backups.path(), name);
     const std::string staging = target + ".new";
     const std::string previous = target + ".old";
-    if (sameFolder(source, target)) {
+    if (sameFolder(source, target) || sameFolder(source, staging) || sameFolder(source, previous)) {
         show(notBackedUp + "\n\nThe folder to back up is the backup folder: " + sourceText,
              kind.caption, MB_OK);
         return;

@@ -94,10 +94,18 @@ INSTANTIATE_TEST_SUITE_P(Commands, BrutilCommandMessages,
 TEST_F(BrutilBackupTest, BackupIntoItselfDeletesNothing)
 {
     write("KIVBackup/annotate/a1.ano", "one");
+    // The backup itself (named in another case), and the folders a backup makes beside it.
+    const char* const folders[][2] = {{"KIVBackup/annotate", "KIVBackup/ANNOTATE"},
+                                      {"KIVBackup/annotate.new", "KIVBackup/annotate.new"},
+                                      {"KIVBackup/annotate.old", "KIVBackup/annotate.old"}};
+    for (const auto& [folder, setting] : folders) {
+        write(std::string(folder) + "/a1.ano", "one");
+        writeProfileString("Directories", "Annotation", file(setting));
+        DataBackup(folders_, nullptr).backupAnnotations();
+        EXPECT_NE(lastMessage().find("were not backed up"), std::string::npos) << folder;
+        EXPECT_EQ(read(std::string(folder) + "/a1.ano"), "one") << folder;
+    }
     writeProfileString("Directories", "Annotation", file("KIVBackup/ANNOTATE"));
-    DataBackup(folders_, nullptr).backupAnnotations();
-    EXPECT_NE(lastMessage().find("were not backed up"), std::string::npos);
-    EXPECT_EQ(read("KIVBackup/annotate/a1.ano"), "one");
 
     platform::MessageBoxes::script({IDOK});
     DataBackup(folders_, nullptr).restoreAnnotations();
