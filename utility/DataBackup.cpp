@@ -80,6 +80,19 @@ std::vector<std::string> matchingFiles(const std::string& hostFolder,
                            [](const struct stat& st) { return !S_ISDIR(st.st_mode); });
 }
 
+// The plain files of a folder that match none of the patterns.
+std::vector<std::string> otherFiles(const std::string& hostFolder,
+                                    const std::vector<const char*>& patterns)
+{
+    std::vector<std::string> others;
+    for (auto& name : matchingEntries(hostFolder, {"*"},
+                                      [](const struct stat& st) { return S_ISREG(st.st_mode); }))
+        if (std::none_of(patterns.begin(), patterns.end(),
+                         [&](const char* pattern) { return platform::wildcardMatch(pattern, name); }))
+            others.push_back(std::move(name));
+    return others;
+}
+
 // Whether a user is a member of a group (as its primary group or one of its others).
 bool isMemberOf(uid_t user, gid_t group)
 {
@@ -398,6 +411,12 @@ void DataBackup::backup(const FileKind& kind, const std::string& sourceText,
     for (const auto& file : names)
         if (!copyOne(source, staging, file))
             failed.push_back(file);
+    // Only the previous backup's files go: what else stands in the backup stays, linked across.
+    for (const auto& other : isFolder(target) ? otherFiles(target, kind.patterns)
+                                              : std::vector<std::string>{})
+        if (::link(platform::joinPath(target, other).c_str(),
+                   platform::joinPath(staging, other).c_str()) != 0)
+            failed.push_back(other);
     bool placed = failed.empty() && flushFolder(staging) && swapIn(staging, target, previous);
     removeFolderTree(staging);  // the new backup that was not placed, or the one it replaced
     if (isFolder(target))

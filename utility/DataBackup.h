@@ -6,7 +6,8 @@
 // A backup is copied whole into a new folder beside the previous one ("<folder>.new") and
 // flushed; only then do the two swap places and the previous one is removed, so a backup that
 // fails anywhere leaves the previous backup as it was and names the files that failed, and one
-// that succeeds leaves the one backup. A restore first moves the current files aside (into the
+// that succeeds leaves the one backup. Files of the backup folder that match none of the
+// command's patterns are no part of a backup and are kept. A restore first moves the current files aside (into the
 // backup folder's "before-restore-<time>"), then copies the backup in; when a copy fails the
 // files copied are removed and the current ones put back, else the ones set aside are deleted.
 // Links standing beside the backup (where its new copy goes or the previous one steps aside) are

@@ -121,9 +121,11 @@ TEST_F(BrutilBackupTest, TwoBackupsAndARestoreLeaveOneBackup)
     std::filesystem::remove(file("install/annotate/a1.ano"));
     write("install/annotate/a2.ano", "two, changed");
     write("install/annotate/a3.ano", "three");
+    write("KIVBackup/annotate/readme.txt", "no annotation, kept");
     DataBackup(folders_, nullptr).backupAnnotations();
     EXPECT_EQ(lastMessage(), "The Annotation files have been backed up.");
-    EXPECT_EQ(filesOf("KIVBackup/annotate"), (std::vector<std::string>{"a2.ano", "a3.ano"}));
+    EXPECT_EQ(filesOf("KIVBackup/annotate"),
+              (std::vector<std::string>{"a2.ano", "a3.ano", "readme.txt"}));
     EXPECT_EQ(read("KIVBackup/annotate/a2.ano"), "two, changed");
 
     write("install/annotate/a2.ano", "two, changed again");
@@ -167,6 +169,7 @@ TEST_F(BrutilBackupTest, LinksBesideTheBackupAreNeverFollowed)
         EXPECT_EQ(filesOf("elsewhere"), (std::vector<std::string>{"a1.ano", "keep.txt"}));
         EXPECT_EQ(read("elsewhere/a1.ano"), "not a backup");
         EXPECT_FALSE(fs::is_symlink(file("KIVBackup/annotate")));
+        EXPECT_EQ(filesOf("KIVBackup/annotate"), std::vector<std::string>{"a1.ano"});
         EXPECT_EQ(read("KIVBackup/annotate/a1.ano"), "one");
         EXPECT_EQ(filesOf("KIVBackup"), std::vector<std::string>{"annotate"});
     }
