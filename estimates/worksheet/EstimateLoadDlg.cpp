@@ -93,6 +93,9 @@ std::string EstimateLoadDlg::chooseFile()
 {
     chosenFile_.clear();
     directory_->load();
+    // An index too large to read whole is named; the estimates read within it are listed.
+    if (directory_->tooLarge())
+        fileTooLarge(directory_->folder().file(EstimateFiles::kIndexName)).report();
     if (directory_->entries().empty()) {
         platform::showMessageBox(AfxGetMainWnd() ? AfxGetMainWnd()->m_hWnd : nullptr,
                                  fw::loadResourceString(IDS_NO_SAVED_ESTIMATES), "",
