@@ -8,6 +8,7 @@
 
 #include "data/DataStream.h"
 #include "data/KezException.h"
+#include "estimates/EstimateHost.h"
 #include "estimates/EstimateNumberFile.h"
 #include "estimates/EstimateTime.h"
 #include "estimates/RecordStream.h"
@@ -125,6 +126,7 @@ std::time_t EstimateDirEntry::displayTime(const EstimateFiles& folder)
 
 void EstimateDirectory::load()
 {
+    EstimateWaitCursor wait;
     entries_.clear();
     damaged_ = false;
     tooLarge_ = false;

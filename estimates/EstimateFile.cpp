@@ -215,6 +215,7 @@ bool Estimate::save()
     entry.created = info_.created();
     entry.readOnly = info_.isReadOnly() ? 1 : 0;
 
+    EstimateWaitCursor wait;
     EstimateDirectory index(folder);
     index.update(entry, [&](const EstimateDirectory::Update& names) {
         // The file carries its own names and save times; they stay only once it is written.

@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "estimates/EstimateFiles.h"
+#include "estimates/EstimateHost.h"
 #include "estimates/EstimateInfo.h"
 #include "estimates/EstimateSetup.h"
 #include "estimates/EstimateTime.h"
@@ -108,6 +109,7 @@ std::string EstimateLoadDlg::chooseFile()
 
 BOOL EstimateLoadDlg::OnInitDialog()
 {
+    EstimateWaitCursor wait;
     CDialog::OnInitDialog();
     list().SetTabStops(3, kTabStops);
     directory_->load();
