@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sstream>
 #include <unistd.h>
 
 #include "data/DataStream.h"
 #include "data/KezException.h"
+#include "estimates/EstimateHost.h"
 #include "estimates/EstimateNumberFile.h"
 #include "estimates/EstimateTime.h"
 #include "estimates/RecordStream.h"
@@ -124,28 +126,34 @@ std::time_t EstimateDirEntry::displayTime(const EstimateFiles& folder)
 
 void EstimateDirectory::load()
 {
+    EstimateWaitCursor wait;
     entries_.clear();
     damaged_ = false;
-    std::string bytes;
-    if (readFile(indexPath(folder_), bytes))
-        read(bytes);
+    tooLarge_ = false;
+    EstimateFileStream file(indexPath(folder_));
+    if (!file.isOpen())
+        return;
+    read(file.in());
+    tooLarge_ = file.pastBound();
 }
 
 void EstimateDirectory::read(const std::string& bytes)
 {
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    size_t pos = 0;
-    // The program writes no entry in fewer than 142 bytes: the list does not move while it is
-    // read.
-    entries_.reserve(entries_.size() + bytes.size() / 142);
+    std::istringstream in(bytes, std::ios::binary);
+    read(in);
+}
+
+void EstimateDirectory::read(std::istream& in)
+{
     DataStreamValue value;
     bool inEntry = false;
     try {
         for (;;) {
-            size_t at = pos;
-            value.readFrom(data, bytes.size(), pos);
+            if (in.peek() == std::istream::traits_type::eof())
+                break;
+            in >> value;
             if (value.type() == DataStreamValue::None) {
-                damaged_ = at != bytes.size();  // bytes that are no value
+                damaged_ = true;  // bytes that are no value
                 break;
             } else if (!inEntry) {
                 if (value.type() == kEndMarker)
@@ -239,11 +247,19 @@ std::string EstimateDirectory::reserveFileName()
     throwFileError("no free file number", folder_.file(estimateFileName(kLastFileNumber)));
 }
 
+void EstimateDirectory::loadForChange()
+{
+    load();
+    // Saved again, the index would lose the entries past what was read.
+    if (tooLarge_)
+        throwFileTooLarge(indexPath(folder_));
+}
+
 void EstimateDirectory::update(Update& estimate, const WriteFile& writeFile, SaveTime saveTime)
 {
     EstimateFolderLock lock(folder_);
     lock.require();
-    load();
+    loadForChange();
     enter(estimate, writeFile, saveTime);
     save();
 }
@@ -253,7 +269,7 @@ void EstimateDirectory::updateAll(std::vector<Update>& estimates, const WriteEac
 {
     EstimateFolderLock lock(folder_);
     lock.require();
-    load();
+    loadForChange();
     std::vector<std::string> reserved;
     for (std::size_t i = 0; i < estimates.size(); ++i) {
         try {
@@ -320,7 +336,7 @@ void EstimateDirectory::remove(const std::string& fileName)
     {
         EstimateFolderLock lock(folder_);
         lock.require();
-        load();
+        loadForChange();
         auto it = std::find_if(entries_.begin(), entries_.end(),
                                [&](const EstimateDirEntry& e) { return e.fileName == fileName; });
         if (it != entries_.end()) {

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <exception>
 #include <functional>
+#include <istream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,9 @@ public:
     // Whether the file last read was damaged (cut short, or bytes that are no index): the
     // entries are those before the damage.
     bool damaged() const { return damaged_; }
+    // Whether the file last read holds more than the program reads of a file
+    // (kMaxEstimateFileBytes): the entries are those within it.
+    bool tooLarge() const { return tooLarge_; }
     // Replaces the index file with every entry; FileException 2018 when it cannot.
     void save() const;
 
@@ -110,10 +114,13 @@ public:
 
     // The records alone, for readers and writers of other sources.
     void read(const std::string& bytes);
+    void read(std::istream& in);
     std::string bytes() const;
 
 private:
     static void takeValue(EstimateDirEntry& entry, const DataStreamValue& value);
+    // load(), refusing an index too large to be written back whole (FileException 2018).
+    void loadForChange();
     std::string reserveFileName();
     // The steps of `update` between reading and saving the index; answers the file name it
     // reserved, or an empty one.
@@ -121,6 +128,7 @@ private:
 
     EstimateFiles folder_;
     bool damaged_ = false;
+    bool tooLarge_ = false;
     std::vector<EstimateDirEntry> entries_;
 };
 

@@ -23,20 +23,28 @@ namespace kez {
 
 namespace {
 
-// Reads the file into the estimate; false when it cannot be opened (a link is not followed) or
-// does not begin with record 32000.
+// Reads the file's record 32000 into the estimate, and nothing after it; false when the file
+// cannot be opened (a link is not followed) or does not begin with record 32000. A record larger
+// than the program reads of a file is refused (FileException 2018 naming the file).
 template <class ReadRecord>
 bool readEstimateFile(const std::string& path, ReadRecord&& read)
 {
-    std::string bytes;
-    if (!readFile(path, bytes))
-        return false;
-    std::istringstream in(std::move(bytes), std::ios::binary);
+    EstimateFileStream file(path);
+    std::istream& in = file.in();
     DataStreamValue first;
     in >> first;
     if (first.type() != kBeginMarker || (first.id() & 0xFFFF) != Estimate::kRecordId)
         return false;
-    read(in);
+    try {
+        read(in);
+    } catch (const KezException&) {
+        // A value cut at the bound reads as damaged: the file is too large, not damaged.
+        if (file.pastBound())
+            throwFileTooLarge(path);
+        throw;
+    }
+    if (file.pastBound())
+        throwFileTooLarge(path);
     return true;
 }
 
@@ -207,6 +215,7 @@ bool Estimate::save()
     entry.created = info_.created();
     entry.readOnly = info_.isReadOnly() ? 1 : 0;
 
+    EstimateWaitCursor wait;
     EstimateDirectory index(folder);
     index.update(entry, [&](const EstimateDirectory::Update& names) {
         // The file carries its own names and save times; they stay only once it is written.

@@ -41,6 +41,29 @@ std::optional<std::int32_t> numberOf(std::string_view name, std::string_view ext
 
 FolderChangeHook changeHook;
 
+// A plain file opened for reading without following a link, or -1.
+int openPlainFile(const std::string& hostPath)
+{
+    int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+ssize_t readSome(int fd, char* to, size_t size)
+{
+    for (;;) {
+        ssize_t n = ::read(fd, to, size);
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
+}
+
 }  // namespace
 
 EstimateFiles EstimateFiles::current()
@@ -116,23 +139,18 @@ void removeIfUnchanged(const std::string& hostPath, const FileIdentity& seen)
 
 bool readFile(const std::string& hostPath, std::string& bytes, size_t maxBytes)
 {
-    int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    int fd = openPlainFile(hostPath);
     if (fd < 0)
         return false;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    size_t expected = static_cast<size_t>(st.st_size);
+    ::fstat(fd, &st);
+    // The size is only a hint: a sparse file claims what it does not hold.
     bytes.clear();
-    bytes.reserve(std::min(expected, maxBytes));
+    bytes.reserve(std::min({static_cast<size_t>(st.st_size), maxBytes, kMaxEstimateFileBytes}));
     char buffer[65536];
     bool ok = true;
     while (bytes.size() < maxBytes) {
-        ssize_t n = ::read(fd, buffer, std::min(sizeof buffer, maxBytes - bytes.size()));
-        if (n < 0 && errno == EINTR)
-            continue;
+        ssize_t n = readSome(fd, buffer, std::min(sizeof buffer, maxBytes - bytes.size()));
         if (n <= 0) {
             ok = n == 0;
             break;
@@ -142,6 +160,62 @@ bool readFile(const std::string& hostPath, std::string& bytes, size_t maxBytes)
     ::close(fd);
     return ok;
 }
+
+bool readFile(const std::string& hostPath, std::string& bytes)
+{
+    if (!readFile(hostPath, bytes, kMaxEstimateFileBytes + 1))
+        return false;
+    if (bytes.size() > kMaxEstimateFileBytes) {
+        bytes.clear();
+        bytes.shrink_to_fit();
+        errno = EFBIG;
+        return false;
+    }
+    return true;
+}
+
+EstimateFileStream::EstimateFileStream(const std::string& hostPath, size_t bound)
+    : in_(&buffer_)
+{
+    buffer_.fd = openPlainFile(hostPath);
+    buffer_.bound = bound;
+    if (buffer_.fd < 0)
+        in_.setstate(std::ios::failbit);
+}
+
+EstimateFileStream::~EstimateFileStream()
+{
+    if (buffer_.fd >= 0)
+        ::close(buffer_.fd);
+}
+
+EstimateFileStream::Buffer::int_type EstimateFileStream::Buffer::underflow()
+{
+    if (fd < 0)
+        return traits_type::eof();
+    if (taken >= bound) {
+        // One byte more tells a file that ends at the bound from one that goes on.
+        char more;
+        pastBound = pastBound || readSome(fd, &more, 1) > 0;
+        return traits_type::eof();
+    }
+    ssize_t n = readSome(fd, chunk, std::min(sizeof chunk, bound - taken));
+    if (n <= 0)
+        return traits_type::eof();
+    taken += static_cast<size_t>(n);
+    setg(chunk, chunk, chunk + n);
+    return traits_type::to_int_type(chunk[0]);
+}
+
+FileException fileTooLarge(const std::string& path)
+{
+    return FileException(MessageCode::FileError,
+                         "larger than the " + std::to_string(kMaxEstimateFileBytes >> 20) +
+                             " MB the program reads of a file",
+                         path);
+}
+
+void throwFileTooLarge(const std::string& path) { throw fileTooLarge(path); }
 
 void setFolderChangeHook(FolderChangeHook hook) { changeHook = std::move(hook); }
 

@@ -6,11 +6,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <istream>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
 #include <time.h>
+
+#include "data/KezException.h"
 
 namespace kez {
 
@@ -64,12 +67,49 @@ struct FileIdentity {
 // removed but not one that another computer has just put in its place.
 void removeIfUnchanged(const std::string& hostPath, const FileIdentity& seen);
 
-// Reads a file of the estimates folder, or at most `maxBytes` of it, into memory taken at once;
-// false when it cannot be opened or read. A link is never followed and only a plain file is
-// read: the folder may be open to every user, and what another user's link names is not theirs
-// to show.
-bool readFile(const std::string& hostPath, std::string& bytes,
-              size_t maxBytes = static_cast<size_t>(-1));
+// The most the program reads of one file of the estimates folder. The folder may be open to
+// every user: a file made sparse or padded to gigabytes must not take the program's memory.
+inline constexpr size_t kMaxEstimateFileBytes = 64u << 20;
+
+// Reads a whole file of the estimates folder; false when it cannot be opened or read, and with
+// errno EFBIG (nothing kept) when it holds more than kMaxEstimateFileBytes. A link is never
+// followed and only a plain file is read: what another user's link names is not theirs to show.
+bool readFile(const std::string& hostPath, std::string& bytes);
+// The same for at most the first `maxBytes` of the file (a lock file's text).
+bool readFile(const std::string& hostPath, std::string& bytes, size_t maxBytes);
+
+// A file of the estimates folder read as a stream (opened as readFile opens it), as far as its
+// reader takes the records by their own sizes, and never past kMaxEstimateFileBytes: bytes after
+// the last record are not read at all.
+class EstimateFileStream {
+public:
+    explicit EstimateFileStream(const std::string& hostPath,
+                                size_t bound = kMaxEstimateFileBytes);
+    ~EstimateFileStream();
+    EstimateFileStream(const EstimateFileStream&) = delete;
+    EstimateFileStream& operator=(const EstimateFileStream&) = delete;
+
+    bool isOpen() const { return buffer_.fd >= 0; }
+    std::istream& in() { return in_; }
+    // The reader wanted bytes past the bound that the file holds: it is too large to be read.
+    bool pastBound() const { return buffer_.pastBound; }
+
+private:
+    struct Buffer : std::streambuf {
+        int fd = -1;
+        size_t bound = 0;
+        size_t taken = 0;
+        bool pastBound = false;
+        char chunk[65536];
+        int_type underflow() override;
+    };
+    Buffer buffer_;
+    std::istream in_;
+};
+
+// The error of a file that holds more than the program reads of it (FileException 2018).
+FileException fileTooLarge(const std::string& path);
+[[noreturn]] void throwFileTooLarge(const std::string& path);
 
 // Every change the estimate storage makes to the folder is announced first, with a name of the
 // step; tests end a process or raise a failure there to see that each step leaves the files

@@ -19,6 +19,15 @@ void EstimateHost::sendToMainWindow(int) {}
 int EstimateHost::startTimer(unsigned, std::function<void()>) { return 0; }
 void EstimateHost::killTimer(int) {}
 void EstimateHost::waitBriefly(unsigned milliseconds) { Sleep(milliseconds); }
+void EstimateHost::beginWaitCursor() {}
+void EstimateHost::endWaitCursor() {}
+void EstimateHost::showWaitDialog() {}
+void EstimateHost::closeWaitDialog() {}
+
+EstimateWaitCursor::EstimateWaitCursor() : host_(estimateHost()) { host_.beginWaitCursor(); }
+EstimateWaitCursor::~EstimateWaitCursor() { host_.endWaitCursor(); }
+EstimateWaitDialog::EstimateWaitDialog() : host_(estimateHost()) { host_.showWaitDialog(); }
+EstimateWaitDialog::~EstimateWaitDialog() { host_.closeWaitDialog(); }
 
 void EstimateDialogs::showOtherVehicle(const Car&, const Car&) {}
 

@@ -55,6 +55,14 @@ public:
     virtual void killTimer(int timerId);
     // Waits a little while another computer holds a lock, letting window messages run.
     virtual void waitBriefly(unsigned milliseconds);
+    // The wait cursor while the estimate works on its folder: each begin is paired with an
+    // end, and pairs nest.
+    virtual void beginWaitCursor();
+    virtual void endWaitCursor();
+    // The wait dialog while the estimate waits for a lock file of its folder: the program
+    // takes no other command until it closes. Pairs nest as the cursor's do.
+    virtual void showWaitDialog();
+    virtual void closeWaitDialog();
 };
 
 class EstimateDialogs {
@@ -83,6 +91,31 @@ public:
     // for the hand-over, discard it, or save it first (the three choices, the first checked).
     enum class HandOverSave { Cancelled, KeepCurrent, Discard, SaveFirst };
     virtual HandOverSave askHandOverSave();
+};
+
+// The host's wait cursor from construction to destruction.
+class EstimateWaitCursor {
+public:
+    EstimateWaitCursor();
+    ~EstimateWaitCursor();
+    EstimateWaitCursor(const EstimateWaitCursor&) = delete;
+    EstimateWaitCursor& operator=(const EstimateWaitCursor&) = delete;
+
+private:
+    EstimateHost& host_;
+};
+
+// The host's wait cursor and wait dialog from construction to destruction.
+class EstimateWaitDialog {
+public:
+    EstimateWaitDialog();
+    ~EstimateWaitDialog();
+    EstimateWaitDialog(const EstimateWaitDialog&) = delete;
+    EstimateWaitDialog& operator=(const EstimateWaitDialog&) = delete;
+
+private:
+    EstimateWaitCursor cursor_;
+    EstimateHost& host_;
 };
 
 // The process-wide implementations; null restores the defaults.

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,9 +48,12 @@ std::int32_t following(std::int32_t number) { return number < INT32_MAX ? number
 
 }  // namespace
 
-EstimateFolderLock::EstimateFolderLock(const EstimateFiles& folder)
+EstimateFolderLock::EstimateFolderLock(const EstimateFiles& folder, WaitSign sign)
     : path_(folder.file(EstimateFiles::kNumberLockName))
 {
+    std::optional<EstimateWaitDialog> waiting;
+    if (sign == WaitSign::Throughout)
+        waiting.emplace();
     std::uint64_t start = platform::Clock::ticks();
     while (platform::Clock::ticks() - start < kGiveUpMilliseconds) {
         announceFolderChange("folder lock");
@@ -61,10 +65,19 @@ EstimateFolderLock::EstimateFolderLock(const EstimateFiles& folder)
             identity_ = {st.st_dev, st.st_ino, st.st_mtim};
             return;
         }
-        if (errno != EEXIST)
+        if (errno != EEXIST) {
+            const int error = errno;
+            waiting.reset();
+            errno = error;
             return;
+        }
+        // A lock left behind keeps the program waiting for seconds: the user sees why.
+        if (!waiting)
+            waiting.emplace();
         waitForHolder(path_);
     }
+    waiting.reset();
+    errno = EEXIST;  // held by another computer all the while
 }
 
 EstimateFolderLock::~EstimateFolderLock()
@@ -83,7 +96,7 @@ void EstimateFolderLock::require() const
 }
 
 EstimateNumberFile::EstimateNumberFile(const EstimateFiles& folder)
-    : folder_(folder), lock_(folder)
+    : folder_(folder), lock_(folder, EstimateFolderLock::WaitSign::Throughout)
 {
 }
 

@@ -18,8 +18,13 @@ public:
     static constexpr unsigned kStaleMilliseconds = 15000;
     static constexpr unsigned kPollMilliseconds = 20;
 
+    // When the wait cursor and the wait dialog show: only while another computer holds the
+    // lock, or all through taking it (the serial numbers).
+    enum class WaitSign { WhileHeldElsewhere, Throughout };
+
     // Waits while another computer holds the lock (removing a stale one), then creates it.
-    explicit EstimateFolderLock(const EstimateFiles& folder);
+    explicit EstimateFolderLock(const EstimateFiles& folder,
+                                WaitSign sign = WaitSign::WhileHeldElsewhere);
     ~EstimateFolderLock();
     EstimateFolderLock(const EstimateFolderLock&) = delete;
     EstimateFolderLock& operator=(const EstimateFolderLock&) = delete;

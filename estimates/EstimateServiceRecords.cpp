@@ -30,16 +30,13 @@ void fillTexts(const EstimateInfo& info, EstimateCustomerTexts& texts)
     put(texts.serviceTech, info.serviceTech());
 }
 
-// The chosen labor rate's amount; any choice but B or C is labor rate 1, as on the printout.
-std::string laborRateText(const Estimate& estimate)
+// The amount of the labor rate the estimate chose (A, B or C) goes into the field; another
+// choice leaves it as it is.
+void putLaborRate(const Estimate& estimate, char (&field)[kServiceTextSize])
 {
-    int index = 0;
-    switch (estimate.info().rateLetter()) {
-    case 'B': index = 1; break;
-    case 'C': index = 2; break;
-    default: break;
-    }
-    return estimate.rates().valueText(index);
+    const int letter = estimate.info().rateLetter();
+    if (letter >= 'A' && letter <= 'C')
+        putServiceText(field, sizeof field, estimate.rates().valueText(letter - 'A'));
 }
 
 float percentOf(const Estimate& estimate, int index)
@@ -59,7 +56,7 @@ void fillCustomerBlock(const Estimate& estimate, EstimateCustomerBlock& block)
 {
     fillTexts(estimate.info(), block.texts);
     block.taxable = estimate.info().isTaxable() ? 1 : 0;
-    putServiceText(block.laborRate, sizeof block.laborRate, laborRateText(estimate));
+    putLaborRate(estimate, block.laborRate);
 }
 
 void fillCustomerRecord(const Estimate& estimate, EstimateCustomerRecord& record)
@@ -70,7 +67,7 @@ void fillCustomerRecord(const Estimate& estimate, EstimateCustomerRecord& record
     record.taxable = estimate.info().isTaxable() ? 1 : 0;
     record.partsTax = percentOf(estimate, 3);
     record.laborTax = percentOf(estimate, 4);
-    putServiceText(record.laborRate, sizeof record.laborRate, laborRateText(estimate));
+    putLaborRate(estimate, record.laborRate);
 }
 
 void fillEstimateTotals(Estimate& estimate, EstimateTotalsRecord& totals)

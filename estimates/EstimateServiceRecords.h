@@ -72,7 +72,8 @@ static_assert(sizeof(EstimateTotalsRecord) == 20);
 // Copies a text into a field of `size` bytes: cut at size - 1 characters, the rest zero.
 void putServiceText(char* field, std::size_t size, const std::string& text);
 
-// The estimate's records. A labor-rate choice other than A, B or C counts as labor rate 1.
+// The estimate's records. The labor-rate text is written only for a labor-rate choice of A, B
+// or C (labor rate 1, 2 or 3); with another the field keeps what it held.
 void fillCustomerBlock(const Estimate& estimate, EstimateCustomerBlock& block);
 void fillCustomerRecord(const Estimate& estimate, EstimateCustomerRecord& record);
 // The totals as the estimate's totals show them (rounded to cents); nothing is written while an

@@ -81,16 +81,20 @@ void EstimateTotals::applyMarkup(EstimateNode& line) const
 
 void EstimateTotals::extendLine(EstimateNode& line)
 {
+    Decimal amount;
     if (line.kind() == EstimateNode::LaborKind) {
         int index = line.rateLetter() - 'A';
         Decimal rate = index >= 0 && index <= 2 ? rates_.value(index) : Decimal();
-        // The unit price is shown and stored in cents, and the line extends that price, so that a
-        // printed line always adds up.
-        line.setPrice((line.hoursValue() * rate).fixedText(2), EstimateNode::Marking::Quiet);
-    } else if (line.kind() != EstimateNode::PartKind) {
+        // The unit price is stored in cents, but the line extends the exact one: 0.25 h at 85.55
+        // shows 21.39, and three of them come to 64.16, not 64.17.
+        Decimal unitPrice = line.hoursValue() * rate;
+        line.setPrice(unitPrice.fixedText(2), EstimateNode::Marking::Quiet);
+        amount = line.quantityValue() * unitPrice;
+    } else if (line.kind() == EstimateNode::PartKind) {
+        amount = line.quantityValue() * line.priceValue();
+    } else {
         return;
     }
-    Decimal amount = line.quantityValue() * line.priceValue();
     line.setTotal(amount);
     addAmount(line, amount);
 }

@@ -158,17 +158,23 @@ struct OlderIndexEntry {
     std::string olderFile;
 };
 
-std::vector<OlderIndexEntry> readOlderIndex(std::string_view bytes)
+// The entries of "estimate.dir"; nothing when a record cannot be read, so that the index is
+// not written again without the entries after the damage.
+std::optional<std::vector<OlderIndexEntry>> readOlderIndex(std::string_view bytes)
 {
     std::vector<OlderIndexEntry> entries;
     size_t pos = 0;
     std::string_view record;
-    while (readLegacyRecord(bytes, pos, record) == LegacyRead::Record) {
-        // A record without its file name is left out; the ones after it still count.
-        if (auto file = findLegacyField(record, 215))
-            entries.push_back({std::string(record), legacyText(*file)});
+    for (;;) {
+        switch (readLegacyRecord(bytes, pos, record)) {
+        case LegacyRead::End: return entries;
+        case LegacyRead::Failed: return std::nullopt;
+        case LegacyRead::Record: break;
+        }
+        // A record without its file name is kept as it stands; no save finds it again.
+        auto file = findLegacyField(record, 215);
+        entries.push_back({std::string(record), file ? legacyText(*file) : std::string()});
     }
-    return entries;
 }
 
 }  // namespace
@@ -368,13 +374,19 @@ bool Estimate::exportOlderFiles(const EstimateFiles& folder)
         errno = 0;
         return false;
     }
-    std::vector<OlderIndexEntry> entries = readOlderIndex(indexBytes);
+    std::optional<std::vector<OlderIndexEntry>> read = readOlderIndex(indexBytes);
+    if (!read) {
+        errno = 0;
+        return false;
+    }
+    std::vector<OlderIndexEntry>& entries = *read;
 
     std::string estimate = writeOlderEstimate();
     announceFolderChange("older estimate");
-    if (!platform::writeFileAtomically(folder.file(older), estimate) ||
-        !platform::writeFileAtomically(folder.file(EstimateFiles::kLastOlderFileName), estimate))
+    if (!platform::writeFileAtomically(folder.file(older), estimate))
         return false;
+    // A "last.est" that cannot be written is left as it is; the index still takes the estimate.
+    platform::writeFileAtomically(folder.file(EstimateFiles::kLastOlderFileName), estimate);
 
     std::erase_if(entries, [&](const OlderIndexEntry& e) {
         return platform::equalsIgnoreCase(e.olderFile, older);

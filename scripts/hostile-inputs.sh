@@ -82,6 +82,18 @@ for percent in 5 60; do
   run any iso2html "$(cut_file "$sample/articles/engine-oil.iso" $percent)"
 done
 run any kezprint --article "$(cut_file "$sample/articles/engine-oil.iso" 50)"
+# Estimate files made sparse or padded in a shared folder are read by their records, never
+# whole: the index made a terabyte long (listed as far as its records go, and named damaged), a
+# terabyte of nothing as the index, and an estimate padded to 3 GB (shown).
+for sparse in long nothing; do
+  mkdir -p "$work/sparse-$sparse"
+  cp "$estimate" "$sample/estimate/DIR.KEZ" "$work/sparse-$sparse/"
+  [ "$sparse" = long ] || : >"$work/sparse-$sparse/DIR.KEZ"
+  truncate -s 1T "$work/sparse-$sparse/DIR.KEZ"
+  truncate -s 3G "$work/sparse-$sparse/00000000.KEZ"
+  run refused kezest "$work/sparse-$sparse" list
+  run any kezest "$work/sparse-$sparse" show 00000000.KEZ
+done
 
 # The parts-data library reads the vehicle-code map and the vehicle file of the folder it runs
 # in: both cut short, and noise in their place.

@@ -1,5 +1,6 @@
 #include "estimates/worksheet/CustomItemDlg.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "estimates/CurrentEstimate.h"
@@ -10,12 +11,16 @@
 #include "estimates/worksheet/WorksheetDialogs.h"
 #include "platform/framework/GdiWrappers.h"
 #include "platform/framework/WinApp.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "platform/grid/Grid.h"
 #include "platform/os/MessageBox.h"
 #include "resources/kez/PartsLaborResources.h"
 #include "resources/kez/WorksheetResources.h"
-#include "shell/controls/Colors.h"
 #include "resources/kez/HelpTopics.h"
+#include "shell/controls/Colors.h"
+#include "shell/controls/WindowFont.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/ProgramSession.h"
 
 namespace kez {
 
@@ -30,6 +35,15 @@ using platform::grid::kNoRecord;
 constexpr DWORD kGridKitStyle = 0xC088;
 constexpr unsigned kDeleteLineHelpId = IDH_DELETE_CUSTOM_LINE;
 
+// The height of the application's window font (the system font's without one).
+int windowFontHeight()
+{
+    ProgramSession* session = programSession();
+    if (session && session->windowFont() && session->windowFont()->current().textHeight > 0)
+        return session->windowFont()->current().textHeight;
+    return systemFontHeightOr16();
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CustomItemTotal, CWnd)
@@ -39,6 +53,10 @@ END_MESSAGE_MAP()
 void CustomItemTotal::OnPaint()
 {
     CPaintDC dc(this);
+    // The application's window font, as the grid above shows the lines in.
+    ProgramSession* session = programSession();
+    HFONT font = session && session->windowFont() ? session->windowFont()->createFont() : nullptr;
+    HGDIOBJ oldFont = font ? dc.SelectObject(font) : nullptr;
     CRect client;
     GetClientRect(&client);
     const ColorTable& c = colors();
@@ -58,6 +76,10 @@ void CustomItemTotal::OnPaint()
     draw(strip.partsText(), 40, 0);
     draw(strip.laborText(), client.Width() / 2, 1);
     draw(strip.subText(), client.Width() - 25, 2);
+    if (font) {
+        dc.SelectObject(oldFont);
+        DeleteObject(font);
+    }
 }
 
 BEGIN_MESSAGE_MAP(CustomItemDlg, CDialog)
@@ -138,18 +160,31 @@ BOOL CustomItemDlg::OnInitDialog()
     if (CWnd* w = GetDlgItem(kNameId))
         w->GetWindowRect(&nameRect), ScreenToClient(&nameRect);
     const int left = ok.left - 10, right = help.right + 10;
-    const int totalBottom = ok.top - 15, totalTop = totalBottom - (systemFontHeightOr16() + 6);
+    const int totalBottom = ok.top - 15, totalTop = totalBottom - (windowFontHeight() + 6);
     total_->CreateEx(0, CWnd::RegisterClass(0, nullptr, nullptr, nullptr), "",
                      WS_CHILD | WS_VISIBLE, CRect(left, totalTop, right, totalBottom), this,
                      kTotalId);
     grid_.setJob(job_);
     grid_.create("", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | kGridKitStyle,
                  CRect(left, nameRect.bottom + 15, right, totalTop), this, kGridId);
-    grid_.reload();
+    // The description takes the width the other columns and the scroll bar leave.
+    int others = grid_.message1336() + GetSystemMetrics(SM_CXVSCROLL) + 2;
+    for (int column = EstimateTable::kType; column <= EstimateTable::kExtended; ++column)
+        others += grid_.message1438(column);
+    grid_.message1439(EstimateTable::kDescription, std::max(2, right - left - others));
     updateDeleteButton();
     grid_.SetFocus();
     grid_.setCurrentCell(0, 0, 0);
     return FALSE;
+}
+
+BOOL CustomItemDlg::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message == WM_SYSKEYDOWN && msg->wParam == 'G' && grid_.m_hWnd) {
+        grid_.SetFocus();
+        return TRUE;
+    }
+    return CDialog::PreTranslateMessage(msg);
 }
 
 void CustomItemDlg::repaintTotals()
@@ -167,7 +202,13 @@ void CustomItemDlg::updateDeleteButton()
         button->EnableWindow(on);
 }
 
-void CustomItemDlg::OnCellEntered() { updateDeleteButton(); }
+void CustomItemDlg::OnCellEntered()
+{
+    updateDeleteButton();
+    const DWORD cell = grid_.currentCell();
+    if (cellField(cell) == EstimateTable::kType && cellRecord(cell) != kNoRecord)
+        grid_.primeTypeCell(cellRecord(cell));
+}
 
 void CustomItemDlg::OnCellCommit()
 {

@@ -51,6 +51,8 @@ public:
     EstimateNode* job() const { return job_; }
     void OnInsertLine();
     void OnDeleteLine();
+    // Alt+G anywhere in the dialog gives the grid the focus.
+    BOOL PreTranslateMessage(MSG* msg) override;
 
 protected:
     BOOL OnInitDialog() override;

@@ -20,13 +20,27 @@ namespace kez {
 namespace {
 
 constexpr int kButtonWidth = 100;
-constexpr int kAmountRightGap = 70;
 
 }  // namespace
 
+RECT ShopJobList::checkBoxRect(const RECT& line) const
+{
+    const LONG left = line.right - kBoxRightGap;
+    return RECT{left, line.top, left + kBoxSide, line.top + kBoxSide};
+}
+
+std::string ShopJobList::amountText(int item) const
+{
+    auto* part = reinterpret_cast<CustomPart*>(GetItemDataPtr(item));
+    // The job's total is its sub total as the estimate takes it: percentage charges included.
+    return part && part != reinterpret_cast<CustomPart*>(-1) ? part->job->totalText() : "";
+}
+
 void ShopJobList::DrawItem(DRAWITEMSTRUCT* item)
 {
-    if (!item || item->itemID == static_cast<UINT>(-1))
+    // The box is drawn by the list; a change of focus changes nothing else.
+    if (!item || item->itemID == static_cast<UINT>(-1) ||
+        !(item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)))
         return;
     auto* part = reinterpret_cast<CustomPart*>(item->itemData);
     const ColorTable& c = colors();
@@ -42,7 +56,7 @@ void ShopJobList::DrawItem(DRAWITEMSTRUCT* item)
     SetTextColor(dc, selected ? GetSysColor(COLOR_BTNTEXT) : c.windowText);
     std::string name = customJobName(*part->job);
     TextOutA(dc, r.left + 5, r.top + 1, name.c_str(), static_cast<int>(name.size()));
-    std::string amount = shopJobStrip(*part->job).sub.fixedText(2);
+    const std::string amount = amountText(static_cast<int>(item->itemID));
     SIZE size{};
     GetTextExtentPoint32A(dc, amount.c_str(), static_cast<int>(amount.size()), &size);
     TextOutA(dc, r.right - kAmountRightGap - size.cx, r.top + 1, amount.c_str(),
@@ -103,6 +117,15 @@ void CustomPartsPage::OnSize(UINT type, int cx, int cy)
     deleteButton_.MoveWindow(x, 2 * a + 62, kButtonWidth, a + 6);
     okButton_.MoveWindow(x, cy - a - 16, kButtonWidth, a + 6);
     Invalidate();
+}
+
+BOOL CustomPartsPage::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message == WM_SYSKEYDOWN && msg->wParam == 'X' && list_.m_hWnd) {
+        list_.SetFocus();
+        return TRUE;
+    }
+    return TabPage::PreTranslateMessage(msg);
 }
 
 bool CustomPartsPage::jobInEstimate(const EstimateNode& job)

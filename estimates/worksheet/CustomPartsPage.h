@@ -14,10 +14,20 @@
 
 namespace kez {
 
-// The list of jobs: a check box, the job's name and its amount at the right.
+// The list of jobs: the job's name, its amount and, right of the amount, a check box that says
+// whether the estimate holds the job.
 class ShopJobList : public CCheckListBox {
 public:
+    static constexpr int kBoxRightGap = 30;
+    static constexpr int kBoxSide = 15;
+    static constexpr int kAmountRightGap = 70;
+
     void DrawItem(DRAWITEMSTRUCT* item) override;
+    // The amount an item shows: its job's own, percentage charges included.
+    std::string amountText(int item) const;
+
+protected:
+    RECT checkBoxRect(const RECT& line) const override;
 };
 
 class CustomPartsPage : public TabPage {
@@ -40,6 +50,9 @@ public:
     void OnNew();
     void OnEdit();
     void OnDelete();
+
+    // Alt+X gives the list the focus.
+    BOOL PreTranslateMessage(MSG* msg) override;
 
 protected:
     BOOL OnInitDialog() override;

@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "estimates/EstimateFiles.h"
+#include "estimates/EstimateHost.h"
 #include "estimates/EstimateInfo.h"
 #include "estimates/EstimateSetup.h"
 #include "estimates/EstimateTime.h"
@@ -93,6 +94,9 @@ std::string EstimateLoadDlg::chooseFile()
 {
     chosenFile_.clear();
     directory_->load();
+    // An index too large to read whole is named; the estimates read within it are listed.
+    if (directory_->tooLarge())
+        fileTooLarge(directory_->folder().file(EstimateFiles::kIndexName)).report();
     if (directory_->entries().empty()) {
         platform::showMessageBox(AfxGetMainWnd() ? AfxGetMainWnd()->m_hWnd : nullptr,
                                  fw::loadResourceString(IDS_NO_SAVED_ESTIMATES), "",
@@ -105,6 +109,7 @@ std::string EstimateLoadDlg::chooseFile()
 
 BOOL EstimateLoadDlg::OnInitDialog()
 {
+    EstimateWaitCursor wait;
     CDialog::OnInitDialog();
     list().SetTabStops(3, kTabStops);
     directory_->load();

@@ -125,6 +125,14 @@ EstimateRowCells estimateRowCells(const EstimateNode& line, int flags)
     return row;
 }
 
+EstimateRowCells shopJobRowCells(const EstimateNode& line)
+{
+    EstimateRowCells row = estimateRowCells(line, kLaborAsHours);
+    if (line.kind() >= EstimateNode::PartsPercentKind && line.kind() <= EstimateNode::SubtotalPercentKind)
+        row.cells[EstimateTable::kExtended] = "(%)";
+    return row;
+}
+
 EstimateTable::~EstimateTable()
 {
     if (m_hWnd)
@@ -241,12 +249,44 @@ void EstimateTable::showLine(EstimateNode* line, int row)
 {
     if (!line)
         return;
-    const EstimateRowCells cells = estimateRowCells(*line, flags_);
+    const EstimateRowCells cells = job_ ? shopJobRowCells(*line) : estimateRowCells(*line, flags_);
     if (line->kind() == 1 && cells.writes[kType] && estimateLineItemOf(cells.cells[kType]) < 0)
         addListItem(cells.cells[kType]);
     for (int column = 0; column < 5; ++column)
         if (cells.writes[column])
             setCellString(column, row, cells.cells[column].c_str());
+}
+
+void EstimateTable::primeTypeCell(int row)
+{
+    const EstimateNode* line = lineAt(row);
+    CHGrid* list = cellControl(kType);
+    int item = kNoteItem;
+    std::string type;
+    if (line && line->kind() == EstimateNode::LaborKind) {
+        type = laborRateCellText(*line);
+    } else if (line && line->kind() == EstimateNode::PartKind) {
+        if (line->taxClass() == EstimateNode::LaborTaxed) {
+            item = kFlatRateItem;
+        } else if (line->taxClass() != EstimateNode::Untaxed) {
+            if (list && !job_)
+                list->message1201(0, line->partNumber().substr(0, 254).c_str());
+            item = kPartItem;
+        } else {
+            item = kNonTaxableItem;
+        }
+    } else if (line && line->kind() != EstimateNode::NoteKind &&
+               (job_ || (line->kind() >= EstimateNode::PartsPercentKind &&
+                         line->kind() <= EstimateNode::SubtotalPercentKind))) {
+        // A shop job's grid shows every other kind as a percentage, the estimate's only kinds 3
+        // to 5 (a shop job in the estimate is a title there).
+        item = kPercentageItem;
+    }
+    if (type.empty())
+        type = estimateLineItemText(item);
+    setCellString(kType, row, type.c_str());
+    if (list)
+        list->message1255(0);
 }
 
 std::vector<EstimateTotalRow> estimateTotalRows(Estimate& estimate)

@@ -45,6 +45,8 @@ struct EstimateRowCells {
     bool writes[5] = {true, false, false, false, false};
 };
 EstimateRowCells estimateRowCells(const EstimateNode& line, int flags);
+// The row of a shop job's line: the same, but a percentage charge's extended amount is "(%)".
+EstimateRowCells shopJobRowCells(const EstimateNode& line);
 // A labor line's rate as the type column shows it ("Rate 2"): its labor-rate text, cut to the
 // last six characters when longer than ten.
 std::string laborRateCellText(const EstimateNode& line);
@@ -71,6 +73,10 @@ public:
     void refreshLine(int row);
     // Writes the cells of a row; nothing for no line.
     void showLine(EstimateNode* line, int row);
+    // Entering the type column of a row: the cell shows the row's item type (a note's and the
+    // new-line row's "Note/Title"; a part number is offered to the estimate's drop-down first)
+    // and the drop-down's selection is reset.
+    void primeTypeCell(int row);
     // Rows: the lines and the new-line row.
     int rowCount() const { return static_cast<int>(lines_.size()) + 1; }
     int flags() const { return flags_; }

@@ -3,10 +3,12 @@
 #include <map>
 
 #include "estimates/InformationAccess.h"
+#include "platform/framework/WinApp.h"
 #include "platform/framework/Wnd.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/Window.h"
 #include "platform/os/Clock.h"
+#include "reusable/windows/WaitDialog.h"
 #include "shell/services/AppServices.h"
 #include "shell/services/MainWindowBars.h"
 #include "shell/services/OpenData.h"
@@ -113,22 +115,42 @@ void KezEstimateHost::killTimer(int timerId)
     timerTicks().erase(static_cast<UINT_PTR>(timerId));
 }
 
+KezEstimateHost::KezEstimateHost() = default;
+
+KezEstimateHost::~KezEstimateHost() = default;
+
 void KezEstimateHost::waitBriefly(unsigned milliseconds)
 {
     const std::uint64_t end = platform::Clock::ticks() + milliseconds;
-    MSG msg;
     while (platform::Clock::ticks() < end) {
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            // The end of the program is left for the message loop.
-            if (msg.message == WM_QUIT) {
-                PostQuitMessage(static_cast<int>(msg.wParam));
-                return;
-            }
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
+        // A quit asked for meanwhile is posted again for the message loop; the wait goes on.
+        BRReusable::MFCHelpers::pumpWaitMessages();
         Sleep(10);
     }
+}
+
+void KezEstimateHost::beginWaitCursor()
+{
+    if (CWinApp* app = AfxGetApp())
+        app->DoWaitCursor(1);
+}
+
+void KezEstimateHost::endWaitCursor()
+{
+    if (CWinApp* app = AfxGetApp())
+        app->DoWaitCursor(-1);
+}
+
+void KezEstimateHost::showWaitDialog()
+{
+    if (waitDialogUses_++ == 0)
+        waitDialog_ = std::make_unique<BRReusable::MFCHelpers::CWaitDialog>();
+}
+
+void KezEstimateHost::closeWaitDialog()
+{
+    if (waitDialogUses_ > 0 && --waitDialogUses_ == 0)
+        waitDialog_.reset();
 }
 
 void registerEstimateHost()

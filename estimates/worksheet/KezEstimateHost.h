@@ -3,12 +3,21 @@
 // sends to the main window's windows and the timers of the lock keeper, all through the
 // application's services. While no application runs every answer is the headless one.
 
+#include <memory>
+
 #include "estimates/EstimateHost.h"
+
+namespace BRReusable::MFCHelpers {
+class CWaitDialog;
+}
 
 namespace kez {
 
 class KezEstimateHost : public EstimateHost {
 public:
+    KezEstimateHost();
+    ~KezEstimateHost() override;
+
     std::int32_t currentCarId() override;
     bool loadCurrentVehicleRecord(Car& car) override;
     void setCurrentCar(std::int32_t carId) override;
@@ -24,6 +33,14 @@ public:
     int startTimer(unsigned milliseconds, std::function<void()> tick) override;
     void killTimer(int timerId) override;
     void waitBriefly(unsigned milliseconds) override;
+    void beginWaitCursor() override;
+    void endWaitCursor() override;
+    void showWaitDialog() override;
+    void closeWaitDialog() override;
+
+private:
+    std::unique_ptr<BRReusable::MFCHelpers::CWaitDialog> waitDialog_;
+    int waitDialogUses_ = 0;
 };
 
 // Makes Kez's host the estimate's.

@@ -534,30 +534,9 @@ void WorksheetGridPage::OnCellEntered()
     const bool readOnly = estimate().info().isReadOnly();
     const bool remove = row != kNoRecord && row < rows - 1 && !(row == 0 && rows == 1);
     button(IDC_ESTIMATE_REMOVE).EnableWindow(remove && !readOnly);
-    if (cellField(cell) != EstimateTable::kType || row == kNoRecord)
-        return;
     // The drop-down opens on the line's type.
-    const EstimateNode* line = grid_.lineAt(row);
-    std::string type = estimateLineItemText(kNoteItem);
-    CHGrid* list = grid_.cellControl(EstimateTable::kType);
-    if (line && line->kind() == 2) {
-        type = laborRateCellText(*line);
-    } else if (line && line->kind() == 1) {
-        if (line->taxClass() == 2) {
-            type = estimateLineItemText(kFlatRateItem);
-        } else if (line->taxClass() != 0) {
-            if (list)
-                list->message1201(0, line->partNumber().substr(0, 254).c_str());
-            type = estimateLineItemText(kPartItem);
-        } else {
-            type = estimateLineItemText(kNonTaxableItem);
-        }
-    } else if (line && line->kind() >= 3 && line->kind() <= 5) {
-        type = estimateLineItemText(kPercentageItem);
-    }
-    grid_.setCellString(EstimateTable::kType, row, type.c_str());
-    if (list)
-        list->message1255(0);
+    if (cellField(cell) == EstimateTable::kType && row != kNoRecord)
+        grid_.primeTypeCell(row);
 }
 
 void WorksheetGridPage::showLine(int row)

@@ -494,8 +494,11 @@ void ServiceIntervalWnd::selectAll()
         setBox(*row, true);
         addRowToEstimate(row->node);
         Estimate* estimate = estimateToChange();
-        if (!estimate || estimate->info().isReadOnly())
+        // A read-only estimate refuses the first row with its message; the rest are not asked.
+        if (!estimate || estimate->info().isReadOnly()) {
             setBox(*row, false);
+            return;
+        }
     }
 }
 

@@ -277,9 +277,12 @@ LRESULT CCheckListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         }
         RECT r{};
         GetItemRect(index, &r);
+        const RECT box = checkBoxRect(r);
         int x = static_cast<short>(LOWORD(lParam));
+        int y = static_cast<short>(HIWORD(lParam));
         LRESULT result = CListBox::WindowProc(message, wParam, lParam);
-        if (x >= r.left && x < r.left + CheckBoxWidth())
+        const bool onBox = x >= box.left - kBoxMargin && x < box.right + kBoxMargin;
+        if (onBox && (boxAtLeft(r, box) || (y >= box.top && y < box.bottom)))
             userToggle(index);
         return result;
     }
@@ -294,16 +297,23 @@ LRESULT CCheckListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return CListBox::WindowProc(message, wParam, lParam);
 }
 
-void CCheckListBox::drawBox(const DRAWITEMSTRUCT& item) const
+RECT CCheckListBox::checkBoxRect(const RECT& line) const
 {
-    RECT area = item.rcItem;
-    area.right = std::min<LONG>(area.right, area.left + CheckBoxWidth());
-    ::FillRect(item.hDC, &area, GetSysColorBrush(COLOR_WINDOW));
     RECT box;
-    box.left = area.left + kBoxMargin;
-    box.top = area.top + std::max<LONG>(0, (area.bottom - area.top - kBoxSize) / 2);
+    box.left = line.left + kBoxMargin;
+    box.top = line.top + std::max<LONG>(0, (line.bottom - line.top - kBoxSize) / 2);
     box.right = box.left + kBoxSize;
     box.bottom = box.top + kBoxSize;
+    return box;
+}
+
+void CCheckListBox::drawBox(const DRAWITEMSTRUCT& item, const RECT& box) const
+{
+    if (boxAtLeft(item.rcItem, box)) {
+        RECT area = item.rcItem;
+        area.right = std::min<LONG>(area.right, area.left + CheckBoxWidth());
+        ::FillRect(item.hDC, &area, GetSysColorBrush(COLOR_WINDOW));
+    }
     const Line* l = line(static_cast<int>(item.itemID));
     UINT state = DFCS_BUTTONCHECK;
     if (l && l->check == 1)
@@ -312,7 +322,8 @@ void CCheckListBox::drawBox(const DRAWITEMSTRUCT& item) const
         state |= DFCS_CHECKED | DFCS_BUTTON3STATE;
     if ((item.itemState & ODS_DISABLED) || (l && !l->enabled))
         state |= DFCS_INACTIVE;
-    ::DrawFrameControl(item.hDC, &box, DFC_BUTTON, state);
+    RECT frame = box;
+    ::DrawFrameControl(item.hDC, &frame, DFC_BUTTON, state);
 }
 
 void CCheckListBox::DrawItem(DRAWITEMSTRUCT* item)
@@ -352,12 +363,14 @@ BOOL CCheckListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LR
     if (static_cast<int>(item->itemID) >= 0) {
         if (const Line* l = line(static_cast<int>(item->itemID)); l && !l->enabled)
             item->itemState |= ODS_DISABLED;
-        if (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))
-            drawBox(*item);
-        RECT whole = item->rcItem;
-        item->rcItem.left = std::min<LONG>(whole.right, whole.left + CheckBoxWidth());
+        const RECT whole = item->rcItem;
+        const RECT box = checkBoxRect(whole);
+        if (boxAtLeft(whole, box))
+            item->rcItem.left = std::min<LONG>(whole.right, whole.left + CheckBoxWidth());
         DrawItem(item);
         item->rcItem = whole;
+        if (item->itemAction & (ODA_DRAWENTIRE | ODA_SELECT))
+            drawBox(*item, box);
     } else {
         DrawItem(item);
     }

@@ -151,12 +151,17 @@ public:
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
 protected:
-    void PreSubclassWindow() override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-
-private:
     static constexpr int kBoxSize = 13;
     static constexpr int kBoxMargin = 2;
+
+    void PreSubclassWindow() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Where a line's box is drawn and clicked (with kBoxMargin around it), given the line's
+    // rectangle: by default in a strip at the left, which DrawItem's rectangle then leaves out;
+    // a box placed elsewhere is drawn over what DrawItem drew in the whole line.
+    virtual RECT checkBoxRect(const RECT& line) const;
+
+private:
     struct Line {
         int check = 0;
         bool enabled = true;
@@ -168,7 +173,9 @@ private:
     Line* line(int index);
     const Line* line(int index) const;
     void invalidateLine(int index);
-    void drawBox(const DRAWITEMSTRUCT& item) const;
+    void drawBox(const DRAWITEMSTRUCT& item, const RECT& box) const;
+    // The box lies in the strip at the line's left.
+    static bool boxAtLeft(const RECT& line, const RECT& box) { return box.right <= line.left + CheckBoxWidth(); }
     // The user asks to change a line's check (a click on its box, the space bar).
     void userToggle(int index);
 };

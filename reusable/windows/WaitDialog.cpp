@@ -7,7 +7,7 @@ namespace BRReusable::MFCHelpers {
 CWaitDialog::CWaitDialog()
 {
     if (CWnd* main = AfxGetMainWnd())
-        main->EnableWindow(FALSE);
+        disabledMain_ = !main->EnableWindow(FALSE);
     Create(kWaitDialogTemplate);
     if (m_hWnd)
         ShowWindow(SW_SHOW);
@@ -24,11 +24,12 @@ void CWaitDialog::OnCancel() {}
 
 void CWaitDialog::close()
 {
-    if (!m_hWnd || !::IsWindow(m_hWnd))
-        return;
-    if (CWnd* main = AfxGetMainWnd())
+    // Also without a window (the template was missing): the main window must not stay disabled.
+    if (CWnd* main = AfxGetMainWnd(); main && disabledMain_)
         main->EnableWindow(TRUE);
-    DestroyWindow();
+    disabledMain_ = false;
+    if (m_hWnd && ::IsWindow(m_hWnd))
+        DestroyWindow();
 }
 
 bool pumpWaitMessages()

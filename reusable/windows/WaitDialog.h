@@ -13,13 +13,17 @@ class CWaitDialog : public CDialog {
 public:
     CWaitDialog();
     ~CWaitDialog() override;
-    // Enables the main window again and destroys the dialog; harmless when already closed.
+    // Enables the main window again and destroys the dialog; harmless when already closed. A
+    // main window that was already disabled (under a modal dialog) stays disabled.
     void close();
 
 protected:
     // Nothing to confirm or cancel: the dialog closes with its operation.
     void OnOK() override;
     void OnCancel() override;
+
+private:
+    bool disabledMain_ = false;
 };
 
 // Runs the pending messages, then the application's idle work; false when a quit was asked

@@ -15,7 +15,9 @@
 #include "estimates/CurrentEstimate.h"
 #include "estimates/Estimate.h"
 #include "estimates/EstimateDirectory.h"
+#include "estimates/EstimateFiles.h"
 #include "estimates/EstimateService.h"
+#include "platform/os/ByteCodec.h"
 #include "tests/estimates/EstimateStorageFixture.h"
 #include "tools/sample/SampleEstimates.h"
 
@@ -215,6 +217,69 @@ TEST_F(EstimateFileTest, AFileCutInsideARecordReadsWhatIsThereAndSaysSo)
         }
     }
     FAIL() << "no cut between two values";
+}
+
+// The folder may be open to every user: a file made sparse or padded to gigabytes is read only as
+// far as its records go, never past the bound the program reads of a file. An index or estimate
+// whose records go past the bound is refused by name; what lies within is listed.
+TEST_F(EstimateFileTest, SparseAndPaddedFilesAreReadByTheirOwnRecords)
+{
+    newEstimate("Maria Garcia")->save();
+    const std::string estimate = dir_.read("estimate/00000000.KEZ");
+    const std::string index = dir_.read("estimate/DIR.KEZ");
+    // A text value whose length runs past the bound; the file's hole gives it its zeros.
+    std::string hugeText;
+    for (std::uint32_t word : {8u, 1u, static_cast<std::uint32_t>(kMaxEstimateFileBytes) + 4096})
+        platform::appendLE32(hugeText, word);
+    const std::string begin32000 = estimate.substr(0, 16);
+    const std::string begin32005 = index.substr(0, 16);
+    const std::uint64_t terabyte = std::uint64_t{1} << 40;
+    const struct {
+        const char* name;
+        const char* file;
+        std::string bytes;
+        std::uint64_t size;  // made this long with a hole
+        int entries;         // of the index; -1: the estimate is read
+        bool refused;
+    } cases[] = {
+        {"an index made a terabyte long", "DIR.KEZ", index, terabyte, 1, false},
+        {"a terabyte of nothing as the index", "DIR.KEZ", "", terabyte, 0, false},
+        {"an index entry past the bound", "DIR.KEZ", index + begin32005 + hugeText,
+         2 * kMaxEstimateFileBytes, 1, true},
+        {"an estimate padded to 3 GB", "00000000.KEZ", estimate, std::uint64_t{3} << 30, -1, false},
+        {"an estimate whose text goes past the bound", "00000000.KEZ", begin32000 + hugeText,
+         2 * kMaxEstimateFileBytes, -1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dir_.write("estimate/DIR.KEZ", index);
+        dir_.write("estimate/00000000.KEZ", estimate);
+        dir_.write(std::string("estimate/") + c.file, c.bytes);
+        std::filesystem::resize_file(dir_.file(std::string("estimate/") + c.file), c.size);
+        if (c.entries >= 0) {
+            EstimateDirectory directory(folder());
+            directory.load();
+            EXPECT_EQ(directory.entries().size(), static_cast<std::size_t>(c.entries));
+            EXPECT_EQ(directory.tooLarge(), c.refused);
+            if (c.refused) {
+                // Written back, the index would lose what lies past the bound.
+                EstimateDirectory::Update u;
+                u.name = "Another";
+                EXPECT_THROW(directory.update(u, nullptr), FileException);
+                EXPECT_EQ(std::filesystem::file_size(dir_.file("estimate/DIR.KEZ")), c.size);
+            }
+            continue;
+        }
+        try {
+            auto read = stored("00000000.KEZ");
+            EXPECT_FALSE(c.refused);
+            EXPECT_EQ(read->info().customerName(), "Maria Garcia");
+            EXPECT_TRUE(read->readWhole());
+        } catch (const FileException& e) {
+            EXPECT_TRUE(c.refused) << e.what();
+            EXPECT_NE(std::string(e.what()).find("00000000.KEZ"), std::string::npos) << e.what();
+        }
+    }
 }
 
 TEST_F(EstimateFileTest, ALockedEstimateIsNotRead)

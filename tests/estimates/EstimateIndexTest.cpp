@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 
 #include "data/KezException.h"
+#include "estimates/Estimate.h"
 #include "estimates/EstimateDirectory.h"
 #include "estimates/EstimateNumberFile.h"
 #include "estimates/EstimateTime.h"
@@ -264,6 +266,61 @@ TEST_F(EstimateIndexTest, ALeftBehindNumberLockIsReplacedAfterFifteenSeconds)
     EXPECT_TRUE(numbers.locked());
     EXPECT_GE(platform::Clock::ticks(), EstimateFolderLock::kStaleMilliseconds);
     EXPECT_EQ(numbers.next(), 1000);
+}
+
+// The folder's work shows the wait cursor, and the wait dialog while "ENF.LOC" is waited for: a
+// lock left behind never keeps the program waiting with no sign. The serial number shows the
+// dialog all through taking its lock; the other users of the lock only while it is held.
+TEST_F(EstimateIndexTest, WaitsOnTheFolderShowTheWaitCursorAndTheWaitDialog)
+{
+    const struct {
+        const char* name;
+        bool lockLeftBehind;
+        std::function<void()> act;
+        int dialogs;
+    } cases[] = {
+        {"a serial number", false, [&] { EstimateNumberFile(folder()).next(); }, 1},
+        {"a serial number behind a lock left behind", true,
+         [&] { EstimateNumberFile(folder()).next(); }, 1},
+        {"the index loaded", false, [&] { loaded(); }, 0},
+        {"an estimate entered", false, [&] { enterNew("Maria Garcia"); }, 0},
+        {"an estimate entered behind a lock left behind", true,
+         [&] { enterNew("Maria Garcia"); }, 1},
+        {"a first save, its files written under the cursor", false,
+         [&] {
+             // The serial number is taken before the save's cursor shows; its lock shows its own.
+             std::string bareSteps;
+             setFolderChangeHook([&](const char* step) {
+                 const std::string name = step;
+                 if (name != "folder lock" && name != "serial number" && host_.cursorDepth <= 0)
+                     bareSteps += name + ";";
+             });
+             Estimate estimate;
+             estimate.info().setEstimateName("Maria Garcia");
+             estimate.info().setCustomerName("Maria Garcia");
+             EXPECT_TRUE(estimate.save());
+             setFolderChangeHook(nullptr);
+             EXPECT_EQ(bareSteps, "");
+         },
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::Clock::setManual(0, 1773400000);
+        host_.cursorsShown = host_.dialogsShown = host_.waitsWithoutSign = 0;
+        if (c.lockLeftBehind)
+            dir_.write("estimate/ENF.LOC", "");
+        c.act();
+        EXPECT_GT(host_.cursorsShown, 0);
+        EXPECT_EQ(host_.dialogsShown, c.dialogs);
+        EXPECT_EQ(host_.waitsWithoutSign, 0);
+        EXPECT_EQ(host_.cursorDepth, 0);
+        EXPECT_EQ(host_.dialogDepth, 0);
+        if (c.lockLeftBehind) {
+            EXPECT_GE(platform::Clock::ticks(), EstimateFolderLock::kStaleMilliseconds);
+        }
+        estimateLockKeeper().stop();
+    }
 }
 
 TEST_F(EstimateIndexTest, ANumberLockThatCannotBeHadIsReportedNotNumberedZero)

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <sstream>
 
 #include "estimates/Estimate.h"
@@ -10,6 +12,13 @@
 #include "estimates/EstimatePrintout.h"
 #include "estimates/EstimateSerialNumber.h"
 #include "estimates/EstimateSetup.h"
+#include "estimates/EstimateTotals.h"
+#include "pages/CommandString.h"
+#include "pages/CommandStringCursor.h"
+#include "pages/LayoutContext.h"
+#include "pages/gdi/GdiFont.h"
+#include "platform/gdi/Gdi.h"
+#include "platform/gdi/Print.h"
 #include "tests/estimates/EstimateStorageFixture.h"
 #include "tests/estimates/MarkupText.h"
 
@@ -181,6 +190,80 @@ TEST_F(EstimatePrintoutTest, TaxRowsAppearOnlyWhenDue)
         }
         EXPECT_NE(text.find("Non-Taxable Total[0m][94G][105R][7F]4.00"), std::string::npos);
     }
+}
+
+// Laid out as the printer lays it out (its fonts at its resolution, the columns fitted to its
+// printable width), every amount of the estimate is printed whole and no text runs past the
+// printable width, on each paper the printers offer, upright and across.
+TEST_F(EstimatePrintoutTest, EveryAmountIsPrintedWholeOnEveryPaper)
+{
+    setSetup(0, 1, 1);
+    auto estimate = brakeJob();
+    auto tires = line(EstimateNode::PartKind, "Fleet tires, all season", EstimateNode::PartsTaxed);
+    tires->setQuantity("99");
+    tires->setPrice("1234.56", EstimateNode::Marking::Quiet);
+    estimate->addNode(std::move(tires));
+    estimate->rates().setValueText(EstimateRateValues::PartsTax, "6.25");
+    estimate->rates().setValueText(EstimateRateValues::ServiceTax, "1.1");
+    estimate->totals().compute();
+    std::set<std::string> amounts;
+    estimate->layoutLines([&](EstimateNode& l) {
+        if (l.kind() == EstimateNode::PartKind || l.kind() == EstimateNode::LaborKind)
+            amounts.insert({l.priceText(), l.totalText()});
+    });
+    for (int sum = 0; sum < EstimateTotals::kSumCount; ++sum)
+        amounts.insert(estimate->totals().valueText(sum));
+    amounts.erase("0.00");
+    ASSERT_TRUE(amounts.count("122221.44"));
+
+    const struct {
+        short paper;
+        short orientation;
+    } papers[] = {{DMPAPER_LETTER, DMORIENT_PORTRAIT},  {DMPAPER_LEGAL, DMORIENT_PORTRAIT},
+                  {DMPAPER_A4, DMORIENT_PORTRAIT},      {DMPAPER_LETTER, DMORIENT_LANDSCAPE},
+                  {DMPAPER_LEGAL, DMORIENT_LANDSCAPE},  {DMPAPER_A4, DMORIENT_LANDSCAPE}};
+    platform::PrinterInfo printer;
+    printer.name = "Printout Papers";
+    printer.spoolFolder = dir_.file("spool");
+    ASSERT_TRUE(platform::Printers::define(printer));
+    for (const auto& p : papers) {
+        SCOPED_TRACE("paper " + std::to_string(p.paper) + " orientation " +
+                     std::to_string(p.orientation));
+        DEVMODEA mode{};
+        mode.dmSize = sizeof mode;
+        mode.dmFields = DM_PAPERSIZE | DM_ORIENTATION;
+        mode.dmPaperSize = p.paper;
+        mode.dmOrientation = p.orientation;
+        HDC dc = CreateDCA("winspool", printer.name.c_str(), nullptr, &mode);
+        ASSERT_NE(dc, nullptr);
+        {
+            GdiFont fonts(dc);
+            LayoutContext page(LayoutSurface::Printer, fonts, GetDeviceCaps(dc, HORZRES),
+                               GetDeviceCaps(dc, VERTRES));
+            CommandString layout(page);
+            layout.parse(estimatePrintoutText(*estimate, kPrintTime,
+                                              EstimatePrintColumns(pageDigits(page))));
+            std::set<std::string> words;
+            int x = 0;
+            for (CommandStringCursor cursor(layout); !cursor.atEnd(); cursor.next()) {
+                if (cursor.kind() == XItem) {
+                    x = cursor.value();
+                } else if (cursor.kind() == FontItem) {
+                    fonts.setCurrentFont(cursor.value());
+                } else if (cursor.kind() == TextItem) {
+                    const std::string& text = cursor.item()->text();
+                    x += fonts.textWidth(text);
+                    EXPECT_LE(x, page.width()) << "\"" << text << "\" runs off the page";
+                    std::istringstream split(text);
+                    words.insert(std::istream_iterator<std::string>(split), {});
+                }
+            }
+            for (const std::string& amount : amounts)
+                EXPECT_TRUE(words.count(amount)) << amount << " is not printed whole";
+        }
+        DeleteDC(dc);
+    }
+    platform::Printers::remove(printer.name);
 }
 
 TEST_F(EstimatePrintoutTest, CustomerBlockEdgeCases)

@@ -203,6 +203,26 @@ TEST_F(EstimateAnswerTest, Kind1Records)
     EXPECT_STREQ(lines[4].description, "L20: Deep part");
 }
 
+// The labor-rate text goes into both customer records only for the letters A to C.
+TEST_F(EstimateAnswerTest, TheLaborRateTextIsWrittenOnlyForTheRatesAToC)
+{
+    estimate_->rates().setValueText(2, "72.5");
+    const struct {
+        int letter;
+        const char* text;
+    } cases[] = {{'A', "60.00"}, {'B', "85.50"}, {'C', "72.50"}, {'D', ""}, {'@', ""}, {0, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.letter);
+        estimate_->info().setRateLetter(c.letter);
+        EstimateCustomerBlock block{};
+        fillCustomerBlock(*estimate_, block);
+        EXPECT_STREQ(block.laborRate, c.text);
+        EstimateCustomerRecord record{};
+        fillCustomerRecord(*estimate_, record);
+        EXPECT_STREQ(record.laborRate, c.text);
+    }
+}
+
 TEST_F(EstimateAnswerTest, HeadingPathsOfKind3)
 {
     std::vector<char> bytes = answer({24, 2, 1068, 1});

@@ -48,6 +48,17 @@ public:
         return ++lastTimer;
     }
     void killTimer(int) override { timerTick = nullptr; }
+    // The wait signs: how often each was shown and whether a wait for a lock went without them.
+    void beginWaitCursor() override { ++cursorDepth, ++cursorsShown; }
+    void endWaitCursor() override { --cursorDepth; }
+    void showWaitDialog() override { ++dialogDepth, ++dialogsShown; }
+    void closeWaitDialog() override { --dialogDepth; }
+    void waitBriefly(unsigned milliseconds) override
+    {
+        if (cursorDepth <= 0 || dialogDepth <= 0)
+            ++waitsWithoutSign;
+        EstimateHost::waitBriefly(milliseconds);
+    }
 
     Car current;
     std::int32_t online = 0;
@@ -56,6 +67,8 @@ public:
     unsigned interval = 0;
     std::function<void()> timerTick;
     int lastTimer = 0;
+    int cursorDepth = 0, cursorsShown = 0, dialogDepth = 0, dialogsShown = 0;
+    int waitsWithoutSign = 0;
 };
 
 class ScriptedDialogs : public EstimateDialogs {

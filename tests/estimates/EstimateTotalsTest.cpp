@@ -42,6 +42,24 @@ Line handPart(const char* price, int taxClass = EstimateNode::PartsTaxed, const 
     return l;
 }
 
+// A part and a labor line of an online or address page: a source of their own, no data-base id.
+Line pagePart(const char* listPrice, std::int32_t source = 501)
+{
+    Line l = line(EstimateNode::PartKind, EstimateNode::PartsTaxed);
+    l->setSourceId(source);
+    l->setListPrice(listPrice);
+    return l;
+}
+
+Line pageLabor(const char* listHours, std::int32_t source = 502)
+{
+    Line l = line(EstimateNode::LaborKind, EstimateNode::LaborTaxed);
+    l->setSourceId(source);
+    l->setListHours(listHours, EstimateNode::Places::Hundredths);
+    l->setRateLetter('A');
+    return l;
+}
+
 Line dbLabor(const char* listHours, char rate = 'A', const char* quantity = "1")
 {
     Line l = line(EstimateNode::LaborKind, EstimateNode::LaborTaxed);
@@ -161,6 +179,20 @@ const TotalsCase kCases[] = {
      [] { return lines(dbLabor("1.4")); },
      {"154.00", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "154.00", "154.00"},
      {"154.00"}},
+    {"page lines with a source and no data-base id take the markups",
+     {{Rates::OePartsMarkup, "20"}, {Rates::LaborMarkup, "10"}, {Rates::LaborRate1, "50"}},
+     [] { return lines(pagePart("25.00"), pageLabor("2.00"), pagePart("10.00", 1)); },
+     {"110.00", "42.00", "0.00", "0.00", "0.00", "0.00", "0.00", "152.00", "152.00"},
+     {"30.00", "110.00", "12.00"}},
+    {"a page line without a source keeps its typed price",
+     {{Rates::OePartsMarkup, "20"}},
+     [] {
+         Line l = pagePart("25.00", 0);
+         l->setPrice("25.00", EstimateNode::Marking::MarkModified);
+         return lines(std::move(l));
+     },
+     {"0.00", "25.00", "0.00", "0.00", "0.00", "0.00", "0.00", "25.00", "25.00"},
+     {"25.00"}},
     {"a typed labor time survives the markup",
      {{Rates::LaborMarkup, "10"}, {Rates::LaborRate1, "100"}},
      [] {
@@ -194,11 +226,11 @@ const TotalsCase kCases[] = {
      [] { return lines(handPart("20.10"), charge(EstimateNode::PartsPercentKind, "5", "0", "0")); },
      {"0.00", "20.10", "1.01", "0.00", "0.00", "0.00", "0.00", "21.11", "21.11"},
      {"20.10", "1.01"}},
-    {"a line extends its unit price as shown",
+    {"labor extends the unrounded unit price",
      {{Rates::LaborRate1, "45.55"}},
      [] { return lines(handLabor("1.25", 'A', "3")); },  // 56.9375 shows as 56.94
-     {"170.82", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "170.82", "170.82"},
-     {"170.82"}},
+     {"170.81", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00", "170.81", "170.81"},
+     {"170.81"}},
     {"service tax is not rounded until shown",
      {{Rates::ServiceTax, "1.25"}},
      [] { return lines(handPart("100.10"), handPart("0.30", EstimateNode::Untaxed)); },

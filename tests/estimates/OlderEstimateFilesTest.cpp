@@ -95,12 +95,15 @@ protected:
         }
         dir_.write("estimate/estimate.dir", bytes);
     }
+    // The older file names of "estimate.dir", "-" for a record without one.
     std::vector<std::string> olderIndex() const
     {
         std::vector<std::string> names;
         std::string bytes = dir_.read("estimate/estimate.dir");
-        for (auto r : records(bytes))
-            names.push_back(legacyText(*findLegacyField(r, 215)));
+        for (auto r : records(bytes)) {
+            auto file = findLegacyField(r, 215);
+            names.push_back(file ? legacyText(*file) : "-");
+        }
         return names;
     }
     std::unique_ptr<Estimate> exported(std::int32_t number) const
@@ -146,25 +149,61 @@ TEST_F(OlderEstimateFilesTest, SavingAgainMovesTheEntryToTheHead)
                                                       "00000003.EST"}));
 }
 
-TEST_F(OlderEstimateFilesTest, DamagedOrForeignEntriesDoNotStopTheExportOrEscapeTheFolder)
+// What the folder holds decides how far the export goes: a record of "estimate.dir" that cannot
+// be read ends it before anything is written (the entries after the damage are not lost); a
+// foreign name is never deleted and a record without a name is kept; a "last.est" that cannot be
+// written is passed over.
+TEST_F(OlderEstimateFilesTest, TheIndexAsFoundDecidesHowFarTheExportGoes)
 {
-    std::vector<std::string> files;
+    const std::string three = sample::olderIndexEntry("Estimate 1", "00000001.EST", "12/01/25") +
+                              sample::olderIndexEntry("Estimate 2", "00000002.EST", "12/01/25") +
+                              sample::olderIndexEntry("Estimate 3", "00000003.EST", "12/01/25");
+    const std::string nameless = OlderRecordWriter(20003).text(216, "No file name").bytes();
+    const std::string damaged = std::string("\x02\x00\x23\x4E", 4);  // smaller than a head
+    const std::string after = sample::olderIndexEntry("After", "00000300.EST", "12/01/25");
+    const std::string foreign = sample::olderIndexEntry("Foreign", "../outside.EST", "12/01/25");
+    std::string full;
     for (int i = 0; i < 199; ++i)
-        files.push_back(olderFileName(i));
-    writeOlderIndex(files);
-    std::string bytes = dir_.read("estimate/estimate.dir");
-    bytes += sample::olderIndexEntry("Foreign", "../outside.EST", "12/01/25");
-    bytes += OlderRecordWriter(20003).text(216, "No file name").bytes();
-    bytes += std::string("\x02\x00\x23\x4E", 4);  // a size smaller than a head: the rest is lost
-    bytes += sample::olderIndexEntry("Unreachable", "00000300.EST", "12/01/25");
-    dir_.write("estimate/estimate.dir", bytes);
-    dir_.write("outside.EST", "keep");
+        full += sample::olderIndexEntry("Estimate", olderFileName(i), "12/01/25");
+    std::vector<std::string> latest = {"00000500.EST"};
+    for (int i = 0; i < 199; ++i)
+        latest.push_back(olderFileName(i));
+    const struct {
+        const char* name;
+        std::string index;
+        bool lastIsFolder;
+        bool exported;
+        std::vector<std::string> names;  // of the index afterwards; empty: as it was
+    } cases[] = {
+        {"a damaged record ends the export", three + damaged + after, false, false, {}},
+        {"damage at the very start", damaged + three, false, false, {}},
+        {"foreign and nameless records stay", three + foreign + nameless, false, true,
+         {"00000500.EST", "00000001.EST", "00000002.EST", "00000003.EST", "../outside.EST", "-"}},
+        {"a foreign name past the latest 200 deletes nothing", full + foreign + nameless, false,
+         true, latest},
+        {"a last.est that cannot be written is passed over", three, true, true,
+         {"00000500.EST", "00000001.EST", "00000002.EST", "00000003.EST"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* name : {"estimate/estimate.dir", "estimate/00000500.EST"})
+            std::filesystem::remove(dir_.file(name));
+        std::filesystem::remove_all(dir_.file("estimate/last.est"));
+        dir_.write("estimate/estimate.dir", c.index);
+        dir_.write("outside.EST", "keep");
+        if (c.lastIsFolder)
+            std::filesystem::create_directory(dir_.file("estimate/last.est"));
 
-    exported(500);
-    auto names = olderIndex();
-    ASSERT_EQ(names.size(), 200u);
-    EXPECT_EQ(names[0], "00000500.EST");
-    EXPECT_TRUE(dir_.exists("outside.EST"));
+        exported(500);
+        EXPECT_EQ(inFolder("00000500.EST"), c.exported);
+        EXPECT_TRUE(dir_.exists("outside.EST"));
+        if (c.names.empty()) {
+            EXPECT_EQ(dir_.read("estimate/estimate.dir"), c.index);
+            EXPECT_FALSE(dir_.exists("estimate/last.est"));
+        } else {
+            EXPECT_EQ(olderIndex(), c.names);
+        }
+    }
 }
 
 TEST_F(OlderEstimateFilesTest, TwoExportsAtOnceKeepEveryEntry)

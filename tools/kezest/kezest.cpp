@@ -89,7 +89,8 @@ int countEstimateFiles(const EstimateFiles& folder)
     return count;
 }
 
-// The index, and 1 when it is damaged (the entries before the damage are listed).
+// The index, and 1 when it is damaged or too large (the entries before the damage, or within
+// the bound, are listed).
 int list(const EstimateFiles& folder)
 {
     if (!platform::fileExists(folder.file(EstimateFiles::kIndexName)))
@@ -106,6 +107,12 @@ int list(const EstimateFiles& folder)
                     timeText(e.displayTime(folder)).c_str(), e.name.c_str(), e.vid.c_str(),
                     lockState(folder, e.fileName, now).c_str());
     std::printf("%zu estimates\n", index.entries().size());
+    if (index.tooLarge()) {
+        std::fprintf(stderr, "kezest: the index %s is larger than the %zu MB the program reads "
+                             "of a file; only the estimates listed within them were read\n",
+                     folder.file(EstimateFiles::kIndexName).c_str(), kMaxEstimateFileBytes >> 20);
+        return 1;
+    }
     if (!index.damaged())
         return 0;
     std::fprintf(stderr, "kezest: warning: the index %s is damaged; only the estimates listed "

@@ -12,6 +12,7 @@
 
 #include "data/ArchFile.h"
 #include "data/BlockType.h"
+#include "data/CurrentVehicle.h"
 #include "data/DataFolders.h"
 #include "data/KezDbFile.h"
 #include "estimates/CurrentEstimate.h"
@@ -224,6 +225,51 @@ TEST_F(PnlPageTest, TickingAndQuantitiesChangeTheEstimateLines)
     EXPECT_TRUE(messageShown("This estimate is Read-Only"));
 }
 
+// A quantity typed into a row and not yet checked (its field not left) is checked when the page
+// is left: a valid one is the line's, 0 takes the row out of the estimate, and one that is no
+// quantity keeps the user on the page with the message.
+TEST_F(PnlPageTest, AQuantityTypedIsCheckedWhenThePageIsLeft)
+{
+    PnlPage* page = showPage(component("Electrical"));
+    PnlWnd* window = page->window();
+    ASSERT_NE(window, nullptr);
+    DbNode part = firstOfType(*page->partsTree(), PartBlock);
+    PnlCtrl* row = window->controlOf(part.id());
+    ASSERT_NE(row, nullptr);
+    const struct {
+        const char* typed;
+        bool leaves;
+        const char* quantity;  // of the line afterwards; null: the row is out
+    } cases[] = {
+        {"3", true, "3"},
+        {"99999.99", true, "99999.99"},
+        {"1.234", false, nullptr},
+        {"100000", false, nullptr},
+        {"2.5", true, "2.5"},
+        {"0", true, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        if (!ticked(*row))
+            click(*window, *row);
+        ASSERT_NE(line(part), nullptr);
+        platform::MessageBoxes::clearLog();
+        type(*window, *row, c.typed);
+        ASSERT_EQ(::GetFocus(), row->quantityEdit()->m_hWnd) << "the field is not left";
+        EXPECT_EQ(page->canLeave(), c.leaves);
+        EXPECT_EQ(messageShown("The quantity is not valid"), !c.leaves);
+        if (!c.leaves)
+            continue;
+        if (c.quantity) {
+            ASSERT_NE(line(part), nullptr);
+            EXPECT_EQ(line(part)->quantityText(), c.quantity);
+        } else {
+            EXPECT_EQ(line(part), nullptr);
+            EXPECT_FALSE(ticked(*row));
+        }
+    }
+}
+
 TEST_F(PnlPageTest, TheSpinStepsAndWrapsTheQuantity)
 {
     PnlPage* page = showPage(component("Electrical"));
@@ -296,25 +342,62 @@ TEST_F(PnlPageTest, TheDebugTextDumpsEveryTreeAndNodesWithoutChildrenShowNothing
 }
 
 // Kez reads the parts archive the settings name: the Cherokee's head gasket has a newer price
-// there, which the list shows and a ticked line takes as its list price.
+// there, which the list shows and a ticked line takes as its list price. An archive whose row
+// for the make holds code 0 has no index for it: the data base's price stays, and nothing is
+// reported.
 TEST_F(PnlPageTest, ThePartsArchiveOfTheSettingsGivesThePrice)
 {
-    ASSERT_NE(archiveSource(), nullptr);
-    ASSERT_NE(archiveSource()->archive(), nullptr);
-    PnlPage* page = showPage(component("Engine"));
-    PnlWnd* window = page->window();
-    ASSERT_NE(window, nullptr);
-    ASSERT_NE(page->partsTree(), nullptr);
-    DbNode gasket = firstOfType(*page->partsTree(), PartBlock);
-    ASSERT_FALSE(gasket.empty());
-    EXPECT_EQ(gasket.number(), "53007523");
-    EXPECT_EQ(gasket.price(), "41.20") << "the data base says 38.60";
-    PnlCtrl* row = window->controlOf(gasket.id());
-    ASSERT_NE(row, nullptr);
-    click(*window, *row);
-    ASSERT_NE(line(gasket), nullptr);
-    EXPECT_EQ(line(gasket)->listPriceText(), "41.20");
-    EXPECT_TRUE(platform::MessageBoxes::log().empty()) << platform::MessageBoxes::log()[0].text;
+    ArchiveSource* const kezArchive = archiveSource();
+    ASSERT_NE(kezArchive, nullptr);
+    ASSERT_NE(kezArchive->archive(), nullptr);
+    struct Source : ArchiveSource {
+        ArchFile* archive() override { return file.get(); }
+        std::unique_ptr<ArchFile> file;
+    };
+    const auto jeepAtCode = [](std::int32_t code) {
+        sample::ArchiveWriter archive(sample::kSampleArchiveKey);
+        archive.addMake(sample::sampleVehicleFile().makeId("Ford"), "FORD");
+        archive.addMakeCode(sample::sampleVehicleFile().makeId("Jeep"), code);
+        archive.addPart("FORD", "53007523", "12.34", "53007523");
+        return archive.bytes();
+    };
+    const struct {
+        const char* name;
+        std::string archive;  // empty: Kez's own
+        const char* price;
+    } cases[] = {
+        {"the sample's archive", "", "41.20"},
+        {"the make maps to code 0", jeepAtCode(0), "38.60"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Source other;
+        if (!c.archive.empty()) {
+            dir_.write("other.arc", c.archive);
+            WritePrivateProfileStringA(ArchFile::kSection, "File", dir_.file("other.arc").c_str(),
+                                       dir_.file("kez.ini").c_str());
+            other.file = openArchiveFromSettings(app_->currentVehicle()->carDb());
+            ASSERT_NE(other.file, nullptr);
+            setArchiveSource(&other);
+        }
+        platform::MessageBoxes::clearLog();
+        PnlPage* page = showPage(component("Engine"));
+        PnlWnd* window = page->window();
+        ASSERT_NE(window, nullptr);
+        ASSERT_NE(page->partsTree(), nullptr);
+        DbNode gasket = firstOfType(*page->partsTree(), PartBlock);
+        ASSERT_FALSE(gasket.empty());
+        EXPECT_EQ(gasket.number(), "53007523");
+        EXPECT_EQ(gasket.price(), c.price) << "the data base says 38.60";
+        PnlCtrl* row = window->controlOf(gasket.id());
+        ASSERT_NE(row, nullptr);
+        click(*window, *row);
+        ASSERT_NE(line(gasket), nullptr);
+        EXPECT_EQ(line(gasket)->listPriceText(), c.price);
+        EXPECT_TRUE(platform::MessageBoxes::log().empty()) << platform::MessageBoxes::log()[0].text;
+        currentEstimate().discard();
+        setArchiveSource(kezArchive);
+    }
 }
 
 // The display options: a Show Time choice fixes the Use Time choice unless both times show, and

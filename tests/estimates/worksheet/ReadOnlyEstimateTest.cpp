@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "data/BlockType.h"
 #include "estimates/CurrentEstimate.h"
@@ -350,6 +351,13 @@ TEST_F(ReadOnlyEstimateInKezTest, EveryEditorRefusesEveryChange)
          }},
         {"service intervals", "a row unticked", Message33009,
          [&] { clickInterval("Spark Plugs", false); }},
+        {"service intervals", "Select All, OK", Message33009,
+         [&] {
+             intervals();
+             platform::MessageBoxes::script(std::vector<int>(20, IDOK));
+             app_->mainFrame()->SendMessage(WM_COMMAND, ServiceIntervalWnd::kSelectAllCommand);
+             platform::MessageBoxes::clearScript();
+         }},
         {"service intervals", "Clear All", Message33009,
          [&] {
              intervals();

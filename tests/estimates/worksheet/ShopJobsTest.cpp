@@ -13,6 +13,7 @@
 #include "estimates/CurrentEstimate.h"
 #include "estimates/CustomPartStore.h"
 #include "estimates/Estimate.h"
+#include "estimates/EstimateRateValues.h"
 #include "estimates/partslabor/PnlCtrl.h"
 #include "estimates/worksheet/CustomItemDlg.h"
 #include "estimates/worksheet/CustomPartsPage.h"
@@ -441,6 +442,165 @@ TEST_F(ShopJobsInKezTest, TheShopJobDialogInsertsAndDeletesLinesOfACopy)
     EXPECT_EQ(kit.child(1)->description(), second);
     EXPECT_EQ(kit.child(2)->description(), third);
     EXPECT_EQ(titles, (std::vector<std::string>{"Review Shop Job", "Review Shop Job"}));
+}
+
+std::unique_ptr<EstimateNode> jobLine(int kind, int taxClass, const char* quantity,
+                                      const char* value, char rate = 'A')
+{
+    auto l = std::make_unique<EstimateNode>();
+    l->setKind(kind);
+    l->setTaxClass(taxClass);
+    l->setDescription("Line");
+    l->setQuantity(quantity);
+    if (kind == EstimateNode::PartKind)
+        l->setTypedPrice(value);
+    else if (kind == EstimateNode::LaborKind) {
+        l->setTypedHours(value, EstimateNode::Places::Hundredths);
+        l->setRateLetter(rate);
+    } else {
+        l->setPercent(value);
+        l->setMinimum("5.00");
+        l->setMaximum("0");
+    }
+    return l;
+}
+
+// A job's amounts from its lines to the estimate: the rows of the shop job dialog (a percentage
+// charge's "(%)"), the amount the Shop Jobs list shows beside the job (its percentage charges
+// included), and the worksheet's sub total once the job's box, at the right of the item, is
+// clicked. Labor extends its exact unit price: 0.25 h at 85.55 shows 21.39, three come to 64.16.
+TEST_F(ShopJobsInKezTest, AJobsAmountIsWhatTheEstimateTakesWhenItsBoxIsClicked)
+{
+    CustomPartsPage& page = showShopJobs();
+    Estimate& estimate = *currentEstimate().estimate(true);
+    using Lines = std::vector<std::unique_ptr<EstimateNode>>;
+    const auto lines = [](auto... made) {
+        Lines all;
+        (all.push_back(std::move(made)), ...);
+        return all;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::pair<int, const char*>> rates;
+        std::function<Lines()> lines;
+        std::vector<std::string> extended;  // column 4 of the dialog's rows
+        const char* amount;
+    } cases[] = {
+        {"fractional hours at an odd rate", {{EstimateRateValues::LaborRate1, "85.55"}},
+         [&] { return lines(jobLine(EstimateNode::LaborKind, 2, "3", "0.25")); }, {"64.16", ""},
+         "64.16"},
+        {"a part with a percentage charge on parts", {},
+         [&] {
+             return lines(jobLine(EstimateNode::PartKind, 1, "1", "54.90"),
+                          jobLine(EstimateNode::PartsPercentKind, 1, "1", "10"));
+         },
+         {"54.90", "(%)", ""}, "60.39"},
+        {"a sub-total charge at its minimum", {{EstimateRateValues::LaborRate3, "47.47"}},
+         [&] {
+             return lines(jobLine(EstimateNode::PartKind, 1, "3", "3.33"),
+                          jobLine(EstimateNode::LaborKind, 2, "1", "1.10", 'C'),
+                          jobLine(EstimateNode::SubtotalPercentKind, 0, "1", "5"));
+         },
+         {"9.99", "52.22", "(%)", ""}, "67.21"},
+    };
+    ShopJobList& list = page.list();
+    const auto subtotal = [&] {
+        estimate.totals().compute();
+        Decimal sum = Decimal::parse(estimateTotalRows(estimate)[6].value);
+        if (EstimateNode* charge = estimate.findNode(EstimateNode::informationAccessChargeId,
+                                                     EstimateNode::ById))
+            sum = sum - Decimal::parse(charge->totalText());
+        return sum.fixedText(2);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& [index, value] : c.rates)
+            ASSERT_TRUE(estimate.rates().setValueText(index, value));
+        auto job = std::make_unique<EstimateNode>();
+        job->setKind(EstimateNode::CustomItemGroupKind);
+        job->setQuantity("1");
+        job->setDescription(std::string("Amounts: ") + c.name);
+        for (auto& l : c.lines())
+            job->addChild(std::move(l));
+        CustomPart* part = page.store().add(std::move(job));
+        page.refresh();
+        int item = 0;
+        while (item < list.GetCount() && list.GetItemDataPtr(item) != part)
+            ++item;
+        ASSERT_LT(item, list.GetCount());
+
+        std::vector<std::string> extended;
+        Robot::onModal([&](HWND box) {
+            auto* dialog = dynamic_cast<CustomItemDlg*>(CWnd::FromHandlePermanent(box));
+            ASSERT_NE(dialog, nullptr);
+            for (int row = 0; row < dialog->grid().rowCount(); ++row) {
+                char text[64] = "";
+                dialog->grid().getCellText(EstimateTable::kExtended, row, text, sizeof text);
+                extended.push_back(text);
+            }
+            Robot::click(box, IDCANCEL);
+        });
+        CustomItemDlg dialog(&page);
+        dialog.edit(*part->job);
+        Robot::onModal({});
+        EXPECT_EQ(extended, c.extended);
+        EXPECT_EQ(list.amountText(item), c.amount);
+
+        // The box is at the item's right; the item's left edge is no box.
+        RECT r{};
+        list.GetItemRect(item, &r);
+        Robot::clickAt(list.m_hWnd, {r.left + 6, r.top + 7});
+        EXPECT_EQ(estimate.findNode(part->job->id(), EstimateNode::ById), nullptr);
+        Robot::clickAt(list.m_hWnd, {r.right - ShopJobList::kBoxRightGap + 7, r.top + 7});
+        ASSERT_NE(estimate.findNode(part->job->id(), EstimateNode::ById), nullptr);
+        EXPECT_EQ(list.GetCheck(item), 1);
+        EXPECT_EQ(subtotal(), c.amount);
+        Robot::clickAt(list.m_hWnd, {r.right - ShopJobList::kBoxRightGap + 7, r.top + 7});
+        EXPECT_EQ(estimate.findNode(part->job->id(), EstimateNode::ById), nullptr);
+        EXPECT_EQ(subtotal(), "0.00");
+        for (const auto& [index, value] : c.rates)
+            estimate.rates().setValueText(index, "0");
+    }
+}
+
+// The shop jobs' keys go through the program's message loop as in Kez: Alt+X on the Shop Jobs
+// tab gives the list the focus; in the shop job dialog Alt+G gives the grid the focus, and
+// entering a row's type column shows the row's item type (the drop-down starts from it).
+TEST_F(ShopJobsInKezTest, AltXFindsTheJobListAndAltGTheJobsGrid)
+{
+    CustomPartsPage& page = showShopJobs();
+    platform::ModalLoops::FilterScope loop(
+        [&](MSG& msg) { return app_->PreTranslateMessage(&msg) != FALSE; });
+    page.GetDlgItem(IDC_SHOP_JOB_NEW)->SetFocus();
+    Robot::key('X', Robot::kAlt);
+    EXPECT_EQ(GetFocus(), page.list().m_hWnd);
+
+    bool gridFocused = false;
+    std::vector<std::string> types;
+    Robot::onModal([&](HWND box) {
+        auto* dialog = dynamic_cast<CustomItemDlg*>(CWnd::FromHandlePermanent(box));
+        ASSERT_NE(dialog, nullptr);
+        EstimateTable& grid = dialog->grid();
+        ::SetFocus(GetDlgItem(box, CustomItemDlg::kNameId));
+        Robot::key('G', Robot::kAlt);
+        HWND focus = GetFocus();
+        gridFocused = focus == grid.m_hWnd || IsChild(grid.m_hWnd, focus);
+        // The kit: a part, a part, labor at rate A, and the empty last row.
+        for (int row : {0, 2, 3}) {
+            grid.setCellString(EstimateTable::kType, row, "x");
+            grid.setCurrentCell(0, EstimateTable::kDescription, row);
+            grid.setCurrentCell(0, EstimateTable::kType, row);
+            char text[64] = "";
+            grid.getCellText(EstimateTable::kType, row, text, sizeof text);
+            types.push_back(text);
+        }
+        Robot::click(box, IDCANCEL);
+    });
+    CustomItemDlg dialog(&page);
+    dialog.edit(*page.store().storedEntry(1)->job);
+    Robot::onModal({});
+    EXPECT_TRUE(gridFocused);
+    EXPECT_EQ(types, (std::vector<std::string>{"Part", "Rate 1", "Note/Title"}));
 }
 
 // The worksheet's keys go through the program's message loop as in Kez: Ctrl+P on the estimate

@@ -18,6 +18,7 @@
 #include "estimates/EstimateDirectory.h"
 #include "estimates/EstimateHost.h"
 #include "estimates/EstimateLock.h"
+#include "estimates/EstimateNumberFile.h"
 #include "estimates/EstimateSetup.h"
 #include "estimates/InformationAccess.h"
 #include "estimates/worksheet/EstimateCustomerDlg.h"
@@ -53,6 +54,7 @@
 #include "tests/platform/PrinterTestSupport.h"
 #include "tests/shell/KezInstallation.h"
 #include "tests/support/TempDir.h"
+#include "tools/sample/SampleFiles.h"
 #include "tools/sample/SampleVehicles.h"
 
 namespace kez {
@@ -83,6 +85,8 @@ protected:
         test::GuiTest::SetUp();
         platform::ResourceModules::setProgramPack(std::string(KEZ_BIN) + "/kez.res");
         test::prepareKezInstallation(dir_, "11/15/2026");
+        // The data folders are this test's, whatever an earlier test of the process left.
+        setDataBaseFolder(dir_.path());
         connectionManager().clearDevices();
         platform::MessageBoxes::setQuiet(true);
         registerFeatureServices();
@@ -147,6 +151,40 @@ protected:
     RecordingHost host_;
     std::unique_ptr<TestApp> app_;
 };
+
+// Another computer's "ENF.LOC" left behind holds a serial number up for 15 s: all the while Kez
+// shows its wait dialog and the wait cursor, and its main window takes no input; then the main
+// window takes input again and the number is given.
+TEST_F(WorksheetInKezTest, ALockLeftBehindIsWaitedForBehindTheWaitDialog)
+{
+    struct WatchingHost : RecordingHost {
+        void waitBriefly(unsigned milliseconds) override
+        {
+            HWND wait = FindWindowA(nullptr, "Please Wait");
+            CWnd* main = AfxGetMainWnd();
+            const bool signs = wait && IsWindowVisible(wait) && main &&
+                               !main->IsWindowEnabled() && AfxGetApp()->m_nWaitCursorCount > 0 &&
+                               GetCursor() == LoadCursorA(nullptr, IDC_WAIT);
+            ++(signs ? withSigns : withoutSigns);
+            RecordingHost::waitBriefly(milliseconds);
+        }
+        int withSigns = 0, withoutSigns = 0;
+    } watching;
+    setEstimateHost(&watching);
+    // The clock is the test's: the 15 s pass as the wait sleeps.
+    const std::uint64_t start = platform::Clock::ticks();
+    const EstimateFiles folder = EstimateFiles::current();
+    sample::writeFile(folder.file(EstimateFiles::kNumberLockName), "");
+    const std::int32_t number = EstimateNumberFile(folder).next();
+    setEstimateHost(&host_);
+    EXPECT_GE(platform::Clock::ticks() - start, EstimateFolderLock::kStaleMilliseconds);
+    EXPECT_EQ(number, 1000);
+    EXPECT_GT(watching.withSigns, 0);
+    EXPECT_EQ(watching.withoutSigns, 0);
+    EXPECT_EQ(FindWindowA(nullptr, "Please Wait"), nullptr);
+    EXPECT_TRUE(app_->mainWindow()->IsWindowEnabled());
+    EXPECT_EQ(app_->m_nWaitCursorCount, 0);
+}
 
 TEST_F(WorksheetInKezTest, AnEstimateIsTypedSavedAndLoadedBack)
 {

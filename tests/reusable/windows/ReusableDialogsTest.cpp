@@ -361,6 +361,15 @@ TEST_F(WaitDialogTest, MainWindowIsDisabledWhileTheDialogShows)
     }
     EXPECT_TRUE(IsWindowEnabled(main.m_hWnd));
 
+    // A main window disabled under a modal dialog stays so when the wait ends.
+    main.EnableWindow(FALSE);
+    {
+        CWaitDialog wait;
+        EXPECT_TRUE(IsWindowVisible(wait.m_hWnd));
+    }
+    EXPECT_FALSE(IsWindowEnabled(main.m_hWnd));
+    main.EnableWindow(TRUE);
+
     // A quit request during the operation is seen and handed on to the main loop.
     PostQuitMessage(3);
     EXPECT_FALSE(pumpWaitMessages());
