@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "data/ArchFile.h"
+#include "data/CarDb.h"
 #include "data/ConnectionManager.h"
 #include "data/CurrentVehicle.h"
 #include "data/DataFolders.h"
@@ -527,7 +528,13 @@ void KezApp::postCommand(int command)
 
 void KezApp::findCarFile(const std::string&)
 {
-    // The vehicle file is opened for reading when it is used; nothing to refresh here.
+    if (!currentVehicle_)
+        return;
+    try {
+        currentVehicle_->carDb().reopen();
+    } catch (const CarDbErr&) {
+        // Left closed: the vehicle dialog's first use opens it again and reports the failure.
+    }
 }
 
 }  // namespace kez
