@@ -522,6 +522,17 @@ std::optional<ReleaseDate> KezApp::releaseDate()
     return ReleaseDate{releaseDate_.month, releaseDate_.day, releaseDate_.year + 1900};
 }
 
+void KezApp::setCurrentCar(const Car& car)
+{
+    if (currentVehicle_)
+        currentVehicle_->setCar(car, nullptr, true);
+}
+
+FeatureEntry KezApp::goBackFeature(bool forgetVehicle)
+{
+    return features_.goBackFeature(forgetVehicle);
+}
+
 int KezApp::runDiscDialog(FindDlg& dialog) { return DataHost::runDiscDialog(dialog); }
 
 void KezApp::showWaitCursor(bool show) { DoWaitCursor(show ? 1 : -1); }
