@@ -36,6 +36,21 @@ void CarDb::load()
     file_ = std::move(file);
 }
 
+void CarDb::reopen()
+{
+    if (!file_)
+        return;
+    // The lists read through the header, the header through the file.
+    table_.reset();
+    engines_.reset();
+    models_.reset();
+    makes_.reset();
+    years_.reset();
+    header_.reset();
+    file_.reset();
+    load();
+}
+
 const CarFileHeader& CarDb::header()
 {
     load();

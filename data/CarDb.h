@@ -34,6 +34,10 @@ public:
     // so the next use tries again. Every other operation loads first.
     void load();
     bool isLoaded() const { return file_ != nullptr; }
+    // An open file is closed and opened again ("rb"), its header and lists read anew, so that a
+    // file replaced since it was opened is the one read; nothing when it is not open. Errors as
+    // for load(), the CarDb then left unloaded.
+    void reopen();
 
     // The car id's record, all zero when the vehicle table does not hold it. With names, the
     // texts, the marker and the data-base file name are filled in too.

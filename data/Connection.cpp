@@ -56,6 +56,8 @@ std::vector<std::uint8_t> Connection::read(long offset, size_t length)
                 attempt = -1;
                 continue;
             }
+            // Going back closes the open data bases, this connection's among them: nothing of
+            // it is touched after the call.
             dataHost().goBackFeature(true);
             throw;
         }

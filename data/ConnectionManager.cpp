@@ -309,9 +309,8 @@ DOSDevice& ConnectionManager::addDevice(const std::string& path, bool cached)
 
 bool ConnectionManager::removeDevice(const std::string& path)
 {
-    auto it = std::find_if(devices_.begin(), devices_.end(), [&](const auto& device) {
-        return platform::equalsIgnoreCase(device->path(), path);
-    });
+    auto it = std::find_if(devices_.begin(), devices_.end(),
+                           [&](const auto& device) { return device->path() == path; });
     if (it == devices_.end() || (*it)->inUse())
         return false;
     devices_.erase(it);

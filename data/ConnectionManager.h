@@ -69,8 +69,8 @@ public:
     // Bit i (mod 32) set when listed device i can read its label now.
     std::uint32_t presentMask();
     DOSDevice& addDevice(const std::string& path, bool cached);
-    // Removes and deletes the first device with the path (compared without case) unless it is in
-    // use; false when none was removed.
+    // Removes and deletes the first device with exactly the path (letter case counts) unless it
+    // is in use; false when none was removed.
     bool removeDevice(const std::string& path);
     // Deletes every listed device (the callers close the open data bases first).
     void clearDevices();

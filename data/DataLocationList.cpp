@@ -83,7 +83,7 @@ bool removeSavedDevices(const std::string& path)
     for (int n = 0; n <= kMaxDeviceKey; ++n) {
         std::string key = keyName("Device", n);
         std::string value = getProfileString(kSection, key, "");
-        if (!value.empty() && platform::equalsIgnoreCase(parseDeviceSetting(value).path, path))
+        if (!value.empty() && parseDeviceSetting(value).path == path)
             return deleteProfileEntry(kSection, key) != 0;
     }
     return true;

@@ -38,7 +38,8 @@ void reloadDevices();
 // not checked.
 DOSDevice* saveDevice(const std::string& path, bool cached);
 // Removes the location from the list (not when in use) and the first "Device_%d" key that names
-// it; paths compare without case. False when the key could not be deleted from the settings.
+// it; paths compare byte for byte (letter case counts). False when the key could not be deleted
+// from the settings.
 bool removeSavedDevices(const std::string& path);
 
 }  // namespace kez

@@ -80,7 +80,8 @@ std::string DOSDevice::shortName() const
 
 bool DOSDevice::readVolumeLabel(std::string& label)
 {
-    if (isFolder()) {
+    // Only a bare drive asks its volume; a root such as d:\ is a path like any folder's.
+    if (path_.size() > 2 || isFolder()) {
         label = shortName();
         return true;
     }
@@ -197,8 +198,6 @@ bool DOSDevice::findCarFile(Car* car)
 {
     if (!car)
         return true;
-    if (car->carId == 0)
-        return false;
     try {
         std::string index = cachedCarIndexPath(*this);
         if (index.empty())

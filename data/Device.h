@@ -48,8 +48,9 @@ public:
     // The path joined with a name; every file on the device is addressed through it.
     std::string joinPath(const std::string& name) const;
 
-    // The medium label. A drive (d: or d:\) has its volume's label; a folder has a label made
-    // from its path, which never fails to read. False when the volume cannot be read.
+    // The medium label. A path longer than two characters, a drive root (d:\) included, has
+    // the label made from the path (d:\ has the label d), which never fails to read; a bare
+    // drive (d:) has its volume's label. False when the volume cannot be read.
     bool readVolumeLabel(std::string& label);
     // The path's characters without '/', ':', '@', '\' and '_', cut to its last 8.
     std::string shortName() const;
@@ -59,7 +60,7 @@ public:
     bool isPresent();
     // The label read now, or the last one read from the volume when it cannot be read.
     std::string label();
-    // Whether the label comes from the path (a folder) rather than from a volume.
+    // Whether the path names a folder rather than a drive (d: or d:\).
     bool isFolder() const;
 
     // A file on the device through the block cache; null when the label cannot be read or the

@@ -27,19 +27,18 @@ constexpr int kDiscTooNewExitCode = 1;
 constexpr size_t kMaxDateLine = 255;
 constexpr long kLargestDateField = 1000000;
 
-// The next line of the text: it ends at CR LF, LF or CR.
+// The next line of the text: what stands before its first carriage return, after which the
+// character that follows (the line feed) is skipped too. Without a carriage return the line is
+// empty and the text loses its first character.
 std::string_view nextLine(std::string_view& text)
 {
-    size_t end = text.find_first_of("\r\n");
-    std::string_view line = text.substr(0, end);
+    size_t end = text.find('\r');
     if (end == std::string_view::npos) {
-        text = {};
-    } else {
-        size_t next = end + 1;
-        if (text[end] == '\r' && next < text.size() && text[next] == '\n')
-            ++next;
-        text.remove_prefix(next);
+        text.remove_prefix(std::min<size_t>(1, text.size()));
+        return {};
     }
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(std::min(end + 2, text.size()));
     return line;
 }
 
@@ -141,10 +140,11 @@ void DiscInfo::checkRelease() const
     std::optional<ReleaseDate> program = dataHost().releaseDate();
     if (!program)
         return;
-    // Both dates as calendar year and month 1-12.
+    // The months as stored: the program's 1 to 12, the disc's 0 to 11, so a disc of the month
+    // after the program's release month still passes.
     const int discYear = releaseDate_.tm_year + 1900;
-    const int discMonth = releaseDate_.tm_mon + 1;
-    if (program->year > discYear || (program->year == discYear && program->month >= discMonth))
+    if (program->year > discYear ||
+        (program->year == discYear && program->month >= releaseDate_.tm_mon))
         return;
     registerDeviceTexts();
     platform::showMessageBox(nullptr, platform::StringTable::text(kDiscTooNewText), "",

@@ -1,9 +1,10 @@
 #pragma once
 // The disc information of a data location, read from its marker file "brimolt.ver": five text
-// lines (CR LF or LF line ends) holding the disc's name, two texts, the release date as
-// month/day/year and a fifth text. Two discs are the same disc when their names are equal.
-// Reading a marker also checks the disc against the program: a disc released in a later month
-// than the program ends the program, unless "Options"/"IN_HOUSE" is set.
+// lines ending in CR LF holding the disc's name, two texts, the release date as month/day/year
+// and a fifth text (a marker without carriage returns gives empty lines). Two discs are the same
+// disc when their names are equal. Reading a marker also checks the disc against the program: a
+// disc released two months or more after the program ends the program, unless
+// "Options"/"IN_HOUSE" is set.
 
 #include <ctime>
 #include <memory>
@@ -36,7 +37,8 @@ public:
     const std::string& fifthText() const { return fifth_; }
 
 private:
-    // Ends the program (message 40161) when the disc is newer than the program.
+    // Ends the program (message 40161) when the disc is newer than the program: a later year,
+    // or in the same year a stored month (0-11) above the program's (1-12).
     void checkRelease() const;
 
     std::tm releaseDate_{};

@@ -101,7 +101,7 @@ std::string settingsFileLocation(const std::string& programFile)
     auto dot = name.rfind('.');
     std::string defaultName = (dot == std::string::npos ? name : name.substr(0, dot)) + ".ini";
     std::string configured = platform::ProfileFile("win.ini").readString("BRIMOLT", "INIFile", "");
-    if (!configured.empty() && !platform::equalsIgnoreCase(configured, defaultName))
+    if (!configured.empty() && configured != defaultName)
         return configured;
     return platform::joinPath(platform::folderPart(programFile), defaultName);
 }

@@ -30,7 +30,8 @@ void clearProfileFile();
 std::string profileFile();
 
 // Where a program's settings file lies: WIN.INI section "BRIMOLT" key "INIFile" when it is set and
-// differs from the default name; otherwise the program file's name with ".INI" in its folder.
+// differs from the default name (letter case counts: "KEZ.INI" is a name of its own); otherwise the
+// default name, the program file's name with ".ini", in the program's folder.
 std::string settingsFileLocation(const std::string& programFile);
 
 // What keeps a program from taking its settings from this file: it, or the WIN.INI that may name

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "data/ArchFile.h"
+#include "data/CarDb.h"
 #include "data/ConnectionManager.h"
 #include "data/CurrentVehicle.h"
 #include "data/DataFolders.h"
@@ -25,9 +26,11 @@
 #include "platform/os/NamedMutex.h"
 #include "platform/os/Profile.h"
 #include "platform/os/Registry.h"
+#include "platform/os/StringTable.h"
 #include "platform/os/System.h"
 #include "platform/os/Text.h"
 #include "platform/resources/Modules.h"
+#include "resources/data/DataResources.h"
 #include "resources/kez/HelpTopics.h"
 #include "resources/kez/KezResources.h"
 #include "reusable/SingleInstance.h"
@@ -61,6 +64,18 @@ std::string installationFolder(size_t limit)
     if (!path)
         return {};
     return path->size() > limit ? path->substr(0, limit) : *path;
+}
+
+// The data layer shows its messages from the program's string table, without a window system
+// to ask the resource library: the library's texts of the data layer's ids are put there.
+void shareDataLayerTexts(HMODULE library)
+{
+    for (UINT id : {IDS_ARCHIVE_ERROR, IDS_INSERT_DATA_DISC, IDS_DISC_TOO_NEW, IDS_EXPLODED_VIEWS,
+                    IDS_UNKNOWN_UNIT, IDS_NO_MATCHING_VEHICLE, IDS_ACCEPT_REPLACEMENT}) {
+        char text[1024] = "";
+        if (LoadStringA(library, id, text, sizeof text) > 0)
+            platform::StringTable::add(id, text);
+    }
 }
 
 }  // namespace
@@ -270,6 +285,7 @@ bool KezApp::loadResourceLibrary()
     if (library) {
         resourceLibrary_ = library;
         AfxSetResourceHandle(library);
+        shareDataLayerTexts(library);
         return true;
     }
     m_appName = edition_ == 1 ? "Varek/Brimolt" : "Brimolt";
@@ -506,6 +522,17 @@ std::optional<ReleaseDate> KezApp::releaseDate()
     return ReleaseDate{releaseDate_.month, releaseDate_.day, releaseDate_.year + 1900};
 }
 
+void KezApp::setCurrentCar(const Car& car)
+{
+    if (currentVehicle_)
+        currentVehicle_->setCar(car, nullptr, true);
+}
+
+FeatureEntry KezApp::goBackFeature(bool forgetVehicle)
+{
+    return features_.goBackFeature(forgetVehicle);
+}
+
 int KezApp::runDiscDialog(FindDlg& dialog) { return DataHost::runDiscDialog(dialog); }
 
 void KezApp::showWaitCursor(bool show) { DoWaitCursor(show ? 1 : -1); }
@@ -527,7 +554,13 @@ void KezApp::postCommand(int command)
 
 void KezApp::findCarFile(const std::string&)
 {
-    // The vehicle file is opened for reading when it is used; nothing to refresh here.
+    if (!currentVehicle_)
+        return;
+    try {
+        currentVehicle_->carDb().reopen();
+    } catch (const CarDbErr&) {
+        // Left closed: the vehicle dialog's first use opens it again and reports the failure.
+    }
 }
 
 }  // namespace kez

@@ -109,7 +109,6 @@ public:
     // --- The vehicle and its data bases (KezAppVehicle.cpp)
     // The current car id; with `ask`, the new-vehicle dialog first when there is none.
     std::int32_t ensureVehicle(bool ask) override;
-    using DataHost::setCurrentCar;
     // Makes the vehicle current; every main feature but `except` is told.
     void setCurrentCar(std::int32_t carId, Feature* except) override;
     // Command 32701: after the save prompt the user picks one of the vehicles shown before,
@@ -215,11 +214,18 @@ public:
     static void onTerminate();
 
     // --- The data locations' and the vehicle's view of the application
+    // A renumbered vehicle's record becomes the current vehicle and joins the vehicle history;
+    // the main window hears of it (command 300) and makes its car id current.
+    void setCurrentCar(const Car& car) override;
+    // Back to the previous feature (a read given up at the disc dialog forgets the vehicle).
+    FeatureEntry goBackFeature(bool forgetVehicle) override;
     std::optional<ReleaseDate> releaseDate() override;
     int runDiscDialog(FindDlg& dialog) override;
     void showWaitCursor(bool show) override;
     [[noreturn]] void endProgram(int exitCode) override;
     void postCommand(int command) override;
+    // The current vehicle's vehicle file, when open, is closed and opened again, so that a file
+    // replaced during the run is read at the next choice.
     void findCarFile(const std::string& path) override;
 
     void setRunOptions(const RunOptions& options) { runOptions_ = options; }

@@ -56,7 +56,7 @@ std::vector<WhereAmIStep> stepsUp(const DbNode& node)
             } else if (step.type == 2) {
                 DbNode parent = n.parent();
                 if (!parent.empty() && parent.type() == 0)
-                    step.text = n.kezDb().itName(n.IT_ID(), &n);
+                    step.text = n.kezDb().itName(n.IT_ID(), &parent);
             }
             steps.push_back(step);
         }

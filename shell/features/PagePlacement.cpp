@@ -29,11 +29,9 @@ int pageReuseClass(int pageType)
 
 namespace {
 
+// Asking for the pane makes the split layout when there is none (the pane maximized).
 Page* pageOfPane(PaneViews& panes, int pane)
 {
-    KezSplitter* main = panes.splitter();
-    if (!main)
-        return nullptr;
     GuiView* view = panes.paneView(pane, panes.paneLayout());
     return view ? view->page() : nullptr;
 }

@@ -133,8 +133,9 @@ UsageLog::UsageLog(UsageLogSource source) : source_(std::move(source))
     byteLimit_ = static_cast<std::uint32_t>(maxSpace) * 1024u;
     ageLimit_ = static_cast<std::int64_t>(maxDays) * 86400;
     stopped_ = allowLogging_ == 0;
-    if (!stopped_ && !platform::folderExists(folder_))
-        CreateDirectoryA(folder_.c_str(), nullptr);  // a failure shows at the first entry
+    // The folder is made whether or not logging is allowed; a failure shows at the first entry.
+    if (!platform::folderExists(folder_))
+        CreateDirectoryA(folder_.c_str(), nullptr);
     char date[16] = {};
     std::tm now = platform::Clock::localTime(platform::Clock::now());
     std::strftime(date, sizeof date, "%m%d%Y", &now);

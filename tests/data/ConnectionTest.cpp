@@ -314,7 +314,12 @@ TEST_F(ConnectionTest, DataLocationListRoundTrip)
 
     ASSERT_TRUE(saveDevice("H:\\New", true));
     EXPECT_EQ(getProfileString("DeviceWindow", "Device_1", ""), "H:\\New,1");
+    // Only the path as saved removes it: letter case counts.
     removeSavedDevices("e:\\data");
+    EXPECT_TRUE(manager().isListed("E:\\Data"));
+    EXPECT_EQ(getProfileString("DeviceWindow", "Device_0", ""), "E:\\Data,1");
+    EXPECT_FALSE(manager().removeDevice("e:\\DATA"));
+    removeSavedDevices("E:\\Data");
     EXPECT_FALSE(manager().isListed("E:\\Data"));
     EXPECT_EQ(getProfileString("DeviceWindow", "Device_0", ""), "");
 

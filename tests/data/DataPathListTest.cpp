@@ -50,11 +50,13 @@ TEST_F(DataPathListTest, CachedDevicesKeepACopyOfTheirIndex)
     EXPECT_FALSE(cached.findCarFile(&car));
     EXPECT_TRUE(other.findCarFile(&car));
 
-    // A drive's folder is named after its disc.
+    // A bare drive's folder is named after its disc; a drive root's after its path.
     defineDrive('D', DRIVE_CDROM, disc("cd", {"CD", {1003}}), "DATADISC1");
-    DOSDevice drive("D:\\", true);
+    DOSDevice drive("D:", true);
     EXPECT_EQ(cacheFolder(drive), "DATADISC.1");
     EXPECT_TRUE(dir_.exists("local/cache/DATADISC.1/main.car"));
+    DOSDevice root("D:\\", true);
+    EXPECT_EQ(cacheFolder(root), "D");
 
     DOSDevice plain(disc("plain", {"PLAIN", {1004}}), false);
     EXPECT_EQ(cachedCarIndexPath(plain), "");

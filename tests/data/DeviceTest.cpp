@@ -32,7 +32,7 @@ TEST_F(DeviceTest, DrivesHaveTheirVolumeLabelAndFoldersOneFromTheirPath)
     };
     const Case cases[] = {
         {"d:", "DISC_A", false},
-        {"D:\\", "DISC_A", false},  // a drive root is the volume too
+        {"D:\\", "D", false},  // a drive root is a path of three characters
         {"C:\\Data\\Disc_1", "ataDisc1", true},
         {"N:\\kez@shop\\x", "kezshopx", true},
         {"/srv/discs/a", "rvdiscsa", true},
@@ -46,11 +46,12 @@ TEST_F(DeviceTest, DrivesHaveTheirVolumeLabelAndFoldersOneFromTheirPath)
     DOSDevice bare("d:", false), root("d:\\", false), folder("C:\\Data", false);
     platform::Drives::ejectDisc('D');
     EXPECT_FALSE(bare.isPresent());
-    EXPECT_FALSE(root.isPresent());
+    EXPECT_TRUE(root.isPresent());
     EXPECT_TRUE(folder.isPresent());
-    EXPECT_EQ(root.label(), "DISC_A");  // the last label read from the volume
+    EXPECT_EQ(bare.label(), "DISC_A");  // the last label read from the volume
     platform::Drives::insertDisc('D', discB_, "DISC_B");
-    EXPECT_EQ(root.label(), "DISC_B");
+    EXPECT_EQ(bare.label(), "DISC_B");
+    EXPECT_EQ(root.label(), "d");
 }
 
 // The disc is changed after the file was opened; each row says whether the reads that follow
@@ -73,25 +74,31 @@ TEST_F(DeviceTest, DiscChangeModesDecideWhenTheLabelIsRead)
         resetDiscChangeTest();
         platform::Clock::setManual(50000, 1700000000);
         platform::Drives::insertDisc('D', discA_, "DISC_A");
-        DOSDevice device("D:\\", false);
+        DOSDevice device("D:", false);
+        DOSDevice root("D:\\", false);
         DeviceFile file = device.open("\\data\\main.adb");
+        DeviceFile rootFile = root.open("\\data\\main.adb");
         ASSERT_TRUE(file);
+        ASSERT_TRUE(rootFile);
         EXPECT_EQ(device.read(*file, 0, 4).size(), 4u);  // the first test is carried out
         platform::Drives::insertDisc('D', discB_, "DISC_B");
-        auto changed = [&](size_t length) {
+        auto changed = [&](DOSDevice& on, DeviceFile& opened, size_t length) {
             try {
-                device.read(*file, 0, length);
+                on.read(*opened, 0, length);
                 return false;
             } catch (const DeviceException& e) {
                 EXPECT_EQ(e.code(), MessageCode::DiscChanged);
                 return true;
             }
         };
-        EXPECT_EQ(changed(8), c.eightBytes);
-        EXPECT_EQ(changed(4), c.fourBytes);
+        EXPECT_EQ(changed(device, file, 8), c.eightBytes);
+        EXPECT_EQ(changed(device, file, 4), c.fourBytes);
         platform::Clock::advance(1000);
-        EXPECT_EQ(changed(8), c.secondLater);
+        EXPECT_EQ(changed(device, file, 8), c.secondLater);
+        // The drive's root takes its label from its path: no disc change shows there.
+        EXPECT_FALSE(changed(root, rootFile, 4));
         device.close(std::move(file));
+        root.close(std::move(rootFile));
     }
 }
 
@@ -124,6 +131,10 @@ TEST_F(DeviceTest, VehicleLookupTakesTheDataFileNameOfTheLocationsIndex)
     Car other = kez::test::testCar(1001);
     EXPECT_FALSE(device.holdsFile(&other));
     EXPECT_TRUE(device.holdsFile(nullptr));
+    // Car id 0 is what the index answers for an id it lacks: a match without a data file.
+    Car none = kez::test::testCar(0);
+    EXPECT_TRUE(device.holdsFile(&none));
+    EXPECT_EQ(none.dataFile, "");
 
     DOSDevice empty(dir_.file("local"), false);
     EXPECT_FALSE(empty.holdsFile(&car));

@@ -24,15 +24,34 @@ TEST_F(DiscInfoTest, MarkerLinesAndDate)
 {
     sample::DiscMarker marker{"Domestic 11/2026", "Brimolt for Windows", "Repair Information",
                               "12/25/2007", "Disc 1 of 2"};
-    for (const char* lineEnd : {"\r\n", "\n"}) {
-        DiscInfo info = parsed(sample::discMarker(marker, lineEnd));
-        EXPECT_EQ(info.name(), "Domestic 11/2026");
-        EXPECT_EQ(info.secondText(), "Brimolt for Windows");
-        EXPECT_EQ(info.thirdText(), "Repair Information");
-        EXPECT_EQ(info.fifthText(), "Disc 1 of 2");
-        EXPECT_EQ(info.releaseDate().tm_mon, 11);
-        EXPECT_EQ(info.releaseDate().tm_mday, 25);
-        EXPECT_EQ(info.releaseDate().tm_year, 107);
+    DiscInfo info = parsed(sample::discMarker(marker));
+    EXPECT_EQ(info.name(), "Domestic 11/2026");
+    EXPECT_EQ(info.secondText(), "Brimolt for Windows");
+    EXPECT_EQ(info.thirdText(), "Repair Information");
+    EXPECT_EQ(info.fifthText(), "Disc 1 of 2");
+    EXPECT_EQ(info.releaseDate().tm_mon, 11);
+    EXPECT_EQ(info.releaseDate().tm_mday, 25);
+    EXPECT_EQ(info.releaseDate().tm_year, 107);
+
+    // Lines end at a carriage return, and the character after it is skipped: line feeds alone
+    // end no line, so such a marker gives empty lines and no date.
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* discName;
+        const char* second;
+    };
+    const Case cases[] = {
+        {"line feeds only", sample::discMarker(marker, "\n"), "", ""},
+        {"one line without an end", "ONLY", "", ""},
+        {"carriage returns only", "NAME\rXSECOND\r", "NAME", "SECOND"},
+        {"last line without its line feed", "NAME\r", "NAME", ""},
+    };
+    for (const Case& c : cases) {
+        DiscInfo lines = parsed(c.text);
+        EXPECT_EQ(lines.name(), c.discName) << c.name;
+        EXPECT_EQ(lines.secondText(), c.second) << c.name;
+        EXPECT_EQ(lines.releaseDate().tm_year, 0) << c.name;
     }
 
     std::tm partial = parseDate("7/2008");
@@ -40,14 +59,11 @@ TEST_F(DiscInfoTest, MarkerLinesAndDate)
     EXPECT_EQ(partial.tm_mday, 2008);
     EXPECT_EQ(partial.tm_year, 0);
     EXPECT_EQ(parseDate("99999999999/1/2026").tm_mon, 999999);  // held, never overflowing
-
-    DiscInfo oneLine = parsed("ONLY");
-    EXPECT_EQ(oneLine.name(), "ONLY");
-    EXPECT_EQ(oneLine.secondText(), "");
 }
 
-// The program was released on 03/15/2008.
-TEST_F(DiscInfoTest, DiscsOfALaterMonthThanTheProgramEndIt)
+// The program was released on 03/15/2008. The months compare as stored (the program's 1-12,
+// the disc's 0-11), so a disc of the following month still passes.
+TEST_F(DiscInfoTest, DiscsTwoMonthsNewerThanTheProgramEndIt)
 {
     host_.release = ReleaseDate{3, 15, 2008};
     struct Case {
@@ -55,7 +71,7 @@ TEST_F(DiscInfoTest, DiscsOfALaterMonthThanTheProgramEndIt)
         bool accepted;
     };
     const Case cases[] = {
-        {"12/1/2007", true}, {"3/31/2008", true}, {"4/1/2008", false},
+        {"12/1/2007", true}, {"3/31/2008", true}, {"4/30/2008", true},
         {"5/1/2008", false}, {"1/5/2009", false},
     };
     for (bool inHouse : {false, true}) {
@@ -96,10 +112,10 @@ TEST_F(DiscInfoTest, MarkerOfAFolderFallsBackToTheRoot)
     }
     EXPECT_EQ(DiscInfo::read(empty, "brimolt.ver")->name(), "");  // not retried
 
-    // Only the beginning of an oversized marker is read.
-    dir_.write("big/brimolt.ver", std::string(DiscInfo::kMaxMarkerSize * 2, 'x'));
+    // Only the beginning of an oversized marker is read: a line ending beyond it ends no line.
+    dir_.write("big/brimolt.ver", std::string(DiscInfo::kMaxMarkerSize * 2, 'x') + "\r\n");
     DOSDevice big(dir_.file("big"), false);
-    EXPECT_EQ(DiscInfo::read(big, DiscInfo::kMarkerName)->name().size(), DiscInfo::kMaxMarkerSize);
+    EXPECT_EQ(DiscInfo::read(big, DiscInfo::kMarkerName)->name(), "");
 }
 
 }  // namespace

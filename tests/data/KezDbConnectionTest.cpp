@@ -158,8 +158,10 @@ TEST_F(KezDbConnectionTest, DiscDialogWaitsForADiscToArrive)
     two.OnInitDialog();
     EXPECT_EQ(two.currentDisc(), "");  // two CD-ROM drives
     EXPECT_EQ(two.helpButtonId(), FindDlg::OwnHelp);
-    platform::Drives::insertDisc('E', discA, "DISC_A");  // a drive root notices its disc too
-    EXPECT_TRUE(two.onTimer());
+    // A drive listed by its root reads its label from the path: always there, so a disc put
+    // in does not end the wait; the user confirms instead.
+    platform::Drives::insertDisc('E', discA, "DISC_A");
+    EXPECT_FALSE(two.onTimer());
 
     EXPECT_EQ(two.onCommand(IDCANCEL), IDCANCEL);
     EXPECT_EQ(two.answer(), 0);

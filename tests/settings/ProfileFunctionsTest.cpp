@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <utility>
+
 #include "platform/os/Profile.h"
 #include "settings/ProfileFunctions.h"
 #include "tests/support/TempDir.h"
@@ -47,12 +49,20 @@ TEST_F(ProfileFunctionsTest, NothingHappensBeforeTheFileIsRecorded)
 
 TEST_F(ProfileFunctionsTest, SettingsFileLocation)
 {
-    std::string program = dir_.file("bin/kez");
-    EXPECT_EQ(settingsFileLocation(program), dir_.file("bin") + "/kez.ini");
-    WriteProfileStringA("BRIMOLT", "INIFile", "kez.ini");  // the default name changes nothing
-    EXPECT_EQ(settingsFileLocation(program), dir_.file("bin") + "/kez.ini");
-    WriteProfileStringA("BRIMOLT", "INIFile", dir_.file("shop/kez.ini").c_str());
-    EXPECT_EQ(settingsFileLocation(program), dir_.file("shop/kez.ini"));
+    const std::string program = dir_.file("bin/kez");
+    const std::string besideProgram = dir_.file("bin") + "/kez.ini";
+    // WIN.INI's value; the default name, compared exactly, means the program's folder.
+    const std::pair<const char*, std::string> cases[] = {
+        {nullptr, besideProgram},
+        {"kez.ini", besideProgram},
+        {"KEZ.INI", "KEZ.INI"},
+        {"", besideProgram},
+        {"/srv/shop/kez.ini", "/srv/shop/kez.ini"},
+    };
+    for (const auto& [value, location] : cases) {
+        WriteProfileStringA("BRIMOLT", "INIFile", value);
+        EXPECT_EQ(settingsFileLocation(program), location) << (value ? value : "not set");
+    }
 }
 
 TEST_F(ProfileFunctionsTest, SettingsOthersCouldChangeAreRefused)

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <sstream>
 
+#include "data/DbNode.h"
+#include "data/KezDbFile.h"
+#include "data/Vocabulary.h"
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Controls.h"
 #include "platform/gui/Robot.h"
@@ -16,9 +19,13 @@
 #include "shell/debug/DebugDialogs.h"
 #include "shell/debug/TimingLog.h"
 #include "shell/debug/WhereAmI.h"
+#include "shell/features/Feature.h"
 #include "tests/platform/GuiTestSupport.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/ScopedString.h"
 #include "tests/support/TempDir.h"
+#include "tools/sample/AdbRecords.h"
+#include "tools/sample/AdbWriter.h"
 
 namespace kez {
 namespace {
@@ -94,6 +101,42 @@ TEST(WhereAmIPath, RootFirstCurrentNodeLastRepeatsOnce)
                                             "      Removal", "        Pads/Front"};
     EXPECT_EQ(whereAmIListLines(path), lines);
     EXPECT_EQ(whereAmIListLines({{"\nLead\nTwo", 0}})[0], "\nLead\nTwo") << "a leading line feed stays";
+}
+
+// An information type under a component is listed by its information-type row's name for that
+// component: type 6 under a component of class 83 is the renamed row.
+TEST(WhereAmIPath, AnInformationTypeTakesItsRowNameForItsComponent)
+{
+    test::ScopedString renamed(32922, "Exploded Views");
+    sample::AdbWriter w("2.3");
+    sample::AdbComponent assembly{"Assembly",
+                                  w.childListForAll({sample::addInformationType(w, 6)})};
+    assembly.componentClass = 83;
+    sample::AdbComponent engine{"Engine", w.childListForAll({sample::addInformationType(w, 6)})};
+    sample::AdbHeader header;
+    header.itTable = w.itTable({{6, 0, 0, "Testing"}});
+    header.roots = {{0, sample::addToc(w, "Root",
+                                       w.childListForAll({sample::addComponent(w, assembly),
+                                                          sample::addComponent(w, engine)}))}};
+    w.setHeader(header);
+    test::TempDir dir;
+    dir.write("main.adb", w.bytes());
+    KezDbFile db(dir.file("main.adb"));
+    db.setCarId(1001);
+    DbNode assemblyNode = db.rootNode(0).firstChild();
+
+    struct SourceGuard {
+        ~SourceGuard() { setFeatureNodeSource(nullptr); }
+    } guard;
+    Feature feature(kDescriptionsFeature, 0);
+    for (const DbNode& component : {assemblyNode, assemblyNode.sibling(0)}) {
+        DbNode infoType = component.firstChild();
+        setFeatureNodeSource([&](Feature&) { return std::make_shared<DbNode>(infoType); });
+        std::vector<WhereAmIEntry> path = whereAmIPathOf(feature);
+        ASSERT_EQ(path.size(), 4u);
+        EXPECT_EQ(path[2].text, component.name(true));
+        EXPECT_EQ(path[3].text, component.componentClass() == 83 ? "Exploded Views" : "Testing");
+    }
 }
 
 WhereAmIFacts sampleFacts()

@@ -176,16 +176,16 @@ TEST_F(UsageLogTest, SettingsThatSwitchTheLogOff)
         const char* name;
         int allow;
         int active;
-        bool folderMade;
     };
-    for (Case c : {Case{"not allowed", 0, 1, false}, Case{"not active", 1, 0, true}}) {
+    // Either way the log's folder is made when the log starts, and no file is written.
+    for (Case c : {Case{"not allowed", 0, 1}, Case{"not active", 1, 0}}) {
         test::TempDir dir;
         writeProfileString("Logging", "Directory", dir.file("off"));
         writeProfileInt("Logging", "AllowLogging", c.allow);
         writeProfileInt("Logging", "Active", c.active);
         UsageLog log(source());
         log.writeEntry(3);
-        EXPECT_EQ(dir.exists("off"), c.folderMade) << c.name;
+        EXPECT_TRUE(dir.exists("off")) << c.name;
         EXPECT_FALSE(dir.exists("off/12142026.AUL")) << c.name;
         EXPECT_FALSE(log.isOpen()) << c.name;
     }

@@ -16,7 +16,8 @@ HFONT copyFont(HFONT font)
 
 HFONT makeVehicleDialogFont(bool bold)
 {
-    // Width 0: the face's own proportions at that height.
+    // Width 0: the face's own proportions at that height. Characters 10 pixels wide would cut
+    // the names at the lists' edges and run the history's columns into each other.
     HFONT font = CreateFontA(12, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
                              ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                              DEFAULT_QUALITY, FF_SWISS | VARIABLE_PITCH, "MS Sans Serif");

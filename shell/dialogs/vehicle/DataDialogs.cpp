@@ -431,7 +431,7 @@ void SunCarSelect::showPage()
         SetDlgItemText(Instruction,
                        "The SUN vehicle you have selected corresponds to the Brimolt vehicle "
                        "listed below.  Click on the Finish button to select this vehicle.");
-        for (int id : {Instruction, AnalyzerLabel, AnalyzerVehicle, RepairLabel, RepairVehicle})
+        for (int id : {AnalyzerLabel, AnalyzerVehicle, RepairLabel, RepairVehicle})
             showControl(*this, id, true);
         enableControl(*this, Back, true);
         enableControl(*this, Next, true);

@@ -14,6 +14,7 @@
 #include "resources/kez/HelpTopics.h"
 #include "shell/services/AppServices.h"
 #include "shell/services/FeatureStack.h"
+#include "shell/services/OpenData.h"
 #include "shell/features/Feature.h"
 
 namespace kez {
@@ -303,7 +304,9 @@ void NewCarDialog::onClear()
         }
     if (askVehicleQuestion(*this, textId, MB_ICONINFORMATION, helpId) != IDOK)
         return;
-    dataHost().goBackFeature(true);
+    // The application forgets the vehicle and its data bases as after a data base's failure.
+    if (OpenData* data = openData())
+        data->handleDbError(nullptr);
     chosen_ = Car{};
     cleared_ = true;
     EndDialog(IDCANCEL);

@@ -2,7 +2,10 @@
 // vehicle change through the vehicle chooser, the reactions to a data base that cannot be
 // opened, and the node handles that a vehicle change lets go of.
 
+#include <deque>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -10,9 +13,12 @@
 
 #include "data/BlockType.h"
 #include "data/CarDb.h"
+#include "data/CarHistory.h"
+#include "data/ConnectionManager.h"
 #include "data/CurrentVehicle.h"
 #include "data/DataFolders.h"
 #include "data/DataHost.h"
+#include "data/Device.h"
 #include "data/KezDbConnection.h"
 #include "data/KezDbFile.h"
 #include "data/KezException.h"
@@ -24,12 +30,14 @@
 #include "platform/framework/WinApp.h"
 #include "platform/gui/Robot.h"
 #include "platform/os/MessageBox.h"
+#include "platform/os/Paths.h"
 #include "platform/os/Profile.h"
 #include "platform/os/Registry.h"
 #include "platform/resources/Modules.h"
 #include "resources/kez/FeatureCommands.h"
 #include "shell/app/KezApp.h"
 #include "shell/app/StartupScript.h"
+#include "shell/dialogs/vehicle/VehicleDialogs.h"
 #include "shell/features/DbFeature.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/KezSplitter.h"
@@ -47,6 +55,7 @@
 #include "tests/support/ScopedString.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample/SampleDataBase.h"
+#include "tools/sample/SampleDataLocations.h"
 #include "tools/sample/SampleVehicles.h"
 
 namespace kez {
@@ -110,9 +119,11 @@ private:
 class TestApp : public KezApp {
 public:
     [[noreturn]] void endProcess(int exitCode) override { throw Ended{exitCode}; }
-    std::unique_ptr<KezDb> openDbConnection(int kind, Car*) override
+    std::unique_ptr<KezDb> openDbConnection(int kind, Car* car) override
     {
         g_log.push_back("open " + std::to_string(kind));
+        if (dataLocations)
+            return KezApp::openDbConnection(kind, car);
         if (openError != 0) {
             int code = openError;
             openError = 0;
@@ -122,6 +133,7 @@ public:
     }
     std::string dbPath;
     int openError = 0;
+    bool dataLocations = false;  // the data bases come from the listed data locations
 };
 
 // Chooses the cars of its script in the new-vehicle dialog.
@@ -138,9 +150,15 @@ public:
         }
         return choice;
     }
+    // A car the history holds is taken as the history keeps it (a retired car id too).
     Car choosePrevious(CarDb& db, CarHistory& history, const CoverageCallback& coverage,
                        bool newDisabled) override
     {
+        for (std::int32_t i = 0; !cars.empty() && i < history.count(); ++i)
+            if (history.get(i).carId == cars.front()) {
+                cars.erase(cars.begin());
+                return history.get(i);
+            }
         return chooseNew(db, history, Car{}, coverage, newDisabled).car;
     }
     std::vector<std::int32_t> cars;
@@ -627,6 +645,179 @@ TEST_F(FeatureStackTest, AVehicleChangeLetsGoOfEveryNodeHandle)
         EXPECT_TRUE(path.expired());
 }
 
+TEST_F(FeatureStackTest, ChoosingAVehicleReadsAVehicleFileReplacedDuringTheRun)
+{
+    startWithScriptFeatures();
+    chooser_.cars = {1068};
+    command(kNewVehicleCommand);
+    ASSERT_EQ(app_->currentCarId(), 1068);
+
+    // A new vehicle file takes the place of the one read so far.
+    sample::VehicleFileWriter newer;
+    newer.add({7001, 2031, "Kestrel", "Arrow", "1.6L L4", "\\main.adb", 'A'});
+    const std::string vehicles = dataFilePath(LocalDataFolder, "brimolt.car");
+    newer.write(vehicles + ".new");
+    std::filesystem::rename(vehicles + ".new", vehicles);
+
+    chooser_.cars = {7001};
+    command(kNewVehicleCommand);
+    platform::Robot::pump();
+    EXPECT_EQ(app_->currentCarId(), 7001);
+    EXPECT_EQ(statusText(2), "Kestrel");
+}
+
+// In house, a unit the data base's unit table lacks is named in Kez's message 40185.
+TEST_F(FeatureStackTest, AnUnknownUnitIsNamedInItsMessage)
+{
+    WritePrivateProfileStringA("Options", "IN_HOUSE", "1", dir_.file("kez.ini").c_str());
+    startWithScriptFeatures();
+    app_->setCurrentCar(chooseQuietly(1068), nullptr);
+    ASSERT_EQ(app_->openDb(0), DbOpening::Done);
+    platform::MessageBoxes::clearLog();
+    EXPECT_EQ(app_->currentDb()->specTables().findUnit(9999), nullptr);
+    ASSERT_EQ(platform::MessageBoxes::log().size(), 1u);
+    EXPECT_EQ(platform::MessageBoxes::log()[0].text, "Unknown unit of measure 9999.");
+    EXPECT_EQ(platform::MessageBoxes::log()[0].helpId, 3015u);
+}
+
+// Kez over a data location of its own, the bare drive E:, that holds the sample's vehicles and,
+// under their retired car ids, 901 (its data on the location) and 902 (its data gone); the local
+// vehicle file renumbers both. The data bases come from the location, every read of E: asks its
+// volume whether the disc changed, and nobody answers the disc dialog (it counts as cancelled).
+class VehicleHostTest : public FeatureStackTest {
+public:
+    void SetUp() override
+    {
+        FeatureStackTest::SetUp();
+        sample::VehicleFileWriter vehicles = sample::sampleVehicleFile();
+        vehicles.add({901, 1990, "Ford", "Mustang", "5.0L V8 VIN E", "\\main.adb", 'A'});
+        vehicles.add({902, 1995, "Jeep", "Cherokee", "4.0L L6 VIN R", "\\older.adb", 'A'});
+        sample::SampleDisc disc;
+        disc.marker = {"Brimolt Test 11/2026", "Brimolt for Windows", "Repair Information",
+                       "11/01/2026", ""};
+        disc.dataBase = sample::sampleMainDataBase();
+        disc.vehicles = vehicles;
+        sample::writeDisc(dir_.file("disc"), disc);
+        platform::Drives::define({'E', dir_.file("disc"), DRIVE_FIXED, "BRTEST", 0x2611});
+        WritePrivateProfileStringA("DeviceWindow", "Device_0", "E:,0", dir_.file("kez.ini").c_str());
+        WritePrivateProfileStringA("Options", "DeviceCheck", "0", dir_.file("kez.ini").c_str());
+        resetDiscChangeTest();
+        retiredHistory_ =
+            sample::historyFile({vehicles.historyRecord(901), vehicles.historyRecord(902)});
+    }
+    void TearDown() override
+    {
+        FeatureStackTest::TearDown();
+        connectionManager().clearDevices();
+        platform::Drives::remove('E');
+        resetDiscChangeTest();
+    }
+
+    // Once Kez runs (the local-data folder lies in its installation): the vehicle history
+    // holds the retired cars 901 and 902, chosen in an earlier release.
+    void writeRetiredHistory()
+    {
+        std::ofstream(dataFilePath(LocalDataFolder, "carhist.dat"), std::ios::binary)
+            << retiredHistory_;
+    }
+    std::int32_t historyHead()
+    {
+        return CarHistory(dataFilePath(LocalDataFolder, "carhist.dat")).get(0).carId;
+    }
+    std::string retiredHistory_;
+    static std::int32_t sampleCar(int year, const std::string& model, const std::string& engine)
+    {
+        const sample::VehicleFileWriter vehicles = sample::sampleVehicleFile();
+        for (const auto& v : vehicles.vehicles())
+            if (v.year == year && v.model == model && v.engine == engine)
+                return v.carId;
+        return 0;
+    }
+};
+
+TEST_F(VehicleHostTest, TheDataLayersCallsChangeTheVehicleInsideKez)
+{
+    const std::int32_t mustang = sampleCar(1990, "Mustang", "5.0L V8 VIN F");
+    const std::int32_t cherokee = sampleCar(1995, "Cherokee", "4.0L L6 VIN S");
+    WindowVehicleChooser dialogs;
+    struct Case {
+        const char* name;
+        std::function<void(VehicleHostTest&)> act;  // with vehicle 1068 current
+        std::int32_t carId;                          // afterwards
+        const char* year;                            // status-bar panes 1 and 2
+        const char* make;
+        std::int32_t historyHead;  // the vehicle history's first vehicle
+        std::deque<int> features;  // the feature history (its last entry current; empty: Home)
+        size_t dataBases;          // open
+    };
+    const Case cases[] = {
+        {"the new-vehicle dialog's Clear",
+         [&](VehicleHostTest& t) {
+             setVehicleChooser(&dialogs);
+             platform::Robot::onModal([](HWND dialog) {
+                 platform::MessageBoxes::script({IDOK});
+                 platform::Robot::click(dialog, NewCarDialog::ClearVehicle);
+             });
+             t.command(kNewVehicleCommand);
+             platform::Robot::onModal({});
+         },
+         0, "", "", 1068, {2, 1}, 0},  // Home shown
+        {"retired car 901 renumbered on its location",
+         [](VehicleHostTest& t) {
+             t.chooser_.cars = {901};
+             t.command(kPreviousVehicleCommand);
+         },
+         mustang, "90", "Ford", mustang, {2}, 1},
+        {"retired car 902 replaced where its data is gone",
+         [](VehicleHostTest& t) {
+             platform::MessageBoxes::script({IDOK});  // the replacement is taken
+             t.chooser_.cars = {902};
+             t.command(kPreviousVehicleCommand);
+         },
+         cherokee, "95", "Jeep", cherokee, {2}, 1},
+        {"the disc dialog cancelled during a read",
+         [](VehicleHostTest& t) {
+             platform::Drives::insertDisc('E', t.dir_.file("disc"), "OTHER");
+             try {
+                 t.app_->mainRootNode(0).firstChild();
+                 ADD_FAILURE() << "the changed disc was read";
+             } catch (const KezException& e) {
+                 EXPECT_EQ(e.code(), MessageCode::DiscChanged);
+             }
+         },
+         0, "", "", 1068, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startWithScriptFeatures();
+        writeRetiredHistory();
+        app_->dataLocations = true;
+        features_[2]->needs = true;
+        app_->features().showFeature(2);
+        chooser_.cars = {1068};
+        command(kNewVehicleCommand);
+        platform::Robot::pump();
+        ASSERT_EQ(app_->currentCarId(), 1068);
+        ASSERT_EQ(app_->dbArray()->size(), 1u);
+
+        c.act(*this);
+        platform::Robot::pump();
+        EXPECT_EQ(app_->currentCarId(), c.carId);
+        EXPECT_EQ(app_->currentVehicle()->copyCar().carId, c.carId);
+        EXPECT_EQ(statusText(1), c.year);
+        EXPECT_EQ(statusText(2), c.make);
+        EXPECT_EQ(historyHead(), c.historyHead);
+        EXPECT_EQ(history(), c.features);
+        EXPECT_EQ(app_->dbArray() ? app_->dbArray()->size() : 0u, c.dataBases);
+        if (c.dataBases > 0) {
+            EXPECT_EQ(app_->currentDb()->carId(), c.carId);
+        }
+        platform::MessageBoxes::clearScript();
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(FeatureStackTest, TheHomePagePlacesOneButtonPerFeatureAndTheirCommandsSwitch)
 {
     registerFeatureServices();
@@ -786,12 +977,14 @@ TEST_F(DescriptionsTest, PagesOfTheSameTypeAndFeatureAreKept)
     EXPECT_EQ(feature_->showPage(kTocPageType), toc);
     EXPECT_EQ(toc->resets, 1);
 
-    // An image opens beside it in the second pane, and the next image keeps that page.
+    // An image opens in the second pane, and the next image keeps that page. Looking at the
+    // first pane made the split layout, so the two panes stand tiled.
     DbNode images = below(below(root_, "Brakes"), "Component");
     DbNode first = images.firstChild();
     DbNode second = first.sibling(0);
     feature_->showImage(first);
     ASSERT_NE(app_->panes().splitter(), nullptr);
+    EXPECT_EQ(app_->panes().maximizedPane(), 0);
     auto* image = dynamic_cast<CountingPage*>(pageOf(1));
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->type(), kImagePageType);

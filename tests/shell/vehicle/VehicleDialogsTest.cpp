@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/CarDb.h"
@@ -303,21 +304,33 @@ TEST_F(VehicleDialogsTest, AnalyzerWizardPassesOverSingleChoicesBothWays)
         return vehicle;
     };
     // One make, model and engine: straight to the finish page; back goes to the introduction.
+    // Each page shows its own texts: the finish page names both vehicles without the
+    // instruction.
     SunVehicleMatch camaro(analyzerVehicle("1992", "CHEVROLET", "CAMARO", "5.7L"));
-    std::vector<int> pages;
+    std::vector<std::pair<int, std::vector<int>>> pages;
+    auto record = [&](HWND dialog) {
+        std::vector<int> shown;
+        for (int id : {2501, 2502, 2505, 2506, 2507, 2508, 2509})
+            if (visible(dialog, id))
+                shown.push_back(id);
+        pages.emplace_back(static_cast<SunCarSelect*>(CWnd::FromHandle(dialog))->page(), shown);
+    };
     Robot::onModal([&](HWND dialog) {
-        auto* wizard = static_cast<SunCarSelect*>(CWnd::FromHandle(dialog));
-        pages.push_back(wizard->page());
+        record(dialog);
         Robot::click(dialog, SunCarSelect::Back);
-        pages.push_back(wizard->page());
-        EXPECT_EQ(wizard->makeIndex(), -1);
+        record(dialog);
+        EXPECT_EQ(static_cast<SunCarSelect*>(CWnd::FromHandle(dialog))->makeIndex(), -1);
         Robot::click(dialog, SunCarSelect::Next);
-        pages.push_back(wizard->page());
+        record(dialog);
         Robot::click(dialog, SunCarSelect::Next);
     });
     EXPECT_EQ(chooser_.chooseAnalyzerVehicle(camaro), sampleCar(1992, "Camaro", "5.7L V8 VIN 8"));
-    EXPECT_EQ(pages, (std::vector<int>{SunCarSelect::Finish, SunCarSelect::Introduction,
-                                       SunCarSelect::Finish}));
+    const std::vector<int> finish = {2506, 2507, 2508, 2509};
+    const std::vector<int> introduction = {2505, 2506, 2507};
+    EXPECT_EQ(pages, (std::vector<std::pair<int, std::vector<int>>>{
+                         {SunCarSelect::Finish, finish},
+                         {SunCarSelect::Introduction, introduction},
+                         {SunCarSelect::Finish, finish}}));
 
     // Nothing in the map: the message, and no vehicle.
     SunVehicleMatch unknown(analyzerVehicle("1975", "AMC", "", "4.2L"));
