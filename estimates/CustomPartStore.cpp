@@ -62,8 +62,9 @@ CustomPartStore::Load CustomPartStore::load(const ReadErrorReport& report)
     if (!readFile(path_, bytes)) {
         if (errno == ENOENT)
             return lastLoad_ = Load::NoFile;
-        // A file that is there and is not read is kept, as a damaged one is.
-        if (report)
+        // A file that is there and is not read is kept, as a damaged one is; a link, another
+        // kind of file and one past the bound are named as well.
+        if (report && (errno == ELOOP || errno == EINVAL || errno == EFBIG))
             report();
         return lastLoad_ = Load::StoppedEarly;
     }

@@ -42,9 +42,9 @@ public:
         NoFile,        // no file, or an empty one: nothing to keep
         StoppedEarly,  // what was read is kept; the file is kept as ".bad" before a save
     };
-    // Told when a job cannot be read, or the file is there and is not read (a link, another kind
-    // of file, one past the bound, one closed to the user): IDS_SHOP_JOB_UNREADABLE, naming the
-    // file. The default shows nothing.
+    // Told when a job cannot be read, or the file is a link, another kind of file or one past
+    // the bound (IDS_SHOP_JOB_UNREADABLE, naming the file); the default shows nothing. A file
+    // that cannot be opened or read otherwise (one closed to the user) is kept without a word.
     using ReadErrorReport = std::function<void()>;
 
     explicit CustomPartStore(std::string path);
