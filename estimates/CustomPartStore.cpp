@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <sstream>
 
 #include "data/DataFolders.h"
@@ -9,6 +10,7 @@
 #include "data/KezException.h"
 #include "estimates/CurrentEstimate.h"
 #include "estimates/Estimate.h"
+#include "estimates/EstimateFiles.h"
 #include "estimates/EstimateTotals.h"
 #include "estimates/RecordStream.h"
 #include "platform/os/AtomicFile.h"
@@ -57,7 +59,16 @@ CustomPartStore::Load CustomPartStore::load(const ReadErrorReport& report)
     entries_.clear();
     badKept_ = false;
     std::string bytes;
-    if (!platform::readWholeFile(path_, bytes) || bytes.empty())
+    if (!readFile(path_, bytes)) {
+        if (errno == ENOENT)
+            return lastLoad_ = Load::NoFile;
+        // A file that is there and is not read is kept, as a damaged one is; a link, another
+        // kind of file and one past the bound are named as well.
+        if (report && (errno == ELOOP || errno == EINVAL || errno == EFBIG))
+            report();
+        return lastLoad_ = Load::StoppedEarly;
+    }
+    if (bytes.empty())
         return lastLoad_ = Load::NoFile;
     return lastLoad_ = readFrom(bytes, report);
 }
@@ -124,9 +135,14 @@ CustomPartStore::Load CustomPartStore::readFrom(const std::string& given, const 
 bool CustomPartStore::save()
 {
     if (lastLoad_ == Load::StoppedEarly && !badKept_) {
+        // A file that is not read (a link, another kind of file, one past the bound) is moved
+        // aside as it stands: what a link names is neither copied nor written over.
+        const std::string bad = path_ + kBadSuffix;
         std::string bytes;
-        if (platform::readWholeFile(path_, bytes) &&
-            !platform::writeFileAtomically(path_ + kBadSuffix, bytes))
+        const bool kept = readFile(path_, bytes)
+                              ? platform::writeFileAtomically(bad, bytes)
+                              : ::rename(path_.c_str(), bad.c_str()) == 0 || errno == ENOENT;
+        if (!kept)
             return false;
         badKept_ = true;
     }

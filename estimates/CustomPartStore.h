@@ -6,8 +6,11 @@
 //
 // The file is a value stream: record start 32003, the integer 1 = 2 (the format version), one
 // line record 32001 per job, record end 32003. Version 1 files were written with every line
-// feed as CR LF and are read so. A file that could not be read to its end is kept as
-// "custom.dat.bad" before the first save replaces it; every save replaces the file whole.
+// feed as CR LF and are read so. The file is read as the estimates folder's other files are
+// (EstimateFiles.h `readFile`): never through a link, only a plain file, never past
+// kMaxEstimateFileBytes. A file that could not be read to its end is kept as "custom.dat.bad"
+// before the first save replaces it (one that was not read at all is moved there as it stands);
+// every save replaces the file whole.
 
 #include <cstdint>
 #include <functional>
@@ -39,7 +42,9 @@ public:
         NoFile,        // no file, or an empty one: nothing to keep
         StoppedEarly,  // what was read is kept; the file is kept as ".bad" before a save
     };
-    // Told when a job cannot be read (IDS_SHOP_JOB_UNREADABLE); the default shows nothing.
+    // Told when a job cannot be read, or the file is a link, another kind of file or one past
+    // the bound (IDS_SHOP_JOB_UNREADABLE, naming the file); the default shows nothing. A file
+    // that cannot be opened or read otherwise (one closed to the user) is kept without a word.
     using ReadErrorReport = std::function<void()>;
 
     explicit CustomPartStore(std::string path);

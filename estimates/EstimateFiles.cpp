@@ -41,18 +41,20 @@ std::optional<std::int32_t> numberOf(std::string_view name, std::string_view ext
 
 FolderChangeHook changeHook;
 
-// A plain file opened for reading without following a link, or -1.
+// A plain file opened for reading without following a link, or -1 with errno set (EINVAL for
+// anything but a plain file).
 int openPlainFile(const std::string& hostPath)
 {
     int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return -1;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    const int error = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
+    if (error == 0)
+        return fd;
+    ::close(fd);
+    errno = error;
+    return -1;
 }
 
 ssize_t readSome(int fd, char* to, size_t size)
@@ -146,7 +148,7 @@ bool readFile(const std::string& hostPath, std::string& bytes, size_t maxBytes)
     ::fstat(fd, &st);
     // The size is only a hint: a sparse file claims what it does not hold.
     bytes.clear();
-    bytes.reserve(std::min({static_cast<size_t>(st.st_size), maxBytes, kMaxEstimateFileBytes}));
+    bytes.reserve(std::min({static_cast<size_t>(st.st_size), maxBytes, kMaxEstimateFileBytes + 1}));
     char buffer[65536];
     bool ok = true;
     while (bytes.size() < maxBytes) {

@@ -71,9 +71,10 @@ void removeIfUnchanged(const std::string& hostPath, const FileIdentity& seen);
 // every user: a file made sparse or padded to gigabytes must not take the program's memory.
 inline constexpr size_t kMaxEstimateFileBytes = 64u << 20;
 
-// Reads a whole file of the estimates folder; false when it cannot be opened or read, and with
-// errno EFBIG (nothing kept) when it holds more than kMaxEstimateFileBytes. A link is never
-// followed and only a plain file is read: what another user's link names is not theirs to show.
+// Reads a whole file of the estimates folder; false with errno set when it cannot be opened or
+// read (ENOENT: there is none), and with errno EFBIG (nothing kept) when it holds more than
+// kMaxEstimateFileBytes. A link is never followed (ELOOP) and only a plain file is read (EINVAL
+// for another): what another user's link names is not theirs to show.
 bool readFile(const std::string& hostPath, std::string& bytes);
 // The same for at most the first `maxBytes` of the file (a lock file's text).
 bool readFile(const std::string& hostPath, std::string& bytes, size_t maxBytes);

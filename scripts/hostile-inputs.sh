@@ -84,15 +84,17 @@ done
 run any kezprint --article "$(cut_file "$sample/articles/engine-oil.iso" 50)"
 # Estimate files made sparse or padded in a shared folder are read by their records, never
 # whole: the index made a terabyte long (listed as far as its records go, and named damaged), a
-# terabyte of nothing as the index, and an estimate padded to 3 GB (shown).
+# terabyte of nothing as the index, an estimate padded to 3 GB (shown), and the shop jobs made a
+# terabyte long or a terabyte of nothing (refused).
 for sparse in long nothing; do
   mkdir -p "$work/sparse-$sparse"
-  cp "$estimate" "$sample/estimate/DIR.KEZ" "$work/sparse-$sparse/"
-  [ "$sparse" = long ] || : >"$work/sparse-$sparse/DIR.KEZ"
-  truncate -s 1T "$work/sparse-$sparse/DIR.KEZ"
+  cp "$estimate" "$sample/estimate/DIR.KEZ" "$sample/estimate/custom.dat" "$work/sparse-$sparse/"
+  [ "$sparse" = long ] || truncate -s 0 "$work/sparse-$sparse/DIR.KEZ" "$work/sparse-$sparse/custom.dat"
+  truncate -s 1T "$work/sparse-$sparse/DIR.KEZ" "$work/sparse-$sparse/custom.dat"
   truncate -s 3G "$work/sparse-$sparse/00000000.KEZ"
   run refused kezest "$work/sparse-$sparse" list
   run any kezest "$work/sparse-$sparse" show 00000000.KEZ
+  run refused kezest "$work/sparse-$sparse" jobs
 done
 
 # The parts-data library reads the vehicle-code map and the vehicle file of the folder it runs

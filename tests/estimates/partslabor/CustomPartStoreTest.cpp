@@ -1,12 +1,15 @@
 // The shop's jobs in "custom.dat": name order, free ids, the round trip through the file, the
-// older text-mode format, and damaged files: what is kept, the ".bad" copy, the whole new file.
+// older text-mode format, and damaged files: what is kept, the ".bad" copy, the whole new file;
+// a link, a pipe or a sparse file past the bound is not read, and is moved aside as it stands.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
 
 #include "estimates/CustomPartStore.h"
 #include "tests/estimates/EstimateFixture.h"
@@ -139,6 +142,46 @@ TEST_F(CustomPartStoreTest, ADamagedFileKeepsWhatWasReadAndIsSetAsideBeforeTheSa
         CustomPartStore saved(path());
         EXPECT_EQ(saved.load(), CustomPartStore::Load::Whole);
         EXPECT_EQ(saved.count(), c.jobs);
+    }
+}
+
+TEST_F(CustomPartStoreTest, AFileThatIsNotReadIsReportedAndMovedAsideWhole)
+{
+    const std::string elsewhere = sample::shopJobsFile(sample::sampleShopJobs());
+    dir_.write("elsewhere.dat", elsewhere);
+    const struct {
+        const char* name;
+        std::function<void()> make;
+    } cases[] = {
+        {"a link", [&] { std::filesystem::create_symlink(dir_.file("elsewhere.dat"), path()); }},
+        {"a sparse file past the bound",
+         [&] {
+             dir_.write("custom.dat", elsewhere);
+             std::filesystem::resize_file(path(), std::uintmax_t{1} << 40);
+         }},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(path().c_str(), 0600), 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(path());
+        std::filesystem::remove(path() + ".bad");
+        c.make();
+        const auto unread = std::filesystem::symlink_status(path());
+        CustomPartStore store(path());
+        bool reported = false;
+        EXPECT_EQ(store.load([&] { reported = true; }), CustomPartStore::Load::StoppedEarly);
+        EXPECT_TRUE(reported);
+        EXPECT_EQ(store.count(), 0);
+        store.add(job("Tune-up"));
+        ASSERT_TRUE(store.save());
+        EXPECT_EQ(std::filesystem::symlink_status(path() + ".bad").type(), unread.type());
+        if (unread.type() == std::filesystem::file_type::regular) {
+            EXPECT_EQ(std::filesystem::file_size(path() + ".bad"), std::uintmax_t{1} << 40);
+        }
+        EXPECT_TRUE(dir_.read("elsewhere.dat") == elsewhere) << "nothing written through a link";
+        CustomPartStore saved(path());
+        EXPECT_EQ(saved.load(), CustomPartStore::Load::Whole);
+        EXPECT_EQ(names(saved), std::vector<std::string>{"Tune-up"});
     }
 }
 
