@@ -733,7 +733,7 @@ HTTPPage rUVIRBrimoltServerImpl::serveCommand(const std::string& path)
         }
         if (address->word != "NAVCOLLECTION" && address->word != "PLDATA")
             return notFoundPage();
-        return answerPage(*address);
+        return answerPage(*address, path);
     } catch (const ComError& e) {
         traceInt(kLevel, "rUVIRBrimoltServerImpl::HTTPCommand COM error 0x%x",
                  static_cast<long>(e.error()));
@@ -829,25 +829,27 @@ void rUVIRBrimoltServerImpl::HTTPCommandNodeData(HTTPPage& page, LONG offset)
     page = generatePageHtml(builder);
 }
 
-HTTPPage rUVIRBrimoltServerImpl::answerPage(const PageAddress& address)
+HTTPPage rUVIRBrimoltServerImpl::answerPage(const PageAddress& address, const std::string& path)
 {
     PageBuilder builder(&markup_);
     // The collection and the item the address names; references held for the whole request: a
     // navigation may call the client's vehicle in another process, and other requests come in
     // meanwhile.
     ComPtr<IiSHOPNavSet> named;
-    ComPtr<IiSHOPNavItem> item;
     if (address.collection) {
         named = collectionNamed(*address.collection);
         if (!named)
             return notFoundPage();
-        if (address.item) {
-            item = NavigationState::itemAt(named.get(), *address.item);
-            if (!item)
-                return notFoundPage();
-            if (HRESULT hr = AddNavState(item.get()); FAILED(hr))
-                return errorAnswer("Choosing the entry", hr);
-        }
+    }
+    ComPtr<IiSHOPNavItem> item = findNavItem(path, [&] {
+        return named && address.item ? NavigationState::itemAt(named.get(), *address.item)
+                                     : ComPtr<IiSHOPNavItem>();
+    });
+    if (address.item) {
+        if (!item)
+            return notFoundPage();
+        if (HRESULT hr = AddNavState(item.get()); FAILED(hr))
+            return errorAnswer("Choosing the entry", hr);
     }
     // The parts and labor of what the address names: the item chosen, the collection's node,
     // or (the bare word) the last navigation state.

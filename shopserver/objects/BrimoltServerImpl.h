@@ -132,7 +132,7 @@ private:
 
     // The error page of a failed request with its status.
     HTTPPage errorAnswer(const std::string& where, HRESULT code);
-    HTTPPage answerPage(const PageAddress& address);
+    HTTPPage answerPage(const PageAddress& address, const std::string& path);
     // The node at a data-base offset of the open data base; null when none is there.
     DbNodePtr nodeAtOffset(LONG offset);
     // The collection an address's number names: a stored vehicle question or search, or the

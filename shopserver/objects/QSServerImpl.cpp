@@ -665,19 +665,22 @@ HTTPPage iSHOPQSServerImpl::serveCommand(const std::string& path)
             collection = collectionNamed(*address->collection);
             if (!collection)
                 return notFoundPage();
-            if (address->item) {
-                ComPtr<IiSHOPNavItem> item = choosableItem(collection.get(), *address->item);
-                if (!item)
-                    return notFoundPage();
-                ComPtr<IiSHOPNavSet> level = std::move(collection);
-                if (HRESULT hr = navigateTo(item.get(), level.get(), collection); FAILED(hr))
-                    return failed("Building NavCollection", hr);
-                ComPtr<IDispatch> list;
-                if (HRESULT hr = PartsLaborData(list.out()); FAILED(hr))
-                    return failed("Reading the part lines", hr);
-                if (list)
-                    list->QueryInterface(IiSHOPPartsLaborDataItemList::iid, lines.outVoid());
-            }
+        }
+        ComPtr<IiSHOPNavItem> item = findNavItem(path, [&] {
+            return address->item ? choosableItem(collection.get(), *address->item)
+                                 : ComPtr<IiSHOPNavItem>();
+        });
+        if (address->item) {
+            if (!item)
+                return notFoundPage();
+            ComPtr<IiSHOPNavSet> level = std::move(collection);
+            if (HRESULT hr = navigateTo(item.get(), level.get(), collection); FAILED(hr))
+                return failed("Building NavCollection", hr);
+            ComPtr<IDispatch> list;
+            if (HRESULT hr = PartsLaborData(list.out()); FAILED(hr))
+                return failed("Reading the part lines", hr);
+            if (list)
+                list->QueryInterface(IiSHOPPartsLaborDataItemList::iid, lines.outVoid());
         }
         if (!collection)
             return notFoundPage();

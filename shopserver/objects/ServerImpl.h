@@ -11,6 +11,7 @@
 // source is the class identifier given at construction; the coclasses turn every other
 // exception into an HRESULT.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -198,6 +199,10 @@ protected:
     virtual void popNavState(bool all);
     virtual void resetQuestions() {}
 
+    // The item a page address names, with the lookup's traces ("findNavItem (<path>)", then
+    // "found" or "not found"): what `lookup` answers, null for none.
+    platform::com::ComPtr<IiSHOPNavItem> findNavItem(
+        const std::string& path, const std::function<platform::com::ComPtr<IiSHOPNavItem>()>& lookup);
     // Sets the thread's error information with this object's class as source.
     HRESULT reportError(HRESULT hr, const std::string& text) const;
     // What a flavour reads and changes of the shared state.
