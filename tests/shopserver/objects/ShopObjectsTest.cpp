@@ -527,8 +527,8 @@ TEST(OutsideLog, KindsEventsAndReconnection)
     makeAndDrop<rUVIRNavSet>();
     EXPECT_FALSE(hive.folder().exists("brlog.txt"));
 
+    // Installed after the component was found absent: the next report finds it.
     ASSERT_EQ(std::system((std::string(KEZ_REGSVR) + " -s " + KEZ_BRLOG_STANDIN).c_str()), 0);
-    log.drop();  // the component was found absent a moment ago
     const struct {
         void (*makeOne)();
         int kind;
