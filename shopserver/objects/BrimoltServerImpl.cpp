@@ -182,18 +182,6 @@ std::string rUVIRBrimoltVehicleImpl::describe(LONG carId)
     return carDb_ ? carDb_->find(carId, true).description : std::string();
 }
 
-std::optional<LONG> rUVIRBrimoltVehicleImpl::qualifierValue(const std::string& name,
-                                                            const std::string& type)
-{
-    ComPtr<vehicleserver::IiSHOPVehicleQualifier> qualifier = findQualifier(name, type);
-    if (!qualifier)
-        return std::nullopt;
-    Bstr value;
-    checkResult(qualifier->get_ValueText(value.out()), qualifier.get(),
-                vehicleserver::IiSHOPVehicleQualifier::iid);
-    return numberOf(value.ansi());
-}
-
 void rUVIRBrimoltVehicleImpl::recordCar(LONG carId, const std::string& description)
 {
     addQualifier("VehicleID", std::to_string(carId), kOwner, description);

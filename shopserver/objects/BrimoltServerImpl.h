@@ -67,8 +67,6 @@ private:
     static platform::com::ComError dataError(const std::string& text);
     // Records the resolved car and reports it to the outside log.
     void recordCar(LONG carId, const std::string& description);
-    // The value of this flavour's qualifier of the type as a number; nothing without one.
-    std::optional<LONG> qualifierValue(const std::string& name, const std::string& type);
 
     ApaaMap map_;
     std::unique_ptr<CarDb> carDb_;

@@ -165,13 +165,7 @@ ICatalog& iSHOPQSVehicleImpl::catalog()
 
 std::optional<LONG> iSHOPQSVehicleImpl::answerOf(const std::string& type)
 {
-    ComPtr<vehicleserver::IiSHOPVehicleQualifier> qualifier = findQualifier(kOwner, type, true);
-    if (!qualifier)
-        return std::nullopt;
-    Bstr value;
-    checkResult(qualifier->get_ValueText(value.out()), qualifier.get(),
-                vehicleserver::IiSHOPVehicleQualifier::iid);
-    return static_cast<LONG>(std::strtol(value.ansi().c_str(), nullptr, 10));
+    return qualifierValue(kOwner, type, true);
 }
 
 std::string iSHOPQSVehicleImpl::describe(LONG)
@@ -205,11 +199,8 @@ LONG iSHOPQSVehicleImpl::resolve(ComPtr<IiSHOPNavSet>& question)
         recordAndReport(*picked);
         return *picked;
     }
-    if (auto carId = findQualifier("BRIMOLTVehicle", "VehicleID")) {
-        Bstr value;
-        checkResult(carId->get_ValueText(value.out()), carId.get(),
-                    vehicleserver::IiSHOPVehicleQualifier::iid);
-        if (LONG id = matchCarId(std::strtol(value.ansi().c_str(), nullptr, 10), question); id > 0) {
+    if (auto carId = qualifierValue("BRIMOLTVehicle", "VehicleID")) {
+        if (LONG id = matchCarId(*carId, question); id > 0) {
             recordAndReport(id);
             return id;
         }

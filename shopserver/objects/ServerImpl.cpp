@@ -229,6 +229,17 @@ ComPtr<IiSHOPVehicleQualifier> rUVIRVehicleImpl::findQualifier(const std::string
     return found;
 }
 
+std::optional<LONG> rUVIRVehicleImpl::qualifierValue(const std::string& name,
+                                                     const std::string& type, bool last)
+{
+    ComPtr<IiSHOPVehicleQualifier> qualifier = findQualifier(name, type, last);
+    if (!qualifier)
+        return std::nullopt;
+    LONG value = 0;
+    checkResult(qualifier->get_Value(&value), qualifier.get(), IiSHOPVehicleQualifier::iid);
+    return value;
+}
+
 ComPtr<IiSHOPNavSet> rUVIRVehicleImpl::makeChoiceNavSet(const std::vector<ChoiceAnswer>& answers,
                                                         const std::string& questionName,
                                                         const std::string& prompt)

@@ -82,6 +82,10 @@ public:
     // null for none.
     platform::com::ComPtr<vehicleserver::IiSHOPVehicleQualifier> findQualifier(
         const std::string& name, const std::string& type, bool last = false);
+    // The value of that qualifier (findQualifier) as get_Value reads its text; nothing without
+    // the qualifier.
+    std::optional<LONG> qualifierValue(const std::string& name, const std::string& type,
+                                       bool last = false);
     // A question collection numbered from the process's counter (30000 first), one item per
     // answer; null without answers.
     platform::com::ComPtr<IiSHOPNavSet> makeChoiceNavSet(const std::vector<ChoiceAnswer>& answers,

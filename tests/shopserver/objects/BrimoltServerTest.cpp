@@ -204,6 +204,10 @@ TEST_F(BrimoltServer, ResolvesRecordedCarsAndAaiaCodes)
     const Case cases[] = {
         {"recorded car", {{"VehicleID", "1068"}}, 0, 1068, "", 0},
         {"chosen match", {{"MultipleMatches", "1027"}}, 0, 1027, "", 0},
+        // Values are read as numbers are: leading blanks, digits up to another character.
+        {"a value after blanks", {{"VehicleID", " 1068"}}, 0, 1068, "", 0},
+        {"a value before letters", {{"MultipleMatches", "1027 (chosen)"}}, 0, 1027, "", 0},
+        {"an empty value is car 0", {{"MultipleMatches", ""}}, 0, 0, "", 0},
         {"one car of a code", {}, 12345, 1068, "", 0},
         {"two cars of a code", {}, 22222, 0, "MultipleMatches", 2},
         {"a code without car", {}, 30000, 0, "YearID", 0},
