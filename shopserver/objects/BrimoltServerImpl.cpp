@@ -23,6 +23,7 @@
 #include "shopserver/objects/CatalogKey.h"
 #include "shopserver/objects/DataObjects.h"
 #include "shopserver/objects/ExternalLogClient.h"
+#include "shopserver/objects/NodePlaces.h"
 #include "shopserver/objects/ShopObjects.h"
 #include "shopserver/objects/TraceLog.h"
 
@@ -364,6 +365,7 @@ rUVIRBrimoltServerImpl::~rUVIRBrimoltServerImpl()
     trace(kLevel, "rUVIRBrimoltServerImpl::~rUVIRBrimoltServerImpl");
     setVehicleImpl(nullptr);
     vehicle_.reset();
+    places_.reset();
     connection_.reset();
 }
 
@@ -389,6 +391,7 @@ HRESULT rUVIRBrimoltServerImpl::checkDatabase(LONG carId)
         return S_OK;
     }
     if (openCarId() != 0) {
+        places_.reset();
         connection_.reset();
         if (HRESULT hr = renewNavStates(); FAILED(hr))
             return hr;
@@ -397,11 +400,13 @@ HRESULT rUVIRBrimoltServerImpl::checkDatabase(LONG carId)
         Car car = vehicle_->carRecord(carId);
         auto connection = std::make_unique<KezDbConnection>(0, &car);
         connection->readHeader();
+        places_.reset();
         connection_ = std::move(connection);
         setOpenCarId(carId);
     } catch (const KezException& e) {
         traceInt(kLevel, "rUVIRBrimoltServerImpl::checkDatabase::KezDbConnection exception: %d",
                  static_cast<long>(e.code()));
+        places_.reset();
         connection_.reset();
         return reportError(kCarDataError, kNoDiscText);
     }
@@ -740,13 +745,25 @@ DbNodePtr rUVIRBrimoltServerImpl::nodeAtOffset(LONG offset)
 {
     if (!connection_ || offset <= 0)
         return {};
-    std::shared_ptr<RealNode> real;
     try {
-        real = connection_->nodeAt(static_cast<std::int32_t>(offset));
+        if (!places_)
+            places_ = std::make_unique<NodePlaces>(
+                *connection_, connection_->rootNode(serverType() == BRiSHOPPartsServer ? 1 : 0));
+        DbNode node = places_->find(static_cast<std::int32_t>(offset));
+        if (node.empty()) {
+            // Not below this server's root: the node alone. Bytes inside a block may read as
+            // a node of some type; one whose name or children cannot be read is none.
+            std::shared_ptr<RealNode> real = connection_->nodeAt(static_cast<std::int32_t>(offset));
+            if (!real)
+                return {};
+            node = DbNode(DbPath::make(std::move(real), nullptr));
+            node.name(true);
+            node.nChildren();
+        }
+        return std::make_shared<DbNode>(std::move(node));
     } catch (const KezDbException&) {
         return {};
     }
-    return real ? std::make_shared<DbNode>(DbPath::make(std::move(real), nullptr)) : DbNodePtr();
 }
 
 ComPtr<IiSHOPNavSet> rUVIRBrimoltServerImpl::collectionNamed(LONG number)

@@ -590,6 +590,18 @@ TEST_F(BrimoltServer, AnAddressNamesItsPageWhateverWasVisitedBefore)
     }
     EXPECT_EQ(ask(*repair, rootAddress).status, 200);
 
+    // An article named by its own address in a session that has visited nothing is named after
+    // the information type it stands under, as when it is reached from there.
+    followPath(*repair, root.get(), {"Engine, 4.0L L6 VIN S", "Description & Operation"});
+    DbNodePtr article;
+    ASSERT_EQ(rUVIRNavItem::nodeOf(itemAt(repair->currentNavCollection().get(), 1).get(), article),
+              S_OK);
+    ASSERT_EQ(article->type(), 4);
+    auto [freshVehicle, fresh, freshRoot] = onCar1068(BRiSHOPRepairServer);
+    const Answer direct = ask(*fresh, "/NAVCOLLECTION." + std::to_string(article->offset()));
+    EXPECT_EQ(direct.status, 200);
+    EXPECT_NE(direct.body.find("<h1>Description"), std::string::npos) << direct.body;
+
     // The parts and labor of a component, asked before and after another one's.
     auto [partsVehicle, parts, partsRoot] = onCar1068(BRiSHOPPartsServer);
     ASSERT_TRUE(partsRoot);
@@ -649,6 +661,8 @@ TEST_F(BrimoltServer, HostileNodeRequestsAreNotFoundAndTheServerGoesOn)
         "/.DBNODE.99999999999999999999",
         "/.DBNODE." + std::to_string(itTable),      // a block that is no node
         "/.DBNODE.1",                               // inside the header
+        "/.DBNODE.99",     // inside a block, read as a node whose children are nowhere
+        "/NAVCOLLECTION.99",
         "/DBNODE",
         "/.DBNODE.X",
     };
