@@ -720,6 +720,70 @@ PageGroup groupOf(rUVIRBrimoltMarkupPageInterface& markup, IiSHOPNavSet* set, LO
     return group;
 }
 
+// The "Data" group of a specification group's cell (row and column from 1).
+const PageGroup& specCell(const PageGroup& spec, size_t row, size_t column)
+{
+    return spec.children().at(row - 1).children().at(column - 1).children().at(0);
+}
+
+TEST_F(BrimoltServer, SpecificationCellsShowTheirValueTextSpanAndAlignment)
+{
+    auto [vehicle, repair, root] = onCar1068(BRiSHOPRepairServer);
+    ASSERT_TRUE(root);
+    const Answer page =
+        followPath(*repair, root.get(), {"Engine, 4.0L L6 VIN S", "Specifications"});
+    // A value with its own text shows both, as Kez does.
+    EXPECT_NE(page.body.find("30 N.m <small>then 60 N.m, then 115 N.m</small>"),
+              std::string::npos);
+
+    ComPtr<IiSHOPNavSet> tables = repair->currentNavCollection();
+    std::vector<PageGroup> specs;
+    for (LONG i = 1; i <= static_cast<LONG>(itemTexts(tables.get()).size()); ++i) {
+        DbNodePtr node;
+        ASSERT_EQ(rUVIRNavItem::nodeOf(itemAt(tables.get(), i).get(), node), S_OK);
+        PageGroup group;
+        rUVIRBrimoltMarkupPageInterface::nodeGroupFiller(node->type())(group, *node);
+        specs.push_back(std::move(group));
+    }
+    ASSERT_EQ(specs.size(), 2u);
+    const PageGroup& engine = specs[0];
+    const PageGroup& cooling = specs[1];
+    EXPECT_EQ(engine.attribute("version"), "3.1");
+    EXPECT_EQ(cooling.attribute("version"), "2.6");
+    struct Cell {
+        const PageGroup* spec;
+        size_t row, column;
+        const char* text;
+        const char* noteText;
+        const char* rowSpan;
+        const char* columnSpan;
+        const char* alignment;
+    };
+    const Cell cells[] = {
+        // The column headings make the engine table's first row (cells of no stored span).
+        {&engine, 1, 2, "Specification", "", "0", "0", "Left"},
+        {&engine, 2, 2, "30 N.m", "then 60 N.m, then 115 N.m", "1", "1", "Left"},
+        {&cooling, 1, 1, "Coolant capacity", "", "2", "1", "Left"},
+        {&cooling, 1, 3, "7.5 L", "", "1", "1", "Right"},
+        {&cooling, 3, 2, "108 kPa", "", "1", "2", "Center"},  // its bare "Note:" is not shown
+        {&cooling, 5, 2, "3 N.m",
+         "Tighten the clamps with the engine cold, the screw on the top of the hose so that it "
+         "can be reached from above.",
+         "1", "1", "Left"},
+    };
+    for (const Cell& c : cells) {
+        SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.column));
+        const PageGroup& data = specCell(*c.spec, c.row, c.column);
+        EXPECT_EQ(data.attribute("text"), c.text);
+        EXPECT_EQ(data.attribute("noteText"), c.noteText);
+        EXPECT_EQ(data.attribute("rowSpan"), c.rowSpan);
+        EXPECT_EQ(data.attribute("columnSpan"), c.columnSpan);
+        EXPECT_EQ(data.attribute("horizontalAlignment"), c.alignment);
+    }
+    // The cell naming a figure counts it.
+    EXPECT_EQ(specCell(cooling, 5, 3).attribute("imageCount"), "1");
+}
+
 TEST_F(BrimoltServer, EntriesBecomeGroupsNamedAfterTheirNodes)
 {
     auto [vehicle, repair, root] = onCar1068(BRiSHOPRepairServer);
