@@ -24,6 +24,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import urllib.error
 import urllib.parse
@@ -235,6 +236,24 @@ class BrishopWalk(unittest.TestCase):
             walker.wait()
             walker.stdout.close()
 
+
+    def test_two_shop_systems_open_the_parent_firms_server_at_once(self):
+        # No server runs for a runtime folder of the test's own: both shop systems start
+        # BRiShop, whose two catalogs each start the supplier's server, one while the other
+        # waits for it.
+        runtime = os.path.join(self.root, "com-two")
+        os.mkdir(runtime, 0o700)
+        env = dict(self.env, KEZ_COM_RUNTIME_DIR=runtime)
+        started = time.monotonic()
+        walkers = [subprocess.Popen([KEZSHOP, "--progid", "QSCommercial.rUvirPartsServer",
+                                     "walk", "--car", "1068", "--steps", "2"], env=env,
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                   for _ in range(2)]
+        for walker in walkers:
+            out, err = walker.communicate(timeout=60)
+            self.assertEqual(walker.returncode, 0, out + err)
+            self.assertIn("step 2: QS Commercial Parts", out)
+        self.assertLess(time.monotonic() - started, 15)
 
     # ---- Every page a server serves, reached from its first page ----
 
