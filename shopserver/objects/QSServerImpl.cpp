@@ -240,16 +240,11 @@ LONG iSHOPQSVehicleImpl::walkYears(ICatalogElement* years, const char* yearPromp
     // asked again.
     ComPtr<ICatalogElement> element(years);
     for (const Level& level : levels) {
-        const std::optional<LONG> answer = answerOf(level.type);
-        ComPtr<IQSQuery> entry = answer ? findChoice(element.get(), *answer) : ComPtr<IQSQuery>();
-        if (!entry) {
+        ComPtr<ICatalogElement> next = chooseRecorded(element.get(), level.type);
+        if (!next) {
             question = choicesFromElement(element.get(), level.type, level.prompt);
             return 0;
         }
-        ComPtr<ICatalogElement> next;
-        checkResult(element->put(entry.get(), next.out()));
-        if (!next)
-            throw ComError(E_POINTER);
         element = std::move(next);
     }
     // The model's entry selected the vehicle in the catalog.
@@ -257,6 +252,34 @@ LONG iSHOPQSVehicleImpl::walkYears(ICatalogElement* years, const char* yearPromp
     describe(0);
     addVehicleQualifier(vehicleId_);
     return vehicleId_;
+}
+
+ComPtr<ICatalogElement> iSHOPQSVehicleImpl::chooseRecorded(ICatalogElement* list,
+                                                            const char* type)
+{
+    const std::optional<LONG> answer = answerOf(type);
+    ComPtr<IQSQuery> entry = answer ? findChoice(list, *answer) : ComPtr<IQSQuery>();
+    if (!entry)
+        return {};
+    ComPtr<ICatalogElement> next;
+    checkResult(list->put(entry.get(), next.out()));
+    if (!next)
+        throw ComError(E_POINTER);
+    return next;
+}
+
+bool iSHOPQSVehicleImpl::selectRecordedVehicle()
+{
+    if (!hasVehicle())
+        return false;
+    ComPtr<ICatalogElement> element;
+    checkResult(catalog().get_QSVehicle(0, element.out()), catalog_.get(), ICatalog::iid);
+    for (const char* type : {"YearID", "MakeID", "ModelID"}) {
+        if (!element)
+            return false;
+        element = chooseRecorded(element.get(), type);
+    }
+    return static_cast<bool>(element);
 }
 
 LONG iSHOPQSVehicleImpl::matchCarId(LONG carId, ComPtr<IiSHOPNavSet>& question)
@@ -430,6 +453,7 @@ void iSHOPQSServerImpl::popNavState(bool all)
         // The root may be another at the next navigation (a document type, a search text).
         levels_.clear();
         spareNumbers_.clear();
+        catalogAt_.reset();
     } else if (!elementStack_.empty()) {
         elementStack_.pop_back();
         stackNumbers_.pop_back();
@@ -510,6 +534,10 @@ ComPtr<ICatalogElement> iSHOPQSServerImpl::chosenElement(IiSHOPNavItem* state, L
     auto level = levels_.find(parent);
     if (owner.ansi() != "QSPartGroup" || level == levels_.end())
         throw ComError(E_INVALIDARG);
+    // What an entry leads to depends on what the catalog was last asked (the part type chosen,
+    // the answers given, an engine picked): the catalog is brought to the state the level was
+    // reached in first.
+    bringCatalogTo(level->second);
     ICatalogElement* holder = level->second.element.get();
     ComPtr<IDataCollection> entries = entriesOf(holder);
     if (value < 1 || value > countOf(entries.get()))
@@ -522,8 +550,46 @@ ComPtr<ICatalogElement> iSHOPQSServerImpl::chosenElement(IiSHOPNavItem* state, L
     std::vector<LONG> path = level->second.path;
     path.push_back(value);
     number = levelNumber(path);
-    levels_[number] = Level{chosen, std::move(path), catalogVehicle()};
+    catalogAt_ = path;
+    catalogVehicleAt_ = catalogVehicle();
+    levels_[number] = Level{chosen, std::move(path), catalogVehicleAt_};
     return chosen;
+}
+
+void iSHOPQSServerImpl::bringCatalogTo(Level& level)
+{
+    if (catalogAt_ == level.path && catalogVehicle() == catalogVehicleAt_)
+        return;
+    // The root made again for the vehicle it was made for, then each choice of the way down
+    // made again; the levels passed take the elements made now.
+    auto root = levels_.find(0);
+    if (root == levels_.end())
+        throw ComError(E_INVALIDARG);
+    // A vehicle completed inside the catalog (an engine chosen below a part group) is the
+    // vehicle of the recorded year, make and model again, as the root was reached.
+    if (catalogVehicle() != root->second.vehicle && !vehicle_->selectRecordedVehicle())
+        selectVehicle(root->second.vehicle);
+    ComPtr<ICatalogElement> element = rootElement();
+    root->second.element = element;
+    std::vector<LONG> way;
+    for (LONG position : level.path) {
+        ComPtr<IDataCollection> entries = entriesOf(element.get());
+        if (position < 1 || position > countOf(entries.get()))
+            throw ComError(E_INVALIDARG);
+        ComPtr<IQSQuery> entry = queryAt(entries.get(), position);
+        if (!entry)
+            throw ComError(E_INVALIDARG);
+        ComPtr<ICatalogElement> next;
+        checkResult(element->put(entry.get(), next.out()));
+        if (!next)
+            throw ComError(E_POINTER);
+        element = std::move(next);
+        way.push_back(position);
+        if (auto passed = levels_.find(levelNumber(way)); passed != levels_.end())
+            passed->second.element = element;
+    }
+    catalogAt_ = level.path;
+    catalogVehicleAt_ = catalogVehicle();
 }
 
 ComPtr<ICatalogElement> iSHOPQSServerImpl::currentElement()
@@ -532,7 +598,9 @@ ComPtr<ICatalogElement> iSHOPQSServerImpl::currentElement()
     const std::size_t n = states ? static_cast<std::size_t>(states->count()) : 0;
     if (elementStack_.empty()) {
         ComPtr<ICatalogElement> root = rootElement();
-        levels_[0] = Level{root, {}, catalogVehicle()};
+        catalogAt_ = std::vector<LONG>();
+        catalogVehicleAt_ = catalogVehicle();
+        levels_[0] = Level{root, {}, catalogVehicleAt_};
         pushLevel(root, 0);
         return root;
     }
