@@ -615,6 +615,52 @@ TEST_F(BrimoltServer, AnAddressNamesItsPageWhateverWasVisitedBefore)
     EXPECT_EQ(ask(*parts, partsAddress).body, partsFirst.body);
 }
 
+// The texts of the entries a page lists, in order.
+std::vector<std::string> entryTexts(const std::string& page)
+{
+    std::vector<std::string> texts;
+    const std::string open = "<li><a href=\"";
+    for (size_t at = page.find(open); at != std::string::npos; at = page.find(open, at + 1)) {
+        const size_t start = page.find("\">", at) + 2;
+        texts.push_back(page.substr(start, page.find("</a>", start) - start));
+    }
+    return texts;
+}
+
+TEST_F(BrimoltServer, EachQuestionPageAnswersItsOwnQuestion)
+{
+    auto vehicle = vehicleWith({});
+    auto impl = server(BRiSHOPRepairServer, vehicle.get());
+    ComPtr<IiSHOPNavSet> years;
+    navigateOnce(*impl, years);
+    ASSERT_TRUE(years);
+    const std::vector<std::string> yearTexts = itemTexts(years.get());
+    const std::string year2001 = elementOf(years.get(), "2001");
+    const std::string year1995 = elementOf(years.get(), "1995");
+
+    // The year page's link for 2001 answers the year: the page asks for a make of 2001.
+    const Answer makes2001 = ask(*impl, year2001);
+    ASSERT_EQ(makes2001.status, 200);
+    ComPtr<IiSHOPNavSet> makeQuestion = impl->currentNavCollection();
+    ASSERT_TRUE(makeQuestion);
+    const std::string makeLink = elementOf(makeQuestion.get(), itemTexts(makeQuestion.get())[0]);
+    // Its link for 1995, followed after the make was asked, answers the year again.
+    const Answer makes1995 = ask(*impl, year1995);
+    ASSERT_EQ(makes1995.status, 200);
+    EXPECT_EQ(entryTexts(makes1995.body),
+              (std::vector<std::string>{"Chevrolet", "Dodge", "Ford", "Honda", "Jeep", "Nissan",
+                                        "Toyota"}));
+    EXPECT_NE(entryTexts(makes1995.body), entryTexts(makes2001.body));
+    // The year question's page is still the year question.
+    LONG yearNumber = 0;
+    years->get_Number(&yearNumber);
+    EXPECT_EQ(entryTexts(ask(*impl, "/NAVCOLLECTION." + std::to_string(yearNumber)).body),
+              yearTexts);
+    // The first make page's link answers its own question, a make of 2001.
+    const Answer models = ask(*impl, makeLink);
+    EXPECT_EQ(models.status, 200);
+}
+
 TEST_F(BrimoltServer, BulletinAndPromPagesWriteTheirTables)
 {
     // The Cherokee's bulletins: one table, its header row once, a row per bulletin in order.

@@ -130,6 +130,15 @@ TEST_F(NodeContentTest, LinksOpenUntilAClosingReference)
     EXPECT_EQ(countOf(html, "<A HREF="), 3u) << html;
     EXPECT_EQ(countOf(html, "</a>"), 3u) << html;
     EXPECT_NE(html.find("one </a>" + anchor()), std::string::npos) << html;
+
+    // A table named as a figure inside an open link is a link of its own: the open one ends
+    // first.
+    html = contentOf("a \x9B@LINKS@<one \x9B@TABLE@@ two");
+    const std::string table = "<A HREF=\"http://x/.DbNode." + std::to_string(built_.table) + "\">";
+    EXPECT_NE(html.find(anchor() + "one </a>" + table + "Table</a> two"), std::string::npos)
+        << html;
+    EXPECT_EQ(countOf(html, "<A HREF="), 2u) << html;
+    EXPECT_EQ(countOf(html, "</a>"), 2u) << html;
 }
 
 // A group that shows a node reads it whether or not its template has the place for it: a node
