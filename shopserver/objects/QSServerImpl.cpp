@@ -538,21 +538,26 @@ ComPtr<ICatalogElement> iSHOPQSServerImpl::chosenElement(IiSHOPNavItem* state, L
     // the answers given, an engine picked): the catalog is brought to the state the level was
     // reached in first.
     bringCatalogTo(level->second);
-    ICatalogElement* holder = level->second.element.get();
-    ComPtr<IDataCollection> entries = entriesOf(holder);
-    if (value < 1 || value > countOf(entries.get()))
-        throw ComError(E_INVALIDARG);
-    ComPtr<IQSQuery> entry = queryAt(entries.get(), value);
-    if (!entry)
-        throw ComError(E_INVALIDARG);
-    ComPtr<ICatalogElement> chosen;
-    checkResult(holder->put(entry.get(), chosen.out()));
+    ComPtr<ICatalogElement> chosen = choose(level->second.element.get(), value);
     std::vector<LONG> path = level->second.path;
     path.push_back(value);
     number = levelNumber(path);
     catalogAt_ = path;
     catalogVehicleAt_ = catalogVehicle();
     levels_[number] = Level{chosen, std::move(path), catalogVehicleAt_};
+    return chosen;
+}
+
+ComPtr<ICatalogElement> iSHOPQSServerImpl::choose(ICatalogElement* holder, LONG position)
+{
+    ComPtr<IDataCollection> entries = entriesOf(holder);
+    if (position < 1 || position > countOf(entries.get()))
+        throw ComError(E_INVALIDARG);
+    ComPtr<IQSQuery> entry = queryAt(entries.get(), position);
+    if (!entry)
+        throw ComError(E_INVALIDARG);
+    ComPtr<ICatalogElement> chosen;
+    checkResult(holder->put(entry.get(), chosen.out()));
     return chosen;
 }
 
@@ -573,17 +578,9 @@ void iSHOPQSServerImpl::bringCatalogTo(Level& level)
     root->second.element = element;
     std::vector<LONG> way;
     for (LONG position : level.path) {
-        ComPtr<IDataCollection> entries = entriesOf(element.get());
-        if (position < 1 || position > countOf(entries.get()))
-            throw ComError(E_INVALIDARG);
-        ComPtr<IQSQuery> entry = queryAt(entries.get(), position);
-        if (!entry)
-            throw ComError(E_INVALIDARG);
-        ComPtr<ICatalogElement> next;
-        checkResult(element->put(entry.get(), next.out()));
-        if (!next)
+        element = choose(element.get(), position);
+        if (!element)
             throw ComError(E_POINTER);
-        element = std::move(next);
         way.push_back(position);
         if (auto passed = levels_.find(levelNumber(way)); passed != levels_.end())
             passed->second.element = element;

@@ -190,6 +190,9 @@ private:
     HRESULT navigateTo(IiSHOPNavItem* item, IiSHOPNavSet* level,
                        platform::com::ComPtr<IiSHOPNavSet>& collection);
     static bool isCatalogLevel(IiSHOPNavItem* item);
+    // What the entry at the position (from 1) of the element's entries leads to; E_INVALIDARG
+    // for a position that names no entry.
+    static platform::com::ComPtr<ICatalogElement> choose(ICatalogElement* holder, LONG position);
     // The element a state chose, with the number of its level.
     platform::com::ComPtr<ICatalogElement> chosenElement(IiSHOPNavItem* state, LONG& number);
     // Brings the catalog to the state the level was reached in: the root and the choices down
