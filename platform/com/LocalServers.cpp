@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -239,6 +240,39 @@ bool isThisComputer(std::string name)
     return false;
 }
 
+HRESULT startTimedOut(const std::string& command)
+{
+    return comError(CO_E_SERVER_EXEC_FAILURE,
+                    "The server " + command + " did not register its class object within 30 seconds");
+}
+
+// The servers this thread has started and waits for, by their class entries, with their
+// processes.
+std::map<std::string, pid_t>& startsOnThisThread()
+{
+    thread_local std::map<std::string, pid_t> starts;
+    return starts;
+}
+
+// A start this thread waits for, listed while it lives.
+class StartOnThisThread {
+public:
+    StartOnThisThread(std::string entry, pid_t pid) : entry_(std::move(entry))
+    {
+        startsOnThisThread()[entry_] = pid;
+    }
+    ~StartOnThisThread() { startsOnThisThread().erase(entry_); }
+    StartOnThisThread(const StartOnThisThread&) = delete;
+    StartOnThisThread& operator=(const StartOnThisThread&) = delete;
+
+private:
+    std::string entry_;
+};
+
+HRESULT awaitRegistration(Apartment& apartment, const std::string& folder, REFCLSID clsid,
+                          REFIID riid, void** object, const std::string& command, pid_t pid,
+                          std::chrono::steady_clock::time_point deadline);
+
 HRESULT getClassObject(REFCLSID clsid, const std::string& command, void* serverInfo,
                        REFIID riid, void** object)
 {
@@ -260,13 +294,17 @@ HRESULT getClassObject(REFCLSID clsid, const std::string& command, void* serverI
         return hr;
 
     const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
-    auto timedOut = [&] { return std::chrono::steady_clock::now() >= deadline; };
-    const std::string timeoutText = "The server " + command +
-                                    " did not register its class object within 30 seconds";
+    // A call that came in while this thread waits for the server it started (a second client
+    // of this apartment's server wanting the same class) waits for that start: the start lock
+    // is this thread's already, held further down its stack.
+    const std::string entry = classEntryPath(folder, clsid);
+    if (auto found = startsOnThisThread().find(entry); found != startsOnThisThread().end())
+        return awaitRegistration(*apartment, folder, clsid, riid, object, command, found->second,
+                                 deadline);
     StartLock lock(folder, clsid);
     while (!lock.tryLock()) {
-        if (timedOut())
-            return comError(CO_E_SERVER_EXEC_FAILURE, timeoutText);
+        if (std::chrono::steady_clock::now() >= deadline)
+            return startTimedOut(command);
         apartment->pump(kPollMs);
     }
     // Another client may have started the server while this one waited for the lock.
@@ -276,16 +314,25 @@ HRESULT getClassObject(REFCLSID clsid, const std::string& command, void* serverI
     pid_t pid = 0;
     if (hr = startServer(command, pid); FAILED(hr))
         return hr;
+    StartOnThisThread started(entry, pid);
+    return awaitRegistration(*apartment, folder, clsid, riid, object, command, pid, deadline);
+}
+
+HRESULT awaitRegistration(Apartment& apartment, const std::string& folder, REFCLSID clsid,
+                          REFIID riid, void** object, const std::string& command, pid_t pid,
+                          std::chrono::steady_clock::time_point deadline)
+{
+    bool running = false;
     for (;;) {
-        hr = askRunningClass(*apartment, folder, clsid, riid, object, running);
+        HRESULT hr = askRunningClass(apartment, folder, clsid, riid, object, running);
         if (running)
             return hr;
         if (processEnded(pid))
             return comError(CO_E_SERVER_EXEC_FAILURE,
                             "The server " + command + " ended without registering its class");
-        if (timedOut())
-            return comError(CO_E_SERVER_EXEC_FAILURE, timeoutText);
-        apartment->pump(kPollMs);
+        if (std::chrono::steady_clock::now() >= deadline)
+            return startTimedOut(command);
+        apartment.pump(kPollMs);
     }
 }
 

@@ -7,7 +7,9 @@
 // "-Embedding" appended, waits up to 30 seconds for the class to register, and fails with
 // CO_E_SERVER_EXEC_FAILURE (the thread's error object saying why) when the program cannot
 // start, ends first, or does not register in time. Starts of one class are taken one at a time,
-// so clients that arrive together share one server. The server program registers its class
+// so clients that arrive together share one server; a call that reaches an apartment while it
+// waits for a server it started, and asks for a class of that server, waits for the same start.
+// The server program registers its class
 // objects with CoRegisterClassObject(CLSCTX_LOCAL_SERVER); local/LocalServer.h says how a program
 // becomes one.
 //

@@ -31,16 +31,12 @@ void ConversionContext::appendToLog(std::string_view message)
 
 void ConversionContext::diagnose(DiagnosticStream stream, std::string_view text) const
 {
-    // Each diagnostic is a line of its own.
-    std::string line(text);
-    if (line.empty() || line.back() != '\n')
-        line += '\n';
     if (diagnostics) {
-        diagnostics(stream, line);
+        diagnostics(stream, text);
         return;
     }
     std::FILE* file = stream == DiagnosticStream::Output ? stdout : stderr;
-    std::fwrite(line.data(), 1, line.size(), file);
+    std::fwrite(text.data(), 1, text.size(), file);
     std::fflush(file);
 }
 

@@ -45,8 +45,8 @@ public:
     void lowerConfidence(std::int32_t n, std::string_view message);
     // Confidence 0, and the message appended to the log.
     void loseConfidence(std::string_view message);
-    // Writes a diagnostic to the process's standard output or error stream, or hands it to
-    // `diagnostics` when one is set; as a line, ended with '\n' when the text has no line end.
+    // Writes a diagnostic as it stands (a line end only where the text has one) to the
+    // process's standard output or error stream, or hands it to `diagnostics` when one is set.
     void diagnose(DiagnosticStream stream, std::string_view text) const;
 
     // The log keeps this many bytes of messages; later messages only lower the confidence, so

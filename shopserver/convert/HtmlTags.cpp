@@ -10,15 +10,7 @@ namespace {
 void quoted(std::string& out, std::string_view value)
 {
     out += '"';
-    for (char c : value) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
+    escapeHtmlText(out, value);
     out += '"';
 }
 
@@ -158,6 +150,27 @@ void escapeEntities(std::string& out, std::string_view text)
         plain = i + 1;
     }
     out.append(text.data() + plain, text.size() - plain);
+}
+
+void escapeHtmlText(std::string& out, std::string_view text)
+{
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+}
+
+std::string escapeHtmlText(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    escapeHtmlText(out, text);
+    return out;
 }
 
 std::string escapeEntities(std::string_view text)

@@ -46,6 +46,11 @@ void htmlRowStart(std::string& out, std::int32_t valign);
 // Whether the text at `pos` starts with the upper-case tag text, compared without case.
 bool startsWithTag(std::string_view text, size_t pos, std::string_view upperTag);
 
+// Plain text as HTML text or as an attribute value between double quotes: "&", "<", ">" and
+// quotes as character references, every other byte as it stands.
+void escapeHtmlText(std::string& out, std::string_view text);
+std::string escapeHtmlText(std::string_view text);
+
 // Plain text as HTML: "&", "<" and ">" as character references, "%" as "&#37;", and the code
 // page's degree sign (0xF8) and fractions one quarter (0xAC) and one half (0xAB) as their
 // characters.

@@ -151,8 +151,6 @@ bool TableRecordConverter::parse(std::string_view stream)
             if (!in.readZeroText(text))
                 return endedEarly();
             cell.text = text;
-            if (cell.column > static_cast<std::int32_t>(kMaxCells))
-                return false;
             if (rows_.empty() || rows_.back().number != rowNumber)
                 rows_.push_back({Unclassified, rowNumber, {}});
             auto& cells = rows_.back().cells;
@@ -231,7 +229,8 @@ std::int32_t TableRecordConverter::rowType(size_t index)
 
 bool TableRecordConverter::writeHtml(std::string& output)
 {
-    if (rows_.empty())
+    if (rows_.empty() ||
+        static_cast<long long>(rows_.size()) * largestColumn_ > kMaxPlaces)
         return false;
     std::string html;
     htmlTableStart(html, {{}, 0, 5, 5});

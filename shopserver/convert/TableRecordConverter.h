@@ -45,18 +45,23 @@ struct TableRecordNote {
 class TableRecordConverter {
 public:
     static constexpr std::uint16_t kMarker = 0x01D0;
-    static constexpr size_t kMaxCells = 100;  // per row; also the largest column
+    static constexpr size_t kMaxCells = 100;  // per row
     static constexpr size_t kMaxNotes = 500;
+    // Every row is written with a place for each column up to the largest: rows times the
+    // largest column bound the table written, which a column number of 65535 in a few hundred
+    // bytes of cells could otherwise make hundreds of megabytes.
+    static constexpr long long kMaxPlaces = 1'000'000;
     static constexpr size_t kNoteTexts = 14;
 
     explicit TableRecordConverter(ConversionContext& context) : context_(context) {}
 
-    // False when a row has more than kMaxCells cells or a column above kMaxCells, or when
-    // kMaxNotes notes have been read. A stream that ends early keeps what was read before.
+    // False when a row would get a cell beyond kMaxCells, or when kMaxNotes notes have been
+    // read. A stream that ends early keeps what was read before.
     bool parse(std::string_view stream);
     // False once parse met the end of the stream inside the table or its notes.
     bool complete() const { return complete_; }
-    // Appends the table; false (appending nothing) when the stream held no cells.
+    // Appends the table; false (appending nothing) when the stream held no cells, or when the
+    // rows and the largest column make more than kMaxPlaces places.
     bool writeHtml(std::string& output);
 
     // The row's type, classified from its attribute codes and its neighbours on first use.

@@ -21,6 +21,13 @@ namespace {
 constexpr int kInfoType = 2;
 constexpr int kContents = 1;
 constexpr char kPartsAndLaborText[] = "Parts and Labor Information";
+constexpr char kBareNote[] = "Note:";
+
+std::string trimmedStart(const std::string& text)
+{
+    const size_t start = text.find_first_not_of(" \t\r\n");
+    return start == std::string::npos ? std::string() : text.substr(start);
+}
 
 
 LONG numberOf(IiSHOPNavSet* set)
@@ -122,8 +129,9 @@ constexpr std::array<Filler, rUVIRBrimoltMarkupPageInterface::kFillerCount> kFil
 
 SpecTable specTableOf(const DbNode& node)
 {
-    // The records, the cells' places and texts (with their units), the caption and the notes;
-    // the layout codes the data base keeps only by position are left 0.
+    // The records, the cells' places, spans, alignment, data flag, values (with their units),
+    // texts and figures, the caption, the version and the notes; the codes the data base keeps
+    // without a meaning known here are left 0.
     SpecTable table;
     std::shared_ptr<SpecificationData> data = node.mySpecTable();
     if (!data)
@@ -140,12 +148,23 @@ SpecTable specTableOf(const DbNode& node)
     for (const SpecificationRecord& record : columns)
         table.columns.push_back({0, 0, 0, 0, 0, record.text});
     for (const SpecificationEntry& cell : data->cells()) {
+        // A cell shows its value and its own text after it, as Kez lays them out (a bare
+        // "Note:" is never shown); a cell without a value, such as a heading made of a record,
+        // shows its text.
         SpecTable::Entry entry;
+        entry.horizontalAlignment = cell.field1;
+        const std::string own = cell.text == kBareNote ? std::string() : trimmedStart(cell.text);
         entry.text = cell.value.empty() ? cell.text : cell.value;
+        entry.noteText = cell.value.empty() ? std::string() : own;
+        entry.imageCount = static_cast<std::int32_t>(cell.lines.size());
+        entry.dataType = cell.field4;
+        entry.rowSpan = cell.extra[0];
+        entry.columnSpan = cell.extra[1];
         entry.rowIndex = cell.row;
         entry.columnIndex = cell.column;
         table.entries.push_back(std::move(entry));
     }
+    table.version = data->version();
     table.caption = data->tableText();
     table.headerCellCount = headings + data->rowsWithContent();
     table.dataCellCount = data->cellCount() - table.headerCellCount;

@@ -23,6 +23,7 @@
 #include "shopserver/objects/CatalogKey.h"
 #include "shopserver/objects/DataObjects.h"
 #include "shopserver/objects/ExternalLogClient.h"
+#include "shopserver/objects/NodePlaces.h"
 #include "shopserver/objects/ShopObjects.h"
 #include "shopserver/objects/TraceLog.h"
 
@@ -180,18 +181,6 @@ Car rUVIRBrimoltVehicleImpl::carRecord(LONG carId)
 std::string rUVIRBrimoltVehicleImpl::describe(LONG carId)
 {
     return carDb_ ? carDb_->find(carId, true).description : std::string();
-}
-
-std::optional<LONG> rUVIRBrimoltVehicleImpl::qualifierValue(const std::string& name,
-                                                            const std::string& type)
-{
-    ComPtr<vehicleserver::IiSHOPVehicleQualifier> qualifier = findQualifier(name, type);
-    if (!qualifier)
-        return std::nullopt;
-    Bstr value;
-    checkResult(qualifier->get_ValueText(value.out()), qualifier.get(),
-                vehicleserver::IiSHOPVehicleQualifier::iid);
-    return numberOf(value.ansi());
 }
 
 void rUVIRBrimoltVehicleImpl::recordCar(LONG carId, const std::string& description)
@@ -376,6 +365,7 @@ rUVIRBrimoltServerImpl::~rUVIRBrimoltServerImpl()
     trace(kLevel, "rUVIRBrimoltServerImpl::~rUVIRBrimoltServerImpl");
     setVehicleImpl(nullptr);
     vehicle_.reset();
+    places_.reset();
     connection_.reset();
 }
 
@@ -401,6 +391,7 @@ HRESULT rUVIRBrimoltServerImpl::checkDatabase(LONG carId)
         return S_OK;
     }
     if (openCarId() != 0) {
+        places_.reset();
         connection_.reset();
         if (HRESULT hr = renewNavStates(); FAILED(hr))
             return hr;
@@ -409,11 +400,13 @@ HRESULT rUVIRBrimoltServerImpl::checkDatabase(LONG carId)
         Car car = vehicle_->carRecord(carId);
         auto connection = std::make_unique<KezDbConnection>(0, &car);
         connection->readHeader();
+        places_.reset();
         connection_ = std::move(connection);
         setOpenCarId(carId);
     } catch (const KezException& e) {
         traceInt(kLevel, "rUVIRBrimoltServerImpl::checkDatabase::KezDbConnection exception: %d",
                  static_cast<long>(e.code()));
+        places_.reset();
         connection_.reset();
         return reportError(kCarDataError, kNoDiscText);
     }
@@ -733,7 +726,7 @@ HTTPPage rUVIRBrimoltServerImpl::serveCommand(const std::string& path)
         }
         if (address->word != "NAVCOLLECTION" && address->word != "PLDATA")
             return notFoundPage();
-        return answerPage(*address);
+        return answerPage(*address, path);
     } catch (const ComError& e) {
         traceInt(kLevel, "rUVIRBrimoltServerImpl::HTTPCommand COM error 0x%x",
                  static_cast<long>(e.error()));
@@ -752,13 +745,25 @@ DbNodePtr rUVIRBrimoltServerImpl::nodeAtOffset(LONG offset)
 {
     if (!connection_ || offset <= 0)
         return {};
-    std::shared_ptr<RealNode> real;
     try {
-        real = connection_->nodeAt(static_cast<std::int32_t>(offset));
+        if (!places_)
+            places_ = std::make_unique<NodePlaces>(
+                *connection_, connection_->rootNode(serverType() == BRiSHOPPartsServer ? 1 : 0));
+        DbNode node = places_->find(static_cast<std::int32_t>(offset));
+        if (node.empty()) {
+            // Not below this server's root: the node alone. Bytes inside a block may read as
+            // a node of some type; one whose name or children cannot be read is none.
+            std::shared_ptr<RealNode> real = connection_->nodeAt(static_cast<std::int32_t>(offset));
+            if (!real)
+                return {};
+            node = DbNode(DbPath::make(std::move(real), nullptr));
+            node.name(true);
+            node.nChildren();
+        }
+        return std::make_shared<DbNode>(std::move(node));
     } catch (const KezDbException&) {
         return {};
     }
-    return real ? std::make_shared<DbNode>(DbPath::make(std::move(real), nullptr)) : DbNodePtr();
 }
 
 ComPtr<IiSHOPNavSet> rUVIRBrimoltServerImpl::collectionNamed(LONG number)
@@ -829,25 +834,27 @@ void rUVIRBrimoltServerImpl::HTTPCommandNodeData(HTTPPage& page, LONG offset)
     page = generatePageHtml(builder);
 }
 
-HTTPPage rUVIRBrimoltServerImpl::answerPage(const PageAddress& address)
+HTTPPage rUVIRBrimoltServerImpl::answerPage(const PageAddress& address, const std::string& path)
 {
     PageBuilder builder(&markup_);
     // The collection and the item the address names; references held for the whole request: a
     // navigation may call the client's vehicle in another process, and other requests come in
     // meanwhile.
     ComPtr<IiSHOPNavSet> named;
-    ComPtr<IiSHOPNavItem> item;
     if (address.collection) {
         named = collectionNamed(*address.collection);
         if (!named)
             return notFoundPage();
-        if (address.item) {
-            item = NavigationState::itemAt(named.get(), *address.item);
-            if (!item)
-                return notFoundPage();
-            if (HRESULT hr = AddNavState(item.get()); FAILED(hr))
-                return errorAnswer("Choosing the entry", hr);
-        }
+    }
+    ComPtr<IiSHOPNavItem> item = findNavItem(path, [&] {
+        return named && address.item ? NavigationState::itemAt(named.get(), *address.item)
+                                     : ComPtr<IiSHOPNavItem>();
+    });
+    if (address.item) {
+        if (!item)
+            return notFoundPage();
+        if (HRESULT hr = AddNavState(item.get()); FAILED(hr))
+            return errorAnswer("Choosing the entry", hr);
     }
     // The parts and labor of what the address names: the item chosen, the collection's node,
     // or (the bare word) the last navigation state.

@@ -27,6 +27,7 @@
 
 namespace kez {
 class KezDbConnection;
+class NodePlaces;
 }
 
 namespace kez::shop {
@@ -67,8 +68,6 @@ private:
     static platform::com::ComError dataError(const std::string& text);
     // Records the resolved car and reports it to the outside log.
     void recordCar(LONG carId, const std::string& description);
-    // The value of this flavour's qualifier of the type as a number; nothing without one.
-    std::optional<LONG> qualifierValue(const std::string& name, const std::string& type);
 
     ApaaMap map_;
     std::unique_ptr<CarDb> carDb_;
@@ -132,8 +131,9 @@ private:
 
     // The error page of a failed request with its status.
     HTTPPage errorAnswer(const std::string& where, HRESULT code);
-    HTTPPage answerPage(const PageAddress& address);
-    // The node at a data-base offset of the open data base; null when none is there.
+    HTTPPage answerPage(const PageAddress& address, const std::string& path);
+    // The node at a data-base offset of the open data base, on the path of its first place
+    // below this server's root (alone when it stands elsewhere); null when none is there.
     DbNodePtr nodeAtOffset(LONG offset);
     // The collection an address's number names: a stored vehicle question or search, or the
     // collection of the node at that offset (the node itself when nothing is below it); null
@@ -147,6 +147,9 @@ private:
 
     std::unique_ptr<rUVIRBrimoltVehicleImpl> vehicle_;
     std::unique_ptr<KezDbConnection> connection_;
+    // Where the nodes named by page addresses stand below this server's root; made at first
+    // need for the connection open.
+    std::unique_ptr<NodePlaces> places_;
     rUVIRBrimoltMarkupPageInterface markup_;
 };
 

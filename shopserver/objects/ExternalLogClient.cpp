@@ -1,7 +1,11 @@
 #include "shopserver/objects/ExternalLogClient.h"
 
+#include <algorithm>
+#include <ctime>
+
 #include "platform/com/Activation.h"
 #include "platform/com/Bstr.h"
+#include "platform/os/Registry.h"
 
 namespace kez::shop {
 
@@ -13,14 +17,27 @@ ExternalLogClient& ExternalLogClient::instance()
     return client;
 }
 
+bool ExternalLogClient::stillAbsent() const
+{
+    if (!absentIn_ || absentIn_->hive != platform::Registry::hivePath())
+        return false;
+    const platform::FileStamp now = platform::fileStamp(absentIn_->hive);
+    return now == absentIn_->stamp &&
+           std::max(now.modified, now.changed) <
+               absentIn_->lookedAt - platform::FileVersion::kSettledFileAge;
+}
+
 bool ExternalLogClient::connect()
 {
     if (component_)
         return true;
-    const auto now = std::chrono::steady_clock::now();
-    if (now < absentUntil_)
+    if (stillAbsent())
         return false;
-    absentUntil_ = now + std::chrono::seconds(1);
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const std::string hive = platform::Registry::hivePath();
+    absentIn_ = AbsentIn{hive, platform::fileStamp(hive),
+                         static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec};
     CLSID registered{};
     if (FAILED(CLSIDFromProgID(u"BRiShopLog.BRLog", &registered)))
         return false;
@@ -34,7 +51,7 @@ bool ExternalLogClient::connect()
     if (FAILED(object->QueryInterface(IBRLog::iid, log.outVoid())) || !log)
         return false;
     component_ = std::move(log);
-    absentUntil_ = {};
+    absentIn_.reset();
     return true;
 }
 

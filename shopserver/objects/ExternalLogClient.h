@@ -1,12 +1,15 @@
 #pragma once
 // BRiShop's reports to the outside logging component ("BRiShopLog.BRLog"): object lifetimes
 // (kinds below) and usage events. Without the component every report is skipped; a failing
-// component never fails the operation that reports to it. A component found absent is looked
-// for again a second later at the earliest, so that building thousands of objects does not
-// read the registry for each.
+// component never fails the operation that reports to it. Every report looks for a component
+// found absent again; while the registry hive is the version it was looked for in, it is still
+// absent without a look into the hive, so that building thousands of objects costs no more
+// than a look at the hive file's stamp for each.
 
-#include <chrono>
+#include <optional>
 #include <string>
+
+#include "platform/os/AtomicFile.h"
 
 #include "platform/com/ComPtr.h"
 #include "shopserver/objects/interfaces/ShopInterfaces.h"
@@ -52,15 +55,26 @@ public:
     void drop()
     {
         component_.reset();
-        absentUntil_ = {};
+        absentIn_.reset();
     }
 
 private:
     // A failed call: E_INVALIDARG drops the component, so the next report connects again.
     void failed(HRESULT hr);
 
+    // The hive the component was last found absent in: its path, its stamp and when it was
+    // looked at (real time, ns).
+    struct AbsentIn {
+        std::string hive;
+        platform::FileStamp stamp;
+        long long lookedAt = 0;
+    };
+    // Whether the hive is still the one the component was found absent in, settled before the
+    // look (a hive changed within the file system's clock tick may keep its stamp).
+    bool stillAbsent() const;
+
     platform::com::ComPtr<IBRLog> component_;
-    std::chrono::steady_clock::time_point absentUntil_{};
+    std::optional<AbsentIn> absentIn_;
 };
 
 // One object's lifetime report: created with the object, destroyed with it.

@@ -437,7 +437,8 @@ HRESULT rUVIRLineFilteringStore::CopyConfiguration(BSTR oldName, BSTR newName,
     if (!list_)
         return E_POINTER;
     ComPtr<ICatalogElement> copy;
-    if (HRESULT hr = list_->copyConfiguration(newName, oldName, copy.out()); FAILED(hr))
+    // The names in their order, first to first, whatever the catalog calls its arguments.
+    if (HRESULT hr = list_->copyConfiguration(oldName, newName, copy.out()); FAILED(hr))
         return hr;
     ComPtr<IiSHOPLineFiltering> standard;
     if (HRESULT hr = makeActive(copy.get(), standard.out()); FAILED(hr))

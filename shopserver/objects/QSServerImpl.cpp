@@ -165,13 +165,7 @@ ICatalog& iSHOPQSVehicleImpl::catalog()
 
 std::optional<LONG> iSHOPQSVehicleImpl::answerOf(const std::string& type)
 {
-    ComPtr<vehicleserver::IiSHOPVehicleQualifier> qualifier = findQualifier(kOwner, type, true);
-    if (!qualifier)
-        return std::nullopt;
-    Bstr value;
-    checkResult(qualifier->get_ValueText(value.out()), qualifier.get(),
-                vehicleserver::IiSHOPVehicleQualifier::iid);
-    return static_cast<LONG>(std::strtol(value.ansi().c_str(), nullptr, 10));
+    return qualifierValue(kOwner, type, true);
 }
 
 std::string iSHOPQSVehicleImpl::describe(LONG)
@@ -205,11 +199,8 @@ LONG iSHOPQSVehicleImpl::resolve(ComPtr<IiSHOPNavSet>& question)
         recordAndReport(*picked);
         return *picked;
     }
-    if (auto carId = findQualifier("BRIMOLTVehicle", "VehicleID")) {
-        Bstr value;
-        checkResult(carId->get_ValueText(value.out()), carId.get(),
-                    vehicleserver::IiSHOPVehicleQualifier::iid);
-        if (LONG id = matchCarId(std::strtol(value.ansi().c_str(), nullptr, 10), question); id > 0) {
+    if (auto carId = qualifierValue("BRIMOLTVehicle", "VehicleID")) {
+        if (LONG id = matchCarId(*carId, question); id > 0) {
             recordAndReport(id);
             return id;
         }
@@ -249,16 +240,11 @@ LONG iSHOPQSVehicleImpl::walkYears(ICatalogElement* years, const char* yearPromp
     // asked again.
     ComPtr<ICatalogElement> element(years);
     for (const Level& level : levels) {
-        const std::optional<LONG> answer = answerOf(level.type);
-        ComPtr<IQSQuery> entry = answer ? findChoice(element.get(), *answer) : ComPtr<IQSQuery>();
-        if (!entry) {
+        ComPtr<ICatalogElement> next = chooseRecorded(element.get(), level.type);
+        if (!next) {
             question = choicesFromElement(element.get(), level.type, level.prompt);
             return 0;
         }
-        ComPtr<ICatalogElement> next;
-        checkResult(element->put(entry.get(), next.out()));
-        if (!next)
-            throw ComError(E_POINTER);
         element = std::move(next);
     }
     // The model's entry selected the vehicle in the catalog.
@@ -266,6 +252,34 @@ LONG iSHOPQSVehicleImpl::walkYears(ICatalogElement* years, const char* yearPromp
     describe(0);
     addVehicleQualifier(vehicleId_);
     return vehicleId_;
+}
+
+ComPtr<ICatalogElement> iSHOPQSVehicleImpl::chooseRecorded(ICatalogElement* list,
+                                                            const char* type)
+{
+    const std::optional<LONG> answer = answerOf(type);
+    ComPtr<IQSQuery> entry = answer ? findChoice(list, *answer) : ComPtr<IQSQuery>();
+    if (!entry)
+        return {};
+    ComPtr<ICatalogElement> next;
+    checkResult(list->put(entry.get(), next.out()));
+    if (!next)
+        throw ComError(E_POINTER);
+    return next;
+}
+
+bool iSHOPQSVehicleImpl::selectRecordedVehicle()
+{
+    if (!hasVehicle())
+        return false;
+    ComPtr<ICatalogElement> element;
+    checkResult(catalog().get_QSVehicle(0, element.out()), catalog_.get(), ICatalog::iid);
+    for (const char* type : {"YearID", "MakeID", "ModelID"}) {
+        if (!element)
+            return false;
+        element = chooseRecorded(element.get(), type);
+    }
+    return static_cast<bool>(element);
 }
 
 LONG iSHOPQSVehicleImpl::matchCarId(LONG carId, ComPtr<IiSHOPNavSet>& question)
@@ -439,6 +453,7 @@ void iSHOPQSServerImpl::popNavState(bool all)
         // The root may be another at the next navigation (a document type, a search text).
         levels_.clear();
         spareNumbers_.clear();
+        catalogAt_.reset();
     } else if (!elementStack_.empty()) {
         elementStack_.pop_back();
         stackNumbers_.pop_back();
@@ -519,20 +534,59 @@ ComPtr<ICatalogElement> iSHOPQSServerImpl::chosenElement(IiSHOPNavItem* state, L
     auto level = levels_.find(parent);
     if (owner.ansi() != "QSPartGroup" || level == levels_.end())
         throw ComError(E_INVALIDARG);
-    ICatalogElement* holder = level->second.element.get();
+    // What an entry leads to depends on what the catalog was last asked (the part type chosen,
+    // the answers given, an engine picked): the catalog is brought to the state the level was
+    // reached in first.
+    bringCatalogTo(level->second);
+    ComPtr<ICatalogElement> chosen = choose(level->second.element.get(), value);
+    std::vector<LONG> path = level->second.path;
+    path.push_back(value);
+    number = levelNumber(path);
+    catalogAt_ = path;
+    catalogVehicleAt_ = catalogVehicle();
+    levels_[number] = Level{chosen, std::move(path), catalogVehicleAt_};
+    return chosen;
+}
+
+ComPtr<ICatalogElement> iSHOPQSServerImpl::choose(ICatalogElement* holder, LONG position)
+{
     ComPtr<IDataCollection> entries = entriesOf(holder);
-    if (value < 1 || value > countOf(entries.get()))
+    if (position < 1 || position > countOf(entries.get()))
         throw ComError(E_INVALIDARG);
-    ComPtr<IQSQuery> entry = queryAt(entries.get(), value);
+    ComPtr<IQSQuery> entry = queryAt(entries.get(), position);
     if (!entry)
         throw ComError(E_INVALIDARG);
     ComPtr<ICatalogElement> chosen;
     checkResult(holder->put(entry.get(), chosen.out()));
-    std::vector<LONG> path = level->second.path;
-    path.push_back(value);
-    number = levelNumber(path);
-    levels_[number] = Level{chosen, std::move(path), catalogVehicle()};
     return chosen;
+}
+
+void iSHOPQSServerImpl::bringCatalogTo(Level& level)
+{
+    if (catalogAt_ == level.path && catalogVehicle() == catalogVehicleAt_)
+        return;
+    // The root made again for the vehicle it was made for, then each choice of the way down
+    // made again; the levels passed take the elements made now.
+    auto root = levels_.find(0);
+    if (root == levels_.end())
+        throw ComError(E_INVALIDARG);
+    // A vehicle completed inside the catalog (an engine chosen below a part group) is the
+    // vehicle of the recorded year, make and model again, as the root was reached.
+    if (catalogVehicle() != root->second.vehicle && !vehicle_->selectRecordedVehicle())
+        selectVehicle(root->second.vehicle);
+    ComPtr<ICatalogElement> element = rootElement();
+    root->second.element = element;
+    std::vector<LONG> way;
+    for (LONG position : level.path) {
+        element = choose(element.get(), position);
+        if (!element)
+            throw ComError(E_POINTER);
+        way.push_back(position);
+        if (auto passed = levels_.find(levelNumber(way)); passed != levels_.end())
+            passed->second.element = element;
+    }
+    catalogAt_ = level.path;
+    catalogVehicleAt_ = catalogVehicle();
 }
 
 ComPtr<ICatalogElement> iSHOPQSServerImpl::currentElement()
@@ -541,7 +595,9 @@ ComPtr<ICatalogElement> iSHOPQSServerImpl::currentElement()
     const std::size_t n = states ? static_cast<std::size_t>(states->count()) : 0;
     if (elementStack_.empty()) {
         ComPtr<ICatalogElement> root = rootElement();
-        levels_[0] = Level{root, {}, catalogVehicle()};
+        catalogAt_ = std::vector<LONG>();
+        catalogVehicleAt_ = catalogVehicle();
+        levels_[0] = Level{root, {}, catalogVehicleAt_};
         pushLevel(root, 0);
         return root;
     }
@@ -665,19 +721,22 @@ HTTPPage iSHOPQSServerImpl::serveCommand(const std::string& path)
             collection = collectionNamed(*address->collection);
             if (!collection)
                 return notFoundPage();
-            if (address->item) {
-                ComPtr<IiSHOPNavItem> item = choosableItem(collection.get(), *address->item);
-                if (!item)
-                    return notFoundPage();
-                ComPtr<IiSHOPNavSet> level = std::move(collection);
-                if (HRESULT hr = navigateTo(item.get(), level.get(), collection); FAILED(hr))
-                    return failed("Building NavCollection", hr);
-                ComPtr<IDispatch> list;
-                if (HRESULT hr = PartsLaborData(list.out()); FAILED(hr))
-                    return failed("Reading the part lines", hr);
-                if (list)
-                    list->QueryInterface(IiSHOPPartsLaborDataItemList::iid, lines.outVoid());
-            }
+        }
+        ComPtr<IiSHOPNavItem> item = findNavItem(path, [&] {
+            return address->item ? choosableItem(collection.get(), *address->item)
+                                 : ComPtr<IiSHOPNavItem>();
+        });
+        if (address->item) {
+            if (!item)
+                return notFoundPage();
+            ComPtr<IiSHOPNavSet> level = std::move(collection);
+            if (HRESULT hr = navigateTo(item.get(), level.get(), collection); FAILED(hr))
+                return failed("Building NavCollection", hr);
+            ComPtr<IDispatch> list;
+            if (HRESULT hr = PartsLaborData(list.out()); FAILED(hr))
+                return failed("Reading the part lines", hr);
+            if (list)
+                list->QueryInterface(IiSHOPPartsLaborDataItemList::iid, lines.outVoid());
         }
         if (!collection)
             return notFoundPage();

@@ -57,6 +57,9 @@ public:
                                                            const std::string& prompt);
     // The first entry of the element whose value is the value; null for none.
     platform::com::ComPtr<IQSQuery> findChoice(ICatalogElement* element, LONG value);
+    // Selects the recorded year, make and model in the catalog again, which leaves its engine
+    // unchosen; false when the vehicle records none of them or a list no longer holds one.
+    bool selectRecordedVehicle();
 
     LONG vehicleId() const { return vehicleId_; }
 
@@ -68,6 +71,10 @@ private:
                    platform::com::ComPtr<IiSHOPNavSet>& question);
     // The last answer of this flavour's question, as a number.
     std::optional<LONG> answerOf(const std::string& type);
+    // The element the recorded answer of the question leads to from the list; null when there
+    // is no answer or the list does not hold it.
+    platform::com::ComPtr<ICatalogElement> chooseRecorded(ICatalogElement* list,
+                                                          const char* type);
     void recordAndReport(LONG vehicleId);
     ICatalog& catalog();
 
@@ -183,8 +190,15 @@ private:
     HRESULT navigateTo(IiSHOPNavItem* item, IiSHOPNavSet* level,
                        platform::com::ComPtr<IiSHOPNavSet>& collection);
     static bool isCatalogLevel(IiSHOPNavItem* item);
+    // What the entry at the position (from 1) of the element's entries leads to; E_INVALIDARG
+    // for a position that names no entry.
+    static platform::com::ComPtr<ICatalogElement> choose(ICatalogElement* holder, LONG position);
     // The element a state chose, with the number of its level.
     platform::com::ComPtr<ICatalogElement> chosenElement(IiSHOPNavItem* state, LONG& number);
+    // Brings the catalog to the state the level was reached in: the root and the choices down
+    // to the level made again, unless the catalog was last asked for that level (with the
+    // vehicle it had then).
+    void bringCatalogTo(Level& level);
 
     CatalogFactory factory_;
     platform::com::ComPtr<ICatalog> catalog_;
@@ -192,6 +206,10 @@ private:
     std::vector<LONG> stackNumbers_;  // the number of each entry's level
     std::map<LONG, Level> levels_;    // every level reached since the root was made
     std::map<std::vector<LONG>, LONG> spareNumbers_;
+    // The way to the level the catalog was last asked for, and the catalog's vehicle then;
+    // the catalog is still there while its vehicle is that one.
+    std::optional<std::vector<LONG>> catalogAt_;
+    LONG catalogVehicleAt_ = 0;
     // The vehicle of the level a page's navigation starts from, while it runs.
     std::optional<LONG> pageVehicle_;
     std::vector<PhotoEntry> photoList_;

@@ -1,17 +1,13 @@
 #include "shopserver/objects/ServerImpl.h"
 
 #include <algorithm>
-#include <arpa/inet.h>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <climits>
 #include <cstring>
-#include <ifaddrs.h>
 #include <memory>
 #include <netdb.h>
-#include <netinet/in.h>
-#include <set>
 #include <string_view>
 #include <sys/socket.h>
 
@@ -70,68 +66,17 @@ std::string computerName()
     return GetComputerNameA(name, &size) ? std::string(name, size) : std::string();
 }
 
-// An address as bytes, for comparison (IPv4-mapped IPv6 addresses as IPv4).
-std::string addressBytes(const sockaddr* address)
-{
-    if (address->sa_family == AF_INET) {
-        const auto* v4 = reinterpret_cast<const sockaddr_in*>(address);
-        return std::string(reinterpret_cast<const char*>(&v4->sin_addr), sizeof v4->sin_addr);
-    }
-    if (address->sa_family == AF_INET6) {
-        const auto* v6 = reinterpret_cast<const sockaddr_in6*>(address);
-        if (IN6_IS_ADDR_V4MAPPED(&v6->sin6_addr))
-            return std::string(reinterpret_cast<const char*>(&v6->sin6_addr) + 12, 4);
-        return std::string(reinterpret_cast<const char*>(&v6->sin6_addr), sizeof v6->sin6_addr);
-    }
-    return {};
-}
-
-bool isLoopback(const sockaddr* address)
-{
-    if (address->sa_family == AF_INET)
-        return (ntohl(reinterpret_cast<const sockaddr_in*>(address)->sin_addr.s_addr) >> 24) == 127;
-    if (address->sa_family == AF_INET6) {
-        const auto& a = reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr;
-        return IN6_IS_ADDR_LOOPBACK(&a) ||
-               (IN6_IS_ADDR_V4MAPPED(&a) && a.s6_addr[12] == 127);
-    }
-    return false;
-}
-
-// The addresses of this computer's interfaces.
-std::set<std::string> localAddresses()
-{
-    std::set<std::string> addresses;
-    ifaddrs* list = nullptr;
-    if (::getifaddrs(&list) != 0)
-        return addresses;
-    for (ifaddrs* a = list; a; a = a->ifa_next)
-        if (a->ifa_addr)
-            if (std::string bytes = addressBytes(a->ifa_addr); !bytes.empty())
-                addresses.insert(bytes);
-    ::freeifaddrs(list);
-    return addresses;
-}
-
-enum class NameCheck { Unresolvable, OtherComputer, ThisComputer };
-
-// Whether a client name resolves to an address of the caller. Calls reach BRiShop over the
-// runtime's Unix sockets (or in its own process), so every caller is on this computer: the name
-// must resolve to one of its addresses.
-NameCheck resolveToCaller(const std::string& name)
+// Whether a client name resolves as a host name (the addresses found are not used).
+bool resolves(const std::string& name)
 {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
     if (name.empty() || ::getaddrinfo(name.c_str(), nullptr, &hints, &found) != 0 || !found)
-        return NameCheck::Unresolvable;
-    std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> owned(found, &::freeaddrinfo);
-    const std::set<std::string> local = localAddresses();
-    for (addrinfo* a = found; a; a = a->ai_next)
-        if (isLoopback(a->ai_addr) || local.count(addressBytes(a->ai_addr)))
-            return NameCheck::ThisComputer;
-    return NameCheck::OtherComputer;
+        return false;
+    ::freeaddrinfo(found);
+    return true;
 }
 
 // A new object held through its interface I; hr tells whether it could be made.
@@ -282,6 +227,17 @@ ComPtr<IiSHOPVehicleQualifier> rUVIRVehicleImpl::findQualifier(const std::string
         }
     }
     return found;
+}
+
+std::optional<LONG> rUVIRVehicleImpl::qualifierValue(const std::string& name,
+                                                     const std::string& type, bool last)
+{
+    ComPtr<IiSHOPVehicleQualifier> qualifier = findQualifier(name, type, last);
+    if (!qualifier)
+        return std::nullopt;
+    LONG value = 0;
+    checkResult(qualifier->get_Value(&value), qualifier.get(), IiSHOPVehicleQualifier::iid);
+    return value;
 }
 
 ComPtr<IiSHOPNavSet> rUVIRVehicleImpl::makeChoiceNavSet(const std::vector<ChoiceAnswer>& answers,
@@ -479,22 +435,17 @@ HRESULT rUVIRServerImpl::Open(LONG serverType, BSTR clientName)
 HRESULT rUVIRServerImpl::checkClientName()
 {
     trace(kLevel, "rUVIRServerImpl::checkClientName");
-    // This computer by its name: the whole host name (without case), or the computer name
-    // the platform cuts from it, which need not resolve.
-    const std::string thisComputer = computerName();
-    const bool named = clientName_ == thisComputer ||
-                       (!clientName_.empty() && lower(clientName_) == lower(platform::hostName()));
-    switch (named ? NameCheck::ThisComputer : resolveToCaller(clientName_)) {
-    case NameCheck::Unresolvable:
-        trace(kLevel, "rUVIRServerImpl::checkClientName Access Denied 2");
-        return E_ACCESSDENIED;
-    case NameCheck::OtherComputer:
-        trace(kLevel, "rUVIRServerImpl::checkClientName Access denied 1");
-        return E_ACCESSDENIED;
-    case NameCheck::ThisComputer:
-        break;
-    }
-    if (!named) {
+    // This computer by its name, compared exactly: the computer name, or the whole host name
+    // the platform cuts it from, which a shop system may pass instead and which the cut name
+    // of a long host name would not resolve as.
+    const bool thisComputer =
+        !clientName_.empty() &&
+        (clientName_ == computerName() || clientName_ == platform::hostName());
+    if (!thisComputer) {
+        if (!resolves(clientName_)) {
+            trace(kLevel, "rUVIRServerImpl::checkClientName Access Denied 2");
+            return E_ACCESSDENIED;
+        }
         RegisteredClientList lists;
         if (!lists.isRegistered(clientName_, RegisteredClientList::typeOf(serverType_))) {
             trace(kLevel, "rUVIRServerImpl::checkClientName Access denied 3");
@@ -635,6 +586,15 @@ HRESULT rUVIRServerImpl::GetURL(BSTR* url)
     HRESULT hr = own->URL(url);
     trace(kLevel, "rUVIRServerImpl::GetURL done");
     return hr;
+}
+
+ComPtr<IiSHOPNavItem> rUVIRServerImpl::findNavItem(
+    const std::string& path, const std::function<ComPtr<IiSHOPNavItem>()>& lookup)
+{
+    traceText(kLevel, "rUVIRServerImpl::findNavItem (%s)", path);
+    ComPtr<IiSHOPNavItem> item = lookup();
+    trace(kLevel, item ? "rUVIRServerImpl::findNavItem found" : "rUVIRServerImpl::findNavItem not found");
+    return item;
 }
 
 HRESULT rUVIRServerImpl::AddNavState(IiSHOPNavItem* item)

@@ -11,6 +11,7 @@
 // source is the class identifier given at construction; the coclasses turn every other
 // exception into an HRESULT.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -81,6 +82,10 @@ public:
     // null for none.
     platform::com::ComPtr<vehicleserver::IiSHOPVehicleQualifier> findQualifier(
         const std::string& name, const std::string& type, bool last = false);
+    // The value of that qualifier (findQualifier) as get_Value reads its text; nothing without
+    // the qualifier.
+    std::optional<LONG> qualifierValue(const std::string& name, const std::string& type,
+                                       bool last = false);
     // A question collection numbered from the process's counter (30000 first), one item per
     // answer; null without answers.
     platform::com::ComPtr<IiSHOPNavSet> makeChoiceNavSet(const std::vector<ChoiceAnswer>& answers,
@@ -198,6 +203,10 @@ protected:
     virtual void popNavState(bool all);
     virtual void resetQuestions() {}
 
+    // The item a page address names, with the lookup's traces ("findNavItem (<path>)", then
+    // "found" or "not found"): what `lookup` answers, null for none.
+    platform::com::ComPtr<IiSHOPNavItem> findNavItem(
+        const std::string& path, const std::function<platform::com::ComPtr<IiSHOPNavItem>()>& lookup);
     // Sets the thread's error information with this object's class as source.
     HRESULT reportError(HRESULT hr, const std::string& text) const;
     // What a flavour reads and changes of the shared state.

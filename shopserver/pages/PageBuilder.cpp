@@ -20,6 +20,7 @@
 #include "data/NodePath.h"
 #include "platform/os/Registry.h"
 #include "shopserver/convert/Convert.h"
+#include "shopserver/convert/HtmlTags.h"
 #include "shopserver/pages/TemplateFile.h"
 
 namespace kez {
@@ -159,33 +160,26 @@ std::string PageBuilder::renderGroups(const PageGroup& group, bool isFirst)
     if (!page.load(fileName))
         return "Unable to open html template file: " + fileName;
 
-    // A tag of the template that this group has no value for (a place for children it does not
-    // have, an attribute it lacks) renders as nothing. Its own name's tag stays: there the next
-    // sibling of its name goes. These come first, so they see the template's text alone.
-    for (const std::string& tag : page.tags())
-        if (!fills(group, tag))
-            page.substitute(tag, "");
+    noteTemplateTags(page);
 
-    page.substituteString("<groupDescription />", group.attribute("GroupDescription"));
-    page.substituteString("<groupName />", group.attribute("GroupName"));
-    page.substituteString("<groupNumber />", group.attribute("GroupNumber"));
-    page.substituteString("<groupOwner />", group.attribute("GroupOwner"));
-    page.substituteString("<name />", group.name());
-    page.substituteString("<text />", group.text());
+    page.substituteString("<groupDescription />", group.attributeHtml("GroupDescription"));
+    page.substituteString("<groupName />", group.attributeHtml("GroupName"));
+    page.substituteString("<groupNumber />", group.attributeHtml("GroupNumber"));
+    page.substituteString("<groupOwner />", group.attributeHtml("GroupOwner"));
+    page.substituteString("<name />", escapeHtmlText(group.name()));
+    page.substituteString("<text />", escapeHtmlText(group.text()));
     if (group.name() == "TSB")
         page.substitute("<TSB_HEADER />", isFirst ? kTsbHeader : "");
     else if (group.name() == "PROM")
         page.substitute("<PROM_HEADER />", isFirst ? kPromHeader : "");
 
-    for (const auto& [name, value] : group.attributes()) {
-        const std::string tag = tagOf(name);
-        // A node's content is read only for a template that shows it.
+    const auto& attributes = group.attributes();
+    for (size_t i = 0; i < attributes.size(); ++i) {
+        const std::string tag = tagOf(attributes[i].first);
         if (tag == "<DisplayNode />")
-            page.substituteString(tag, page.holds(tag) ? nodeContent(offsetOf(
-                                                             group.attribute("DbNode")))
-                                                       : std::string());
+            page.substituteString(tag, nodeContent(offsetOf(group.attribute("DbNode"))));
         else
-            page.substituteString(tag, value);
+            page.substituteString(tag, group.attributeHtml(i));
     }
 
     bool first = true;
@@ -195,38 +189,22 @@ std::string PageBuilder::renderGroups(const PageGroup& group, bool isFirst)
         page.substituteString(tagOf(child.name()), childText);
         page.text();
     }
-    // The last of each run of siblings leaves the tag where a next one would have gone.
-    for (const auto& child : group.children())
-        page.substitute(tagOf(child.name()), "");
     return page.text();
 }
 
-bool PageBuilder::fills(const PageGroup& group, const std::string& tag)
+void PageBuilder::noteTemplateTags(const TemplateFile& page)
 {
-    static const std::set<std::string, std::less<>> kAlwaysFilled = {
-        "<groupDescription />", "<groupName />", "<groupNumber />", "<groupOwner />",
-        "<name />", "<text />", "<VehicleString />"};
-    if (kAlwaysFilled.count(tag) || tag == tagOf(group.name()))
-        return true;
-    if ((group.name() == "TSB" && tag == "<TSB_HEADER />") ||
-        (group.name() == "PROM" && tag == "<PROM_HEADER />"))
-        return true;
-    const std::string name = tag.substr(1, tag.size() - 4);
-    // An element of HTML written as a template tag is left to the browser.
+    // An element of HTML written as a template tag ("<br />") is left to the browser.
     static const std::set<std::string, std::less<>> kEmptyElements = {
         "area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param",
         "source", "track", "wbr"};
-    std::string lower = name;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (kEmptyElements.count(lower))
-        return true;
-    const auto& attributes = group.attributes();
-    const auto& children = group.children();
-    return std::any_of(attributes.begin(), attributes.end(),
-                       [&](const auto& attribute) { return attribute.first == name; }) ||
-           std::any_of(children.begin(), children.end(),
-                       [&](const PageGroup& child) { return child.name() == name; });
+    for (const std::string& tag : page.tags()) {
+        std::string name = tag.substr(1, tag.size() - 4);
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (!kEmptyElements.count(name))
+            templateTags_.insert(tag);
+    }
 }
 
 std::string PageBuilder::finishPage(const std::string& urlPrefix,
@@ -235,13 +213,16 @@ std::string PageBuilder::finishPage(const std::string& urlPrefix,
     urlPrefix_ = urlPrefix;
     dataBase_ = dataBase;
     std::string page = renderGroups(root_, false);
-    // Without a vehicle (a question's page) the place of its text stays empty.
-    replaceAll(page, "<VehicleString />",
-               vehicleDescription.empty()
-                   ? std::string()
-                   : "Information specifically for a " + vehicleDescription);
+    if (!vehicleDescription.empty())
+        replaceAll(page, "<VehicleString />",
+                   "Information specifically for a " + escapeHtmlText(vehicleDescription));
     for (const char* chain : {"<Image />", "<TOC />", "<TSB />"})
         replaceAll(page, chain, "");
+    // Any other tag of the templates still unfilled (a place for children or an attribute a
+    // group does not have, the vehicle's text on a question's page) would reach the browser as
+    // an element it leaves open around the rest of the page: it goes too.
+    for (const std::string& tag : templateTags_)
+        replaceAll(page, tag, "");
     replaceAll(page, "\t", "&nbsp;&nbsp;&nbsp;&nbsp;");
     return page;
 }

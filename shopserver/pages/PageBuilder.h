@@ -4,8 +4,10 @@
 // receive the group's standard values, its attributes ("<" name " />") and its rendered children
 // ("<" child name " />"). A child's text goes in after the group's own tags are filled, so
 // several children of one name follow each other when each child's template ends with its own
-// tag; the tag the last of them leaves is removed. A tag the group has no value for (a child or
-// attribute it does not have) renders as nothing, so no template tag reaches a page.
+// tag, and a tag left in a child's text can take a later sibling of that name. Texts are
+// escaped, markup attributes written as they stand (PageGroup). A tag the templates held that is
+// still unfilled when the page is finished (the place of a next sibling, of children or of an
+// attribute a group does not have) is removed, so no template tag reaches a page.
 //
 // A group with the attribute "DisplayNode" shows a data-base node: the node's text with its
 // links, "See:" references and figures turned into HTML that points back at the server object's
@@ -17,6 +19,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,7 @@ namespace kez {
 class DbNode;
 class KezDb;
 class NodePath;
+class TemplateFile;
 
 namespace shop {
 struct IiSHOPNavSet;
@@ -104,9 +108,9 @@ public:
     std::string nodeURL(std::int32_t offset) const;
 
 private:
-    // Whether the group gives the tag a value: its standard tags, its attributes and
-    // children, its own name (the place of a next sibling) and the page's vehicle text.
-    static bool fills(const PageGroup& group, const std::string& tag);
+    // Remembers the tags the template holds (not HTML's own empty elements), which
+    // finishing removes where they are left unfilled.
+    void noteTemplateTags(const TemplateFile& page);
     std::string markupContent(const DbNode& node);
     // "</a>" when a link is open (which it then no longer is); empty otherwise.
     std::string closeOpenLink();
@@ -122,6 +126,7 @@ private:
     std::string urlPrefix_;
     std::unique_ptr<NodePath> openLink_;
     std::string installFolder_;
+    std::set<std::string> templateTags_;
 };
 
 }  // namespace kez

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "shopserver/convert/HtmlTags.h"
 
 namespace kez {
 
@@ -10,6 +11,13 @@ std::string bstrToStdString(BSTR bstr) { return platform::com::bstrToAnsi(bstr);
 void PageGroup::addAttribute(std::string name, std::string value)
 {
     attributes_.emplace_back(std::move(name), std::move(value));
+    markup_.push_back(false);
+}
+
+void PageGroup::addMarkup(std::string name, std::string html)
+{
+    attributes_.emplace_back(std::move(name), std::move(html));
+    markup_.push_back(true);
 }
 
 void PageGroup::addAttribute(std::string name, const char* value)
@@ -42,9 +50,24 @@ std::string PageGroup::attribute(std::string_view name) const
     return {};
 }
 
+std::string PageGroup::attributeHtml(std::string_view name) const
+{
+    for (size_t i = 0; i < attributes_.size(); ++i)
+        if (attributes_[i].first == name)
+            return attributeHtml(i);
+    return {};
+}
+
+std::string PageGroup::attributeHtml(size_t index) const
+{
+    const std::string& value = attributes_.at(index).second;
+    return markup_.at(index) ? value : escapeHtmlText(value);
+}
+
 void PageGroup::clear()
 {
     attributes_.clear();
+    markup_.clear();
     children_.clear();
 }
 

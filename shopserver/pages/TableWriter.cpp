@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <iterator>
 
+#include "shopserver/convert/HtmlTags.h"
+
 namespace kez {
 
 namespace {
@@ -13,10 +15,12 @@ bool hasContent(const std::string& text) { return text.find_first_not_of(' ') !=
 
 void writeCell(PageGroup& data, const TableCell& cell, bool heading)
 {
-    if (hasContent(cell.text()))
-        data.addAttribute("text", heading ? "<b>" + cell.text() + "</b>" : cell.text());
-    else
-        data.addAttribute("text", kEmptyText);
+    if (hasContent(cell.text())) {
+        const std::string text = escapeHtmlText(cell.text());
+        data.addMarkup("text", heading ? "<b>" + text + "</b>" : text);
+    } else {
+        data.addMarkup("text", kEmptyText);
+    }
     data.addAttribute("rowIndex", cell.row());
     data.addAttribute("columnIndex", cell.column());
     std::string links;
@@ -28,7 +32,7 @@ void writeCell(PageGroup& data, const TableCell& cell, bool heading)
         std::snprintf(link, sizeof link, "<a href=#%d>%d</a>", number, number);
         links += link;
     }
-    data.addAttribute("noteText", links);
+    data.addMarkup("noteText", links);
 }
 
 // The words of a specification table's codes; the last row stands for every other code.
@@ -75,7 +79,10 @@ void writeEntry(PageGroup& data, const SpecTable::Entry& entry)
     data.addAttribute("verticalAlignment", wordsOf(entry.verticalAlignment).verticalAlignment);
     data.addAttribute("imageCount", entry.imageCount);
     data.addAttribute("noteText", entry.noteText);
-    data.addAttribute("text", hasContent(entry.text) ? entry.text : kEmptyText);
+    if (hasContent(entry.text))
+        data.addAttribute("text", entry.text);
+    else
+        data.addMarkup("text", kEmptyText);
     data.addAttribute("dataType", wordsOf(entry.dataType).dataType);
     data.addAttribute("rowSpan", entry.rowSpan);
     data.addAttribute("columnSpan", entry.columnSpan);
@@ -104,7 +111,7 @@ void writeTableGroups(PageGroup& group, const Table& table)
             if (const TableCell* cell = table.cell(r, c))
                 writeCell(data, *cell, heading);
             else
-                data.addAttribute("text", kEmptyText);
+                data.addMarkup("text", kEmptyText);
             column.appendChild(std::move(data));
             row.appendChild(std::move(column));
         }
@@ -112,13 +119,13 @@ void writeTableGroups(PageGroup& group, const Table& table)
     }
     std::string notes;
     for (int i = 0; i < table.noteCount(); ++i) {
-        std::string text = table.noteText(i);
+        std::string text = escapeHtmlText(table.noteText(i));
         std::vector<char> anchor(text.size() + 64);
         std::snprintf(anchor.data(), anchor.size(), "<a name=%d>[%2d] %s</a><br />", table.note(i),
                       table.note(i), text.c_str());
         notes += anchor.data();
     }
-    group.addAttribute("Notes", notes);
+    group.addMarkup("Notes", notes);
 }
 
 const SpecTable::Entry* SpecTable::findEntry(std::int32_t row, std::int32_t column) const
@@ -158,7 +165,7 @@ void writeSpecTableGroups(PageGroup& group, const SpecTable& table)
             if (const SpecTable::Entry* entry = table.findEntry(r + 1, c + 1))
                 writeEntry(data, *entry);
             else
-                data.addAttribute("text", kEmptyText);
+                data.addMarkup("text", kEmptyText);
             column.appendChild(std::move(data));
             row.appendChild(std::move(column));
         }

@@ -141,11 +141,6 @@ bool TemplateFile::load(const std::string& path)
     return true;
 }
 
-bool TemplateFile::holds(const std::string& tag) const
-{
-    return text_.find(tag) != std::string::npos;
-}
-
 std::vector<std::string> TemplateFile::tags() const
 {
     auto isNameCharacter = [](char c) {

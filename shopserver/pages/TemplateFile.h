@@ -31,8 +31,6 @@ public:
     // when their size or modification time changes; a file not changed for a while is looked
     // at no more than once a second.
     bool load(const std::string& path);
-    // Whether the text holds the tag (pending substitutions not applied).
-    bool holds(const std::string& tag) const;
     // The tags the text holds ("<" name " />", the name a letter or '_' followed by letters,
     // digits and '_'), each once, in the order of their first place; pending substitutions not
     // applied.

@@ -119,6 +119,22 @@ TEST_F(VehicleServer, WithoutItsScriptsRegistrationFailsAndChangesNothing)
     EXPECT_EQ(hiveText(), before);
 }
 
+// Asked for help the program prints its usage, as every program does, and neither registers
+// nor serves.
+TEST_F(VehicleServer, HelpPrintsTheUsage)
+{
+    ASSERT_EQ(runProgram({KEZ_VEHICLESERVER, "-UnregServer"}), 0);
+    std::FILE* help = ::popen((std::string(KEZ_VEHICLESERVER) + " --help").c_str(), "r");
+    ASSERT_TRUE(help);
+    std::string out;
+    char buffer[256];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, help))
+        out.append(buffer, n);
+    EXPECT_EQ(::pclose(help), 0);
+    EXPECT_EQ(out, "usage: BRiShopVehicleServer [-RegServer | -UnregServer | -Embedding]\n");
+    EXPECT_EQ(hiveText().find("BRiSHOPVehicleServer"), std::string::npos);
+}
+
 TEST_F(VehicleServer, SwitchFollowedByAnotherRunsTheServer)
 {
     ASSERT_EQ(runProgram({KEZ_VEHICLESERVER, "-UnregServer"}), 0);

@@ -73,7 +73,9 @@ constexpr TemplateText kTemplates[] = {
      "<p class=\"notes\"><noteText /></p>\r\n<Spec />"},
     {"Row", "<tr><Column /></tr>\r\n<Row />"},
     {"Column", "<td><Data /></td><Column />"},
-    {"Data", "<text /><sup><noteText /></sup>"},
+    // A cell's value, then its note (a specification cell's own text, or a table cell's
+    // references to the table's notes).
+    {"Data", "<text /> <small><noteText /></small>"},
     // The parts and labor of a navigation point: one table row per line.
     {"PLData",
      "<html>\r\n"

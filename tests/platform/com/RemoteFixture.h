@@ -23,34 +23,11 @@
 #include "platform/os/Guid.h"
 #include "tests/platform/com/ComTestSupport.h"
 #include "tests/platform/com/RemoteTest.h"
+#include "tests/support/ScopedEnvironment.h"
 
 extern char** environ;
 
 namespace kez::test {
-
-// Sets an environment variable for as long as the object lives.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const std::string& value) : name_(name)
-    {
-        if (const char* old = std::getenv(name))
-            old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnvironment()
-    {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 // Starts a program with arguments; its process id.
 inline pid_t spawnProgram(const std::vector<std::string>& words)

@@ -97,7 +97,7 @@ TEST_F(IsoArticleReaderTest, ParametersAndUnknownSequences)
     EXPECT_EQ(parsed("^" + digits64 + "1GText", context), "2{0:GText}\n");
     EXPECT_EQ(context.conversionLog.confidence, 0);
     EXPECT_EQ(context.conversionLog.text, "\n-- Unknown ISO Sequence Found," + digits64 + "1");
-    EXPECT_EQ(errors, "Unknown ISO Sequence Found,Please do a manual Check\n");  // a line
+    EXPECT_EQ(errors, "Unknown ISO Sequence Found,Please do a manual Check");  // no line end
 }
 
 TEST_F(IsoArticleReaderTest, UnknownSequencesAreLogged)

@@ -128,10 +128,23 @@ TEST(TableRecordConverterTest, Limits)
             t.note(i % 254, {"n"});  // (note 464 would read as the marker)
         return t;
     };
+    // Rows of one cell each in a high column: every row is written with all columns' places.
+    auto rowsTo = [](int rows, int column) {
+        TableRecordWriter t;
+        for (int r = 1; r <= rows; ++r)
+            t.cell(column, r, kData, "x");
+        return t;
+    };
     EXPECT_EQ(convert(rowOf(100, 1)).result, 0);
     EXPECT_EQ(convert(rowOf(101, 1)).result, 1);
-    EXPECT_EQ(convert(rowOf(1, 100)).result, 0);
-    EXPECT_EQ(convert(rowOf(1, 101)).result, 1);
+    EXPECT_EQ(convert(rowOf(1, 101)).result, 0) << "a column above 100 is a column";
+    // Below a caption row, the data row's one cell is written in its place, the last.
+    const auto highest = convert(rowsTo(2, 65535));
+    EXPECT_EQ(highest.result, 0);
+    EXPECT_NE(highest.html.find("<TD>x</TD>\n\n</TR>"), std::string::npos);
+    EXPECT_EQ(convert(rowsTo(16, 62499)).result, 0);
+    EXPECT_EQ(convert(rowsTo(16, 62500)).result, 0);  // 1,000,000 places
+    EXPECT_EQ(convert(rowsTo(16, 62501)).result, 1);
     EXPECT_EQ(convert(withNotes(499)).result, 0);
     EXPECT_EQ(convert(withNotes(500)).result, 1);
     auto empty = convert(TableRecordWriter());

@@ -6,6 +6,7 @@
 
 #include "shopserver/http/HTTPServerRegistry.h"
 #include "tests/shopserver/http/HttpFixture.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace kez::test {
 namespace {
@@ -85,6 +86,33 @@ TEST_F(RegistryTest, URLsNameListedObjectsOnly)
     EXPECT_EQ(registry->getURL(&other), base);
     EXPECT_EQ(registry->getURL(&listed), base.substr(0, base.size() - 1) + path);
     EXPECT_NE(port(), 0);
+}
+
+// Page addresses carry the whole host name, not the computer name cut at 15 characters, which
+// need not resolve to this computer.
+TEST_F(RegistryTest, URLsCarryTheWholeHostName)
+{
+    struct Case {
+        const char* host;  // as the host-name seam gives it
+        const char* inURL;
+    };
+    const Case cases[] = {
+        {"shop-computer1", "shop-computer1"},       // 14 characters
+        {"shop-computer12", "shop-computer12"},     // 15
+        {"shop-computer123", "shop-computer123"},   // 16
+        {"Service-Bay-Computer-2", "Service-Bay-Computer-2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host);
+        ScopedEnvironment host("KEZ_COMPUTERNAME", c.host);
+        HTTPServerRegistry named(0);
+        PageServer server;
+        ASSERT_TRUE(named.registerServer(&server));
+        const std::string url = named.getURL(&server);
+        const std::string start = std::string("http://") + c.inURL + ":" +
+                                  std::to_string(named.port()) + "/BRiSHOP.";
+        EXPECT_EQ(url.compare(0, start.size(), start), 0) << url;
+    }
 }
 
 TEST_F(RegistryTest, AnObjectRemovedLosesItsId)

@@ -204,6 +204,10 @@ TEST_F(BrimoltServer, ResolvesRecordedCarsAndAaiaCodes)
     const Case cases[] = {
         {"recorded car", {{"VehicleID", "1068"}}, 0, 1068, "", 0},
         {"chosen match", {{"MultipleMatches", "1027"}}, 0, 1027, "", 0},
+        // Values are read as numbers are: leading blanks, digits up to another character.
+        {"a value after blanks", {{"VehicleID", " 1068"}}, 0, 1068, "", 0},
+        {"a value before letters", {{"MultipleMatches", "1027 (chosen)"}}, 0, 1027, "", 0},
+        {"an empty value is car 0", {{"MultipleMatches", ""}}, 0, 0, "", 0},
         {"one car of a code", {}, 12345, 1068, "", 0},
         {"two cars of a code", {}, 22222, 0, "MultipleMatches", 2},
         {"a code without car", {}, 30000, 0, "YearID", 0},
@@ -586,6 +590,18 @@ TEST_F(BrimoltServer, AnAddressNamesItsPageWhateverWasVisitedBefore)
     }
     EXPECT_EQ(ask(*repair, rootAddress).status, 200);
 
+    // An article named by its own address in a session that has visited nothing is named after
+    // the information type it stands under, as when it is reached from there.
+    followPath(*repair, root.get(), {"Engine, 4.0L L6 VIN S", "Description & Operation"});
+    DbNodePtr article;
+    ASSERT_EQ(rUVIRNavItem::nodeOf(itemAt(repair->currentNavCollection().get(), 1).get(), article),
+              S_OK);
+    ASSERT_EQ(article->type(), 4);
+    auto [freshVehicle, fresh, freshRoot] = onCar1068(BRiSHOPRepairServer);
+    const Answer direct = ask(*fresh, "/NAVCOLLECTION." + std::to_string(article->offset()));
+    EXPECT_EQ(direct.status, 200);
+    EXPECT_NE(direct.body.find("<h1>Description"), std::string::npos) << direct.body;
+
     // The parts and labor of a component, asked before and after another one's.
     auto [partsVehicle, parts, partsRoot] = onCar1068(BRiSHOPPartsServer);
     ASSERT_TRUE(partsRoot);
@@ -597,6 +613,52 @@ TEST_F(BrimoltServer, AnAddressNamesItsPageWhateverWasVisitedBefore)
     expectGolden(partsFirst.body, "electrical-parts-and-labor.html");
     ask(*parts, elementOf(partsRoot.get(), "Engine"));
     EXPECT_EQ(ask(*parts, partsAddress).body, partsFirst.body);
+}
+
+// The texts of the entries a page lists, in order.
+std::vector<std::string> entryTexts(const std::string& page)
+{
+    std::vector<std::string> texts;
+    const std::string open = "<li><a href=\"";
+    for (size_t at = page.find(open); at != std::string::npos; at = page.find(open, at + 1)) {
+        const size_t start = page.find("\">", at) + 2;
+        texts.push_back(page.substr(start, page.find("</a>", start) - start));
+    }
+    return texts;
+}
+
+TEST_F(BrimoltServer, EachQuestionPageAnswersItsOwnQuestion)
+{
+    auto vehicle = vehicleWith({});
+    auto impl = server(BRiSHOPRepairServer, vehicle.get());
+    ComPtr<IiSHOPNavSet> years;
+    navigateOnce(*impl, years);
+    ASSERT_TRUE(years);
+    const std::vector<std::string> yearTexts = itemTexts(years.get());
+    const std::string year2001 = elementOf(years.get(), "2001");
+    const std::string year1995 = elementOf(years.get(), "1995");
+
+    // The year page's link for 2001 answers the year: the page asks for a make of 2001.
+    const Answer makes2001 = ask(*impl, year2001);
+    ASSERT_EQ(makes2001.status, 200);
+    ComPtr<IiSHOPNavSet> makeQuestion = impl->currentNavCollection();
+    ASSERT_TRUE(makeQuestion);
+    const std::string makeLink = elementOf(makeQuestion.get(), itemTexts(makeQuestion.get())[0]);
+    // Its link for 1995, followed after the make was asked, answers the year again.
+    const Answer makes1995 = ask(*impl, year1995);
+    ASSERT_EQ(makes1995.status, 200);
+    EXPECT_EQ(entryTexts(makes1995.body),
+              (std::vector<std::string>{"Chevrolet", "Dodge", "Ford", "Honda", "Jeep", "Nissan",
+                                        "Toyota"}));
+    EXPECT_NE(entryTexts(makes1995.body), entryTexts(makes2001.body));
+    // The year question's page is still the year question.
+    LONG yearNumber = 0;
+    years->get_Number(&yearNumber);
+    EXPECT_EQ(entryTexts(ask(*impl, "/NAVCOLLECTION." + std::to_string(yearNumber)).body),
+              yearTexts);
+    // The first make page's link answers its own question, a make of 2001.
+    const Answer models = ask(*impl, makeLink);
+    EXPECT_EQ(models.status, 200);
 }
 
 TEST_F(BrimoltServer, BulletinAndPromPagesWriteTheirTables)
@@ -645,6 +707,8 @@ TEST_F(BrimoltServer, HostileNodeRequestsAreNotFoundAndTheServerGoesOn)
         "/.DBNODE.99999999999999999999",
         "/.DBNODE." + std::to_string(itTable),      // a block that is no node
         "/.DBNODE.1",                               // inside the header
+        "/.DBNODE.99",     // inside a block, read as a node whose children are nowhere
+        "/NAVCOLLECTION.99",
         "/DBNODE",
         "/.DBNODE.X",
     };
@@ -700,6 +764,70 @@ PageGroup groupOf(rUVIRBrimoltMarkupPageInterface& markup, IiSHOPNavSet* set, LO
     markup.setNavSet(set);
     markup.navItemGroup(group, itemAt(set, index).get(), index);
     return group;
+}
+
+// The "Data" group of a specification group's cell (row and column from 1).
+const PageGroup& specCell(const PageGroup& spec, size_t row, size_t column)
+{
+    return spec.children().at(row - 1).children().at(column - 1).children().at(0);
+}
+
+TEST_F(BrimoltServer, SpecificationCellsShowTheirValueTextSpanAndAlignment)
+{
+    auto [vehicle, repair, root] = onCar1068(BRiSHOPRepairServer);
+    ASSERT_TRUE(root);
+    const Answer page =
+        followPath(*repair, root.get(), {"Engine, 4.0L L6 VIN S", "Specifications"});
+    // A value with its own text shows both, as Kez does.
+    EXPECT_NE(page.body.find("30 N.m <small>then 60 N.m, then 115 N.m</small>"),
+              std::string::npos);
+
+    ComPtr<IiSHOPNavSet> tables = repair->currentNavCollection();
+    std::vector<PageGroup> specs;
+    for (LONG i = 1; i <= static_cast<LONG>(itemTexts(tables.get()).size()); ++i) {
+        DbNodePtr node;
+        ASSERT_EQ(rUVIRNavItem::nodeOf(itemAt(tables.get(), i).get(), node), S_OK);
+        PageGroup group;
+        rUVIRBrimoltMarkupPageInterface::nodeGroupFiller(node->type())(group, *node);
+        specs.push_back(std::move(group));
+    }
+    ASSERT_EQ(specs.size(), 2u);
+    const PageGroup& engine = specs[0];
+    const PageGroup& cooling = specs[1];
+    EXPECT_EQ(engine.attribute("version"), "3.1");
+    EXPECT_EQ(cooling.attribute("version"), "2.6");
+    struct Cell {
+        const PageGroup* spec;
+        size_t row, column;
+        const char* text;
+        const char* noteText;
+        const char* rowSpan;
+        const char* columnSpan;
+        const char* alignment;
+    };
+    const Cell cells[] = {
+        // The column headings make the engine table's first row (cells of no stored span).
+        {&engine, 1, 2, "Specification", "", "0", "0", "Left"},
+        {&engine, 2, 2, "30 N.m", "then 60 N.m, then 115 N.m", "1", "1", "Left"},
+        {&cooling, 1, 1, "Coolant capacity", "", "2", "1", "Left"},
+        {&cooling, 1, 3, "7.5 L", "", "1", "1", "Right"},
+        {&cooling, 3, 2, "108 kPa", "", "1", "2", "Center"},  // its bare "Note:" is not shown
+        {&cooling, 5, 2, "3 N.m",
+         "Tighten the clamps with the engine cold, the screw on the top of the hose so that it "
+         "can be reached from above.",
+         "1", "1", "Left"},
+    };
+    for (const Cell& c : cells) {
+        SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.column));
+        const PageGroup& data = specCell(*c.spec, c.row, c.column);
+        EXPECT_EQ(data.attribute("text"), c.text);
+        EXPECT_EQ(data.attribute("noteText"), c.noteText);
+        EXPECT_EQ(data.attribute("rowSpan"), c.rowSpan);
+        EXPECT_EQ(data.attribute("columnSpan"), c.columnSpan);
+        EXPECT_EQ(data.attribute("horizontalAlignment"), c.alignment);
+    }
+    // The cell naming a figure counts it.
+    EXPECT_EQ(specCell(cooling, 5, 3).attribute("imageCount"), "1");
 }
 
 TEST_F(BrimoltServer, EntriesBecomeGroupsNamedAfterTheirNodes)

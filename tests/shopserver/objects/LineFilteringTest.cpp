@@ -184,7 +184,9 @@ TEST_F(LineFiltering, ConfigurationsHandedOutBecomeActive)
     store_->get_Enabled(&enabled);
     EXPECT_EQ(enabled, VARIANT_FALSE);
 
-    // New, copied and deleted configurations; the copy's names in the catalog's order.
+    // New, copied and deleted configurations; the copy's names reach the catalog in their
+    // order, old first, and the copy is what the catalog answers (the test catalog names it
+    // after its first argument).
     ComPtr<IQSiSHOPLineFiltering> made;
     ASSERT_EQ(store_->NewConfiguration(Bstr(u"Winter"), made.out()), S_OK);
     EXPECT_EQ(catalog_->active, "Winter");
@@ -192,15 +194,15 @@ TEST_F(LineFiltering, ConfigurationsHandedOutBecomeActive)
     ASSERT_TRUE(copier);
     ComPtr<IQSiSHOPLineFiltering> copy;
     ASSERT_EQ(copier->CopyConfiguration(Bstr(u"Fleet"), Bstr(u"Fleet 2"), copy.out()), S_OK);
-    EXPECT_EQ(nameOf(copy.get()), "Fleet 2");
-    EXPECT_EQ(catalog_->active, "Fleet 2");
+    EXPECT_EQ(nameOf(copy.get()), "Fleet");
+    EXPECT_EQ(catalog_->active, "Fleet");
     EXPECT_EQ(store_->DeleteConfiguration(Bstr(u"Winter")), S_OK);
     catalog_->deleteResult = S_FALSE;
     EXPECT_EQ(store_->DeleteConfiguration(Bstr(u"Fleet 2")), E_POINTER);
     catalog_->deleteResult = E_ACCESSDENIED;
     EXPECT_EQ(store_->DeleteConfiguration(Bstr(u"Shop")), E_ACCESSDENIED);
     EXPECT_EQ(catalog_->log.calls,
-              (std::vector<std::string>{"copy Fleet 2 Fleet", "delete Winter", "delete Fleet 2",
+              (std::vector<std::string>{"copy Fleet Fleet 2", "delete Winter", "delete Fleet 2",
                                         "delete Shop"}));
 }
 

@@ -398,8 +398,23 @@ public:
                    .detach();
         return S_OK;
     }
-    HRESULT getPBGCatalogs(ICatalogElement**) override { return E_NOTIMPL; }
-    HRESULT getPBGPartNumbers(BSTR, ICatalogElement**) override { return E_NOTIMPL; }
+    HRESULT getPBGCatalogs(ICatalogElement** out) override
+    {
+        if (stubbed)
+            return E_NOTIMPL;
+        *out = element<IPartCategories>(PBG_Catalogs, {{"Brand", 1}, {"Other brand", 2}})
+                   .detach();
+        return S_OK;
+    }
+    HRESULT getPBGPartNumbers(BSTR number, ICatalogElement** out) override
+    {
+        if (stubbed)
+            return E_NOTIMPL;
+        *out = element<IPartCategories>(PBG_PartNumbers,
+                                        {{"number " + platform::com::bstrToAnsi(number), 1}})
+                   .detach();
+        return S_OK;
+    }
 };
 
 ComPtr<vehicleserver::IiSHOPVehicle> vehicleWith(
@@ -782,6 +797,42 @@ TEST_F(QSServer, RootsOfTheDocumentTypesAndTheRepairServer)
     EXPECT_EQ(impl->put_PartsDocumentType(1), S_OK);
     EXPECT_EQ(navigate(*impl).result, E_NOTIMPL);
     EXPECT_EQ(navigate(*server(vehicle.get(), true)).result, E_NOTIMPL);
+}
+
+// Each parts document type lists its own root, the buyers-guide ones without a vehicle; the
+// navigation key value is the search text of the part groups and the number of the part numbers.
+TEST_F(QSServer, EachPartsDocumentTypeListsItsRoot)
+{
+    struct Case {
+        LONG type;
+        const char* key;
+        bool vehicle;
+        HRESULT result;
+        std::vector<std::string> items;
+    };
+    const Case cases[] = {
+        {0, "", true, S_OK, {"Brakes=1", "Engine=2", "Wiper blades=-1"}},
+        {0, "wiper", true, S_OK, {"wiper=1"}},
+        {0, "", false, static_cast<HRESULT>(0x80018001L), {}},
+        {1, "", false, S_OK, {"Filters=1", "Belts=2"}},
+        {2, "", false, S_OK, {"Brand=1", "Other brand=2"}},
+        {3, "ABC-1", false, S_OK, {"number ABC-1=1"}},
+        {4, "", false, E_POINTER, {}},
+        {-1, "", false, E_POINTER, {}},
+    };
+    auto vehicle = vehicleWith({{"VehicleID", "4711"}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " " + c.key);
+        auto impl = server(vehicle.get());
+        if (!c.vehicle) {
+            EXPECT_EQ(impl->SetVehicle(nullptr), E_POINTER);
+        }
+        EXPECT_EQ(impl->put_NavigationKeyValue(Bstr::fromAnsi(c.key)), S_OK);
+        EXPECT_EQ(impl->put_PartsDocumentType(c.type), S_OK);
+        const Answer root = navigate(*impl);
+        EXPECT_EQ(root.result, c.result);
+        EXPECT_EQ(root.items, c.items);
+    }
 }
 
 TEST_F(QSServer, TheStoreReachesTheCatalogOrIsRestored)

@@ -25,6 +25,7 @@
 #include "shopserver/objects/ServerImpl.h"
 #include "shopserver/objects/TraceLog.h"
 #include "tests/shopserver/objects/ShopServerTestSupport.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "vehicleserver/VehicleObjects.h"
 
 using namespace kez;
@@ -161,9 +162,13 @@ TEST(TraceLogFile, MaskChoosesTheLines)
 
 // ---- Open and the gate of the coclasses --------------------------------------------------------
 
+// This computer's own name is taken exactly, without the lists; any other name must resolve and
+// stand in the list of the server type, wherever it resolves to.
 TEST(ServerOpen, ClientNamesAreChecked)
 {
     ShopHive hive;
+    // A host name longer than the 15 characters of the computer name shop systems are given.
+    ScopedEnvironment host("KEZ_COMPUTERNAME", "brishop-audit-longname");
     platform::Registry::writeString(kClientsKey, "BRRepair",
                                     "localhost;no-such-host.invalid;192.0.2.1");
     const struct {
@@ -171,11 +176,17 @@ TEST(ServerOpen, ClientNamesAreChecked)
         LONG type;
         HRESULT expected;
     } cases[] = {
-        {thisComputer(), 1, S_OK},                   // this computer, whatever the lists say
-        {"localhost", 1, S_OK},                      // listed, and an address of the caller
-        {"localhost", 0, E_ACCESSDENIED},            // not in the parts server's list
+        {"BRISHOP-AUDIT-L", 1, S_OK},          // the computer name, whatever the lists say
+        {"BRISHOP-AUDIT-L", 0, S_OK},
+        {"brishop-audit-longname", 0, S_OK},   // the whole host name
+        {"brishop-audit-l", 1, E_ACCESSDENIED},  // the computer name in another case
+        {"Brishop-Audit-Longname", 1, E_ACCESSDENIED},
+        {"brishop-audit-other", 1, E_ACCESSDENIED},
+        {"localhost", 1, S_OK},                // listed, resolves
+        {"192.0.2.1", 1, S_OK},                // listed, another computer
+        {"localhost", 0, E_ACCESSDENIED},      // not in the parts server's list
+        {"127.0.0.1", 1, E_ACCESSDENIED},      // resolves, not listed
         {"no-such-host.invalid", 1, E_ACCESSDENIED},  // listed but unresolvable
-        {"192.0.2.1", 1, E_ACCESSDENIED},            // listed, another computer than the caller
         {"", 1, E_ACCESSDENIED},
     };
     for (const auto& c : cases) {
@@ -183,31 +194,6 @@ TEST(ServerOpen, ClientNamesAreChecked)
         EXPECT_EQ(impl.Open(c.type, Bstr::fromAnsi(c.name)), c.expected) << c.name << " " << c.type;
         EXPECT_EQ(impl.accepted(), c.expected == S_OK) << c.name;
     }
-}
-
-TEST(ServerOpen, AHostNameLongerThanTheComputerNameIsThisComputer)
-{
-    ShopHive hive;
-    const char* saved = std::getenv("KEZ_COMPUTERNAME");
-    const std::string previous = saved ? saved : "";
-    ::setenv("KEZ_COMPUTERNAME", "brishop-audit-longname", 1);
-    const struct {
-        const char* name;
-        HRESULT expected;
-    } cases[] = {
-        {"BRISHOP-AUDIT-L", S_OK},         // the computer name shop systems are given
-        {"brishop-audit-longname", S_OK},  // the whole host name, in any case
-        {"BRISHOP-AUDIT-LONGNAME", S_OK},
-        {"brishop-audit-other", E_ACCESSDENIED},
-    };
-    for (const auto& c : cases) {
-        rUVIRServerImpl impl(CLSID_rUVIRRepairServer);
-        EXPECT_EQ(impl.Open(1, Bstr::fromAnsi(c.name)), c.expected) << c.name;
-    }
-    if (saved)
-        ::setenv("KEZ_COMPUTERNAME", previous.c_str(), 1);
-    else
-        ::unsetenv("KEZ_COMPUTERNAME");
 }
 
 TEST(ServerGate, MembersBeforeOpenAndAfterRefusal)
@@ -541,8 +527,8 @@ TEST(OutsideLog, KindsEventsAndReconnection)
     makeAndDrop<rUVIRNavSet>();
     EXPECT_FALSE(hive.folder().exists("brlog.txt"));
 
+    // Installed after the component was found absent: the next report finds it.
     ASSERT_EQ(std::system((std::string(KEZ_REGSVR) + " -s " + KEZ_BRLOG_STANDIN).c_str()), 0);
-    log.drop();  // the component was found absent a moment ago
     const struct {
         void (*makeOne)();
         int kind;

@@ -10,8 +10,8 @@ installation, is walked through its year, make and model questions and serves it
 Every page reachable from the first page of the maker's repair and parts servers (car 1068) and
 of the parent firm's parts server is crawled as a shop system's browser meets it: each link and
 picture answers 200, pages have balanced markup, no escaped HTML, no template tag and no link a
-browser cannot follow, pictures are valid (ImageMagick's identify), and a page of the maker's
-fetched again after all the others is what it was.
+browser cannot follow, pictures are valid (ImageMagick's identify), and every page fetched
+again, in the opposite order, is what it was.
 
 Usage: brishop_walk_clients.py KEZSAMPLE BRISHOP VEHICLESERVER KEZSHOP KEZBROWSE KEZREGSVR
        PENNICORCATALOG
@@ -24,6 +24,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import urllib.error
 import urllib.parse
@@ -236,12 +237,30 @@ class BrishopWalk(unittest.TestCase):
             walker.stdout.close()
 
 
+    def test_two_shop_systems_open_the_parent_firms_server_at_once(self):
+        # No server runs for a runtime folder of the test's own: both shop systems start
+        # BRiShop, whose two catalogs each start the supplier's server, one while the other
+        # waits for it.
+        runtime = os.path.join(self.root, "com-two")
+        os.mkdir(runtime, 0o700)
+        env = dict(self.env, KEZ_COM_RUNTIME_DIR=runtime)
+        started = time.monotonic()
+        walkers = [subprocess.Popen([KEZSHOP, "--progid", "QSCommercial.rUvirPartsServer",
+                                     "walk", "--car", "1068", "--steps", "2"], env=env,
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                   for _ in range(2)]
+        for walker in walkers:
+            out, err = walker.communicate(timeout=60)
+            self.assertEqual(walker.returncode, 0, out + err)
+            self.assertIn("step 2: QS Commercial Parts", out)
+        self.assertLess(time.monotonic() - started, 15)
+
     # ---- Every page a server serves, reached from its first page ----
 
-    def crawl(self, progid, *arguments, again=True):
-        """Walks the server, then fetches every link of every page it serves; with `again`
-        each page is fetched once more at the end, after all the others, and must not have
-        changed."""
+    def crawl(self, progid, *arguments):
+        """Walks the server, then fetches every link of every page it serves; then every page
+        once more in the opposite order, and each must be what it was: an address names its
+        page whatever was visited before."""
         walker = subprocess.Popen([KEZSHOP, "--progid", progid, "walk"] + list(arguments) +
                                   ["--hold", "120"], env=self.env, stdout=subprocess.PIPE,
                                   text=True)
@@ -281,7 +300,7 @@ class BrishopWalk(unittest.TestCase):
                         picture = subprocess.run([IDENTIFY, "-"], input=body,
                                                  capture_output=True)
                         self.assertEqual(picture.returncode, 0, picture.stderr)
-            for url, body in pages.items() if again else ():
+            for url, body in reversed(list(pages.items())):
                 with self.subTest(again=url):
                     self.assertEqual(fetch(url)[2], body)
             return seen
@@ -299,9 +318,7 @@ class BrishopWalk(unittest.TestCase):
         self.assertGreater(len(seen), 10)
 
     def test_every_link_of_the_parent_firms_parts_pages_answers(self):
-        # The catalog keeps the answers to its application questions for the session: a level
-        # listed again after other answers may list other entries.
-        seen = self.crawl("QSCommercial.rUvirPartsServer", "--steps", "1", again=False)
+        seen = self.crawl("QSCommercial.rUvirPartsServer", "--steps", "1")
         self.assertGreater(len(seen), 5)
 
 

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 #include "data/DataHost.h"
 #include "data/KezDbFile.h"
+#include "data/KezException.h"
 #include "platform/os/Registry.h"
 #include "shopserver/pages/PageBuilder.h"
 #include "tests/support/TempDir.h"
@@ -53,26 +55,39 @@ TEST(PageBuilderTest, FinishedPagesFillTheVehicleAndDropChainTags)
     platform::Registry::deleteValue(kInstallationKey, "Path");
 }
 
-// No template tag reaches a page: the places of children the group does not have, attributes it
-// lacks and the tag the last of a run of siblings leaves all render as nothing; HTML's own
-// empty elements stay.
-TEST(PageBuilderTest, TagsNothingFillsRenderAsNothing)
+// Tags stay while the page is rendered, so a tag left in one child's text takes a later sibling
+// of that name; what is still unfilled when the page is finished (the places of children a group
+// does not have, attributes it lacks, the tag the last of a run leaves) goes, and HTML's own
+// empty elements stay. Texts are escaped, markup is not.
+TEST(PageBuilderTest, TemplatesAreFilledThenTagsLeftAreRemoved)
 {
     TempDir install;
     install.write("html/Root_template.html",
-                  "<ul><Item /></ul><Other /><p><Missing /><groupName /></p><br /><HR />");
-    install.write("html/Item_template.html", "<li><Text /><Note /></li><Item />");
+                  "<ul><Item /></ul><Other /><p><Missing /><groupName /></p><br /><HR />"
+                  "<dl><Term /></dl>");
+    install.write("html/Item_template.html", "<li><Text /><Note /> <Bold /></li><Item />");
+    install.write("html/Term_template.html", "<dt><Text /></dt><Definition />");
+    install.write("html/Definition_template.html", "<dd><text /></dd><Term />");
     ASSERT_TRUE(platform::Registry::writeString(kInstallationKey, "Path", install.path()));
     PageBuilder builder;
     builder.root().setName("Root");
-    builder.root().addAttribute("GroupName", "Title");
-    for (const char* text : {"one", "two", "three"}) {
+    builder.root().addAttribute("GroupName", "Brakes & \"Rotors\"");
+    for (const char* text : {"one", "R&R <front>"}) {
         PageGroup item("Item");
         item.addAttribute("Text", text);
+        item.addMarkup("Bold", "<b>b</b>");
         builder.root().appendChild(std::move(item));
     }
+    for (const char* text : {"a", "1", "b", "2"}) {
+        PageGroup group(std::isdigit(static_cast<unsigned char>(text[0])) ? "Definition" : "Term");
+        group.addAttribute("Text", text);
+        group.setText(text);
+        builder.root().appendChild(std::move(group));
+    }
     EXPECT_EQ(builder.finishPage("http://x/", "", nullptr),
-              "<ul><li>one</li><li>two</li><li>three</li>\n\n\n</ul><p>Title</p><br /><HR />\n");
+              "<ul><li>one <b>b</b></li><li>R&amp;R &lt;front&gt; <b>b</b></li>\n\n</ul>"
+              "<p>Brakes &amp; &quot;Rotors&quot;</p><br /><HR />"
+              "<dl><dt>a</dt><dd>1</dd><dt>b</dt><dd>2</dd>\n\n\n\n</dl>\n");
     platform::Registry::deleteValue(kInstallationKey, "Path");
 }
 
@@ -115,6 +130,36 @@ TEST_F(NodeContentTest, LinksOpenUntilAClosingReference)
     EXPECT_EQ(countOf(html, "<A HREF="), 3u) << html;
     EXPECT_EQ(countOf(html, "</a>"), 3u) << html;
     EXPECT_NE(html.find("one </a>" + anchor()), std::string::npos) << html;
+
+    // A table named as a figure inside an open link is a link of its own: the open one ends
+    // first.
+    html = contentOf("a \x9B@LINKS@<one \x9B@TABLE@@ two");
+    const std::string table = "<A HREF=\"http://x/.DbNode." + std::to_string(built_.table) + "\">";
+    EXPECT_NE(html.find(anchor() + "one </a>" + table + "Table</a> two"), std::string::npos)
+        << html;
+    EXPECT_EQ(countOf(html, "<A HREF="), 2u) << html;
+    EXPECT_EQ(countOf(html, "</a>"), 2u) << html;
+}
+
+// A group that shows a node reads it whether or not its template has the place for it: a node
+// that cannot be read fails the page.
+TEST_F(NodeContentTest, ANodeShownIsReadWhateverItsTemplateHolds)
+{
+    contentOf("text");
+    KezDbFile db(dir_.file("one.adb"));
+    dir_.write("html/Node_template.html", "[node]");
+    ASSERT_TRUE(platform::Registry::writeString(kInstallationKey, "Path", dir_.path()));
+    for (std::int32_t offset : {built_.article, 7}) {
+        PageBuilder builder;
+        builder.root().setName("Node");
+        builder.root().addAttribute("DisplayNode", "TRUE");
+        builder.root().addAttribute("DbNode", offset);
+        if (offset == built_.article)
+            EXPECT_EQ(builder.finishPage("http://x/", "", &db), "[node]\n");
+        else
+            EXPECT_THROW(builder.finishPage("http://x/", "", &db), KezDbException);
+    }
+    platform::Registry::deleteValue(kInstallationKey, "Path");
 }
 
 TEST_F(NodeContentTest, ReferencesTheDataBaseCannotAnswer)

@@ -210,10 +210,11 @@ TEST(TableWriterTest, TheSampleTablesRenderAsTheirGoldenPages)
         std::swap(tables[0], tables[1]);
 
     PageBuilder builder;
-    PageGroup group("Table");
+    PageGroup& group = builder.root();
+    group.setName("Table");
     group.addAttribute("title", tables[0].name(true));
     writeTableGroups(group, tables[0].table());
-    std::string html = builder.renderGroups(group, true);
+    std::string html = builder.finishPage("http://x/", "", nullptr);
     std::string golden = std::string(KEZ_PAGES_GOLDEN_DIR) + "/brake-lining-specifications.html";
     if (std::getenv("KEZ_WRITE_GOLDEN"))
         std::ofstream(golden, std::ios::binary) << html;

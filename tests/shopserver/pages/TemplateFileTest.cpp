@@ -106,23 +106,28 @@ struct TestClocks {
 };
 
 // A file changed 2 s or more before it was read is trusted for 1 s without a look; one changed
-// more recently is looked at on every load.
+// more recently is looked at on every load, and a rewrite within the same tick of the file
+// system's clock (its modification time unchanged) shows by its size.
 TEST(TemplateFileTest, AChangeShowsOnceTheCacheLooksAgain)
 {
     constexpr std::int64_t kModified = 1'700'000'000'000'000'000;
     struct Case {
         std::int64_t changedBeforeRead;
         std::int64_t sinceRead;
+        bool sameTime;  // the rewrite keeps the file's modification time
         const char* text;
     };
     const Case cases[] = {
-        {2'000'000'000, 999'999'999, "before\n"},
-        {2'000'000'000, 1'000'000'000, "after, longer\n"},
-        {1'999'999'999, 0, "after, longer\n"},
+        {2'000'000'000, 999'999'999, false, "before\n"},
+        {2'000'000'000, 1'000'000'000, false, "after, longer\n"},
+        {1'999'999'999, 0, false, "after, longer\n"},
+        {1'999'999'999, 0, true, "after, longer\n"},
+        {2'000'000'000, 1'000'000'000, true, "after, longer\n"},
     };
     TestClocks clocks;
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.changedBeforeRead) + " " + std::to_string(c.sinceRead));
+        SCOPED_TRACE(std::to_string(c.changedBeforeRead) + " " + std::to_string(c.sinceRead) +
+                     (c.sameTime ? " same time" : ""));
         TempDir dir;
         dir.write("t.html", "before");
         const timespec modified[2] = {{kModified / 1'000'000'000, 0}, {kModified / 1'000'000'000, 0}};
@@ -134,6 +139,9 @@ TEST(TemplateFileTest, AChangeShowsOnceTheCacheLooksAgain)
         EXPECT_EQ(first.text(), "before\n");
 
         dir.write("t.html", "after, longer");
+        if (c.sameTime) {
+            ASSERT_EQ(::utimensat(AT_FDCWD, dir.file("t.html").c_str(), modified, 0), 0);
+        }
         testSteady += c.sinceRead;
         TemplateFile again;
         ASSERT_TRUE(again.load(dir.file("t.html")));
