@@ -198,6 +198,33 @@ TEST_F(PartAccessTest, WalkOfADamagedDataBaseEnds)
     EXPECT_LT(items.size(), 200'000u);
 }
 
+// A component's sections are read once in child order: an IT 38 section before an IT 12 one
+// gives its items first; sections of other information types give none.
+TEST_F(PartAccessTest, SectionsAreReadInChildOrder)
+{
+    sample::AdbWriter w("2.3");
+    auto section = [&](std::int32_t it, const std::string& number) {
+        const sample::BlockRef part = sample::addPart(
+            w, sample::addPartData(w, {"Jeep", number, "1.00", "Part " + number}));
+        return sample::addInformationType(w, it, w.childListForAll({part}));
+    };
+    const sample::BlockRef component = sample::addComponent(
+        w, {"Brakes", w.childListForAll({section(38, "A-38"), section(5, "B-5"),
+                                         section(12, "C-12"), section(38, "D-38")})});
+    sample::AdbHeader header;
+    header.itTable = w.itTable(
+        {{5, 0, 0, "Specifications"}, {12, 0, 0, "Parts & Labor"}, {38, 0, 0, "Accessories"}});
+    header.roots = {{1, sample::addToc(w, "Parts & Labor", w.childListForAll({component}))}};
+    w.setHeader(header);
+    TempDir dir;
+    w.write(dir.file("order.adb"));
+    KezDbFile db(dir.file("order.adb"));
+    Texts numbers;
+    for (const auto& item : fennix::componentItems(db.rootNode(1).firstChild()))
+        numbers.push_back(item.node.number());
+    EXPECT_EQ(numbers, (Texts{"A-38", "C-12", "D-38"}));
+}
+
 TEST_F(PartAccessTest, StripsMarkupSequences)
 {
     const std::string m = "\x9B";
