@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -289,6 +290,44 @@ TEST_F(PartAccessTest, UnknownHandlesGetTheEmptyAnswer)
     EXPECT_EQ(getSubComponent(handle, text, nullptr), 0);
     EXPECT_EQ(getPLData(handle, nullptr), 0);
     EXPECT_EQ(children(handle), kRootChildren);
+}
+
+// A call that comes after the library was unloaded (a shop system's thread still running while
+// the process ends) gets the empty answer and touches nothing; a handle of before stays closed
+// when the library is loaded again.
+TEST_F(PartAccessTest, LateCallsAfterTheUnloadGetTheEmptyAnswer)
+{
+    handle = openPartsDatabase(1068);
+    ASSERT_NE(handle, nullptr);
+    ASSERT_EQ(reselectComponent(handle, 0), 1);
+    fennix::unloadFennix();
+    char text[kFennixTextSize];
+    std::int32_t index = 5;
+    struct Case {
+        const char* call;
+        std::function<std::int64_t()> run;
+        std::int64_t empty;
+    };
+    const Case cases[] = {
+        {"mapAPAAtoBRIMOLT", [] { return mapAPAAtoBRIMOLT(12345); }, -1},
+        {"getAPAAMatch", [&] { return getAPAAMatch(text, &index); }, 0},
+        {"openPartsDatabase",
+         [] { return static_cast<std::int64_t>(openPartsDatabase(1068) != nullptr); }, 0},
+        {"selectComponent", [&] { return selectComponent(handle, 0); }, -1},
+        {"reselectComponent", [&] { return reselectComponent(handle, 0); }, 0},
+        {"searchComponent", [&] { return searchComponent(handle, "b"); }, 0},
+        {"getSubComponent", [&] { return getSubComponent(handle, text, &index); }, 0},
+        {"getPLData", [&] { return getPLData(handle, text); }, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.run(), c.empty) << c.call;
+    }
+    closePartsDatabase(handle);
+    EXPECT_TRUE(boxTexts().empty()) << boxTexts().front();
+
+    fennix::loadFennix({.headless = true});
+    EXPECT_EQ(reselectComponent(handle, 0), 0);
+    EXPECT_EQ(mapAPAAtoBRIMOLT(12345), 1068);
 }
 
 TEST_F(PartAccessTest, UnknownCarFailsWithItsBox)
