@@ -171,6 +171,18 @@ TEST_F(FennixCallTest, HandlesAtExitAndUnderThreads)
                            "a handle closed while read, 20 rounds: 0 differences\n");
 }
 
+// A shop system that loads the library for one look-up and unloads it at once, a hundred times
+// over: no round crashes, each answers the same, and a call after the last unload still finds
+// the library.
+TEST_F(FennixCallTest, LoadedForOneLookUpAndUnloadedAtOnce)
+{
+    const Outcome outcome = run("timeout 120 " + call("unload 12345 100"));
+    EXPECT_EQ(outcome.exit, 0);
+    EXPECT_EQ(outcome.out,
+              "100 rounds of load, mapAPAAtoBRIMOLT(12345) and unload: 100 answered 1068\n"
+              "after the last unload: mapAPAAtoBRIMOLT(12345) = 1068\n");
+}
+
 // A FIFO in place of the map or the vehicle file is refused at once, as a missing file is.
 TEST_F(FennixCallTest, AFifoInPlaceOfAFileIsRefused)
 {
