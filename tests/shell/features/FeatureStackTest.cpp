@@ -1030,8 +1030,9 @@ TEST_F(FeatureStackTest, TheEstimateServiceRefusesUnknownCarsAndCancelsAtExit)
         SCOPED_TRACE(c.request[1]);
         test::DdePeerProcess peer = client(c.request);
         EXPECT_EQ(peer.readLine(), c.answer);
-        if (c.then)
+        if (c.then) {
             EXPECT_EQ(peer.readLine(), c.then);
+        }
         EXPECT_EQ(peer.exitCode(c.exit == -2 ? 200 : 20000), c.exit);
         EXPECT_EQ(estimateServiceState().handOverOpen, c.handOverOpen);
         if (c.exit == -2)
