@@ -129,4 +129,19 @@ private:
     std::unique_ptr<ArchFile> file_;
 };
 
+// The program's archive over a vehicle file of its own, for the programs that keep none for as
+// long as they run (BRiShop, the parts-data library): a SettingsArchive while it lives. Without
+// the vehicle file there is no archive, and the part nodes keep the data base's texts.
+class VehicleFileArchive {
+public:
+    explicit VehicleFileArchive(const std::string& vehicleFile);
+    ~VehicleFileArchive();
+    VehicleFileArchive(const VehicleFileArchive&) = delete;
+    VehicleFileArchive& operator=(const VehicleFileArchive&) = delete;
+
+private:
+    std::unique_ptr<CarDb> cars_;
+    std::unique_ptr<SettingsArchive> archive_;
+};
+
 }  // namespace kez

@@ -223,6 +223,13 @@ for number in abc 99999999999; do
   run refused kezsupplier --catalog "$catalog" --delay "$number"
 done
 KEZ_REGISTRY="$work/missing.reg" run refused kezcatalog root
+# A supplier that answers later than the catalog's deadline (a second on this hive) fails the
+# query as the supplier's error; without a deadline the run would hang.
+cp "$KEZ_REGISTRY" "$work/stalled.reg"
+KEZ_REGISTRY="$work/stalled.reg" "$bin/kezsupplier" -RegServer --catalog "$catalog" --delay 21000 >/dev/null
+printf '\r\n[HKEY_LOCAL_MACHINE\\Software\\QSCommercial\\Pennicor Catalog]\r\n"SupplierTimeout"=dword:00000001\r\n' >>"$work/stalled.reg"
+KEZ_REGISTRY="$work/stalled.reg" KEZ_COM_RUNTIME_DIR="$work/stalled.com" \
+  run refused kezcatalog source makes 1995
 # The estimate client without a service to answer, and with bytes that are no request.
 KEZ_COM_RUNTIME_DIR="$work/runtime" run refused kezddeclient --timeout 1 --id 1
 run refused kezddeclient --raw 0g --timeout 1

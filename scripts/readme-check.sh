@@ -46,6 +46,8 @@ run 600 0 "./run.sh" ./run.sh
 
 ln -s "$top/build" "$scratch/build"
 ln -s "$top/sample-install" "$scratch/sample-install"
+# The integrators' C example includes the library's header from the source tree.
+ln -s "$top/catalog" "$scratch/catalog"
 cd "$scratch"
 . sample-install/env.sh
 

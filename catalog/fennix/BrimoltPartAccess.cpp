@@ -1,6 +1,8 @@
 #include "catalog/fennix/BrimoltPartAccess.h"
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <string>
 #include <unordered_set>
 
@@ -154,6 +156,21 @@ std::vector<BrimoltPartAccess::FoundData::Data> collectPartsAndLabor(const DbNod
     return items;
 }
 
+std::vector<BrimoltPartAccess::FoundData::Data> componentItems(const DbNode& component)
+{
+    std::vector<BrimoltPartAccess::FoundData::Data> items;
+    for (DbNode section = component.firstChildOfType(InfoTypeNode); !section.empty();
+         section = section.siblingOfType(InfoTypeNode, 0)) {
+        const std::int32_t it = section.IT_ID();
+        if (std::find(std::begin(kPartsAndLaborIts), std::end(kPartsAndLaborIts), it) ==
+            std::end(kPartsAndLaborIts))
+            continue;
+        for (auto& item : collectPartsAndLabor(section, 0))
+            items.push_back(std::move(item));
+    }
+    return items;
+}
+
 std::unique_ptr<BrimoltPartAccess> BrimoltPartAccess::open(std::int32_t carId,
                                                            Locations locations)
 {
@@ -215,12 +232,7 @@ void BrimoltPartAccess::expand(FoundData& entry)
         entry.children.push_back(child);
         entry.childNames.push_back(child.name(true));
     }
-    for (std::int32_t it : kPartsAndLaborIts)
-        for (DbNode section = entry.node.firstChildOfType(InfoTypeNode); !section.empty();
-             section = section.siblingOfType(InfoTypeNode, 0))
-            if (section.IT_ID() == it)
-                for (auto& item : collectPartsAndLabor(section, 0))
-                    entry.items.push_back(std::move(item));
+    entry.items = componentItems(entry.node);
 }
 
 std::int32_t BrimoltPartAccess::selectComponent(std::int32_t index)

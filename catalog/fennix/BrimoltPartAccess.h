@@ -27,7 +27,7 @@ enum PartsNodeType : int {
     LaborNode = 9,
 };
 
-// Information types whose contents are parts and labor, read in this order.
+// Information types whose contents are parts and labor.
 inline constexpr std::int32_t kPartsAndLaborIts[] = {12, 38};
 
 class BrimoltPartAccess {
@@ -99,6 +99,9 @@ private:
 // out, and the walk ends after 100,000 nodes.
 std::vector<BrimoltPartAccess::FoundData::Data> collectPartsAndLabor(const DbNode& node,
                                                                      std::int32_t level);
+// The items of a component: its parts-and-labor sections (information types 12 and 38) in
+// child order, each collected at level 0 where it stands.
+std::vector<BrimoltPartAccess::FoundData::Data> componentItems(const DbNode& component);
 // The text record of an item: ";PART_NAME=...;PART_NUMBER=...;...LEVEL=n;", markup removed.
 std::string partsRecord(const DbNode& node, std::int32_t level);
 // The text without its markup sequences: a byte 0x9B, the decimal digits after it and the

@@ -1,5 +1,6 @@
 #include "catalog/pennicor/PartRecords.h"
 
+#include <algorithm>
 #include <array>
 #include <limits>
 #include <string_view>
@@ -181,42 +182,72 @@ CY currencyPrefix(std::u16string_view text)
 {
     constexpr std::uint64_t kMax = std::numeric_limits<std::int64_t>::max();
     constexpr int kPlaces = 4;  // currency counts ten-thousandths
+    // More significant digits than currency holds: the amount saturates.
+    constexpr std::int64_t kMostDigits = std::numeric_limits<std::int64_t>::digits10 + 2;
     std::size_t at = 0;
-    bool negative = skipToDigits(text, at);
-    // The magnitude in ten-thousandths, without its sign, as long as it fits.
-    std::uint64_t units = 0;
-    bool saturated = false;
-    auto addDigit = [&](int digit) {
-        if (saturated || units > (kMax - static_cast<unsigned>(digit)) / 10)
-            saturated = true;
-        else
-            units = units * 10 + static_cast<unsigned>(digit);
-    };
+    const bool negative = skipToDigits(text, at);
+    // The number as its significant digits (leading zeros dropped) and the place of the decimal
+    // point among them, which the exponent moves.
+    std::u16string digits;
+    std::int64_t point = 0;
     bool anyDigit = false;
-    for (; at < text.size() && isDigit(text[at]); ++at, anyDigit = true)
-        addDigit(text[at] - u'0');
-    int places = 0;
-    int roundDigit = -1;    // the fifth place
-    bool beyondRound = false;  // any non-zero digit after it
+    for (; at < text.size() && isDigit(text[at]); ++at, anyDigit = true) {
+        if (!digits.empty() || text[at] != u'0') {
+            digits += text[at];
+            ++point;
+        }
+    }
     if (at < text.size() && text[at] == u'.') {
         for (++at; at < text.size() && isDigit(text[at]); ++at, anyDigit = true) {
-            int digit = text[at] - u'0';
-            if (places < kPlaces) {
-                addDigit(digit);
-                ++places;
-            } else if (roundDigit < 0) {
-                roundDigit = digit;
-            } else if (digit != 0) {
-                beyondRound = true;
-            }
+            if (!digits.empty() || text[at] != u'0')
+                digits += text[at];
+            else
+                --point;
         }
     }
     CY result{};
     if (!anyDigit)
         return result;
-    for (; places < kPlaces; ++places)
-        addDigit(0);
-    if (roundDigit > 5 || (roundDigit == 5 && (beyondRound || (units & 1)))) {
+    if (at + 1 < text.size() && (text[at] == u'e' || text[at] == u'E')) {
+        std::size_t e = at + 1;
+        const bool down = text[e] == u'-';
+        if (text[e] == u'-' || text[e] == u'+')
+            ++e;
+        std::int64_t exponent = 0;
+        for (; e < text.size() && isDigit(text[e]); ++e)
+            exponent = std::min<std::int64_t>(exponent * 10 + (text[e] - u'0'), 1'000'000);
+        if (e > at + 1 && isDigit(text[e - 1]))  // an exponent without digits is no exponent
+            point += down ? -exponent : exponent;
+    }
+    if (digits.empty())
+        return result;
+    // The digits down to the fourth place, then the fifth rounds (to nearest, ties to even).
+    const std::int64_t kept = point + kPlaces;
+    if (kept > kMostDigits) {
+        result.int64 = negative ? std::numeric_limits<std::int64_t>::min()
+                                : std::numeric_limits<std::int64_t>::max();
+        return result;
+    }
+    auto digitAt = [&](std::int64_t i) {
+        return i >= 0 && i < static_cast<std::int64_t>(digits.size())
+                   ? static_cast<unsigned>(digits[static_cast<std::size_t>(i)] - u'0')
+                   : 0u;
+    };
+    std::uint64_t units = 0;
+    bool saturated = false;
+    for (std::int64_t i = 0; i < kept && !saturated; ++i) {
+        const unsigned digit = digitAt(i);
+        if (units > (kMax - digit) / 10)
+            saturated = true;
+        else
+            units = units * 10 + digit;
+    }
+    const unsigned roundDigit = digitAt(kept);
+    bool beyondRound = false;
+    for (std::int64_t i = std::max<std::int64_t>(kept + 1, 0);
+         i < static_cast<std::int64_t>(digits.size()) && !beyondRound; ++i)
+        beyondRound = digitAt(i) != 0;
+    if (!saturated && (roundDigit > 5 || (roundDigit == 5 && (beyondRound || (units & 1))))) {
         if (units == kMax)
             saturated = true;
         else

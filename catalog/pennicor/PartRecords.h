@@ -77,9 +77,10 @@ HRESULT parseRecord(PartRecord& record, PartTokens& tokens);
 // True when the queue is empty or its front token is a kind.
 bool isRecordStart(const PartTokens& tokens);
 
-// The leading decimal number of a text as currency: blanks, a sign, digits, a point and more
-// digits; places past the fourth round to nearest, ties to even; 0 when there is no digit;
-// saturated at the limits of the type.
+// The leading decimal floating-point number of a text as currency: blanks, a sign, digits, a
+// point and more digits, and an exponent ("e" or "E", a sign, digits; "1.5E2" is 150); places
+// past the fourth round to nearest, ties to even; 0 when there is no digit; saturated at the
+// limits of the type.
 CY currencyPrefix(std::u16string_view text);
 // The leading decimal integer of a text (blanks, a sign, digits); 0 when there is no digit;
 // saturated at the limits of 32 bits.

@@ -1,12 +1,15 @@
 #include "catalog/pennicor/PennicorDataSource.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string_view>
 
 #include "catalog/pennicor/SupplierServer.h"
 #include "platform/com/Activation.h"
 #include "platform/com/Bstr.h"
+#include "platform/com/ComError.h"
 #include "platform/com/ComPtr.h"
+#include "platform/com/Remote.h"
 #include "platform/os/CodePage.h"
 #include "reusable/RegistryKey.h"
 
@@ -21,6 +24,7 @@ constexpr char16_t kRequestEnd = 0x17;    // ETB, after a last RS
 
 constexpr char kSupplierKey[] = "Software\\QSCommercial\\Pennicor Catalog";
 constexpr char kSupplierValue[] = "Supplier";
+constexpr char kTimeoutValue[] = "SupplierTimeout";
 constexpr std::size_t kSupplierBuffer = 255;  // characters, with the terminating zero
 
 // Allowed server kinds when the server is created: in-process, handler, local and remote.
@@ -31,6 +35,42 @@ constexpr std::u16string_view kPreferredSupplier = u"Quelsand Electronic Orderin
 constexpr std::u16string_view kSecondSupplier = u"TS";
 
 HRESULT win32Error(LONG code) { return HRESULT_FROM_WIN32(code); }
+
+bool isSeparator(char16_t c) { return c == kFieldEnd || c == kSectionEnd || c == kRequestEnd; }
+
+// A decimal integer, blanks around it allowed: how the supplier writes every id.
+bool isDecimalNumber(std::u16string_view text)
+{
+    std::size_t at = text.find_first_not_of(u' ');
+    const std::size_t end = text.find_last_not_of(u' ') + 1;
+    if (at == std::u16string_view::npos)
+        return false;
+    if (text[at] == u'-' || text[at] == u'+')
+        ++at;
+    return at < end && std::all_of(text.begin() + static_cast<std::ptrdiff_t>(at),
+                                   text.begin() + static_cast<std::ptrdiff_t>(end),
+                                   [](char16_t c) { return c >= u'0' && c <= u'9'; });
+}
+
+// A list answer of the supplier holds at least its status token, and the id of every row (its
+// second column) is a decimal number. An answer that is not so is no list of the supplier's: it
+// adds no row and fails.
+template <std::size_t N>
+HRESULT checkedRows(HRESULT parsed, std::u16string_view answer,
+                    CPennicorDataSource::Rows<N>& rows, std::size_t before)
+{
+    if (FAILED(parsed))
+        return parsed;
+    const bool listed = std::any_of(answer.begin(), answer.end(),
+                                    [](char16_t c) { return c != u'\0' && !isSeparator(c); });
+    const bool numbered =
+        std::all_of(rows.begin() + static_cast<std::ptrdiff_t>(before), rows.end(),
+                    [](const auto& row) { return isDecimalNumber(row[1]); });
+    if (listed && numbered)
+        return parsed;
+    rows.resize(before);
+    return CPennicorDataSource::kMalformedAnswer;
+}
 
 // The parameter text of a request, field by field.
 class Parameters {
@@ -132,7 +172,21 @@ HRESULT componentsAnswer(HRESULT hr, const std::u16string& answer, CPennicorData
         CPennicorDataSource::errorRow(answer, rows);
         return hr;
     }
-    return CPennicorDataSource::parseQuads(answer, rows);
+    const std::size_t before = rows.size();
+    return checkedRows(CPennicorDataSource::parseQuads(answer, rows), answer, rows, before);
+}
+
+// How long one call to the supplier's server may take: the registry's "SupplierTimeout" beside
+// "Supplier", in seconds, else kAnswerDeadline.
+std::chrono::seconds answerDeadline()
+{
+    BRReusable::RegistryKey root(HKEY_LOCAL_MACHINE, false);
+    BRReusable::RegistryKey key = root.openSubKey(kSupplierKey, KEY_READ);
+    DWORD seconds = 0;
+    if (key.isOpen() && key.queryDword(kTimeoutValue, seconds) && seconds >= 1 &&
+        seconds <= CPennicorDataSource::kLongestAnswerDeadline.count())
+        return std::chrono::seconds(seconds);
+    return CPennicorDataSource::kAnswerDeadline;
 }
 
 }  // namespace
@@ -151,6 +205,7 @@ struct CPennicorDataSource::Impl {
             return E_POINTER;
         Bstr supplierText(supplier), verbText(verb), parameterText(parameters), answer;
         LONG status = 0;
+        platform::com::CallDeadline deadline(answerDeadline());
         HRESULT hr = server->request(supplierText, verbText, parameterText, answer.out(), &status);
         if (FAILED(hr))
             return hr;
@@ -186,9 +241,28 @@ HRESULT CPennicorDataSource::supplierError(std::uint32_t status)
     return static_cast<HRESULT>(0x80000000u | (std::uint32_t{FACILITY_PENNICOR} << 16) | status);
 }
 
+std::string CPennicorDataSource::failureText(HRESULT hr, const std::u16string& supplier)
+{
+    const auto code = static_cast<std::uint32_t>(hr);
+    const std::string named =
+        supplier.empty() ? "The catalog supplier"
+                         : "The catalog supplier \"" + platform::utf16ToUtf8(supplier) + "\"";
+    if (FAILED(hr) && (code >> 16 & 0x7FFF) == FACILITY_PENNICOR)
+        return named + " refused the request with status " + std::to_string(code & 0xFFFF) + ".";
+    if (hr == RPC_E_TIMEOUT) {
+        const auto seconds = answerDeadline().count();
+        return named + " did not answer within " + std::to_string(seconds) +
+               (seconds == 1 ? " second." : " seconds.");
+    }
+    if (hr == kMalformedAnswer)
+        return named + " sent an answer that is not in the supplier's format.";
+    return platform::com::ComError(hr).errorMessage();
+}
+
 HRESULT CPennicorDataSource::Open()
 {
     if (!impl_->server) {
+        platform::com::CallDeadline deadline(answerDeadline());
         platform::com::addInterfaceDescriptions(supplierServerLibrary());
         ComPtr<IUnknown> object;
         if (HRESULT hr = CoCreateInstance(CLSID_SupplierServer, nullptr, kServerContext,
@@ -259,7 +333,10 @@ HRESULT CPennicorDataSource::Years(std::int32_t code, Pairs& rows) const
     std::u16string answer;
     HRESULT hr = code == 0 ? impl_->send(answer, u"VY", Parameters())
                            : impl_->send(answer, u"vY", Parameters().number(code));
-    return FAILED(hr) ? hr : parsePairs(answer, rows, PairMode::Single);
+    const std::size_t before = rows.size();
+    return FAILED(hr) ? hr
+                      : checkedRows(parsePairs(answer, rows, PairMode::Single), answer, rows,
+                                    before);
 }
 
 HRESULT CPennicorDataSource::Makes(std::int32_t code, std::int32_t year, Triples& rows) const
@@ -267,9 +344,10 @@ HRESULT CPennicorDataSource::Makes(std::int32_t code, std::int32_t year, Triples
     if (code < 0)
         return E_INVALIDARG;
     std::u16string answer;
+    const std::size_t before = rows.size();
     if (code == 0) {
         HRESULT hr = impl_->send(answer, u"VM", Parameters().number(year));
-        return FAILED(hr) ? hr : parseTriples(answer, rows);
+        return FAILED(hr) ? hr : checkedRows(parseTriples(answer, rows), answer, rows, before);
     }
     HRESULT hr = impl_->send(answer, u"vM", Parameters().number(code).number(year));
     if (FAILED(hr))
@@ -277,7 +355,7 @@ HRESULT CPennicorDataSource::Makes(std::int32_t code, std::int32_t year, Triples
     Pairs pairs;
     parsePairs(answer, pairs);
     widenRows(pairs, rows);
-    return rows.empty() ? S_FALSE : S_OK;
+    return checkedRows(rows.empty() ? S_FALSE : S_OK, answer, rows, before);
 }
 
 HRESULT CPennicorDataSource::Models(std::int32_t code, std::int32_t year, std::int32_t make,
@@ -286,14 +364,15 @@ HRESULT CPennicorDataSource::Models(std::int32_t code, std::int32_t year, std::i
     if (code < 0)
         return E_INVALIDARG;
     std::u16string answer;
+    const std::size_t before = rows.size();
     if (code == 0) {
         HRESULT hr = impl_->send(answer, u"Vm", Parameters().number(year).number(make));
-        return FAILED(hr) ? hr : parsePairs(answer, rows);
+        return FAILED(hr) ? hr : checkedRows(parsePairs(answer, rows), answer, rows, before);
     }
     HRESULT hr = impl_->send(answer, u"vm", Parameters().number(code).number(year).number(make));
     if (hr == supplierError(kStatusNoSuchVehicleCode))
         return Models(0, year, make, rows);
-    return FAILED(hr) ? hr : parsePairs(answer, rows);
+    return FAILED(hr) ? hr : checkedRows(parsePairs(answer, rows), answer, rows, before);
 }
 
 HRESULT CPennicorDataSource::Engines(std::int32_t code, std::int32_t year, std::int32_t make,
@@ -309,21 +388,24 @@ HRESULT CPennicorDataSource::Engines(std::int32_t code, std::int32_t year, std::
             : impl_->send(answer, u"vE",
                           Parameters().number(code).number(year).number(make).number(model).number(
                               0));
-    return FAILED(hr) ? hr : parsePairs(answer, rows);
+    const std::size_t before = rows.size();
+    return FAILED(hr) ? hr : checkedRows(parsePairs(answer, rows), answer, rows, before);
 }
 
 HRESULT CPennicorDataSource::Categories(Pairs& rows) const
 {
     std::u16string answer;
     HRESULT hr = impl_->send(answer, u"CT", Parameters());
-    return FAILED(hr) ? hr : parsePairs(answer, rows);
+    const std::size_t before = rows.size();
+    return FAILED(hr) ? hr : checkedRows(parsePairs(answer, rows), answer, rows, before);
 }
 
 HRESULT CPennicorDataSource::PartGroups(std::int32_t category, Triples& rows) const
 {
     std::u16string answer;
     HRESULT hr = impl_->send(answer, u"PG", Parameters().number(category));
-    return FAILED(hr) ? hr : parseTriples(answer, rows);
+    const std::size_t before = rows.size();
+    return FAILED(hr) ? hr : checkedRows(parseTriples(answer, rows), answer, rows, before);
 }
 
 HRESULT CPennicorDataSource::Components(std::int32_t group, Quads& rows) const
@@ -395,7 +477,7 @@ HRESULT CPennicorDataSource::PartsOrConditions(const CVehicleInfo& vehicle,
 bool CPennicorDataSource::splitResponse(std::u16string_view text,
                                         std::vector<std::u16string>& tokens)
 {
-    auto separator = [](char16_t c) { return c == kFieldEnd || c == kSectionEnd || c == kRequestEnd; };
+    auto separator = isSeparator;
     // A part list runs to thousands of tokens: room for them all spares moving them as it grows.
     tokens.reserve(tokens.size() + 1 +
                    static_cast<std::size_t>(std::count_if(text.begin(), text.end(), separator)));

@@ -13,9 +13,14 @@
 // Every member answers an HRESULT: the server's own failures unchanged, a supplier status s as
 // 0x92340000 | s (facility FACILITY_PENNICOR), registry failures as Win32 HRESULTs, and E_POINTER
 // for a request before Open. Query members append to their lists; the failing Components and
-// PartsOrConditions leave the supplier's message in place of their rows.
+// PartsOrConditions leave the supplier's message in place of their rows. A list answer that is
+// not in the supplier's format (not even a status token, or a row whose id is no number) adds no
+// row and fails with kMalformedAnswer. Every call to the server has a deadline: the registry's
+// "SupplierTimeout" beside "Supplier" (REG_DWORD, seconds, 1 to 3600), else 30 seconds; a server
+// that answers later fails the call with RPC_E_TIMEOUT.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -28,6 +33,10 @@
 class CPennicorDataSource {
 public:
     static constexpr std::uint16_t FACILITY_PENNICOR = 0x1234;
+    // The failure of a list answer that is not in the supplier's format: "The data is invalid."
+    static constexpr HRESULT kMalformedAnswer = HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
+    static constexpr std::chrono::seconds kAnswerDeadline{30};
+    static constexpr std::chrono::seconds kLongestAnswerDeadline{3600};
 
     template <std::size_t N>
     using Rows = std::vector<std::array<std::u16string, N>>;
@@ -79,6 +88,11 @@ public:
     static void widenRows(const Pairs& pairs, Triples& rows);
     static void errorRow(const std::u16string& message, Quads& rows);
     static HRESULT supplierError(std::uint32_t status);
+    // A failure of the catalog in words, naming the supplier where it is the supplier's: its
+    // status, a server that did not answer in time, an answer not in its format. `supplier` is
+    // the recorded supplier's name (empty when none is known); other failures give the text of
+    // the code (platform::com::ComError::errorMessage).
+    static std::string failureText(HRESULT hr, const std::u16string& supplier);
 
 private:
     struct Impl;

@@ -60,6 +60,7 @@
 // "AllowedUsers", a list of user names or numeric ids separated by commas or blanks ("*" for
 // everyone).
 
+#include <chrono>
 #include <optional>
 #include <sys/types.h>
 
@@ -76,6 +77,24 @@ struct CallerCredentials {
 // The process behind the call the calling thread is serving (the innermost one); nothing when
 // the thread serves no call from another process.
 std::optional<CallerCredentials> callerCredentials();
+
+// A deadline for the calling thread's calls to objects of other processes while it lives: a
+// call whose reply has not come within the time fails with RPC_E_TIMEOUT (the peer may still be
+// working on it; its late reply is dropped). Each call gets the whole time; the innermost
+// deadline holds.
+class CallDeadline {
+public:
+    explicit CallDeadline(std::chrono::milliseconds limit);
+    ~CallDeadline();
+    CallDeadline(const CallDeadline&) = delete;
+    CallDeadline& operator=(const CallDeadline&) = delete;
+
+    // The calling thread's deadline; nothing without one.
+    static std::optional<std::chrono::milliseconds> current();
+
+private:
+    std::optional<std::chrono::milliseconds> outer_;
+};
 
 // What the window system's message loop offers the runtime: watching a descriptor on the
 // calling thread's queue. Installed by the kez_com_local library (local/LocalServer.h) that every

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <fcntl.h>
 #include <mutex>
@@ -42,8 +43,18 @@ MessageLoopHooks currentLoopHooks()
 }
 
 thread_local const CallerCredentials* t_caller = nullptr;
+thread_local std::optional<std::chrono::milliseconds> t_callDeadline;
 
 }  // namespace
+
+CallDeadline::CallDeadline(std::chrono::milliseconds limit) : outer_(t_callDeadline)
+{
+    t_callDeadline = limit;
+}
+
+CallDeadline::~CallDeadline() { t_callDeadline = outer_; }
+
+std::optional<std::chrono::milliseconds> CallDeadline::current() { return t_callDeadline; }
 
 void setMessageLoop(const MessageLoopHooks& hooks)
 {
@@ -628,10 +639,21 @@ HRESULT Apartment::call(Channel& channel, FrameType type, WireWriter& request,
         }
         replyLook_.found(pending.done);
     }
+    const auto limit = CallDeadline::current();
+    const auto deadline = std::chrono::steady_clock::now() +
+                          limit.value_or(std::chrono::milliseconds::zero());
     while (!pending.done) {
         if (channel.closed)
             return RPC_E_DISCONNECTED;
-        pump(-1);
+        int wait = -1;
+        if (limit) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return RPC_E_TIMEOUT;
+            wait = static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), INT_MAX));
+        }
+        pump(wait);
     }
     reply = std::move(pending.payload);
     return S_OK;

@@ -72,6 +72,7 @@ constexpr ErrorText kErrorTexts[] = {
     {0x80010108u, "The object invoked has disconnected from its clients."},
     {0x8001010Eu, "The application called an interface that was marshalled for a different "
                   "thread."},
+    {0x8001011Fu, "This operation returned because the timeout period expired."},
     {0x80020001u, "Unknown interface."},
     {0x80020003u, "Member not found."},
     {0x80020004u, "Parameter not found."},

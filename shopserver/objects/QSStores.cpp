@@ -148,15 +148,13 @@ HRESULT iSHOPQSServerImpl::put_Store(IiSHOPNavItem* store)
         step = catalog_->put_storeNumber(number);
     if (SUCCEEDED(step))
         return hr;
-    // A catalog that takes no store number: the store stays recorded for the next catalog
-    // opened, and the caller learns that this one did not take it.
-    if (step == E_NOTIMPL)
-        return reportError(step, "The catalog does not take a store number");
+    // A refused store changes nothing: the store recorded before is recorded again.
     if (previous)
         platform::Registry::writeString(kCatalogKey, "CurrentStoreNumber", *previous);
     else
         platform::Registry::deleteValue(kCatalogKey, "CurrentStoreNumber");
-    return reportError(step, "The catalog did not take the store number");
+    return reportError(step, step == E_NOTIMPL ? "The catalog does not take a store number"
+                                               : "The catalog did not take the store number");
 }
 
 }  // namespace kez::shop

@@ -7,7 +7,9 @@
    by, someone other than root and the running user) is not loaded, and the reason is named.
    "leave" and "threads" try the library as shop systems with worker threads use it: a process
    that ends with handles open, threads on handles of their own and on one handle, and a handle
-   closed while another thread reads it; each thread's records must be those of one thread. */
+   closed while another thread reads it; each thread's records must be those of one thread.
+   "unload" loads the library, calls it and unloads it at once, round after round, as a shop
+   system does that loads it for one look-up. */
 
 #define _POSIX_C_SOURCE 200809L
 
@@ -35,7 +37,10 @@ static const char kUsage[] =
     "  leave CARID           ends with two handles open\n"
     "  threads CARID ROUNDS  four threads on handles of their own, four on one handle, and a\n"
     "                        handle closed while a thread reads it, ROUNDS times each; ends 0\n"
-    "                        when every thread read what one thread alone reads\n";
+    "                        when every thread read what one thread alone reads\n"
+    "  unload CODE ROUNDS    loads the library, maps the code and unloads it at once, ROUNDS\n"
+    "                        times, then maps it once more through the last round's function\n"
+    "                        (the library stays loaded); ends 0 when every answer is the same\n";
 
 typedef void* Handle;
 
@@ -111,15 +116,22 @@ static int resolve(void* module, const char* name, void** slot)
     return 1;
 }
 
-static int loadLibrary(const char* path)
+/* Loading runs the library's code: only a file no other user can change is taken. */
+static int trusted(const char* path)
 {
     char reason[4096];
-    void* module;
-    /* Loading runs the library's code: only a file no other user can change is taken. */
     if (kezUntrustedFile(path, reason, sizeof reason)) {
         fprintf(stderr, "fennixcall: %s is not loaded: %s\n", path, reason);
         return 0;
     }
+    return 1;
+}
+
+static int loadLibrary(const char* path)
+{
+    void* module;
+    if (!trusted(path))
+        return 0;
     module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
     if (!module) {
         fprintf(stderr, "fennixcall: cannot load %s: %s\n", path, dlerror());
@@ -605,6 +617,43 @@ static int runLeave(int argc, char** argv)
     return 0;
 }
 
+/* Loads, maps and unloads, ROUNDS times; then one more mapping through the function of the last
+   round, after its unload. */
+static int runUnload(const char* path, int argc, char** argv)
+{
+    int32_t code = 0;
+    int32_t rounds = 0;
+    int32_t first = 0;
+    int32_t (*map)(int32_t) = NULL;
+    int same = 0;
+    int round;
+    if (argc != 2 || !parseInt32(argv[0], &code) || !parseInt32(argv[1], &rounds) || rounds < 1)
+        return usageError();
+    if (!trusted(path))
+        return 1;
+    for (round = 0; round < rounds; ++round) {
+        void* module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+        int32_t answer;
+        if (!module) {
+            fprintf(stderr, "fennixcall: cannot load %s: %s\n", path, dlerror());
+            return 1;
+        }
+        if (!resolve(module, "mapAPAAtoBRIMOLT", (void**)&map)) {
+            dlclose(module);
+            return 1;
+        }
+        answer = map(code);
+        if (round == 0)
+            first = answer;
+        same += answer == first;
+        dlclose(module);
+    }
+    printf("%d rounds of load, mapAPAAtoBRIMOLT(%d) and unload: %d answered %d\n", rounds, code,
+           same, first);
+    printf("after the last unload: mapAPAAtoBRIMOLT(%d) = %d\n", code, map(code));
+    return same == rounds ? 0 : 1;
+}
+
 int main(int argc, char** argv)
 {
     const char* given = NULL;
@@ -624,11 +673,15 @@ int main(int argc, char** argv)
         return usageError();
     if (strcmp(argv[first], "map") && strcmp(argv[first], "walk") &&
         strcmp(argv[first], "search") && strcmp(argv[first], "forged") &&
-        strcmp(argv[first], "leave") && strcmp(argv[first], "threads"))
+        strcmp(argv[first], "leave") && strcmp(argv[first], "threads") &&
+        strcmp(argv[first], "unload"))
         return usageError();
+    setvbuf(stdout, NULL, _IOLBF, 0);
+    if (!strcmp(argv[first], "unload"))
+        return runUnload(libraryPath(given, buffer, sizeof buffer), argc - first - 1,
+                         argv + first + 1);
     if (!loadLibrary(libraryPath(given, buffer, sizeof buffer)))
         return 1;
-    setvbuf(stdout, NULL, _IOLBF, 0);
     if (!strcmp(argv[first], "map"))
         return runMap(argc - first - 1, argv + first + 1);
     if (!strcmp(argv[first], "walk"))

@@ -26,7 +26,6 @@
 #include "platform/com/Activation.h"
 #include "platform/com/Apartment.h"
 #include "platform/com/Bstr.h"
-#include "platform/com/ComError.h"
 #include "platform/com/ComPtr.h"
 #include "platform/os/CodePage.h"
 #include "tools/ToolArguments.h"
@@ -67,10 +66,14 @@ void printTexts(const std::vector<std::u16string>& texts)
         std::printf("%s\n", utf8(t).c_str());
 }
 
+// The failure in words; the supplier's own (a status, no answer in time, an answer not in its
+// format) names the recorded supplier.
 int failed(const char* what, HRESULT hr)
 {
+    std::u16string supplier;
+    CPennicorDataSource().GetSupplier(supplier);
     std::fprintf(stderr, "kezcatalog: %s failed: 0x%08X %s\n", what, static_cast<unsigned>(hr),
-                 platform::com::ComError(hr).errorMessage().c_str());
+                 CPennicorDataSource::failureText(hr, supplier).c_str());
     return 1;
 }
 

@@ -1,5 +1,6 @@
 // Loading the shared library makes its objects (the map's and the vehicle file's message boxes
-// show then); unloading deletes them.
+// show then); the end of the process deletes them. The library is linked to stay loaded, so a
+// caller's dlclose leaves it in place and a later dlopen finds it as it was.
 
 #include "catalog/fennix/FennixLibrary.h"
 

@@ -80,8 +80,10 @@ TEST_F(FennixCallTest, ShopSystemCallsTheLibrary)
          "selectComponent(handle, 0) = 1\n"
          "getSubComponent(handle, text, index) = 0\n"
          "getPLData(handle, text) = 1\n"
+         // The installation's parts archive prices the head gasket as Kez does; the data base
+         // says 38.60.
          "  ;PART_NAME=Parts & Labor;PART_NUMBER=53007523;PART_DESCRIPTION=Gasket, cylinder "
-         "head;PART_PRICE=38.60;PART_MANUFACTURER=Jeep;LEVEL=0;\n"
+         "head;PART_PRICE=41.20;PART_MANUFACTURER=Jeep;LEVEL=0;\n"
          "getPLData(handle, text) = 1\n"
          "  ;PART_NAME=Parts & Labor;PART_NUMBER=4637556;PART_DESCRIPTION=Spark plug;"
          "PART_PRICE=3.15;PART_MANUFACTURER=Jeep;LEVEL=0;\n"
@@ -169,6 +171,18 @@ TEST_F(FennixCallTest, HandlesAtExitAndUnderThreads)
                            "4 threads on handles of their own, 20 rounds: 0 differences\n"
                            "4 threads on one handle, 20 rounds: 0 differences\n"
                            "a handle closed while read, 20 rounds: 0 differences\n");
+}
+
+// A shop system that loads the library for one look-up and unloads it at once, a hundred times
+// over: no round crashes, each answers the same, and a call after the last unload still finds
+// the library.
+TEST_F(FennixCallTest, LoadedForOneLookUpAndUnloadedAtOnce)
+{
+    const Outcome outcome = run("timeout 120 " + call("unload 12345 100"));
+    EXPECT_EQ(outcome.exit, 0);
+    EXPECT_EQ(outcome.out,
+              "100 rounds of load, mapAPAAtoBRIMOLT(12345) and unload: 100 answered 1068\n"
+              "after the last unload: mapAPAAtoBRIMOLT(12345) = 1068\n");
 }
 
 // A FIFO in place of the map or the vehicle file is refused at once, as a missing file is.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,33 @@ TEST_F(PartAccessTest, WalkOfADamagedDataBaseEnds)
     EXPECT_LT(items.size(), 200'000u);
 }
 
+// A component's sections are read once in child order: an IT 38 section before an IT 12 one
+// gives its items first; sections of other information types give none.
+TEST_F(PartAccessTest, SectionsAreReadInChildOrder)
+{
+    sample::AdbWriter w("2.3");
+    auto section = [&](std::int32_t it, const std::string& number) {
+        const sample::BlockRef part = sample::addPart(
+            w, sample::addPartData(w, {"Jeep", number, "1.00", "Part " + number}));
+        return sample::addInformationType(w, it, w.childListForAll({part}));
+    };
+    const sample::BlockRef component = sample::addComponent(
+        w, {"Brakes", w.childListForAll({section(38, "A-38"), section(5, "B-5"),
+                                         section(12, "C-12"), section(38, "D-38")})});
+    sample::AdbHeader header;
+    header.itTable = w.itTable(
+        {{5, 0, 0, "Specifications"}, {12, 0, 0, "Parts & Labor"}, {38, 0, 0, "Accessories"}});
+    header.roots = {{1, sample::addToc(w, "Parts & Labor", w.childListForAll({component}))}};
+    w.setHeader(header);
+    TempDir dir;
+    w.write(dir.file("order.adb"));
+    KezDbFile db(dir.file("order.adb"));
+    Texts numbers;
+    for (const auto& item : fennix::componentItems(db.rootNode(1).firstChild()))
+        numbers.push_back(item.node.number());
+    EXPECT_EQ(numbers, (Texts{"A-38", "C-12", "D-38"}));
+}
+
 TEST_F(PartAccessTest, StripsMarkupSequences)
 {
     const std::string m = "\x9B";
@@ -262,6 +290,44 @@ TEST_F(PartAccessTest, UnknownHandlesGetTheEmptyAnswer)
     EXPECT_EQ(getSubComponent(handle, text, nullptr), 0);
     EXPECT_EQ(getPLData(handle, nullptr), 0);
     EXPECT_EQ(children(handle), kRootChildren);
+}
+
+// A call that comes after the library was unloaded (a shop system's thread still running while
+// the process ends) gets the empty answer and touches nothing; a handle of before stays closed
+// when the library is loaded again.
+TEST_F(PartAccessTest, LateCallsAfterTheUnloadGetTheEmptyAnswer)
+{
+    handle = openPartsDatabase(1068);
+    ASSERT_NE(handle, nullptr);
+    ASSERT_EQ(reselectComponent(handle, 0), 1);
+    fennix::unloadFennix();
+    char text[kFennixTextSize];
+    std::int32_t index = 5;
+    struct Case {
+        const char* call;
+        std::function<std::int64_t()> run;
+        std::int64_t empty;
+    };
+    const Case cases[] = {
+        {"mapAPAAtoBRIMOLT", [] { return mapAPAAtoBRIMOLT(12345); }, -1},
+        {"getAPAAMatch", [&] { return getAPAAMatch(text, &index); }, 0},
+        {"openPartsDatabase",
+         [] { return static_cast<std::int64_t>(openPartsDatabase(1068) != nullptr); }, 0},
+        {"selectComponent", [&] { return selectComponent(handle, 0); }, -1},
+        {"reselectComponent", [&] { return reselectComponent(handle, 0); }, 0},
+        {"searchComponent", [&] { return searchComponent(handle, "b"); }, 0},
+        {"getSubComponent", [&] { return getSubComponent(handle, text, &index); }, 0},
+        {"getPLData", [&] { return getPLData(handle, text); }, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.run(), c.empty) << c.call;
+    }
+    closePartsDatabase(handle);
+    EXPECT_TRUE(boxTexts().empty()) << boxTexts().front();
+
+    fennix::loadFennix({.headless = true});
+    EXPECT_EQ(reselectComponent(handle, 0), 0);
+    EXPECT_EQ(mapAPAAtoBRIMOLT(12345), 1068);
 }
 
 TEST_F(PartAccessTest, UnknownCarFailsWithItsBox)

@@ -244,6 +244,8 @@ TEST_F(CatalogCom, RootMembersCheckOutArgumentsFirst)
 {
     recordSupplier("TS");
     script_.answers[u"FT"] = {wire("2026-11|$")};
+    for (const char16_t* verb : {u"CT", u"VY"})
+        script_.answers[verb] = {wire("N|^$")};  // none
     auto catalog = newCatalog();
     ASSERT_TRUE(catalog);
     ComPtr<ILineFilterConfigList> configs;

@@ -337,6 +337,55 @@ TEST_F(CatalogNavigation, CandidatesOfACarAreChosenByIndexOrSequenceOnly)
     EXPECT_FALSE(next);
 }
 
+// The catalog asked for an engine (a search before one was chosen), and the client takes another
+// of the car's candidates instead: that candidate's whole vehicle becomes current, the waiting
+// search runs for it, and the list stays until the mapping's own entry is chosen.
+TEST_F(CatalogNavigation, AnotherCandidateChosenAfterAnEngineQuestion)
+{
+    dir_.write("apaacar.map", kez::sample::apaaMapFile({{12345, 1068}}));
+    answer("vY", "Y|1995|^$");
+    answer("vM", "Y|Jeep|7|^$");
+    answer("vm", "Y|Cherokee|123|Wagoneer|125|^$");
+    answer("vE", "Y|4.0L|41|2.5L|42|^$");
+    answer("VE", "Y|4.0L|41|2.5L|42|^$");
+    answer("PD", "Y|Brake rotor|102|BR|1|^$");
+    answer("CT", "Y|Brakes|1|^$");
+    ComPtr<ICatalogElement> mapping;
+    ASSERT_EQ(catalog_->get_Vehicle(1068, mapping.out()), S_OK);
+    ASSERT_EQ(bridge().candidates().count(), 4u);
+    struct Case {
+        const char* name;
+        std::function<HRESULT(ICatalogElement**)> call;
+        const char* element;
+        const char* vehicle;  // the bridge's vehicle afterwards
+        std::int32_t aaiaCode;
+        std::size_t candidates;
+    };
+    const Case cases[] = {
+        {"a search before an engine asks for one",
+         [&](ICatalogElement** e) { return catalog_->getPartTypes(Bstr(u"rotor"), e); },
+         "[5] Select an Engine: 4.0L=41; 2.5L=42", "   ", 0, 4},
+        {"the third candidate by its index answers the search",
+         [&](ICatalogElement** e) { return catalog_->get_AAIAVehicle(2, e); },
+         "[7] Select a Part Type: BRAKE ROTOR=102", "1995 Jeep Wagoneer 4.0L", 12345, 4},
+        {"another one by its index replaces every level",
+         [&](ICatalogElement** e) { return catalog_->get_AAIAVehicle(1, e); },
+         "[7] Select a Part Type: BRAKE ROTOR=102", "1995 Jeep Cherokee 2.5L", 12345, 4},
+        {"the mapping's last entry chooses it for good",
+         [&](ICatalogElement** e) { return kez::test::choose(mapping.get(), 4, e); },
+         "[20] Select a Part Category: Brakes=1", "1995 Jeep Wagoneer 2.5L", 12345, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComPtr<ICatalogElement> next;
+        EXPECT_EQ(c.call(next.out()), S_OK);
+        EXPECT_EQ(shown(next.get()), c.element);
+        EXPECT_EQ(platform::utf16ToUtf8(bridge().vehicle().text()), c.vehicle);
+        EXPECT_EQ(bridge().vehicle().aaiaCode(), c.aaiaCode);
+        EXPECT_EQ(bridge().candidates().count(), c.candidates);
+    }
+}
+
 TEST_F(CatalogNavigation, AWalkFailingOnOneCodeKeepsTheOthers)
 {
     dir_.write("apaacar.map", kez::sample::apaaMapFile({{111, 5}, {222, 5}}));

@@ -101,30 +101,56 @@ TEST_F(DataSource, ReadsAnswersIntoRows)
              out = rowsText(rows);
              return hr;
          }, S_OK, "(1999,2000)"},
-        {"CT", "1|Brakes|2|^$", 0, [&](std::string& out) {
+        {"CT", "Brakes|1|2|^$", 0, [&](std::string& out) {
              CPennicorDataSource::Pairs rows;
              HRESULT hr = source.Categories(rows);
              out = rowsText(rows);
              return hr;
-         }, S_OK, "(1,Brakes)"},
+         }, S_OK, "(Brakes,1)"},
         {"PG", "N|a|b|$", 0, [&](std::string& out) {
              CPennicorDataSource::Triples rows;
              HRESULT hr = source.PartGroups(1, rows);
              out = rowsText(rows);
              return hr;
          }, S_FALSE, ""},
-        {"PG", "a|Y|c|d|$", 0, [&](std::string& out) {
+        {"PG", "a|1|Y|d|$", 0, [&](std::string& out) {
              CPennicorDataSource::Triples rows;
              HRESULT hr = source.PartGroups(1, rows);
              out = rowsText(rows);
              return hr;
-         }, S_OK, "(a,Y,c)"},
+         }, S_OK, "(a,1,Y)"},
+        // Not the supplier's format: an answer without even its status token, a row whose id is
+        // no number. Such an answer adds no row, whatever the list held before.
         {"PG", "^$||", 0, [&](std::string& out) {
              CPennicorDataSource::Triples rows;
              HRESULT hr = source.PartGroups(1, rows);
              out = rowsText(rows);
              return hr;
-         }, S_FALSE, ""},
+         }, CPennicorDataSource::kMalformedAnswer, ""},
+        {"VY", "garbage", 0, [&](std::string& out) {
+             CPennicorDataSource::Pairs rows;
+             HRESULT hr = source.Years(0, rows);
+             out = rowsText(rows);
+             return hr;
+         }, CPennicorDataSource::kMalformedAnswer, ""},
+        {"CT", "Y|Brakes|1|Engine|two|^$", 0, [&](std::string& out) {
+             CPennicorDataSource::Pairs rows{{u"Old", u"9"}};
+             HRESULT hr = source.Categories(rows);
+             out = rowsText(rows);
+             return hr;
+         }, CPennicorDataSource::kMalformedAnswer, "(Old,9)"},
+        {"vM", "Y|Jeep| 7 |Eagle|-8|^$", 0, [&](std::string& out) {
+             CPennicorDataSource::Triples rows;
+             HRESULT hr = source.Makes(12, 1995, rows);
+             out = rowsText(rows);
+             return hr;
+         }, S_OK, "(Jeep, 7 ,)(Eagle,-8,)"},
+        {"PD", "Y|a|b|c|d|^$", 0, [&](std::string& out) {
+             CPennicorDataSource::Quads rows;
+             HRESULT hr = source.Components(u"x", rows);
+             out = rowsText(rows);
+             return hr;
+         }, CPennicorDataSource::kMalformedAnswer, ""},
         {"vM", "Y|Jeep|7|Eagle|8|x", 0, [&](std::string& out) {
              CPennicorDataSource::Triples rows;
              HRESULT hr = source.Makes(12, 1995, rows);
@@ -262,6 +288,7 @@ TEST_F(DataSource, ReportsServerAndSupplierFailures)
     ASSERT_EQ(assigned.Open(), S_OK);
     assigned = source;
     EXPECT_EQ(assigned.Categories(rows), E_POINTER);
+    script_.answers[u"CT"] = {wire("N|^$")};
     EXPECT_EQ(source.Categories(rows), S_FALSE);
 
     script_.answers[u"CT"] = {wire("Y|1|Brakes"), 5};

@@ -78,6 +78,8 @@ TEST(PartRecords, ParsesTokenSequences)
         // amounts stay decimal: no binary rounding on the way
         {"PR LP 2.675 CP 0.1 SD -1.00005", S_OK, {"1 LP=26750 CP=1000 SD=-10000"}},
         {"PR LP 2.67545 CP 2.675451 SD x", S_OK, {"1 LP=26754 CP=26755"}},
+        // an amount may carry an exponent; PC, an integer, stops at the point
+        {"PR LP 1.5E2 CP 4e-2 PC 1.5E2", S_OK, {"1 PC=10000 LP=1500000 CP=400"}},
         {"HR LP 1", E_UNEXPECTED, {}, 2},
         {"MR TX", E_INVALIDARG, {}, 2},
         {"XX TX A", E_UNEXPECTED, {}, 3},
@@ -118,6 +120,19 @@ TEST(PartRecords, NumbersAndAmountsReadTheirLeadingDigits)
         {u"99999999999", 2147483647, 999999999990000},
         {u"-99999999999", -2147483647 - 1, -999999999990000},
         {u"99999999999999999999", 2147483647, INT64_MAX},
+        // An exponent moves the point; one without digits is not read.
+        {u"1.5E2", 1, 1500000},
+        {u"1.5e+2", 1, 1500000},
+        {u"-25e-1", -25, -25000},
+        {u"12.5E-5", 12, 1},
+        {u"0.000125e1", 0, 12},  // a tie past the fourth place rounds to even
+        {u"7e", 7, 70000},
+        {u"7E+x", 7, 70000},
+        {u".5e1", 0, 50000},
+        {u"1e14", 1, 1000000000000000000},
+        {u"1e15", 1, INT64_MAX},
+        {u"-1e999999999999", -1, INT64_MIN},
+        {u"1e-999999999999", 1, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(platform::utf16ToUtf8(c.text));

@@ -56,6 +56,25 @@ int exitCode(pid_t pid)
                : -1;
 }
 
+// kezcatalog's standard output and error and its exit status, on the hive and in the runtime
+// folder given.
+std::string kezcatalog(const std::string& hive, const std::string& runtime,
+                       const std::string& arguments)
+{
+    const std::string command = "KEZ_REGISTRY=" + kez::sample::shellQuoted(hive) +
+                                " KEZ_COM_RUNTIME_DIR=" + kez::sample::shellQuoted(runtime) + " " +
+                                kez::sample::shellQuoted(KEZ_CATALOG_TOOL) + " " + arguments +
+                                " 2>&1";
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+            out.append(buffer, n);
+        out += "exit " + std::to_string(WEXITSTATUS(::pclose(pipe)));
+    }
+    return out;
+}
+
 class SupplierServer : public ::testing::Test {
 protected:
     void SetUp() override
@@ -258,7 +277,7 @@ TEST_F(SupplierServer, SwitchesAnswerNotReadyAChosenStatusOrRawText)
     } cases[] = {
         {{"--not-ready"}, static_cast<HRESULT>(0x92340015), ""},
         {{"--status", "7"}, static_cast<HRESULT>(0x92340007), ""},
-        {{"--raw", "N\\g5\\gFive\\r\\e"}, S_OK, "(5,Five)"},
+        {{"--raw", "N\\gFive\\g5\\r\\e"}, S_OK, "(Five,5)"},
         {{"--delay", "50"}, S_OK, "(Brakes,1)(Engine,2)"},
     };
     for (const auto& c : cases) {
@@ -277,6 +296,46 @@ TEST_F(SupplierServer, SwitchesAnswerNotReadyAChosenStatusOrRawText)
         }
         // The server ends with its last object; the next case starts its own.
         std::this_thread::sleep_for(300ms);
+    }
+}
+
+// kezcatalog names what went wrong with the supplier: a refusal with the supplier and its
+// status, no answer within the deadline (shortened to a second here), an answer that is not in
+// the supplier's format, of which nothing is listed.
+TEST_F(SupplierServer, CatalogCommandNamesTheSuppliersFailures)
+{
+    const char* key = "HKEY_LOCAL_MACHINE\\Software\\QSCommercial\\Pennicor Catalog";
+    platform::Registry::writeString(key, "Supplier", "TS");
+    platform::Registry::writeDword(key, "SupplierTimeout", 1);
+    const std::string prefix = "kezcatalog: opening the supplier's server failed: ";
+    const std::string malformed = "kezcatalog: the query failed: 0x8007000D The catalog supplier "
+                                  "\"TS\" sent an answer that is not in the supplier's format.\n"
+                                  "exit 1";
+    const struct {
+        std::vector<std::string> switches;
+        const char* arguments;
+        std::string out;
+    } cases[] = {
+        {{}, "source years", "1995\t1995\n1996\t1996\nexit 0"},
+        {{"--status", "5"}, "source years",
+         prefix + "0x92340005 The catalog supplier \"TS\" refused the request with status 5.\n"
+                  "exit 1"},
+        {{"--not-ready"}, "source categories",
+         prefix + "0x92340015 The catalog supplier \"TS\" refused the request with status 21.\n"
+                  "exit 1"},
+        {{"--delay", "4000"}, "source makes 1995",
+         prefix + "0x8001011F The catalog supplier \"TS\" did not answer within 1 second.\n"
+                  "exit 1"},
+        {{"--raw", "Y\\ggarbage\\r\\e"}, "source years", malformed},
+        {{"--raw", "Y\\gBrakes\\gone\\r\\e"}, "source categories", malformed},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments + (c.switches.empty() ? std::string() : " " + c.switches[0]));
+        ASSERT_TRUE(registerServer(c.switches));
+        EXPECT_EQ(kezcatalog(dir_.file("hive.reg"), dir_.file("com" + std::to_string(++run)),
+                             c.arguments),
+                  c.out);
     }
 }
 
@@ -371,19 +430,8 @@ TEST_F(SupplierServer, CatalogWalksFromCarIdsAndCodesToPartLinesAndBack)
 std::string kezcatalog(const kez::test::TempDir& dir, const std::string& arguments)
 {
     static int run = 0;
-    const std::string runtime = dir.file("com" + std::to_string(++run));
-    const std::string command =
-        "KEZ_REGISTRY=" + kez::sample::shellQuoted(dir.file("shop/registry.reg")) +
-        " KEZ_COM_RUNTIME_DIR=" + kez::sample::shellQuoted(runtime) + " " +
-        kez::sample::shellQuoted(KEZ_CATALOG_TOOL) + " " + arguments + " 2>&1";
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-            out.append(buffer, n);
-        out += "exit " + std::to_string(WEXITSTATUS(::pclose(pipe)));
-    }
-    return out;
+    return kezcatalog(dir.file("shop/registry.reg"), dir.file("com" + std::to_string(++run)),
+                      arguments);
 }
 
 TEST(CatalogCommand, WalksTheSampleCatalog)

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <pwd.h>
 #include <grp.h>
@@ -165,6 +166,42 @@ TEST_F(LocalServers, ServerKilledMidCallFailsTheCallAtOnce)
     EXPECT_LT(elapsed, 1200ms);
     LONG sum = 0;
     EXPECT_EQ(object->Add(1, 2, &sum), RPC_E_DISCONNECTED);
+}
+
+// Under a deadline a call that outlasts it fails at the deadline; the late reply is dropped, and
+// the connection serves the next call; a call within the deadline, and one made after the
+// deadline's scope, take their time.
+TEST_F(LocalServers, CallsUnderADeadlineFailWhenItPasses)
+{
+    auto object = create();
+    struct Case {
+        const char* name;
+        std::optional<std::chrono::milliseconds> deadline;
+        LONG sleep;
+        HRESULT result;
+        std::chrono::milliseconds atLeast, below;
+    };
+    const Case cases[] = {
+        {"past the deadline", 300ms, 2000, RPC_E_TIMEOUT, 290ms, 1500ms},
+        {"within the deadline", 2000ms, 100, S_OK, 100ms, 1500ms},
+        {"without a deadline", std::nullopt, 600, S_OK, 600ms, 5000ms},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<CallDeadline> scope;
+        if (c.deadline)
+            scope.emplace(*c.deadline);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(object->Sleep(c.sleep), c.result);
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(elapsed, c.atLeast);
+        EXPECT_LT(elapsed, c.below);
+        scope.reset();
+        LONG sum = 0;
+        EXPECT_EQ(object->Add(1, 2, &sum), S_OK);  // waits for the server to finish the sleep
+        EXPECT_EQ(sum, 3);
+    }
+    EXPECT_FALSE(CallDeadline::current());
 }
 
 TEST_F(LocalServers, ClientThatDiesReleasesItsReferences)

@@ -1203,6 +1203,7 @@ TEST_F(FeatureStackTest, TheEstimateServiceRefusesUnknownCarsAndCancelsAtExit)
         const char* answer;
         int exit;
         bool handOverOpen;  // afterwards
+        const char* then = nullptr;  // the advise answer that follows
     };
     const Case cases[] = {
         // A car the vehicle file lacks is refused as the shell refuses it.
@@ -1213,12 +1214,18 @@ TEST_F(FeatureStackTest, TheEstimateServiceRefusesUnknownCarsAndCancelsAtExit)
         {{"--id", "23", "--mode", "2", "--vehicle", "1068"}, "acknowledged", -2, true},
         {{"--id", "23", "--mode", "1"}, "not processed", 0, false},
         {{"--id", "24", "--mode", "2", "--vehicle", "1068"}, "acknowledged", -2, true},
+        // While a hand-over is open a car the file lacks is refused as busy, like any other.
+        {{"--id", "25", "--mode", "2", "--vehicle", "999999"}, "acknowledged", 0, true,
+         "request 25 state 2"},
     };
     std::vector<test::DdePeerProcess> waiting;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.request[1]);
         test::DdePeerProcess peer = client(c.request);
         EXPECT_EQ(peer.readLine(), c.answer);
+        if (c.then) {
+            EXPECT_EQ(peer.readLine(), c.then);
+        }
         EXPECT_EQ(peer.exitCode(c.exit == -2 ? 200 : 20000), c.exit);
         EXPECT_EQ(estimateServiceState().handOverOpen, c.handOverOpen);
         if (c.exit == -2)
@@ -1230,8 +1237,10 @@ TEST_F(FeatureStackTest, TheEstimateServiceRefusesUnknownCarsAndCancelsAtExit)
     // program whose hand-over was ended (23) gets no answer of its own and ends with the
     // conversation.
     test::stopKezApp(app_);
+    EXPECT_EQ(waiting[1].readLine(), "request 25 state 2");  // every linked program hears it
     EXPECT_EQ(waiting[1].readLine(), "request 24 state 1");
     EXPECT_EQ(waiting[1].exitCode(), 0);
+    EXPECT_EQ(waiting[0].readLine(), "request 25 state 2");
     EXPECT_EQ(waiting[0].readLine(), "request 24 state 1");
     EXPECT_EQ(waiting[0].readLine(), "disconnected");
     EXPECT_EQ(waiting[0].exitCode(), 1);

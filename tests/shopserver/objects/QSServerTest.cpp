@@ -848,18 +848,26 @@ TEST_F(QSServer, TheStoreReachesTheCatalogOrIsRestored)
         return itemAt(made.get(), 1);
     };
     auto impl = server(vehicle.get());
-    EXPECT_EQ(impl->put_Store(store(12).get()), S_OK);
+    // A store the catalog refuses, for whatever reason, leaves the recorded one.
+    struct Case {
+        const char* name;
+        std::function<void()> catalog;
+        LONG number;
+        HRESULT result;
+        const char* recorded;
+    };
+    const Case cases[] = {
+        {"taken", [] {}, 12, S_OK, "12"},
+        {"refused", [&] { catalog_->storeResult = E_FAIL; }, 14, E_FAIL, "12"},
+        {"no store number taken at all", [&] { catalog_->stubbed = true; }, 15, E_NOTIMPL, "12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.catalog();
+        EXPECT_EQ(impl->put_Store(store(c.number).get()), c.result);
+        EXPECT_EQ(platform::Registry::readString(key, "CurrentStoreNumber"), c.recorded);
+    }
     EXPECT_EQ(catalog_->storeNumber, 12);
-    EXPECT_EQ(platform::Registry::readString(key, "CurrentStoreNumber"), "12");
-
-    catalog_->storeResult = E_FAIL;
-    EXPECT_EQ(impl->put_Store(store(14).get()), E_FAIL);
-    EXPECT_EQ(platform::Registry::readString(key, "CurrentStoreNumber"), "12");
-
-    // A catalog that takes no store number says so; the store stays recorded.
-    catalog_->stubbed = true;
-    EXPECT_EQ(impl->put_Store(store(15).get()), E_NOTIMPL);
-    EXPECT_EQ(platform::Registry::readString(key, "CurrentStoreNumber"), "15");
 }
 
 TEST_F(QSServer, PagesOfTheCollections)
