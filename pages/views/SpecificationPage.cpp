@@ -251,7 +251,7 @@ void SpecificationWnd::paintOver(CDC& dc)
         return;
     CommandStringCursor cursor(*layout);
     LayoutWalk walk;
-    walk.margin = kMargin;
+    walk.margin = textMargin();
     int top = 0, bottom = 0;
     for (cursor.next(); !cursor.atEnd(); cursor.next()) {
         walk.take(cursor);

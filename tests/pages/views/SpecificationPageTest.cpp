@@ -16,9 +16,13 @@
 #include "platform/os/MessageBox.h"
 #include "shell/controls/NamedBitmaps.h"
 #include "shell/features/GuiView.h"
+#include "shell/owncontrols/ImgInfo.h"
 #include "shell/services/AppCommandSeams.h"
 #include "tests/pages/views/KezOverDataBase.h"
 #include "tests/pages/views/Photograph.h"
+#include "tools/sample/AdbRecords.h"
+#include "tools/sample/AdbWriter.h"
+#include "tools/sample/SampleArticles.h"
 #include "tools/sample/SampleDataBase.h"
 #include "tools/sample/SpecTablesDataBase.h"
 
@@ -190,20 +194,35 @@ TEST_F(SpecificationPageTest, AutoConvertOffersEachTypesUnitsAndConvertsAllTable
     EXPECT_TRUE(test::photograph(app_->mainWindow()->m_hWnd, dir_, "converted"));
 }
 
-TEST_F(SpecificationPageTest, TheTablesTakeThePanesWholeWidth)
+// The main window made wider and narrower: the tables are laid out in the pane's whole width (an
+// article stops at 80 zeros, some 700 pixels, and keeps a margin for its note marks), and
+// Auto-Convert moves with the title bar's right edge.
+TEST_F(SpecificationPageTest, TheTablesTakeThePanesWholeWidthAndAutoConvertFollowsTheTitleBar)
 {
     SpecificationWnd* window = showEngineTables();
     ASSERT_NE(window, nullptr);
     CWnd* view = window->GetParent();
     ASSERT_NE(view, nullptr);
-    // The main window made wider and narrower: the tables follow the pane, less its right gap
-    // and the note margin (an article stops at 80 zeros, some 700 pixels).
+    ASSERT_NE(window->convertButton(), nullptr);
+    CWnd* main = app_->mainWindow();
+    auto inMain = [&](CWnd& child) {
+        CRect r;
+        child.GetWindowRect(&r);
+        main->ScreenToClient(&r);
+        return r;
+    };
     for (int width : {1600, 700, 1200}) {
-        app_->mainWindow()->SetWindowPos(nullptr, 0, 0, width, 700, SWP_NOMOVE | SWP_NOZORDER);
+        SCOPED_TRACE(width);
+        main->SetWindowPos(nullptr, 0, 0, width, 700, SWP_NOMOVE | SWP_NOZORDER);
         Robot::pump();
         CRect pane;
         view->GetClientRect(&pane);
-        EXPECT_EQ(window->layoutWidth(), pane.Width() - 10 - ArticleWnd::kMargin) << width;
+        EXPECT_EQ(window->layoutWidth(), pane.Width());
+        const CRect bar = inMain(app_->mainFrame()->titleBar());
+        const CRect button = inMain(*window->convertButton());
+        EXPECT_EQ(button.right, bar.right - 10);
+        EXPECT_EQ(button.left, bar.right - 135);
+        EXPECT_EQ(button.top, bar.top + 10);
     }
 }
 
@@ -282,6 +301,63 @@ TEST_F(SpecificationPageTest, TheDeveloperDialogShowsTheRawTextAndTheItems)
     Robot::onModal({});
     EXPECT_EQ(caption, "Debug Article");
     EXPECT_NE(page->debugText(212).find("Text\tL6"), std::string::npos);
+}
+
+// Every figure of a specification has one camera button and a blank caption: an image of three
+// pieces and a table alike. The table's button opens the table.
+TEST_F(SpecificationPageTest, EveryFigureHasOneCameraButtonAndABlankCaption)
+{
+    using namespace sample;
+    AdbWriter w("2.3");
+    AdbBitmap bitmap;
+    bitmap.width = 8;
+    bitmap.height = 8;
+    bitmap.data = rawBitmapRows(std::vector<std::string>(8, "#......#"), 8);
+    AdbImage photo;
+    photo.title = "Photo";
+    photo.caption = "Fig. 1: Clamp screw on top of the hose";
+    photo.pieces = {addBitmap(w, bitmap), addBitmap(w, bitmap), addBitmap(w, bitmap)};
+    BlockRef image = addImageRecord(w, addImageBlock(w, photo));
+    TableRecordWriter cells;
+    cells.cell(1, 1, 0x1000, "CELL");
+    BlockRef table = addTableRecord(w, addTableData(w, "Chart", cells.tableData(1, 1)));
+    AdbSpecification spec;
+    spec.tableText = "Figures";
+    spec.rows.assign(1, {{0, 0, 'R', 0, 0, 0}, {}, ""});
+    spec.columns = {{{0, 0, 'C', 0, 0, 0}, {}, "Part"}};
+    AdbSpecCell label;
+    label.row = label.column = 1;
+    label.value = "Clamp";
+    spec.cells = {label};
+    spec.noteLines = {"PHOTO", "CHART"};
+    BlockRef node = addSpecification(w, "Figures", specificationText(spec));
+    AdbHeader header;
+    header.itTable = w.itTable({{10, 0, 0, "Specifications"}});
+    header.specImages = w.specImageTable({{"PHOTO", image}, {"CHART", table}});
+    header.roots = {{0, addToc(w, "Specifications", w.childListForAll({node}))}};
+    w.setHeader(header);
+    dir_.write("figures.adb", w.bytes());
+    KezDbFile figures(dir_.file("figures.adb"));
+    figures.setCarId(1068);
+    open(1068, 340);
+    GuiView& view = *app_->panes().currentView();
+    auto* window = new SpecificationWnd(RECT{0, 5, 410, 500}, figures.rootNode(0).firstChild(),
+                                        nullptr);
+    view.beginUpdate();
+    view.addControl(window);
+    view.endUpdate();
+    Robot::pump();
+    ASSERT_EQ(window->figureButtons().size(), 2u);
+    const std::vector<int> pieces{0, -1};
+    for (size_t i = 0; i < 2; ++i) {
+        const ArticleWnd::FigureButton& b = window->figureButtons()[i];
+        EXPECT_EQ(b.button->caption(), "IMAGECAMERA");
+        EXPECT_EQ(b.piece, pieces[i]);
+        auto* figure = dynamic_cast<ImageFigure*>(figureForControl(b.button->controlId()));
+        ASSERT_NE(figure, nullptr);
+        EXPECT_EQ(figure->info->caption, " ");
+    }
+    view.deleteControl(window);
 }
 
 TEST_F(SpecificationPageTest, TablesTooTallForANarrowPaneKeepTheFormerLayout)
