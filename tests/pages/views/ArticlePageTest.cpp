@@ -170,13 +170,14 @@ protected:
             hundredFigures.push_back(image(w, "Figure " + std::to_string(i), {piece(w)}));
             hundredText.figure(hundredFigures.back()).text("\n");
         }
-        BlockRef hundred = addToc(w, "Hundred",
-                                  w.childListForAll({addArticle(w, hundredText.data(), false, 100)}));
+        BlockRef hundred = addToc(
+            w, "Hundred", w.childListForAll({addArticle(w, hundredText.data(), false, 100)}));
         // Three pieces in one row, stored turned by a quarter; long captions beside and above
         // buttons.
         ArticleText turnedText;
         turnedText.figure(image(w, "Turned", {piece(w, 1), piece(w, 1), piece(w, 1)})).text("\n");
-        const std::string words = "Clamp screw on top of the hose where it can be reached from above";
+        const std::string words =
+            "Clamp screw on top of the hose where it can be reached from above";
         turnedText.figure(image(w, "Beside: " + words, {piece(w)})).text("\n");
         turnedText.figure(image(w, "Above: " + words, {piece(w), piece(w), piece(w)})).text("\n");
         BlockRef turned = addToc(w, "Turned",
