@@ -197,6 +197,50 @@ TEST_F(SpecificationPageTest, AutoConvertOffersEachTypesUnitsAndConvertsAllTable
 // The main window made wider and narrower: the tables are laid out in the pane's whole width (an
 // article stops at 80 zeros, some 700 pixels, and keeps a margin for its note marks), and
 // Auto-Convert moves with the title bar's right edge.
+// A pressure at an engine speed converts with its speed kept. A new window shows the tables in
+// the data's own units, however the window before converted them: back on the page after units
+// were chosen, no table keeps a chosen one.
+TEST_F(SpecificationPageTest, ANewWindowShowsEveryTableInTheDatasOwnUnits)
+{
+    open(1068, 340);
+    const DbNode engine = find({"Engine", "Specifications", "L6 Engine"});
+    const DbNode cooling = find({"Engine", "Specifications", "Cooling"});
+    ASSERT_FALSE(engine.empty());
+    ASSERT_FALSE(cooling.empty());
+    feature()->goTo(engine);
+    Robot::pump();
+    ASSERT_NE(shownPage(), nullptr);
+    SpecificationWnd* window = shownPage()->specificationWindow();
+    ASSERT_NE(window, nullptr);
+    const std::vector<SpecConvertGroup> groups = specConvertGroups(window->tables());
+    auto idOf = [&](std::int32_t unit) {
+        UINT id = SpecificationWnd::kFirstConvertId;
+        while (specConvertUnit(groups, id) != 0 && specConvertUnit(groups, id) != unit)
+            ++id;
+        return id;
+    };
+    for (std::int32_t unit : {sample::PsiAtRpm, sample::FootPounds, sample::Quarts})
+        ASSERT_TRUE(window->convertUnit(idOf(unit))) << unit;
+    Robot::pump();
+    std::string items = window->itemLines();
+    EXPECT_NE(items.find("psi at 2000 rpm"), std::string::npos) << items;
+    EXPECT_NE(items.find("7.1855 qts."), std::string::npos) << items;  // 6.8 L, the second table's
+
+    feature()->goTo(cooling);
+    Robot::pump();
+    feature()->goTo(engine);
+    Robot::pump();
+    ASSERT_NE(shownPage(), nullptr);
+    window = shownPage()->specificationWindow();
+    ASSERT_NE(window, nullptr);
+    items = window->itemLines();
+    for (const char* chosen : {"psi", "ft. lbs.", "qts."})
+        EXPECT_EQ(items.find(chosen), std::string::npos) << chosen;
+    for (const char* own : {"kPa at 2000 rpm", "N.m", "6.8 L"})
+        EXPECT_NE(items.find(own), std::string::npos) << own;
+    EXPECT_TRUE(appliedSpecConversions().empty());
+}
+
 TEST_F(SpecificationPageTest, TheTablesTakeThePanesWholeWidthAndAutoConvertFollowsTheTitleBar)
 {
     SpecificationWnd* window = showEngineTables();
