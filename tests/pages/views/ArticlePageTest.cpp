@@ -402,6 +402,22 @@ TEST_F(ArticleTest, ANarrowerPaneThatMakesTheArticleTooTallKeepsTheLayout)
     EXPECT_EQ(window->layoutWidth(), width);
     ASSERT_NE(window->commandString(), nullptr);
     EXPECT_FALSE(window->itemLines().empty());
+
+    // Sized again to the width that failed, the window does not try it again: the message is
+    // told once. A width one pixel narrower or wider is tried, and told when it fails too.
+    CRect client;
+    view().GetClientRect(&client);
+    const int failed = client.Width();
+    const struct {
+        int width;
+        size_t messages;
+    } cases[] = {{failed, 0}, {failed - 1, 1}, {failed + 1, 1}, {failed + 1, 0}};
+    for (const auto& c : cases) {
+        platform::MessageBoxes::clearLog();
+        window->parentResized(c.width, 600);
+        EXPECT_EQ(platform::MessageBoxes::log().size(), c.messages) << c.width;
+        EXPECT_EQ(window->layoutWidth(), width) << c.width;
+    }
 }
 
 // The buttons past the 70th take ids clear of every command: each button of a hundred opens its
