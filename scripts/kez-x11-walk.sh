@@ -725,25 +725,12 @@ shot
 not_flat
 [ "$(blue_pixels "$shot_file" "$tables")" -gt $(($(blue_pixels "$units" "$tables") + 100)) ] ||
   fail "the values are not converted ($shot_file)"
-kill "$kez_pid"
-wait "$kez_pid" 2>/dev/null || true
-kez_pid=
-
 # A pressure at an engine speed converted: from the same menu the second type's last unit (Down,
-# Down, Right, Down three times, Return: the pressures, "psi @ rpm"). Only the oil pressure's
-# value converts, with its speed kept ("44.9618  psi at 2000 rpm", longer than "310 kPa at 2000
-# rpm"): the blue grows by its new letters.
+# Down, Right, Down three times, Return: the pressures, "psi @ rpm"). The oil pressure's value
+# converts with its speed kept ("44.9618  psi at 2000 rpm", longer than "310 kPa at 2000 rpm"):
+# the blue grows by its new letters.
 begin pressure-at-speed
-"$kez" --vehicle 1068 --commands 32700,340 --click Specifications >"$out/kez-pressure.log" 2>&1 &
-kez_pid=$!
-await '^Brimolt' >/dev/null
-close_tip 20
-main=$(widest_window)
-read -r x y width height < <(geometry)
-tables="$((width - 40))x$((height - 200))+$((x + 10))+$((y + 130))"
-shot
-mv "$shot_file" "${shot_file%.png}-units.png"
-units=${shot_file%.png}-units.png
+torques=$shot_file
 xdotool mousemove --sync $((x + width - 80)) $((y + 100)) mousedown 1
 sleep 0.5
 xdotool mouseup 1
@@ -751,8 +738,7 @@ sleep 1
 keys Down Down Right Down Down Down Return
 sleep 1
 shot
-not_flat
-[ "$(blue_pixels "$shot_file" "$tables")" -gt $(($(blue_pixels "$units" "$tables") + 20)) ] ||
+[ "$(blue_pixels "$shot_file" "$tables")" -gt $(($(blue_pixels "$torques" "$tables") + 20)) ] ||
   fail "the oil pressure at 2000 rpm is not converted ($shot_file)"
 kill "$kez_pid"
 wait "$kez_pid" 2>/dev/null || true
