@@ -72,6 +72,22 @@ protected:
         SpecificationPage* page = shownPage();
         return page ? page->specificationWindow() : nullptr;
     }
+    // Kez on car 1068 and a window over the tables from the node on in its current view.
+    SpecificationWnd* addWindow(const DbNode& node)
+    {
+        open(1068, 340);
+        GuiView& view = *app_->panes().currentView();
+        auto* window = new SpecificationWnd(RECT{0, 5, 410, 500}, node, nullptr);
+        view.beginUpdate();
+        view.addControl(window);
+        view.endUpdate();
+        Robot::pump();
+        return window;
+    }
+    void removeWindow(SpecificationWnd* window)
+    {
+        app_->panes().currentView()->deleteControl(window);
+    }
     static std::vector<std::string> names(const std::vector<DbNode>& nodes)
     {
         std::vector<std::string> out;
@@ -383,14 +399,7 @@ TEST_F(SpecificationPageTest, EveryFigureHasOneCameraButtonAndABlankCaption)
     dir_.write("figures.adb", w.bytes());
     KezDbFile figures(dir_.file("figures.adb"));
     figures.setCarId(1068);
-    open(1068, 340);
-    GuiView& view = *app_->panes().currentView();
-    auto* window = new SpecificationWnd(RECT{0, 5, 410, 500}, figures.rootNode(0).firstChild(),
-                                        nullptr);
-    view.beginUpdate();
-    view.addControl(window);
-    view.endUpdate();
-    Robot::pump();
+    SpecificationWnd* window = addWindow(figures.rootNode(0).firstChild());
     ASSERT_EQ(window->figureButtons().size(), 2u);
     const std::vector<int> pieces{0, -1};
     for (size_t i = 0; i < 2; ++i) {
@@ -401,7 +410,7 @@ TEST_F(SpecificationPageTest, EveryFigureHasOneCameraButtonAndABlankCaption)
         ASSERT_NE(figure, nullptr);
         EXPECT_EQ(figure->info->caption, " ");
     }
-    view.deleteControl(window);
+    removeWindow(window);
 }
 
 TEST_F(SpecificationPageTest, TablesTooTallForANarrowPaneKeepTheFormerLayout)
@@ -412,14 +421,7 @@ TEST_F(SpecificationPageTest, TablesTooTallForANarrowPaneKeepTheFormerLayout)
                                        "assembly to the frame behind the fuel tank"));
     KezDbFile tall(dir_.file("tall.adb"));
     tall.setCarId(1068);
-    open(1068, 340);
-    GuiView& view = *app_->panes().currentView();
-    auto* window = new SpecificationWnd(RECT{0, 5, 410, 500}, tall.rootNode(0).firstChild(),
-                                        nullptr);
-    view.beginUpdate();
-    view.addControl(window);
-    view.endUpdate();
-    Robot::pump();
+    SpecificationWnd* window = addWindow(tall.rootNode(0).firstChild());
     ASSERT_NE(window->commandString(), nullptr);
     int width = window->layoutWidth();
     platform::MessageBoxes::clearLog();
@@ -431,7 +433,7 @@ TEST_F(SpecificationPageTest, TablesTooTallForANarrowPaneKeepTheFormerLayout)
     // The same width is not tried again.
     window->parentResized(150, 600);
     EXPECT_EQ(platform::MessageBoxes::log().size(), 1u);
-    view.deleteControl(window);
+    removeWindow(window);
 }
 
 }  // namespace
