@@ -30,6 +30,13 @@ CommandString::CommandString(LayoutContext& context) : context_(context)
 
 CommandString::~CommandString() = default;
 
+CommandString::FigureRoom CommandString::figureRoom(int figureWidth) const
+{
+    if (!formatter_ || !formatter_->started())
+        return {0, context_.width()};
+    return formatter_->figureRoom(figureWidth);
+}
+
 CommandStringFormatter& CommandString::formatter()
 {
     if (!formatter_->started())

@@ -127,6 +127,15 @@ public:
     // Breaks to a new page (printer layouts only).
     void newPage();
 
+    // Where a window's layout puts the figure its figure factory is making now, when the figure
+    // is that wide: the figure's left edge and the right limit of the text beside it (0 and the
+    // context's width outside a layout).
+    struct FigureRoom {
+        int left = 0;
+        int right = 0;
+    };
+    FigureRoom figureRoom(int figureWidth) const;
+
     LayoutContext& context() const { return context_; }
     int lineSpacing() const { return lineSpacing_; }
     const std::string& title() const { return title_; }

@@ -622,6 +622,14 @@ std::unique_ptr<Element> CommandStringFormatter::makeElement(
 
 void CommandStringFormatter::figure(int n) { placeFigure(makeElement(owner_.figureFactory_, n)); }
 
+CommandString::FigureRoom CommandStringFormatter::figureRoom(int figureWidth) const
+{
+    // As placeFigure does: a figure that does not fit after the text starts the next line.
+    if (x_ != 0 && static_cast<long long>(x_) + figureWidth > rightLimit_)
+        return {lineStart_, columnOpen_ ? columnRight_ : clampPosition(context_.width())};
+    return {x_, rightLimit_};
+}
+
 void CommandStringFormatter::placeFigure(std::unique_ptr<CommandStringFigure> figure)
 {
     if (figure->skip)

@@ -39,6 +39,8 @@ public:
     void itemsReordered() { tail_ = owner_.items_.size(); }
 
     int lineHeight() const { return lineHeight_; }
+    // Where a figure of the width would stand if placed now (see CommandString::figureRoom).
+    CommandString::FigureRoom figureRoom(int figureWidth) const;
 
 private:
     enum class LineEnd { Soft, Forced };

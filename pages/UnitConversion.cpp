@@ -327,6 +327,17 @@ void convertSpecTableUnits(SpecificationData& data, std::int32_t target)
     });
 }
 
+void restoreSpecTableUnits(SpecificationData& data)
+{
+    KezDb* db = data.db();
+    forEachPosition(data, [&](SpecificationEntry& entry) {
+        if (entry.unitId <= 0 || entry.currentUnitId == entry.unitId)
+            return;
+        entry.value = appendUnitText(entry.storedValue, entry.unitId, db);
+        entry.currentUnitId = entry.unitId;
+    });
+}
+
 std::vector<std::int32_t>& appliedSpecConversions()
 {
     static std::vector<std::int32_t> units;

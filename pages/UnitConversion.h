@@ -56,6 +56,8 @@ std::vector<ConversionRow> selectConversions(const SpecificationData& data, std:
 // when the unit is the stored one. A value that cannot be converted keeps its stored text and
 // unit.
 void convertSpecTableUnits(SpecificationData& data, std::int32_t target);
+// Shows every value in the unit it is stored in, whatever units it was converted to before.
+void restoreSpecTableUnits(SpecificationData& data);
 
 // The units chosen on the specification pages, in order, that printouts convert to.
 std::vector<std::int32_t>& appliedSpecConversions();

@@ -725,6 +725,21 @@ shot
 not_flat
 [ "$(blue_pixels "$shot_file" "$tables")" -gt $(($(blue_pixels "$units" "$tables") + 100)) ] ||
   fail "the values are not converted ($shot_file)"
+# A pressure at an engine speed converted: from the same menu the second type's last unit (Down,
+# Down, Right, Down three times, Return: the pressures, "psi @ rpm"). The oil pressure's value
+# converts with its speed kept ("44.9618  psi at 2000 rpm", longer than "310 kPa at 2000 rpm"):
+# the blue grows by its new letters.
+begin pressure-at-speed
+torques=$shot_file
+xdotool mousemove --sync $((x + width - 80)) $((y + 100)) mousedown 1
+sleep 0.5
+xdotool mouseup 1
+sleep 1
+keys Down Down Right Down Down Down Return
+sleep 1
+shot
+[ "$(blue_pixels "$shot_file" "$tables")" -gt $(($(blue_pixels "$torques" "$tables") + 20)) ] ||
+  fail "the oil pressure at 2000 rpm is not converted ($shot_file)"
 kill "$kez_pid"
 wait "$kez_pid" 2>/dev/null || true
 kez_pid=

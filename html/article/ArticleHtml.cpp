@@ -128,10 +128,12 @@ std::string articleHtml(const DbNode& node)
 
 }  // namespace
 
-DbNode linkTarget(const DbNode& article, std::int32_t offset)
+DbNode linkTarget(const DbNode& article, std::int32_t offset, LinkKind kind)
 {
     try {
-        auto path = article.findNodePath(offset, DbNode::PathMatch::MatchingOnly);
+        auto path = article.findNodePath(offset, kind == LinkKind::Hyperlink
+                                                     ? DbNode::PathMatch::BestOrAny
+                                                     : DbNode::PathMatch::MatchingOnly);
         return path ? path->toDbNode() : DbNode();
     } catch (const KezDbException&) {
         return DbNode();
@@ -188,7 +190,9 @@ void rewriteHyperlinks(std::string& html, const DbNode& article)
 {
     rewriteEach(html, kHyperlink, [&](const boost::smatch& match, std::string& out) {
         std::int32_t offset = 0;
-        DbNode target = offsetOf(match[1], offset) ? linkTarget(article, offset) : DbNode();
+        DbNode target;
+        if (offsetOf(match[1], offset))
+            target = linkTarget(article, offset, LinkKind::Hyperlink);
         if (target.empty())
             return;
         out.append(match[0].first, match[2].first);
@@ -200,7 +204,8 @@ void rewriteMetalinks(std::string& html, const DbNode& article)
 {
     rewriteEach(html, kMetalink, [&](const boost::smatch& match, std::string& out) {
         std::int32_t offset = 0;
-        bool found = offsetOf(match[1], offset) && !linkTarget(article, offset).empty();
+        bool found = offsetOf(match[1], offset) &&
+                     !linkTarget(article, offset, LinkKind::Metalink).empty();
         if (found)
             out += match[0].str();
         else

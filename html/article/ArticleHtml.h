@@ -17,9 +17,14 @@
 
 namespace kez {
 
+// The two links of an article's text. A hyperlink leads to the best of its paths even when none
+// shares a beginning with the article's own (a link to the component the article stands in); a
+// metalink only to a path that does.
+enum class LinkKind { Hyperlink, Metalink };
+
 // The node a link list at the offset leads to for the vehicle; empty when there is none or the
 // offset holds no link list.
-DbNode linkTarget(const DbNode& article, std::int32_t offset);
+DbNode linkTarget(const DbNode& article, std::int32_t offset, LinkKind kind);
 
 // The figures an article's buttons show, by the data-base offset of their image records.
 using ArticleImageMap = std::map<std::int32_t, std::shared_ptr<ImageNode>>;
@@ -41,8 +46,8 @@ void rewriteStyleSheets(std::string& html);
 int buildImageTables(std::string& html, const DbNode& article, int pressedId,
                      ArticleImageMap& imageMap);
 
-// An empty hyperlink gains "SEE: " and its target's heading; one without a target for the
-// vehicle is dropped.
+// An empty hyperlink gains "SEE: " and its target's heading; one whose list holds no path for
+// the vehicle is dropped.
 void rewriteHyperlinks(std::string& html, const DbNode& article);
 
 // A metalink without a target for the vehicle is reduced to its text.

@@ -11,6 +11,7 @@
 #include "resources/kez/AnnotationResources.h"
 #include "shell/features/ArticlePageRules.h"
 #include "shell/features/DbFeature.h"
+#include "shell/features/GuiView.h"
 #include "shell/features/Page.h"
 #include "shell/services/AnnotationDialogs.h"
 #include "shell/services/AppCommandSeams.h"
@@ -114,6 +115,13 @@ void HtmlArticleWnd::parentResized(int width, int height)
     if (width < 1 || width > kMaxSide || height < 1 || height > kMaxSide || !m_hWnd)
         return;
     rect_ = RECT{0, 0, width, height};
+    // The browser scrolls the article itself: the view's content and scroll range are the window,
+    // whatever an earlier page left there.
+    if (auto* view = dynamic_cast<CScrollView*>(GetParent())) {
+        if (auto* pane = dynamic_cast<GuiView*>(view))
+            pane->setContentRect(rect_);
+        view->SetScrollSizes(MM_TEXT, SIZE{width, height});
+    }
     MoveWindow(0, 0, width, height, TRUE);
 }
 
@@ -174,7 +182,8 @@ void HtmlArticleWnd::follow(std::int32_t offset, bool hyperlink)
 {
     if (node_.empty() || !commands_)
         return;
-    DbNode target = linkTarget(node_, offset);
+    DbNode target =
+        linkTarget(node_, offset, hyperlink ? LinkKind::Hyperlink : LinkKind::Metalink);
     if (!target.empty())  // none for this vehicle: nothing to follow
         commands_->followLink(target);
 }

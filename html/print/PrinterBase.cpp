@@ -15,6 +15,8 @@ namespace {
 
 // Vertical-rule controls start 8 pixels above the line they stand on.
 constexpr std::int32_t kRuleRise = 8;
+// A vertical rule is drawn from this line down at the least, below the page header.
+constexpr std::int32_t kLowestRuleTop = 97;
 
 // Vertical-rule controls (the low 16 bits of a VerticalItem).
 enum RuleControl { RuleTop = 0, RuleBottom = 1, RuleDraw = 2 };
@@ -41,23 +43,6 @@ PrinterCommand command(std::int32_t code, std::int32_t x, std::int32_t y, std::i
     c.font = font;
     c.data = data;
     return c;
-}
-
-// The bottom of the page header line: the first line below the first text of a layout with a
-// title; 0 without one.
-std::int32_t headerLineBottom(CommandString& commandString)
-{
-    if (commandString.title().empty())
-        return 0;
-    CommandStringCursor cursor(commandString);
-    bool header = false;
-    for (cursor.next(); !cursor.atEnd(); cursor.next()) {
-        if (cursor.kind() == TextItem)
-            header = true;
-        else if (header && cursor.kind() == LineItem)
-            return cursor.value();
-    }
-    return 0;
 }
 
 }  // namespace
@@ -139,14 +124,6 @@ void PrinterBase::queueLayout(CommandString& commandString)
             fonts.selectFont(kKeepSize, kKeepFamily, kUnderline);
             return fonts.currentFont();
         };
-        // Rules are laid out in widths of "0" of the default font.
-        const int current = fonts.currentFont();
-        fonts.setCurrentFont(font);
-        const std::int32_t zeroWidth = fonts.textWidth("0");
-        fonts.setCurrentFont(current);
-
-        // Vertical rules are kept below the page header line.
-        const std::int32_t headerBottom = headerLineBottom(commandString);
         CommandStringCursor cursor(commandString);
         for (cursor.next(); !cursor.atEnd(); cursor.next()) {
             const CommandStringItem& item = *cursor.item();
@@ -211,6 +188,8 @@ void PrinterBase::queueLayout(CommandString& commandString)
                 addCommand(command(EndPageCommand, x, y, font));
                 break;
             case RuleItem: {
+                // Columns count in widths of "0" of the font set's entry in use.
+                const std::int32_t zeroWidth = fonts.textWidth("0");
                 const std::int32_t a = static_cast<std::int32_t>(static_cast<std::uint32_t>(value) >> 16);
                 const std::int32_t b = value & 0xFFFF;
                 addCommand(command(HorizontalLineCommand, x, y, font,
@@ -226,7 +205,7 @@ void PrinterBase::queueLayout(CommandString& commandString)
                 case RuleBottom: ruleBottom = y - kRuleRise; break;
                 case RuleDraw:
                     ruleOpen = false;
-                    ruleTop = std::max(ruleTop, headerBottom);
+                    ruleTop = std::max(ruleTop, kLowestRuleTop);
                     addCommand(command(VerticalLineCommand, x, y, font,
                                        PrinterCommand::pack(ruleBottom, ruleTop)));
                     break;

@@ -414,7 +414,7 @@ void ImageWnd::setScrollSizes()
                          SIZE{std::max<LONG>(page.cx / 10, 1), std::max<LONG>(page.cy / 10, 1)});
 }
 
-RECT ImageWnd::visibleImageRect()
+RECT ImageWnd::visibleClientRect()
 {
     CPoint origin;
     if (auto* view = dynamic_cast<CScrollView*>(GetParent()))
@@ -423,14 +423,19 @@ RECT ImageWnd::visibleImageRect()
     CRect client;
     GetClientRect(&client);
     const int w = std::min<int>(client.Width(), V.cx), h = std::min<int>(client.Height(), V.cy);
-    return RECT{static_cast<LONG>(origin.x / zoom_), static_cast<LONG>(origin.y / zoom_),
-                static_cast<LONG>((origin.x + w) / zoom_), static_cast<LONG>((origin.y + h) / zoom_)};
+    return RECT{origin.x, origin.y, origin.x + w, origin.y + h};
 }
 
+RECT ImageWnd::visibleImageRect()
+{
+    const RECT v = visibleClientRect();
+    return RECT{static_cast<LONG>(v.left / zoom_), static_cast<LONG>(v.top / zoom_),
+                static_cast<LONG>(v.right / zoom_), static_cast<LONG>(v.bottom / zoom_)};
+}
+
+// The command zooms in at every zoom: at 100 % it stays there, leaving a fitted mode.
 void ImageWnd::zoomIn()
 {
-    if (zoom_ >= 1.0)
-        return;
     double z = zoom_ / zoomStep();
     if (z > 0.9)
         z = 1.0;
@@ -520,7 +525,15 @@ void ImageWnd::OnPaint()
     DeleteObject(pen);
     DeleteObject(brush);
 
-    // Note marks and their keyboard stops, rebuilt at every paint.
+    // Note marks and their keyboard stops, rebuilt at every paint: a mark where it shows, a stop
+    // for every note of the piece; the focus stays on the stop of the note it was on.
+    const RECT visible = visibleClientRect();
+    int focusedKey = 0;
+    bool focused = false;
+    if (const AJumplink* link = keyboardLinks_.linkAt(currentLink())) {
+        focusedKey = link->key;
+        focused = true;
+    }
     marks_.clear();
     keyboardLinks_.clear();
     if (panning_)
@@ -540,25 +553,31 @@ void ImageWnd::OnPaint()
         const int x = static_cast<int>(note->x() * zoom_) - mw / 2;
         const int y = static_cast<int>(note->y() * zoom_) - mh / 2;
         const RECT mark{x, y, x + mw, y + mh};
-        if (markBitmap) {
-            HDC memory = CreateCompatibleDC(dc.m_hDC);
-            HGDIOBJ old = SelectObject(memory, markBitmap);
-            BitBlt(dc.m_hDC, x, y, mw, mh, memory, 0, 0, SRCCOPY);
-            SelectObject(memory, old);
-            DeleteDC(memory);
-        } else {
-            HBRUSH yellow = CreateSolidBrush(RGB(255, 220, 0));
-            FillRect(dc.m_hDC, &mark, yellow);
-            DeleteObject(yellow);
-            FrameRect(dc.m_hDC, &mark, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        RECT shown{};
+        if (IntersectRect(&shown, &mark, &visible)) {
+            if (markBitmap) {
+                HDC memory = CreateCompatibleDC(dc.m_hDC);
+                HGDIOBJ old = SelectObject(memory, markBitmap);
+                BitBlt(dc.m_hDC, x, y, mw, mh, memory, 0, 0, SRCCOPY);
+                SelectObject(memory, old);
+                DeleteDC(memory);
+            } else {
+                HBRUSH yellow = CreateSolidBrush(RGB(255, 220, 0));
+                FillRect(dc.m_hDC, &mark, yellow);
+                DeleteObject(yellow);
+                FrameRect(dc.m_hDC, &mark, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+            }
+            marks_.add(std::make_unique<AAnnotationlink>(mark, n));
         }
-        marks_.add(std::make_unique<AAnnotationlink>(mark, n));
         auto stop = std::make_unique<KbJumpLink>();
         stop->kind = kAnnotationMark;
         stop->rect = mark;
         stop->key = note->y() + n;
         addJumpLink(std::move(stop));
     }
+    if (focused)
+        selectLink(focusedKey, kAnnotationMark);
+    showLinkFocus(true);
 }
 
 void ImageWnd::OnLButtonDown(UINT, CPoint point)

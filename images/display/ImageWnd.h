@@ -79,8 +79,9 @@ public:
     double zoom() const { return zoom_; }
     std::uint32_t viewMode() const { return modeFlags_; }
     bool isPlacing() const { return placing_; }
-    // The visible part of the image in unzoomed image pixels.
+    // The visible part of the image in unzoomed image pixels, and of the window in its pixels.
     RECT visibleImageRect();
+    RECT visibleClientRect();
     // The link (a note mark first, then a hot spot scaled by the zoom) at a window point; of
     // overlapping areas the one added last.
     AJumplink* hitTest(POINT point);

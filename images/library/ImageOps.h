@@ -46,6 +46,8 @@ struct DashedLineParameters {
     bool clearMarks;
     bool verbose;
 };
+// Erases every ink shape holding a run of 80 pixels across, 35 on a diagonal, or down as many
+// as the last call that named a minimum (35 before any did); a minimum of 0 names none.
 int removeLines(tagHybridImage& image, int minimumLength);
 int removeDashedLines(tagHybridImage& image, const DashedLineParameters& parameters);
 

@@ -2,6 +2,7 @@
 // visited (or part of a candidate), bit 2 candidate dash.
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 
@@ -71,6 +72,17 @@ void eraseShape(UnpackedImage& img, int y, int x)
                 if (img.ink(row, c))
                     c = clearSpanAt(row, c);
     }
+}
+
+// The least run down that makes a line. Process-wide: a call that names one (removeLines, or
+// the dashed-line filter's own line filter) keeps it for the calls after that name none.
+std::atomic<int> g_verticalMinimum{35};
+
+int verticalMinimum(int asked)
+{
+    if (asked != 0)
+        g_verticalMinimum = asked;
+    return g_verticalMinimum;
 }
 
 void removeLinesFilter(UnpackedImage& img, int verticalMinimum)
@@ -231,7 +243,7 @@ int removeLines(tagHybridImage& image, int minimumLength)
         return -1;
     unPackRaster(image);
     UnpackedImage img(image);
-    removeLinesFilter(img, minimumLength != 0 ? minimumLength : 35);
+    removeLinesFilter(img, verticalMinimum(minimumLength));
     packRaster(image, 1);
     return 0;
 }
@@ -261,7 +273,7 @@ int removeDashedLines(tagHybridImage& image, const DashedLineParameters& p)
     if (p.lineFilterLength != 0) {
         say("running global ::removeLinesFilter()...  ");
         Stopwatch clock;
-        removeLinesFilter(img, p.lineFilterLength);
+        removeLinesFilter(img, verticalMinimum(p.lineFilterLength));
         done(clock);
     }
 

@@ -15,6 +15,7 @@
 #include "shell/features/GuiView.h"
 #include "shell/features/KezSplitter.h"
 #include "shell/features/PageFactory.h"
+#include "shell/owncontrols/ImgInfo.h"
 #include "shell/services/AppServices.h"
 #include "shell/services/MainWindowBars.h"
 #include "shell/services/OpenData.h"
@@ -56,8 +57,7 @@ ArticlePage::~ArticlePage()
 
 BOOL ArticlePage::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
-    bool windowCommand = (nID >= ArticleWnd::kFirstFigureId && nID <= ArticleWnd::kLastFigureId) ||
-                         nID == 233 || nID == 234;
+    bool windowCommand = ArticleWnd::isFigureCommand(nID) || nID == 233 || nID == 234;
     if (window_ && window_->m_hWnd && windowCommand && nCode == CN_COMMAND && !pHandlerInfo) {
         window_->SendMessage(WM_COMMAND, MAKEWPARAM(nID, 0), 0);
         return TRUE;
@@ -117,13 +117,20 @@ int ArticlePage::helpId() const { return articleHelpId(feature()); }
 
 int ArticlePage::figureCount() const
 {
-    return window_ ? window_->nextFigureId() - ArticleWnd::kFirstFigureId : 0;
+    return window_ ? window_->figureButtonCount() : 0;
 }
 
-int ArticlePage::currentImageId() { return window_ ? window_->pressedFigureId() : 0; }
+// The image window counts the figures from 430 whatever ids the buttons past the 70th have.
+int ArticlePage::currentImageId()
+{
+    const int index = window_ ? figureButtonIndex(window_->pressedFigureId()) : -1;
+    return index < 0 ? 0 : ArticleWnd::kFirstFigureId + index;
+}
 
 void ArticlePage::sendFigureCommand(int id)
 {
+    if (id < 0)
+        return;
     if (CWnd* main = AfxGetMainWnd())
         main->SendMessage(WM_COMMAND, static_cast<WPARAM>(id));
     else if (window_)
@@ -135,13 +142,13 @@ void ArticlePage::sendFigureCommand(int id)
 void ArticlePage::previousImage()
 {
     if (window_)
-        sendFigureCommand(window_->pressedFigureId() - 1);
+        sendFigureCommand(figureButtonId(figureButtonIndex(window_->pressedFigureId()) - 1));
 }
 
 void ArticlePage::nextImage()
 {
     if (window_)
-        sendFigureCommand(window_->pressedFigureId() + 1);
+        sendFigureCommand(figureButtonId(figureButtonIndex(window_->pressedFigureId()) + 1));
 }
 
 void ArticlePage::showImagePage(std::int32_t imageOffset, int piece)
@@ -161,7 +168,7 @@ void ArticlePage::selectImage(const std::string& key, int piece)
         return;
     if (key.empty()) {
         window_->UpdateWindow();
-        sendFigureCommand(ArticleWnd::kFirstFigureId + piece);
+        sendFigureCommand(figureButtonId(piece));
         return;
     }
     int count = 0;
@@ -173,7 +180,7 @@ void ArticlePage::selectImage(const std::string& key, int piece)
         } catch (const KezException&) {
         }
         if (name == key) {
-            int id = ArticleWnd::kFirstFigureId + count + piece;
+            int id = figureButtonId(count + piece);
             if (window_->pressedFigureId() != id || count + piece != 0) {
                 window_->UpdateWindow();
                 sendFigureCommand(id);

@@ -61,6 +61,44 @@ DbNode childAtOffset(const DbNode& article, std::int32_t offset)
     return {};
 }
 
+// The quarter turns the first piece of an image is stored in; 0 when it cannot be read.
+int firstPieceRotation(ImageNode& image)
+{
+    try {
+        if (auto piece = image.piece(0))
+            return piece->orientation & 3;
+    } catch (const KezException&) {
+    }
+    return 0;
+}
+
+// The caption in lines no wider than `room` in the font current in `fonts`, broken at blanks; a
+// word wider than the room stands on a line of its own. One line when it fits whole.
+std::vector<std::string> wrapCaption(KezFont& fonts, const std::string& caption, int room)
+{
+    std::vector<std::string> lines;
+    if (caption.empty() || fonts.textWidth(caption) <= room)
+        return lines;
+    std::string line;
+    size_t start = 0;
+    while (start < caption.size()) {
+        size_t end = caption.find(' ', start);
+        if (end == std::string::npos)
+            end = caption.size();
+        const std::string word = caption.substr(start, end - start);
+        const std::string longer = line.empty() ? word : line + " " + word;
+        if (!line.empty() && fonts.textWidth(longer) > room) {
+            lines.push_back(line);
+            line = word;
+        } else {
+            line = longer;
+        }
+        start = end + 1;
+    }
+    lines.push_back(line);
+    return lines;
+}
+
 // The name beside the button of a node figure. A table names itself by its own title: a
 // table's qualified name is its parent's, the node the article was made from.
 std::string figureNodeName(const DbNode& target)
@@ -144,7 +182,7 @@ void ArticleWnd::resize(int width, int height)
 {
     if (!layout_ || width < 1 || width > 32766)
         return;
-    int wide = maxTextWidth_ + kMargin;
+    int wide = maxTextWidth_ + textMargin();
     if (!relayoutPending_ && ((width >= wide && layoutWidth_ == maxTextWidth_) ||
                               (width < wide && width == rect_.right - rect_.left))) {
         return;
@@ -182,8 +220,9 @@ void ArticleWnd::changeFont()
 bool ArticleWnd::layout(const RECT& given)
 {
     RECT area = given;
-    area.right -= 10;
-    int width = std::min(maxTextWidth_, static_cast<int>(area.right - area.left) - kMargin);
+    area.right -= rightGap();
+    const int margin = textMargin();
+    int width = std::min(maxTextWidth_, static_cast<int>(area.right - area.left) - margin);
     if (width < 1)
         width = 1;
     if (width == layoutWidth_ && !relayoutPending_ && layout_)
@@ -193,7 +232,8 @@ bool ArticleWnd::layout(const RECT& given)
                                                    area.bottom - area.top);
     auto made = std::make_unique<CommandString>(*context);
     Pending pending;
-    made->setFigureFactory([this, &pending](int n) { return makeFigure(n, pending); });
+    made->setFigureFactory(
+        [this, &pending, &made = *made](int n) { return makeFigure(n, pending, made); });
     made->setHyperlinkFactory([this](int n) { return makeHyperlink(n); });
     made->setMetalinkFactory([this](int n) { return makeMetalink(n); });
     made->parse(layoutText(*context));
@@ -208,18 +248,20 @@ bool ArticleWnd::layout(const RECT& given)
     context_ = std::move(context);
     layoutWidth_ = width;
     relayoutPending_ = false;
-    nextFigureId_ = pending.nextFigureId;
+    figureButtonCount_ = pending.buttonsMade;
     hasFigures_ = pending.hasFigures;
     pieces_ = std::move(pending.pieces);
-    if (pressedId_ >= nextFigureId_)
+    if (figureButtonIndex(pressedId_) >= figureButtonCount_)
         pressedId_ = 0;
 
     // Marks of notes at the last line may stand below it: the window reaches down to them.
     int bottom = area.top + cursor.end();
     for (const NoteMark& mark : noteMarks(node_, layout_.get()))
         bottom = std::max(bottom, static_cast<int>(area.top + mark.rect.bottom));
-    int contentRight = width + kMargin + static_cast<int>(area.left);
-    int extent = width + kMargin > area.right - area.left ? contentRight + 10 : 0;
+    // Text that cannot wrap (a table wider than the pane) widens the window; the view scrolls.
+    const int shown = std::max(width, cursor.width());
+    int contentRight = shown + margin + static_cast<int>(area.left);
+    int extent = shown + margin > area.right - area.left ? contentRight + rightGap() : 0;
     auto* view = dynamic_cast<GuiView*>(GetParent());
     bool scrolledBefore = view && hasScrollBar(view->m_hWnd, SB_VERT);
     fitToLayout(RECT{area.left, area.top, contentRight, bottom},
@@ -227,13 +269,16 @@ bool ArticleWnd::layout(const RECT& given)
     placeFigureButtons();
     buildKeyboardLinks();
     Invalidate();
+    laidOut();
     bool scrollsNow = bottom > given.bottom;
     return scrollsNow != scrolledBefore;
 }
 
 // A figure is an image (one button per piece), a table (one "Table" button) or, in an article
-// made of a node's children, another node (one button that opens it).
-std::unique_ptr<CommandStringFigure> ArticleWnd::makeFigure(int number, Pending& into)
+// made of a node's children, another node (one button that opens it). A window of camera
+// buttons gives every image and table one camera button and a blank caption.
+std::unique_ptr<CommandStringFigure> ArticleWnd::makeFigure(int number, Pending& into,
+                                                            const CommandString& layout)
 {
     into.hasFigures = true;
     if (node_.empty())
@@ -249,6 +294,7 @@ std::unique_ptr<CommandStringFigure> ArticleWnd::makeFigure(int number, Pending&
         info->rows = std::max<int>(1, imageNode->splitRows());
         info->columns = std::max<int>(1, imageNode->splitColumns());
         info->caption = image.caption();
+        info->rotation = firstPieceRotation(*imageNode);
         figure = std::make_unique<ImageFigure>();
     } catch (const ImageException& e) {
         if (e.code() != MessageCode::WrongTypeAtOffset && e.code() != MessageCode::HyperlinkTargetMissing)
@@ -270,18 +316,25 @@ std::unique_ptr<CommandStringFigure> ArticleWnd::makeFigure(int number, Pending&
             figure = std::move(nodeFigure);
         }
     }
-    bool camera = caption == "Image" && cameraButtons();
-    int piecesOf = caption == "Image" && !camera ? pieces : 1;
-    if (camera)
+    const bool camera = caption != "Open" && cameraButtons();
+    const int piecesOf = caption == "Image" && !camera ? pieces : 1;
+    if (camera) {
         info->rows = info->columns = 1;
+        info->rotation = 0;
+        info->caption = " ";
+    }
     info->pieces = piecesOf;
     info->figure = figure.get();
     ProgramSession* session = programSession();
     int fontHeight = session ? session->systemFontHeight() : 16;
     RECT buttonRect = camera ? RECT{0, 0, 26, fontHeight + 2} : RECT{0, 0, 64, fontHeight + 6};
-    for (int p = 0; p < piecesOf && into.nextFigureId <= kLastFigureId; ++p) {
+    for (int p = 0; p < piecesOf; ++p) {
+        const int id = figureButtonId(into.buttonsMade);
+        if (id < 0)
+            break;
+        ++into.buttonsMade;
         auto button = std::make_unique<AButton>(
-            buttonRect, camera ? "IMAGECAMERA" : caption, into.nextFigureId++, figure.get(),
+            buttonRect, camera ? "IMAGECAMERA" : caption, id, figure.get(),
             camera ? kCameraButtonStyle : kFigureButtonStyle);
         button->create(this, POINT{0, 0});
         into.pieces[button.get()] = caption == "Image" ? p : (caption == "Table" ? -1 : -2);
@@ -297,8 +350,9 @@ std::unique_ptr<CommandStringFigure> ArticleWnd::makeFigure(int number, Pending&
         }
     }
     if (piecesOf == 1) {
-        bw += 5;
-        bh += 5;
+        const int grow = camera ? 2 : 5;
+        bw += grow;
+        bh += grow;
         for (auto& button : info->buttons)
             button->setRect(RECT{0, 0, bw, bh});
     }
@@ -306,10 +360,21 @@ std::unique_ptr<CommandStringFigure> ArticleWnd::makeFigure(int number, Pending&
     info->buttonHeight = bh;
     info->orderButtons();
     figure->width = bw * info->columns + 4;
-    figure->height = bh * info->rows + 8;
+    figure->height = bh * info->rows + (camera ? 4 : 8);
+    // A caption too long for the room beside (one piece) or above (more) the buttons wraps; the
+    // figure grows by the lines past the first.
+    const CommandString::FigureRoom room = layout.figureRoom(figure->width);
+    fonts_->setCurrentFont(fonts_->selectFont(10, kProportionalFamily, kBold));
+    const int captionLine = fonts_->lineHeight();
+    if (!camera)
+        info->captionLines = wrapCaption(
+            *fonts_, info->caption, room.right - room.left - (piecesOf > 1 ? 0 : figure->width));
+    const int moreLines = std::max<int>(0, static_cast<int>(info->captionLines.size()) - 1);
     if (piecesOf > 1) {
         fonts_->setCurrentFont(fonts_->defaultFont());
-        figure->height += fonts_->lineHeight() + 4;
+        figure->height += fonts_->lineHeight() + 4 + moreLines * captionLine;
+    } else if (moreLines > 0) {
+        figure->height = std::max(figure->height, (moreLines + 1) * captionLine + 4);
     }
     figure->info = std::move(info);
     return figure;
@@ -361,16 +426,18 @@ void ArticleWnd::placeFigureButtons()
     buttons_.clear();
     fonts_->selectFont(10, kProportionalFamily, kBold);
     int captionHeight = fonts_->lineHeight();
+    const int margin = textMargin();
     forEachFigure<ImageFigure>(layout_.get(), [&](ImageFigure& figure, int x, int y) {
         if (!figure.info)
             return;
         ImgInfo& info = *figure.info;
-        int top = y + (info.pieces > 1 ? captionHeight + 4 : 0);
+        const int captionLines = std::max<int>(1, static_cast<int>(info.captionLines.size()));
+        int top = y + (info.pieces > 1 ? captionLines * captionHeight + 4 : 0);
         for (size_t i = 0; i < info.buttons.size(); ++i) {
             AButton* button = info.buttons[i].get();
             int row = info.columns > 0 ? static_cast<int>(i) / info.columns : 0;
             int column = info.columns > 0 ? static_cast<int>(i) % info.columns : 0;
-            int left = x + kMargin + column * info.buttonWidth;
+            int left = x + margin + column * info.buttonWidth;
             int buttonTop = top + row * info.buttonHeight;
             button->setRect(
                 RECT{left, buttonTop, left + info.buttonWidth, buttonTop + info.buttonHeight});
@@ -385,6 +452,8 @@ void ArticleWnd::placeFigureButtons()
         }
     });
 }
+
+bool ArticleWnd::isFigureCommand(UINT id) { return figureButtonIndex(static_cast<int>(id)) >= 0; }
 
 const ArticleWnd::FigureButton* ArticleWnd::figureButton(int id) const
 {
@@ -418,7 +487,7 @@ void ArticleWnd::buildKeyboardLinks()
         return;
     CommandStringCursor cursor(*layout_);
     LayoutWalk walk;
-    walk.margin = walk.x = kMargin;
+    walk.margin = walk.x = textMargin();
     CommandStringElement* lastLink = nullptr;
     int linksMet = 0;
     for (cursor.next(); !cursor.atEnd(); cursor.next()) {
@@ -458,7 +527,7 @@ void ArticleWnd::buildKeyboardLinks()
         [this](const NoteMark& mark) {
             return mark.index + appCommandSeams().nodeAnnotationTextOffset(node_, mark.index);
         },
-        kMargin - 4, CommandStringCursor(*layout_).end());
+        textMargin() - 4, CommandStringCursor(*layout_).end());
     if (focusedKind >= 0)
         selectLink(focusedKey, focusedKind);
 }
@@ -473,7 +542,7 @@ void ArticleWnd::OnPaint()
     RECT band = visibleBand(rect_.top);
     mouseAreas_.clear();
     BandPainter painter;
-    painter.margin = kMargin;
+    painter.margin = textMargin();
     painter.linesBelow = 2;
     int linkFont = -1;
     painter.linkFont = [&](const LayoutWalk& walk) {
@@ -504,14 +573,20 @@ void ArticleWnd::OnPaint()
         dc.SelectObject(fonts_->handle(captionFont));
         fonts_->setCurrentFont(captionFont);
         int lineHeight = fonts_->lineHeight();
+        const std::vector<std::string> lines =
+            info.captionLines.empty() ? std::vector<std::string>{info.caption} : info.captionLines;
+        const int height = lineHeight * static_cast<int>(lines.size());
         int x = walk.x, y = walk.y;
         if (info.pieces <= 1) {
             x += figure->width;
-            if (info.buttonHeight > lineHeight)
-                y += (info.buttonHeight - lineHeight) / 2;
+            if (info.buttonHeight > height)
+                y += (info.buttonHeight - height) / 2;
         }
         dc.SetTextColor(colors().windowText);
-        dc.TextOut(x, y, info.caption.c_str(), static_cast<int>(info.caption.size()));
+        for (const std::string& line : lines) {
+            dc.TextOut(x, y, line.c_str(), static_cast<int>(line.size()));
+            y += lineHeight;
+        }
     };
     preparePainter(painter);
     paintBand(dc, *layout_, band, painter);
@@ -585,7 +660,7 @@ void ArticleWnd::followArea(const AJumplink& area)
 BOOL ArticleWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     UINT id = LOWORD(wParam);
-    if (id >= kFirstFigureId && id <= kLastFigureId) {
+    if (isFigureCommand(id)) {
         pressFigure(static_cast<int>(id));
         return TRUE;
     }

@@ -50,11 +50,15 @@ public:
     void changeFont();
 
     CommandString* commandString() const { return layout_.get(); }
-    int nextFigureId() const { return nextFigureId_; }
+    // The figure buttons of the layout; their ids are figureButtonId of 0 to the count - 1.
+    int figureButtonCount() const { return figureButtonCount_; }
     int pressedFigureId() const { return pressedId_; }
     int maxTextWidth() const { return maxTextWidth_; }
     // The width the current layout was made at.
     int layoutWidth() const { return layoutWidth_; }
+    // Whether a command id is a figure button's (430 to 499, and the ids of the buttons past the
+    // 70th).
+    static bool isFigureCommand(UINT id);
     // The figure number and piece of a figure button (piece -1: a table; -2: a node's button).
     struct FigureButton {
         AButton* button = nullptr;
@@ -81,6 +85,10 @@ protected:
     virtual std::string layoutText(LayoutContext& context);
     // The widest the text is laid out, given the width of a "0" in the default font.
     virtual int widestText(int zeroWidth) const { return 80 * zeroWidth; }
+    // The text's left margin, where note marks stand, and the gap the text leaves at the right
+    // of the pane; the text is laid out in the pane's width less both, at most the widest.
+    virtual int textMargin() const { return kMargin; }
+    virtual int rightGap() const { return 10; }
     // Whether the first figure is pressed and shown when the window opens.
     virtual bool pressesFirstFigure() const { return true; }
     // Whether an image gets one camera button ("IMAGECAMERA") whatever its pieces, instead of a
@@ -94,6 +102,8 @@ protected:
     // items, and over the painted band.
     virtual void preparePainter(BandPainter&) {}
     virtual void paintOver(CDC&) {}
+    // A new layout replaced the one shown.
+    virtual void laidOut() {}
     const DbNode& node() const { return node_; }
 
     int OnCreate(CREATESTRUCTA* cs) override;
@@ -107,14 +117,16 @@ protected:
 private:
     // What a layout in the making has made so far.
     struct Pending {
-        int nextFigureId = kFirstFigureId;
+        int buttonsMade = 0;
+        int layoutWidth = 0;
         bool hasFigures = false;
         std::map<const AButton*, int> pieces;
     };
     // Makes a new layout at the rectangle's width; the old one stays until the new one
     // succeeded. False when the width gives the layout it has.
     bool layout(const RECT& area);
-    std::unique_ptr<CommandStringFigure> makeFigure(int number, Pending& into);
+    std::unique_ptr<CommandStringFigure> makeFigure(int number, Pending& into,
+                                                    const CommandString& layout);
     std::unique_ptr<CommandStringHyperlink> makeHyperlink(int number);
     void placeFigureButtons();
     void buildKeyboardLinks();
@@ -133,7 +145,7 @@ private:
     std::unique_ptr<CommandString> layout_;
     JumpStore mouseAreas_;
     JumpStore keyboardLinks_;
-    int nextFigureId_ = kFirstFigureId;
+    int figureButtonCount_ = 0;
     std::vector<FigureButton> buttons_;
     std::map<const AButton*, int> pieces_;
 };

@@ -38,6 +38,7 @@ constexpr int kBoldRowFont = 1;
 constexpr char kAdditional[] = "There are %d additional entries";
 constexpr char kAdditionalWidest[] = "There are XX additional entries";
 constexpr char kShorteners[] = "-.,/ ;:&";
+constexpr int kButtonHeightWithoutPicture = 44;
 constexpr std::uint32_t kLinkRowStyle = TocText::kClickable | TocText::kVisitedMarking;
 
 int gap()
@@ -210,8 +211,12 @@ ITButton* CompPage::makeButton(int row, const std::string& caption, int controlI
                                std::int32_t nodeId)
 {
     fonts_->setCurrentFont(fonts_->selectFont(10, kProportionalFamily, kBold));
-    const int height = std::max(44, 2 * fonts_->lineHeight());
-    const int width = textWidth(kAdditionalWidest) + 6 + 32;
+    // Room for the parts picture beside the widest caption, and for two lines of it.
+    const HBITMAP parts = findBitmap("PARTSU");
+    const SIZE picture = parts ? bitmapSize(parts) : SIZE{};
+    const int height = parts ? std::max<int>(picture.cy + 6, 2 * fonts_->lineHeight())
+                             : kButtonHeightWithoutPicture;
+    const int width = textWidth(kAdditionalWidest) + picture.cx + 6;
     auto made = std::make_unique<ITButton>(RECT{0, 0, width, height},
                                            table_[static_cast<size_t>(row)].name, caption,
                                            controlId);
@@ -421,6 +426,7 @@ void CompPage::setPaneSplit(int subComponents, int classRows)
 void CompPage::createComponentList(const std::string& caption)
 {
     if (!second_ || node().nChildrenOfType(0) == 0) {
+        focusList()->setView(view());
         if (second_)
             second_->endUpdate();
         return;
@@ -435,6 +441,10 @@ void CompPage::createComponentList(const std::string& caption)
     secondList_->add(componentList_);
     secondList_->setView(second_);
     focusList()->setView(view());
+    // The keys start among the buttons when there are any.
+    if (classRows_ > 0)
+        if (auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd()))
+            frame->SetActiveView(view());
 }
 
 void CompPage::showNodeById(std::int32_t id)

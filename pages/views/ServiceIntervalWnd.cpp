@@ -736,7 +736,6 @@ std::string ServiceIntervalWnd::dumpText() const
         case FontItem: out += "Font\t" + std::to_string(cursor.value()) + "\r\n"; break;
         case TextItem: out += "Text\t" + cursor.item()->text() + "\r\n"; break;
         case MetalinkItem: out += "[metalink ignored]\r\n"; break;
-        case FigureItem: break;
         default: out += "Unknown\r\n"; break;
         }
     }

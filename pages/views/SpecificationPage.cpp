@@ -110,7 +110,11 @@ std::int32_t specConvertUnit(const std::vector<SpecConvertGroup>& groups, UINT i
 SpecificationWnd::SpecificationWnd(const RECT& rect, DbNode node, PageShowImage* images)
     : ArticleWnd(rect, node, images, nullptr), tables_(specificationTables(node))
 {
+    // A new window starts in the data's own units: the tables a window before converted (the
+    // data base keeps their nodes) show their stored units again, as the printout will.
     appliedSpecConversions().clear();
+    for (const DbNode& table : tables_)
+        restoreSpecTableUnits(*specificationOf(table)->getSpecTable());
 }
 
 SpecificationWnd::~SpecificationWnd()
@@ -251,7 +255,7 @@ void SpecificationWnd::paintOver(CDC& dc)
         return;
     CommandStringCursor cursor(*layout);
     LayoutWalk walk;
-    walk.margin = kMargin;
+    walk.margin = textMargin();
     int top = 0, bottom = 0;
     for (cursor.next(); !cursor.atEnd(); cursor.next()) {
         walk.take(cursor);

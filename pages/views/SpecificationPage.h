@@ -44,7 +44,7 @@ public:
     static constexpr UINT kFirstConvertId = ID_CONVERT_UNIT_FIRST;
     static constexpr UINT kLastConvertId = ID_CONVERT_UNIT_LAST;
     // The widest layout a window may have.
-    static constexpr int kWidestLayout = 32766 - kMargin;
+    static constexpr int kWidestLayout = 32766;
 
     SpecificationWnd(const RECT& rect, DbNode node, PageShowImage* images);
     ~SpecificationWnd() override;
@@ -67,8 +67,13 @@ protected:
     bool pressesFirstFigure() const override { return false; }
     // Each figure has one camera button.
     bool cameraButtons() const override { return true; }
-    // The tables take the pane's whole width.
+    // The tables take the pane's whole width: no note margin (the tables start two columns in)
+    // and no gap at the right.
     int widestText(int) const override { return kWidestLayout; }
+    int textMargin() const override { return 0; }
+    int rightGap() const override { return 0; }
+    // Every new layout puts Auto-Convert over the title bar again.
+    void laidOut() override { placeConvertButton(); }
     // Convertible values only mark their text: pure blue, neither areas nor keyboard stops.
     std::unique_ptr<CommandStringMetalink> makeMetalink(int number) override;
     bool followsTextLinks() const override { return false; }

@@ -15,8 +15,10 @@
 #include "shell/features/DbFeature.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/PageFactory.h"
+#include "shell/frame/MainFrame.h"
 #include "shell/owncontrols/TocText.h"
 #include "shell/services/AppServices.h"
+#include "shell/services/MainWindowBars.h"
 #include "shell/services/ProgramSession.h"
 #include "shell/services/ShellCommands.h"
 #include "shell/usagelog/UsageLog.h"
@@ -94,6 +96,18 @@ int TocPage::rowBudget(int viewHeight) const
     return step > 0 ? (viewHeight - 4) / step : 0;
 }
 
+// The budget takes the title bar's height off the view while the bar is hidden.
+int TocPage::hiddenTitleBarHeight()
+{
+    MainWindowBars* bars = mainWindowBars();
+    CMainFrame* main = bars ? bars->mainFrame() : nullptr;
+    if (!main || !main->titleBar().m_hWnd || main->titleBar().IsWindowVisible())
+        return 0;
+    CRect bar;
+    main->titleBar().GetWindowRect(&bar);
+    return bar.Height();
+}
+
 DbNode TocPage::featureNode() const
 {
     auto* dbFeature = dynamic_cast<DbFeature*>(feature());
@@ -128,7 +142,7 @@ void TocPage::setNode(const DbNode& node)
         CRect client;
         if (v->m_hWnd)
             v->GetClientRect(&client);
-        int budget = rowBudget(client.Height());
+        int budget = rowBudget(client.Height() - hiddenTitleBarHeight());
         DbNode parent = node.parent();
         if (!parent.empty() && parent.type() != ComponentBlock) {
             try {

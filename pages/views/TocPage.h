@@ -57,6 +57,7 @@ private:
     using RowList = std::vector<std::unique_ptr<ExpandNode>>;
 
     void computeMetrics();
+    static int hiddenTitleBarHeight();
     void collectRows(RowList& list, const DbNode& parent, int& budget);
     void placeRows(RowList& list, int depth);
     void addHeaderRow(const DbNode& node);

@@ -16,6 +16,7 @@
 #include "resources/kez/BulletinResources.h"
 #include "resources/kez/PagePrintingResources.h"
 #include "settings/ProfileFunctions.h"
+#include "shell/controls/Colors.h"
 #include "shell/features/DbFeature.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/MarkupWnd.h"
@@ -341,7 +342,8 @@ void TsbPage::computeColumns()
 void TsbPage::showTitleWindow()
 {
     if (MainWindowBars* bars = mainWindowBars()) {
-        bars->setTitleBitmap("PHONEW");
+        // The highlighted bar's picture while the feature holds saved links.
+        bars->setTitleBitmap(highlightBarsOn() ? "PHONEH" : "PHONEW");
         bars->setTitleLine(0, fw::loadResourceString(IDS_TSB_TITLE).c_str());
     }
     sortBar_.reset();

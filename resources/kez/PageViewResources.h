@@ -24,6 +24,10 @@
 #define ID_INFO_TYPE_BUTTON_LAST        429
 #define ID_FIGURE_BUTTON_FIRST          430
 #define ID_FIGURE_BUTTON_LAST           499
+// The figure buttons of a page past the 70th: ids no command of the program takes (500 and on
+// are the convert menu's and the main window's own).
+#define ID_FIGURE_BUTTON_MORE_FIRST     8000
+#define ID_FIGURE_BUTTON_MORE_LAST      11999
 // The units of the specification page's convert menu.
 #define ID_CONVERT_UNIT_FIRST           500
 #define ID_CONVERT_UNIT_LAST            550

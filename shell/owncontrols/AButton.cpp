@@ -43,6 +43,16 @@ AButton::AButton(const RECT& rect, std::string caption, int controlId, CommandSt
         registerFigure(controlId, figure, this);
 }
 
+void AButton::setControlId(int id)
+{
+    CommandStringFigure* figure = figureForControl(controlId_);
+    controlId_ = id;
+    if (id != kNoControlId)
+        registerFigure(id, figure, this);
+    if (m_hWnd)
+        SetDlgCtrlID(id);
+}
+
 DWORD AButton::windowStyle(std::uint32_t flags)
 {
     DWORD style = WS_CHILD | WS_VISIBLE;

@@ -34,8 +34,9 @@ public:
     virtual void drawItem(DRAWITEMSTRUCT* item);
     // Stores and repaints at once without erasing.
     void setPressed(int pressed);
-    // A new id, before the window is made (a figure orders its buttons).
-    void setControlId(int id) { controlId_ = id; }
+    // A new id (a figure orders its buttons): the window's commands and the figure registered
+    // for the id follow it.
+    void setControlId(int id);
     int pressed() const { return pressed_; }
     // Stores; callers invalidate.
     void setHighlight(int highlight) { highlight_ = highlight; }

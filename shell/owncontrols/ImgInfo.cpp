@@ -2,6 +2,31 @@
 
 namespace kez {
 
+namespace {
+
+constexpr int kCommandRangeButtons = ID_FIGURE_BUTTON_LAST - ID_FIGURE_BUTTON_FIRST + 1;
+constexpr int kMoreButtons = ID_FIGURE_BUTTON_MORE_LAST - ID_FIGURE_BUTTON_MORE_FIRST + 1;
+
+}  // namespace
+
+int figureButtonId(int index)
+{
+    if (index < 0 || index >= kCommandRangeButtons + kMoreButtons)
+        return -1;
+    if (index < kCommandRangeButtons)
+        return ID_FIGURE_BUTTON_FIRST + index;
+    return ID_FIGURE_BUTTON_MORE_FIRST + index - kCommandRangeButtons;
+}
+
+int figureButtonIndex(int id)
+{
+    if (id >= ID_FIGURE_BUTTON_FIRST && id <= ID_FIGURE_BUTTON_LAST)
+        return id - ID_FIGURE_BUTTON_FIRST;
+    if (id >= ID_FIGURE_BUTTON_MORE_FIRST && id <= ID_FIGURE_BUTTON_MORE_LAST)
+        return kCommandRangeButtons + id - ID_FIGURE_BUTTON_MORE_FIRST;
+    return -1;
+}
+
 void ImgInfo::orderButtons()
 {
     const int n = static_cast<int>(buttons.size());
@@ -14,7 +39,10 @@ void ImgInfo::orderButtons()
     // A grid that does not hold the buttons exactly keeps their order.
     if (r <= 0 || k <= 0 || r * k != n)
         return;
-    const int firstId = buttons.front()->controlId();
+    // The ids in the order the buttons were made, whichever range they lie in.
+    std::vector<int> ids;
+    for (const auto& button : buttons)
+        ids.push_back(button->controlId());
     std::vector<std::unique_ptr<AButton>> ordered(static_cast<size_t>(r * k));
     auto take = [&](int from) { return std::move(buttons[static_cast<size_t>(from)]); };
     if (rotation == 0) {
@@ -31,7 +59,7 @@ void ImgInfo::orderButtons()
                 ordered[next++] = take(column * r + c);
     }
     for (int i = 0; i < r * k; ++i)
-        ordered[static_cast<size_t>(i)]->setControlId(firstId + i);
+        ordered[static_cast<size_t>(i)]->setControlId(ids[static_cast<size_t>(i)]);
     buttons = std::move(ordered);
 }
 

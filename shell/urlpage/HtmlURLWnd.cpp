@@ -734,11 +734,12 @@ void HtmlURLWnd::onInputBlur(Element input)
     auto key = document ? itemKey(document.get(), input.get(), 't') : std::nullopt;
     if (!key)
         return;
-    // Moving to another part of the same item (its box) does not check the value yet.
+    // Moving to another part of the same item (its box) does not check the value yet; moving
+    // anywhere else does, to an element without an id too. Where the focus went unknown: no.
     Element next;
-    document->get_activeElement(next.out());
+    const bool known = SUCCEEDED(document->get_activeElement(next.out())) && next;
     const std::string nextId = idOf(next.get());
-    onQuantityEvent(input, !nextId.empty() && nextId.substr(1) != *key);
+    onQuantityEvent(input, known && (nextId.empty() ? nextId : nextId.substr(1)) != *key);
 }
 
 void HtmlURLWnd::onInputFocus(Element input)

@@ -57,10 +57,11 @@ TEST(PrintQueueTest, LaidOutArticleBecomesOneCommandPerItem)
     EXPECT_EQ(link.size, printer.fontSet().spec(3).size);
 }
 
-// Rules with "0" 12 pixels wide: a horizontal rule from column 3 to column 5; a vertical rule
-// begun on one page and ended on the next in two parts, the first from its top down to the last
-// line of its first page, the second from the next page's top, kept below the page header
-// line, to its bottom.
+// Rules with "0" 12 pixels wide at size 10: a horizontal rule from column 3 to column 5, its
+// columns counted in the "0" of the font set's entry in use when the queue is made (the layout
+// leaves its last font in use: a layout ending at size 20 doubles them); a vertical rule begun
+// on one page and ended on the next in two parts, the first from its top down to the last line
+// of its first page, the second from the next page's top, never above pixel 97, to its bottom.
 TEST(PrintQueueTest, RulesBecomeLines)
 {
     struct Case {
@@ -77,7 +78,9 @@ TEST(PrintQueueTest, RulesBecomeLines)
                 "T 0,176 f0 'eleven'", "T 0,192 f0 'twelve'", "V 0 192-8", "P",
                 "T 0,0 f1 't'", "T 0,32 f0 'thirteen'", "T 0,48 f0 'fourteen'",
                 "T 0,64 f0 'fifteen'", "T 0,80 f0 'sixteen'", "T 0,96 f0 'seventeen'",
-                "V 0 104-16", "D"})},
+                "V 0 104-97", "D"})},
+        {"^327683h\nabc\n^20Cbig\n",
+         lines({"T 0,0 f1 't'", "H 13 72-120", "T 0,56 f0 'abc'", "T 0,72 f2 'big'", "D"})},
     };
     for (const Case& c : cases) {
         TestPrinter printer(800, 200, 12);

@@ -10,6 +10,7 @@
 
 #include "images/display/AnImage.h"
 #include "images/dbimage/PieceBitmap.h"
+#include "platform/os/ByteCodec.h"
 #include "tests/platform/GuiTestSupport.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample/SampleDrawings.h"
@@ -94,7 +95,8 @@ TEST(AnImageBitmapTest, FourPlanePiecesAreCheckedBeforeDecoding)
 }
 
 // Four-plane pieces of every plane count show: counts 0 to 3 as given, larger ones as 4, the
-// palette as many colours as the planes make, whatever follows "BRAC" in the name.
+// palette as many colours as the planes make (each stored red, green, blue), whatever follows
+// "BRAC" in the name.
 TEST(AnImageBitmapTest, FourPlanePiecesOfEveryPlaneCountShow)
 {
     std::vector<std::vector<std::uint8_t>> indexes(3, std::vector<std::uint8_t>(10));
@@ -110,15 +112,25 @@ TEST(AnImageBitmapTest, FourPlanePiecesOfEveryPlaneCountShow)
                           {3, "BRAC", 3},     {4, "BRACOLOR", 4}, {7, "BRACXYZ", 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name + std::string(" with plane count ") + std::to_string(c.count));
-        const std::string piece = sample::fourPlanePiece(indexes, c.count, c.name).data;
+        std::string piece = sample::fourPlanePiece(indexes, c.count, c.name).data;
+        // Colours whose red and blue differ: red 17 i, green 255 - 17 i, blue i.
+        const std::uint32_t palette = platform::getBE32(piece.data() + 28);
+        for (size_t i = 0; palette + 4 * i + 3 < piece.size(); ++i) {
+            piece[palette + 4 * i] = static_cast<char>(17 * i);
+            piece[palette + 4 * i + 1] = static_cast<char>(255 - 17 * i);
+            piece[palette + 4 * i + 2] = static_cast<char>(i);
+        }
         AnImage control(RECT{0, 0, 10, 3}, bytesOf(piece), piece.size(), 22, 0);
         const PieceBitmap* bitmap = control.bitmap();
         ASSERT_NE(bitmap, nullptr);
         EXPECT_EQ(bitmap->width, 10);
         EXPECT_EQ(bitmap->height, 3);
         ASSERT_EQ(bitmap->palette.size(), size_t(1) << c.planes);
-        for (size_t i = 0; i < bitmap->palette.size(); ++i)
-            EXPECT_EQ(bitmap->palette[i].rgbGreen, 17 * i) << i;
+        for (size_t i = 0; i < bitmap->palette.size(); ++i) {
+            EXPECT_EQ(bitmap->palette[i].rgbRed, 17 * i) << i;
+            EXPECT_EQ(bitmap->palette[i].rgbGreen, 255 - 17 * i) << i;
+            EXPECT_EQ(bitmap->palette[i].rgbBlue, i) << i;
+        }
         const int mask = (1 << c.planes) - 1;
         for (int y = 0; y < 3; ++y)
             for (int x = 0; x < 10; ++x)

@@ -375,6 +375,32 @@ TEST_F(AnnotationNodeTest, EditsOutliveAReloadAndANoteGoneIsTold)
     EXPECT_EQ(findNodeAnnotation(pads, 1)->note, "changed");
     EXPECT_EQ(static_cast<ArticleAnnotation*>(findNodeAnnotation(pads, 1))->textOffset(), 1);
 
+    // A note the node changed since (its stamp in the file an older one) is marked when found;
+    // another Kez adds a note while its dialog is open, so the file is read anew: the note is
+    // found again by its record, the newer stamp aside, and the edit lands.
+    {
+        AnnotationFile other(dir.file("1068.ano"), nullptr);
+        ASSERT_EQ(other.notes().size(), 2u);
+        other.notes()[1]->timeStamp -= 1;
+        ASSERT_TRUE(other.save());
+    }
+    unloadAnnotationFile();
+    Annotation* stale = findNodeAnnotation(pads, 1);
+    ASSERT_NE(stale, nullptr);
+    ASSERT_TRUE(stale->isChanged());
+    annotateDialogRunner() = [this](Annotation& note) {
+        AnnotationFile other(dir.file("1068.ano"), nullptr);
+        other.add(ArticleAnnotation(pads, 7, 0), true);
+        note.note = "seen";
+        return 1;
+    };
+    told.clear();
+    EXPECT_EQ(stale->edit(), 1);
+    EXPECT_TRUE(told.empty());
+    unloadAnnotationFile();
+    ASSERT_EQ(countNodeAnnotations(pads), 3);
+    EXPECT_EQ(findNodeAnnotation(pads, 2)->note, "seen");
+
     // Another Kez deletes the note while the dialog is open: the delete is told, nothing lost.
     annotateDialogRunner() = [this](Annotation&) {
         AnnotationFile other(dir.file("1068.ano"), nullptr);
@@ -385,7 +411,7 @@ TEST_F(AnnotationNodeTest, EditsOutliveAReloadAndANoteGoneIsTold)
     EXPECT_EQ(findNodeAnnotation(pads, 0)->edit(), 0);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_NE(told[0].find("no longer"), std::string::npos);
-    EXPECT_EQ(countNodeAnnotations(pads), 1);
+    EXPECT_EQ(countNodeAnnotations(pads), 2);
 }
 
 }  // namespace

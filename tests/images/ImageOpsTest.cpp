@@ -358,17 +358,28 @@ TEST(LineFiltersTest, RemoveLinesErasesShapesWithLongRuns)
     EXPECT_EQ(bit(r, 50, 11), 1);
     EXPECT_EQ(bit(r, 60, 30), 0);
     EXPECT_EQ(bit(r, 200, 60), 0);
-    ASSERT_EQ(image.removeLines(20), 0);
-    EXPECT_EQ(bit(static_cast<tagHybridImage*>(image), 200, 60), 1);
-
-    // The minimum applies to its own call only.
-    BrimoltImage again = paper(256, 100);
-    for (int y = 50; y < 70; ++y)
-        setBlack(again, 200, y);
-    ASSERT_EQ(again.removeLines(0), 0);
-    EXPECT_EQ(bit(static_cast<tagHybridImage*>(again), 200, 60), 0);
     BrimoltImage colour(8, 8, 8);
     EXPECT_EQ(colour.removeLines(0), -1);
+}
+
+// The least run down is the program's: a minimum named once stays for the calls that name none.
+TEST(LineFiltersTest, ANamedVerticalMinimumStaysForLaterCalls)
+{
+    struct BackTo35 {
+        ~BackTo35() { paper(8, 8).removeLines(35); }
+    } backTo35;
+    paper(8, 8).removeLines(20);
+    const struct {
+        int length;
+        int left;  // 1: erased (white), 0: kept
+    } cases[] = {{19, 0}, {20, 1}, {21, 1}};
+    for (const auto& c : cases) {
+        BrimoltImage image = paper(64, 40);
+        for (int y = 5; y < 5 + c.length; ++y)
+            setBlack(image, 30, y);
+        ASSERT_EQ(image.removeLines(0), 0);
+        EXPECT_EQ(bit(static_cast<tagHybridImage*>(image), 30, 10), c.left) << c.length;
+    }
 }
 
 TEST(LineFiltersTest, DashedLinesAreFoundAndMarked)

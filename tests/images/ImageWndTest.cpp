@@ -13,7 +13,9 @@
 #include "images/dbimage/DbImage.h"
 #include "images/display/ImagePage.h"
 #include "images/display/ImageWnd.h"
+#include "platform/framework/View.h"
 #include "platform/framework/Wnd.h"
+#include "platform/gui/Robot.h"
 #include "settings/ProfileFunctions.h"
 #include "tests/data/AdbFixture.h"
 #include "tests/platform/GuiTestSupport.h"
@@ -121,6 +123,15 @@ TEST_F(ImageWndTest, ZoomStepsAreTruncatedAndNeverPassFullSize)
         w.zoomOut();
     EXPECT_TRUE(w.isFitToWindow());
     EXPECT_LE(clientSize().cx, paneSize().cx);
+
+    // The command at full size is a step too: a fitted image goes to actual size, and the zoom
+    // before it is recorded, so zooming out fits it again.
+    ImageWnd& fitted = open(200, 100, ImageWnd::kFitToWindow);
+    fitted.zoomIn();
+    EXPECT_EQ(fitted.viewMode(), ImageWnd::kZoomFactor);
+    EXPECT_EQ(fitted.zoom(), 1.0);
+    fitted.zoomOut();
+    EXPECT_TRUE(fitted.isFitToWindow());
 }
 
 
@@ -244,6 +255,76 @@ TEST_F(ImageWndSampleTest, TheMarkDrawnLastWinsOverlappingHits)
                                    std::filesystem::copy_options::overwrite_existing);
 }
 
+// A plain scrolling pane for the image window.
+class ScrollPane : public CScrollView {
+public:
+    void OnDraw(CDC*) override {}
+};
+
+// The focus stays on the stop of its note, drawn, whatever a paint rebuilt: after the view
+// scrolled, after a zoom and after a new note above it moved it down the list. Marks show only
+// where the window is seen; every note keeps its keyboard stop.
+TEST_F(ImageWndSampleTest, TheFocusStaysOnItsNotesMarkThroughScrollZoomAndANewNote)
+{
+    AnnotationFile& file = loadAnnotationFile(*db_);
+    for (std::int16_t y : {100, 300, 900}) {
+        ImageAnnotation note(*image_, 0, 50, y, DbNode());
+        ASSERT_TRUE(file.add(note, true));
+    }
+    auto* pane = new ScrollPane;  // deleted with its window
+    ASSERT_TRUE(pane->Create(nullptr, "", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN,
+                             RECT{0, 0, 300, 500}, &parent_, 1));
+    rows_.assign(125 * 1000, 0);  // 1000 x 1000 pixels
+    window_ = std::make_unique<ImageWnd>(RECT{0, 0, 1000, 1000}, image_, owner_, nullptr,
+                                         rows_.data(), rows_.size(), 0, 0, 0,
+                                         ImageWnd::kZoomFactor);
+    ImageWnd& w = *window_;
+    ASSERT_TRUE(w.create(pane, POINT{0, 0}));
+    w.layout();
+    auto repaint = [&] {
+        w.Invalidate();
+        w.UpdateWindow();
+        platform::Robot::pump();
+    };
+    repaint();
+    ASSERT_EQ(w.jumpStore()->count(), 3);
+    EXPECT_EQ(w.hitTest(POINT{50, 100})->kind, kAnnotationArea);
+    EXPECT_EQ(w.hitTest(POINT{50, 900}), nullptr);  // not in view: no mark to click
+    const int focusedKey = w.jumpStore()->linkAt(2)->key;  // the note at y 300
+    w.selectLink(focusedKey, kAnnotationMark);
+    auto focusedStop = [&]() -> const AJumplink* { return w.jumpStore()->linkAt(w.currentLink()); };
+    // The focus mark inverts the mark: its middle differs from an unfocused mark's.
+    auto focusShows = [&](const AJumplink& focused, const AJumplink& other) {
+        HDC dc = GetDC(w.m_hWnd);
+        const COLORREF a = GetPixel(dc, (focused.rect.left + focused.rect.right) / 2,
+                                    (focused.rect.top + focused.rect.bottom) / 2);
+        const COLORREF b = GetPixel(dc, (other.rect.left + other.rect.right) / 2,
+                                    (other.rect.top + other.rect.bottom) / 2);
+        ReleaseDC(w.m_hWnd, dc);
+        return a != b;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"scrolled", [&] { pane->ScrollToPosition(POINT{0, 200}); }},
+        {"zoomed", [&] { w.zoomTo(0.8); }},
+        {"a note above", [&] {
+             ImageAnnotation note(*image_, 0, 50, 20, DbNode());
+             ASSERT_TRUE(file.add(note, true));
+         }},
+    };
+    for (const auto& [what, step] : steps) {
+        SCOPED_TRACE(what);
+        step();
+        pane->ScrollToPosition(POINT{0, 0});
+        repaint();
+        const AJumplink* focused = focusedStop();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(focused->key, focusedKey);
+        const AJumplink* other = w.jumpStore()->linkAt(w.currentLink() == 1 ? 2 : 1);
+        EXPECT_TRUE(focusShows(*focused, *other));
+    }
+    window_.reset();
+    pane->DestroyWindow();
+}
 
 TEST(ImagePagePrintTest, TheVisibleAreaIsTurnedBackForPrinting)
 {

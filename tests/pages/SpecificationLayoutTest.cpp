@@ -119,12 +119,12 @@ TEST(SpecificationLayoutTest, SampleTablesOfEveryVersionNarrowAndWide)
          "2:Charging System | 2:Regulated voltage at 2000 rpm 33:13.9-14.8 volts | 2:Generator "
          "output, minimum 33:70 amperes | 2:Drive belt deflection 33:6-9 mm at 98 N"},
         {"2:Cooling System | 2:Coolant 16:With rear 32:7.5 L | 2:capacity 16:heater | "
-         "16:Without rear 32:6,8 L | 16:heater | 2:Radiator cap 19:108 kPa | 2:opening | "
+         "16:Without rear 32:6.8 L | 16:heater | 2:Radiator cap 19:108 kPa | 2:opening | "
          "2:pressure | 2:Cooling fan 16:On at 95, off | 2:switch 16:at 90\260C | 2:Hose clamp "
          "16:3 N.m |  @32 | 2:torque 16:Tighten the clamps | 16:with the engine | 16:cold, the "
          "screw on | 16:the top of the hose | 16:so that it can be | 16:reached from above.",
          "2:Cooling System | 2:Coolant capacity 33:With rear heater 78:7.5 L | 33:Without rear "
-         "heater 78:6,8 L | 2:Radiator cap opening pressure 51:108 kPa | 2:Cooling fan switch "
+         "heater 78:6.8 L | 2:Radiator cap opening pressure 51:108 kPa | 2:Cooling fan switch "
          "33:On at 95, off at 90\260C | 2:Hose clamp torque 33:3 N.m |  @78 | 33:Tighten the "
          "clamps with the engine cold, the screw on the | 33:top of the hose so that it can be "
          "reached from above."},

@@ -125,8 +125,13 @@ TEST(UnitConversionTest, ValuesConvertedByTheSampleTable)
         {"12.5-13.5", Millimeters, Inches, "0.4921-0.5315 in.", Inches},
         {"1,250", NewtonMeters, FootPounds, "921.9525 ft. lbs.", FootPounds},
         {"4.0", Liters, Quarts, "4.2268 qts.", Quarts},
-        {"290 at 2000", KilopascalsAtRpm, PoundsPerSquareInch, "42.061  at 2000 psi",
-         PoundsPerSquareInch},
+        // A pressure at an engine speed keeps its speed, the unit's two parts around "at".
+        {"290 at 2000", KilopascalsAtRpm, PsiAtRpm, "42.061  psi at 2000 rpm", PsiAtRpm},
+        {"290 at 2000", KilopascalsAtRpm, KilopascalsAtRpm, "290 kPa at 2000 rpm",
+         KilopascalsAtRpm},
+        // A pressure alone has no conversion into one at a speed.
+        {"290 at 2000", KilopascalsAtRpm, PoundsPerSquareInch, "290 kPa at 2000 rpm",
+         KilopascalsAtRpm},
         // No conversion from the unit to the target: the value stays as it was.
         {"30", NewtonMeters, Inches, "30 N.m", NewtonMeters},
         {"firm", 0, Inches, "firm", 0},
@@ -144,6 +149,45 @@ TEST(UnitConversionTest, ValuesConvertedByTheSampleTable)
         const SpecificationEntry& entry = *data->findEntry(1, 1);
         EXPECT_EQ(entry.value, c.expected);
         EXPECT_EQ(entry.currentUnitId, c.expectedUnit);
+    }
+}
+
+// Every value of the sample's tables that has a unit converts into another unit of its type, so
+// that a shop can see each table in one system of units.
+TEST(UnitConversionTest, EveryValueWithAUnitInTheSampleTablesConverts)
+{
+    SampleDb sample;
+    const std::vector<std::pair<std::int32_t, std::vector<std::string>>> tables = {
+        {1068, {"Engine*", "Specifications", "L6 Engine Mechanical"}},
+        {1075, {"Engine*", "Specifications", "L4 Engine Mechanical"}},
+        {1075, {"Engine*", "Specifications", "Cooling System"}},
+        {1075, {"Brakes", "Specifications", "Disc Brake Specifications"}},
+    };
+    for (const auto& [car, path] : tables) {
+        SCOPED_TRACE(path.back());
+        auto node = sample.node(car, path);
+        ASSERT_NE(node, nullptr);
+        std::shared_ptr<SpecificationData> data = node->getSpecTable();
+        for (std::int32_t row = 1; row <= data->rowCount(); ++row)
+            for (std::int32_t column = 1; column <= data->columnRecordCount(); ++column) {
+                const SpecificationEntry* entry = data->findEntry(row, column);
+                if (!entry || entry->unitId <= 0)
+                    continue;
+                SCOPED_TRACE(entry->storedValue);
+                const UnitRow* unit = sample.db->specTables().findUnit(entry->unitId);
+                ASSERT_NE(unit, nullptr);
+                std::vector<std::int32_t> targets;
+                specTargetUnits(*data, unit->extra, targets);
+                bool converted = false;
+                for (std::int32_t target : targets) {
+                    if (target == entry->unitId)
+                        continue;
+                    convertSpecTableUnits(*data, target);
+                    converted = converted || entry->currentUnitId == target;
+                }
+                EXPECT_TRUE(converted);
+                convertSpecTableUnits(*data, entry->unitId);
+            }
     }
 }
 
@@ -177,7 +221,7 @@ TEST(UnitConversionTest, UnitsOfferedForTheEngineTable)
         std::vector<std::int32_t> units;
     } offers[] = {
         {Torque, {FootPounds, NewtonMeters}},
-        {Pressure, {Kilopascals, KilopascalsAtRpm, PoundsPerSquareInch}},
+        {Pressure, {Kilopascals, KilopascalsAtRpm, PoundsPerSquareInch, PsiAtRpm}},
         {Capacity, {Liters, Quarts}},
         {Length, {Inches, Millimeters}},
     };

@@ -84,6 +84,7 @@ const std::vector<AdbUnitRow> kUnits = {
     {Kilopascals, "Kilopascals", "kPa", Pressure},
     {PoundsPerSquareInch, "Pounds per Square Inch", "psi", Pressure},
     {KilopascalsAtRpm, "Kilopascals at Engine Speed", "kPa @ rpm", Pressure},
+    {PsiAtRpm, "Pounds per Square Inch at Engine Speed", "psi @ rpm", Pressure},
 };
 
 // Id, from unit, to unit; then a factor and an addend for each of three parts of a value.
@@ -96,7 +97,8 @@ const std::vector<AdbConversionRow> kConversions = {
     {{6, Quarts, Liters}, {0.946353, 0, 0.946353, 0, 0.946353, 0}},
     {{7, Kilopascals, PoundsPerSquareInch}, {0.145038, 0, 0.145038, 0, 0.145038, 0}},
     {{8, PoundsPerSquareInch, Kilopascals}, {6.89476, 0, 6.89476, 0, 6.89476, 0}},
-    {{9, KilopascalsAtRpm, PoundsPerSquareInch}, {0.145038, 0, 1, 0, 1, 0}},
+    {{9, KilopascalsAtRpm, PsiAtRpm}, {0.145038, 0, 1, 0, 1, 0}},
+    {{10, PsiAtRpm, KilopascalsAtRpm}, {6.89476, 0, 1, 0, 1, 0}},
 };
 
 // ---- What differs by engine and by make ----
@@ -479,8 +481,7 @@ std::string engineSpecificationText(const EngineFamily& family)
 
 // Cooling system specifications in the oldest format with a "VERSION" line: a cell spanning two
 // rows and one spanning two columns, notes (one of them the bare "Note:" that is never shown),
-// an empty place, a value with a decimal comma that no conversion may touch, and a figure named
-// in a cell.
+// an empty place, and a figure named in a cell.
 std::string coolingSpecificationText()
 {
     AdbSpecification spec;
@@ -497,7 +498,7 @@ std::string coolingSpecificationText()
     cell(1, 2, "With rear heater");
     cell(1, 3, "7.5", Liters).field1 = 2;
     cell(2, 2, "Without rear heater");
-    cell(2, 3, "6,8", Liters).field1 = 2;
+    cell(2, 3, "6.8", Liters).field1 = 2;
     cell(3, 1, "Radiator cap opening pressure");
     AdbSpecCell& cap = cell(3, 2, "108", Kilopascals);
     cap.extra[1] = 2;

@@ -21,7 +21,7 @@ inline constexpr ArchiveWriter::Key kSampleArchiveKey = {0x9C, 0xC1, 0xE7, 0xA3,
                                                          0x82, 0xD6, 0xF0, 0xC3, 0xA8};
 
 // The specification types and units of the data base's tables (its conversions: each unit to
-// the other of its type, and "kPa @ rpm" to "psi").
+// the other of its type, a pressure at an engine speed to the other pressure at the speed).
 enum SampleSpecType : std::int32_t { Torque = 1, Length = 2, Capacity = 3, Pressure = 4 };
 enum SampleUnit : std::int32_t {
     NewtonMeters = 1,        // "N.m"
@@ -33,6 +33,7 @@ enum SampleUnit : std::int32_t {
     Kilopascals = 7,         // "kPa"
     PoundsPerSquareInch = 8, // "psi"
     KilopascalsAtRpm = 9,    // "kPa @ rpm"
+    PsiAtRpm = 10,           // "psi @ rpm"
 };
 
 // The bytes of the data base.

@@ -10,8 +10,9 @@ namespace kez::sample {
 
 namespace {
 
-// A 64 by 48 piece: a frame and a diagonal, with the piece's number of bars in the middle.
-BlockRef harnessPiece(AdbWriter& w, int number)
+// A 64 by 48 piece: a frame and a diagonal, with the piece's number of bars in the middle;
+// stored turned by the quarter turns.
+BlockRef harnessPiece(AdbWriter& w, int number, std::uint8_t quarterTurns = 0)
 {
     std::vector<std::string> rows(48, std::string(64, '.'));
     for (int x = 0; x < 64; ++x)
@@ -26,6 +27,7 @@ BlockRef harnessPiece(AdbWriter& w, int number)
     AdbBitmap bitmap;
     bitmap.width = 64;
     bitmap.height = 48;
+    bitmap.orientation = quarterTurns;
     bitmap.data = rawBitmapRows(rows, 64);
     return addBitmap(w, bitmap);
 }
@@ -40,6 +42,11 @@ BlockRef figureKindsFolder(AdbWriter& w)
     harness.rows = 1;
     harness.pieces = {harnessPiece(w, 1), harnessPiece(w, 2), harnessPiece(w, 3)};
     BlockRef image = addImageRecord(w, addImageBlock(w, harness));
+    AdbImage turned = harness;
+    turned.title = "Harness Routing, Turned";
+    turned.caption = "Fig. 2: Engine harness routing, the pages stored turned";
+    turned.pieces = {harnessPiece(w, 1, 1), harnessPiece(w, 2, 1), harnessPiece(w, 3, 1)};
+    BlockRef turnedImage = addImageRecord(w, addImageBlock(w, turned));
 
     TableRecordWriter cells;
     // Column, row: a heading row and two rows of connectors.
@@ -58,8 +65,10 @@ BlockRef figureKindsFolder(AdbWriter& w)
         .figure(image)
         .text("\nThe connectors of the harness and their pin counts:\n\n")
         .figure(table)
+        .text("\nThe same routing as the pages were scanned, turned by a quarter:\n\n")
+        .figure(turnedImage)
         .text("\n");
-    BlockRef article = addArticle(w, text.data(), false, 1);
+    BlockRef article = addArticle(w, text.data(), false, 2);
     return addToc(w, "Wiring Harness", w.childListForAll({article}));
 }
 

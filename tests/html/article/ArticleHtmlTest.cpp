@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include <boost/regex.hpp>
+
 #include "data/KezDbFile.h"
 #include "html/article/ArticleHtml.h"
 #include "platform/browser/Serializer.h"
@@ -141,6 +143,74 @@ TEST_F(ArticleHtmlTest, LinksWithAndWithoutTargets)
     EXPECT_NE(html.find(".meta.offset\">the target</a> and no target "), std::string::npos)
         << html;
     EXPECT_EQ(count(html, ".meta.offset"), 1u);
+}
+
+// "Manual" holding the components "Brakes" (with the article) and "Engine". A hyperlink shows
+// its target whichever part of the article's path the target's path shares, the component the
+// article stands in too; a metalink only a target whose path shares a beginning with it. A list
+// without a path for the vehicle leads nowhere: the hyperlink goes, the metalink keeps its text.
+TEST(ArticleHtmlLinkKinds, EachKindOfTargetAsTheRewritesAndTheWindowSeeIt)
+{
+    using namespace sample;
+    AdbWriter w("2.3");
+    BlockRef root = w.reserve(1);
+    BlockRef brakes = w.reserve(0);
+    BlockRef engine = addComponent(w, {"Engine"});
+    const BlockRef lists[] = {
+        w.childListForAll({w.nodePath({root, brakes})}),  // the article's own component
+        w.childListForAll({w.nodePath({root, engine})}),  // another component
+        w.childListForAll({}),                            // none for the vehicle
+    };
+    ArticleText html;
+    html.text("<html><body>");
+    for (BlockRef list : lists)
+        html.text("[").htmlHyperlink(list).text("|").htmlMetalink(list, "text").text("]");
+    html.text("</body></html>");
+    BlockRef article = addArticle(w, html.data(), true);
+    w.set(brakes, componentRecord(w, w.nextId(), {"Brakes", w.childListForAll({article})}));
+    w.set(root, tocRecord(w.nextId(), "Manual", w.childListForAll({brakes, engine})));
+    AdbHeader header;
+    header.itTable = w.itTable({{10, 0, 0, "Service"}});
+    header.roots = {{0, root}};
+    w.setHeader(header);
+    test::TempDir dir;
+    dir.write("links.adb", w.bytes());
+    KezDbFile db(dir.file("links.adb"));
+    db.setCarId(1);
+    DbNode manual = db.rootNode(0);
+    DbNode brakesNode = manual.firstChild();
+    DbNode engineNode = brakesNode.sibling(0);
+    DbNode articleNode = brakesNode.firstChild();
+
+    std::string text = articleNode.text();
+    rewriteHyperlinks(text, articleNode);
+    rewriteMetalinks(text, articleNode);
+    // The links as they read without their offsets.
+    text = boost::regex_replace(text, boost::regex(R"(br:\d+\.)"), "br:.");
+    auto hyperlink = [&](const DbNode& target) {
+        return "<a href=\"br:.hyper.offset\">SEE: " +
+               platform::browser::escapeText(target.heading()) + "</a>";
+    };
+    const struct {
+        const char* what;
+        BlockRef list;
+        DbNode hyperlinkTarget;  // empty: none
+        std::string shown;
+    } cases[] = {
+        {"own component", lists[0], brakesNode, "[" + hyperlink(brakesNode) + "|text]"},
+        {"other component", lists[1], engineNode,
+         "[" + hyperlink(engineNode) + "|<a href=\"br:.meta.offset\">text</a>]"},
+        {"none", lists[2], DbNode(), "[|text]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NE(text.find(c.shown), std::string::npos) << text;
+        const DbNode target = linkTarget(articleNode, w.offsetOf(c.list), LinkKind::Hyperlink);
+        EXPECT_EQ(target.empty(), c.hyperlinkTarget.empty());
+        if (!target.empty()) {
+            EXPECT_EQ(target.id(), c.hyperlinkTarget.id());
+        }
+    }
 }
 
 TEST(ArticleHtmlStyleSheets, OnlyPlainNamesReachThePictureFolder)

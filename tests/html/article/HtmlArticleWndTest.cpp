@@ -15,6 +15,7 @@
 #include "platform/com/Apartment.h"
 #include "platform/gui/Messages.h"
 #include "shell/features/DbFeature.h"
+#include "shell/features/GuiView.h"
 #include "shell/features/Page.h"
 #include "shell/services/AppCommandSeams.h"
 #include "tests/support/TempDir.h"
@@ -254,6 +255,29 @@ TEST_F(HtmlArticleWndTest, MarksMakeEditAndDeleteNotesKeepingTheScroll)
     pump();
     EXPECT_FALSE(window_->placingAnnotations());
     EXPECT_EQ(shown().find(second), std::string::npos);
+}
+
+// Sized by its view, the window is the view's whole content: no scroll range of a longer page
+// shown before stays.
+TEST_F(HtmlArticleWndTest, AResizeMakesTheWindowTheViewsWholeContent)
+{
+    auto* view = new GuiView;  // deleted with its window
+    ASSERT_TRUE(
+        view->Create(nullptr, "", WS_CHILD | WS_VISIBLE, RECT{0, 0, 480, 380}, &parent_, 1));
+    view->SetScrollSizes(MM_TEXT, SIZE{480, 5000});
+    window_ = std::make_unique<HtmlArticleWnd>(RECT{}, article_, &images_, &links_);
+    ASSERT_TRUE(window_->create(view, POINT{0, 0}));
+    pump();
+    window_->parentResized(300, 200);
+    EXPECT_EQ(view->GetTotalSize(), CSize(300, 200));
+    const RECT content = *view->contentRect();
+    EXPECT_EQ(content.right - content.left, 300);
+    EXPECT_EQ(content.bottom - content.top, 200);
+    CRect placed;
+    window_->GetClientRect(&placed);
+    EXPECT_EQ(placed.Size(), CSize(300, 200));
+    window_.reset();
+    view->DestroyWindow();
 }
 
 // Stepping to a button far down reloads the document and scrolls the button into view, also

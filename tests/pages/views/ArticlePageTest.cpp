@@ -4,12 +4,14 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "data/ArticleNodes.h"
 #include "data/KezDbFile.h"
 #include "html/print/PrinterManager.h"
+#include "pages/gdi/GdiFont.h"
 #include "pages/views/ArticlePage.h"
 #include "pages/views/ArticleWnd.h"
 #include "pages/views/TablePage.h"
@@ -24,7 +26,9 @@
 #include "shell/features/Feature.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/KezSplitter.h"
+#include "shell/features/MarkupWnd.h"
 #include "shell/owncontrols/AButton.h"
+#include "shell/owncontrols/ImgInfo.h"
 #include "shell/ownfeatures/Features.h"
 #include "shell/services/AppCommandSeams.h"
 #include "shell/services/ShellServices.h"
@@ -101,13 +105,24 @@ protected:
         test::GuiTest::TearDown();
     }
 
-    static sample::BlockRef piece(sample::AdbWriter& w)
+    // An 8 x 8 piece, stored turned by the quarter turns.
+    static sample::BlockRef piece(sample::AdbWriter& w, std::uint8_t quarterTurns = 0)
     {
         sample::AdbBitmap bitmap;
         bitmap.width = 8;
         bitmap.height = 8;
+        bitmap.orientation = quarterTurns;
         bitmap.data = sample::rawBitmapRows(std::vector<std::string>(8, "#......#"), 8);
         return sample::addBitmap(w, bitmap);
+    }
+    static sample::BlockRef image(sample::AdbWriter& w, const std::string& caption,
+                                  std::vector<sample::BlockRef> pieces)
+    {
+        sample::AdbImage image;
+        image.title = caption;
+        image.caption = caption;
+        image.pieces = std::move(pieces);
+        return sample::addImageRecord(w, sample::addImageBlock(w, image));
     }
 
     void writeDataBase()
@@ -148,8 +163,28 @@ protected:
             w, "Mixed",
             w.childListForAll({addSpecification(w, "Torques", specificationText(AdbSpecification{})),
                                addTableRecord(w, addTableData(w, "Table", cells.tableData(1, 1)))}));
+        // A hundred figures of one piece each.
+        ArticleText hundredText;
+        std::vector<BlockRef> hundredFigures;
+        for (int i = 0; i < 100; ++i) {
+            hundredFigures.push_back(image(w, "Figure " + std::to_string(i), {piece(w)}));
+            hundredText.figure(hundredFigures.back()).text("\n");
+        }
+        BlockRef hundred = addToc(
+            w, "Hundred", w.childListForAll({addArticle(w, hundredText.data(), false, 100)}));
+        // Three pieces in one row, stored turned by a quarter; long captions beside and above
+        // buttons.
+        ArticleText turnedText;
+        turnedText.figure(image(w, "Turned", {piece(w, 1), piece(w, 1), piece(w, 1)})).text("\n");
+        const std::string words =
+            "Clamp screw on top of the hose where it can be reached from above";
+        turnedText.figure(image(w, "Beside: " + words, {piece(w)})).text("\n");
+        turnedText.figure(image(w, "Above: " + words, {piece(w), piece(w), piece(w)})).text("\n");
+        BlockRef turned = addToc(w, "Turned",
+                                 w.childListForAll({addArticle(w, turnedText.data(), false, 3)}));
         w.set(root, tocRecord(w.nextId(), "Manual",
-                              w.childListForAll({description, plain, testing, longToc, mixed})));
+                              w.childListForAll({description, plain, testing, longToc, mixed,
+                                                 hundred, turned})));
         AdbHeader header;
         header.itTable = w.itTable({{10, 0, 0, "Service & Repair"}});
         header.roots = {{0, root}};
@@ -158,6 +193,8 @@ protected:
         db_ = std::make_unique<KezDbFile>(dir_.file("article.adb"));
         db_->setCarId(1);
         offsets_ = {w.offsetOf(oneImage_), w.offsetOf(threeImage_), w.offsetOf(table_)};
+        for (BlockRef figure : hundredFigures)
+            hundred_.push_back(w.offsetOf(figure));
     }
 
     DbNode article(const std::string& folder)
@@ -204,6 +241,7 @@ protected:
     std::unique_ptr<TestApp> app_;
     sample::BlockRef oneImage_ = 0, threeImage_ = 0, table_ = 0;
     std::vector<std::int32_t> offsets_;
+    std::vector<std::int32_t> hundred_;
     RecordingImages images_;
     RecordingLinks links_;
 };
@@ -261,7 +299,7 @@ TEST_F(ArticleTest, FiguresBecomeButtonsAndTheFirstIsPressedAndShown)
     EXPECT_EQ(firstOfThree.right - firstOfThree.left, 64);
     EXPECT_EQ(secondOfThree.left, firstOfThree.right);
     EXPECT_EQ(secondOfThree.top, firstOfThree.top);
-    EXPECT_EQ(window->nextFigureId(), 435);
+    EXPECT_EQ(window->figureButtonCount(), 5);
 
     EXPECT_EQ(window->pressedFigureId(), 430);
     EXPECT_EQ(window->figureButton(430)->button->pressed(), 1);
@@ -301,7 +339,7 @@ TEST_F(ArticleTest, AnArticleWithoutFiguresPressesNothing)
 {
     ArticleWnd* window = showWindow(article("Plain"));
     EXPECT_EQ(window->pressedFigureId(), 0);
-    EXPECT_EQ(window->nextFigureId(), 430);
+    EXPECT_EQ(window->figureButtonCount(), 0);
     EXPECT_TRUE(images_.shown.empty());
 }
 
@@ -364,6 +402,116 @@ TEST_F(ArticleTest, ANarrowerPaneThatMakesTheArticleTooTallKeepsTheLayout)
     EXPECT_EQ(window->layoutWidth(), width);
     ASSERT_NE(window->commandString(), nullptr);
     EXPECT_FALSE(window->itemLines().empty());
+
+    // Sized again to the width that failed, the window does not try it again: the message is
+    // told once. A width one pixel narrower or wider is tried, and told when it fails too.
+    CRect client;
+    view().GetClientRect(&client);
+    const int failed = client.Width();
+    const struct {
+        int width;
+        size_t messages;
+    } cases[] = {{failed, 0}, {failed - 1, 1}, {failed + 1, 1}, {failed + 1, 0}};
+    for (const auto& c : cases) {
+        platform::MessageBoxes::clearLog();
+        window->parentResized(c.width, 600);
+        EXPECT_EQ(platform::MessageBoxes::log().size(), c.messages) << c.width;
+        EXPECT_EQ(window->layoutWidth(), width) << c.width;
+    }
+}
+
+// The buttons past the 70th take ids clear of every command: each button of a hundred opens its
+// own figure when clicked, and the page steps through all of them as the image window counts
+// them (430 on).
+TEST_F(ArticleTest, EveryButtonOfAHundredFiguresOpensItsFigure)
+{
+    resizeView(900, 600);
+    TestFeature feature(kDescriptionsFeature);
+    auto* page = new ArticlePage(&view(), &feature, &links_);
+    page->setNode(article("Hundred"));
+    ArticleWnd* window = page->window();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(page->imageCount(), 100);
+    std::set<int> ids;
+    for (int i = 0; i < 100; ++i) {
+        SCOPED_TRACE(i);
+        const ArticleWnd::FigureButton* b = window->figureButton(figureButtonId(i));
+        ASSERT_NE(b, nullptr);
+        const int id = b->button->GetDlgCtrlID();
+        ids.insert(id);
+        EXPECT_TRUE(id < ID_CONVERT_UNIT_FIRST || id > ID_CONVERT_UNIT_LAST);
+        EXPECT_EQ(b->figureNumber, hundred_[static_cast<size_t>(i)]);
+        // What a click on the button sends its window.
+        window->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                            reinterpret_cast<LPARAM>(b->button->m_hWnd));
+        EXPECT_EQ(window->pressedFigureId(), id);
+        EXPECT_EQ(page->currentImageId(), ArticleWnd::kFirstFigureId + i);
+    }
+    EXPECT_EQ(ids.size(), 100u);
+    for (int i = 98; i >= 0; --i) {
+        page->previousImage();
+        ASSERT_EQ(page->currentImageId(), ArticleWnd::kFirstFigureId + i);
+        EXPECT_EQ(window->figureButton(window->pressedFigureId())->figureNumber,
+                  hundred_[static_cast<size_t>(i)]);
+    }
+    for (int i = 1; i < 100; ++i)
+        page->nextImage();
+    EXPECT_EQ(page->currentImageId(), ArticleWnd::kFirstFigureId + 99);
+}
+
+// A figure of three pieces in a row stored turned by a quarter stands as a column, its last piece
+// on top, the ids going down. A caption that does not fit the pane wraps beside the one button
+// or above the three, and the text below moves down for it.
+TEST_F(ArticleTest, TurnedPiecesStandInTheTurnedOrderAndLongCaptionsWrap)
+{
+    resizeView(260, 600);
+    ArticleWnd* window = showWindow(article("Turned"));
+    ASSERT_NE(window->m_hWnd, nullptr);
+    std::vector<int> pieces, tops;
+    for (int id = 430; id < 433; ++id) {
+        const ArticleWnd::FigureButton* b = window->figureButton(id);
+        ASSERT_NE(b, nullptr);
+        pieces.push_back(b->piece);
+        tops.push_back(b->button->rect()->top);
+        EXPECT_EQ(b->button->GetDlgCtrlID(), id);
+    }
+    EXPECT_EQ(pieces, (std::vector<int>{2, 1, 0}));
+    EXPECT_LT(tops[0], tops[1]);
+    EXPECT_LT(tops[1], tops[2]);
+    EXPECT_EQ(window->figureButton(430)->button->rect()->left,
+              window->figureButton(432)->button->rect()->left);
+
+    // Each caption in lines that end within the window; the three buttons below theirs.
+    const int right = window->layoutWidth() + ArticleWnd::kMargin;
+    std::vector<ImgInfo*> captions;
+    forEachFigure<ImageFigure>(window->commandString(), [&](ImageFigure& figure, int, int) {
+        if (figure.info && figure.info->caption.find(": Clamp") != std::string::npos)
+            captions.push_back(figure.info.get());
+    });
+    ASSERT_EQ(captions.size(), 2u);
+    std::unique_ptr<GdiFont> fonts = makeFonts(0);
+    fonts->setCurrentFont(fonts->selectFont(10, kProportionalFamily, kBold));
+    for (ImgInfo* info : captions) {
+        SCOPED_TRACE(info->caption);
+        ASSERT_GT(info->captionLines.size(), 1u);
+        std::string joined;
+        for (const std::string& line : info->captionLines) {
+            joined += (joined.empty() ? "" : " ") + line;
+            const int left = info->pieces > 1 ? ArticleWnd::kMargin
+                                              : ArticleWnd::kMargin + info->figure->width;
+            EXPECT_LE(left + fonts->textWidth(line), right) << line;
+        }
+        EXPECT_EQ(joined, info->caption);
+    }
+    const int lines = static_cast<int>(captions[1]->captionLines.size());
+    const ArticleWnd::FigureButton* firstOfThree = window->figureButton(434);
+    ASSERT_NE(firstOfThree, nullptr);
+    int figureTop = 0;
+    forEachFigure<ImageFigure>(window->commandString(), [&](ImageFigure& figure, int, int y) {
+        if (figure.info.get() == captions[1])
+            figureTop = y;
+    });
+    EXPECT_EQ(firstOfThree->top, figureTop + lines * fonts->lineHeight() + 4);
 }
 
 TEST_F(ArticleTest, ThePageStepsThroughItsFiguresAndListsItsItems)

@@ -1,15 +1,20 @@
 // The component pages in a running Kez over the sample data base: the information-type
 // buttons of a component, the sub-component list in the second pane, and going on from both.
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "pages/gdi/GdiFont.h"
 #include "pages/views/CompPage.h"
 #include "pages/views/ComponentControl.h"
 #include "platform/gui/Menu.h"
 #include "platform/gui/Robot.h"
 #include "platform/os/MessageBox.h"
+#include "shell/controls/NamedBitmaps.h"
 #include "shell/features/GuiView.h"
+#include "shell/features/MarkupWnd.h"
 #include "shell/owncontrols/ITButton.h"
 #include "shell/owncontrols/TocText.h"
 #include "tests/pages/views/KezOverDataBase.h"
@@ -131,6 +136,16 @@ TEST_F(CompPageTest, AComponentShowsItsInformationTypesAsButtons)
     EXPECT_EQ(rows[0], "Component Information");  // the engine is of component class 'C'
     ASSERT_NE(page->button(7), nullptr);  // DESC
     EXPECT_TRUE(page->button(7)->isEnabled());  // its articles have no children: no link rows
+    // Each button holds the parts picture and six pixels beside the widest caption, and is as
+    // tall as the picture and six pixels or two lines of the caption, whichever is taller.
+    const SIZE parts = bitmapSize(findBitmap("PARTSU"));
+    std::unique_ptr<GdiFont> fonts = makeFonts(0);
+    fonts->setCurrentFont(fonts->selectFont(10, kProportionalFamily, kBold));
+    const RECT& button = *page->button(7)->rect();
+    EXPECT_EQ(button.bottom - button.top,
+              std::max<int>(parts.cy + 6, 2 * fonts->lineHeight()));
+    EXPECT_EQ(button.right - button.left,
+              fonts->textWidth("There are XX additional entries") + parts.cx + 6);
 }
 
 TEST_F(CompPageTest, TheVehicleShowsShortcutsLinkRowsAndItsSystems)
@@ -308,6 +323,8 @@ TEST_F(CompPageTest, TabMovesBetweenTheTwoPanes)
     ASSERT_NE(page->secondView(), nullptr);
     auto* frame = dynamic_cast<CFrameWnd*>(app_->mainWindow());
     ASSERT_NE(frame, nullptr);
+    // The keys start among the buttons.
+    EXPECT_EQ(frame->GetActiveView(), page->view());
     ControlFocusList* own = page->focusListOfView(page->view());
     ControlFocusList* second = page->focusListOfView(page->secondView());
     ASSERT_NE(own, nullptr);

@@ -304,10 +304,16 @@ TEST_F(ListPagesInKezTest, APromPartIsSelectedBackShowsAllAndTheDumpOpens)
 TEST_F(ListPagesInKezTest, TheTableButtonShowsTheTableBesideTheArticle)
 {
     open(1020, 340);
-    // Electrical's "Wiring Harness": a figure of three pieces, then a table.
+    // Electrical's "Wiring Harness": a figure of three pieces, a table, and the three pieces
+    // stored turned, which stand in a column, the last on top.
     goTo({"Electrical", "Wiring Harness"});
     std::vector<ArticleWnd*> articles = shownArticles();
     ASSERT_EQ(articles.size(), 1u);
+    std::vector<int> turned;
+    for (int id = ArticleWnd::kFirstFigureId + 4; id < ArticleWnd::kFirstFigureId + 7; ++id)
+        if (const ArticleWnd::FigureButton* b = articles[0]->figureButton(id))
+            turned.push_back(b->piece);
+    EXPECT_EQ(turned, (std::vector<int>{2, 1, 0}));
     articles[0]->pressFigure(ArticleWnd::kFirstFigureId + 3);
     Robot::pump();
     TablePage* table = nullptr;

@@ -167,5 +167,41 @@ TEST_F(NavigationInKezTest, BackAfterALinkReturnsToTheArticleTheLinkWasFollowedF
     EXPECT_EQ(app_->features().currentFeature()->type(), kHomeFeature);
 }
 
+// Back after a link: from the linked node straight to the article the link was followed from;
+// from nodes stepped to below the linked node first back up through them, each in turn.
+TEST_F(NavigationInKezTest, BackAfterALinkAndStepsBelowTheLinkedNode)
+{
+    open(1068, 340);
+    const DbNode contents = feature()->currentNode();
+    // A link to the brakes' component page; below it two of its information types.
+    const DbNode linked = child(contents, "Brakes");
+    ASSERT_FALSE(linked.empty());
+    const std::vector<DbNode> below = {child(linked, "Service & Repair"),
+                                       child(linked, "Component Locations")};
+    ASSERT_FALSE(below[0].empty());
+    ASSERT_FALSE(below[1].empty());
+    for (size_t steps : {0u, 1u, 2u}) {
+        SCOPED_TRACE(steps);
+        clickRow(contents, {"Brakes", "Service & Repair"});
+        const DbNode article = feature()->currentNode();
+        feature()->followLink(linked);
+        Robot::pump();
+        ASSERT_EQ(feature()->currentNode().id(), linked.id());
+        std::vector<std::int32_t> expected;
+        for (size_t i = 0; i < steps; ++i) {
+            expected.insert(expected.begin(), feature()->currentNode().id());
+            feature()->goTo(below[i]);
+            Robot::pump();
+        }
+        expected.push_back(article.id());
+        std::vector<std::int32_t> backs;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            goBack();
+            backs.push_back(feature()->currentNode().id());
+        }
+        EXPECT_EQ(backs, expected);
+    }
+}
+
 }  // namespace
 }  // namespace kez

@@ -369,6 +369,12 @@ TEST_F(ServiceIntervalPageTest, TheDumpListsTheFieldsTheTextAndTheItems)
     EXPECT_NE(dump.find("Severe(N) Warranty(v) "), std::string::npos);
     EXPECT_NE(dump.find("\r\nISO Text String:"), std::string::npos);
     EXPECT_NE(dump.find("Text\tBrake Linings\r\n"), std::string::npos);
+    // Any other item, the rows' check-box figures among them, is "Unknown".
+    size_t unknown = 0;
+    for (size_t at = dump.find("\r\nUnknown\r\n"); at != std::string::npos;
+         at = dump.find("\r\nUnknown\r\n", at + 1))
+        ++unknown;
+    EXPECT_EQ(unknown, window->rows().size());
 
     // A node without children shows only the title.
     DbNode precautions = find({"Maintenance", "Maintenance Schedule", "Precautions"}).firstChild();

@@ -16,9 +16,13 @@
 #include "platform/os/MessageBox.h"
 #include "shell/controls/NamedBitmaps.h"
 #include "shell/features/GuiView.h"
+#include "shell/owncontrols/ImgInfo.h"
 #include "shell/services/AppCommandSeams.h"
 #include "tests/pages/views/KezOverDataBase.h"
 #include "tests/pages/views/Photograph.h"
+#include "tools/sample/AdbRecords.h"
+#include "tools/sample/AdbWriter.h"
+#include "tools/sample/SampleArticles.h"
 #include "tools/sample/SampleDataBase.h"
 #include "tools/sample/SpecTablesDataBase.h"
 
@@ -67,6 +71,22 @@ protected:
         Robot::pump();
         SpecificationPage* page = shownPage();
         return page ? page->specificationWindow() : nullptr;
+    }
+    // Kez on car 1068 and a window over the tables from the node on in its current view.
+    SpecificationWnd* addWindow(const DbNode& node)
+    {
+        open(1068, 340);
+        GuiView& view = *app_->panes().currentView();
+        auto* window = new SpecificationWnd(RECT{0, 5, 410, 500}, node, nullptr);
+        view.beginUpdate();
+        view.addControl(window);
+        view.endUpdate();
+        Robot::pump();
+        return window;
+    }
+    void removeWindow(SpecificationWnd* window)
+    {
+        app_->panes().currentView()->deleteControl(window);
     }
     static std::vector<std::string> names(const std::vector<DbNode>& nodes)
     {
@@ -190,20 +210,79 @@ TEST_F(SpecificationPageTest, AutoConvertOffersEachTypesUnitsAndConvertsAllTable
     EXPECT_TRUE(test::photograph(app_->mainWindow()->m_hWnd, dir_, "converted"));
 }
 
-TEST_F(SpecificationPageTest, TheTablesTakeThePanesWholeWidth)
+// The main window made wider and narrower: the tables are laid out in the pane's whole width (an
+// article stops at 80 zeros, some 700 pixels, and keeps a margin for its note marks), and
+// Auto-Convert moves with the title bar's right edge.
+// A pressure at an engine speed converts with its speed kept. A new window shows the tables in
+// the data's own units, however the window before converted them: back on the page after units
+// were chosen, no table keeps a chosen one.
+TEST_F(SpecificationPageTest, ANewWindowShowsEveryTableInTheDatasOwnUnits)
+{
+    open(1068, 340);
+    const DbNode engine = find({"Engine", "Specifications", "L6 Engine"});
+    const DbNode cooling = find({"Engine", "Specifications", "Cooling"});
+    ASSERT_FALSE(engine.empty());
+    ASSERT_FALSE(cooling.empty());
+    feature()->goTo(engine);
+    Robot::pump();
+    ASSERT_NE(shownPage(), nullptr);
+    SpecificationWnd* window = shownPage()->specificationWindow();
+    ASSERT_NE(window, nullptr);
+    const std::vector<SpecConvertGroup> groups = specConvertGroups(window->tables());
+    auto idOf = [&](std::int32_t unit) {
+        UINT id = SpecificationWnd::kFirstConvertId;
+        while (specConvertUnit(groups, id) != 0 && specConvertUnit(groups, id) != unit)
+            ++id;
+        return id;
+    };
+    for (std::int32_t unit : {sample::PsiAtRpm, sample::FootPounds, sample::Quarts})
+        ASSERT_TRUE(window->convertUnit(idOf(unit))) << unit;
+    Robot::pump();
+    std::string items = window->itemLines();
+    EXPECT_NE(items.find("psi at 2000 rpm"), std::string::npos) << items;
+    EXPECT_NE(items.find("7.1855 qts."), std::string::npos) << items;  // 6.8 L, the second table's
+
+    feature()->goTo(cooling);
+    Robot::pump();
+    feature()->goTo(engine);
+    Robot::pump();
+    ASSERT_NE(shownPage(), nullptr);
+    window = shownPage()->specificationWindow();
+    ASSERT_NE(window, nullptr);
+    items = window->itemLines();
+    for (const char* chosen : {"psi", "ft. lbs.", "qts."})
+        EXPECT_EQ(items.find(chosen), std::string::npos) << chosen;
+    for (const char* own : {"kPa at 2000 rpm", "N.m", "6.8 L"})
+        EXPECT_NE(items.find(own), std::string::npos) << own;
+    EXPECT_TRUE(appliedSpecConversions().empty());
+}
+
+TEST_F(SpecificationPageTest, TheTablesTakeThePanesWholeWidthAndAutoConvertFollowsTheTitleBar)
 {
     SpecificationWnd* window = showEngineTables();
     ASSERT_NE(window, nullptr);
     CWnd* view = window->GetParent();
     ASSERT_NE(view, nullptr);
-    // The main window made wider and narrower: the tables follow the pane, less its right gap
-    // and the note margin (an article stops at 80 zeros, some 700 pixels).
+    ASSERT_NE(window->convertButton(), nullptr);
+    CWnd* main = app_->mainWindow();
+    auto inMain = [&](CWnd& child) {
+        CRect r;
+        child.GetWindowRect(&r);
+        main->ScreenToClient(&r);
+        return r;
+    };
     for (int width : {1600, 700, 1200}) {
-        app_->mainWindow()->SetWindowPos(nullptr, 0, 0, width, 700, SWP_NOMOVE | SWP_NOZORDER);
+        SCOPED_TRACE(width);
+        main->SetWindowPos(nullptr, 0, 0, width, 700, SWP_NOMOVE | SWP_NOZORDER);
         Robot::pump();
         CRect pane;
         view->GetClientRect(&pane);
-        EXPECT_EQ(window->layoutWidth(), pane.Width() - 10 - ArticleWnd::kMargin) << width;
+        EXPECT_EQ(window->layoutWidth(), pane.Width());
+        const CRect bar = inMain(app_->mainFrame()->titleBar());
+        const CRect button = inMain(*window->convertButton());
+        EXPECT_EQ(button.right, bar.right - 10);
+        EXPECT_EQ(button.left, bar.right - 135);
+        EXPECT_EQ(button.top, bar.top + 10);
     }
 }
 
@@ -284,6 +363,56 @@ TEST_F(SpecificationPageTest, TheDeveloperDialogShowsTheRawTextAndTheItems)
     EXPECT_NE(page->debugText(212).find("Text\tL6"), std::string::npos);
 }
 
+// Every figure of a specification has one camera button and a blank caption: an image of three
+// pieces and a table alike. The table's button opens the table.
+TEST_F(SpecificationPageTest, EveryFigureHasOneCameraButtonAndABlankCaption)
+{
+    using namespace sample;
+    AdbWriter w("2.3");
+    AdbBitmap bitmap;
+    bitmap.width = 8;
+    bitmap.height = 8;
+    bitmap.data = rawBitmapRows(std::vector<std::string>(8, "#......#"), 8);
+    AdbImage photo;
+    photo.title = "Photo";
+    photo.caption = "Fig. 1: Clamp screw on top of the hose";
+    photo.pieces = {addBitmap(w, bitmap), addBitmap(w, bitmap), addBitmap(w, bitmap)};
+    BlockRef image = addImageRecord(w, addImageBlock(w, photo));
+    TableRecordWriter cells;
+    cells.cell(1, 1, 0x1000, "CELL");
+    BlockRef table = addTableRecord(w, addTableData(w, "Chart", cells.tableData(1, 1)));
+    AdbSpecification spec;
+    spec.tableText = "Figures";
+    spec.rows.assign(1, {{0, 0, 'R', 0, 0, 0}, {}, ""});
+    spec.columns = {{{0, 0, 'C', 0, 0, 0}, {}, "Part"}};
+    AdbSpecCell label;
+    label.row = label.column = 1;
+    label.value = "Clamp";
+    spec.cells = {label};
+    spec.noteLines = {"PHOTO", "CHART"};
+    BlockRef node = addSpecification(w, "Figures", specificationText(spec));
+    AdbHeader header;
+    header.itTable = w.itTable({{10, 0, 0, "Specifications"}});
+    header.specImages = w.specImageTable({{"PHOTO", image}, {"CHART", table}});
+    header.roots = {{0, addToc(w, "Specifications", w.childListForAll({node}))}};
+    w.setHeader(header);
+    dir_.write("figures.adb", w.bytes());
+    KezDbFile figures(dir_.file("figures.adb"));
+    figures.setCarId(1068);
+    SpecificationWnd* window = addWindow(figures.rootNode(0).firstChild());
+    ASSERT_EQ(window->figureButtons().size(), 2u);
+    const std::vector<int> pieces{0, -1};
+    for (size_t i = 0; i < 2; ++i) {
+        const ArticleWnd::FigureButton& b = window->figureButtons()[i];
+        EXPECT_EQ(b.button->caption(), "IMAGECAMERA");
+        EXPECT_EQ(b.piece, pieces[i]);
+        auto* figure = dynamic_cast<ImageFigure*>(figureForControl(b.button->controlId()));
+        ASSERT_NE(figure, nullptr);
+        EXPECT_EQ(figure->info->caption, " ");
+    }
+    removeWindow(window);
+}
+
 TEST_F(SpecificationPageTest, TablesTooTallForANarrowPaneKeepTheFormerLayout)
 {
     // Rows whose labels take one line in a wide pane and several in a narrow one.
@@ -292,14 +421,7 @@ TEST_F(SpecificationPageTest, TablesTooTallForANarrowPaneKeepTheFormerLayout)
                                        "assembly to the frame behind the fuel tank"));
     KezDbFile tall(dir_.file("tall.adb"));
     tall.setCarId(1068);
-    open(1068, 340);
-    GuiView& view = *app_->panes().currentView();
-    auto* window = new SpecificationWnd(RECT{0, 5, 410, 500}, tall.rootNode(0).firstChild(),
-                                        nullptr);
-    view.beginUpdate();
-    view.addControl(window);
-    view.endUpdate();
-    Robot::pump();
+    SpecificationWnd* window = addWindow(tall.rootNode(0).firstChild());
     ASSERT_NE(window->commandString(), nullptr);
     int width = window->layoutWidth();
     platform::MessageBoxes::clearLog();
@@ -311,7 +433,7 @@ TEST_F(SpecificationPageTest, TablesTooTallForANarrowPaneKeepTheFormerLayout)
     // The same width is not tried again.
     window->parentResized(150, 600);
     EXPECT_EQ(platform::MessageBoxes::log().size(), 1u);
-    view.deleteControl(window);
+    removeWindow(window);
 }
 
 }  // namespace

@@ -97,7 +97,18 @@ protected:
         loose.cell(2, 3, 0, "Lost", {5});
         notedTable_ = addTableRecord(w, addTableData(w, "Noted", noted.tableData(1, 2)));
         BlockRef looseTable = addTableRecord(w, addTableData(w, "Loose", loose.tableData(2, 1)));
-        BlockRef tables = addToc(w, "Tables", w.childListForAll({notedTable_, looseTable}));
+        // A heading over the whole table standing in the first column, the others empty.
+        TableRecordWriter wide;
+        wide.cell(1, 1, 0x0C02, "BRAKE LINING SPECIFICATIONS");
+        wide.cell(1, 2, 0, "Lining");
+        wide.cell(2, 2, 0, "New");
+        wide.cell(3, 2, 0, "Limit");
+        wide.cell(1, 3, 0, "Pads");
+        wide.cell(2, 3, 0, "10.0");
+        wide.cell(3, 3, 0, "2.0");
+        BlockRef wideTable = addTableRecord(w, addTableData(w, "Wide", wide.tableData(2, 1)));
+        BlockRef tables =
+            addToc(w, "Tables", w.childListForAll({notedTable_, looseTable, wideTable}));
         w.set(root, tocRecord(w.nextId(), "Manual", w.childListForAll({tables})));
         AdbHeader header;
         header.itTable = w.itTable({{10, 0, 0, "Service & Repair"}});
@@ -110,11 +121,17 @@ protected:
         contentsOffset_ = w.offsetOf(tables);
     }
 
-    // "Noted" or "Loose", by their order in "Tables".
+    // "Noted", "Loose" or "Wide", by their order in "Tables".
     DbNode table(const std::string& name)
     {
         DbNode n = db_->rootNode(0).firstChild().firstChild();
-        return name == "Noted" ? n : n.sibling(0);
+        for (const char* next : {"Loose", "Wide"})
+            if (name != "Noted" && !n.empty()) {
+                n = n.sibling(0);
+                if (name == next)
+                    break;
+            }
+        return n;
     }
 
     GuiView& view() { return *app_->panes().currentView(); }
@@ -229,6 +246,33 @@ TEST_F(TablePageTest, HeaderClicksFindTheColumnUnderThePointer)
     // A note named by a cell of a table that holds no notes.
     loose.showNotes(0, 1);
     EXPECT_EQ(notesText(loose), "NOTES:\r\nNote 5 Note information is not available\r\n");
+}
+
+// A heading wider than its column centres over the empty columns beside it that no rule parts
+// it from, its first letter whole.
+TEST_F(TablePageTest, AHeadingWiderThanItsColumnTakesTheEmptyColumnsBesideIt)
+{
+    TableWindow& window = show("Wide");
+    HeaderWindow& header = window.header();
+    header.Invalidate();
+    header.UpdateWindow();
+    const int total = window.grid().totalWidth();
+    const int first = window.grid().columnWidths()[0];
+    // The ink of the heading's line (the header bitmap stands 2 pixels down).
+    HDC dc = GetDC(header.m_hWnd);
+    int left = -1, right = -1;
+    for (int x = 0; x < total; ++x)
+        for (int y = 4; y < window.lineHeight(); ++y)
+            if (GetPixel(dc, x, y) == RGB(0, 0, 0)) {
+                if (left < 0)
+                    left = x;
+                right = x;
+            }
+    ReleaseDC(header.m_hWnd, dc);
+    ASSERT_GE(left, 0);
+    EXPECT_GT(right - left, first);  // wider than its column: not cut at either side
+    EXPECT_GT(left, 1);
+    EXPECT_NEAR((left + right) / 2, total / 2, 4);
 }
 
 TEST_F(TablePageTest, AFontChangeGivesTheFieldsTheNewWidths)

@@ -21,6 +21,7 @@
 #include "shell/features/DbFeature.h"
 #include "shell/features/Feature.h"
 #include "shell/features/GuiView.h"
+#include "shell/frame/MainFrame.h"
 #include "shell/owncontrols/FeatureTitle.h"
 #include "shell/owncontrols/TocText.h"
 #include "shell/services/AppCommandSeams.h"
@@ -190,6 +191,43 @@ TEST_F(TocPageTest, FoldersThatFitOpenInPlaceWithTheirArticlesIndented)
     EXPECT_EQ(second->rect()->top, first->rect()->bottom + page->rowGap());
     EXPECT_EQ(page->nodes().size(), 4u);
     EXPECT_TRUE(test::photograph(view().m_hWnd, dir_, "contents"));
+}
+
+// The rows of the root's three children leave room to open the folders when they and the four
+// rows below them fit: eight rows. While the title bar is hidden its height is taken off the
+// view's first.
+TEST_F(TocPageTest, FoldersOpenWhenTheirRowsFitTheBudget)
+{
+    TestFeature feature(kDescriptionsFeature);
+    CMainFrame* main = app_->mainFrame();
+    const struct {
+        const char* what;
+        int rows;
+        bool titleBar;
+        const char* engineIcon;
+    } cases[] = {
+        {"eight rows", 8, true, "OpenFolder"},
+        {"seven rows", 7, true, "ClosedBook"},
+        {"eight rows, the title bar hidden", 8, false, "ClosedBook"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        main->showTitleBar(c.titleBar);
+        platform::Robot::pump();
+        view().deleteAllControls();
+        auto* page = new TocPage(&view(), &feature, &navigation_);
+        CRect client, outer;
+        view().GetClientRect(&client);
+        view().GetWindowRect(&outer);
+        view().SetWindowPos(nullptr, 0, 0, outer.Width(),
+                            outer.Height() - client.Height() + 4 +
+                                c.rows * (page->rowHeight() + page->rowGap()),
+                            SWP_NOMOVE | SWP_NOZORDER);
+        page->setNode(root());
+        ASSERT_NE(rowOf("Engine"), nullptr);
+        EXPECT_EQ(rowOf("Engine")->iconName(), c.engineIcon);
+    }
+    main->showTitleBar(true);
 }
 
 TEST_F(TocPageTest, ABookThatDoesNotFitShowsClosedAndLeadsToItsNodeWhenClicked)

@@ -18,8 +18,11 @@
 #include "platform/resources/Modules.h"
 #include "settings/ProfileFunctions.h"
 #include "shell/app/KezApp.h"
+#include "shell/controls/Colors.h"
+#include "shell/controls/NamedBitmaps.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/StateHistory.h"
+#include "shell/frame/MainFrame.h"
 #include "shell/ownfeatures/Features.h"
 #include "shell/services/ShellCommands.h"
 #include "shell/services/ShellServices.h"
@@ -249,6 +252,18 @@ TEST_F(TsbPageTest, GathersEachBulletinOnceWithTheRelatedOnesNotInTheList)
     EXPECT_TRUE(page.list(TsbPage::kGathered, true).empty());
     EXPECT_EQ(page.heading(), "Technical Service Bulletins for Brakes");
     EXPECT_EQ(shownRows(), std::vector<std::string>{"B6"});
+}
+
+// The title bar shows the telephone, highlighted while the bars are.
+TEST_F(TsbPageTest, TheTitleBarsPictureFollowsTheHighlight)
+{
+    for (bool highlighted : {false, true, false}) {
+        SCOPED_TRACE(highlighted);
+        setHighlightBars(highlighted);
+        show();
+        EXPECT_EQ(app_->mainFrame()->titleBar().titleWnd().bitmap(),
+                  findBitmap(highlighted ? "PHONEH" : "PHONEW"));
+    }
 }
 
 TEST_F(TsbPageTest, TheProgressDialogShowsFromFiftyUnits)

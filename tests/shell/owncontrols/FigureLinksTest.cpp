@@ -58,6 +58,34 @@ TEST(ImgInfoTest, OrdersAndRenumbersButtonsForTheTurn)
     }
 }
 
+// Figure buttons past the 70th leave the command range 430 to 499 for ids no command takes; a
+// figure whose buttons straddle the two keeps its ids in order after turning.
+TEST(ImgInfoTest, ButtonsPastTheSeventiethTakeIdsOfTheirOwn)
+{
+    const struct {
+        int index, id;
+    } cases[] = {{-1, -1}, {0, 430}, {69, 499}, {70, 8000}, {4069, 11999}, {4070, -1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(figureButtonId(c.index), c.id) << c.index;
+        if (c.id >= 0) {
+            EXPECT_EQ(figureButtonIndex(c.id), c.index) << c.id;
+        }
+    }
+    for (int id : {429, 500, 7999, 12000})
+        EXPECT_EQ(figureButtonIndex(id), -1) << id;
+
+    ImageFigure figure;
+    ImgInfo info = figureOf(1, 3, 1, figure);
+    for (int i = 0; i < 3; ++i)
+        info.buttons[static_cast<size_t>(i)]->setControlId(figureButtonId(68 + i));
+    info.orderButtons();
+    const std::vector<std::string> order{"b2", "b1", "b0"};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(info.buttons[i]->caption(), order[i]);
+        EXPECT_EQ(info.buttons[i]->controlId(), figureButtonId(68 + static_cast<int>(i)));
+    }
+}
+
 TEST(ImgInfoTest, AGridThatDoesNotHoldTheButtonsKeepsTheirOrder)
 {
     ImageFigure figure;

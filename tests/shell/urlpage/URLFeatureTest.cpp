@@ -998,6 +998,13 @@ TEST_F(URLFeatureTest, KeyUpAndBlurSequencesLeaveTheEstimateLinesOfEachStep)
           {"key Tab", "201=10000", "201", "33010"},
           {"type 5", "201=5", "201", ""},
           {"key Tab", "201=5", "201", ""}}},
+        // The last item's field leads on to a link of the page, an element without an id.
+        {"100000 then Tab to a link, mended", "",
+         {{"click c202", "202=1", "202", ""},
+          {"type \b100000", "202=10000", "202", ""},
+          {"key Tab", "202=10000", "202", "33010"},
+          {"type 5", "202=5", "202", ""},
+          {"key Tab", "202=5", "202", ""}}},
         {"typing empty, 0 or text leaves the line until it is checked", "",
          {{"click c101", "101=1", "101", ""},
           {"type \b", "101=1", "101", ""},
