@@ -364,8 +364,9 @@ std::string PageBuilder::htmlArticleLink(const std::string& reference, const std
                 node.findNodePath(static_cast<std::int32_t>(value), DbNode::PathMatch::BestOrAny);
             if (!target)
                 return textOnly(inner);
-            const std::string label = textOnly(inner).empty() ? "See: " + target->text()
-                                                               : inner;
+            const std::string label = textOnly(inner).empty()
+                                          ? "See: " + escapeHtmlText(target->text())
+                                          : inner;
             return "<A HREF=\"" + nodeURL(target->toDbNode().offset()) + "\">" + label + "</a>";
         } catch (const KezDbException&) {
             return textOnly(inner);
@@ -398,7 +399,7 @@ std::string PageBuilder::linkHtml(long value, char final, const DbNode& node)
                 if (label.find_first_not_of(" \t") == std::string::npos)
                     label = figure.typeName();
                 return closeOpenLink() + "<A HREF=\"" + nodeURL(figure.offset()) + "\">" +
-                       label + "</a>";
+                       escapeHtmlText(label) + "</a>";
             }
             const auto piece = pictures->piece(0);
             int width = piece->width / 2;
@@ -419,7 +420,7 @@ std::string PageBuilder::linkHtml(long value, char final, const DbNode& node)
             return html;
         html += "<A HREF=\"" + nodeURL(target->toDbNode().offset()) + "\">";
         if (final == '>')
-            return html + "See: " + target->text() + "</a>";
+            return html + "See: " + escapeHtmlText(target->text()) + "</a>";
         openLink_ = std::move(target);
         return html;
     } catch (const KezDbException&) {

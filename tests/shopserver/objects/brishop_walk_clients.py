@@ -9,7 +9,7 @@ installation, is walked through its year, make and model questions and serves it
 
 Every page reachable from the first page of the maker's repair and parts servers (car 1068) and
 of the parent firm's parts server is crawled as a shop system's browser meets it: each link and
-picture answers 200, pages have balanced markup, no escaped HTML, no template tag and no link a
+picture answers 200, pages have balanced markup, no escaped HTML, no bare ampersand, no template tag and no link a
 browser cannot follow, pictures are valid (ImageMagick's identify), and every page fetched
 again, in the opposite order, is what it was.
 
@@ -40,6 +40,8 @@ EMPTY_ELEMENTS = {"area", "base", "br", "col", "embed", "hr", "img", "input", "l
 OPTIONAL_END = {"p", "li", "td", "th", "tr", "dt", "dd", "option", "thead", "tbody"}
 TEMPLATE_TAG = re.compile(r"<[A-Za-z_][A-Za-z0-9_]* />")
 ESCAPED_HTML = re.compile(r"&lt;/?(html|head|body|p|a|img|br|div|table|h[1-6])\b", re.I)
+# An ampersand that starts no character reference: a text written into the page unescaped.
+BARE_AMPERSAND = re.compile(r"&(?!#[0-9]+;|#[xX][0-9A-Fa-f]+;|[A-Za-z][A-Za-z0-9]*;)")
 
 
 class PageChecker(html.parser.HTMLParser):
@@ -92,6 +94,9 @@ def page_problems(text):
                  if tag[1:-3].lower() not in EMPTY_ELEMENTS]
     if ESCAPED_HTML.search(text):
         problems.append("escaped HTML")
+    bare = BARE_AMPERSAND.search(text)
+    if bare:
+        problems.append("a bare & in %r" % text[max(0, bare.start() - 30):bare.end() + 30])
     if "Error reading link information" in text:
         problems.append("a reference that could not be read")
     problems += ["link %s" % link for link in checker.links if link.lower().startswith("br:")]
