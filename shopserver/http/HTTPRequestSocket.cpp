@@ -58,11 +58,8 @@ void HTTPRequestSocket::receive(int errorCode)
     lastActivity_ = platform::Clock::ticks();
     if (!protocol_)
         protocol_ = std::make_unique<HTTPProtocol>(callback_, files_);
-    if (protocol_->addReceived(std::string_view(buffer, static_cast<size_t>(n))) ==
-        HTTPProtocol::Received::TooLarge) {
-        end();
-        return;
-    }
+    // A head too large is answered with its error as a complete request is.
+    protocol_->addReceived(std::string_view(buffer, static_cast<size_t>(n)));
     if (protocol_->isComplete()) {
         answering_ = true;
         sendMore();

@@ -3,11 +3,11 @@
 // bytes, sends the response (continuing on write notifications when the socket takes only part
 // of it), then shuts down and closes, deleting itself. A client that may still be sending is
 // drained first, so that closing does not reset the connection under the response. A connection
-// that closes, fails, sends a request head over 64 KB, stays silent too long or takes too long
-// over its request head is deleted.
+// that closes, fails, stays silent too long or takes too long over its request head is deleted.
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/framework/AsyncSocket.h"
