@@ -100,6 +100,16 @@ void HTTPRequestSocket::sendMore()
     AsyncSelect(FD_WRITE | FD_CLOSE);
 }
 
+std::optional<std::uint64_t> HTTPRequestSocket::waitingSince() const
+{
+    if (waitingForHead())
+        return opened_;
+    // Every write notification is progress: the last one is when the client last took some.
+    if (serving_ && sending_ && !draining_)
+        return lastActivity_;
+    return std::nullopt;
+}
+
 void HTTPRequestSocket::giveUpSlot()
 {
     listener_.closed(this, serving_);

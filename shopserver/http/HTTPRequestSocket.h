@@ -40,6 +40,10 @@ public:
     bool endIfIdle(std::uint64_t now);
     // A serving connection whose request head has not all come yet.
     bool waitingForHead() const { return serving_ && !answering_ && !draining_; }
+    // Since when (clock milliseconds) a serving connection has been waiting for its client: for
+    // its request head, or to take more of an answer it stopped taking; nullopt while it is
+    // answered or drained.
+    std::optional<std::uint64_t> waitingSince() const;
     // Gives its place to a new connection: answers 503 and closes.
     void giveUpSlot();
 
