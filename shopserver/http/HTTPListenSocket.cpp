@@ -1,5 +1,6 @@
 #include "shopserver/http/HTTPListenSocket.h"
 
+#include <algorithm>
 #include <map>
 #include <unordered_map>
 #include <netinet/in.h>
@@ -110,13 +111,22 @@ HTTPListenSocket::Choice HTTPListenSocket::choosePlace(const std::vector<Place>&
     };
     if (own >= kMaxPerAddress)
         return longestWaiting([&](std::uint32_t a) { return a == address; });
-    const bool few = own < kFewPerAddress;
-    const int limit = few ? maxConnections : maxConnections - maxConnections / kKeptForFewShare;
-    if (static_cast<int>(places.size()) < limit)
-        return {Choice::Serve};
-    if (few)
+    const int total = static_cast<int>(places.size());
+    if (own < kFewPerAddress) {
+        if (total < maxConnections)
+            return {Choice::Serve};
         return longestWaiting([](std::uint32_t) { return true; });
-    // Those that hold many never take the places kept for those that hold few.
+    }
+    // Those that hold many share what is not kept for those that hold few, and never take a
+    // place of those. Past their share (an address that held few came to hold many) they wait
+    // until their own places end.
+    const int share = maxConnections - maxConnections / kKeptForFewShare;
+    const int many = static_cast<int>(std::count_if(
+        places.begin(), places.end(), [&](const Place& p) { return !holdsFew(p.address); }));
+    if (many < share && total < maxConnections)
+        return {Choice::Serve};
+    if (many > share)
+        return {Choice::Refuse};
     return longestWaiting([&](std::uint32_t a) { return !holdsFew(a); });
 }
 

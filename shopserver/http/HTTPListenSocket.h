@@ -10,10 +10,12 @@
 // all but a quarter of the limit, so that the rest stays for addresses that hold few however
 // fast the others come back. A new connection past its share takes the place of the connection
 // that has waited longest for its client (for its request head, or to take more of its answer),
-// once that one has waited kHeadStartBeforeMakingRoom: a client that sends its whole request at
-// once and reads its answer is served long before that. One waiting for its head is answered
-// 503, one stalled in its answer closed. With none to give up its place the new connection is
-// answered 503; past twice the limit of open connections it is closed unanswered.
+// once that one has waited kHeadStartBeforeMakingRoom, among its own address's places at the
+// address's limit and among those of addresses that hold many for one of those; a client that
+// sends its whole request at once and reads its answer is served long before that. One waiting
+// for its head is answered 503, one stalled in its answer closed. With none to give up its
+// place the new connection is answered 503; past twice the limit of open connections it is
+// closed unanswered.
 
 #include <cstddef>
 #include <cstdint>

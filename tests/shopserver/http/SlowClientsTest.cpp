@@ -223,16 +223,22 @@ TEST(ConnectionSharesTest, ANewConnectionIsServedOrTakesThePlaceOfOneThatWaited)
          Choice::TakePlace, 7},
         {"full, a connection accepted just now keeps its place", 8,
          {{C, 1, 0}, {A, 3, answered}, {B, 3, answered}, {C, 1, 5000}}, D, Choice::TakePlace, 7},
-        {"an address of many at their share", 8, {{A, kFew, answered}, {B, 2, answered}}, A,
-         Choice::Refuse, 0},
+        {"addresses of many at their share", 8, {{A, 6, answered}}, A, Choice::Refuse, 0},
+        {"addresses of many one below their share", 8, {{A, 5, answered}}, A, Choice::Serve, 0},
         {"an address of one below many there", 8, {{A, kFew - 1, answered}, {B, 3, answered}}, A,
          Choice::Serve, 0},
-        {"an address of few takes a kept place", 8, {{A, kFew, answered}, {B, 2, answered}}, B,
+        {"an address of few takes a kept place", 8, {{A, 6, answered}, {B, 1, answered}}, B,
          Choice::Serve, 0},
-        {"a new address takes a kept place", 8, {{A, 5, answered}, {B, 1, answered}}, D,
+        {"a new address takes a kept place", 8, {{A, 6, answered}, {B, 1, answered}}, D,
          Choice::Serve, 0},
-        {"an address of many never takes a kept place", 8,
+        {"addresses of many never take a kept place", 8,
          {{A, 5, answered}, {B, 3, kStart * 2}}, A, Choice::Refuse, 0},
+        {"addresses of many at their share take a place of theirs that waited", 8,
+         {{A, 5, answered}, {A, 1, kStart}}, A, Choice::TakePlace, 5},
+        {"addresses of many past their share wait for their places to end", 8,
+         {{A, 6, answered}, {A, 1, kStart * 2}}, A, Choice::Refuse, 0},
+        {"a new address beside many past their share", 8, {{A, 6, answered}, {A, 1, kStart * 2}},
+         D, Choice::Serve, 0},
         {"an address of few takes one of many that waited", 8,
          {{A, 5, answered}, {A, 1, kStart}, {B, 2, answered}}, D, Choice::TakePlace, 5},
         {"an address at its own limit", 128,
@@ -275,8 +281,9 @@ TEST_F(SlowClientsTest, AClientThatStopsTakingItsAnswerGivesUpItsPlace)
     }
     ASSERT_TRUE(pumpUntil([&] { return small.servingConnections() == 4; }));
     pumpFor(200);  // their sockets fill
+    // The server is full: a client of another address takes the place of one that stalled.
     auto ask = [&] {
-        LoopbackClient probe(small.port(), "127.0.0.2");
+        LoopbackClient probe(small.port(), "127.0.0.3");
         probe.send("GET " + path + "X HTTP/1.0\r\n\r\n");
         std::string answer;
         EXPECT_TRUE(pumpUntil([&] {
