@@ -222,6 +222,8 @@ TEST(ConnectionSharesTest, ANewConnectionIsServedOrTakesThePlaceOfOneThatWaited)
          {{A, 3, answered}, {B, 3, answered}, {C, 1, kStart}, {C, 1, kStart + 1}}, D,
          Choice::TakePlace, 7},
         {"full, a connection accepted just now keeps its place", 8,
+         {{C, 1, 0}, {A, 3, answered}, {B, 3, answered}, {C, 1, answered}}, D, Choice::Refuse, 0},
+        {"full, one accepted just now keeps it beside one that waited", 8,
          {{C, 1, 0}, {A, 3, answered}, {B, 3, answered}, {C, 1, 5000}}, D, Choice::TakePlace, 7},
         {"addresses of many at their share", 8, {{A, 6, answered}}, A, Choice::Refuse, 0},
         {"addresses of many one below their share", 8, {{A, 5, answered}}, A, Choice::Serve, 0},
