@@ -192,6 +192,14 @@ for problem in problems:
 sys.exit(1 if problems else 0)
 PY
 
+# wait_for PATTERN FILE: waits up to 30 s until a line of the file matches.
+wait_for() {
+  for _ in $(seq 300); do
+    grep -q "$1" "$2" 2>/dev/null && return
+    sleep 0.1
+  done
+}
+
 # http_attacks NAME URL: the attacks on the server at the URL's host and port.
 http_attacks() {
   local hostport=${2#http://}
@@ -203,10 +211,7 @@ http_attacks() {
 
 timeout -k 2 150 "$bin/kezhttpd" --port 0 --car 1068 >"$work/httpd.out" 2>&1 &
 httpd=$!
-for _ in $(seq 100); do
-  grep -q '^http://' "$work/httpd.out" 2>/dev/null && break
-  sleep 0.1
-done
+wait_for '^http://' "$work/httpd.out"
 http_attacks kezhttpd "$(grep -m1 '^http://' "$work/httpd.out")"
 kill "$httpd" 2>/dev/null
 wait "$httpd" 2>/dev/null
@@ -216,10 +221,7 @@ wait "$httpd" 2>/dev/null
 "$bin/BRiShopVehicleServer" -RegServer >/dev/null 2>&1
 timeout -k 2 150 "$bin/kezshop" walk --car 1068 --steps 1 --hold 120 >"$work/walk.out" 2>&1 &
 walk=$!
-for _ in $(seq 150); do
-  grep -q '^url: ' "$work/walk.out" 2>/dev/null && break
-  sleep 0.2
-done
+wait_for '^url: ' "$work/walk.out"
 url=$(sed -n 's/^url: //p' "$work/walk.out")
 if [ -z "$url" ]; then
   fail "BRiShop: kezshop walk printed no address: $(head -c 300 "$work/walk.out")"
@@ -254,16 +256,21 @@ def connect():
     s.connect(path)
     return s
 
-def closed_within(s, seconds):
-    s.settimeout(seconds)
-    try:
-        return s.recv(1) == b""
-    except socket.timeout:
-        return False
-    except OSError:
-        return True
-
 problems = []
+def closed_at_deadline(s, opened, deadline, what):
+    s.settimeout(max(0.1, opened + deadline + 2 - time.monotonic()))
+    try:
+        closed = s.recv(1) == b""
+    except socket.timeout:
+        closed = False
+    except OSError:
+        closed = True
+    if not closed:
+        problems.append(what + " outlived its deadline")
+    elif time.monotonic() - opened < deadline - 0.5:
+        problems.append(what + " was closed before its deadline")
+    s.close()
+
 # Four clients each say Hello, then send 32 MB of a frame of 48 MB, and nothing more. BRiShop
 # keeps up to 64 MB of freed memory for its next requests (ServerHeap.h); beyond that, what the
 # connections held goes back once they are closed.
@@ -283,11 +290,7 @@ for n in range(4):
         s.sendall(chunk)
     stalled.append((s, time.monotonic()))
 for s, started in stalled:
-    if not closed_within(s, max(0.1, started + frame_deadline + 3 - time.monotonic())):
-        problems.append("a frame stopped part way held its connection past its deadline")
-    elif time.monotonic() - started < frame_deadline - 1:
-        problems.append("a frame stopped part way was closed before its deadline")
-    s.close()
+    closed_at_deadline(s, started, frame_deadline, "a connection stopped part way through a frame")
 kept = (64 + 8) * 1024
 for _ in range(100):
     if resident() - before < kept:
@@ -301,11 +304,7 @@ for _ in range(3):
     silent.append((connect(), time.monotonic()))
     time.sleep(1)
 for s, opened in silent:
-    if not closed_within(s, max(0.1, opened + hello_deadline + 2 - time.monotonic())):
-        problems.append("a silent connection outlived its deadline")
-    elif time.monotonic() - opened < hello_deadline - 0.5:
-        problems.append("a silent connection was closed before its deadline")
-    s.close()
+    closed_at_deadline(s, opened, hello_deadline, "a silent connection")
 for problem in problems:
     print(problem)
 sys.exit(1 if problems else 0)

@@ -249,27 +249,13 @@ TEST_F(ConnectionTest, ConnectionsPastTheLimitAreAnswered503)
 
     LoopbackClient third(small.port());
     third.send("GET " + path + "X HTTP/1.0\r\n\r\n");
-    std::string refused;
-    ASSERT_TRUE(pumpUntil([&] {
-        pollfd p{third.fd(), POLLIN, 0};
-        if (::poll(&p, 1, 0) > 0)
-            refused = third.readAll(100);
-        return !refused.empty();
-    }));
-    EXPECT_EQ(parseResponse(refused).status, 503);
+    EXPECT_EQ(parseResponse(answerOf(third)).status, 503);
 
     first.close();
     ASSERT_TRUE(pumpUntil([&] { return small.servingConnections() == 1; }));
     LoopbackClient fourth(small.port());
     fourth.send("GET " + path + "X HTTP/1.0\r\n\r\n");
-    std::string served;
-    ASSERT_TRUE(pumpUntil([&] {
-        pollfd p{fourth.fd(), POLLIN, 0};
-        if (::poll(&p, 1, 0) > 0)
-            served = fourth.readAll(100);
-        return !served.empty();
-    }));
-    EXPECT_EQ(parseResponse(served).body, "page");
+    EXPECT_EQ(parseResponse(answerOf(fourth)).body, "page");
 }
 
 }  // namespace

@@ -77,6 +77,20 @@ inline Response parseResponse(const std::string& bytes)
     return r;
 }
 
+// What a client is answered, read once it comes while the server runs here; empty when nothing
+// came in time.
+inline std::string answerOf(LoopbackClient& client)
+{
+    std::string answer;
+    pumpUntil([&] {
+        pollfd p{client.fd(), POLLIN, 0};
+        if (::poll(&p, 1, 0) > 0)
+            answer = client.readAll(100);
+        return !answer.empty();
+    });
+    return answer;
+}
+
 class HttpServerTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -287,14 +287,7 @@ TEST_F(SlowClientsTest, AClientThatStopsTakingItsAnswerGivesUpItsPlace)
     auto ask = [&] {
         LoopbackClient probe(small.port(), "127.0.0.3");
         probe.send("GET " + path + "X HTTP/1.0\r\n\r\n");
-        std::string answer;
-        EXPECT_TRUE(pumpUntil([&] {
-            pollfd p{probe.fd(), POLLIN, 0};
-            if (::poll(&p, 1, 0) > 0)
-                answer = probe.readAll(100);
-            return !answer.empty();
-        }));
-        return parseResponse(answer).status;
+        return parseResponse(answerOf(probe)).status;
     };
     platform::Clock::advance(HTTPListenSocket::kHeadStartBeforeMakingRoom - 1);
     EXPECT_EQ(ask(), 503);
