@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <map>
-#include <unordered_map>
 #include <netinet/in.h>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/gui/Messages.h"

@@ -5,17 +5,17 @@
 // kHeadTimeout after it connected (however often it sends a byte), and a client being drained
 // after its answer kDrainTimeout after the answer.
 //
-// Places are shared out by client address (choosePlace): one address holds at most
-// kMaxPerAddress connections, and addresses that hold kFewPerAddress or more together at most
-// all but a quarter of the limit, so that the rest stays for addresses that hold few however
-// fast the others come back. A new connection past its share takes the place of the connection
-// that has waited longest for its client (for its request head, or to take more of its answer),
-// once that one has waited kHeadStartBeforeMakingRoom, among its own address's places at the
-// address's limit and among those of addresses that hold many for one of those; a client that
-// sends its whole request at once and reads its answer is served long before that. One waiting
-// for its head is answered 503, one stalled in its answer closed. With none to give up its
-// place the new connection is answered 503; past twice the limit of open connections it is
-// closed unanswered.
+// Places are shared out by client address (choosePlace). One address holds at most
+// kMaxPerAddress connections; addresses that hold kFewPerAddress or more share all but a quarter
+// of the limit, the rest kept for addresses that hold few however fast the others come back. A
+// new connection past its share takes the place of the one that has waited longest for its
+// client (for its request head, or to take more of its answer), once that has waited
+// kHeadStartBeforeMakingRoom: one of its own address at that address's limit, one of an address
+// that holds many for such an address, any for an address that holds few. A client that sends
+// its whole request at once and reads its answer is served long before that. The connection
+// giving up its place is answered 503 while it waits for its head, and closed when it stalled in
+// its answer. With none to give up its place the new connection is answered 503; past twice the
+// limit of open connections it is closed unanswered.
 
 #include <cstddef>
 #include <cstdint>
