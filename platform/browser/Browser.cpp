@@ -98,7 +98,17 @@ std::string Frame::styleSheet(const std::string& url)
 {
     if (!mayLoadPart(location_, url))
         return {};
+    auto known = browser_.styleSheets_.find(url);
+    if (known != browser_.styleSheets_.end())
+        return known->second.text;
+    if (!browser_.mayFetch())
+        return {};
     if (schemeOf(url) == "file") {
+        // Read at once, so that the first layout has it; it counts as a fetch all the same.
+        ++browser_.partsTotal_;
+        ++browser_.partsDone_;
+        Browser::Resource& sheet = browser_.styleSheets_[url];
+        sheet.done = true;
         auto path = filePathOf(url);
         std::FILE* f = path ? openFile(*path, "rb") : nullptr;
         if (!f)
@@ -109,13 +119,9 @@ std::string Frame::styleSheet(const std::string& url)
         while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && text.size() < kMaxStyleSheetBytes)
             text.append(buffer, n);
         std::fclose(f);
-        return decodePage(text);
+        sheet.text = decodePage(text);
+        return sheet.text;
     }
-    auto known = browser_.styleSheets_.find(url);
-    if (known != browser_.styleSheets_.end())
-        return known->second.text;
-    if (!browser_.mayFetch())
-        return {};
     if (!complete_)
         waitingFor_.insert(url);
     browser_.fetchStyleSheet(url);
@@ -329,9 +335,8 @@ void Browser::arrived(Frame& frame, std::uint64_t generation, const NavigationRe
     if (!result.ok()) {
         if (!failed(result.status))
             return;
-    } else if ((shownPicture = decodePicture(result.body))) {
+    } else if ((shownPicture = decodePicture(result.body, pictureLimits(frame.isTop())))) {
         // A picture is shown as a page of its own.
-        pictures_[url] = {true, shownPicture, {}};
         html = "<html><body><img src=\"" + escapeAttribute(url) + "\"></body></html>";
     } else if (result.contentType == "text/plain" || result.contentType == "text/css") {
         html = "<html><body><pre>" + escapeText(decodePage(result.body, result.charset)) +
@@ -345,7 +350,9 @@ void Browser::arrived(Frame& frame, std::uint64_t generation, const NavigationRe
             return;
     }
     frame.cutShort_ = result.cutShort;
-    showText(frame, html, url);
+    if (frame.isTop())
+        forgetParts();
+    showText(frame, html, url, shownPicture);
     if (history == -2) {
         history_.resize(static_cast<size_t>(historyIndex_ + 1));
         history_.push_back(url);
@@ -391,8 +398,13 @@ bool Browser::treeHasRoom(const Frame& frame, std::string_view html)
     return elements <= kMaxTreeElements && bytes <= kMaxTreePageBytes;
 }
 
-void Browser::showText(Frame& frame, std::string_view html, const std::string& url)
+void Browser::showText(Frame& frame, std::string_view html, const std::string& url,
+                       std::shared_ptr<const Picture> shownPicture)
 {
+    if (shownPicture) {
+        pictures_[url] = {true, shownPicture, {}};
+        charge(*shownPicture);
+    }
     frame.elements_ = countStartTags(html);
     frame.pageBytes_ = html.size();
     frame.show(parseDocument(html), url);
@@ -433,6 +445,7 @@ void Browser::loadHtml(std::string_view html)
     }
     std::uint64_t generation = ++frame.generation_;
     frame.htmlText_ = std::string(html);
+    forgetParts();
     frame.reportNavigation_ = false;
     frame.complete_ = false;
     frame.loading_ = false;
@@ -504,9 +517,6 @@ void Browser::refresh()
         return;
     NavigationRequest request;
     request.url = frame.location_;
-    // A page fetched again shows the pictures as they are now.
-    for (auto it = pictures_.begin(); it != pictures_.end();)
-        it = schemeOf(it->first) == "file" ? std::next(it) : pictures_.erase(it);
     start(frame, request, false, -1);
 }
 
@@ -530,10 +540,56 @@ std::shared_ptr<const Picture> Browser::picture(const std::string& url) const
     return found == pictures_.end() ? nullptr : found->second.picture;
 }
 
+PictureLimits Browser::pictureLimits(bool newPage) const
+{
+    PictureLimits limits;
+    limits.maxPixels =
+        std::min(limits.maxPixels, kMaxTreePicturePixels - (newPage ? 0 : picturePixels_));
+    limits.pastThePixels = PastThePixels::SizeOnly;
+    return limits;
+}
+
+void Browser::charge(const Picture& picture)
+{
+    if (picture.leftOut)
+        ++picturesLeftOut_;
+    else
+        picturePixels_ += static_cast<long long>(picture.width) * picture.height;
+}
+
+std::shared_ptr<const Picture> Browser::decodeForPage(std::string_view bytes)
+{
+    auto decoded = decodePicture(bytes, pictureLimits(false));
+    if (decoded)
+        charge(*decoded);
+    return decoded;
+}
+
+LeftOut Browser::leftOut()
+{
+    LeftOut out;
+    out.pictures = picturesLeftOut_;
+    forEachFrame(*top_, [&](Frame& f) {
+        const DocumentLayout::MatchingLeftOut& matching = f.layout().matchingLeftOut();
+        out.styleRules += matching.rules;
+        out.styleCut = out.styleCut || matching.cut;
+    });
+    return out;
+}
+
+void Browser::forgetParts()
+{
+    pictures_.clear();
+    styleSheets_.clear();
+    ++partsEpoch_;
+    picturePixels_ = 0;
+    picturesLeftOut_ = 0;
+}
+
 void Browser::fetchPicture(const std::string& url)
 {
-    fetchPart(pictures_, url, kMaxPictureBytes, [](Resource& r, const FetchResult& result) {
-        r.picture = result.ok() ? decodePicture(result.body) : nullptr;
+    fetchPart(pictures_, url, kMaxPictureBytes, [this](Resource& r, const FetchResult& result) {
+        r.picture = result.ok() ? decodeForPage(result.body) : nullptr;
         return false;
     });
 }
@@ -558,7 +614,10 @@ void Browser::fetchPart(std::map<std::string, Resource>& parts, const std::strin
     request.url = url;
     request.userAgent = userAgent_;
     request.maxBytes = maxBytes;
-    fetcher_.fetch(request, [this, &parts, url, store = std::move(store)](FetchResult result) {
+    fetcher_.fetch(request, [this, &parts, url, epoch = partsEpoch_,
+                             store = std::move(store)](FetchResult result) {
+        if (epoch != partsEpoch_)
+            return;  // for a page shown no longer
         Resource& r = parts[url];
         r.done = true;
         bool restyles = store(r, result);

@@ -14,11 +14,16 @@
 // beforeNavigate happens later, through the task queue, never inside the call.
 //
 // A page cannot take the program that shows it down with it: its whole tree of frames is bound
-// (kMaxTreeFrames frames, kMaxTreeFetches fetches of frames, pictures and style sheets, and
-// documents of kMaxTreeElements elements and kMaxTreePageBytes bytes together; network fetches
-// run on a pool of threads, a few at a time: Fetcher.h). Frames past the bound are not loaded,
-// nor parts past it fetched; a document the tree has no room for fails to load as a fetch does,
-// with kPageTooLarge.
+// (kMaxTreeFrames frames, kMaxTreeFetches fetches of frames, pictures and style sheets, documents
+// of kMaxTreeElements elements and kMaxTreePageBytes bytes together, and pictures of
+// kMaxTreePicturePixels decoded pixels together; network fetches run on a pool of threads, a few
+// at a time: Fetcher.h), and so is the work of matching its style rules (MatchingBudget,
+// TagElement.h). Frames past the bound are not loaded, nor parts past it fetched; a document the
+// tree has no room for fails to load as a fetch does, with kPageTooLarge; a picture past the
+// pixels' bound shows as a box of its size, and style rules past their matching work are left
+// out part way. What was left out is counted (Browser::leftOut) for the host to show. The parts
+// of a page (pictures and style sheets) are kept while its top document is shown, and for a
+// refresh of loaded text.
 
 #include <cstdint>
 #include <functional>
@@ -55,7 +60,16 @@ inline constexpr std::size_t kMaxTreeFrames = 64;
 inline constexpr long kMaxTreeFetches = 512;
 inline constexpr std::size_t kMaxTreeElements = 100'000;
 inline constexpr std::size_t kMaxTreePageBytes = 16u << 20;
+inline constexpr long long kMaxTreePicturePixels = 64LL << 20;
 inline constexpr std::int32_t kPageTooLarge = static_cast<std::int32_t>(0x8007000E);
+
+// What a page's tree left out at its bounds.
+struct LeftOut {
+    int pictures = 0;    // pictures not decoded: the page's pictures had taken their pixels
+    int styleRules = 0;  // style rules whose matching took too long, in all frames
+    bool styleCut = false;  // a frame ran out of matching: later elements lack the page's rules
+    bool any() const { return pictures > 0 || styleRules > 0 || styleCut; }
+};
 
 // Navigate flags the control acts on.
 inline constexpr long kNavNoHistory = 0x2;
@@ -193,6 +207,11 @@ public:
 
     // The pictures fetched for the pages, by address (null while loading or when broken).
     std::shared_ptr<const Picture> picture(const std::string& url) const;
+    // Decodes a picture of the page within what is left of the tree's pixels (one past them is
+    // its size alone, Picture::leftOut).
+    std::shared_ptr<const Picture> decodeForPage(std::string_view bytes);
+    // What the page shown left out at its bounds.
+    LeftOut leftOut();
 
 private:
     friend class Frame;
@@ -205,14 +224,22 @@ private:
     // Runs a task through the queue, unless the browser is gone by then.
     void later(std::function<void()> task);
     void checkComplete(Frame& frame);
-    // Shows a document's text in a frame, charging the frame with what it takes of the tree.
-    void showText(Frame& frame, std::string_view html, const std::string& url);
+    // Shows a document's text in a frame, charging the frame with what it takes of the tree; a
+    // picture shown as the document is its part.
+    void showText(Frame& frame, std::string_view html, const std::string& url,
+                  std::shared_ptr<const Picture> shownPicture = nullptr);
     // Whether the tree has room for the text as the frame's document (which replaces the
     // frame's document and the frames inside it).
     bool treeHasRoom(const Frame& frame, std::string_view html);
     // Whether the page's tree may start another fetch.
     bool mayFetch() const { return partsTotal_ < kMaxTreeFetches; }
     std::size_t frameCount();
+    // A new top document: the parts of the page before it are let go.
+    void forgetParts();
+    // The bounds of a picture of the page shown, or of a new one.
+    PictureLimits pictureLimits(bool newPage) const;
+    // Counts a picture of the page against its bounds.
+    void charge(const Picture& picture);
     void fetchPicture(const std::string& url);
     void fetchStyleSheet(const std::string& url);
     struct Resource;
@@ -237,6 +264,9 @@ private:
     };
     std::map<std::string, Resource> pictures_;
     std::map<std::string, Resource> styleSheets_;
+    std::uint64_t partsEpoch_ = 0;  // parts fetched for a page since let go are dropped
+    long long picturePixels_ = 0;
+    int picturesLeftOut_ = 0;
     long partsDone_ = 0;
     long partsTotal_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

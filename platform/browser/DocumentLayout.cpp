@@ -858,11 +858,16 @@ void DocumentLayout::collectStyleSheets()
 
 void DocumentLayout::styleSubtrees(const std::vector<litehtml::element::ptr>& elements)
 {
-    for (const auto& element : elements) {
-        defaultStyles().apply(*element);
-        element->parse_attributes();
-        if (!styles_.selectors().empty())
-            element->apply_stylesheet(styles_);
+    {
+        MatchingBudget budget;
+        for (const auto& element : elements) {
+            defaultStyles().apply(*element);
+            element->parse_attributes();
+            if (!styles_.selectors().empty())
+                element->apply_stylesheet(styles_);
+        }
+        matchingLeftOut_.rules += budget.rulesLeftOut();
+        matchingLeftOut_.cut = matchingLeftOut_.cut || budget.passCut();
     }
     for (const auto& element : elements) {
         {
@@ -885,6 +890,7 @@ void DocumentLayout::buildAll()
     if (!document_)
         return;
     collectStyleSheets();
+    matchingLeftOut_ = {};
     Builder builder(*this);
     Element* html = document_->documentElement();
     if (html) {

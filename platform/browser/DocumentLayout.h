@@ -99,6 +99,15 @@ public:
     // Vertical extents of the page's lines and pictures, for breaking it into printed pages.
     std::vector<std::pair<int, int>> lineExtents() const;
 
+    // What the styling of the document left out at the bound of its matching work
+    // (MatchingBudget) since it was last built whole: rules that used up their share, and
+    // whether a pass ran out (the elements styled after that lack the page's rules).
+    struct MatchingLeftOut {
+        int rules = 0;
+        bool cut = false;
+    };
+    const MatchingLeftOut& matchingLeftOut() const { return matchingLeftOut_; }
+
     FieldState& fieldState() { return fields_; }
     const FieldState& fieldState() const { return fields_; }
     PageContainer& container() { return *container_; }
@@ -142,6 +151,7 @@ private:
     std::unordered_map<std::string, litehtml::style> parsedStyles_;
     std::unordered_map<const litehtml::element*, std::weak_ptr<Element>> nodes_;
     FieldState fields_;
+    MatchingLeftOut matchingLeftOut_;
     litehtml::uint_ptr fieldFont_ = 0;
     int width_ = -1;
     int layoutCount_ = 0;

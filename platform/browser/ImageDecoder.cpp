@@ -11,10 +11,27 @@ namespace platform::browser {
 
 namespace {
 
-bool withinLimits(long long width, long long height, const PictureLimits& limits)
+enum class Fit { Within, PastThePixels, Refused };
+
+Fit fitOf(long long width, long long height, const PictureLimits& limits)
 {
-    return width > 0 && height > 0 && width <= limits.maxSide && height <= limits.maxSide &&
-           width * height <= limits.maxPixels;
+    if (width <= 0 || height <= 0 || width > limits.maxSide || height > limits.maxSide)
+        return Fit::Refused;
+    return width * height <= limits.maxPixels ? Fit::Within : Fit::PastThePixels;
+}
+
+// A picture past the pixels: its size alone when the limits ask for it.
+std::shared_ptr<const Picture> leftOutPicture(long long width, long long height,
+                                              const PictureLimits& limits)
+{
+    if (limits.pastThePixels != PastThePixels::SizeOnly ||
+        fitOf(width, height, limits) != Fit::PastThePixels)
+        return nullptr;
+    auto picture = std::make_shared<Picture>();
+    picture->width = static_cast<int>(width);
+    picture->height = static_cast<int>(height);
+    picture->leftOut = true;
+    return picture;
 }
 
 std::shared_ptr<Picture> newPicture(int width, int height)
@@ -33,9 +50,9 @@ std::shared_ptr<const Picture> decodePng(std::string_view bytes, const PictureLi
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
         return nullptr;
-    if (!withinLimits(image.width, image.height, limits)) {
+    if (fitOf(image.width, image.height, limits) != Fit::Within) {
         png_image_free(&image);
-        return nullptr;
+        return leftOutPicture(image.width, image.height, limits);
     }
     image.format = PNG_FORMAT_BGRA;  // little-endian 0xAARRGGBB words
     auto picture = newPicture(static_cast<int>(image.width), static_cast<int>(image.height));
@@ -79,8 +96,8 @@ std::shared_ptr<const Picture> decodeGif(std::string_view bytes, const PictureLi
             DGifCloseFile(gif, &e);
         }
     } closer{gif};
-    if (!withinLimits(gif->SWidth, gif->SHeight, limits))
-        return nullptr;
+    if (fitOf(gif->SWidth, gif->SHeight, limits) != Fit::Within)
+        return leftOutPicture(gif->SWidth, gif->SHeight, limits);
     int transparentIndex = -1;
     GifRecordType record;
     do {
@@ -101,7 +118,7 @@ std::shared_ptr<const Picture> decodeGif(std::string_view bytes, const PictureLi
     if (record != IMAGE_DESC_RECORD_TYPE || DGifGetImageDesc(gif) == GIF_ERROR)
         return nullptr;
     const GifImageDesc& desc = gif->Image;
-    if (!withinLimits(desc.Width, desc.Height, limits))
+    if (fitOf(desc.Width, desc.Height, limits) != Fit::Within)
         return nullptr;
     const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
     if (!map)
@@ -174,10 +191,15 @@ std::shared_ptr<const Picture> decodeJpeg(std::string_view bytes, const PictureL
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()),
                  static_cast<unsigned long>(bytes.size()));
-    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK ||
-        !withinLimits(info.image_width, info.image_height, limits)) {
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
         jpeg_destroy_decompress(&info);
         return nullptr;
+    }
+    if (fitOf(info.image_width, info.image_height, limits) != Fit::Within) {
+        const long long width = info.image_width;
+        const long long height = info.image_height;
+        jpeg_destroy_decompress(&info);
+        return leftOutPicture(width, height, limits);
     }
     info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);

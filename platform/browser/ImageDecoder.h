@@ -15,14 +15,20 @@ struct Picture {
     int height = 0;
     std::vector<std::uint32_t> pixels;  // 0xAARRGGBB, rows top down, alpha not premultiplied
     bool transparent = false;           // some pixels are not opaque
+    bool leftOut = false;               // not decoded (past maxPixels): its size, no pixels
 };
+
+// What a picture within maxSide but past maxPixels gives: nothing, or its size alone.
+enum class PastThePixels { Nothing, SizeOnly };
 
 struct PictureLimits {
     int maxSide = 8192;
     long long maxPixels = 16LL << 20;
+    PastThePixels pastThePixels = PastThePixels::Nothing;
 };
 
-// Null for bytes that are no picture of these formats, are damaged, or exceed the bounds.
+// Null for bytes that are no picture of these formats, are damaged, or exceed the bounds (but for
+// PastThePixels::SizeOnly).
 std::shared_ptr<const Picture> decodePicture(std::string_view bytes,
                                              const PictureLimits& limits = {});
 

@@ -366,6 +366,22 @@ void PageContainer::drawPicture(const PaintTarget& t, const Picture& picture,
     RECT r = t.rect(box);
     if (r.right <= r.left || r.bottom <= r.top || picture.width <= 0)
         return;
+    if (picture.leftOut) {
+        // A grey box crossed from corner to corner stands for a picture left out.
+        fill(t.dc, r, RGB(0xE0, 0xE0, 0xE0));
+        HPEN pen = CreatePen(PS_SOLID, 1, RGB(0x80, 0x80, 0x80));
+        HGDIOBJ oldPen = SelectObject(t.dc, pen);
+        HGDIOBJ oldBrush = SelectObject(t.dc, GetStockObject(NULL_BRUSH));
+        Rectangle(t.dc, r.left, r.top, r.right, r.bottom);
+        MoveToEx(t.dc, r.left, r.top, nullptr);
+        LineTo(t.dc, r.right - 1, r.bottom - 1);
+        MoveToEx(t.dc, r.right - 1, r.top, nullptr);
+        LineTo(t.dc, r.left, r.bottom - 1);
+        SelectObject(t.dc, oldBrush);
+        SelectObject(t.dc, oldPen);
+        DeleteObject(pen);
+        return;
+    }
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = picture.width;
@@ -406,6 +422,7 @@ void PageContainer::draw_background(litehtml::uint_ptr hdc, const litehtml::back
         fill(t.dc, clip, colourOf(bg.color));
     if (bg.image.empty() || !resources_)
         return;
+    // Pictures of elements are drawn as their backgrounds.
     auto picture = resources_->picture(resolve(bg.image.c_str(), bg.baseurl.c_str()));
     if (!picture)
         return;
@@ -418,10 +435,11 @@ void PageContainer::draw_background(litehtml::uint_ptr hdc, const litehtml::back
     const litehtml::position& area = bg.clip_box;
     int x0 = bg.position_x;
     int y0 = bg.position_y;
-    bool repeatX = bg.repeat == litehtml::background_repeat_repeat ||
-                   bg.repeat == litehtml::background_repeat_repeat_x;
-    bool repeatY = bg.repeat == litehtml::background_repeat_repeat ||
-                   bg.repeat == litehtml::background_repeat_repeat_y;
+    // A picture left out shows once, not as tiles.
+    bool repeatX = !picture->leftOut && (bg.repeat == litehtml::background_repeat_repeat ||
+                                         bg.repeat == litehtml::background_repeat_repeat_x);
+    bool repeatY = !picture->leftOut && (bg.repeat == litehtml::background_repeat_repeat ||
+                                         bg.repeat == litehtml::background_repeat_repeat_y);
     if (repeatX)
         while (x0 > area.x)
             x0 -= w;

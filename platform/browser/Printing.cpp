@@ -82,7 +82,8 @@ public:
         request.url = url;
         request.maxBytes = kMaxBytes;
         FetchResult file = readFile(request);
-        auto decoded = file.ok() && !file.cutShort ? decodePicture(file.body) : nullptr;
+        auto decoded =
+            file.ok() && !file.cutShort ? frame_.browser().decodeForPage(file.body) : nullptr;
         return local_[url] = decoded;
     }
     void requestPicture(const std::string& url) override { frame_.requestPicture(url); }

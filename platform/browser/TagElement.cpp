@@ -172,6 +172,49 @@ StyleSharing::Kind StyleSharing::kindOf(std::string&& key, const void* element)
     return at->second;
 }
 
+namespace {
+
+thread_local MatchingBudget* currentBudget = nullptr;
+
+}  // namespace
+
+MatchingBudget::MatchingBudget(long long ruleSteps, long long passSteps)
+    : ruleSteps_(ruleSteps), passLeft_(passSteps), outer_(currentBudget)
+{
+    currentBudget = this;
+}
+
+MatchingBudget::~MatchingBudget()
+{
+    currentBudget = outer_;
+}
+
+MatchingBudget* MatchingBudget::current()
+{
+    return currentBudget;
+}
+
+void MatchingBudget::beginRule(const litehtml::css_selector* rule)
+{
+    rule_ = rule;
+    ruleLeft_ = &left_.try_emplace(rule, ruleSteps_).first->second;
+}
+
+bool MatchingBudget::spend(long long steps)
+{
+    if (passLeft_ <= 0 || (ruleLeft_ && *ruleLeft_ <= 0))
+        return false;
+    passLeft_ -= steps;
+    if (ruleLeft_) {
+        *ruleLeft_ -= steps;
+        if (*ruleLeft_ <= 0) {
+            ++rulesLeftOut_;
+            return false;
+        }
+    }
+    return passLeft_ > 0;
+}
+
 std::string TagStyled::kindKey(const std::type_info& type, const litehtml::style& own,
                                const litehtml::element* parent) const
 {

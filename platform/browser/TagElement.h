@@ -5,6 +5,7 @@
 // share instead of each holding a copy, then from its parent where the property is inherited.
 // Elements that litehtml would give the same style values share the work of styling them.
 
+#include <algorithm>
 #include <cstdint>
 #include <litehtml/litehtml.h>
 // After litehtml.h, which it needs first.
@@ -73,6 +74,56 @@ private:
     std::unordered_map<std::string, Kind> kinds_;
     StyleSharing* outer_;
     std::uint64_t serial_;
+};
+
+// The work of matching a page's style rules against its elements, bounded. A rule that relates
+// an element to its siblings or ancestors is matched by walking them, so its work grows with the
+// square of a long row of siblings, or a power of the nesting. While a pass lives on the thread
+// (one call that styles a subtree), each step of matching counts against the rule being matched
+// (a rule or a part of it tried on an element; kSiblingsPerStep siblings walked past to find an
+// element's place in its row): a rule that reaches kMaxRuleSteps matches nothing more in the
+// pass, and once the pass reaches kMaxPassSteps no rule does. What was left out is counted for
+// the host to show.
+class MatchingBudget {
+public:
+    static constexpr long long kMaxRuleSteps = 2'000'000;
+    static constexpr long long kMaxPassSteps = 50'000'000;
+    static constexpr long long kSiblingsPerStep = 16;
+
+    explicit MatchingBudget(long long ruleSteps = kMaxRuleSteps,
+                            long long passSteps = kMaxPassSteps);
+    ~MatchingBudget();
+    MatchingBudget(const MatchingBudget&) = delete;
+    MatchingBudget& operator=(const MatchingBudget&) = delete;
+
+    // The pass on this thread; null outside one.
+    static MatchingBudget* current();
+
+    // Matching `rule` against an element starts (the outermost match; the matches of its parts
+    // within it count against it too) or ends.
+    void beginRule(const litehtml::css_selector* rule);
+    void endRule()
+    {
+        rule_ = nullptr;
+        ruleLeft_ = nullptr;
+    }
+    bool insideRule() const { return rule_ != nullptr; }
+    // Takes steps for the rule being matched; false once its share or the pass's is spent.
+    bool spend(long long steps);
+    bool spent() const { return passLeft_ <= 0 || (ruleLeft_ && *ruleLeft_ <= 0); }
+
+    // The rules that used up their share, and whether the pass's share ran out.
+    int rulesLeftOut() const { return rulesLeftOut_; }
+    bool passCut() const { return passLeft_ <= 0; }
+
+private:
+    long long ruleSteps_;
+    long long passLeft_;
+    const litehtml::css_selector* rule_ = nullptr;
+    long long* ruleLeft_ = nullptr;  // the share left of the rule being matched
+    std::unordered_map<const litehtml::css_selector*, long long> left_;
+    int rulesLeftOut_ = 0;
+    MatchingBudget* outer_;
 };
 
 // What its parent asked of an element the last time it laid it out: where its margin box
@@ -228,6 +279,42 @@ public:
             Base::draw_children(hdc, x, y, clip, flag, zindex);
     }
 
+    using Base::select;
+    int select(const litehtml::css_selector& selector, bool apply_pseudo = true) override
+    {
+        MatchingBudget* budget = MatchingBudget::current();
+        if (!budget)
+            return Base::select(selector, apply_pseudo);
+        if (budget->insideRule())
+            return budget->spend(1) ? Base::select(selector, apply_pseudo)
+                                    : litehtml::select_no_match;
+        budget->beginRule(&selector);
+        int match = budget->spend(1) ? Base::select(selector, apply_pseudo)
+                                     : litehtml::select_no_match;
+        budget->endRule();
+        return match;
+    }
+
+    // Finding an earlier sibling walks the children from the first.
+    litehtml::element::ptr find_adjacent_sibling(const litehtml::element::ptr& el,
+                                                 const litehtml::css_selector& selector,
+                                                 bool apply_pseudo = true,
+                                                 bool* is_pseudo = nullptr) override
+    {
+        if (!mayWalkChildrenTo(el))
+            return nullptr;
+        return Base::find_adjacent_sibling(el, selector, apply_pseudo, is_pseudo);
+    }
+    litehtml::element::ptr find_sibling(const litehtml::element::ptr& el,
+                                        const litehtml::css_selector& selector,
+                                        bool apply_pseudo = true,
+                                        bool* is_pseudo = nullptr) override
+    {
+        if (!mayWalkChildrenTo(el))
+            return nullptr;
+        return Base::find_sibling(el, selector, apply_pseudo, is_pseudo);
+    }
+
     void apply_stylesheet(const litehtml::css& sheet) override
     {
         if (!skips(sheet)) {
@@ -239,6 +326,19 @@ public:
     }
 
 private:
+    // Takes the steps of walking the children up to `el` (the elements a sibling combinator
+    // passes over, each of them tried against the rule's part on top).
+    bool mayWalkChildrenTo(const litehtml::element::ptr& el) const
+    {
+        MatchingBudget* budget = MatchingBudget::current();
+        if (!budget)
+            return true;
+        if (budget->spent())
+            return false;
+        const auto at = std::find(this->m_children.begin(), this->m_children.end(), el);
+        return budget->spend(1 + (at - this->m_children.begin()) / MatchingBudget::kSiblingsPerStep);
+    }
+
     // What a picture's styling asks of the page's container: its picture, which needs only
     // drawing when it arrives if the element gives both its sides.
     void askForPicture()

@@ -77,7 +77,7 @@ namespace {
 
 constexpr std::uint64_t kWakeKey = 0;
 constexpr std::uint64_t kListenerKey = 1;
-constexpr std::uint64_t kHelloTimerKey = 2;  // connections' serials start above it
+constexpr std::uint64_t kDeadlineTimerKey = 2;  // connections' serials start above it
 constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr std::size_t kKeptBuffer = 1 << 20;
 
@@ -151,15 +151,58 @@ bool isApartmentName(std::string_view name)
 
 // ---- Channel ---------------------------------------------------------------------------------
 
+std::optional<std::uint64_t> Channel::deadline() const
+{
+    if (!inbound || closed)
+        return std::nullopt;
+    std::optional<std::uint64_t> due;
+    if (!greeted)
+        due = acceptedAt + kHelloDeadlineMs;
+    if (partSince && (!due || partSince + kFrameDeadlineMs < *due))
+        due = partSince + kFrameDeadlineMs;
+    return due;
+}
+
+DeadlineSweep sweepDeadlines(const std::vector<std::shared_ptr<Channel>>& channels,
+                             std::uint64_t now)
+{
+    DeadlineSweep sweep;
+    for (const auto& channel : channels) {
+        const std::optional<std::uint64_t> due = channel->deadline();
+        if (!due)
+            continue;
+        if (*due <= now)
+            sweep.late.push_back(channel);
+        else if (!sweep.next || *due < sweep.next)
+            sweep.next = *due;
+    }
+    return sweep;
+}
+
+void Channel::notePart()
+{
+    if (end_ == start_ || hasFrame())
+        partSince = 0;
+    else if (!partSince)
+        partSince = monotonicMs();
+}
+
 std::size_t Channel::wanted() const
 {
+    const std::size_t have = end_ - start_;
     if (!awaitingHello()) {
-        // A whole longest frame fits; more than that waits in the socket.
+        // The rest of a large frame, and nothing behind it until the frame is handled; small
+        // frames a chunk at a time.
+        if (have >= 4) {
+            std::uint32_t length;
+            std::memcpy(&length, input_.data() + start_, 4);
+            const std::size_t frame = 4 + static_cast<std::size_t>(length);
+            if (frame > kReadChunk)
+                return have < frame ? std::min(kReadChunk, frame - have) : 0;
+        }
         const std::size_t most = 4 + static_cast<std::size_t>(kMaxFrame);
-        const std::size_t have = end_ - start_;
         return have < most ? std::min(kReadChunk, most - have) : 0;
     }
-    const std::size_t have = end_ - start_;
     std::size_t frame = kFrameHeader;
     if (allowed && have >= 4) {
         std::uint32_t length;
@@ -200,8 +243,19 @@ bool Channel::readAvailable()
                 checked_ -= std::min(checked_, start_);
                 start_ = 0;
             }
-            if (input_.size() - end_ < want)
-                input_.resize(end_ + std::max(want, kReadChunk));
+            if (input_.size() - end_ < want) {
+                // Room for the whole of a large frame at once (growing by halves would copy it
+                // and could hold twice it); only what arrives is written.
+                if (end_ - start_ >= 4) {
+                    std::uint32_t length;
+                    std::memcpy(&length, input_.data() + start_, 4);
+                    const std::size_t frameEnd = start_ + 4 + static_cast<std::size_t>(length);
+                    if (frameEnd > input_.capacity())
+                        input_.reserve(frameEnd);
+                }
+                input_.resize(std::min(end_ + std::max(want, kReadChunk),
+                                       std::max(input_.capacity(), end_ + want)));
+            }
         }
         std::size_t space = std::min(input_.size() - end_, awaitingHello() ? want : SIZE_MAX);
         ssize_t n = ::recv(fd, input_.data() + end_, space, MSG_DONTWAIT);
@@ -212,8 +266,10 @@ bool Channel::readAvailable()
                 start_ = end_ = checked_ = 0;
                 std::vector<char>().swap(input_);
                 eof = true;
+                partSince = 0;
                 return false;
             }
+            notePart();
             if (static_cast<std::size_t>(n) < space)
                 return true;
             continue;
@@ -267,6 +323,9 @@ bool Channel::nextFrame(Frame& frame)
         if (input_.size() > kKeptBuffer)
             std::vector<char>().swap(input_);
     }
+    // A frame behind it that has not all come is owed from now.
+    partSince = 0;
+    notePart();
     return true;
 }
 
@@ -385,8 +444,8 @@ void Apartment::shutdown(bool releaseObjects)
     loopUnwatch(wake_);
     if (listener_ >= 0)
         loopUnwatch(listener_);
-    if (helloTimer_ >= 0)
-        loopUnwatch(helloTimer_);
+    if (deadlineTimer_ >= 0)
+        loopUnwatch(deadlineTimer_);
     for (auto& channel : channels_)
         loopUnwatch(channel->fd);
     loop_ = {};
@@ -413,9 +472,9 @@ void Apartment::shutdown(bool releaseObjects)
         ::unlink(endpoint_.c_str());
         listener_ = -1;
     }
-    if (helloTimer_ >= 0) {
-        ::close(helloTimer_);
-        helloTimer_ = -1;
+    if (deadlineTimer_ >= 0) {
+        ::close(deadlineTimer_);
+        deadlineTimer_ = -1;
     }
     ::close(wake_);
     ::close(epoll_);
@@ -465,11 +524,11 @@ HRESULT Apartment::ensureEndpoint()
     ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event);
     loopWatch(fd, false);
     listener_ = fd;
-    helloTimer_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (helloTimer_ >= 0) {
-        event.data.u64 = kHelloTimerKey;
-        ::epoll_ctl(epoll_, EPOLL_CTL_ADD, helloTimer_, &event);
-        loopWatch(helloTimer_, false);
+    deadlineTimer_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (deadlineTimer_ >= 0) {
+        event.data.u64 = kDeadlineTimerKey;
+        ::epoll_ctl(epoll_, EPOLL_CTL_ADD, deadlineTimer_, &event);
+        loopWatch(deadlineTimer_, false);
     }
     endpoint_ = path;
     return S_OK;
@@ -521,35 +580,43 @@ void Apartment::acceptConnections()
             return;
         }
         addChannel(fd, true);
-        endLateGreetings();
     }
+    armDeadlineTimer(monotonicMs());
 }
 
-void Apartment::endLateGreetings()
+void Apartment::endLateConnections()
 {
-    if (helloTimer_ < 0)
-        return;
     const std::uint64_t now = monotonicMs();
-    std::vector<std::shared_ptr<Channel>> late;
-    std::uint64_t next = 0;  // the earliest deadline still to come
-    for (const auto& channel : channels_) {
-        if (!channel->inbound || channel->greeted || channel->closed)
-            continue;
-        const std::uint64_t deadline = channel->acceptedAt + kHelloDeadlineMs;
-        if (deadline <= now)
-            late.push_back(channel);
-        else if (!next || deadline < next)
-            next = deadline;
+    for (const auto& channel : sweepDeadlines(channels_, now).late) {
+        // What waited in the socket while this thread was busy counts as come in time.
+        if (!channel->eof)
+            channel->readAvailable();
+        if (const auto due = channel->deadline(); due && *due <= now)
+            closeChannel(channel);
     }
-    for (const auto& channel : late)
-        closeChannel(channel);
+    timerDue_ = 0;
+    armDeadlineTimer(now);
+}
+
+void Apartment::armDeadlineTimer(std::uint64_t now)
+{
+    if (deadlineTimer_ < 0)
+        return;
+    std::uint64_t next = 0;
+    for (const auto& channel : channels_)
+        if (const auto due = channel->deadline(); due && (!next || *due < next))
+            next = *due;
+    if (next == timerDue_)
+        return;
+    timerDue_ = next;
     itimerspec when{};
     if (next) {
-        const std::uint64_t wait = next - now;
+        // A deadline already past fires at once (a zero time would stop the timer).
+        const std::uint64_t wait = next > now ? next - now : 1;
         when.it_value.tv_sec = static_cast<time_t>(wait / 1000);
         when.it_value.tv_nsec = static_cast<long>(wait % 1000) * 1'000'000;
     }
-    ::timerfd_settime(helloTimer_, 0, &when, nullptr);
+    ::timerfd_settime(deadlineTimer_, 0, &when, nullptr);
 }
 
 HRESULT Apartment::connect(const std::string& path, std::shared_ptr<Channel>& channel)
@@ -726,8 +793,10 @@ void Apartment::readOthers(const Channel& except)
 bool Apartment::handleBuffered()
 {
     if (std::none_of(channels_.begin(), channels_.end(),
-                     [](const auto& c) { return c->eof || c->hasFrame(); }))
+                     [](const auto& c) { return c->eof || c->hasFrame(); })) {
+        armDeadlineTimer(monotonicMs());
         return false;
+    }
     bool any = false;
     for (bool progress = true; progress;) {
         progress = false;
@@ -748,6 +817,8 @@ bool Apartment::handleBuffered()
             ended.push_back(channel);
     for (const auto& channel : ended)
         closeChannel(channel);
+    // Frames read or handled change what the connections owe.
+    armDeadlineTimer(monotonicMs());
     return any;
 }
 
@@ -758,10 +829,10 @@ void Apartment::readReady(int fd)
         [[maybe_unused]] auto r = ::read(wake_, &drained, sizeof drained);
     } else if (fd == listener_) {
         acceptConnections();
-    } else if (fd == helloTimer_) {
+    } else if (fd == deadlineTimer_) {
         std::uint64_t expirations;
-        [[maybe_unused]] auto r = ::read(helloTimer_, &expirations, sizeof expirations);
-        endLateGreetings();
+        [[maybe_unused]] auto r = ::read(deadlineTimer_, &expirations, sizeof expirations);
+        endLateConnections();
     } else {
         for (const auto& channel : channels_)
             if (channel->fd == fd) {
@@ -787,8 +858,8 @@ void Apartment::pump(int timeoutMs)
             readReady(wake_);
         } else if (key == kListenerKey) {
             readReady(listener_);
-        } else if (key == kHelloTimerKey) {
-            readReady(helloTimer_);
+        } else if (key == kDeadlineTimerKey) {
+            readReady(deadlineTimer_);
         } else {
             for (const auto& channel : channels_)
                 if (channel->serial == key) {

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -50,6 +51,9 @@ inline constexpr std::size_t kFrameHeader = 9;
 inline constexpr std::uint32_t kMaxFrame = 64u << 20;
 // How long an accepted connection may take to send its Hello; later it is closed unanswered.
 inline constexpr int kHelloDeadlineMs = 5000;
+// How long a connecting peer may take over the rest of a frame once its first bytes came; later
+// the connection is closed, and with it what it held of the frame.
+inline constexpr int kFrameDeadlineMs = 10'000;
 inline constexpr std::uint16_t kProtocolVersion = 2;
 // The most interfaces an object reference lists as known.
 inline constexpr std::uint8_t kMaxKnownInterfaces = 16;
@@ -59,6 +63,16 @@ inline constexpr std::uint32_t kMaxHelloFrame = kFrameHeader - 4 + 2 + 4 + kMaxN
 
 // Whether a text may be an apartment name (it becomes a file name in the runtime folder).
 bool isApartmentName(std::string_view name);
+
+class Channel;
+// The connections past their deadline at `now` (ms of CLOCK_MONOTONIC), and the earliest
+// deadline still to come (0: none).
+struct DeadlineSweep {
+    std::vector<std::shared_ptr<Channel>> late;
+    std::uint64_t next = 0;
+};
+DeadlineSweep sweepDeadlines(const std::vector<std::shared_ptr<Channel>>& channels,
+                             std::uint64_t now);
 
 struct Frame {
     FrameType type{};
@@ -78,11 +92,18 @@ public:
     CallerCredentials credentials;
     bool allowed = true;   // the peer's user may call this apartment (checked on accepting)
     std::uint64_t acceptedAt = 0;  // CLOCK_MONOTONIC, ms, of an inbound connection
+    // When the first bytes of a frame that has not all come were read (CLOCK_MONOTONIC, ms);
+    // 0 while no frame is part way.
+    std::uint64_t partSince = 0;
+
+    // When an inbound connection must have sent what it owes (its Hello kHelloDeadlineMs after
+    // it was accepted, the rest of a frame kFrameDeadlineMs after its first bytes), or nullopt.
+    std::optional<std::uint64_t> deadline() const;
 
     // Reads what the socket holds into the input buffer; false at end of input or error. A
     // frame whose length is over the limit ends the connection as soon as its length is read,
-    // and no more than one longest frame is buffered: the rest waits in the socket until the
-    // frames read are handled. Until the greeting an inbound connection is read one frame at a
+    // and no more than one longest frame is buffered, in room made for it once its length is
+    // known: the rest waits in the socket until the frames read are handled. Until the greeting an inbound connection is read one frame at a
     // time, and from a peer that is not allowed only the frame's header: its Hello is refused
     // without its body.
     bool readAvailable();
@@ -96,6 +117,8 @@ private:
     std::size_t wanted() const;
     // Checks the lengths of the frames buffered so far; false when one is over the limit.
     bool lengthsWithinLimit();
+    // Notes when a frame that has not all come started (partSince).
+    void notePart();
 
     std::vector<char> input_;
     std::size_t start_ = 0;
@@ -243,9 +266,11 @@ private:
     std::shared_ptr<Channel> addChannel(int fd, bool inbound);
     void closeChannel(const std::shared_ptr<Channel>& channel);
     void acceptConnections();
-    // Closes the inbound connections that have not said Hello by their deadline, and sets the
-    // timer for the next deadline.
-    void endLateGreetings();
+    // Closes the inbound connections that have not sent what they owe by their deadline (their
+    // Hello, the rest of a frame), and sets the timer for the next deadline.
+    void endLateConnections();
+    // Sets the timer for the earliest deadline of the connections, when it is not set for it.
+    void armDeadlineTimer(std::uint64_t now);
     bool send(Channel& channel, std::vector<char>& bytes);
     void readOthers(const Channel& except);
     void handleFrame(const std::shared_ptr<Channel>& channel, Frame& frame);
@@ -274,7 +299,8 @@ private:
     int epoll_ = -1;
     int wake_ = -1;
     int listener_ = -1;
-    int helloTimer_ = -1;  // fires at the next inbound connection's Hello deadline
+    int deadlineTimer_ = -1;  // fires at the next inbound connection's deadline
+    std::uint64_t timerDue_ = 0;  // the deadline the timer is set for; 0: none
     std::string endpoint_;
     MessageLoopHooks loop_;  // the message loop watching the descriptors, when there is one
     BriefLook replyLook_;

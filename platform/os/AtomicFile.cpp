@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,47 +51,8 @@ std::string folderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Whether a write may go through a link: not when the link lies in a folder that others can
-// write and belongs to neither the running user nor the folder's owner. Another user could have
-// planted it there to lead the write to a file of their choosing.
-bool linkTrusted(const std::string& linkPath, const struct stat& link)
-{
-    struct stat folder {};
-    if (::stat(folderOf(linkPath).c_str(), &folder) != 0)
-        return false;
-    if (!(folder.st_mode & (S_IWGRP | S_IWOTH)))
-        return true;
-    return link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
-}
-
-// The file a write to the path replaces: the path itself, or where its symbolic links lead (a
-// dangling link: the file it names is created). Empty, errno set, when a link may not be
-// followed.
-std::string replacedFile(const std::string& hostPath)
-{
-    constexpr int kMostLinks = 40;
-    std::string path = hostPath;
-    for (int links = 0; links < kMostLinks; ++links) {
-        struct stat link {};
-        if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
-            return path;
-        if (!linkTrusted(path, link)) {
-            errno = EACCES;
-            return {};
-        }
-        std::string target(static_cast<size_t>(link.st_size) + 1, '\0');
-        ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
-        if (n <= 0 || static_cast<size_t>(n) >= target.size())
-            return path;
-        target.resize(static_cast<size_t>(n));
-        path = target[0] == '/' ? target : folderOf(path) + "/" + target;
-    }
-    errno = ELOOP;
-    return {};
-}
-
 constexpr std::string_view kTemporaryMark = ".new-";
-constexpr std::size_t kTemporarySuffix = 6;  // mkstemp's XXXXXX
+constexpr std::size_t kTemporarySuffix = 6;  // random letters and digits
 
 // Whether a name is one of our temporary files: the target's name, ".new-", six letters or
 // digits.
@@ -106,13 +68,64 @@ bool isTemporaryName(std::string_view name)
     return true;
 }
 
-}  // namespace
-
-void sweepLeftoverTemporaries(const std::string& folder)
+std::string nameOf(const std::string& path)
 {
-    DIR* listing = ::opendir(folder.c_str());
-    if (!listing)
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A folder to work in by descriptor: readable when it may be (for sweeping and flushing it),
+// else only usable as the base of names.
+int openFolder(int base, const std::string& path)
+{
+    int fd = ::openat(base, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 && errno == EACCES)
+        fd = ::openat(base, path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return fd;
+}
+
+// Whether a write may use a link or a file that is not a regular one: not when it lies in a
+// folder that others can write and belongs to neither the running user nor the folder's owner.
+bool nodeTrusted(int folder, const struct stat& node)
+{
+    struct stat info {};
+    if (::fstat(folder, &info) != 0)
+        return false;
+    if (!(info.st_mode & (S_IWGRP | S_IWOTH)))
+        return true;
+    return node.st_uid == ::geteuid() || node.st_uid == info.st_uid;
+}
+
+// A new file of our own beside `name`, opened for writing; -1 with errno set when none can be made.
+int createTemporary(int folder, const std::string& name, std::string& temporary)
+{
+    static constexpr char kLetters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned char random[kTemporarySuffix] = {};
+        if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
+            return -1;
+        temporary = name + std::string(kTemporaryMark);
+        for (unsigned char r : random)
+            temporary += kLetters[r % (sizeof kLetters - 1)];
+        int fd = ::openat(folder, temporary.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+void sweepFolder(int folder)
+{
+    int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* listing = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!listing) {
+        if (listed >= 0)
+            ::close(listed);
         return;
+    }
     const int dir = ::dirfd(listing);
     const std::time_t oldest = std::time(nullptr) - kLeftoverAge;
     while (const dirent* entry = ::readdir(listing)) {
@@ -128,41 +141,109 @@ void sweepLeftoverTemporaries(const std::string& folder)
     ::closedir(listing);
 }
 
-AtomicFile::AtomicFile(const std::string& hostPath, Durability durability)
-    : target_(replacedFile(hostPath)), durability_(durability)
+}  // namespace
+
+void sweepLeftoverTemporaries(const std::string& folder)
 {
-    if (target_.empty()) {
-        error_ = errno;
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
         return;
-    }
-    struct stat old {};
-    const bool exists = ::stat(target_.c_str(), &old) == 0;
-    if (exists && S_ISDIR(old.st_mode)) {
-        error_ = EISDIR;
-        errno = EISDIR;
-        return;
-    }
-    if (exists && !S_ISREG(old.st_mode)) {
-        // Without blocking: a pipe nobody reads is refused (ENXIO) instead of waited for.
-        fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd_ < 0)
-            error_ = errno;
-        else
-            ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
-        return;
-    }
-    temporary_ = target_ + ".new-XXXXXX";
-    fd_ = ::mkstemp(temporary_.data());
-    if (fd_ < 0) {
-        error_ = errno;
-        temporary_.clear();
-        return;
-    }
-    // Keep the permissions of the file being replaced.
-    ::fchmod(fd_, exists ? (old.st_mode & 07777) : 0644);
+    sweepFolder(fd);
+    ::close(fd);
 }
 
-AtomicFile::~AtomicFile() { discard(); }
+AtomicFile::AtomicFile(const std::string& hostPath, Durability durability)
+    : durability_(durability)
+{
+    if (!open(hostPath)) {
+        discard();
+        errno = error_;
+    }
+}
+
+bool AtomicFile::open(const std::string& hostPath)
+{
+    constexpr int kMostLinks = 40;
+    auto fail = [this](int error) {
+        error_ = error;
+        return false;
+    };
+    if (hostPath.empty())
+        return fail(ENOENT);
+    std::string path = hostPath;
+    int base = AT_FDCWD;
+    for (int links = 0;; ++links) {
+        int folder = openFolder(base, folderOf(path));
+        if (folder < 0)
+            return fail(errno);
+        if (folder_ >= 0)
+            ::close(folder_);
+        folder_ = folder;
+        name_ = nameOf(path);
+        if (name_.empty() || name_ == "." || name_ == "..")
+            return fail(EISDIR);
+        // What the name is now, without following it: everything below is judged on this.
+        int node = ::openat(folder_, name_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        struct stat info {};
+        if (node < 0) {
+            if (errno != ENOENT)
+                return fail(errno);
+        } else if (::fstat(node, &info) != 0) {
+            int error = errno;
+            ::close(node);
+            return fail(error);
+        }
+        if (node >= 0 && S_ISLNK(info.st_mode)) {
+            std::string target(static_cast<size_t>(info.st_size) + 1, '\0');
+            ssize_t n = ::readlinkat(node, "", target.data(), target.size());
+            ::close(node);
+            if (!nodeTrusted(folder_, info))
+                return fail(EACCES);
+            if (n <= 0 || static_cast<size_t>(n) >= target.size())
+                return fail(EIO);
+            if (links + 1 >= kMostLinks)
+                return fail(ELOOP);
+            target.resize(static_cast<size_t>(n));
+            path = target;
+            base = target[0] == '/' ? AT_FDCWD : folder_;
+            continue;
+        }
+        if (node >= 0)
+            ::close(node);
+        if (node >= 0 && S_ISDIR(info.st_mode))
+            return fail(EISDIR);
+        if (node >= 0 && !S_ISREG(info.st_mode)) {
+            if (!nodeTrusted(folder_, info))
+                return fail(EACCES);
+            // Without blocking: a pipe nobody reads is refused (ENXIO) instead of waited for.
+            fd_ = ::openat(folder_, name_.c_str(),
+                           O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            if (fd_ < 0)
+                return fail(errno);
+            struct stat opened {};
+            if (::fstat(fd_, &opened) != 0 || opened.st_dev != info.st_dev ||
+                opened.st_ino != info.st_ino)
+                return fail(EACCES);  // swapped since it was judged
+            ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+            return true;
+        }
+        fd_ = createTemporary(folder_, name_, temporary_);
+        if (fd_ < 0) {
+            temporary_.clear();
+            return fail(errno);
+        }
+        // Keep the permissions of the file being replaced.
+        ::fchmod(fd_, node >= 0 ? (info.st_mode & 0777) : 0644);
+        return true;
+    }
+}
+
+AtomicFile::~AtomicFile()
+{
+    discard();
+    if (folder_ >= 0)
+        ::close(folder_);
+}
 
 void AtomicFile::discard()
 {
@@ -170,7 +251,7 @@ void AtomicFile::discard()
         ::close(fd_);
     fd_ = -1;
     if (!temporary_.empty())
-        ::unlink(temporary_.c_str());
+        ::unlinkat(folder_, temporary_.c_str(), 0);
     temporary_.clear();
 }
 
@@ -223,17 +304,14 @@ bool AtomicFile::commit()
     }
     fd_ = -1;
     if (done && !temporary_.empty()) {
-        if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+        if (::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0) {
             error_ = errno;
             done = false;
         } else {
             temporary_.clear();
-            sweepLeftoverTemporaries(folderOf(target_));
-            int dir = toDisk ? ::open(folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY) : -1;
-            if (dir >= 0) {
-                ::fsync(dir);
-                ::close(dir);
-            }
+            sweepFolder(folder_);
+            if (toDisk)
+                ::fsync(folder_);
         }
     }
     if (!done) {

@@ -9,13 +9,16 @@ namespace platform {
 
 // A file written whole or not at all, in pieces. A regular file (or a new one) is written beside
 // its target, flushed to disk and renamed over the target at commit, keeping the target's
-// permissions; a path that is a symbolic link is replaced at the link's target, the link kept,
-// except that a link in a folder others can write is followed only when it belongs to the
-// running user or the folder's owner (otherwise EACCES, nothing written). A
-// device or another file that is not a regular one is written directly: there is nothing to
-// replace. A folder is refused (EISDIR). Until commit the target is untouched, and a file that is
-// never committed (a failed write, an exception) leaves nothing behind. A commit also removes the
-// leftovers of writes killed in that folder (sweepLeftoverTemporaries).
+// permissions (not its set-id bits); a path that is a symbolic link is replaced at the link's
+// target, the link kept. A device or another file that is not a regular one is written directly:
+// there is nothing to replace. A folder is refused (EISDIR). In a folder that others can write,
+// a link or a file that is not a regular one is used only when it belongs to the running user or
+// the folder's owner (otherwise EACCES, nothing written): another user could have planted it to
+// lead the write to a file of their choosing. Each name is judged on what was opened, never looked
+// at again by its path, so a name swapped meanwhile cannot lead the write elsewhere. Until commit
+// the target is untouched, and a file that is never committed (a failed write, an exception)
+// leaves nothing behind. A commit also removes the leftovers of writes killed in that folder
+// (sweepLeftoverTemporaries).
 class AtomicFile {
 public:
     // Whether commit waits until the content is on disk. A file that its program can make again
@@ -35,11 +38,15 @@ public:
     bool commit();
 
 private:
+    // Finds what the path names, following links, and opens what is written; false, error_ set,
+    // when nothing may be written.
+    bool open(const std::string& hostPath);
     bool flush();
     void discard();
 
-    std::string target_;     // the file that is replaced: the path, or a link's target
-    std::string temporary_;  // beside the target; empty when writing straight to a device
+    int folder_ = -1;        // the folder of the file that is replaced (the path's, or a link's)
+    std::string name_;       // that file's name in it
+    std::string temporary_;  // beside it; empty when writing straight to a device
     int fd_ = -1;
     Durability durability_;
     bool failed_ = false;

@@ -1,7 +1,9 @@
 #include "shopserver/http/HTTPListenSocket.h"
 
+#include <algorithm>
 #include <map>
 #include <netinet/in.h>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/gui/Messages.h"
@@ -54,14 +56,6 @@ bool HTTPListenSocket::listenOn(int port)
 
 void HTTPListenSocket::OnAccept(int errorCode)
 {
-    if (serving_ >= maxConnections_ && openConnections() >= 2 * maxConnections_ &&
-        !oldestWaiting(nullptr)) {
-        // Past every bound the connection is closed unanswered.
-        CAsyncSocket dropped;
-        if (Accept(dropped))
-            dropped.Close();
-        return;
-    }
     auto* connection = new HTTPRequestSocket(callback_, *this, files_);
     sockaddr_in address{};
     socklen_t length = sizeof address;
@@ -71,6 +65,11 @@ void HTTPListenSocket::OnAccept(int errorCode)
     }
     connection->address_ = address.sin_addr.s_addr;
     bool serving = makeRoom(connection->address_);
+    if (!serving && openConnections() >= 2 * maxConnections_) {
+        // Past every bound the connection is closed unanswered.
+        delete connection;
+        return;
+    }
     opened(connection, serving);
     if (serving)
         connection->AsyncSelect(FD_READ | FD_CLOSE);
@@ -86,37 +85,72 @@ void HTTPListenSocket::opened(HTTPRequestSocket* connection, bool serving)
         ++serving_;
 }
 
-bool HTTPListenSocket::makeRoom(std::uint32_t address)
+HTTPListenSocket::Choice HTTPListenSocket::choosePlace(const std::vector<Place>& places,
+                                                       std::uint32_t address, std::uint64_t now,
+                                                       int maxConnections)
 {
-    int fromAddress = 0;
-    for (const HTTPRequestSocket* c : connections_)
-        if (c->serving_ && c->address_ == address)
-            ++fromAddress;
-    HTTPRequestSocket* making = nullptr;
-    if (fromAddress >= kMaxPerAddress)
-        making = oldestWaiting(&address);
-    else if (serving_ >= maxConnections_)
-        making = oldestWaiting(nullptr);
-    else
-        return true;
-    if (!making)
-        return false;
-    if (openConnections() >= 2 * maxConnections_)
-        making->end();  // past every bound it is closed unanswered
-    else
-        making->giveUpSlot();
-    return true;
+    std::unordered_map<std::uint32_t, int> held;
+    for (const Place& p : places)
+        ++held[p.address];
+    const int own = held[address];
+    auto holdsFew = [&](std::uint32_t a) { return held[a] < kFewPerAddress; };
+    // The place that has waited longest for its client, long enough to give it up, among those
+    // of the addresses `from` accepts.
+    auto longestWaiting = [&](auto from) {
+        Choice choice;
+        std::optional<std::uint64_t> since;
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            const Place& p = places[i];
+            if (p.waitingSince && now - *p.waitingSince >= kHeadStartBeforeMakingRoom &&
+                from(p.address) && (!since || *p.waitingSince < *since)) {
+                since = p.waitingSince;
+                choice = {Choice::TakePlace, i};
+            }
+        }
+        return choice;
+    };
+    if (own >= kMaxPerAddress)
+        return longestWaiting([&](std::uint32_t a) { return a == address; });
+    const int total = static_cast<int>(places.size());
+    if (own < kFewPerAddress) {
+        if (total < maxConnections)
+            return {Choice::Serve};
+        return longestWaiting([](std::uint32_t) { return true; });
+    }
+    // Those that hold many share what is not kept for those that hold few, and never take a
+    // place of those. Past their share (an address that held few came to hold many) they wait
+    // until their own places end.
+    const int share = maxConnections - maxConnections / kKeptForFewShare;
+    const int many = static_cast<int>(std::count_if(
+        places.begin(), places.end(), [&](const Place& p) { return !holdsFew(p.address); }));
+    if (many < share && total < maxConnections)
+        return {Choice::Serve};
+    if (many > share)
+        return {Choice::Refuse};
+    return longestWaiting([&](std::uint32_t a) { return !holdsFew(a); });
 }
 
-HTTPRequestSocket* HTTPListenSocket::oldestWaiting(const std::uint32_t* address) const
+bool HTTPListenSocket::makeRoom(std::uint32_t address)
 {
     const std::uint64_t now = platform::Clock::ticks();
-    HTTPRequestSocket* oldest = nullptr;
-    for (HTTPRequestSocket* c : connections_)
-        if (c->waitingForHead() && now - c->opened_ >= kHeadStartBeforeMakingRoom &&
-            (!address || c->address_ == *address) && (!oldest || c->opened_ < oldest->opened_))
-            oldest = c;
-    return oldest;
+    std::vector<Place> places;
+    std::vector<HTTPRequestSocket*> holders;
+    for (HTTPRequestSocket* c : connections_) {
+        if (!c->serving_)
+            continue;
+        places.push_back({c->address_, c->waitingSince()});
+        holders.push_back(c);
+    }
+    Choice choice = choosePlace(places, address, now, maxConnections_);
+    if (choice.kind != Choice::TakePlace)
+        return choice.kind == Choice::Serve;
+    HTTPRequestSocket* giving = holders[choice.place];
+    // Past every bound, or in the middle of its answer, it is closed unanswered.
+    if (openConnections() >= 2 * maxConnections_ || !giving->waitingForHead())
+        giving->end();
+    else
+        giving->giveUpSlot();
+    return true;
 }
 
 void HTTPListenSocket::closed(HTTPRequestSocket* connection, bool serving)

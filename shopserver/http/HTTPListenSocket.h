@@ -1,18 +1,28 @@
 #pragma once
-// The HTTP server's listening socket: it accepts connections while fewer than its limit are open,
-// hands every connection the request callback and the installation's web files, and ends
-// connections that stay silent: a client that sends or takes nothing for kIdleTimeout, one whose
-// request head is not complete kHeadTimeout after it connected (however often it sends a byte),
-// and a client being drained after its answer kDrainTimeout after the answer. When the limit is
-// reached, or one client address has kMaxPerAddress connections, the connection that has waited
-// longest for its request head is answered 503 and closed to make room, once it has waited
-// kHeadStartBeforeMakingRoom: a client that sends its whole request at once is answered long
-// before that, so clients trickling their heads from any number of addresses cannot keep it
-// out. With none to close the new connection is answered 503.
+// The HTTP server's listening socket: it accepts connections, hands every connection the request
+// callback and the installation's web files, and ends connections that stay silent: a client
+// that sends or takes nothing for kIdleTimeout, one whose request head is not complete
+// kHeadTimeout after it connected (however often it sends a byte), and a client being drained
+// after its answer kDrainTimeout after the answer.
+//
+// Places are shared out by client address (choosePlace). One address holds at most
+// kMaxPerAddress connections; addresses that hold kFewPerAddress or more share all but a quarter
+// of the limit, the rest kept for addresses that hold few however fast the others come back. A
+// new connection past its share takes the place of the one that has waited longest for its
+// client (for its request head, or to take more of its answer), once that has waited
+// kHeadStartBeforeMakingRoom: one of its own address at that address's limit, one of an address
+// that holds many for such an address, any for an address that holds few. A client that sends
+// its whole request at once and reads its answer is served long before that. The connection
+// giving up its place is answered 503 while it waits for its head, and closed when it stalled in
+// its answer. With none to give up its place the new connection is answered 503; past twice the
+// limit of open connections it is closed unanswered.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/framework/AsyncSocket.h"
 #include "platform/gui/Messages.h"
@@ -27,9 +37,13 @@ class HTTPListenSocket : public CAsyncSocket {
 public:
     static constexpr int kMaxConnections = 128;
     static constexpr int kMaxPerAddress = 32;
+    // An address holding this many connections or more no longer takes the places kept for
+    // addresses that hold few (a quarter of the limit).
+    static constexpr int kFewPerAddress = 4;
+    static constexpr int kKeptForFewShare = 4;
     static constexpr std::uint64_t kIdleTimeout = 30'000;
     static constexpr std::uint64_t kHeadTimeout = 10'000;
-    // How long a connection must have waited for its head to give up its place.
+    // How long a connection must have waited for its client to give up its place.
     static constexpr std::uint64_t kHeadStartBeforeMakingRoom = 1'000;
     static constexpr std::uint64_t kDrainTimeout = 2'000;
     static constexpr unsigned kSweepInterval = 1'000;
@@ -49,6 +63,21 @@ public:
     int servingConnections() const { return serving_; }
     int openConnections() const { return static_cast<int>(connections_.size()); }
 
+    // A serving connection as the sharing of places sees it: its client's address, and since
+    // when (clock milliseconds) it has been waiting for its client; nullopt while it is answered
+    // or drained.
+    struct Place {
+        std::uint32_t address = 0;
+        std::optional<std::uint64_t> waitingSince;
+    };
+    struct Choice {
+        enum Kind { Serve, Refuse, TakePlace } kind = Refuse;
+        std::size_t place = 0;  // TakePlace: the index of the place given up
+    };
+    // What a new connection from `address` gets, the serving connections being `places`.
+    static Choice choosePlace(const std::vector<Place>& places, std::uint32_t address,
+                              std::uint64_t now, int maxConnections);
+
 protected:
     void OnAccept(int errorCode) override;
     void OnClose(int errorCode) override {}
@@ -58,8 +87,6 @@ private:
     void opened(HTTPRequestSocket* connection, bool serving);
     // Makes room for a connection from the address: true when it may be served.
     bool makeRoom(std::uint32_t address);
-    // The connection waiting longest for its request head, among all or one address's.
-    HTTPRequestSocket* oldestWaiting(const std::uint32_t* address) const;
     void closed(HTTPRequestSocket* connection, bool serving);
     void endIdleConnections();
     static void onSweepTimer(HWND hwnd, UINT message, UINT_PTR id, DWORD time);

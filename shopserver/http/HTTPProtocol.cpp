@@ -20,7 +20,9 @@ const char* reasonPhrase(int status)
     case 400: return "Bad Request";
     case 403: return "Forbidden";
     case 404: return "Not Found";
+    case 431: return "Request Header Fields Too Large";
     case 500: return "Internal Server Error";
+    case 501: return "Not Implemented";
     case 503: return "Service Unavailable";
     default: return "Error";
     }
@@ -50,7 +52,7 @@ HTTPProtocol::Received HTTPProtocol::addReceived(std::string_view piece)
 {
     if (complete_) {
         trailingBytes_ = trailingBytes_ || !piece.empty();
-        return Received::Complete;
+        return tooLarge_ ? Received::TooLarge : Received::Complete;
     }
     pending_.append(piece);
     while (pending_.find('\n') != std::string::npos) {
@@ -59,7 +61,7 @@ HTTPProtocol::Received HTTPProtocol::addReceived(std::string_view piece)
         if (!complete_) {
             headBytes_ += before - pending_.size();
             if (headBytes_ > kMaxRequestHead)
-                return Received::TooLarge;
+                return refuseHead();
         } else if (state_ != Body) {
             // Lines behind a request that has no headers are not the client's to send.
             trailingBytes_ = true;
@@ -73,26 +75,43 @@ HTTPProtocol::Received HTTPProtocol::addReceived(std::string_view piece)
         return Received::Complete;
     }
     if (headBytes_ + pending_.size() > kMaxRequestHead)
-        return Received::TooLarge;
+        return refuseHead();
     return Received::NeedMore;
+}
+
+HTTPProtocol::Received HTTPProtocol::refuseHead()
+{
+    setError(431);
+    tooLarge_ = true;
+    // The rest of the head is still coming: it is read and dropped after the answer.
+    trailingBytes_ = true;
+    pending_.clear();
+    return Received::TooLarge;
 }
 
 void HTTPProtocol::addLine(const std::string& line)
 {
     switch (state_) {
     case RequestLine: {
+        // Blank lines before a request are skipped.
+        if (line.empty())
+            return;
         std::string upper = line;
         for (char& c : upper)
             c = platform::asciiUpper(c);
-        if (upper.find("POST") != std::string::npos)
-            method_ = Post;
-        else if (upper.find("GET") != std::string::npos)
-            method_ = Get;
-        else if (upper.find("HEAD") != std::string::npos)
-            method_ = Head;
-        else
-            return;
+        // The method is the line's first word.
         size_t blank = upper.find(' ');
+        const std::string_view word = std::string_view(upper).substr(0, blank);
+        if (word == "POST") {
+            method_ = Post;
+        } else if (word == "GET") {
+            method_ = Get;
+        } else if (word == "HEAD") {
+            method_ = Head;
+        } else {
+            setError(501);
+            return;
+        }
         size_t end = blank == std::string::npos ? blank : upper.find(' ', blank + 1);
         if (end != std::string::npos) {
             storePath(upper.substr(blank + 1, end - blank - 1));

@@ -1,9 +1,11 @@
 #pragma once
 // One connection's request and response. The request arrives in pieces; its lines are taken one
-// by one: the request line (upper-cased; the method is found as a word anywhere in it, the path
-// is the text between its first and second blank), then the header lines up to the empty line,
-// then body lines, which are only counted. The request is complete at the end of the headers,
-// or right after a request line that names no protocol version (no blank behind its path).
+// by one: the request line (upper-cased; blank lines before it are skipped; the method is its
+// first word, the path the text between its first and second blank), then the header lines up
+// to the empty line, then body lines, which are only counted. The request is complete at the end
+// of the headers, or right after a request line that names no protocol version (no blank behind
+// its path). A method other than GET, HEAD and POST is answered 501 at once, a request line and
+// headers longer than kMaxRequestHead 431.
 //
 // The response is an HTTP/1.0 answer with Content-Type, Content-Length and "Connection: close":
 // a path that holds "BRISHOP" is a page of the request callback (404 when it is empty, 500 when
@@ -41,8 +43,9 @@ public:
     virtual ~HTTPProtocol();
 
     // A received piece: its lines are handed to addLine; the bytes behind its last line end wait
-    // for the next piece. TooLarge once the request line and headers pass kMaxRequestHead. Body
-    // lines that come with the end of the headers are counted; nothing after that is read.
+    // for the next piece. TooLarge once the request line and headers pass kMaxRequestHead: the
+    // answer is then 431. Body lines that come with the end of the headers are counted; nothing
+    // after that is read.
     Received addReceived(std::string_view piece);
     void addLine(const std::string& line);
     void storePath(const std::string& path);
@@ -55,7 +58,8 @@ public:
     // Sends what remains of the response; true when nothing remains (all sent, or the send
     // failed), false when the rest waits for the connection's next write notification.
     bool sendResponse(HTTPRequestSocket& connection);
-    // A response that is not the answer to a request (503 to a connection past the limit).
+    // A response that is not the answer to a request (503 to a connection past the limit, 501 to
+    // an unknown method).
     void setError(int status);
 
     int state() const { return state_; }
@@ -74,6 +78,7 @@ public:
     bool clientMaySend() const { return trailingBytes_ || declaredLength_ > 0; }
 
 private:
+    Received refuseHead();
     void respond(int status, const char* contentType, std::string body);
     // The status line and headers of an answer whose body is `length` bytes.
     void respondHead(int status, const char* contentType, size_t length);
@@ -93,6 +98,7 @@ private:
     std::string pending_;     // bytes behind the last line end received
     size_t headBytes_ = 0;    // bytes of the request line and headers so far
     bool trailingBytes_ = false;
+    bool tooLarge_ = false;  // the head passed kMaxRequestHead
     int status_ = 0;
     std::string response_;
     size_t sent_ = 0;

@@ -58,11 +58,8 @@ void HTTPRequestSocket::receive(int errorCode)
     lastActivity_ = platform::Clock::ticks();
     if (!protocol_)
         protocol_ = std::make_unique<HTTPProtocol>(callback_, files_);
-    if (protocol_->addReceived(std::string_view(buffer, static_cast<size_t>(n))) ==
-        HTTPProtocol::Received::TooLarge) {
-        end();
-        return;
-    }
+    // A head too large is answered with its error as a complete request is.
+    protocol_->addReceived(std::string_view(buffer, static_cast<size_t>(n)));
     if (protocol_->isComplete()) {
         answering_ = true;
         sendMore();
@@ -101,6 +98,16 @@ void HTTPRequestSocket::sendMore()
     // The rest goes out on write notifications; what the client sends meanwhile waits.
     sending_ = true;
     AsyncSelect(FD_WRITE | FD_CLOSE);
+}
+
+std::optional<std::uint64_t> HTTPRequestSocket::waitingSince() const
+{
+    if (waitingForHead())
+        return opened_;
+    // Every write notification is progress: the last one is when the client last took some.
+    if (serving_ && sending_ && !draining_)
+        return lastActivity_;
+    return std::nullopt;
 }
 
 void HTTPRequestSocket::giveUpSlot()

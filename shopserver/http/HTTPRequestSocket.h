@@ -3,11 +3,11 @@
 // bytes, sends the response (continuing on write notifications when the socket takes only part
 // of it), then shuts down and closes, deleting itself. A client that may still be sending is
 // drained first, so that closing does not reset the connection under the response. A connection
-// that closes, fails, sends a request head over 64 KB, stays silent too long or takes too long
-// over its request head is deleted.
+// that closes, fails, stays silent too long or takes too long over its request head is deleted.
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/framework/AsyncSocket.h"
@@ -40,6 +40,10 @@ public:
     bool endIfIdle(std::uint64_t now);
     // A serving connection whose request head has not all come yet.
     bool waitingForHead() const { return serving_ && !answering_ && !draining_; }
+    // Since when (clock milliseconds) a serving connection has been waiting for its client: for
+    // its request head, or to take more of an answer it stopped taking; nullopt while it is
+    // answered or drained.
+    std::optional<std::uint64_t> waitingSince() const;
     // Gives its place to a new connection: answers 503 and closes.
     void giveUpSlot();
 

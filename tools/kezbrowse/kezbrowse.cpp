@@ -107,6 +107,25 @@ std::string pageText(Frame& frame)
     return text;
 }
 
+// Says on standard error what the page left out at the browser's bounds.
+void reportLeftOut(Browser& browser)
+{
+    const LeftOut out = browser.leftOut();
+    if (out.pictures > 0)
+        std::fprintf(stderr,
+                     "kezbrowse: warning: %d pictures of the page are left out (crossed boxes): "
+                     "its pictures take more than %lld million pixels\n",
+                     out.pictures, kMaxTreePicturePixels / 1'000'000);
+    if (out.styleRules > 0)
+        std::fprintf(stderr,
+                     "kezbrowse: warning: %d style rules of the page took too long to match "
+                     "and are left out part way\n",
+                     out.styleRules);
+    if (out.styleCut)
+        std::fprintf(stderr, "kezbrowse: warning: the page's style rules took too long to "
+                             "match: part of the page is shown without them\n");
+}
+
 constexpr const char* kUsage =
     "usage: kezbrowse [--headless] [--screenshot FILE] [--size WIDTHxHEIGHT]\n"
     "                 [--quit-after SECONDS] [--user-agent TEXT]\n"
@@ -252,6 +271,7 @@ int main(int argc, char** argv)
     if (host.complete) {
         std::string title = top.document() ? top.document()->title() : std::string();
         std::printf("Title: %s\nLocation: %s\n", title.c_str(), top.locationUrl().c_str());
+        reportLeftOut(browser->browser());
         if (dumpText)
             std::printf("%s\n", pageText(top).c_str());
         if (print) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -567,6 +568,108 @@ TEST_F(LocalServers, AConnectionThatSaysNoHelloIsClosedAtItsDeadline)
     }
     EXPECT_GE(std::chrono::steady_clock::now() - start,
               std::chrono::milliseconds(remote::kHelloDeadlineMs - 500));
+    LONG sum = 0;
+    EXPECT_EQ(object->Add(2, 3, &sum), S_OK);
+}
+
+TEST(ConnectionDeadlines, EachConnectionIsLateAtItsOwnDeadlineTheEarliestComingFirst)
+{
+    constexpr std::uint64_t kStart = 1'000'000;
+    constexpr std::uint64_t kHello = remote::kHelloDeadlineMs;
+    constexpr std::uint64_t kFrame = remote::kFrameDeadlineMs;
+    // Connections as a case makes them: accepted at kStart + `accepted`; `greeted` once it
+    // said Hello; a frame part way since kStart + `part` (0: none).
+    struct Made {
+        std::uint64_t accepted;
+        bool greeted;
+        std::uint64_t part;
+        bool inbound = true;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Made> made;
+        std::uint64_t now;  // after kStart
+        std::vector<std::size_t> late;
+        std::uint64_t next;  // after kStart; 0: none
+    };
+    const Case cases[] = {
+        {"silent ones, one below the first deadline",
+         {{0, false, 0}, {1000, false, 0}, {2000, false, 0}}, kHello - 1, {}, kHello},
+        {"silent ones, at the first deadline",
+         {{0, false, 0}, {1000, false, 0}, {2000, false, 0}}, kHello, {0}, kHello + 1000},
+        {"silent ones, one past the second deadline",
+         {{2000, false, 0}, {0, false, 0}, {1000, false, 0}}, kHello + 1001, {1, 2},
+         kHello + 2000},
+        {"greeted ones owe nothing", {{0, true, 0}, {0, false, 0, false}}, kHello * 10, {}, 0},
+        {"a frame part way, one below its deadline", {{0, true, 100}}, 100 + kFrame - 1, {},
+         100 + kFrame},
+        {"a frame part way, at its deadline", {{0, true, 100}}, 100 + kFrame, {0}, 0},
+        {"a frame part way before the Hello is owed by the Hello's deadline",
+         {{0, false, 10}}, kHello, {0}, 0},
+        {"the earliest of frames and Hellos comes first", {{0, true, 50}, {3000, false, 0}},
+         1000, {}, 3000 + kHello},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::shared_ptr<remote::Channel>> channels;
+        for (const Made& m : c.made) {
+            auto channel = std::make_shared<remote::Channel>();
+            channel->inbound = m.inbound;
+            channel->greeted = m.greeted;
+            channel->acceptedAt = kStart + m.accepted;
+            channel->partSince = m.part ? kStart + m.part : 0;
+            channels.push_back(channel);
+        }
+        remote::DeadlineSweep sweep = remote::sweepDeadlines(channels, kStart + c.now);
+        std::vector<std::size_t> late;
+        for (const auto& channel : sweep.late)
+            late.push_back(static_cast<std::size_t>(
+                std::find(channels.begin(), channels.end(), channel) - channels.begin()));
+        EXPECT_EQ(late, c.late);
+        EXPECT_EQ(sweep.next, c.next ? kStart + c.next : 0);
+    }
+}
+
+TEST_F(LocalServers, APeerThatStopsPartWayThroughAFrameIsClosedAtTheFramesDeadline)
+{
+    auto object = create();
+    ASSERT_TRUE(object);
+    pid_t server = processOf(object.get());
+    const long before = residentKb(server);
+    int fd = rawConnection(serverSocket());
+    ASSERT_GE(fd, 0);
+    const std::string hello = helloFrame();
+    ASSERT_EQ(::send(fd, hello.data(), hello.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(hello.size()));
+    char reply[256];
+    ASSERT_GT(::recv(fd, reply, sizeof reply, 0), 13) << "no answer to the Hello";
+    // A frame of 48 MB of which 24 MB come, and then nothing.
+    std::string header = helloHeader(48u << 20);
+    header[4] = static_cast<char>(remote::FrameType::Call);
+    ASSERT_EQ(::send(fd, header.data(), header.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(header.size()));
+    const std::string chunk(1 << 20, 'x');
+    for (int i = 0; i < 24; ++i)
+        ASSERT_EQ(::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(chunk.size()));
+    const auto sent = std::chrono::steady_clock::now();
+    // It holds what came, not room for twice the frame.
+    std::this_thread::sleep_for(300ms);
+    EXPECT_LT(residentKb(server) - before, 56 * 1024);
+    pollfd p{fd, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, remote::kFrameDeadlineMs + 3000), 1) << "still open";
+    char byte;
+    EXPECT_EQ(::recv(fd, &byte, 1, 0), 0) << "closed unanswered";
+    EXPECT_GE(std::chrono::steady_clock::now() - sent,
+              std::chrono::milliseconds(remote::kFrameDeadlineMs - 500));
+    ::close(fd);
+    // The server lets go of what it held a moment after it closed the connection.
+    long held = residentKb(server) - before;
+    for (int i = 0; i < 100 && held >= 8 * 1024; ++i) {
+        std::this_thread::sleep_for(20ms);
+        held = residentKb(server) - before;
+    }
+    EXPECT_LT(held, 8 * 1024) << "what it held is let go";
     LONG sum = 0;
     EXPECT_EQ(object->Add(2, 3, &sum), S_OK);
 }

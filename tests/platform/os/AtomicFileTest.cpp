@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
@@ -10,6 +11,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/os/AtomicFile.h"
@@ -191,6 +193,79 @@ TEST(AtomicFileTest, ALinkOfAnotherUserInAFolderOthersCanWriteIsNotFollowed)
             EXPECT_EQ(namesIn(dir.file("shared")), std::vector<std::string>{"last.est"});
         }
     }
+}
+
+TEST(AtomicFileTest, APipeOfAnotherUserInAFolderOthersCanWriteIsNotWritten)
+{
+    struct Case {
+        const char* what;
+        mode_t folderMode;
+        bool foreignPipe;
+        bool written;
+    };
+    const Case cases[] = {
+        {"another user's pipe in a sticky folder open to all", 01777, true, false},
+        {"another user's pipe in a folder its group can write", 0775, true, false},
+        {"our own pipe in a folder open to all", 01777, false, true},
+        {"another user's pipe in our own folder", 0755, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        fs::create_directory(dir.file("shared"));
+        const std::string pipe = dir.file("shared/last.est");
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0666), 0);
+        if (c.foreignPipe && ::lchown(pipe.c_str(), 65534, 65534) != 0) {
+            GTEST_SKIP() << "giving a pipe to another user needs root";
+        }
+        ASSERT_EQ(::chmod(dir.file("shared").c_str(), c.folderMode), 0);
+        int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+        errno = 0;
+        EXPECT_EQ(platform::writeFileAtomically(pipe, "new"), c.written);
+        if (!c.written) {
+            EXPECT_EQ(errno, EACCES);
+        }
+        char got[8] = {};
+        EXPECT_EQ(::read(reader, got, sizeof got), c.written ? 3 : 0);
+        ::close(reader);
+        EXPECT_EQ(namesIn(dir.file("shared")), std::vector<std::string>{"last.est"});
+    }
+}
+
+TEST(AtomicFileTest, ANameSwappedForALinkWhileItIsWrittenNeverLeadsTheWriteThere)
+{
+    // Another user flips the name between missing and a link of theirs to a pipe, as fast as
+    // they can, while the name is saved over and over: no byte may reach the pipe.
+    TempDir dir;
+    fs::create_directory(dir.file("shared"));
+    ASSERT_EQ(::mkfifo(dir.file("pipe").c_str(), 0666), 0);
+    const std::string name = dir.file("shared/last.est");
+    const std::string planted = dir.file("shared/planted");
+    fs::create_symlink(dir.file("pipe"), planted);
+    if (::lchown(planted.c_str(), 65534, 65534) != 0) {
+        GTEST_SKIP() << "giving a link to another user needs root";
+    }
+    ASSERT_EQ(::chmod(dir.file("shared").c_str(), 01777), 0);
+    int reader = ::open(dir.file("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+        while (!stop) {
+            ::link(planted.c_str(), name.c_str());  // a second name of the other user's link
+            ::unlink(name.c_str());
+        }
+    });
+    for (int i = 0; i < 400; ++i) {
+        platform::AtomicFile file(name, platform::AtomicFile::Durability::Replaceable);
+        file.write("estimate bytes");
+        file.commit();
+    }
+    stop = true;
+    swapper.join();
+    char got[64];
+    EXPECT_LE(::read(reader, got, sizeof got), 0) << "the pipe was written";
+    ::close(reader);
 }
 
 TEST(AtomicFileTest, ALockFileThatIsALinkIsNotTaken)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
 
@@ -22,28 +23,31 @@ TEST(HTTPProtocolTest, RequestLinesGiveMethodAndPath)
         const char* filePath;
         const char* dynamicPath;
         bool complete;
+        int status;  // of an answer given without building one; 0 otherwise
     };
     const Case cases[] = {
-        {"GET /html/a.gif HTTP/1.0\r\n\r\n", HTTPProtocol::Get, "/HTML/A.GIF", "", true},
-        {"get /html/a.gif http/1.1\nhost: x\n\n", HTTPProtocol::Get, "/HTML/A.GIF", "", true},
-        {"HEAD /x.htm HTTP/1.0\r\n\r\n", HTTPProtocol::Head, "/X.HTM", "", true},
+        {"GET /html/a.gif HTTP/1.0\r\n\r\n", HTTPProtocol::Get, "/HTML/A.GIF", "", true, 0},
+        {"get /html/a.gif http/1.1\nhost: x\n\n", HTTPProtocol::Get, "/HTML/A.GIF", "", true, 0},
+        {"HEAD /x.htm HTTP/1.0\r\n\r\n", HTTPProtocol::Head, "/X.HTM", "", true, 0},
         {"POST /brishop.1/plData HTTP/1.0\r\n\r\n", HTTPProtocol::Post, "", "/BRISHOP.1/PLDATA",
-         true},
-        // The method is a word anywhere in the line, POST before GET before HEAD.
-        {"GET /POST HTTP/1.0\r\n\r\n", HTTPProtocol::Post, "/POST", "", true},
-        {"XGETX /a b\r\n\r\n", HTTPProtocol::Get, "/A", "", true},
+         true, 0},
+        // The method is the line's first word, wherever else a method's name stands.
+        {"GET /POST HTTP/1.0\r\n\r\n", HTTPProtocol::Get, "/POST", "", true, 0},
+        {"XGETX /a b\r\n\r\n", HTTPProtocol::None, "", "", true, 501},
+        {"DELETE /a HTTP/1.0\r\n\r\n", HTTPProtocol::None, "", "", true, 501},
+        {"OPTIONS / HTTP/1.0\r\n", HTTPProtocol::None, "", "", true, 501},
+        {"hello\r\nGET /y.htm HTTP/1.0\r\n\r\n", HTTPProtocol::None, "", "", true, 501},
         // A path that holds BRISHOP anywhere is dynamic.
-        {"GET /BRISHOP HTTP/1.0\r\n\r\n", HTTPProtocol::Get, "", "/BRISHOP", true},
+        {"GET /BRISHOP HTTP/1.0\r\n\r\n", HTTPProtocol::Get, "", "/BRISHOP", true, 0},
         // No blank behind the path: an empty path, and no headers to wait for.
-        {"GET /x.htm\r\n", HTTPProtocol::Get, "", "", true},
+        {"GET /x.htm\r\n", HTTPProtocol::Get, "", "", true, 0},
         // Requests not yet complete.
-        {"GET /x.htm HTTP/1.0\r\nHost: a\r\n", HTTPProtocol::Get, "/X.HTM", "", false},
-        {"OPTIONS / HTTP/1.0\r\n\r\n", HTTPProtocol::None, "", "", false},
-        {"GET /x.htm HTTP/1.0", HTTPProtocol::None, "", "", false},
-        // Lines without a method are skipped until one comes.
-        {"\r\nhello\r\nGET /y.htm HTTP/1.0\r\n\r\n", HTTPProtocol::Get, "/Y.HTM", "", true},
+        {"GET /x.htm HTTP/1.0\r\nHost: a\r\n", HTTPProtocol::Get, "/X.HTM", "", false, 0},
+        {"GET /x.htm HTTP/1.0", HTTPProtocol::None, "", "", false, 0},
+        // Blank lines before the request line are skipped.
+        {"\r\n\nGET /y.htm HTTP/1.0\r\n\r\n", HTTPProtocol::Get, "/Y.HTM", "", true, 0},
         // Carriage returns are dropped wherever they stand.
-        {"GET /a\r.htm HTTP/1.0\r\n\r\r\n", HTTPProtocol::Get, "/A.HTM", "", true},
+        {"GET /a\r.htm HTTP/1.0\r\n\r\r\n", HTTPProtocol::Get, "/A.HTM", "", true, 0},
     };
     for (const auto& c : cases) {
         HTTPProtocol protocol(nullptr, nullptr);
@@ -51,6 +55,7 @@ TEST(HTTPProtocolTest, RequestLinesGiveMethodAndPath)
         EXPECT_EQ(protocol.method(), c.method) << c.request;
         EXPECT_EQ(protocol.filePath(), c.filePath) << c.request;
         EXPECT_EQ(protocol.dynamicPath(), c.dynamicPath) << c.request;
+        EXPECT_EQ(protocol.status(), c.status) << c.request;
         EXPECT_EQ(protocol.isComplete(), c.complete) << c.request;
     }
 }
@@ -167,35 +172,34 @@ TEST_F(ConnectionTest, APageLargerThanTheSocketTakesIsSentWhole)
     }
 }
 
-TEST_F(ConnectionTest, ARequestHeadOver64KBClosesTheConnectionUnanswered)
+TEST_F(ConnectionTest, AnUnknownMethodOrAHeadTooLargeIsAnsweredAtOnce)
 {
     PageServer server("page");
     std::string path = registerServer(server);
-    std::string raw = exchange({"GET " + path + "X HTTP/1.0\r\n",
-                                "Cookie: " + std::string(70000, 'c') + "\r\n\r\n"});
-    EXPECT_EQ(raw, "");
+    struct Case {
+        const char* what;
+        std::vector<std::string> pieces;
+        int status;
+    };
+    const Case cases[] = {
+        {"an unknown method", {"DELETE " + path + "X HTTP/1.0\r\n"}, 501},
+        {"a method's name inside another word", {"XGETX " + path + "X HTTP/1.0\r\n\r\n"}, 501},
+        {"a head of 64 KB and more",
+         {"GET " + path + "X HTTP/1.0\r\n", "Cookie: " + std::string(70000, 'c') + "\r\n\r\n"},
+         431},
+        {"a request line of 64 KB and more, still coming",
+         {"GET /" + std::string(HTTPProtocol::kMaxRequestHead, 'a')}, 431},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // An answer that waited for more of the request would come at the head's deadline.
+        const auto start = std::chrono::steady_clock::now();
+        Response r = parseResponse(exchange(c.pieces));
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    }
     EXPECT_TRUE(server.commands.empty());
 }
-
-TEST_F(ConnectionTest, AnUnknownMethodWaitsForTheClientToClose)
-{
-    PageServer server;
-    registerServer(server);
-    LoopbackClient client(port());
-    client.send("OPTIONS / HTTP/1.0\r\n\r\n");
-    auto* listener = registry->listener();
-    ASSERT_TRUE(pumpUntil([&] { return listener->openConnections() == 1; }));
-    pumpFor(100);
-    EXPECT_EQ(listener->openConnections(), 1);
-    client.close();
-    EXPECT_TRUE(pumpUntil([&] { return listener->openConnections() == 0; }));
-}
-
-// The clock stands still for the test, from before the server starts.
-struct ManualClock {
-    ManualClock() { platform::Clock::setManual(1'000'000, 1'000'000'000); }
-    ~ManualClock() { platform::Clock::setReal(); }
-};
 
 TEST_F(ConnectionTest, AClientIsClosedWhoseHeadIsNotCompleteInTenSeconds)
 {
@@ -245,27 +249,13 @@ TEST_F(ConnectionTest, ConnectionsPastTheLimitAreAnswered503)
 
     LoopbackClient third(small.port());
     third.send("GET " + path + "X HTTP/1.0\r\n\r\n");
-    std::string refused;
-    ASSERT_TRUE(pumpUntil([&] {
-        pollfd p{third.fd(), POLLIN, 0};
-        if (::poll(&p, 1, 0) > 0)
-            refused = third.readAll(100);
-        return !refused.empty();
-    }));
-    EXPECT_EQ(parseResponse(refused).status, 503);
+    EXPECT_EQ(parseResponse(answerOf(third)).status, 503);
 
     first.close();
     ASSERT_TRUE(pumpUntil([&] { return small.servingConnections() == 1; }));
     LoopbackClient fourth(small.port());
     fourth.send("GET " + path + "X HTTP/1.0\r\n\r\n");
-    std::string served;
-    ASSERT_TRUE(pumpUntil([&] {
-        pollfd p{fourth.fd(), POLLIN, 0};
-        if (::poll(&p, 1, 0) > 0)
-            served = fourth.readAll(100);
-        return !served.empty();
-    }));
-    EXPECT_EQ(parseResponse(served).body, "page");
+    EXPECT_EQ(parseResponse(answerOf(fourth)).body, "page");
 }
 
 }  // namespace

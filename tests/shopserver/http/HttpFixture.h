@@ -14,6 +14,7 @@
 
 #include "data/DataHost.h"
 #include "platform/framework/AsyncSocket.h"
+#include "platform/os/Clock.h"
 #include "platform/os/Registry.h"
 #include "settings/ProfileFunctions.h"
 #include "shopserver/http/HTTPListenSocket.h"
@@ -22,6 +23,12 @@
 #include "tests/support/TempDir.h"
 
 namespace kez::test {
+
+// The clock stands still for the test, from before the server starts.
+struct ManualClock {
+    ManualClock() { platform::Clock::setManual(1'000'000, 1'000'000'000); }
+    ~ManualClock() { platform::Clock::setReal(); }
+};
 
 // A server object whose pages a test chooses; it records the commands it was asked.
 class PageServer : public iSHOPHTTPServerInterface {
@@ -68,6 +75,20 @@ inline Response parseResponse(const std::string& bytes)
         at = next + 2;
     }
     return r;
+}
+
+// What a client is answered, read once it comes while the server runs here; empty when nothing
+// came in time.
+inline std::string answerOf(LoopbackClient& client)
+{
+    std::string answer;
+    pumpUntil([&] {
+        pollfd p{client.fd(), POLLIN, 0};
+        if (::poll(&p, 1, 0) > 0)
+            answer = client.readAll(100);
+        return !answer.empty();
+    });
+    return answer;
 }
 
 class HttpServerTest : public ::testing::Test {

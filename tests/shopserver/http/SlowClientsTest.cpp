@@ -8,6 +8,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -181,6 +182,120 @@ TEST_F(SlowClientsTest, ClientsTricklingTheirHeadsFromManyAddressesLeaveRoomForA
     EXPECT_EQ(served, tries);
     slow.clear();
     EXPECT_TRUE(pumpUntil([&] { return listener->openConnections() == 0; }));
+}
+
+// Places held by the addresses as a case gives them: `count` connections of `address`, each
+// waiting for its client `waited` milliseconds (nullopt: being answered).
+struct Held {
+    std::uint32_t address;
+    int count;
+    std::optional<std::uint64_t> waited;
+};
+
+TEST(ConnectionSharesTest, ANewConnectionIsServedOrTakesThePlaceOfOneThatWaited)
+{
+    using Choice = HTTPListenSocket::Choice;
+    constexpr std::uint64_t kNow = 1'000'000;
+    constexpr std::uint64_t kStart = HTTPListenSocket::kHeadStartBeforeMakingRoom;
+    constexpr int kFew = HTTPListenSocket::kFewPerAddress;
+    constexpr std::uint32_t A = 1, B = 2, C = 3, D = 4;
+    struct Case {
+        const char* what;
+        int limit;
+        std::vector<Held> held;
+        std::uint32_t from;
+        Choice::Kind kind;
+        std::size_t place;  // of TakePlace: the index among the places, in the order held
+    };
+    const std::optional<std::uint64_t> answered;
+    // With a limit of 8, addresses holding many share 6 places and 2 are kept for those that
+    // hold few.
+    const Case cases[] = {
+        {"below the limit", 8, {{A, 3, answered}, {B, 3, answered}}, D, Choice::Serve, 0},
+        {"full, one waited one below the head start", 8,
+         {{A, 3, answered}, {B, 3, answered}, {C, 1, kStart - 1}, {C, 1, answered}}, D,
+         Choice::Refuse, 0},
+        {"full, one waited the head start", 8,
+         {{A, 3, answered}, {B, 3, answered}, {C, 1, kStart}, {C, 1, answered}}, D,
+         Choice::TakePlace, 6},
+        {"full, the one that waited longest gives up its place", 8,
+         {{A, 3, answered}, {B, 3, answered}, {C, 1, kStart}, {C, 1, kStart + 1}}, D,
+         Choice::TakePlace, 7},
+        {"full, a connection accepted just now keeps its place", 8,
+         {{C, 1, 0}, {A, 3, answered}, {B, 3, answered}, {C, 1, answered}}, D, Choice::Refuse, 0},
+        {"full, one accepted just now keeps it beside one that waited", 8,
+         {{C, 1, 0}, {A, 3, answered}, {B, 3, answered}, {C, 1, 5000}}, D, Choice::TakePlace, 7},
+        {"addresses of many at their share", 8, {{A, 6, answered}}, A, Choice::Refuse, 0},
+        {"addresses of many one below their share", 8, {{A, 5, answered}}, A, Choice::Serve, 0},
+        {"an address of one below many there", 8, {{A, kFew - 1, answered}, {B, 3, answered}}, A,
+         Choice::Serve, 0},
+        {"an address of few takes a kept place", 8, {{A, 6, answered}, {B, 1, answered}}, B,
+         Choice::Serve, 0},
+        {"a new address takes a kept place", 8, {{A, 6, answered}, {B, 1, answered}}, D,
+         Choice::Serve, 0},
+        {"addresses of many never take a kept place", 8,
+         {{A, 5, answered}, {B, 3, kStart * 2}}, A, Choice::Refuse, 0},
+        {"addresses of many at their share take a place of theirs that waited", 8,
+         {{A, 5, answered}, {A, 1, kStart}}, A, Choice::TakePlace, 5},
+        {"addresses of many past their share wait for their places to end", 8,
+         {{A, 6, answered}, {A, 1, kStart * 2}}, A, Choice::Refuse, 0},
+        {"a new address beside many past their share", 8, {{A, 6, answered}, {A, 1, kStart * 2}},
+         D, Choice::Serve, 0},
+        {"an address of few takes one of many that waited", 8,
+         {{A, 5, answered}, {A, 1, kStart}, {B, 2, answered}}, D, Choice::TakePlace, 5},
+        {"an address at its own limit", 128,
+         {{A, HTTPListenSocket::kMaxPerAddress, answered}}, A, Choice::Refuse, 0},
+        {"an address one below its own limit", 128,
+         {{A, HTTPListenSocket::kMaxPerAddress - 1, answered}}, A, Choice::Serve, 0},
+        {"an address at its own limit takes its own place that waited", 128,
+         {{B, 1, kStart * 3}, {A, HTTPListenSocket::kMaxPerAddress - 1, answered},
+          {A, 1, kStart}},
+         A, Choice::TakePlace, 32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<HTTPListenSocket::Place> places;
+        for (const Held& h : c.held)
+            for (int i = 0; i < h.count; ++i)
+                places.push_back(
+                    {h.address, h.waited ? std::optional(kNow - *h.waited) : std::nullopt});
+        Choice choice = HTTPListenSocket::choosePlace(places, c.from, kNow, c.limit);
+        EXPECT_EQ(choice.kind, c.kind);
+        if (c.kind == Choice::TakePlace) {
+            EXPECT_EQ(choice.place, c.place);
+        }
+    }
+}
+
+TEST_F(SlowClientsTest, AClientThatStopsTakingItsAnswerGivesUpItsPlace)
+{
+    ManualClock clock;
+    PageServer server(std::string(24 << 20, 'p'));
+    std::string path = registerServer(server);
+    HTTPListenSocket small(
+        [&](const std::string& p, HTTPPage& page) { registry->onRequest(p, page); }, 4);
+    ASSERT_TRUE(small.listenOn(0));
+    // Four clients of one address ask for the large page and never read it.
+    std::vector<std::unique_ptr<LoopbackClient>> stalled;
+    for (int i = 0; i < 4; ++i) {
+        stalled.push_back(std::make_unique<LoopbackClient>(small.port(), "127.0.0.2"));
+        stalled.back()->send("GET " + path + "BIG HTTP/1.0\r\n\r\n");
+    }
+    ASSERT_TRUE(pumpUntil([&] { return small.servingConnections() == 4; }));
+    pumpFor(200);  // their sockets fill
+    // The server is full: a client of another address takes the place of one that stalled.
+    auto ask = [&] {
+        LoopbackClient probe(small.port(), "127.0.0.3");
+        probe.send("GET " + path + "X HTTP/1.0\r\n\r\n");
+        return parseResponse(answerOf(probe)).status;
+    };
+    platform::Clock::advance(HTTPListenSocket::kHeadStartBeforeMakingRoom - 1);
+    EXPECT_EQ(ask(), 503);
+    platform::Clock::advance(1);
+    EXPECT_EQ(ask(), 200);
+    // One of the four was closed for it; the others still wait for their clients.
+    EXPECT_TRUE(pumpUntil([&] { return small.openConnections() == 3; }));
+    EXPECT_EQ(small.servingConnections(), 3);
 }
 
 }  // namespace
