@@ -4,7 +4,8 @@
 // holds as two group lines; the part list shown again after descriptions and the worksheet
 // finds both parts on the estimate, and prints; made read-only, the estimate refuses the rows'
 // changes. Vehicle 1027 asks for its catalog vehicle; the supplier box in the title bar changes
-// the supplier.
+// the supplier. A supplier that refuses or does not answer in time ends the wait with Kez's
+// message that the catalog cannot be opened.
 
 #include <gtest/gtest.h>
 
@@ -25,11 +26,13 @@
 #include "estimates/worksheet/Worksheet.h"
 #include "html/print/PrinterManager.h"
 #include "pages/views/RepairPages.h"
+#include "platform/com/ComError.h"
 #include "platform/framework/WinApp.h"
 #include "platform/gdi/Print.h"
 #include "platform/gui/Robot.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/Profile.h"
+#include "platform/os/Registry.h"
 #include "platform/resources/Modules.h"
 #include "resources/kez/AftermarketResources.h"
 #include "resources/kez/FeatureCommands.h"
@@ -46,7 +49,9 @@
 #include "tests/platform/GuiTestSupport.h"
 #include "tests/platform/PrinterTestSupport.h"
 #include "tests/shell/KezInstallation.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempDir.h"
+#include "tools/sample/SampleCatalog.h"
 #include "tools/sample/SampleInstallation.h"
 
 namespace kez {
@@ -344,6 +349,43 @@ TEST_F(AftermarketInKezTest, TwoCatalogVehiclesAskWhichOne)
         ASSERT_NE(feature().page(), nullptr);
         EXPECT_EQ(caption(), "Select a Part Category");
         EXPECT_GT(std::filesystem::file_size(dialogShot), 0u);
+    }
+}
+
+// A supplier that refuses, or that does not answer within the catalog's deadline (a second on
+// this hive), gives the message that the catalog cannot be opened with the text of the failure
+// code (the catalog leaves no error object), and the feature shows nothing.
+TEST_F(AftermarketInKezTest, TheSuppliersFailuresEndTheWaitWithTheCatalogsMessage)
+{
+    const char* key = "HKEY_LOCAL_MACHINE\\Software\\QSCommercial\\Pennicor Catalog";
+    platform::Registry::writeString(key, "Supplier", "TS");  // as the catalog's first use records
+    platform::Registry::writeDword(key, "SupplierTimeout", 1);
+    const struct {
+        const char* switches;
+        HRESULT code;
+    } cases[] = {
+        {"--status 5", static_cast<HRESULT>(0x92340005)},
+        {"--delay 4000", RPC_E_TIMEOUT},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.switches);
+        // A runtime folder of its own, so the server of the case before is not reached.
+        test::ScopedEnvironment runtime("KEZ_COM_RUNTIME_DIR",
+                                        dir_.file("com" + std::to_string(++run)));
+        const std::string registration =
+            sample::shellQuoted(std::string(KEZ_BIN) + "/kezsupplier") + " -RegServer --catalog " +
+            sample::shellQuoted(dir_.file(std::string("shop/") + sample::kSupplierCatalogFile)) +
+            " " + c.switches + " >/dev/null";
+        ASSERT_EQ(std::system(registration.c_str()), 0);
+        platform::MessageBoxes::clearLog();
+        app_->features().showFeature(kAftermarketFeature);
+        Robot::pump();
+        EXPECT_EQ(feature().page(), nullptr);
+        std::string expected = fw::loadResourceString(IDS_AFT_CANNOT_INITIALIZE);
+        expected.replace(expected.find("%s"), 2, platform::com::ComError(c.code).errorMessage());
+        ASSERT_EQ(platform::MessageBoxes::log().size(), 1u);
+        EXPECT_EQ(platform::MessageBoxes::log()[0].text, expected);
     }
 }
 
