@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/acl.h>
@@ -180,6 +181,62 @@ std::string untrustedReason(const std::string& hostPath, FileUse use)
     std::string real = resolved;
     std::free(resolved);
     return real == absolute ? std::string() : chainReason(real, use);
+}
+
+int openWithoutLinks(const std::string& hostPath, int flags, unsigned mode)
+{
+    std::vector<std::string> names;
+    for (std::size_t start = 0; start <= hostPath.size();) {
+        const std::size_t end = std::min(hostPath.find('/', start), hostPath.size());
+        if (std::string name = hostPath.substr(start, end - start); !name.empty() && name != ".")
+            names.push_back(std::move(name));
+        start = end + 1;
+    }
+    int at = ::open(hostPath.starts_with("/") ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (std::size_t i = 0; at >= 0 && i < names.size(); ++i) {
+        const bool last = i + 1 == names.size();
+        // What the name is now, a link opened as itself; judged on what was opened.
+        int next = ::openat(at, names[i].c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0 && last && errno == ENOENT && (flags & O_CREAT)) {
+            // A new file: made here and now, never one that appeared meanwhile.
+            next = ::openat(at, names[i].c_str(), flags | O_NOFOLLOW | O_EXCL | O_NOCTTY | O_CLOEXEC,
+                            static_cast<mode_t>(mode));
+            const int error = errno;
+            ::close(at);
+            errno = error;
+            return next;
+        }
+        const int error = errno;
+        ::close(at);
+        errno = error;
+        at = next;
+        if (at < 0)
+            return -1;
+        struct stat entry {};
+        int refusal = 0;
+        if (::fstat(at, &entry) != 0)
+            refusal = errno;
+        else if (S_ISLNK(entry.st_mode) || (!S_ISDIR(entry.st_mode) && entry.st_nlink > 1))
+            refusal = ELOOP;
+        else if (!last && !S_ISDIR(entry.st_mode))
+            refusal = ENOTDIR;
+        else if (last && !(flags & O_PATH) && !S_ISREG(entry.st_mode) && !S_ISDIR(entry.st_mode))
+            refusal = ENXIO;
+        if (refusal) {
+            ::close(at);
+            errno = refusal;
+            return -1;
+        }
+    }
+    if (at < 0 || (flags & O_PATH))
+        return at;
+    // Opened as asked through the descriptor of what was judged, never by its name again.
+    const std::string self = "/proc/self/fd/" + std::to_string(at);
+    const int opened = ::open(self.c_str(), (flags & ~(O_CREAT | O_EXCL)) | O_NOCTTY | O_CLOEXEC);
+    const int error = errno;
+    ::close(at);
+    errno = error;
+    return opened;
 }
 
 std::string loaderPath(const std::string& hostPath)

@@ -26,6 +26,13 @@ enum class FileUse { Code, Settings };
 // file or folder that others can change (or that is missing).
 std::string untrustedReason(const std::string& hostPath, FileUse use = FileUse::Code);
 
+// Opens a host path with open(2)'s `flags` (O_PATH for its metadata alone; O_CREAT with `mode`)
+// walking it one name at a time without following a link: a symbolic link anywhere on it, or a
+// file (not a folder) with a second name, as another user could have made beside it, fails with
+// ELOOP. A file that is no regular file or folder is opened only with O_PATH (ENXIO otherwise),
+// so a FIFO never holds the caller. -1 with errno set on failure; the descriptor otherwise.
+int openWithoutLinks(const std::string& hostPath, int flags, unsigned mode = 0);
+
 // The name by which the loader takes the very file that untrustedReason examined: a name without
 // a folder gets "./" before it, since the loader would otherwise look for it in its own folders
 // (LD_LIBRARY_PATH, the cache, the system's) and not in the working folder.
