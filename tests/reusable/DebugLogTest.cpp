@@ -83,13 +83,15 @@ TEST(DebugLogTest, TheLogFollowsNoLink)
         for (int i = 0; i < 200 && !done; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_TRUE(done) << "the log waited for a reader";
-        while (!done) {  // a reader comes and goes, so that the writer ends
-            int fd = ::open(dir.file("pipe/kiv_debugmsg.log").c_str(), O_RDONLY | O_NONBLOCK);
-            if (fd >= 0)
-                ::close(fd);
+        int reader = -1;  // a reader comes, so that the writer ends
+        while (!done) {
+            if (reader < 0)
+                reader = ::open(dir.file("pipe/kiv_debugmsg.log").c_str(), O_RDONLY | O_NONBLOCK);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         writer.join();
+        if (reader >= 0)
+            ::close(reader);
     }
     EXPECT_EQ(dir.read("real/kept.txt"), "kept");
     EXPECT_FALSE(dir.exists("real/kiv_debugmsg.log"));
