@@ -173,10 +173,7 @@ if [ "$(id -u)" -eq 0 ] && command -v useradd >/dev/null && command -v runuser >
   expect_done "kez of a member" "${member[@]}" "$bin/kez" --headless --quit-after 1
   timeout -k 2 30 "${member[@]}" "$bin/kezhttpd" --port 0 >"$work/httpd.out" 2>&1 &
   server=$!
-  for _ in $(seq 100); do
-    grep -q '^http://' "$work/httpd.out" 2>/dev/null && break
-    sleep 0.1
-  done
+  timeout 10 sh -c "until grep -q '^http://' '$work/httpd.out' 2>/dev/null; do sleep 0.1; done"
   url=$(grep -m1 '^http://' "$work/httpd.out")
   status=$(curl -s -o /dev/null -w '%{http_code}' --max-time 10 "$url")
   [ "$status" = 200 ] || fail "kezhttpd of a member answered ${status:-nothing}: $(head -c 300 "$work/httpd.out")"

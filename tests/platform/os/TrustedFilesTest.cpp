@@ -5,13 +5,11 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
-#include <grp.h>
 #include <optional>
 #include <pwd.h>
 #include <string>
 #include <sys/acl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -19,6 +17,7 @@
 #include "platform/os/Profile.h"
 #include "platform/os/Registry.h"
 #include "platform/os/TrustedFiles.h"
+#include "tests/support/OtherUser.h"
 #include "tests/support/TempDir.h"
 
 namespace {
@@ -27,38 +26,6 @@ using platform::FileUse;
 using platform::untrustedReason;
 
 constexpr gid_t kSharedGroup = 65534;  // the group of the installation's users in these cases
-
-// Runs `body` in a child process as `uid` with `gid` as its only group, and answers the text it
-// gave back; none when the child could not become that user (the caller must be root).
-std::optional<std::string> asUser(uid_t uid, gid_t gid, const std::function<std::string()>& body)
-{
-    int channel[2];
-    if (::pipe(channel) != 0)
-        return std::nullopt;
-    pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        if (::setgroups(1, &gid) != 0 || ::setresgid(gid, gid, gid) != 0 ||
-            ::setresuid(uid, uid, uid) != 0)
-            ::_exit(3);
-        const std::string text = body();
-        ::_exit(::write(channel[1], text.data(), text.size()) ==
-                        static_cast<ssize_t>(text.size())
-                    ? 0
-                    : 4);
-    }
-    ::close(channel[1]);
-    std::string text;
-    char chunk[512];
-    for (ssize_t n; (n = ::read(channel[0], chunk, sizeof chunk)) > 0;)
-        text.append(chunk, static_cast<size_t>(n));
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::nullopt;
-    return text;
-}
 
 bool setAcl(const std::string& path, const char* text)
 {
@@ -142,7 +109,7 @@ TEST(TrustedFiles, SettingsSharedThroughAGroupAreTrustedByItsMembersOnly)
             ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
 
         expectReason(untrustedReason(file, FileUse::Settings), c.forRoot, "root, settings");
-        const auto forMember = asUser(65534, kSharedGroup, [&] {
+        const auto forMember = kez::test::runAsOtherUser(65534, kSharedGroup, [&] {
             return untrustedReason(file, FileUse::Settings) + "\n" + untrustedReason(file);
         });
         ASSERT_TRUE(forMember);
