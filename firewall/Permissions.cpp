@@ -4,30 +4,31 @@
 // and folders get a POSIX ACL entry for that group, inherited below folders through their
 // default ACL; registry keys an entry for S-1-5-11 in their recorded access list.
 //
-// Only the installation folder, the data folders the settings file lists (every "Subset_",
-// "Device_" and "Final_" location) and the catalog's data folder (and what lies below them), and
-// the installation's own registry keys may be opened so: anything else answers
-// ERROR_ACCESS_DENIED.
+// The caller is the privileged installer: whatever file, folder or key it names is opened. A
+// path is opened through no link, though: it is walked one name at a time from the root, and a
+// link on it is refused (ERROR_ACCESS_DENIED), never followed into a folder its planter chose.
+// The drive table and the users group come from the registry, which is read only when the trust
+// rules accept the hive (FileUse::Settings, as for root: nothing other users may write); another
+// hive makes every call answer ERROR_ACCESS_DENIED without a log entry, since the log's place
+// comes from that hive too.
 
-#include <grp.h>
 #include <acl/libacl.h>
+#include <fcntl.h>
+#include <grp.h>
 #include <sys/acl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "data/DataHost.h"
-#include "data/DataLocationList.h"
 #include "firewall/Gatemoor.h"
 #include "platform/firewall/KeySecurity.h"
 #include "platform/os/Paths.h"
-#include "platform/os/Profile.h"
 #include "platform/os/Registry.h"
-#include "platform/os/Text.h"
+#include "platform/os/TrustedFiles.h"
 #include "reusable/DebugLog.h"
 
 namespace {
@@ -37,8 +38,6 @@ constexpr DWORD kObjectAndContainerInherit = 3;
 constexpr const char* kAuthenticatedUsers = "S-1-5-11";
 constexpr const char* kDefaultUsersGroup = "users";
 constexpr LONG kNoneMapped = 1332;  // ERROR_NONE_MAPPED
-constexpr const char* kInstallationKeysRoot = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Brimolt Corporation";
-constexpr const char* kCatalogKey = "HKEY_LOCAL_MACHINE\\Software\\QSCommercial\\QSCatalog";
 
 LONG win32FromErrno(int error)
 {
@@ -81,44 +80,13 @@ LONG failSet(const std::string& name, LONG error)
     return fail("AtlSetDacl", name, "Failed to set Dacl.", error);
 }
 
-std::optional<std::string> canonical(const std::string& path)
+// Whether the registry may be read: a hive that is missing reads as an empty one.
+bool hiveTrusted()
 {
-    auto host = platform::hostPath(path);
-    if (!host)
-        return std::nullopt;
-    char resolved[PATH_MAX];
-    if (!::realpath(host->c_str(), resolved))
-        return std::nullopt;
-    return std::string(resolved);
-}
-
-bool isAtOrBelow(const std::string& path, const std::string& folder)
-{
-    if (folder == "/")
-        return false;  // a data folder of "/" would open everything
-    return path == folder || (path.size() > folder.size() && path.starts_with(folder) &&
-                              path[folder.size()] == '/');
-}
-
-// The folders whose contents may be opened to every user.
-std::vector<std::string> openableFolders()
-{
-    std::vector<std::string> folders;
-    auto add = [&](const std::string& folder) {
-        if (auto c = canonical(folder))
-            folders.push_back(*c);
-    };
-    auto installation = platform::Registry::readString(kez::kInstallationKey, "Path");
-    if (installation && !installation->empty()) {
-        add(*installation);
-        const platform::ProfileFile settings(platform::joinPath(*installation, "kez.ini"));
-        for (const kez::DeviceSetting& location : kez::savedDataLocations(settings))
-            add(location.path);
-    }
-    if (auto catalog = platform::Registry::readString(kCatalogKey, "DataLocation"))
-        if (!catalog->empty())
-            add(*catalog);
-    return folders;
+    struct stat entry {};
+    if (::lstat(platform::Registry::hivePath().c_str(), &entry) != 0 && errno == ENOENT)
+        return true;
+    return !platform::Registry::hiveProblem();
 }
 
 std::string usersGroup()
@@ -170,28 +138,39 @@ struct AclHolder {
     }
 };
 
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
 LONG setFilePermissions(const std::string& name)
 {
+    if (!hiveTrusted())
+        return ERROR_ACCESS_DENIED;
     auto host = platform::hostPath(name);
+    if (!host)
+        return failGet(name, ERROR_FILE_NOT_FOUND);
+    Descriptor object;
+    object.fd = platform::openWithoutLinks(*host, O_PATH);
+    if (object.fd < 0)
+        return failGet(name, errno == ELOOP ? ERROR_ACCESS_DENIED : win32FromErrno(errno));
     struct stat st {};
-    if (!host || ::stat(host->c_str(), &st) != 0)
-        return failGet(name, host ? win32FromErrno(errno) : ERROR_FILE_NOT_FOUND);
-    auto resolved = canonical(name);
-    if (!resolved)
+    if (::fstat(object.fd, &st) != 0)
         return failGet(name, win32FromErrno(errno));
-    bool openable = false;
-    for (const auto& folder : openableFolders())
-        openable = openable || isAtOrBelow(*resolved, folder);
-    if (!openable)
-        return failGet(name, ERROR_ACCESS_DENIED);
+    // The ACLs are read and written through the descriptor of what the walk opened.
+    const std::string opened = "/proc/self/fd/" + std::to_string(object.fd);
 
     bool folder = S_ISDIR(st.st_mode);
     AclHolder access, inherited;
-    access.acl = acl_get_file(resolved->c_str(), ACL_TYPE_ACCESS);
+    access.acl = acl_get_file(opened.c_str(), ACL_TYPE_ACCESS);
     if (!access.acl)
         return failGet(name, win32FromErrno(errno));
     if (folder) {
-        inherited.acl = acl_get_file(resolved->c_str(), ACL_TYPE_DEFAULT);
+        inherited.acl = acl_get_file(opened.c_str(), ACL_TYPE_DEFAULT);
         if (!inherited.acl)
             return failGet(name, win32FromErrno(errno));
         if (acl_entries(inherited.acl) == 0) {  // none yet: start from the folder's own
@@ -212,15 +191,17 @@ LONG setFilePermissions(const std::string& name)
         if (LONG error = addGroupEntry(inherited.acl, group->gr_gid); error != ERROR_SUCCESS)
             return failAdd(error);
 
-    if (acl_set_file(resolved->c_str(), ACL_TYPE_ACCESS, access.acl) != 0)
+    if (acl_set_file(opened.c_str(), ACL_TYPE_ACCESS, access.acl) != 0)
         return failSet(name, win32FromErrno(errno));
-    if (folder && acl_set_file(resolved->c_str(), ACL_TYPE_DEFAULT, inherited.acl) != 0)
+    if (folder && acl_set_file(opened.c_str(), ACL_TYPE_DEFAULT, inherited.acl) != 0)
         return failSet(name, win32FromErrno(errno));
     return ERROR_SUCCESS;
 }
 
 LONG setKeyPermissions(const std::string& name)
 {
+    if (!hiveTrusted())
+        return ERROR_ACCESS_DENIED;
     auto keyPath = platform::firewall::registryPathOfSecurityName(name);
     if (!keyPath)
         return failGet(name, ERROR_INVALID_PARAMETER);
@@ -228,11 +209,6 @@ LONG setKeyPermissions(const std::string& name)
     if (LONG error = platform::firewall::readKeyAccessList(*keyPath, entries);
         error != ERROR_SUCCESS)
         return failGet(name, error);
-    std::string root = kInstallationKeysRoot;
-    bool openable = platform::startsWithIgnoreCase(*keyPath, root) &&
-                    (keyPath->size() == root.size() || (*keyPath)[root.size()] == '\\');
-    if (!openable)
-        return failGet(name, ERROR_ACCESS_DENIED);
     entries.push_back({kAuthenticatedUsers, kKeyAllAccess, kObjectAndContainerInherit});
     if (LONG error = platform::firewall::writeKeyAccessList(*keyPath, entries);
         error != ERROR_SUCCESS)

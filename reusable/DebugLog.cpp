@@ -1,11 +1,14 @@
 #include "reusable/DebugLog.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <mutex>
+#include <unistd.h>
 
 #include "platform/os/Clock.h"
 #include "platform/os/Paths.h"
 #include "platform/os/System.h"
+#include "platform/os/TrustedFiles.h"
 #include "reusable/RegistryKey.h"
 
 namespace BRReusable {
@@ -52,9 +55,17 @@ void appendDebugLog(const std::string& entry)
     char stamp[260];
     if (std::strftime(stamp, sizeof stamp, "Message logged on: %A, %d %B %Y, at %X", &now) == 0)
         stamp[0] = '\0';
-    std::FILE* file = platform::openFile(path, "a");
-    if (!file)
+    // Written by the privileged installer too, in a folder its users may have been given: the
+    // log follows no link one of them could have planted in its place, and a FIFO there is
+    // refused at once instead of waited on.
+    auto host = platform::hostPath(path);
+    int fd = host ? platform::openWithoutLinks(*host, O_WRONLY | O_APPEND | O_CREAT, 0644) : -1;
+    std::FILE* file = fd >= 0 ? ::fdopen(fd, "a") : nullptr;
+    if (!file) {
+        if (fd >= 0)
+            ::close(fd);
         return;
+    }
     std::fputs(stamp, file);
     std::fputs("\n", file);
     std::fwrite(entry.data(), 1, entry.size(), file);

@@ -1,7 +1,8 @@
 #pragma once
 // The reusable library's error log "kiv_debugmsg.log" in the installation folder: time-stamped
 // entries with a context, a message and a system error code. The log never reports its own
-// failures.
+// failures; it is written through no link (platform::openWithoutLinks) and only to a regular
+// file.
 
 #include <string>
 

@@ -9,6 +9,7 @@ scripts/fuzz-smoke.sh "${KEZ_FUZZ_SECONDS:-5}"
 scripts/hostile-inputs.sh
 scripts/hostile-guards.sh
 scripts/x11-check.sh
+scripts/hostile-users.sh
 scripts/kez-walk.sh >/dev/null
 scripts/kez-x11-walk.sh
 scripts/readme-check.sh

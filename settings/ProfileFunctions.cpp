@@ -1,6 +1,7 @@
 #include "settings/ProfileFunctions.h"
 
 #include <mutex>
+#include <sys/stat.h>
 
 #include "platform/os/Paths.h"
 #include "platform/os/Profile.h"
@@ -109,9 +110,15 @@ std::string settingsFileLocation(const std::string& programFile)
 std::optional<std::string> settingsFileProblem(const std::string& settingsFile)
 {
     for (const std::string& file : {platform::windowsFolder() + "/win.ini", settingsFile}) {
-        if (!platform::fileExists(file))
+        // Looked at before it is read: a FIFO in its place would hold the program until someone
+        // wrote to it.
+        struct stat entry {};
+        auto host = platform::hostPath(file);
+        if (!host || ::stat(host->c_str(), &entry) != 0)
             continue;
-        if (std::string reason = platform::untrustedReason(file); !reason.empty())
+        if (!S_ISREG(entry.st_mode))
+            return "the settings file " + file + " is not read: it is not a regular file";
+        if (std::string reason = platform::untrustedReason(*host, platform::FileUse::Settings); !reason.empty())
             return "the settings file " + file + " is not read: " + reason;
     }
     return std::nullopt;

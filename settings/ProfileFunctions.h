@@ -35,8 +35,8 @@ std::string profileFile();
 std::string settingsFileLocation(const std::string& programFile);
 
 // What keeps a program from taking its settings from this file: it, or the WIN.INI that may name
-// it, could be changed by a user other than root and the running one. None when both are safe
-// (or absent).
+// it, could be changed by a user other than root and the running one, or is no regular file (a
+// FIFO would hold its reader). None when both are safe (or absent).
 std::optional<std::string> settingsFileProblem(const std::string& settingsFile);
 
 }  // namespace kez

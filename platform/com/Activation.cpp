@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <map>
 #include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -141,13 +142,19 @@ HRESULT loadServerLibrary(const std::string& path, GetClassObjectEntry& entry)
         }
     // Code that other users can change is not run: it would run with this process's rights.
     // A bare name is found by the loader in the system's folders.
+    // The path is judged as written before what it leads to is looked at: another user's link
+    // is refused as such, wherever it leads.
     if (path.find('/') != std::string::npos) {
-        if (::access(path.c_str(), F_OK) != 0)
+        struct stat entry {};
+        if (::lstat(path.c_str(), &entry) != 0)
             return CO_E_DLLNOTFOUND;
-        if (std::string reason = untrustedReason(path); !reason.empty())
+        if (std::string reason = untrustedReason(path); !reason.empty()) {
+            if (reason == path + " cannot be examined" && ::access(path.c_str(), F_OK) != 0)
+                return CO_E_DLLNOTFOUND;  // a trusted link that leads nowhere
             return setErrorInfo(E_ACCESSDENIED,
                                 "The library " + path + " is not loaded: " + reason + ".", "COM",
                                 IID_NULL);
+        }
     }
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle)

@@ -392,15 +392,31 @@ bool readAll(int fd, const struct stat* st, std::string& bytes)
     return true;
 }
 
+// A file opened for reading, and only a regular one, without waiting: a FIFO in a file's place
+// would hold its reader until someone writes to it. -1 with errno set (EINVAL for what is not a
+// regular file) when it cannot be had; `st` holds what was opened.
+int openRegularForReading(const std::string& hostPath, struct stat& st)
+{
+    int fd = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        int error = S_ISREG(st.st_mode) ? errno : EINVAL;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 }  // namespace
 
 bool readWholeFile(const std::string& hostPath, std::string& bytes)
 {
-    int fd = ::open(hostPath.c_str(), O_RDONLY);
-    if (fd < 0)
-        return false;
     struct stat st {};
-    return readAll(fd, ::fstat(fd, &st) == 0 ? &st : nullptr, bytes);
+    int fd = openRegularForReading(hostPath, st);
+    return fd >= 0 && readAll(fd, &st, bytes);
 }
 
 FileStamp fileStamp(const std::string& hostPath)
@@ -417,18 +433,14 @@ bool FileVersion::read(const std::string& hostPath, std::string& bytes)
     struct timespec now {};
     ::clock_gettime(CLOCK_REALTIME, &now);
     readAt_ = nanoseconds(now);
-    int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    // The stamp of what is read, not of what the path names a moment later.
+    struct stat st {};
+    int fd = openRegularForReading(hostPath, st);
     if (fd < 0) {
         // Only a file known to be missing is noted; one that could not be opened for another
         // reason is tried again next time.
         known_ = errno == ENOENT;
         stamp_ = {};
-        return false;
-    }
-    // The stamp of what is read, not of what the path names a moment later.
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        ::close(fd);
         return false;
     }
     if (!readAll(fd, &st, bytes))

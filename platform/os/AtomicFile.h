@@ -76,7 +76,8 @@ std::string defaultConfigFolder();
 // Creates a folder and the folders above it that are missing.
 void makeFolders(const std::string& folder);
 
-// Reads a whole file; false when it cannot be opened or read.
+// Reads a whole file; false when it cannot be opened or read. Only a regular file is read: what
+// is not one (a FIFO, a device) is refused at once (EINVAL), never waited for.
 bool readWholeFile(const std::string& hostPath, std::string& bytes);
 
 // One version of a file as its inode tells it: where it lies, its size and when its content and
@@ -107,7 +108,7 @@ public:
     static constexpr long long kSettledFileAge = 50'000'000;  // ns
 
     // Reads the whole file and notes the version read; false, with nothing noted (or the file
-    // noted missing), when it cannot be opened or read.
+    // noted missing), when it cannot be opened or read, or is not a regular file (readWholeFile).
     bool read(const std::string& hostPath, std::string& bytes);
     // Whether the file at the path is still the version read.
     bool current(const std::string& hostPath) const;

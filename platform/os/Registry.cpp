@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -575,22 +576,20 @@ std::string Registry::hivePath()
 std::optional<std::string> Registry::hiveProblem()
 {
     const std::string path = hivePath();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    // Looked at before it is opened: a FIFO in the hive's place would hold the program until
+    // someone wrote to it.
+    struct stat entry {};
+    if (::stat(path.c_str(), &entry) != 0) {
         const bool missing = errno == ENOENT;
         return "the registry hive " + path +
                (missing ? " does not exist (KEZ_REGISTRY names the hive)"
                         : " cannot be read: " + std::string(std::strerror(errno)));
     }
-    char byte;
-    const bool readable = ::read(fd, &byte, 1) >= 0;
-    const int error = errno;
-    ::close(fd);
-    if (!readable)
-        return "the registry hive " + path + " cannot be read: " + std::strerror(error);
-    // The hive names the libraries the programs load: one that another user could change is
-    // not read at all.
-    if (std::string reason = untrustedReason(path); !reason.empty())
+    if (!S_ISREG(entry.st_mode))
+        return "the registry hive " + path + " cannot be read: it is not a regular file";
+    // One that users the program may not take settings from could change is not read at all
+    // (the libraries it names are held to the stricter rule for code when they are loaded).
+    if (std::string reason = untrustedReason(path, FileUse::Settings); !reason.empty())
         return "the registry hive " + path + " is not read: " + reason;
     // Every hive written here starts with the header line and ends with a line end; a file that
     // does not, or holds a NUL, is cut short or no hive, and would read as an empty one.

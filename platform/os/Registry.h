@@ -95,9 +95,9 @@ class Registry {
 public:
     static std::string hivePath();
     // What keeps the hive from being read ("the registry hive PATH does not exist: ...", "...
-    // is damaged: ..." when it lacks its header line or its last line end, or holds a NUL, "...
-    // is not read: ..." when a user other than root and the running one could change it), or
-    // none. Programs that read their settings from the registry check it first: a missing hive
+    // cannot be read: ..." (also when it is no regular file), "... is damaged: ..." when it lacks
+    // its header line or its last line end, or holds a NUL, "... is not read: ..." when users the
+    // program may not take settings from could change it: FileUse::Settings), or none. Programs that read their settings from the registry check it first: a missing hive
     // reads as an empty one.
     static std::optional<std::string> hiveProblem();
 

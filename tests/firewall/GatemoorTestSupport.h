@@ -4,8 +4,6 @@
 // user gets.
 
 #include <gtest/gtest.h>
-#include <grp.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -14,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/OtherUser.h"
 #include "tests/support/TempDir.h"
 
 namespace kez::test {
@@ -45,34 +44,14 @@ private:
 
 inline bool runningAsRoot() { return ::geteuid() == 0; }
 
-// Runs `body` in a forked child as the user `uid` (the caller must be root) and answers what it
-// returned; none when the child could not run it.
+// Runs `body` as the user `uid` (its group the same number; the caller must be root) and answers
+// what it returned; none when the child could not run it.
 inline std::optional<std::int32_t> runAsUser(uid_t uid, const std::function<std::int32_t()>& body)
 {
-    int channel[2];
-    if (::pipe(channel) != 0)
+    auto text = runAsOtherUser(uid, uid, [&] { return std::to_string(body()); });
+    if (!text || text->empty())
         return std::nullopt;
-    pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        std::int32_t result = -1;
-        if (::setgroups(0, nullptr) == 0 && ::setresgid(uid, uid, uid) == 0 &&
-            ::setresuid(uid, uid, uid) == 0)
-            result = body();
-        else
-            ::_exit(3);
-        ssize_t written = ::write(channel[1], &result, sizeof result);
-        ::_exit(written == sizeof result ? 0 : 4);
-    }
-    ::close(channel[1]);
-    std::int32_t result = 0;
-    ssize_t got = ::read(channel[0], &result, sizeof result);
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (got != sizeof result || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::nullopt;
-    return result;
+    return static_cast<std::int32_t>(std::stol(*text));
 }
 
 }  // namespace kez::test

@@ -85,63 +85,89 @@ TEST_F(PermissionsTest, FolderGetsEntryForUsersThatFilesBelowInherit)
     EXPECT_EQ(log(), "");
 }
 
+// Whatever the installer names is opened, inside the installation or not; a link on the way is
+// refused without being followed, and the folder it leads to is left as it was.
 TEST_F(PermissionsTest, FileResultsAndLogEntries)
 {
-    fs::create_symlink(hive_.dir().file("elsewhere"), hive_.dir().file("install/link"));
+    fs::create_directories(hive_.dir().file("private/sub"));
+    fs::create_symlink(hive_.dir().file("private"), hive_.dir().file("install/link"));
+    fs::create_symlink(hive_.dir().file("private"), hive_.dir().file("linked"));
+    hive_.dir().write("private/secret.txt", "root only");
+    fs::create_hard_link(hive_.dir().file("private/secret.txt"),
+                         hive_.dir().file("install/second-name.txt"));
+    ASSERT_EQ(::mkfifo(hive_.dir().file("install/pipe").c_str(), 0600), 0);
     struct Case {
         std::string path;
         std::int32_t result;
-        const char* logged;
+        const char* logged;  // null: nothing logged
     };
     const std::vector<Case> cases = {
         {hive_.dir().file("data/disc1"), 0, nullptr},
+        {hive_.dir().file("elsewhere"), 0, nullptr},
+        {hive_.dir().file("install/../data"), 0, nullptr},
+        {hive_.dir().file("install/pipe"), 0, nullptr},
         {hive_.dir().file("install/missing"), ERROR_FILE_NOT_FOUND, "Failed to retrieve DACL."},
-        {hive_.dir().file("elsewhere"), ERROR_ACCESS_DENIED, "Failed to retrieve DACL."},
-        {hive_.dir().file("install/../elsewhere"), ERROR_ACCESS_DENIED, nullptr},
-        {hive_.dir().file("install/link"), ERROR_ACCESS_DENIED, nullptr},
-        {"/etc", ERROR_ACCESS_DENIED, nullptr},
+        {hive_.dir().file("install/link"), ERROR_ACCESS_DENIED, "Failed to retrieve DACL."},
+        {hive_.dir().file("linked/sub"), ERROR_ACCESS_DENIED, "Failed to retrieve DACL."},
+        {hive_.dir().file("install/second-name.txt"), ERROR_ACCESS_DENIED,
+         "Failed to retrieve DACL."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
+        const std::string before = log();
         EXPECT_EQ(SetFilePermissions(c.path.c_str()), c.result);
-        if (c.logged) {
-            EXPECT_NE(log().find("SetObjectPermissions calling AtlGetDacl(" + c.path + "\")"),
-                      std::string::npos)
-                << log();
-            EXPECT_NE(log().find(c.logged), std::string::npos) << log();
+        const std::string added = log().substr(before.size());
+        if (!c.logged) {
+            EXPECT_EQ(added, "");
+            EXPECT_NE(getfacl(c.path).find("group:users:rwx"), std::string::npos);
+            continue;
         }
+        EXPECT_NE(added.find("SetObjectPermissions calling AtlGetDacl(" + c.path + "\")"),
+                  std::string::npos)
+            << added;
+        EXPECT_NE(added.find(c.logged), std::string::npos) << added;
     }
-    EXPECT_EQ(getfacl(hive_.dir().file("elsewhere")).find("group:users"), std::string::npos);
-    EXPECT_EQ(getfacl("/etc").find("group:users"), std::string::npos);
+    for (const char* untouched : {"private", "private/sub", "private/secret.txt"})
+        EXPECT_EQ(getfacl(hive_.dir().file(untouched)).find("group:users"), std::string::npos)
+            << untouched;
 }
 
-// Every data location the settings list, in all three key families and over the whole range
-// of numbers, may be opened; a key past the range names no data folder.
-TEST_F(PermissionsTest, EveryListedDataFolderMayBeOpened)
+// The drive table and the users group come from the hive: one that others could change is not
+// read, and nothing is opened (nor logged: the log's place comes from the hive too).
+TEST_F(PermissionsTest, AHiveOthersCouldChangeOpensNothing)
 {
+    platform::Registry::writeString(kProductKey, "Kept", "1");
+    const std::string hive = hive_.dir().file("registry.reg");
     struct Case {
-        const char* key;
-        const char* value;  // after the folder
-        std::int32_t result;
+        const char* what;
+        mode_t hiveMode;
+        mode_t folderMode;
+        bool foreign;
     };
     const Case cases[] = {
-        {"Device_0", ",0", 0},     {"Device_99", ",1", 0}, {"Device_254", ",0", 0},
-        {"Subset_0", "", 0},       {"Subset_254", "", 0},  {"Final_7", "", 0},
-        {"Device_255", ",0", ERROR_ACCESS_DENIED},
+        {"a hive its group may write", 0664, 0700, false},
+        {"a hive in a folder all may write", 0644, 0777, false},
+        {"a hive of another user", 0644, 0700, true},
     };
-    std::string settings = "[DeviceWindow]\n";
     for (const Case& c : cases) {
-        fs::create_directories(hive_.dir().file(std::string("locations/") + c.key));
-        settings += std::string(c.key) + "=" + hive_.dir().file(std::string("locations/") + c.key) +
-                    c.value + "\n";
+        SCOPED_TRACE(c.what);
+        if (c.foreign && ::chown(hive.c_str(), kez::test::kNobody, kez::test::kNobody) != 0)
+            GTEST_SKIP() << "giving a file to another user needs root";
+        ASSERT_EQ(::chmod(hive.c_str(), c.hiveMode), 0);
+        ASSERT_EQ(::chmod(hive_.dir().path().c_str(), c.folderMode), 0);
+        const std::int32_t file = SetFilePermissions(install().c_str());
+        const std::int32_t key = SetRegKeyPermissions("MACHINE\\SOFTWARE\\Brimolt Corporation\\Data");
+        ASSERT_EQ(::chown(hive.c_str(), ::geteuid(), ::getegid()), 0);
+        ASSERT_EQ(::chmod(hive.c_str(), 0644), 0);
+        ASSERT_EQ(::chmod(hive_.dir().path().c_str(), 0700), 0);
+        EXPECT_EQ(file, ERROR_ACCESS_DENIED);
+        EXPECT_EQ(key, ERROR_ACCESS_DENIED);
     }
-    hive_.dir().write("install/kez.ini", settings);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.key);
-        const std::string folder = hive_.dir().file(std::string("locations/") + c.key);
-        EXPECT_EQ(SetFilePermissions(folder.c_str()), c.result);
-        EXPECT_EQ(getfacl(folder).find("group:users:rwx") != std::string::npos, c.result == 0);
-    }
+    EXPECT_EQ(getfacl(install()).find("group:users"), std::string::npos);
+    std::vector<platform::firewall::KeyAccessEntry> entries;
+    ASSERT_EQ(platform::firewall::readKeyAccessList(kProductKey, entries), ERROR_SUCCESS);
+    EXPECT_TRUE(entries.empty());
+    EXPECT_EQ(log(), "");
 }
 
 TEST_F(PermissionsTest, UnknownUsersGroupFailsToAddTheEntry)
@@ -168,10 +194,15 @@ TEST_F(PermissionsTest, OrdinaryUserCannotChangeAnotherUsersFile)
     EXPECT_EQ(getfacl(file).find("group:users"), std::string::npos);
 }
 
-TEST_F(PermissionsTest, RegistryKeysOfTheInstallationGetAuthenticatedUsers)
+// Any key the installer names gets the entry, each time it is asked (a second call adds a second
+// entry); a key whose name only starts with another's keeps an access list of its own.
+TEST_F(PermissionsTest, RegistryKeysGetAuthenticatedUsers)
 {
-    platform::Registry::writeString(kProductKey, "Kept", "1");
-    platform::Registry::writeString("HKEY_LOCAL_MACHINE\\SOFTWARE\\Other", "Kept", "1");
+    const std::string catalog = "HKEY_LOCAL_MACHINE\\SOFTWARE\\QSCommercial\\QSCatalog";
+    const std::string longer = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Brimolt CorporationX";
+    const std::string root = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Brimolt Corporation";
+    for (const std::string& key : {std::string(kProductKey), catalog, longer})
+        platform::Registry::writeString(key, "Kept", "1");
     struct Case {
         const char* name;
         std::int32_t result;
@@ -179,23 +210,36 @@ TEST_F(PermissionsTest, RegistryKeysOfTheInstallationGetAuthenticatedUsers)
     const std::vector<Case> cases = {
         {"MACHINE\\SOFTWARE\\Brimolt Corporation\\Data", 0},
         {"machine\\software\\brimolt corporation\\data", 0},
+        {"MACHINE\\SOFTWARE\\QSCommercial\\QSCatalog", 0},
+        {"MACHINE\\SOFTWARE\\Brimolt CorporationX", 0},
         {"MACHINE\\SOFTWARE\\Brimolt Corporation\\Missing", ERROR_FILE_NOT_FOUND},
-        {"MACHINE\\SOFTWARE\\Other", ERROR_ACCESS_DENIED},
-        {"MACHINE\\SOFTWARE\\Brimolt CorporationX", ERROR_FILE_NOT_FOUND},
+        {"HKEY_LOCAL_MACHINE\\SOFTWARE\\QSCommercial\\QSCatalog", ERROR_INVALID_PARAMETER},
         {"NOWHERE\\SOFTWARE", ERROR_INVALID_PARAMETER},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(SetRegKeyPermissions(c.name), c.result);
     }
-    std::vector<platform::firewall::KeyAccessEntry> entries;
-    ASSERT_EQ(platform::firewall::readKeyAccessList(kProductKey, entries), ERROR_SUCCESS);
     const platform::firewall::KeyAccessEntry expected{"S-1-5-11", 0xF003F, 3};
-    EXPECT_EQ(entries, (std::vector{expected, expected}));
-    EXPECT_EQ(platform::Registry::readString(kProductKey, "Kept"), "1");
-    ASSERT_EQ(platform::firewall::readKeyAccessList("HKEY_LOCAL_MACHINE\\SOFTWARE\\Other", entries),
-              ERROR_SUCCESS);
-    EXPECT_TRUE(entries.empty());
+    struct Listed {
+        std::string key;
+        std::vector<platform::firewall::KeyAccessEntry> entries;
+    };
+    const Listed listed[] = {
+        {kProductKey, {expected, expected}},
+        {catalog, {expected}},
+        {longer, {expected}},
+        {root, {}},
+    };
+    for (const Listed& l : listed) {
+        SCOPED_TRACE(l.key);
+        std::vector<platform::firewall::KeyAccessEntry> entries;
+        ASSERT_EQ(platform::firewall::readKeyAccessList(l.key, entries), ERROR_SUCCESS);
+        EXPECT_EQ(entries, l.entries);
+        if (l.key != root) {
+            EXPECT_EQ(platform::Registry::readString(l.key, "Kept"), "1");
+        }
+    }
 }
 
 }  // namespace

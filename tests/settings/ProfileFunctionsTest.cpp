@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <utility>
 
@@ -88,6 +89,15 @@ TEST_F(ProfileFunctionsTest, SettingsOthersCouldChangeAreRefused)
     ::chmod(winIni.c_str(), 0644);
     ASSERT_TRUE(problem);
     EXPECT_NE(problem->find(winIni + " is not read"), std::string::npos) << *problem;
+
+    // Nor is what is no regular file: a FIFO would hold the program until someone wrote to it.
+    ASSERT_EQ(::unlink(settings.c_str()), 0);
+    ASSERT_EQ(::mkfifo(settings.c_str(), 0600), 0);
+    problem = settingsFileProblem(settings);
+    ASSERT_TRUE(problem);
+    EXPECT_NE(problem->find(settings + " is not read: it is not a regular file"),
+              std::string::npos)
+        << *problem;
 }
 
 TEST_F(ProfileFunctionsTest, LongValuesAreCut)

@@ -426,3 +426,35 @@ TEST_F(ToolBehaviourTest, ALibraryAnotherUserCouldChangeIsNotLoaded)
             << outcome.err;
     }
 }
+
+// A library named without a folder is the file of that name in the working folder, the one its
+// check examined, never one the loader finds in the folders it searches (here a folder every user
+// may write, holding another library under that name).
+TEST_F(ToolBehaviourTest, ALibraryNamedWithoutAFolderIsTheWorkingFoldersFile)
+{
+    const std::string lib = kBin + "/../lib/";
+    std::filesystem::create_directories(dir_.file("closed"));
+    std::filesystem::create_directories(dir_.file("open"));
+    std::filesystem::permissions(dir_.file("open"), std::filesystem::perms::all);
+    struct Row {
+        const char* library;
+        const char* impostor;  // put under the library's name in the searched folder
+        const char* commandLine;
+        const char* impostorSays;
+    };
+    const Row rows[] = {
+        {"libgatemoor.so", "libfennix.so", "gatemoor --library libgatemoor.so IsRebootRequired x y",
+         "does not export"},
+        {"libfennix.so", "libgatemoor.so", "fennixcall --library libfennix.so map 12345",
+         "exports no"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.commandLine);
+        std::filesystem::copy_file(lib + row.library, dir_.file("closed/") + row.library);
+        std::filesystem::copy_file(lib + row.impostor, dir_.file("open/") + row.library);
+        const Outcome outcome = run("cd closed && LD_LIBRARY_PATH=" + dir_.file("open") + " " +
+                                    row.commandLine);
+        EXPECT_EQ(outcome.exit, 0) << outcome.err;
+        EXPECT_EQ(outcome.err.find(row.impostorSays), std::string::npos) << outcome.err;
+    }
+}

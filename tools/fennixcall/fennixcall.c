@@ -80,19 +80,21 @@ static void printText(const char* text)
         printf("  %s\n", text);
 }
 
-/* The library named by the command line, the environment or the program's place. */
+/* The library named by the command line, the environment or the program's place, as the path
+   by which the loader takes the very file that is examined before it is loaded (a bare name would
+   send the loader searching its own folders). */
 static const char* libraryPath(const char* given, char* buffer, size_t size)
 {
     const char* env = getenv("KEZ_FENNIX_LIBRARY");
     ssize_t n;
     char* slash;
+    if (!given && env && *env)
+        given = env;
     if (given)
-        return given;
-    if (env && *env)
-        return env;
+        return kezLoaderPath(given, buffer, size) ? buffer : given;
     n = readlink("/proc/self/exe", buffer, size - 1);
     if (n <= 0)
-        return "libfennix.so";
+        return "./libfennix.so";
     buffer[n] = '\0';
     slash = strrchr(buffer, '/');
     if (slash)
@@ -101,7 +103,7 @@ static const char* libraryPath(const char* given, char* buffer, size_t size)
     if (slash)
         *slash = '\0';
     if (strlen(buffer) + sizeof "/lib/libfennix.so" > size)
-        return "libfennix.so";
+        return "./libfennix.so";
     strcat(buffer, "/lib/libfennix.so");
     return buffer;
 }

@@ -119,6 +119,9 @@ int main(int argc, char** argv)
     if (!fits)
         return usage();
 
+    // Loaded by the very path examined: a bare name would send the loader searching its own
+    // folders for a file of that name.
+    library = platform::loaderPath(library);
     if (std::string reason = platform::untrustedReason(library); !reason.empty()) {
         std::fprintf(stderr, "gatemoor: %s is not loaded: %s\n", library.c_str(), reason.c_str());
         return 2;

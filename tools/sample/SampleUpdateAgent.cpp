@@ -20,8 +20,9 @@ void copyProgram(const std::string& from, const std::string& to)
 void installUpdateAgent(SampleInstallation& installation)
 {
     copyProgram(KEZ_UPDATE_SCHEDULER, installation.file(kSchedulerFile));
-    std::string agent = installation.file("updateagent/kezupdateagent.so");
-    copyProgram(KEZ_UPDATE_AGENT, agent);
+    // The agent's library is registered where it was built, as the catalog's is: code kept out of
+    // the installation folder stays trusted when the installer opens that folder to its users.
+    const std::string agent = KEZ_UPDATE_AGENT;
 
     auto& registry = installation.registry;
     registry.setString(platform::SpecialFolders::kTableKey, "CommonAppData", kCommonAppData);

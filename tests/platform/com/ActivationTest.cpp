@@ -259,20 +259,29 @@ TEST_F(Activation, LibrariesOthersCanChangeAreNotLoaded)
     ASSERT_EQ(regsvr("-s"), 0);
     const std::string key = kClsidKey + clsidText(CLSID_ServerShop) + "\\InprocServer32";
     TempDir dir;
+    // How the registered name leads to the library: as itself, or through a link in a closed
+    // folder (ours, or another user's, which may even lead nowhere: it is refused as a link of
+    // another user before what it leads to is looked at).
+    enum class Through { Library, OwnLink, ForeignLink, ForeignLinkToNothing };
     struct Case {
         const char* what;
         mode_t folderMode;
         bool foreignFile;
-        bool throughLink;  // registered as a link in a closed folder that leads to the library
+        Through through;
         const char* named;  // what the refusal names; null: the library loads
     };
     const Case cases[] = {
-        {"a folder its group can write", 0775, false, false, "can be written by its group"},
-        {"a folder all can write", 0777, false, false, "can be written by all users"},
-        {"a file of another user", 0755, true, false, "belongs to another user"},
-        {"a link to a library in a folder its group can write", 0775, false, true,
+        {"a folder its group can write", 0775, false, Through::Library,
          "can be written by its group"},
-        {"a closed folder of ours", 0755, false, false, nullptr},
+        {"a folder all can write", 0777, false, Through::Library, "can be written by all users"},
+        {"a file of another user", 0755, true, Through::Library, "belongs to another user"},
+        {"a link to a library in a folder its group can write", 0775, false, Through::OwnLink,
+         "can be written by its group"},
+        {"a link of another user to a closed library", 0755, false, Through::ForeignLink,
+         "belongs to another user"},
+        {"a link of another user that leads nowhere", 0755, false, Through::ForeignLinkToNothing,
+         "belongs to another user"},
+        {"a closed folder of ours", 0755, false, Through::Library, nullptr},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -286,9 +295,15 @@ TEST_F(Activation, LibrariesOthersCanChangeAreNotLoaded)
         }
         ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
         std::string registered = library;
-        if (c.throughLink) {
+        if (c.through != Through::Library) {
             registered = dir.file("link" + std::to_string(n) + ".so");
-            std::filesystem::create_symlink(library, registered);
+            std::filesystem::create_symlink(
+                c.through == Through::ForeignLinkToNothing ? folder + "/none.so" : library,
+                registered);
+            const bool foreign = c.through != Through::OwnLink;
+            if (foreign && ::lchown(registered.c_str(), 65534, 65534) != 0) {
+                GTEST_SKIP() << "giving a link to another user needs root";
+            }
         }
         ASSERT_TRUE(Registry::writeString(key, "", registered));
         ComPtr<IUnknown> object;

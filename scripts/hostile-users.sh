@@ -1,0 +1,193 @@
+#!/usr/bin/env bash
+# The settings, the libraries and the installer's helper library against another user of the shop
+# computer: a FIFO in the place of the hive or win.ini, a library of the same name on the loader's
+# search path, links planted for Gatemoor, a hive of another user, and an installation the
+# installer opened to its users' group. Every program must refuse in time what it may not trust,
+# and the users of a shared installation must still run their programs. What a plain user cannot
+# set up runs as root with a second user, made for the check and removed after; it is left out as
+# a plain user or without useradd and runuser.
+set -uo pipefail
+cd "$(dirname "$0")/.." || exit 1
+bin=$(cd "${KEZ_BIN:-build/bin}" && pwd)
+lib=$(cd "$bin/../lib" && pwd)
+work=$(mktemp -d)
+intruder=
+cleanup() {
+  if [ -n "$intruder" ]; then
+    # The scheduler Kez started for the user ends on its own within its time.
+    for _ in $(seq 50); do
+      [ -z "$(ps -o pid= -u "$intruder" 2>/dev/null)" ] && break
+      sleep 0.2
+    done
+    userdel "$intruder" 2>/dev/null
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+unset DISPLAY
+export KEZ_SCHEDULER_SECONDS=1
+failures=0
+fail() {
+  echo "hostile-users: $*"
+  failures=$((failures + 1))
+}
+
+# expect_refused WHAT COMMAND...: the command must end, in time and not 0.
+expect_refused() {
+  local what=$1
+  shift
+  timeout -k 2 20 "$@" </dev/null >"$work/out" 2>&1
+  local rc=$?
+  if [ "$rc" -eq 124 ] || [ "$rc" -eq 137 ]; then
+    fail "$what: hung"
+  elif [ "$rc" -ge 128 ]; then
+    fail "$what: crashed (signal $((rc - 128)))"
+  elif [ "$rc" -eq 0 ]; then
+    fail "$what: exited 0"
+  fi
+}
+
+# expect_done WHAT COMMAND...: the command must end in time with 0.
+expect_done() {
+  local what=$1
+  shift
+  timeout -k 2 30 "$@" </dev/null >"$work/out" 2>&1
+  local rc=$?
+  [ "$rc" -eq 0 ] || fail "$what: exit $rc: $(head -c 300 "$work/out")"
+}
+
+"$bin/kezsample" "$work/sample" >/dev/null || { echo "hostile-users: no sample installation"; exit 1; }
+export KEZ_REGISTRY="$work/sample/registry.reg" KEZ_WINDIR="$work/sample/windows"
+
+# A FIFO as the hive, and as win.ini in a folder every user may write (sticky or not): refused at
+# once, never waited on.
+mkfifo "$work/fifo.reg"
+for program in "kezcopy --list" kezsettings kezdrive; do
+  # shellcheck disable=SC2086
+  KEZ_REGISTRY="$work/fifo.reg" expect_refused "$program on a FIFO hive" "$bin"/$program
+done
+for mode in 777 1777; do
+  mkdir -p "$work/windows$mode"
+  chmod "$mode" "$work/windows$mode"
+  mkfifo "$work/windows$mode/win.ini"
+  KEZ_WINDIR="$work/windows$mode" expect_refused "kez on a FIFO win.ini ($mode)" \
+    "$bin/kez" --headless --quit-after 1
+  KEZ_WINDIR="$work/windows$mode" expect_refused "kezsettings on a FIFO win.ini ($mode)" \
+    "$bin/kezsettings"
+done
+
+# A library named without a folder is the working folder's file that was examined, never the
+# file of that name in a folder every user may write on the loader's search path (there: the
+# other library, which lacks the functions asked for).
+mkdir -p "$work/closed" "$work/open"
+chmod 777 "$work/open"
+cp "$lib/libgatemoor.so" "$lib/libfennix.so" "$work/closed/"
+cp "$lib/libfennix.so" "$work/open/libgatemoor.so"
+cp "$lib/libgatemoor.so" "$work/open/libfennix.so"
+cd "$work/closed" || exit 1
+LD_LIBRARY_PATH="$work/open" expect_done "gatemoor --library libgatemoor.so" \
+  "$bin/gatemoor" --library libgatemoor.so IsRebootRequired x y
+LD_LIBRARY_PATH="$work/open" expect_done "fennixcall --library libfennix.so" \
+  "$bin/fennixcall" --library libfennix.so map 12345
+cd - >/dev/null || exit 1
+
+if [ "$(id -u)" -eq 0 ] && command -v useradd >/dev/null && command -v runuser >/dev/null &&
+  getent group users >/dev/null; then
+  intruder=kezusers$$
+  useradd --no-create-home --shell /usr/sbin/nologin -G users "$intruder" ||
+    { echo "hostile-users: no second user"; exit 1; }
+  chmod 711 "$work"
+  as_intruder() { runuser -u "$intruder" -- "$@"; }
+  # acl_has PATH: whether the users' group has an entry on PATH.
+  acl_has() { getfacl --absolute-names -p "$1" 2>/dev/null | grep -q '^group:users:'; }
+
+  # Gatemoor, run by root on a hive only root may write, opens what the installer names, inside
+  # the installation or not.
+  shop=$work/shop
+  mkdir -p "$shop/root" "$shop/secret/BRDOM2611" "$shop/elsewhere" "$shop/public"
+  chmod 755 "$shop" "$shop/elsewhere"
+  chmod 700 "$shop/secret"
+  chmod 1777 "$shop/public"
+  printf 'root only' >"$shop/secret/file"
+  "$bin/kezsample" "$shop/install" >/dev/null
+  cp "$shop/install/registry.reg" "$shop/root/registry.reg"
+  export KEZ_REGISTRY="$shop/root/registry.reg"
+  expect_done "gatemoor on a folder outside the installation" \
+    "$bin/gatemoor" SetFilePermissions "$shop/elsewhere"
+  grep -q ': 0$' "$work/out" && acl_has "$shop/elsewhere" ||
+    fail "gatemoor did not open a folder outside the installation: $(cat "$work/out")"
+  expect_done "gatemoor on a key outside the installation's" \
+    "$bin/gatemoor" SetRegKeyPermissions 'MACHINE\SOFTWARE\QSCommercial\QSCatalog'
+  grep -q ': 0$' "$work/out" || fail "gatemoor did not open the catalog's key: $(cat "$work/out")"
+  "$bin/gatemoor" SetFilePermissions "$shop/install" >/dev/null
+
+  # The second user, given the installation folder, puts a folder of theirs in drive C's place
+  # with links for data folders leading into a folder only root may read, and a link for
+  # Gatemoor's log to a file of root's.
+  as_intruder sh -c "cd '$shop/install' && mv drive_c drive_c-was &&
+    mkdir -p drive_c/BRIMOLTData &&
+    ln -s '$shop/secret/BRDOM2611' drive_c/BRIMOLTData/BRDOM2611 &&
+    ln -s '$shop/secret' drive_c/BRIMOLTData/Up &&
+    ln -s '$shop/secret/file' kiv_debugmsg.log" ||
+    fail "the second user could not plant the links"
+  for asked in 'C:\BRIMOLTData\BRDOM2611' 'C:\BRIMOLTData\Up\BRDOM2611'; do
+    "$bin/gatemoor" SetFilePermissions "$asked" >"$work/out" 2>&1
+    grep -q ': 5$' "$work/out" || fail "gatemoor on $asked through a link: $(cat "$work/out")"
+  done
+  if acl_has "$shop/secret" || acl_has "$shop/secret/BRDOM2611"; then
+    fail "gatemoor opened root's folder through another user's link"
+  fi
+  [ "$(cat "$shop/secret/file")" = 'root only' ] ||
+    fail "gatemoor wrote its log through another user's link"
+
+  # A hive of the second user's, in a folder every user may write, maps drive C to root's folder
+  # and names a group of theirs: root's Gatemoor reads none of it and opens nothing.
+  sed -e "s|^\"Path\"=\"$shop/install/drive_c\"|\"Path\"=\"$shop/secret\"|" \
+    "$shop/install/registry.reg" >"$work/hostile.reg"
+  printf '\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Brimolt Corporation\\Brimolt for Windows\\CurrentVersion]\n"UsersGroup"="%s"\n' \
+    "$intruder" >>"$work/hostile.reg"
+  chmod 644 "$work/hostile.reg"
+  as_intruder cp "$work/hostile.reg" "$shop/public/registry.reg"
+  for call in "SetFilePermissions C:\\" "SetRegKeyPermissions MACHINE\\SOFTWARE"; do
+    # shellcheck disable=SC2086
+    KEZ_REGISTRY="$shop/public/registry.reg" "$bin/gatemoor" $call >"$work/out" 2>&1
+    grep -q ': 5$' "$work/out" || fail "root's gatemoor took another user's hive ($call): $(cat "$work/out")"
+  done
+  acl_has "$shop/secret" && fail "root's gatemoor opened the folder another user's hive named"
+
+  # An installation the installer opened to its users' group: the members' own programs read its
+  # settings and serve its pages; root's programs, Gatemoor too, no longer trust them.
+  shared=$work/shared
+  mkdir -p "$shared/run"
+  chmod 755 "$shared"
+  chown "$intruder" "$shared/run"
+  chmod 700 "$shared/run"
+  "$bin/kezsample" "$shared/install" >/dev/null
+  export KEZ_REGISTRY="$shared/install/registry.reg" KEZ_WINDIR="$shared/install/windows"
+  "$bin/gatemoor" SetFilePermissions "$shared/install" >"$work/out" 2>&1
+  grep -q ': 0$' "$work/out" || fail "gatemoor did not open the installation: $(cat "$work/out")"
+  member=(runuser -u "$intruder" -- env KEZ_REGISTRY="$KEZ_REGISTRY" KEZ_WINDIR="$KEZ_WINDIR"
+    KEZ_COM_RUNTIME_DIR="$shared/run" HOME="$shared/run" KEZ_SCHEDULER_SECONDS=1)
+  expect_done "kezsettings of a member" "${member[@]}" "$bin/kezsettings"
+  expect_done "kezest of a member" "${member[@]}" "$bin/kezest" "$shared/install/estimate" list
+  expect_done "kez of a member" "${member[@]}" "$bin/kez" --headless --quit-after 1
+  timeout -k 2 30 "${member[@]}" "$bin/kezhttpd" --port 0 >"$work/httpd.out" 2>&1 &
+  server=$!
+  timeout 10 sh -c "until grep -q '^http://' '$work/httpd.out' 2>/dev/null; do sleep 0.1; done"
+  url=$(grep -m1 '^http://' "$work/httpd.out")
+  status=$(curl -s -o /dev/null -w '%{http_code}' --max-time 10 "$url")
+  [ "$status" = 200 ] || fail "kezhttpd of a member answered ${status:-nothing}: $(head -c 300 "$work/httpd.out")"
+  kill "$server" 2>/dev/null
+  wait "$server" 2>/dev/null
+  expect_refused "root's kezsettings on the shared installation" "$bin/kezsettings"
+  grep -q 'can be written by its group' "$work/out" ||
+    fail "root's kezsettings did not name the shared hive: $(cat "$work/out")"
+  "$bin/gatemoor" SetRegKeyPermissions 'MACHINE\SOFTWARE' >"$work/out" 2>&1
+  grep -q ': 5$' "$work/out" || fail "root's gatemoor took the shared hive: $(cat "$work/out")"
+fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "hostile-users: $failures failures"
+  exit 1
+fi
+echo "hostile-users: every program refused what another user could change, and the users of a shared installation ran theirs"
