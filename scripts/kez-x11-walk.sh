@@ -153,9 +153,8 @@ if xdotool search --onlyvisible --name '^Tip of the Day$' >/dev/null 2>&1; then
 fi
 not_flat
 
-# Each menu of the menu bar from the keyboard; Vehicle and View share their letter, so a second
-# press moves on to View.
-for menu in "File:alt+f" "Vehicle:alt+v" "View:alt+v v" "Go:alt+g" "Help:alt+h"; do
+# Each menu of the menu bar from the keyboard, each by a letter of its own.
+for menu in "File:alt+f" "Vehicle:alt+v" "View:alt+i" "Go:alt+g" "Help:alt+h"; do
   begin "menu-${menu%%:*}"
   read -ra press <<<"${menu#*:}"
   keys "${press[@]}"
@@ -197,7 +196,7 @@ not_flat
 keys ctrl+h
 
 begin data-locations
-keys alt+v v d
+keys alt+i d
 await '^Data Locations$' >/dev/null
 shot
 keys Escape
@@ -216,17 +215,16 @@ gone '^Terms and Conditions$'
 keys Escape
 gone '^About Brimolt$'
 
-# Help's "Technician's Reference" and "Tip of the Day" share their letter: the second press
-# selects the tip, Enter opens it.
+# Help > Tip of the Day (Alt+H, D).
 begin tip
-keys alt+h t t Return
+keys alt+h d
 await '^Tip of the Day$' >/dev/null
 shot
 keys Escape
 gone '^Tip of the Day$'
 
 begin where-am-i
-keys alt+v v w
+keys alt+i w
 await '^Where Am I\?$' >/dev/null
 shot
 begin where-am-i-print
@@ -330,8 +328,7 @@ keys ctrl+h
 
 # File > Exit. Leaving a vehicle whose information was looked at offers its printout: no copies.
 begin exit
-# "Fax Cover Sheet" and "Exit" share their letter: the second press selects Exit, Enter runs it.
-keys alt+f x x Return
+keys alt+f x
 for _ in $(seq 50); do
   kill -0 "$kez_pid" 2>/dev/null || break
   if xdotool search --onlyvisible --name '^Print Information Accessed$' >/dev/null 2>&1; then
@@ -615,7 +612,7 @@ shot
 scrolled_back "$picture" "$zoomed" "$down" "$shot_file"
 
 begin note-placed
-keys alt+v v p
+keys alt+i p
 xdotool mousemove --sync $((x + width * 3 / 4)) $((y + height / 2)) click 1
 note=$(await '^Annotation$')
 xdotool windowfocus --sync "$note" 2>/dev/null || true

@@ -211,6 +211,37 @@ TEST_F(FrameworkWizardTest, WorkerThreadFillsThePageAndTurnsTheButtonsOn)
     g_gate = nullptr;
 }
 
+// Enter presses the default button, Next (then Finish), whether the page has a control that takes
+// the focus or only texts, as an introduction page does.
+TEST_F(FrameworkWizardTest, EnterPressesNextOnAPageOfTextsAndOnAPageWithAField)
+{
+    struct Intro : CPropertyPage {
+        Intro() { SetTemplate(page("Intro", {item(platform::kStaticAtom, SS_LEFT, -1, 5, 5, 150, 10, "Press Next.")})); }
+        BOOL OnSetActive() override
+        {
+            GetSheet()->SetWizardButtons(PSWIZB_NEXT);
+            return CPropertyPage::OnSetActive();
+        }
+    } intro;
+    WelcomePage welcome;
+    DonePage done;
+    CPropertySheet sheet("Enter test");
+    sheet.AddPage(&intro);
+    sheet.AddPage(&welcome);
+    sheet.AddPage(&done);
+    sheet.SetWizardMode();
+    std::vector<std::string> states;
+    platform::ModalLoops::setHandler([&](HWND window) {
+        platform::Robot::pump();
+        for (int i = 0; i < 3 && IsWindow(window); ++i) {
+            states.push_back(state(window));
+            platform::Robot::key(VK_RETURN);
+        }
+    });
+    EXPECT_EQ(sheet.DoModal(), static_cast<INT_PTR>(ID_WIZFINISH));
+    EXPECT_EQ(states, (std::vector<std::string>{"Intro: next", "Welcome: next", "Done: back finish"}));
+}
+
 TEST_F(FrameworkWizardTest, CancelAsksThePageAndADisabledCancelDoesNothing)
 {
     struct Refusing : DonePage {
