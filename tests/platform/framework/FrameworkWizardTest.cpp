@@ -140,6 +140,14 @@ protected:
     CWinApp app{"WizardTest"};
 };
 
+// The sheet made a wizard of the pages in order.
+void makeWizard(CPropertySheet& sheet, std::initializer_list<CPropertyPage*> pages)
+{
+    for (CPropertyPage* page : pages)
+        sheet.AddPage(page);
+    sheet.SetWizardMode();
+}
+
 std::string textOf(HWND hwnd)
 {
     char buffer[64] = {};
@@ -167,10 +175,7 @@ TEST_F(FrameworkWizardTest, WorkerThreadFillsThePageAndTurnsTheButtonsOn)
     CopyPage copying;
     DonePage done;
     CPropertySheet sheet("Copy wizard");
-    sheet.AddPage(&welcome);
-    sheet.AddPage(&copying);
-    sheet.AddPage(&done);
-    sheet.SetWizardMode();
+    makeWizard(sheet, {&welcome, &copying, &done});
 
     std::vector<std::string> states;
     std::string progress;
@@ -226,10 +231,7 @@ TEST_F(FrameworkWizardTest, EnterPressesNextOnAPageOfTextsAndOnAPageWithAField)
     WelcomePage welcome;
     DonePage done;
     CPropertySheet sheet("Enter test");
-    sheet.AddPage(&intro);
-    sheet.AddPage(&welcome);
-    sheet.AddPage(&done);
-    sheet.SetWizardMode();
+    makeWizard(sheet, {&intro, &welcome, &done});
     std::vector<std::string> states;
     platform::ModalLoops::setHandler([&](HWND window) {
         platform::Robot::pump();
