@@ -8,6 +8,8 @@ cmake --build build --parallel
 sample="$PWD/sample-install"
 rm -rf "$sample"
 build/bin/kezsample "$sample"
+# The options program works on the kez.ini beside it: on the sample it sits in the installation.
+cp build/bin/knobset2 build/bin/knobset2.res "$sample/"
 export KEZ_REGISTRY="$sample/registry.reg"
 export KEZ_WINDIR="$sample/windows"
 # BRiShop and the vehicle server in the sample's hive, for shop-management clients.

@@ -143,10 +143,10 @@ settled_shot "$out/8-estimating.png"
   fail "Alt+G, E on the worksheet did not open Estimating"
 
 stage=exit
-# "Fax Cover Sheet" and "Exit" share their letter: the second press selects Exit. The estimate
+# File > Exit (Alt+F, X). The estimate
 # holds the part: the question whether to save it is answered No, the offer of a printout of the
 # information visited with Escape.
-xdotool key --delay 150 alt+f x x Return
+xdotool key --delay 150 alt+f x
 for _ in $(seq 75); do
   kill -0 "$kez_pid" 2>/dev/null || break
   if app_box "$main"; then

@@ -130,11 +130,11 @@ grep -q "Brimolt Online - car 1068" "$out/3-printed.txt" || fail "the page's tit
 grep -Eq "Brimolt [0-9]+\.[0-9]+ .*Page 1 of 1" "$out/3-printed.txt" ||
   fail "no footer with the program's version and \"Page 1 of\""
 
-# File > Exit ("Fax Cover Sheet" and "Exit" share their letter): the estimate is saved (Yes)
+# File > Exit (Alt+F, X): the estimate is saved (Yes)
 # under a name typed into its name dialog; the offer of a printout of the information visited
 # is closed with Escape.
 stage=saved
-keys alt+f x x Return
+keys alt+f x
 for _ in $(seq 75); do
   kill -0 "$kez_pid" 2>/dev/null || break
   if app_box "$main"; then
@@ -194,7 +194,7 @@ grep -qx "url http://www.example.com/partners/brakes" "$out/desktop.log" 2>/dev/
 # Without a desktop opener here Kez tells, in a box over its main window, that the address
 # could not be opened.
 [ "$(xdotool search --onlyvisible --name '^Brimolt$' 2>/dev/null | wc -l)" -lt 2 ] || keys Return
-keys alt+f x x Return
+keys alt+f x
 for _ in $(seq 50); do
   kill -0 "$kez_pid" 2>/dev/null || break
   xdotool search --onlyvisible --name '^Print Information Accessed$' >/dev/null 2>&1 && xdotool key Escape

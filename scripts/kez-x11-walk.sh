@@ -11,7 +11,10 @@
 # a zoomed figure scrolled line by line and back, a note placed on it and opened, the contents
 # scrolled by the mouse wheel and back, each compared with the picture before; the worksheet's
 # keys: Ctrl+P in its grid asks for copies, Alt+G, E opens Estimating; last, the engine's
-# specifications converted with a click on Auto-Convert and a unit of its menu.
+# specifications converted with a click on Auto-Convert and a unit of its menu; the worksheet's
+# Escape and --quit-after, Knobset2's change seen by Kez, Enter on Halvard's introduction, the
+# sample figure's note and the note dialog's keys, the followed-links window and Back after an
+# A to Z jump, F1 without a desktop opener, and the main window's minimum size.
 # Every step keeps a screenshot of the screen (NN-step.png); the walk fails, naming the step, when
 # Kez ends before File > Exit or with an exit code other than 0, stops answering (an awaited
 # window does not come within seconds), or leaves its page area one flat colour.
@@ -27,7 +30,7 @@ if [ -z "${KEZ_X11_WALK_INSIDE:-}" ]; then
   done
   rm -rf "$out"
   mkdir -p "$out"
-  exec timeout -k 5 360 xvfb-run -a -s "-screen 0 1280x1024x24" \
+  exec timeout -k 5 600 xvfb-run -a -s "-screen 0 1280x1024x24" \
     env KEZ_X11_WALK_INSIDE=1 "$0" "$out"
 fi
 
@@ -153,9 +156,8 @@ if xdotool search --onlyvisible --name '^Tip of the Day$' >/dev/null 2>&1; then
 fi
 not_flat
 
-# Each menu of the menu bar from the keyboard; Vehicle and View share their letter, so a second
-# press moves on to View.
-for menu in "File:alt+f" "Vehicle:alt+v" "View:alt+v v" "Go:alt+g" "Help:alt+h"; do
+# Each menu of the menu bar from the keyboard, each by a letter of its own.
+for menu in "File:alt+f" "Vehicle:alt+v" "View:alt+i" "Go:alt+g" "Help:alt+h"; do
   begin "menu-${menu%%:*}"
   read -ra press <<<"${menu#*:}"
   keys "${press[@]}"
@@ -197,7 +199,7 @@ not_flat
 keys ctrl+h
 
 begin data-locations
-keys alt+v v d
+keys alt+i d
 await '^Data Locations$' >/dev/null
 shot
 keys Escape
@@ -216,17 +218,16 @@ gone '^Terms and Conditions$'
 keys Escape
 gone '^About Brimolt$'
 
-# Help's "Technician's Reference" and "Tip of the Day" share their letter: the second press
-# selects the tip, Enter opens it.
+# Help > Tip of the Day (Alt+H, D).
 begin tip
-keys alt+h t t Return
+keys alt+h d
 await '^Tip of the Day$' >/dev/null
 shot
 keys Escape
 gone '^Tip of the Day$'
 
 begin where-am-i
-keys alt+v v w
+keys alt+i w
 await '^Where Am I\?$' >/dev/null
 shot
 begin where-am-i-print
@@ -330,8 +331,7 @@ keys ctrl+h
 
 # File > Exit. Leaving a vehicle whose information was looked at offers its printout: no copies.
 begin exit
-# "Fax Cover Sheet" and "Exit" share their letter: the second press selects Exit, Enter runs it.
-keys alt+f x x Return
+keys alt+f x
 for _ in $(seq 50); do
   kill -0 "$kez_pid" 2>/dev/null || break
   if xdotool search --onlyvisible --name '^Print Information Accessed$' >/dev/null 2>&1; then
@@ -615,13 +615,13 @@ shot
 scrolled_back "$picture" "$zoomed" "$down" "$shot_file"
 
 begin note-placed
-keys alt+v v p
+keys alt+i p
 xdotool mousemove --sync $((x + width * 3 / 4)) $((y + height / 2)) click 1
 note=$(await '^Annotation$')
 xdotool windowfocus --sync "$note" 2>/dev/null || true
 xdotool type --delay 60 "Check the bolts"
 shot
-# The text takes Enter and Tab itself: a click on OK (dialog units 71-121 across 240, 129-143
+# The text takes Enter itself: a click on OK (dialog units 71-121 across 240, 129-143
 # down 150, below the caption).
 eval "$(xdotool getwindowgeometry --shell "$note")"
 xdotool mousemove --sync $((X + WIDTH * 96 / 240)) $((Y + 18 + (HEIGHT - 21) * 136 / 150)) click 1
@@ -740,6 +740,194 @@ sleep 1
 shot
 [ "$(blue_pixels "$shot_file" "$tables")" -gt $(($(blue_pixels "$torques" "$tables") + 20)) ] ||
   fail "the oil pressure at 2000 rpm is not converted ($shot_file)"
+kill "$kez_pid"
+wait "$kez_pid" 2>/dev/null || true
+kez_pid=
+
+# --- The worksheet's Escape, --quit-after, Knobset2's change seen by Kez, Enter on Halvard's
+# introduction, and on the brakes' article: the followed-links window's Close and Back after an
+# A to Z jump, F1 without a desktop opener, the sample figure's note and the note dialog's keys,
+# the main window's minimum size ---
+# yellow SHOT: whether the worksheet's yellow boxes (#FFFF70) show in the screenshot.
+yellow() { [[ "$(convert "$1" -format %c histogram:info:-)" == *"#FFFF70"* ]]; }
+# ended SECONDS: Kez ends by itself within the seconds, with exit code 0.
+ended() {
+  for _ in $(seq $(($1 * 2))); do
+    kill -0 "$kez_pid" 2>/dev/null || break
+    sleep 0.5
+  done
+  kill -0 "$kez_pid" 2>/dev/null && { shot; fail "Kez did not end by itself within $1 seconds"; }
+  local status=0
+  wait "$kez_pid" || status=$?
+  kez_pid=
+  [ "$status" -eq 0 ] || fail "Kez ended with exit code $status"
+}
+
+# start_kez LOG ARGS...: Kez with the arguments, its main window up and the start-up tip closed.
+start_kez() {
+  local log=$1
+  shift
+  "$kez" "$@" >"$out/$log" 2>&1 &
+  kez_pid=$!
+  await '^Brimolt' >/dev/null
+  sleep 2
+  main=$(widest_window)
+  close_tip 5
+}
+
+# Kez on the worksheet of vehicle 1068 after Estimating, ending after 12 seconds without input.
+# A line typed into the grid's first row; Escape leaves the worksheet for Estimating (no grey
+# page), and Go > Worksheet shows the line again.
+begin worksheet-escape
+start_kez kez-escape.log --vehicle 1068 --commands 32700,342,345 --quit-after 12
+read -r x y width height < <(geometry)
+shot
+# The grid's first row lies just below the lowest yellow band (its column headings) 150 pixels in.
+row_y=$(convert "$shot_file" -crop "1x$height+$((x + 150))+$y" +repage txt:- |
+  awk -v top="$y" 'NR > 1 && index($3, "#FFFF70") { split($1, at, /[,:]/); last = at[2] }
+    END { if (last) print top + last + 12 }')
+[ -n "$row_y" ] || fail "the worksheet is not shown ($shot_file)"
+xdotool mousemove --sync $((x + 150)) "$row_y" click 1
+sleep 0.5
+xdotool type --delay 60 "Check brakes"
+keys Return
+shot
+row="400x14+$((x + 80))+$((row_y - 7))"
+convert "$shot_file" -crop "$row" +repage "$out/escape-row.png"
+[ "$(convert "$out/escape-row.png" -format %k info:)" -gt 1 ] || fail "no line typed ($shot_file)"
+begin worksheet-escape-left
+keys Escape
+sleep 1
+shot
+not_flat
+yellow "$shot_file" && fail "Escape did not leave the worksheet ($shot_file)"
+begin worksheet-escape-back
+keys alt+g w
+sleep 1.5
+shot
+yellow "$shot_file" || fail "Go > Worksheet did not show the worksheet ($shot_file)"
+convert "$shot_file" -crop "$row" +repage "$out/escape-row-back.png"
+differ=$(compare -metric AE -fuzz 10% "$out/escape-row.png" "$out/escape-row-back.png" null: 2>&1 || true)
+[ "${differ%% *}" -lt 40 ] 2>/dev/null || fail "the worksheet lost its line ($shot_file)"
+# No more input: --quit-after ends Kez, the unsaved estimate saved as nobody is there to name it.
+begin quit-after
+ended 30
+
+# Knobset2 in the sample installation, beside its kez.ini as ./run.sh puts it: OK saves (both
+# boxes ticked), its message names the file; Kez then keeps the worksheet closed.
+begin knobset2-saved
+cp "$out/sample/kez.ini" "$out/kez.ini.before-knobset2"
+cp build/bin/knobset2 build/bin/knobset2.res "$out/sample/"
+"$out/sample/knobset2" >"$out/knobset2-saved.log" 2>&1 &
+kez_pid=$!
+await '^Set Options$' >/dev/null
+keys Return
+await '^Knobset2$' >/dev/null
+shot
+keys Return alt+x
+gone '^Set Options$'
+wait "$kez_pid" 2>/dev/null || true
+kez_pid=
+grep -q '^NoEWS=1' "$out/sample/kez.ini" || fail "Knobset2 did not write the sample's kez.ini"
+begin knobset2-seen-by-kez
+start_kez kez-knobset2.log --vehicle 1068 --commands 32700,345
+shot
+not_flat
+yellow "$shot_file" && fail "the worksheet opens though Knobset2 switched estimating off ($shot_file)"
+kill "$kez_pid"
+wait "$kez_pid" 2>/dev/null || true
+kez_pid=
+cp "$out/kez.ini.before-knobset2" "$out/sample/kez.ini"
+
+# Halvard's introduction: Enter presses Next (Kez does not run, the disc list loads).
+begin halvard-enter
+build/bin/halvard >"$out/halvard.log" 2>&1 &
+kez_pid=$!
+await '^Halvard - Introduction$' >/dev/null
+shot
+keys Return
+await '^Halvard - Step 1 of 6' >/dev/null
+shot
+kill "$kez_pid"
+wait "$kez_pid" 2>/dev/null || true
+kez_pid=
+
+# Kez on the brakes' "Service & Repair" article, its Fig. 1 (a page at 200 dots an inch) in the
+# second pane with the sample's note on the caliper's guide pin (a dark green mark).
+begin figure-note
+start_kez kez-jump.log --vehicle 1068 --commands 32700,340 --click "Service & Repair"
+read -r x y width height < <(geometry)
+shot
+not_flat
+marks=$(convert "$shot_file" -crop "$((width / 2 - 20))x$((height - 220))+$((x + width / 2 + 10))+$((y + 180))" \
+  +repage -fill white +opaque "#006400" -fill black -opaque "#006400" -format '%[fx:int(w*h*(1-mean)+0.5)]' info:)
+[ "$marks" -gt 50 ] || fail "the figure shows no note ($shot_file)"
+article_heading=$(heading_mask heading-before-jump)
+# A note placed on the article (the active pane): Escape with the cursor in its text closes the
+# dialog; Tab leaves the text for OK, Enter then stores it.
+begin note-keys
+# (kezanno's first line ends "N notes".)
+notes() { build/bin/kezanno "$out/sample/annotate/1068.ano" | awk 'NR == 1 { print $(NF - 1) }'; }
+before=$(notes)
+for press in "Escape" "Tab Return"; do
+  keys alt+i p
+  xdotool mousemove --sync $((x + width / 4)) $((y + height * 2 / 3)) click 1
+  note=$(await '^Annotation$')
+  xdotool windowfocus --sync "$note" 2>/dev/null || true
+  xdotool type --delay 60 "Check the hose"
+  read -ra keys_pressed <<<"$press"
+  keys "${keys_pressed[@]}"
+  gone '^Annotation$'
+done
+shot
+after=$(notes)
+[ "$after" = "$((before + 1))" ] || fail "the notes went from $before to $after"
+# The A to Z index's "Vehicle Information": the followed-links window opens, and its Close
+# (dialog units 163-213 across 220, 129-143 down 150, below the caption) closes it.
+begin jump-links-close
+keys alt+g z
+await '^A to Z Index$' >/dev/null
+xdotool type --delay 100 "vehicle i"
+keys Tab Down Return
+gone '^A to Z Index$'
+links=$(await '^Followed Links$')
+sleep 0.5
+shot
+eval "$(xdotool getwindowgeometry --shell "$links")"
+xdotool mousemove --sync $((X + WIDTH * 188 / 220)) $((Y + 16 + (HEIGHT - 20) * 136 / 150)) click 1
+gone '^Followed Links$'
+# Alt+Left after the jump: the article it came from again.
+begin back-after-jump
+xdotool windowfocus --sync "$main" 2>/dev/null || true
+keys alt+Left
+sleep 1
+shot
+masks_agree "$article_heading" "$(heading_mask heading-after-jump)" 360 ||
+  fail "Back after the jump did not return to the article ($shot_file)"
+# F1 without the desktop's opener (none installed here): a box names the help file.
+begin help-without-opener
+if [ -e /usr/bin/xdg-open ]; then
+  echo "kez-x11-walk: /usr/bin/xdg-open is installed: F1 shows the help, no box is awaited"
+else
+  keys F1
+  await '^HTML Help$' >/dev/null
+  shot
+  keys Return
+  gone '^HTML Help$'
+fi
+# The main window made lower than its minimum (715 pixels on this screen), twice: it keeps the
+# minimum, its status bar in view.
+begin minimum-size
+for low in 600 500; do
+  xdotool windowsize "$main" 900 "$low" || true
+  sleep 1
+  read -r x y width height < <(geometry)
+  [ "$height" -ge 715 ] || fail "the window is $height pixels high, below its minimum"
+done
+shot
+not_flat
+[ "$(convert "$shot_file" -crop "$((width - 8))x16+$((x + 4))+$((y + height - 20))" +repage -format %k info:)" -gt 1 ] ||
+  fail "the status bar is cut off ($shot_file)"
 kill "$kez_pid"
 wait "$kez_pid" 2>/dev/null || true
 kez_pid=

@@ -28,7 +28,10 @@ std::string knobsetMessage(KnobsetResult result, const std::string& folder)
 {
     switch (result) {
     case KnobsetResult::Saved:
-        return "Setting has been saved";
+        // The file is named: the main program reads only the one of its installation.
+        return "Setting has been saved\n\nThe options are in " +
+               hostFolder(platform::joinPath(folder, "kez.ini")) +
+               "; the file as it was before is kez2.ini beside it.";
     case KnobsetResult::NoSettingsFile:
         return "Error saving setting\n\nThere is no kez.ini in " + folder + ".";
     case KnobsetResult::CopyFailed:

@@ -16,7 +16,7 @@ enum class KnobsetResult { Saved, NoSettingsFile, CopyFailed, WriteFailed };
 
 KnobsetResult saveKnobsetOptions(const std::string& folder, const KnobsetChoice& choice);
 
-// The message a result shows.
+// The message a result shows; the saved one names the settings file that changed.
 std::string knobsetMessage(KnobsetResult result, const std::string& folder);
 
 }  // namespace kez

@@ -330,7 +330,15 @@ LRESULT CPropertySheet::OnSetWizButtons(WPARAM, LPARAM lParam)
     ::ShowWindow(next, showFinish ? SW_HIDE : SW_SHOWNA);
     ::EnableWindow(finish, (flags & PSWIZB_FINISH) != 0);
     ::ShowWindow(finish, showFinish ? SW_SHOWNA : SW_HIDE);
-    SetDefID(showFinish ? ID_WIZFINISH : ID_WIZNEXT);
+    const int defaultId = showFinish ? ID_WIZFINISH : ID_WIZNEXT;
+    SetDefID(defaultId);
+    // A page without a control that takes the focus (an introduction of texts), or a focus left
+    // on the page before, gives it to the default button, so that Enter presses it.
+    HWND focus = ::GetFocus();
+    HWND button = ::GetDlgItem(m_hWnd, defaultId);
+    if ((!focus || !::IsChild(m_hWnd, focus) || !::IsWindowVisible(focus)) &&
+        ::GetActiveWindow() == m_hWnd && ::IsWindowEnabled(button))
+        SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(button), TRUE);
     return 0;
 }
 

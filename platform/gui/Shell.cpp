@@ -103,21 +103,31 @@ bool startDetached(const std::string& program, const std::vector<std::string>& a
     return true;
 }
 
-}  // namespace
-
-bool Desktop::open(const std::string& hostFile)
+Desktop::Opener& opener()
 {
+    static Desktop::Opener hook;
+    return hook;
+}
+
+bool hand(const std::string& target)
+{
+    if (opener())
+        return opener()(target);
     if (!Display::interactive())
         return true;
-    return startDetached("/usr/bin/xdg-open", {hostFile});
+    return startDetached(Desktop::kOpener, {target});
 }
+
+}  // namespace
+
+void Desktop::setOpener(Opener hook) { opener() = std::move(hook); }
+
+bool Desktop::open(const std::string& hostFile) { return hand(hostFile); }
 
 bool Desktop::openHelp(const std::string& hostFile, const std::string& topic)
 {
     if (topic.empty())
         return open(hostFile);
-    if (!Display::interactive())
-        return true;
     // A file address, so that the anchor reaches the viewer.
     std::string address = "file://";
     for (unsigned char c : hostFile) {
@@ -129,15 +139,13 @@ bool Desktop::openHelp(const std::string& hostFile, const std::string& topic)
             address += escaped;
         }
     }
-    return startDetached("/usr/bin/xdg-open", {address + "#" + topic});
+    return hand(address + "#" + topic);
 }
 
 bool Desktop::openUrl(const std::string& url)
 {
     record(DesktopRequest{"url", url});
-    if (!Display::interactive())
-        return true;
-    return startDetached("/usr/bin/xdg-open", {url});
+    return hand(url);
 }
 
 bool Desktop::openDocument(const std::string& file)
@@ -211,14 +219,21 @@ HWND HtmlHelpA(HWND caller, const char* file, UINT command, DWORD_PTR data)
     platform::record(DesktopRequest{"help", file ? file : "", "", command, data, topic});
     if (name.empty())
         return nullptr;  // the caller said what it could not find
-    auto host = platform::hostPath(name);
-    if (!host || !platform::fileExists(*host)) {
+    // What cannot be shown is said once a process for each file.
+    auto tell = [&](const std::string& text) {
         static std::set<std::string> told;
         if (told.insert(name).second)
-            MessageBoxA(caller, ("Cannot open the help file " + name + ".").c_str(), "HTML Help",
-                        MB_OK | MB_ICONEXCLAMATION);
+            MessageBoxA(caller, text.c_str(), "HTML Help", MB_OK | MB_ICONEXCLAMATION);
+    };
+    auto host = platform::hostPath(name);
+    if (!host || !platform::fileExists(*host)) {
+        tell("Cannot open the help file " + name + ".");
         return nullptr;
     }
-    Desktop::openHelp(*host, topic);
+    if (!Desktop::openHelp(*host, topic)) {
+        tell("Cannot show the help file " + name + ": no program to show it could be started (" +
+             Desktop::kOpener + ").");
+        return nullptr;
+    }
     return caller;
 }

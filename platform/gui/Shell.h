@@ -18,9 +18,11 @@
 // desktop and answer the caller's window. The help files are HTML pages whose topics are
 // anchors: the topic of HH_HELP_CONTEXT is the context number ("#2104"), of HH_DISPLAY_TOPIC
 // the part after "::" or the name the data points to. A missing file answers null; as the help
-// viewer does, a box says so naming the file, once a process for each file. Other commands are
-// only recorded.
+// viewer does, a box says so naming the file, once a process for each file. A help file the
+// desktop's opener cannot be started for (none installed) is named the same way, with the
+// opener. Other commands are only recorded.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,14 @@ struct DesktopRequest {
 
 class Desktop {
 public:
+    // The program a display hands documents, help files and addresses to.
+    static constexpr const char* kOpener = "/usr/bin/xdg-open";
+    // How a file or address reaches the desktop; false when the opener cannot be started. By
+    // default the opener above on a display, and nothing (but true) off-screen; a test steers it,
+    // an empty one restores the default.
+    using Opener = std::function<bool(const std::string& target)>;
+    static void setOpener(Opener opener);
+
     // Hands a host file to the desktop's opener (with a display) or records it (off-screen);
     // false when the opener cannot be started.
     static bool open(const std::string& hostFile);

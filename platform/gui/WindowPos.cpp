@@ -37,6 +37,33 @@ void setSiblings(const Window& w, std::vector<HWND> order)
     }
 }
 
+// A top-level window's owned windows (and theirs) stay above it, as on Windows: raised with it,
+// in the order they had among themselves.
+void keepOwnedAbove(std::vector<HWND>& order, HWND owner)
+{
+    constexpr int kDeepestOwnership = 16;  // a loop of owners ends here
+    std::vector<HWND> family{owner};
+    for (int depth = 0; depth < kDeepestOwnership; ++depth) {
+        size_t before = family.size();
+        for (HWND h : order) {
+            auto o = findWindow(h);
+            if (o && o->owner && std::ranges::find(family, h) == family.end() &&
+                std::ranges::find(family, o->owner) != family.end())
+                family.push_back(h);
+        }
+        if (family.size() == before)
+            break;
+    }
+    if (family.size() == 1)
+        return;
+    std::vector<HWND> owned;
+    for (HWND h : order)
+        if (h != owner && std::ranges::find(family, h) != family.end())
+            owned.push_back(h);
+    std::erase_if(order, [&](HWND h) { return std::ranges::find(owned, h) != owned.end(); });
+    order.insert(std::ranges::find(order, owner), owned.begin(), owned.end());
+}
+
 // Moves a window in the z-order of its siblings; false when it was already there.
 bool reorder(const Window& w, HWND insertAfter)
 {
@@ -68,7 +95,10 @@ bool reorder(const Window& w, HWND insertAfter)
         at = std::find(order.begin(), order.end(), insertAfter);
         at = at == order.end() ? order.begin() : std::next(at);
     }
+    const bool raised = insertAfter == HWND_TOP;
     order.insert(at, w.handle);
+    if (raised && !w.parent)
+        keepOwnedAbove(order, w.handle);
     bool changed = order != old;
     setSiblings(w, std::move(order));
     return changed;

@@ -258,6 +258,7 @@ public:
         if (show && (w.style & WS_MINIMIZE)) {
             iconify(*data);
         } else if (show) {
+            tellMinimumSize(w, *data);
             XMapRaised(display_, data->xwindow);
             raiseAbove(w);
             w.dirty.unite(RECT{0, 0, data->width, data->height});
@@ -405,6 +406,11 @@ private:
                 if (!(r == w->rect))
                     SetWindowPos(hwnd, nullptr, r.left, r.top, rectWidth(r), rectHeight(r),
                                  SWP_NOZORDER | SWP_NOACTIVATE);
+                // A size the window refused (below its minimum) is put back on the server, so
+                // that the window never shows smaller than it lays itself out.
+                if (auto now = findWindow(hwnd); now && now->displayData &&
+                    (rectWidth(now->rect) != rectWidth(r) || rectHeight(now->rect) != rectHeight(r)))
+                    moved(*now);
             }
             break;
         }
@@ -479,6 +485,26 @@ private:
     // links) above it, and top-most windows (the splash, message boxes asked to be) above the
     // rest. Without a window manager to keep the hints, they are raised again after a window
     // comes up.
+    // A window that can be resized tells the window manager the smallest size it lays itself
+    // out in (WM_GETMINMAXINFO), so that the manager offers none smaller.
+    void tellMinimumSize(const Window& w, const XWindowData& data)
+    {
+        bool overlapped = !(w.style & (WS_CHILD | WS_POPUP));
+        if (!(w.style & WS_THICKFRAME) && !overlapped)
+            return;
+        MINMAXINFO info{};
+        info.ptMinTrackSize = {GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+        info.ptMaxTrackSize = {GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
+        SendMessageA(w.handle, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+        XSizeHints size{};
+        size.flags = PPosition | PSize | USPosition | PMinSize;
+        size.x = w.rect.left;
+        size.y = w.rect.top;
+        size.min_width = std::max<LONG>(1, info.ptMinTrackSize.x);
+        size.min_height = std::max<LONG>(1, info.ptMinTrackSize.y);
+        XSetWMNormalHints(display_, data.xwindow, &size);
+    }
+
     void raiseAbove(const Window& raised)
     {
         raiseOwned(raised.handle, 0);

@@ -46,11 +46,18 @@ void TabPage::OnSysKeyDown(UINT key, UINT repeat, UINT flags)
 void TabPage::OnKeyDown(UINT key, UINT repeat, UINT flags)
 {
     if (key == VK_ESCAPE) {
-        if (CWnd* main = AfxGetMainWnd())
-            main->SendMessage(WM_COMMAND, kPreviousFeatureCommand);
+        OnCancel();
         return;
     }
     CDialog::OnKeyDown(key, repeat, flags);
+}
+
+void TabPage::OnCancel()
+{
+    if (tabs_ && tabs_->page(-1) == this && !allowsChange())
+        return;
+    if (CWnd* main = AfxGetMainWnd())
+        main->SendMessage(WM_COMMAND, kPreviousFeatureCommand);
 }
 
 bool TabPage::refresh()

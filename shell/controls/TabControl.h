@@ -21,6 +21,11 @@ public:
     ~TabPage() override = default;
 
     BOOL PreTranslateMessage(MSG* msg) override;
+    // A page is never ended as a dialog is: Enter, unless a page takes it itself, does nothing,
+    // and Escape (or a Cancel command) leaves the worksheet for the feature before it once the
+    // page allows the change (so that the customer's typed fields are stored first).
+    void OnOK() override {}
+    void OnCancel() override;
 
     virtual bool canPrint() { return false; }
     // Prints what the page shows (the page's print command).

@@ -317,7 +317,9 @@ int DbFeature::descend()
                 current_ = article;
                 return 0;
             }
-            if (specifications <= 1 && children.size() == 1 && sameNode(state_->recordedNode(), n))
+            // The node shown for a group it passed through stands for the group, so that Back
+            // from it returns where a link or jump to the group came from.
+            if (sameNode(state_->recordedNode(), n))
                 state_->setRecordedNode(next);
             current_ = next;
             addVisited(next);
@@ -575,6 +577,10 @@ void DbFeature::addToLinkList(StateHistory& state)
         } else if (!state.infoTypeNode().empty()) {
             text += ":  " + state.infoTypeNode().qualifiedName();
         }
+        // A state of the contents above every component has no name of its own: the title the
+        // feature shows there names it.
+        if (text.empty())
+            text = title();
         linkWindow_->addEntry(text);
     } catch (const KezException& e) {
         reportDbError(&e);

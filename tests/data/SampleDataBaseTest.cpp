@@ -110,7 +110,8 @@ TEST_F(SampleDataBaseTest, EngineArticlesFiguresAndLinks)
     auto figure = db->nodeAt(figures[0]);
     EXPECT_EQ(figure->typeCode(), ImageRecordBlock);
     EXPECT_EQ(figure->splitPieces(), 1);
-    EXPECT_EQ(figure->piece(0)->width, 64);
+    EXPECT_EQ(figure->piece(0)->width, 1704);  // a page scanned at 200 dots an inch
+    EXPECT_EQ(figure->piece(0)->height, 2064);
     EXPECT_EQ(figure->nHyperlinks(), 1);
 
     auto metalinks = sequenceOffsets(text, '<');

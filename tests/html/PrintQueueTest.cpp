@@ -22,15 +22,15 @@ std::string lines(std::initializer_list<const char*> commands)
     return out;
 }
 
-// The engine's description article of the sample on pages 200 pixels high: a page header with
+// The engine's description article of the sample on pages 3000 pixels high: a page header with
 // the page number after the version, the heading, the article's text, a hyperlink printed as
 // "See: " and its target's path in an underlined font, the metalink without effect, and the
-// figure (64 x 24 pixels at 200 dots per inch: 86 x 32 printed) centred on the next page with
-// its caption.
+// figure (a page scanned at 200 dots per inch, 1704 x 2064 pixels: 2300 x 2786 printed, wider
+// than these pages, so at their left edge) on the next page with its caption.
 TEST(PrintQueueTest, LaidOutArticleBecomesOneCommandPerItem)
 {
     SampleDataBase sample;
-    TestPrinter printer(800, 200);
+    TestPrinter printer(800, 3000);
     printer.setVersionText("10.53");
     DbNode article = sample.find(0, ArticleBlock, "Engine, 4.0L L6 VIN S: Description");
     ASSERT_EQ(printer.printNode(article, "Kez 10.53 Jeep", kPrintWithFigures), 1);
@@ -48,8 +48,8 @@ TEST(PrintQueueTest, LaidOutArticleBecomesOneCommandPerItem)
                   "T 240,174 f3 'compression test when a cylinder misfires.'",
                   "P",
                   "T 0,0 f1 'Kez 10.53        Page 2 Jeep'",
-                  "I 357,56 86x32 #0",
-                  "T 184,112 f1 'Fig. 1: L6 engine, top view (firing order 1-5-3-6-2-4)'",
+                  "I 0,32 2300x2786 #0",
+                  "T 184,2842 f1 'Fig. 1: L6 engine, top view (firing order 1-5-3-6-2-4)'",
                   "D",
               }));
     const FontSpec link = printer.fontSet().spec(5);

@@ -435,8 +435,8 @@ TEST_F(WindowsPrinterTest, PrintoutsReadBackAsPdf)
     const Case cases[] = {
         {sample.find(0, ArticleBlock, "Engine, 4.0L L6 VIN S: Description"),
          {"Kez 10.53 Page 1 Jeep", "4.0L L6 VIN S ENGINE", "See: Testing & Inspection",
-          "Fig. 1: L6 engine, top view"},
-         1},
+          "Kez 10.53 Page 2 Jeep", "Fig. 1: L6 engine, top view"},
+         2},  // the figure, a whole page, on a page of its own with its caption
         {sample.find(0, TableRecordBlock, "Brakes"),
          {"BRAKE LINING SPECIFICATIONS", "New thickness [1]", "Notes:",
           "[ 2] Replace the linings of both wheels of an axle together."},

@@ -270,7 +270,7 @@ TEST_F(SampleFigures, PiecesBecomeGifs)
         int size[2];         // at 96 dots per inch
     };
     const Case cases[] = {
-        {"Front Disc Brake Assembly", 0, 64, 32, {30, 15}},
+        {"Front Disc Brake Assembly", 0, 1704, 2064, {817, 990}},  // a page at 200 dpi
         // Turned for its orientation (1): 256 x 128 at 300 dots per inch.
         {"Starter Circuit", 14, 128, 256, {40, 81}},
         {"Engine Compartment Components", 17, 640, 480, {307, 230}},

@@ -135,9 +135,12 @@ TEST_F(ImageWndTest, ZoomStepsAreTruncatedAndNeverPassFullSize)
 }
 
 
-// The sample's brake figure: two pieces of 64 x 32 with a hot spot on each.
+// The sample's brake figure: two pieces of a letter page scanned at 200 dots an inch, with a hot
+// spot on each.
 class ImageWndSampleTest : public ImageWndTest {
 protected:
+    static constexpr int kWidth = 1704, kHeight = 2064;
+
     void SetUp() override
     {
         ImageWndTest::SetUp();
@@ -166,13 +169,22 @@ protected:
     }
     ImageWnd& openPiece(int piece, int rotation)
     {
-        rows_.assign(8 * 32, 0);  // (64 + 7) / 8 bytes a row
-        window_ = std::make_unique<ImageWnd>(RECT{0, 0, 64, 32}, image_, owner_, nullptr,
+        rows_.assign(static_cast<size_t>((kWidth + 7) / 8 * kHeight), 0);
+        window_ = std::make_unique<ImageWnd>(RECT{0, 0, kWidth, kHeight}, image_, owner_, nullptr,
                                              rows_.data(), rows_.size(), 0, piece, rotation,
                                              ImageWnd::kZoomFactor);
         EXPECT_TRUE(window_->create(&parent_, POINT{0, 0}));
         window_->layout();
         return *window_;
+    }
+    // The hot spot the data base gives the piece, in its stored pixels.
+    RECT storedSpot(int piece)
+    {
+        for (std::int16_t i = 0; i < image_->nHyperlinks(); ++i)
+            if (const ImageHotSpot& spot = image_->hyperlink(i); spot.kind == piece)
+                return RECT{spot.left, spot.top, spot.right, spot.bottom};
+        ADD_FAILURE() << "no hot spot on piece " << piece;
+        return {};
     }
 
     test::AdbFiles files_;
@@ -183,25 +195,33 @@ protected:
 
 TEST_F(ImageWndSampleTest, HotSpotsTurnWithTheirPiece)
 {
+    // Where a stored rectangle (l, t, r, b) of a W x H piece lies when the piece is turned
+    // clockwise: the turned piece is H x W.
+    const int W = kWidth, H = kHeight;
     struct Case {
-        int piece, rotation;
-        RECT expected;
+        int rotation;
+        RECT (*turn)(const RECT&, int W, int H);
     };
     const Case cases[] = {
-        {0, 0, {48, 2, 62, 10}}, {0, 90, {22, 48, 30, 62}},
-        {0, 180, {2, 22, 16, 30}}, {0, 270, {2, 2, 10, 16}},
-        {1, 0, {0, 0, 63, 31}}, {1, 90, {1, 0, 32, 63}},
-        {1, 180, {1, 1, 64, 32}}, {1, 270, {0, 1, 31, 64}},
+        {0, [](const RECT& s, int, int) { return s; }},
+        {90, [](const RECT& s, int, int H) { return RECT{H - s.bottom, s.left, H - s.top, s.right}; }},
+        {180, [](const RECT& s, int W, int H) {
+             return RECT{W - s.right, H - s.bottom, W - s.left, H - s.top}; }},
+        {270, [](const RECT& s, int W, int) { return RECT{s.top, W - s.right, s.bottom, W - s.left}; }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "piece " << c.piece << " at " << c.rotation);
-        ImageWnd& w = openPiece(c.piece, c.rotation);
-        ASSERT_EQ(w.hyperlinks().count(), 1);
-        const RECT r = w.hyperlinks().linkAt(1)->rect;
-        EXPECT_EQ(r.left, c.expected.left);
-        EXPECT_EQ(r.top, c.expected.top);
-        EXPECT_EQ(r.right, c.expected.right);
-        EXPECT_EQ(r.bottom, c.expected.bottom);
+    for (int piece : {0, 1}) {
+        const RECT stored = storedSpot(piece);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "piece " << piece << " at " << c.rotation);
+            ImageWnd& w = openPiece(piece, c.rotation);
+            ASSERT_EQ(w.hyperlinks().count(), 1);
+            const RECT r = w.hyperlinks().linkAt(1)->rect;
+            const RECT expected = c.turn(stored, W, H);
+            EXPECT_EQ(r.left, expected.left);
+            EXPECT_EQ(r.top, expected.top);
+            EXPECT_EQ(r.right, expected.right);
+            EXPECT_EQ(r.bottom, expected.bottom);
+        }
     }
 }
 
@@ -214,41 +234,47 @@ TEST_F(ImageWndSampleTest, TheDumpMarksTheShownPiece)
               std::string::npos);
     EXPECT_NE(text.find("Bitmap #1  \r\n"), std::string::npos);
     EXPECT_NE(text.find("Bitmap #2 *\r\n"), std::string::npos);
-    EXPECT_NE(text.find("Width: 64, Height: 32, Rotation: 0 degrees"), std::string::npos);
+    EXPECT_NE(text.find("Width: 1704, Height: 2064, Rotation: 0 degrees"), std::string::npos);
 }
 
 TEST_F(ImageWndSampleTest, TheMarkDrawnLastWinsOverlappingHits)
 {
+    // Two notes just left of the hot spot (the caliper), inside its height.
+    const RECT spot = storedSpot(0);
+    const int x = spot.left, y = spot.top + 40;
     AnnotationFile& file = loadAnnotationFile(*db_);
-    for (std::int16_t x : {40, 44}) {
-        ImageAnnotation note(*image_, 0, x, 6, DbNode());
+    for (int at : {x - 8, x - 4}) {
+        ImageAnnotation note(*image_, 0, static_cast<std::int16_t>(at), static_cast<std::int16_t>(y),
+                             DbNode());
         ASSERT_TRUE(file.add(note, true));
     }
     ImageWnd& w = openPiece(0, 0);
+    // The window scrolled so that the pane shows the place.
+    w.SetWindowPos(nullptr, 100 - x, 100 - y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     platform::Robot::pump();  // the pane first
     w.Invalidate();
     w.UpdateWindow();
-    // Both marks (16 x 16 about their points) hold (42, 6): the later one answers; over the
-    // hot spot (from x 48) a mark wins.
-    AJumplink* hit = w.hitTest(POINT{42, 6});
+    // Both marks (16 x 16 about their points) hold (x - 6, y): the later one answers; over the
+    // hot spot (from x) a mark wins.
+    AJumplink* hit = w.hitTest(POINT{x - 6, y});
     ASSERT_NE(hit, nullptr);
     EXPECT_EQ(hit->kind, kAnnotationArea);
     EXPECT_EQ(hit->key, 1);
-    hit = w.hitTest(POINT{50, 6});
+    hit = w.hitTest(POINT{x + 2, y});
     ASSERT_NE(hit, nullptr);
     EXPECT_EQ(hit->kind, kAnnotationArea);
     // Outside the marks the hot spot answers.
-    hit = w.hitTest(POINT{58, 6});
+    hit = w.hitTest(POINT{x + 12, y});
     ASSERT_NE(hit, nullptr);
     EXPECT_EQ(hit->kind, kHyperlinkArea);
-    EXPECT_EQ(w.hitTest(POINT{5, 25}), nullptr);
+    EXPECT_EQ(w.hitTest(POINT{x + 120, y - 80}), nullptr);
     EXPECT_EQ(w.jumpStore()->count(), 2);  // a keyboard stop for each mark
     EXPECT_TRUE(platform::Robot::screenshot(w.m_hWnd, dir_.file("marks.png")));
     // White image pixels take the hot spot's tint; a mark covers its square.
     HDC dc = GetDC(w.m_hWnd);
-    EXPECT_EQ(GetPixel(dc, 58, 6), RGB(64, 255, 255));
-    EXPECT_NE(GetPixel(dc, 40, 6), RGB(255, 255, 255));
-    EXPECT_EQ(GetPixel(dc, 5, 25), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(dc, x + 12, y), RGB(64, 255, 255));
+    EXPECT_NE(GetPixel(dc, x - 8, y), RGB(255, 255, 255));
+    EXPECT_EQ(GetPixel(dc, x + 120, y - 80), RGB(255, 255, 255));
     ReleaseDC(w.m_hWnd, dc);
     if (const char* keep = std::getenv("KEZ_KEEP_SCREENSHOTS"))
         std::filesystem::copy_file(dir_.file("marks.png"), std::string(keep) + "/imageMarks.png",

@@ -1,7 +1,9 @@
 // Kez's application object driven headless: start-up in order and its refusals, the pane
 // layouts, the command route, the font change, the colour settings and the window placement.
 
+#include <cctype>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -1024,6 +1026,37 @@ TEST_F(AppCommandsTest, StartUpOptionsAddMenuItemsAndAMissingWhatsNewRemovesItsI
         EXPECT_EQ(text.str(), "Online Setup...");
         stop();
     }
+}
+
+// Alt and a letter open one menu of the bar, and a letter in an open menu runs one item: no two
+// entries of the bar, or of one menu as start-up leaves it, share their underlined letter.
+TEST_F(AppCommandsTest, NoTwoEntriesOfAMenuShareTheirLetter)
+{
+    ASSERT_TRUE(start());
+    auto clashes = [](CMenu& menu) {
+        std::map<char, std::string> seen;
+        std::string found;
+        for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+            CString text;
+            menu.GetMenuString(i, text, MF_BYPOSITION);
+            const std::string s = text.str();
+            for (size_t at = s.find('&'); at != std::string::npos && at + 1 < s.size();
+                 at = s.find('&', at + 2)) {
+                if (s[at + 1] == '&')
+                    continue;
+                char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(s[at + 1])));
+                if (auto [it, added] = seen.emplace(letter, s); !added)
+                    found += " \"" + it->second + "\" and \"" + s + "\";";
+                break;
+            }
+        }
+        return found;
+    };
+    CMenu* bar = frame().GetMenu();
+    EXPECT_EQ(clashes(*bar), "") << "the menu bar";
+    for (int i = 0; i < bar->GetMenuItemCount(); ++i)
+        EXPECT_EQ(clashes(*bar->GetSubMenu(i)), "") << "menu " << i;
+    stop();
 }
 
 TEST_F(AppCommandsTest, TheMessageOfTheDayShowsTheFileOrSaysItCannotBeRead)

@@ -14,6 +14,7 @@
 #include "tools/sample/SampleHtmlArticles.h"
 #include "tools/sample/SampleAtoZIndex.h"
 #include "tools/sample/SampleLargeFigure.h"
+#include "tools/sample/SamplePartFigures.h"
 #include "tools/sample/SampleImages.h"
 #include "tools/sample/SamplePieces.h"
 #include "tools/sample/SampleVehicles.h"
@@ -228,62 +229,14 @@ bool hasProms(const SampleModelRun& run)
 
 // ---- Figures ----
 
-// A brake rotor seen from the side with its caliper: a ring and a block over its edge.
-std::vector<std::string> rotorDrawing(int width, int height)
-{
-    std::vector<std::string> rows(static_cast<size_t>(height), std::string(static_cast<size_t>(width), '.'));
-    double cx = width / 2.0, cy = height / 2.0, outer = height / 2.0 - 1, inner = outer / 3;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            double d = std::hypot((x - cx) / 2, y - cy);  // pixels are twice as tall
-            bool ring = (d <= outer && d >= outer - 1.5) || (d <= inner && d >= inner - 1);
-            bool caliper = x >= width * 3 / 4 && x < width - 2 && y >= 2 && y < height / 3;
-            if (ring || caliper)
-                rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = '#';
-        }
-    return rows;
-}
-
-// Two brake pads with their wear indicators.
-std::vector<std::string> padDrawing(int width, int height)
-{
-    std::vector<std::string> rows(static_cast<size_t>(height), std::string(static_cast<size_t>(width), '.'));
-    for (int y = 2; y < height - 2; ++y)
-        for (int x = 0; x < width; ++x) {
-            bool pad = (x >= 4 && x < 12) || (x >= width - 12 && x < width - 4);
-            bool edge = y == 2 || y == height - 3 || x == 4 || x == 11 || x == width - 12 ||
-                        x == width - 5;
-            bool indicator = y < 6 && (x == 13 || x == width - 14);
-            if ((pad && edge) || indicator)
-                rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = '#';
-        }
-    return rows;
-}
-
-// An engine seen from above: the block and a row of cylinders.
-std::vector<std::string> engineDrawing(int width, int height, int cylinders)
-{
-    std::vector<std::string> rows(static_cast<size_t>(height), std::string(static_cast<size_t>(width), '.'));
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            bool block = y == 2 || y == height - 3 || x == 2 || x == width - 3;
-            int pitch = (width - 8) / cylinders;
-            int slot = (x - 4) % pitch;
-            bool cylinder = x >= 4 && x < 4 + pitch * cylinders && y >= 6 && y < height - 6 &&
-                            (slot == 1 || slot == pitch - 2);
-            if ((block && y >= 2 && y <= height - 3 && x >= 2 && x <= width - 3) || cylinder)
-                rows[static_cast<size_t>(y)][static_cast<size_t>(x)] = '#';
-        }
-    return rows;
-}
-
-BlockRef rawPiece(AdbWriter& w, const std::vector<std::string>& rows, int width)
-{
-    return addBitmap(w, {0, 0, static_cast<std::int16_t>(width),
-                         static_cast<std::int16_t>(rows.size()), 200, rawBitmapRows(rows, width)});
-}
-
 constexpr std::int32_t kFigureTime = 1767225600;
+
+// A hot spot over an area of a piece (its number).
+AdbHotSpot hotSpot(std::uint8_t piece, const DrawnArea& area, BlockRef target)
+{
+    return {piece, static_cast<std::int16_t>(area.left), static_cast<std::int16_t>(area.top),
+            static_cast<std::int16_t>(area.right), static_cast<std::int16_t>(area.bottom), target};
+}
 
 // A figure of one row of pieces and its image record.
 BlockRef addFigure(AdbWriter& w, const std::string& title, const std::vector<AdbHotSpot>& spots,
@@ -392,15 +345,15 @@ BlockRef engineFigure(SampleTree& t, const SampleModelRun& run, BlockRef specLin
     const EngineFamily& family = familyOf(run);
     int cylinders = family.layout[1] - '0';
     return t.shared(std::string("engine figure ") + family.layout, [&] {
-        const int width = 64, height = 24;
-        BlockRef image = addImageBlock(
-            t.writer, {std::string(family.layout) + " Engine Component Locations", kFigureTime,
-                       {{0, 2, 2, 61, 21, specLinks}},
-                       1,
-                       {rawPiece(t.writer, engineDrawing(width, height, cylinders), width)},
-                       std::string("Fig. 1: ") + family.layout + " engine, top view (firing order " +
-                           family.firingOrder + ")"});
-        return addImageRecord(t.writer, image);
+        const bool vee = family.layout[0] == 'V';
+        const DrawnArea block =
+            engineFigureLayout(kPageFigureWidth, kPageFigureHeight, cylinders, vee).block;
+        return addFigure(
+            t.writer, std::string(family.layout) + " Engine Component Locations",
+            {hotSpot(0, block, specLinks)},
+            {bilevelPiece(drawEngineFigure(kPageFigureWidth, kPageFigureHeight, cylinders, vee), 17)},
+            std::string("Fig. 1: ") + family.layout + " engine, top view (firing order " +
+                family.firingOrder + ")");
     });
 }
 
@@ -802,16 +755,17 @@ std::int32_t brakesRoot(SampleTree& t, const LinkTargets& targets, RepairIndexTa
     BlockRef tableLinks = t.linkTo({targets.repairRoot, targets.brakes, specs, table});
 
     BlockRef service = w.reserve(adb::InformationType);  // set once its articles exist
-    const int width = 64, height = 32;
     BlockRef padsLinks = t.linkTo({targets.repairRoot, targets.brakes, service});
-    BlockRef image = addImageBlock(
-        w, {"Front Disc Brake Assembly", kFigureTime,
-            {{0, 48, 2, 62, 10, padsLinks}, {1, 0, 0, 63, 31, specLinks}},
-            1,
-            {rawPiece(w, rotorDrawing(width, height), width),
-             rawPiece(w, padDrawing(width, height), width)},
-            "Fig. 1: Caliper, rotor and pads (left); pads with wear indicators (right)"});
-    BlockRef figure = addImageRecord(w, image);
+    // The caliper links to the pad procedure, the pads to the lining specifications.
+    const PadFigureLayout padLayout = padFigureLayout(kPageFigureWidth, kPageFigureHeight);
+    BlockRef figure = addFigure(
+        w, "Front Disc Brake Assembly",
+        {hotSpot(0, brakeFigureLayout(kPageFigureWidth, kPageFigureHeight).caliper, padsLinks),
+         hotSpot(1, {padLayout.inner.left, padLayout.indicatorY, padLayout.outer.right, padLayout.inner.bottom},
+                 specLinks)},
+        {bilevelPiece(drawBrakeFigure(kPageFigureWidth, kPageFigureHeight), 0),
+         bilevelPiece(drawPadFigure(kPageFigureWidth, kPageFigureHeight), 0)},
+        "Fig. 1: Caliper, rotor and pads (left); pads with wear indicators (right)");
     BlockRef pads = brakePadArticle(t, figure, specLinks, tableLinks);
     BlockRef bleeding = addArticle(
         w, IsoArticleWriter()

@@ -90,6 +90,7 @@ private:
     int firstLine_ = 0;
     int xOffset_ = 0;
     bool verticalBar_;  // WS_VSCROLL at creation: the bar shows when the lines need it
+    bool inDialog_ = false;  // the dialog manager passes keys to it
 };
 
 Edit::Edit(HWND hwnd, const CREATESTRUCTA& create)
@@ -107,6 +108,10 @@ LRESULT Edit::onCreate(const CREATESTRUCTA&)
 
 LRESULT Edit::onGetDlgCode()
 {
+    // The dialog manager asks with the message it is about to pass on: the edit works in a
+    // dialog from then on (Escape and Tab of a multiline text below).
+    if (current().lParam)
+        inDialog_ = true;
     LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
     if (multiLine() && (style() & ES_WANTRETURN))
         code |= DLGC_WANTALLKEYS;
@@ -603,6 +608,15 @@ void Edit::keyDown(UINT key)
 {
     bool shift = GetKeyState(VK_SHIFT) < 0;
     size_t line = lineOf(caret_);
+    // A multiline text in a dialog takes every key, but Escape still cancels the dialog and Tab
+    // still moves on to the next control (Shift+Tab back), as on Windows.
+    if (multiLine() && inDialog_ && (key == VK_ESCAPE || key == VK_TAB)) {
+        if (HWND dialog = GetParent(hwnd()); dialog && key == VK_ESCAPE)
+            PostMessageA(dialog, WM_CLOSE, 0, 0);
+        else if (dialog && GetKeyState(VK_CONTROL) >= 0)
+            SendMessageA(dialog, WM_NEXTDLGCTL, shift ? 1 : 0, 0);
+        return;
+    }
     switch (key) {
     case VK_LEFT:
         moveCaret(caret_ > 0 ? caret_ - (caret_ >= 2 && text_.compare(caret_ - 2, 2, "\r\n") == 0 ? 2 : 1) : 0, shift);

@@ -34,6 +34,7 @@
 #include "estimates/worksheet/WorksheetGridPage.h"
 #include "html/print/PrinterManager.h"
 #include "platform/gui/Input.h"
+#include "platform/gui/Modal.h"
 #include "platform/gdi/Print.h"
 #include "platform/gui/Robot.h"
 #include "platform/os/Clock.h"
@@ -248,6 +249,55 @@ TEST_F(WorksheetInKezTest, AnEstimateIsTypedSavedAndLoadedBack)
     ASSERT_EQ(page().grid().rowCount(), 4);
     EXPECT_EQ(page().grid().lineAt(2)->description(), "Check rotors next visit");
     EXPECT_EQ(currentEstimate().estimate(false)->info().customerName(), "Ann Smith");
+}
+
+// Escape on a worksheet tab, wherever the page's focus is, leaves the worksheet for the feature
+// shown before it (the customer's typed fields stored first); Enter on a button presses it and
+// on a page that does not take Enter does nothing. The worksheet never stays open on a hidden
+// page, and its lines are there when it is shown again.
+TEST_F(WorksheetInKezTest, EscapeLeavesTheWorksheetForThePreviousFeatureWithItsLines)
+{
+    app_->setCurrentCar(1068, nullptr);
+    const HWND main = app_->mainWindow()->m_hWnd;
+    platform::ModalLoops::FilterScope loop(
+        [&](MSG& msg) { return app_->PreTranslateMessage(&msg) != FALSE; });
+    const struct {
+        EstimateWks::Tab tab;
+        UINT key;
+        bool leaves;
+    } cases[] = {{EstimateWks::EstimateTab, VK_ESCAPE, true},
+                 {EstimateWks::CustomerTab, VK_ESCAPE, true},
+                 {EstimateWks::ShopJobsTab, VK_RETURN, false},
+                 {EstimateWks::SetupTab, VK_ESCAPE, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.tab));
+        app_->features().showFeature(kHomeFeature);  // already there after the first Escape
+        ASSERT_TRUE(app_->features().showFeature(kWorksheetFeature));
+        Robot::pump();
+        if (page().grid().rowCount() == 1)
+            typeCell(0, 0, "Check brakes");
+        pickTab(c.tab);
+        TabPage* shown = control().selectedPage();
+        ASSERT_NE(shown, nullptr);
+        if (c.tab == EstimateWks::CustomerTab)
+            Robot::typeInto(shown->m_hWnd, IDC_CUSTOMER_NAME, "Ann Smith");
+        ::SetFocus(::GetNextDlgTabItem(shown->m_hWnd, nullptr, FALSE));
+        Robot::key(c.key);
+        Robot::pump();
+        const Feature* current = app_->features().currentFeature();
+        ASSERT_NE(current, nullptr);
+        EXPECT_EQ(current->type(), c.leaves ? kHomeFeature : kWorksheetFeature);
+        if (!c.leaves) {
+            EXPECT_TRUE(::IsWindowVisible(shown->m_hWnd));
+        }
+    }
+    EXPECT_EQ(currentEstimate().estimate(false)->info().customerName(), "Ann Smith");
+    ASSERT_TRUE(app_->features().showFeature(kWorksheetFeature));
+    Robot::pump();
+    ASSERT_EQ(page().grid().rowCount(), 2);
+    EXPECT_EQ(page().grid().lineAt(0)->description(), "Check brakes");
+    EXPECT_TRUE(::IsWindowVisible(control().selectedPage()->m_hWnd));
+    EXPECT_TRUE(::IsWindow(main));
 }
 
 // Closing Kez with an unnamed estimate: the save question's default "Yes" opens the name

@@ -203,5 +203,45 @@ TEST_F(NavigationInKezTest, BackAfterALinkAndStepsBelowTheLinkedNode)
     }
 }
 
+// A jump without a link source, as the A to Z index makes: to an information type shown as its
+// first specification table or its first article, or to a component. Back returns to the page
+// the jump was made from, not to the levels above the target.
+TEST_F(NavigationInKezTest, BackAfterAJumpReturnsToThePageTheJumpCameFrom)
+{
+    open(1068, 340);
+    const DbNode contents = feature()->currentNode();
+    const struct {
+        const char* component;
+        const char* infoType;  // none: the component itself
+        int shownType;
+    } cases[] = {{"Engine, 4.0L L6 VIN S", "Specifications", SpecificationsBlock},
+                 {"Engine, 4.0L L6 VIN S", "Testing & Inspection", ArticleBlock},
+                 {"Vehicle", nullptr, ComponentBlock}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.infoType ? c.infoType : c.component);
+        clickRow(contents, {"Brakes", "Service & Repair"});
+        const DbNode article = feature()->currentNode();
+        DbNode target = child(contents, c.component);
+        if (c.infoType)
+            target = child(target, c.infoType);
+        ASSERT_FALSE(target.empty());
+        feature()->jumpTo(target);
+        Robot::pump();
+        EXPECT_EQ(feature()->currentNode().type(), c.shownType);
+        goBack();
+        EXPECT_EQ(feature()->currentNode().id(), article.id());
+        EXPECT_EQ(app_->titleCaption(), "Brakes:  Service & Repair");
+        while (feature()->currentNode().id() != contents.id() &&
+               app_->features().currentFeature()->type() == kDescriptionsFeature)
+            goBack();
+        ASSERT_EQ(feature()->currentNode().id(), contents.id());
+    }
+    // Jumped from the contents, the followed-links window names them by the feature's title.
+    feature()->jumpTo(child(contents, "Vehicle"));
+    Robot::pump();
+    ASSERT_NE(links_, nullptr);
+    EXPECT_EQ(*links_, std::vector<std::string>{feature()->title()});
+}
+
 }  // namespace
 }  // namespace kez

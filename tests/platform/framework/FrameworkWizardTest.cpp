@@ -140,6 +140,14 @@ protected:
     CWinApp app{"WizardTest"};
 };
 
+// The sheet made a wizard of the pages in order.
+void makeWizard(CPropertySheet& sheet, std::initializer_list<CPropertyPage*> pages)
+{
+    for (CPropertyPage* page : pages)
+        sheet.AddPage(page);
+    sheet.SetWizardMode();
+}
+
 std::string textOf(HWND hwnd)
 {
     char buffer[64] = {};
@@ -167,10 +175,7 @@ TEST_F(FrameworkWizardTest, WorkerThreadFillsThePageAndTurnsTheButtonsOn)
     CopyPage copying;
     DonePage done;
     CPropertySheet sheet("Copy wizard");
-    sheet.AddPage(&welcome);
-    sheet.AddPage(&copying);
-    sheet.AddPage(&done);
-    sheet.SetWizardMode();
+    makeWizard(sheet, {&welcome, &copying, &done});
 
     std::vector<std::string> states;
     std::string progress;
@@ -209,6 +214,34 @@ TEST_F(FrameworkWizardTest, WorkerThreadFillsThePageAndTurnsTheButtonsOn)
     EXPECT_EQ(welcome.name, "disc 2");
     EXPECT_TRUE(done.finished);
     g_gate = nullptr;
+}
+
+// Enter presses the default button, Next (then Finish), whether the page has a control that takes
+// the focus or only texts, as an introduction page does.
+TEST_F(FrameworkWizardTest, EnterPressesNextOnAPageOfTextsAndOnAPageWithAField)
+{
+    struct Intro : CPropertyPage {
+        Intro() { SetTemplate(page("Intro", {item(platform::kStaticAtom, SS_LEFT, -1, 5, 5, 150, 10, "Press Next.")})); }
+        BOOL OnSetActive() override
+        {
+            GetSheet()->SetWizardButtons(PSWIZB_NEXT);
+            return CPropertyPage::OnSetActive();
+        }
+    } intro;
+    WelcomePage welcome;
+    DonePage done;
+    CPropertySheet sheet("Enter test");
+    makeWizard(sheet, {&intro, &welcome, &done});
+    std::vector<std::string> states;
+    platform::ModalLoops::setHandler([&](HWND window) {
+        platform::Robot::pump();
+        for (int i = 0; i < 3 && IsWindow(window); ++i) {
+            states.push_back(state(window));
+            platform::Robot::key(VK_RETURN);
+        }
+    });
+    EXPECT_EQ(sheet.DoModal(), static_cast<INT_PTR>(ID_WIZFINISH));
+    EXPECT_EQ(states, (std::vector<std::string>{"Intro: next", "Welcome: next", "Done: back finish"}));
 }
 
 TEST_F(FrameworkWizardTest, CancelAsksThePageAndADisabledCancelDoesNothing)

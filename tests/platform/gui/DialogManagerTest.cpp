@@ -93,6 +93,39 @@ TEST_F(DialogTest, EnterPressesTheFocusedPushButtonElseTheDefaultOneAndEscapeCan
     EXPECT_EQ(recording.commands[0].first, kApply);
 }
 
+// A multiline text that takes Enter (a note's text) keeps its lines, but Tab and Shift+Tab
+// still move between the controls and Escape still cancels, as on Windows.
+TEST_F(DialogTest, AMultilineTextTakesEnterButTabMovesOnAndEscapeCancels)
+{
+    constexpr int kText = 30;
+    HWND dialog = modeless(dialogTemplate({
+        item(kEditAtom, ES_MULTILINE | ES_WANTRETURN | WS_BORDER | WS_TABSTOP, kText, 10, 10, 100, 40, ""),
+        item(kButtonAtom, BS_DEFPUSHBUTTON | WS_TABSTOP, IDOK, 10, 90, 50, 14, "OK"),
+        item(kButtonAtom, BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL, 70, 90, 50, 14, "Cancel"),
+    }));
+    ASSERT_EQ(focusedId(), kText);
+    Robot::type("a");
+    Robot::key(VK_RETURN);
+    Robot::type("b");
+    char text[16] = "";
+    GetDlgItemTextA(dialog, kText, text, sizeof text);
+    EXPECT_STREQ(text, "a\r\nb");
+    for (const auto& [id, code] : recording.commands)
+        EXPECT_EQ(id, kText) << "only the text's notifications, no button pressed";
+    Robot::key(VK_TAB);
+    EXPECT_EQ(focusedId(), IDOK);
+    Robot::key(VK_TAB, Robot::kShift);
+    EXPECT_EQ(focusedId(), kText);
+    Robot::key(VK_TAB, Robot::kShift);
+    EXPECT_EQ(focusedId(), IDCANCEL);
+    Robot::key(VK_TAB);
+    ASSERT_EQ(focusedId(), kText);
+    recording.commands.clear();
+    Robot::key(VK_ESCAPE);
+    ASSERT_EQ(recording.commands.size(), 1u);
+    EXPECT_EQ(recording.commands[0].first, IDCANCEL);
+}
+
 TEST_F(DialogTest, MnemonicsPressButtonsAndLabelsLeadToTheNextControl)
 {
     HWND dialog = modeless(form());

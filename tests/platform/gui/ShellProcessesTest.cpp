@@ -132,6 +132,25 @@ TEST(ShellTest, HelpFilesShowAtTheirTopicAndAMissingOneIsNamedOnce)
     ASSERT_EQ(platform::MessageBoxes::log().size(), 1u);
     EXPECT_EQ(platform::MessageBoxes::log()[0].text, "Cannot open the help file " + missing + ".");
     platform::MessageBoxes::clearLog();
+
+    // A desktop whose opener cannot be started (none installed) shows nothing: that is said
+    // once, naming the file and the opener.
+    dir.write("Unshown.chm", "<html></html>");
+    const std::string unshown = dir.file("Unshown.chm");
+    std::vector<std::string> handed;
+    platform::Desktop::setOpener([&](const std::string& target) {
+        handed.push_back(target);
+        return false;
+    });
+    EXPECT_EQ(HtmlHelpA(owner, unshown.c_str(), HH_DISPLAY_TOC, 0), nullptr);
+    EXPECT_EQ(HtmlHelpA(owner, unshown.c_str(), HH_HELP_CONTEXT, 2104), nullptr);
+    platform::Desktop::setOpener({});
+    EXPECT_EQ(handed.size(), 2u);
+    ASSERT_EQ(platform::MessageBoxes::log().size(), 1u);
+    EXPECT_EQ(platform::MessageBoxes::log()[0].text,
+              "Cannot show the help file " + unshown +
+                  ": no program to show it could be started (/usr/bin/xdg-open).");
+    platform::MessageBoxes::clearLog();
 }
 
 TEST(ShellTest, RequestsAreWrittenToTheDesktopLogOneLineEach)

@@ -577,6 +577,34 @@ TEST_F(GuiTest, ZOrderFollowsCreationAndSetWindowPos)
     (void)b;
 }
 
+// An owned window (a modeless dialog over the main window) stays above its owner whichever of
+// them is activated, so that a click on it reaches it; other windows keep their place.
+TEST_F(GuiTest, OwnedWindowsStayAboveTheirOwnerWhenItIsActivated)
+{
+    HWND other = topLevel(WS_OVERLAPPEDWINDOW | WS_VISIBLE, "Other", {0, 0, 60, 60});
+    HWND owner = topLevel(WS_OVERLAPPEDWINDOW | WS_VISIBLE, "Owner");
+    HWND owned = CreateWindowExA(0, kez::test::kTestClass, "Owned", WS_POPUP | WS_VISIBLE, 200, 200, 100, 100,
+                                 owner, nullptr, nullptr, nullptr);
+    HWND nested = CreateWindowExA(0, kez::test::kTestClass, "Nested", WS_POPUP | WS_VISIBLE, 220, 220, 20,
+                                  20, owned, nullptr, nullptr, nullptr);
+    auto order = [] {
+        std::vector<std::string> names;
+        for (HWND h : platform::topLevelWindows()) {
+            char name[16] = "";
+            GetWindowTextA(h, name, sizeof name);
+            names.push_back(name);
+        }
+        return names;
+    };
+    SetActiveWindow(other);
+    SetActiveWindow(owner);
+    EXPECT_EQ(order(), (std::vector<std::string>{"Nested", "Owned", "Owner", "Other"}));
+    EXPECT_EQ(WindowFromPoint({250, 250}), owned);
+    SetWindowPos(other, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    EXPECT_EQ(order(), (std::vector<std::string>{"Other", "Nested", "Owned", "Owner"}));
+    (void)nested;
+}
+
 TEST_F(GuiTest, TheClassCursorIsSetWhenTheMouseMovesOverTheClientArea)
 {
     WNDCLASSA wc{};
