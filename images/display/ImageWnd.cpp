@@ -414,16 +414,21 @@ void ImageWnd::setScrollSizes()
                          SIZE{std::max<LONG>(page.cx / 10, 1), std::max<LONG>(page.cy / 10, 1)});
 }
 
+// What the parent shows of the window: a scroll view scrolls by moving the window, so this is
+// also the scrolled-to part.
 RECT ImageWnd::visibleClientRect()
 {
-    CPoint origin;
-    if (auto* view = dynamic_cast<CScrollView*>(GetParent()))
-        origin = view->GetScrollPosition();
-    const SIZE V = viewSize();
     CRect client;
     GetClientRect(&client);
-    const int w = std::min<int>(client.Width(), V.cx), h = std::min<int>(client.Height(), V.cy);
-    return RECT{origin.x, origin.y, origin.x + w, origin.y + h};
+    CWnd* parent = GetParent();
+    if (!parent)
+        return client;
+    CRect seen;
+    parent->GetClientRect(&seen);
+    ::MapWindowPoints(parent->m_hWnd, m_hWnd, reinterpret_cast<POINT*>(&seen), 2);
+    RECT shown{};
+    IntersectRect(&shown, &client, &seen);
+    return shown;
 }
 
 RECT ImageWnd::visibleImageRect()
