@@ -71,7 +71,7 @@ build/bin/kezbrowse --headless --quit-after 5 --screenshot "$out/parent-firm-hea
   >/dev/null
 shots=("$out/parent-firm-headless.png")
 if command -v xvfb-run >/dev/null; then
-  xvfb-run -a -s "-screen 0 1024x768x24" build/bin/kezbrowse --size 640x480 --quit-after 5 \
+  xvfb-run -a -s "-screen 0 1024x768x24 -noreset" build/bin/kezbrowse --size 640x480 --quit-after 5 \
     --screenshot "$out/parent-firm-x11.png" "$url" >/dev/null
   shots+=("$out/parent-firm-x11.png")
 fi
@@ -90,7 +90,7 @@ if ! command -v xvfb-run >/dev/null; then
   echo "brishop-check: xvfb-run not found, the X11 part is skipped"
   exit 0
 fi
-xvfb-run -a -s "-screen 0 1024x768x24" "$0" --on-display
+xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" --on-display
 grep -q "current: Main Street" "$out/x11.txt.stores" ||
   { echo "brishop-check: the client was not served on X11"; exit 1; }
 if [ -s "$out/x11-root.png" ] && command -v convert >/dev/null; then

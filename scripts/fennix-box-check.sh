@@ -16,7 +16,7 @@ if ! command -v xvfb-run >/dev/null; then
   exit 0
 fi
 # The box stands in the middle of the screen with the active caption colour.
-xvfb-run -a -s "-screen 0 1024x768x24" sh -c \
+xvfb-run -a -s "-screen 0 1024x768x24 -noreset" sh -c \
   "cd '$out/no-map' && '$call' map 12345 >'$out/call.txt' 2>&1 & pid=\$!;
    '$poll' '$out/box-root.png' 20 colour 312 234 400 300 10,36,106; found=\$?;
    kill \$pid; wait \$pid 2>/dev/null; exit \$found" ||

@@ -286,13 +286,13 @@ xdotool windowfocus --sync "\$frame" key --delay 150 alt+f x
 wait
 CHOOSE
     export KEZ_REGISTRY="$shop/install/registry.reg" KEZ_WINDIR="$shop/install/windows"
-    timeout -k 2 60 xvfb-run -a -s "-screen 0 1024x768x24" bash "$shop/choose.sh" 5
+    timeout -k 2 60 xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash "$shop/choose.sh" 5
     ! grep -rqs 'root only' "$shop/KIVBackup" ||
       echo "hostile-inputs: brutil backed up root's folder through another user's link" \
         >"$work/failed-brutil-link"
     mkdir -p "$shop/KIVBackup/estimate"
     printf 'the backup' >"$shop/KIVBackup/estimate/00000000.KEZ"
-    timeout -k 2 60 xvfb-run -a -s "-screen 0 1024x768x24" bash "$shop/choose.sh" 6
+    timeout -k 2 60 xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash "$shop/choose.sh" 6
     [ "$(ls "$shop/secret/est")" = 00000000.KEZ ] && [ "$(cat "$shop/secret/est/00000000.KEZ")" = 'root only' ] ||
       echo "hostile-inputs: brutil restored into root's folder through another user's link" \
         >"$work/failed-brutil-restore"

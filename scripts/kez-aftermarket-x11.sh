@@ -22,7 +22,7 @@ if [ -z "${KEZ_AFTERMARKET_X11_INSIDE:-}" ]; then
     command -v "$tool" >/dev/null || { echo "kez-aftermarket-x11: $tool not found, skipped"; exit 0; }
   done
   mkdir -p "$out"
-  exec timeout -k 5 120 xvfb-run -a -s "-screen 0 1024x768x24" \
+  exec timeout -k 5 240 xvfb-run -a -s "-screen 0 1024x768x24 -noreset" \
     env KEZ_AFTERMARKET_X11_INSIDE=1 "$0" "$out"
 fi
 

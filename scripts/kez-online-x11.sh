@@ -27,7 +27,7 @@ if [ -z "${KEZ_ONLINE_X11_INSIDE:-}" ]; then
     command -v "$tool" >/dev/null || { echo "kez-online-x11: $tool not found, skipped"; exit 0; }
   done
   mkdir -p "$out"
-  exec timeout -k 5 240 xvfb-run -a -s "-screen 0 1024x768x24" \
+  exec timeout -k 5 240 xvfb-run -a -s "-screen 0 1024x768x24 -noreset" \
     env KEZ_ONLINE_X11_INSIDE=1 "$0" "$out" "$sample"
 fi
 

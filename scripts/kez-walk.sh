@@ -226,7 +226,7 @@ echo "23 online: vehicle 1068's online page with its parts and labor items"
 # 24 online-x11: the online page of step 23 in Kez on an X server, photographed when it closes.
 if command -v xvfb-run >/dev/null; then
   status=0
-  xvfb-run -a -s "-screen 0 1024x768x24" "$kez" --quit-after 15 --vehicle 1068 --commands 32700,349 \
+  xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$kez" --quit-after 15 --vehicle 1068 --commands 32700,349 \
     --screenshot "$out/24-online-x11.png" >"$out/24-online-x11.log" 2>&1 || status=$?
   [ "$status" -eq 0 ] || fail "24-online-x11: kez ended with exit code $status (see $out/24-online-x11.log)"
   [ -s "$out/24-online-x11.png" ] || fail "24-online-x11: no screenshot"
@@ -268,7 +268,7 @@ x11_step() {
   local name=$1
   shift
   local status=0
-  xvfb-run -a -s "-screen 0 1024x768x24" "$kez" --quit-after 10 --vehicle 1068 "$@" \
+  xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$kez" --quit-after 10 --vehicle 1068 "$@" \
     --screenshot "$out/$name.png" >"$out/$name.log" 2>&1 || status=$?
   [ "$status" -eq 0 ] || fail "$name: kez ended with exit code $status (see $out/$name.log)"
   [ -s "$out/$name.png" ] || fail "$name: no screenshot"
@@ -287,7 +287,7 @@ fi
 # 30 calculator-x11: the conversion calculator on an X server, photographed from the screen.
 if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && command -v import >/dev/null; then
   status=0
-  KEZ=$kez OUT=$out xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  KEZ=$kez OUT=$out xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash -c '
     "$KEZ" --quit-after 20 --vehicle 1068 --commands 32738 >"$OUT/30-calculator-x11.log" 2>&1 &
     kez_pid=$!
     window=$(timeout 15 xdotool search --sync --onlyvisible --name "^Conversion Calculator$" | head -1)

@@ -30,7 +30,7 @@ if [ -z "${KEZ_X11_WALK_INSIDE:-}" ]; then
   done
   rm -rf "$out"
   mkdir -p "$out"
-  exec timeout -k 5 600 xvfb-run -a -s "-screen 0 1280x1024x24" \
+  exec timeout -k 5 600 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
     env KEZ_X11_WALK_INSIDE=1 "$0" "$out"
 fi
 

@@ -28,7 +28,7 @@ if ! command -v xvfb-run >/dev/null; then
   echo "shopclient-check: xvfb-run not found, the X11 part is skipped"
   exit 0
 fi
-page=$(timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" "$show" --display "$out/parts-html-x11.png") ||
+page=$(timeout 120 xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$show" --display "$out/parts-html-x11.png") ||
   { echo "shopclient-check: no page on X11"; exit 1; }
 [ "$page" = "Parts & Labor" ] || { echo "shopclient-check: X11 page: $page"; exit 1; }
 [ -s "$out/parts-html-x11.png" ] || { echo "shopclient-check: no screenshot on X11"; exit 1; }

@@ -45,7 +45,7 @@ if ! command -v xvfb-run >/dev/null; then
   exit 0
 fi
 "$drive" eject D
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c "$(declare -f offer_disc)"'
+xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash -c "$(declare -f offer_disc)"'
   "$dialogs" --quit-after 3 --screenshot "$out/newcar-x11.png" newcar >/dev/null & pid=$!
   sleep 1.5; if command -v import >/dev/null; then import -window root "$out/newcar-root.png"; fi
   wait $pid

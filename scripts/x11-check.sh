@@ -41,7 +41,7 @@ fi
 # The demo ends by itself; the screen is photographed as soon as its window shows (x11-poll.sh
 # waits for it). The robot types into its dialog and picks items through X events.
 poll=scripts/x11-poll.sh
-xvfb-run -a -s "-screen 0 1024x768x24" sh -c \
+xvfb-run -a -s "-screen 0 1024x768x24 -noreset" sh -c \
   "'$demo' --robot --quit-after 3 --screenshot '$out/x11.png' >'$out/robot.txt' & pid=\$!;
    $poll '$out/root.png' 20 pixel 300 50 10,36,106; wait \$pid" ||
   { echo "x11-check: the demo failed on X11: $(cat "$out/robot.txt")"; exit 1; }
@@ -58,7 +58,7 @@ if [ -s "$out/root.png" ] && command -v convert >/dev/null; then
 fi
 
 # kezframe on X11: it ends by itself after its time, its frame at (40, 40) on the screen.
-xvfb-run -a -s "-screen 0 1024x768x24" sh -c \
+xvfb-run -a -s "-screen 0 1024x768x24 -noreset" sh -c \
   "timeout 60 '$frame' --robot --quit-after 3 --screenshot '$out/frame-x11.png' >'$out/frame-robot.txt' &
    pid=\$!; $poll '$out/frame-root.png' 20 pixel 300 50 10,36,106; wait \$pid" ||
   { echo "x11-check: kezframe did not end by itself on X11, or its robot failed: $(cat "$out/frame-robot.txt")"; exit 1; }
@@ -74,7 +74,7 @@ if [ -s "$out/frame-root.png" ] && command -v convert >/dev/null; then
 fi
 
 # The browser on X11: its window at (40, 40) shows the page.
-xvfb-run -a -s "-screen 0 1024x768x24" sh -c \
+xvfb-run -a -s "-screen 0 1024x768x24 -noreset" sh -c \
   "'$browse' --size 640x480 --quit-after 4 --screenshot '$out/browse-x11.png' '$page' >/dev/null &
    pid=\$!; $poll '$out/browse-root.png' 20 colour 40 40 200 120 51,102,153; wait \$pid"
 [ -s "$out/browse-x11.png" ] || { echo "x11-check: no screenshot of the browser on X11"; exit 1; }
@@ -97,7 +97,7 @@ fi
   build/bin/kez --headless $script --screenshot "$out/kez-script-headless.png"
   shows_vehicle "$out/kez-script-headless.png" ||
     { echo "x11-check: Kez's scripted run shows no vehicle headless"; exit 1; }
-  xvfb-run -a -s "-screen 0 1024x768x24" build/bin/kez --quit-after 8 $script \
+  xvfb-run -a -s "-screen 0 1024x768x24 -noreset" build/bin/kez --quit-after 8 $script \
     --screenshot "$out/kez-script-x11.png"
   shows_vehicle "$out/kez-script-x11.png" ||
     { echo "x11-check: Kez's scripted run shows no vehicle on X11"; exit 1; }
@@ -106,7 +106,7 @@ fi
   rm -f "$out/sample/brimolt.tip"
   build/bin/kez --headless --screenshot "$out/kez-headless.png"
   [ -s "$out/kez-headless.png" ] || { echo "x11-check: no headless screenshot of Kez"; exit 1; }
-  xvfb-run -a -s "-screen 0 1024x768x24" sh -c \
+  xvfb-run -a -s "-screen 0 1024x768x24 -noreset" sh -c \
     "build/bin/kez --quit-after 4 --screenshot '$out/kez-x11.png' & pid=\$!;
      $poll '$out/kez-root.png' 30 pixel 300 30 10,36,106; wait \$pid"
   [ -s "$out/kez-x11.png" ] || { echo "x11-check: no screenshot of Kez on X11"; exit 1; }

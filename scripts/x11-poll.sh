@@ -4,6 +4,9 @@
 #   x11-poll.sh FILE SECONDS colour X Y W H COLOUR    the colour is somewhere in the rectangle
 # Colours are written "R,G,B". Ends with 0 as soon as the screen shows it, 1 when it never did
 # (FILE then holds the last photograph), 2 when import or convert is missing.
+# Each photograph is a client of its own: the scripts start their servers with -noreset, since a
+# server whose last client leaves resets itself and drops the connections that come meanwhile,
+# the program's own among them while it starts.
 set -uo pipefail
 file=$1 seconds=$2 mode=$3
 shift 3
