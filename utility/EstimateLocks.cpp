@@ -1,7 +1,6 @@
 #include "utility/EstimateLocks.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <unistd.h>
 
@@ -60,6 +59,7 @@ EstimateLockList listEstimateLocks(const std::string& folder)
         row.vid = entry.vid;
         row.number = entry.serialNumber;
         row.path = lock;
+        row.identity = FileIdentity::of(lock);
         if (::access(lock.c_str(), R_OK) == 0) {
             row.written = platform::fileModifiedTime(lock);
             row.machine = firstLine(lock);
@@ -81,7 +81,9 @@ std::vector<std::string> removeEstimateLocks(const std::vector<EstimateLockRow>&
     std::vector<std::string> failed;
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
         const auto& row = *it;
-        if (::unlink(row.path.c_str()) != 0 && errno != ENOENT)
+        if (row.identity)
+            removeIfUnchanged(row.path, *row.identity);
+        if (platform::fileExists(row.path))
             failed.push_back(row.name.empty() ? row.path : row.name);
     }
     return failed;

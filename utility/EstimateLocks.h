@@ -2,13 +2,16 @@
 // The locks of the estimates an index lists: which computer holds each estimate and since when
 // the lock was last written, oldest first, and their removal. Every lock is listed and removed
 // alike, whatever its age: the user who checks a lock decides, and removing the lock of an
-// estimate still open elsewhere lets a second user open it.
+// estimate still open elsewhere lets a second user open it. A lock is removed only while it is
+// still the file that was listed: one that another computer has taken since is left.
 
 #include <cstdint>
 #include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "estimates/EstimateFiles.h"
 
 namespace kez {
 
@@ -20,6 +23,7 @@ struct EstimateLockRow {
     std::string lockedText;       // its write time, "%d/%d/%d %02d:%02d:%02d"; empty unread
     std::string path;             // the lock file (host path)
     std::optional<std::time_t> written;
+    std::optional<FileIdentity> identity;  // the file as listed
 };
 
 struct EstimateLockList {
@@ -32,7 +36,8 @@ struct EstimateLockList {
 EstimateLockList listEstimateLocks(const std::string& folder);
 
 // Removes the locks of the rows, from the last row to the first; the names of the estimates
-// whose lock could not be removed (a lock already gone counts as removed).
+// whose lock could not be removed or was taken again since it was listed (a lock already gone
+// counts as removed).
 std::vector<std::string> removeEstimateLocks(const std::vector<EstimateLockRow>& rows);
 
 // "%d/%d/%d %02d:%02d:%02d" of a time in local time.

@@ -93,6 +93,19 @@ TEST_F(BrutilLocksTest, RemovesFreshAndStaleLocksAlike)
     EXPECT_TRUE(messages().empty());
 }
 
+// A lock that another computer took after the list was shown is not the one the user checked:
+// it stays, and its estimate is named among those not unlocked.
+TEST_F(BrutilLocksTest, ALockTakenAgainSinceItWasListedStays)
+{
+    lock("00000000.LOC", "SHOP-PC1", 3600);
+    auto list = listEstimateLocks(file("install/estimate"));
+    ASSERT_EQ(names(list.rows), std::vector<std::string>{"Brakes@SHOP-PC1"});
+    std::filesystem::remove(file("install/estimate/00000000.LOC"));
+    lock("00000000.LOC", "SHOP-PC2", 0);
+    EXPECT_EQ(removeEstimateLocks(list.rows), std::vector<std::string>{"Brakes"});
+    EXPECT_TRUE(exists("install/estimate/00000000.LOC"));
+}
+
 TEST_F(BrutilLocksTest, LiveLockOfASecondProcessIsRemovedWithoutAQuestion)
 {
     std::string lockPath = file("install/estimate/00000002.LOC");
