@@ -479,8 +479,10 @@ void DataBackup::restore(const FileKind& kind, const std::string& sourceText,
     HeldFolder backups(hostFolder(folders_.backup), HeldFolder::Missing::Fail);
     const std::string aside = platform::joinPath(backups.path(), asideName);
     if (!backups.valid() || ::mkdir(aside.c_str(), 0777) != 0) {
-        show(notRestored + "\n\nThe folder " + platform::joinPath(folders_.backup, asideName) +
-                 " cannot be created.",
+        show(notRestored + (backups.plantedLink().empty()
+                                ? "\n\nThe folder " + platform::joinPath(folders_.backup, asideName) +
+                                      " cannot be created."
+                                : plantedLinkText(folders_.backup, backups)),
              kind.caption, MB_OK);
         return;
     }
