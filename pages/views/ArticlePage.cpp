@@ -8,6 +8,7 @@
 #include "html/print/PrinterManager.h"
 #include "images/dbimage/DbImage.h"
 #include "pages/views/ArticleWnd.h"
+#include "resources/kez/AnnotationResources.h"
 #include "platform/framework/WinApp.h"
 #include "shell/debug/DebugDialogs.h"
 #include "shell/features/ArticlePageRules.h"
@@ -57,7 +58,8 @@ ArticlePage::~ArticlePage()
 
 BOOL ArticlePage::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
 {
-    bool windowCommand = ArticleWnd::isFigureCommand(nID) || nID == 233 || nID == 234;
+    bool windowCommand = ArticleWnd::isFigureCommand(nID) || nID == ID_START_PLACING_ANNOTATION ||
+                         nID == ID_END_PLACING_ANNOTATION;
     if (window_ && window_->m_hWnd && windowCommand && nCode == CN_COMMAND && !pHandlerInfo) {
         window_->SendMessage(WM_COMMAND, MAKEWPARAM(nID, 0), 0);
         return TRUE;

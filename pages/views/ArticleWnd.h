@@ -118,7 +118,6 @@ private:
     // What a layout in the making has made so far.
     struct Pending {
         int buttonsMade = 0;
-        int layoutWidth = 0;
         bool hasFigures = false;
         std::map<const AButton*, int> pieces;
     };

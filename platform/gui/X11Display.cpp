@@ -481,10 +481,6 @@ private:
         XFlush(display_);
     }
 
-    // As Windows keeps them: the windows a window owns (its dialogs, the tip, the followed
-    // links) above it, and top-most windows (the splash, message boxes asked to be) above the
-    // rest. Without a window manager to keep the hints, they are raised again after a window
-    // comes up.
     // A window that can be resized tells the window manager the smallest size it lays itself
     // out in (WM_GETMINMAXINFO), so that the manager offers none smaller.
     void tellMinimumSize(const Window& w, const XWindowData& data)
@@ -505,6 +501,10 @@ private:
         XSetWMNormalHints(display_, data.xwindow, &size);
     }
 
+    // As Windows keeps them: the windows a window owns (its dialogs, the tip, the followed
+    // links) above it, and top-most windows (the splash, message boxes asked to be) above the
+    // rest. Without a window manager to keep the hints, they are raised again after a window
+    // comes up.
     void raiseAbove(const Window& raised)
     {
         raiseOwned(raised.handle, 0);

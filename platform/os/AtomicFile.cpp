@@ -400,8 +400,9 @@ int openRegularForReading(const std::string& hostPath, struct stat& st)
     int fd = ::open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return -1;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        int error = S_ISREG(st.st_mode) ? errno : EINVAL;
+    bool examined = ::fstat(fd, &st) == 0;
+    if (!examined || !S_ISREG(st.st_mode)) {
+        int error = examined ? EINVAL : errno;
         ::close(fd);
         errno = error;
         return -1;

@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <sys/wait.h>
@@ -222,6 +223,29 @@ TEST_F(EstimateFileTest, AFileCutInsideARecordReadsWhatIsThereAndSaysSo)
 // The folder may be open to every user: a file made sparse or padded to gigabytes is read only as
 // far as its records go, never past the bound the program reads of a file. An index or estimate
 // whose records go past the bound is refused by name; what lies within is listed.
+// A file of exactly the bound is read whole; one byte more is too large, read whole or as a stream.
+TEST_F(EstimateFileTest, AFileOfExactlyTheBoundIsReadAndOneByteMoreIsNot)
+{
+    const std::string path = dir_.file("estimate/bound.bin");
+    for (size_t extra : {0, 1}) {
+        SCOPED_TRACE(extra);
+        dir_.write("estimate/bound.bin", "");
+        std::filesystem::resize_file(path, kMaxEstimateFileBytes + extra);
+        std::string bytes;
+        errno = 0;
+        EXPECT_EQ(readFile(path, bytes), extra == 0);
+        EXPECT_EQ(bytes.size(), extra == 0 ? kMaxEstimateFileBytes : 0);
+        EXPECT_EQ(errno, extra == 0 ? 0 : EFBIG);
+
+        const size_t bound = 16;
+        dir_.write("estimate/bound.bin", std::string(bound + extra, 'x'));
+        EstimateFileStream stream(path, bound);
+        std::string read(std::istreambuf_iterator<char>(stream.in()), {});
+        EXPECT_EQ(read.size(), bound);
+        EXPECT_EQ(stream.pastBound(), extra == 1);
+    }
+}
+
 TEST_F(EstimateFileTest, SparseAndPaddedFilesAreReadByTheirOwnRecords)
 {
     newEstimate("Maria Garcia")->save();

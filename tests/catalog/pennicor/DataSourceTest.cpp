@@ -301,4 +301,23 @@ TEST_F(DataSource, ReportsServerAndSupplierFailures)
     EXPECT_TRUE(script_.seen.empty());
 }
 
+// The setting holds one second to an hour; outside that the deadline is the 30 s default, and the
+// message names the deadline that is kept.
+TEST_F(DataSource, TheSupplierDeadlineIsTakenFromOneSecondToAnHour)
+{
+    const char* key = "HKEY_LOCAL_MACHINE\\Software\\QSCommercial\\Pennicor Catalog";
+    const struct {
+        DWORD setting;
+        const char* named;
+    } cases[] = {
+        {0, "30 seconds."}, {1, "1 second."}, {3600, "3600 seconds."}, {3601, "30 seconds."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        platform::Registry::writeDword(key, "SupplierTimeout", c.setting);
+        EXPECT_EQ(CPennicorDataSource::failureText(RPC_E_TIMEOUT, u"TS"),
+                  std::string("The catalog supplier \"TS\" did not answer within ") + c.named);
+    }
+}
+
 }  // namespace

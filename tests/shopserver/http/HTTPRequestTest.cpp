@@ -93,6 +93,30 @@ TEST(HTTPProtocolTest, ARequestHeadOver64KBIsRefused)
     EXPECT_EQ(last, HTTPProtocol::Received::TooLarge);
 }
 
+// The limit itself is still a head; one byte more is not, whether the line is whole or coming.
+TEST(HTTPProtocolTest, AHeadOfExactly64KBIsTakenAndOneByteMoreRefused)
+{
+    const std::string start = "GET / HTTP/1.0\r\n";
+    const std::string end = "\r\n\r\n";
+    auto head = [&](size_t size) {
+        return start + "X: " + std::string(size - start.size() - 3 - end.size(), 'x') + end;
+    };
+    for (size_t size : {HTTPProtocol::kMaxRequestHead, HTTPProtocol::kMaxRequestHead + 1}) {
+        SCOPED_TRACE(size);
+        HTTPProtocol whole(nullptr, nullptr);
+        std::string bytes = head(size);
+        ASSERT_EQ(bytes.size(), size);
+        EXPECT_EQ(whole.addReceived(bytes), size == HTTPProtocol::kMaxRequestHead
+                                                ? HTTPProtocol::Received::Complete
+                                                : HTTPProtocol::Received::TooLarge);
+
+        HTTPProtocol coming(nullptr, nullptr);
+        EXPECT_EQ(coming.addReceived(std::string(size, 'a')), size == HTTPProtocol::kMaxRequestHead
+                                                                 ? HTTPProtocol::Received::NeedMore
+                                                                 : HTTPProtocol::Received::TooLarge);
+    }
+}
+
 using ConnectionTest = HttpServerTest;
 
 TEST_F(ConnectionTest, ARequestSplitAcrossManyReadsIsAnsweredWhole)
