@@ -168,17 +168,23 @@ if [ "$(id -u)" -eq 0 ] && command -v useradd >/dev/null && command -v runuser >
   grep -q ': 0$' "$work/out" || fail "gatemoor did not open the installation: $(cat "$work/out")"
   member=(runuser -u "$intruder" -- env KEZ_REGISTRY="$KEZ_REGISTRY" KEZ_WINDIR="$KEZ_WINDIR"
     KEZ_COM_RUNTIME_DIR="$shared/run" HOME="$shared/run" KEZ_SCHEDULER_SECONDS=1)
-  expect_done "kezsettings of a member" "${member[@]}" "$bin/kezsettings"
-  expect_done "kezest of a member" "${member[@]}" "$bin/kezest" "$shared/install/estimate" list
-  expect_done "kez of a member" "${member[@]}" "$bin/kez" --headless --quit-after 1
-  timeout -k 2 30 "${member[@]}" "$bin/kezhttpd" --port 0 >"$work/httpd.out" 2>&1 &
-  server=$!
-  timeout 10 sh -c "until grep -q '^http://' '$work/httpd.out' 2>/dev/null; do sleep 0.1; done"
-  url=$(grep -m1 '^http://' "$work/httpd.out")
-  status=$(curl -s -o /dev/null -w '%{http_code}' --max-time 10 "$url")
-  [ "$status" = 200 ] || fail "kezhttpd of a member answered ${status:-nothing}: $(head -c 300 "$work/httpd.out")"
-  kill "$server" 2>/dev/null
-  wait "$server" 2>/dev/null
+  # A build in a folder only its owner may enter (a clone in mktemp -d) cannot be run by the
+  # member: that part is left out, and said so.
+  if ! runuser -u "$intruder" -- test -x "$bin/kezsettings"; then
+    echo "hostile-users: $bin is out of another user's reach; the members' programs were not run"
+  else
+    expect_done "kezsettings of a member" "${member[@]}" "$bin/kezsettings"
+    expect_done "kezest of a member" "${member[@]}" "$bin/kezest" "$shared/install/estimate" list
+    expect_done "kez of a member" "${member[@]}" "$bin/kez" --headless --quit-after 1
+    timeout -k 2 30 "${member[@]}" "$bin/kezhttpd" --port 0 >"$work/httpd.out" 2>&1 &
+    server=$!
+    timeout 10 sh -c "until grep -q '^http://' '$work/httpd.out' 2>/dev/null; do sleep 0.1; done"
+    url=$(grep -m1 '^http://' "$work/httpd.out")
+    status=$(curl -s -o /dev/null -w '%{http_code}' --max-time 10 "$url")
+    [ "$status" = 200 ] || fail "kezhttpd of a member answered ${status:-nothing}: $(head -c 300 "$work/httpd.out")"
+    kill "$server" 2>/dev/null
+    wait "$server" 2>/dev/null
+  fi
   expect_refused "root's kezsettings on the shared installation" "$bin/kezsettings"
   grep -q 'can be written by its group' "$work/out" ||
     fail "root's kezsettings did not name the shared hive: $(cat "$work/out")"
