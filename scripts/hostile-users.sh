@@ -172,6 +172,7 @@ if [ "$(id -u)" -eq 0 ] && command -v useradd >/dev/null && command -v runuser >
   # member: that part is left out, and said so.
   if ! runuser -u "$intruder" -- test -x "$bin/kezsettings"; then
     echo "hostile-users: $bin is out of another user's reach; the members' programs were not run"
+    members_ran=no
   else
     expect_done "kezsettings of a member" "${member[@]}" "$bin/kezsettings"
     expect_done "kezest of a member" "${member[@]}" "$bin/kezest" "$shared/install/estimate" list
@@ -196,4 +197,8 @@ if [ "$failures" -ne 0 ]; then
   echo "hostile-users: $failures failures"
   exit 1
 fi
-echo "hostile-users: every program refused what another user could change, and the users of a shared installation ran theirs"
+if [ "${members_ran:-yes}" = yes ]; then
+  echo "hostile-users: every program refused what another user could change, and the users of a shared installation ran theirs"
+else
+  echo "hostile-users: every program refused what another user could change"
+fi
