@@ -16,10 +16,10 @@
 #include "data/ImageNode.h"
 #include "data/KezException.h"
 #include "html/print/PrinterManager.h"
-#include "platform/os/AtomicFile.h"
-#include "platform/os/FolderEntries.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/Variant.h"
+#include "platform/os/AtomicFile.h"
+#include "platform/os/FolderEntries.h"
 
 namespace kez {
 
