@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +20,17 @@
 #include "estimates/EstimateTime.h"
 #include "platform/os/Clock.h"
 #include "tests/utility/UtilityFixture.h"
+
+namespace kez {
+
+// A step of the swap by its name in a failure's message.
+void PrintTo(DataBackup::SwapStep step, std::ostream* out)
+{
+    const char* const names[] = {"Exchange", "StepAside", "PutInPlace", "PutBack"};
+    *out << names[static_cast<int>(step)];
+}
+
+}  // namespace kez
 
 namespace kez::test {
 namespace {
