@@ -2,10 +2,12 @@
 # The settings, the libraries and the installer's helper library against another user of the shop
 # computer: a FIFO in the place of the hive or win.ini, a library of the same name on the loader's
 # search path, links planted for Gatemoor, a hive of another user, and an installation the
-# installer opened to its users' group. Every program must refuse in time what it may not trust,
-# and the users of a shared installation must still run their programs. What a plain user cannot
-# set up runs as root with a second user, made for the check and removed after; it is left out as
-# a plain user or without useradd and runuser.
+# installer opened to its users' group; root printing figures into a temporary folder, and backing
+# up and restoring through a backup folder, that the second user may write. Every program must
+# refuse in time what it may not trust, and the users of a shared installation must still run
+# their programs. What a plain user cannot set up runs as root with a second user, made for the
+# check and removed after; it is left out as a plain user or without useradd and runuser (and
+# BRUTIL's part without Xvfb and xdotool).
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
 bin=$(cd "${KEZ_BIN:-build/bin}" && pwd)
@@ -55,6 +57,201 @@ expect_done() {
   local rc=$?
   [ "$rc" -eq 0 ] || fail "$what: exit $rc: $(head -c 300 "$work/out")"
 }
+
+# ---- Root's printing, backups and restores against the second user (run as root, below) -----
+
+# installation_of_root FOLDER: a sample installation in FOLDER/install that only root may write,
+# its backup folder FOLDER/KIVBackup opened to the users' group (as a shop opens it to share
+# backups), a folder FOLDER/secret of files only root may read, and FOLDER/notes, where the
+# second user's helpers and root's script leave word for each other. The environment of the
+# installation is set for the caller (run it in a subshell).
+installation_of_root() {
+  mkdir -p "$1/KIVBackup" "$1/secret" "$1/notes"
+  chmod 755 "$1"
+  chmod 1777 "$1/notes"
+  chgrp users "$1/KIVBackup"
+  chmod 775 "$1/KIVBackup"
+  chmod 700 "$1/secret"
+  for n in $(seq 20); do printf 'root only %s' "$n" >"$1/secret/file$n.dat"; done
+  "$bin/kezsample" "$1/install" >/dev/null || fail "no sample installation in $1"
+  # shellcheck disable=SC1091
+  . "$1/install/env.sh"
+}
+
+# secret_kept FOLDER WHAT: FOLDER/secret holds its 20 files of root's as they were, and nothing
+# else.
+secret_kept() {
+  local n
+  [ "$(find "$1/secret" -mindepth 1 | wc -l)" -eq 20 ] ||
+    fail "$2: root's folder holds $(find "$1/secret" -mindepth 1 | wc -l) entries, not its 20 files"
+  for n in $(seq 20); do
+    printf 'root only %s' "$n" | cmp -s - "$1/secret/file$n.dat" ||
+      { fail "$2: root's file$n.dat was removed or changed"; return; }
+  done
+}
+
+# brutil_choose DOWNS TIMES CAPTIONS: root's BRUTIL on an X server chooses the Product menu's item
+# DOWNS steps down TIMES times, each box whose caption matches CAPTIONS answered with Enter.
+brutil_choose() {
+  cat >"$work/brutil-choose.sh" <<'CHOOSE'
+bin=$1 downs=$2 times=$3 captions=$4
+"$bin/brutil" --quit-after 150 >/dev/null 2>&1 &
+frame=$(timeout 20 xdotool search --sync --onlyvisible --name 'Service Utilities' | head -1)
+for _ in $(seq "$times"); do
+  xdotool windowfocus --sync "$frame" key --delay 100 alt+p $(printf 'Down %.0s' $(seq "$downs")) Return
+  while box=$(timeout 2 xdotool search --sync --onlyvisible --name "$captions" | head -1) &&
+    [ -n "$box" ]; do
+    xdotool windowfocus --sync "$box" key Return
+    sleep 0.3
+  done
+done
+xdotool windowfocus --sync "$frame" key --delay 150 alt+f x
+wait
+CHOOSE
+  timeout -k 2 170 xvfb-run -a -s "-screen 0 1024x768x24 -noreset" \
+    bash "$work/brutil-choose.sh" "$bin" "$1" "$2" "$3" >/dev/null 2>&1
+}
+
+# The figures of an article printed by root go into a temporary folder every user may write. The
+# second user makes the folder they used to go to first ("kez-print-0" and the run's own
+# "kez-print-0/<pid>"), puts a link beside each figure file written there to a file of root's,
+# and plants a link, named as the folder of a run that ended, to a folder of root's. The printout
+# keeps its figures, nothing of root's run lands in the second user's folders, and root's files
+# stay as they were.
+print_folder_taken_over() (
+  local start=$failures
+  local base=$work/print
+  installation_of_root "$base"
+  local tmp=$base/tmp spool=$base/install/spool
+  mkdir -p "$tmp"
+  chmod 1777 "$tmp"
+  local ended
+  ended=$(sh -c 'echo $$')
+  as_intruder sh -c "mkdir -m 777 '$tmp/kez-print-0' &&
+    ln -s '$base/secret' '$tmp/kez-print-0-$ended-abcdef'" ||
+    fail "the second user could not make the print folder first"
+  # What root writes into the second user's folders is noted as it appears (root's run removes
+  # it when it ends); a link goes beside each figure file, where the picture is written.
+  as_intruder python3 - "$tmp/kez-print-0" "$base/secret/file1.dat" "$base/notes/stop" "$base/notes/seen" <<'PY' &
+import os, sys
+shared, target, stop, seen = sys.argv[1:]
+found = set()
+while not os.path.exists(stop):
+    for folder, _, names in os.walk(shared):
+        for name in names:
+            path = os.path.join(folder, name)
+            try:
+                if os.lstat(path).st_uid == 0:
+                    found.add(name)
+            except OSError:
+                pass
+            if name.startswith("figure") and not name.endswith(".gif"):
+                try:
+                    os.symlink(target, path + ".gif")
+                except OSError:
+                    pass
+open(seen, "w").write(" ".join(sorted(found)))
+PY
+  local linker=$! before
+  before=$(find "$spool" -name '*.pdf' 2>/dev/null | wc -l)
+  TMPDIR=$tmp timeout -k 2 90 "$bin/kez" --headless --vehicle 1068 --commands 32700,340,2027 \
+    --commands 32740 --click "Print the page" --click OK </dev/null >"$base/kez.out" 2>&1 &
+  local run=$! kez=
+  for _ in $(seq 100); do
+    kez=$(cat "/proc/$run/task/$run/children" 2>/dev/null | tr -d ' ')
+    [ -n "$kez" ] && break
+    sleep 0.01
+  done
+  as_intruder mkdir -m 777 "$tmp/kez-print-0/$kez"
+  wait "$run" || fail "root's kez printing an article ended with $?: $(head -c 300 "$base/kez.out")"
+  touch "$base/notes/stop"
+  wait "$linker"
+  secret_kept "$base" "root's printing"
+  [ ! -s "$base/notes/seen" ] && [ -z "$(find "$tmp/kez-print-0" -user root)" ] ||
+    fail "root's printing wrote into the second user's folder: $(head -c 200 "$base/notes/seen")"
+  [ -z "$(find "$tmp" -maxdepth 1 -name "kez-print-0-$kez-*")" ] ||
+    fail "root's printing left its folder behind"
+  [ -L "$tmp/kez-print-0-$ended-abcdef" ] || fail "root's kez removed the second user's link"
+  local pdf
+  pdf=$(ls -t "$spool"/*.pdf 2>/dev/null | head -1)
+  if [ "$(find "$spool" -name '*.pdf' 2>/dev/null | wc -l)" -le "$before" ]; then
+    fail "root's kez printed nothing: $(head -c 300 "$base/kez.out")"
+  elif command -v pdfimages >/dev/null && [ "$(pdfimages -list "$pdf" | tail -n +3 | wc -l)" -eq 0 ]; then
+    fail "root's printout of the article holds no figures"
+  fi
+  [ "$failures" -eq "$start" ]
+)
+
+# Root backs the estimates up again and again while the second user swaps the names the backup
+# makes its new copy and sets the previous one aside under ("estimate.new", "estimate.old") for
+# links to a folder of root's. Nothing of that folder is removed or written, and once the second
+# user stops, a backup stands whole.
+backup_names_swapped() (
+  local start=$failures
+  local base=$work/backup
+  installation_of_root "$base"
+  as_intruder python3 - "$base/KIVBackup" "$base/secret" "$base/notes/stop" "$base/notes/swaps" <<'PY' &
+import os, sys
+backups, target, stop, count = sys.argv[1:]
+swaps = 0
+while not os.path.exists(stop):
+    for name in ("estimate.new", "estimate.old"):
+        path = os.path.join(backups, name)
+        try:
+            os.rename(path, os.path.join(backups, "hidden%d" % swaps))
+            swaps += 1
+        except OSError:
+            pass
+        try:
+            os.symlink(target, path)
+        except OSError:
+            pass
+open(count, "w").write(str(swaps))
+PY
+  local swapper=$!
+  brutil_choose 5 8 '^Estimates$'
+  touch "$base/notes/stop"
+  wait "$swapper"
+  [ "$(cat "$base/notes/swaps" 2>/dev/null || echo 0)" -gt 0 ] ||
+    fail "the second user never swapped a folder of root's backup: did BRUTIL back up?"
+  secret_kept "$base" "root's backups under swapped names"
+  brutil_choose 5 1 '^Estimates$'
+  secret_kept "$base" "root's backup after the swaps"
+  if [ -L "$base/KIVBackup/estimate" ] || [ ! -d "$base/KIVBackup/estimate" ]; then
+    fail "root's backup is not a folder of its own after the swaps"
+  else
+    cmp -s "$base/install/estimate/DIR.KEZ" "$base/KIVBackup/estimate/DIR.KEZ" ||
+      fail "root's backup after the swaps does not hold the estimates"
+  fi
+  [ "$failures" -eq "$start" ]
+)
+
+# Root restores KEZ.INI from a backup folder the users may write: the second user's link there to
+# a file of root's, and a settings file of the second user's, are refused; root's own backup is
+# restored, its owner's alone.
+settings_restored_through_a_link() (
+  local start=$failures
+  local base=$work/settings
+  installation_of_root "$base"
+  local settings=$base/install/kez.ini
+  mv "$settings" "$base/kez.ini.was"
+  as_intruder ln -s "$base/secret/file1.dat" "$base/KIVBackup/kez.ini"
+  brutil_choose 4 1 '^(Restore KEZ.ini File|KEZ.INI)$'
+  [ ! -e "$settings" ] || fail "root restored KEZ.INI through the second user's link: $(head -c 100 "$settings")"
+  as_intruder sh -c "rm '$base/KIVBackup/kez.ini' && printf '[Directories]\nEstimate=/\n' >'$base/KIVBackup/kez.ini'"
+  brutil_choose 4 1 '^(Restore KEZ.ini File|KEZ.INI)$'
+  [ ! -e "$settings" ] || fail "root restored KEZ.INI from the second user's file"
+  rm -f "$base/KIVBackup/kez.ini"
+  cp "$base/kez.ini.was" "$base/KIVBackup/kez.ini"
+  brutil_choose 4 1 '^(Restore KEZ.ini File|KEZ.INI)$'
+  if ! cmp -s "$base/kez.ini.was" "$settings"; then
+    fail "root's own KEZ.INI backup was not restored"
+  elif [ "$(stat -c %a "$settings")" != 600 ]; then
+    fail "the restored KEZ.INI is open to others ($(stat -c %a "$settings"))"
+  fi
+  secret_kept "$base" "root's restore of KEZ.INI"
+  [ "$failures" -eq "$start" ]
+)
 
 "$bin/kezsample" "$work/sample" >/dev/null || { echo "hostile-users: no sample installation"; exit 1; }
 export KEZ_REGISTRY="$work/sample/registry.reg" KEZ_WINDIR="$work/sample/windows"
@@ -191,6 +388,16 @@ if [ "$(id -u)" -eq 0 ] && command -v useradd >/dev/null && command -v runuser >
     fail "root's kezsettings did not name the shared hive: $(cat "$work/out")"
   "$bin/gatemoor" SetRegKeyPermissions 'MACHINE\SOFTWARE' >"$work/out" 2>&1
   grep -q ': 5$' "$work/out" || fail "root's gatemoor took the shared hive: $(cat "$work/out")"
+
+  # Root's printing, backups and restores, each in a subshell of its own (its installation's
+  # environment stays there): a section that failed counts once more here.
+  print_folder_taken_over || failures=$((failures + 1))
+  if command -v xvfb-run >/dev/null && command -v xdotool >/dev/null; then
+    backup_names_swapped || failures=$((failures + 1))
+    settings_restored_through_a_link || failures=$((failures + 1))
+  else
+    echo "hostile-users: root's backups and restores under a second user's swaps need Xvfb and xdotool; left out"
+  fi
 fi
 
 if [ "$failures" -ne 0 ]; then

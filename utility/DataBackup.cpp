@@ -48,6 +48,7 @@ const DataBackup::FileKind kEstimates{
     {"*.kez", "*.est", "*.dir", "*.dat"}, {"*.kez", "*.dat"}, "Restore Estimate Files"};
 
 DataBackup::CopyFailureHook g_copyFailureHook;
+DataBackup::SwapFailureHook g_swapFailureHook;
 
 // The entries of a folder (a host path) that match the patterns, pattern by pattern; with
 // `kept`, only those it answers true for (given the entry's status, links not followed).
@@ -150,31 +151,6 @@ FolderFiles folderFiles(const std::string& hostFolder, const std::vector<const c
     return files;
 }
 
-// Copies what is left of `in` to `out`; the bytes copied, or -1 when a read or write failed.
-off_t copyBytes(int in, int out)
-{
-    off_t length = 0;
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return -1;
-        if (n == 0)
-            return length;
-        for (ssize_t done = 0; done < n;) {
-            ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0)
-                return -1;
-            done += w;
-        }
-        length += n;
-    }
-}
-
 // Opens a file of a folder to copy it, when it is still a file of the folder's own (links are
 // not followed); -1 otherwise. `file` gets its status.
 int openOwnFile(const std::string& sourceFolder, const std::string& name, struct stat& file)
@@ -191,21 +167,14 @@ int openOwnFile(const std::string& sourceFolder, const std::string& name, struct
     return in;
 }
 
-// Gives a copy its source's permissions: a copy is no easier to read than what it was copied
-// from.
-bool takeAccessOf(int out, const struct stat& source)
+// Copies an open file to a new file (a host path) that must not exist, with the permissions
+// given. False when any step fails, the partial target then removed.
+bool copyToNewFile(int in, mode_t mode, const std::string& to)
 {
-    return ::fchmod(out, source.st_mode & 0666) == 0;
-}
-
-// Copies an open file to a new file (a host path) that must not exist. False when any step
-// fails, the partial target then removed.
-bool copyToNewFile(int in, const struct stat& source, const std::string& to)
-{
-    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, source.st_mode & 0600);
-    bool ok = out >= 0 && takeAccessOf(out, source);
+    int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 0600);
+    bool ok = out >= 0 && ::fchmod(out, mode) == 0;
     if (ok)
-        ok = copyBytes(in, out) >= 0;
+        ok = platform::copyBytes(in, out) >= 0;
     if (out >= 0 && ::close(out) != 0)
         ok = false;
     if (!ok && out >= 0)
@@ -218,12 +187,6 @@ bool sameFolder(const std::string& a, const std::string& b)
     struct stat sa {}, sb {};
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
-}
-
-bool isLink(const std::string& hostPath)
-{
-    struct stat st {};
-    return ::lstat(hostPath.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 // Moves a file, copying it across file systems; what is not a plain file is only renamed,
@@ -253,9 +216,10 @@ bool copyOne(const std::string& sourceFolder, const std::string& targetFolder,
     int in = openOwnFile(sourceFolder, name, source);
     if (in < 0)
         return false;
-    // Flushed once for the whole set (flushFolder), as a copy followed by sync would be.
+    // Flushed once for the whole set (flushFolder), as a copy followed by sync would be. A copy
+    // is no easier to read than what it was copied from.
     std::string to = platform::joinPath(targetFolder, name);
-    bool copied = copyToNewFile(in, source, to);
+    bool copied = copyToNewFile(in, source.st_mode & 0666, to);
     ::close(in);
     return copied;
 }
@@ -271,28 +235,64 @@ bool flushFolder(const std::string& hostFolder)
     return flushed;
 }
 
-bool isFolder(const std::string& hostPath)
+// Whether an entry of a held folder is a folder (a link is not).
+bool isFolderAt(const HeldFolder& folder, const std::string& name)
 {
     struct stat st {};
-    return ::lstat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return ::fstatat(folder.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISDIR(st.st_mode);
 }
 
-// Puts a complete new folder in the place of the folder it replaces: the two swap names in one
-// step where the file system can, else the replaced one steps aside to `aside` first. Afterwards
-// the replaced folder is at `staging` (or `aside`), for the caller to remove.
-bool swapIn(const std::string& staging, const std::string& target, const std::string& aside)
+// The names a backup uses in the backup folder: the backup, its new copy while it is made, and
+// the previous one while it steps aside.
+struct BackupNames {
+    std::string backup;
+    std::string staging;
+    std::string aside;
+};
+
+// One rename of the swap, inside the backup folder; the test hook may fail it first.
+bool swapStep(DataBackup::SwapStep step, const HeldFolder& folder, const std::string& from,
+              const std::string& to, unsigned flags = 0)
 {
-    if (::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0)
-        return true;
-    if (errno == ENOENT)  // no previous backup
-        return ::rename(staging.c_str(), target.c_str()) == 0;
-    if (errno != EINVAL && errno != ENOSYS)
+    if (g_swapFailureHook)
+        if (int error = g_swapFailureHook(step)) {
+            errno = error;
+            return false;
+        }
+    return ::renameat2(folder.fd(), from.c_str(), folder.fd(), to.c_str(), flags) == 0;
+}
+
+// Puts the new copy, made and held as `staging`, in the previous backup's place: the two swap
+// names in one step where the file system can, else the previous one steps aside first and comes
+// back when the new one cannot take its place. A name that is not the folder made (another
+// user's put in its place) is never put in the backup's place: what such a swap moved goes back.
+// Afterwards the previous backup stands at the staging or the aside name, for the caller to
+// remove.
+bool swapIn(const HeldFolder& backups, const HeldFolder& staging, const BackupNames& names)
+{
+    using Step = DataBackup::SwapStep;
+    if (!staging.isNamed(backups, names.staging))
         return false;
-    if (::rename(target.c_str(), aside.c_str()) != 0)
+    if (swapStep(Step::Exchange, backups, names.staging, names.backup, RENAME_EXCHANGE)) {
+        if (staging.isNamed(backups, names.backup))
+            return true;
+        ::renameat2(backups.fd(), names.staging.c_str(), backups.fd(), names.backup.c_str(),
+                    RENAME_EXCHANGE);
         return false;
-    if (::rename(staging.c_str(), target.c_str()) == 0)
-        return true;
-    ::rename(aside.c_str(), target.c_str());
+    }
+    const bool noPrevious = errno == ENOENT;
+    if (!noPrevious && errno != EINVAL && errno != ENOSYS)
+        return false;
+    if (!noPrevious && !swapStep(Step::StepAside, backups, names.backup, names.aside))
+        return false;
+    if (swapStep(Step::PutInPlace, backups, names.staging, names.backup)) {
+        if (staging.isNamed(backups, names.backup))
+            return true;
+        ::renameat(backups.fd(), names.backup.c_str(), backups.fd(), names.staging.c_str());
+    }
+    if (!noPrevious)
+        swapStep(Step::PutBack, backups, names.aside, names.backup);
     return false;
 }
 
@@ -330,9 +330,71 @@ std::string skippedText(const std::vector<std::string>& skipped)
            listOf(skipped);
 }
 
+constexpr const char* kSettingsFile = "kez.ini";
+
+// Why a backup's settings file, open at `in` (-1 when the open failed), may not be restored;
+// empty when it may.
+std::string settingsRefusal(int in, int openError, struct stat& file)
+{
+    if (in < 0)
+        return openError == ELOOP ? "is a link" : "";
+    if (::fstat(in, &file) != 0)
+        return "";
+    if (!S_ISREG(file.st_mode))
+        return "is no plain file";
+    if (file.st_nlink != 1)
+        return "has a second name";
+    if (file.st_uid != ::geteuid() && file.st_uid != 0)
+        return "belongs to another user";
+    return "";
+}
+
+// Copies the backup's settings file into the installation, where none may stand yet; the message
+// that tells the outcome. Both folders are reached through no other user's link, and only a
+// plain file of one name that belongs to the running user or to root is copied: a link, or a
+// file another user put in the backup folder, would give the installation that user's settings
+// or the contents of a file they may not read. The copy is its owner's alone.
+std::string restoreSettingsFile(const UtilityFolders& folders, const std::string& sourceText)
+{
+    const std::string notRestored = "The KEZ.INI file was not restored.";
+    HeldFolder backups(hostFolder(folders.backup), HeldFolder::Missing::Fail);
+    if (!backups.plantedLink().empty())
+        return notRestored + plantedLinkText(folders.backup, backups);
+    HeldFolder installation(hostFolder(folders.installation), HeldFolder::Missing::Fail);
+    if (!installation.plantedLink().empty())
+        return notRestored + plantedLinkText(folders.installation, installation);
+    if (!backups.valid() || !installation.valid())
+        return notRestored;
+    const int in = ::openat(backups.fd(), kSettingsFile,
+                            O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat file {};
+    const std::string refusal = settingsRefusal(in, errno, file);
+    if (in < 0 || !refusal.empty()) {
+        if (in >= 0)
+            ::close(in);
+        return notRestored +
+               (refusal.empty() ? "" : "\n\nThe file " + sourceText + " " + refusal +
+                                           " and was not used.");
+    }
+    const std::string target = platform::joinPath(installation.path(), kSettingsFile);
+    bool copied = copyToNewFile(in, 0600, target);
+    ::close(in);
+    if (copied) {
+        const timespec times[2] = {file.st_atim, file.st_mtim};
+        ::utimensat(installation.fd(), kSettingsFile, times, AT_SYMLINK_NOFOLLOW);
+        if (!flushFolder(installation.path())) {
+            ::unlinkat(installation.fd(), kSettingsFile, 0);
+            copied = false;
+        }
+    }
+    return copied ? "The KEZ.INI file has been restored." : notRestored;
+}
+
 }  // namespace
 
 void DataBackup::setCopyFailureHook(CopyFailureHook hook) { g_copyFailureHook = std::move(hook); }
+
+void DataBackup::setSwapFailureHook(SwapFailureHook hook) { g_swapFailureHook = std::move(hook); }
 
 bool copyFileFlushed(const std::string& hostSource, const std::string& hostTarget)
 {
@@ -343,16 +405,14 @@ bool copyFileFlushed(const std::string& hostSource, const std::string& hostTarge
 
 bool removeFolderTree(const std::string& hostFolder)
 {
-    if (isLink(hostFolder))
-        return ::unlink(hostFolder.c_str()) == 0;
-    for (const auto& entry : platform::folderEntries(hostFolder)) {
-        std::string path = platform::joinPath(hostFolder, entry.name);
-        if (entry.isFolder)
-            removeFolderTree(path);
-        else
-            ::unlink(path.c_str());
-    }
-    return ::rmdir(hostFolder.c_str()) == 0 || errno == ENOENT;
+    const std::string name = platform::namePart(hostFolder);
+    std::string parent = hostFolder.substr(0, hostFolder.size() - name.size());
+    int folder = ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return errno == ENOENT;
+    bool removed = platform::removeTreeAt(folder, name);
+    ::close(folder);
+    return removed;
 }
 
 int DataBackup::show(const std::string& text, const std::string& caption, UINT type) const
@@ -371,7 +431,6 @@ void DataBackup::backup(const FileKind& kind, const std::string& sourceText,
     }
     const std::string& source = from.path();
     const FolderFiles files = folderFiles(source, kind.patterns);
-    const auto& names = files.copied;
     if (folderFiles(source, kind.counted).copied.empty()) {
         show(kind.nothingToBackUp + skippedText(files.skipped), kind.caption, MB_OK);
         return;
@@ -388,40 +447,44 @@ void DataBackup::backup(const FileKind& kind, const std::string& sourceText,
     // places; only then is the previous one removed. What a run cut short left beside the backup
     // goes first (a link there as a link, never what it leads to); a backup that stepped aside
     // and was not replaced takes its place again.
-    const std::string name = platform::namePart(hostFolder(targetText));
-    const std::string target = platform::joinPath(backups.path(), name);
-    const std::string staging = target + ".new";
-    const std::string previous = target + ".old";
-    if (sameFolder(source, target) || sameFolder(source, staging) || sameFolder(source, previous)) {
-        show(notBackedUp + "\n\nThe folder to back up is the backup folder: " + sourceText,
-             kind.caption, MB_OK);
-        return;
-    }
-    removeFolderTree(staging);
-    if (!isFolder(target) && isFolder(previous))
-        ::rename(previous.c_str(), target.c_str());
-    removeFolderTree(previous);
-    if (::mkdir(staging.c_str(), 0777) != 0) {
-        show(notBackedUp + "\n\nThe folder " + platform::joinPath(folders_.backup, name + ".new") +
-                 " cannot be created.",
+    BackupNames names;
+    names.backup = platform::namePart(hostFolder(targetText));
+    names.staging = names.backup + ".new";
+    names.aside = names.backup + ".old";
+    for (const std::string* name : {&names.backup, &names.staging, &names.aside})
+        if (sameFolder(source, platform::joinPath(backups.path(), *name))) {
+            show(notBackedUp + "\n\nThe folder to back up is the backup folder: " + sourceText,
+                 kind.caption, MB_OK);
+            return;
+        }
+    platform::removeTreeAt(backups.fd(), names.staging);
+    if (!isFolderAt(backups, names.backup) && isFolderAt(backups, names.aside))
+        ::renameat(backups.fd(), names.aside.c_str(), backups.fd(), names.backup.c_str());
+    platform::removeTreeAt(backups.fd(), names.aside);
+    HeldFolder staging(backups, names.staging, HeldFolder::Child::New);
+    if (!staging.valid()) {
+        show(notBackedUp + "\n\nThe folder " +
+                 platform::joinPath(folders_.backup, names.staging) + " cannot be created.",
              kind.caption, MB_OK);
         return;
     }
     std::vector<std::string> failed;
-    for (const auto& file : names)
-        if (!copyOne(source, staging, file))
+    for (const auto& file : files.copied)
+        if (!copyOne(source, staging.path(), file))
             failed.push_back(file);
     // Only the previous backup's files go: what else stands in the backup stays, linked across.
-    for (const auto& other : isFolder(target) ? otherFiles(target, kind.patterns)
+    HeldFolder previous(backups, names.backup, HeldFolder::Child::Existing);
+    for (const auto& other : previous.valid() ? otherFiles(previous.path(), kind.patterns)
                                               : std::vector<std::string>{})
-        if (::link(platform::joinPath(target, other).c_str(),
-                   platform::joinPath(staging, other).c_str()) != 0)
+        if (::linkat(previous.fd(), other.c_str(), staging.fd(), other.c_str(), 0) != 0)
             failed.push_back(other);
-    bool placed = failed.empty() && flushFolder(staging) && swapIn(staging, target, previous);
-    removeFolderTree(staging);  // the new backup that was not placed, or the one it replaced
-    if (isFolder(target))
-        removeFolderTree(previous);
+    bool placed = failed.empty() && ::syncfs(staging.fd()) == 0 && swapIn(backups, staging, names);
     if (!placed) {
+        // The new copy goes wherever it went; what stands at its name now is no backup, unless
+        // the previous one could not leave it.
+        staging.removeFrom(backups, names.staging);
+        if (!previous.isNamed(backups, names.staging))
+            platform::removeTreeAt(backups.fd(), names.staging);
         std::string text = notBackedUp;
         if (!failed.empty())
             text += "\n\nThese files could not be copied:" + listOf(failed);
@@ -429,6 +492,12 @@ void DataBackup::backup(const FileKind& kind, const std::string& sourceText,
              kind.caption, MB_OK);
         return;
     }
+    // The previous backup is emptied wherever it went; what is left at the names beside the
+    // backup goes by name, a link as a link.
+    if (previous.valid())
+        platform::emptyFolderAt(previous.fd());
+    platform::removeTreeAt(backups.fd(), names.staging);
+    platform::removeTreeAt(backups.fd(), names.aside);
     show(std::string("The ") + kind.noun + " files have been backed up." +
              skippedText(files.skipped),
          kind.caption, MB_OK);
@@ -477,8 +546,9 @@ void DataBackup::restore(const FileKind& kind, const std::string& sourceText,
     // place and flushed; then they are deleted, and when a copy fails they come back.
     const std::string asideName = "before-restore-" + timeText();
     HeldFolder backups(hostFolder(folders_.backup), HeldFolder::Missing::Fail);
-    const std::string aside = platform::joinPath(backups.path(), asideName);
-    if (!backups.valid() || ::mkdir(aside.c_str(), 0777) != 0) {
+    HeldFolder asideFolder(backups, asideName, HeldFolder::Child::New);
+    const std::string& aside = asideFolder.path();
+    if (!asideFolder.valid()) {
         show(notRestored + (backups.plantedLink().empty()
                                 ? "\n\nThe folder " + platform::joinPath(folders_.backup, asideName) +
                                       " cannot be created."
@@ -492,7 +562,8 @@ void DataBackup::restore(const FileKind& kind, const std::string& sourceText,
             ::unlink(platform::joinPath(target, name).c_str());
         for (const auto& name : moved)
             moveFile(platform::joinPath(aside, name), platform::joinPath(target, name));
-        ::rmdir(aside.c_str());  // kept when a file could not come back
+        if (asideFolder.isNamed(backups, asideName))  // kept when a file could not come back
+            ::unlinkat(backups.fd(), asideName.c_str(), AT_REMOVEDIR);
     };
     for (const auto& name : matchingFiles(target, kind.patterns)) {
         if (!moveFile(platform::joinPath(target, name), platform::joinPath(aside, name))) {
@@ -519,7 +590,7 @@ void DataBackup::restore(const FileKind& kind, const std::string& sourceText,
              kind.caption, MB_OK);
         return;
     }
-    removeFolderTree(aside);  // the files the backup replaced
+    asideFolder.removeFrom(backups, asideName);  // the files the backup replaced
     show(std::string("The ") + kind.noun + " files have been restored." +
              skippedText(files.skipped),
          kind.caption, MB_OK);
@@ -589,19 +660,26 @@ void DataBackup::restoreEstimates()
 
 void DataBackup::backupSettings()
 {
-    std::string source = platform::joinPath(folders_.installation, "kez.ini");
+    std::string source = platform::joinPath(folders_.installation, kSettingsFile);
     if (!platform::fileExists(source)) {
         show("There is no KEZ.INI file to backup.", "KEZ.INI", MB_OK);
         return;
     }
-    bool copied = CopyFileA(source.c_str(), platform::joinPath(folders_.backup, "kez.ini").c_str(), TRUE);
-    show(copied ? "The KEZ.INI file has been backed up." : "The KEZ.INI file was not backed up.",
-         "KEZ.INI", MB_OK);
+    const std::string notBackedUp = "The KEZ.INI file was not backed up.";
+    HeldFolder backups(hostFolder(folders_.backup), HeldFolder::Missing::Fail);
+    if (!backups.plantedLink().empty()) {
+        show(notBackedUp + plantedLinkText(folders_.backup, backups), "KEZ.INI", MB_OK);
+        return;
+    }
+    bool copied = backups.valid() &&
+                  CopyFileA(source.c_str(),
+                            platform::joinPath(backups.path(), kSettingsFile).c_str(), TRUE);
+    show(copied ? "The KEZ.INI file has been backed up." : notBackedUp, "KEZ.INI", MB_OK);
 }
 
 void DataBackup::restoreSettings()
 {
-    std::string source = platform::joinPath(folders_.backup, "kez.ini");
+    std::string source = platform::joinPath(folders_.backup, kSettingsFile);
     if (!platform::fileExists(source)) {
         show("There is no KEZ.INI file to restore.", "KEZ.INI", MB_OK);
         return;
@@ -609,10 +687,7 @@ void DataBackup::restoreSettings()
     if (show("Are you sure you want to restore the KEZ.INI file?", "Restore KEZ.ini File",
              MB_OKCANCEL) != IDOK)
         return;
-    bool copied = CopyFileA(source.c_str(),
-                            platform::joinPath(folders_.installation, "kez.ini").c_str(), TRUE);
-    show(copied ? "The KEZ.INI file has been restored." : "The KEZ.INI file was not restored.",
-         "KEZ.INI", MB_OK);
+    show(restoreSettingsFile(folders_, source), "KEZ.INI", MB_OK);
 }
 
 void DataBackup::clearCache()
@@ -641,8 +716,7 @@ void DataBackup::clearCacheFolder(const std::string& location)
     std::string folder = drive == '\\' || drive == '/' || drive == '.'
                              ? cache
                              : platform::joinPath(cache, std::string(1, drive));
-    auto host = platform::hostPath(folder);
-    if (host && (platform::folderExists(*host) || isLink(*host)))
+    if (auto host = platform::hostPath(folder))
         removeFolderTree(*host);
 }
 

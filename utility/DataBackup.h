@@ -11,7 +11,10 @@
 // backup folder's "before-restore-<time>"), then copies the backup in; when a copy fails the
 // files copied are removed and the current ones put back, else the ones set aside are deleted.
 // Links standing beside the backup (where its new copy goes or the previous one steps aside) are
-// removed as links, never followed.
+// removed as links, never followed. The backup folder is held open while a command works in it:
+// the new copy and the restore's folder of current files are made there and used through their
+// descriptors, a name that is not the folder made is never put in a backup's place, and what is
+// removed is walked by descriptor, so names another user swaps meanwhile lead nowhere else.
 //
 // The estimates folder may be open to every user of the shop: only the folder's own files are
 // copied, from either side: plain files with one name whose owner may write the folder, opened
@@ -19,6 +22,9 @@
 // command's message names them. A copy gets its source's permissions. The annotations and
 // estimates folders and the backup folder themselves are reached through no link of another
 // user (HeldFolder): a command refuses such a folder and names the link.
+//
+// The settings file is restored only from a plain file of one name that belongs to the running
+// user or to root, never through a link, and the copy is its owner's alone.
 
 #include <functional>
 #include <string>
@@ -46,6 +52,15 @@ public:
     using CopyFailureHook = std::function<bool(const std::string& name)>;
     static void setCopyFailureHook(CopyFailureHook hook);
 
+    // The renames that put a new backup in the previous one's place: the two exchanged in one
+    // step where the file system can; else the previous one steps aside ("<backup>.old"), the new
+    // one is put in its place, and when that fails the previous one is put back.
+    enum class SwapStep { Exchange, StepAside, PutInPlace, PutBack };
+    // Tests make a step fail: the hook answers the errno it fails with, 0 to let it run. No hook
+    // is set outside tests.
+    using SwapFailureHook = std::function<int(SwapStep step)>;
+    static void setSwapFailureHook(SwapFailureHook hook);
+
     // The kind of files a command handles, with its texts.
     struct FileKind;
 
@@ -60,8 +75,8 @@ private:
     HWND owner_;
 };
 
-// Removes a folder and everything below it without following links: a link is removed, never
-// what it points to. Answers whether the folder is gone.
+// Removes a folder and everything below it without following links (platform::removeTreeAt): a
+// link is removed, never what it points to. Answers whether the folder is gone.
 bool removeFolderTree(const std::string& hostFolder);
 
 // Copies a file to a new file and flushes it to disk; false when any step fails (nothing is

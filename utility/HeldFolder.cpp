@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/os/FolderEntries.h"
+
 namespace kez {
 
 namespace {
@@ -103,11 +105,54 @@ HeldFolder::HeldFolder(const std::string& hostPath, Missing missing)
         else
             walked += "/" + name;
     }
+    if (fd < 0 && error_ == 0)
+        error_ = errno;
+    hold(fd);
+}
+
+HeldFolder::HeldFolder(const HeldFolder& parent, const std::string& name, Child child)
+{
+    if (!parent.valid() || name.empty() || name == "." || name == ".." ||
+        name.find('/') != std::string::npos) {
+        error_ = EINVAL;
+        return;
+    }
+    if (child == Child::New && ::mkdirat(parent.fd_, name.c_str(), 0777) != 0) {
+        error_ = errno;
+        return;
+    }
+    int fd = openFolder(parent.fd_, name.c_str());
+    struct stat made {};
+    if (fd < 0) {
+        error_ = errno;
+    } else if (child == Child::New && (::fstat(fd, &made) != 0 || made.st_uid != ::geteuid())) {
+        ::close(fd);
+        fd = -1;
+        error_ = EACCES;
+    }
+    hold(fd);
+}
+
+void HeldFolder::hold(int fd)
+{
     fd_ = fd;
     if (fd_ >= 0)
         path_ = "/proc/self/fd/" + std::to_string(fd_);
-    else if (error_ == 0)
-        error_ = errno;
+}
+
+bool HeldFolder::isNamed(const HeldFolder& parent, const std::string& name) const
+{
+    struct stat held {}, named {};
+    return valid() && parent.valid() && ::fstat(fd_, &held) == 0 &&
+           ::fstatat(parent.fd_, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISDIR(named.st_mode) && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+bool HeldFolder::removeFrom(const HeldFolder& parent, const std::string& name) const
+{
+    if (!valid() || !platform::emptyFolderAt(fd_))
+        return false;
+    return isNamed(parent, name) && ::unlinkat(parent.fd_, name.c_str(), AT_REMOVEDIR) == 0;
 }
 
 HeldFolder::~HeldFolder()

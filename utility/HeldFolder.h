@@ -16,11 +16,19 @@ public:
 
     // `hostPath`: an absolute host path, or one relative to the current folder.
     HeldFolder(const std::string& hostPath, Missing missing);
+
+    // A folder of a held folder, by its one name and never through a link. Child::Existing opens
+    // the folder standing there; Child::New makes it now and fails when the name is taken
+    // (EEXIST) or when what the name then opens is not the running user's (EACCES): another
+    // user's folder put in the place of the one made.
+    enum class Child { Existing, New };
+    HeldFolder(const HeldFolder& parent, const std::string& name, Child child);
     ~HeldFolder();
     HeldFolder(const HeldFolder&) = delete;
     HeldFolder& operator=(const HeldFolder&) = delete;
 
     bool valid() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
     // The folder as a host path that leads to what was opened ("/proc/self/fd/N"); empty when
     // not valid.
     const std::string& path() const { return path_; }
@@ -30,7 +38,16 @@ public:
     // Why it is not valid (errno: ENOENT for a missing folder, EACCES for a planted link).
     int error() const { return error_; }
 
+    // Whether the entry `name` of the held folder `parent` is this folder (and no link to it).
+    bool isNamed(const HeldFolder& parent, const std::string& name) const;
+    // Removes the folder's contents by descriptor, then its name from `parent` while that name
+    // is still this folder; true when both are gone. A folder renamed meanwhile is emptied
+    // wherever it went, and what now stands at the name is left alone.
+    bool removeFrom(const HeldFolder& parent, const std::string& name) const;
+
 private:
+    void hold(int fd);
+
     int fd_ = -1;
     int error_ = 0;
     std::string path_;

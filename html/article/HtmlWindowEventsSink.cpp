@@ -1,13 +1,14 @@
 #include "html/article/HtmlWindowEventsSink.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include <boost/regex.hpp>
@@ -17,6 +18,8 @@
 #include "html/print/PrinterManager.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/Variant.h"
+#include "platform/os/AtomicFile.h"
+#include "platform/os/FolderEntries.h"
 
 namespace kez {
 
@@ -155,27 +158,58 @@ bool isAnnotationAnchor(IHTMLElement* element)
     return textAttribute(element, "href").find("br:show_anno") != std::string::npos;
 }
 
-std::string runFolderName() { return std::to_string(getpid()); }
-
-fs::path printFolderRoot()
+fs::path temporaryFolder()
 {
     std::error_code error;
     fs::path temp = fs::temp_directory_path(error);
-    if (error)
-        temp = "/tmp";
-    return temp / ("kez-print-" + std::to_string(getuid()));
+    return error ? fs::path("/tmp") : temp;
 }
 
-// Removes this run's folder when the program ends.
+// The runs' folders are "kez-print-<user>-<process>-XXXXXX" in the temporary folder.
+std::string runFolderPrefix() { return "kez-print-" + std::to_string(::geteuid()) + "-"; }
+
+// This run's folder, made new by mkdtemp (its owner's alone: a folder that stands under the name
+// beforehand, as another user could make one, is never used) and removed with its files by
+// descriptor when the program ends.
 struct RunFolder {
-    fs::path path;
+    std::string path;
+    std::string name;
+    int parent = -1;
+    int fd = -1;
+
     ~RunFolder()
     {
-        std::error_code error;
-        if (!path.empty())
-            fs::remove_all(path, error);
+        if (fd < 0)
+            return;
+        platform::emptyFolderAt(fd);
+        struct stat held {}, named {};
+        if (::fstat(fd, &held) == 0 &&
+            ::fstatat(parent, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+            ::unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+        ::close(fd);
+        ::close(parent);
     }
 };
+
+// Writes a figure into a new file of the folder, made there and then (never one that stood
+// before, never through a link); its path, or empty when it could not be written.
+std::string writeFigureFile(const std::string& folder, const std::vector<std::uint8_t>& gif)
+{
+    constexpr int kSuffixLength = 4;  // ".gif"
+    std::string path = folder + "/figureXXXXXX.gif";
+    const int fd = ::mkostemps(path.data(), kSuffixLength, O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    bool written = platform::writeAll(
+        fd, std::string_view(reinterpret_cast<const char*>(gif.data()), gif.size()));
+    written = ::close(fd) == 0 && written;
+    if (!written) {
+        ::unlink(path.c_str());
+        return {};
+    }
+    return path;
+}
 
 }  // namespace
 
@@ -190,34 +224,52 @@ double printFigureScale(int width, int height)
 std::string printFigureFolder()
 {
     static RunFolder folder;
-    if (folder.path.empty()) {
-        std::error_code error;
-        fs::path root = printFolderRoot();
-        fs::create_directories(root, error);
-        fs::permissions(root, fs::perms::owner_all, fs::perm_options::replace, error);
-        fs::path mine = root / runFolderName();
-        fs::create_directories(mine, error);
-        if (error)
+    if (folder.fd < 0) {
+        const std::string temp = temporaryFolder().string();
+        std::string path = temp + "/" + runFolderPrefix() + std::to_string(::getpid()) + "-XXXXXX";
+        if (!::mkdtemp(path.data()))
             return {};
-        folder.path = mine;
+        folder.parent = ::open(temp.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        folder.fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (folder.parent < 0 || folder.fd < 0) {
+            ::rmdir(path.c_str());
+            return {};
+        }
+        folder.name = fs::path(path).filename().string();
+        folder.path = std::move(path);
     }
-    return folder.path.string();
+    return folder.path;
 }
 
 void removeStalePrintFigureFolders()
 {
+    const std::string prefix = runFolderPrefix();
+    const std::string temp = temporaryFolder().string();
+    const int parent = ::open(temp.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0)
+        return;
     std::error_code error;
-    for (const auto& entry : fs::directory_iterator(printFolderRoot(), error)) {
+    for (const auto& entry : fs::directory_iterator(temp, error)) {
         const std::string name = entry.path().filename().string();
-        if (name.empty() || name.size() > 9 ||
-            !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        if (!name.starts_with(prefix))
             continue;
-        const pid_t pid = static_cast<pid_t>(std::stol(name));
-        if (pid != getpid() && kill(pid, 0) != 0 && errno == ESRCH) {
-            std::error_code ignored;
-            fs::remove_all(entry.path(), ignored);
-        }
+        // "<process>-XXXXXX" after the prefix.
+        const std::string rest = name.substr(prefix.size());
+        const size_t dash = rest.find('-');
+        if (dash == 0 || dash > 9 || dash == std::string::npos ||
+            !std::all_of(rest.begin(), rest.begin() + static_cast<long>(dash),
+                         [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        // Only a folder of this user's own: never a link, nor another user's folder of the name.
+        struct stat st {};
+        if (::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
+            st.st_uid != ::geteuid())
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(rest.substr(0, dash)));
+        if (pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH)
+            platform::removeTreeAt(parent, name);
     }
+    ::close(parent);
 }
 
 BEGIN_DISPATCH_MAP(HtmlWindowEventsSink, HtmlEventSink)
@@ -344,26 +396,9 @@ std::vector<PrintFigureFile> HtmlWindowEventsSink::writeTableFigureFiles(
         } catch (const KezException&) {
             gif.clear();
         }
-        bool written = false;
-        std::string path;
-        if (!gif.empty() && !folder.empty()) {
-            char name[] = "figureXXXXXX";
-            std::string pattern = folder + "/" + name;
-            int fd = mkstemp(pattern.data());
-            if (fd >= 0) {
-                close(fd);
-                path = pattern + ".gif";
-                std::ofstream out(path, std::ios::binary | std::ios::trunc);
-                out.write(reinterpret_cast<const char*>(gif.data()),
-                          static_cast<std::streamsize>(gif.size()));
-                written = static_cast<bool>(out.flush());
-                std::error_code ignored;
-                fs::remove(pattern, ignored);
-                if (!written)
-                    fs::remove(path, ignored);
-            }
-        }
-        if (!written) {
+        const std::string path =
+            gif.empty() || folder.empty() ? std::string() : writeFigureFile(folder, gif);
+        if (path.empty()) {
             figuresLeftOut_.push_back(figureName(*found->second, std::stoi(pieceText)));
             continue;
         }

@@ -25,11 +25,14 @@ struct PrintFigureFile {
 // The largest factor not above 1 that fits a figure into 650 x 850 pixels.
 double printFigureScale(int width, int height);
 
-// The folder the figures of this run's printouts are written to; made on first use (private to
-// the user), removed with its files when the program ends normally, or at the next start when
-// the run that made it is gone.
+// The folder the figures of this run's printouts are written to: made new on first use in the
+// temporary folder (mkdtemp: "kez-print-<user>-<process>-XXXXXX", its owner's alone, so no
+// folder another user made first is ever used), each figure a new file made there; removed with
+// its files when the program ends normally, or at the next start when the run that made it is
+// gone. Empty when it cannot be made.
 std::string printFigureFolder();
-// Removes the folders of earlier runs that have ended.
+// Removes the folders of this user's earlier runs that have ended (folders of the user's own
+// alone, by descriptor: a link or another user's folder of such a name is left as it is).
 void removeStalePrintFigureFolders();
 
 class HtmlWindowEventsSink : public HtmlEventSink {

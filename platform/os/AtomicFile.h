@@ -67,6 +67,9 @@ void sweepLeftoverTemporaries(const std::string& folder);
 // then untouched.
 bool writeFileAtomically(const std::string& hostPath, std::string_view bytes);
 
+// Writes all the bytes to an open file; false (errno set) when a write fails.
+bool writeAll(int fd, std::string_view bytes);
+
 // The folder for the stand-ins' own files when the environment names none:
 // $XDG_CONFIG_HOME/kez, else ~/.config/kez ($HOME, else the home the user database names), in
 // a folder of the user's own that no other user can make first. Not created here: writers create it

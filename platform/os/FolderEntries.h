@@ -21,4 +21,14 @@ std::vector<FolderEntry> folderEntries(const std::string& folder);
 // The folder with one "\" at its end.
 std::string withBackslash(std::string folder);
 
+// Removes the entry `name` of the folder open at `parent` and, when it is a folder, everything
+// below it, walking by descriptor (openat, unlinkat): a link is removed as a link, and a name
+// that another user swaps for a link while the walk runs leads nowhere else. True when nothing of
+// that name is left. Folders deeper than the walk goes (kMostFolderLevels) are left.
+bool removeTreeAt(int parent, const std::string& name);
+// Removes everything below the folder open at `folder` in the same way; true when it is empty.
+bool emptyFolderAt(int folder);
+
+inline constexpr int kMostFolderLevels = 256;
+
 }  // namespace platform

@@ -433,6 +433,30 @@ std::FILE* openFile(std::string_view path, const char* mode)
     return f;
 }
 
+long long copyBytes(int in, int out)
+{
+    long long length = 0;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            return length;
+        for (ssize_t done = 0; done < n;) {
+            ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                return -1;
+            done += w;
+        }
+        length += n;
+    }
+}
+
 bool fileExists(std::string_view path)
 {
     struct stat st {};
@@ -718,11 +742,21 @@ BOOL CopyFileA(const char* existing, const char* target, BOOL failIfExists)
     auto to = hostPath(target ? target : "");
     if (!from || !to)
         return FALSE;
-    int in = ::open(from->c_str(), O_RDONLY);
-    if (in < 0)
+    // Only a plain file is copied, never what a link leads to (a file its owner alone may read,
+    // copied by root), nor a FIFO or a device that would hold the copy.
+    int in = ::open(from->c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (in < 0 && errno != ELOOP)
         return posixResult(-1);
-    int flags = O_WRONLY | O_CREAT | O_TRUNC | (failIfExists ? O_EXCL : 0);
-    int out = ::open(to->c_str(), flags, 0666);
+    struct stat source {};
+    if (in < 0 || ::fstat(in, &source) != 0 || !S_ISREG(source.st_mode)) {
+        if (in >= 0)
+            ::close(in);
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    // A file replaced keeps its permissions; a new one is its owner's alone.
+    int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (failIfExists ? O_EXCL : 0);
+    int out = ::open(to->c_str(), flags, 0600);
     if (out < 0) {
         int saved = errno;
         ::close(in);
@@ -730,41 +764,17 @@ BOOL CopyFileA(const char* existing, const char* target, BOOL failIfExists)
                                      : static_cast<DWORD>(win32ErrorFromErrno(saved)));
         return FALSE;
     }
-    char buffer[65536];
-    bool ok = true;
-    for (;;) {
-        ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        for (ssize_t done = 0; done < n;) {
-            ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0) {
-                ok = false;
-                break;
-            }
-            done += w;
-        }
-        if (!ok)
-            break;
-    }
+    bool ok = platform::copyBytes(in, out) >= 0;
     int saved = errno;
+    const timespec times[2] = {source.st_atim, source.st_mtim};
+    if (ok)
+        ::futimens(out, times);
     ::close(in);
     if (::close(out) != 0)
         ok = false;
     if (!ok) {
         SetLastError(static_cast<DWORD>(win32ErrorFromErrno(saved)));
         return FALSE;
-    }
-    struct stat st {};
-    if (::stat(from->c_str(), &st) == 0) {
-        timespec times[2] = {st.st_atim, st.st_mtim};
-        ::utimensat(AT_FDCWD, to->c_str(), times, 0);
     }
     return TRUE;
 }

@@ -67,6 +67,10 @@ std::string joinPath(std::string_view folder, std::string_view name);
 // takes nothing but a regular file, and never waits (a FIFO is refused at once).
 std::FILE* openFile(std::string_view path, const char* mode);
 
+// Copies what is left of the open file `in` to `out`; the bytes copied, or -1 when a read or a
+// write failed (errno tells why).
+long long copyBytes(int in, int out);
+
 bool fileExists(std::string_view path);
 bool folderExists(std::string_view path);
 // Length in bytes, or nullopt when the file cannot be statted.
@@ -100,6 +104,9 @@ DWORD GetFileAttributesA(const char* path);
 BOOL CreateDirectoryA(const char* path, void* securityAttributes);
 BOOL RemoveDirectoryA(const char* path);
 BOOL DeleteFileA(const char* path);
+// Copies a plain file, never what a link leads to, a FIFO or a device (ERROR_ACCESS_DENIED). A
+// file replaced keeps its permissions; a new one is made for its owner alone (0600). The copy
+// takes the source's times.
 BOOL CopyFileA(const char* existing, const char* target, BOOL failIfExists);
 BOOL MoveFileA(const char* existing, const char* target);
 inline constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;

@@ -1,20 +1,36 @@
 // The utility's backups, restores and cache clearing: the messages of each command, a failure
-// at any file keeping the previous backup or the current files whole and nothing piling up
-// beside the backup, links beside the backup and another user's link for the estimates folder
-// never followed, restores refused while an estimate is open elsewhere, and the cache cleared
-// without following links.
+// at any file or at any step of the swap keeping the previous backup or the current files whole
+// and nothing piling up beside the backup, links beside the backup (also swapped in while a
+// backup runs) and another user's link for the estimates folder never followed, the settings
+// file restored only from a plain file of the user's or root's, restores refused while an
+// estimate is open elsewhere, and the cache cleared without following links.
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <ostream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "estimates/EstimateTime.h"
 #include "platform/os/Clock.h"
 #include "tests/utility/UtilityFixture.h"
+
+namespace kez {
+
+// A step of the swap by its name in a failure's message.
+void PrintTo(DataBackup::SwapStep step, std::ostream* out)
+{
+    const char* const names[] = {"Exchange", "StepAside", "PutInPlace", "PutBack"};
+    *out << names[static_cast<int>(step)];
+}
+
+}  // namespace kez
 
 namespace kez::test {
 namespace {
@@ -308,6 +324,196 @@ TEST_F(BrutilBackupTest, FailedRestoreKeepsTheCurrentEstimates)
     EXPECT_FALSE(exists("install/estimate/00000005.KEZ"));
     // What the restore replaced is gone, and nothing is left beside the backup.
     EXPECT_EQ(filesOf("KIVBackup"), std::vector<std::string>{"estimate"});
+}
+
+// The swap of a new backup for the previous one, step by step: where the file system cannot
+// exchange the two, the previous one steps aside, and when the new one then cannot take its
+// place the previous one comes back whole.
+TEST_F(BrutilBackupTest, ASwapThatFailsHalfWayPutsThePreviousBackupBack)
+{
+    using Step = DataBackup::SwapStep;
+    struct Case {
+        const char* name;
+        std::map<Step, int> failures;  // the errno each failing step fails with
+        std::vector<Step> steps;       // the steps tried
+        bool placed;
+    };
+    const Case cases[] = {
+        {"exchanged", {}, {Step::Exchange}, true},
+        {"exchange failing", {{Step::Exchange, EIO}}, {Step::Exchange}, false},
+        {"stepped aside and put in place",
+         {{Step::Exchange, EINVAL}},
+         {Step::Exchange, Step::StepAside, Step::PutInPlace},
+         true},
+        {"put in place failing after the step aside",
+         {{Step::Exchange, EINVAL}, {Step::PutInPlace, EIO}},
+         {Step::Exchange, Step::StepAside, Step::PutInPlace, Step::PutBack},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(file("KIVBackup"));
+        for (const char* name : kEstimateFiles) {
+            write(std::string("KIVBackup/estimate/") + name, std::string("old ") + name);
+            write(std::string("install/estimate/") + name, std::string("new ") + name);
+        }
+        write("KIVBackup/estimate/readme.txt", "no estimate, kept");
+        std::vector<Step> steps;
+        DataBackup::setSwapFailureHook([&](Step step) {
+            steps.push_back(step);
+            auto failure = c.failures.find(step);
+            return failure == c.failures.end() ? 0 : failure->second;
+        });
+        DataBackup(folders_, nullptr).backupEstimates();
+        EXPECT_EQ(steps, c.steps);
+        std::string message = lastMessage();
+        EXPECT_NE(message.find(c.placed ? "have been backed up" : "The previous backup has been kept."),
+                  std::string::npos)
+            << message;
+        EXPECT_EQ(filesOf("KIVBackup"), std::vector<std::string>{"estimate"});
+        EXPECT_EQ(filesOf("KIVBackup/estimate"), (std::vector<std::string>{
+                                                     "00000000.KEZ", "00000001.KEZ", "DIR.KEZ",
+                                                     "ENF.DAT", "readme.txt"}));
+        for (const char* name : kEstimateFiles)
+            EXPECT_EQ(read(std::string("KIVBackup/estimate/") + name),
+                      std::string(c.placed ? "new " : "old ") + name);
+        EXPECT_EQ(read("KIVBackup/estimate/readme.txt"), "no estimate, kept");
+    }
+}
+
+// A user who may write the backup folder swaps the name of the new copy, or of the previous
+// backup stepping aside, for a link to a folder only root may read, at each moment a backup run
+// by root works with that name: nothing is written into that folder or removed from it, the
+// backup is never that link, and the previous backup or the new one stands whole.
+TEST_F(BrutilBackupTest, NamesSwappedForLinksWhileABackupRunsLeadNowhere)
+{
+    namespace fs = std::filesystem;
+    using Step = DataBackup::SwapStep;
+    struct Case {
+        const char* name;
+        const char* swapped;       // the name put aside and replaced by the link
+        bool duringCopies;         // swapped at the copy of the second file, else at `step`
+        Step step;
+        std::map<Step, int> failures;
+        bool placed;
+    };
+    const Case cases[] = {
+        {"the new copy's name while the files are copied", "estimate.new", true, Step::Exchange,
+         {}, false},
+        {"the new copy's name before the exchange", "estimate.new", false, Step::Exchange, {},
+         false},
+        {"the new copy's name before it is put in place", "estimate.new", false,
+         Step::PutInPlace, {{Step::Exchange, EINVAL}}, false},
+        {"the previous backup's name after it stepped aside", "estimate.old", false,
+         Step::PutInPlace, {{Step::Exchange, EINVAL}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(file("KIVBackup"));
+        fs::remove_all(file("secret"));
+        for (const char* name : {"a.dat", "b.kez", "c.kez"})
+            write(std::string("secret/") + name, std::string("root's ") + name);
+        fs::permissions(file("secret"), fs::perms::owner_all);
+        for (const char* name : kEstimateFiles) {
+            write(std::string("KIVBackup/estimate/") + name, std::string("old ") + name);
+            write(std::string("install/estimate/") + name, std::string("new ") + name);
+        }
+        int swaps = 0;
+        auto swap = [&] {
+            if (swaps++ > 0)
+                return;
+            fs::rename(file(std::string("KIVBackup/") + c.swapped), file("KIVBackup/hidden"));
+            fs::create_directory_symlink(file("secret"),
+                                         file(std::string("KIVBackup/") + c.swapped));
+        };
+        int copies = 0;
+        DataBackup::setCopyFailureHook([&](const std::string&) {
+            if (c.duringCopies && ++copies == 2)
+                swap();
+            return false;
+        });
+        DataBackup::setSwapFailureHook([&](Step step) {
+            if (!c.duringCopies && step == c.step)
+                swap();
+            auto failure = c.failures.find(step);
+            return failure == c.failures.end() ? 0 : failure->second;
+        });
+        DataBackup(folders_, nullptr).backupEstimates();
+        EXPECT_EQ(swaps, 1);
+        std::string message = lastMessage();
+        EXPECT_NE(message.find(c.placed ? "have been backed up" : "were not backed up"),
+                  std::string::npos)
+            << message;
+        EXPECT_EQ(filesOf("secret"), (std::vector<std::string>{"a.dat", "b.kez", "c.kez"}));
+        for (const char* name : {"a.dat", "b.kez", "c.kez"})
+            EXPECT_EQ(read(std::string("secret/") + name), std::string("root's ") + name);
+        EXPECT_FALSE(fs::is_symlink(file("KIVBackup/estimate")));
+        for (const char* name : kEstimateFiles)
+            EXPECT_EQ(read(std::string("KIVBackup/estimate/") + name),
+                      std::string(c.placed ? "new " : "old ") + name);
+        // The folder made and swapped away is emptied wherever it went.
+        EXPECT_TRUE(filesOf("KIVBackup/hidden").empty());
+    }
+}
+
+// Restore KEZ.INI copies only a plain file of one name that belongs to the running user or to
+// root, never what a link leads to: root restoring over a link planted in a backup folder open
+// to the users would put a file only root may read into the installation's settings.
+TEST_F(BrutilBackupTest, SettingsAreRestoredOnlyFromAPlainFileOfTheUsersOwn)
+{
+    namespace fs = std::filesystem;
+    constexpr uid_t kOtherUser = 65534;
+    struct Case {
+        const char* name;
+        std::function<void(BrutilBackupTest&)> plant;  // puts KIVBackup/kez.ini in place
+        const char* refusal;  // nullptr: restored
+        bool needsRoot;
+    };
+    const Case cases[] = {
+        {"a plain file", [](BrutilBackupTest& t) { t.write("KIVBackup/kez.ini", "[Backup]\n"); },
+         nullptr, false},
+        {"a link to a file only root may read",
+         [](BrutilBackupTest& t) {
+             fs::create_symlink(t.file("secret/root-only"), t.file("KIVBackup/kez.ini"));
+         },
+         "is a link", false},
+        {"a second name of that file",
+         [](BrutilBackupTest& t) {
+             fs::create_hard_link(t.file("secret/root-only"), t.file("KIVBackup/kez.ini"));
+         },
+         "has a second name", false},
+        {"another user's file",
+         [](BrutilBackupTest& t) {
+             t.write("KIVBackup/kez.ini", "[Theirs]\n");
+             ASSERT_EQ(::chown(t.file("KIVBackup/kez.ini").c_str(), kOtherUser, kOtherUser), 0);
+         },
+         "belongs to another user", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && ::geteuid() != 0)
+            continue;
+        fs::remove(file("KIVBackup/kez.ini"));
+        fs::remove(file("install/kez.ini"));
+        write("secret/root-only", "root's secret");
+        fs::permissions(file("secret/root-only"), fs::perms::owner_read | fs::perms::owner_write);
+        c.plant(*this);
+        platform::MessageBoxes::script({IDOK});
+        DataBackup(folders_, nullptr).restoreSettings();
+        std::string message = lastMessage();
+        if (!c.refusal) {
+            EXPECT_EQ(message, "The KEZ.INI file has been restored.");
+            EXPECT_EQ(read("install/kez.ini"), "[Backup]\n");
+            EXPECT_EQ(fs::status(file("install/kez.ini")).permissions() & fs::perms::all,
+                      fs::perms::owner_read | fs::perms::owner_write);
+            continue;
+        }
+        EXPECT_EQ(message, "The KEZ.INI file was not restored.\n\nThe file " +
+                               platform::joinPath(folders_.backup, "kez.ini") + " " + c.refusal +
+                               " and was not used.");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(file("install/kez.ini"))));
+        EXPECT_EQ(read("secret/root-only"), "root's secret");
+    }
 }
 
 struct LockCase {

@@ -36,6 +36,7 @@ public:
     void TearDown() override
     {
         DataBackup::setCopyFailureHook({});
+        DataBackup::setSwapFailureHook({});
         for (char letter : drives_)
             platform::Drives::remove(letter);
         clearProfileFile();

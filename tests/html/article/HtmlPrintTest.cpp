@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -187,9 +192,17 @@ TEST_F(HtmlPrintTest, TablesShowTheirFiguresForPrintingAndComeBackAfterwards)
         const std::string pair = inner("pair"), headed = inner("headed");
         ASSERT_EQ(sink.temporaryFiles().size(), 4u);
         for (const std::string& file : sink.temporaryFiles()) {
-            EXPECT_TRUE(std::filesystem::exists(file)) << file;
+            // A new file of the run's folder, which only its user may enter, each its user's alone.
+            struct stat st {};
+            ASSERT_EQ(::lstat(file.c_str(), &st), 0) << file;
+            EXPECT_TRUE(S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 0777) == 0600)
+                << file;
             EXPECT_EQ(std::filesystem::path(file).parent_path(), printFigureFolder());
         }
+        struct stat folder {};
+        ASSERT_EQ(::lstat(printFigureFolder().c_str(), &folder), 0);
+        EXPECT_TRUE(S_ISDIR(folder.st_mode) && folder.st_uid == ::geteuid() &&
+                    (folder.st_mode & 0777) == 0700);
         EXPECT_EQ(pair.find("br:"), std::string::npos) << pair;
         EXPECT_EQ(headed.find("<thead"), std::string::npos) << headed;
         EXPECT_NE(headed.find("<tfoot"), std::string::npos) << headed;
@@ -322,6 +335,59 @@ TEST_F(HtmlPrintTest, AnUndecodableFigureIsLeftOutNamedAndReported)
               "These figures could not be read and were left out of the printout:\n"
               "Fig. 7: Broken");
     EXPECT_EQ(platform::MessageBoxes::log()[0].type & MB_ICONMASK, UINT(MB_ICONWARNING));
+}
+
+// Folders of runs that ended go at the next start, by descriptor: a link of such a name, as
+// another user could plant in the shared temporary folder, is not followed, and the folders of
+// another user, of a run still going and of other names stay.
+TEST(PrintFigureFolders, OnlyTheUsersFoldersOfEndedRunsAreRemoved)
+{
+    namespace fs = std::filesystem;
+    test::TempDir temp;
+    // The temporary folder is the test's own until the test ends.
+    struct TemporaryFolder {
+        explicit TemporaryFolder(const std::string& folder)
+            : had(std::getenv("TMPDIR") != nullptr), was(had ? std::getenv("TMPDIR") : "")
+        {
+            ::setenv("TMPDIR", folder.c_str(), 1);
+        }
+        ~TemporaryFolder() { had ? ::setenv("TMPDIR", was.c_str(), 1) : ::unsetenv("TMPDIR"); }
+        bool had;
+        std::string was;
+    } temporaryFolder(temp.path());
+    // A process that has ended: a child reaped.
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_GT(ended, 0);
+    ::waitpid(ended, nullptr, 0);
+    const std::string prefix = "kez-print-" + std::to_string(::geteuid()) + "-";
+    const std::string endedRun = prefix + std::to_string(ended) + "-aaaaaa";
+    const std::string thisRun = prefix + std::to_string(::getpid()) + "-bbbbbb";
+    const std::string planted = prefix + std::to_string(ended) + "-cccccc";
+    const std::string others = prefix + std::to_string(ended) + "-dddddd";
+    temp.write(endedRun + "/figure1.gif", "old");
+    temp.write(endedRun + "/inner/figure2.gif", "old");
+    temp.write(thisRun + "/figure.gif", "this run's");
+    temp.write("secret/file", "kept");
+    temp.write("kez-print-unrelated/file", "kept");
+    fs::create_directory_symlink(temp.file("secret"), temp.file(planted));
+    temp.write(others + "/file", "another user's");
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(temp.file(others).c_str(), 65534, 65534), 0);
+    }
+
+    removeStalePrintFigureFolders();
+
+    EXPECT_FALSE(fs::exists(temp.file(endedRun)));
+    EXPECT_EQ(temp.read(thisRun + "/figure.gif"), "this run's");
+    EXPECT_TRUE(fs::is_symlink(temp.file(planted)));
+    EXPECT_EQ(temp.read("secret/file"), "kept");
+    EXPECT_EQ(temp.read("kez-print-unrelated/file"), "kept");
+    if (root) {
+        EXPECT_EQ(temp.read(others + "/file"), "another user's");
+    }
 }
 
 // The sample's brakes information type printed whole: every HTML article below it, each figure

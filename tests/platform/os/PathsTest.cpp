@@ -195,4 +195,33 @@ TEST_F(PathsTest, MoveAndCopyFollowTheReplaceRules)
     EXPECT_EQ(dir_.read("c/c.txt"), "A");
 }
 
+// A copy is made only of a plain file: a link (to a file only its owner may read) or a FIFO is
+// refused at once. A new copy is its owner's alone; a file replaced keeps its permissions.
+TEST_F(PathsTest, CopyTakesOnlyAPlainFileAndGivesTheCopyNoWiderAccess)
+{
+    namespace fs = std::filesystem;
+    dir_.write("secret.txt", "private");
+    fs::permissions(dir_.file("secret.txt"), fs::perms::owner_read | fs::perms::owner_write);
+    dir_.write("c/plain.txt", "plain");
+    fs::permissions(dir_.file("c/plain.txt"), fs::perms::all);
+    fs::create_symlink(dir_.file("secret.txt"), dir_.file("c/link.txt"));
+    ASSERT_EQ(::mkfifo(dir_.file("c/fifo").c_str(), 0666), 0);
+    for (const char* source : {"C:\\link.txt", "C:\\fifo"}) {
+        EXPECT_FALSE(CopyFileA(source, "C:\\copy.txt", FALSE)) << source;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << source;
+        EXPECT_FALSE(dir_.exists("c/copy.txt")) << source;
+    }
+
+    ASSERT_TRUE(CopyFileA("C:\\plain.txt", "C:\\new.txt", TRUE));
+    EXPECT_EQ(fs::status(dir_.file("c/new.txt")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    dir_.write("c/kept.txt", "old");
+    fs::permissions(dir_.file("c/kept.txt"), fs::perms::owner_read | fs::perms::owner_write |
+                                                  fs::perms::group_read);
+    ASSERT_TRUE(CopyFileA("C:\\plain.txt", "C:\\kept.txt", FALSE));
+    EXPECT_EQ(dir_.read("c/kept.txt"), "plain");
+    EXPECT_EQ(fs::status(dir_.file("c/kept.txt")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
 }  // namespace
