@@ -26,7 +26,7 @@ function(_kez_package_link_items target out)
 endfunction()
 
 # Visits a target's link items depth first; the project's own libraries end up in `order` after
-# everything that needs them (reversed postorder), flags and outside libraries in `flags`.
+# everything that needs them (reversed postorder), flags and outside libraries in `libs`.
 function(_kez_package_visit target)
   get_property(visited GLOBAL PROPERTY _kez_package_visited)
   if(target IN_LIST visited)
