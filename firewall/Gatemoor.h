@@ -1,40 +1,51 @@
-#pragma once
-// The exports of the installer's helper library, by name and undecorated. Tests answer 0 for
-// yes and 1 for no; actions 0 for success; firewall failures a negative HRESULT, the permission
-// exports a Win32 error code, KillProcessByName its own codes (KillCodes.h).
+/* The exports of the installer's helper library, by name and undecorated, with C linkage. Tests
+   answer 0 for yes and 1 for no; actions 0 for success; firewall failures a negative HRESULT,
+   the permission exports a Win32 error code, KillProcessByName its own codes (KillCodes.h).
+   The firewall functions work inside a COM apartment of the calling thread (CoInitialize of
+   platform/com/ApartmentEntry.h, from libkez_com.so, which the library brings with it);
+   outside one they answer CO_E_NOTINITIALIZED (0x800401F0). */
+#ifndef KEZ_FIREWALL_GATEMOOR_H
+#define KEZ_FIREWALL_GATEMOOR_H
 
-#include <cstdint>
+#include <stdint.h>
 
+#ifdef __cplusplus
 extern "C" {
+#endif
 
-// Firewall (the caller must have entered a COM apartment; every one needs a privileged caller).
-std::int32_t AreFirewallExceptionsEnabled();
-std::int32_t IsFirewallEnabled();
-std::int32_t CreateVTSQLServerException();
-std::int32_t CreateSQLBrowserException();
-std::int32_t CreateTMException();
-std::int32_t DisableVTSQLServerException();
-std::int32_t DisableSQLBrowserException();
-std::int32_t DisableTMException();
-std::int32_t DoesVTSQLServerExceptionExist();
-std::int32_t DoesSQLBrowserExceptionExist();
-std::int32_t DoesTMExceptionExist();
-std::int32_t EnableVTSQLServerException();
-std::int32_t EnableSQLBrowserException();
-std::int32_t EnableTMException();
-std::int32_t IsVTSQLServerExceptionEnabled();
-std::int32_t IsSQLBrowserExceptionEnabled();
-std::int32_t IsTMExceptionEnabled();
-std::int32_t RemoveVTSQLServerException();
-std::int32_t RemoveSQLBrowserException();
-std::int32_t RemoveTMException();
-std::int32_t EnableFileSharingException();
-std::int32_t IsFileSharingExceptionEnabled();
+/* Firewall: each change needs a privileged caller. */
+int32_t AreFirewallExceptionsEnabled(void);
+int32_t IsFirewallEnabled(void);
+int32_t CreateVTSQLServerException(void);
+int32_t CreateSQLBrowserException(void);
+int32_t CreateTMException(void);
+int32_t DisableVTSQLServerException(void);
+int32_t DisableSQLBrowserException(void);
+int32_t DisableTMException(void);
+int32_t DoesVTSQLServerExceptionExist(void);
+int32_t DoesSQLBrowserExceptionExist(void);
+int32_t DoesTMExceptionExist(void);
+int32_t EnableVTSQLServerException(void);
+int32_t EnableSQLBrowserException(void);
+int32_t EnableTMException(void);
+int32_t IsVTSQLServerExceptionEnabled(void);
+int32_t IsSQLBrowserExceptionEnabled(void);
+int32_t IsTMExceptionEnabled(void);
+int32_t RemoveVTSQLServerException(void);
+int32_t RemoveSQLBrowserException(void);
+int32_t RemoveTMException(void);
+int32_t EnableFileSharingException(void);
+int32_t IsFileSharingExceptionEnabled(void);
 
-// Permissions, processes, reboot test.
-std::int32_t SetFilePermissions(const char* path);
-std::int32_t SetRegKeyPermissions(const char* keyName);
-std::int32_t KillProcessByName(const char* processName);
-std::int32_t IsRebootRequired(const char* fileName, const char* pattern, char* buffer,
-                              std::int32_t bufferSize);
+/* Permissions, processes, reboot test. */
+int32_t SetFilePermissions(const char* path);
+int32_t SetRegKeyPermissions(const char* keyName);
+int32_t KillProcessByName(const char* processName);
+int32_t IsRebootRequired(const char* fileName, const char* pattern, char* buffer,
+                         int32_t bufferSize);
+
+#ifdef __cplusplus
 }
+#endif
+
+#endif

@@ -220,16 +220,18 @@ LONG setKeyPermissions(const std::string& name)
 
 extern "C" {
 
+// No name, or an empty one, names nothing: an empty path would otherwise be the caller's current
+// folder.
 std::int32_t SetFilePermissions(const char* path)
 {
-    if (!path)
+    if (!path || !*path)
         return failGet("", ERROR_INVALID_PARAMETER);
     return setFilePermissions(path);
 }
 
 std::int32_t SetRegKeyPermissions(const char* keyName)
 {
-    if (!keyName)
+    if (!keyName || !*keyName)
         return failGet("", ERROR_INVALID_PARAMETER);
     return setKeyPermissions(keyName);
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The parts-data library under the address and undefined-behaviour sanitizers, as a shop system
 # calls it: fennixcall ends with handles open, then walks the sample vehicle from threads on
-# handles of their own, on one handle, and on a handle closed while read (20 rounds each).
+# handles of their own, on one handle, and on a handle closed while read (20 rounds each), then
+# ends three times while twenty threads are calling.
 # Usage: scripts/fennix-sanitized.sh BUILD   (a sanitizer build holding fennix, fennixcall and
 # kezsample; scripts/fuzz-smoke.sh runs it over its own)
 set -euo pipefail
@@ -22,9 +23,16 @@ done
 if [ $status -eq 0 ]; then
   env -u DISPLAY timeout 600 "${call[@]}" threads 1068 20 >"$log" 2>&1 || status=1
 fi
+if [ $status -eq 0 ]; then
+  for run in 1 2 3; do
+    env -u DISPLAY timeout 300 "${call[@]}" exit 1068 20 >"$log.exit" 2>&1 ||
+      { status=1; mv "$log.exit" "$log"; break; }
+  done
+  rm -f "$log.exit"
+fi
 if [ $status -ne 0 ]; then
   echo "fennix-sanitized: FAILED; see $log"
   tail -n 40 "$log"
   exit 1
 fi
-echo "fennix-sanitized: handles at exit and under threads ran clean ($(head -n 1 "$log"))"
+echo "fennix-sanitized: handles at exit, under threads and with threads at exit ran clean ($(head -n 1 "$log"))"

@@ -3,9 +3,10 @@
 # without a display (it writes sample-install/ and must leave Kez's picture in build/kez.png),
 # then, in a scratch folder holding links to build/ and sample-install/ with the sample's
 # env.sh sourced, each ```sh block as one script and the command of each row of the programs'
-# table. Windowed programs and servers that are still running after their time are taken as
-# started; anything else must end with 0. Each command runs in a process group of its own that is
-# ended afterwards, with a COM runtime folder of this check's own.
+# table (the integrators' client examples among the blocks, compiled outside the tree against the
+# build's pkg-config packages). Windowed programs and servers that are still running after their
+# time are taken as started; anything else must end with 0. Each command runs in a process group
+# of its own that is ended afterwards, with a COM runtime folder of this check's own.
 # Fails naming the command and showing its output.
 # Usage: scripts/readme-check.sh
 set -euo pipefail
@@ -46,8 +47,8 @@ run 600 0 "./run.sh" ./run.sh
 
 ln -s "$top/build" "$scratch/build"
 ln -s "$top/sample-install" "$scratch/sample-install"
-# The integrators' C example includes the library's header from the source tree.
-ln -s "$top/catalog" "$scratch/catalog"
+# The integrators' C and C++ examples are compiled here, outside the tree, with nothing but what
+# the build's pkg-config files name.
 cd "$scratch"
 . sample-install/env.sh
 

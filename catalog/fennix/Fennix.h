@@ -4,7 +4,8 @@
    closePartsDatabase, are answered; any other gets the empty answer. The functions may be called
    from any thread: the calls take turns, also on one handle, and a handle closed while another
    thread's call uses it is closed once that call has ended. A process may end with handles
-   open. */
+   open, also while its other threads are calling: the running call ends, later ones answer
+   empty, and nothing is written. */
 #ifndef KEZ_CATALOG_FENNIX_FENNIX_H
 #define KEZ_CATALOG_FENNIX_FENNIX_H
 

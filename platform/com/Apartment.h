@@ -8,13 +8,10 @@
 
 #include <cstddef>
 
+#include "platform/com/ApartmentEntry.h"
 #include "platform/com/ComTypes.h"
 #include "platform/com/Interfaces.h"
 
-// S_OK for the first call of the thread, S_FALSE for a further one.
-HRESULT CoInitialize(void* reserved);
-HRESULT CoInitializeEx(void* reserved, DWORD flags);
-void CoUninitialize();
 // Process-wide security: accepted and not enforced (S_OK).
 HRESULT CoInitializeSecurity(void* descriptor, LONG authServices, void* services, void* reserved1,
                              DWORD authLevel, DWORD impersonationLevel, void* authList,

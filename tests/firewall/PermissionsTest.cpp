@@ -132,6 +132,23 @@ TEST_F(PermissionsTest, FileResultsAndLogEntries)
             << untouched;
 }
 
+// No name and an empty name are refused alike, and the caller's current folder (what an empty
+// path would otherwise open) keeps its ACL.
+TEST_F(PermissionsTest, NoNameIsAnInvalidParameter)
+{
+    const fs::path before = fs::current_path();
+    fs::current_path(install());
+    const std::int32_t results[] = {SetFilePermissions(nullptr), SetFilePermissions(""),
+                                    SetRegKeyPermissions(nullptr), SetRegKeyPermissions("")};
+    fs::current_path(before);
+    for (std::int32_t result : results)
+        EXPECT_EQ(result, ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(getfacl(install()).find("group:users"), std::string::npos);
+    EXPECT_NE(log().find("SetObjectPermissions calling AtlGetDacl(\")"), std::string::npos)
+        << log();
+    EXPECT_NE(log().find("Failed to retrieve DACL."), std::string::npos) << log();
+}
+
 // The drive table and the users group come from the hive: one that others could change is not
 // read, and nothing is opened (nor logged: the log's place comes from the hive too).
 TEST_F(PermissionsTest, AHiveOthersCouldChangeOpensNothing)

@@ -9,7 +9,8 @@
    that ends with handles open, threads on handles of their own and on one handle, and a handle
    closed while another thread reads it; each thread's records must be those of one thread.
    "unload" loads the library, calls it and unloads it at once, round after round, as a shop
-   system does that loads it for one look-up. */
+   system does that loads it for one look-up. "exit" ends the process while many threads are
+   in the library's calls. */
 
 #define _POSIX_C_SOURCE 200809L
 
@@ -40,7 +41,9 @@ static const char kUsage[] =
     "                        when every thread read what one thread alone reads\n"
     "  unload CODE ROUNDS    loads the library, maps the code and unloads it at once, ROUNDS\n"
     "                        times, then maps it once more through the last round's function\n"
-    "                        (the library stays loaded); ends 0 when every answer is the same\n";
+    "                        (the library stays loaded); ends 0 when every answer is the same\n"
+    "  exit CARID THREADS    starts THREADS threads that open, walk and leave handles open\n"
+    "                        without end, and ends the process while they call\n";
 
 typedef void* Handle;
 
@@ -619,6 +622,78 @@ static int runLeave(int argc, char** argv)
     return 0;
 }
 
+enum { kMaxExitThreads = 1000 };
+
+/* What the threads of "exit" tell the main thread, under its lock. */
+typedef struct {
+    pthread_mutex_t lock;
+    pthread_cond_t changed;
+    int calling;   /* threads about to make their first call */
+    int answered;  /* first calls that returned */
+} ExitState;
+
+typedef struct {
+    int32_t carId;
+    ExitState* state;
+} Caller;
+
+static void countExit(ExitState* state, int* counter)
+{
+    pthread_mutex_lock(&state->lock);
+    ++*counter;
+    pthread_cond_broadcast(&state->changed);
+    pthread_mutex_unlock(&state->lock);
+}
+
+/* Opens, walks and sometimes closes handles until the process ends. */
+static void* callUntilExit(void* argument)
+{
+    Caller* caller = argument;
+    unsigned round;
+    countExit(caller->state, &caller->state->calling);
+    for (round = 0;; ++round) {
+        Handle handle = lib.openPartsDatabase(caller->carId);
+        Lines walk = {{0}, 0};
+        if (round == 0)
+            countExit(caller->state, &caller->state->answered);
+        walkAll(handle, &walk);
+        clearLines(&walk);
+        if (round % 2)
+            lib.closePartsDatabase(handle);
+    }
+    return NULL;
+}
+
+/* Starts the threads, waits until every one is calling and the library has answered one, and
+   ends the process (exit, with the threads in the library or waiting for their turn). */
+static int runExit(int argc, char** argv)
+{
+    static ExitState state = {PTHREAD_MUTEX_INITIALIZER, PTHREAD_COND_INITIALIZER, 0, 0};
+    static Caller callers[kMaxExitThreads];
+    int32_t carId = 0;
+    int32_t count = 0;
+    int started = 0;
+    int i;
+    if (argc != 2 || !parseInt32(argv[0], &carId) || !parseInt32(argv[1], &count) ||
+        count < 1 || count > kMaxExitThreads)
+        return usageError();
+    for (i = 0; i < count; ++i) {
+        pthread_t thread;
+        callers[i].carId = carId;
+        callers[i].state = &state;
+        if (pthread_create(&thread, NULL, callUntilExit, &callers[i]) == 0) {
+            pthread_detach(thread);
+            ++started;
+        }
+    }
+    pthread_mutex_lock(&state.lock);
+    while (state.calling < started || (started > 0 && state.answered == 0))
+        pthread_cond_wait(&state.changed, &state.lock);
+    pthread_mutex_unlock(&state.lock);
+    printf("%d threads calling; the process ends\n", started);
+    return started == count ? 0 : 1;
+}
+
 /* Loads, maps and unloads, ROUNDS times; then one more mapping through the function of the last
    round, after its unload. */
 static int runUnload(const char* path, int argc, char** argv)
@@ -676,7 +751,7 @@ int main(int argc, char** argv)
     if (strcmp(argv[first], "map") && strcmp(argv[first], "walk") &&
         strcmp(argv[first], "search") && strcmp(argv[first], "forged") &&
         strcmp(argv[first], "leave") && strcmp(argv[first], "threads") &&
-        strcmp(argv[first], "unload"))
+        strcmp(argv[first], "unload") && strcmp(argv[first], "exit"))
         return usageError();
     setvbuf(stdout, NULL, _IOLBF, 0);
     if (!strcmp(argv[first], "unload"))
@@ -694,5 +769,7 @@ int main(int argc, char** argv)
         return runLeave(argc - first - 1, argv + first + 1);
     if (!strcmp(argv[first], "threads"))
         return runThreads(argc - first - 1, argv + first + 1);
+    if (!strcmp(argv[first], "exit"))
+        return runExit(argc - first - 1, argv + first + 1);
     return runForged(argc - first - 1, argv + first + 1);
 }

@@ -3,6 +3,7 @@
 //
 //     kezcatalog source QUERY [ARGUMENTS]   one question through CPennicorDataSource; prints
 //                                           its rows, one a line, columns parted by tabs
+//                                           (parts: the answer's tokens, one a line)
 //     kezcatalog root                       creates the catalog's root object by ProgID,
 //                                           initialises it and prints its release date and
 //                                           active configuration (the chosen supplier)
@@ -43,7 +44,8 @@ constexpr const char* kUsage =
     "         | models YEAR MAKE [CODE] | engines YEAR MAKE MODEL [CODE] | categories\n"
     "         | groups CATEGORY | types GROUP | search TEXT\n"
     "         | parts YEAR MAKE MODEL ENGINE PARTTYPE [ANSWER:STATE ...]\n"
-    "Rows are printed one a line, columns parted by tabs; CODE is an AAIA vehicle code.\n"
+    "Rows are printed one a line, columns parted by tabs; parts prints the tokens of the\n"
+    "supplier's answer (tags and values in turn), one a line. CODE is an AAIA vehicle code.\n"
     "walk prints each element as [type N] title and its entries as i. text (value), part lines\n"
     "as i. number, catalog name, price; --choose picks entries by number, one per step.\n";
 

@@ -44,7 +44,21 @@ constexpr const char* kUsage =
     "usage: kezsupplier -RegServer --catalog FILE [--not-ready] [--status N] [--delay MS]\n"
     "                   [--raw TEXT]\n"
     "       kezsupplier -UnregServer\n"
-    "       kezsupplier --catalog FILE [SWITCHES] [-Embedding]\n";
+    "       kezsupplier --catalog FILE [SWITCHES] [-Embedding]\n"
+    "The stand-in for the catalog supplier's COM server. -RegServer registers it in the\n"
+    "registry hive (KEZ_REGISTRY) with the switches given, which COM passes on when it starts\n"
+    "the server; -UnregServer removes it.\n"
+    "  --catalog FILE  the answers, one a line: SUPPLIER<tab>VERB<tab>PARAMETERS<tab>STATUS\n"
+    "                  <tab>RESPONSE; SUPPLIER \"*\" is any, a \"*\" in PARAMETERS any text;\n"
+    "                  \\g is GS, \\r RS, \\e ETB, \\t a tab, \\\\ a backslash; lines starting\n"
+    "                  with # are comments; a request no line answers gets status 2\n"
+    "  --not-ready     checkReady answers 0, and lastError 21\n"
+    "  --status N      every request answers status N\n"
+    "  --delay MS      every request answers after MS milliseconds (at most 600000)\n"
+    "  --raw TEXT      every request answers TEXT (escapes as in the file), status 0 unless\n"
+    "                  --status is given\n"
+    "A catalog file that is missing or malformed makes the server not ready (lastError 2 or\n"
+    "13), with the reason on standard error.\n";
 
 constexpr LONG kNotReadyCode = 21;         // the device is not ready
 constexpr LONG kNoCatalogCode = 2;         // the file is not found

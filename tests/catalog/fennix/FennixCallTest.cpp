@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -171,6 +174,52 @@ TEST_F(FennixCallTest, HandlesAtExitAndUnderThreads)
                            "4 threads on handles of their own, 20 rounds: 0 differences\n"
                            "4 threads on one handle, 20 rounds: 0 differences\n"
                            "a handle closed while read, 20 rounds: 0 differences\n");
+}
+
+// Every name below the folder with the bytes of each file.
+std::map<std::string, std::string> contents(const std::string& folder)
+{
+    std::map<std::string, std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        std::string bytes;
+        if (entry.is_regular_file()) {
+            std::ifstream file(entry.path(), std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(file), {});
+        }
+        found[std::filesystem::relative(entry.path(), folder).string()] = bytes;
+    }
+    return found;
+}
+
+// What one listing holds that the other does not, or holds with other bytes.
+std::string differences(const std::map<std::string, std::string>& before,
+                        const std::map<std::string, std::string>& after)
+{
+    std::string text;
+    for (const auto& [name, bytes] : after)
+        if (auto it = before.find(name); it == before.end() || it->second != bytes)
+            text += (it == before.end() ? "new: " : "changed: ") + testing::PrintToString(name) +
+                    "\n";
+    for (const auto& [name, bytes] : before)
+        if (!after.count(name))
+            text += "gone: " + testing::PrintToString(name) + "\n";
+    return text;
+}
+
+// A shop system whose process ends while a hundred of its threads are calling the library,
+// twenty times in the installation folder: each run ends quietly, and the installation is as
+// one ordinary look-up left it (which caches the disc's vehicle index).
+TEST_F(FennixCallTest, EndingWhileThreadsCallLeavesTheInstallationAsItWas)
+{
+    ASSERT_EQ(run(call("walk 1068")).exit, 0);
+    const std::map<std::string, std::string> before = contents(shop());
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        const Outcome outcome = run("timeout 120 " + call("exit 1068 100"));
+        EXPECT_EQ(outcome.exit, 0);
+        EXPECT_EQ(outcome.out, "100 threads calling; the process ends\n");
+    }
+    EXPECT_EQ(differences(before, contents(shop())), "");
 }
 
 // A shop system that loads the library for one look-up and unloads it at once, a hundred times
