@@ -314,8 +314,41 @@ run any kezbrowse --headless --dump-text "$work/deep.htm"
   printf '</frameset>'; } >"$work/huge-frames.htm"
 { printf '<html><body>'; for _ in $(seq 50); do printf '<iframe src="self.htm"></iframe>'; done
   printf '</body></html>'; } >"$work/self.htm"
-for page in huge huge-frames self; do
-  run any kezbrowse --headless --dump-text "$work/$page.htm"
+# Pictures and text past the page's budgets: a progressive JPEG of 4096 by 4096 pixels with its
+# last scan repeated to a thousand scans (alone, and four on a page), four frames of 4 MB of short
+# words, and sixteen frames of a row under a 100 KB sheet of rules that walk it. Each is shown as
+# far as the budgets allow, well within the time limit.
+python3 - "$work/scans.jpg" <<'PY'
+import struct, sys
+# Grey, every coefficient zero: each block's DC is a one-bit code, an AC scan is end-of-band runs
+# of 16384 blocks (a one-bit code and 14 bits each); the refinement of the AC scan is repeated.
+side, scans = 4096, 1000
+blocks = (side // 8) ** 2
+def zero_bits(n):
+    return bytes(n // 8) + (bytes([(1 << (8 - n % 8)) - 1]) if n % 8 else b"")
+def segment(marker, body):
+    return bytes([0xFF, marker]) + struct.pack(">H", len(body) + 2) + body
+def scan(ss, se, ah, al, bits):
+    return segment(0xDA, bytes([1, 1, 0, ss, se, ah << 4 | al])) + zero_bits(bits)
+jpeg = b"\xff\xd8" + segment(0xDB, b"\x00" + b"\x01" * 64)
+jpeg += segment(0xC2, struct.pack(">BHHB", 8, side, side, 1) + b"\x01\x11\x00")
+jpeg += segment(0xC4, bytes([0x00, 1] + [0] * 15 + [0x00]))
+jpeg += segment(0xC4, bytes([0x10, 1] + [0] * 15 + [0xE0]))
+jpeg += scan(0, 0, 0, 0, blocks) + scan(1, 63, 0, 1, blocks // 16384 * 15)
+jpeg += scan(1, 63, 1, 0, blocks // 16384 * 15) * (scans - 2)
+open(sys.argv[1], "wb").write(jpeg + b"\xff\xd9")
+PY
+{ printf '<html><body>'; for n in 1 2 3 4; do cp "$work/scans.jpg" "$work/scans$n.jpg"; printf '<img src="scans%s.jpg">' $n; done; } >"$work/scans.htm"
+{ printf '<html><body>'; yes 'a' | head -c 4190000 | tr '\n' ' '; } >"$work/words.htm"
+{ printf '<frameset rows="*,*,*,*">'; for _ in 1 2 3 4; do printf '<frame src="words.htm">'; done
+  printf '</frameset>'; } >"$work/words-frames.htm"
+for n in $(seq 3200); do printf 'p.c%s ~ p { padding-left: 1px }\n' "$n"; done >"$work/walk.css"
+{ printf '<html><head><link rel=stylesheet href="walk.css"></head><body>'; yes '<p>' | head -n 2000 | tr -d '\n'; } >"$work/row.htm"
+{ printf '<frameset rows="*">'; for _ in $(seq 16); do printf '<frame src="row.htm">'; done
+  printf '</frameset>'; } >"$work/row-frames.htm"
+for page in huge huge-frames self scans.jpg scans words-frames row-frames; do
+  case $page in *.*) ;; *) page=$page.htm ;; esac
+  run any kezbrowse --headless --dump-text "$work/$page"
 done
 
 # The shop's HTTP server held by 200 slow clients still answers a real one within seconds, and

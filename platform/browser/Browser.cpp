@@ -52,7 +52,8 @@ std::string errorPage(const std::string& url, std::int32_t status)
 }
 
 Frame::Frame(Browser& browser, Frame* parent, std::string name, Element* owner)
-    : browser_(browser), parent_(parent), name_(std::move(name))
+    : browser_(browser), parent_(parent), name_(std::move(name)),
+      layout_(this, LayoutLimits{}, DocumentLayout::Watch::Changes, &browser.layoutBudget_)
 {
     if (owner)
         owner_ = std::static_pointer_cast<Element>(owner->shared_from_this());
@@ -98,6 +99,7 @@ std::string Frame::styleSheet(const std::string& url)
 {
     if (!mayLoadPart(location_, url))
         return {};
+    styleSheetsAsked_.insert(url);
     auto known = browser_.styleSheets_.find(url);
     if (known != browser_.styleSheets_.end())
         return known->second.text;
@@ -130,10 +132,12 @@ std::string Frame::styleSheet(const std::string& url)
 
 void Frame::resourceArrived(const std::string& url, bool restyles)
 {
-    if (restyles)
-        layout_.rebuild();
-    else
+    if (restyles) {
+        if (styleSheetsAsked_.count(url))
+            layout_.rebuild();
+    } else {
         layout_.pictureArrived(url);
+    }
     if (waitingFor_.erase(url))
         browser_.checkComplete(*this);
 }
@@ -174,6 +178,7 @@ void Frame::show(std::shared_ptr<Document> document, const std::string& url)
     children_.clear();
     document_ = std::move(document);
     location_ = url;
+    styleSheetsAsked_.clear();
     layout_.setDocument(document_, url);
 }
 
@@ -308,7 +313,7 @@ void Browser::arrived(Frame& frame, std::uint64_t generation, const NavigationRe
     frame.fetchId_ = 0;
     std::string url = result.url.empty() ? request.url : result.url;
     std::string html;
-    std::shared_ptr<const Picture> shownPicture;
+    Decoded shownPicture;
     // A failed fetch, or a page the tree has no room for: the host may cancel, else an error
     // page is shown. False when nothing more is to be done.
     auto failed = [&](std::int32_t status) {
@@ -335,7 +340,7 @@ void Browser::arrived(Frame& frame, std::uint64_t generation, const NavigationRe
     if (!result.ok()) {
         if (!failed(result.status))
             return;
-    } else if ((shownPicture = decodePicture(result.body, pictureLimits(frame.isTop())))) {
+    } else if ((shownPicture = decode(result.body, frame.isTop())).picture) {
         // A picture is shown as a page of its own.
         html = "<html><body><img src=\"" + escapeAttribute(url) + "\"></body></html>";
     } else if (result.contentType == "text/plain" || result.contentType == "text/css") {
@@ -399,11 +404,11 @@ bool Browser::treeHasRoom(const Frame& frame, std::string_view html)
 }
 
 void Browser::showText(Frame& frame, std::string_view html, const std::string& url,
-                       std::shared_ptr<const Picture> shownPicture)
+                       const Decoded& shownPicture)
 {
-    if (shownPicture) {
-        pictures_[url] = {true, shownPicture, {}};
-        charge(*shownPicture);
+    if (shownPicture.picture) {
+        pictures_[url] = {true, shownPicture.picture, {}};
+        charge(shownPicture);
     }
     frame.elements_ = countStartTags(html);
     frame.pageBytes_ = html.size();
@@ -452,7 +457,7 @@ void Browser::loadHtml(std::string_view html)
     partsDone_ = 0;
     partsTotal_ = 1;
     std::string location = frame.location_.empty() ? "about:blank" : frame.location_;
-    showText(frame, html, location);
+    showText(frame, html, location, {});
     frame.fromText_ = true;
     frame.loadChildFrames();
     events_.pageChanged();
@@ -501,7 +506,7 @@ void Browser::refresh()
         std::uint64_t generation = ++frame.generation_;
         frame.complete_ = false;
         frame.reportNavigation_ = false;
-        showText(frame, text, frame.location_);
+        showText(frame, text, frame.location_, {});
         frame.loadChildFrames();
         events_.pageChanged();
         later([this, generation] {
@@ -540,39 +545,52 @@ std::shared_ptr<const Picture> Browser::picture(const std::string& url) const
     return found == pictures_.end() ? nullptr : found->second.picture;
 }
 
-PictureLimits Browser::pictureLimits(bool newPage) const
+Browser::Decoded Browser::decode(std::string_view bytes, bool newPage) const
 {
     PictureLimits limits;
     limits.maxPixels =
         std::min(limits.maxPixels, kMaxTreePicturePixels - (newPage ? 0 : picturePixels_));
+    const auto timeLeft = std::chrono::duration_cast<std::chrono::milliseconds>(
+        kMaxTreeDecodeTime - (newPage ? std::chrono::steady_clock::duration{} : pictureTime_));
+    limits.maxDecodeTime = std::min(limits.maxDecodeTime, timeLeft);
     limits.pastThePixels = PastThePixels::SizeOnly;
-    return limits;
+    const auto start = std::chrono::steady_clock::now();
+    Decoded decoded;
+    decoded.picture = decodePicture(bytes, limits);
+    decoded.took = std::chrono::steady_clock::now() - start;
+    return decoded;
 }
 
-void Browser::charge(const Picture& picture)
+void Browser::charge(const Decoded& decoded)
 {
+    pictureTime_ += decoded.took;
+    if (!decoded.picture)
+        return;
+    const Picture& picture = *decoded.picture;
     if (picture.leftOut)
         ++picturesLeftOut_;
     else
         picturePixels_ += static_cast<long long>(picture.width) * picture.height;
+    picturesPartly_ += picture.partial;
 }
 
 std::shared_ptr<const Picture> Browser::decodeForPage(std::string_view bytes)
 {
-    auto decoded = decodePicture(bytes, pictureLimits(false));
-    if (decoded)
-        charge(*decoded);
-    return decoded;
+    Decoded decoded = decode(bytes, false);
+    charge(decoded);
+    return decoded.picture;
 }
 
 LeftOut Browser::leftOut()
 {
     LeftOut out;
     out.pictures = picturesLeftOut_;
+    out.picturesPartly = picturesPartly_;
     forEachFrame(*top_, [&](Frame& f) {
-        const DocumentLayout::MatchingLeftOut& matching = f.layout().matchingLeftOut();
-        out.styleRules += matching.rules;
-        out.styleCut = out.styleCut || matching.cut;
+        const DocumentLayout::LeftOut& layout = f.layout().leftOut();
+        out.textBoxes += layout.textBoxes;
+        out.styleRules += layout.rules;
+        out.styleCut = out.styleCut || layout.cut;
     });
     return out;
 }
@@ -583,7 +601,9 @@ void Browser::forgetParts()
     styleSheets_.clear();
     ++partsEpoch_;
     picturePixels_ = 0;
+    pictureTime_ = {};
     picturesLeftOut_ = 0;
+    picturesPartly_ = 0;
 }
 
 void Browser::fetchPicture(const std::string& url)

@@ -15,16 +15,20 @@
 //
 // A page cannot take the program that shows it down with it: its whole tree of frames is bound
 // (kMaxTreeFrames frames, kMaxTreeFetches fetches of frames, pictures and style sheets, documents
-// of kMaxTreeElements elements and kMaxTreePageBytes bytes together, and pictures of
-// kMaxTreePicturePixels decoded pixels together; network fetches run on a pool of threads, a few
-// at a time: Fetcher.h), and so is the work of matching its style rules (MatchingBudget,
-// TagElement.h). Frames past the bound are not loaded, nor parts past it fetched; a document the
-// tree has no room for fails to load as a fetch does, with kPageTooLarge; a picture past the
-// pixels' bound shows as a box of its size, and style rules past their matching work are left
-// out part way. What was left out is counted (Browser::leftOut) for the host to show. The parts
-// of a page (pictures and style sheets) are kept while its top document is shown, and for a
-// refresh of loaded text.
+// of kMaxTreeElements elements and kMaxTreePageBytes bytes together, pictures of
+// kMaxTreePicturePixels decoded pixels and kMaxTreeDecodeTime of decoding together; network
+// fetches run on a pool of threads, a few at a time: Fetcher.h), and so are the memory of the
+// boxes of its text and the work of matching its style rules, across its frames (LayoutBudget,
+// DocumentLayout.h; MatchingBudget, TagElement.h). Frames past the bound are not loaded, nor
+// parts past it fetched; a document the tree has no room for fails to load as a fetch does, with
+// kPageTooLarge; a picture past the pixels or the time shows as a box of its size, and one that
+// takes too long in itself (a JPEG of too many scans: ImageDecoder.h) as far as it was decoded;
+// text past the memory is left out, and style rules past their matching work are left out part
+// way. What was left out is counted (Browser::leftOut) for the host to show. The parts of a page
+// (pictures and style sheets) are kept while its top document is shown, and for a refresh of
+// loaded text.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -61,14 +65,22 @@ inline constexpr long kMaxTreeFetches = 512;
 inline constexpr std::size_t kMaxTreeElements = 100'000;
 inline constexpr std::size_t kMaxTreePageBytes = 16u << 20;
 inline constexpr long long kMaxTreePicturePixels = 64LL << 20;
+// Four progressive pictures of a picture's most pixels, all the pixels a page may have, decode in
+// about three seconds.
+inline constexpr std::chrono::milliseconds kMaxTreeDecodeTime{5000};
 inline constexpr std::int32_t kPageTooLarge = static_cast<std::int32_t>(0x8007000E);
 
 // What a page's tree left out at its bounds.
 struct LeftOut {
-    int pictures = 0;    // pictures not decoded: the page's pictures had taken their pixels
+    int pictures = 0;  // pictures not decoded: the page's pictures had taken their pixels or time
+    int picturesPartly = 0;  // pictures shown as far as their first scans or their time allowed
+    long long textBoxes = 0;  // words and blanks not laid out: the page's text had its memory
     int styleRules = 0;  // style rules whose matching took too long, in all frames
-    bool styleCut = false;  // a frame ran out of matching: later elements lack the page's rules
-    bool any() const { return pictures > 0 || styleRules > 0 || styleCut; }
+    bool styleCut = false;  // the page ran out of matching: later elements lack the page's rules
+    bool any() const
+    {
+        return pictures > 0 || picturesPartly > 0 || textBoxes > 0 || styleRules > 0 || styleCut;
+    }
 };
 
 // Navigate flags the control acts on.
@@ -156,12 +168,15 @@ private:
     std::weak_ptr<Element> owner_;
     std::vector<std::unique_ptr<Frame>> children_;
     std::shared_ptr<Document> document_;
-    DocumentLayout layout_{this};
+    DocumentLayout layout_;
     std::string location_;
     std::string htmlText_;         // the text loaded with loadHtml, for refresh
     bool fromText_ = false;
     std::uint64_t fetchId_ = 0;
     std::uint64_t generation_ = 0;  // navigations and loads started; late results are dropped
+    // The style sheets the document asked for: one arriving lays out again only the frames
+    // that use it.
+    std::set<std::string> styleSheetsAsked_;
     bool loading_ = false;
     bool cutShort_ = false;
     bool complete_ = true;
@@ -207,14 +222,20 @@ public:
 
     // The pictures fetched for the pages, by address (null while loading or when broken).
     std::shared_ptr<const Picture> picture(const std::string& url) const;
-    // Decodes a picture of the page within what is left of the tree's pixels (one past them is
-    // its size alone, Picture::leftOut).
+    // Decodes a picture of the page within what is left of the tree's pixels and decoding time
+    // (one past them is its size alone, Picture::leftOut).
     std::shared_ptr<const Picture> decodeForPage(std::string_view bytes);
     // What the page shown left out at its bounds.
     LeftOut leftOut();
 
 private:
     friend class Frame;
+
+    // A picture decoded, and the time its decoding took.
+    struct Decoded {
+        std::shared_ptr<const Picture> picture;
+        std::chrono::steady_clock::duration took{};
+    };
 
     Frame* targetOf(const std::string& name, Frame* from);
     // history: -2 adds the address to the history, -1 leaves it, else the entry it goes to.
@@ -227,7 +248,7 @@ private:
     // Shows a document's text in a frame, charging the frame with what it takes of the tree; a
     // picture shown as the document is its part.
     void showText(Frame& frame, std::string_view html, const std::string& url,
-                  std::shared_ptr<const Picture> shownPicture = nullptr);
+                  const Decoded& shownPicture);
     // Whether the tree has room for the text as the frame's document (which replaces the
     // frame's document and the frames inside it).
     bool treeHasRoom(const Frame& frame, std::string_view html);
@@ -236,10 +257,10 @@ private:
     std::size_t frameCount();
     // A new top document: the parts of the page before it are let go.
     void forgetParts();
-    // The bounds of a picture of the page shown, or of a new one.
-    PictureLimits pictureLimits(bool newPage) const;
+    // Decodes a picture within the bounds of the page shown, or of a new one.
+    Decoded decode(std::string_view bytes, bool newPage) const;
     // Counts a picture of the page against its bounds.
-    void charge(const Picture& picture);
+    void charge(const Decoded& decoded);
     void fetchPicture(const std::string& url);
     void fetchStyleSheet(const std::string& url);
     struct Resource;
@@ -253,6 +274,9 @@ private:
     BrowserEvents& events_;
     Fetcher fetcher_;
     std::string userAgent_;
+    // What the layouts of the page's frames take together; before the frames, which give back
+    // to it when they go.
+    LayoutBudget layoutBudget_;
     std::unique_ptr<Frame> top_;
     std::vector<std::string> history_;
     int historyIndex_ = -1;
@@ -266,7 +290,9 @@ private:
     std::map<std::string, Resource> styleSheets_;
     std::uint64_t partsEpoch_ = 0;  // parts fetched for a page since let go are dropped
     long long picturePixels_ = 0;
+    std::chrono::steady_clock::duration pictureTime_{};
     int picturesLeftOut_ = 0;
+    int picturesPartly_ = 0;
     long partsDone_ = 0;
     long partsTotal_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

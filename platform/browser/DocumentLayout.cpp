@@ -492,9 +492,13 @@ public:
         std::vector<litehtml::element::ptr> words;
         layout_.container_->split_text(
             t.text().c_str(),
-            [&](const char* word) { words.push_back(std::make_shared<litehtml::el_text>(word, doc_)); },
+            [&](const char* word) {
+                if (layout_.takeTextBox(word, textFull_))
+                    words.push_back(std::make_shared<litehtml::el_text>(word, doc_));
+            },
             [&](const char* space) {
-                words.push_back(std::make_shared<litehtml::el_space>(space, doc_));
+                if (layout_.takeTextBox(space, textFull_))
+                    words.push_back(std::make_shared<litehtml::el_space>(space, doc_));
             });
         // Words are found through their parent element (what hit tests need).
         return words;
@@ -764,11 +768,13 @@ private:
     DocumentLayout& layout_;
     litehtml::document::ptr doc_;
     std::unordered_map<const Element*, bool> tableSizes_;
+    bool textFull_ = false;  // a box of text was left out: so are the rest
 };
 
-DocumentLayout::DocumentLayout(PageResources* resources, LayoutLimits limits, Watch watch)
+DocumentLayout::DocumentLayout(PageResources* resources, LayoutLimits limits, Watch watch,
+                               LayoutBudget* budget)
     : resources_(resources), limits_(limits), watch_(watch),
-      container_(std::make_unique<PageContainer>())
+      container_(std::make_unique<PageContainer>()), budget_(budget ? budget : &ownBudget_)
 {
     container_->setResources(resources);
 }
@@ -778,10 +784,55 @@ DocumentLayout::~DocumentLayout()
     // The elements refer to the document, which refers to the container: drop them first.
     nodes_.clear();
     dropTree();
+    giveBackMatching();
+}
+
+long long DocumentLayout::textBoxBytes(std::string_view text)
+{
+    // The box with its count of references and the allocator's header, and its pointers in its
+    // parent's children and its line's boxes, lists that grow to twice what they hold.
+    constexpr long long kBox =
+        sizeof(litehtml::el_text) + 32 + 4 * sizeof(litehtml::element::ptr);
+    constexpr size_t kStringRoom = std::string().capacity();
+    return kBox + (text.size() > kStringRoom ? static_cast<long long>(text.size()) + 1 : 0);
+}
+
+bool DocumentLayout::takeTextBox(std::string_view text, bool& full)
+{
+    const long long bytes = textBoxBytes(text);
+    full = full || budget_->textBytesLeft < bytes;
+    if (full) {
+        ++leftOut_.textBoxes;
+        return false;
+    }
+    budget_->textBytesLeft -= bytes;
+    textBytes_ += bytes;
+    return true;
+}
+
+void DocumentLayout::giveBackText(const litehtml::element& element)
+{
+    if (auto* box = dynamic_cast<const litehtml::el_text*>(&element)) {
+        std::string text;
+        const_cast<litehtml::el_text*>(box)->get_text(text);
+        const long long bytes = std::min(textBytes_, textBoxBytes(text));
+        textBytes_ -= bytes;
+        budget_->textBytesLeft += bytes;
+    }
+    for (size_t i = 0; i < element.get_children_count(); ++i)
+        giveBackText(*element.get_child(static_cast<int>(i)));
+}
+
+void DocumentLayout::giveBackMatching()
+{
+    budget_->matchingStepsLeft += matchingSteps_;
+    matchingSteps_ = 0;
 }
 
 void DocumentLayout::dropTree()
 {
+    budget_->textBytesLeft += textBytes_;
+    textBytes_ = 0;
     if (!html_)
         return;
     // The document gives its fonts back to the container here; its elements need neither.
@@ -802,6 +853,7 @@ void DocumentLayout::setDocument(std::shared_ptr<Document> document, const std::
 {
     document_ = std::move(document);
     laidOut_ = false;
+    giveBackMatching();
     container_->setBaseUrl(baseUrl);
     container_->forgetPictures();
     if (document_) {
@@ -859,15 +911,18 @@ void DocumentLayout::collectStyleSheets()
 void DocumentLayout::styleSubtrees(const std::vector<litehtml::element::ptr>& elements)
 {
     {
-        MatchingBudget budget;
+        MatchingBudget budget(MatchingBudget::kMaxRuleSteps,
+                              std::max(0LL, budget_->matchingStepsLeft));
         for (const auto& element : elements) {
             defaultStyles().apply(*element);
             element->parse_attributes();
             if (!styles_.selectors().empty())
                 element->apply_stylesheet(styles_);
         }
-        matchingLeftOut_.rules += budget.rulesLeftOut();
-        matchingLeftOut_.cut = matchingLeftOut_.cut || budget.passCut();
+        budget_->matchingStepsLeft -= budget.stepsTaken();
+        matchingSteps_ += budget.stepsTaken();
+        leftOut_.rules += budget.rulesLeftOut();
+        leftOut_.cut = leftOut_.cut || budget.passCut();
     }
     for (const auto& element : elements) {
         {
@@ -890,7 +945,7 @@ void DocumentLayout::buildAll()
     if (!document_)
         return;
     collectStyleSheets();
-    matchingLeftOut_ = {};
+    leftOut_ = {};
     Builder builder(*this);
     Element* html = document_->documentElement();
     if (html) {
@@ -930,6 +985,7 @@ Element* DocumentLayout::elementOf(const litehtml::element* element) const
 void DocumentLayout::replaceChildren(const Element& element)
 {
     litehtml::element::ptr el = layoutOf(element);
+    giveBackText(*el);
     while (el->get_children_count())
         el->removeChild(el->get_child(0));
     if (skipsContent(element))
@@ -958,6 +1014,7 @@ void DocumentLayout::replaceElement(const Element& element)
         else if (found)
             later.push_back(child);
     }
+    giveBackText(*old);
     parent->removeChild(old);
     for (auto& child : later)
         parent->removeChild(child);

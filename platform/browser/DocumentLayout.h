@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -30,6 +31,21 @@ struct LayoutLimits {
     int maxTableNesting = 8;
 };
 
+// What the layouts of one page's frames may take together (the browser's page; a layout made
+// alone has a budget of its own): the memory of their boxes of text, and the work of matching
+// their style rules (MatchingBudget). A word or blank of text is a box of a few hundred bytes, so
+// a page of short words would take a hundred times its size; past the memory the rest of the
+// text is left out. Memory comes back with the boxes a layout lets go; work comes back when
+// another document replaces the layout's (styling the document again, when its style sheets
+// arrive or it changes, stays spent). 128 MB hold some 400,000 words and blanks, a megabyte of
+// prose and more; the matching steps take a few seconds, and a page of many frames takes no more.
+struct LayoutBudget {
+    static constexpr long long kMaxTextBytes = 128LL << 20;
+    static constexpr long long kMaxMatchingSteps = 50'000'000;
+    long long textBytesLeft = kMaxTextBytes;
+    long long matchingStepsLeft = kMaxMatchingSteps;
+};
+
 // Where the keyboard focus is, and the text selection (a caret when empty) of the field that
 // had it last, for drawing fields. Offsets are bytes of the field's UTF-8 value.
 struct FieldState {
@@ -46,8 +62,9 @@ public:
     // changes to the others (a printout's).
     enum class Watch { Changes, Once };
 
+    // `budget` is shared with the layouts of the other frames of the page; null: one of its own.
     explicit DocumentLayout(PageResources* resources, LayoutLimits limits = {},
-                            Watch watch = Watch::Changes);
+                            Watch watch = Watch::Changes, LayoutBudget* budget = nullptr);
     ~DocumentLayout();
     DocumentLayout(const DocumentLayout&) = delete;
     DocumentLayout& operator=(const DocumentLayout&) = delete;
@@ -99,14 +116,16 @@ public:
     // Vertical extents of the page's lines and pictures, for breaking it into printed pages.
     std::vector<std::pair<int, int>> lineExtents() const;
 
-    // What the styling of the document left out at the bound of its matching work
-    // (MatchingBudget) since it was last built whole: rules that used up their share, and
-    // whether a pass ran out (the elements styled after that lack the page's rules).
-    struct MatchingLeftOut {
+    // What the layout left out at its budget since the document was last built whole: rules
+    // that used up their share of matching (MatchingBudget), whether a styling pass ran out of
+    // the page's share (the elements styled after that lack the page's rules), and the words
+    // and blanks of text past the page's memory.
+    struct LeftOut {
         int rules = 0;
         bool cut = false;
+        long long textBoxes = 0;
     };
-    const MatchingLeftOut& matchingLeftOut() const { return matchingLeftOut_; }
+    const LeftOut& leftOut() const { return leftOut_; }
 
     FieldState& fieldState() { return fields_; }
     const FieldState& fieldState() const { return fields_; }
@@ -126,6 +145,16 @@ private:
     void buildAll();
     // Lets go of the element tree; it is freed in the background.
     void dropTree();
+    // The cost of a box of text against the budget's memory: the box, its place in its parent
+    // and its line, and its text where it outgrows the string's own room.
+    static long long textBoxBytes(std::string_view text);
+    // A box of text as the budget allows; false when it is left out, as every later box of the
+    // same build is once one is.
+    bool takeTextBox(std::string_view text, bool& full);
+    // Gives back the memory of the text boxes in a subtree about to be let go.
+    void giveBackText(const litehtml::element& element);
+    // Gives back the work of styling the document.
+    void giveBackMatching();
     // What the document's changes build again; nullopt when the whole page is built again.
     std::optional<std::vector<Rebuild>> plannedChanges();
     void apply(const std::vector<Rebuild>& work);
@@ -151,7 +180,13 @@ private:
     std::unordered_map<std::string, litehtml::style> parsedStyles_;
     std::unordered_map<const litehtml::element*, std::weak_ptr<Element>> nodes_;
     FieldState fields_;
-    MatchingLeftOut matchingLeftOut_;
+    LayoutBudget ownBudget_;
+    LayoutBudget* budget_;
+    // What the layout holds of its budget: the memory of its tree's text boxes, and the work of
+    // styling its document since it was set.
+    long long textBytes_ = 0;
+    long long matchingSteps_ = 0;
+    LeftOut leftOut_;
     litehtml::uint_ptr fieldFont_ = 0;
     int width_ = -1;
     int layoutCount_ = 0;

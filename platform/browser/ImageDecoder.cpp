@@ -1,5 +1,7 @@
 #include "platform/browser/ImageDecoder.h"
 
+#include <algorithm>
+#include <chrono>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -11,21 +13,25 @@ namespace platform::browser {
 
 namespace {
 
-enum class Fit { Within, PastThePixels, Refused };
+// Within the bounds; left out (past the pixels, or no time to decode it): its size alone when
+// the limits ask for it; refused.
+enum class Fit { Within, LeftOut, Refused };
 
 Fit fitOf(long long width, long long height, const PictureLimits& limits)
 {
     if (width <= 0 || height <= 0 || width > limits.maxSide || height > limits.maxSide)
         return Fit::Refused;
-    return width * height <= limits.maxPixels ? Fit::Within : Fit::PastThePixels;
+    if (width * height > limits.maxPixels || limits.maxDecodeTime <= std::chrono::milliseconds(0))
+        return Fit::LeftOut;
+    return Fit::Within;
 }
 
-// A picture past the pixels: its size alone when the limits ask for it.
+// A picture left out: its size alone when the limits ask for it.
 std::shared_ptr<const Picture> leftOutPicture(long long width, long long height,
                                               const PictureLimits& limits)
 {
     if (limits.pastThePixels != PastThePixels::SizeOnly ||
-        fitOf(width, height, limits) != Fit::PastThePixels)
+        fitOf(width, height, limits) != Fit::LeftOut)
         return nullptr;
     auto picture = std::make_shared<Picture>();
     picture->width = static_cast<int>(width);
@@ -171,8 +177,26 @@ void jpegFailed(j_common_ptr info)
 
 void jpegQuiet(j_common_ptr, int) {}
 
+// Reads the scans of a picture of several (progressive, or a scan a component) into libjpeg's
+// buffer of coefficients, up to the end, the scan past the bound or the deadline; false when it
+// stopped short. One call of jpeg_consume_input reads a row of blocks.
+bool readScans(jpeg_decompress_struct& info, const PictureLimits& limits,
+               std::chrono::steady_clock::time_point deadline)
+{
+    for (;;) {
+        int status = jpeg_consume_input(&info);
+        if (status == JPEG_REACHED_EOI || status == JPEG_SUSPENDED)
+            return true;
+        if (status == JPEG_REACHED_SOS && info.input_scan_number > limits.maxScans)
+            return false;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+    }
+}
+
 std::shared_ptr<const Picture> decodeJpeg(std::string_view bytes, const PictureLimits& limits)
 {
+    const auto started = std::chrono::steady_clock::now();
     // No C++ object with a destructor lives between setjmp and a longjmp to it.
     jpeg_decompress_struct info;
     JpegErrors errors;
@@ -202,12 +226,26 @@ std::shared_ptr<const Picture> decodeJpeg(std::string_view bytes, const PictureL
         return leftOutPicture(width, height, limits);
     }
     info.out_color_space = JCS_RGB;
+    // A picture of several scans is shown from the scans read (libjpeg's buffered image): left
+    // to itself libjpeg would read them all before the first row.
+    const bool scans = jpeg_has_multiple_scans(&info);
+    info.buffered_image = scans;
     jpeg_start_decompress(&info);
+    bool whole = true;
+    if (scans) {
+        whole = readScans(info, limits, started + limits.maxDecodeTime);
+        // The last scan read whole: asking for rows of one read part way would read the rest.
+        int shown = info.input_scan_number;
+        if (!whole && !jpeg_input_complete(&info))
+            shown = std::max(1, shown - 1);
+        jpeg_start_output(&info, shown);
+    }
     raw = new Picture;
     raw->width = static_cast<int>(info.output_width);
     raw->height = static_cast<int>(info.output_height);
     raw->pixels.assign(static_cast<size_t>(raw->width) * raw->height, 0xFF000000u);
     row = new unsigned char[static_cast<size_t>(raw->width) * 3];
+    // The rows take time in proportion to the pixels, as a PNG's do: they are not timed.
     while (info.output_scanline < info.output_height) {
         unsigned char* rows[1] = {row};
         unsigned y = info.output_scanline;
@@ -217,7 +255,8 @@ std::shared_ptr<const Picture> decodeJpeg(std::string_view bytes, const PictureL
         for (int x = 0; x < raw->width; ++x)
             out[x] = 0xFF000000u | (row[3 * x] << 16) | (row[3 * x + 1] << 8) | row[3 * x + 2];
     }
-    jpeg_finish_decompress(&info);
+    raw->partial = !whole;
+    // What is left of the input is not read: finishing would read it.
     jpeg_destroy_decompress(&info);
     delete[] row;
     return std::shared_ptr<const Picture>(raw);

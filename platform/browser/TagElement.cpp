@@ -179,7 +179,7 @@ thread_local MatchingBudget* currentBudget = nullptr;
 }  // namespace
 
 MatchingBudget::MatchingBudget(long long ruleSteps, long long passSteps)
-    : ruleSteps_(ruleSteps), passLeft_(passSteps), outer_(currentBudget)
+    : ruleSteps_(ruleSteps), passSteps_(passSteps), passLeft_(passSteps), outer_(currentBudget)
 {
     currentBudget = this;
 }

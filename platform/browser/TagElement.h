@@ -82,16 +82,14 @@ private:
 // (one call that styles a subtree), each step of matching counts against the rule being matched
 // (a rule or a part of it tried on an element; kSiblingsPerStep siblings walked past to find an
 // element's place in its row): a rule that reaches kMaxRuleSteps matches nothing more in the
-// pass, and once the pass reaches kMaxPassSteps no rule does. What was left out is counted for
-// the host to show.
+// pass, and once the pass reaches its steps (what is left of its page's share, LayoutBudget) no
+// rule does. What was left out is counted for the host to show.
 class MatchingBudget {
 public:
     static constexpr long long kMaxRuleSteps = 2'000'000;
-    static constexpr long long kMaxPassSteps = 50'000'000;
     static constexpr long long kSiblingsPerStep = 16;
 
-    explicit MatchingBudget(long long ruleSteps = kMaxRuleSteps,
-                            long long passSteps = kMaxPassSteps);
+    MatchingBudget(long long ruleSteps, long long passSteps);
     ~MatchingBudget();
     MatchingBudget(const MatchingBudget&) = delete;
     MatchingBudget& operator=(const MatchingBudget&) = delete;
@@ -115,9 +113,12 @@ public:
     // The rules that used up their share, and whether the pass's share ran out.
     int rulesLeftOut() const { return rulesLeftOut_; }
     bool passCut() const { return passLeft_ <= 0; }
+    // The steps the pass took, within its share.
+    long long stepsTaken() const { return std::min(passSteps_, passSteps_ - passLeft_); }
 
 private:
     long long ruleSteps_;
+    long long passSteps_;
     long long passLeft_;
     const litehtml::css_selector* rule_ = nullptr;
     long long* ruleLeft_ = nullptr;  // the share left of the rule being matched
@@ -317,6 +318,9 @@ public:
 
     void apply_stylesheet(const litehtml::css& sheet) override
     {
+        // Past the pass's share no rule matches: the rules need not be tried on the elements.
+        if (MatchingBudget* budget = MatchingBudget::current(); budget && budget->passCut())
+            return;
         if (!skips(sheet)) {
             Base::apply_stylesheet(sheet);
             return;

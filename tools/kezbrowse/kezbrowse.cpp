@@ -114,8 +114,20 @@ void reportLeftOut(Browser& browser)
     if (out.pictures > 0)
         std::fprintf(stderr,
                      "kezbrowse: warning: %d pictures of the page are left out (crossed boxes): "
-                     "its pictures take more than %lld million pixels\n",
-                     out.pictures, kMaxTreePicturePixels / 1'000'000);
+                     "its pictures take more than %lld million pixels or %lld seconds to "
+                     "decode\n",
+                     out.pictures, kMaxTreePicturePixels / 1'000'000,
+                     static_cast<long long>(kMaxTreeDecodeTime.count() / 1000));
+    if (out.picturesPartly > 0)
+        std::fprintf(stderr,
+                     "kezbrowse: warning: %d pictures of the page are shown in part: they hold "
+                     "more than %d scans or take too long to decode\n",
+                     out.picturesPartly, kMaxJpegScans);
+    if (out.textBoxes > 0)
+        std::fprintf(stderr,
+                     "kezbrowse: warning: %lld words and blanks of the page's text are left out: "
+                     "its text takes more than %lld MB to lay out\n",
+                     out.textBoxes, LayoutBudget::kMaxTextBytes >> 20);
     if (out.styleRules > 0)
         std::fprintf(stderr,
                      "kezbrowse: warning: %d style rules of the page took too long to match "

@@ -1,6 +1,7 @@
 // A hostile page cannot starve the program that shows it: a page of a huge number of elements,
 // frames of such pages, and a page framing itself on every level over the network fail or stop
-// at the bounds of their tree, with few threads and fetches at once.
+// at the bounds of their tree, with few threads and fetches at once; pictures of endless scans,
+// pages of short words and frames of slow style rules stop at the page's budgets.
 
 #include <gtest/gtest.h>
 
@@ -8,9 +9,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <jpeglib.h>
 #include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -452,6 +455,313 @@ TEST_F(PageBounds, StyleRulesThatWalkLongRowsOfSiblingsAreLeftOutPartWay)
             EXPECT_EQ(box->bottom - box->top, c.lastOfRow);
         }
     }
+}
+
+}  // namespace
+}  // namespace platform::browser
+
+namespace platform::browser {
+namespace {
+
+// A JPEG of `side` pixels square, of one colour but for a patch of colours in its corner,
+// progressive when `scans` is not 0: then its last scan (a refinement of the coefficients) is
+// written again until it holds that many scans, the way a hostile page makes a picture that takes
+// a pass over all of its blocks for every hundred bytes or so.
+std::string jpegPicture(int side, int scans = 0)
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(side);
+    info.image_height = static_cast<JDIMENSION>(side);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    if (scans)
+        jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(static_cast<size_t>(side) * 3);
+    while (info.next_scanline < info.image_height) {
+        const int y = static_cast<int>(info.next_scanline);
+        for (int x = 0; x < side; ++x) {
+            const bool patch = x < 64 && y < 64;
+            row[3 * x] = static_cast<unsigned char>(patch ? x * 4 : 200);
+            row[3 * x + 1] = static_cast<unsigned char>(patch ? y * 4 : 180);
+            row[3 * x + 2] = static_cast<unsigned char>(patch ? (x + y) * 2 : 160);
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    std::string jpeg(reinterpret_cast<char*>(buffer), size);
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    if (scans) {
+        // Markers cannot occur inside a scan's data (a 0xFF byte there is followed by 0): the
+        // last scan runs from the last SOS to the EOI that ends the file.
+        const size_t last = jpeg.rfind("\xFF\xDA");
+        const std::string scan = jpeg.substr(last, jpeg.size() - 2 - last);
+        int written = 0;
+        for (size_t at = jpeg.find("\xFF\xDA"); at != std::string::npos;
+             at = jpeg.find("\xFF\xDA", at + 2))
+            ++written;
+        std::string more;
+        for (int i = written; i < scans; ++i)
+            more += scan;
+        jpeg.insert(jpeg.size() - 2, more);
+    }
+    return jpeg;
+}
+
+// A grey progressive JPEG of `side` pixels square (a multiple of 1024) written out by hand, each
+// of its coefficients 0: a block's DC is a one-bit code and an AC scan a few end-of-band runs of
+// 16384 blocks, 15 bits each. Its last scan, the refinement of the AC coefficients, is repeated
+// until it holds `scans` scans: a pass over all its blocks for every 40 bytes or so.
+std::string blankJpeg(int side, int scans)
+{
+    auto segment = [](int marker, std::string body) {
+        const size_t length = body.size() + 2;
+        return std::string{'\xFF', static_cast<char>(marker), static_cast<char>(length >> 8),
+                           static_cast<char>(length & 0xFF)} +
+               body;
+    };
+    auto scan = [&](int ss, int se, int ah, int al, long bits) {
+        std::string data(static_cast<size_t>(bits / 8), '\0');
+        if (bits % 8)
+            data += static_cast<char>((1 << (8 - bits % 8)) - 1);  // the last byte ends in ones
+        return segment(0xDA, {1, 1, 0, static_cast<char>(ss), static_cast<char>(se),
+                              static_cast<char>(ah << 4 | al)}) +
+               data;
+    };
+    const long blocks = static_cast<long>(side / 8) * (side / 8);
+    const long runs = blocks / 16384 * 15;
+    const char high = static_cast<char>(side >> 8), low = static_cast<char>(side & 0xFF);
+    std::string jpeg = "\xFF\xD8" + segment(0xDB, '\0' + std::string(64, '\1')) +
+                       segment(0xC2, {8, high, low, high, low, 1, 1, 0x11, 0}) +
+                       segment(0xC4, std::string{0x00, 1} + std::string(15, '\0') + '\0') +
+                       segment(0xC4, std::string{0x10, 1} + std::string(15, '\0') + '\xE0') +
+                       scan(0, 0, 0, 0, blocks) + scan(1, 63, 0, 1, runs);
+    for (int i = 2; i < scans; ++i)
+        jpeg += scan(1, 63, 1, 0, runs);
+    return jpeg + "\xFF\xD9";
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+TEST(PictureBounds, AJpegOfManyScansShowsWhatItsFirstScansAndItsTimeGive)
+{
+    const auto plain = decodePicture(jpegPicture(256));
+    const auto atTheBound = decodePicture(jpegPicture(256, kMaxJpegScans));
+    ASSERT_TRUE(plain && atTheBound);
+    PictureLimits noTime;
+    noTime.maxDecodeTime = std::chrono::milliseconds(0);
+    noTime.pastThePixels = PastThePixels::SizeOnly;
+    PictureLimits littleTime;
+    littleTime.maxDecodeTime = std::chrono::milliseconds(20);
+    struct Case {
+        const char* what;
+        std::string jpeg;
+        PictureLimits limits;
+        bool partial;
+        bool leftOut;
+        const Picture* samePixels;  // the picture it must equal; null: not compared
+    };
+    const Case cases[] = {
+        {"a progression of ten scans, as its one scan", jpegPicture(256, 10), {}, false, false,
+         plain.get()},
+        {"as many scans as the bound", jpegPicture(256, kMaxJpegScans), {}, false, false, nullptr},
+        {"one scan past the bound, as the scans within it", jpegPicture(256, kMaxJpegScans + 1), {},
+         true, false, atTheBound.get()},
+        {"its last scan repeated to a thousand", jpegPicture(2048, 1000), {}, true, false, nullptr},
+        {"a picture out of time while reading its scans", jpegPicture(4096, kMaxJpegScans),
+         littleTime, true, false, nullptr},
+        {"no time at all", jpegPicture(256, 10), noTime, false, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto start = std::chrono::steady_clock::now();
+        const auto picture = decodePicture(c.jpeg, c.limits);
+        const double seconds = secondsSince(start);
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->partial, c.partial);
+        EXPECT_EQ(picture->leftOut, c.leftOut);
+        EXPECT_GT(picture->width, 0);
+        EXPECT_LT(seconds, 2.5) << c.jpeg.size() << " bytes";
+        if (c.samePixels) {
+            EXPECT_TRUE(picture->pixels == c.samePixels->pixels);
+        }
+    }
+}
+
+TEST_F(PageBounds, PicturesOfRepeatedScansShowTheirFirstScansWithinThePagesDecodingTime)
+{
+    events.recordProgress = false;
+    // Four pictures of a quarter of the page's pixels each, each of which took twenty seconds
+    // and more; and one shown as a page of its own.
+    const std::string slow = blankJpeg(4096, 1000);
+    std::string html = "<html><body>";
+    for (int i = 0; i < 4; ++i) {
+        dir.write("scans" + std::to_string(i) + ".jpg", slow);
+        html += "<img src=\"scans" + std::to_string(i) + ".jpg\">";
+    }
+    dir.write("scans.htm", html + "</body></html>");
+    dir.write("alone.jpg", blankJpeg(2048, 1000));
+    const double pageTime = std::chrono::duration<double>(kMaxTreeDecodeTime).count();
+    const double pictureTime = std::chrono::duration<double>(PictureLimits{}.maxDecodeTime).count();
+
+    auto start = std::chrono::steady_clock::now();
+    browser.navigate({url("scans.htm")});
+    settle();
+    // Reading scans stops at the page's time; a picture's rows come after.
+    EXPECT_LT(secondsSince(start), pageTime + 2);
+    int partly = 0, leftOut = 0;
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        auto picture = browser.picture(url("scans" + std::to_string(i) + ".jpg"));
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(picture->width, 4096);
+        EXPECT_TRUE(picture->partial || (i > 0 && picture->leftOut));
+        partly += picture->partial;
+        leftOut += picture->leftOut;
+    }
+    EXPECT_EQ(browser.leftOut().picturesPartly, partly);
+    EXPECT_EQ(browser.leftOut().pictures, leftOut);
+
+    start = std::chrono::steady_clock::now();
+    browser.navigate({url("alone.jpg")});
+    settle();
+    EXPECT_LT(secondsSince(start), pictureTime + 1);
+    auto alone = browser.picture(url("alone.jpg"));
+    ASSERT_TRUE(alone);
+    EXPECT_TRUE(alone->partial);
+    EXPECT_EQ(browser.leftOut().picturesPartly, 1);
+    EXPECT_EQ(browser.leftOut().pictures, 0);
+}
+
+// Places the frames of a frameset one below the other, as the control's view does, which lays
+// each out.
+void placeFrames(Frame& top)
+{
+    top.place({0, 0, 800, 600}, {0, 0, 800, 600});
+    int y = 0;
+    for (auto& child : top.children()) {
+        child->place({0, y, 800, y + 100}, {0, y, 800, y + 100});
+        y += 100;
+    }
+}
+
+std::string frameset(const std::string& page, int frames)
+{
+    std::string html = "<frameset rows=\"*\">";
+    for (int i = 0; i < frames; ++i)
+        html += "<frame name=f" + std::to_string(i) + " src=\"" + page + "\">";
+    return html + "</frameset>";
+}
+
+TEST_F(PageBounds, PagesOfShortWordsStopAtThePagesMemoryForText)
+{
+    events.recordProgress = false;
+    // Pages of words of a letter, a box each and another for the blank after it: four frames of
+    // pages as large as the tree allows four of.
+    auto words = [](size_t bytes) {
+        std::string html = "<html><body>";
+        html.reserve(bytes);
+        while (html.size() < bytes)
+            html += "a ";
+        return html;
+    };
+    dir.write("words.htm", words((4u << 20) - 4096));
+    dir.write("frames.htm", frameset("words.htm", 4));
+    dir.write("fits.htm", words(100'000));
+    struct Case {
+        const char* what;
+        const char* page;
+        bool leftOut;
+    };
+    const Case cases[] = {
+        {"a page of a hundred thousand bytes of words", "fits.htm", false},
+        {"four frames of four megabytes of words", "frames.htm", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const long before = processStatus("VmRSS:");
+        const auto start = std::chrono::steady_clock::now();
+        browser.navigate({url(c.page)});
+        settle();
+        placeFrames(browser.top());
+        EXPECT_LT(secondsSince(start), 10);
+        EXPECT_LT(processStatus("VmRSS:") - before,
+                  (LayoutBudget::kMaxTextBytes + (128 << 20)) / 1024);
+        EXPECT_EQ(browser.leftOut().textBoxes > 0, c.leftOut);
+        // The words that fit are shown, from the first.
+        Frame& first = browser.top().children().empty() ? browser.top()
+                                                        : *browser.top().children().front();
+        EXPECT_GT(first.layout().height(), 1000);
+    }
+    // A page that takes the place of the frames has the memory again.
+    browser.navigate({url("fits.htm")});
+    settle();
+    EXPECT_EQ(browser.leftOut().textBoxes, 0);
+}
+
+TEST_F(PageBounds, FramesOfSlowStyleRulesShareThePagesMatching)
+{
+    events.recordProgress = false;
+    // A hundred kilobytes of rules that each walk a row of elements for each of them, and
+    // sixteen frames of a page of such a row under that sheet.
+    std::string css;
+    for (int i = 0; css.size() < 100'000; ++i)
+        css += "p.c" + std::to_string(i) + " ~ p { padding-left: 1px }\n";
+    dir.write("walk.css", css);
+    std::string row = "<html><head><link rel=stylesheet href=\"walk.css\"></head><body>";
+    for (int i = 0; i < 2000; ++i)
+        row += "<p>";
+    dir.write("row.htm", row + "</body></html>");
+    dir.write("frames.htm", frameset("row.htm", 16));
+
+    const auto start = std::chrono::steady_clock::now();
+    browser.navigate({url("frames.htm")});
+    settle();
+    placeFrames(browser.top());
+    const double seconds = secondsSince(start);
+    ASSERT_EQ(browser.top().children().size(), 16u);
+    // A frame alone may take the page's share, two and a half seconds or so: sixteen took
+    // sixteen times that when each had a share of its own.
+    EXPECT_LT(seconds, 10);
+    EXPECT_TRUE(browser.leftOut().styleCut);
+}
+
+TEST_F(PageBounds, AStyleSheetArrivingLaysOutAgainOnlyTheFramesThatUseIt)
+{
+    events.recordProgress = false;
+    LoopbackServer server([](int) { return std::string("b { color: red }"); }, "text/css", 300);
+    dir.write("styled.htm", "<html><head><link rel=stylesheet href=\"" + server.url("s.css") +
+                                "\"></head><body><b>x</b></body></html>");
+    dir.write("plain.htm", "<html><body><b>x</b></body></html>");
+    dir.write("frames.htm", "<frameset rows=\"*,*\"><frame src=styled.htm><frame src=plain.htm>"
+                            "</frameset>");
+    browser.navigate({url("frames.htm")});
+    ASSERT_TRUE(tasks.runUntil([&] {
+        const auto& frames = browser.top().children();
+        return frames.size() == 2 && frames[0]->document() && frames[1]->document();
+    }));
+    placeFrames(browser.top());
+    Frame& styled = *browser.top().children()[0];
+    Frame& plain = *browser.top().children()[1];
+    const int styledBefore = styled.layout().layoutCount();
+    const int plainBefore = plain.layout().layoutCount();
+    settle();
+    placeFrames(browser.top());
+    EXPECT_EQ(server.requests.load(), 1);
+    EXPECT_GT(styled.layout().layoutCount(), styledBefore);
+    EXPECT_EQ(plain.layout().layoutCount(), plainBefore);
 }
 
 }  // namespace
