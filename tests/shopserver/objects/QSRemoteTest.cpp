@@ -144,9 +144,9 @@ TEST_F(QSRemote, TheCatalogIsWalkedToItsPartLines)
     ComPtr<IiSHOPPartsLaborServer2> server = openCatalogServer();
     ASSERT_TRUE(server);
     // Each step lists the entries of the element reached, numbered by the positions chosen
-    // from the root (the first entry each time: 0, 1, 1001); the items' parent node (BRiShop's
-    // own dispinterface, reached through Invoke) is that number.
-    const LONG numbers[] = {0, 1, 1001};
+    // from the root, below zero (the first entry each time: 0, -1, -1001); the items' parent
+    // node (BRiShop's own dispinterface, reached through Invoke) is that number.
+    const LONG numbers[] = {0, -1, -1001};
     for (int depth = 0; depth <= 2; ++depth) {
         SCOPED_TRACE(depth);
         ASSERT_EQ(server->ClearNavState(), S_OK);
@@ -246,6 +246,35 @@ TEST_F(QSRemote, ForgedItemsAreRefusedAndTheServerGoesOn)
         ASSERT_EQ(server->Navigate(collection.out()), S_OK);
         EXPECT_EQ(textsOf(collection.get()), textsOf(root.get()));
     }
+}
+
+// Two states added without a navigation in between: the navigation fails with E_POINTER and
+// leaves an empty entry on top of the element stack. Every member that reads the top element
+// answers E_POINTER; BRiShop stays up and the next navigation goes on.
+TEST_F(QSRemote, RequestsAfterAFailedNavigationAnswerEPointer)
+{
+    ComPtr<IiSHOPPartsLaborServer2> server = openCatalogServer();
+    ASSERT_TRUE(server);
+    ComPtr<IiSHOPNavSet> root = walk(server.get(), 0);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(server->AddNavState(itemAt(root.get(), 1).get()), S_OK);
+    EXPECT_EQ(server->AddNavState(itemAt(root.get(), 2).get()), S_OK);
+    ComPtr<IiSHOPNavSet> collection;
+    EXPECT_EQ(server->Navigate(collection.out()), E_POINTER);
+
+    ComPtr<IQSiSHOPPartsLaborServer> own = server.as<IQSiSHOPPartsLaborServer>();
+    ASSERT_TRUE(own);
+    ComPtr<IDispatch> answer;
+    EXPECT_EQ(server->PartsLaborData(answer.out()), E_POINTER);
+    EXPECT_EQ(own->GetBuyersGuideData(answer.out()), E_POINTER);
+    EXPECT_EQ(server->get_BuyersGuideData(answer.out()), E_POINTER);
+    EXPECT_FALSE(answer);
+
+    ASSERT_EQ(server->Navigate(collection.out()), S_OK);
+    EXPECT_EQ(server->PartsLaborData(answer.out()), S_OK);
+    EXPECT_TRUE(answer.as<IiSHOPPartsLaborDataItemList>());
+    ASSERT_EQ(server->ClearNavState(), S_OK);
+    ASSERT_TRUE(walk(server.get(), 1));
 }
 
 TEST_F(QSRemote, TheLineFilteringStoreAndItsConfigurations)
