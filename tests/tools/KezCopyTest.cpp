@@ -5,9 +5,14 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <cstdlib>
 #include <string>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/os/Paths.h"
 #include "tests/support/TempDir.h"
@@ -142,6 +147,77 @@ TEST(KezCopyTest, TheCopyWritesThroughNoLinkAndCopiesADiscsLinksAsNothing)
               dir.read("install/discs/BRIMP2611/brimolt.ver"));
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir.file("target/BRIMOLTData/BRIMP2611/coverage.txt"))))
         << "a link on the disc is copied as nothing";
+}
+
+// What stands in the disc's folder for one of its files, as kezcopy meets it: a FIFO or a device
+// is refused by its name without being opened (kezcopy answers the retry box with Cancel and the
+// disc is not copied); a link is copied as nothing; a plain file is copied. Devices take root to
+// make: without it their rows are left out.
+TEST(KezCopyTest, WhatStandsForADiscsFileIsCopiedOnlyAsAPlainFile)
+{
+    namespace fs = std::filesystem;
+    kez::test::TempDir dir;
+    kez::sample::writeSampleInstallation(dir.file("install"));
+    kez::sample::SampleInstallation installation(dir.file("install"));
+    InstallationEnvironment environment(installation);
+    ASSERT_TRUE(platform::Drives::define({'F', dir.file("target"), DRIVE_FIXED, "TARGET", 7}));
+    ASSERT_TRUE(platform::Drives::setFreeSpace('F', 20'000'000'000ull));
+    dir.write("outside.txt", "not the disc's");
+    const std::string outside = dir.file("outside.txt");
+    struct Case {
+        const char* what;
+        std::function<int(const std::string&)> make;  // 0, or the errno of a refused mknod
+        bool refused;
+        bool copied;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const std::string& p) { return ::mkfifo(p.c_str(), 0644) ? errno : 0; },
+         true, false},
+        {"a character device",
+         [](const std::string& p) {
+             return ::mknod(p.c_str(), S_IFCHR | 0644, makedev(1, 3)) ? errno : 0;
+         },
+         true, false},
+        {"a link",
+         [&](const std::string& p) { return ::symlink(outside.c_str(), p.c_str()) ? errno : 0; },
+         false, false},
+        {"a plain file", {}, false, true},
+    };
+    const std::string file = dir.file("install/discs/BRIMP2611/coverage.txt");
+    const std::string plain = dir.read("install/discs/BRIMP2611/coverage.txt");
+    const std::string copy = dir.file("target/BRIMOLTData/BRIMP2611/coverage.txt");
+    const std::string refusal = "kezcopy: Error copying \\coverage.txt to f:\\BRIMOLTData\\BRIMP2611.";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir.file("target"));
+        fs::create_directories(dir.file("target"));
+        fs::remove(file);
+        if (!c.make)
+            dir.write("install/discs/BRIMP2611/coverage.txt", plain);
+        else if (int error = c.make(file); error != 0) {
+            EXPECT_EQ(error, EPERM) << "only a device takes a right";
+            continue;
+        }
+        // Every opening of the file, or of what a link names, is told here.
+        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, file.c_str(), IN_OPEN | IN_DONT_FOLLOW), 0);
+        ASSERT_GE(::inotify_add_watch(watch, outside.c_str(), IN_OPEN), 0);
+        Ran copied = run(kBin + "/kezcopy --to F: BRIMP2611");
+        char events[4096];
+        EXPECT_EQ(::read(watch, events, sizeof events) > 0, c.copied) << "opened";
+        ::close(watch);
+
+        EXPECT_EQ(copied.status, c.refused ? 1 : 0) << copied.output;
+        EXPECT_EQ(copied.output.find(refusal) != std::string::npos, c.refused) << copied.output;
+        EXPECT_EQ(copied.output.find("kezcopy: BRIMP2611 was not copied") != std::string::npos,
+                  c.refused)
+            << copied.output;
+        EXPECT_EQ(fs::exists(fs::symlink_status(copy)), c.copied);
+        if (c.copied) {
+            EXPECT_EQ(dir.read("target/BRIMOLTData/BRIMP2611/coverage.txt"), plain);
+        }
+    }
 }
 
 }  // namespace
