@@ -10,16 +10,12 @@
 #include <memory>
 #include <sstream>
 
-#include <sys/inotify.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <unistd.h>
-
 #include "copywizard/ActionLog.h"
 #include "copywizard/ActionThread.h"
 #include "copywizard/WizardState.h"
 #include "platform/os/Profile.h"
 #include "tests/copywizard/WizardFixture.h"
+#include "tests/support/DiscEntries.h"
 #include "tools/sample/SampleInstallation.h"
 
 namespace {
@@ -374,48 +370,22 @@ TEST_F(CopyWorkerTest, NetworkModeOnlyRecordsTheNetworkFolders)
 // plain file is copied. Devices take root to make: without it their rows are left out.
 TEST_F(CopyWorkerTest, WhatStandsForADiscsFileIsCopiedOnlyAsAPlainFile)
 {
-    struct Case {
-        const char* what;
-        std::function<int(const std::string&)> make;  // 0, or the errno of a refused mknod
-        bool refused;
-        bool copied;
-    };
     const std::string outside = dir_.file("outside.txt");
     dir_.write("outside.txt", "not the disc's");
-    const Case cases[] = {
-        {"a FIFO", [](const std::string& p) { return ::mkfifo(p.c_str(), 0644) ? errno : 0; },
-         true, false},
-        {"a character device",
-         [](const std::string& p) {
-             return ::mknod(p.c_str(), S_IFCHR | 0644, makedev(1, 3)) ? errno : 0;
-         },
-         true, false},
-        {"a block device",
-         [](const std::string& p) {
-             return ::mknod(p.c_str(), S_IFBLK | 0644, makedev(7, 0)) ? errno : 0;
-         },
-         true, false},
-        {"a link", [&](const std::string& p) { return ::symlink(outside.c_str(), p.c_str()) ? errno : 0; },
-         false, false},
-        {"a plain file", [](const std::string&) { return 0; }, false, true},
-    };
     const std::string file = importDisc() + "/coverage.txt";
     const std::string plain = readFile(file);
-    for (const Case& c : cases) {
+    for (const kez::test::DiscEntry& c : kez::test::discEntries(outside)) {
         SCOPED_TRACE(c.what);
         fs::remove_all(target("BRIMP2611"));
         fs::remove(file);
-        if (c.copied)
+        if (!c.make) {
             dir_.write("install/discs/BRIMP2611/coverage.txt", plain);
-        else if (int error = c.make(file); error != 0) {
+        } else if (int error = c.make(file); error != 0) {
             EXPECT_EQ(error, EPERM) << "only a device takes a right";
             continue;
         }
-        // Every opening of the file, or of what a link names, is told here.
-        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        ASSERT_GE(watch, 0);
-        ASSERT_GE(::inotify_add_watch(watch, file.c_str(), IN_OPEN | IN_DONT_FOLLOW), 0);
-        ASSERT_GE(::inotify_add_watch(watch, outside.c_str(), IN_OPEN), 0);
+        const kez::test::OpenWatch watch({file, outside});
+        ASSERT_TRUE(watch.valid());
         platform::MessageBoxes::clearLog();
         platform::MessageBoxes::clearScript();
         platform::MessageBoxes::script({IDCANCEL});
@@ -424,9 +394,7 @@ TEST_F(CopyWorkerTest, WhatStandsForADiscsFileIsCopiedOnlyAsAPlainFile)
         choose({"BRIMP2611"});
         run();
 
-        char events[4096];
-        EXPECT_EQ(::read(watch, events, sizeof events) > 0, c.copied) << "opened";
-        ::close(watch);
+        EXPECT_EQ(watch.opened(), c.copied) << "opened";
         EXPECT_EQ(page_->log(), std::string("Copying BRIMP2611 to f:\\BRIMOLTData\\BRIMP2611... ") +
                                     (c.refused ? "Cancelled." : "Done.") +
                                     "\r\nUpdating Brimolt Configuration file... Done.\r\n");

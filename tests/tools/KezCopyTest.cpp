@@ -5,16 +5,12 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <cstdlib>
 #include <string>
-#include <sys/inotify.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include "platform/os/Paths.h"
+#include "tests/support/DiscEntries.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample/SampleInstallation.h"
 
@@ -101,15 +97,31 @@ TEST(KezCopyTest, CopiesTheSampleDiscAndKezopenOpensAVehicleFromTheCopy)
     EXPECT_NE(unknown.output.find("the disc list names no disc NODISC"), std::string::npos);
 }
 
-TEST(KezCopyTest, TheCopyWritesThroughNoLinkAndCopiesADiscsLinksAsNothing)
+// A sample installation of the test's own with its import disc in D: and an empty target drive
+// F: of 20 GB.
+class KezCopyOnASample : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(platform::Drives::define({'F', dir.file("target"), DRIVE_FIXED, "TARGET", 7}));
+        ASSERT_TRUE(platform::Drives::setFreeSpace('F', 20'000'000'000ull));
+    }
+
+    kez::test::TempDir dir;
+    kez::sample::SampleInstallation installation{writtenSample(dir)};
+    InstallationEnvironment environment{installation};
+
+private:
+    static std::string writtenSample(const kez::test::TempDir& folder)
+    {
+        kez::sample::writeSampleInstallation(folder.file("install"));
+        return folder.file("install");
+    }
+};
+
+TEST_F(KezCopyOnASample, TheCopyWritesThroughNoLinkAndCopiesADiscsLinksAsNothing)
 {
     namespace fs = std::filesystem;
-    kez::test::TempDir dir;
-    kez::sample::writeSampleInstallation(dir.file("install"));
-    kez::sample::SampleInstallation installation(dir.file("install"));
-    InstallationEnvironment environment(installation);
-    ASSERT_TRUE(platform::Drives::define({'F', dir.file("target"), DRIVE_FIXED, "TARGET", 7}));
-    ASSERT_TRUE(platform::Drives::setFreeSpace('F', 20'000'000'000ull));
     // A folder only root may read, with its own marker file.
     fs::create_directories(dir.file("victim"));
     dir.write("victim/brimolt.ver", "root's own");
@@ -153,60 +165,31 @@ TEST(KezCopyTest, TheCopyWritesThroughNoLinkAndCopiesADiscsLinksAsNothing)
 // is refused by its name without being opened (kezcopy answers the retry box with Cancel and the
 // disc is not copied); a link is copied as nothing; a plain file is copied. Devices take root to
 // make: without it their rows are left out.
-TEST(KezCopyTest, WhatStandsForADiscsFileIsCopiedOnlyAsAPlainFile)
+TEST_F(KezCopyOnASample, WhatStandsForADiscsFileIsCopiedOnlyAsAPlainFile)
 {
     namespace fs = std::filesystem;
-    kez::test::TempDir dir;
-    kez::sample::writeSampleInstallation(dir.file("install"));
-    kez::sample::SampleInstallation installation(dir.file("install"));
-    InstallationEnvironment environment(installation);
-    ASSERT_TRUE(platform::Drives::define({'F', dir.file("target"), DRIVE_FIXED, "TARGET", 7}));
-    ASSERT_TRUE(platform::Drives::setFreeSpace('F', 20'000'000'000ull));
     dir.write("outside.txt", "not the disc's");
     const std::string outside = dir.file("outside.txt");
-    struct Case {
-        const char* what;
-        std::function<int(const std::string&)> make;  // 0, or the errno of a refused mknod
-        bool refused;
-        bool copied;
-    };
-    const Case cases[] = {
-        {"a FIFO", [](const std::string& p) { return ::mkfifo(p.c_str(), 0644) ? errno : 0; },
-         true, false},
-        {"a character device",
-         [](const std::string& p) {
-             return ::mknod(p.c_str(), S_IFCHR | 0644, makedev(1, 3)) ? errno : 0;
-         },
-         true, false},
-        {"a link",
-         [&](const std::string& p) { return ::symlink(outside.c_str(), p.c_str()) ? errno : 0; },
-         false, false},
-        {"a plain file", {}, false, true},
-    };
     const std::string file = dir.file("install/discs/BRIMP2611/coverage.txt");
     const std::string plain = dir.read("install/discs/BRIMP2611/coverage.txt");
     const std::string copy = dir.file("target/BRIMOLTData/BRIMP2611/coverage.txt");
-    const std::string refusal = "kezcopy: Error copying \\coverage.txt to f:\\BRIMOLTData\\BRIMP2611.";
-    for (const Case& c : cases) {
+    const std::string refusal =
+        "kezcopy: Error copying \\coverage.txt to f:\\BRIMOLTData\\BRIMP2611.";
+    for (const kez::test::DiscEntry& c : kez::test::discEntries(outside)) {
         SCOPED_TRACE(c.what);
         fs::remove_all(dir.file("target"));
         fs::create_directories(dir.file("target"));
         fs::remove(file);
-        if (!c.make)
+        if (!c.make) {
             dir.write("install/discs/BRIMP2611/coverage.txt", plain);
-        else if (int error = c.make(file); error != 0) {
+        } else if (int error = c.make(file); error != 0) {
             EXPECT_EQ(error, EPERM) << "only a device takes a right";
             continue;
         }
-        // Every opening of the file, or of what a link names, is told here.
-        const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        ASSERT_GE(watch, 0);
-        ASSERT_GE(::inotify_add_watch(watch, file.c_str(), IN_OPEN | IN_DONT_FOLLOW), 0);
-        ASSERT_GE(::inotify_add_watch(watch, outside.c_str(), IN_OPEN), 0);
+        const kez::test::OpenWatch watch({file, outside});
+        ASSERT_TRUE(watch.valid());
         Ran copied = run(kBin + "/kezcopy --to F: BRIMP2611");
-        char events[4096];
-        EXPECT_EQ(::read(watch, events, sizeof events) > 0, c.copied) << "opened";
-        ::close(watch);
+        EXPECT_EQ(watch.opened(), c.copied) << "opened";
 
         EXPECT_EQ(copied.status, c.refused ? 1 : 0) << copied.output;
         EXPECT_EQ(copied.output.find(refusal) != std::string::npos, c.refused) << copied.output;
