@@ -1023,6 +1023,34 @@ TEST_F(QSServer, ALevelAndAQuestionNeverShareANumber)
         << levelPage.body;
 }
 
+// A choice the catalog refuses answers the error page and leaves the session as it was: the
+// states, the stack and the pages that name its levels.
+TEST_F(QSServer, AChoiceTheCatalogRefusesLeavesTheSessionAsItWas)
+{
+    catalog_->wideLists = 2;
+    auto vehicle = vehicleWith({{"VehicleID", "4711"}});
+    auto impl = server(vehicle.get());
+    ASSERT_EQ(navigate(*impl).result, S_OK);
+    ASSERT_EQ(impl->HTTPAnswer("/NAVCOLLECTION.0.1").status, 200);
+    const HTTPPage part = impl->HTTPAnswer("/NAVCOLLECTION.-1.2");
+    ASSERT_EQ(part.status, 200);
+    ASSERT_NE(part.body.find("Part of 1.2<"), std::string::npos) << part.body;
+    const std::size_t stack = impl->stackSize();
+    ComPtr<IiSHOPNavStateSet> states;
+    ASSERT_EQ(impl->GetNavState(states.out()), S_OK);
+    LONG before = 0, after = 0;
+    states->get_Count(&before);
+
+    // The part leads nowhere: the test catalog refuses it.
+    EXPECT_EQ(impl->HTTPAnswer("/NAVCOLLECTION.-1002.1").status, 500);
+    EXPECT_EQ(impl->stackSize(), stack);
+    states->get_Count(&after);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(impl->HTTPAnswer("/NAVCOLLECTION.-1002").body, part.body);
+    EXPECT_EQ(impl->HTTPAnswer("/NAVCOLLECTION.-1.2").body, part.body);
+    EXPECT_EQ(navigate(*impl).number, -1002);
+}
+
 // A level a number of three-digit groups cannot spell (a position above 999) takes a number of
 // its own, which it keeps after the states are cleared: another such level takes another, and
 // the first one's address still names its page.
