@@ -599,13 +599,7 @@ void iSHOPQSServerImpl::bringCatalogTo(Level& level)
     auto root = levels_.find(0);
     if (root == levels_.end())
         throw ComError(E_INVALIDARG);
-    // The vehicle as the root was reached: the client's vehicle selected again as it was found
-    // (which unchooses an engine chosen inside the catalog since, whatever the vehicle's id
-    // shows), then the car id the navigation selected before it made the root.
-    if (partsDocumentType_ == 0) {
-        vehicle_->selectRecordedVehicle();
-        selectVehicle(root->second.carId);
-    }
+    selectRootVehicle(root->second.carId);
     ComPtr<ICatalogElement> element = rootElement();
     root->second.element = element;
     std::vector<LONG> way;
@@ -626,7 +620,6 @@ ComPtr<ICatalogElement> iSHOPQSServerImpl::currentElement()
     rUVIRNavStateSet* states = navStates();
     const std::size_t n = states ? static_cast<std::size_t>(states->count()) : 0;
     if (elementStack_.empty()) {
-        ComPtr<ICatalogElement> root = rootElement();
         // Another list at the root (a document type, a search text) makes the levels below it
         // other levels.
         const RootList list{partsDocumentType_, navigationKeyValue()};
@@ -635,9 +628,16 @@ ComPtr<ICatalogElement> iSHOPQSServerImpl::currentElement()
             spareNumbers_.clear();
             rootList_ = list;
         }
+        // A root made again is made from the state the first was made in, whatever vehicle
+        // an engine chosen inside the catalog has recorded since: its levels stay the lists
+        // their numbers name.
+        const auto first = levels_.find(0);
+        const LONG carId = first != levels_.end() ? first->second.carId : currentCarId();
+        selectRootVehicle(carId);
+        ComPtr<ICatalogElement> root = rootElement();
         catalogAt_ = std::vector<LONG>();
         catalogVehicleAt_ = catalogVehicle();
-        levels_[0] = Level{root, {}, catalogVehicleAt_, currentCarId()};
+        levels_[0] = Level{root, {}, catalogVehicleAt_, carId};
         pushLevel(root, 0);
         return root;
     }
@@ -670,6 +670,17 @@ ComPtr<ICatalogElement> iSHOPQSServerImpl::currentElement()
     // Several states added without a navigation in between name no element.
     pushLevel(ComPtr<ICatalogElement>(), -1);
     return {};
+}
+
+void iSHOPQSServerImpl::selectRootVehicle(LONG carId)
+{
+    // The client's vehicle selected again as it was found, which unchooses an engine chosen
+    // inside the catalog since (whatever the vehicle's id shows), then the car id selected as
+    // a navigation selects it: every root is made, and made again, from the same state.
+    if (partsDocumentType_ != 0)
+        return;
+    vehicle_->selectRecordedVehicle();
+    selectVehicle(carId);
 }
 
 ICatalogElement& iSHOPQSServerImpl::topElement() const

@@ -185,6 +185,9 @@ private:
     // The catalog's current vehicle (0 without a catalog), and selecting one (0: none).
     LONG catalogVehicle();
     void selectVehicle(LONG id);
+    // Before a root is made, or made again: the parts catalog set to the client's vehicle as
+    // it was found, then to the car id.
+    void selectRootVehicle(LONG carId);
     // The collection of a level's entries, numbered.
     HRESULT levelCollection(ICatalogElement* element, LONG number, IiSHOPNavSet** collection);
     // The collection an address's number names: a level reached, or a vehicle question kept.

@@ -98,8 +98,9 @@ protected:
         installation_.endServers({CLSID_iSHOPQSCatalogServer, vehicleserver::CLSID_Vehicle});
     }
 
-    // The catalog server opened for this computer with vehicle 1068, at the catalog's root.
-    ComPtr<IiSHOPPartsLaborServer2> openCatalogServer()
+    // The catalog server opened for this computer with vehicle 1068 (or the vehicle of the AAIA
+    // code), at the catalog's root.
+    ComPtr<IiSHOPPartsLaborServer2> openCatalogServer(LONG aaiaCode = 0)
     {
         ComPtr<IiSHOPPartsLaborServer2> server;
         EXPECT_EQ(CoCreateInstance(CLSID_iSHOPQSCatalogServer, nullptr, CLSCTX_LOCAL_SERVER,
@@ -114,10 +115,15 @@ protected:
                   S_OK);
         ComPtr<vehicleserver::IiSHOPVehicleQualifierSet> qualifiers;
         ComPtr<vehicleserver::IiSHOPVehicleQualifier> added;
-        EXPECT_EQ(vehicle->get_Qualifiers(qualifiers.out()), S_OK);
-        EXPECT_EQ(qualifiers->AddQualifier(Bstr(u"VehicleID"), Bstr(u"1068"), Bstr(u"BRIMOLTVehicle"),
-                                           Bstr(u"BRIMOLT Vehicle ID"), 1, added.out()),
-                  S_OK);
+        if (aaiaCode != 0) {
+            EXPECT_EQ(vehicle->put_AAIAVehicleID(aaiaCode), S_OK);
+        } else {
+            EXPECT_EQ(vehicle->get_Qualifiers(qualifiers.out()), S_OK);
+            EXPECT_EQ(qualifiers->AddQualifier(Bstr(u"VehicleID"), Bstr(u"1068"),
+                                               Bstr(u"BRIMOLTVehicle"), Bstr(u"BRIMOLT Vehicle ID"),
+                                               1, added.out()),
+                      S_OK);
+        }
         EXPECT_EQ(server->SetVehicle(vehicle.get()), S_OK);
         return server;
     }
@@ -275,6 +281,45 @@ TEST_F(QSRemote, RequestsAfterAFailedNavigationAnswerEPointer)
     EXPECT_TRUE(answer.as<IiSHOPPartsLaborDataItemList>());
     ASSERT_EQ(server->ClearNavState(), S_OK);
     ASSERT_TRUE(walk(server.get(), 1));
+}
+
+// A vehicle chosen by its AAIA code: the catalog asks for the engine below the disc brakes, and
+// an engine chosen there completes the vehicle. After the states are cleared the levels are
+// the same lists under the same numbers: the engine question again, and each level below it a
+// number of its own.
+TEST_F(QSRemote, ACodedVehiclesLevelsKeepTheirListsAndNumbersAcrossAClear)
+{
+    ComPtr<IiSHOPPartsLaborServer2> server = openCatalogServer(12345);
+    ASSERT_TRUE(server);
+    // Brakes, then disc brakes: the engines.
+    auto engines = [&] {
+        EXPECT_EQ(server->ClearNavState(), S_OK);
+        return walk(server.get(), 2);
+    };
+    ComPtr<IiSHOPNavSet> first = engines();
+    ASSERT_TRUE(first);
+    const std::vector<std::string> engineTexts = textsOf(first.get());
+    ASSERT_EQ(engineTexts.size(), 2u);
+    LONG number = 0;
+    ASSERT_EQ(first->get_Number(&number), S_OK);
+    EXPECT_EQ(number, -1001);
+    std::vector<LONG> below;
+    for (LONG engine : {1, 2}) {
+        SCOPED_TRACE(engine);
+        ComPtr<IiSHOPNavSet> levels = engines();
+        ASSERT_TRUE(levels);
+        EXPECT_EQ(textsOf(levels.get()), engineTexts);
+        ASSERT_EQ(server->AddNavState(itemAt(levels.get(), engine).get()), S_OK);
+        ComPtr<IiSHOPNavSet> chosen;
+        ASSERT_EQ(server->Navigate(chosen.out()), S_OK);
+        LONG level = 0;
+        ASSERT_EQ(chosen->get_Number(&level), S_OK);
+        below.push_back(level);
+    }
+    EXPECT_EQ(below, (std::vector<LONG>{-1001001, -1001002}));
+    ComPtr<IiSHOPNavSet> again = engines();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(textsOf(again.get()), engineTexts);
 }
 
 TEST_F(QSRemote, TheLineFilteringStoreAndItsConfigurations)
