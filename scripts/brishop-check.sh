@@ -3,8 +3,8 @@
 # on standard error, on an X server it shows the box on the screen; either way a client's
 # kezshop call is served while it waits and SIGTERM (closing the box) ends it. The parent firm's
 # page, from kezshop walking the sample's parts catalog, is fetched with curl and photographed by
-# the browser both ways. Run by scripts/x11-check.sh; the X server parts are skipped without
-# xvfb-run.
+# the browser both ways; the pages of a vehicle chosen by its AAIA code are crawled twice. Run
+# by scripts/x11-check.sh; the X server parts are skipped without xvfb-run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 brishop=$PWD/build/bin/brishop
@@ -86,6 +86,16 @@ done
 kill "$walk_pid"
 wait "$walk_pid" 2>/dev/null || true
 
+# The parent firm's pages of a vehicle chosen by its AAIA code, the catalog's own questions on
+# the way among them: every page reached from the first, then each again in the opposite order,
+# which must answer as it did (the page crawl of BRiShop's tests, on a sample of its own).
+python3 tests/shopserver/objects/brishop_walk_clients.py build/bin/kezsample "$brishop" \
+  build/bin/BRiShopVehicleServer "$kezshop" build/bin/kezbrowse build/bin/kezregsvr \
+  build/lib/PennicorCatalog.so \
+  BrishopWalk.test_every_link_of_the_parent_firms_pages_for_a_coded_vehicle_answers \
+  >"$out/coded-vehicle-crawl.txt" 2>&1 ||
+  { cat "$out/coded-vehicle-crawl.txt"; echo "brishop-check: the coded vehicle's pages"; exit 1; }
+
 if ! command -v xvfb-run >/dev/null; then
   echo "brishop-check: xvfb-run not found, the X11 part is skipped"
   exit 0
@@ -98,4 +108,5 @@ if [ -s "$out/x11-root.png" ] && command -v convert >/dev/null; then
   [ "$colours" -gt 1 ] || { echo "brishop-check: the X screen shows no box"; exit 1; }
 fi
 echo "brishop-check: BRiShop by hand served a client headless and on X11 and ended with its box;"
-echo "  the parent firm's page fetched by curl and shown by the browser headless and on X11 ($out)"
+echo "  the parent firm's page fetched by curl and shown by the browser headless and on X11, the"
+echo "  pages of a vehicle chosen by its code crawled twice ($out)"

@@ -71,7 +71,8 @@ rows=0
 while IFS= read -r command; do
   rows=$((rows + 1))
   case $command in
-    build/bin/kez\ * | build/bin/brutil | sample-install/knobset2 | build/bin/halvard | \
+    build/bin/kez\ * | '(cd sample-install && ../build/bin/brutil)' | sample-install/knobset2 | \
+      build/bin/halvard | \
       build/bin/brishopclient | build/bin/kezhttpd\ *)
       run 10 1 "\"$command\"" bash -c "$command" ;;
     *)

@@ -346,13 +346,13 @@ void CMainFrame::OnCustomerUsageLogging()
 
 void CMainFrame::OnEstimateLockManagement()
 {
-    CEstimateLockDlg dialog(brutilApp()->folders().estimates(), nullptr);
+    CEstimateLockDlg dialog(lockAndMergeEstimates(), nullptr);
     dialog.DoModal();
 }
 
 void CMainFrame::OnMergeEstimateData()
 {
-    CMergeEstDlg dialog(brutilApp()->folders().estimates(), nullptr);
+    CMergeEstDlg dialog(lockAndMergeEstimates(), nullptr);
     dialog.DoModal();
 }
 

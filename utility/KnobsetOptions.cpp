@@ -28,10 +28,7 @@ std::string knobsetMessage(KnobsetResult result, const std::string& folder)
 {
     switch (result) {
     case KnobsetResult::Saved:
-        // The file is named: the main program reads only the one of its installation.
-        return "Setting has been saved\n\nThe options are in " +
-               hostFolder(platform::joinPath(folder, "kez.ini")) +
-               "; the file as it was before is kez2.ini beside it.";
+        return "Setting has been saved";
     case KnobsetResult::NoSettingsFile:
         return "Error saving setting\n\nThere is no kez.ini in " + folder + ".";
     case KnobsetResult::CopyFailed:
@@ -40,7 +37,7 @@ std::string knobsetMessage(KnobsetResult result, const std::string& folder)
     case KnobsetResult::WriteFailed:
         break;
     }
-    return "Error saving setting\n\nNothing has been written.";
+    return "Error saving setting";
 }
 
 }  // namespace kez

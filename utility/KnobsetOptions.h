@@ -16,7 +16,8 @@ enum class KnobsetResult { Saved, NoSettingsFile, CopyFailed, WriteFailed };
 
 KnobsetResult saveKnobsetOptions(const std::string& folder, const KnobsetChoice& choice);
 
-// The message a result shows; the saved one names the settings file that changed.
+// The message a result shows; a settings file missing, or one that could not be copied, is
+// named with its folder.
 std::string knobsetMessage(KnobsetResult result, const std::string& folder);
 
 }  // namespace kez

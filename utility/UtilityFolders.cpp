@@ -43,6 +43,12 @@ std::string UtilityFolders::estimates() const
     return settingOr("Estimate", installation, "estimate");
 }
 
+std::string lockAndMergeEstimates()
+{
+    std::string text = getProfileString("Directories", "Estimate", "");
+    return text.empty() ? "estimate" : text;
+}
+
 std::string UtilityFolders::settingsFile() const
 {
     return platform::joinPath(installation, "kez.ini");

@@ -20,11 +20,16 @@ struct UtilityFolders {
 
     // "Directories"/"Annotation", else I joined with "annotate".
     std::string annotations() const;
-    // "Directories"/"Estimate", else I joined with "estimate".
+    // "Directories"/"Estimate", else I joined with "estimate" (the backups and restores).
     std::string estimates() const;
     // I joined with "kez.ini".
     std::string settingsFile() const;
 };
+
+// The estimates folder of the lock and merge dialogs: "Directories"/"Estimate" as it stands,
+// else the relative "estimate", below the utility's current folder (an installation starts it
+// in the installation folder).
+std::string lockAndMergeEstimates();
 
 // The host path of a folder or file (resolved without regard to case); the text itself when
 // its drive cannot be reached, so that a later step fails on it.

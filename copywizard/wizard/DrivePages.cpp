@@ -254,7 +254,8 @@ void ChangeMapping::OnOK()
         CString folder;
         GetDlgItemText(IDC_PATH_ON_DRIVE, folder);
         // The folder becomes part of every copy's path on the drive: each name must be plain.
-        if (!isValidFolderPath(std::string(folder))) {
+        // None at all puts the copies at the drive's root.
+        if (!folder.IsEmpty() && !isValidFolderPath(std::string(folder))) {
             showMessage("The folder:\n\n" + std::string(folder) + "\n\nis invalid. Please reenter.",
                         MB_OK | MB_ICONEXCLAMATION, 0);
             return;

@@ -95,10 +95,9 @@ bool IntroPage::neitherProgramRuns()
                     MB_OK | MB_ICONSTOP, kHelpMainProgramRunning);
         return false;
     }
-    if (std::optional<RunningServer> server = isServerRunning()) {
+    if (isServerRunning()) {
         showMessage("You must stop the Brimolt rUvir Server from running before you can continue "
-                    "this process.\n\n(" + server->program + ", process " +
-                        std::to_string(server->processId) + ", user " + server->user + ")",
+                    "this process.",
                     MB_OK | MB_ICONSTOP, kHelpServerRunning);
         return false;
     }
@@ -114,19 +113,19 @@ bool IntroPage::isMainProgramRunning()
     return running;
 }
 
-std::optional<RunningServer> IntroPage::isServerRunning()
+bool IntroPage::isServerRunning()
 {
     return serverCheck() ? serverCheck()() : findRunningServer();
 }
 
 void IntroPage::setServerCheck(ServerCheck check) { serverCheck() = std::move(check); }
 
-std::optional<RunningServer> IntroPage::findRunningServer()
+bool IntroPage::findRunningServer()
 {
     std::vector<DWORD> ids(kMaxProcesses);
     DWORD bytes = 0;
     if (!EnumProcesses(ids.data(), static_cast<DWORD>(ids.size() * sizeof(DWORD)), &bytes))
-        return std::nullopt;
+        return false;
     for (size_t i = 0; i < bytes / sizeof(DWORD); ++i) {
         HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, ids[i]);
         if (!process)
@@ -134,12 +133,11 @@ std::optional<RunningServer> IntroPage::findRunningServer()
         char name[MAX_PATH] = {};
         DWORD length = GetModuleBaseNameA(process, nullptr, name, sizeof name);
         CloseHandle(process);
-        std::string program(name, length);
-        std::string lower = platform::toLower(program);
-        if ((lower == "brishop" || lower == "brishop.exe") && runsOnThisHive(ids[i]))
-            return RunningServer{program, ids[i], platform::processUserName(ids[i])};
+        const std::string program = platform::toLower(std::string(name, length));
+        if ((program == "brishop" || program == "brishop.exe") && runsOnThisHive(ids[i]))
+            return true;
     }
-    return std::nullopt;
+    return false;
 }
 
 std::string IntroPage::getVersionText(const std::string& moduleFile)

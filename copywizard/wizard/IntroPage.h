@@ -3,21 +3,14 @@
 // shop-system server runs, without an installation folder, or when the disc list does not load.
 
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "platform/framework/PropertySheet.h"
 
 namespace kez {
 
-// A shop-system server of this installation found running: its program's name, process id and
-// user, which the refusal names.
-struct RunningServer {
-    std::string program;
-    unsigned long processId = 0;
-    std::string user;
-};
-using ServerCheck = std::function<std::optional<RunningServer>()>;
+// Whether a shop-system server of this installation runs.
+using ServerCheck = std::function<bool()>;
 
 class IntroPage : public CPropertyPage {
 public:
@@ -34,11 +27,11 @@ public:
     // hive, which is this one only when this program names none either and runs as that user).
     // A server of another installation, or another user's whose environment this user may not
     // read, does not count. Asks the check a test set, if any.
-    static std::optional<RunningServer> isServerRunning();
+    static bool isServerRunning();
     // The check isServerRunning asks instead of the processes (tests); empty: the processes.
     static void setServerCheck(ServerCheck check);
     // The check of the processes.
-    static std::optional<RunningServer> findRunningServer();
+    static bool findRunningServer();
     // Refuses with the message of the first program found running; true when neither runs.
     static bool neitherProgramRuns();
     // The text for the version line, from the version resource of `moduleFile` (the program's

@@ -171,6 +171,20 @@ void appendTextRun(std::string& out, std::string_view run)
     escapeEntities(out, run.substr(plain));
 }
 
+std::string plainArticleText(std::string_view text)
+{
+    // SGR 28: an item of no effect.
+    constexpr std::string_view kNothing = "\x9B" "28m";
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        out += text[i];
+        if (text[i] == '<' && referenceTagLength(text.substr(i)) > 0)
+            out += kNothing;
+    }
+    return out;
+}
+
 void IsoToken::reset()
 {
     size = 10;

@@ -49,6 +49,11 @@ std::int32_t parseDecimal(std::string_view parameter);
 // "<IMG SRC="..." WIDTH="..." HEIGHT="...">") pass through unchanged.
 void appendTextRun(std::string& out, std::string_view run);
 
+// Plain text (a link's label) to stand in article text beside those tags, which the converter
+// then shows as it stands: escaped once, by appendTextRun. A "<" that would start such a tag is
+// followed by a sequence that reads as nothing, which ends the run there.
+std::string plainArticleText(std::string_view text);
+
 // The item just read. The fields without a reset value keep the last value read.
 struct IsoToken {
     std::int32_t size = 10;

@@ -458,8 +458,9 @@ HRESULT rUVIRBrimoltServerImpl::generateNavigationCollection(IiSHOPNavSet** coll
     }
     // Numbered by the node's offset, unique in the data base: the number names the collection
     // in the addresses of its pages whatever was visited before.
-    set->initialize(kNavigationOwner, start->name(true), kSelectText, start->offset(),
-                    collectionURL(start->offset()));
+    const LONG number = collectionNumberOf(start->offset());
+    set->initialize(kNavigationOwner, start->name(true), kSelectText, number,
+                    collectionURL(number));
     if (rUVIRMaintenanceData* maintenance = maintenanceData())
         maintenance->clear();
     for (DbNode child = start->firstChild(); !child.empty(); child = child.sibling(0)) {
@@ -766,6 +767,11 @@ DbNodePtr rUVIRBrimoltServerImpl::nodeAtOffset(LONG offset)
     }
 }
 
+DbNodePtr rUVIRBrimoltServerImpl::nodeOfCollection(LONG number)
+{
+    return number < 0 && number != INT32_MIN ? nodeAtOffset(-number) : DbNodePtr();
+}
+
 ComPtr<IiSHOPNavSet> rUVIRBrimoltServerImpl::collectionNamed(LONG number)
 {
     // A vehicle question or the search results are what was stored; a node's collection is made
@@ -774,7 +780,7 @@ ComPtr<IiSHOPNavSet> rUVIRBrimoltServerImpl::collectionNamed(LONG number)
     if (stored != storedCollections().end() &&
         ownerOf(stored->second.collection.get()) != kNavigationOwner)
         return stored->second.collection;
-    DbNodePtr node = nodeAtOffset(number);
+    DbNodePtr node = nodeOfCollection(number);
     if (!node || node->type() == ImageRecordBlock)
         return {};
     ComPtr<IiSHOPNavSet> collection;
@@ -792,8 +798,8 @@ ComPtr<IiSHOPNavSet> rUVIRBrimoltServerImpl::nodeItself(const DbNode& node)
     ComPtr<IiSHOPNavSet> made = makeComObject<rUVIRNavSet, IiSHOPNavSet>(set);
     if (!made)
         throw ComError(E_OUTOFMEMORY);
-    set->initialize(kNavigationOwner, node.name(true), kSelectText, node.offset(),
-                    collectionURL(node.offset()));
+    const LONG number = collectionNumberOf(node.offset());
+    set->initialize(kNavigationOwner, node.name(true), kSelectText, number, collectionURL(number));
     checkResult(set->addItem(std::make_shared<DbNode>(node), node.name(true), "DbNode"));
     return made;
 }
@@ -824,7 +830,7 @@ void rUVIRBrimoltServerImpl::HTTPCommandNodeData(HTTPPage& page, LONG offset)
         return;
     }
     PageBuilder builder(&markup_);
-    if (ComPtr<IiSHOPNavSet> collection = collectionNamed(offset)) {
+    if (ComPtr<IiSHOPNavSet> collection = collectionNamed(collectionNumberOf(node->offset()))) {
         storeNavCollection(collection.get());
         markup_.setNavSet(collection.get());
         markup_.setShowPartsAndLabor(false);
@@ -860,7 +866,7 @@ HTTPPage rUVIRBrimoltServerImpl::answerPage(const PageAddress& address, const st
     // or (the bare word) the last navigation state.
     ComPtr<IiSHOPPartsLaborDataItemList> list;
     if (address.collection && !address.item) {
-        if (HRESULT hr = partsAndLaborOf(nodeAtOffset(*address.collection), list); FAILED(hr))
+        if (HRESULT hr = partsAndLaborOf(nodeOfCollection(*address.collection), list); FAILED(hr))
             return errorAnswer("Gathering parts and labor", hr);
     } else {
         ComPtr<IDispatch> answer;
@@ -906,7 +912,7 @@ HTTPPage rUVIRBrimoltServerImpl::answerPage(const PageAddress& address, const st
                 // A node with nothing below it (an article, a table): its page shows the node.
                 LONG number = 0;
                 checkResult(collection->get_Number(&number), collection.get(), IiSHOPNavSet::iid);
-                if (DbNodePtr node = nodeAtOffset(number)) {
+                if (DbNodePtr node = nodeOfCollection(number)) {
                     ComPtr<IiSHOPNavSet> itself = nodeItself(*node);
                     markup_.setNavSet(itself.get());
                     markup_.setShowPartsAndLabor(false);

@@ -136,11 +136,16 @@ private:
     // below this server's root (alone when it stands elsewhere); null when none is there.
     DbNodePtr nodeAtOffset(LONG offset);
     // The collection an address's number names: a stored vehicle question or search, or the
-    // collection of the node at that offset (the node itself when nothing is below it); null
-    // for none.
+    // collection of the node it numbers (the node itself when nothing is below it); null for
+    // none.
     platform::com::ComPtr<IiSHOPNavSet> collectionNamed(LONG number);
-    // A collection of the node alone, numbered by its offset.
+    // A collection of the node alone, numbered as its own.
     platform::com::ComPtr<IiSHOPNavSet> nodeItself(const DbNode& node);
+    // A node's collection is numbered by the node's offset below zero, apart from the vehicle
+    // questions' numbers (30000 on) and the search results' 0.
+    static LONG collectionNumberOf(std::int32_t offset) { return -offset; }
+    // The node a collection's number names; null for a number that names none.
+    DbNodePtr nodeOfCollection(LONG number);
 
     // Fills the page from the builder for this object and its data base.
     HTTPPage generatePageHtml(PageBuilder& builder);

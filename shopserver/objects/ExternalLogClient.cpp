@@ -33,14 +33,20 @@ bool ExternalLogClient::connect()
         return true;
     if (stillAbsent())
         return false;
+    // The hive as it is before the look: a ProgID missing from it stays missing until it
+    // changes. Any other failure (the component not made, or without its interface) is tried
+    // again at the next report.
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     const std::string hive = platform::Registry::hivePath();
-    absentIn_ = AbsentIn{hive, platform::fileStamp(hive),
-                         static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec};
+    AbsentIn looked{hive, platform::fileStamp(hive),
+                    static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec};
+    absentIn_.reset();
     CLSID registered{};
-    if (FAILED(CLSIDFromProgID(u"BRiShopLog.BRLog", &registered)))
+    if (FAILED(CLSIDFromProgID(u"BRiShopLog.BRLog", &registered))) {
+        absentIn_ = std::move(looked);
         return false;
+    }
     platform::com::ComPtr<IUnknown> object;
     if (FAILED(CoCreateInstance(CLSID_BRLog, nullptr,
                                 CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER | CLSCTX_LOCAL_SERVER |
@@ -51,7 +57,6 @@ bool ExternalLogClient::connect()
     if (FAILED(object->QueryInterface(IBRLog::iid, log.outVoid())) || !log)
         return false;
     component_ = std::move(log);
-    absentIn_.reset();
     return true;
 }
 

@@ -2,9 +2,10 @@
 // BRiShop's reports to the outside logging component ("BRiShopLog.BRLog"): object lifetimes
 // (kinds below) and usage events. Without the component every report is skipped; a failing
 // component never fails the operation that reports to it. Every report looks for a component
-// found absent again; while the registry hive is the version it was looked for in, it is still
-// absent without a look into the hive, so that building thousands of objects costs no more
-// than a look at the hive file's stamp for each.
+// found absent again: one that could not be made, or lacked its interface, is tried again at
+// once; one whose ProgID is not registered stays absent, without a look into the hive, while
+// the hive is the version it was looked for in, so that building thousands of objects costs no
+// more than a look at the hive file's stamp for each.
 
 #include <optional>
 #include <string>
@@ -62,8 +63,8 @@ private:
     // A failed call: E_INVALIDARG drops the component, so the next report connects again.
     void failed(HRESULT hr);
 
-    // The hive the component was last found absent in: its path, its stamp and when it was
-    // looked at (real time, ns).
+    // The hive the component's ProgID was last found missing from: its path, its stamp and
+    // when it was looked at (real time, ns).
     struct AbsentIn {
         std::string hive;
         platform::FileStamp stamp;

@@ -80,7 +80,8 @@ public:
     HRESULT put_ActiveConfiguration(IQSiSHOPLineFiltering* configuration) override;
     HRESULT get_ActiveConfiguration(IQSiSHOPLineFiltering** configuration) override;
     HRESULT NewConfiguration(BSTR name, IQSiSHOPLineFiltering** configuration) override;
-    // The catalog receives the names in its own order: the copy's name, then the original's.
+    // The names go to the catalog in the order given, first to first (the original's name, then
+    // the copy's), although the catalog's own declaration takes the copy's name first.
     HRESULT CopyConfiguration(BSTR oldName, BSTR newName,
                               IQSiSHOPLineFiltering** configuration) override;
 

@@ -272,14 +272,42 @@ bool iSHOPQSVehicleImpl::selectRecordedVehicle()
 {
     if (!hasVehicle())
         return false;
+    // The list the vehicle was found in, as resolve() reached it: the car's, the AAIA code's,
+    // else the catalog's years. Walking it again sets the catalog's year, make and model anew,
+    // which forgets an engine chosen since.
     ComPtr<ICatalogElement> element;
-    checkResult(catalog().get_QSVehicle(0, element.out()), catalog_.get(), ICatalog::iid);
-    for (const char* type : {"YearID", "MakeID", "ModelID"}) {
-        if (!element)
-            return false;
-        element = chooseRecorded(element.get(), type);
+    if (auto carId = qualifierValue("BRIMOLTVehicle", "VehicleID"); carId && *carId != 0)
+        checkResult(catalog().get_Vehicle(*carId, element.out()), catalog_.get(), ICatalog::iid);
+    LONG code = 0;
+    if (!element && vehicle())
+        checkResult(vehicle()->get_AAIAVehicleID(&code), vehicle(),
+                    vehicleserver::IiSHOPVehicle::iid);
+    if (!element && code > 0)
+        checkResult(catalog().get_AAIAVehicle(code, element.out()), catalog_.get(), ICatalog::iid);
+    if (!element)
+        checkResult(catalog().get_QSVehicle(0, element.out()), catalog_.get(), ICatalog::iid);
+    if (!element)
+        return false;
+    CatalogElementType type{};
+    checkResult(element->get_elementType(&type));
+    if (type == VehicleYears) {
+        for (const char* answer : {"YearID", "MakeID", "ModelID"}) {
+            element = chooseRecorded(element.get(), answer);
+            if (!element)
+                return false;
+        }
+        return true;
     }
-    return static_cast<bool>(element);
+    // A mapping of several vehicles: the one picked.
+    if (countOf(entriesOf(element.get()).get()) > 1) {
+        const std::optional<LONG> picked = answerOf("MultipleMatches");
+        ComPtr<IQSQuery> entry = picked ? findChoice(element.get(), *picked) : ComPtr<IQSQuery>();
+        if (!entry)
+            return false;
+        ComPtr<ICatalogElement> chosen;
+        checkResult(element->put(entry.get(), chosen.out()));
+    }
+    return true;
 }
 
 LONG iSHOPQSVehicleImpl::matchCarId(LONG carId, ComPtr<IiSHOPNavSet>& question)
@@ -450,9 +478,8 @@ void iSHOPQSServerImpl::popNavState(bool all)
     if (all) {
         elementStack_.clear();
         stackNumbers_.clear();
-        // The root may be another at the next navigation (a document type, a search text).
-        levels_.clear();
-        spareNumbers_.clear();
+        // The levels reached keep their numbers, which pages already show: the next root
+        // forgets them only when it is another list (currentElement).
         catalogAt_.reset();
     } else if (!elementStack_.empty()) {
         elementStack_.pop_back();
@@ -462,8 +489,10 @@ void iSHOPQSServerImpl::popNavState(bool all)
 
 LONG iSHOPQSServerImpl::levelNumber(const std::vector<LONG>& path)
 {
-    // The positions as three-digit groups: 2 for the second entry of the root, 2001 for the
-    // first entry below it. A deeper path, or a position above 999, takes a number of its own.
+    // Below zero, where no vehicle question's number lies (they count up from 30000): the
+    // positions as three-digit groups, negated, -2 for the second entry of the root, -2001 for
+    // the first entry below it. A deeper path, or a position above 999, takes a number of its
+    // own from -kFirstSpareNumber down, kept while the root is the same list.
     constexpr LONG kGroup = 1000;
     constexpr std::size_t kDigitGroups = 3;
     if (path.size() <= kDigitGroups &&
@@ -471,10 +500,10 @@ LONG iSHOPQSServerImpl::levelNumber(const std::vector<LONG>& path)
         LONG number = 0;
         for (LONG position : path)
             number = number * kGroup + position;
-        return number;
+        return -number;
     }
     auto [spare, added] = spareNumbers_.try_emplace(
-        path, kFirstSpareNumber + static_cast<LONG>(spareNumbers_.size()));
+        path, -(kFirstSpareNumber + static_cast<LONG>(spareNumbers_.size())));
     return spare->second;
 }
 
@@ -570,10 +599,7 @@ void iSHOPQSServerImpl::bringCatalogTo(Level& level)
     auto root = levels_.find(0);
     if (root == levels_.end())
         throw ComError(E_INVALIDARG);
-    // A vehicle completed inside the catalog (an engine chosen below a part group) is the
-    // vehicle of the recorded year, make and model again, as the root was reached.
-    if (catalogVehicle() != root->second.vehicle && !vehicle_->selectRecordedVehicle())
-        selectVehicle(root->second.vehicle);
+    selectRootVehicle(root->second.carId);
     ComPtr<ICatalogElement> element = rootElement();
     root->second.element = element;
     std::vector<LONG> way;
@@ -594,10 +620,24 @@ ComPtr<ICatalogElement> iSHOPQSServerImpl::currentElement()
     rUVIRNavStateSet* states = navStates();
     const std::size_t n = states ? static_cast<std::size_t>(states->count()) : 0;
     if (elementStack_.empty()) {
+        // Another list at the root (a document type, a search text) makes the levels below it
+        // other levels.
+        const RootList list{partsDocumentType_, navigationKeyValue()};
+        if (rootList_ != list) {
+            levels_.clear();
+            spareNumbers_.clear();
+            rootList_ = list;
+        }
+        // A root made again is made from the state the first was made in, whatever vehicle
+        // an engine chosen inside the catalog has recorded since: its levels stay the lists
+        // their numbers name.
+        const auto first = levels_.find(0);
+        const LONG carId = first != levels_.end() ? first->second.carId : currentCarId();
+        selectRootVehicle(carId);
         ComPtr<ICatalogElement> root = rootElement();
         catalogAt_ = std::vector<LONG>();
         catalogVehicleAt_ = catalogVehicle();
-        levels_[0] = Level{root, {}, catalogVehicleAt_};
+        levels_[0] = Level{root, {}, catalogVehicleAt_, carId};
         pushLevel(root, 0);
         return root;
     }
@@ -630,6 +670,25 @@ ComPtr<ICatalogElement> iSHOPQSServerImpl::currentElement()
     // Several states added without a navigation in between name no element.
     pushLevel(ComPtr<ICatalogElement>(), -1);
     return {};
+}
+
+void iSHOPQSServerImpl::selectRootVehicle(LONG carId)
+{
+    // The client's vehicle selected again as it was found, which unchooses an engine chosen
+    // inside the catalog since (whatever the vehicle's id shows), then the car id selected as
+    // a navigation selects it: every root is made, and made again, from the same state.
+    if (partsDocumentType_ != 0)
+        return;
+    vehicle_->selectRecordedVehicle();
+    selectVehicle(carId);
+}
+
+ICatalogElement& iSHOPQSServerImpl::topElement() const
+{
+    ICatalogElement* top = elementStack_.back().get();
+    if (!top)
+        throw ComError(E_POINTER);
+    return *top;
 }
 
 void iSHOPQSServerImpl::syncCatalogVehicle() { selectVehicle(currentCarId()); }
@@ -773,8 +832,9 @@ ComPtr<IiSHOPNavSet> iSHOPQSServerImpl::collectionNamed(LONG number)
     if (level == levels_.end() || !level->second.element)
         return storedCollections().count(number) ? storedCollections().at(number).collection
                                                   : ComPtr<IiSHOPNavSet>();
-    // Listed for the vehicle the level was reached with, as it was then.
-    selectVehicle(level->second.vehicle);
+    // Listed with the catalog as the level was reached (its vehicle, an engine chosen on the
+    // way), which the page's vehicle text shows.
+    bringCatalogTo(level->second);
     ComPtr<IiSHOPNavSet> collection;
     checkResult(levelCollection(level->second.element.get(), number, collection.out()));
     return collection;
@@ -798,15 +858,21 @@ HRESULT iSHOPQSServerImpl::navigateTo(IiSHOPNavItem* item, IiSHOPNavSet* level,
         }
     }
     const LONG before = navStates() ? navStates()->count() : 0;
+    const std::size_t stackBefore = elementStack_.size();
     if (HRESULT hr = AddNavState(item); FAILED(hr))
         return hr;
     if (reached != levels_.end() && reached->second.vehicle != 0)
         pageVehicle_ = reached->second.vehicle;
     const HRESULT hr = Navigate(collection.out());
     pageVehicle_.reset();
-    // A choice the catalog refuses leaves the states as they were.
-    if (FAILED(hr) && navStates() && navStates()->count() > before)
-        RemoveNavState(-1);
+    // A choice the catalog refuses leaves the states and the stack as they were, and the
+    // collections kept for the pages that name them.
+    if (FAILED(hr)) {
+        if (rUVIRNavStateSet* states = navStates(); states && states->count() > before)
+            states->remove(states->count());
+        elementStack_.resize(std::min(elementStack_.size(), stackBefore));
+        stackNumbers_.resize(elementStack_.size());
+    }
     return hr;
 }
 
@@ -833,7 +899,7 @@ HRESULT iSHOPQSServerImpl::PartsLaborData(IDispatch** list)
         makeComObject<rUVIRPartsLaborDataItemList, IiSHOPPartsLaborDataItemList>(items);
     if (!made)
         return E_OUTOFMEMORY;
-    ComPtr<IDataCollection> entries = entriesOf(elementStack_.back().get());
+    ComPtr<IDataCollection> entries = entriesOf(&topElement());
     const LONG count = countOf(entries.get());
     for (LONG m = 1; m <= count; ++m) {
         ComPtr<IQSPartLine> line = as<IQSPartLine>(entryAt(entries.get(), m).get());
@@ -870,7 +936,7 @@ HRESULT iSHOPQSServerImpl::addPartLine(rUVIRPartsLaborDataItemList& list, IQSPar
     callout += textProperty(line, &IQSPartLine::get_DisplayLocation).view();
     Bstr description;
     if (!elementStack_.empty())
-        checkResult(elementStack_.back()->get_title(description.out()));
+        checkResult(topElement().get_title(description.out()));
     list.addPart(description.view(), 1.0f, u"Each", partNumber.view(),
                  valueProperty(line, &IQSPartLine::get_PartTypeId),
                  valueProperty(line, &IQSPartLine::get_CatalogId),
@@ -975,7 +1041,7 @@ HRESULT iSHOPQSServerImpl::GetSpecificationData(IDispatch** data)
         makeComObject<QSrOvezIpecificationData, IrOVEZIpecificationData>(rows);
     if (!made)
         return E_OUTOFMEMORY;
-    ICatalogElement* top = elementStack_.back().get();
+    ICatalogElement* top = &topElement();
     if (typeOf(top) == ::SpecificationData) {
         ComPtr<IDataCollection> entries = entriesOf(top);
         const LONG count = countOf(entries.get());
@@ -1004,7 +1070,7 @@ HRESULT iSHOPQSServerImpl::GetBuyersGuideData(IDispatch** data)
         makeComObject<rUVIRBuyersGuideData, IQSiSHOPBuyersGuideData>(rows);
     if (!made)
         return E_OUTOFMEMORY;
-    ICatalogElement* top = elementStack_.back().get();
+    ICatalogElement* top = &topElement();
     const CatalogElementType type = typeOf(top);
     if (type == PBG_Parts || type == PBG_CatalogPartType) {
         ComPtr<IDataCollection> entries = entriesOf(top);

@@ -12,9 +12,9 @@
 // iSHOPQSServerImpl keeps a stack of catalog elements that follows the navigation states: entry
 // 0 is the root (part groups, a search, a buyers-guide list or the specifications), entry k the
 // element reached through the k-th state. Every collection it answers lists the entries of the
-// top element; its number names the level by the positions chosen from the root (0 the root, 2
-// its second entry, 2001 the first entry below that), an item's parent node is that number and
-// its value the entry's position.
+// top element; its number names the level by the positions chosen from the root (0 the root, -2
+// its second entry, -2001 the first entry below that: below zero, apart from the vehicle
+// questions' numbers), an item's parent node is that number and its value the entry's position.
 
 #include <functional>
 #include <map>
@@ -57,8 +57,10 @@ public:
                                                            const std::string& prompt);
     // The first entry of the element whose value is the value; null for none.
     platform::com::ComPtr<IQSQuery> findChoice(ICatalogElement* element, LONG value);
-    // Selects the recorded year, make and model in the catalog again, which leaves its engine
-    // unchosen; false when the vehicle records none of them or a list no longer holds one.
+    // Selects the client's vehicle in the catalog again as it was found (by its car id, its
+    // AAIA code, or the years; then the recorded year, make and model, or the vehicle picked of
+    // several), which leaves its engine unchosen; false when a list no longer holds a recorded
+    // answer.
     bool selectRecordedVehicle();
 
     LONG vehicleId() const { return vehicleId_; }
@@ -107,7 +109,8 @@ public:
     // The part lines of the top element as a parts-and-labor list ("##" part numbers are
     // photos, kept for get_Photos); the specification rows of a specification element; the
     // buyers-guide rows of a buyers-guide list; the photos of the last parts request. Catalog
-    // failures answer their HRESULT with error information.
+    // failures answer their HRESULT with error information; an empty entry on top of the
+    // stack (after a navigation that failed with E_POINTER) answers E_POINTER.
     HRESULT PartsLaborData(IDispatch** list) override;
     HRESULT GetSpecificationData(IDispatch** data) override;
     HRESULT GetBuyersGuideData(IDispatch** data) override;
@@ -139,6 +142,9 @@ public:
     platform::com::ComPtr<ICatalogElement> currentElement();
     // Selects the current car id in the catalog again when the catalog's vehicle differs.
     void syncCatalogVehicle();
+    // The element on top of a stack that is not empty; ComError E_POINTER when that entry is
+    // empty (states added without a navigation in between).
+    ICatalogElement& topElement() const;
 
     ICatalog* catalog() const { return catalog_.get(); }
     std::size_t stackSize() const { return elementStack_.size(); }
@@ -164,13 +170,24 @@ private:
         platform::com::ComPtr<ICatalogElement> element;
         std::vector<LONG> path;
         LONG vehicle = 0;  // the catalog's vehicle when it was reached
+        LONG carId = 0;    // the root's: the car id selected before it was made
     };
     static constexpr LONG kFirstSpareNumber = 1000000000;
+    // The number of the level the path reaches: 0 for the root, below zero for the others.
     LONG levelNumber(const std::vector<LONG>& path);
+    // What the root lists: the parts document type and the navigation key value.
+    struct RootList {
+        LONG documentType = 0;
+        std::string keyValue;
+        bool operator==(const RootList&) const = default;
+    };
     void pushLevel(platform::com::ComPtr<ICatalogElement> element, LONG number);
     // The catalog's current vehicle (0 without a catalog), and selecting one (0: none).
     LONG catalogVehicle();
     void selectVehicle(LONG id);
+    // Before a root is made, or made again: the parts catalog set to the client's vehicle as
+    // it was found, then to the car id.
+    void selectRootVehicle(LONG carId);
     // The collection of a level's entries, numbered.
     HRESULT levelCollection(ICatalogElement* element, LONG number, IiSHOPNavSet** collection);
     // The collection an address's number names: a level reached, or a vehicle question kept.
@@ -205,6 +222,7 @@ private:
     std::vector<LONG> stackNumbers_;  // the number of each entry's level
     std::map<LONG, Level> levels_;    // every level reached since the root was made
     std::map<std::vector<LONG>, LONG> spareNumbers_;
+    std::optional<RootList> rootList_;  // the root the levels were reached from
     // The way to the level the catalog was last asked for, and the catalog's vehicle then;
     // the catalog is still there while its vehicle is that one.
     std::optional<std::vector<LONG>> catalogAt_;

@@ -138,7 +138,13 @@ private:
     HRESULT put_Store(IiSHOPNavItem* store) override;                                           \
     HRESULT get_CurrentStore(BSTR* text) override;
 
-class rUVIRRepairServer : public platform::com::DispatchImpl<IiSHOPRepairServer2>,
+// A version-2 interface late bound with the version-1 interface's type information: the
+// members the version-2 interface adds have no names there.
+template <class Version2, class Version1>
+using DispatchAsVersion1 = platform::com::DispatchImpl<Version2, platform::com::DispatchRules{},
+                                                       Version1>;
+
+class rUVIRRepairServer : public DispatchAsVersion1<IiSHOPRepairServer2, IiSHOPRepairServer>,
                           public platform::com::DispatchImpl<IBRrOVEZIerverAdmin>,
                           public platform::com::SupportErrorInfoImpl<IiSHOPRepairServer> {
 public:
@@ -158,7 +164,7 @@ private:
     ServerCore core_;
 };
 
-class rUVIRPartsServer : public platform::com::DispatchImpl<IiSHOPPartsLaborServer2>,
+class rUVIRPartsServer : public DispatchAsVersion1<IiSHOPPartsLaborServer2, IiSHOPPartsLaborServer>,
                          public platform::com::DispatchImpl<IBRiSHOPPartsLaborServer>,
                          public platform::com::SupportErrorInfoImpl<IiSHOPPartsLaborServer> {
 public:
@@ -195,7 +201,7 @@ private:
     ServerCore core_;
 };
 
-class iSHOPQSRepairServer : public platform::com::DispatchImpl<IiSHOPRepairServer2>,
+class iSHOPQSRepairServer : public DispatchAsVersion1<IiSHOPRepairServer2, IiSHOPRepairServer>,
                             public platform::com::DispatchImpl<IQSiSHOPCatalogConfig>,
                             public platform::com::DispatchImpl<IQSiSHOPRepairServer>,
                             public platform::com::SupportErrorInfoImpl<IiSHOPRepairServer> {

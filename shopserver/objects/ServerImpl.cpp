@@ -113,12 +113,16 @@ std::optional<PageAddress> PageAddress::parse(const std::string& path)
             break;
         rest.remove_prefix(1);
         const size_t end = std::min(rest.find('.'), rest.size());
-        const std::string_view digits = rest.substr(0, end);
+        std::string_view digits = rest.substr(0, end);
+        // A collection's number may be below zero; an item's position may not.
+        const bool negative = number == &address.collection && digits.starts_with('-');
+        if (negative)
+            digits.remove_prefix(1);
         if (digits.empty() || digits.size() > 10 ||
             digits.find_first_not_of("0123456789") != std::string_view::npos)
             return std::nullopt;
-        const long long value = std::stoll(std::string(digits));
-        if (value > INT32_MAX)
+        const long long value = std::stoll(std::string(digits)) * (negative ? -1 : 1);
+        if (value > INT32_MAX || value < INT32_MIN)
             return std::nullopt;
         *number = static_cast<LONG>(value);
         rest.remove_prefix(end);

@@ -35,7 +35,8 @@ namespace kez::shop {
 class rUVIRServerImpl;
 
 // The address of a page under a server object: a word and up to two numbers, each after a ".":
-// "NAVCOLLECTION" (the current collection), "NAVCOLLECTION.12" (collection 12),
+// "NAVCOLLECTION" (the current collection), "NAVCOLLECTION.12" (collection 12; "-12" for a
+// number below zero),
 // "NAVCOLLECTION.12.3" (its third item), "PLDATA..." the same for parts and labor,
 // "DBNODE.1234" (a node by its offset).
 struct PageAddress {
@@ -44,7 +45,8 @@ struct PageAddress {
     std::optional<LONG> item;
 
     // The address of a request path ("/" or "/." and the word, in any case; the numbers of
-    // decimal digits only, each fitting a LONG); nothing for any other path.
+    // decimal digits only, the collection's with a "-" before them when it is below zero, each
+    // fitting a LONG); nothing for any other path.
     static std::optional<PageAddress> parse(const std::string& path);
 };
 

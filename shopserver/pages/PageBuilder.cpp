@@ -7,7 +7,6 @@
 #include <climits>
 #include <cstdlib>
 #include <mutex>
-#include <set>
 #include <string_view>
 
 #include "data/ArticleNodes.h"
@@ -21,6 +20,7 @@
 #include "platform/os/Registry.h"
 #include "shopserver/convert/Convert.h"
 #include "shopserver/convert/HtmlTags.h"
+#include "shopserver/convert/IsoArticleReader.h"
 #include "shopserver/pages/TemplateFile.h"
 
 namespace kez {
@@ -134,6 +134,12 @@ std::string textOnly(const std::string& html)
     return text.find_first_not_of(" \t\r\n") == std::string::npos ? std::string() : text;
 }
 
+std::string labelText(const std::string& label, PageBuilder::LinkLabels labels)
+{
+    return labels == PageBuilder::LinkLabels::Escaped ? escapeHtmlText(label)
+                                                      : plainArticleText(label);
+}
+
 DbNode nodeAtOffset(KezDb& db, std::int32_t offset)
 {
     std::shared_ptr<RealNode> real = db.nodeAt(offset);
@@ -159,8 +165,6 @@ std::string PageBuilder::renderGroups(const PageGroup& group, bool isFirst)
     TemplateFile page;
     if (!page.load(fileName))
         return "Unable to open html template file: " + fileName;
-
-    noteTemplateTags(page);
 
     page.substituteString("<groupDescription />", group.attributeHtml("GroupDescription"));
     page.substituteString("<groupName />", group.attributeHtml("GroupName"));
@@ -192,21 +196,6 @@ std::string PageBuilder::renderGroups(const PageGroup& group, bool isFirst)
     return page.text();
 }
 
-void PageBuilder::noteTemplateTags(const TemplateFile& page)
-{
-    // An element of HTML written as a template tag ("<br />") is left to the browser.
-    static const std::set<std::string, std::less<>> kEmptyElements = {
-        "area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param",
-        "source", "track", "wbr"};
-    for (const std::string& tag : page.tags()) {
-        std::string name = tag.substr(1, tag.size() - 4);
-        std::transform(name.begin(), name.end(), name.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        if (!kEmptyElements.count(name))
-            templateTags_.insert(tag);
-    }
-}
-
 std::string PageBuilder::finishPage(const std::string& urlPrefix,
                                     const std::string& vehicleDescription, KezDb* dataBase)
 {
@@ -216,13 +205,10 @@ std::string PageBuilder::finishPage(const std::string& urlPrefix,
     if (!vehicleDescription.empty())
         replaceAll(page, "<VehicleString />",
                    "Information specifically for a " + escapeHtmlText(vehicleDescription));
+    // The places the last of a run of these groups leaves for a next sibling; any other tag
+    // still unfilled stays, as the templates have it.
     for (const char* chain : {"<Image />", "<TOC />", "<TSB />"})
         replaceAll(page, chain, "");
-    // Any other tag of the templates still unfilled (a place for children or an attribute a
-    // group does not have, the vehicle's text on a question's page) would reach the browser as
-    // an element it leaves open around the rest of the page: it goes too.
-    for (const std::string& tag : templateTags_)
-        replaceAll(page, tag, "");
     replaceAll(page, "\t", "&nbsp;&nbsp;&nbsp;&nbsp;");
     return page;
 }
@@ -357,7 +343,7 @@ std::string PageBuilder::htmlArticleLink(const std::string& reference, const std
     if (after == reference.c_str() || value <= 0 || value > INT32_MAX)
         return textOnly(inner);
     if (startsWithNoCase(kind, ".image.offset"))
-        return linkHtml(value, '@', node);
+        return linkHtml(value, '@', node, LinkLabels::Escaped);
     if (startsWithNoCase(kind, ".hyper.offset") || startsWithNoCase(kind, ".meta.offset")) {
         try {
             std::unique_ptr<NodePath> target =
@@ -383,7 +369,7 @@ std::string PageBuilder::closeOpenLink()
     return "</a>";
 }
 
-std::string PageBuilder::linkHtml(long value, char final, const DbNode& node)
+std::string PageBuilder::linkHtml(long value, char final, const DbNode& node, LinkLabels labels)
 {
     const std::int32_t offset =
         value < INT32_MIN || value > INT32_MAX ? -1 : static_cast<std::int32_t>(value);
@@ -399,7 +385,7 @@ std::string PageBuilder::linkHtml(long value, char final, const DbNode& node)
                 if (label.find_first_not_of(" \t") == std::string::npos)
                     label = figure.typeName();
                 return closeOpenLink() + "<A HREF=\"" + nodeURL(figure.offset()) + "\">" +
-                       escapeHtmlText(label) + "</a>";
+                       labelText(label, labels) + "</a>";
             }
             const auto piece = pictures->piece(0);
             int width = piece->width / 2;
@@ -420,7 +406,7 @@ std::string PageBuilder::linkHtml(long value, char final, const DbNode& node)
             return html;
         html += "<A HREF=\"" + nodeURL(target->toDbNode().offset()) + "\">";
         if (final == '>')
-            return html + "See: " + escapeHtmlText(target->text()) + "</a>";
+            return html + "See: " + labelText(target->text(), labels) + "</a>";
         openLink_ = std::move(target);
         return html;
     } catch (const KezDbException&) {

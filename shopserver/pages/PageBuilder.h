@@ -5,9 +5,9 @@
 // ("<" child name " />"). A child's text goes in after the group's own tags are filled, so
 // several children of one name follow each other when each child's template ends with its own
 // tag, and a tag left in a child's text can take a later sibling of that name. Texts are
-// escaped, markup attributes written as they stand (PageGroup). A tag the templates held that is
-// still unfilled when the page is finished (the place of a next sibling, of children or of an
-// attribute a group does not have) is removed, so no template tag reaches a page.
+// escaped, markup attributes written as they stand (PageGroup). When the page is finished the
+// places that runs of "Image", "TOC" and "TSB" groups leave are removed; any other tag still
+// unfilled stays in the page (so a template should hold only the tags its group fills).
 //
 // A group with the attribute "DisplayNode" shows a data-base node: the node's text with its
 // links, "See:" references and figures turned into HTML that points back at the server object's
@@ -19,7 +19,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -86,7 +85,7 @@ public:
     // removed and tabs made visible. The root's "GroupName" goes to the outside log.
     std::string finishPage(shop::rUVIRServerImpl& server, KezDb* dataBase);
     // The same for a page with the URL prefix and vehicle description given; without a
-    // description "<VehicleString />" renders as nothing.
+    // description "<VehicleString />" stays in the page.
     std::string finishPage(const std::string& urlPrefix, const std::string& vehicleDescription,
                            KezDb* dataBase);
 
@@ -96,11 +95,15 @@ public:
     // server's addresses. A link the text leaves open is closed at the end of its line. The data base's
     // exceptions for the node itself go to the caller.
     std::string nodeContent(std::int32_t offset);
+    // Where the labels a reference writes (a "See:" link's, a figure's that is no picture) go:
+    // into markup text, which the article converter escapes, or straight into the page.
+    enum class LinkLabels { ForConversion, Escaped };
     // The HTML of one reference of a node's text: final '<' opens a link (0 closes the open
     // one; a link still open is closed first, so links never nest), '>' writes a whole "See:"
     // link, '@' a figure (a link to the page of a figure that is no picture, such as a
     // table). "Error reading link information" when the data base cannot answer.
-    std::string linkHtml(long value, char final, const DbNode& node);
+    std::string linkHtml(long value, char final, const DbNode& node,
+                         LinkLabels labels = LinkLabels::ForConversion);
     // The GIF of the image node's first piece, turned as stored and reduced by 2; empty when
     // it cannot be written.
     static std::vector<std::uint8_t> imageGif(const DbNode& node);
@@ -108,9 +111,6 @@ public:
     std::string nodeURL(std::int32_t offset) const;
 
 private:
-    // Remembers the tags the template holds (not HTML's own empty elements), which
-    // finishing removes where they are left unfilled.
-    void noteTemplateTags(const TemplateFile& page);
     std::string markupContent(const DbNode& node);
     // "</a>" when a link is open (which it then no longer is); empty otherwise.
     std::string closeOpenLink();
@@ -126,7 +126,6 @@ private:
     std::string urlPrefix_;
     std::unique_ptr<NodePath> openLink_;
     std::string installFolder_;
-    std::set<std::string> templateTags_;
 };
 
 }  // namespace kez

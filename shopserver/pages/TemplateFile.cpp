@@ -2,9 +2,7 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -139,28 +137,6 @@ bool TemplateFile::load(const std::string& path)
     cache()[path] = {static_cast<std::int64_t>(status.st_size), modified, std::move(lines), settled,
                      steadyNow()};
     return true;
-}
-
-std::vector<std::string> TemplateFile::tags() const
-{
-    auto isNameCharacter = [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
-    };
-    std::vector<std::string> found;
-    for (size_t at = text_.find('<'); at != std::string::npos; at = text_.find('<', at + 1)) {
-        size_t end = at + 1;
-        if (end >= text_.size() || std::isdigit(static_cast<unsigned char>(text_[end])) ||
-            !isNameCharacter(text_[end]))
-            continue;
-        while (end < text_.size() && isNameCharacter(text_[end]))
-            ++end;
-        if (text_.compare(end, 3, " />") != 0)
-            continue;
-        std::string tag = text_.substr(at, end + 3 - at);
-        if (std::find(found.begin(), found.end(), tag) == found.end())
-            found.push_back(std::move(tag));
-    }
-    return found;
 }
 
 void TemplateFile::substitute(const std::string& tag, const char* value)

@@ -31,10 +31,6 @@ public:
     // when their size or modification time changes; a file not changed for a while is looked
     // at no more than once a second.
     bool load(const std::string& path);
-    // The tags the text holds ("<" name " />", the name a letter or '_' followed by letters,
-    // digits and '_'), each once, in the order of their first place; pending substitutions not
-    // applied.
-    std::vector<std::string> tags() const;
     // Sets the tag's value: a pending substitution of the same tag keeps its place with the new
     // value. A null value is the empty text.
     void substitute(const std::string& tag, const char* value);

@@ -15,6 +15,7 @@
 #include "copywizard/WizardState.h"
 #include "platform/os/Profile.h"
 #include "tests/copywizard/WizardFixture.h"
+#include "tests/support/DiscEntries.h"
 #include "tools/sample/SampleInstallation.h"
 
 namespace {
@@ -182,6 +183,22 @@ TEST_F(CopyWorkerTest, CopiesTheSampleDiscWholeAndRecordsIt)
     expectConfiguration("whole-copy.txt");
 }
 
+// The mapping dialog takes an empty folder: the copy goes to the drive's root and the disc's name.
+TEST_F(CopyWorkerTest, WithoutAFolderTheCopyGoesToTheDrivesRoot)
+{
+    choose({"BRIMP2611"});
+    auto& plan = state_->getCopyPlan();
+    for (int d = 0; d < plan.deviceCount(); ++d)
+        plan.device(d).folder.clear();
+    run();
+
+    EXPECT_EQ(page_->log(), "Copying BRIMP2611 to f:\\\\BRIMP2611... Done.\r\n"
+                            "Updating Brimolt Configuration file... Done.\r\n");
+    EXPECT_EQ(tree(onDrive('F', "BRIMP2611")), tree(importDisc()));
+    EXPECT_TRUE(messages().empty());
+    EXPECT_NE(configuration().find("f:\\\\BRIMP2611"), std::string::npos) << configuration();
+}
+
 TEST_F(CopyWorkerTest, CancelAbandonsTheDiscBeingCopiedAndTheNextDiscFollows)
 {
     // D: holds the import disc: the domestic disc is asked for first and inserted at the prompt,
@@ -346,6 +363,57 @@ TEST_F(CopyWorkerTest, NetworkModeOnlyRecordsTheNetworkFolders)
     EXPECT_TRUE(fs::exists(domesticCopy()));
     EXPECT_FALSE(fs::exists(target("BRIMP2611")));
     expectConfiguration("network.txt");
+}
+
+// What stands in the disc's folder for one of its files: a FIFO or a device is refused by its
+// name without being opened (the user then cancels the disc); a link is copied as nothing; a
+// plain file is copied. Devices take root to make: without it their rows are left out.
+TEST_F(CopyWorkerTest, WhatStandsForADiscsFileIsCopiedOnlyAsAPlainFile)
+{
+    const std::string outside = dir_.file("outside.txt");
+    dir_.write("outside.txt", "not the disc's");
+    const std::string file = importDisc() + "/coverage.txt";
+    const std::string plain = readFile(file);
+    for (const kez::test::DiscEntry& c : kez::test::discEntries(outside)) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(target("BRIMP2611"));
+        fs::remove(file);
+        if (!c.make) {
+            dir_.write("install/discs/BRIMP2611/coverage.txt", plain);
+        } else if (int error = c.make(file); error != 0) {
+            EXPECT_EQ(error, EPERM) << "only a device takes a right";
+            continue;
+        }
+        const kez::test::OpenWatch watch({file, outside});
+        ASSERT_TRUE(watch.valid());
+        platform::MessageBoxes::clearLog();
+        platform::MessageBoxes::clearScript();
+        platform::MessageBoxes::script({IDCANCEL});
+        state_ = std::make_unique<WizardState>(installation_->file("SubsetListP4.xml"));
+        page_ = std::make_unique<TestPage>(*state_);
+        choose({"BRIMP2611"});
+        run();
+
+        EXPECT_EQ(watch.opened(), c.copied) << "opened";
+        EXPECT_EQ(page_->log(), std::string("Copying BRIMP2611 to f:\\BRIMOLTData\\BRIMP2611... ") +
+                                    (c.refused ? "Cancelled." : "Done.") +
+                                    "\r\nUpdating Brimolt Configuration file... Done.\r\n");
+        EXPECT_EQ(messages(), c.refused ? std::vector<std::string>{
+                                              "2004 Error copying \\coverage.txt to "
+                                              "f:\\BRIMOLTData\\BRIMP2611.  Please check that the "
+                                              "disc is OK, and that the destination directory "
+                                              "is not full.  Press OK to retry, or 'Cancel' to "
+                                              "quit."}
+                                        : std::vector<std::string>{});
+        const std::string copy = target("BRIMP2611") + "/coverage.txt";
+        EXPECT_EQ(fs::exists(fs::symlink_status(copy)), c.copied);
+        if (c.copied) {
+            EXPECT_EQ(readFile(copy), plain);
+        }
+    }
+    platform::MessageBoxes::clearScript();
+    fs::remove(file);
+    dir_.write("install/discs/BRIMP2611/coverage.txt", plain);
 }
 
 // Free space is judged once, by the plan: a disc it found no room for is passed over without a

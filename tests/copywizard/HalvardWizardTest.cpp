@@ -181,7 +181,7 @@ protected:
         formerFolder_ = fs::current_path();
         // The wizard's server check looks at the processes of the machine, which other programs
         // share: no server runs unless a test says so.
-        kez::IntroPage::setServerCheck([] { return std::optional<kez::RunningServer>(); });
+        kez::IntroPage::setServerCheck([] { return false; });
         kez::sample::writeSampleInstallation(dir_.file("install"));
         installation_ = std::make_unique<kez::sample::SampleInstallation>(dir_.file("install"));
         platform::Registry::writeString(kez::kInstallationKey, "Path", installation_->root);
@@ -400,7 +400,7 @@ TEST_F(HalvardWizardTest, AWorkerThatCannotStartLeavesFinishEnabled)
 // Kez (its mutex), this installation's shop-system server (a process of that name on this
 // installation's registry hive) or neither, tested on the intro page and again when the
 // summary's Next is about to rewrite the settings. A server of another installation is no
-// reason to stop; the refusal names the server's process and user.
+// reason to stop; each refusal is the message as it stands, nothing added.
 TEST_F(HalvardWizardTest, IntroAndSummaryRefuseWhileKezOrThisInstallationsServerRuns)
 {
     kez::IntroPage::setServerCheck({});  // the processes themselves
@@ -412,7 +412,7 @@ TEST_F(HalvardWizardTest, IntroAndSummaryRefuseWhileKezOrThisInstallationsServer
         const char* process;  // a program file name, or null
         std::string hive;     // the process's registry hive; empty: this installation's
         bool mutex;
-        std::string message;  // the box shown (its first lines), or empty
+        std::string message;  // the box shown, or empty
     };
     const std::string serverRuns = "2015 You must stop the Brimolt rUvir Server from running "
                                    "before you can continue this process.";
@@ -430,16 +430,11 @@ TEST_F(HalvardWizardTest, IntroAndSummaryRefuseWhileKezOrThisInstallationsServer
         SCOPED_TRACE(c.what);
         std::vector<int> pages;
         std::vector<std::string> boxes;
-        std::string named;  // what the refusal names of the process
         auto tryNext = [&](CHalvardDlg& sheet) {
             platform::MessageBoxes::clearLog();
             std::unique_ptr<NamedProcess> process;
-            if (c.process) {
+            if (c.process)
                 process = std::make_unique<NamedProcess>(dir_.path(), c.process, c.hive);
-                named = "\n\n(" + std::string(c.process) + ", process " +
-                        std::to_string(process->pid()) + ", user " +
-                        platform::processUserName(static_cast<DWORD>(process->pid())) + ")";
-            }
             HANDLE mutex = c.mutex ? CreateMutexA(nullptr, FALSE, "Global\\KIVAppRunning") : nullptr;
             int before = sheet.GetActiveIndex();
             next(sheet);
@@ -459,9 +454,7 @@ TEST_F(HalvardWizardTest, IntroAndSummaryRefuseWhileKezOrThisInstallationsServer
         });
         const int moved = c.message.empty() ? 1 : 0;
         EXPECT_EQ(pages, (std::vector<int>{moved, moved}));
-        std::string expected = c.message == serverRuns ? c.message + named : c.message;
-        EXPECT_EQ(boxes.back(), expected);
-        EXPECT_EQ(boxes.front().substr(0, c.message.size()), c.message);
+        EXPECT_EQ(boxes, (std::vector<std::string>{c.message, c.message}));
     }
 }
 
@@ -539,16 +532,24 @@ TEST_F(HalvardWizardTest, TheVarnholtQuestion)
 }
 
 // Step 3 lists the drives with their room; the mapping dialog greys a drive without room and
-// keeps a folder with ".." out of the plan.
+// keeps a folder with ".." out of the plan. No folder at all puts the copy at the drive's root.
 TEST_F(HalvardWizardTest, ChangeMappingOffersOnlyDrivesWithRoomAndPlainFolders)
 {
     defineDrive('F', DRIVE_FIXED, 2'000'000'000);
-    std::vector<std::string> driveLines, before, after;
+    std::vector<std::string> driveLines, before, after, atTheRoot;
     std::vector<DWORD_PTR> selectable;
     int selectionOnFull = 0;
     BOOL okOnFull = TRUE;
     bool stayedOnDots = false;
+    bool secondTime = false;
     onDialog = [&](HWND dialog) {
+        if (secondTime) {
+            Robot::typeInto(dialog, IDC_PATH_ON_DRIVE, "");
+            Robot::key(VK_DELETE);  // the folder's text, selected, goes
+            Robot::click(dialog, IDOK);
+            return;
+        }
+        secondTime = true;
         photograph(dialog, "change-mapping");
         HWND drives = GetDlgItem(dialog, IDC_MAPPING_DRIVES);
         for (int line = 0; line < 2; ++line)
@@ -573,6 +574,9 @@ TEST_F(HalvardWizardTest, ChangeMappingOffersOnlyDrivesWithRoomAndPlainFolders)
         Robot::chooseListItem(page, IDC_MAPPING_LIST, 0);
         Robot::click(page, IDC_CHANGE_DRIVE);
         after = listLines(page, IDC_MAPPING_LIST);
+        Robot::chooseListItem(page, IDC_MAPPING_LIST, 0);
+        Robot::click(page, IDC_CHANGE_DRIVE);
+        atTheRoot = listLines(page, IDC_MAPPING_LIST);
         Robot::click(sheet.m_hWnd, IDCANCEL);
     });
     EXPECT_EQ(driveLines, (std::vector<std::string>{"c:\\BRIMOLTData  ( 3.500 GB Free Space)",
@@ -583,7 +587,8 @@ TEST_F(HalvardWizardTest, ChangeMappingOffersOnlyDrivesWithRoomAndPlainFolders)
     EXPECT_FALSE(okOnFull);
     EXPECT_TRUE(stayedOnDots);
     EXPECT_EQ(after, (std::vector<std::string>{"BRIMP2611 will be copied to c:\\Copies"}));
-    ASSERT_FALSE(messages().empty());
+    EXPECT_EQ(atTheRoot, (std::vector<std::string>{"BRIMP2611 will be copied to c:\\"}));
+    ASSERT_EQ(messages().size(), 1u);
     EXPECT_EQ(messages().front(), "0 The folder:\n\n..\\Elsewhere\n\nis invalid. Please reenter.");
 }
 

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 
 #include "platform/os/Paths.h"
+#include "tests/support/DiscEntries.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample/SampleInstallation.h"
 
@@ -96,15 +97,31 @@ TEST(KezCopyTest, CopiesTheSampleDiscAndKezopenOpensAVehicleFromTheCopy)
     EXPECT_NE(unknown.output.find("the disc list names no disc NODISC"), std::string::npos);
 }
 
-TEST(KezCopyTest, TheCopyWritesThroughNoLinkAndCopiesADiscsLinksAsNothing)
+// A sample installation of the test's own with its import disc in D: and an empty target drive
+// F: of 20 GB.
+class KezCopyOnASample : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(platform::Drives::define({'F', dir.file("target"), DRIVE_FIXED, "TARGET", 7}));
+        ASSERT_TRUE(platform::Drives::setFreeSpace('F', 20'000'000'000ull));
+    }
+
+    kez::test::TempDir dir;
+    kez::sample::SampleInstallation installation{writtenSample(dir)};
+    InstallationEnvironment environment{installation};
+
+private:
+    static std::string writtenSample(const kez::test::TempDir& folder)
+    {
+        kez::sample::writeSampleInstallation(folder.file("install"));
+        return folder.file("install");
+    }
+};
+
+TEST_F(KezCopyOnASample, TheCopyWritesThroughNoLinkAndCopiesADiscsLinksAsNothing)
 {
     namespace fs = std::filesystem;
-    kez::test::TempDir dir;
-    kez::sample::writeSampleInstallation(dir.file("install"));
-    kez::sample::SampleInstallation installation(dir.file("install"));
-    InstallationEnvironment environment(installation);
-    ASSERT_TRUE(platform::Drives::define({'F', dir.file("target"), DRIVE_FIXED, "TARGET", 7}));
-    ASSERT_TRUE(platform::Drives::setFreeSpace('F', 20'000'000'000ull));
     // A folder only root may read, with its own marker file.
     fs::create_directories(dir.file("victim"));
     dir.write("victim/brimolt.ver", "root's own");
@@ -142,6 +159,48 @@ TEST(KezCopyTest, TheCopyWritesThroughNoLinkAndCopiesADiscsLinksAsNothing)
               dir.read("install/discs/BRIMP2611/brimolt.ver"));
     EXPECT_FALSE(fs::exists(fs::symlink_status(dir.file("target/BRIMOLTData/BRIMP2611/coverage.txt"))))
         << "a link on the disc is copied as nothing";
+}
+
+// What stands in the disc's folder for one of its files, as kezcopy meets it: a FIFO or a device
+// is refused by its name without being opened (kezcopy answers the retry box with Cancel and the
+// disc is not copied); a link is copied as nothing; a plain file is copied. Devices take root to
+// make: without it their rows are left out.
+TEST_F(KezCopyOnASample, WhatStandsForADiscsFileIsCopiedOnlyAsAPlainFile)
+{
+    namespace fs = std::filesystem;
+    dir.write("outside.txt", "not the disc's");
+    const std::string outside = dir.file("outside.txt");
+    const std::string file = dir.file("install/discs/BRIMP2611/coverage.txt");
+    const std::string plain = dir.read("install/discs/BRIMP2611/coverage.txt");
+    const std::string copy = dir.file("target/BRIMOLTData/BRIMP2611/coverage.txt");
+    const std::string refusal =
+        "kezcopy: Error copying \\coverage.txt to f:\\BRIMOLTData\\BRIMP2611.";
+    for (const kez::test::DiscEntry& c : kez::test::discEntries(outside)) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir.file("target"));
+        fs::create_directories(dir.file("target"));
+        fs::remove(file);
+        if (!c.make) {
+            dir.write("install/discs/BRIMP2611/coverage.txt", plain);
+        } else if (int error = c.make(file); error != 0) {
+            EXPECT_EQ(error, EPERM) << "only a device takes a right";
+            continue;
+        }
+        const kez::test::OpenWatch watch({file, outside});
+        ASSERT_TRUE(watch.valid());
+        Ran copied = run(kBin + "/kezcopy --to F: BRIMP2611");
+        EXPECT_EQ(watch.opened(), c.copied) << "opened";
+
+        EXPECT_EQ(copied.status, c.refused ? 1 : 0) << copied.output;
+        EXPECT_EQ(copied.output.find(refusal) != std::string::npos, c.refused) << copied.output;
+        EXPECT_EQ(copied.output.find("kezcopy: BRIMP2611 was not copied") != std::string::npos,
+                  c.refused)
+            << copied.output;
+        EXPECT_EQ(fs::exists(fs::symlink_status(copy)), c.copied);
+        if (c.copied) {
+            EXPECT_EQ(dir.read("target/BRIMOLTData/BRIMP2611/coverage.txt"), plain);
+        }
+    }
 }
 
 }  // namespace

@@ -209,9 +209,7 @@ TEST_F(BrutilDialogs, KnobsetFormWritesWhatIsChecked)
     });
     // The label and the check boxes are bold, the buttons are not.
     EXPECT_EQ(weights, (std::vector<int>{FW_BOLD, FW_BOLD, FW_BOLD, FW_NORMAL, FW_NORMAL}));
-    EXPECT_EQ(lastMessage(), "Setting has been saved\n\nThe options are in " +
-                                 file("install/kez.ini") +
-                                 "; the file as it was before is kez2.ini beside it.");
+    EXPECT_EQ(lastMessage(), "Setting has been saved");
     platform::ProfileFile ini(file("install/kez.ini"));
     EXPECT_EQ(ini.readString("Options", "NoEWS", "-"), "0");
     EXPECT_EQ(ini.readString("Options", "NoPNL", "-"), "1");

@@ -129,6 +129,14 @@ TEST_F(BrutilMenu, EachCommandEndsWithItsMessages)
 
 TEST_F(BrutilMenu, DialogsOpenFromTheDataMenu)
 {
+    // Started in the installation folder, as its shortcut starts it: without the setting, the
+    // lock and merge dialogs work on the relative folder "estimate" there.
+    const std::filesystem::path started = std::filesystem::current_path();
+    std::filesystem::current_path(file("install"));
+    struct BackWhereStarted {
+        std::filesystem::path folder;
+        ~BackWhereStarted() { std::filesystem::current_path(folder); }
+    } back{started};
     std::string lockMachine;
     choose(ID_ESTIMATE_LOCKS, [&](HWND dialog) {
         char text[64] = {};
@@ -145,11 +153,21 @@ TEST_F(BrutilMenu, DialogsOpenFromTheDataMenu)
     EXPECT_TRUE(exists("install/estimate/00000002.LOC"));
 
     bool mergeShown = false;
+    std::vector<std::string> mergeTexts;
     choose(ID_MERGE_ESTIMATES, [&](HWND dialog) {
         mergeShown = IsWindowVisible(GetDlgItem(dialog, IDC_MERGE_TARGET));
+        for (int box : {IDC_MERGE_SOURCE, IDC_MERGE_TARGET}) {
+            char text[MAX_PATH] = {};
+            SendDlgItemMessageA(dialog, box, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
+            mergeTexts.push_back(text);
+            GetDlgItemTextA(dialog, box, text, sizeof text);
+            mergeTexts.push_back(text);
+        }
         Robot::key(VK_RETURN);  // Cancel is the default button
     });
     EXPECT_TRUE(mergeShown);
+    // Both lists hold the folder; the source's text is it, the target's empty.
+    EXPECT_EQ(mergeTexts, (std::vector<std::string>{"estimate", "estimate", "estimate", ""}));
 
     std::string maxDays;
     choose(ID_USAGE_LOGGING, [&](HWND dialog) {

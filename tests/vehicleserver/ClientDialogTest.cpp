@@ -786,15 +786,21 @@ TEST_F(ClientDialogTest, AHostTypedForAServerIsKeptAndReachedAtOnce)
     EXPECT_EQ(messages()[0].rfind("Error while using the Parts server...", 0), 0u) << messages()[0];
     EXPECT_GT(messages()[0].size(), std::string("Error while using the Parts server...").size());
 
-    // The fallback entry has no key to keep a host in.
+    // The fallback entry has no key to keep a host in, and its ProgID, the standard's default
+    // "KIV.IiShopPartsServer", names no server BRiShop registers: the exchange fails.
     platform::Registry::deleteTree(std::string(kClients) + "PartsLabor");
     platform::MessageBoxes::clearLog();
+    dialogOpened = false;
     runClient([&](CBRiShopClientDlg& dialog) {
         Robot::click(dialog.m_hWnd, IDC_CREATE);
         Robot::typeInto(dialog.m_hWnd, IDC_PARTS_HOST, "bay-4");
         Robot::click(dialog.m_hWnd, IDC_PARTS_SHOW);
     });
     EXPECT_EQ(readFile(installation_.hive()).find("bay-4"), std::string::npos);
+    EXPECT_FALSE(dialogOpened);
+    ASSERT_EQ(messages().size(), 2u);
+    EXPECT_EQ(messages()[0], "No servers are registered for (PartsLabor)");
+    EXPECT_EQ(messages()[1].rfind("Error while using the Parts server...", 0), 0u) << messages()[1];
 }
 
 }  // namespace

@@ -102,10 +102,10 @@ TEST(ServerListTest, TheSampleInstallationListsTheMakersServersFirst)
     EXPECT_EQ(found, expected);
 }
 
-TEST(ServerListTest, TheFallbackNamesTheServersBRiShopRegisters)
+TEST(ServerListTest, TheFallbackNamesTheStandardsDefaultServers)
 {
-    EXPECT_EQ(fallbackServer(kPartsLabor).progId, "KIV.rUvirPartsServer");
-    EXPECT_EQ(fallbackServer(kRepair).progId, "KIV.rUvirRepairServer");
+    EXPECT_EQ(fallbackServer(kPartsLabor).progId, "KIV.IiShopPartsServer");
+    EXPECT_EQ(fallbackServer(kRepair).progId, "KIV.IiShopRepairServer");
     EXPECT_EQ(fallbackServer(kRepair).title, "Default Server");
 }
 

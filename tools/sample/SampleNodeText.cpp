@@ -6,7 +6,7 @@
 
 namespace kez::sample {
 
-NodeTextDataBase nodeTextDataBase(const std::string& text)
+NodeTextDataBase nodeTextDataBase(const std::string& text, const std::string& contents)
 {
     AdbWriter w("2.3");
     BlockRef target = addArticle(w, "The target article.\n");
@@ -36,7 +36,7 @@ NodeTextDataBase nodeTextDataBase(const std::string& text)
     }
     article.text(text.substr(from));
     BlockRef node = addArticle(w, article.data());
-    w.set(root, tocRecord(w.nextId(), "Contents", w.childListForAll({node, target, table})));
+    w.set(root, tocRecord(w.nextId(), contents, w.childListForAll({node, target, table})));
     AdbHeader header;
     header.itTable = w.itTable({{1, 0, 0, "Articles"}});
     header.roots = {{0, root}};

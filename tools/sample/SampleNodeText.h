@@ -18,7 +18,9 @@ struct NodeTextDataBase {
 };
 
 // The text may hold "\x9B" + "@LINKS@" + final, which names the link list, and "\x9B" +
-// "@TABLE@" + final, which names the table node.
-NodeTextDataBase nodeTextDataBase(const std::string& text);
+// "@TABLE@" + final, which names the table node. The contents node is named `contents`, the
+// first name of the link's path.
+NodeTextDataBase nodeTextDataBase(const std::string& text,
+                                  const std::string& contents = "Contents");
 
 }  // namespace kez::sample

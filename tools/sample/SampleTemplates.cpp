@@ -11,9 +11,11 @@ struct TemplateText {
     const char* text;
 };
 
-// Each template holds the tags its group fills. Chained groups (several children of one name)
-// end with their own tag, where the next sibling goes; the page builder drops the one the last
-// leaves, and the places of children a page does not have.
+// Each template holds only the tags its group fills (and the places of its children). Chained
+// groups (several children of one name) end with their own tag, where the next sibling goes;
+// the page builder drops the one the last leaves of "TOC", "TSB" and "Image" runs only, so the
+// places of other runs, and of children a page does not have, stay in the page: they name
+// elements a browser does not know, and shows nothing for.
 constexpr TemplateText kTemplates[] = {
     // A navigation page: one list of the entries that lead on, then the content shown in place.
     {"BRIMOLTiSHOPData",
@@ -26,7 +28,6 @@ constexpr TemplateText kTemplates[] = {
      "<p class=\"vehicle\"><VehicleString /></p>\r\n"
      "<ul>\r\n<Vehicle /><IT /><TOC /><Component /><Bitmap /><Part2 />"
      "<AftermarketPart /><ServiceInterval />\r\n</ul>\r\n"
-     "<table class=\"parts\"><Part /><Labor /></table>\r\n"
      "<table class=\"tsb\"><TSB /></table>\r\n"
      "<table class=\"prom\"><PROM /></table>\r\n"
      "<Article />\r\n"
@@ -100,16 +101,15 @@ constexpr TemplateText kTemplates[] = {
     {"AfterMessage",
      "<tr><td colspan=\"7\" class=\"message\"><text /></td></tr>\r\n<AfterMessage />"},
     {"Description", "<tr><td colspan=\"7\"><b><Description /></b></td></tr>\r\n"},
-    // A part or labor line: of the parts and labor (a description and its values), or an entry
-    // of a navigation page (its text; a chain of them).
+    // A part or labor line of the parts and labor, one to its element: its description and
+    // values (the part's maker only when it has one). Navigation pages list no part or labor
+    // nodes, so they hold no place for them.
     {"Part",
-     "<tr><td><Description /><Text /></td><td><PartNumber /> <Manufacturer /></td>"
-     "<td><Quantity /> <QuantityUOM /></td><td><MSRP /></td><td></td><td></td><td></td></tr>\r\n"
-     "<Part />"},
+     "<tr><td><Description /></td><td><PartNumber /> <Manufacturer /></td>"
+     "<td><Quantity /> <QuantityUOM /></td><td><MSRP /></td><td></td><td></td><td></td></tr>\r\n"},
     {"Labor",
-     "<tr><td><Description /><Text /></td><td></td><td></td><td></td>"
-     "<td><StandardTime /></td><td><WarrantyTime /></td><td><SkillLevelText /></td></tr>\r\n"
-     "<Labor />"},
+     "<tr><td><Description /></td><td></td><td></td><td></td>"
+     "<td><StandardTime /></td><td><WarrantyTime /></td><td><SkillLevelText /></td></tr>\r\n"},
     // The maintenance schedule.
     {"ServiceIntervals",
      "<html>\r\n"

@@ -60,9 +60,10 @@ bool loadServerList(std::vector<ProviderInfo>& list, const std::string& kind)
 
 ProviderInfo fallbackServer(const std::string& kind)
 {
-    // The ProgIDs BRiShop registers, so that the fallback reaches its servers.
+    // The standard's default names, not BRiShop's own: the fallback reaches a server only where
+    // one is registered under exactly these, and an exchange says so otherwise.
     return {"Default Server",
-            kind == kRepair ? "KIV.rUvirRepairServer" : "KIV.rUvirPartsServer", "", ""};
+            kind == kRepair ? "KIV.IiShopRepairServer" : "KIV.IiShopPartsServer", "", ""};
 }
 
 bool saveHostName(const ProviderInfo& entry)

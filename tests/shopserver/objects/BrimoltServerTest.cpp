@@ -579,8 +579,9 @@ TEST_F(BrimoltServer, AnAddressNamesItsPageWhateverWasVisitedBefore)
     root->get_Number(&rootNumber);
     const std::string rootAddress = "/NAVCOLLECTION." + std::to_string(rootNumber);
     for (const std::string& path :
-         {std::string("/NAVCOLLECTION.99999.1"), std::string("/NAVCOLLECTION.2147483647.1"),
-          std::string("/NAVCOLLECTION.-1.-1"), std::string("/PLDATA.99999"),
+         {std::string("/NAVCOLLECTION.-99999.1"), std::string("/NAVCOLLECTION.-2147483648.1"),
+          std::string("/NAVCOLLECTION.2147483647.1"), std::string("/NAVCOLLECTION.-1.-1"),
+          std::string("/NAVCOLLECTION.--1"), std::string("/PLDATA.-99999"),
           std::string("/NAVCOLLECTION.ABC"), std::string("/NAVCOLLECTION."),
           rootAddress + ".999", rootAddress + ".0", rootAddress + ".1.2", rootAddress + "X",
           std::string("/PLDATA.ABC"), std::string("/OTHER"), std::string("/"),
@@ -598,7 +599,7 @@ TEST_F(BrimoltServer, AnAddressNamesItsPageWhateverWasVisitedBefore)
               S_OK);
     ASSERT_EQ(article->type(), 4);
     auto [freshVehicle, fresh, freshRoot] = onCar1068(BRiSHOPRepairServer);
-    const Answer direct = ask(*fresh, "/NAVCOLLECTION." + std::to_string(article->offset()));
+    const Answer direct = ask(*fresh, "/NAVCOLLECTION.-" + std::to_string(article->offset()));
     EXPECT_EQ(direct.status, 200);
     EXPECT_NE(direct.body.find("<h1>Description"), std::string::npos) << direct.body;
 
@@ -607,12 +608,39 @@ TEST_F(BrimoltServer, AnAddressNamesItsPageWhateverWasVisitedBefore)
     ASSERT_TRUE(partsRoot);
     DbNodePtr electrical;
     ASSERT_EQ(rUVIRNavItem::nodeOf(itemAt(partsRoot.get(), 3).get(), electrical), S_OK);
-    const std::string partsAddress = "/PLDATA." + std::to_string(electrical->offset());
+    const std::string partsAddress = "/PLDATA.-" + std::to_string(electrical->offset());
     Answer partsFirst = ask(*parts, partsAddress);
     ASSERT_EQ(partsFirst.status, 200);
     expectGolden(partsFirst.body, "electrical-parts-and-labor.html");
     ask(*parts, elementOf(partsRoot.get(), "Engine"));
     EXPECT_EQ(ask(*parts, partsAddress).body, partsFirst.body);
+}
+
+// A vehicle question kept under the number that a node's offset spells (as the process's
+// question counter, from 30000, may hand out) names its own page: the collections of nodes are
+// numbered by their offsets below zero, so each address names one of the two.
+TEST_F(BrimoltServer, ANodeAndAQuestionNeverShareANumber)
+{
+    auto [vehicle, repair, root] = onCar1068(BRiSHOPRepairServer);
+    ASSERT_TRUE(root);
+    ASSERT_EQ(ask(*repair, elementOf(root.get(), "Brakes")).status, 200);
+    LONG brakes = 0;
+    ASSERT_EQ(repair->currentNavCollection()->get_Number(&brakes), S_OK);
+    ASSERT_LT(brakes, 0);
+    rUVIRNavSet* set = nullptr;
+    ComPtr<IiSHOPNavSet> question = makeComObject<rUVIRNavSet, IiSHOPNavSet>(set);
+    set->initialize("BRIMOLTVehicle", "YearID", "Select the correct year", -brakes, "");
+    set->addItem(1995, "1995", "YearID");
+    repair->storeNavCollection(question.get());
+
+    const Answer questionPage = ask(*repair, "/NAVCOLLECTION." + std::to_string(-brakes));
+    ASSERT_EQ(questionPage.status, 200);
+    EXPECT_NE(questionPage.body.find(">1995<"), std::string::npos) << questionPage.body;
+    EXPECT_EQ(questionPage.body.find("Service &amp; Repair"), std::string::npos);
+    const Answer nodePage = ask(*repair, "/NAVCOLLECTION." + std::to_string(brakes));
+    ASSERT_EQ(nodePage.status, 200);
+    EXPECT_NE(nodePage.body.find("Service &amp; Repair"), std::string::npos) << nodePage.body;
+    EXPECT_EQ(nodePage.body.find(">1995<"), std::string::npos);
 }
 
 // The texts of the entries a page lists, in order.

@@ -1,11 +1,13 @@
 // A stand-in for the outside logging component "BRiShopLog.BRLog", an in-process server that the
 // tests register in their own hives: it appends one line per call to the file that
 // KEZ_BRLOG_FILE names ("created" when an object of it is made), answers object handles from
-// 100 up, and answers E_INVALIDARG to objectCreated with kind 0.
+// 100 up, and answers E_INVALIDARG to objectCreated with kind 0. While the file that
+// KEZ_BRLOG_REFUSE names exists, no object of it can be made.
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 #include "platform/com/Bstr.h"
 #include "platform/com/Dispatch.h"
@@ -35,7 +37,14 @@ public:
     using Interfaces = InterfaceList<IBRLog>;
     static constexpr CLSID clsid = kez::shop::CLSID_BRLog;
 
-    LogStandIn() { append("created"); }
+    HRESULT finalConstruct()
+    {
+        const char* refuse = std::getenv("KEZ_BRLOG_REFUSE");
+        if (refuse && *refuse && ::access(refuse, F_OK) == 0)
+            return E_FAIL;
+        append("created");
+        return S_OK;
+    }
 
     HRESULT logVehicle(BSTR first, BSTR second) override
     {

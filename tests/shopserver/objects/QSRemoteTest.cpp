@@ -98,8 +98,9 @@ protected:
         installation_.endServers({CLSID_iSHOPQSCatalogServer, vehicleserver::CLSID_Vehicle});
     }
 
-    // The catalog server opened for this computer with vehicle 1068, at the catalog's root.
-    ComPtr<IiSHOPPartsLaborServer2> openCatalogServer()
+    // The catalog server opened for this computer with vehicle 1068 (or the vehicle of the AAIA
+    // code), at the catalog's root.
+    ComPtr<IiSHOPPartsLaborServer2> openCatalogServer(LONG aaiaCode = 0)
     {
         ComPtr<IiSHOPPartsLaborServer2> server;
         EXPECT_EQ(CoCreateInstance(CLSID_iSHOPQSCatalogServer, nullptr, CLSCTX_LOCAL_SERVER,
@@ -114,10 +115,15 @@ protected:
                   S_OK);
         ComPtr<vehicleserver::IiSHOPVehicleQualifierSet> qualifiers;
         ComPtr<vehicleserver::IiSHOPVehicleQualifier> added;
-        EXPECT_EQ(vehicle->get_Qualifiers(qualifiers.out()), S_OK);
-        EXPECT_EQ(qualifiers->AddQualifier(Bstr(u"VehicleID"), Bstr(u"1068"), Bstr(u"BRIMOLTVehicle"),
-                                           Bstr(u"BRIMOLT Vehicle ID"), 1, added.out()),
-                  S_OK);
+        if (aaiaCode != 0) {
+            EXPECT_EQ(vehicle->put_AAIAVehicleID(aaiaCode), S_OK);
+        } else {
+            EXPECT_EQ(vehicle->get_Qualifiers(qualifiers.out()), S_OK);
+            EXPECT_EQ(qualifiers->AddQualifier(Bstr(u"VehicleID"), Bstr(u"1068"),
+                                               Bstr(u"BRIMOLTVehicle"), Bstr(u"BRIMOLT Vehicle ID"),
+                                               1, added.out()),
+                      S_OK);
+        }
         EXPECT_EQ(server->SetVehicle(vehicle.get()), S_OK);
         return server;
     }
@@ -144,9 +150,9 @@ TEST_F(QSRemote, TheCatalogIsWalkedToItsPartLines)
     ComPtr<IiSHOPPartsLaborServer2> server = openCatalogServer();
     ASSERT_TRUE(server);
     // Each step lists the entries of the element reached, numbered by the positions chosen
-    // from the root (the first entry each time: 0, 1, 1001); the items' parent node (BRiShop's
-    // own dispinterface, reached through Invoke) is that number.
-    const LONG numbers[] = {0, 1, 1001};
+    // from the root, below zero (the first entry each time: 0, -1, -1001); the items' parent
+    // node (BRiShop's own dispinterface, reached through Invoke) is that number.
+    const LONG numbers[] = {0, -1, -1001};
     for (int depth = 0; depth <= 2; ++depth) {
         SCOPED_TRACE(depth);
         ASSERT_EQ(server->ClearNavState(), S_OK);
@@ -246,6 +252,74 @@ TEST_F(QSRemote, ForgedItemsAreRefusedAndTheServerGoesOn)
         ASSERT_EQ(server->Navigate(collection.out()), S_OK);
         EXPECT_EQ(textsOf(collection.get()), textsOf(root.get()));
     }
+}
+
+// Two states added without a navigation in between: the navigation fails with E_POINTER and
+// leaves an empty entry on top of the element stack. Every member that reads the top element
+// answers E_POINTER; BRiShop stays up and the next navigation goes on.
+TEST_F(QSRemote, RequestsAfterAFailedNavigationAnswerEPointer)
+{
+    ComPtr<IiSHOPPartsLaborServer2> server = openCatalogServer();
+    ASSERT_TRUE(server);
+    ComPtr<IiSHOPNavSet> root = walk(server.get(), 0);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(server->AddNavState(itemAt(root.get(), 1).get()), S_OK);
+    EXPECT_EQ(server->AddNavState(itemAt(root.get(), 2).get()), S_OK);
+    ComPtr<IiSHOPNavSet> collection;
+    EXPECT_EQ(server->Navigate(collection.out()), E_POINTER);
+
+    ComPtr<IQSiSHOPPartsLaborServer> own = server.as<IQSiSHOPPartsLaborServer>();
+    ASSERT_TRUE(own);
+    ComPtr<IDispatch> answer;
+    EXPECT_EQ(server->PartsLaborData(answer.out()), E_POINTER);
+    EXPECT_EQ(own->GetBuyersGuideData(answer.out()), E_POINTER);
+    EXPECT_EQ(server->get_BuyersGuideData(answer.out()), E_POINTER);
+    EXPECT_FALSE(answer);
+
+    ASSERT_EQ(server->Navigate(collection.out()), S_OK);
+    EXPECT_EQ(server->PartsLaborData(answer.out()), S_OK);
+    EXPECT_TRUE(answer.as<IiSHOPPartsLaborDataItemList>());
+    ASSERT_EQ(server->ClearNavState(), S_OK);
+    ASSERT_TRUE(walk(server.get(), 1));
+}
+
+// A vehicle chosen by its AAIA code: the catalog asks for the engine below the disc brakes, and
+// an engine chosen there completes the vehicle. After the states are cleared the levels are
+// the same lists under the same numbers: the engine question again, and each level below it a
+// number of its own.
+TEST_F(QSRemote, ACodedVehiclesLevelsKeepTheirListsAndNumbersAcrossAClear)
+{
+    ComPtr<IiSHOPPartsLaborServer2> server = openCatalogServer(12345);
+    ASSERT_TRUE(server);
+    // Brakes, then disc brakes: the engines.
+    auto engines = [&] {
+        EXPECT_EQ(server->ClearNavState(), S_OK);
+        return walk(server.get(), 2);
+    };
+    ComPtr<IiSHOPNavSet> first = engines();
+    ASSERT_TRUE(first);
+    const std::vector<std::string> engineTexts = textsOf(first.get());
+    ASSERT_EQ(engineTexts.size(), 2u);
+    LONG number = 0;
+    ASSERT_EQ(first->get_Number(&number), S_OK);
+    EXPECT_EQ(number, -1001);
+    std::vector<LONG> below;
+    for (LONG engine : {1, 2}) {
+        SCOPED_TRACE(engine);
+        ComPtr<IiSHOPNavSet> levels = engines();
+        ASSERT_TRUE(levels);
+        EXPECT_EQ(textsOf(levels.get()), engineTexts);
+        ASSERT_EQ(server->AddNavState(itemAt(levels.get(), engine).get()), S_OK);
+        ComPtr<IiSHOPNavSet> chosen;
+        ASSERT_EQ(server->Navigate(chosen.out()), S_OK);
+        LONG level = 0;
+        ASSERT_EQ(chosen->get_Number(&level), S_OK);
+        below.push_back(level);
+    }
+    EXPECT_EQ(below, (std::vector<LONG>{-1001001, -1001002}));
+    ComPtr<IiSHOPNavSet> again = engines();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(textsOf(again.get()), engineTexts);
 }
 
 TEST_F(QSRemote, TheLineFilteringStoreAndItsConfigurations)

@@ -274,8 +274,29 @@ public:
                 return element<IVehicleMapping>(QSVehicleMapping, {{"picked", currentId}});
             });
     }
+    // A root of this many part groups of this many categories each, when set.
+    LONG wideLists = 0;
+
     ComPtr<ICatalogElement> partGroups()
     {
+        if (wideLists > 0) {
+            auto numbered = [this](const std::string& name) {
+                std::vector<Entry> entries;
+                for (LONG i = 1; i <= wideLists; ++i)
+                    entries.push_back({name + std::to_string(i), i});
+                return entries;
+            };
+            return element<IPartGroups>(
+                NavigationPartGroups, numbered("Group "), [numbered](LONG group) {
+                    return element<IPartCategories>(
+                        NavigationPartCategories,
+                        numbered("Category " + std::to_string(group) + "."), [group](LONG category) {
+                            const std::string name = "Part of " + std::to_string(group) + "." +
+                                                     std::to_string(category);
+                            return element<IPartLines>(NavigationParts, {{name, 1}});
+                        });
+                });
+        }
         return element<IPartGroups>(
             NavigationPartGroups, {{"Brakes", 1}, {"Engine", 2}, {"Wiper blades", -1}},
             [this](LONG) {
@@ -723,18 +744,19 @@ TEST_F(QSServer, TheStackFollowsTheNavigationStates)
 
     choose(*impl, root, 1);
     Answer brakes = navigate(*impl);
-    EXPECT_EQ(brakes.number, 1);
+    EXPECT_EQ(brakes.number, -1);
     EXPECT_EQ(brakes.items, (std::vector<std::string>{"Pads=1", "Rotors=2"}));
     // The recorded vehicle was selected in the catalog before listing.
     EXPECT_EQ(catalog_->currentId, 4711);
 
     Answer again = navigate(*impl);
-    EXPECT_EQ(again.number, 1);
+    EXPECT_EQ(again.number, -1);
     EXPECT_EQ(impl->stackSize(), 2u);
 
-    // A level's number spells the positions chosen from the root: the brakes' rotors.
+    // A level's number spells the positions chosen from the root, below zero: the brakes'
+    // rotors.
     choose(*impl, brakes, 2);
-    EXPECT_EQ(navigate(*impl).number, 1002);
+    EXPECT_EQ(navigate(*impl).number, -1002);
     EXPECT_EQ(impl->RemoveNavState(2), S_OK);
     EXPECT_EQ(impl->RemoveNavState(1), S_OK);
     Answer back = navigate(*impl);
@@ -745,6 +767,40 @@ TEST_F(QSServer, TheStackFollowsTheNavigationStates)
     choose(*impl, back, 1);
     choose(*impl, back, 2);
     EXPECT_EQ(navigate(*impl).result, E_POINTER);
+}
+
+// After two states added without a navigation, the navigation fails and leaves an empty entry
+// on top of the stack: every request that reads the top element answers E_POINTER (as the
+// server classes turn a COM error into its HRESULT), and the next navigation goes on from the
+// last state.
+TEST_F(QSServer, RequestsOnAnEmptyTopEntryAnswerEPointer)
+{
+    auto answerOf = [](const std::function<HRESULT()>& call) {
+        try {
+            return call();
+        } catch (const platform::com::ComError& e) {
+            return e.error();
+        }
+    };
+    auto vehicle = vehicleWith({{"VehicleID", "4711"}});
+    for (bool repair : {false, true}) {
+        SCOPED_TRACE(repair ? "repair server" : "catalog server");
+        auto impl = server(vehicle.get(), repair);
+        Answer root = navigate(*impl);
+        ASSERT_EQ(root.result, S_OK);
+        choose(*impl, root, 1);
+        choose(*impl, root, 1);
+        EXPECT_EQ(navigate(*impl).result, E_POINTER);
+        ComPtr<IDispatch> answer;
+        EXPECT_EQ(answerOf([&] { return impl->PartsLaborData(answer.out()); }), E_POINTER);
+        EXPECT_EQ(answerOf([&] { return impl->GetSpecificationData(answer.out()); }), E_POINTER);
+        EXPECT_EQ(answerOf([&] { return impl->GetBuyersGuideData(answer.out()); }), E_POINTER);
+        EXPECT_FALSE(answer);
+        if (repair)
+            continue;  // the test catalog's specifications lead nowhere
+        EXPECT_EQ(navigate(*impl).result, S_OK);
+        EXPECT_EQ(answerOf([&] { return impl->PartsLaborData(answer.out()); }), S_OK);
+    }
 }
 
 TEST_F(QSServer, ForgedItemsAreRefused)
@@ -899,19 +955,19 @@ TEST_F(QSServer, PagesNameTheirLevelsAndShowThePartLines)
     ASSERT_EQ(navigate(*impl).result, S_OK);
 
     // A level's number is made of the positions chosen from the root, whatever was chosen
-    // before: the brakes' entries lead to level 1 after the engine's as before.
+    // before: the brakes' entries lead to level -1 after the engine's as before.
     EXPECT_EQ(impl->HTTPAnswer("/NAVCOLLECTION.0.2").status, 200);
     HTTPPage brakes = impl->HTTPAnswer("/NAVCOLLECTION.0.1");
     ASSERT_EQ(brakes.status, 200);
-    EXPECT_NE(brakes.body.find("href=\"NavCollection.1.1\""), std::string::npos) << brakes.body;
-    HTTPPage pads = impl->HTTPAnswer("/NAVCOLLECTION.1.1");
+    EXPECT_NE(brakes.body.find("href=\"NavCollection.-1.1\""), std::string::npos) << brakes.body;
+    HTTPPage pads = impl->HTTPAnswer("/NAVCOLLECTION.-1.1");
     ASSERT_EQ(pads.status, 200);
     EXPECT_EQ(impl->HTTPAnswer("/NAVCOLLECTION.0.1").body, brakes.body);
     // The brakes' page, still followed after another level was shown: the rotors.
     EXPECT_EQ(impl->HTTPAnswer("/NAVCOLLECTION.0.2").status, 200);
-    EXPECT_EQ(impl->HTTPAnswer("/NAVCOLLECTION.1.2").status, 200);
-    EXPECT_EQ(impl->HTTPAnswer("/NAVCOLLECTION.1.1").body, pads.body);
-    EXPECT_EQ(impl->HTTPAnswer("/NAVCOLLECTION.1001").status, 200);
+    EXPECT_EQ(impl->HTTPAnswer("/NAVCOLLECTION.-1.2").status, 200);
+    EXPECT_EQ(impl->HTTPAnswer("/NAVCOLLECTION.-1.1").body, pads.body);
+    EXPECT_EQ(impl->HTTPAnswer("/NAVCOLLECTION.-1001").status, 200);
     // The page of the part lines shows them.
     for (const char* part : {"BP-100", "38.6", "Brand"})
         EXPECT_NE(pads.body.find(part), std::string::npos) << part << "\n" << pads.body;
@@ -920,10 +976,105 @@ TEST_F(QSServer, PagesNameTheirLevelsAndShowThePartLines)
     HTTPPage root = impl->HTTPAnswer("/NAVCOLLECTION.0");
     ASSERT_EQ(root.status, 200);
     EXPECT_EQ(root.body.find("NavCollection.0.3"), std::string::npos);
-    for (const char* path : {"/NAVCOLLECTION.0.3", "/NAVCOLLECTION.0.9", "/NAVCOLLECTION.7.1",
-                             "/NAVCOLLECTION.X", "/PLDATA.0", "/DBNODE.1"})
+    for (const char* path : {"/NAVCOLLECTION.0.3", "/NAVCOLLECTION.0.9", "/NAVCOLLECTION.-7.1",
+                             "/NAVCOLLECTION.7.1", "/NAVCOLLECTION.-1.-1", "/NAVCOLLECTION.X",
+                             "/PLDATA.0", "/DBNODE.1"})
         EXPECT_EQ(impl->HTTPAnswer(path).status, 404) << path;
     EXPECT_EQ(impl->HTTPAnswer("/NAVCOLLECTION.0.1").body, brakes.body);
+}
+
+// A level whose positions spell the number of a vehicle question still kept (the make question
+// 30000 + k and the level {30, k}) has a number of its own: each names its own page, the
+// question's answers and the level's entries.
+TEST_F(QSServer, ALevelAndAQuestionNeverShareANumber)
+{
+    catalog_->wideLists = 200;
+    auto vehicle = vehicleWith({});
+    auto impl = server(vehicle.get());
+    Answer year = navigate(*impl);
+    choose(*impl, year, 1);
+    Answer make = navigate(*impl);
+    ASSERT_EQ(make.prompt, "Select the correct make");
+    LONG question = 0;
+    ASSERT_EQ(make.collection->get_Number(&question), S_OK);
+    const LONG k = question - 30000;
+    ASSERT_GE(k, 1);
+    ASSERT_LE(k, catalog_->wideLists) << "too many questions asked in this process";
+    choose(*impl, make, 1);
+    choose(*impl, navigate(*impl), 1);
+    Answer root = navigate(*impl);
+    ASSERT_EQ(root.result, S_OK);
+    choose(*impl, root, 30);
+    Answer group = navigate(*impl);
+    choose(*impl, group, k);
+    Answer level = navigate(*impl);
+    ASSERT_EQ(level.result, S_OK);
+    EXPECT_NE(level.number, question);
+    EXPECT_EQ(level.number, -(30000 + k));
+
+    const HTTPPage questionPage = impl->HTTPAnswer("/NAVCOLLECTION." + std::to_string(question));
+    ASSERT_EQ(questionPage.status, 200);
+    EXPECT_NE(questionPage.body.find("Brio"), std::string::npos) << questionPage.body;
+    EXPECT_EQ(questionPage.body.find("Part of"), std::string::npos) << questionPage.body;
+    const HTTPPage levelPage =
+        impl->HTTPAnswer("/NAVCOLLECTION." + std::to_string(level.number));
+    ASSERT_EQ(levelPage.status, 200);
+    EXPECT_NE(levelPage.body.find("Part of 30." + std::to_string(k) + "<"), std::string::npos)
+        << levelPage.body;
+}
+
+// A choice the catalog refuses answers the error page and leaves the session as it was: the
+// states, the stack and the pages that name its levels.
+TEST_F(QSServer, AChoiceTheCatalogRefusesLeavesTheSessionAsItWas)
+{
+    catalog_->wideLists = 2;
+    auto vehicle = vehicleWith({{"VehicleID", "4711"}});
+    auto impl = server(vehicle.get());
+    ASSERT_EQ(navigate(*impl).result, S_OK);
+    ASSERT_EQ(impl->HTTPAnswer("/NAVCOLLECTION.0.1").status, 200);
+    const HTTPPage part = impl->HTTPAnswer("/NAVCOLLECTION.-1.2");
+    ASSERT_EQ(part.status, 200);
+    ASSERT_NE(part.body.find("Part of 1.2<"), std::string::npos) << part.body;
+    const std::size_t stack = impl->stackSize();
+    ComPtr<IiSHOPNavStateSet> states;
+    ASSERT_EQ(impl->GetNavState(states.out()), S_OK);
+    LONG before = 0, after = 0;
+    states->get_Count(&before);
+
+    // The part leads nowhere: the test catalog refuses it.
+    EXPECT_EQ(impl->HTTPAnswer("/NAVCOLLECTION.-1002.1").status, 500);
+    EXPECT_EQ(impl->stackSize(), stack);
+    states->get_Count(&after);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(impl->HTTPAnswer("/NAVCOLLECTION.-1002").body, part.body);
+    EXPECT_EQ(impl->HTTPAnswer("/NAVCOLLECTION.-1.2").body, part.body);
+    EXPECT_EQ(navigate(*impl).number, -1002);
+}
+
+// A level a number of three-digit groups cannot spell (a position above 999) takes a number of
+// its own, which it keeps after the states are cleared: another such level takes another, and
+// the first one's address still names its page.
+TEST_F(QSServer, LevelsOfTheirOwnNumbersKeepThemAcrossAClear)
+{
+    catalog_->wideLists = 1001;
+    auto vehicle = vehicleWith({{"VehicleID", "4711"}});
+    auto impl = server(vehicle.get());
+    auto walkTo = [&](LONG position) {
+        EXPECT_EQ(impl->ClearNavState(), S_OK);
+        Answer root = navigate(*impl);
+        choose(*impl, root, position);
+        return navigate(*impl);
+    };
+    const Answer first = walkTo(1001);
+    const Answer second = walkTo(1000);
+    ASSERT_EQ(first.result, S_OK);
+    ASSERT_EQ(second.result, S_OK);
+    EXPECT_LT(first.number, -999999999);
+    EXPECT_LT(second.number, -999999999);
+    EXPECT_NE(first.number, second.number);
+    const HTTPPage page = impl->HTTPAnswer("/NAVCOLLECTION." + std::to_string(first.number));
+    EXPECT_EQ(page.status, 200);
+    EXPECT_NE(page.body.find("Category 1001.1<"), std::string::npos) << page.body;
 }
 
 // ---- Data requests -----------------------------------------------------------------------------

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/com/Bstr.h"
@@ -245,6 +247,43 @@ TEST(ServerGate, ErrorInformationForTheFirstStandardInterfaceOnly)
         IiSHOPPartsLaborServer::iid, {IQSiSHOPCatalogConfig::iid, IQSiSHOPPartsLaborServer::iid});
     checkErrorInformation<iSHOPQSRepairServer>(
         IiSHOPRepairServer::iid, {IQSiSHOPCatalogConfig::iid, IQSiSHOPRepairServer::iid});
+}
+
+// The names a late-bound client finds through a class's version-2 interface: one member of
+// version 1 and one that version 2 adds.
+template <class T>
+std::vector<HRESULT> namesThroughVersion2(REFIID version2, const char16_t* added)
+{
+    auto server = make<T>();
+    ComPtr<IDispatch> dispatch;
+    EXPECT_EQ(server.reference->QueryInterface(version2, dispatch.outVoid()), S_OK);
+    std::vector<HRESULT> found;
+    for (const char16_t* name : {u"Open", added}) {
+        DISPID id = 0;
+        auto* names = const_cast<LPOLESTR>(name);
+        found.push_back(dispatch->GetIDsOfNames(IID_NULL, &names, 1, 0, &id));
+    }
+    return found;
+}
+
+// The version-2 interfaces are late bound with the version-1 type information, except on the
+// parent firm's catalog server.
+TEST(ServerGate, VersionTwoMembersHaveNamesOnTheCatalogServerOnly)
+{
+    ShopHive hive;
+    const std::vector<HRESULT> version1Only = {S_OK, DISP_E_UNKNOWNNAME};
+    EXPECT_EQ(namesThroughVersion2<rUVIRRepairServer>(IiSHOPRepairServer2::iid,
+                                                      u"GetSpecificationData"),
+              version1Only);
+    EXPECT_EQ(namesThroughVersion2<iSHOPQSRepairServer>(IiSHOPRepairServer2::iid,
+                                                        u"GetSpecificationData"),
+              version1Only);
+    EXPECT_EQ(namesThroughVersion2<rUVIRPartsServer>(IiSHOPPartsLaborServer2::iid,
+                                                     u"VehicleDescription"),
+              version1Only);
+    EXPECT_EQ(namesThroughVersion2<iSHOPQSCatalogServer>(IiSHOPPartsLaborServer2::iid,
+                                                         u"VehicleDescription"),
+              (std::vector<HRESULT>{S_OK, S_OK}));
 }
 
 TEST(ServerGate, EachOpenStartsAFreshImplementation)
@@ -568,6 +607,20 @@ TEST(OutsideLog, KindsEventsAndReconnection)
     EXPECT_EQ(made(), madeBefore);
     EXPECT_GE(log.objectCreated(LoggedKind::NavItem), 100);
     EXPECT_EQ(made(), madeBefore + 1);
+
+    // A component that cannot be made once, the hive unchanged (and settled, so that a missing
+    // ProgID would be taken as still missing): the next report makes it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    log.drop();
+    const std::string refuse = hive.folder().file("refuse");
+    ::setenv("KEZ_BRLOG_REFUSE", refuse.c_str(), 1);
+    hive.folder().write("refuse", "");
+    EXPECT_EQ(log.objectCreated(LoggedKind::NavItem), -1);
+    EXPECT_EQ(made(), madeBefore + 1);
+    std::filesystem::remove(refuse);
+    EXPECT_GE(log.objectCreated(LoggedKind::NavItem), 100);
+    EXPECT_EQ(made(), madeBefore + 2);
+    ::unsetenv("KEZ_BRLOG_REFUSE");
 
     log.drop();
     ::unsetenv("KEZ_BRLOG_FILE");

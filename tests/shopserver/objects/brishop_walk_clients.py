@@ -9,8 +9,8 @@ installation, is walked through its year, make and model questions and serves it
 
 Every page reachable from the first page of the maker's repair and parts servers (car 1068) and
 of the parent firm's parts server is crawled as a shop system's browser meets it: each link and
-picture answers 200, pages have balanced markup, no escaped HTML, no bare ampersand, no template tag and no link a
-browser cannot follow, pictures are valid (ImageMagick's identify), and every page fetched
+picture answers 200, pages have balanced markup, no escaped HTML, no bare ampersand, no text escaped
+twice, no template tag but those the page builder keeps and no link a browser cannot follow, pictures are valid (ImageMagick's identify), and every page fetched
 again, in the opposite order, is what it was.
 
 Usage: brishop_walk_clients.py KEZSAMPLE BRISHOP VEHICLESERVER KEZSHOP KEZBROWSE KEZREGSVR
@@ -39,9 +39,22 @@ EMPTY_ELEMENTS = {"area", "base", "br", "col", "embed", "hr", "img", "input", "l
                   "param", "source", "track", "wbr"}
 OPTIONAL_END = {"p", "li", "td", "th", "tr", "dt", "dd", "option", "thead", "tbody"}
 TEMPLATE_TAG = re.compile(r"<[A-Za-z_][A-Za-z0-9_]* />")
+# The template tags a finished page keeps as the page builder leaves them: the places where
+# groups of a name go (the last of a run leaves its own for a next one, and a page without
+# groups of a name keeps their place), the vehicle's text on a page of no vehicle, and the
+# values some groups of a name lack (a table cell's notes, a part's maker). Any other is a value
+# a template asks of a group that never has it.
+KEPT_TAGS = {"VehicleString", "noteText", "Manufacturer",
+             "Vehicle", "IT", "Component", "Bitmap", "Part2", "AftermarketPart",
+             "ServiceInterval", "PROM", "PROM_TSB", "Article", "Spec", "Table", "Row", "Column",
+             "Line", "MessageElement", "PartElement", "LaborElement",
+             "BeforeMessage", "AfterMessage", "ServiceIntervalElement", "QSPartGroupData",
+             "QSPartGroupQuery"}
 ESCAPED_HTML = re.compile(r"&lt;/?(html|head|body|p|a|img|br|div|table|h[1-6])\b", re.I)
 # An ampersand that starts no character reference: a text written into the page unescaped.
 BARE_AMPERSAND = re.compile(r"&(?!#[0-9]+;|#[xX][0-9A-Fa-f]+;|[A-Za-z][A-Za-z0-9]*;)")
+# A character reference escaped again: a text escaped twice ("&amp;amp;").
+TWICE_ESCAPED = re.compile(r"&amp;(#[0-9]+|#[xX][0-9A-Fa-f]+|[A-Za-z][A-Za-z0-9]*);")
 
 
 class PageChecker(html.parser.HTMLParser):
@@ -91,12 +104,15 @@ def page_problems(text):
     checker.close()
     problems = checker.problems
     problems += ["template tag %s" % tag for tag in sorted(set(TEMPLATE_TAG.findall(text)))
-                 if tag[1:-3].lower() not in EMPTY_ELEMENTS]
+                 if tag[1:-3].lower() not in EMPTY_ELEMENTS and tag[1:-3] not in KEPT_TAGS]
     if ESCAPED_HTML.search(text):
         problems.append("escaped HTML")
     bare = BARE_AMPERSAND.search(text)
     if bare:
         problems.append("a bare & in %r" % text[max(0, bare.start() - 30):bare.end() + 30])
+    twice = TWICE_ESCAPED.search(text)
+    if twice:
+        problems.append("escaped twice: %r" % text[max(0, twice.start() - 30):twice.end() + 30])
     if "Error reading link information" in text:
         problems.append("a reference that could not be read")
     problems += ["link %s" % link for link in checker.links if link.lower().startswith("br:")]
@@ -169,7 +185,7 @@ class BrishopWalk(unittest.TestCase):
         try:
             lines = [walker.stdout.readline() for _ in range(2)]
             self.assertEqual(lines[0], "step 1: Repair Information (4 entries)\n")
-            match = re.match(r"url: (http://[^:/]+:\d+/BRiSHOP\.\d+/)NavCollection\.\d+$",
+            match = re.match(r"url: (http://[^:/]+:\d+/BRiSHOP\.\d+/)NavCollection\.-?\d+$",
                              lines[1].strip())
             self.assertTrue(match, lines)
             base = match.group(1).replace(
@@ -179,11 +195,11 @@ class BrishopWalk(unittest.TestCase):
             self.assertEqual((status, kind), (200, "text/html"))
             self.assertIn(b"Information specifically for a 1995 Jeep Cherokee", page)
             # The engine, the second entry after "Vehicle": its first entry's page holds a figure.
-            engine = re.search(rb'href="(NavCollection\.\d+\.2)"', page).group(1).decode()
+            engine = re.search(rb'href="(NavCollection\.-?\d+\.2)"', page).group(1).decode()
             status, kind, page = fetch(base + engine)
             self.assertEqual((status, kind), (200, "text/html"))
             self.assertIn(b"Engine, 4.0L L6 VIN S", page)
-            link = re.search(rb'href="(NavCollection\.\d+\.1)"', page).group(1).decode()
+            link = re.search(rb'href="(NavCollection\.-?\d+\.1)"', page).group(1).decode()
 
             curl = subprocess.run(["curl", "-s", "-w", "\\n%{http_code} %{content_type}",
                                    base + link], capture_output=True, timeout=30)
@@ -227,7 +243,7 @@ class BrishopWalk(unittest.TestCase):
                                          "question: Select the correct make\n",
                                          "question: Select the correct model\n"])
             self.assertTrue(lines[3].startswith("step 1: QS Commercial Parts"), lines)
-            match = re.match(r"url: (http://[^:/]+:\d+/BRiSHOP\.\d+/)NavCollection\.\d+$",
+            match = re.match(r"url: (http://[^:/]+:\d+/BRiSHOP\.\d+/)NavCollection\.-?\d+$",
                              lines[5].strip())
             self.assertTrue(match, lines)
             base = match.group(1).replace(
@@ -235,7 +251,7 @@ class BrishopWalk(unittest.TestCase):
             status, kind, page = fetch(base + "NavCollection")
             self.assertEqual((status, kind), (200, "text/html"))
             self.assertIn(b"<h1>QS Commercial Parts</h1>", page)
-            self.assertTrue(re.search(rb'href="NavCollection\.1\.1"', page), page)
+            self.assertTrue(re.search(rb'href="NavCollection\.-1\.1"', page), page)
         finally:
             walker.kill()
             walker.wait()
@@ -308,6 +324,7 @@ class BrishopWalk(unittest.TestCase):
             for url, body in reversed(list(pages.items())):
                 with self.subTest(again=url):
                     self.assertEqual(fetch(url)[2], body)
+            self.pages = pages
             return seen
         finally:
             walker.kill()
@@ -325,6 +342,14 @@ class BrishopWalk(unittest.TestCase):
     def test_every_link_of_the_parent_firms_parts_pages_answers(self):
         seen = self.crawl("QSCommercial.rUvirPartsServer", "--steps", "1")
         self.assertGreater(len(seen), 5)
+
+    def test_every_link_of_the_parent_firms_pages_for_a_coded_vehicle_answers(self):
+        # The catalog asks its own questions on the way (the engine, the rear brakes), and an
+        # answer changes the catalog's vehicle: their pages are fetched twice like the others.
+        seen = self.crawl("QSCommercial.rUvirPartsServer", "--aaia", "12345", "--steps", "1")
+        self.assertGreater(len(seen), 20)
+        questions = [url for url, body in self.pages.items() if b'class="question"' in body]
+        self.assertTrue(questions, "no question page was crawled")
 
 
 if __name__ == "__main__":

@@ -31,7 +31,7 @@ TEST(PageBuilderTest, FinishedPagesFillTheVehicleAndDropChainTags)
 {
     TempDir install;
     install.write("html/Root_template.html",
-                  "<h1><groupName /></h1>\r\n<VehicleString />|<TSB /><TOC /><Image />|\tx\r\n");
+                  "<h1><groupName /></h1>\r\n<VehicleString />|<TSB /><TOC /><Image />|<IT />\tx\r\n");
     ASSERT_TRUE(platform::Registry::writeString(kInstallationKey, "Path", install.path()));
     struct Case {
         const char* name;
@@ -40,8 +40,8 @@ TEST(PageBuilderTest, FinishedPagesFillTheVehicleAndDropChainTags)
     };
     const Case cases[] = {
         {"Root", "1995 Jeep", "<h1>Title</h1>\nInformation specifically for a 1995 Jeep||"
-                              "&nbsp;&nbsp;&nbsp;&nbsp;x\n"},
-        {"Root", "", "<h1>Title</h1>\n||&nbsp;&nbsp;&nbsp;&nbsp;x\n"},
+                              "<IT />&nbsp;&nbsp;&nbsp;&nbsp;x\n"},
+        {"Root", "", "<h1>Title</h1>\n<VehicleString />||<IT />&nbsp;&nbsp;&nbsp;&nbsp;x\n"},
         {"", "1995 Jeep", ""},
         {"Missing", "", "Unable to open html template file: " + install.path() +
                             "/html/Missing_template.html"},
@@ -57,9 +57,9 @@ TEST(PageBuilderTest, FinishedPagesFillTheVehicleAndDropChainTags)
 
 // Tags stay while the page is rendered, so a tag left in one child's text takes a later sibling
 // of that name; what is still unfilled when the page is finished (the places of children a group
-// does not have, attributes it lacks, the tag the last of a run leaves) goes, and HTML's own
-// empty elements stay. Texts are escaped, markup is not.
-TEST(PageBuilderTest, TemplatesAreFilledThenTagsLeftAreRemoved)
+// does not have, attributes it lacks, the tag the last of a run leaves) stays as the template
+// has it, and so do HTML's own empty elements. Texts are escaped, markup is not.
+TEST(PageBuilderTest, TemplatesAreFilledAndTagsLeftStay)
 {
     TempDir install;
     install.write("html/Root_template.html",
@@ -85,18 +85,18 @@ TEST(PageBuilderTest, TemplatesAreFilledThenTagsLeftAreRemoved)
         builder.root().appendChild(std::move(group));
     }
     EXPECT_EQ(builder.finishPage("http://x/", "", nullptr),
-              "<ul><li>one <b>b</b></li><li>R&amp;R &lt;front&gt; <b>b</b></li>\n\n</ul>"
-              "<p>Brakes &amp; &quot;Rotors&quot;</p><br /><HR />"
-              "<dl><dt>a</dt><dd>1</dd><dt>b</dt><dd>2</dd>\n\n\n\n</dl>\n");
+              "<ul><li>one<Note /> <b>b</b></li><li>R&amp;R &lt;front&gt;<Note /> <b>b</b></li>"
+              "<Item />\n\n</ul><Other /><p><Missing />Brakes &amp; &quot;Rotors&quot;</p>"
+              "<br /><HR /><dl><dt>a</dt><dd>1</dd><dt>b</dt><dd>2</dd><Term />\n\n\n\n</dl>\n");
     platform::Registry::deleteValue(kInstallationKey, "Path");
 }
 
 class NodeContentTest : public ::testing::Test {
 protected:
     // The HTML of the article with the text, its links under "http://x/".
-    std::string contentOf(const std::string& text)
+    std::string contentOf(const std::string& text, const std::string& contents = "Contents")
     {
-        built_ = sample::nodeTextDataBase(text);
+        built_ = sample::nodeTextDataBase(text, contents);
         dir_.write("one.adb", built_.bytes);
         KezDbFile db(dir_.file("one.adb"));
         PageBuilder builder;
@@ -139,6 +139,27 @@ TEST_F(NodeContentTest, LinksOpenUntilAClosingReference)
         << html;
     EXPECT_EQ(countOf(html, "<A HREF="), 2u) << html;
     EXPECT_EQ(countOf(html, "</a>"), 2u) << html;
+}
+
+// A "See:" link's label is the target's path as text: the converter escapes it, once, and a
+// name that reads like a link stays text.
+TEST_F(NodeContentTest, SeeLabelsAreEscapedOnce)
+{
+    const struct {
+        const char* contents;
+        const char* label;
+    } cases[] = {
+        {"Service & Repair", "See: Service &amp; Repair/"},
+        {"A <B> 5% C", "See: A &lt;B&gt; 5&#37; C/"},
+        {"<A HREF=\"http://elsewhere/\">", "See: &lt;A HREF=\"http://elsewhere/\"&gt;/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.contents);
+        const std::string html = contentOf("see \x9B@LINKS@> end", c.contents);
+        EXPECT_NE(html.find(anchor() + c.label), std::string::npos) << html;
+        EXPECT_EQ(html.find("&amp;amp;"), std::string::npos) << html;
+        EXPECT_EQ(countOf(html, "<A HREF="), 1u) << html;
+    }
 }
 
 // A group that shows a node reads it whether or not its template has the place for it: a node
