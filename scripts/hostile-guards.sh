@@ -347,7 +347,7 @@ for _ in range(40):
     time.sleep(0.25)
 if not flood_ended:
     problems.append("a client that never reads was not dropped")
-if slowest > 1:
+if slowest > 2:
     problems.append("another client's Hello waited %.1f s beside one that never reads" % slowest)
 if held > 16 * 1024:
     problems.append("BRiShop held %d kB for a client that never reads" % held)

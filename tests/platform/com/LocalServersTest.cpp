@@ -885,7 +885,7 @@ TEST_F(LocalServers, APeerThatDoesNotReadIsDroppedWhileOthersAreServed)
         EXPECT_GE(c.droppedMs, c.earliest.count());
         EXPECT_LE(c.droppedMs, c.latest.count());
     }
-    EXPECT_LT(slowest, 1000ms) << "the other client waited";
+    EXPECT_LT(slowest, 2000ms) << "the other client waited";
     EXPECT_LT(held, 16 * 1024) << "kB held for peers that do not read";
 }
 

@@ -16,6 +16,9 @@ import tempfile
 import time
 import unittest
 
+sys.dont_write_bytecode = True  # nothing is written beside the sources
+from shop_sample import sample_installation  # noqa: E402
+
 KEZSAMPLE, BRISHOP, VEHICLESERVER, KEZSHOP, KEZREGSVR, PENNICOR, KEZSUPPLIER = sys.argv[1:8]
 PROGIDS = ["KIV.rUvirRepairServer", "KIV.rUvirPartsServer", "QSCommercial.rUvirPartsServer"]
 
@@ -40,19 +43,8 @@ class BrishopLifetime(unittest.TestCase):
     def setUpClass(cls):
         cls.root = tempfile.mkdtemp(prefix="kez-brishop-lifetime-")
         cls.install = os.path.join(cls.root, "install")
-        subprocess.run([KEZSAMPLE, cls.install], check=True, stdout=subprocess.DEVNULL)
-        ini = os.path.join(cls.install, "kez.ini")
-        with open(ini, "rb") as f:
-            text = f.read().replace(b"HTTPPort=56134", b"HTTPPort=0")
-        with open(ini, "wb") as f:
-            f.write(text)
-        cls.env = dict(os.environ,
-                       KEZ_REGISTRY=os.path.join(cls.install, "registry.reg"),
-                       KEZ_WINDIR=os.path.join(cls.install, "windows"))
-        for program in (BRISHOP, VEHICLESERVER):
-            subprocess.run([program, "-RegServer"], check=True, env=cls.env)
-        subprocess.run([KEZREGSVR, PENNICOR], check=True, env=cls.env,
-                       stdout=subprocess.DEVNULL)
+        cls.env = sample_installation(cls.install, KEZSAMPLE, (BRISHOP, VEHICLESERVER),
+                                      KEZREGSVR, PENNICOR)
 
     @classmethod
     def tearDownClass(cls):
