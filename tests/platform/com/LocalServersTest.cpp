@@ -890,7 +890,9 @@ TEST_F(LocalServers, APeerThatDoesNotReadIsDroppedWhileOthersAreServed)
 }
 
 // A peer may say Hello only in the name of an apartment of its own process: one that takes
-// another client's name is refused, and what it then releases in its own name is its own.
+// another client's name is refused, and what it then releases in its own name is its own. A
+// peer of another user, allowed to call, cannot move the client's references to itself by
+// naming the client as the one who passed them on.
 TEST_F(LocalServers, AHelloMustNameAnApartmentOfTheProcessThatConnected)
 {
     auto object = create();
@@ -901,25 +903,52 @@ TEST_F(LocalServers, AHelloMustNameAnApartmentOfTheProcessThatConnected)
         const char* what;
         bool ownName;
         HRESULT answer;
+        bool otherUser = false;  // as user nobody, allowed by the AppID, moving references
     };
     const Case cases[] = {
         {"another client's name", false, E_ACCESSDENIED},
         {"its own name", true, S_OK},
+        {"another user's peer in its own name", true, S_OK, true},
     };
-    // Releases of everything the server may have exported, many times over.
-    std::string releases;
+    // Moves from the client's account to the peer's, then releases, of everything the server
+    // may have exported, many times over.
+    std::string transfers, releases;
     for (std::uint64_t id = 1; id <= 32; ++id) {
-        std::string payload(12, '\0');
         const std::uint32_t count = 1000;
+        const auto donorLength = static_cast<std::uint32_t>(victim.size());
+        std::string payload(8, '\0');
         std::memcpy(payload.data(), &id, 8);
-        std::memcpy(payload.data() + 8, &count, 4);
-        releases += peerFrame(remote::FrameType::Release, 0, payload);
+        payload.append(reinterpret_cast<const char*>(&donorLength), 4);
+        payload += victim;
+        payload.append(reinterpret_cast<const char*>(&count), 4);
+        transfers += peerFrame(remote::FrameType::Transfer, 0, payload);
+        std::string release(12, '\0');
+        std::memcpy(release.data(), &id, 8);
+        std::memcpy(release.data() + 8, &count, 4);
+        releases += peerFrame(remote::FrameType::Release, 0, release);
     }
+    const passwd* nobody = ::getpwnam("nobody");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.otherUser) {
+            if (::geteuid() != 0 || !nobody) {
+                std::printf("left out: %s needs root and user nobody\n", c.what);
+                continue;
+            }
+            Registry::writeString("HKEY_CLASSES_ROOT\\AppID\\" +
+                                      platform::guidText(APPID_RemoteTest),
+                                  "AllowedUsers", "nobody");
+            ::chmod(dir_.path().c_str(), 0711);
+            ::chmod(runtimeFolder().c_str(), 0711);
+            ::chmod(socket.c_str(), 0666);
+        }
+        const std::string after = c.otherUser ? transfers + releases : releases;
         pid_t child = ::fork();
         if (child == 0) {
             // Only what needs no allocation from here: the parent may hold the allocator.
+            if (c.otherUser && (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 ||
+                                ::setuid(nobody->pw_uid) != 0))
+                ::_exit(5);
             char name[64];
             const int length = c.ownName
                                    ? std::snprintf(name, sizeof name, "%d-9-abc", ::getpid())
@@ -943,7 +972,7 @@ TEST_F(LocalServers, AHelloMustNameAnApartmentOfTheProcessThatConnected)
                 ::_exit(3);
             HRESULT hr = 0;
             std::memcpy(&hr, reply + 9, 4);
-            [[maybe_unused]] auto sent = ::send(fd, releases.data(), releases.size(), MSG_NOSIGNAL);
+            [[maybe_unused]] auto sent = ::send(fd, after.data(), after.size(), MSG_NOSIGNAL);
             ::shutdown(fd, SHUT_WR);
             while (::recv(fd, reply, sizeof reply, 0) > 0) {
             }
