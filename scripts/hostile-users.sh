@@ -147,7 +147,7 @@ PY
   fi
   local sum
   sum=$(sha256sum <"$hive")
-  export KEZ_REGISTRY=$hive KEZ_WINDIR=$install/windows KEZ_COM_RUNTIME_DIR=$opened/root-com
+  local -x KEZ_REGISTRY=$hive KEZ_WINDIR=$install/windows KEZ_COM_RUNTIME_DIR=$opened/root-com
   expect_refused "root's kezshop walk on the opened hive" "$bin/kezshop" walk --car 1068 --steps 1
   expect_refused "root's kezvehicle on the opened hive" "$bin/kezvehicle"
   expect_refused "root's kezcatalog walk on the opened hive" "$bin/kezcatalog" walk --car 1068
@@ -157,7 +157,6 @@ PY
   expect_refused "root's kezregsvr into the opened hive" "$bin/kezregsvr" "$lib/PennicorCatalog.so"
   [ -e "$mark" ] && fail "root ran the command of a member's hive"
   [ "$(sha256sum <"$hive")" = "$sum" ] || fail "root wrote into the opened hive"
-  unset KEZ_COM_RUNTIME_DIR
   for _ in $(seq 50); do
     [ -z "$(ps -o pid= -u "$victim" 2>/dev/null)" ] && break
     sleep 0.2
