@@ -9,7 +9,8 @@
 #   method is answered 501 at once, a head of 64 KB and more 431;
 # - a COM client that says Hello and stops part way through a large frame is closed at the
 #   frame's deadline and BRiShop lets go of what it held; silent connections are each closed at
-#   their own deadline;
+#   their own deadline; a client that floods BRiShop with requests and never reads the answers
+#   is dropped while other clients' Hellos are answered at once;
 # - pages of hundreds of large pictures and of style rules that walk long rows of siblings load
 #   within their bounds and say what they left out.
 set -uo pipefail
@@ -256,6 +257,19 @@ def connect():
     s.connect(path)
     return s
 
+def frame(kind, call, payload):
+    return struct.pack("<IBI", 5 + len(payload), kind, call) + payload
+
+# A Hello names an apartment of the process that sends it.
+name = b"%d-2-abc" % os.getpid()
+hello = frame(1, 1, struct.pack("<HI", 2, len(name)) + name)
+
+def greeted():
+    s = connect()
+    s.sendall(hello)
+    s.settimeout(5)
+    return s, len(s.recv(256)) > 13
+
 problems = []
 def closed_at_deadline(s, opened, deadline, what):
     s.settimeout(max(0.1, opened + deadline + 2 - time.monotonic()))
@@ -277,12 +291,8 @@ def closed_at_deadline(s, opened, deadline, what):
 before = resident()
 stalled = []
 for n in range(4):
-    s = connect()
-    name = b"1-2-abc"
-    hello = struct.pack("<HI", 2, len(name)) + name
-    s.sendall(struct.pack("<IBI", 5 + len(hello), 1, 1) + hello)
-    s.settimeout(5)
-    if len(s.recv(256)) <= 13:
+    s, answered = greeted()
+    if not answered:
         problems.append("no answer to the Hello")
     s.sendall(struct.pack("<IBI", 48 << 20, 5, 2))
     chunk = b"x" * (1 << 20)
@@ -305,6 +315,43 @@ for _ in range(3):
     time.sleep(1)
 for s, opened in silent:
     closed_at_deadline(s, opened, hello_deadline, "a silent connection")
+
+# A client that asks and asks and never reads the answers: BRiShop drops it, answering another
+# client's Hello at once meanwhile, and holds little for it.
+import threading
+before = resident()
+flooder, _ = greeted()
+flooder.settimeout(None)
+requests = b"".join(frame(3, n + 1, b"\0" * 24) for n in range(1000))
+flood_ended = []
+def flood():
+    started = time.monotonic()
+    try:
+        while time.monotonic() - started < 30:
+            flooder.sendall(requests)
+    except OSError:
+        flood_ended.append(time.monotonic() - started)
+threading.Thread(target=flood, daemon=True).start()
+slowest = held = 0
+for _ in range(40):
+    asked = time.monotonic()
+    try:
+        other, answered = greeted()
+        other.close()
+    except OSError:
+        answered = False
+    slowest = max(slowest, time.monotonic() - asked if answered else 99)
+    held = max(held, resident() - before)
+    if flood_ended:
+        break
+    time.sleep(0.25)
+if not flood_ended:
+    problems.append("a client that never reads was not dropped")
+if slowest > 2:
+    problems.append("another client's Hello waited %.1f s beside one that never reads" % slowest)
+if held > 16 * 1024:
+    problems.append("BRiShop held %d kB for a client that never reads" % held)
+flooder.close()
 for problem in problems:
     print(problem)
 sys.exit(1 if problems else 0)

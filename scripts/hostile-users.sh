@@ -23,6 +23,7 @@ cleanup() {
     done
     userdel "$intruder" 2>/dev/null
   fi
+  [ -z "${victim:-}" ] || userdel "$victim" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -288,6 +289,79 @@ LD_LIBRARY_PATH="$work/open" expect_done "fennixcall --library libfennix.so" \
   "$bin/fennixcall" --library libfennix.so map 12345
 cd - >/dev/null || exit 1
 
+# shared_hive_commands MEMBER: on an installation opened to the users' group, MEMBER (the
+# attacker) changes the hive so that starting the shop servers runs a command of theirs first.
+# Another member, made here, still walks the servers before the change and runs nothing of the
+# attacker's after it; root's programs read and write none of the opened hive.
+shared_hive_commands() {
+  local attacker=$1 opened=$work/opened
+  victim=kezvictim$$
+  useradd --no-create-home --shell /usr/sbin/nologin -G users "$victim" ||
+    { fail "no second member for the shared hive"; return; }
+  mkdir -p "$opened/attacker" "$opened/victim"
+  chmod 755 "$opened"
+  chown "$attacker" "$opened/attacker"
+  chown "$victim" "$opened/victim"
+  chmod 700 "$opened/attacker" "$opened/victim"
+  # Whoever runs the attacker's command leaves a file here.
+  mkdir -p "$opened/marks"
+  chmod 1777 "$opened/marks"
+  local install=$opened/install mark=$opened/marks/ran
+  "$bin/kezsample" "$install" >/dev/null
+  sed -i 's/^HTTPPort=.*/HTTPPort=0\r/' "$install/kez.ini"
+  local hive=$install/registry.reg
+  KEZ_REGISTRY=$hive "$bin/brishop" -RegServer >/dev/null 2>&1
+  KEZ_REGISTRY=$hive "$bin/BRiShopVehicleServer" -RegServer >/dev/null 2>&1
+  KEZ_REGISTRY=$hive "$bin/gatemoor" SetFilePermissions "$install" >/dev/null
+  local env=(KEZ_REGISTRY="$hive" KEZ_WINDIR="$install/windows" KEZ_SCHEDULER_SECONDS=1)
+  local as_victim=(runuser -u "$victim" -- env "${env[@]}" HOME="$opened/victim"
+    KEZ_COM_RUNTIME_DIR="$opened/victim/com")
+  if runuser -u "$victim" -- test -x "$bin/kezshop"; then
+    expect_done "a member's walk on the opened installation" \
+      "${as_victim[@]}" "$bin/kezshop" walk --car 1068 --steps 1
+  fi
+  # The attacker puts a shell before each server the hive names, as the hive's own syntax
+  # writes quotes.
+  runuser -u "$attacker" -- python3 - "$hive" "$mark" "$bin" <<'PY' ||
+import os, re, sys
+hive, mark, folder = sys.argv[1:]
+text = open(hive, encoding="latin-1").read()
+command = r'@="/bin/sh -c \"touch %s; exec \1 -Embedding\""' % mark
+server = re.compile(r'@="(%s/[A-Za-z]+)"' % re.escape(folder))
+text = server.sub(lambda m: command.replace("\\1", m.group(1)), text)
+# The folder is the group's: a new hive of the attacker's takes the old one's place.
+open(hive + ".new", "w", encoding="latin-1").write(text)
+os.replace(hive + ".new", hive)
+PY
+    fail "the attacker could not change the opened hive"
+  grep -q "touch $mark" "$hive" || fail "the attacker's command is not in the hive"
+  if runuser -u "$victim" -- test -x "$bin/kezshop"; then
+    timeout -k 2 30 "${as_victim[@]}" "$bin/kezshop" walk --car 1068 --steps 1 \
+      </dev/null >"$work/out" 2>&1
+    [ -e "$mark" ] && fail "another member's walk ran the attacker's command"
+    grep -q "not started with the arguments" "$work/out" ||
+      fail "a member's walk did not say why the server was not started: $(head -c 300 "$work/out")"
+  fi
+  local sum
+  sum=$(sha256sum <"$hive")
+  local -x KEZ_REGISTRY=$hive KEZ_WINDIR=$install/windows KEZ_COM_RUNTIME_DIR=$opened/root-com
+  expect_refused "root's kezshop walk on the opened hive" "$bin/kezshop" walk --car 1068 --steps 1
+  expect_refused "root's kezvehicle on the opened hive" "$bin/kezvehicle"
+  expect_refused "root's kezcatalog walk on the opened hive" "$bin/kezcatalog" walk --car 1068
+  expect_refused "root's fennixcall walk on the opened hive" "$bin/fennixcall" walk 1068
+  grep -q "is not read" "$work/out" ||
+    fail "root's fennixcall did not name the hive: $(head -c 300 "$work/out")"
+  expect_refused "root's kezregsvr into the opened hive" "$bin/kezregsvr" "$lib/PennicorCatalog.so"
+  [ -e "$mark" ] && fail "root ran the command of a member's hive"
+  [ "$(sha256sum <"$hive")" = "$sum" ] || fail "root wrote into the opened hive"
+  for _ in $(seq 50); do
+    [ -z "$(ps -o pid= -u "$victim" 2>/dev/null)" ] && break
+    sleep 0.2
+  done
+  userdel "$victim" 2>/dev/null
+  victim=
+}
+
 if [ "$(id -u)" -eq 0 ] && command -v useradd >/dev/null && command -v runuser >/dev/null &&
   getent group users >/dev/null; then
   intruder=kezusers$$
@@ -398,6 +472,7 @@ if [ "$(id -u)" -eq 0 ] && command -v useradd >/dev/null && command -v runuser >
   else
     echo "hostile-users: root's backups and restores under a second user's swaps need Xvfb and xdotool; left out"
   fi
+  shared_hive_commands "$intruder"
 fi
 
 if [ "$failures" -ne 0 ]; then

@@ -137,6 +137,7 @@ inline constexpr HRESULT RPC_E_WRONG_THREAD = hresult(0x8001010E);
 inline constexpr HRESULT RPC_E_DISCONNECTED = hresult(0x80010108);
 inline constexpr HRESULT RPC_E_SERVERFAULT = hresult(0x80010105);
 inline constexpr HRESULT RPC_E_TIMEOUT = hresult(0x8001011F);
+inline constexpr HRESULT RPC_E_CALL_CANCELED = hresult(0x80010002);
 inline constexpr HRESULT RPC_S_SERVER_UNAVAILABLE = hresult(0x800706BA);
 inline constexpr HRESULT RPC_X_NULL_REF_POINTER = hresult(0x800706F4);
 inline constexpr HRESULT RPC_X_BAD_STUB_DATA = hresult(0x800706F7);

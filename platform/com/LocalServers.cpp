@@ -1,6 +1,7 @@
 // Local servers: the runtime folder, the running-class table, starting a server program for a
 // class, and the hooks by which activation reaches all this (setOutOfProcessActivation).
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include "platform/com/RemoteApartment.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/os/CodePage.h"
+#include "platform/os/CommandLine.h"
 #include "platform/os/Guid.h"
 #include "platform/os/Registry.h"
 #include "platform/os/System.h"
@@ -59,41 +61,46 @@ std::vector<std::string> commandWords(const std::string& command)
     std::string_view text = trim(command);
     if (!text.empty() && text.front() != '"' && ::access(std::string(text).c_str(), X_OK) == 0)
         return {std::string(text)};
-    std::vector<std::string> words;
-    std::string word;
-    bool quoted = false, inWord = false;
-    for (char c : text) {
-        if (c == '"') {
-            quoted = !quoted;
-            inWord = true;
-        } else if ((c == ' ' || c == '\t') && !quoted) {
-            if (inWord)
-                words.push_back(std::move(word));
-            word.clear();
-            inWord = false;
-        } else {
-            word += c;
-            inWord = true;
-        }
+    return commandLineWords(text);
+}
+
+// Why the words of a LocalServer32 command may not be run as this user; empty when they may.
+// The program is named by its full path and must be a file no other user can change. The
+// words go to it as they stand, never to a shell; but a hive that others may write (one shared
+// with a group) could make a trusted program run anything with them (a shell's "-c"), so
+// from such a hive the program is run alone.
+std::string commandRefusal(const std::vector<std::string>& words)
+{
+    const std::string& program = words.front();
+    if (!program.starts_with('/'))
+        return "The server " + program +
+               " is not started: LocalServer32 must name it by its full path.";
+    // A program that other users can change is not started: it would run as this user.
+    if (::access(program.c_str(), F_OK) == 0) {
+        if (std::string reason = untrustedReason(program); !reason.empty())
+            return "The server " + program + " is not started: " + reason + ".";
     }
-    if (inWord)
-        words.push_back(std::move(word));
-    return words;
+    if (words.size() > 1) {
+        if (std::string reason = untrustedReason(Registry::hivePath()); !reason.empty())
+            return "The server " + program + " is not started with the arguments LocalServer32 "
+                   "gives it: other users may change them (" + reason + ").";
+    }
+    return {};
 }
 
 // Starts the server detached from this process (its own session, standard streams on
-// /dev/null, collected by the system when it ends): its process id, or the error of exec.
+// /dev/null, its working folder the program's own, collected by the system when it ends): its
+// process id, or the error of exec.
 HRESULT startServer(const std::string& command, pid_t& pid)
 {
     std::vector<std::string> words = commandWords(command);
     if (words.empty())
         return comError(CO_E_SERVER_EXEC_FAILURE, "The class's LocalServer32 command is empty");
-    // A program that other users can change is not started: it would run as this user.
-    if (::access(words[0].c_str(), F_OK) == 0) {
-        if (std::string reason = untrustedReason(words[0]); !reason.empty())
-            return comError(E_ACCESSDENIED,
-                            "The server " + words[0] + " is not started: " + reason + ".");
-    }
+    if (std::string refusal = commandRefusal(words); !refusal.empty())
+        return comError(E_ACCESSDENIED, refusal);
+    // The working folder this client happens to be in (a shared installation folder) is none
+    // of the server's: a program looks there for what it loads by a bare name.
+    const std::string folder = words[0].substr(0, std::max<std::size_t>(words[0].rfind('/'), 1));
     words.push_back("-Embedding");
     std::vector<char*> argv;
     for (auto& w : words)
@@ -113,6 +120,8 @@ HRESULT startServer(const std::string& command, pid_t& pid)
         ::setsid();
         pid_t server = ::fork();
         if (server == 0) {
+            if (::chdir(folder.c_str()) != 0 && ::chdir("/") != 0)
+                ::_exit(127);
             int null = ::open("/dev/null", O_RDWR);
             ::dup2(null, 0);
             ::dup2(null, 1);

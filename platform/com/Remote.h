@@ -32,10 +32,11 @@
 // and while the thread itself waits for the reply to one of its own calls, so that call-backs
 // (client -> server -> client -> server) are served at any depth. A peer that ends or dies
 // fails the calls waiting on it and every later call with RPC_E_DISCONNECTED, and releases all
-// the references it held. The message loop watches each connection itself (a request takes one
-// wait, one read and one write); while processors are idle, a caller looks for its answer, and a
-// loop that has just answered looks for the next request, for a moment before sleeping
-// (platform/os/BriefLook.h).
+// the references it held; a call that the apartment makes while serving one of the peer's
+// fails at once with RPC_E_CALL_CANCELED, so that work for a client that has gone ends. The
+// message loop watches each connection itself (a request takes one wait, one read and one
+// write); while processors are idle, a caller looks for its answer, and a loop that has just
+// answered looks for the next request, for a moment before sleeping (platform/os/BriefLook.h).
 //
 // Marshalling follows the interface descriptions (TypeDescription.h): both ends must know the
 // description of an interface (a server adds its type library's with
@@ -58,7 +59,12 @@
 // (callerCredentials()). Connections from another user are refused (E_ACCESSDENIED) unless the
 // AppID of a class the process serves allows that user: HKEY_CLASSES_ROOT\AppID\{appid}, value
 // "AllowedUsers", a list of user names or numeric ids separated by commas or blanks ("*" for
-// everyone).
+// everyone). A peer's Hello must name an apartment of the process that connected (the name
+// begins with its process id), so no peer can release what another holds by taking its name;
+// references move from one peer's account to another's only between peers of one user. A peer
+// never holds the apartment up: what it does not read waits while the apartment serves the
+// others, and a peer that leaves it unread for 10 s, or lets more than 1 MB gather behind the
+// frame it is taking, is dropped (RemoteApartment.h).
 
 #include <chrono>
 #include <optional>
@@ -77,6 +83,10 @@ struct CallerCredentials {
 // The process behind the call the calling thread is serving (the innermost one); nothing when
 // the thread serves no call from another process.
 std::optional<CallerCredentials> callerCredentials();
+
+// Whether a peer holds a reference to an object of the calling thread's apartment (a class
+// object, say, that a client took and has not used yet).
+bool peersHoldObjects();
 
 // A deadline for the calling thread's calls to objects of other processes while it lives: a
 // call whose reply has not come within the time fails with RPC_E_TIMEOUT (the peer may still be

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <mutex>
-#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/random.h>
@@ -69,6 +68,12 @@ std::optional<CallerCredentials> callerCredentials()
     return *t_caller;
 }
 
+bool peersHoldObjects()
+{
+    const remote::Apartment* apartment = remote::Apartment::existing();
+    return apartment && apartment->exportsHeld();
+}
+
 }  // namespace platform::com
 
 namespace platform::com::remote {
@@ -77,7 +82,8 @@ namespace {
 
 constexpr std::uint64_t kWakeKey = 0;
 constexpr std::uint64_t kListenerKey = 1;
-constexpr std::uint64_t kDeadlineTimerKey = 2;  // connections' serials start above it
+constexpr std::uint64_t kDeadlineTimerKey = 2;
+constexpr std::uint64_t kWritableKey = 3;  // connections' serials start above it
 constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr std::size_t kKeptBuffer = 1 << 20;
 
@@ -149,17 +155,37 @@ bool isApartmentName(std::string_view name)
     });
 }
 
+pid_t apartmentProcess(std::string_view name)
+{
+    const std::size_t dash = name.find('-');
+    if (dash == 0 || dash == std::string_view::npos || dash > 9)
+        return 0;
+    pid_t pid = 0;
+    for (char c : name.substr(0, dash)) {
+        if (c < '0' || c > '9')
+            return 0;
+        pid = pid * 10 + (c - '0');
+    }
+    return pid;
+}
+
 // ---- Channel ---------------------------------------------------------------------------------
 
 std::optional<std::uint64_t> Channel::deadline() const
 {
-    if (!inbound || closed)
+    if (closed)
         return std::nullopt;
     std::optional<std::uint64_t> due;
-    if (!greeted)
-        due = acceptedAt + kHelloDeadlineMs;
-    if (partSince && (!due || partSince + kFrameDeadlineMs < *due))
-        due = partSince + kFrameDeadlineMs;
+    auto owes = [&](std::uint64_t when) {
+        if (!due || when < *due)
+            due = when;
+    };
+    if (inbound && !greeted)
+        owes(acceptedAt + kHelloDeadlineMs);
+    if (inbound && partSince)
+        owes(partSince + kFrameDeadlineMs);
+    if (waitingSince)
+        owes(waitingSince + kSendDeadlineMs);
     return due;
 }
 
@@ -192,7 +218,7 @@ std::size_t Channel::wanted() const
     const std::size_t have = end_ - start_;
     if (!awaitingHello()) {
         // The rest of a large frame, and nothing behind it until the frame is handled; small
-        // frames a chunk at a time.
+        // frames up to a chunk, the rest once those are handled.
         if (have >= 4) {
             std::uint32_t length;
             std::memcpy(&length, input_.data() + start_, 4);
@@ -200,8 +226,7 @@ std::size_t Channel::wanted() const
             if (frame > kReadChunk)
                 return have < frame ? std::min(kReadChunk, frame - have) : 0;
         }
-        const std::size_t most = 4 + static_cast<std::size_t>(kMaxFrame);
-        return have < most ? std::min(kReadChunk, most - have) : 0;
+        return have < kReadChunk ? kReadChunk - have : 0;
     }
     std::size_t frame = kFrameHeader;
     if (allowed && have >= 4) {
@@ -329,6 +354,79 @@ bool Channel::nextFrame(Frame& frame)
     return true;
 }
 
+void Channel::discardInput()
+{
+    start_ = end_ = checked_ = 0;
+    std::vector<char>().swap(input_);
+    partSince = 0;
+}
+
+bool Channel::queueOutput(const std::vector<char>& frame, std::uint64_t now)
+{
+    // A peer at its end of input may still take a last answer (a refusal, say).
+    if (closed)
+        return false;
+    if (outputWaiting()) {
+        // Behind the frame the peer is taking: a peer that reads goes on taking it.
+        if (output_.size() - takingEnd_ + frame.size() > kMaxWaitingOutput)
+            return false;
+        output_.insert(output_.end(), frame.begin(), frame.end());
+        return true;
+    }
+    output_.clear();
+    sent_ = 0;
+    std::size_t at = 0;
+    while (at < frame.size()) {
+        ssize_t n = ::send(fd, frame.data() + at, frame.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+            at += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            output_.assign(frame.begin() + static_cast<std::ptrdiff_t>(at), frame.end());
+            takingEnd_ = output_.size();
+            waitingSince = now;
+            return true;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Channel::flushOutput()
+{
+    while (outputWaiting()) {
+        ssize_t n = ::send(fd, output_.data() + sent_, output_.size() - sent_,
+                           MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0)
+            sent_ += static_cast<std::size_t>(n);
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            break;
+        else
+            return false;
+    }
+    // The frames the peer has taken whole; the next one is the one it is taking.
+    while (sent_ >= takingEnd_ && output_.size() - takingEnd_ >= 4) {
+        std::uint32_t length;
+        std::memcpy(&length, output_.data() + takingEnd_, 4);
+        takingEnd_ += 4 + static_cast<std::size_t>(length);
+    }
+    if (!outputWaiting()) {
+        sent_ = takingEnd_ = 0;
+        std::vector<char>().swap(output_);
+        waitingSince = 0;
+    } else if (sent_ >= kReadChunk && sent_ * 2 >= output_.size()) {
+        // What has gone is let go of, so that a peer that reads keeps only what waits.
+        output_.erase(output_.begin(), output_.begin() + static_cast<std::ptrdiff_t>(sent_));
+        takingEnd_ -= sent_;
+        sent_ = 0;
+    }
+    return true;
+}
+
 // ---- Exports -----------------------------------------------------------------------------------
 
 std::uint32_t Export::total() const
@@ -394,9 +492,17 @@ Apartment::Apartment() : name_(newApartmentName())
     event.events = EPOLLIN;
     event.data.u64 = kWakeKey;
     ::epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &event);
+    writable_ = ::epoll_create1(EPOLL_CLOEXEC);
+    event.data.u64 = kWritableKey;
+    ::epoll_ctl(epoll_, EPOLL_CTL_ADD, writable_, &event);
+    deadlineTimer_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    event.data.u64 = kDeadlineTimerKey;
+    ::epoll_ctl(epoll_, EPOLL_CTL_ADD, deadlineTimer_, &event);
     if (MessageLoopHooks hooks = currentLoopHooks(); hooks.watch && hooks.unwatch)
         loop_ = hooks;
     loopWatch(wake_, false);
+    loopWatch(writable_, false);
+    loopWatch(deadlineTimer_, false);
 }
 
 // Runs as the thread ends: the thread's message queue may already be gone, and its watches go
@@ -442,6 +548,7 @@ void Apartment::shutdown(bool releaseObjects)
     if (epoll_ < 0)
         return;
     loopUnwatch(wake_);
+    loopUnwatch(writable_);
     if (listener_ >= 0)
         loopUnwatch(listener_);
     if (deadlineTimer_ >= 0)
@@ -477,8 +584,9 @@ void Apartment::shutdown(bool releaseObjects)
         deadlineTimer_ = -1;
     }
     ::close(wake_);
+    ::close(writable_);
     ::close(epoll_);
-    wake_ = epoll_ = -1;
+    wake_ = writable_ = epoll_ = -1;
     auto exports = std::move(exports_);
     exportIds_.clear();
     if (!releaseObjects) {
@@ -524,12 +632,6 @@ HRESULT Apartment::ensureEndpoint()
     ::epoll_ctl(epoll_, EPOLL_CTL_ADD, fd, &event);
     loopWatch(fd, false);
     listener_ = fd;
-    deadlineTimer_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (deadlineTimer_ >= 0) {
-        event.data.u64 = kDeadlineTimerKey;
-        ::epoll_ctl(epoll_, EPOLL_CTL_ADD, deadlineTimer_, &event);
-        loopWatch(deadlineTimer_, false);
-    }
     endpoint_ = path;
     return S_OK;
 }
@@ -539,7 +641,7 @@ std::shared_ptr<Channel> Apartment::addChannel(int fd, bool inbound)
     auto channel = std::make_shared<Channel>();
     channel->fd = fd;
     channel->inbound = inbound;
-    channel->serial = ++nextSerial_ + kListenerKey;
+    channel->serial = ++nextSerial_ + kWritableKey;
     channel->credentials = peerCredentials(fd);
     channel->allowed = !inbound || peerAllowed(channel->credentials.uid);
     if (inbound)
@@ -588,9 +690,12 @@ void Apartment::endLateConnections()
 {
     const std::uint64_t now = monotonicMs();
     for (const auto& channel : sweepDeadlines(channels_, now).late) {
-        // What waited in the socket while this thread was busy counts as come in time.
+        // What waited in the socket while this thread was busy counts as come in time, and what
+        // the peer can take now as taken in time.
         if (!channel->eof)
             channel->readAvailable();
+        if (channel->outputWaiting() && channel->flushOutput())
+            watchWritable(*channel, channel->outputWaiting());
         if (const auto due = channel->deadline(); due && *due <= now)
             closeChannel(channel);
     }
@@ -697,7 +802,7 @@ HRESULT Apartment::call(Channel& channel, FrameType type, WireWriter& request,
     // The answer usually comes within microseconds: worth a look before sleeping. The look
     // reads this connection only (and serves the call-backs that come on it); other peers wait
     // for the moment it takes.
-    if (replyLook_.worthIt()) {
+    if (!channel.outputWaiting() && replyLook_.worthIt()) {
         const auto until = std::chrono::steady_clock::now() + BriefLook::kMoment;
         while (!pending.done && !channel.closed && epoll_ >= 0 &&
                std::chrono::steady_clock::now() < until) {
@@ -712,6 +817,8 @@ HRESULT Apartment::call(Channel& channel, FrameType type, WireWriter& request,
     while (!pending.done) {
         if (channel.closed)
             return RPC_E_DISCONNECTED;
+        if (std::any_of(serving_.begin(), serving_.end(), [](const auto& c) { return c->closed; }))
+            return RPC_E_CALL_CANCELED;
         int wait = -1;
         if (limit) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(
@@ -736,58 +843,50 @@ void Apartment::sendOneWay(Channel& channel, FrameType type, WireWriter& message
 
 bool Apartment::send(Channel& channel, std::vector<char>& bytes)
 {
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        ssize_t n = ::send(channel.fd, bytes.data() + at, bytes.size() - at,
-                           MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n > 0) {
-            at += static_cast<std::size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            // The peer is not reading yet: wait until it does, reading what arrives meanwhile
-            // (on this connection too) so that two peers sending to each other never block.
-            std::vector<pollfd> fds{{channel.fd, POLLOUT | POLLIN, 0}};
-            for (const auto& c : channels_)
-                if (c.get() != &channel && !c->closed && !c->eof)
-                    fds.push_back({c->fd, POLLIN, 0});
-            if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR)
-                break;
-            readOthers(channel);
-            if (fds[0].revents & POLLIN)
-                channel.readAvailable();
-            if (fds[0].revents & (POLLERR | POLLHUP))
-                break;
-            std::uint64_t one = 1;
-            [[maybe_unused]] auto w = ::write(wake_, &one, sizeof one);
-            continue;
-        }
-        break;
+    const bool waited = channel.outputWaiting();
+    if (!channel.queueOutput(bytes, monotonicMs())) {
+        dropChannel(channel);
+        return false;
     }
-    if (at == bytes.size())
-        return true;
+    if (!waited && channel.outputWaiting()) {
+        watchWritable(channel, true);
+        armDeadlineTimer(channel.waitingSince);
+    }
+    return true;
+}
+
+void Apartment::watchWritable(Channel& channel, bool waiting)
+{
+    epoll_event event{};
+    event.events = EPOLLOUT;
+    event.data.u64 = channel.serial;
+    ::epoll_ctl(writable_, waiting ? EPOLL_CTL_ADD : EPOLL_CTL_DEL, channel.fd,
+                waiting ? &event : nullptr);
+}
+
+void Apartment::flushWritable()
+{
+    epoll_event events[32];
+    int n = ::epoll_wait(writable_, events, 32, 0);
+    for (int i = 0; i < n; ++i)
+        for (const auto& channel : channels_)
+            if (channel->serial == events[i].data.u64) {
+                if (!channel->flushOutput())
+                    dropChannel(*channel);
+                else if (!channel->outputWaiting())
+                    watchWritable(*channel, false);
+                break;
+            }
+}
+
+void Apartment::dropChannel(Channel& channel)
+{
+    if (channel.outputWaiting())
+        watchWritable(channel, false);
+    channel.discardInput();
     channel.eof = true;
     std::uint64_t one = 1;
     [[maybe_unused]] auto w = ::write(wake_, &one, sizeof one);
-    return false;
-}
-
-void Apartment::readOthers(const Channel& except)
-{
-    std::vector<pollfd> fds;
-    std::vector<Channel*> owners;
-    for (const auto& c : channels_)
-        if (c.get() != &except && !c->closed && !c->eof) {
-            fds.push_back({c->fd, POLLIN, 0});
-            owners.push_back(c.get());
-        }
-    if (fds.empty() || ::poll(fds.data(), fds.size(), 0) <= 0)
-        return;
-    for (std::size_t i = 0; i < fds.size(); ++i)
-        if (fds[i].revents)
-            owners[i]->readAvailable();
 }
 
 bool Apartment::handleBuffered()
@@ -833,6 +932,8 @@ void Apartment::readReady(int fd)
         std::uint64_t expirations;
         [[maybe_unused]] auto r = ::read(deadlineTimer_, &expirations, sizeof expirations);
         endLateConnections();
+    } else if (fd == writable_) {
+        flushWritable();
     } else {
         for (const auto& channel : channels_)
             if (channel->fd == fd) {
@@ -860,6 +961,8 @@ void Apartment::pump(int timeoutMs)
             readReady(listener_);
         } else if (key == kDeadlineTimerKey) {
             readReady(deadlineTimer_);
+        } else if (key == kWritableKey) {
+            readReady(writable_);
         } else {
             for (const auto& channel : channels_)
                 if (channel->serial == key) {
@@ -918,6 +1021,7 @@ void Apartment::serveRequest(const std::shared_ptr<Channel>& channel, Frame& fra
     out.put(HRESULT{0});
     const CallerCredentials* outerCaller = t_caller;
     t_caller = &channel->credentials;
+    serving_.push_back(channel);
     HRESULT hr = RPC_X_BAD_STUB_DATA;
     switch (frame.type) {
     case FrameType::Hello:
@@ -953,6 +1057,8 @@ void Apartment::serveRequest(const std::shared_ptr<Channel>& channel, Frame& fra
         break;
     }
     t_caller = outerCaller;
+    if (!serving_.empty())
+        serving_.pop_back();
     if (epoll_ < 0 || channel->closed)
         return;
     out.patch(resultAt, hr);
@@ -972,6 +1078,12 @@ HRESULT Apartment::serveHello(Channel& channel, WireReader& in, WireWriter& out)
         version != kProtocolVersion || !in.text(peer, kMaxNameLength) || !isApartmentName(peer)) {
         channel.eof = true;
         return RPC_X_BAD_STUB_DATA;
+    }
+    // The name is the connecting process's own: references are counted by it, and another
+    // process saying it would release what the named apartment holds.
+    if (apartmentProcess(peer) == 0 || apartmentProcess(peer) != channel.credentials.pid) {
+        channel.eof = true;
+        return E_ACCESSDENIED;
     }
     channel.peer = peer;
     channel.greeted = true;
@@ -1036,6 +1148,15 @@ void Apartment::applyTransfer(Channel& channel, WireReader& in)
     std::string donor;
     std::uint32_t count = 0;
     if (!in.get(id) || !in.text(donor, kMaxNameLength) || !in.get(count))
+        return;
+    // References move only from an apartment of the same user that is connected now: a peer
+    // cannot take another user's by naming it.
+    const bool donorOfTheSameUser =
+        std::any_of(channels_.begin(), channels_.end(), [&](const auto& c) {
+            return !c->closed && c->greeted && c->peer == donor &&
+                   c->credentials.uid == channel.credentials.uid;
+        });
+    if (!donorOfTheSameUser)
         return;
     if (Export* e = findExport(id)) {
         std::uint32_t& given = account(*e, donor);

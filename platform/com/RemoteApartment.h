@@ -54,6 +54,12 @@ inline constexpr int kHelloDeadlineMs = 5000;
 // How long a connecting peer may take over the rest of a frame once its first bytes came; later
 // the connection is closed, and with it what it held of the frame.
 inline constexpr int kFrameDeadlineMs = 10'000;
+// How long a peer may leave what is sent to it unread: once a frame cannot be sent whole at
+// once, the rest waits for the peer, and a peer that has not taken all that waits for it by
+// then is dropped, as is one for which more waits than kMaxWaitingOutput behind the frame it
+// is taking. Nothing is ever waited for: the apartment serves its other peers meanwhile.
+inline constexpr int kSendDeadlineMs = 10'000;
+inline constexpr std::size_t kMaxWaitingOutput = 1u << 20;
 inline constexpr std::uint16_t kProtocolVersion = 2;
 // The most interfaces an object reference lists as known.
 inline constexpr std::uint8_t kMaxKnownInterfaces = 16;
@@ -63,6 +69,9 @@ inline constexpr std::uint32_t kMaxHelloFrame = kFrameHeader - 4 + 2 + 4 + kMaxN
 
 // Whether a text may be an apartment name (it becomes a file name in the runtime folder).
 bool isApartmentName(std::string_view name);
+// The process an apartment name belongs to ("<pid>-<n>-<random>"); 0 when it names none. A
+// peer's Hello must give a name of the process that connected.
+pid_t apartmentProcess(std::string_view name);
 
 class Channel;
 // The connections past their deadline at `now` (ms of CLOCK_MONOTONIC), and the earliest
@@ -95,20 +104,33 @@ public:
     // When the first bytes of a frame that has not all come were read (CLOCK_MONOTONIC, ms);
     // 0 while no frame is part way.
     std::uint64_t partSince = 0;
+    // Since when output has waited for the peer to read (CLOCK_MONOTONIC, ms); 0 while none.
+    std::uint64_t waitingSince = 0;
 
-    // When an inbound connection must have sent what it owes (its Hello kHelloDeadlineMs after
-    // it was accepted, the rest of a frame kFrameDeadlineMs after its first bytes), or nullopt.
+    // When the connection must have done what it owes: an inbound one its Hello
+    // kHelloDeadlineMs after it was accepted and the rest of a frame kFrameDeadlineMs after its
+    // first bytes; any peer what waits for it kSendDeadlineMs after it began to wait. nullopt
+    // when nothing is owed.
     std::optional<std::uint64_t> deadline() const;
 
     // Reads what the socket holds into the input buffer; false at end of input or error. A
-    // frame whose length is over the limit ends the connection as soon as its length is read,
-    // and no more than one longest frame is buffered, in room made for it once its length is
-    // known: the rest waits in the socket until the frames read are handled. Until the greeting an inbound connection is read one frame at a
-    // time, and from a peer that is not allowed only the frame's header: its Hello is refused
-    // without its body.
+    // frame whose length is over the limit ends the connection as soon as its length is read.
+    // What is buffered is one chunk of small frames, or one large frame, in room made for it
+    // once its length is known: the rest waits in the socket until the frames read are handled.
+    // Until the greeting an inbound connection is read one frame at a time, and from a peer
+    // that is not allowed only the frame's header: its Hello is refused without its body.
     bool readAvailable();
     bool nextFrame(Frame& frame);
     bool hasFrame() const;
+    // Drops what was read and not yet handled (the peer is being dropped).
+    void discardInput();
+
+    // Sends what it can of a frame at once and keeps the rest, after what already waits; false
+    // when the peer has gone or leaves too much unread (kMaxWaitingOutput).
+    bool queueOutput(const std::vector<char>& frame, std::uint64_t now);
+    // Sends what waits, as far as the peer takes it; false when the peer has gone.
+    bool flushOutput();
+    bool outputWaiting() const { return sent_ < output_.size(); }
 
 private:
     bool awaitingHello() const { return inbound && !greeted; }
@@ -124,6 +146,10 @@ private:
     std::size_t start_ = 0;
     std::size_t end_ = 0;
     std::size_t checked_ = 0;  // where the first frame whose length is not yet checked starts
+
+    std::vector<char> output_;     // frames, or the rest of one, waiting for the peer
+    std::size_t sent_ = 0;         // how much of output_ has gone
+    std::size_t takingEnd_ = 0;    // where the frame the peer is taking ends in output_
 };
 
 struct ProxyManager;
@@ -221,6 +247,8 @@ public:
     static Apartment* existing();
 
     const std::string& name() const { return name_; }
+    // Whether a peer holds a reference to an object of this apartment.
+    bool exportsHeld() const { return !exports_.empty(); }
 
     // The listening socket in the runtime folder, made on first need.
     HRESULT ensureEndpoint();
@@ -230,7 +258,9 @@ public:
     HRESULT connect(const std::string& path, std::shared_ptr<Channel>& channel);
 
     // A request: the writer starts with the frame header (beginFrame) and holds the payload;
-    // answers the transport's failure, or S_OK with the reply's payload.
+    // answers the transport's failure, or S_OK with the reply's payload. A call made while
+    // serving a call whose caller has gone is given up (RPC_E_CALL_CANCELED): the work done for
+    // it ends rather than hold the process.
     static void beginFrame(WireWriter& out);
     HRESULT call(Channel& channel, FrameType type, WireWriter& request, std::vector<char>& reply);
     void sendOneWay(Channel& channel, FrameType type, WireWriter& message);
@@ -271,8 +301,15 @@ private:
     void endLateConnections();
     // Sets the timer for the earliest deadline of the connections, when it is not set for it.
     void armDeadlineTimer(std::uint64_t now);
+    // Sends a frame, or keeps what the peer does not take at once until it is writable; false
+    // (and the peer dropped) when it has gone or leaves too much unread.
     bool send(Channel& channel, std::vector<char>& bytes);
-    void readOthers(const Channel& except);
+    // Sends what waits for the peers that can take more now.
+    void flushWritable();
+    // Watches for the connection to take more while output waits for it, or stops.
+    void watchWritable(Channel& channel, bool waiting);
+    // Ends a connection at the next handling: what it sent and what waits for it are dropped.
+    void dropChannel(Channel& channel);
     void handleFrame(const std::shared_ptr<Channel>& channel, Frame& frame);
     void serveRequest(const std::shared_ptr<Channel>& channel, Frame& frame);
     HRESULT serveHello(Channel& channel, WireReader& in, WireWriter& out);
@@ -299,7 +336,8 @@ private:
     int epoll_ = -1;
     int wake_ = -1;
     int listener_ = -1;
-    int deadlineTimer_ = -1;  // fires at the next inbound connection's deadline
+    int deadlineTimer_ = -1;  // fires at the next connection's deadline
+    int writable_ = -1;       // an epoll set of the connections that output waits for
     std::uint64_t timerDue_ = 0;  // the deadline the timer is set for; 0: none
     std::string endpoint_;
     MessageLoopHooks loop_;  // the message loop watching the descriptors, when there is one
@@ -307,6 +345,9 @@ private:
     std::uint64_t nextSerial_ = 1;
     std::uint32_t nextCallId_ = 1;
     std::vector<std::shared_ptr<Channel>> channels_;
+    // The connections of the calls this thread is serving, the innermost last: a call made for
+    // a caller that has gone is given up.
+    std::vector<std::shared_ptr<Channel>> serving_;
     std::vector<Pending*> pending_;
     std::unordered_map<std::uint64_t, std::unique_ptr<Export>> exports_;
     std::unordered_map<IUnknown*, std::uint64_t> exportIds_;

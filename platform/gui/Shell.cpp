@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "platform/gui/Display.h"
+#include "platform/os/CommandLine.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/Paths.h"
 
@@ -44,30 +45,6 @@ void record(DesktopRequest request)
 }
 
 HINSTANCE result(std::intptr_t code) { return reinterpret_cast<HINSTANCE>(code); }
-
-std::vector<std::string> splitParameters(const std::string& text)
-{
-    std::vector<std::string> words;
-    std::string word;
-    bool quoted = false, any = false;
-    for (char c : text) {
-        if (c == '"') {
-            quoted = !quoted;
-            any = true;
-        } else if ((c == ' ' || c == '\t') && !quoted) {
-            if (any)
-                words.push_back(word);
-            word.clear();
-            any = false;
-        } else {
-            word += c;
-            any = true;
-        }
-    }
-    if (any)
-        words.push_back(word);
-    return words;
-}
 
 // Starts a program apart from this process, in a session of its own, without copying this
 // process first: nothing here waits for it, and a thread reaps it when it ends, so it leaves no
@@ -186,7 +163,7 @@ HINSTANCE ShellExecuteA(HWND, const char* verb, const char* file, const char* pa
     struct stat info {};
     if (::stat(host->c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(host->c_str(), X_OK) == 0) {
         platform::record(DesktopRequest{"run", file, arguments});
-        return result(platform::startDetached(*host, platform::splitParameters(arguments))
+        return result(platform::startDetached(*host, platform::commandLineWords(arguments))
                           ? 42
                           : ERROR_BAD_FORMAT);
     }

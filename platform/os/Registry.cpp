@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
@@ -422,6 +424,25 @@ private:
     std::vector<std::pair<std::string, std::unique_ptr<Key>>> roots_;
 };
 
+// Why a hive may not be used: one that exists must pass the trust rule for settings; a new one
+// is written only into a folder that does. Empty when it may.
+std::string hiveDistrust(const std::string& path, bool forWriting)
+{
+    struct stat entry {};
+    std::string judged = path;
+    if (::lstat(path.c_str(), &entry) != 0) {
+        if (!forWriting)
+            return {};  // a missing hive reads as an empty one
+        // The nearest folder above that exists: the new hive and its folders go there.
+        do {
+            const auto slash = judged.rfind('/');
+            judged = slash == std::string::npos ? "." : slash == 0 ? "/" : judged.substr(0, slash);
+        } while (judged.size() > 1 && judged != "." && ::lstat(judged.c_str(), &entry) != 0);
+    }
+    std::string reason = untrustedReason(judged, FileUse::Settings);
+    return reason.empty() ? reason : "the registry hive " + path + " is not read: " + reason;
+}
+
 // The process's view of the hive file: read again when the file changes (FileVersion), written
 // through on every change.
 class Store {
@@ -431,6 +452,8 @@ public:
     // Runs fn on the current hive under the file lock; when fn answers true the hive is saved.
     // A reader whose copy is still the file's takes no lock: files are replaced whole, so there
     // is nothing it could read half-written.
+    // A hive that users the program may not take settings from could change is neither read nor
+    // written (ERROR_ACCESS_DENIED), whatever the program, and the process is told why once.
     template <class Fn>
     LONG withHive(bool forWriting, Fn&& fn)
     {
@@ -442,6 +465,12 @@ public:
         if (!forWriting && version_.current(path_)) {
             bool unused = false;
             return fn(hive_, unused);
+        }
+        if (std::string refusal = hiveDistrust(path_, forWriting); !refusal.empty()) {
+            version_.forget();
+            hive_.clear();
+            reportRefusal(refusal);
+            return ERROR_ACCESS_DENIED;
         }
         if (forWriting)
             ensureFolder(path);
@@ -466,6 +495,12 @@ public:
     std::uintptr_t nextHandle = 0x1000;
 
 private:
+    void reportRefusal(const std::string& refusal)
+    {
+        if (reported_.insert(refusal).second)
+            std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, refusal.c_str());
+    }
+
     static void ensureFolder(const std::string& path)
     {
         auto slash = path.rfind('/');
@@ -487,6 +522,7 @@ private:
     std::string path_;
     FileVersion version_;
     Hive hive_;
+    std::set<std::string> reported_;
 };
 
 Store& store()
@@ -589,8 +625,8 @@ std::optional<std::string> Registry::hiveProblem()
         return "the registry hive " + path + " cannot be read: it is not a regular file";
     // One that users the program may not take settings from could change is not read at all
     // (the libraries it names are held to the stricter rule for code when they are loaded).
-    if (std::string reason = untrustedReason(path, FileUse::Settings); !reason.empty())
-        return "the registry hive " + path + " is not read: " + reason;
+    if (std::string refusal = hiveDistrust(path, false); !refusal.empty())
+        return refusal;
     // Every hive written here starts with the header line and ends with a line end; a file that
     // does not, or holds a NUL, is cut short or no hive, and would read as an empty one.
     std::string text;

@@ -6,6 +6,11 @@
 //     kezsupplier -UnregServer
 //     kezsupplier --catalog FILE [SWITCHES]               serves (COM adds -Embedding)
 //
+// The registered command is the program alone (COM starts a server with the arguments of its
+// command only from a hive no other user may change); the switches are kept beside it, in the
+// value "Switches" of the class's LocalServer32 key, and a server started without them takes
+// them from there.
+//
 // Switches for tests: --not-ready (checkReady answers 0, lastError 21), --status N (every
 // request answers status N), --delay MS (every request answers after MS milliseconds), --raw
 // TEXT (every request answers TEXT, \g \r \e escapes as in the file). A catalog file that is
@@ -30,6 +35,7 @@
 #include "platform/com/local/LocalServer.h"
 #include "platform/com/objects/ObjectMap.h"
 #include "platform/gui/Messages.h"
+#include "platform/os/CommandLine.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/Registry.h"
 #include "tools/ToolArguments.h"
@@ -153,15 +159,24 @@ std::string shellWord(const std::string& word)
     return "\"" + word + "\"";
 }
 
-// The registered command: this program with its switches.
+constexpr const char* kCommandKey =
+    "HKEY_CLASSES_ROOT\\CLSID\\{2B4D4374-EA0B-11D3-BCE2-444553540000}\\LocalServer32";
+
+// The registered command, this program, and its switches beside it.
 bool registerCommand(const Options& options)
 {
-    std::string command = shellWord(modulePath());
+    std::string switches;
     for (const std::string& s : options.switches)
-        command += " " + shellWord(s);
-    return platform::Registry::writeString(
-        "HKEY_CLASSES_ROOT\\CLSID\\{2B4D4374-EA0B-11D3-BCE2-444553540000}\\LocalServer32", "",
-        command);
+        switches += (switches.empty() ? "" : " ") + shellWord(s);
+    return platform::Registry::writeString(kCommandKey, "", shellWord(modulePath())) &&
+           platform::Registry::writeString(kCommandKey, "Switches", switches);
+}
+
+// The registered switches as words (a word in quotes may hold blanks).
+std::vector<std::string> registeredSwitches()
+{
+    return platform::commandLineWords(
+        platform::Registry::readString(kCommandKey, "Switches").value_or(std::string()));
 }
 
 void loadCatalog(ServerState& s)
@@ -201,6 +216,53 @@ bool isComSwitch(std::string_view arg)
            word == "automation";
 }
 
+// Reads the switches among the words (COM's own are passed over); false on a word it does not
+// know or a switch without its value.
+bool parseSwitches(const std::vector<std::string>& words, Options& options)
+{
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& arg = words[i];
+        auto value = [&]() -> const char* {
+            return i + 1 < words.size() ? words[++i].c_str() : nullptr;
+        };
+        const std::size_t from = i;
+        auto keep = [&] {
+            for (std::size_t k = from; k <= i; ++k)
+                options.switches.push_back(words[k]);
+        };
+        if (arg == "--catalog") {
+            const char* path = value();
+            if (!path)
+                return false;
+            options.catalogPath = path;
+            keep();
+        } else if (arg == "--not-ready") {
+            options.notReady = true;
+            keep();
+        } else if (arg == "--status") {
+            const char* text = value();
+            std::int32_t status = 0;
+            if (!text || !kez::tools::parseNumber(text, status))
+                return false;
+            options.status = status;
+            keep();
+        } else if (arg == "--delay") {
+            const char* text = value();
+            if (!text || !kez::tools::parseNumber(text, options.delayMs, 0, kMaxDelayMs))
+                return false;
+            keep();
+        } else if (arg == "--raw") {
+            const char* text = value();
+            if (!text || !(options.raw = kez::supplier::unescapeField(text)))
+                return false;
+            keep();
+        } else if (!isComSwitch(arg)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -210,44 +272,13 @@ int main(int argc, char** argv)
         return printHelp(kUsage);
     platform::MessageBoxes::setQuiet(true);
     Options& options = state().options;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-        auto keep = [&](int from) {
-            for (int k = from; k <= i; ++k)
-                options.switches.emplace_back(argv[k]);
-        };
-        int from = i;
-        if (arg == "--catalog") {
-            const char* path = value();
-            if (!path)
-                return usageError(kUsage);
-            options.catalogPath = path;
-            keep(from);
-        } else if (arg == "--not-ready") {
-            options.notReady = true;
-            keep(from);
-        } else if (arg == "--status") {
-            const char* text = value();
-            std::int32_t status = 0;
-            if (!text || !parseNumber(text, status))
-                return usageError(kUsage);
-            options.status = status;
-            keep(from);
-        } else if (arg == "--delay") {
-            const char* text = value();
-            if (!text || !parseNumber(text, options.delayMs, 0, kMaxDelayMs))
-                return usageError(kUsage);
-            keep(from);
-        } else if (arg == "--raw") {
-            const char* text = value();
-            if (!text || !(options.raw = kez::supplier::unescapeField(text)))
-                return usageError(kUsage);
-            keep(from);
-        } else if (!isComSwitch(arg)) {
-            return usageError(kUsage);
-        }
-    }
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (!parseSwitches(arguments, options))
+        return usageError(kUsage);
+    // Started by COM with the program alone: the switches registered beside it.
+    if (options.switches.empty() && startedByCom(argc, argv) &&
+        !parseSwitches(registeredSwitches(), options))
+        return usageError(kUsage);
 
     ObjectMap& map = serverMap();
     if (auto s = registrationSwitch(argc, argv)) {

@@ -16,6 +16,20 @@ std::atomic<DWORD> quitThread{0};
 
 void postQuit() { PostThreadMessageA(quitThread.load(), WM_QUIT, 0, 0); }
 
+// How often a server COM started looks whether anyone uses it, while nobody has made an object.
+constexpr UINT kIdleLookMs = 5000;
+
+// A server nobody uses ends too: no objects and no locks, and no client holding a class object
+// it may still make one with (one started for a client that another server of the class
+// answered first, or whose client died before it took anything).
+void endWhenUnused(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    if (moduleLock().count() == 0 && !peersHoldObjects()) {
+        KillTimer(nullptr, timer);
+        postQuit();
+    }
+}
+
 bool isSwitch(std::string_view argument, std::string_view name)
 {
     return argument.size() == name.size() + 1 && (argument[0] == '-' || argument[0] == '/') &&
@@ -84,6 +98,7 @@ void quitWhenLastObjectReleased()
 {
     quitThread = GetCurrentThreadId();
     moduleLock().setUnlockedHandler(&postQuit);
+    SetTimer(nullptr, 0, kIdleLookMs, &endWhenUnused);
 }
 
 }  // namespace platform::com

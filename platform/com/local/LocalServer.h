@@ -14,8 +14,11 @@
 // 3. How it ends. COM starts a server with "-Embedding" (startedByCom()); such a program ends
 //    when its last object is released: quitWhenLastObjectReleased() posts WM_QUIT to the
 //    calling thread each time the module's lock count (live objects and
-//    IClassFactory::LockServer locks) drops to 0. A program started by hand keeps running until
-//    its user ends it, whatever objects clients hold (they then get RPC_E_DISCONNECTED).
+//    IClassFactory::LockServer locks) drops to 0, and also when, looking every 5 seconds, it
+//    finds the count 0 and no client holding one of its class objects (a server no client took
+//    anything of: started for a client that another server of the class answered first). A
+//    program started by hand keeps running until its user ends it, whatever objects clients
+//    hold (they then get RPC_E_DISCONNECTED).
 // 4. The message loop. Clients' calls are served by the thread that registered the class
 //    objects, from its message loop (GetMessage and DispatchMessage, or the framework's
 //    application loop), also while it shows a message box or a modal dialog.
@@ -66,7 +69,8 @@ std::optional<RegistrationSwitch> registrationSwitch(int argc, char** argv);
 bool startedByCom(int argc, char** argv);
 
 // From now on, the calling thread's message loop ends (WM_QUIT) when the module's lock count
-// drops to 0.
+// drops to 0, or is found 0 with no class object held by a client (the loop must dispatch the
+// thread's timer messages).
 void quitWhenLastObjectReleased();
 
 }  // namespace platform::com

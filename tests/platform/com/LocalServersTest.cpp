@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -41,6 +42,16 @@ protected:
             return {};
         return runtimeFolder() + "/" + name;
     }
+    // The process of the running first or second test server (its apartment's name begins
+    // with it); 0: none.
+    pid_t serverProcess(REFCLSID clsid = CLSID_RemoteTest) const
+    {
+        char name[128] = {};
+        if (::readlink(classEntry(clsid).c_str(), name, sizeof name - 1) <= 0)
+            return 0;
+        return remote::apartmentProcess(name);
+    }
+    pid_t peerServerProcess() const { return serverProcess(CLSID_RemoteTest2); }
 };
 
 bool entryExists(const std::string& path)
@@ -486,11 +497,11 @@ TEST_F(LocalServers, CallerOfAnotherUserIsRefusedUnlessTheAppIdAllowsIt)
     EXPECT_EQ(helloAsNobody(), "hello 0x00000000");
 }
 
-// A Hello as a peer apartment of the calling user sends it.
+// A Hello as a peer apartment of the calling process sends it.
 std::string helloFrame()
 {
     std::string hello = helloHeader(0);
-    const std::string name = "1-2-abc";
+    const std::string name = std::to_string(::getpid()) + "-2-abc";
     const std::uint16_t version = remote::kProtocolVersion;
     const auto nameLength = static_cast<std::uint32_t>(name.size());
     hello.append(reinterpret_cast<const char*>(&version), 2);
@@ -578,13 +589,16 @@ TEST(ConnectionDeadlines, EachConnectionIsLateAtItsOwnDeadlineTheEarliestComingF
     constexpr std::uint64_t kHello = remote::kHelloDeadlineMs;
     constexpr std::uint64_t kFrame = remote::kFrameDeadlineMs;
     // Connections as a case makes them: accepted at kStart + `accepted`; `greeted` once it
-    // said Hello; a frame part way since kStart + `part` (0: none).
+    // said Hello; a frame part way since kStart + `part` (0: none); output waiting for the
+    // peer since kStart + `waiting` (0: none).
     struct Made {
         std::uint64_t accepted;
         bool greeted;
         std::uint64_t part;
         bool inbound = true;
+        std::uint64_t waiting = 0;
     };
+    constexpr std::uint64_t kSend = remote::kSendDeadlineMs;
     struct Case {
         const char* what;
         std::vector<Made> made;
@@ -608,6 +622,10 @@ TEST(ConnectionDeadlines, EachConnectionIsLateAtItsOwnDeadlineTheEarliestComingF
          {{0, false, 10}}, kHello, {0}, 0},
         {"the earliest of frames and Hellos comes first", {{0, true, 50}, {3000, false, 0}},
          1000, {}, 3000 + kHello},
+        {"output unread, one below its deadline", {{0, true, 0, true, 200}}, 200 + kSend - 1, {},
+         200 + kSend},
+        {"output unread by a peer this side called, at its deadline",
+         {{0, true, 0, false, 200}}, 200 + kSend, {0}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -618,6 +636,7 @@ TEST(ConnectionDeadlines, EachConnectionIsLateAtItsOwnDeadlineTheEarliestComingF
             channel->greeted = m.greeted;
             channel->acceptedAt = kStart + m.accepted;
             channel->partSince = m.part ? kStart + m.part : 0;
+            channel->waitingSince = m.waiting ? kStart + m.waiting : 0;
             channels.push_back(channel);
         }
         remote::DeadlineSweep sweep = remote::sweepDeadlines(channels, kStart + c.now);
@@ -709,6 +728,350 @@ TEST_F(LocalServers, HelloOfAnotherUserIsRefusedOnItsHeaderAlone)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A frame as a peer sends it: its header, then the payload.
+std::string peerFrame(remote::FrameType type, std::uint32_t callId, const std::string& payload)
+{
+    std::string frame = helloHeader(static_cast<std::uint32_t>(remote::kFrameHeader - 4 +
+                                                               payload.size()));
+    frame[4] = static_cast<char>(type);
+    std::memcpy(frame.data() + 5, &callId, 4);
+    return frame + payload;
+}
+
+// A QueryInterface of an object no one exported: answered at once (RPC_E_DISCONNECTED).
+std::string queryFrame(std::uint32_t callId)
+{
+    return peerFrame(remote::FrameType::QueryInterface, callId, std::string(8 + 16, '\0'));
+}
+
+// A raw connection to the test server that has said its Hello and had the answer; -1 when not.
+int greetedConnection(const std::string& socket)
+{
+    int fd = rawConnection(socket);
+    const std::string hello = helloFrame();
+    char reply[256];
+    if (fd < 0 || ::send(fd, hello.data(), hello.size(), MSG_NOSIGNAL) !=
+                      static_cast<ssize_t>(hello.size()) ||
+        ::recv(fd, reply, sizeof reply, 0) <= 13) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether the other end has closed the connection (nothing is read from it).
+bool peerClosed(int fd, int waitMs = 0)
+{
+    pollfd p{fd, POLLRDHUP, 0};
+    return ::poll(&p, 1, waitMs) == 1 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
+// A frame whose bytes come one at a time, each well inside the frame's deadline, is closed at
+// the deadline counted from its first byte; one sent whole is answered and the connection
+// stays.
+TEST_F(LocalServers, AFrameIsOwedWholeByTheDeadlineFromItsFirstByte)
+{
+    auto object = create();
+    ASSERT_TRUE(object);
+    struct Case {
+        const char* what;
+        bool trickled;
+        int fd = -1;
+        std::optional<std::chrono::steady_clock::duration> closedAfter;
+    };
+    Case cases[] = {{"a whole frame", false}, {"a frame a byte each 400 ms", true}};
+    const std::string frame = queryFrame(7);
+    for (Case& c : cases) {
+        c.fd = greetedConnection(serverSocket());
+        ASSERT_GE(c.fd, 0) << c.what;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(::send(cases[0].fd, frame.data(), frame.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(frame.size()));
+    // The trickle would last past the deadline: 33 bytes, 13 s.
+    for (std::size_t sent = 0; sent < frame.size(); ++sent) {
+        if (::send(cases[1].fd, frame.data() + sent, 1, MSG_NOSIGNAL) != 1 ||
+            peerClosed(cases[1].fd, 400))
+            break;
+    }
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (peerClosed(c.fd, c.trickled ? 1000 : 0))
+            c.closedAfter = std::chrono::steady_clock::now() - start;
+        if (!c.trickled) {
+            EXPECT_FALSE(c.closedAfter) << "the connection stays";
+            char reply[64];
+            EXPECT_EQ(::recv(c.fd, reply, sizeof reply, MSG_DONTWAIT), 13) << "answered";
+        } else {
+            ASSERT_TRUE(c.closedAfter) << "a trickle outlived the frame's deadline";
+            EXPECT_GE(*c.closedAfter, std::chrono::milliseconds(remote::kFrameDeadlineMs - 500));
+            EXPECT_LT(*c.closedAfter, std::chrono::milliseconds(remote::kFrameDeadlineMs + 1500));
+        }
+        ::close(c.fd);
+    }
+    LONG sum = 0;
+    EXPECT_EQ(object->Add(2, 3, &sum), S_OK);
+}
+
+// Peers that never read what they asked for: one that goes on asking is dropped once the
+// answers waiting for it pass their bound, one that stops is dropped at the send deadline.
+// Meanwhile the server answers its other clients at once, and holds little for either.
+TEST_F(LocalServers, APeerThatDoesNotReadIsDroppedWhileOthersAreServed)
+{
+    auto object = create();
+    ASSERT_TRUE(object);
+    const pid_t server = processOf(object.get());
+    const long before = residentKb(server);
+    struct Case {
+        const char* what;
+        std::size_t requests;  // 0: until dropped
+        std::chrono::milliseconds earliest, latest;  // when it must be dropped
+        std::atomic<long> droppedMs{-1};
+    };
+    Case cases[] = {
+        {"asks on and on", 0, 0ms, 5000ms},
+        // 520 KB of answers: more than the socket takes, less than may wait.
+        {"asks 40,000 times and stops", 40'000,
+         std::chrono::milliseconds(remote::kSendDeadlineMs - 500),
+         std::chrono::milliseconds(remote::kSendDeadlineMs + 3000)},
+    };
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::thread> peers;
+    for (Case& c : cases) {
+        int fd = greetedConnection(serverSocket());
+        ASSERT_GE(fd, 0) << c.what;
+        peers.emplace_back([&c, fd, start] {
+            std::string batch;
+            for (std::uint32_t i = 0; i < 1000; ++i)
+                batch += queryFrame(i + 1);
+            std::size_t sent = 0;
+            while (!c.requests || sent < c.requests) {
+                if (::send(fd, batch.data(), batch.size(), MSG_NOSIGNAL) <= 0 ||
+                    std::chrono::steady_clock::now() - start > 30s)
+                    break;
+                sent += 1000;
+            }
+            while (!peerClosed(fd, 100) && std::chrono::steady_clock::now() - start < 30s) {
+            }
+            if (peerClosed(fd))
+                c.droppedMs = static_cast<long>(
+                    std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - start)
+                        .count());
+            ::close(fd);
+        });
+    }
+    auto slowest = 0ms;
+    long held = 0;
+    while (std::any_of(std::begin(cases), std::end(cases), [](const Case& c) {
+        return c.droppedMs < 0;
+    }) && std::chrono::steady_clock::now() - start < 30s) {
+        const auto asked = std::chrono::steady_clock::now();
+        LONG sum = 0;
+        EXPECT_EQ(object->Add(2, 3, &sum), S_OK);
+        slowest = std::max(slowest, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::steady_clock::now() - asked));
+        held = std::max(held, residentKb(server) - before);
+        std::this_thread::sleep_for(100ms);
+    }
+    for (auto& peer : peers)
+        peer.join();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_GE(c.droppedMs, 0) << "still connected";
+        EXPECT_GE(c.droppedMs, c.earliest.count());
+        EXPECT_LE(c.droppedMs, c.latest.count());
+    }
+    EXPECT_LT(slowest, 2000ms) << "the other client waited";
+    EXPECT_LT(held, 16 * 1024) << "kB held for peers that do not read";
+}
+
+// A peer may say Hello only in the name of an apartment of its own process: one that takes
+// another client's name is refused, and what it then releases in its own name is its own. A
+// peer of another user, allowed to call, cannot move the client's references to itself by
+// naming the client as the one who passed them on.
+TEST_F(LocalServers, AHelloMustNameAnApartmentOfTheProcessThatConnected)
+{
+    auto object = create();
+    ASSERT_TRUE(object);
+    const std::string socket = serverSocket();
+    const std::string victim = remote::Apartment::current()->name();
+    struct Case {
+        const char* what;
+        bool ownName;
+        HRESULT answer;
+        bool otherUser = false;  // as user nobody, allowed by the AppID, moving references
+    };
+    const Case cases[] = {
+        {"another client's name", false, E_ACCESSDENIED},
+        {"its own name", true, S_OK},
+        {"another user's peer in its own name", true, S_OK, true},
+    };
+    // Moves from the client's account to the peer's, then releases, of everything the server
+    // may have exported, many times over.
+    std::string transfers, releases;
+    for (std::uint64_t id = 1; id <= 32; ++id) {
+        const std::uint32_t count = 1000;
+        const auto donorLength = static_cast<std::uint32_t>(victim.size());
+        std::string payload(8, '\0');
+        std::memcpy(payload.data(), &id, 8);
+        payload.append(reinterpret_cast<const char*>(&donorLength), 4);
+        payload += victim;
+        payload.append(reinterpret_cast<const char*>(&count), 4);
+        transfers += peerFrame(remote::FrameType::Transfer, 0, payload);
+        std::string release(12, '\0');
+        std::memcpy(release.data(), &id, 8);
+        std::memcpy(release.data() + 8, &count, 4);
+        releases += peerFrame(remote::FrameType::Release, 0, release);
+    }
+    const passwd* nobody = ::getpwnam("nobody");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.otherUser) {
+            if (::geteuid() != 0 || !nobody) {
+                std::printf("left out: %s needs root and user nobody\n", c.what);
+                continue;
+            }
+            Registry::writeString("HKEY_CLASSES_ROOT\\AppID\\" +
+                                      platform::guidText(APPID_RemoteTest),
+                                  "AllowedUsers", "nobody");
+            ::chmod(dir_.path().c_str(), 0711);
+            ::chmod(runtimeFolder().c_str(), 0711);
+            ::chmod(socket.c_str(), 0666);
+        }
+        const std::string after = c.otherUser ? transfers + releases : releases;
+        pid_t child = ::fork();
+        if (child == 0) {
+            // Only what needs no allocation from here: the parent may hold the allocator.
+            if (c.otherUser && (::setgroups(0, nullptr) != 0 || ::setgid(nobody->pw_gid) != 0 ||
+                                ::setuid(nobody->pw_uid) != 0))
+                ::_exit(5);
+            char name[64];
+            const int length = c.ownName
+                                   ? std::snprintf(name, sizeof name, "%d-9-abc", ::getpid())
+                                   : std::snprintf(name, sizeof name, "%s", victim.c_str());
+            char hello[128];
+            const std::uint32_t nameLength = static_cast<std::uint32_t>(length);
+            const std::uint32_t frameLength = 5 + 2 + 4 + nameLength;
+            const std::uint16_t version = remote::kProtocolVersion;
+            const std::uint32_t callId = 1;
+            std::memcpy(hello, &frameLength, 4);
+            hello[4] = static_cast<char>(remote::FrameType::Hello);
+            std::memcpy(hello + 5, &callId, 4);
+            std::memcpy(hello + 9, &version, 2);
+            std::memcpy(hello + 11, &nameLength, 4);
+            std::memcpy(hello + 15, name, nameLength);
+            int fd = rawConnection(socket);
+            if (fd < 0 || ::send(fd, hello, 4 + frameLength, MSG_NOSIGNAL) < 0)
+                ::_exit(2);
+            char reply[256];
+            if (::recv(fd, reply, sizeof reply, 0) < 13)
+                ::_exit(3);
+            HRESULT hr = 0;
+            std::memcpy(&hr, reply + 9, 4);
+            [[maybe_unused]] auto sent = ::send(fd, after.data(), after.size(), MSG_NOSIGNAL);
+            ::shutdown(fd, SHUT_WR);
+            while (::recv(fd, reply, sizeof reply, 0) > 0) {
+            }
+            ::_exit(hr == c.answer ? 0 : 4);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        LONG sum = 0;
+        EXPECT_EQ(object->Add(2, 3, &sum), S_OK) << "the client's object is still its own";
+    }
+}
+
+// A server COM started that no client uses ends: one that another server of the class answered
+// first, and one whose client was killed in the middle of a call, be it one the server works
+// on itself or one for which it waits on another server.
+TEST_F(LocalServers, AServerWithNoObjectsAndNoLocksLeftEnds)
+{
+    auto object = create();
+    ASSERT_TRUE(object);
+    const pid_t first = processOf(object.get());
+    pid_t second = spawnProgram({KEZ_COM_TESTSERVER, "-Embedding"});
+    ASSERT_GT(second, 0);
+    EXPECT_TRUE(waitForEnd(second, 8s)) << "the server nobody took anything of";
+    LONG sum = 0;
+    EXPECT_EQ(object->Add(2, 3, &sum), S_OK);
+    object.reset();
+    ASSERT_TRUE(waitForEnd(first));
+
+    // Killed by SIGTERM while the server sleeps 2 s in its call, and while it waits 30 s for
+    // the second server's Sleep: it gives up the wait at once.
+    struct Case {
+        const char* what;
+        const char* mode;
+        std::chrono::milliseconds ends;
+    };
+    const Case cases[] = {
+        {"a call the server works on", "sleep", 5000ms},
+        {"a call that waits on another server", "peersleep", 3000ms},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pid_t client = spawnProgram({KEZ_COM_TESTCLIENT, c.mode,
+                                     c.mode[0] == 's' ? "2000" : "30000"});
+        ASSERT_GT(client, 0);
+        pid_t server = 0;
+        for (int i = 0; i < 500 && !(server = serverProcess()); ++i)
+            std::this_thread::sleep_for(10ms);
+        ASSERT_GT(server, 0);
+        std::this_thread::sleep_for(1000ms);
+        ::kill(client, SIGTERM);
+        ::waitpid(client, nullptr, 0);
+        EXPECT_TRUE(waitForEnd(server, c.ends)) << "the server of the killed client";
+        for (pid_t started : {server, peerServerProcess()})
+            if (started > 0 && !waitForEnd(started, 1ms))
+                ::kill(started, SIGKILL);  // the second server still sleeps for the first
+    }
+}
+
+// The words of a server's command are its program's, run as they stand; from a hive others may
+// change, the program alone is run, so no shell gets its "-c".
+TEST_F(LocalServers, ServerArgumentsComeOnlyFromAHiveNoOtherUserMayChange)
+{
+    constexpr CLSID kScripted = guid("3D5B7E21-6A0C-4F8E-B1D2-7C9A0E4F6BFD");
+    const std::string marker = dir_.file("ran");
+    struct Case {
+        const char* what;
+        std::string command;
+        mode_t hiveMode;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"a shell's command from the user's own hive", "/bin/sh -c \"touch " + marker + "\"",
+         0600, true},
+        {"a shell's command from a hive the group may change",
+         "/bin/sh -c \"touch " + marker + "\"", 0660, false},
+        {"a program named without its folder", "sh", 0600, false},
+    };
+    const std::string hive = std::getenv("KEZ_REGISTRY");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::unlink(marker.c_str());
+        ASSERT_EQ(::chmod(hive.c_str(), 0600), 0);
+        ASSERT_TRUE(Registry::writeString(
+            "HKEY_CLASSES_ROOT\\CLSID\\" + platform::guidText(kScripted) + "\\LocalServer32", "",
+            c.command));
+        ASSERT_EQ(::chmod(hive.c_str(), c.hiveMode), 0);
+        ComPtr<IUnknown> object;
+        HRESULT hr = CoCreateInstance(kScripted, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown,
+                                      object.outVoid());
+        EXPECT_TRUE(FAILED(hr));
+        for (int i = 0; i < 100 && c.runs && !entryExists(marker); ++i)
+            std::this_thread::sleep_for(10ms);
+        EXPECT_EQ(entryExists(marker), c.runs);
+        if (!c.runs) {
+            EXPECT_TRUE(hr == E_ACCESSDENIED || hr == REGDB_E_CLASSNOTREG) << std::hex << hr;
+        }
+    }
+    ASSERT_EQ(::chmod(hive.c_str(), 0600), 0);
 }
 
 }  // namespace

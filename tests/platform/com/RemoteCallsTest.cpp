@@ -84,6 +84,9 @@ TEST_F(RemoteCalls, StringsKeepNullEmptyEmbeddedZerosAndOddLengths)
         Bstr(std::u16string_view(u"a\0b\0\0c", 6)),
         Bstr::attach(SysAllocStringByteLen("odd", 3)),
         Bstr(u"\u00e9t\u00e9 \u20ac"),
+        // 24 MB each way: far more than a socket takes at once, so both ends send what waits
+        // as the other reads.
+        Bstr(std::u16string(12u << 20, u'k')),
     };
     for (const Bstr& text : cases) {
         Bstr copy;

@@ -58,6 +58,7 @@ const InterfaceDesc& IRemoteTest::description()
             propget<&IRemoteTest::get_ObjectCount>(14, "ObjectCount"),
             method<&IRemoteTest::PeerProcessId>(15, "PeerProcessId", {"pid"}),
             method<&IRemoteTest::PeerCallerProcessId>(16, "PeerCallerProcessId", {"pid"}),
+            method<&IRemoteTest::PeerSleep>(17, "PeerSleep", {"milliseconds"}),
         });
     return d;
 }
@@ -212,6 +213,11 @@ HRESULT RemoteObject::PeerProcessId(LONG* pid)
 HRESULT RemoteObject::PeerCallerProcessId(LONG* pid)
 {
     return peer_ ? peer_->get_CallerProcessId(pid) : E_POINTER;
+}
+
+HRESULT RemoteObject::PeerSleep(LONG milliseconds)
+{
+    return peer_ ? peer_->Sleep(milliseconds) : E_POINTER;
 }
 
 }  // namespace kez::test

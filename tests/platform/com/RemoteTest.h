@@ -42,6 +42,8 @@ struct IRemoteTest : IDispatch {
     virtual HRESULT get_ObjectCount(LONG* count) = 0;
     virtual HRESULT PeerProcessId(LONG* pid) = 0;
     virtual HRESULT PeerCallerProcessId(LONG* pid) = 0;
+    // The peer's Sleep: this server waits on another process for the time given.
+    virtual HRESULT PeerSleep(LONG milliseconds) = 0;
 };
 
 inline constexpr CLSID CLSID_RemoteTest = guid("3D5B7E21-6A0C-4F8E-B1D2-7C9A0E4F6B10");
@@ -77,6 +79,7 @@ public:
     HRESULT get_ObjectCount(LONG* count) override;
     HRESULT PeerProcessId(LONG* pid) override;
     HRESULT PeerCallerProcessId(LONG* pid) override;
+    HRESULT PeerSleep(LONG milliseconds) override;
 
 private:
     platform::com::ComPtr<IRemoteTest> peer_;

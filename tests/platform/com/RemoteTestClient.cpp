@@ -3,6 +3,9 @@
 //     kez_com_testclient pid              creates a RemoteTest object, prints its server's id
 //     kez_com_testclient add DELAY_MS     waits, creates one and prints Add(2, 3)
 //     kez_com_testclient hold             creates one and keeps it until killed
+//     kez_com_testclient sleep MS         creates one and calls its Sleep(MS)
+//     kez_com_testclient peersleep MS     creates one in each test server and has the first
+//                                         wait MS on the second (PeerSleep)
 //     kez_com_testclient hello SOCKET     connects to an apartment's socket, prints the answer
 //
 // Failures print the HRESULT and end with exit code 1.
@@ -53,10 +56,23 @@ int main(int argc, char** argv)
             code = failed(argv[1], hr);
         else
             std::printf("%s %ld\n", add ? "sum" : "pid", static_cast<long>(value));
-    } else if (std::strcmp(argv[1], "hold") == 0) {
-        ComPtr<IRemoteTest> object;
+    } else if (std::strcmp(argv[1], "hold") == 0 ||
+               (std::strcmp(argv[1], "sleep") == 0 && argc > 2) ||
+               (std::strcmp(argv[1], "peersleep") == 0 && argc > 2)) {
+        ComPtr<IRemoteTest> object, peer;
         HRESULT hr = CoCreateInstance(CLSID_RemoteTest, nullptr, CLSCTX_LOCAL_SERVER,
                                       IRemoteTest::iid, object.outVoid());
+        if (SUCCEEDED(hr) && argv[1][0] == 's')
+            hr = object->Sleep(std::atoi(argv[2]));
+        if (SUCCEEDED(hr) && argv[1][0] == 'p') {
+            hr = CoCreateInstance(CLSID_RemoteTest2, nullptr, CLSCTX_LOCAL_SERVER,
+                                  IRemoteTest::iid, peer.outVoid());
+            if (SUCCEEDED(hr))
+                hr = object->put_Peer(peer.get());
+            peer.reset();
+            if (SUCCEEDED(hr))
+                hr = object->PeerSleep(std::atoi(argv[2]));
+        }
         if (FAILED(hr))
             return failed(argv[1], hr);
         for (;;)

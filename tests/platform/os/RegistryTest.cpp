@@ -226,7 +226,8 @@ TEST_F(RegistryTest, AMissingFileIsAnEmptyHive)
 }
 
 // The hive names the libraries the programs load, so a hive that another user could change is
-// not read at all.
+// not read at all: the check a program makes at its start names it, and whatever the program,
+// its values read as missing and nothing is written into it.
 TEST_F(RegistryTest, AHiveOthersCouldChangeIsNotRead)
 {
     ASSERT_TRUE(platform::Registry::writeString("HKEY_LOCAL_MACHINE\\SOFTWARE\\A", "v", "1"));
@@ -252,14 +253,24 @@ TEST_F(RegistryTest, AHiveOthersCouldChangeIsNotRead)
         ASSERT_EQ(::chmod(hive.c_str(), c.fileMode), 0);
         ASSERT_EQ(::chmod(dir_.path().c_str(), c.folderMode), 0);
         auto problem = platform::Registry::hiveProblem();
+        const std::string before = dir_.read("hive.reg");
+        const auto read = platform::Registry::readString("HKEY_LOCAL_MACHINE\\SOFTWARE\\A", "v");
+        const bool wrote =
+            platform::Registry::writeString("HKEY_LOCAL_MACHINE\\SOFTWARE\\A", "w", c.what);
+        const std::string after = dir_.read("hive.reg");
         if (c.foreign) {
             ASSERT_EQ(::chown(hive.c_str(), ::geteuid(), ::getegid()), 0);
         }
         ASSERT_EQ(::chmod(dir_.path().c_str(), 0755), 0);
         if (!c.named) {
             EXPECT_EQ(problem, std::nullopt);
+            EXPECT_EQ(read, "1");
+            EXPECT_TRUE(wrote);
             continue;
         }
+        EXPECT_EQ(read, std::nullopt);
+        EXPECT_FALSE(wrote);
+        EXPECT_EQ(after, before);
         ASSERT_TRUE(problem);
         EXPECT_NE(problem->find(hive + " is not read"), std::string::npos) << *problem;
         EXPECT_NE(problem->find(c.named), std::string::npos) << *problem;

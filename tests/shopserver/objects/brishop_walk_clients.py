@@ -30,6 +30,9 @@ import urllib.error
 import urllib.parse
 import urllib.request
 
+sys.dont_write_bytecode = True  # nothing is written beside the sources
+from shop_sample import sample_installation  # noqa: E402
+
 KEZSAMPLE, BRISHOP, VEHICLESERVER, KEZSHOP, KEZBROWSE, KEZREGSVR, PENNICOR = sys.argv[1:8]
 
 
@@ -131,21 +134,9 @@ class BrishopWalk(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.root = tempfile.mkdtemp(prefix="kez-brishop-walk-")
-        install = os.path.join(cls.root, "install")
-        subprocess.run([KEZSAMPLE, install], check=True, stdout=subprocess.DEVNULL)
-        ini = os.path.join(install, "kez.ini")
-        with open(ini, "rb") as f:
-            text = f.read().replace(b"HTTPPort=56134", b"HTTPPort=0")
-        with open(ini, "wb") as f:
-            f.write(text)
-        cls.env = dict(os.environ,
-                       KEZ_REGISTRY=os.path.join(install, "registry.reg"),
-                       KEZ_WINDIR=os.path.join(install, "windows"),
-                       KEZ_COM_RUNTIME_DIR=os.path.join(cls.root, "com"))
-        for program in (BRISHOP, VEHICLESERVER):
-            subprocess.run([program, "-RegServer"], check=True, env=cls.env)
-        subprocess.run([KEZREGSVR, PENNICOR], check=True, env=cls.env,
-                       stdout=subprocess.DEVNULL)
+        cls.env = sample_installation(os.path.join(cls.root, "install"), KEZSAMPLE,
+                                      (BRISHOP, VEHICLESERVER), KEZREGSVR, PENNICOR)
+        cls.env["KEZ_COM_RUNTIME_DIR"] = os.path.join(cls.root, "com")
 
     @classmethod
     def tearDownClass(cls):
