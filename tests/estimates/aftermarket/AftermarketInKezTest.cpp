@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "estimates/CurrentEstimate.h"
 #include "estimates/Estimate.h"
 #include "estimates/EstimateHost.h"
+#include "estimates/EstimatePrintout.h"
 #include "estimates/aftermarket/AftermarketPartsFeature.h"
 #include "estimates/aftermarket/AftermarketPartsPage.h"
 #include "estimates/partslabor/PnlCtrl.h"
@@ -209,7 +211,16 @@ TEST_F(AftermarketInKezTest, TwoPartsOfAPartListGoOnTheEstimate)
         EXPECT_EQ(part->partNumber(), lines[i].partNumber);
         EXPECT_EQ(part->quantityText(), lines[i].quantity);
         EXPECT_EQ(part->listPriceText(), lines[i].listPrice);
+        EXPECT_EQ(part->dbDescription(), "") << "the catalog's tech note is not the line's";
     }
+    // Nothing of the first part's tech note ("Ceramic, with hardware") under its line: neither
+    // the printout nor the saved record holds it.
+    std::ostringstream record;
+    estimate.write(record);
+    EXPECT_EQ(record.str().find("Ceramic"), std::string::npos);
+    const std::string printout = estimatePrintoutText(estimate, 0);
+    EXPECT_NE(printout.find("BP-1001"), std::string::npos) << printout;
+    EXPECT_EQ(printout.find("Ceramic"), std::string::npos) << printout;
 
     // Descriptions (their pages registered as in Kez, else a page-less node lets the car go)
     // and the worksheet keep the car; back in the aftermarket parts the part list shows again
