@@ -61,6 +61,19 @@ public:
         bridge().vehicle().setModel(123, u"Cherokee");
         bridge().vehicle().setEngine(41, u"4.0L");
     }
+    // Car 1068's one code reaches two models of two engines each, four candidates; a search for
+    // a rotor lists one part type, and the catalog one part category.
+    void answerFourCandidates()
+    {
+        dir_.write("apaacar.map", kez::sample::apaaMapFile({{12345, 1068}}));
+        answer("vY", "Y|1995|^$");
+        answer("vM", "Y|Jeep|7|^$");
+        answer("vm", "Y|Cherokee|123|Wagoneer|125|^$");
+        answer("vE", "Y|4.0L|41|2.5L|42|^$");
+        answer("VE", "Y|4.0L|41|2.5L|42|^$");
+        answer("PD", "Y|BR|Brake rotor|102|1|^$");
+        answer("CT", "Y|Brakes|1|^$");
+    }
     std::string answersText()
     {
         std::string out;
@@ -372,14 +385,7 @@ TEST_F(CatalogNavigation, CandidatesOfACarAreChosenByIndexOrSequenceOnly)
 // search runs for it, and the list stays until the mapping's own entry is chosen.
 TEST_F(CatalogNavigation, AnotherCandidateChosenAfterAnEngineQuestion)
 {
-    dir_.write("apaacar.map", kez::sample::apaaMapFile({{12345, 1068}}));
-    answer("vY", "Y|1995|^$");
-    answer("vM", "Y|Jeep|7|^$");
-    answer("vm", "Y|Cherokee|123|Wagoneer|125|^$");
-    answer("vE", "Y|4.0L|41|2.5L|42|^$");
-    answer("VE", "Y|4.0L|41|2.5L|42|^$");
-    answer("PD", "Y|BR|Brake rotor|102|1|^$");
-    answer("CT", "Y|Brakes|1|^$");
+    answerFourCandidates();
     ComPtr<ICatalogElement> mapping;
     ASSERT_EQ(catalog_->get_Vehicle(1068, mapping.out()), S_OK);
     ASSERT_EQ(bridge().candidates().count(), 4u);
@@ -421,14 +427,7 @@ TEST_F(CatalogNavigation, AnotherCandidateChosenAfterAnEngineQuestion)
 // candidate answers the waiting search instead.
 TEST_F(CatalogNavigation, AnotherCandidateAfterTheEngineAnswerShowsItsPartCategories)
 {
-    dir_.write("apaacar.map", kez::sample::apaaMapFile({{12345, 1068}}));
-    answer("vY", "Y|1995|^$");
-    answer("vM", "Y|Jeep|7|^$");
-    answer("vm", "Y|Cherokee|123|Wagoneer|125|^$");
-    answer("vE", "Y|4.0L|41|2.5L|42|^$");
-    answer("VE", "Y|4.0L|41|2.5L|42|^$");
-    answer("PD", "Y|BR|Brake rotor|102|1|^$");
-    answer("CT", "Y|Brakes|1|^$");
+    answerFourCandidates();
     const struct {
         bool engineChosen;
         LONG candidate;
@@ -485,10 +484,7 @@ TEST_F(CatalogNavigation, AWalkFailingOnOneCodeKeepsTheOthers)
 // model; a failed engines answer ends the code's walk.
 TEST_F(CatalogNavigation, AModelWithoutEnginesAddsNoCandidateAndTheWalkGoesOn)
 {
-    dir_.write("apaacar.map", kez::sample::apaaMapFile({{12345, 1068}}));
-    answer("vY", "Y|1995|^$");
-    answer("vM", "Y|Jeep|7|^$");
-    answer("vm", "Y|Cherokee|123|Wagoneer|125|^$");
+    answerFourCandidates();
     answerRequest("vE/12345|1995|7|125|0|^$", "Y|2.5L|42|^$");
     const struct {
         const char* cherokeeEngines;

@@ -798,8 +798,10 @@ TEST_F(WorksheetTest, ColumnsKeepTheirFieldWidthsUnlessAHeadingWouldBeCut)
                 continue;
             others += width;
             CClientDC dc(heading);
-            HGDIOBJ old = dc.SelectObject(reinterpret_cast<HGDIOBJ>(heading->SendMessage(WM_GETFONT)));
-            const int title = dc.GetTextExtent(titles[column], static_cast<int>(std::strlen(titles[column]))).cx;
+            auto font = reinterpret_cast<HGDIOBJ>(heading->SendMessage(WM_GETFONT));
+            HGDIOBJ old = dc.SelectObject(font);
+            const std::string text = titles[column];
+            const int title = dc.GetTextExtent(text.c_str(), static_cast<int>(text.size())).cx;
             dc.SelectObject(old);
             const int defined = fields.message1438(column);
             if (defined >= title + 2)
