@@ -241,9 +241,10 @@ HRESULT CComponents::fill(IPennicorBridge* bridge, const CPennicorDataSource::Qu
         const std::pair<std::u16string, LONG> none[] = {{kNoData, -1}};
         return fillRows(*this, bridge, none, QueryPartGroups, [](const auto& row) { return row; });
     }
-    // Like every row of the data source: the text first, then the id.
+    // A part type's row: its name second, its id third; the first and fourth are not read.
     return fillRows(*this, bridge, rows, QueryPartGroups, [](const auto& row) {
-        return std::pair<std::u16string, LONG>(upperCase(row[0]), numberOf(row[1]));
+        return std::pair<std::u16string, LONG>(
+            upperCase(row[1]), numberOf(row[CPennicorDataSource::kPartTypeIdColumn]));
     });
 }
 

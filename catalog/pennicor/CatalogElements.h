@@ -236,7 +236,8 @@ public:
                             "49C0FB40-1118-43CB-81EA-ED8AD06251AD")
     static constexpr const char16_t* kNoData =
         u"No Data Available.  Back up and make a different selection";
-    // Part types in capitals; without rows, the one entry kNoData valued -1.
+    // Part types in capitals, each row's second text valued by its third; without rows, the one
+    // entry kNoData valued -1.
     HRESULT fill(IPennicorBridge* bridge, const CPennicorDataSource::Quads& rows);
     HRESULT choose(IQSQuery* entry, ICatalogElement** out);
 };

@@ -52,21 +52,20 @@ bool isDecimalNumber(std::u16string_view text)
                                    [](char16_t c) { return c >= u'0' && c <= u'9'; });
 }
 
-// A list answer of the supplier holds at least its status token, and the id of every row (its
-// second column) is a decimal number. An answer that is not so is no list of the supplier's: it
-// adds no row and fails.
+// The rows an answer added. Each row's id, the column the catalog reads as a number, is a decimal
+// number in the supplier's format: an answer with a row whose id is not is no list of the
+// supplier's, adds no row and fails. An answer without a token, or without one whole row, is an
+// empty list (the parser's S_FALSE).
 template <std::size_t N>
-HRESULT checkedRows(HRESULT parsed, std::u16string_view answer,
-                    CPennicorDataSource::Rows<N>& rows, std::size_t before)
+HRESULT checkedRows(HRESULT parsed, CPennicorDataSource::Rows<N>& rows, std::size_t before,
+                    std::size_t idColumn = CPennicorDataSource::kIdColumn)
 {
     if (FAILED(parsed))
         return parsed;
-    const bool listed = std::any_of(answer.begin(), answer.end(),
-                                    [](char16_t c) { return c != u'\0' && !isSeparator(c); });
     const bool numbered =
         std::all_of(rows.begin() + static_cast<std::ptrdiff_t>(before), rows.end(),
-                    [](const auto& row) { return isDecimalNumber(row[1]); });
-    if (listed && numbered)
+                    [&](const auto& row) { return isDecimalNumber(row[idColumn]); });
+    if (numbered)
         return parsed;
     rows.resize(before);
     return CPennicorDataSource::kMalformedAnswer;
@@ -173,7 +172,8 @@ HRESULT componentsAnswer(HRESULT hr, const std::u16string& answer, CPennicorData
         return hr;
     }
     const std::size_t before = rows.size();
-    return checkedRows(CPennicorDataSource::parseQuads(answer, rows), answer, rows, before);
+    return checkedRows(CPennicorDataSource::parseQuads(answer, rows), rows, before,
+                       CPennicorDataSource::kPartTypeIdColumn);
 }
 
 // How long one call to the supplier's server may take: the registry's "SupplierTimeout" beside
@@ -334,9 +334,7 @@ HRESULT CPennicorDataSource::Years(std::int32_t code, Pairs& rows) const
     HRESULT hr = code == 0 ? impl_->send(answer, u"VY", Parameters())
                            : impl_->send(answer, u"vY", Parameters().number(code));
     const std::size_t before = rows.size();
-    return FAILED(hr) ? hr
-                      : checkedRows(parsePairs(answer, rows, PairMode::Single), answer, rows,
-                                    before);
+    return FAILED(hr) ? hr : checkedRows(parsePairs(answer, rows, PairMode::Single), rows, before);
 }
 
 HRESULT CPennicorDataSource::Makes(std::int32_t code, std::int32_t year, Triples& rows) const
@@ -347,7 +345,7 @@ HRESULT CPennicorDataSource::Makes(std::int32_t code, std::int32_t year, Triples
     const std::size_t before = rows.size();
     if (code == 0) {
         HRESULT hr = impl_->send(answer, u"VM", Parameters().number(year));
-        return FAILED(hr) ? hr : checkedRows(parseTriples(answer, rows), answer, rows, before);
+        return FAILED(hr) ? hr : checkedRows(parseTriples(answer, rows), rows, before);
     }
     HRESULT hr = impl_->send(answer, u"vM", Parameters().number(code).number(year));
     if (FAILED(hr))
@@ -355,7 +353,7 @@ HRESULT CPennicorDataSource::Makes(std::int32_t code, std::int32_t year, Triples
     Pairs pairs;
     parsePairs(answer, pairs);
     widenRows(pairs, rows);
-    return checkedRows(rows.empty() ? S_FALSE : S_OK, answer, rows, before);
+    return checkedRows(rows.empty() ? S_FALSE : S_OK, rows, before);
 }
 
 HRESULT CPennicorDataSource::Models(std::int32_t code, std::int32_t year, std::int32_t make,
@@ -367,12 +365,12 @@ HRESULT CPennicorDataSource::Models(std::int32_t code, std::int32_t year, std::i
     const std::size_t before = rows.size();
     if (code == 0) {
         HRESULT hr = impl_->send(answer, u"Vm", Parameters().number(year).number(make));
-        return FAILED(hr) ? hr : checkedRows(parsePairs(answer, rows), answer, rows, before);
+        return FAILED(hr) ? hr : checkedRows(parsePairs(answer, rows), rows, before);
     }
     HRESULT hr = impl_->send(answer, u"vm", Parameters().number(code).number(year).number(make));
     if (hr == supplierError(kStatusNoSuchVehicleCode))
         return Models(0, year, make, rows);
-    return FAILED(hr) ? hr : checkedRows(parsePairs(answer, rows), answer, rows, before);
+    return FAILED(hr) ? hr : checkedRows(parsePairs(answer, rows), rows, before);
 }
 
 HRESULT CPennicorDataSource::Engines(std::int32_t code, std::int32_t year, std::int32_t make,
@@ -389,7 +387,7 @@ HRESULT CPennicorDataSource::Engines(std::int32_t code, std::int32_t year, std::
                           Parameters().number(code).number(year).number(make).number(model).number(
                               0));
     const std::size_t before = rows.size();
-    return FAILED(hr) ? hr : checkedRows(parsePairs(answer, rows), answer, rows, before);
+    return FAILED(hr) ? hr : checkedRows(parsePairs(answer, rows), rows, before);
 }
 
 HRESULT CPennicorDataSource::Categories(Pairs& rows) const
@@ -397,7 +395,7 @@ HRESULT CPennicorDataSource::Categories(Pairs& rows) const
     std::u16string answer;
     HRESULT hr = impl_->send(answer, u"CT", Parameters());
     const std::size_t before = rows.size();
-    return FAILED(hr) ? hr : checkedRows(parsePairs(answer, rows), answer, rows, before);
+    return FAILED(hr) ? hr : checkedRows(parsePairs(answer, rows), rows, before);
 }
 
 HRESULT CPennicorDataSource::PartGroups(std::int32_t category, Triples& rows) const
@@ -405,7 +403,7 @@ HRESULT CPennicorDataSource::PartGroups(std::int32_t category, Triples& rows) co
     std::u16string answer;
     HRESULT hr = impl_->send(answer, u"PG", Parameters().number(category));
     const std::size_t before = rows.size();
-    return FAILED(hr) ? hr : checkedRows(parseTriples(answer, rows), answer, rows, before);
+    return FAILED(hr) ? hr : checkedRows(parseTriples(answer, rows), rows, before);
 }
 
 HRESULT CPennicorDataSource::Components(std::int32_t group, Quads& rows) const

@@ -52,7 +52,6 @@ CatalogPartLine CatalogPartLine::read(IQSPartLine2* line)
     part.catalogCode = textOf(line, &IQSPartLine::get_CatalogCode);
     part.partNumber = textOf(line, &IQSPartLine::get_PartNumber);
     part.catalogName = textOf(line, &IQSPartLine::get_CatalogName);
-    part.techNote = textOf(line, &IQSPartLine::get_TechNote);
     part.stock = numberOf(line, &IQSPartLine::get_IsStockItem) != 0;
     checkResult(line->get_Price(&part.price), line, IQSPartLine::iid);
     return part;
@@ -137,7 +136,6 @@ PartEdit addCatalogPart(Estimate& estimate, const CatalogPartLine& part,
     line->setCatalogItem(part.item);
     line->setCatalogCode(part.catalogCode);
     line->setPartNumber(part.estimatePartNumber());
-    line->setDbDescription(std::string(platform::trim(part.techNote)));
     line->setQuantity("1");
     // The catalog's price is the list price: the totals make the selling price of it with the
     // markup of other makers' parts.

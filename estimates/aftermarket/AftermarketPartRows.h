@@ -20,7 +20,6 @@ struct CatalogPartLine {
     std::string catalogCode;
     std::string partNumber;  // as the catalog gives it
     std::string catalogName;
-    std::string techNote;  // what the part is ("Ceramic, with hardware"), under its line
     bool stock = false;
     CY price{};
 

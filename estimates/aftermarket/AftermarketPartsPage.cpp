@@ -616,10 +616,18 @@ void AftermarketPartsPageControl::applyQuantity(int editId, bool validate, bool 
     CString typed;
     edit->GetWindowText(typed);
     std::string text = static_cast<const char*>(typed);
+    // Each keystroke reaches the line; the line's quantity before the typing began is what a
+    // refused quantity leaves on it.
+    Estimate* held = currentEstimate().estimate(false);
+    if (!validate && (quantityValid_ || lastQuantityEdit_ != editId))
+        checkedQuantity_ = held ? catalogPartQuantity(*held, row->row().part) : "0";
     lastQuantityEdit_ = editId;
     QuantityAction action = quantityAction(text, validate, removeAtZero);
     quantityValid_ = validate && action != QuantityAction::Refuse;
     if (action == QuantityAction::Refuse) {
+        if (held && !held->info().isReadOnly() &&
+            catalogPartQuantity(*held, row->row().part) != checkedQuantity_)
+            setCatalogPartQuantity(*held, row->row().part, checkedQuantity_);
         platform::showMessageBox(m_hWnd, fw::loadResourceString(IDS_PNL_BAD_QUANTITY), "",
                                  MB_OK | MB_HELP, IDH_PNL_BAD_QUANTITY);
         edit->SetFocus();

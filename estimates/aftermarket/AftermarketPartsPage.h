@@ -141,6 +141,7 @@ private:
     bool listsPartLines_ = false;
     bool quantityValid_ = true;
     int lastQuantityEdit_ = 0;
+    std::string checkedQuantity_ = "0";  // the last entry's line before its unchecked typing
     std::unique_ptr<CStatic> supplierLabel_;
     std::unique_ptr<CComboBox> supplierBox_;
 };

@@ -562,9 +562,19 @@ void PnlWnd::applyQuantity(int editId, bool validate, bool uncheckAtZero)
     CString typed;
     edit->GetWindowText(typed);
     std::string text = static_cast<const char*>(typed);
+    // Each keystroke reaches the line; the line's quantity before the typing began is what a
+    // refused quantity leaves on it.
+    Estimate* held = currentEstimate().estimate(false);
+    EstimateNode* heldLine =
+        held ? held->findNode(control->node().id(), EstimateNode::ById) : nullptr;
+    if (!validate && (valid_ || lastValidated_ != editId))
+        checkedQuantity_ = heldLine ? heldLine->quantityText() : std::string();
     lastValidated_ = editId;
     valid_ = validate ? isQuantityText(text) : false;
     if (validate && !valid_) {
+        if (heldLine && !held->info().isReadOnly() && !checkedQuantity_.empty() &&
+            heldLine->quantityText() != checkedQuantity_)
+            heldLine->setQuantity(checkedQuantity_);
         platform::showMessageBox(m_hWnd, fw::loadResourceString(IDS_PNL_BAD_QUANTITY), "",
                                  MB_OK | MB_ICONEXCLAMATION | MB_HELP, IDH_PNL_BAD_QUANTITY);
         edit->SetFocus();

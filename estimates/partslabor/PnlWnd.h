@@ -123,6 +123,7 @@ private:
     JumpStore keyboardLinks_;
     bool valid_ = true;
     int lastValidated_ = 0;
+    std::string checkedQuantity_;  // the last edit's line before its unchecked typing
     const PnlNode* parts_;
     const PnlNode* third_;
     const PnlNode* labor_;

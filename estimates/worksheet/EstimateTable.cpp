@@ -9,6 +9,7 @@
 #include "platform/framework/GdiWrappers.h"
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/SystemMetrics.h"
+#include "platform/gui/Controls.h"
 #include "shell/services/AppServices.h"
 #include "shell/services/ProgramSession.h"
 #include "shell/controls/WindowFont.h"
@@ -133,11 +134,43 @@ EstimateRowCells shopJobRowCells(const EstimateNode& line)
     return row;
 }
 
+BEGIN_MESSAGE_MAP(EstimateTable, CHGrid)
+    ON_WM_GETDLGCODE()
+    ON_WM_KEYDOWN()
+END_MESSAGE_MAP()
+
 EstimateTable::~EstimateTable()
 {
     if (m_hWnd)
         DestroyWindow();
     releaseGdi();
+}
+
+int EstimateTable::tabTargetRow()
+{
+    if (!job_ || GetKeyState(VK_SHIFT) < 0)
+        return -1;
+    const DWORD cell = currentCell();
+    const int row = platform::grid::cellRecord(cell);
+    if (platform::grid::cellField(cell) != kExtended || row == platform::grid::kNoRecord ||
+        row + 1 >= rowCount())
+        return -1;
+    return row + 1;
+}
+
+UINT EstimateTable::OnGetDlgCode()
+{
+    const UINT code = CHGrid::OnGetDlgCode();
+    return tabTargetRow() >= 0 ? code | DLGC_WANTTAB : code;
+}
+
+void EstimateTable::OnKeyDown(UINT key, UINT repeat, UINT flags)
+{
+    if (const int row = key == VK_TAB ? tabTargetRow() : -1; row >= 0) {
+        setCurrentCell(0, kDescription, row);
+        return;
+    }
+    CHGrid::OnKeyDown(key, repeat, flags);
 }
 
 void EstimateTable::releaseGdi()

@@ -83,7 +83,15 @@ public:
     void setFlags(int flags) { flags_ = flags; }
     std::vector<EstimateNode*>& lines() { return lines_; }
 
+protected:
+    // In a shop job's grid, Tab in the extended column makes the next row's description current.
+    UINT OnGetDlgCode() override;
+    void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+    DECLARE_MESSAGE_MAP()
+
 private:
+    // The row whose description an unshifted Tab goes to, or -1 when Tab leaves the grid.
+    int tabTargetRow();
     void defineColumn(int row);
     void addListItem(const std::string& text);
     void releaseGdi();

@@ -68,7 +68,9 @@ const BoxSpec kBoxes[] = {
     {"Mileage", {""}},
 };
 enum Box { NumberBox, SavedBox, WriterBox, CustomerBox, VehicleBox, TechBox, MileageBox };
-// Room on either side of a heading's title in its column.
+// A heading's band frames its title with a pixel on either side; a column too narrow for title
+// and frame is widened to the title and this much room about it.
+constexpr int kHeadingFrame = 2;
 constexpr int kHeadingPadding = 10;
 constexpr const char* kHeadings[5] = {"Description", "Part / Rate", "Qty", "Price/Hours",
                                       "Extended"};
@@ -226,10 +228,10 @@ void WorksheetGridPage::layout(int W, int H)
     const int g = grid_.message1336();
     int others = 0;
     for (int column = 1; column <= 4; ++column) {
-        // A column is at least as wide as its heading, so that the headings stand apart.
-        const int heading = headingTextWidth(column) + kHeadingPadding;
-        if (grid_.message1438(column) < heading)
-            grid_.message1439(column, heading);
+        // A column keeps its field width unless that would cut its heading's title.
+        const int title = headingTextWidth(column);
+        if (grid_.message1438(column) < title + kHeadingFrame)
+            grid_.message1439(column, title + kHeadingPadding);
         others += grid_.message1438(column);
     }
     const int first = std::max(200, W - (g + others + GetSystemMetrics(SM_CXVSCROLL) + 12));

@@ -184,7 +184,12 @@ int source(const std::vector<std::string_view>& words)
     } else {
         return kez::tools::usageError(kUsage);
     }
-    return FAILED(hr) ? failed("the query", hr) : 0;
+    if (FAILED(hr))
+        return failed("the query", hr);
+    // An answer that holds no row is an empty list, no failure: the data source's S_FALSE.
+    if (hr == S_FALSE)
+        std::fprintf(stderr, "kezcatalog: the supplier's answer lists no rows (S_FALSE)\n");
+    return 0;
 }
 
 // A catalog root object made through its ProgID and initialised.

@@ -61,6 +61,19 @@ public:
         bridge().vehicle().setModel(123, u"Cherokee");
         bridge().vehicle().setEngine(41, u"4.0L");
     }
+    // Car 1068's one code reaches two models of two engines each, four candidates; a search for
+    // a rotor lists one part type, and the catalog one part category.
+    void answerFourCandidates()
+    {
+        dir_.write("apaacar.map", kez::sample::apaaMapFile({{12345, 1068}}));
+        answer("vY", "Y|1995|^$");
+        answer("vM", "Y|Jeep|7|^$");
+        answer("vm", "Y|Cherokee|123|Wagoneer|125|^$");
+        answer("vE", "Y|4.0L|41|2.5L|42|^$");
+        answer("VE", "Y|4.0L|41|2.5L|42|^$");
+        answer("PD", "Y|BR|Brake rotor|102|1|^$");
+        answer("CT", "Y|Brakes|1|^$");
+    }
     std::string answersText()
     {
         std::string out;
@@ -101,6 +114,12 @@ TEST_F(CatalogNavigation, BridgeStepsHandOutTheNextElement)
         {"an AAIA code without years", years,
          [](CatalogNavigation& n, ICatalogElement** e) {
              n.answer("vY", "N|^$");
+             return n.catalog_->get_AAIAVehicle(77, e);
+         },
+         S_OK, "[2] Select a Year: Unable to map AAIA ID=-1001"},
+        {"an AAIA code whose years answer is empty", years,
+         [](CatalogNavigation& n, ICatalogElement** e) {
+             n.answer("vY", "");
              return n.catalog_->get_AAIAVehicle(77, e);
          },
          S_OK, "[2] Select a Year: Unable to map AAIA ID=-1001"},
@@ -164,7 +183,7 @@ TEST_F(CatalogNavigation, BridgeStepsHandOutTheNextElement)
         {"the chosen engine repeats the waiting search",
          [](CatalogNavigation& n) {
              n.answer("VE", "Y|4.0L|41|2.5L|42|^$");
-             n.answer("PD", "Y|Brake rotor|102|BR|1|^$");
+             n.answer("PD", "Y|BR|Brake rotor|102|1|^$");
          },
          [](CatalogNavigation& n, ICatalogElement** e) {
              ComPtr<ICatalogElement> engines;
@@ -177,6 +196,30 @@ TEST_F(CatalogNavigation, BridgeStepsHandOutTheNextElement)
              return hr;
          },
          S_OK, "[7] Select a Part Type: BRAKE ROTOR=102"},
+        {"part types named by their second text and valued by their third, one of them chosen",
+         [](CatalogNavigation& n) {
+             n.answer("Pv", "Y|BP|Brake pad|101|1|BR|Brake rotor|102|1|^$");
+             n.answer("P1", "SR|CL|Front rotor|601|^$");
+         },
+         [](CatalogNavigation& n, ICatalogElement** e) {
+             n.chooseVehicle();
+             ComPtr<ICatalogElement> types;
+             EXPECT_EQ(n.bridge().selectPartGroup(11, types.out()), S_OK);
+             EXPECT_EQ(shown(types.get()),
+                       "[7] Select a Part Type: BRAKE PAD=101; BRAKE ROTOR=102");
+             HRESULT hr = kez::test::choose(types.get(), 2, e);
+             EXPECT_EQ(n.script_.seen.back(), "TS/P1/1995|7|123|0|41|0|BRAKE ROTOR|^|^|^|^$");
+             return hr;
+         },
+         S_OK,
+         "[9] Answer this Question: Front rotor=601; Show All=-1001; None of the above=-1002"},
+        {"part types whose third text is no id",
+         [](CatalogNavigation& n) { n.answer("Pv", "Y|BP|Brake pad|101x|1|^$"); },
+         [](CatalogNavigation& n, ICatalogElement** e) {
+             n.chooseVehicle();
+             return n.bridge().selectPartGroup(11, e);
+         },
+         S_OK, "[9] Answer this Question: The catalog supplier's server failed (0x8007000D).=-1"},
         {"part types of a group without rows",
          [](CatalogNavigation& n) { n.answer("Pv", "N|^$"); },
          [](CatalogNavigation& n, ICatalogElement** e) {
@@ -342,14 +385,7 @@ TEST_F(CatalogNavigation, CandidatesOfACarAreChosenByIndexOrSequenceOnly)
 // search runs for it, and the list stays until the mapping's own entry is chosen.
 TEST_F(CatalogNavigation, AnotherCandidateChosenAfterAnEngineQuestion)
 {
-    dir_.write("apaacar.map", kez::sample::apaaMapFile({{12345, 1068}}));
-    answer("vY", "Y|1995|^$");
-    answer("vM", "Y|Jeep|7|^$");
-    answer("vm", "Y|Cherokee|123|Wagoneer|125|^$");
-    answer("vE", "Y|4.0L|41|2.5L|42|^$");
-    answer("VE", "Y|4.0L|41|2.5L|42|^$");
-    answer("PD", "Y|Brake rotor|102|BR|1|^$");
-    answer("CT", "Y|Brakes|1|^$");
+    answerFourCandidates();
     ComPtr<ICatalogElement> mapping;
     ASSERT_EQ(catalog_->get_Vehicle(1068, mapping.out()), S_OK);
     ASSERT_EQ(bridge().candidates().count(), 4u);
@@ -386,6 +422,46 @@ TEST_F(CatalogNavigation, AnotherCandidateChosenAfterAnEngineQuestion)
     }
 }
 
+// A part search asked for an engine; once the engine is chosen the search is done, and another
+// of the car's candidates shows its part categories. While the question is still open, the
+// candidate answers the waiting search instead.
+TEST_F(CatalogNavigation, AnotherCandidateAfterTheEngineAnswerShowsItsPartCategories)
+{
+    answerFourCandidates();
+    const struct {
+        bool engineChosen;
+        LONG candidate;
+        const char* element;
+        const char* vehicle;
+    } cases[] = {
+        {false, 0, "[7] Select a Part Type: BRAKE ROTOR=102", "1995 Jeep Cherokee 4.0L"},
+        {false, 1, "[7] Select a Part Type: BRAKE ROTOR=102", "1995 Jeep Cherokee 2.5L"},
+        {true, 0, "[20] Select a Part Category: Brakes=1", "1995 Jeep Cherokee 4.0L"},
+        {true, 1, "[20] Select a Part Category: Brakes=1", "1995 Jeep Cherokee 2.5L"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.engineChosen ? "engine chosen" : "engine not chosen") +
+                     ", candidate " + std::to_string(c.candidate));
+        // A catalog of its own for each case: a fresh bridge.
+        catalog_.reset();
+        ASSERT_EQ(createInstance<CPennicorQSCatalog>(nullptr, ICatalog::iid, catalog_.outVoid()),
+                  S_OK);
+        ASSERT_EQ(catalog_->initialize(nullptr, 0, 0), S_OK);
+        ComPtr<ICatalogElement> mapping, engines, types, next;
+        ASSERT_EQ(catalog_->get_Vehicle(1068, mapping.out()), S_OK);
+        ASSERT_EQ(bridge().candidates().count(), 4u);
+        ASSERT_EQ(catalog_->getPartTypes(Bstr(u"rotor"), engines.out()), S_OK);
+        ASSERT_EQ(shown(engines.get()), "[5] Select an Engine: 4.0L=41; 2.5L=42");
+        if (c.engineChosen) {
+            ASSERT_EQ(kez::test::choose(engines.get(), 2, types.out()), S_OK);
+            ASSERT_EQ(shown(types.get()), "[7] Select a Part Type: BRAKE ROTOR=102");
+        }
+        EXPECT_EQ(catalog_->get_AAIAVehicle(c.candidate, next.out()), S_OK);
+        EXPECT_EQ(shown(next.get()), c.element);
+        EXPECT_EQ(platform::utf16ToUtf8(bridge().vehicle().text()), c.vehicle);
+    }
+}
+
 TEST_F(CatalogNavigation, AWalkFailingOnOneCodeKeepsTheOthers)
 {
     dir_.write("apaacar.map", kez::sample::apaaMapFile({{111, 5}, {222, 5}}));
@@ -402,6 +478,36 @@ TEST_F(CatalogNavigation, AWalkFailingOnOneCodeKeepsTheOthers)
     answerRequest("vY/222|^$", "", 8);
     EXPECT_EQ(catalog_->get_Vehicle(5, mapping.out()), CPennicorDataSource::supplierError(8));
     EXPECT_FALSE(mapping);
+}
+
+// A model whose engines answer lists none adds no candidate and the walk goes on to the next
+// model; a failed engines answer ends the code's walk.
+TEST_F(CatalogNavigation, AModelWithoutEnginesAddsNoCandidateAndTheWalkGoesOn)
+{
+    answerFourCandidates();
+    answerRequest("vE/12345|1995|7|125|0|^$", "Y|2.5L|42|^$");
+    const struct {
+        const char* cherokeeEngines;
+        LONG status;
+        HRESULT result;
+        const char* candidates;
+    } cases[] = {
+        {"", 0, S_OK, "1995 Jeep Wagoneer 2.5L"},
+        {"N|^$", 0, S_OK, "1995 Jeep Wagoneer 2.5L"},
+        {"Y|4.0L|41|^$", 0, S_OK, "1995 Jeep Cherokee 4.0L; 1995 Jeep Wagoneer 2.5L"},
+        {"", 7, CPennicorDataSource::supplierError(7), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.cherokeeEngines) + " status " + std::to_string(c.status));
+        answerRequest("vE/12345|1995|7|123|0|^$", c.cherokeeEngines, c.status);
+        ComPtr<ICatalogElement> mapping;
+        EXPECT_EQ(catalog_->get_Vehicle(1068, mapping.out()), c.result);
+        std::string listed;
+        for (std::size_t i = 0; i < bridge().candidates().count(); ++i)
+            listed += (i ? "; " : "") + platform::utf16ToUtf8(bridge().candidates()[i].text());
+        EXPECT_EQ(listed, c.candidates);
+        EXPECT_EQ(mapping != nullptr, SUCCEEDED(c.result));
+    }
 }
 
 TEST_F(CatalogNavigation, SupplierModelNamesFitByTheRulesInOrder)
@@ -762,7 +868,7 @@ TEST_F(CatalogNavigation, AClientMayReleaseTheRootAndWalkOn)
     answer("CT", "Y|Brakes|1|^$");
     answer("PG", "Y|Disc Brakes|11|B|^$");
     answer("VE", "Y|4.0L|41|^$");
-    answer("Pv", "Y|Brake Pad|101|BP|1|^$");
+    answer("Pv", "Y|BP|Brake Pad|101|1|^$");
     answer("P1", "PD|PR|PN|BP-1|LP|12.5|^$");
     ComPtr<ICatalogElement> element;
     ASSERT_EQ(catalog_->get_AAIAVehicle(0, element.out()), S_OK);

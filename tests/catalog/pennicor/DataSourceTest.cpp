@@ -119,14 +119,39 @@ TEST_F(DataSource, ReadsAnswersIntoRows)
              out = rowsText(rows);
              return hr;
          }, S_OK, "(a,1,Y)"},
-        // Not the supplier's format: an answer without even its status token, a row whose id is
-        // no number. Such an answer adds no row, whatever the list held before.
+        // An answer without a token, or without one whole row, is an empty list.
         {"PG", "^$||", 0, [&](std::string& out) {
              CPennicorDataSource::Triples rows;
              HRESULT hr = source.PartGroups(1, rows);
              out = rowsText(rows);
              return hr;
-         }, CPennicorDataSource::kMalformedAnswer, ""},
+         }, S_FALSE, ""},
+        {"vY", "", 0, [&](std::string& out) {
+             CPennicorDataSource::Pairs rows;
+             HRESULT hr = source.Years(12345, rows);
+             out = rowsText(rows);
+             return hr;
+         }, S_FALSE, ""},
+        {"VE", "", 0, [&](std::string& out) {
+             CPennicorDataSource::Pairs rows{{u"Old", u"9"}};
+             HRESULT hr = source.Engines(0, 1995, 7, 123, rows);
+             out = rowsText(rows);
+             return hr;
+         }, S_FALSE, "(Old,9)"},
+        {"CT", "garbage", 0, [&](std::string& out) {
+             CPennicorDataSource::Pairs rows;
+             HRESULT hr = source.Categories(rows);
+             out = rowsText(rows);
+             return hr;
+         }, S_FALSE, ""},
+        {"PD", "garbage", 0, [&](std::string& out) {
+             CPennicorDataSource::Quads rows;
+             HRESULT hr = source.Components(u"x", rows);
+             out = rowsText(rows);
+             return hr;
+         }, S_FALSE, ""},
+        // Not the supplier's format: a row whose id is no number. Such an answer adds no row,
+        // whatever the list held before.
         {"VY", "garbage", 0, [&](std::string& out) {
              CPennicorDataSource::Pairs rows;
              HRESULT hr = source.Years(0, rows);
@@ -157,12 +182,19 @@ TEST_F(DataSource, ReadsAnswersIntoRows)
              out = rowsText(rows);
              return hr;
          }, S_OK, "(Jeep,7,)(Eagle,8,)"},
-        {"PD", "Y|a|1|b|c|d|2|e|f|g", 0, [&](std::string& out) {
+        // A part type's id is its third text; the second is its name.
+        {"PD", "Y|a|b|1|c|d|e|2|f|g", 0, [&](std::string& out) {
              CPennicorDataSource::Quads rows;
              HRESULT hr = source.Components(u"x", rows);
              out = rowsText(rows);
              return hr;
-         }, S_OK, "(a,1,b,c)(d,2,e,f)"},
+         }, S_OK, "(a,b,1,c)(d,e,2,f)"},
+        {"PD", "Y|a|1|b|2|^$", 0, [&](std::string& out) {
+             CPennicorDataSource::Quads rows;
+             HRESULT hr = source.Components(u"x", rows);
+             out = rowsText(rows);
+             return hr;
+         }, CPennicorDataSource::kMalformedAnswer, ""},
         {"PD", "No such part", 5, [&](std::string& out) {
              CPennicorDataSource::Quads rows{{u"old", u"", u"", u""}};
              HRESULT hr = source.Components(rows);

@@ -218,13 +218,13 @@ TEST_F(SupplierServer, AnswersEveryQueryAcrossProcesses)
              HRESULT hr = source.Components(cherokee, 11, rows);
              out = rowsText(rows);
              return hr;
-         }, S_OK, "(Brake Pad,101,BP,1)(Brake Rotor,102,BR,1)"},
+         }, S_OK, "(BP,Brake Pad,101,1)(BR,Brake Rotor,102,1)"},
         {"part types searched", [&](std::string& out) {
              CPennicorDataSource::Quads rows;
              HRESULT hr = source.Components(cherokee, u"rotor", rows);
              out = rowsText(rows);
              return hr;
-         }, S_OK, "(Brake Rotor,102,BR,1)"},
+         }, S_OK, "(BR,Brake Rotor,102,1)"},
         {"part types of an unknown group", [&](std::string& out) {
              CPennicorDataSource::Quads rows;
              HRESULT hr = source.Components(99, rows);
@@ -301,7 +301,8 @@ TEST_F(SupplierServer, SwitchesAnswerNotReadyAChosenStatusOrRawText)
 
 // kezcatalog names what went wrong with the supplier: a refusal with the supplier and its
 // status, no answer within the deadline (shortened to a second here), an answer that is not in
-// the supplier's format, of which nothing is listed.
+// the supplier's format, of which nothing is listed; an answer without a whole row is an empty
+// list, which it says.
 TEST_F(SupplierServer, CatalogCommandNamesTheSuppliersFailures)
 {
     const char* key = "HKEY_LOCAL_MACHINE\\Software\\QSCommercial\\Pennicor Catalog";
@@ -311,6 +312,7 @@ TEST_F(SupplierServer, CatalogCommandNamesTheSuppliersFailures)
     const std::string malformed = "kezcatalog: the query failed: 0x8007000D The catalog supplier "
                                   "\"TS\" sent an answer that is not in the supplier's format.\n"
                                   "exit 1";
+    const std::string noRows = "kezcatalog: the supplier's answer lists no rows (S_FALSE)\nexit 0";
     const struct {
         std::vector<std::string> switches;
         const char* arguments;
@@ -328,6 +330,13 @@ TEST_F(SupplierServer, CatalogCommandNamesTheSuppliersFailures)
                   "exit 1"},
         {{"--raw", "Y\\ggarbage\\r\\e"}, "source years", malformed},
         {{"--raw", "Y\\gBrakes\\gone\\r\\e"}, "source categories", malformed},
+        // A word that is no list: a year row whose id is no number; no whole row of the other
+        // lists, which are empty; the supplier names and the part answer are texts.
+        {{"--raw", "garbage"}, "source years", malformed},
+        {{"--raw", "garbage"}, "source categories", noRows},
+        {{"--raw", "garbage"}, "source types 11", noRows},
+        {{"--raw", "garbage"}, "source suppliers", "garbage\nexit 0"},
+        {{"--raw", "garbage"}, "source parts 1995 7 123 41 Pads", "garbage\nexit 0"},
     };
     int run = 0;
     for (const auto& c : cases) {

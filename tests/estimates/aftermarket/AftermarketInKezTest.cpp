@@ -13,13 +13,16 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "data/ConnectionManager.h"
+#include "data/DataFolders.h"
 #include "estimates/CurrentEstimate.h"
 #include "estimates/Estimate.h"
 #include "estimates/EstimateHost.h"
+#include "estimates/EstimatePrintout.h"
 #include "estimates/aftermarket/AftermarketPartsFeature.h"
 #include "estimates/aftermarket/AftermarketPartsPage.h"
 #include "estimates/partslabor/PnlCtrl.h"
@@ -72,6 +75,8 @@ protected:
         savedHive_ = std::getenv("KEZ_REGISTRY");
         savedWindows_ = std::getenv("KEZ_WINDIR");
         sample::writeSampleInstallation(dir_.file("shop"));
+        // The data folders of this test's installation, not of the one a test before it made.
+        setDataBaseFolder(dir_.file("shop"));
         ::setenv("KEZ_REGISTRY", dir_.file("shop/registry.reg").c_str(), 1);
         ::setenv("KEZ_WINDIR", dir_.file("shop/windows").c_str(), 1);
         // No splash screen: the test's clock does not run by itself.
@@ -120,6 +125,7 @@ protected:
         setEstimateHost(nullptr);
         setReadOnlyEstimateReport(nullptr);
         platform::Printers::remove("Aftermarket Test PDF");
+        setDataBaseFolder("");
         ::setenv("KEZ_REGISTRY", savedHive_.c_str(), 1);
         ::setenv("KEZ_WINDIR", savedWindows_.c_str(), 1);
         test::GuiTest::TearDown();
@@ -209,7 +215,16 @@ TEST_F(AftermarketInKezTest, TwoPartsOfAPartListGoOnTheEstimate)
         EXPECT_EQ(part->partNumber(), lines[i].partNumber);
         EXPECT_EQ(part->quantityText(), lines[i].quantity);
         EXPECT_EQ(part->listPriceText(), lines[i].listPrice);
+        EXPECT_EQ(part->dbDescription(), "") << "the catalog's tech note is not the line's";
     }
+    // Nothing of the first part's tech note ("Ceramic, with hardware") under its line: neither
+    // the printout nor the saved record holds it.
+    std::ostringstream record;
+    estimate.write(record);
+    EXPECT_EQ(record.str().find("Ceramic"), std::string::npos);
+    const std::string printout = estimatePrintoutText(estimate, 0);
+    EXPECT_NE(printout.find("BP-1001"), std::string::npos) << printout;
+    EXPECT_EQ(printout.find("Ceramic"), std::string::npos) << printout;
 
     // Descriptions (their pages registered as in Kez, else a page-less node lets the car go)
     // and the worksheet keep the car; back in the aftermarket parts the part list shows again
@@ -284,6 +299,77 @@ TEST_F(AftermarketInKezTest, TwoPartsOfAPartListGoOnTheEstimate)
         EXPECT_EQ(estimate.root().child(1)->child(0)->quantityText(), "3");
     }
     estimate.info().setReadOnly(false);
+}
+
+// A quantity typed into a part's entry is checked before the page is left for another feature,
+// whether or not the entry was left first: one that is no quantity from 0 to 99999.99 shows
+// message 33010 (once more when the entry was left), keeps the user on the page and leaves
+// nothing of itself on the estimate line; a quantity goes on the line and the page is left.
+TEST_F(AftermarketInKezTest, AQuantityTypedIsCheckedBeforeThePageIsLeft)
+{
+    app_->setCurrentCar(1068, nullptr);
+    ASSERT_TRUE(app_->features().showFeature(kAftermarketFeature));
+    Robot::pump();
+    for (int step = 0; step < 3; ++step) {
+        control().choose(1);
+        Robot::pump();
+    }
+    ASSERT_TRUE(control().listsPartLines());
+    Robot::click(control().m_hWnd, partRows()[0]->addBox()->controlId());
+    Robot::pump();
+    Estimate& estimate = *currentEstimate().estimate(false);
+    auto lineQuantity = [&]() -> std::string {
+        for (int i = 0; i < estimate.root().childCount(); ++i)
+            if (EstimateNode* group = estimate.root().child(i);
+                group->childCount() == 1 && group->child(0)->partNumber() == "BP-1001")
+                return group->child(0)->quantityText();
+        return "not on the estimate";
+    };
+    ASSERT_EQ(lineQuantity(), "1");
+    const std::string badQuantity = fw::loadResourceString(IDS_PNL_BAD_QUANTITY);
+    const struct {
+        const char* typed;
+        bool entryLeft;
+        int messages;  // 33010
+        bool pageLeft;
+        const char* line;  // the line's quantity afterwards
+    } cases[] = {
+        {"3", false, 0, true, "3"},          {"3", true, 0, true, "3"},
+        {"100000", false, 1, false, "1"},    {"100000", true, 2, false, "1"},
+        {"abc", false, 1, false, "1"},       {"abc", true, 2, false, "1"},
+        {"99999.99", false, 0, true, "99999.99"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.entryLeft ? ", the entry left" : ", not checked"));
+        // On the part list, the first part's quantity 1 and checked (the entry left).
+        if (app_->features().currentFeature()->type() != kAftermarketFeature)
+            command(AftermarketPartsFeature::kNameId);
+        std::vector<AftermarketPartsImageControl*> rows = partRows();
+        ASSERT_EQ(rows.size(), 2u);
+        Robot::typeInto(control().m_hWnd, rows[0]->quantityEdit()->controlId(), "1");
+        rows[1]->addBox()->SetFocus();
+        Robot::pump();
+        ASSERT_EQ(lineQuantity(), "1");
+
+        platform::MessageBoxes::clearLog();
+        Robot::typeInto(control().m_hWnd, rows[0]->quantityEdit()->controlId(), c.typed);
+        if (c.entryLeft) {
+            rows[1]->addBox()->SetFocus();
+            Robot::pump();
+        }
+        if (!c.entryLeft) {
+            ASSERT_EQ(GetFocus(), rows[0]->quantityEdit()->m_hWnd) << "the entry is left";
+        }
+        command(WorksheetFeature::kNameId);
+        std::vector<std::string> shown;
+        for (const auto& box : platform::MessageBoxes::log())
+            shown.push_back(box.text);
+        EXPECT_EQ(shown,
+                  std::vector<std::string>(static_cast<std::size_t>(c.messages), badQuantity));
+        EXPECT_EQ(app_->features().currentFeature()->type(),
+                  c.pageLeft ? kWorksheetFeature : kAftermarketFeature);
+        EXPECT_EQ(lineQuantity(), c.line);
+    }
 }
 
 // The supplier box in the title bar lists the catalog's suppliers with the current one chosen;

@@ -25,7 +25,6 @@ CatalogPartLine brakePads()
     part.catalogCode = "BRK";
     part.partNumber = " D1234 ";
     part.catalogName = "  Disc Brake Pad Set ";
-    part.techNote = " Ceramic, with hardware ";
     part.stock = true;
     part.price = cents(26750);  // 2.675
     return part;
@@ -101,7 +100,6 @@ TEST_F(AftermarketPartRows, AddingMakesAGroupWithThePartLineOnce)
     EXPECT_EQ(line->catalogCode(), "BRK");
     EXPECT_EQ(line->catalogItem(), EstimateNode::kAftermarketCatalogItem);
     EXPECT_EQ(line->listPriceText(), "2.68");
-    EXPECT_EQ(line->dbDescription(), "Ceramic, with hardware");
     EXPECT_EQ(line->quantityText(), "1");
     ASSERT_NE(line->parent(), nullptr);
     EXPECT_EQ(line->parent()->description(), "Brake Pads");
@@ -199,7 +197,6 @@ TEST_F(CatalogPartEstimate, CatalogPartKeepsItsListPriceThroughTotalsSaveLoadAnd
         EXPECT_EQ(line->listPriceText(), "42.50");
         EXPECT_EQ(line->priceText(), "53.13");
         EXPECT_EQ(line->totalText(), "53.13");
-        EXPECT_EQ(line->dbDescription(), "Ceramic, with hardware");
         EXPECT_EQ(e.totals().valueText(EstimateTotals::PartsSubtotal), "53.13");
         EXPECT_EQ(e.totals().valueText(EstimateTotals::LaborSubtotal), "4.50");
     };
@@ -213,8 +210,7 @@ TEST_F(CatalogPartEstimate, CatalogPartKeepsItsListPriceThroughTotalsSaveLoadAnd
     loaded->totals().compute();
     check(*loaded, "loaded");
     const std::string printout = test::readableMarkup(estimatePrintoutText(*loaded, 0));
-    for (const char* expected :
-         {"Disc Brake Pad Set [S]", "BP-1001", "53.13", "Ceramic, with hardware", "$ 61.35"})
+    for (const char* expected : {"Disc Brake Pad Set [S]", "BP-1001", "53.13", "$ 61.35"})
         EXPECT_NE(printout.find(expected), std::string::npos) << expected << "\n" << printout;
 }
 

@@ -227,7 +227,7 @@ TEST_F(PnlPageTest, TickingAndQuantitiesChangeTheEstimateLines)
 
 // A quantity typed into a row and not yet checked (its field not left) is checked when the page
 // is left: a valid one is the line's, 0 takes the row out of the estimate, and one that is no
-// quantity keeps the user on the page with the message.
+// quantity keeps the user on the page with the message and leaves nothing of itself on the line.
 TEST_F(PnlPageTest, AQuantityTypedIsCheckedWhenThePageIsLeft)
 {
     PnlPage* page = showPage(component("Electrical"));
@@ -243,8 +243,8 @@ TEST_F(PnlPageTest, AQuantityTypedIsCheckedWhenThePageIsLeft)
     } cases[] = {
         {"3", true, "3"},
         {"99999.99", true, "99999.99"},
-        {"1.234", false, nullptr},
-        {"100000", false, nullptr},
+        {"1.234", false, "99999.99"},
+        {"100000", false, "99999.99"},
         {"2.5", true, "2.5"},
         {"0", true, nullptr},
     };
@@ -258,8 +258,6 @@ TEST_F(PnlPageTest, AQuantityTypedIsCheckedWhenThePageIsLeft)
         ASSERT_EQ(::GetFocus(), row->quantityEdit()->m_hWnd) << "the field is not left";
         EXPECT_EQ(page->canLeave(), c.leaves);
         EXPECT_EQ(messageShown("The quantity is not valid"), !c.leaves);
-        if (!c.leaves)
-            continue;
         if (c.quantity) {
             ASSERT_NE(line(part), nullptr);
             EXPECT_EQ(line(part)->quantityText(), c.quantity);

@@ -169,6 +169,16 @@ protected:
         Robot::pump();
         return *page->window();
     }
+    // The components of the rows whose boxes are ticked, in row order.
+    static std::string tickedIntervals(ServiceIntervalWnd& window)
+    {
+        std::string out;
+        for (const auto& row : window.rows())
+            if (row->figure && row->figure->checkBox() &&
+                row->figure->checkBox()->SendMessage(BM_GETCHECK) == BST_CHECKED)
+                out += row->node.myCompName() + "; ";
+        return out;
+    }
     void clickInterval(const std::string& component, bool check)
     {
         ServiceIntervalWnd& window = intervals();
@@ -390,6 +400,96 @@ TEST_F(ReadOnlyEstimateInKezTest, EveryEditorRefusesEveryChange)
         EXPECT_TRUE(record(estimate) == heldRecord) << "the estimate's record changed";
         EXPECT_FALSE(estimate.hasUnsavedData());
         EXPECT_EQ(fileBytes(file), saved);
+    }
+}
+
+// The editors that change several rows or lines at once, on a read-only estimate: the first
+// refusal ends the command, with one message 33009; every box stays as the estimate stands and
+// the estimate as it was. Each case with one row (or line) and with two or more.
+TEST_F(ReadOnlyEstimateInKezTest, BulkCommandsStopAtTheFirstRefusal)
+{
+    const std::string readOnlyMessage = fw::loadResourceString(IDS_PNL_READ_ONLY);
+    ServiceIntervalWnd* shownIntervals = nullptr;
+    auto sendToIntervals = [&](UINT command) {
+        shownIntervals = &intervals();
+        platform::MessageBoxes::script(std::vector<int>(20, IDOK));
+        app_->mainFrame()->SendMessage(WM_COMMAND, command);
+        platform::MessageBoxes::clearScript();
+        return tickedIntervals(*shownIntervals);
+    };
+    auto toggleJobAt = [&](int item, int check) {
+        toggleJob(item, check);
+        std::string ticks;
+        for (int i = 0; i < shopJobs().list().GetCount(); ++i)
+            ticks += std::to_string(shopJobs().list().GetCheck(i));
+        return ticks;
+    };
+    auto removeRowOf = [&](const char* description) {
+        EstimateTable& table = grid().grid();
+        const int rows = table.rowCount();
+        for (int row = 0; row + 1 < rows; ++row)
+            if (table.lineAt(row)->description() == description) {
+                table.setCurrentCell(0, 0, row);
+                grid().OnRemoveItem();
+                return std::string(table.rowCount() == rows ? "its rows" : "fewer rows");
+            }
+        return std::string("no row ") + description;
+    };
+    // The sample's jobs in the list: the one-line oil change, the three-line brake job.
+    constexpr int kOilJob = 0, kBrakeJob = 1;
+    const struct {
+        const char* name;
+        std::vector<std::string> ticked;  // service intervals ticked before
+        std::vector<int> jobs;            // shop jobs ticked before
+        std::function<std::string()> act;  // what the editor shows afterwards
+        const char* shows;
+    } cases[] = {
+        {"Clear All, one row ticked", {"Spark Plugs"}, {},
+         [&] { return sendToIntervals(ServiceIntervalWnd::kClearAllCommand); }, "Spark Plugs; "},
+        {"Clear All, two rows ticked", {"Spark Plugs", "Brake Linings"}, {},
+         [&] { return sendToIntervals(ServiceIntervalWnd::kClearAllCommand); },
+         "Brake Linings; Spark Plugs; "},
+        {"Select All, one row ticked", {"Spark Plugs"}, {},
+         [&] { return sendToIntervals(ServiceIntervalWnd::kSelectAllCommand); }, "Spark Plugs; "},
+        {"Select All, two rows ticked", {"Spark Plugs", "Brake Linings"}, {},
+         [&] { return sendToIntervals(ServiceIntervalWnd::kSelectAllCommand); },
+         "Brake Linings; Spark Plugs; "},
+        {"a one-line shop job ticked", {}, {}, [&] { return toggleJobAt(kOilJob, 1); }, "000"},
+        {"a three-line shop job ticked", {}, {}, [&] { return toggleJobAt(kBrakeJob, 1); }, "000"},
+        {"a one-line shop job unticked", {}, {kOilJob}, [&] { return toggleJobAt(kOilJob, 0); },
+         "100"},
+        {"a three-line shop job unticked", {}, {kBrakeJob},
+         [&] { return toggleJobAt(kBrakeJob, 0); }, "010"},
+        {"Remove Item of a one-line job", {}, {kOilJob},
+         [&] { return removeRowOf("Oil change, up to 5 quarts"); }, "its rows"},
+        {"Remove Item of a three-line job", {}, {kBrakeJob},
+         [&] { return removeRowOf("Brake job, front"); }, "its rows"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A new estimate, bound to the car as the worksheet shows it, its jobs' list rebuilt.
+        currentEstimate().discard();
+        tab(EstimateWks::EstimateTab);
+        shopJobs();
+        for (const std::string& component : c.ticked)
+            clickInterval(component, true);
+        for (int job : c.jobs)
+            toggleJob(job, 1);
+        Estimate& estimate = *currentEstimate().estimate(true);
+        estimate.info().setReadOnly(true);
+        const std::string held = contents(estimate);
+        const std::string heldRecord = record(estimate);
+        platform::MessageBoxes::clearLog();
+        EXPECT_EQ(c.act(), c.shows);
+        Robot::pump();
+        std::vector<std::string> shown;
+        for (const auto& box : platform::MessageBoxes::log())
+            shown.push_back(box.text);
+        EXPECT_EQ(shown, std::vector<std::string>{readOnlyMessage});
+        ASSERT_EQ(currentEstimate().estimate(false), &estimate);
+        EXPECT_EQ(contents(estimate), held);
+        EXPECT_TRUE(record(estimate) == heldRecord) << "the estimate's record changed";
+        estimate.info().setReadOnly(false);
     }
 }
 

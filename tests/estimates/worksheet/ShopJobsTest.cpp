@@ -25,6 +25,7 @@
 #include "html/print/PrinterManager.h"
 #include "platform/gdi/Print.h"
 #include "platform/framework/WinApp.h"
+#include "platform/grid/Grid.h"
 #include "platform/gui/Modal.h"
 #include "platform/gui/Robot.h"
 #include "platform/os/MessageBox.h"
@@ -442,6 +443,61 @@ TEST_F(ShopJobsInKezTest, TheShopJobDialogInsertsAndDeletesLinesOfACopy)
     EXPECT_EQ(kit.child(1)->description(), second);
     EXPECT_EQ(kit.child(2)->description(), third);
     EXPECT_EQ(titles, (std::vector<std::string>{"Review Shop Job", "Review Shop Job"}));
+}
+
+// Tab in the shop job dialog's grid, through the dialog's own keyboard handling: in the
+// extended column it makes the next row's description current, down to the new-line row, from
+// which it goes on to the dialog's next control; an edit open in another column moves on by a
+// column.
+TEST_F(ShopJobsInKezTest, TabInTheExtendedColumnGoesToTheNextRowsDescription)
+{
+    CustomPartsPage& page = showShopJobs();
+    EstimateNode& kit = *page.store().storedEntry(1)->job;
+    ASSERT_EQ(kit.childCount(), 3);  // rows 0 to 2, the new-line row 3
+    constexpr int kLeftGrid = -1;
+    const struct {
+        const char* name;
+        int column, row;
+        bool editing;
+        int toColumn, toRow;  // kLeftGrid: the focus left the grid
+    } cases[] = {
+        {"the first line's extended amount", EstimateTable::kExtended, 0, false, 0, 1},
+        {"the second line's", EstimateTable::kExtended, 1, false, 0, 2},
+        {"the last line's", EstimateTable::kExtended, 2, false, 0, 3},
+        {"the new-line row's", EstimateTable::kExtended, 3, false, kLeftGrid, kLeftGrid},
+        {"the price while it is edited", EstimateTable::kPrice, 1, true,
+         EstimateTable::kExtended, 1},
+    };
+    std::vector<std::string> seen;
+    Robot::onModal([&](HWND box) {
+        auto* dialog = dynamic_cast<CustomItemDlg*>(CWnd::FromHandlePermanent(box));
+        ASSERT_NE(dialog, nullptr);
+        EstimateTable& grid = dialog->grid();
+        for (const auto& c : cases) {
+            grid.SetFocus();
+            grid.setCurrentCell(0, c.column, c.row);
+            if (c.editing)
+                Robot::key(VK_F2);
+            Robot::key(VK_TAB);
+            const DWORD cell = grid.currentCell();
+            const bool inGrid = GetFocus() == grid.m_hWnd || IsChild(grid.m_hWnd, GetFocus());
+            seen.push_back(std::string(c.name) + ": " +
+                           (inGrid ? std::to_string(platform::grid::cellField(cell)) + "," +
+                                         std::to_string(platform::grid::cellRecord(cell))
+                                   : "left the grid"));
+        }
+        Robot::click(box, IDCANCEL);
+    });
+    CustomItemDlg dialog(&page);
+    dialog.edit(kit);
+    Robot::onModal({});
+    std::vector<std::string> expected;
+    for (const auto& c : cases)
+        expected.push_back(std::string(c.name) + ": " +
+                           (c.toRow == kLeftGrid ? "left the grid"
+                                                 : std::to_string(c.toColumn) + "," +
+                                                       std::to_string(c.toRow)));
+    EXPECT_EQ(seen, expected);
 }
 
 std::unique_ptr<EstimateNode> jobLine(int kind, int taxClass, const char* quantity,

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -765,6 +766,55 @@ TEST_F(WorksheetTest, CustomerBoxesShowOnWideScreensAsTheSettingSays)
         EXPECT_EQ(page().showsCustomerFields(), c.shownAfterToggle) << c.name;
         EXPECT_EQ(getProfileInt(EstimateSetup::kSection, "ShowCustomerFields", -1), c.setting ? 0 : 1)
             << c.name;
+        wksOwner_.reset();
+        owner_.reset();
+    }
+}
+
+// The estimate grid's columns 1 to 4 keep the widths their fields define, unless a heading's
+// title and the frame of its band would not fit: that column is widened to show the title. The
+// description column takes the rest of the page, at least 200, and each heading spans its column.
+TEST_F(WorksheetTest, ColumnsKeepTheirFieldWidthsUnlessAHeadingWouldBeCut)
+{
+    for (int laborTotalType : {0, 1}) {
+        SCOPED_TRACE("Labor Total Type " + std::to_string(laborTotalType));
+        writeProfileInt(EstimateSetup::kSection, "Labor Total Type", laborTotalType);
+        openWorksheet();
+        const char* titles[5] = {"Description", "Part / Rate", "Qty",
+                                 laborTotalType == 0 ? "Price/Hours" : "Unit Price", "Extended"};
+        // The widths the fields define: a grid of the same setup that no page lays out.
+        EstimateTable fields;
+        ASSERT_TRUE(fields.create("", WS_CHILD, CRect(0, 0, 400, 100), owner_.get(), 999));
+        int others = 0;
+        for (int column = 0; column < 5; ++column) {
+            SCOPED_TRACE(titles[column]);
+            CWnd* heading = page().GetDlgItem(IDC_ESTIMATE_HEADING_FIRST + column);
+            ASSERT_NE(heading, nullptr);
+            CRect place;
+            heading->GetWindowRect(&place);
+            const int width = grid().message1438(column);
+            EXPECT_EQ(place.Width(), width) << "the heading spans its column";
+            if (column == 0)
+                continue;
+            others += width;
+            CClientDC dc(heading);
+            auto font = reinterpret_cast<HGDIOBJ>(heading->SendMessage(WM_GETFONT));
+            HGDIOBJ old = dc.SelectObject(font);
+            const std::string text = titles[column];
+            const int title = dc.GetTextExtent(text.c_str(), static_cast<int>(text.size())).cx;
+            dc.SelectObject(old);
+            const int defined = fields.message1438(column);
+            if (defined >= title + 2)
+                EXPECT_EQ(width, defined);
+            else
+                EXPECT_GE(width, title + 2) << "the title is cut";
+        }
+        CRect client;
+        page().GetClientRect(&client);
+        EXPECT_EQ(grid().message1438(0),
+                  std::max(200, client.Width() - (grid().message1336() + others +
+                                                  GetSystemMetrics(SM_CXVSCROLL) + 12)));
+        fields.DestroyWindow();
         wksOwner_.reset();
         owner_.reset();
     }
