@@ -623,7 +623,9 @@ std::string findProgramFile(const std::string& name)
     std::string found;
     std::string lookedFor = beside;
     for (int i = 0; i < connections.deviceCount(); ++i) {
-        std::string path = connections.device(i).joinPath(name);
+        // A location is a folder listed with or without its closing separator (the sample and
+        // Halvard list "C:\BRIMOLTData\BRDOM2611", a drive "D:\"): the file lies below it.
+        std::string path = platform::joinPath(connections.device(i).path(), name);
         lookedFor += ", " + path;
         if (platform::fileExists(path))
             found = path;
