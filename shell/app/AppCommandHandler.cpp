@@ -465,8 +465,9 @@ void AppCommandHandler::OnOnlineSetup() { callSeam(appCommandSeams().onlineSetup
 
 void AppCommandHandler::OnBackRelayed() { sendToMain(kBackCommand); }
 
-// Back as the tool bar offers it: along the links followed, else up the steps taken; a feature
-// with neither (Home) goes back to the feature shown before.
+// Back as the tool bar offers it: along the links followed, else up the steps taken, up to Home
+// at the top. Home offers neither: it is where Back ends, so a Back there stays on it instead of
+// going forward to the page just left.
 void AppCommandHandler::OnGoBack()
 {
     CWnd* main = AfxGetMainWnd();
@@ -477,7 +478,6 @@ void AppCommandHandler::OnGoBack()
             sendToMain(back);
             return;
         }
-    sendToMain(kPreviousFeatureCommand);
 }
 
 // --- Annotation placing -------------------------------------------------------------------------
