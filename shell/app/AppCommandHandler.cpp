@@ -1,8 +1,10 @@
 #include "shell/app/AppCommandHandler.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <sstream>
 #include <type_traits>
 #include <typeinfo>
@@ -111,6 +113,25 @@ void sendToMain(UINT command)
 {
     if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd)
         main->SendMessage(WM_COMMAND, command);
+}
+
+// A note is placed in whichever pane the user clicks: the start and the end of placing reach the
+// page of every pane (a figure beside its article as the article), where the command route would
+// stop at the first page that takes them. With one view the route delivers them.
+void sendToEveryPane(UINT command)
+{
+    if (!paneOf(0)) {
+        sendToMain(command);
+        return;
+    }
+    KezApp* a = app();
+    GuiView* views[] = {a ? a->panes().activeView() : nullptr, paneOf(0), paneOf(1)};
+    for (size_t i = 0; i < std::size(views); ++i) {
+        GuiView* view = views[i];
+        if (!view || !view->m_hWnd || !view->page() || std::find(views, views + i, view) != views + i)
+            continue;
+        view->OnCmdMsg(command, CN_COMMAND, nullptr, nullptr);
+    }
 }
 
 std::string resourceString(UINT id) { return fw::loadResourceString(id); }
@@ -490,7 +511,7 @@ void AppCommandHandler::OnPlaceAnnotation()
         return;
     if (auto& create = appCommandSeams().createAnnotationPlacer)
         a->setAnnotationPlaceDialog(create(*main));
-    sendToMain(kPlaceAnnotationDoneCommand);
+    sendToEveryPane(kPlaceAnnotationDoneCommand);
     auto* frame = dynamic_cast<CFrameWnd*>(main);
     auto* view = frame ? dynamic_cast<GuiView*>(frame->GetActiveView()) : nullptr;
     if (currentType() == kEstimateFeature && view && view->page() &&
@@ -513,7 +534,7 @@ void AppCommandHandler::OnEndPlaceAnnotation()
 {
     if (KezApp* a = app())
         a->closeAnnotationPlaceDialog();
-    sendToMain(kPlaceAnnotationEndCommand);
+    sendToEveryPane(kPlaceAnnotationEndCommand);
 }
 
 // --- Update queries -----------------------------------------------------------------------------
