@@ -520,14 +520,8 @@ void AppCommandHandler::OnPlaceAnnotation()
             view = second;
             frame->SetActiveView(view);
         }
-    if (!view || !view->m_hWnd)
-        return;
-    view->SetFocus();
-    CRect r;
-    view->GetClientRect(&r);
-    POINT point{r.Width() / 4, r.Height() / 4};
-    ClientToScreen(view->m_hWnd, &point);
-    SetCursorPos(point.x, point.y);
+    if (view)
+        view->startNotePlacing();
 }
 
 void AppCommandHandler::OnEndPlaceAnnotation()

@@ -422,8 +422,8 @@ TEST_F(ImagePageTest, AClickWhilePlacingMarksANoteThatTheNoteFileKeeps)
 }
 
 // The note button while a figure stands beside its article, the article's pane active: both
-// panes take notes, and the click on the figure places one there (not a zoom); placing then ends
-// in both.
+// panes take notes, Tab goes from pane to pane with the pointer, and the click on the figure
+// places the note there (not a zoom); placing then ends in both.
 TEST_F(ImagePageTest, TheNoteButtonPlacesANoteOnAFigureBesideItsArticle)
 {
     setAnnotationFolder(dir_.path());
@@ -432,13 +432,26 @@ TEST_F(ImagePageTest, TheNoteButtonPlacesANoteOnAFigureBesideItsArticle)
     ImagePage& page = showImage();
     ImageWnd* window = page.window();
     ASSERT_NE(window, nullptr);
-    const double zoom = window->zoom();
     GuiView* first = app_->panes().paneView(0);
     auto* article = new PlacingOwner(first, app_->features().currentFeature(), kArticlePageType);
+    app_->panes().paneView(0, PaneLayout::SideBySide, PaneRetile::Tile);
+    platform::Robot::pump();
+    const double zoom = window->zoom();
     static_cast<CFrameWnd*>(AfxGetMainWnd())->SetActiveView(first);
     AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_PLACE_ANNOTATION);
     platform::Robot::pump();
     EXPECT_TRUE(article->placing);
+    EXPECT_TRUE(window->isPlacing());
+    // Tab while placing goes from the figure's pane to the other one, the pointer with it.
+    GuiView* second = app_->panes().paneView(1);
+    static_cast<CFrameWnd*>(AfxGetMainWnd())->SetActiveView(second);
+    platform::Robot::key(VK_TAB);
+    EXPECT_EQ(app_->panes().activeView(), first);
+    POINT pointer{};
+    GetCursorPos(&pointer);
+    CRect firstArea;
+    first->GetWindowRect(&firstArea);
+    EXPECT_TRUE(firstArea.PtInRect(pointer)) << pointer.x << "," << pointer.y;
     EXPECT_TRUE(window->isPlacing());
 
     platform::Robot::onModal([](HWND dialog) {
