@@ -67,16 +67,15 @@ KeySymbol keySymbolOf(UINT virtualKey)
 
 TranslatedKey translateKey(KeySymbol chosen, KeySymbol unshifted, std::string_view text, bool press)
 {
-    // X types Latin-1, which is CP1252 for the printable characters. A control character (Ctrl
-    // with a letter, Return, Delete's DEL) is left to the message loop's translation, which
-    // makes what Windows makes of the key.
-    const unsigned char first = text.size() == 1 ? static_cast<unsigned char>(text[0]) : 0;
-    const char typed = first >= 0x20 && first != 0x7F ? text[0] : 0;
+    // X types Latin-1, which is CP1252 for the printable characters; a control character (Ctrl
+    // with a letter, Return) goes on as X typed it, for the message loop's translation.
+    const char typed = text.size() == 1 ? text[0] : 0;
+    const auto code = static_cast<unsigned char>(typed);
     TranslatedKey key;
     key.virtualKey = virtualKeyOf(chosen);
     if (!key.virtualKey)
         key.virtualKey = virtualKeyOf(unshifted);
-    if (!key.virtualKey && typed)
+    if (!key.virtualKey && code >= 0x20 && code != 0x7F)
         key.virtualKey = VK_PACKET;
     if (key.virtualKey && press)
         key.character = typed;

@@ -140,6 +140,15 @@ protected:
         return *page;
     }
 
+    // The image page with the note file loaded and the note dialogs running.
+    ImagePage& showImageTakingNotes()
+    {
+        setAnnotationFolder(dir_.path());
+        annotateDialogRunner() = &runAnnotateDialog;
+        loadAnnotationFile(*db_);
+        return showImage();
+    }
+
     // The tool bar's buttons after an idle update: (id, style) of each.
     static std::vector<std::pair<UINT, UINT>> buttons(CToolBar& bar)
     {
@@ -368,10 +377,7 @@ TEST_F(ImagePageTest, PanningScrollsByTheCursorsDistanceAndShowsItsDirection)
 
 TEST_F(ImagePageTest, AClickWhilePlacingMarksANoteThatTheNoteFileKeeps)
 {
-    setAnnotationFolder(dir_.path());
-    annotateDialogRunner() = &runAnnotateDialog;
-    loadAnnotationFile(*db_);
-    ImagePage& page = showImage();
+    ImagePage& page = showImageTakingNotes();
     ImageWnd* window = page.window();
     ASSERT_NE(window, nullptr);
     const double zoom = window->zoom();
@@ -426,10 +432,7 @@ TEST_F(ImagePageTest, AClickWhilePlacingMarksANoteThatTheNoteFileKeeps)
 // places the note there (not a zoom); placing then ends in both.
 TEST_F(ImagePageTest, TheNoteButtonPlacesANoteOnAFigureBesideItsArticle)
 {
-    setAnnotationFolder(dir_.path());
-    annotateDialogRunner() = &runAnnotateDialog;
-    loadAnnotationFile(*db_);
-    ImagePage& page = showImage();
+    ImagePage& page = showImageTakingNotes();
     ImageWnd* window = page.window();
     ASSERT_NE(window, nullptr);
     GuiView* first = app_->panes().paneView(0);

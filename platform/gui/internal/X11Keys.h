@@ -25,7 +25,8 @@ struct TranslatedKey {
 // keyboard gives parenleft), `unshifted` the key's own first symbol (the 9), `text` what the
 // event typed in Latin-1. The virtual key is the chosen symbol's, else the key's own, as a
 // Windows keyboard names the key and not the character; a key that only types a character
-// (a Latin-1 letter on a key of its own) is VK_PACKET. The character is kept on presses only.
+// (a Latin-1 letter on a key of its own) is VK_PACKET. The character is kept on presses only,
+// control characters too: the message loop's translation decides what they type.
 TranslatedKey translateKey(KeySymbol chosen, KeySymbol unshifted, std::string_view text, bool press);
 
 }  // namespace platform::gui::x11
