@@ -14,7 +14,11 @@
 # specifications converted with a click on Auto-Convert and a unit of its menu; the worksheet's
 # Escape and --quit-after, Knobset2's change seen by Kez, Enter on Halvard's introduction, the
 # sample figure's note and the note dialog's keys, the followed-links window and Back after an
-# A to Z jump, F1 without a desktop opener, and the main window's minimum size.
+# A to Z jump, F1 without a desktop opener, and the main window's minimum size; a note's
+# punctuation stored as typed, a note placed on the figure beside its article (by a click, and by
+# Tab and Enter), Help > Shop Operations found in the data folder, Back on Home staying there, the
+# customer's name typed with its punctuation and saved as typed, and Knobset2 without its
+# resources failing with a message.
 # Every step keeps a screenshot of the screen (NN-step.png); the walk fails, naming the step, when
 # Kez ends before File > Exit or with an exit code other than 0, stops answering (an awaited
 # window does not come within seconds), or leaves its page area one flat colour.
@@ -317,6 +321,9 @@ click_home_button() {
 # Descriptions and repair procedures, and Estimates (the first and third buttons), open with the
 # vehicle kept; Ctrl+H brings Home back each time.
 for button in "home-button-descriptions:1" "home-button-estimates:3"; do
+  # (The keyboard is the main window's, and the page a button opened has settled, before Ctrl+H.)
+  xdotool windowfocus --sync "$main" 2>/dev/null || true
+  sleep 1
   keys ctrl+h
   begin "${button%%:*}"
   click_home_button "${button#*:}"
@@ -864,17 +871,18 @@ marks=$(convert "$shot_file" -crop "$((width / 2 - 20))x$((height - 220))+$((x +
 [ "$marks" -gt 50 ] || fail "the figure shows no note ($shot_file)"
 article_heading=$(heading_mask heading-before-jump)
 # A note placed on the article (the active pane): Escape with the cursor in its text closes the
-# dialog; Tab leaves the text for OK, Enter then stores it.
+# dialog; Tab leaves the text for OK, Enter then stores it, its punctuation as typed.
 begin note-keys
-# (kezanno's first line ends "N notes".)
+# (kezanno's first line ends "N notes"; each note's text stands on a line "   note: TEXT".)
 notes() { build/bin/kezanno "$out/sample/annotate/1068.ano" | awk 'NR == 1 { print $(NF - 1) }'; }
+last_note() { build/bin/kezanno "$out/sample/annotate/1068.ano" | sed -n 's/^   note: //p' | tail -1; }
 before=$(notes)
 for press in "Escape" "Tab Return"; do
   keys alt+i p
   xdotool mousemove --sync $((x + width / 4)) $((y + height * 2 / 3)) click 1
   note=$(await '^Annotation$')
   xdotool windowfocus --sync "$note" 2>/dev/null || true
-  xdotool type --delay 60 "Check the hose"
+  xdotool type --delay 60 "Check the hose: (front) 50% #2"
   read -ra keys_pressed <<<"$press"
   keys "${keys_pressed[@]}"
   gone '^Annotation$'
@@ -882,6 +890,34 @@ done
 shot
 after=$(notes)
 [ "$after" = "$((before + 1))" ] || fail "the notes went from $before to $after"
+[ "$(last_note)" = "Check the hose: (front) 50% #2" ] || fail "the note was stored as \"$(last_note)\""
+# The note button while the figure stands beside the article: a click on the figure places the
+# note there (an image note), not a zoom; so do Tab to the figure's pane (the pointer goes with
+# it) and Enter, where the pointer stands on the figure.
+# note_on_figure TEXT KEYS...: the note button, then the keys given (none: the click), the text
+# typed into the note and stored; the new note is an image note with the text as typed.
+note_on_figure() {
+  local text=$1
+  shift
+  before=$(notes)
+  keys alt+i p "$@"
+  [ $# -gt 0 ] || xdotool mousemove --sync $((x + width * 3 / 4)) $((y + height / 2)) click 1
+  note=$(await '^Annotation$')
+  xdotool windowfocus --sync "$note" 2>/dev/null || true
+  xdotool type --delay 60 "$text"
+  shot
+  keys Tab Return
+  gone '^Annotation$'
+  after=$(notes)
+  [ "$after" = "$((before + 1))" ] || fail "the notes went from $before to $after"
+  build/bin/kezanno "$out/sample/annotate/1068.ano" | grep '^[0-9]*\. ' | tail -1 | grep -q 'image note' ||
+    fail "the note was not placed on the figure"
+  [ "$(last_note)" = "$text" ] || fail "the note was stored as \"$(last_note)\""
+}
+begin note-on-figure
+note_on_figure "Guide pin: (upper) #1"
+begin note-on-figure-keys
+note_on_figure "Rotor: (inner) 2%" Tab Return
 # The A to Z index's "Vehicle Information": the followed-links window opens, and its Close
 # (dialog units 163-213 across 220, 129-143 down 150, below the caption) closes it.
 begin jump-links-close
@@ -915,6 +951,33 @@ else
   keys Return
   gone '^HTML Help$'
 fi
+# Help > Shop Operations with the help file in the sample's data folder (a location listed
+# without its closing separator): it is found there; without the desktop's opener a box names it.
+begin help-beside-data
+printf 'help' >"$out/sample/drive_c/BRIMOLTData/BRDOM2611/Shop_Operations.chm"
+if [ -e /usr/bin/xdg-open ]; then
+  echo "kez-x11-walk: /usr/bin/xdg-open is installed: Shop Operations shows the help, no box is awaited"
+else
+  keys alt+h h
+  await '^HTML Help$' >/dev/null
+  shot
+  keys Return
+  gone '^HTML Help$'
+fi
+# Back on Home: Home is where Back ends; Alt+Left there, twice, leaves Home as it is rather than
+# going forward to the page just left.
+begin back-on-home
+keys ctrl+h
+sleep 1
+shot
+home_shot=$shot_file
+for _ in 1 2; do
+  keys alt+Left
+  sleep 1
+  shot
+  changed=$(compare -metric AE "$home_shot" "$shot_file" null: 2>&1 || true)
+  [ "${changed%% *}" -lt 500 ] 2>/dev/null || fail "Back on Home left Home ($shot_file)"
+done
 # The main window made lower than its minimum (715 pixels on this screen), twice: it keeps the
 # minimum, its status bar in view.
 begin minimum-size
@@ -931,5 +994,41 @@ not_flat
 kill "$kez_pid"
 wait "$kez_pid" 2>/dev/null || true
 kez_pid=
+
+# Punctuation typed on the worksheet's Customer tab is stored as typed: the customer's name and
+# day phone typed with their parentheses, apostrophe, number sign and ampersand, the tab left for
+# the estimate (Alt+R), the estimate saved when --quit-after ends Kez, and read back by kezest.
+begin typed-punctuation
+start_kez kez-customer.log --vehicle 1068 --commands 32700,345 --quit-after 12
+keys alt+u
+sleep 1
+keys alt+n
+xdotool type --delay 60 "John O'Neil (fleet #12) & Sons"
+keys alt+d
+xdotool type --delay 60 "(813) 555-0142"
+shot
+keys alt+r
+ended 40
+stored=
+for file in "$out"/sample/estimate/[0-9]*.KEZ; do
+  build/bin/kezest "$out/sample/estimate" show "${file##*/}" >"$out/customer-estimate.txt" 2>&1 || continue
+  if grep -qF "$(printf 'customer\tJohn O'"'"'Neil (fleet #12) & Sons,')" "$out/customer-estimate.txt" &&
+    grep -qF "$(printf 'phone\tday (813) 555-0142,')" "$out/customer-estimate.txt"; then
+    stored=$file
+    break
+  fi
+done
+[ -n "$stored" ] || fail "no saved estimate holds the customer as typed (see $out/customer-estimate.txt)"
+
+# Knobset2 copied alone, without its resources: it says so on standard error and ends as a failure,
+# with no window.
+begin knobset2-alone
+mkdir -p "$out/knobset-alone"
+cp build/bin/knobset2 "$out/knobset-alone/"
+status=0
+timeout 20 "$out/knobset-alone/knobset2" >"$out/knobset2-alone.log" 2>&1 || status=$?
+[ "$status" -ne 0 ] || fail "Knobset2 without its resources ended with exit code 0"
+grep -q '^knobset2: its resources cannot be loaded: .*knobset2.res is missing$' "$out/knobset2-alone.log" ||
+  fail "Knobset2 without its resources did not say so: $(cat "$out/knobset2-alone.log")"
 
 echo "kez-x11-walk: $step steps on X11, each with its screenshot in $out"

@@ -5,7 +5,8 @@
 # the sample installation's partner page both ways, its logo on the screen; Kez starts on the
 # sample installation both ways, its main window on the screen. On X11 the robot drives the
 # demo's controls through real X events, and rests the pointer on a field of kezframe's form
-# until its tip shows, both ways. Skipped with a message when xvfb-run is not installed.
+# until its tip shows, both ways; every printable character typed into each kind of edit control
+# arrives as typed (scripts/x11-typing.sh). Skipped with a message when xvfb-run is not installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 demo=build/bin/kezdemo
@@ -128,8 +129,9 @@ fi
     esac
   fi
 )
+scripts/x11-typing.sh
 scripts/vehicle-dialogs-check.sh
 scripts/fennix-box-check.sh
 scripts/brishop-check.sh
 scripts/shopclient-check.sh
-echo "x11-check: the demo window and a page showed headless and on X11, the robot typed through X events, kezframe both ways, Kez both ways ($out)"
+echo "x11-check: the demo window and a page showed headless and on X11, the robot typed through X events, every character typed arrived, kezframe both ways, Kez both ways ($out)"

@@ -14,6 +14,7 @@
 
 #include "platform/gui/Display.h"
 #include "platform/os/Registry.h"
+#include "platform/resources/Modules.h"
 #include "tools/ToolArguments.h"
 
 namespace kez::tools {
@@ -112,6 +113,16 @@ inline bool hiveReadable(const char* program)
     auto problem = platform::Registry::hiveProblem();
     if (problem)
         std::fprintf(stderr, "%s: %s\n", program, problem->c_str());
+    return !problem;
+}
+
+// Whether the program's own resources (the pack beside it: its windows, menus and texts) load;
+// when not, says which file and why. A windowed program ends rather than run without them.
+inline bool programResourcesLoad(const char* program)
+{
+    auto problem = platform::ResourceModules::programPackProblem();
+    if (problem)
+        std::fprintf(stderr, "%s: its resources cannot be loaded: %s\n", program, problem->c_str());
     return !problem;
 }
 

@@ -63,6 +63,8 @@ int main(int argc, char** argv)
     kez::tools::WindowedRun run;
     if (!run.read({argv, argv + argc}, startFolder))
         return kez::tools::usageError(kUsage);
+    if (!kez::tools::programResourcesLoad("brishopclient"))
+        return 1;
     run.noteWhenNoDisplay("brishopclient");
     const int quitAfter = run.quitAfterSeconds();
     g_closeAfterMs = quitAfter > 0 ? static_cast<unsigned>(quitAfter) * 1000 : run.onScreen() ? 0 : 1;

@@ -29,6 +29,8 @@ int main(int argc, char** argv)
     kez::tools::WindowedRun run;
     if (!run.read({argv, argv + argc}, startFolder))
         return kez::tools::usageError(kUsage);
+    if (!kez::tools::programResourcesLoad("brutil"))
+        return 1;
     run.noteWhenNoDisplay("brutil");
     kez::BrutilRunOptions options;
     options.quitAfterSeconds = run.quitAfterSeconds();

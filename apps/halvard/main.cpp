@@ -31,6 +31,8 @@ int main(int argc, char** argv)
         return kez::tools::usageError(kUsage);
     if (!kez::tools::hiveReadable("halvard"))
         return 1;
+    if (!kez::tools::programResourcesLoad("halvard"))
+        return 1;
     run.noteWhenNoDisplay("halvard");
     kez::HalvardRunOptions options;
     options.quitAfterSeconds = run.quitAfterSeconds();

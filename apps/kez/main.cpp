@@ -58,6 +58,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "kez: %s\n", problem->c_str());
         return 1;
     }
+    if (!kez::tools::programResourcesLoad("kez"))
+        return 1;
     run.noteWhenNoDisplay("kez");
     kez::RunOptions options;
     options.quitAfterSeconds = run.quitAfterSeconds();

@@ -45,6 +45,8 @@ int main(int argc, char** argv)
     kez::tools::WindowedRun run;
     if (!run.read({argv, argv + argc}, startFolder))
         return kez::tools::usageError(kUsage);
+    if (!kez::tools::programResourcesLoad("knobset2"))
+        return 1;
     run.noteWhenNoDisplay("knobset2");
     // The form closes itself: after the time asked for, or at once off-screen.
     const int quitAfter = run.quitAfterSeconds();

@@ -112,6 +112,7 @@ void PnlPage::setNode(const DbNode& shown)
         if (v) {
             window_ = new PnlWnd(shown, parts_.get(), third_.get(), labor_.get());
             v->addControl(window_);
+            v->setContentRect(window_->scrolledArea());
             focusList()->add(window_);
         }
     }

@@ -393,9 +393,12 @@ void PnlWnd::layout()
     layout_ = std::move(made);
     context_ = std::move(context);
     CommandStringCursor cursor(*layout_);
+    // The window leaves room for the view's scroll bars; the view scrolls over the laid-out text
+    // only, so that a list that fits shows no scroll bar.
     int right = std::max(kSmallestWidth, width + GetSystemMetrics(SM_CXVSCROLL));
     int bottom = cursor.end() + GetSystemMetrics(SM_CYHSCROLL);
-    fitToLayout(RECT{0, 0, right, bottom}, {RECT{0, 0, right, bottom}, SIZE{right, bottom}});
+    laidOut_ = SIZE{width, cursor.end()};
+    fitToLayout(RECT{0, 0, right, bottom}, {RECT{0, 0, width, laidOut_.cy}, laidOut_});
     placeControls();
     computeMarks();
     rebuildJumpLinks();

@@ -60,6 +60,9 @@ public:
     void layout();
     // Ignored before the first layout, for a width outside 1 to 32766 or the same width.
     void resize(int width, int height);
+    // What the view scrolls over: the laid-out text, without the room the window keeps beside
+    // it for the view's scroll bar.
+    RECT scrolledArea() const { return RECT{0, 0, laidOut_.cx, laidOut_.cy}; }
     // Builds, lays out and repaints (the display settings changed).
     void rebuild();
 
@@ -131,6 +134,7 @@ private:
     PnlDevice screen_;
     PnlDevice built_;
     int width_ = 0;
+    SIZE laidOut_{};  // the laid-out text's width and height
     int height_ = 0;
     std::unique_ptr<LayoutContext> context_;
     std::unique_ptr<CommandString> layout_;

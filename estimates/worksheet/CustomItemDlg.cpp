@@ -33,6 +33,10 @@ using platform::grid::HGN_EDITEND;
 using platform::grid::kNoRecord;
 
 constexpr DWORD kGridKitStyle = 0xC088;
+// The totals' places in the strip: the parts total from its left, the sub total ending before
+// its right edge.
+constexpr int kPartsLeft = 40;
+constexpr int kSubRightMargin = 25;
 constexpr unsigned kDeleteLineHelpId = IDH_DELETE_CUSTOM_LINE;
 
 // The height of the application's window font (the system font's without one).
@@ -44,19 +48,62 @@ int windowFontHeight()
     return systemFontHeightOr16();
 }
 
+// The application's window font selected into a device context while it lives, as the grid
+// shows the lines in.
+class WindowFontSelection {
+public:
+    explicit WindowFontSelection(CDC& dc) : dc_(dc)
+    {
+        ProgramSession* session = programSession();
+        font_ = session && session->windowFont() ? session->windowFont()->createFont() : nullptr;
+        old_ = font_ ? dc_.SelectObject(font_) : nullptr;
+    }
+    ~WindowFontSelection()
+    {
+        if (font_) {
+            dc_.SelectObject(old_);
+            DeleteObject(font_);
+        }
+    }
+    WindowFontSelection(const WindowFontSelection&) = delete;
+    WindowFontSelection& operator=(const WindowFontSelection&) = delete;
+
+private:
+    CDC& dc_;
+    HFONT font_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+};
+
+int textWidth(CDC& dc, const std::string& text)
+{
+    SIZE size{};
+    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    return size.cx;
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CustomItemTotal, CWnd)
     ON_WM_PAINT()
 END_MESSAGE_MAP()
 
+int CustomItemTotal::widthNeeded(CDC& dc)
+{
+    WindowFontSelection selection(dc);
+    ShopJobStrip widest;
+    widest.parts = widest.labor = widest.sub = Decimal::parse("99999.99");
+    widest.partsMark = widest.laborMark = true;
+    const int parts = textWidth(dc, widest.partsText()), labor = textWidth(dc, widest.laborText()),
+              sub = textWidth(dc, widest.subText());
+    const int gap = textWidth(dc, "  ");
+    // The labor text centred between the end of the parts text and the start of the sub total.
+    return std::max(2 * (kPartsLeft + parts + gap) + labor, 2 * (kSubRightMargin + sub + gap) + labor);
+}
+
 void CustomItemTotal::OnPaint()
 {
     CPaintDC dc(this);
-    // The application's window font, as the grid above shows the lines in.
-    ProgramSession* session = programSession();
-    HFONT font = session && session->windowFont() ? session->windowFont()->createFont() : nullptr;
-    HGDIOBJ oldFont = font ? dc.SelectObject(font) : nullptr;
+    WindowFontSelection selection(dc);
     CRect client;
     GetClientRect(&client);
     const ColorTable& c = colors();
@@ -68,18 +115,13 @@ void CustomItemTotal::OnPaint()
     dc.SetTextColor(c.windowText);
     ShopJobStrip strip = shopJobStrip(job_);
     auto draw = [&](const std::string& text, int x, int align) {
-        SIZE size{};
-        GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
-        int left = align == 0 ? x : (align == 1 ? x - size.cx / 2 : x - size.cx);
+        const int width = textWidth(dc, text);
+        int left = align == 0 ? x : (align == 1 ? x - width / 2 : x - width);
         dc.TextOut(left, client.top + 3, text.c_str(), static_cast<int>(text.size()));
     };
-    draw(strip.partsText(), 40, 0);
+    draw(strip.partsText(), kPartsLeft, 0);
     draw(strip.laborText(), client.Width() / 2, 1);
-    draw(strip.subText(), client.Width() - 25, 2);
-    if (font) {
-        dc.SelectObject(oldFont);
-        DeleteObject(font);
-    }
+    draw(strip.subText(), client.Width() - kSubRightMargin, 2);
 }
 
 BEGIN_MESSAGE_MAP(CustomItemDlg, CDialog)
@@ -159,6 +201,26 @@ BOOL CustomItemDlg::OnInitDialog()
         w->GetWindowRect(&help), ScreenToClient(&help);
     if (CWnd* w = GetDlgItem(kNameId))
         w->GetWindowRect(&nameRect), ScreenToClient(&nameRect);
+    // The totals need room in the window font, a large one more than the template gives: the
+    // dialog grows by what is missing, the buttons at its right edge moving with it.
+    CClientDC measuring(this);
+    if (const int missing = CustomItemTotal::widthNeeded(measuring) - (help.right - ok.left + 20);
+        missing > 0) {
+        CRect window;
+        GetWindowRect(&window);
+        SetWindowPos(nullptr, 0, 0, window.Width() + missing, window.Height(),
+                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        help.OffsetRect(missing, 0);
+        for (int id : {int(IDC_SHOP_JOB_HELP), int(kInsertId), int(kDeleteId)})
+            if (CWnd* w = GetDlgItem(id)) {
+                CRect r;
+                w->GetWindowRect(&r);
+                ScreenToClient(&r);
+                r.OffsetRect(missing, 0);
+                w->MoveWindow(&r);
+            }
+        CenterWindow();
+    }
     const int left = ok.left - 10, right = help.right + 10;
     const int totalBottom = ok.top - 15, totalTop = totalBottom - (windowFontHeight() + 6);
     total_->CreateEx(0, CWnd::RegisterClass(0, nullptr, nullptr, nullptr), "",

@@ -21,6 +21,11 @@ class CustomItemTotal : public CWnd {
 public:
     explicit CustomItemTotal(const EstimateNode& job) : job_(job) {}
 
+    // The width the three totals need in the application's window font so that none runs into
+    // the next (each of five-digit amounts and a percentage mark), at their places: the parts
+    // 40 pixels in, the labor centred, the sub total ending 25 pixels before the right edge.
+    static int widthNeeded(CDC& dc);
+
 protected:
     void OnPaint() override;
     DECLARE_MESSAGE_MAP()

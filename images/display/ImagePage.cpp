@@ -186,7 +186,8 @@ bool ImagePage::isFitToWindow() const
 bool ImagePage::handleKey(UINT virtualKey)
 {
     if (window_ && window_->isPlacing()) {
-        window_->handleKey(virtualKey);
+        if (!tabWhilePlacingNote(virtualKey))
+            window_->handleKey(virtualKey);
         return true;
     }
     return DbPage::handleKey(virtualKey);

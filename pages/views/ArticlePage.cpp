@@ -110,6 +110,8 @@ void ArticlePage::reset()
 
 bool ArticlePage::handleKey(UINT virtualKey)
 {
+    if (window_ && window_->isPlacingNote() && tabWhilePlacingNote(virtualKey))
+        return true;
     if (window_ && window_->keyWhilePlacingNote(virtualKey))
         return true;
     return DbPage::handleKey(virtualKey);

@@ -78,6 +78,8 @@ inline constexpr UINT VK_OEM_4 = 0xDB;
 inline constexpr UINT VK_OEM_5 = 0xDC;
 inline constexpr UINT VK_OEM_6 = 0xDD;
 inline constexpr UINT VK_OEM_7 = 0xDE;
+// A key that only types a character (no virtual key of its own names it).
+inline constexpr UINT VK_PACKET = 0xE7;
 
 // Mouse-message key flags.
 inline constexpr WPARAM MK_LBUTTON = 0x0001;

@@ -141,9 +141,10 @@ void Robot::key(UINT virtualKey, unsigned modifiers)
 void Robot::type(std::string_view text)
 {
     for (char c : text) {
-        // The key and shift state that type the character on a US keyboard.
-        for (UINT vk = 0; vk < 256; ++vk) {
-            bool found = false;
+        // The key and shift state that type the character on a US keyboard; a character no key
+        // of it types (a Latin-1 letter) comes as a key of its own, as an input method sends it.
+        bool found = false;
+        for (UINT vk = 0; vk < 256 && !found; ++vk)
             for (bool shift : {false, true})
                 if (vkToChar(vk, shift, false) == static_cast<unsigned char>(c)) {
                     if (shift)
@@ -155,8 +156,9 @@ void Robot::type(std::string_view text)
                     found = true;
                     break;
                 }
-            if (found)
-                break;
+        if (!found) {
+            sendKey(VK_PACKET, true, c);
+            sendKey(VK_PACKET, false);
         }
     }
     pump();

@@ -33,7 +33,8 @@ public:
     // Presses and releases a key with modifiers held; the character it types is worked out
     // as on a US keyboard.
     static void key(UINT virtualKey, unsigned modifiers = 0);
-    // Types text (letters, digits, blanks and punctuation of a US keyboard).
+    // Types text: letters, digits, blanks and punctuation as a US keyboard types them, any other
+    // character (CP1252) as a key of its own that types it.
     static void type(std::string_view text);
     // Drives the standard controls of a dialog by id, through the mouse and the keyboard as a
     // user would: clicks an item of a list box, drops a combo box and clicks an item of its

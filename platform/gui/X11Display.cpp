@@ -8,10 +8,12 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "platform/gdi/Gdi.h"
 #include "platform/gdi/SystemMetrics.h"
 #include "platform/gui/internal/DisplayBackend.h"
+#include "platform/gui/internal/X11Keys.h"
 #include "platform/os/CodePage.h"
 
 // X11 last: its macros (None, Bool, Status, ...) would otherwise reach our headers.
@@ -50,64 +52,6 @@ struct XWindowData {
 // X reports errors (a focus change refused while a window manager maps the window, a window
 // gone on the server) asynchronously; none of them should end the program.
 int ignoreError(::Display*, XErrorEvent*) { return 0; }
-
-struct KeyPair {
-    KeySym sym;
-    UINT vk;
-};
-// The keys other than letters, digits, function keys and the number pad; the first of two
-// keys with one virtual key is the one the robot presses.
-constexpr KeyPair kKeys[] = {
-    {XK_Return, VK_RETURN},    {XK_KP_Enter, VK_RETURN},   {XK_Escape, VK_ESCAPE},
-    {XK_Tab, VK_TAB},          {XK_ISO_Left_Tab, VK_TAB},  {XK_BackSpace, VK_BACK},
-    {XK_Delete, VK_DELETE},    {XK_Insert, VK_INSERT},     {XK_Home, VK_HOME},
-    {XK_End, VK_END},          {XK_Prior, VK_PRIOR},       {XK_Next, VK_NEXT},
-    {XK_Left, VK_LEFT},        {XK_Right, VK_RIGHT},       {XK_Up, VK_UP},
-    {XK_Down, VK_DOWN},        {XK_space, VK_SPACE},       {XK_Shift_L, VK_SHIFT},
-    {XK_Shift_R, VK_SHIFT},    {XK_Control_L, VK_CONTROL}, {XK_Control_R, VK_CONTROL},
-    {XK_Alt_L, VK_MENU},       {XK_Alt_R, VK_MENU},        {XK_Caps_Lock, VK_CAPITAL},
-    {XK_Pause, VK_PAUSE},      {XK_Menu, VK_APPS},         {XK_comma, VK_OEM_COMMA},
-    {XK_period, VK_OEM_PERIOD}, {XK_minus, VK_OEM_MINUS},  {XK_equal, VK_OEM_PLUS},
-    {XK_semicolon, VK_OEM_1},  {XK_slash, VK_OEM_2},       {XK_grave, VK_OEM_3},
-    {XK_bracketleft, VK_OEM_4}, {XK_backslash, VK_OEM_5},  {XK_bracketright, VK_OEM_6},
-    {XK_apostrophe, VK_OEM_7}, {XK_KP_Add, VK_ADD},        {XK_KP_Subtract, VK_SUBTRACT},
-    {XK_KP_Multiply, VK_MULTIPLY}, {XK_KP_Divide, VK_DIVIDE}, {XK_KP_Decimal, VK_DECIMAL},
-};
-
-UINT virtualKeyOf(KeySym sym)
-{
-    if (sym >= XK_a && sym <= XK_z)
-        return static_cast<UINT>('A' + (sym - XK_a));
-    if (sym >= XK_A && sym <= XK_Z)
-        return static_cast<UINT>('A' + (sym - XK_A));
-    if (sym >= XK_0 && sym <= XK_9)
-        return static_cast<UINT>('0' + (sym - XK_0));
-    if (sym >= XK_F1 && sym <= XK_F12)
-        return static_cast<UINT>(VK_F1 + (sym - XK_F1));
-    if (sym >= XK_KP_0 && sym <= XK_KP_9)
-        return static_cast<UINT>(VK_NUMPAD0 + (sym - XK_KP_0));
-    for (const auto& k : kKeys)
-        if (k.sym == sym)
-            return k.vk;
-    return 0;
-}
-
-// The key a virtual key stands for (NoSymbol for none).
-KeySym keySymOf(UINT vk)
-{
-    if (vk >= 'A' && vk <= 'Z')
-        return XK_a + (vk - 'A');
-    if (vk >= '0' && vk <= '9')
-        return XK_0 + (vk - '0');
-    if (vk >= VK_F1 && vk <= VK_F12)
-        return XK_F1 + (vk - VK_F1);
-    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9)
-        return XK_KP_0 + (vk - VK_NUMPAD0);
-    for (const auto& k : kKeys)
-        if (k.vk == vk)
-            return k.sym;
-    return NoSymbol;
-}
 
 unsigned int fontCursorOf(int id)
 {
@@ -340,7 +284,7 @@ public:
 
     bool fakeKey(UINT virtualKey, bool down) override
     {
-        KeySym sym = keySymOf(virtualKey);
+        KeySym sym = x11::keySymbolOf(virtualKey);
         KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display_, sym);
         if (!canFake_ || code == 0)
             return false;
@@ -454,12 +398,11 @@ private:
             char text[8] = {};
             KeySym sym = 0;
             int n = XLookupString(&e.xkey, text, sizeof text, &sym, nullptr);
-            UINT vk = virtualKeyOf(sym);
-            if (!vk)
-                break;
-            // X gives Latin-1 text, which is CP1252 for the printable characters.
-            char character = (n == 1 && e.type == KeyPress) ? text[0] : 0;
-            platform::Input::key(vk, e.type == KeyPress, character);
+            auto key = x11::translateKey(sym, XLookupKeysym(&e.xkey, 0),
+                                         std::string_view(text, n > 0 ? static_cast<size_t>(n) : 0),
+                                         e.type == KeyPress);
+            if (key.virtualKey)
+                platform::Input::key(key.virtualKey, e.type == KeyPress, key.character);
             break;
         }
         default: break;

@@ -205,6 +205,19 @@ void ResourceModules::addSearchFolder(const std::string& folder)
     m.searchFolders.push_back(folder);
 }
 
+std::optional<std::string> ResourceModules::programPackProblem()
+{
+    installStringSource();
+    auto& m = modules();
+    std::lock_guard lock(m.mutex);
+    if (moduleOf(nullptr))
+        return std::nullopt;
+    const std::string path = m.programPack.empty() ? programPath() + ".res" : m.programPack;
+    if (!fileExists(path))
+        return path + " is missing";
+    return path + " cannot be read or is no resource pack";
+}
+
 HMODULE ResourceModules::programModule()
 {
     installStringSource();

@@ -47,6 +47,9 @@ public:
     static void setProgramPack(const std::string& path);
     // A folder searched for resource libraries after the program's folder and the current one.
     static void addSearchFolder(const std::string& folder);
+    // Why the program's own pack cannot be loaded (it is missing, unreadable or no pack), or
+    // nullopt when it loads.
+    static std::optional<std::string> programPackProblem();
     // The handle of the program's own module.
     static HMODULE programModule();
 };

@@ -1,8 +1,10 @@
 #include "shell/app/AppCommandHandler.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <sstream>
 #include <type_traits>
 #include <typeinfo>
@@ -111,6 +113,25 @@ void sendToMain(UINT command)
 {
     if (CWnd* main = AfxGetMainWnd(); main && main->m_hWnd)
         main->SendMessage(WM_COMMAND, command);
+}
+
+// A note is placed in whichever pane the user clicks: the start and the end of placing reach the
+// page of every pane (a figure beside its article as the article), where the command route would
+// stop at the first page that takes them. With one view the route delivers them.
+void sendToEveryPane(UINT command)
+{
+    if (!paneOf(0)) {
+        sendToMain(command);
+        return;
+    }
+    KezApp* a = app();
+    GuiView* views[] = {a ? a->panes().activeView() : nullptr, paneOf(0), paneOf(1)};
+    for (size_t i = 0; i < std::size(views); ++i) {
+        GuiView* view = views[i];
+        if (!view || !view->m_hWnd || !view->page() || std::find(views, views + i, view) != views + i)
+            continue;
+        view->OnCmdMsg(command, CN_COMMAND, nullptr, nullptr);
+    }
 }
 
 std::string resourceString(UINT id) { return fw::loadResourceString(id); }
@@ -465,8 +486,9 @@ void AppCommandHandler::OnOnlineSetup() { callSeam(appCommandSeams().onlineSetup
 
 void AppCommandHandler::OnBackRelayed() { sendToMain(kBackCommand); }
 
-// Back as the tool bar offers it: along the links followed, else up the steps taken; a feature
-// with neither (Home) goes back to the feature shown before.
+// Back as the tool bar offers it: along the links followed, else up the steps taken, up to Home
+// at the top. Home offers neither: it is where Back ends, so a Back there stays on it instead of
+// going forward to the page just left.
 void AppCommandHandler::OnGoBack()
 {
     CWnd* main = AfxGetMainWnd();
@@ -477,7 +499,6 @@ void AppCommandHandler::OnGoBack()
             sendToMain(back);
             return;
         }
-    sendToMain(kPreviousFeatureCommand);
 }
 
 // --- Annotation placing -------------------------------------------------------------------------
@@ -490,7 +511,7 @@ void AppCommandHandler::OnPlaceAnnotation()
         return;
     if (auto& create = appCommandSeams().createAnnotationPlacer)
         a->setAnnotationPlaceDialog(create(*main));
-    sendToMain(kPlaceAnnotationDoneCommand);
+    sendToEveryPane(kPlaceAnnotationDoneCommand);
     auto* frame = dynamic_cast<CFrameWnd*>(main);
     auto* view = frame ? dynamic_cast<GuiView*>(frame->GetActiveView()) : nullptr;
     if (currentType() == kEstimateFeature && view && view->page() &&
@@ -499,21 +520,15 @@ void AppCommandHandler::OnPlaceAnnotation()
             view = second;
             frame->SetActiveView(view);
         }
-    if (!view || !view->m_hWnd)
-        return;
-    view->SetFocus();
-    CRect r;
-    view->GetClientRect(&r);
-    POINT point{r.Width() / 4, r.Height() / 4};
-    ClientToScreen(view->m_hWnd, &point);
-    SetCursorPos(point.x, point.y);
+    if (view)
+        view->startNotePlacing();
 }
 
 void AppCommandHandler::OnEndPlaceAnnotation()
 {
     if (KezApp* a = app())
         a->closeAnnotationPlaceDialog();
-    sendToMain(kPlaceAnnotationEndCommand);
+    sendToEveryPane(kPlaceAnnotationEndCommand);
 }
 
 // --- Update queries -----------------------------------------------------------------------------
@@ -623,7 +638,9 @@ std::string findProgramFile(const std::string& name)
     std::string found;
     std::string lookedFor = beside;
     for (int i = 0; i < connections.deviceCount(); ++i) {
-        std::string path = connections.device(i).joinPath(name);
+        // A location is a folder listed with or without its closing separator (the sample and
+        // Halvard list "C:\BRIMOLTData\BRDOM2611", a drive "D:\"): the file lies below it.
+        std::string path = platform::joinPath(connections.device(i).path(), name);
         lookedFor += ", " + path;
         if (platform::fileExists(path))
             found = path;

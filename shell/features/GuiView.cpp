@@ -187,6 +187,18 @@ void GuiView::OnSize(UINT type, int cx, int cy)
     Invalidate();
 }
 
+void GuiView::startNotePlacing()
+{
+    if (!m_hWnd)
+        return;
+    SetFocus();
+    CRect r;
+    GetClientRect(&r);
+    POINT point{r.Width() / 4, r.Height() / 4};
+    ClientToScreen(&point);
+    SetCursorPos(point.x, point.y);
+}
+
 void GuiView::OnActivateView(BOOL activate, CView* activated, CView* deactivated)
 {
     SetFocus();

@@ -46,6 +46,10 @@ public:
     // the view.
     void setShown(bool shown);
     bool isShown() const { return shown_; }
+    // Gives the view the keyboard and puts the mouse pointer one quarter of its width and height
+    // from its top-left corner, where the placing of a note starts (the arrow keys move it from
+    // there, Enter clicks).
+    void startNotePlacing();
 
     // The scroll steps of a filled view.
     static constexpr SIZE kPageSize{100, 150};

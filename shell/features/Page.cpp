@@ -1,7 +1,10 @@
 #include "shell/features/Page.h"
 
 #include "shell/features/Feature.h"
+#include "shell/features/ControlFocusList.h"
 #include "shell/features/GuiView.h"
+#include "shell/services/AppServices.h"
+#include "shell/services/PaneViews.h"
 #include "shell/services/ShellCommands.h"
 
 namespace kez {
@@ -46,6 +49,19 @@ BOOL Page::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHand
     if (feature_ && feature_->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
     return CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+bool Page::tabWhilePlacingNote(UINT virtualKey)
+{
+    PaneViews* panes = paneViews();
+    if (virtualKey != VK_TAB || !panes || !panes->splitter(PaneSplitter::Main) || !view_)
+        return false;
+    ControlFocusList* list = focusListOfView(view_);
+    if (!list || !list->handleKey(VK_TAB))
+        return false;
+    if (GuiView* active = panes->activeView(); active && active != view_)
+        active->startNotePlacing();
+    return true;
 }
 
 BOOL Page::OnFeatureLeaving(UINT)

@@ -91,6 +91,11 @@ public:
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
 protected:
+    // Tab while a note is being placed in the page's window: the next pane, as Tab goes there
+    // otherwise, with the pointer where placing starts in it, so that the keys place the note
+    // in whichever pane shows where it belongs (a figure beside its article). False for any
+    // other key.
+    bool tabWhilePlacingNote(UINT virtualKey);
     BOOL OnFeatureLeaving(UINT id);
     void OnViewResized() {}
     DECLARE_MESSAGE_MAP()

@@ -29,6 +29,7 @@
 #include "platform/os/MessageBox.h"
 #include "platform/resources/Modules.h"
 #include "resources/kez/AnnotationResources.h"
+#include "resources/kez/MainMenuCommands.h"
 #include "shell/app/KezApp.h"
 #include "shell/features/GuiView.h"
 #include "shell/features/PrintAllDlg.h"
@@ -65,6 +66,22 @@ public:
     int count = 0;
     int current = 0;
     std::vector<std::string> calls;
+};
+
+// A first pane's page that starts and ends note placing in its window, as the article page does.
+class PlacingOwner : public FigureOwner {
+public:
+    using FigureOwner::FigureOwner;
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override
+    {
+        if (code == CN_COMMAND && !info &&
+            (id == ID_START_PLACING_ANNOTATION || id == ID_END_PLACING_ANNOTATION)) {
+            placing = id == ID_START_PLACING_ANNOTATION;
+            return TRUE;
+        }
+        return FigureOwner::OnCmdMsg(id, code, extra, info);
+    }
+    bool placing = false;
 };
 
 class ImagePageTest : public test::GuiTest {
@@ -121,6 +138,15 @@ protected:
         page->show(owner_);
         platform::Robot::pump();
         return *page;
+    }
+
+    // The image page with the note file loaded and the note dialogs running.
+    ImagePage& showImageTakingNotes()
+    {
+        setAnnotationFolder(dir_.path());
+        annotateDialogRunner() = &runAnnotateDialog;
+        loadAnnotationFile(*db_);
+        return showImage();
     }
 
     // The tool bar's buttons after an idle update: (id, style) of each.
@@ -351,10 +377,7 @@ TEST_F(ImagePageTest, PanningScrollsByTheCursorsDistanceAndShowsItsDirection)
 
 TEST_F(ImagePageTest, AClickWhilePlacingMarksANoteThatTheNoteFileKeeps)
 {
-    setAnnotationFolder(dir_.path());
-    annotateDialogRunner() = &runAnnotateDialog;
-    loadAnnotationFile(*db_);
-    ImagePage& page = showImage();
+    ImagePage& page = showImageTakingNotes();
     ImageWnd* window = page.window();
     ASSERT_NE(window, nullptr);
     const double zoom = window->zoom();
@@ -402,6 +425,57 @@ TEST_F(ImagePageTest, AClickWhilePlacingMarksANoteThatTheNoteFileKeeps)
     EXPECT_EQ(countNodeAnnotations(*image), 1);
     unloadAnnotationFile();
     annotateDialogRunner() = nullptr;
+}
+
+// The note button while a figure stands beside its article, the article's pane active: both
+// panes take notes, Tab goes from pane to pane with the pointer, and the click on the figure
+// places the note there (not a zoom); placing then ends in both.
+TEST_F(ImagePageTest, TheNoteButtonPlacesANoteOnAFigureBesideItsArticle)
+{
+    ImagePage& page = showImageTakingNotes();
+    ImageWnd* window = page.window();
+    ASSERT_NE(window, nullptr);
+    GuiView* first = app_->panes().paneView(0);
+    auto* article = new PlacingOwner(first, app_->features().currentFeature(), kArticlePageType);
+    app_->panes().paneView(0, PaneLayout::SideBySide, PaneRetile::Tile);
+    platform::Robot::pump();
+    const double zoom = window->zoom();
+    static_cast<CFrameWnd*>(AfxGetMainWnd())->SetActiveView(first);
+    AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_PLACE_ANNOTATION);
+    platform::Robot::pump();
+    EXPECT_TRUE(article->placing);
+    EXPECT_TRUE(window->isPlacing());
+    // Tab while placing goes from the figure's pane to the other one, the pointer with it.
+    GuiView* second = app_->panes().paneView(1);
+    static_cast<CFrameWnd*>(AfxGetMainWnd())->SetActiveView(second);
+    platform::Robot::key(VK_TAB);
+    EXPECT_EQ(app_->panes().activeView(), first);
+    POINT pointer{};
+    GetCursorPos(&pointer);
+    CRect firstArea;
+    first->GetWindowRect(&firstArea);
+    EXPECT_TRUE(firstArea.PtInRect(pointer)) << pointer.x << "," << pointer.y;
+    EXPECT_TRUE(window->isPlacing());
+
+    platform::Robot::onModal([](HWND dialog) {
+        platform::Robot::type("Guide pin: (upper) #1");
+        platform::Robot::click(dialog, IDOK);
+    });
+    const POINT at{120, 90};
+    platform::Robot::clickAt(window->m_hWnd, at);
+    EXPECT_FALSE(window->isPlacing());
+    EXPECT_FALSE(article->placing);
+    EXPECT_DOUBLE_EQ(window->zoom(), zoom);
+    std::shared_ptr<ImageNode> image = page.imageNode();
+    ASSERT_EQ(countNodeAnnotations(*image), 1);
+    auto* note = dynamic_cast<ImageAnnotation*>(findNodeAnnotation(*image, 0));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->note, "Guide pin: (upper) #1");
+    EXPECT_EQ(note->x(), static_cast<int>(at.x / zoom));
+    unloadAnnotationFile();
+    annotateDialogRunner() = nullptr;
+    article->moveTo(nullptr);
+    delete article;
 }
 
 // Closing the second pane (an estimate's diagram left by Up or Back) takes the image window

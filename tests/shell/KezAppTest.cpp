@@ -895,12 +895,16 @@ TEST_F(AppCommandsTest, AProgramFileIsTakenFromBesideTheProgramElseFromTheLastLo
 {
     ASSERT_TRUE(start());
     test::TempDir first, second, third;
-    // Locations are configured as folders that end with their separator.
-    for (test::TempDir* location : {&first, &second, &third})
+    // Locations are folders listed with their closing separator or, as the sample and Halvard
+    // list them, without it.
+    for (test::TempDir* location : {&first, &second})
         connectionManager().addDevice(location->path() + "/", false);
+    connectionManager().addDevice(third.path(), false);
     for (test::TempDir* location : {&first, &second})
         location->write("Guide.chm", "help");
     EXPECT_EQ(findProgramFile("Guide.chm"), second.file("Guide.chm"));
+    third.write("Guide.chm", "help");
+    EXPECT_EQ(findProgramFile("Guide.chm"), third.file("Guide.chm"));
     EXPECT_TRUE(platform::MessageBoxes::log().empty()) << lastMessage();
 
     EXPECT_EQ(findProgramFile("Missing.chm"), "");

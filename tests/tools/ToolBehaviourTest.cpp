@@ -179,6 +179,21 @@ TEST_F(ToolBehaviourTest, WrongInputsAreRefusedWithTheirReason)
         EXPECT_FALSE(dir_.exists(lock)) << lock;
 }
 
+// A windowed program copied alone into a folder, without the resource pack beside it, says
+// which file it misses and ends as a failure, before it shows anything.
+TEST_F(ToolBehaviourTest, AWindowedProgramWithoutItsResourcesSaysSoAndFails)
+{
+    std::filesystem::create_directory(dir_.file("alone"));
+    for (const char* program : {"kez", "brutil", "halvard", "knobset2", "brishopclient"}) {
+        SCOPED_TRACE(program);
+        std::filesystem::copy_file(kBin + "/" + program, dir_.file(std::string("alone/") + program));
+        const Outcome outcome = run(std::string("alone/") + program + " --headless");
+        EXPECT_EQ(outcome.exit, 1) << outcome.err;
+        EXPECT_EQ(outcome.err, std::string(program) + ": its resources cannot be loaded: " +
+                                   dir_.file(std::string("alone/") + program) + ".res is missing\n");
+    }
+}
+
 TEST_F(ToolBehaviourTest, FileNamesOfTheCommandLineAreTakenFromTheCallersFolder)
 {
     // Kez works in its installation folder, yet writes its picture where it was asked to.

@@ -2,12 +2,13 @@
 // paints text in two fonts, the bitmap and some shapes, and shows a child dialog from the script
 // that holds one of each control, under a tool bar with tool tips and above a status bar that
 // shows the menus' prompts.
-// Usage: kezdemo [--headless] [--screenshot FILE] [--quit-after SECONDS] [--robot]
+// Usage: kezdemo [--headless] [--screenshot FILE] [--quit-after SECONDS] [--robot] [--typing]
 // Headless, it paints once, writes the screenshot and ends; on X11 it runs until closed (or
 // until the time given), writing the screenshot when it ends. With --robot the robot types a
 // name into the dialog's edit and picks a list and a combo box item once the window shows
 // (through X events on X11), tells what the controls then hold, and the program fails when
-// they do not hold that.
+// they do not hold that. With --typing it shows the typing window instead (TypingWindow.h),
+// into which the robot, or with --quit-after a user, types every printable character.
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +30,7 @@
 #include "platform/os/MessageBox.h"
 #include "platform/os/StringTable.h"
 #include "platform/resources/Modules.h"
+#include "tools/demo/TypingWindow.h"
 #include "tools/demo/demo.h"
 #include "tools/ToolArguments.h"
 
@@ -338,18 +340,21 @@ void driveControls(HWND, UINT, UINT_PTR timer, DWORD)
 int main(int argc, char** argv)
 {
     constexpr const char* kUsage =
-        "usage: kezdemo [--headless] [--screenshot FILE] [--quit-after SECONDS] [--robot]\n";
+        "usage: kezdemo [--headless] [--screenshot FILE] [--quit-after SECONDS] [--robot] [--typing]\n";
     if (kez::tools::wantsHelp(argc, argv))
         return kez::tools::printHelp(kUsage);
     platform::DisplayOptions options = platform::Display::parseArguments(argc, argv);
     int quitAfter = 0;
     bool robot = false;
+    bool typing = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quit-after") == 0 && i + 1 < argc) {
             if (!kez::tools::parseNumber(argv[++i], quitAfter, 0, 86400))
                 return kez::tools::usageError(kUsage);
         } else if (std::strcmp(argv[i], "--robot") == 0) {
             robot = true;
+        } else if (std::strcmp(argv[i], "--typing") == 0) {
+            typing = true;
         } else {
             return kez::tools::usageError(kUsage);
         }
@@ -358,6 +363,11 @@ int main(int argc, char** argv)
     if (!onScreen && !options.headless)
         kez::tools::noteNoDisplay("kezdemo");
     InitCommonControls();
+    if (typing) {
+        bool typed = demo::runTypingWindow(onScreen, robot, quitAfter);
+        platform::Display::stop();
+        return typed ? 0 : 1;
+    }
     g_instance = GetModuleHandleA(nullptr);
     g_car = LoadBitmapA(g_instance, MAKEINTRESOURCEA(IDB_CAR));
     if (!g_car) {

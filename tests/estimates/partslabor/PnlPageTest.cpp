@@ -225,6 +225,22 @@ TEST_F(PnlPageTest, TickingAndQuantitiesChangeTheEstimateLines)
     EXPECT_TRUE(messageShown("This estimate is Read-Only"));
 }
 
+// The list is laid out to the pane's width: the view scrolls over the laid-out text, not over
+// the room the window keeps for a scroll bar, so a list that fits shows no horizontal bar.
+TEST_F(PnlPageTest, AListThatFitsThePaneShowsNoHorizontalScrollBar)
+{
+    PnlPage* page = showPage(component("Engine"));
+    GuiView* view = app_->panes().currentView();
+    ASSERT_NE(page->window(), nullptr);
+    CRect client;
+    view->GetClientRect(&client);
+    int mapMode = 0;
+    SIZE total{}, pageSize{}, line{};
+    view->GetDeviceScrollSizes(mapMode, total, pageSize, line);
+    EXPECT_LE(total.cx, client.Width());
+    EXPECT_FALSE(view->GetStyle() & WS_HSCROLL);
+}
+
 // A quantity typed into a row and not yet checked (its field not left) is checked when the page
 // is left: a valid one is the line's, 0 takes the row out of the estimate, and one that is no
 // quantity keeps the user on the page with the message and leaves nothing of itself on the line.

@@ -30,6 +30,7 @@
 #include "platform/gui/Robot.h"
 #include "platform/os/MessageBox.h"
 #include "platform/resources/Modules.h"
+#include "resources/kez/MainMenuCommands.h"
 #include "resources/kez/PartsLaborResources.h"
 #include "resources/kez/WorksheetResources.h"
 #include "settings/ProfileFunctions.h"
@@ -525,6 +526,31 @@ std::unique_ptr<EstimateNode> jobLine(int kind, int taxClass, const char* quanti
 // charge's "(%)"), the amount the Shop Jobs list shows beside the job (its percentage charges
 // included), and the worksheet's sub total once the job's box, at the right of the item, is
 // clicked. Labor extends its exact unit price: 0.25 h at 85.55 shows 21.39, three come to 64.16.
+// In a large window font the totals strip still has room for its three totals side by side:
+// the dialog grows, the strip spanning from the OK button to the Help button as ever.
+TEST_F(ShopJobsInKezTest, TheTotalsStripHasRoomForItsTotalsInALargeWindowFont)
+{
+    CustomPartsPage& page = showShopJobs();
+    EstimateNode& kit = *page.store().storedEntry(1)->job;
+    // The user's choice of a 16-point window font (View > Font).
+    Robot::answerFontDialog("Arial", "16");
+    AfxGetMainWnd()->SendMessage(WM_COMMAND, ID_CHOOSE_FONT);
+    Robot::onModal([&](HWND box) {
+        CWnd* strip = CWnd::FromHandle(GetDlgItem(box, CustomItemDlg::kTotalId));
+        ASSERT_NE(strip, nullptr);
+        CRect area, help;
+        strip->GetWindowRect(&area);
+        GetWindowRect(GetDlgItem(box, IDC_SHOP_JOB_HELP), &help);
+        CClientDC dc(strip);
+        EXPECT_GE(area.Width(), CustomItemTotal::widthNeeded(dc));
+        EXPECT_EQ(area.right, help.right + 10);
+        Robot::click(box, IDCANCEL);
+    });
+    CustomItemDlg dialog(&page);
+    dialog.edit(kit);
+    Robot::onModal({});
+}
+
 TEST_F(ShopJobsInKezTest, AJobsAmountIsWhatTheEstimateTakesWhenItsBoxIsClicked)
 {
     CustomPartsPage& page = showShopJobs();

@@ -251,6 +251,34 @@ TEST_F(WorksheetInKezTest, AnEstimateIsTypedSavedAndLoadedBack)
     EXPECT_EQ(currentEstimate().estimate(false)->info().customerName(), "Ann Smith");
 }
 
+// On the Customer tab each field's Alt letter goes to its field, the tab staying; no field's
+// letter is a tab's (Estimate, Customer, Shop Jobs, Setup), whose Alt letters still pick them.
+TEST_F(WorksheetInKezTest, TheCustomerTabsFieldLettersGoToTheirFieldsNotToOtherTabs)
+{
+    app_->setCurrentCar(1068, nullptr);
+    ASSERT_TRUE(app_->features().showFeature(kWorksheetFeature));
+    Robot::pump();
+    pickTab(EstimateWks::CustomerTab);
+    EstimateCustomerDlg& customer = control().customerPage();
+    // The program's loop offers each message to the windows it is for before dispatching it.
+    platform::ModalLoops::FilterScope loop([](MSG& m) { return AfxGetApp()->PreTranslateMessage(&m) != FALSE; });
+    const std::pair<UINT, int> fields[] = {
+        {'N', IDC_CUSTOMER_NAME},       {'A', IDC_CUSTOMER_ADDRESS},   {'Y', IDC_CUSTOMER_CITY},
+        {'S', IDC_CUSTOMER_STATE},      {'Z', IDC_CUSTOMER_ZIP},       {'D', IDC_CUSTOMER_DAY_PHONE},
+        {'V', IDC_CUSTOMER_NIGHT_PHONE}, {'F', IDC_CUSTOMER_FAX},      {'M', IDC_CUSTOMER_MILEAGE},
+        {'I', IDC_CUSTOMER_VID},        {'W', IDC_CUSTOMER_WRITER},    {'C', IDC_CUSTOMER_TECH},
+    };
+    for (const auto& [letter, id] : fields) {
+        Robot::key(letter, Robot::kAlt);
+        HWND focus = ::GetFocus();
+        HWND field = ::GetDlgItem(customer.m_hWnd, id);
+        EXPECT_TRUE(focus == field || ::GetParent(focus) == field) << static_cast<char>(letter);
+        EXPECT_EQ(control().selectedPage(), &customer) << static_cast<char>(letter);
+    }
+    Robot::key('E', Robot::kAlt);
+    EXPECT_EQ(control().selectedPage(), &control().estimatePage());
+}
+
 // Escape on a worksheet tab, wherever the page's focus is, leaves the worksheet for the feature
 // shown before it (the customer's typed fields stored first); Enter on a button presses it and
 // on a page that does not take Enter does nothing. The worksheet never stays open on a hidden

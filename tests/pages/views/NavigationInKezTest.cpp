@@ -160,11 +160,14 @@ TEST_F(NavigationInKezTest, BackAfterALinkReturnsToTheArticleTheLinkWasFollowedF
     EXPECT_EQ(app_->features().currentFeature()->type(), kDescriptionsFeature);
     EXPECT_EQ(feature()->currentNode().id(), article.id());
     EXPECT_EQ(app_->titleCaption(), "Brakes:  Service & Repair");
-    // Once more: up to the contents; and at the top, Home (the feature shown before).
+    // Once more: up to the contents; and at the top, Home, where Back ends: another Back stays
+    // there rather than going forward to the contents again.
     goBack();
     EXPECT_EQ(feature()->currentNode().id(), contents.id());
-    goBack();
-    EXPECT_EQ(app_->features().currentFeature()->type(), kHomeFeature);
+    for (int back = 0; back < 2; ++back) {
+        goBack();
+        EXPECT_EQ(app_->features().currentFeature()->type(), kHomeFeature) << back;
+    }
 }
 
 // Back after a link: from the linked node straight to the article the link was followed from;
