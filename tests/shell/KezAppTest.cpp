@@ -1013,6 +1013,13 @@ TEST_F(AppCommandsTest, StartUpOptionsAddMenuItemsAndAMissingWhatsNewRemovesItsI
         for (int i = 0; vehicle->GetMenuItemID(i) != kNewVehicleCommand; ++i)
             before.push_back(vehicle->GetMenuItemID(i));
         EXPECT_EQ(before, c.beforeNewVehicle);
+        // The data-base chooser is on no menu but where "IN_HOUSE" put it.
+        int choosers = 0;
+        CMenu* bar = frame().GetMenu();
+        for (int m = 0; m < bar->GetMenuItemCount(); ++m)
+            for (int i = 0; i < bar->GetSubMenu(m)->GetMenuItemCount(); ++i)
+                choosers += bar->GetSubMenu(m)->GetMenuItemID(i) == kChooseDatabaseCommand;
+        EXPECT_EQ(choosers, options ? 1 : 0);
 
         CMenu* help = frame().GetMenu()->GetSubMenu(4);
         EXPECT_EQ(help->GetMenuState(32768, MF_BYCOMMAND) != static_cast<UINT>(-1), c.whatsNew);
