@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "data/KezDbFile.h"
+#include "html/print/PrinterManager.h"
 #include "pages/SpecificationLayout.h"
 #include "pages/UnitConversion.h"
 #include "pages/views/SpecificationPage.h"
+#include "platform/gdi/Print.h"
 #include "platform/gui/Menu.h"
 #include "platform/gui/Robot.h"
 #include "platform/os/MessageBox.h"
@@ -18,8 +20,10 @@
 #include "shell/features/GuiView.h"
 #include "shell/owncontrols/ImgInfo.h"
 #include "shell/services/AppCommandSeams.h"
+#include "shell/services/ShellServices.h"
 #include "tests/pages/views/KezOverDataBase.h"
 #include "tests/pages/views/Photograph.h"
+#include "tests/platform/PrinterTestSupport.h"
 #include "tools/sample/AdbRecords.h"
 #include "tools/sample/AdbWriter.h"
 #include "tools/sample/SampleArticles.h"
@@ -411,6 +415,77 @@ TEST_F(SpecificationPageTest, EveryFigureHasOneCameraButtonAndABlankCaption)
         EXPECT_EQ(figure->info->caption, " ");
     }
     removeWindow(window);
+}
+
+// The page in a Kez that prints to a PDF printer.
+class SpecificationPrintTest : public SpecificationPageTest {
+protected:
+    void SetUp() override
+    {
+        usePdfPrinter("Specification PDF");
+        shellServices().createPrinterManager = [] { return std::make_shared<PrinterManager>(); };
+        SpecificationPageTest::SetUp();
+    }
+    void TearDown() override
+    {
+        SpecificationPageTest::TearDown();
+        platform::Printers::remove("Specification PDF");
+    }
+};
+
+// A figure cut in two pieces has one camera button on the page, and prints whole: both pieces,
+// the caption under the second.
+TEST_F(SpecificationPrintTest, AFigureOfTwoPiecesPrintsBothFromThePage)
+{
+    using namespace sample;
+    AdbWriter w("2.3");
+    AdbBitmap left, right;
+    left.width = right.width = 8;
+    left.height = right.height = 8;
+    left.data = rawBitmapRows(std::vector<std::string>(8, "####...."), 8);
+    right.data = rawBitmapRows(std::vector<std::string>(8, "....####"), 8);
+    AdbImage photo;
+    photo.title = "Photo";
+    photo.caption = "Fig. 2: Left and right";
+    photo.pieces = {addBitmap(w, left), addBitmap(w, right)};
+    BlockRef image = addImageRecord(w, addImageBlock(w, photo));
+    AdbSpecification spec;
+    spec.tableText = "Figures";
+    spec.rows.assign(1, {{0, 0, 'R', 0, 0, 0}, {}, ""});
+    spec.columns = {{{0, 0, 'C', 0, 0, 0}, {}, "Part"}};
+    AdbSpecCell label;
+    label.row = label.column = 1;
+    label.value = "Clamp";
+    spec.cells = {label};
+    spec.noteLines = {"PHOTO"};
+    BlockRef node = addSpecification(w, "Figures", specificationText(spec));
+    AdbHeader header;
+    header.itTable = w.itTable({{10, 0, 0, "Specifications"}});
+    header.specImages = w.specImageTable({{"PHOTO", image}});
+    header.roots = {{0, addToc(w, "Specifications", w.childListForAll({node}))}};
+    w.setHeader(header);
+    dir_.write("figures.adb", w.bytes());
+    KezDbFile figures(dir_.file("figures.adb"));
+    figures.setCarId(1068);
+    open(1068, 340);
+    ASSERT_NE(app_->printer(), nullptr);
+
+    auto* page = new SpecificationPage(app_->panes().currentView(), feature(), nullptr);
+    page->setNode(figures.rootNode(0).firstChild());
+    Robot::pump();
+    ASSERT_NE(page->specificationWindow(), nullptr);
+    EXPECT_EQ(page->specificationWindow()->figureButtons().size(), 1u);
+    std::string transcript;
+    app_->printer()->printer()->keepTranscript(&transcript);
+    page->printImages(app_->printer(), "Figures");
+    app_->printer()->printer()->keepTranscript(nullptr);
+    app_->printer()->clearQueue();
+    size_t pieces = 0;
+    for (size_t at = transcript.find("[figure"); at != std::string::npos;
+         at = transcript.find("[figure", at + 1))
+        ++pieces;
+    EXPECT_EQ(pieces, 2u) << transcript;
+    EXPECT_NE(transcript.find("'Fig. 2: Left and right']"), std::string::npos) << transcript;
 }
 
 TEST_F(SpecificationPageTest, TablesTooTallForANarrowPaneKeepTheFormerLayout)
