@@ -1,5 +1,6 @@
 #include "data/ArchFile.h"
 
+#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <mutex>
@@ -22,6 +23,11 @@ constexpr size_t kMakeRowSize = 6;
 
 ArchiveSource* g_archiveSource = nullptr;
 
+// The user action under way (ArchiveErrorAction): how deep actions are nested, and whether the
+// action has shown a box.
+std::atomic<int> g_actionDepth{0};
+std::atomic<bool> g_actionReported{false};
+
 std::string archiveErrorText(const std::string& step)
 {
     static std::once_flag once;
@@ -33,10 +39,13 @@ std::string archiveErrorText(const std::string& step)
     return formatMessage(platform::StringTable::text(kArchiveErrorString), {step});
 }
 
-void showArchiveError(const std::string& step)
+// The error box, unless the user action under way has shown one, and then ArchFileErr.
+[[noreturn]] void failArchive(const std::string& step)
 {
-    platform::showMessageBox(nullptr, archiveErrorText(step), "", MB_OK | MB_ICONERROR | MB_HELP,
-                             kArchiveErrorHelpId);
+    if (g_actionDepth.load() == 0 || !g_actionReported.exchange(true))
+        platform::showMessageBox(nullptr, archiveErrorText(step), "",
+                                 MB_OK | MB_ICONERROR | MB_HELP, kArchiveErrorHelpId);
+    throw ArchFileErr(step);
 }
 
 }  // namespace
@@ -69,14 +78,15 @@ ArchFile::ArchFile(const std::string& path, const Key& key, CarDb& cars) : key_(
     }
 }
 
-void ArchFile::reportError(const std::string& step)
+void ArchFile::reportError(const std::string& step) { failArchive(step); }
+
+ArchiveErrorAction::ArchiveErrorAction()
 {
-    if (!reported_) {
-        reported_ = true;
-        showArchiveError(step);
-    }
-    throw ArchFileErr(step);
+    if (g_actionDepth.fetch_add(1) == 0)
+        g_actionReported = false;
 }
+
+ArchiveErrorAction::~ArchiveErrorAction() { g_actionDepth.fetch_sub(1); }
 
 std::int32_t ArchFile::readInt(const char* step)
 {
@@ -190,10 +200,8 @@ std::unique_ptr<ArchFile> openArchiveFromSettings(CarDb& cars)
     if (path.empty())
         return nullptr;
     ArchFile::Key key{};
-    if (!ArchFile::parseKey(getProfileString(ArchFile::kSection, "Key", ""), key)) {
-        showArchiveError("reading the key");
-        throw ArchFileErr("reading the key");
-    }
+    if (!ArchFile::parseKey(getProfileString(ArchFile::kSection, "Key", ""), key))
+        failArchive("reading the key");
     return std::make_unique<ArchFile>(path, key, cars);
 }
 

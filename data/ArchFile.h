@@ -15,7 +15,8 @@
 // "File" and "Key", the key as 20 hexadecimal digits).
 //
 // Every failing step shows an error box (string 40104 with the step, help id 3024) and throws
-// ArchFileErr; an archive shows its box once, later failures only throw.
+// ArchFileErr. Within one user action (ArchiveErrorAction) only the first failure shows its box:
+// a page of many parts whose make the archive does not know asks one question, not one a part.
 
 #include <array>
 #include <cstdint>
@@ -68,7 +69,7 @@ public:
     // Scrambles or unscrambles a text, in place, up to its first zero.
     void unscramble(std::string& text) const;
     std::string unscrambled(std::string text) const;
-    // Shows the error box (once per archive) and throws ArchFileErr.
+    // Shows the error box (the first of the current user action only) and throws ArchFileErr.
     [[noreturn]] void reportError(const std::string& step);
 
     // The key of a setting's text: 20 hexadecimal digits; false for any other text.
@@ -91,7 +92,17 @@ private:
     CarDb& cars_;
     std::vector<MakeRow> makes_;
     long long recordsStart_ = 0;  // of the current index's records
-    bool reported_ = false;
+};
+
+// One user action of a program (Kez: a message its loop takes from the queue): while one lasts,
+// the archive's first failure shows its error box and the later ones only throw. Actions nest;
+// the outermost one counts. Without an action every failure shows its box.
+class ArchiveErrorAction {
+public:
+    ArchiveErrorAction();
+    ~ArchiveErrorAction();
+    ArchiveErrorAction(const ArchiveErrorAction&) = delete;
+    ArchiveErrorAction& operator=(const ArchiveErrorAction&) = delete;
 };
 
 // The archive as the part nodes see it: the application lends its open archive, if any.
@@ -131,7 +142,9 @@ private:
 
 // The program's archive over a vehicle file of its own, for the programs that keep none for as
 // long as they run (BRiShop, the parts-data library): a SettingsArchive while it lives. Without
-// the vehicle file there is no archive, and the part nodes keep the data base's texts.
+// the vehicle file there is no archive, and the part nodes keep the data base's texts. These
+// programs serve no user at the screen: their whole run is one action, whose first failure
+// shows its box.
 class VehicleFileArchive {
 public:
     explicit VehicleFileArchive(const std::string& vehicleFile);
@@ -140,6 +153,7 @@ public:
     VehicleFileArchive& operator=(const VehicleFileArchive&) = delete;
 
 private:
+    ArchiveErrorAction run_;
     std::unique_ptr<CarDb> cars_;
     std::unique_ptr<SettingsArchive> archive_;
 };

@@ -362,9 +362,8 @@ bool ConnectionManager::ensureDevices()
         return true;
     int saved = 0;
     forEachCdDrive([&](const std::string& root) {
-        if (saveDevice(root, false))
-            ++saved;
-        return saved < kMaxEnsuredCds;
+        saveDevice(root, false);
+        return ++saved < kMaxEnsuredCds;
     });
     return !devices_.empty();
 }

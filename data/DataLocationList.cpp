@@ -64,17 +64,18 @@ void reloadDevices()
         manager.addDevice(location.path, location.cached);
 }
 
-DOSDevice* saveDevice(const std::string& path, bool cached)
+bool saveDevice(const std::string& path, bool cached)
 {
+    bool written = false;
     for (int n = 0; n <= kMaxDeviceKey; ++n) {
         std::string key = keyName("Device", n);
         if (!getProfileString(kSection, key, "").empty())
             continue;
-        if (!writeProfileString(kSection, key, path + (cached ? ",1" : ",0")))
-            return nullptr;
-        return &connectionManager().addDevice(path, cached);
+        written = writeProfileString(kSection, key, path + (cached ? ",1" : ",0")) != 0;
+        break;
     }
-    return nullptr;
+    connectionManager().addDevice(path, cached);
+    return written;
 }
 
 bool removeSavedDevices(const std::string& path)

@@ -33,10 +33,12 @@ std::vector<DeviceSetting> savedDataLocations(const platform::ProfileFile& setti
 // Appends the locations of the program's settings file (savedDataLocations) to the connection
 // manager's list (which is not emptied first).
 void reloadDevices();
-// Writes the location under the first free "Device_%d" and appends a device for it; null, with
-// nothing changed, when all numbers are taken or the settings cannot be written. Duplicates are
-// not checked.
-DOSDevice* saveDevice(const std::string& path, bool cached);
+// Writes the location under the first free "Device_%d" and appends a device for it to the
+// connection manager's list, whether or not the settings could be written (a disc found while
+// the settings file is read-only is still used in this run). False when the location was not
+// written: all numbers are taken or the write failed; the callers that the user asked report it.
+// Duplicates are not checked.
+bool saveDevice(const std::string& path, bool cached);
 // Removes the location from the list (not when in use) and the first "Device_%d" key that names
 // it; paths compare byte for byte (letter case counts). False when the key could not be deleted
 // from the settings.

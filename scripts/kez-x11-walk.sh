@@ -18,7 +18,8 @@
 # punctuation stored as typed, a note placed on the figure beside its article (by a click, and by
 # Tab and Enter), Help > Shop Operations found in the data folder, Back on Home staying there, the
 # customer's name typed with its punctuation and saved as typed, and Knobset2 without its
-# resources failing with a message.
+# resources failing with a message; on the brakes' article a click on the plain text after a
+# link, and the engine's specifications converted to the other unit of every type and printed.
 # Every step keeps a screenshot of the screen (NN-step.png); the walk fails, naming the step, when
 # Kez ends before File > Exit or with an exit code other than 0, stops answering (an awaited
 # window does not come within seconds), or leaves its page area one flat colour.
@@ -732,21 +733,20 @@ shot
 not_flat
 [ "$(blue_pixels "$shot_file" "$tables")" -gt $(($(blue_pixels "$units" "$tables") + 100)) ] ||
   fail "the values are not converted ($shot_file)"
-# A pressure at an engine speed converted: from the same menu the second type's last unit (Down,
-# Down, Right, Down three times, Return: the pressures, "psi @ rpm"). The oil pressure's value
-# converts with its speed kept ("44.9618  psi at 2000 rpm", longer than "310 kPa at 2000 rpm"):
-# the blue grows by its new letters.
-begin pressure-at-speed
+# The pressures converted: from the same menu the second type's second unit (Down, Down, Right,
+# Down, Return: the pressures, "psi"). The oil pressure at 2000 rpm converts ("44.9618 psi",
+# longer than "310 kPa"): the blue grows by its new letters.
+begin pressures
 torques=$shot_file
 xdotool mousemove --sync $((x + width - 80)) $((y + 100)) mousedown 1
 sleep 0.5
 xdotool mouseup 1
 sleep 1
-keys Down Down Right Down Down Down Return
+keys Down Down Right Down Return
 sleep 1
 shot
 [ "$(blue_pixels "$shot_file" "$tables")" -gt $(($(blue_pixels "$torques" "$tables") + 20)) ] ||
-  fail "the oil pressure at 2000 rpm is not converted ($shot_file)"
+  fail "the pressures are not converted ($shot_file)"
 kill "$kez_pid"
 wait "$kez_pid" 2>/dev/null || true
 kez_pid=
@@ -1030,5 +1030,120 @@ timeout 20 "$out/knobset-alone/knobset2" >"$out/knobset2-alone.log" 2>&1 || stat
 [ "$status" -ne 0 ] || fail "Knobset2 without its resources ended with exit code 0"
 grep -q '^knobset2: its resources cannot be loaded: .*knobset2.res is missing$' "$out/knobset2-alone.log" ||
   fail "Knobset2 without its resources did not say so: $(cat "$out/knobset2-alone.log")"
+
+# --- Links end where their text ends; a converted page stands in one unit system ---
+# Kez on the brakes' "Service & Repair" article. The link colour (#0000CE) stands on the lines of
+# its two links only, removal step 2's "See:" link and installation step 1's "lining
+# specifications": the plain steps after them show none. A click on installation step 2, the
+# plain text on the line below the last link, does nothing (no followed-links window, the same
+# heading); a click on the link itself follows it.
+begin plain-text-after-link
+start_kez kez-links.log --vehicle 1068 --commands 32700,340 --click "Service & Repair"
+read -r x y width height < <(geometry)
+# The runs of rows in the article's pane that hold the link colour in the last screenshot:
+# "top bottom left" each.
+link_runs() {
+  convert "$shot_file" -crop "$((width / 2 - 20))x$((height - 200))+$((x + 10))+$((y + 110))" \
+    +repage txt:- | awk -v dx="$((x + 10))" -v dy="$((y + 110))" '
+      index($2, "(0,0,206)") == 1 { split($1, at, /[,:]/); print at[2] + dy, at[1] + dx }' |
+    sort -n -k1,1 -k2,2 | awk '
+      $1 > bottom + 2 { if (n) print top, bottom, left; top = $1; left = $2; n++ }
+      { bottom = $1; if ($2 < left) left = $2 }
+      END { if (n) print top, bottom, left }'
+}
+# The article shown (its links drawn): within 40 seconds.
+for _ in $(seq 40); do
+  shot
+  runs=$(link_runs)
+  [ -n "$runs" ] && break
+  sleep 1
+done
+not_flat
+article_heading=$(heading_mask heading-plain-text)
+link_runs=$runs
+runs=$(printf '%s\n' "$link_runs" | grep -c . || true)
+[ "$runs" -ge 2 ] || fail "the article shows fewer than its two links ($shot_file)"
+[ "$runs" -le 3 ] || fail "the link colour spreads over $runs lines, past the links' own ($shot_file)"
+read -r link_top link_bottom link_left < <(printf '%s\n' "$link_runs" | tail -1)
+xdotool mousemove --sync $((x + 120)) $((link_bottom + 9)) click 1
+sleep 1.5
+if xdotool search --onlyvisible --name '^Followed Links$' >/dev/null 2>&1; then
+  shot
+  fail "a click on the plain text below the link followed a link ($shot_file)"
+fi
+shot
+masks_agree "$article_heading" "$(heading_mask heading-plain-click)" 360 ||
+  fail "a click on the plain text below the link left the article ($shot_file)"
+begin link-text-followed
+xdotool mousemove --sync $((link_left + 4)) $((link_top + 4)) click 1
+await '^Followed Links$' >/dev/null
+sleep 0.5
+shot
+kill "$kez_pid"
+wait "$kez_pid" 2>/dev/null || true
+kez_pid=
+
+# Kez on the engine's specifications: each type of Auto-Convert's menu converted to its other
+# unit (each sub-menu and item by its place: torque "ft. lbs.", pressure "psi", capacity "qts.",
+# length "in.", temperature "°F"), then Ctrl+P: the printout, which applies the conversions
+# chosen, holds the converted values and none in the data's own units (N.m, kPa, L, mm, °C).
+begin converted-page-one-system
+start_kez kez-units.log --vehicle 1068 --commands 32700,340 --click Specifications
+read -r x y width height < <(geometry)
+tables="$((width - 40))x$((height - 200))+$((x + 10))+$((y + 130))"
+# The tables shown (their values in blue): within 40 seconds.
+for _ in $(seq 40); do
+  shot
+  [ "$(blue_pixels "$shot_file" "$tables")" -gt 0 ] && break
+  sleep 1
+done
+# convert_to TYPE ITEM: Auto-Convert clicked, then the sub-menu and its item, counted from 0.
+convert_to() {
+  local presses=() i
+  for ((i = 0; i <= $1; i++)); do presses+=(Down); done
+  presses+=(Right)
+  for ((i = 0; i < $2; i++)); do presses+=(Down); done
+  xdotool mousemove --sync $((x + width - 80)) $((y + 100)) click 1
+  sleep 1
+  keys "${presses[@]}" Return
+  sleep 1
+}
+convert_to 0 0
+convert_to 1 1
+convert_to 2 1
+convert_to 3 0
+convert_to 4 1
+shot
+not_flat
+xdotool windowfocus --sync "$main" 2>/dev/null || true
+touch "$out/print-mark"
+sleep 1
+keys ctrl+p
+# The print choices, when the page asks, take their default (this page) with Enter; the
+# printout is the PDF file written after the mark.
+printed=
+for _ in $(seq 40); do
+  if xdotool search --onlyvisible --name '^Print' >/dev/null 2>&1; then
+    keys Return
+  fi
+  printed=$(find "$out/sample/spool" -name '*.pdf' -newer "$out/print-mark" | head -1)
+  [ -n "$printed" ] && break
+  sleep 0.5
+done
+[ -n "$printed" ] || { shot; fail "Ctrl+P printed nothing ($shot_file)"; }
+if command -v pdftotext >/dev/null; then
+  sleep 1
+  pdftotext -layout "$printed" "$out/converted-page.txt"
+  for unit in "ft. lbs." "psi" "qts." "in." "°F"; do
+    grep -qF "$unit" "$out/converted-page.txt" || fail "the printout shows no value in $unit ($out/converted-page.txt)"
+  done
+  metric=$(grep -E '[0-9] (N\.m|kPa|L|mm|°C)( |$)' "$out/converted-page.txt" || true)
+  [ -z "$metric" ] || fail "the printout still shows values in the data's units: $metric"
+else
+  echo "kez-x11-walk: pdftotext not found, the printout's units are not read"
+fi
+kill "$kez_pid"
+wait "$kez_pid" 2>/dev/null || true
+kez_pid=
 
 echo "kez-x11-walk: $step steps on X11, each with its screenshot in $out"

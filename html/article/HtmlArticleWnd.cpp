@@ -11,7 +11,6 @@
 #include "resources/kez/AnnotationResources.h"
 #include "shell/features/ArticlePageRules.h"
 #include "shell/features/DbFeature.h"
-#include "shell/features/GuiView.h"
 #include "shell/features/Page.h"
 #include "shell/services/AnnotationDialogs.h"
 #include "shell/services/AppCommandSeams.h"
@@ -110,20 +109,7 @@ bool HtmlArticleWnd::create(CWnd* parent, POINT scrollOrigin)
     return true;
 }
 
-void HtmlArticleWnd::parentResized(int width, int height)
-{
-    if (width < 1 || width > kMaxSide || height < 1 || height > kMaxSide || !m_hWnd)
-        return;
-    rect_ = RECT{0, 0, width, height};
-    // The browser scrolls the article itself: the view's content and scroll range are the window,
-    // whatever an earlier page left there.
-    if (auto* view = dynamic_cast<CScrollView*>(GetParent())) {
-        if (auto* pane = dynamic_cast<GuiView*>(view))
-            pane->setContentRect(rect_);
-        view->SetScrollSizes(MM_TEXT, SIZE{width, height});
-    }
-    MoveWindow(0, 0, width, height, TRUE);
-}
+void HtmlArticleWnd::parentResized(int width, int height) { fitToView(width, height); }
 
 std::string HtmlArticleWnd::initialHtml()
 {

@@ -200,7 +200,7 @@ void ArticlePage::printImages(PrinterManager* printer, const std::string& title)
     if (!printer || !window_)
         return;
     std::vector<PrintedFigure> figures;
-    for (auto [number, pieces] : window_->figures())
+    for (auto [number, pieces] : window_->printedFigures())
         if (static_cast<int>(figures.size()) < node().imageCount())
             figures.push_back(PrintedFigure{number, pieces});
     printer->printArticleImages(node(), title, 0, "", figures);

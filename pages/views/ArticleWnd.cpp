@@ -251,6 +251,7 @@ bool ArticleWnd::layout(const RECT& given)
     figureButtonCount_ = pending.buttonsMade;
     hasFigures_ = pending.hasFigures;
     pieces_ = std::move(pending.pieces);
+    printedFigures_ = std::move(pending.printedFigures);
     if (figureButtonIndex(pressedId_) >= figureButtonCount_)
         pressedId_ = 0;
 
@@ -318,6 +319,7 @@ std::unique_ptr<CommandStringFigure> ArticleWnd::makeFigure(int number, Pending&
     }
     const bool camera = caption != "Open" && cameraButtons();
     const int piecesOf = caption == "Image" && !camera ? pieces : 1;
+    into.printedFigures.emplace_back(number, caption == "Image" ? pieces : 1);
     if (camera) {
         info->rows = info->columns = 1;
         info->rotation = 0;

@@ -68,8 +68,12 @@ public:
     };
     const FigureButton* figureButton(int id) const;
     const std::vector<FigureButton>& figureButtons() const { return buttons_; }
-    // The figure buttons per figure of the layout, in order: (figure number, piece count).
+    // The figure buttons per figure of the layout, in order: (figure number, button count).
     std::vector<std::pair<int, int>> figures() const;
+    // The figures of the layout as a printout takes them, in order: (figure number, the piece
+    // count of its image; 1 for a table or a node), whatever buttons the window gave them (one
+    // camera button stands for every piece).
+    const std::vector<std::pair<int, int>>& printedFigures() const { return printedFigures_; }
 
     // Scrolls the view so that the pressed figure stands at its top.
     void scrollToFigure();
@@ -120,6 +124,7 @@ private:
         int buttonsMade = 0;
         bool hasFigures = false;
         std::map<const AButton*, int> pieces;
+        std::vector<std::pair<int, int>> printedFigures;
     };
     // Makes a new layout at the rectangle's width; the old one stays until the new one
     // succeeded. False when the width gives the layout it has.
@@ -147,6 +152,7 @@ private:
     int figureButtonCount_ = 0;
     std::vector<FigureButton> buttons_;
     std::map<const AButton*, int> pieces_;
+    std::vector<std::pair<int, int>> printedFigures_;
 };
 
 }  // namespace kez

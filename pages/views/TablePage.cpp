@@ -210,21 +210,18 @@ void HeaderWindow::drawCells(CDC& dc, int lineHeight)
                 std::string text = shownCellText(*cell);
                 UINT align = TA_CENTER;
                 int tx = x + w / 2;
-                // A heading wider than its column takes the empty columns it has no rule
-                // against, and never starts left of its column: no letter is cut off.
-                const int textWidth =
-                    dc.GetTextExtent(text.c_str(), static_cast<int>(text.size())).cx;
-                const int span = textWidth > w ? spanOf(i, c, columns, widths) : w;
                 if (format & kAlignRight) {
                     align = TA_RIGHT;
-                    tx = x + span - 1;
+                    tx = x + w - 1;
                 } else if ((format & kAlignLeft) ||
                            ((format & kLeftRule) && !cell->text().empty() && cell->text()[0] == ' ')) {
                     align = TA_LEFT;
                     tx = x + 1;
-                } else {
-                    tx = x + span / 2;
                 }
+                // A heading wider than its column never starts left of it (the header's bitmap
+                // begins at the first column): it runs on to the right, over the columns beside.
+                const int textWidth =
+                    dc.GetTextExtent(text.c_str(), static_cast<int>(text.size())).cx;
                 const int left = align == TA_RIGHT ? tx - textWidth
                                  : align == TA_CENTER ? tx - textWidth / 2
                                                       : tx;
@@ -252,22 +249,6 @@ void HeaderWindow::drawCells(CDC& dc, int lineHeight)
             x += w;
         }
     }
-}
-
-int HeaderWindow::spanOf(int row, size_t first, const std::vector<int>& columns,
-                         const std::vector<int>& widths)
-{
-    const int last = table_.columnCount() - 1;
-    int span = widths[static_cast<size_t>(columns[first])];
-    for (size_t c = first; c + 1 < columns.size(); ++c) {
-        const TableCell* cell = table_.cell(row, columns[c]);
-        const std::int32_t format = cell ? cell->format() : kNoRightRule;
-        const TableCell* next = table_.cell(row, columns[c + 1]);
-        if (!(format & kNoRightRule) || columns[c] == last || (next && !next->text().empty()))
-            break;
-        span += widths[static_cast<size_t>(columns[c + 1])];
-    }
-    return span;
 }
 
 void HeaderWindow::OnPaint()

@@ -83,10 +83,6 @@ private:
     // The grid's columns in paint order: the fixed ones, then those from the first visible
     // field on.
     std::vector<int> visibleColumns();
-    // The width a heading at the place among the columns shown may take: its column and the
-    // empty ones after it that no rule parts it from.
-    int spanOf(int row, size_t first, const std::vector<int>& columns,
-               const std::vector<int>& widths);
 
     Table table_;
     TableGrid& grid_;

@@ -32,5 +32,4 @@
 #define IDS_FOLDER_FORM             23450
 #define IDS_DUPLICATE_LOCATION      40127
 #define IDS_SEARCH_DRIVES           41007
-#define IDS_NOT_A_FOLDER            41740
 #define IDS_SETTINGS_NOT_WRITTEN    41741

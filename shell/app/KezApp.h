@@ -89,6 +89,9 @@ public:
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     BOOL OnIdle(LONG count) override;
     BOOL PreTranslateMessage(MSG* msg) override;
+    // Each message the loop takes is one user action: the parts archive shows the box of its
+    // first failure in it only (ArchiveErrorAction).
+    BOOL PumpMessage() override;
     void DoWaitCursor(int code) override;
     // A wait cursor whose status message stays until the wait ends.
     void beginWaitWithStatus(UINT stringId) override;

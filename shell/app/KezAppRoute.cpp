@@ -1,7 +1,9 @@
-// The command route, idle work, the keyboard filter and the wait cursor of the application.
+// The command route, idle work, the message loop's user actions, the keyboard filter and the wait
+// cursor of the application.
 
 #include <utility>
 
+#include "data/ArchFile.h"
 #include "data/KezDb.h"
 #include "data/KezDbConnection.h"
 #include "platform/browser/Fetcher.h"
@@ -79,6 +81,12 @@ BOOL KezApp::PreTranslateMessage(MSG* msg)
         if (Feature* feature = features_.currentFeature())
             feature->focusPage();
     return CWinApp::PreTranslateMessage(msg);
+}
+
+BOOL KezApp::PumpMessage()
+{
+    const ArchiveErrorAction action;
+    return CWinApp::PumpMessage();
 }
 
 void KezApp::DoWaitCursor(int code)

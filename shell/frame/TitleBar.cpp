@@ -30,6 +30,22 @@ int lineHeight(HDC dc, HFONT font)
     return m.tmHeight - m.tmInternalLeading + 1;
 }
 
+// How much of the text fits in the width in the selected font: up to the last blank that lets
+// it fit, else as many characters as fit; the whole text when it fits.
+size_t fittingPart(CDC& dc, const std::string& text, int width)
+{
+    const auto widthOf = [&](size_t n) {
+        return dc.GetTextExtent(text.c_str(), static_cast<int>(n)).cx;
+    };
+    if (widthOf(text.size()) <= width)
+        return text.size();
+    size_t fits = 0;
+    while (fits < text.size() && widthOf(fits + 1) <= width)
+        ++fits;
+    const size_t blank = text.rfind(' ', fits);
+    return blank != std::string::npos && blank > 0 ? blank : std::max<size_t>(fits, 1);
+}
+
 }  // namespace
 
 void showFeatureMenu()
@@ -224,12 +240,29 @@ void TitleWnd::OnPaint()
                       static_cast<UINT>(leftText_.size()), nullptr);
     x = client.left + 6;
     if (x + split_ < client.right && !rightText_.empty()) {
-        CRect area(split_, client.bottom - sideLineHeight_, client.right, client.bottom);
-        dc.FillSolidRect(&area, background_);
+        // A right text too long for its line (a figure's caption in a narrow window) wraps: its
+        // start takes the line above, over the second pane, and the rest stands on its own line.
+        const int left = x + split_ + 2;
+        const size_t cut = fittingPart(dc, rightText_, client.right - left);
+        std::string first = rightText_.substr(0, cut), rest;
+        if (cut < rightText_.size()) {
+            first.erase(first.find_last_not_of(' ') + 1);
+            const size_t next = rightText_.find_first_not_of(' ', cut);
+            if (next != std::string::npos)
+                rest = rightText_.substr(next);
+        }
         dc.SetBkMode(OPAQUE);
         dc.SetBkColor(background_);
-        dc.ExtTextOut(x + split_ + 2, client.bottom, ETO_OPAQUE | ETO_CLIPPED, &area,
-                      rightText_.c_str(), static_cast<UINT>(rightText_.size()), nullptr);
+        int bottom = client.bottom - (rest.empty() ? 0 : sideLineHeight_);
+        for (const std::string* line : {&first, &rest}) {
+            if (line->empty())
+                continue;
+            CRect area(split_, bottom - sideLineHeight_, client.right, bottom);
+            dc.FillSolidRect(&area, background_);
+            dc.ExtTextOut(left, bottom, ETO_OPAQUE | ETO_CLIPPED, &area, line->c_str(),
+                          static_cast<UINT>(line->size()), nullptr);
+            bottom += sideLineHeight_;
+        }
     }
     dc.SetTextAlign(oldAlign);
     if (before)

@@ -11,6 +11,7 @@
 #include "platform/com/Variant.h"
 #include "platform/framework/WinApp.h"
 #include "resources/kez/KezResources.h"
+#include "shell/features/GuiView.h"
 #include "shell/services/AppServices.h"
 #include "shell/services/ProgramSession.h"
 #include "reusable/SystemQueries.h"
@@ -220,6 +221,19 @@ bool HtmlControl::create(CWnd* parent, POINT scrollOrigin)
     navigate(defaultUrl());
     host_.SetFocus();
     return true;
+}
+
+void HtmlControl::fitToView(int width, int height)
+{
+    if (width < 1 || width > kMaxSide || height < 1 || height > kMaxSide || !m_hWnd)
+        return;
+    rect_ = RECT{0, 0, width, height};
+    if (auto* view = dynamic_cast<CScrollView*>(GetParent())) {
+        if (auto* pane = dynamic_cast<GuiView*>(view))
+            pane->setContentRect(rect_);
+        view->SetScrollSizes(MM_TEXT, SIZE{width, height});
+    }
+    MoveWindow(0, 0, width, height, TRUE);
 }
 
 BOOL HtmlControl::CreateControlSite(COleControlContainer* container, COleControlSite** site,

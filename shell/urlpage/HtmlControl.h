@@ -156,6 +156,11 @@ public:
     HRESULT GetDropTarget(IDropTarget*, IDropTarget**) override { return S_FALSE; }
 
 protected:
+    // Sizes the window to its view, (0, 0, width, height) for sides from 1 to kMaxSide: the
+    // browser scrolls the document itself, so the view's content rectangle and scroll size become
+    // the window, whatever an earlier page left there. The windows in a pane call it from
+    // parentResized.
+    void fitToView(int width, int height);
     // The next completion of the top document reports onUrlLoaded.
     void expectUrlLoaded() { urlLoadedPending_ = true; }
     // The first blank page is loading.

@@ -180,7 +180,9 @@ void registerConversionCalculator()
                 return;
             }
         }
-        c.dialog->ShowWindow(SW_SHOW);
+        // Minimized earlier, it comes back too.
+        c.dialog->ShowWindow(SW_RESTORE);
+        c.dialog->BringWindowToTop();
         c.dialog->SetForegroundWindow();
     };
     services.closeConversionCalculator = [] { calculator().dialog.reset(); };

@@ -310,16 +310,13 @@ bool HtmlURLWnd::create(CWnd* parent, POINT scrollOrigin)
     rect_ = RECT{scrollOrigin.x, scrollOrigin.y,
                  scrollOrigin.x + std::clamp<LONG>(client.right, 1, kMaxSide),
                  scrollOrigin.y + std::clamp<LONG>(client.bottom, 1, kMaxSide)};
-    return HtmlControl::create(parent, scrollOrigin);
+    if (!HtmlControl::create(parent, scrollOrigin))
+        return false;
+    fitToView(rect_.right - rect_.left, rect_.bottom - rect_.top);
+    return true;
 }
 
-void HtmlURLWnd::parentResized(int width, int height)
-{
-    if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide || !m_hWnd)
-        return;
-    rect_ = RECT{0, 0, width, height};
-    MoveWindow(0, 0, width, height, TRUE);
-}
+void HtmlURLWnd::parentResized(int width, int height) { fitToView(width, height); }
 
 BOOL HtmlURLWnd::OnBack(UINT)
 {

@@ -68,7 +68,8 @@ public:
                bool linksInside = true);
     ~HtmlURLWnd() override;
 
-    // Fills the parent's client area, then starts loading the start address.
+    // Fills the parent's client area, which becomes the view's content and scroll size (as after
+    // every resize), and starts loading the start address.
     bool create(CWnd* parent, POINT scrollOrigin) override;
     void parentResized(int width, int height) override;
 

@@ -81,6 +81,29 @@ TEST_F(ConnectionTest, CdRomDrivesAreScannedThenTheUserIsAskedForTheDisc)
     EXPECT_EQ(host_.prompts, std::vector<std::string>{"1998 Ford|DISC THREE"});
 }
 
+// A settings file that cannot be written keeps no drive out of the list: the disc in a drive the
+// scan finds is opened, and a location saved is listed for this run (the answer says it was not
+// written).
+TEST_F(ConnectionTest, ADiscIsFoundWhenTheSettingsCannotBeWritten)
+{
+    defineDrive('E', DRIVE_CDROM, disc("cd", {"DISC ONE", {1001}, false}), "ONE");
+    dir_.write("plain", "");
+    setProfileFile(dir_.file("plain") + "/kez.ini");  // every write fails
+    Car car = testCar(1001);
+    auto connection = manager().connect(0, &car);
+    ASSERT_TRUE(connection);
+    EXPECT_EQ(connection->devicePath(), "e:\\");
+    EXPECT_TRUE(host_.prompts.empty());
+    connection.reset();
+
+    EXPECT_FALSE(saveDevice("H:\\New", true));
+    EXPECT_EQ(listedPaths(), (std::vector<std::string>{"e:\\", "H:\\New"}));
+    EXPECT_TRUE(manager().device(1).isCached());
+    manager().clearDevices();
+    EXPECT_TRUE(manager().ensureDevices());
+    EXPECT_EQ(listedPaths(), std::vector<std::string>{"e:\\"});
+}
+
 TEST_F(ConnectionTest, DataFolderIsTriedBeforeTheRoot)
 {
     std::string both = disc("both", {"BOTH", {1001}});
@@ -328,12 +351,12 @@ TEST_F(ConnectionTest, DataLocationListRoundTrip)
     EXPECT_EQ(listedPaths(), (std::vector<std::string>{"S:\\Subset", "H:\\New", "F:\\Disc",
                                                        "G:\\Copy", "Z:\\Final"}));
 
-    // Numbers end at 254, where reloading ends too.
+    // Numbers end at 254, where reloading ends too: the location is used in this run only.
     for (int n = 0; n <= kMaxDeviceKey; ++n)
         setting("DeviceWindow", "Device_" + std::to_string(n), "X:\\Full,0");
     EXPECT_FALSE(saveDevice("Y:\\More", false));
     EXPECT_EQ(getProfileString("DeviceWindow", "Device_255", ""), "");
-    EXPECT_FALSE(manager().isListed("Y:\\More"));
+    EXPECT_TRUE(manager().isListed("Y:\\More"));
 
     const std::pair<const char*, DeviceSetting> values[] = {
         {"E:\\Data,1", {"E:\\Data", true}}, {"E:\\Data,0", {"E:\\Data", false}},

@@ -150,25 +150,102 @@ TEST_F(ArchiveTest, CurrentNumberAndPrice)
     EXPECT_EQ(part(0)->price(), "61.35");
 }
 
-TEST_F(ArchiveTest, AFailingLookupIsReportedOnce)
+// Every failing lookup shows its box; within one user action only the first does, and the next
+// action shows its own. The part keeps the data base's texts each time.
+TEST_F(ArchiveTest, AFailingLookupShowsItsBoxOncePerUserAction)
 {
     ArchiveWriter archive(kKey);
     archive.addMake(vehicles_.makeId("Ford"), "FORD");
-    archive.addMakeCode(vehicles_.makeId("Jeep"), 1 << 20);  // an index beyond the file
     archive.addPart("FORD", "E7TZ-2001-A", "64.10", "E7TZ-2001-AR");
     useArchive(archive);
-
     db_->setCarId(1002);  // a make the archive does not know
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(part(i % 2)->price(), i % 2 ? "88.00" : "61.35");
-    ASSERT_EQ(platform::MessageBoxes::log().size(), 1u);
-    EXPECT_NE(platform::MessageBoxes::log()[0].text.find("No Manufacturer Match Found"),
-              std::string::npos);
-    EXPECT_EQ(platform::MessageBoxes::log()[0].helpId, 3024u);
+    const auto lookUp = [&](int parts) {
+        for (int i = 0; i < parts; ++i)
+            EXPECT_EQ(part(i % 2)->price(), i % 2 ? "88.00" : "61.35");
+    };
 
-    db_->setCarId(1003);
-    EXPECT_EQ(part(0)->number(), "E7TZ-2001-A");
+    lookUp(3);
+    ASSERT_EQ(platform::MessageBoxes::log().size(), 3u);
+    for (const auto& box : platform::MessageBoxes::log()) {
+        EXPECT_NE(box.text.find("No Manufacturer Match Found"), std::string::npos);
+        EXPECT_EQ(box.helpId, 3024u);
+    }
+
+    platform::MessageBoxes::clearLog();
+    for (int action = 0; action < 2; ++action) {
+        const ArchiveErrorAction outer;
+        lookUp(2);
+        const ArchiveErrorAction inner;  // a nested action is part of the outer one
+        lookUp(2);
+    }
+    EXPECT_EQ(platform::MessageBoxes::log().size(), 2u);
+
+    platform::MessageBoxes::clearLog();
+    {
+        const ArchiveErrorAction action;
+        lookUp(1);
+        writeProfileString("Archive", "Key", "not a key");
+        EXPECT_THROW(openArchiveFromSettings(*cars_), ArchFileErr);
+    }
     EXPECT_EQ(platform::MessageBoxes::log().size(), 1u);
+}
+
+// The manufacturer table's code is the offset of the make's index: code 0 names none, and the
+// lookup stops there (nothing is read at offset 0, nothing reported, the data base's price
+// stays). Codes 1 and 2 are looked up like any offset; in this file they fall inside the table,
+// whose bytes there read as no index (a record count beyond 32767): reported, the price stays.
+TEST_F(ArchiveTest, AMakeOfCodeZeroHasNoIndex)
+{
+    struct RecordingArchive : ArchFile {
+        using ArchFile::ArchFile;
+        void seek(long offset) override
+        {
+            seeks.push_back(offset);
+            ArchFile::seek(offset);
+        }
+        std::vector<long> seeks;
+    };
+    struct Case {
+        const char* name;
+        std::int32_t code;  // -1: the make's own index
+        std::vector<long> indexSeeks;  // where the lookup looked for an index
+        size_t boxes;
+        const char* price;
+    };
+    const Case cases[] = {
+        {"code 0", 0, {}, 0, "61.35"},
+        {"code 1", 1, {1}, 1, "61.35"},
+        {"code 2", 2, {2}, 1, "61.35"},
+        {"an index", -1, {}, 0, "64.10"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ArchiveWriter archive(kKey);
+        archive.addMake(vehicles_.makeId("Ford"), "FORD");
+        if (c.code < 0)
+            archive.addMake(vehicles_.makeId("Jeep"), "JEEP");
+        else
+            archive.addMakeCode(vehicles_.makeId("Jeep"), c.code);
+        archive.addPart("JEEP", "E7TZ-2001-A", "64.10", "E7TZ-2001-AR");
+        archive.addPart("FORD", "E7TZ-2001-A", "9.99", "wrong make");
+        dir_.write("parts.arc", archive.bytes());
+        auto file = std::make_unique<RecordingArchive>(dir_.file("parts.arc"), kKey, *cars_);
+        RecordingArchive& recording = *file;
+        source_.file = std::move(file);
+        setArchiveSource(&source_);
+        platform::MessageBoxes::clearLog();
+
+        db_->setCarId(1003);
+        EXPECT_EQ(part(0)->price(), c.price);
+        EXPECT_EQ(platform::MessageBoxes::log().size(), c.boxes);
+        if (c.code >= 0) {
+            EXPECT_EQ(recording.seeks, c.indexSeeks);
+        } else {
+            // The make's index past the table, then the part's entry.
+            ASSERT_EQ(recording.seeks.size(), 2u);
+            EXPECT_GT(recording.seeks[0], 2);
+        }
+    }
 }
 
 TEST_F(ArchiveTest, IndexSearch)

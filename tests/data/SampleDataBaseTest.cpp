@@ -115,7 +115,8 @@ TEST_F(SampleDataBaseTest, EngineArticlesFiguresAndLinks)
     EXPECT_EQ(figure->nHyperlinks(), 1);
 
     auto metalinks = sequenceOffsets(text, '<');
-    ASSERT_EQ(metalinks.size(), 1u);
+    ASSERT_EQ(metalinks.size(), 2u);
+    EXPECT_EQ(metalinks[1], 0);  // the link ends after its text
     auto path = article.findNodePath(metalinks[0], DbNode::PathMatch::MatchingOnly);
     ASSERT_NE(path, nullptr);
     DbNode specs = path->toDbNode();
@@ -126,7 +127,7 @@ TEST_F(SampleDataBaseTest, EngineArticlesFiguresAndLinks)
     EXPECT_EQ(data->version(), 3);
     EXPECT_EQ(data->findEntry(2, 2)->value, "30 N.m");
     EXPECT_TRUE(data->findEntry(2, 2)->convertible);
-    EXPECT_EQ(data->findEntry(4, 2)->value, "290 kPa at 2000 rpm");
+    EXPECT_EQ(data->findEntry(4, 2)->value, "290 kPa");
 
     DbNode bulletin = childNamed(engine, "Technical Service Bulletins").firstChild();
     EXPECT_EQ(bulletin.number(), "95-018");

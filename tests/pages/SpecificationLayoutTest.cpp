@@ -120,14 +120,15 @@ TEST(SpecificationLayoutTest, SampleTablesOfEveryVersionNarrowAndWide)
          "output, minimum 33:70 amperes | 2:Drive belt deflection 33:6-9 mm at 98 N"},
         {"2:Cooling System | 2:Coolant 16:With rear 32:7.5 L | 2:capacity 16:heater | "
          "16:Without rear 32:6.8 L | 16:heater | 2:Radiator cap 19:108 kPa | 2:opening | "
-         "2:pressure | 2:Cooling fan 16:On at 95, off | 2:switch 16:at 90\260C | 2:Hose clamp "
-         "16:3 N.m |  @32 | 2:torque 16:Tighten the clamps | 16:with the engine | 16:cold, the "
-         "screw on | 16:the top of the hose | 16:so that it can be | 16:reached from above.",
+         "2:pressure | 2:Cooling fan 16:95 \260C | 2:switches on | 2:Cooling fan 16:90 \260C | "
+         "2:switches off | 2:Hose clamp 16:3 N.m |  @32 | 2:torque 16:Tighten the clamps | "
+         "16:with the engine | 16:cold, the screw on | 16:the top of the hose | 16:so that it can "
+         "be | 16:reached from above.",
          "2:Cooling System | 2:Coolant capacity 33:With rear heater 78:7.5 L | 33:Without rear "
-         "heater 78:6.8 L | 2:Radiator cap opening pressure 51:108 kPa | 2:Cooling fan switch "
-         "33:On at 95, off at 90\260C | 2:Hose clamp torque 33:3 N.m |  @78 | 33:Tighten the "
-         "clamps with the engine cold, the screw on the | 33:top of the hose so that it can be "
-         "reached from above."},
+         "heater 78:6.8 L | 2:Radiator cap opening pressure 51:108 kPa | 2:Cooling fan switches "
+         "on 33:95 \260C | 2:Cooling fan switches off 33:90 \260C | 2:Hose clamp torque 33:3 N.m "
+         "|  @78 | 33:Tighten the clamps with the engine cold, the screw on the | 33:top of the "
+         "hose so that it can be reached from above."},
         {"2:Disc Brake Specifications | 2:Replace rotors worn below | 2:the minimum thickness; "
          "do | 2:not machine them. | 9:Minimum rotor 21:Maximum runout 34:Caliper bolts | "
          "9:thickness | 2:Front 9:26.0 mm 21:0.05 mm 34:25 N.m | 2:Rear 9:8.4 mm 21:0.08 mm "
@@ -136,15 +137,15 @@ TEST(SpecificationLayoutTest, SampleTablesOfEveryVersionNarrowAndWide)
          "not machine them. | 9:Minimum rotor thickness 28:Maximum runout 41:Caliper bolts | "
          "2:Front 9:26.0 mm 28:0.05 mm 41:25 N.m | 2:Rear 9:8.4 mm 28:0.08 mm 41:22 N.m"},
         {"2:L4 Engine Mechanical | 2:Values apply to an engine at | 2:operating temperature "
-         "unless | 2:stated. |  @2 | 2:Component 18:Specification | 2:Cylinder head 18:30 N.m | "
-         "2:bolts 18:then 90 degrees, | 18:then a further 90 | 18:degrees | 2:Compression "
-         "18:930 kPa | 2:pressure, | 2:minimum | 2:Oil pressure 18:290 kPa at 2000 | 18:rpm | "
-         "2:Oil capacity 18:4.0 L | 2:with filter | 2:Spark plug gap 18:1.1 mm | 2:Firing order "
-         "18:1-3-4-2",
+         "unless | 2:stated. |  @2 | 2:Component 19:Specification | 2:Cylinder head 19:30 N.m | "
+         "2:bolts 19:then 90 degrees, | 19:then a further 90 | 19:degrees | 2:Compression "
+         "19:930 kPa | 2:pressure, | 2:minimum | 2:Oil pressure at 19:290 kPa | 2:2000 rpm | "
+         "2:Oil capacity 19:4.0 L | 2:with filter | 2:Spark plug gap 19:1.1 mm | 2:Firing order "
+         "19:1-3-4-2",
          "2:L4 Engine Mechanical | 2:Values apply to an engine at operating temperature unless "
          "stated. |  @2 | 2:Component 33:Specification | 2:Cylinder head bolts 33:30 N.m | "
          "33:then 90 degrees, then a further 90 degrees | 2:Compression pressure, minimum "
-         "33:930 kPa | 2:Oil pressure 33:290 kPa at 2000 rpm | 2:Oil capacity with filter 33:4.0 "
+         "33:930 kPa | 2:Oil pressure at 2000 rpm 33:290 kPa | 2:Oil capacity with filter 33:4.0 "
          "L | 2:Spark plug gap 33:1.1 mm | 2:Firing order 33:1-3-4-2"},
     };
     SampleDb sample;
@@ -278,10 +279,11 @@ TEST(SpecificationLayoutTest, GridRulesRespectSpanningCells)
     for (const auto& [y, line] : rules)
         lines.push_back(line);
     // Under row 1 the two-row cell of column 1 has no rule, under row 2 it has; the two-column
-    // cell of row 3 has one rule across both columns; the empty place of row 4 is framed.
+    // cell of row 3 has one rule across both columns; the empty places of rows 4 and 5 are
+    // framed.
     EXPECT_EQ(lines, (std::vector<std::string>{"1-84", "32-77 77-84", "1-32 32-77 77-84",
                                                "1-32 32-84", "1-32 32-77 77-84",
-                                               "1-32 32-77 77-84"}));
+                                               "1-32 32-77 77-84", "1-32 32-77 77-84"}));
 }
 
 TEST(SpecificationLayoutTest, NotesCaptionsAndFiguresNotShown)

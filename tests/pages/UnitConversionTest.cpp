@@ -221,7 +221,7 @@ TEST(UnitConversionTest, UnitsOfferedForTheEngineTable)
         std::vector<std::int32_t> units;
     } offers[] = {
         {Torque, {FootPounds, NewtonMeters}},
-        {Pressure, {Kilopascals, KilopascalsAtRpm, PoundsPerSquareInch, PsiAtRpm}},
+        {Pressure, {Kilopascals, PoundsPerSquareInch}},
         {Capacity, {Liters, Quarts}},
         {Length, {Inches, Millimeters}},
     };

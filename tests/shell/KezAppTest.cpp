@@ -39,6 +39,7 @@
 #include "shell/features/KezSplitter.h"
 #include "shell/features/Page.h"
 #include "shell/frame/MainFrame.h"
+#include "shell/frame/TitleBar.h"
 #include "shell/owncontrols/GuiControl.h"
 #include "shell/services/AppCommandSeams.h"
 #include "shell/services/AppServices.h"
@@ -662,6 +663,49 @@ TEST_F(KezAppTest, TheTitleCaptionShowsItsFirstLineBreakAsASlash)
     }
 }
 
+// The right text of the title strip (the caption of the figure in the second pane) keeps to its
+// line while it fits; one too long for it wraps, its start on the line above over the second
+// pane, and is shown whole.
+TEST_F(KezAppTest, ATitleLineTooLongForTheSecondPaneWraps)
+{
+    ASSERT_TRUE(start());
+    TitleWnd& strip = frame().titleBar().titleWnd();
+    CRect client;
+    strip.GetClientRect(&client);
+    const int split = client.Width() - 300;
+    // The fonts Kez gives the strip at start.
+    strip.setCaptionFont(14, kBoldFont, false);
+    strip.setSideFont(10, 0, true);
+    frame().RecalcLayout();
+    strip.GetClientRect(&client);
+    strip.setSplit(split);
+    const int lineTop = client.bottom - strip.sideLineHeight();
+    // The dark pixels right of the split: above the right text's own line, and the rightmost.
+    const auto ink = [&](const char* text) {
+        strip.setSideText(1, text);
+        strip.UpdateWindow();
+        HDC dc = ::GetDC(strip.m_hWnd);
+        int above = 0, rightmost = -1;
+        for (int y = client.top; y < client.bottom; ++y)
+            for (int x = split + 1; x < client.right; ++x)
+                if (const COLORREF c = GetPixel(dc, x, y);
+                    GetRValue(c) < 128 && GetGValue(c) < 128 && GetBValue(c) < 128) {
+                    above += y < lineTop;
+                    rightmost = std::max(rightmost, x);
+                }
+        ::ReleaseDC(strip.m_hWnd, dc);
+        return std::make_pair(above, rightmost);
+    };
+    const auto [shortAbove, shortRight] = ink("Fig. 1: Caliper");
+    EXPECT_EQ(shortAbove, 0);
+    EXPECT_GT(shortRight, split);
+    const auto [longAbove, longRight] =
+        ink("Fig. 1: Caliper, rotor and pads (left); pads with wear indicators (right)");
+    EXPECT_GT(longAbove, 0);
+    EXPECT_LT(longRight, client.right - 2);  // nothing cut at the edge
+    strip.setSideText(1, "");
+}
+
 class FontProbe : public GuiControl {
 public:
     FontProbe() : GuiControl(RECT{0, 0, 100, 20}, 77) {}
@@ -1017,6 +1061,13 @@ TEST_F(AppCommandsTest, StartUpOptionsAddMenuItemsAndAMissingWhatsNewRemovesItsI
         for (int i = 0; vehicle->GetMenuItemID(i) != kNewVehicleCommand; ++i)
             before.push_back(vehicle->GetMenuItemID(i));
         EXPECT_EQ(before, c.beforeNewVehicle);
+        // The data-base chooser is on no menu but where "IN_HOUSE" put it.
+        int choosers = 0;
+        CMenu* bar = frame().GetMenu();
+        for (int m = 0; m < bar->GetMenuItemCount(); ++m)
+            for (int i = 0; i < bar->GetSubMenu(m)->GetMenuItemCount(); ++i)
+                choosers += bar->GetSubMenu(m)->GetMenuItemID(i) == kChooseDatabaseCommand;
+        EXPECT_EQ(choosers, options ? 1 : 0);
 
         CMenu* help = frame().GetMenu()->GetSubMenu(4);
         EXPECT_EQ(help->GetMenuState(32768, MF_BYCOMMAND) != static_cast<UINT>(-1), c.whatsNew);

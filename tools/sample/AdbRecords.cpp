@@ -165,6 +165,12 @@ ArticleText& ArticleText::sequence(BlockRef block, char final)
     return *this;
 }
 
+ArticleText& ArticleText::metalinkEnd()
+{
+    data_.raw(std::string(1, kIntroducer) + "0<");
+    return *this;
+}
+
 ArticleText& ArticleText::htmlFigure(BlockRef image)
 {
     data_.raw("<a href=\"br:").decimal(image);

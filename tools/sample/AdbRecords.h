@@ -55,6 +55,8 @@ public:
     ArticleText& figure(BlockRef image) { return sequence(image, '@'); }
     ArticleText& hyperlink(BlockRef links) { return sequence(links, '>'); }
     ArticleText& metalink(BlockRef links) { return sequence(links, '<'); }
+    // The end of the metalink: its text is what stands between the two.
+    ArticleText& metalinkEnd();
     // HTML: the image-button placeholder of a figure, a hyperlink without text, a metalink.
     ArticleText& htmlFigure(BlockRef image);
     ArticleText& htmlHyperlink(BlockRef links);

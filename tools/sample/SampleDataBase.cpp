@@ -73,6 +73,7 @@ const std::vector<AdbSpecTypeRow> kSpecTypes = {
     {Length, "Length", 0},
     {Capacity, "Capacity", 0},
     {Pressure, "Pressure", 0},
+    {Temperature, "Temperature", 0},
 };
 
 const std::vector<AdbUnitRow> kUnits = {
@@ -86,6 +87,8 @@ const std::vector<AdbUnitRow> kUnits = {
     {PoundsPerSquareInch, "Pounds per Square Inch", "psi", Pressure},
     {KilopascalsAtRpm, "Kilopascals at Engine Speed", "kPa @ rpm", Pressure},
     {PsiAtRpm, "Pounds per Square Inch at Engine Speed", "psi @ rpm", Pressure},
+    {DegreesCelsius, "Degrees Celsius", "\xB0" "C", Temperature},
+    {DegreesFahrenheit, "Degrees Fahrenheit", "\xB0" "F", Temperature},
 };
 
 // Id, from unit, to unit; then a factor and an addend for each of three parts of a value.
@@ -100,6 +103,9 @@ const std::vector<AdbConversionRow> kConversions = {
     {{8, PoundsPerSquareInch, Kilopascals}, {6.89476, 0, 6.89476, 0, 6.89476, 0}},
     {{9, KilopascalsAtRpm, PsiAtRpm}, {0.145038, 0, 1, 0, 1, 0}},
     {{10, PsiAtRpm, KilopascalsAtRpm}, {6.89476, 0, 1, 0, 1, 0}},
+    {{11, DegreesCelsius, DegreesFahrenheit}, {1.8, 32, 1.8, 32, 1.8, 32}},
+    {{12, DegreesFahrenheit, DegreesCelsius}, {0.555556, -17.7778, 0.555556, -17.7778, 0.555556,
+                                                -17.7778}},
 };
 
 // ---- What differs by engine and by make ----
@@ -108,8 +114,8 @@ const std::vector<AdbConversionRow> kConversions = {
 struct EngineFamily {
     const char* layout;
     const char* firingOrder;
-    const char* headBoltTorque;  // first pass, in N.m
-    const char* headBoltSteps;
+    const char* headBoltTorque;  // in N.m: every pass a torque is given for
+    const char* headBoltSteps;   // the note: the passes, with no values in a unit
     int compressionKpa;
     int oilPressureKpa;  // at 2000 rpm
     const char* oilCapacityLiters;
@@ -121,8 +127,8 @@ struct EngineFamily {
 const EngineFamily kFamilies[] = {
     {"L4", "1-3-4-2", "30", "then 90 degrees, then a further 90 degrees", 930, 290, "4.0", "1.1",
      "4.8", "4.1"},
-    {"L6", "1-5-3-6-2-4", "30", "then 60 N.m, then 115 N.m", 1030, 310, "5.7", "0.89", "5.6",
-     "4.9"},
+    {"L6", "1-5-3-6-2-4", "30 then 60 then 115", "in sequence, in three passes", 1030, 310,
+     "5.7", "0.89", "5.6", "4.9"},
     {"V6", "1-2-3-4-5-6", "45", "then 90 degrees", 1000, 300, "4.3", "1.5", "7.9", "6.8"},
     {"V8", "1-5-4-2-6-3-7-8", "30", "then 90 degrees, then a further 90 degrees", 1100, 340,
      "4.7", "1.4", "8.6", "7.4"},
@@ -423,7 +429,7 @@ std::string engineSpecificationText(const EngineFamily& family)
     };
     row(1, "Cylinder head bolts", family.headBoltTorque, NewtonMeters, family.headBoltSteps);
     row(2, "Compression pressure, minimum", std::to_string(family.compressionKpa), Kilopascals);
-    row(3, "Oil pressure", std::to_string(family.oilPressureKpa) + " at 2000", KilopascalsAtRpm);
+    row(3, "Oil pressure at 2000 rpm", std::to_string(family.oilPressureKpa), Kilopascals);
     row(4, "Oil capacity with filter", family.oilCapacityLiters, Liters);
     row(5, "Spark plug gap", family.plugGapMm, Millimeters);
     row(6, "Firing order", family.firingOrder, 0);
@@ -441,7 +447,7 @@ std::string coolingSpecificationText()
     spec.version = 1;
     spec.firstNumber = Capacity;
     spec.tableText = "Cooling System";
-    spec.rows.assign(5, {{0, 0, 'R', 0, 0, 0}, {}, ""});
+    spec.rows.assign(6, {{0, 0, 'R', 0, 0, 0}, {}, ""});
     spec.columns.assign(3, {{0, 0, 'C', 0, 0, 0}, {}, ""});
     auto cell = [&](std::int32_t row, std::int32_t column, const std::string& value,
                     std::int32_t unit = 0) -> AdbSpecCell& {
@@ -457,13 +463,15 @@ std::string coolingSpecificationText()
     cap.extra[1] = 2;
     cap.field1 = 1;
     cap.text = "Note:";
-    cell(4, 1, "Cooling fan switch");
-    cell(4, 2, "On at 95, off at 90\xB0" "C");
-    cell(5, 1, "Hose clamp torque");
-    AdbSpecCell& clamp = cell(5, 2, "3", NewtonMeters);
+    cell(4, 1, "Cooling fan switches on");
+    cell(4, 2, "95", DegreesCelsius);
+    cell(5, 1, "Cooling fan switches off");
+    cell(5, 2, "90", DegreesCelsius);
+    cell(6, 1, "Hose clamp torque");
+    AdbSpecCell& clamp = cell(6, 2, "3", NewtonMeters);
     clamp.text = "Tighten the clamps with the engine cold, the screw on the top of the hose so "
                  "that it can be reached from above.";
-    cell(5, 3, "").lines = {kClampFigureName};
+    cell(6, 3, "").lines = {kClampFigureName};
     spec.noteLines = {};
     return specificationText(spec);
 }
@@ -481,10 +489,10 @@ BlockRef engineDescription(SampleTree& t, const SampleModelRun& run, BlockRef fi
               std::to_string(run.firstYear) + "-" + std::to_string(run.lastYear) + " " +
               run.make + " " + run.model + " fires in the order " + family.firingOrder +
               ".\nSee the ");
-    text.metalink(specLinks).text("engine specifications");
-    text.text(" before any repair, and the ");
-    text.hyperlink(testLinks).text("compression test");
-    text.text(" when a cylinder misfires.\n\n");
+    text.metalink(specLinks).text("engine specifications").metalinkEnd();
+    // A hyperlink writes its own label ("See: " and the target).
+    text.text(" before any repair, and test the compression when a cylinder misfires (");
+    text.hyperlink(testLinks).text(").\n\n");
     text.figure(figure).text("\n");
     return addArticle(t.writer, text.data(), false, 1);
 }
@@ -721,7 +729,7 @@ BlockRef brakePadArticle(SampleTree& t, BlockRef figure, BlockRef specLinks, Blo
     heading.centred().size(15).bold().text("FRONT DISC BRAKE PADS").plain().leftAligned();
     heading.lineEnd().lineEnd().bold().text("REMOVAL").plain().lineEnd();
     heading.text("1.").column(5).line("Raise and support the vehicle. Remove the front wheels.");
-    heading.text("2.").column(5).text("Remove the caliper guide pin bolts. See: ");
+    heading.text("2.").column(5).text("Remove the caliper guide pin bolts. ");
     ArticleText text;
     text.text(heading.bytes()).hyperlink(specLinks).text("\n");
     IsoArticleWriter steps;
@@ -730,7 +738,8 @@ BlockRef brakePadArticle(SampleTree& t, BlockRef figure, BlockRef specLinks, Blo
     steps.text("4.").column(5).line("Remove the pads from the anchor bracket.").lineEnd();
     steps.bold().text("INSTALLATION").plain().lineEnd();
     steps.text("1.").column(5).text("Check the lining thickness against the ");
-    text.text(steps.bytes()).metalink(tableLinks).text("lining specifications.\n");
+    text.text(steps.bytes()).metalink(tableLinks).text("lining specifications").metalinkEnd();
+    text.text(".\n");
     IsoArticleWriter rest;
     rest.text("2.").column(5).line("Install the pads with the wear indicators at the top.");
     rest.text("3.").column(5).line("Install the caliper and tighten the guide pin bolts.");

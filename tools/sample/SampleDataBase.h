@@ -21,8 +21,17 @@ inline constexpr ArchiveWriter::Key kSampleArchiveKey = {0x9C, 0xC1, 0xE7, 0xA3,
                                                          0x82, 0xD6, 0xF0, 0xC3, 0xA8};
 
 // The specification types and units of the data base's tables (its conversions: each unit to
-// the other of its type, a pressure at an engine speed to the other pressure at the speed).
-enum SampleSpecType : std::int32_t { Torque = 1, Length = 2, Capacity = 3, Pressure = 4 };
+// the other of its type, a pressure at an engine speed to the other pressure at the speed). The
+// tables a page shows together use one unit of a type, so that a conversion the page offers
+// leaves no value of that type in the other system (the pressures at a speed are in the unit
+// table only).
+enum SampleSpecType : std::int32_t {
+    Torque = 1,
+    Length = 2,
+    Capacity = 3,
+    Pressure = 4,
+    Temperature = 5,
+};
 enum SampleUnit : std::int32_t {
     NewtonMeters = 1,        // "N.m"
     FootPounds = 2,          // "ft. lbs."
@@ -34,6 +43,8 @@ enum SampleUnit : std::int32_t {
     PoundsPerSquareInch = 8, // "psi"
     KilopascalsAtRpm = 9,    // "kPa @ rpm"
     PsiAtRpm = 10,           // "psi @ rpm"
+    DegreesCelsius = 11,     // "\xB0C"
+    DegreesFahrenheit = 12,  // "\xB0F"
 };
 
 // The bytes of the data base.

@@ -67,18 +67,6 @@ std::unique_ptr<DeviceListItem> take(ItemList& list, const DeviceListItem* item)
 
 }  // namespace
 
-bool confirmFolderExists(const std::string& folder, CWnd* parent)
-{
-    if (platform::folderExists(folder))
-        return true;
-    const std::string message = resourceMessage(IDS_NOT_A_FOLDER, folder);
-    if (parent && parent->m_hWnd)
-        parent->MessageBox(message.c_str(), nullptr, MB_OK | MB_ICONEXCLAMATION);
-    else
-        AfxMessageBox(message.c_str(), MB_OK | MB_ICONEXCLAMATION);
-    return false;
-}
-
 // --- DeviceListWindow -------------------------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(DeviceListWindow, CDialog)
@@ -353,13 +341,8 @@ void AddDeviceWindow::OnOK()
     std::string folder = text.GetString();
     if (!folder.empty() && folder.front() == '\\')
         folder.erase(0, 1);
-    const std::string chosen = item->pathColumn + folder;
-    // A typed folder must exist; a drive root is taken as it is (a CD-ROM drive may be empty).
-    if (!folder.empty() && !confirmFolderExists(chosen, this)) {
-        GotoDlgCtrl(GetDlgItem(IDC_NEW_FOLDER));
-        return;
-    }
-    chosenPath_ = chosen;
+    // A location without a vehicle index is confirmed by the user when it is added.
+    chosenPath_ = item->pathColumn + folder;
     cached_ = IsDlgButtonChecked(IDC_CACHED) == BST_CHECKED;
     CDialog::OnOK();
 }
@@ -388,12 +371,7 @@ void NewPath::OnOK()
 {
     CString text;
     GetDlgItemText(IDC_EDIT_FOLDER, text);
-    const std::string folder = text.GetString();
-    if (!folder.empty() && !confirmFolderExists(drive_ + folder, this)) {
-        GotoDlgCtrl(GetDlgItem(IDC_EDIT_FOLDER));
-        return;
-    }
-    folder_ = folder;
+    folder_ = text.GetString();  // taken as typed
     cached_ = IsDlgButtonChecked(IDC_CACHED) == BST_CHECKED;
     CDialog::OnOK();
 }

@@ -7,8 +7,8 @@
 // Changes are collected while the window is open (the entries shown when it opened, those added
 // and those removed) and written to the settings and the connection manager's list only when
 // the window closes with OK: removals first, then additions. Update cache alone takes effect at
-// once. A folder the user types is accepted only when it names an existing folder, and a
-// settings write that fails is reported.
+// once. A location added that holds no vehicle index is added only when the user confirms it; an
+// edited folder is taken as typed. A settings write that fails is reported.
 
 #include <memory>
 #include <string>
@@ -139,8 +139,5 @@ private:
 // Opens the data-location window over the listed devices, in mode 3 for a nonzero flag and 2
 // otherwise (the application's command 32815 passes 1).
 INT_PTR showDeviceListWindow(int flag, CWnd* parent = nullptr);
-
-// Whether a typed folder names an existing folder; tells the user when it does not.
-bool confirmFolderExists(const std::string& folder, CWnd* parent);
 
 }  // namespace kez

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -412,6 +413,66 @@ TEST_F(PnlPageTest, ThePartsArchiveOfTheSettingsGivesThePrice)
         currentEstimate().discard();
         setArchiveSource(kezArchive);
     }
+}
+
+// What a message taken by the application's loop runs (the handler of kActionMessage).
+std::function<void()> g_onAction;
+constexpr UINT kActionMessage = WM_APP + 1;
+
+LRESULT actionProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == kActionMessage && g_onAction)
+        g_onAction();
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+// An archive that does not know the vehicle's make fails for every part: each failing lookup
+// shows its box, but a user action (a message Kez's loop takes) shows only its first, so a page
+// of several parts asks once. The parts keep the data base's prices.
+TEST_F(PnlPageTest, AnArchiveWithoutTheMakeAsksOncePerUserAction)
+{
+    struct Source : ArchiveSource {
+        ArchFile* archive() override { return file.get(); }
+        std::unique_ptr<ArchFile> file;
+    };
+    ArchiveSource* const kezArchive = archiveSource();
+    sample::ArchiveWriter writer(sample::kSampleArchiveKey);
+    writer.addMake(sample::sampleVehicleFile().makeId("Ford"), "FORD");
+    writer.addPart("FORD", "53007523", "12.34", "53007523");
+    dir_.write("other.arc", writer.bytes());
+    WritePrivateProfileStringA(ArchFile::kSection, "File", dir_.file("other.arc").c_str(),
+                               dir_.file("kez.ini").c_str());
+    Source other;
+    other.file = openArchiveFromSettings(app_->currentVehicle()->carDb());
+    ASSERT_NE(other.file, nullptr);
+    setArchiveSource(&other);
+    // The page of a component's parts: the boxes it showed, and the price of its first part.
+    const auto show = [&](const char* name) {
+        platform::MessageBoxes::clearLog();
+        PnlPage* page = showPage(component(name));
+        DbNode first = firstOfType(*page->partsTree(), PartBlock);
+        EXPECT_FALSE(first.empty()) << name;
+        return std::make_pair(platform::MessageBoxes::log().size(), first.price());
+    };
+
+    const auto [boxes, gasket] = show("Engine");
+    EXPECT_EQ(gasket, "38.60");  // the data base's price
+    EXPECT_GE(boxes, 2u);         // every part of the page asked
+
+    HWND target = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(target, nullptr);
+    SetWindowLongPtrA(target, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&actionProc));
+    for (const char* name : {"Brakes", "Electrical"}) {
+        SCOPED_TRACE(name);
+        size_t shown = 0;
+        g_onAction = [&] { shown = show(name).first; };
+        PostMessageA(target, kActionMessage, 0, 0);
+        ASSERT_TRUE(app_->PumpMessage());
+        EXPECT_EQ(shown, 1u);
+    }
+    g_onAction = {};
+    DestroyWindow(target);
+    setArchiveSource(kezArchive);
 }
 
 // The display options: a Show Time choice fixes the Use Time choice unless both times show, and

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "data/KezDbFile.h"
+#include "html/print/PrinterManager.h"
 #include "pages/SpecificationLayout.h"
 #include "pages/UnitConversion.h"
 #include "pages/views/SpecificationPage.h"
+#include "platform/gdi/Print.h"
 #include "platform/gui/Menu.h"
 #include "platform/gui/Robot.h"
 #include "platform/os/MessageBox.h"
@@ -18,8 +20,10 @@
 #include "shell/features/GuiView.h"
 #include "shell/owncontrols/ImgInfo.h"
 #include "shell/services/AppCommandSeams.h"
+#include "shell/services/ShellServices.h"
 #include "tests/pages/views/KezOverDataBase.h"
 #include "tests/pages/views/Photograph.h"
+#include "tests/platform/PrinterTestSupport.h"
 #include "tools/sample/AdbRecords.h"
 #include "tools/sample/AdbWriter.h"
 #include "tools/sample/SampleArticles.h"
@@ -30,6 +34,47 @@ namespace kez {
 namespace {
 
 using platform::Robot;
+
+// An image of 8 x 8 pieces, one drawn from each row pattern ('#' black), with the caption.
+sample::BlockRef imageOfPieces(sample::AdbWriter& w, const std::string& caption,
+                               const std::vector<std::string>& patterns)
+{
+    sample::AdbImage photo;
+    photo.title = "Photo";
+    photo.caption = caption;
+    for (const std::string& pattern : patterns) {
+        sample::AdbBitmap bitmap;
+        bitmap.width = bitmap.height = 8;
+        bitmap.data = sample::rawBitmapRows(std::vector<std::string>(8, pattern), 8);
+        photo.pieces.push_back(sample::addBitmap(w, bitmap));
+    }
+    return sample::addImageRecord(w, sample::addImageBlock(w, photo));
+}
+
+// The bytes of a data base whose one specification, "Figures", names the figures of its image
+// table (each a name and the block it stands for).
+std::string figuresDataBase(sample::AdbWriter& w,
+                            const std::vector<sample::AdbSpecImageRow>& figures)
+{
+    using namespace sample;
+    AdbSpecification spec;
+    spec.tableText = "Figures";
+    spec.rows.assign(1, {{0, 0, 'R', 0, 0, 0}, {}, ""});
+    spec.columns = {{{0, 0, 'C', 0, 0, 0}, {}, "Part"}};
+    AdbSpecCell label;
+    label.row = label.column = 1;
+    label.value = "Clamp";
+    spec.cells = {label};
+    for (const AdbSpecImageRow& figure : figures)
+        spec.noteLines.push_back(figure.name);
+    BlockRef node = addSpecification(w, "Figures", specificationText(spec));
+    AdbHeader header;
+    header.itTable = w.itTable({{10, 0, 0, "Specifications"}});
+    header.specImages = w.specImageTable(figures);
+    header.roots = {{0, addToc(w, "Specifications", w.childListForAll({node}))}};
+    w.setHeader(header);
+    return w.bytes();
+}
 
 class SpecificationPageTest : public test::KezOverDataBase {
 protected:
@@ -213,9 +258,10 @@ TEST_F(SpecificationPageTest, AutoConvertOffersEachTypesUnitsAndConvertsAllTable
 // The main window made wider and narrower: the tables are laid out in the pane's whole width (an
 // article stops at 80 zeros, some 700 pixels, and keeps a margin for its note marks), and
 // Auto-Convert moves with the title bar's right edge.
-// A pressure at an engine speed converts with its speed kept. A new window shows the tables in
-// the data's own units, however the window before converted them: back on the page after units
-// were chosen, no table keeps a chosen one.
+// Every type converted to its other unit leaves no value of the page in the data's own units:
+// the torques of several passes, the pressures, capacities, lengths and temperatures all follow.
+// A new window shows the tables in the data's own units, however the window before converted
+// them: back on the page after units were chosen, no table keeps a chosen one.
 TEST_F(SpecificationPageTest, ANewWindowShowsEveryTableInTheDatasOwnUnits)
 {
     open(1068, 340);
@@ -235,12 +281,17 @@ TEST_F(SpecificationPageTest, ANewWindowShowsEveryTableInTheDatasOwnUnits)
             ++id;
         return id;
     };
-    for (std::int32_t unit : {sample::PsiAtRpm, sample::FootPounds, sample::Quarts})
+    for (std::int32_t unit : {sample::PoundsPerSquareInch, sample::FootPounds, sample::Quarts,
+                              sample::Inches, sample::DegreesFahrenheit})
         ASSERT_TRUE(window->convertUnit(idOf(unit))) << unit;
     Robot::pump();
     std::string items = window->itemLines();
-    EXPECT_NE(items.find("psi at 2000 rpm"), std::string::npos) << items;
-    EXPECT_NE(items.find("7.1855 qts."), std::string::npos) << items;  // 6.8 L, the second table's
+    for (const char* converted :
+         {"22.1269 then 44.2537 then 84.8196 ft. lbs.", "44.9618 psi", "15.6641 psi",
+          "7.1855 qts.", "0.035 in.", "203 \xB0" "F", "194 \xB0" "F"})
+        EXPECT_NE(items.find(converted), std::string::npos) << converted << "\n" << items;
+    for (const char* own : {"N.m", "kPa", " L", "mm", "\xB0" "C"})
+        EXPECT_EQ(items.find(own), std::string::npos) << own << "\n" << items;
 
     feature()->goTo(cooling);
     Robot::pump();
@@ -252,7 +303,7 @@ TEST_F(SpecificationPageTest, ANewWindowShowsEveryTableInTheDatasOwnUnits)
     items = window->itemLines();
     for (const char* chosen : {"psi", "ft. lbs.", "qts."})
         EXPECT_EQ(items.find(chosen), std::string::npos) << chosen;
-    for (const char* own : {"kPa at 2000 rpm", "N.m", "6.8 L"})
+    for (const char* own : {"310 kPa", "N.m", "6.8 L", "95 \xB0" "C"})
         EXPECT_NE(items.find(own), std::string::npos) << own;
     EXPECT_TRUE(appliedSpecConversions().empty());
 }
@@ -369,34 +420,13 @@ TEST_F(SpecificationPageTest, EveryFigureHasOneCameraButtonAndABlankCaption)
 {
     using namespace sample;
     AdbWriter w("2.3");
-    AdbBitmap bitmap;
-    bitmap.width = 8;
-    bitmap.height = 8;
-    bitmap.data = rawBitmapRows(std::vector<std::string>(8, "#......#"), 8);
-    AdbImage photo;
-    photo.title = "Photo";
-    photo.caption = "Fig. 1: Clamp screw on top of the hose";
-    photo.pieces = {addBitmap(w, bitmap), addBitmap(w, bitmap), addBitmap(w, bitmap)};
-    BlockRef image = addImageRecord(w, addImageBlock(w, photo));
+    BlockRef image = imageOfPieces(w, "Fig. 1: Clamp screw on top of the hose",
+                                   {"#......#", "#......#", "#......#"});
     TableRecordWriter cells;
     cells.cell(1, 1, 0x1000, "CELL");
     BlockRef table = addTableRecord(w, addTableData(w, "Chart", cells.tableData(1, 1)));
-    AdbSpecification spec;
-    spec.tableText = "Figures";
-    spec.rows.assign(1, {{0, 0, 'R', 0, 0, 0}, {}, ""});
-    spec.columns = {{{0, 0, 'C', 0, 0, 0}, {}, "Part"}};
-    AdbSpecCell label;
-    label.row = label.column = 1;
-    label.value = "Clamp";
-    spec.cells = {label};
-    spec.noteLines = {"PHOTO", "CHART"};
-    BlockRef node = addSpecification(w, "Figures", specificationText(spec));
-    AdbHeader header;
-    header.itTable = w.itTable({{10, 0, 0, "Specifications"}});
-    header.specImages = w.specImageTable({{"PHOTO", image}, {"CHART", table}});
-    header.roots = {{0, addToc(w, "Specifications", w.childListForAll({node}))}};
-    w.setHeader(header);
-    dir_.write("figures.adb", w.bytes());
+    const std::string bytes = figuresDataBase(w, {{"PHOTO", image}, {"CHART", table}});
+    dir_.write("figures.adb", bytes);
     KezDbFile figures(dir_.file("figures.adb"));
     figures.setCarId(1068);
     SpecificationWnd* window = addWindow(figures.rootNode(0).firstChild());
@@ -411,6 +441,52 @@ TEST_F(SpecificationPageTest, EveryFigureHasOneCameraButtonAndABlankCaption)
         EXPECT_EQ(figure->info->caption, " ");
     }
     removeWindow(window);
+}
+
+// The page in a Kez that prints to a PDF printer.
+class SpecificationPrintTest : public SpecificationPageTest {
+protected:
+    void SetUp() override
+    {
+        usePdfPrinter("Specification PDF");
+        shellServices().createPrinterManager = [] { return std::make_shared<PrinterManager>(); };
+        SpecificationPageTest::SetUp();
+    }
+    void TearDown() override
+    {
+        SpecificationPageTest::TearDown();
+        platform::Printers::remove("Specification PDF");
+    }
+};
+
+// A figure cut in two pieces has one camera button on the page, and prints whole: both pieces,
+// the caption under the second.
+TEST_F(SpecificationPrintTest, AFigureOfTwoPiecesPrintsBothFromThePage)
+{
+    sample::AdbWriter w("2.3");
+    sample::BlockRef image = imageOfPieces(w, "Fig. 2: Left and right", {"####....", "....####"});
+    dir_.write("figures.adb", figuresDataBase(w, {{"PHOTO", image}}));
+    KezDbFile figures(dir_.file("figures.adb"));
+    figures.setCarId(1068);
+    open(1068, 340);
+    ASSERT_NE(app_->printer(), nullptr);
+
+    auto* page = new SpecificationPage(app_->panes().currentView(), feature(), nullptr);
+    page->setNode(figures.rootNode(0).firstChild());
+    Robot::pump();
+    ASSERT_NE(page->specificationWindow(), nullptr);
+    EXPECT_EQ(page->specificationWindow()->figureButtons().size(), 1u);
+    std::string transcript;
+    app_->printer()->printer()->keepTranscript(&transcript);
+    page->printImages(app_->printer(), "Figures");
+    app_->printer()->printer()->keepTranscript(nullptr);
+    app_->printer()->clearQueue();
+    size_t pieces = 0;
+    for (size_t at = transcript.find("[figure"); at != std::string::npos;
+         at = transcript.find("[figure", at + 1))
+        ++pieces;
+    EXPECT_EQ(pieces, 2u) << transcript;
+    EXPECT_NE(transcript.find("'Fig. 2: Left and right']"), std::string::npos) << transcript;
 }
 
 TEST_F(SpecificationPageTest, TablesTooTallForANarrowPaneKeepTheFormerLayout)

@@ -248,9 +248,9 @@ TEST_F(TablePageTest, HeaderClicksFindTheColumnUnderThePointer)
     EXPECT_EQ(notesText(loose), "NOTES:\r\nNote 5 Note information is not available\r\n");
 }
 
-// A heading wider than its column centres over the empty columns beside it that no rule parts
-// it from, its first letter whole.
-TEST_F(TablePageTest, AHeadingWiderThanItsColumnTakesTheEmptyColumnsBesideIt)
+// A heading wider than its column starts at its column's left edge, its first letter whole, and
+// runs on over the empty columns beside it.
+TEST_F(TablePageTest, AHeadingWiderThanItsColumnStartsInItAndRunsOn)
 {
     TableWindow& window = show("Wide");
     HeaderWindow& header = window.header();
@@ -272,7 +272,7 @@ TEST_F(TablePageTest, AHeadingWiderThanItsColumnTakesTheEmptyColumnsBesideIt)
     ASSERT_GE(left, 0);
     EXPECT_GT(right - left, first);  // wider than its column: not cut at either side
     EXPECT_GT(left, 1);
-    EXPECT_NEAR((left + right) / 2, total / 2, 4);
+    EXPECT_LE(left, 6);  // from the column's edge (x + 1), not centred anywhere
 }
 
 TEST_F(TablePageTest, AFontChangeGivesTheFieldsTheNewWidths)

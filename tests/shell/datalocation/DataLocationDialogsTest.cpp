@@ -291,46 +291,52 @@ TEST_F(DataLocationDialogsTest, LocationsInUseDuplicatesAndFoldersWithoutAnIndex
     busy.close(std::move(open));
 }
 
-TEST_F(DataLocationDialogsTest, TypedFoldersMustBeExistingFolders)
+// A typed folder is not checked for existing: Edit takes it as typed; Add asks, for a location
+// without a vehicle index, whether to add it, and the user decides.
+TEST_F(DataLocationDialogsTest, TypedFoldersAreTakenAsTypedOrConfirmedByTheUser)
 {
     location("discA");
-    dir_.write("notes.txt", "a file");
     writeProfileString("DeviceWindow", "Device_0", "k:\\discA,0");
     reloadDevices();
-    platform::MessageBoxes::script({IDOK, IDOK, IDOK});
+    auto addFolder = [](const std::string& folder) {
+        return std::make_pair(std::string("Add Data Location"), std::function<void(HWND)>([=](HWND add) {
+                                  Robot::chooseListItem(add, IDC_NEW_DRIVES,
+                                                        indexOf(add, IDC_NEW_DRIVES, "k:\\"));
+                                  Robot::typeInto(add, IDC_NEW_FOLDER, folder);
+                                  Robot::click(add, IDOK);
+                              }));
+    };
+    auto confirm = [](int button) {
+        return std::make_pair(std::string("Add Data Location"),
+                              std::function<void(HWND)>([=](HWND dialog) { Robot::click(dialog, button); }));
+    };
     script({
         {"Data Locations",
          [&](HWND window) {
              Robot::chooseListItem(window, IDC_DEVICE_LIST, 0);
              Robot::click(window, IDC_DEVICE_EDIT);
              Robot::click(window, IDC_DEVICE_ADD);
+             Robot::click(window, IDC_DEVICE_ADD);
+             EXPECT_EQ(listedColumns(window, IDC_DEVICE_LIST),
+                       (std::vector<std::string>{"k:\\missing", "k:\\later\\"}));
              Robot::click(window, IDOK);
          }},
         {"Edit Data Location",
          [&](HWND edit) {
-             for (const char* folder : {"\\missing", "\\notes.txt"}) {
-                 Robot::typeInto(edit, IDC_EDIT_FOLDER, folder);
-                 Robot::click(edit, IDOK);
-                 EXPECT_TRUE(IsWindowVisible(edit)) << folder;
-             }
-             Robot::click(edit, IDCANCEL);
+             Robot::typeInto(edit, IDC_EDIT_FOLDER, "\\missing");
+             Robot::click(edit, IDOK);
          }},
-        {"Add Data Location",
-         [&](HWND add) {
-             Robot::chooseListItem(add, IDC_NEW_DRIVES, indexOf(add, IDC_NEW_DRIVES, "k:\\"));
-             Robot::typeInto(add, IDC_NEW_FOLDER, "missing");
-             Robot::click(add, IDOK);
-             EXPECT_TRUE(IsWindowVisible(add));
-             Robot::click(add, IDCANCEL);
-         }},
+        addFolder("gone"),
+        confirm(IDCANCEL),
+        addFolder("later"),
+        confirm(IDOK),
     });
     EXPECT_EQ(showDeviceListWindow(1), IDOK);
     EXPECT_TRUE(scriptDone());
-    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"There is no folder k:\\missing.",
-                                                    "There is no folder k:\\notes.txt.",
-                                                    "There is no folder k:\\missing."}));
+    EXPECT_TRUE(platform::MessageBoxes::log().empty());
     EXPECT_EQ(section("DeviceWindow"),
-              (std::map<std::string, std::string>{{"Device_0", "k:\\discA,0"}}));
+              (std::map<std::string, std::string>{{"Device_0", "k:\\missing,0"},
+                                                  {"Device_1", "k:\\later\\,0"}}));
 }
 
 TEST_F(DataLocationDialogsTest, SearchAddsDrivesWithAnIndexCachedWhenThereAreManyCdRoms)
@@ -357,7 +363,7 @@ TEST_F(DataLocationDialogsTest, SearchAddsDrivesWithAnIndexCachedWhenThereAreMan
                   {"Device_0", "e:\\,0"}, {"Device_1", "g:\\,1"}, {"Device_2", "m:\\,1"}}));
 }
 
-TEST_F(DataLocationDialogsTest, AFailedSettingsWriteIsReported)
+TEST_F(DataLocationDialogsTest, AFailedSettingsWriteIsReportedAndTheLocationIsStillUsed)
 {
     location("discD");
     platform::MessageBoxes::script({IDOK});
@@ -378,7 +384,8 @@ TEST_F(DataLocationDialogsTest, AFailedSettingsWriteIsReported)
     EXPECT_EQ(showDeviceListWindow(1), IDOK);
     ASSERT_EQ(boxTexts().size(), 1u);
     EXPECT_NE(boxTexts()[0].find("k:\\discD\\"), std::string::npos) << boxTexts()[0];
-    EXPECT_TRUE(listedPaths().empty());
+    // Not saved, but used in this run.
+    EXPECT_EQ(listedPaths(), std::vector<std::string>{"k:\\discD\\"});
 }
 
 TEST_F(DataLocationDialogsTest, TheApplicationCommandsOpenTheWindows)

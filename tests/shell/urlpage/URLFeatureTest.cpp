@@ -360,6 +360,26 @@ TEST_F(URLFeatureTest, ActivationShowsTheFileInTheHostedBrowserAndSetsTheCommand
     ::GetClientRect(window(local)->m_hWnd, &shown);
     EXPECT_EQ(shown.right, view.right);
     EXPECT_EQ(shown.bottom, view.bottom);
+    // The view takes the window as its content and scroll size, again at every resize.
+    GuiView* pane = app_->panes().activeView();
+    const auto fitsTheView = [&](const char* when) {
+        SCOPED_TRACE(when);
+        RECT client{};
+        ::GetClientRect(pane->m_hWnd, &client);
+        ::GetClientRect(window(local)->m_hWnd, &shown);
+        EXPECT_EQ(shown.right, client.right);
+        EXPECT_EQ(shown.bottom, client.bottom);
+        EXPECT_EQ(pane->GetTotalSize(), CSize(client.right, client.bottom));
+        ASSERT_NE(pane->contentRect(), nullptr);
+        EXPECT_EQ(pane->contentRect()->right, client.right);
+        EXPECT_EQ(pane->contentRect()->bottom, client.bottom);
+    };
+    fitsTheView("shown");
+    CRect placed;
+    pane->GetWindowRect(&placed);
+    pane->GetParent()->ScreenToClient(&placed);
+    pane->MoveWindow(placed.left, placed.top, placed.Width() - 60, placed.Height() - 40, TRUE);
+    fitsTheView("resized");
 
     app_->features().showFeature(kHomeFeature);
     EXPECT_EQ(local.page(), nullptr);
@@ -1293,6 +1313,16 @@ TEST_F(URLFeatureTest, TheConversionCalculatorIsAUrlDialogWithItsToolBarThatKeep
     std::string text = test::run("pdftotext -layout " + test::shellQuoted(dir_.file("spool/" + files[0])) + " -");
     EXPECT_NE(text.find("Factors & Units"), std::string::npos) << text;
     EXPECT_NE(text.find("Page 1 of 1"), std::string::npos) << text;
+
+    // Opened again while it is minimized, the same dialog comes back restored and on top.
+    ::ShowWindow(calculator, SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(calculator));
+    open();
+    platform::Robot::pump();
+    EXPECT_FALSE(IsIconic(calculator));
+    EXPECT_TRUE(IsWindowVisible(calculator));
+    EXPECT_EQ(::FindWindowA(nullptr, "Factors & Units"), calculator);
+    EXPECT_EQ(::GetForegroundWindow(), calculator);
 
     // Close on the tool bar closes it (the main window deletes it); it opens again where it was.
     ::GetWindowRect(calculator, &frame);

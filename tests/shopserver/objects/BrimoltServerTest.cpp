@@ -807,8 +807,9 @@ TEST_F(BrimoltServer, SpecificationCellsShowTheirValueTextSpanAndAlignment)
     const Answer page =
         followPath(*repair, root.get(), {"Engine, 4.0L L6 VIN S", "Specifications"});
     // A value with its own text shows both, as Kez does.
-    EXPECT_NE(page.body.find("30 N.m <small>then 60 N.m, then 115 N.m</small>"),
-              std::string::npos);
+    EXPECT_NE(
+        page.body.find("30 then 60 then 115 N.m <small>in sequence, in three passes</small>"),
+        std::string::npos);
 
     ComPtr<IiSHOPNavSet> tables = repair->currentNavCollection();
     std::vector<PageGroup> specs;
@@ -836,11 +837,12 @@ TEST_F(BrimoltServer, SpecificationCellsShowTheirValueTextSpanAndAlignment)
     const Cell cells[] = {
         // The column headings make the engine table's first row (cells of no stored span).
         {&engine, 1, 2, "Specification", "", "0", "0", "Left"},
-        {&engine, 2, 2, "30 N.m", "then 60 N.m, then 115 N.m", "1", "1", "Left"},
+        {&engine, 2, 2, "30 then 60 then 115 N.m", "in sequence, in three passes", "1", "1",
+         "Left"},
         {&cooling, 1, 1, "Coolant capacity", "", "2", "1", "Left"},
         {&cooling, 1, 3, "7.5 L", "", "1", "1", "Right"},
         {&cooling, 3, 2, "108 kPa", "", "1", "2", "Center"},  // its bare "Note:" is not shown
-        {&cooling, 5, 2, "3 N.m",
+        {&cooling, 6, 2, "3 N.m",
          "Tighten the clamps with the engine cold, the screw on the top of the hose so that it "
          "can be reached from above.",
          "1", "1", "Left"},
@@ -855,7 +857,7 @@ TEST_F(BrimoltServer, SpecificationCellsShowTheirValueTextSpanAndAlignment)
         EXPECT_EQ(data.attribute("horizontalAlignment"), c.alignment);
     }
     // The cell naming a figure counts it.
-    EXPECT_EQ(specCell(cooling, 5, 3).attribute("imageCount"), "1");
+    EXPECT_EQ(specCell(cooling, 6, 3).attribute("imageCount"), "1");
 }
 
 TEST_F(BrimoltServer, EntriesBecomeGroupsNamedAfterTheirNodes)
