@@ -31,13 +31,15 @@ struct Outcome {
 };
 
 // Runs a command line of the shell (programs named without their folder) with the installation's
-// environment, standard input empty.
+// environment, standard input empty and no display, as a script runs them: a library's message
+// box shown on a display would wait for a click that never comes.
 Outcome runProgram(const std::string& commandLine, const kez::test::TempDir& dir)
 {
     const std::string out = dir.file("stdout"), err = dir.file("stderr");
     const std::string command = "cd " + kez::sample::shellQuoted(dir.path()) +
-                                " && export PATH=" + kez::sample::shellQuoted(kBin) +
-                                ":\"$PATH\" && { " + commandLine + "; } </dev/null >" + out +
+                                " && unset DISPLAY && export PATH=" +
+                                kez::sample::shellQuoted(kBin) + ":\"$PATH\" && { " +
+                                commandLine + "; } </dev/null >" + out +
                                 " 2>" + err;
     const int status = std::system(command.c_str());
     Outcome outcome;
