@@ -793,7 +793,7 @@ long long DocumentLayout::textBoxBytes(std::string_view text)
     // parent's children and its line's boxes, lists that grow to twice what they hold.
     constexpr long long kBox =
         sizeof(litehtml::el_text) + 32 + 4 * sizeof(litehtml::element::ptr);
-    constexpr size_t kStringRoom = std::string().capacity();
+    static const size_t kStringRoom = std::string().capacity();
     return kBox + (text.size() > kStringRoom ? static_cast<long long>(text.size()) + 1 : 0);
 }
 
