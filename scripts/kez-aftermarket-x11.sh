@@ -132,8 +132,11 @@ printed=$(ls -t "$spool"/*.pdf 2>/dev/null | head -1)
 pdftotext -layout "$printed" "$out/7-printed.txt"
 grep -Eq "BP-1001 +1 +53\.13 +53\.13" "$out/7-printed.txt" ||
   fail "the part's line is not printed at 53.13 (see $out/7-printed.txt)"
-grep -q "Ceramic, with hardware" "$out/7-printed.txt" ||
+grep -q "Front Brake Pads" "$out/7-printed.txt" ||
   fail "the part's description is not printed (see $out/7-printed.txt)"
+# The catalog's tech note stays in the catalog: the line takes the part's values alone.
+! grep -q "Ceramic, with hardware" "$out/7-printed.txt" ||
+  fail "the catalog's tech note is printed under the part (see $out/7-printed.txt)"
 
 stage=go-menu
 xdotool key --delay 300 alt+g e
