@@ -595,6 +595,27 @@ LeftOut Browser::leftOut()
     return out;
 }
 
+std::string leftOutNotice(const LeftOut& out)
+{
+    std::vector<std::string> parts;
+    if (out.pictures > 0)
+        parts.push_back(std::to_string(out.pictures) +
+                        (out.pictures == 1 ? " picture" : " pictures") +
+                        " (crossed boxes): too large or too slow to decode");
+    if (out.picturesPartly > 0)
+        parts.push_back(std::to_string(out.picturesPartly) +
+                        (out.picturesPartly == 1 ? " picture" : " pictures") +
+                        " in part: too many scans or too slow to decode");
+    if (out.textBoxes > 0)
+        parts.push_back("the end of its text: too much text to lay out");
+    if (out.styleRules > 0 || out.styleCut)
+        parts.push_back("some of its style: too slow to match");
+    std::string text;
+    for (const std::string& part : parts)
+        text += (text.empty() ? "Part of this page is not shown: " : "; ") + part;
+    return text;
+}
+
 void Browser::forgetParts()
 {
     pictures_.clear();

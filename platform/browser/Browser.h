@@ -83,6 +83,9 @@ struct LeftOut {
     }
 };
 
+// One line for the user on what a page left out at its bounds; empty when it left out nothing.
+std::string leftOutNotice(const LeftOut& out);
+
 // Navigate flags the control acts on.
 inline constexpr long kNavNoHistory = 0x2;
 

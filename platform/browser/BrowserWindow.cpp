@@ -1,9 +1,12 @@
 #include "platform/browser/BrowserWindow.h"
 
+#include <algorithm>
+#include <string>
 #include <utility>
 
 #include "platform/gui/Controls.h"
 #include "platform/gdi/Gdi.h"
+#include "platform/gdi/SystemMetrics.h"
 #include "platform/gui/Input.h"
 #include "platform/gui/ScrollBar.h"
 #include "platform/os/CodePage.h"
@@ -172,11 +175,60 @@ bool BrowserWindow::resizeToClient()
 {
     RECT rect;
     GetClientRect(hwnd_, &rect);
+    const LONG height = std::max<LONG>(rect.bottom - noticeHeight(), 0);
     SIZE client = view_->clientSize();
-    if (rect.right == client.cx && rect.bottom == client.cy)
+    if (rect.right == client.cx && height == client.cy)
         return false;
-    view_->resize(rect.right, rect.bottom);
+    view_->resize(rect.right, height);
     return true;
+}
+
+int BrowserWindow::noticeHeight() const
+{
+    if (notice_.empty())
+        return 0;
+    HDC dc = GetDC(hwnd_);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(hwnd_, dc);
+    return metrics.tmHeight + 6;
+}
+
+void BrowserWindow::updateNotice()
+{
+    view_->update();
+    std::string notice = leftOutNotice(browser_->leftOut());
+    if (notice == notice_)
+        return;
+    notice_ = std::move(notice);
+    resizeToClient();
+    updateScrollBars();
+    InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void BrowserWindow::paintNotice(HDC dc, const RECT& dirty)
+{
+    RECT client;
+    GetClientRect(hwnd_, &client);
+    RECT strip{0, view_->clientSize().cy, client.right, client.bottom};
+    if (notice_.empty() || strip.top >= strip.bottom || dirty.bottom <= strip.top)
+        return;
+    HBRUSH back = CreateSolidBrush(GetSysColor(COLOR_INFOBK));
+    FillRect(dc, &strip, back);
+    DeleteObject(back);
+    RECT rule{strip.left, strip.top, strip.right, strip.top + 1};
+    HBRUSH line = CreateSolidBrush(GetSysColor(COLOR_INFOTEXT));
+    FillRect(dc, &rule, line);
+    DeleteObject(line);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
+    RECT text{strip.left + 4, strip.top + 1, strip.right - 4, strip.bottom};
+    DrawTextA(dc, notice_.c_str(), static_cast<int>(notice_.size()), &text,
+              DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+    SelectObject(dc, old);
 }
 
 void BrowserWindow::scrollWith(int bar, WORD code)
@@ -214,15 +266,17 @@ LRESULT BrowserWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_PAINT: {
         if (std::exchange(layoutPending_, false))
             updateScrollBars();
+        updateNotice();
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd_, &ps);
         view_->paint(dc, ps.rcPaint);
+        paintNotice(dc, ps.rcPaint);
         EndPaint(hwnd_, &ps);
         return 0;
     }
     case WM_ERASEBKGND: return 1;
     case WM_SIZE:
-        view_->resize(LOWORD(lParam), HIWORD(lParam));
+        resizeToClient();
         repaint();
         return 0;
     case WM_VSCROLL:

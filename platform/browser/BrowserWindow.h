@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "platform/browser/Browser.h"
 #include "platform/browser/PageView.h"
@@ -47,6 +48,9 @@ public:
     void runTasks();
     // The window procedure's work.
     LRESULT dispatch(UINT message, WPARAM wParam, LPARAM lParam);
+    // What the window says, in a strip along its foot below the page, of what the page left
+    // out at its bounds (leftOutNotice); empty when the page is whole.
+    const std::string& notice() const { return notice_; }
 
 private:
     BrowserWindow(BrowserEvents& host);
@@ -58,6 +62,11 @@ private:
     bool resizeToClient();
     void scrollWith(int bar, WORD code);
     void repaint();
+    // Takes the notice of the page as laid out now, and gives the page the room the strip
+    // leaves when the notice comes or goes.
+    void updateNotice();
+    int noticeHeight() const;
+    void paintNotice(HDC dc, const RECT& dirty);
 
     // BrowserEvents: forwarded to the host; the window redraws what changed.
     void beforeNavigate(Frame& frame, const NavigationRequest& request, bool& cancel) override;
@@ -82,6 +91,7 @@ private:
     bool taskPosted_ = false;
     bool updatingScrollBars_ = false;
     bool layoutPending_ = false;
+    std::string notice_;
 };
 
 }  // namespace platform::browser

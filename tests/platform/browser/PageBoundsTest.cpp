@@ -21,7 +21,9 @@
 #include <unistd.h>
 
 #include "platform/browser/Browser.h"
+#include "platform/browser/BrowserWindow.h"
 #include "platform/browser/TagElement.h"
+#include "platform/gui/Messages.h"
 #include "tests/platform/browser/BrowserTestSupport.h"
 
 namespace platform::browser {
@@ -762,6 +764,73 @@ TEST_F(PageBounds, AStyleSheetArrivingLaysOutAgainOnlyTheFramesThatUseIt)
     EXPECT_EQ(server.requests.load(), 1);
     EXPECT_GT(styled.layout().layoutCount(), styledBefore);
     EXPECT_EQ(plain.layout().layoutCount(), plainBefore);
+}
+
+// The window that shows a page past its bounds says so in a strip below the page, and gives the
+// whole window back to the next page, which is whole.
+TEST(PageBoundsWindow, APagePastItsBoundsSaysWhatItLeftOutBelowItself)
+{
+    kez::test::TempDir dir;
+    test::EventRecorder events;
+    events.recordProgress = false;
+    auto window = BrowserWindow::create(nullptr, RECT{0, 0, 640, 480}, 0,
+                                        WS_OVERLAPPEDWINDOW | WS_VISIBLE, events);
+    ASSERT_TRUE(window);
+    // Four pictures take the page's pixels; the fifth is left out.
+    std::string html = "<html><body>";
+    for (int i = 0; i < 5; ++i) {
+        const std::string name = "p" + std::to_string(i) + ".gif";
+        dir.write(name, i < 4 ? gifOfSize(4096, 4096) : gifOfSize(1, 1));
+        html += "<img src=\"" + name + "\">";
+    }
+    dir.write("past.htm", html + "</body></html>");
+    dir.write("whole.htm", "<html><body><p>All of it.</p></body></html>");
+    RECT client;
+    GetClientRect(window->hwnd(), &client);
+    auto show = [&](const char* page) {
+        const int before = events.documentCompletes;
+        window->browser().navigate({"file://" + dir.file(page)});
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while ((events.documentCompletes == before || window->browser().busy()) &&
+               std::chrono::steady_clock::now() < deadline) {
+            pumpMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        ASSERT_GT(events.documentCompletes, before) << page;
+        pumpMessages();
+        UpdateWindow(window->hwnd());
+    };
+
+    show("past.htm");
+    EXPECT_EQ(window->notice(), "Part of this page is not shown: 1 picture (crossed boxes): too "
+                                "large or too slow to decode");
+    const int strip = client.bottom - window->view().clientSize().cy;
+    EXPECT_GT(strip, 8);
+    EXPECT_LT(strip, 40);
+
+    show("whole.htm");
+    EXPECT_EQ(window->notice(), "");
+    EXPECT_EQ(window->view().clientSize().cy, client.bottom);
+}
+
+TEST(PageBoundsWindow, TheNoticeNamesEachThingLeftOut)
+{
+    struct Case {
+        LeftOut out;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{.pictures = 3, .picturesPartly = 1},
+         "Part of this page is not shown: 3 pictures (crossed boxes): too large or too slow to "
+         "decode; 1 picture in part: too many scans or too slow to decode"},
+        {{.textBoxes = 12, .styleCut = true},
+         "Part of this page is not shown: the end of its text: too much text to lay out; some of "
+         "its style: too slow to match"},
+        {{.styleRules = 2}, "Part of this page is not shown: some of its style: too slow to match"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(leftOutNotice(c.out), c.notice);
 }
 
 }  // namespace
