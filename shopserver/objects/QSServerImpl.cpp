@@ -849,6 +849,13 @@ HRESULT iSHOPQSServerImpl::navigateTo(IiSHOPNavItem* item, IiSHOPNavSet* level,
     LONG from = 0;
     checkResult(level->get_Number(&from), level, IiSHOPNavSet::iid);
     auto reached = levels_.find(from);
+    // What the choice replaces, for putting back when the catalog refuses it.
+    std::vector<ComPtr<IiSHOPNavItem>> statesBefore;
+    if (rUVIRNavStateSet* states = navStates())
+        for (LONG i = 1; i <= states->count(); ++i)
+            statesBefore.emplace_back(states->at(i));
+    const auto stackBefore = elementStack_;
+    const auto numbersBefore = stackNumbers_;
     if (rUVIRNavStateSet* states = navStates(); states && isCatalogLevel(item) &&
                                                  reached != levels_.end()) {
         const auto depth = static_cast<LONG>(reached->second.path.size());
@@ -857,23 +864,45 @@ HRESULT iSHOPQSServerImpl::navigateTo(IiSHOPNavItem* item, IiSHOPNavSet* level,
             popNavState(false);
         }
     }
-    const LONG before = navStates() ? navStates()->count() : 0;
-    const std::size_t stackBefore = elementStack_.size();
-    if (HRESULT hr = AddNavState(item); FAILED(hr))
+    if (HRESULT hr = AddNavState(item); FAILED(hr)) {
+        restoreNavigation(statesBefore, stackBefore, numbersBefore);
         return hr;
+    }
     if (reached != levels_.end() && reached->second.vehicle != 0)
         pageVehicle_ = reached->second.vehicle;
     const HRESULT hr = Navigate(collection.out());
     pageVehicle_.reset();
     // A choice the catalog refuses leaves the states and the stack as they were, and the
     // collections kept for the pages that name them.
-    if (FAILED(hr)) {
-        if (rUVIRNavStateSet* states = navStates(); states && states->count() > before)
-            states->remove(states->count());
-        elementStack_.resize(std::min(elementStack_.size(), stackBefore));
-        stackNumbers_.resize(elementStack_.size());
-    }
+    if (FAILED(hr))
+        restoreNavigation(statesBefore, stackBefore, numbersBefore);
     return hr;
+}
+
+void iSHOPQSServerImpl::restoreNavigation(
+    const std::vector<ComPtr<IiSHOPNavItem>>& states,
+    const std::vector<ComPtr<ICatalogElement>>& stack, const std::vector<LONG>& numbers)
+{
+    if (rUVIRNavStateSet* now = navStates()) {
+        now->clear();
+        for (const auto& state : states)
+            now->add(state.get());
+    }
+    elementStack_ = stack;
+    stackNumbers_ = numbers;
+}
+
+HRESULT iSHOPQSServerImpl::SetVehicle(vehicleserver::IiSHOPVehicle* vehicle)
+{
+    // The levels reached, and their numbers, are lists of the vehicle they were reached for:
+    // another vehicle's root is made for it and its levels numbered anew.
+    if (vehicle != vehicle_->vehicle()) {
+        levels_.clear();
+        spareNumbers_.clear();
+        rootList_.reset();
+        catalogAt_.reset();
+    }
+    return rUVIRServerImpl::SetVehicle(vehicle);
 }
 
 bool iSHOPQSServerImpl::isCatalogLevel(IiSHOPNavItem* item)

@@ -149,6 +149,8 @@ public:
     ICatalog* catalog() const { return catalog_.get(); }
     std::size_t stackSize() const { return elementStack_.size(); }
     iSHOPQSVehicleImpl& qsVehicle() { return *vehicle_; }
+    // Another vehicle than the one held forgets the levels reached for that one.
+    HRESULT SetVehicle(vehicleserver::IiSHOPVehicle* vehicle) override;
 
 protected:
     HRESULT navigateCheck(IiSHOPNavSet** collection) override;
@@ -205,6 +207,10 @@ private:
     // that level removed first).
     HRESULT navigateTo(IiSHOPNavItem* item, IiSHOPNavSet* level,
                        platform::com::ComPtr<IiSHOPNavSet>& collection);
+    // Puts the navigation states and the element stack back as they were before a choice.
+    void restoreNavigation(const std::vector<platform::com::ComPtr<IiSHOPNavItem>>& states,
+                           const std::vector<platform::com::ComPtr<ICatalogElement>>& stack,
+                           const std::vector<LONG>& numbers);
     static bool isCatalogLevel(IiSHOPNavItem* item);
     // What the entry at the position (from 1) of the element's entries leads to; E_INVALIDARG
     // for a position that names no entry.

@@ -274,8 +274,10 @@ public:
                 return element<IVehicleMapping>(QSVehicleMapping, {{"picked", currentId}});
             });
     }
-    // A root of this many part groups of this many categories each, when set.
+    // A root of this many part groups of this many categories each, when set; the category of
+    // this position leads nowhere (the catalog refuses it).
     LONG wideLists = 0;
+    LONG refusedCategory = 0;
 
     ComPtr<ICatalogElement> partGroups()
     {
@@ -287,10 +289,13 @@ public:
                 return entries;
             };
             return element<IPartGroups>(
-                NavigationPartGroups, numbered("Group "), [numbered](LONG group) {
+                NavigationPartGroups, numbered("Group "), [this, numbered](LONG group) {
                     return element<IPartCategories>(
                         NavigationPartCategories,
-                        numbered("Category " + std::to_string(group) + "."), [group](LONG category) {
+                        numbered("Category " + std::to_string(group) + "."),
+                        [this, group](LONG category) -> ComPtr<ICatalogElement> {
+                            if (category == refusedCategory)
+                                return {};
                             const std::string name = "Part of " + std::to_string(group) + "." +
                                                      std::to_string(category);
                             return element<IPartLines>(NavigationParts, {{name, 1}});
@@ -1049,6 +1054,34 @@ TEST_F(QSServer, AChoiceTheCatalogRefusesLeavesTheSessionAsItWas)
     EXPECT_EQ(impl->HTTPAnswer("/NAVCOLLECTION.-1002").body, part.body);
     EXPECT_EQ(impl->HTTPAnswer("/NAVCOLLECTION.-1.2").body, part.body);
     EXPECT_EQ(navigate(*impl).number, -1002);
+
+    // A refused choice from a page above the last one leaves the states below that page too.
+    catalog_->refusedCategory = 1;
+    EXPECT_EQ(impl->HTTPAnswer("/NAVCOLLECTION.-1.1").status, 500);
+    EXPECT_EQ(impl->stackSize(), stack);
+    states->get_Count(&after);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(navigate(*impl).number, -1002);
+}
+
+// Another vehicle given to the server after a clear has its own root and levels: nothing of
+// the first vehicle's walk is listed, or recorded on it.
+TEST_F(QSServer, AnotherVehicleAfterAClearIsWalkedForItself)
+{
+    auto first = vehicleWith({{"VehicleID", "4711"}});
+    auto impl = server(first.get());
+    walkToPartLines(*impl);
+    ASSERT_EQ(catalog_->currentId, 4711);
+
+    ASSERT_EQ(impl->ClearNavState(), S_OK);
+    auto second = vehicleWith({{"VehicleID", "4712"}});
+    ASSERT_EQ(impl->SetVehicle(second.get()), S_OK);
+    walkToPartLines(*impl);
+    EXPECT_EQ(catalog_->currentId, 4712);
+    EXPECT_EQ(qualifierValue(second.get(), "VehicleID"), "4712");
+    Bstr description;
+    ASSERT_EQ(impl->get_VehicleDescription(description.out()), S_OK);
+    EXPECT_EQ(description.ansi(), "Vehicle 4712");
 }
 
 // A level a number of three-digit groups cannot spell (a position above 999) takes a number of
