@@ -183,6 +183,11 @@ bool BrowserWindow::resizeToClient()
     return true;
 }
 
+bool BrowserWindow::onPage(int y) const
+{
+    return y < view_->clientSize().cy;
+}
+
 int BrowserWindow::noticeHeight() const
 {
     if (notice_.empty())
@@ -292,15 +297,21 @@ LRESULT BrowserWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
         SetFocus(hwnd_);
+        // The notice strip below the page is no part of it.
+        if (!onPage(GET_Y_LPARAM(lParam)))
+            return 0;
         SetCapture(hwnd_);
         if (view_->mouseDown(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)))
             repaint();
         return 0;
-    case WM_LBUTTONUP:
+    case WM_LBUTTONUP: {
         ReleaseCapture();
-        if (view_->mouseUp(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)))
+        // Released over the strip: on nothing of the page.
+        const int y = GET_Y_LPARAM(lParam);
+        if (view_->mouseUp(GET_X_LPARAM(lParam), onPage(y) ? y : -1))
             repaint();
         return 0;
+    }
     case WM_RBUTTONUP: {
         POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         ClientToScreen(hwnd_, &p);
@@ -316,7 +327,7 @@ LRESULT BrowserWindow::handle(UINT message, WPARAM wParam, LPARAM lParam)
             POINT p;
             GetCursorPos(&p);
             ScreenToClient(hwnd_, &p);
-            CursorShape shape = view_->cursorAt(p.x, p.y);
+            CursorShape shape = onPage(p.y) ? view_->cursorAt(p.x, p.y) : CursorShape::Arrow;
             SetCursor(LoadCursorA(nullptr, shape == CursorShape::Hand    ? IDC_HAND
                                            : shape == CursorShape::IBeam ? IDC_IBEAM
                                                                          : IDC_ARROW));

@@ -66,6 +66,8 @@ private:
     // leaves when the notice comes or goes.
     void updateNotice();
     int noticeHeight() const;
+    // Whether a point of the client area at this height is on the page (not on the strip).
+    bool onPage(int y) const;
     void paintNotice(HDC dc, const RECT& dirty);
 
     // BrowserEvents: forwarded to the host; the window redraws what changed.

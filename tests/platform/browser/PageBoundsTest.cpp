@@ -24,6 +24,7 @@
 #include "platform/browser/BrowserWindow.h"
 #include "platform/browser/TagElement.h"
 #include "platform/gui/Messages.h"
+#include "platform/gui/Robot.h"
 #include "tests/platform/browser/BrowserTestSupport.h"
 
 namespace platform::browser {
@@ -777,13 +778,13 @@ TEST(PageBoundsWindow, APagePastItsBoundsSaysWhatItLeftOutBelowItself)
                                         WS_OVERLAPPEDWINDOW | WS_VISIBLE, events);
     ASSERT_TRUE(window);
     // Four pictures take the page's pixels; the fifth is left out.
-    std::string html = "<html><body>";
+    std::string pictures;
     for (int i = 0; i < 5; ++i) {
         const std::string name = "p" + std::to_string(i) + ".gif";
         dir.write(name, i < 4 ? gifOfSize(4096, 4096) : gifOfSize(1, 1));
-        html += "<img src=\"" + name + "\">";
+        pictures += "<img width=1 height=1 src=\"" + name + "\">";
     }
-    dir.write("past.htm", html + "</body></html>");
+    dir.write("past.htm", "<html><body>" + pictures + "</body></html>");
     dir.write("whole.htm", "<html><body><p>All of it.</p></body></html>");
     RECT client;
     GetClientRect(window->hwnd(), &client);
@@ -807,6 +808,23 @@ TEST(PageBoundsWindow, APagePastItsBoundsSaysWhatItLeftOutBelowItself)
     const int strip = client.bottom - window->view().clientSize().cy;
     EXPECT_GT(strip, 8);
     EXPECT_LT(strip, 40);
+    // A click on the strip reaches nothing of the page under it: here a link that begins just
+    // below the part of the page shown.
+    const int shown = window->view().clientSize().cy;
+    dir.write("under.htm", "<html><body style=\"margin:0\"><div style=\"height:" +
+                               std::to_string(shown - 2) +
+                               "px\"></div><a href=\"hidden.htm\" style=\"display:block;"
+                               "height:300px\">a link under the strip</a>" +
+                               pictures + "</body></html>");
+    show("under.htm");
+    ASSERT_EQ(window->view().clientSize().cy, shown);
+    ASSERT_EQ(window->view().cursorAt(40, shown - 1), CursorShape::Hand);
+    const std::size_t linesBefore = events.lines.size();
+    const POINT scrolled = window->view().scrollPosition();
+    Robot::clickAt(window->hwnd(), {40, client.bottom - strip / 2});
+    pumpMessages();
+    EXPECT_EQ(events.lines.size(), linesBefore);
+    EXPECT_EQ(window->view().scrollPosition().y, scrolled.y);
 
     show("whole.htm");
     EXPECT_EQ(window->notice(), "");
