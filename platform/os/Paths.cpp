@@ -754,14 +754,25 @@ BOOL CopyFileA(const char* existing, const char* target, BOOL failIfExists)
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
-    // A file replaced keeps its permissions; a new one is its owner's alone.
-    int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (failIfExists ? O_EXCL : 0);
+    // A file replaced keeps its permissions; a new one is its owner's alone. The copy goes only
+    // into a plain file: a link there would have it overwrite what the link leads to, a FIFO
+    // would hold it.
+    int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC |
+                (failIfExists ? O_EXCL : 0);
     int out = ::open(to->c_str(), flags, 0600);
     if (out < 0) {
         int saved = errno;
         ::close(in);
-        SetLastError(saved == EEXIST ? ERROR_FILE_EXISTS
-                                     : static_cast<DWORD>(win32ErrorFromErrno(saved)));
+        SetLastError(saved == EEXIST                    ? ERROR_FILE_EXISTS
+                     : saved == ELOOP || saved == ENXIO ? ERROR_ACCESS_DENIED
+                                                        : static_cast<DWORD>(win32ErrorFromErrno(saved)));
+        return FALSE;
+    }
+    struct stat copy {};
+    if (::fstat(out, &copy) != 0 || !S_ISREG(copy.st_mode) || ::ftruncate(out, 0) != 0) {
+        ::close(out);
+        ::close(in);
+        SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
     bool ok = platform::copyBytes(in, out) >= 0;

@@ -211,6 +211,12 @@ TEST_F(PathsTest, CopyTakesOnlyAPlainFileAndGivesTheCopyNoWiderAccess)
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << source;
         EXPECT_FALSE(dir_.exists("c/copy.txt")) << source;
     }
+    // Nor is a copy written through a link or into a FIFO standing at the target's name.
+    for (const char* target : {"C:\\link.txt", "C:\\fifo"}) {
+        EXPECT_FALSE(CopyFileA("C:\\plain.txt", target, FALSE)) << target;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << target;
+    }
+    EXPECT_EQ(dir_.read("secret.txt"), "private");
 
     ASSERT_TRUE(CopyFileA("C:\\plain.txt", "C:\\new.txt", TRUE));
     EXPECT_EQ(fs::status(dir_.file("c/new.txt")).permissions() & fs::perms::all,
