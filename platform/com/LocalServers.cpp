@@ -67,8 +67,8 @@ std::vector<std::string> commandWords(const std::string& command)
 // Why the words of a LocalServer32 command may not be run as this user; empty when they may.
 // The program is named by its full path and must be a file no other user can change. The
 // words go to it as they stand, never to a shell; but a hive that others may write (one shared
-// with a group) could make a trusted program run anything with them (a shell's "-c"), so
-// from such a hive the program is run alone.
+// with a group) could make a trusted program run anything with them (a shell's "-c"), so a
+// command with arguments from such a hive is not run at all.
 std::string commandRefusal(const std::vector<std::string>& words)
 {
     const std::string& program = words.front();

@@ -1032,8 +1032,8 @@ TEST_F(LocalServers, AServerWithNoObjectsAndNoLocksLeftEnds)
     }
 }
 
-// The words of a server's command are its program's, run as they stand; from a hive others may
-// change, the program alone is run, so no shell gets its "-c".
+// The words of a server's command are its program's, run as they stand; a command with
+// arguments from a hive others may change is not run, so no shell gets its "-c".
 TEST_F(LocalServers, ServerArgumentsComeOnlyFromAHiveNoOtherUserMayChange)
 {
     constexpr CLSID kScripted = guid("3D5B7E21-6A0C-4F8E-B1D2-7C9A0E4F6BFD");
