@@ -38,6 +38,7 @@
 #include "platform/os/CommandLine.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/Registry.h"
+#include "platform/os/TrustedFiles.h"
 #include "tools/ToolArguments.h"
 #include "tools/kezsupplier/SupplierCatalog.h"
 
@@ -52,8 +53,9 @@ constexpr const char* kUsage =
     "       kezsupplier -UnregServer\n"
     "       kezsupplier --catalog FILE [SWITCHES] [-Embedding]\n"
     "The stand-in for the catalog supplier's COM server. -RegServer registers it in the\n"
-    "registry hive (KEZ_REGISTRY) with the switches given, which COM passes on when it starts\n"
-    "the server; -UnregServer removes it.\n"
+    "registry hive (KEZ_REGISTRY) with the switches given (none may hold a double quote),\n"
+    "which the server started by COM reads there, from a hive no other user may change;\n"
+    "-UnregServer removes it.\n"
     "  --catalog FILE  the answers, one a line: SUPPLIER<tab>VERB<tab>PARAMETERS<tab>STATUS\n"
     "                  <tab>RESPONSE; SUPPLIER \"*\" is any, a \"*\" in PARAMETERS any text;\n"
     "                  \\g is GS, \\r RS, \\e ETB, \\t a tab, \\\\ a backslash; lines starting\n"
@@ -162,6 +164,20 @@ std::string shellWord(const std::string& word)
 constexpr const char* kCommandKey =
     "HKEY_CLASSES_ROOT\\CLSID\\{2B4D4374-EA0B-11D3-BCE2-444553540000}\\LocalServer32";
 
+// Whether the switches can be registered: one holding a double quote would not come back as
+// one word.
+bool registrable(const Options& options)
+{
+    for (const std::string& s : options.switches)
+        if (s.find('"') != std::string::npos) {
+            std::fprintf(stderr,
+                         "kezsupplier: a switch registered cannot hold a double quote: %s\n",
+                         s.c_str());
+            return false;
+        }
+    return true;
+}
+
 // The registered command, this program, and its switches beside it.
 bool registerCommand(const Options& options)
 {
@@ -172,9 +188,17 @@ bool registerCommand(const Options& options)
            platform::Registry::writeString(kCommandKey, "Switches", switches);
 }
 
-// The registered switches as words (a word in quotes may hold blanks).
+// The registered switches as words (a word in quotes may hold blanks), only from a hive no
+// other user may change: one shared with a group could name any file of this user's as the
+// catalog, as the rule for a server's command arguments keeps them from doing there.
 std::vector<std::string> registeredSwitches()
 {
+    if (std::string reason = platform::untrustedReason(platform::Registry::hivePath());
+        !reason.empty()) {
+        std::fprintf(stderr, "kezsupplier: the switches registered are not used: %s\n",
+                     reason.c_str());
+        return {};
+    }
     return platform::commandLineWords(
         platform::Registry::readString(kCommandKey, "Switches").value_or(std::string()));
 }
@@ -286,6 +310,8 @@ int main(int argc, char** argv)
             return FAILED(map.unregisterServer()) ? 1 : 0;
         if (options.catalogPath.empty())
             return usageError(kUsage);
+        if (!registrable(options))
+            return 1;
         if (FAILED(map.registerServer()) || !registerCommand(options)) {
             std::fprintf(stderr, "kezsupplier: registering the server failed\n");
             return 1;

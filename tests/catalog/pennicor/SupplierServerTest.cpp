@@ -297,6 +297,8 @@ TEST_F(SupplierServer, SwitchesAnswerNotReadyAChosenStatusOrRawText)
         // The server ends with its last object; the next case starts its own.
         std::this_thread::sleep_for(300ms);
     }
+    // A switch holding a double quote would not come back as one word: it is not registered.
+    EXPECT_FALSE(registerServer({"--raw", "Y|\"a b\"|1|"}));
 }
 
 // kezcatalog names what went wrong with the supplier: a refusal with the supplier and its
