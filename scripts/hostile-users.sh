@@ -163,6 +163,7 @@ PY
     [ -n "$kez" ] && break
     sleep 0.01
   done
+  [ -n "$kez" ] || fail "root's kez printing an article: its process was not found"
   as_intruder mkdir -m 777 "$tmp/kez-print-0/$kez"
   wait "$run" || fail "root's kez printing an article ended with $?: $(head -c 300 "$base/kez.out")"
   touch "$base/notes/stop"
@@ -192,21 +193,25 @@ backup_names_swapped() (
   local base=$work/backup
   installation_of_root "$base"
   as_intruder python3 - "$base/KIVBackup" "$base/secret" "$base/notes/stop" "$base/notes/swaps" <<'PY' &
-import os, sys
+import os, sys, time
 backups, target, stop, count = sys.argv[1:]
 swaps = 0
 while not os.path.exists(stop):
     for name in ("estimate.new", "estimate.old"):
         path = os.path.join(backups, name)
-        try:
-            os.rename(path, os.path.join(backups, "hidden%d" % swaps))
-            swaps += 1
-        except OSError:
-            pass
+        # Only a folder root's backup made is swapped (and counted); the link put in its place
+        # stays until root's backup deals with it.
+        if os.path.isdir(path) and not os.path.islink(path):
+            try:
+                os.rename(path, os.path.join(backups, "hidden%d" % swaps))
+                swaps += 1
+            except OSError:
+                pass
         try:
             os.symlink(target, path)
         except OSError:
             pass
+    time.sleep(0.001)
 open(count, "w").write(str(swaps))
 PY
   local swapper=$!

@@ -130,10 +130,8 @@ printed=$(ls -t "$spool"/*.pdf 2>/dev/null | head -1)
 [ -n "$printed" ] && [ "$(find "$spool" -name '*.pdf' | wc -l)" -gt "$before" ] ||
   fail "nothing printed"
 pdftotext -layout "$printed" "$out/7-printed.txt"
-grep -Eq "BP-1001 +1 +53\.13 +53\.13" "$out/7-printed.txt" ||
-  fail "the part's line is not printed at 53.13 (see $out/7-printed.txt)"
-grep -q "Front Brake Pads" "$out/7-printed.txt" ||
-  fail "the part's description is not printed (see $out/7-printed.txt)"
+grep -Eq "Northside Brakes +BP-1001 +1 +53\.13 +53\.13" "$out/7-printed.txt" ||
+  fail "the part's line is not printed with its description at 53.13 (see $out/7-printed.txt)"
 # The catalog's tech note stays in the catalog: the line takes the part's values alone.
 ! grep -q "Ceramic, with hardware" "$out/7-printed.txt" ||
   fail "the catalog's tech note is printed under the part (see $out/7-printed.txt)"

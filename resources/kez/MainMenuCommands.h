@@ -23,7 +23,7 @@
 #define ID_GO_HOME                  354
 #define ID_GO_BACK                  352
 // Go > Back and Alt+Left: the current feature's own Back where it has one (along the links
-// followed, else up the steps taken), else ID_GO_BACK.
+// followed, else up the steps taken); on Home it does nothing.
 #define ID_GO_BACK_ANY              373
 #define ID_FEATURE_MENU             367
 #define ID_ARTICLES                 350
