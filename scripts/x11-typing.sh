@@ -4,7 +4,8 @@
 # by the robot headless and through the X server's test extension, and by xdotool as a user types
 # them on an X display (Xvfb): Shift with the digits and punctuation, and the Latin-1 characters
 # on keys of their own (small letters: xdotool types a capital of a key of its own without Shift,
-# which gives the small letter).
+# which gives the small letter); then Ctrl+A, Ctrl+C, Ctrl+X and Ctrl+V copy, cut and paste in
+# the two edits.
 # Usage: scripts/x11-typing.sh [output folder]   (default: build/x11-typing)
 # The X11 parts are skipped with a message where xvfb-run or xdotool is missing.
 set -euo pipefail
@@ -37,11 +38,26 @@ if [ "${1:-}" = "--inside" ]; then
   done
   xdotool key Return
   sleep 0.3
+  # Copy, cut and paste on the keyboard: the multi-line edit's text selected, copied and pasted
+  # at its end (nothing was copied before); then the edit's text cut and pasted twice (End in
+  # between: a cut that left the text would give it three times).
+  for target in "${targets[1]}" "${targets[0]}"; do
+    xdotool mousemove --sync "${target%,*}" "${target#*,}" click 1
+    sleep 0.3
+    if [ "$target" = "${targets[1]}" ]; then
+      xdotool key --delay 50 ctrl+a ctrl+c End ctrl+v
+    else
+      xdotool key --delay 50 ctrl+a ctrl+x End ctrl+v ctrl+v
+    fi
+    sleep 0.3
+  done
   xdotool key alt+F4
   wait "$pid" || fail "kezdemo failed: $(cat "$out/user.txt")"
   for name in "edit" "multi-line edit" "combo box" "grid cell"; do
-    grep -qxF "$name: $text" "$out/user.txt" ||
-      fail "what xdotool typed did not arrive as typed in the $name: $(grep "^$name: " "$out/user.txt")"
+    expected=$text
+    case $name in *edit) expected=$text$text ;; esac
+    grep -qxF "$name: $expected" "$out/user.txt" ||
+      fail "what xdotool typed, copied, cut and pasted is not what the $name holds: $(grep "^$name: " "$out/user.txt")"
   done
   exit 0
 fi
@@ -64,4 +80,4 @@ if ! command -v xdotool >/dev/null; then
   exit 0
 fi
 timeout -k 5 180 xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" --inside "$out"
-echo "x11-typing: every printable ASCII character and 7 Latin-1 ones arrived as typed in an edit, a multi-line edit, a combo box and a grid cell: headless, through the robot's X events and typed by xdotool ($out)"
+echo "x11-typing: every printable ASCII character and 7 Latin-1 ones arrived as typed in an edit, a multi-line edit, a combo box and a grid cell: headless, through the robot's X events and typed by xdotool, which also copied, cut and pasted in the edits ($out)"

@@ -67,17 +67,20 @@ KeySymbol keySymbolOf(UINT virtualKey)
 
 TranslatedKey translateKey(KeySymbol chosen, KeySymbol unshifted, std::string_view text, bool press)
 {
-    // X types Latin-1, which is CP1252 for the printable characters; a control character (Ctrl
-    // with a letter, Return) goes on as X typed it, for the message loop's translation.
+    // X types Latin-1, which is CP1252 for the printable characters. A control character (Ctrl
+    // with a letter, Return, Delete) is left out for the message loop to type from the key, as
+    // Windows does: Ctrl+V 0x16, Return \r, Delete nothing. Passed on, X's 0x16 would be taken
+    // there for a character typed with Ctrl that is no letter, and dropped.
     const char typed = text.size() == 1 ? text[0] : 0;
     const auto code = static_cast<unsigned char>(typed);
+    const bool printable = code >= 0x20 && code != 0x7F;
     TranslatedKey key;
     key.virtualKey = virtualKeyOf(chosen);
     if (!key.virtualKey)
         key.virtualKey = virtualKeyOf(unshifted);
-    if (!key.virtualKey && code >= 0x20 && code != 0x7F)
+    if (!key.virtualKey && printable)
         key.virtualKey = VK_PACKET;
-    if (key.virtualKey && press)
+    if (key.virtualKey && press && printable)
         key.character = typed;
     return key;
 }

@@ -570,6 +570,7 @@ void Edit::copy() const
 void Edit::typeCharacter(char c)
 {
     switch (c) {
+    case 0x01: setSelection(0, text_.size()); return;            // Ctrl+A
     case 0x03: copy(); return;                                   // Ctrl+C
     case 0x16: SendMessageA(hwnd(), WM_PASTE, 0, 0); return;     // Ctrl+V
     case 0x18: SendMessageA(hwnd(), WM_CUT, 0, 0); return;       // Ctrl+X

@@ -26,7 +26,7 @@ struct TranslatedKey {
 // event typed in Latin-1. The virtual key is the chosen symbol's, else the key's own, as a
 // Windows keyboard names the key and not the character; a key that only types a character
 // (a Latin-1 letter on a key of its own) is VK_PACKET. The character is kept on presses only,
-// control characters too: the message loop's translation decides what they type.
+// and never a control character: the message loop's translation types those from the key.
 TranslatedKey translateKey(KeySymbol chosen, KeySymbol unshifted, std::string_view text, bool press);
 
 }  // namespace platform::gui::x11

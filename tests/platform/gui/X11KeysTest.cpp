@@ -8,6 +8,7 @@
 
 #include "platform/gui/Controls.h"
 #include "platform/gui/Input.h"
+#include "platform/gui/MessageLog.h"
 #include "platform/gui/internal/X11Keys.h"
 #include "tests/platform/GuiTestSupport.h"
 
@@ -62,8 +63,9 @@ TEST(X11KeysTest, AKeyEventIsTheKeysVirtualKeyAndTheCharacterItTyped)
         {"Shift+' released", XK_quotedbl, XK_apostrophe, "\"", false, VK_OEM_7, 0},
         {"a Latin-1 letter on a key of its own", XK_eacute, XK_eacute, "\xE9", true, VK_PACKET, '\xE9'},
         {"AltGr+e", XK_eacute, XK_e, "\xE9", true, 'E', '\xE9'},
-        {"Return", XK_Return, XK_Return, "\r", true, VK_RETURN, '\r'},
-        {"Ctrl+C", XK_c, XK_c, "\x03", true, 'C', '\x03'},
+        {"Return", XK_Return, XK_Return, "\r", true, VK_RETURN, 0},
+        {"Ctrl+C", XK_c, XK_c, "\x03", true, 'C', 0},
+        {"Delete", XK_Delete, XK_Delete, "\x7F", true, VK_DELETE, 0},
         {"a control character of a key of no virtual key", XK_dead_grave, XK_dead_grave, "\x1B", true, 0, 0},
         {"F5", XK_F5, XK_F5, "", true, VK_F5, 0},
         {"a dead key", XK_dead_acute, XK_dead_acute, "", true, 0, 0},
@@ -105,6 +107,111 @@ TEST_F(GuiTest, EveryCharacterAnXServerSendsReachesAnEdit)
         Robot::pump();
     }
     EXPECT_EQ(platform::windowText(edit), text);
+}
+
+// A key pressed and released as an X server sends it, with Ctrl held around it when asked:
+// `typed` is what X types for it (Ctrl with a letter types the letter's control code).
+void sendXKey(KeySymbol symbol, std::string_view typed, bool control = false)
+{
+    auto send = [](KeySymbol sym, std::string_view text, bool press) {
+        auto key = translateKey(sym, sym, text, press);
+        if (key.virtualKey)
+            Input::key(key.virtualKey, press, key.character);
+    };
+    if (control)
+        send(XK_Control_L, "", true);
+    send(symbol, typed, true);
+    send(symbol, typed, false);
+    if (control)
+        send(XK_Control_L, "", false);
+    Robot::pump();
+}
+
+std::string charactersReceived(const platform::MessageLog& log)
+{
+    std::string typed;
+    for (const auto& m : log.messages())
+        if (m.message == WM_CHAR)
+            typed += static_cast<char>(m.wParam);
+    return typed;
+}
+
+// The keys whose X text is a control character type what Windows types for the key: Return,
+// Backspace, Tab and Escape their own, Ctrl with a letter or a bracket its control code,
+// Delete and Ctrl with other punctuation nothing; the same as the robot's keys.
+TEST_F(GuiTest, ControlCharactersFromAnXServerAreTheKeys)
+{
+    HWND hwnd = topLevel(WS_POPUP | WS_VISIBLE);
+    HWND target = child(hwnd, 3, {0, 0, 50, 20});
+    SetFocus(target);
+    Robot::pump();
+    struct Case {
+        const char* what;
+        KeySymbol symbol;
+        std::string_view typed;
+        bool control;
+        std::string_view character;
+    };
+    const Case cases[] = {
+        {"Return", XK_Return, "\r", false, "\r"},
+        {"Backspace", XK_BackSpace, "\b", false, "\b"},
+        {"Tab", XK_Tab, "\t", false, "\t"},
+        {"Escape", XK_Escape, "\x1B", false, "\x1B"},
+        {"Delete", XK_Delete, "\x7F", false, ""},
+        {"Ctrl+A", XK_a, "\x01", true, "\x01"},
+        {"Ctrl+C", XK_c, "\x03", true, "\x03"},
+        {"Ctrl+V", XK_v, "\x16", true, "\x16"},
+        {"Ctrl+X", XK_x, "\x18", true, "\x18"},
+        {"Ctrl+Z", XK_z, "\x1A", true, "\x1A"},
+        {"Ctrl+H", XK_h, "\b", true, "\b"},
+        {"Ctrl+[", XK_bracketleft, "\x1B", true, "\x1B"},
+        {"Ctrl+,", XK_comma, ",", true, ""},
+    };
+    for (const Case& c : cases) {
+        platform::MessageLog log;
+        log.watch(target);
+        sendXKey(c.symbol, c.typed, c.control);
+        const std::string fromX = charactersReceived(log);
+        EXPECT_EQ(fromX, c.character) << c.what;
+        log.clear();
+        Robot::key(translateKey(c.symbol, c.symbol, c.typed, true).virtualKey,
+                   c.control ? unsigned{Robot::kControl} : 0u);
+        EXPECT_EQ(charactersReceived(log), fromX) << c.what << ", typed by the robot";
+    }
+}
+
+// Ctrl+A, Ctrl+C, Ctrl+X and Ctrl+V as an X server sends them select, copy, cut and paste in a
+// single-line and a multi-line edit.
+TEST_F(GuiTest, CtrlLettersFromAnXServerCopyCutAndPasteInAnEdit)
+{
+    HWND hwnd = topLevel(WS_POPUP | WS_VISIBLE);
+    struct Kind {
+        const char* name;
+        DWORD style;
+    };
+    for (const Kind& kind : {Kind{"single-line", ES_AUTOHSCROLL},
+                             Kind{"multi-line", ES_MULTILINE | ES_AUTOVSCROLL}}) {
+        HWND edit = CreateWindowExA(0, "Edit", "ab", WS_CHILD | WS_VISIBLE | kind.style, 0, 0,
+                                    300, 60, hwnd, nullptr, nullptr, nullptr);
+        SetFocus(edit);
+        Robot::pump();
+        const auto ctrl = [](char letter) {
+            const std::string typed(1, static_cast<char>(letter & 0x1F));
+            sendXKey(XK_a + static_cast<KeySymbol>(letter - 'a'), typed, true);
+        };
+        ctrl('a');
+        ctrl('c');
+        sendXKey(XK_End, "");
+        ctrl('v');
+        EXPECT_EQ(platform::windowText(edit), "abab") << kind.name << ": copied and pasted";
+        ctrl('a');
+        ctrl('x');
+        EXPECT_EQ(platform::windowText(edit), "") << kind.name << ": cut";
+        ctrl('v');
+        ctrl('v');
+        EXPECT_EQ(platform::windowText(edit), "abababab") << kind.name << ": pasted twice";
+        DestroyWindow(edit);
+    }
 }
 
 }  // namespace
