@@ -13,6 +13,7 @@
 // comes from that hive too.
 
 #include <acl/libacl.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/acl.h>
@@ -20,12 +21,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "data/DataHost.h"
 #include "firewall/Gatemoor.h"
 #include "platform/firewall/KeySecurity.h"
+#include "platform/os/FolderEntries.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Registry.h"
 #include "platform/os/TrustedFiles.h"
@@ -147,6 +150,87 @@ struct Descriptor {
     }
 };
 
+// Where giving the group its entry failed, and the error.
+struct EntryFailure {
+    enum Step { Get, Add, Set } step;
+    LONG error;
+};
+
+// Gives the group its entry in the ACLs of what the descriptor opened: the access ACL, and for a
+// folder the default ACL its new entries inherit (started from the access ACL when it has none).
+std::optional<EntryFailure> giveGroupEntry(int fd, bool folder, gid_t group)
+{
+    // The ACLs are read and written through the descriptor of what the walk opened.
+    const std::string opened = "/proc/self/fd/" + std::to_string(fd);
+    AclHolder access, inherited;
+    access.acl = acl_get_file(opened.c_str(), ACL_TYPE_ACCESS);
+    if (!access.acl)
+        return EntryFailure{EntryFailure::Get, win32FromErrno(errno)};
+    if (folder) {
+        inherited.acl = acl_get_file(opened.c_str(), ACL_TYPE_DEFAULT);
+        if (!inherited.acl)
+            return EntryFailure{EntryFailure::Get, win32FromErrno(errno)};
+        if (acl_entries(inherited.acl) == 0) {  // none yet: start from the folder's own
+            acl_free(inherited.acl);
+            inherited.acl = acl_dup(access.acl);
+            if (!inherited.acl)
+                return EntryFailure{EntryFailure::Get, win32FromErrno(errno)};
+        }
+    }
+    if (LONG error = addGroupEntry(access.acl, group); error != ERROR_SUCCESS)
+        return EntryFailure{EntryFailure::Add, error};
+    if (folder)
+        if (LONG error = addGroupEntry(inherited.acl, group); error != ERROR_SUCCESS)
+            return EntryFailure{EntryFailure::Add, error};
+    if (acl_set_file(opened.c_str(), ACL_TYPE_ACCESS, access.acl) != 0 ||
+        (folder && acl_set_file(opened.c_str(), ACL_TYPE_DEFAULT, inherited.acl) != 0))
+        return EntryFailure{EntryFailure::Set, win32FromErrno(errno)};
+    return std::nullopt;
+}
+
+// The entry is inheritable, and what the folder holds already inherits it, as on the platform an
+// inheritable entry set on a folder goes down to its files and subfolders: every file and folder
+// below, walked by descriptor. A link is passed over (what it leads to is no part of the folder),
+// as is what cannot be opened or changed (another user's file): the folder's own entry is what
+// was asked for.
+void giveGroupEntryBelow(int folder, gid_t group, int level)
+{
+    if (level >= platform::kMostFolderLevels)
+        return;
+    int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0)
+        return;
+    DIR* dir = ::fdopendir(listed);
+    if (!dir) {
+        ::close(listed);
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        Descriptor child;
+        child.fd = ::openat(folder, entry->d_name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st {};
+        if (child.fd < 0 || ::fstat(child.fd, &st) != 0)
+            continue;
+        if (S_ISREG(st.st_mode)) {
+            giveGroupEntry(child.fd, false, group);
+        } else if (S_ISDIR(st.st_mode)) {
+            Descriptor below;
+            below.fd =
+                ::openat(folder, entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            struct stat opened {};
+            if (below.fd < 0 || ::fstat(below.fd, &opened) != 0 || opened.st_ino != st.st_ino ||
+                opened.st_dev != st.st_dev)
+                continue;  // gone, or swapped meanwhile
+            giveGroupEntry(below.fd, true, group);
+            giveGroupEntryBelow(below.fd, group, level + 1);
+        }
+    }
+    ::closedir(dir);
+}
+
 LONG setFilePermissions(const std::string& name)
 {
     if (!hiveTrusted())
@@ -161,40 +245,24 @@ LONG setFilePermissions(const std::string& name)
     struct stat st {};
     if (::fstat(object.fd, &st) != 0)
         return failGet(name, win32FromErrno(errno));
-    // The ACLs are read and written through the descriptor of what the walk opened.
-    const std::string opened = "/proc/self/fd/" + std::to_string(object.fd);
-
-    bool folder = S_ISDIR(st.st_mode);
-    AclHolder access, inherited;
-    access.acl = acl_get_file(opened.c_str(), ACL_TYPE_ACCESS);
-    if (!access.acl)
-        return failGet(name, win32FromErrno(errno));
-    if (folder) {
-        inherited.acl = acl_get_file(opened.c_str(), ACL_TYPE_DEFAULT);
-        if (!inherited.acl)
-            return failGet(name, win32FromErrno(errno));
-        if (acl_entries(inherited.acl) == 0) {  // none yet: start from the folder's own
-            acl_free(inherited.acl);
-            inherited.acl = acl_dup(access.acl);
-            if (!inherited.acl)
-                return failGet(name, win32FromErrno(errno));
-        }
-    }
-
+    const bool folder = S_ISDIR(st.st_mode);
     std::string groupName = usersGroup();
     struct group* group = ::getgrnam(groupName.c_str());
     if (!group)
         return failAdd(kNoneMapped);
-    if (LONG error = addGroupEntry(access.acl, group->gr_gid); error != ERROR_SUCCESS)
-        return failAdd(error);
-    if (folder)
-        if (LONG error = addGroupEntry(inherited.acl, group->gr_gid); error != ERROR_SUCCESS)
-            return failAdd(error);
-
-    if (acl_set_file(opened.c_str(), ACL_TYPE_ACCESS, access.acl) != 0)
-        return failSet(name, win32FromErrno(errno));
-    if (folder && acl_set_file(opened.c_str(), ACL_TYPE_DEFAULT, inherited.acl) != 0)
-        return failSet(name, win32FromErrno(errno));
+    if (auto failure = giveGroupEntry(object.fd, folder, group->gr_gid)) {
+        switch (failure->step) {
+        case EntryFailure::Get: return failGet(name, failure->error);
+        case EntryFailure::Add: return failAdd(failure->error);
+        case EntryFailure::Set: return failSet(name, failure->error);
+        }
+    }
+    if (folder) {
+        Descriptor listed;
+        listed.fd = ::openat(object.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (listed.fd >= 0)
+            giveGroupEntryBelow(listed.fd, group->gr_gid, 0);
+    }
     return ERROR_SUCCESS;
 }
 

@@ -324,6 +324,8 @@ shared_hive_commands() {
   if runuser -u "$victim" -- test -x "$bin/kezshop"; then
     expect_done "a member's walk on the opened installation" \
       "${as_victim[@]}" "$bin/kezshop" walk --car 1068 --steps 1
+    expect_done "a member's catalog walk on the opened installation" \
+      "${as_victim[@]}" "$bin/kezcatalog" walk --car 1068
   fi
   # The attacker puts a shell before each server the hive names, as the hive's own syntax
   # writes quotes.

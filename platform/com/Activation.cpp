@@ -366,18 +366,38 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void* serverInfo, REFIID
     return REGDB_E_CLASSNOTREG;
 }
 
+namespace {
+
+// What the class object makes of the class. A local server can end between handing out its
+// class object and making the instance (its last client had just let go of it): the class
+// object is then a proxy to nobody (RPC_E_DISCONNECTED), and the activation is made once more,
+// which starts the server anew.
+template <class Make>
+HRESULT createInstance(REFCLSID clsid, DWORD context, void* serverInfo, Make&& make)
+{
+    for (int attempt = 1;; ++attempt) {
+        ComPtr<IClassFactory> factory;
+        if (HRESULT hr = CoGetClassObject(clsid, context, serverInfo, IID_IClassFactory,
+                                          factory.outVoid());
+            FAILED(hr))
+            return hr;
+        const HRESULT hr = make(*factory);
+        if (hr != RPC_E_DISCONNECTED || attempt == 2)
+            return hr;
+    }
+}
+
+}  // namespace
+
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid,
                          void** object)
 {
     if (!object)
         return E_POINTER;
     *object = nullptr;
-    ComPtr<IClassFactory> factory;
-    if (HRESULT hr = CoGetClassObject(clsid, context, nullptr, IID_IClassFactory,
-                                      factory.outVoid());
-        FAILED(hr))
-        return hr;
-    return factory->CreateInstance(outer, riid, object);
+    return createInstance(clsid, context, nullptr, [&](IClassFactory& factory) {
+        return factory.CreateInstance(outer, riid, object);
+    });
 }
 
 HRESULT CoCreateInstanceEx(REFCLSID clsid, IUnknown* outer, DWORD context,
@@ -389,13 +409,14 @@ HRESULT CoCreateInstanceEx(REFCLSID clsid, IUnknown* outer, DWORD context,
         results[i].pItf = nullptr;
         results[i].hr = E_NOINTERFACE;
     }
-    ComPtr<IClassFactory> factory;
-    if (HRESULT hr = CoGetClassObject(clsid, context, serverInfo, IID_IClassFactory,
-                                      factory.outVoid());
-        FAILED(hr))
-        return hr;
     ComPtr<IUnknown> object;
-    if (HRESULT hr = factory->CreateInstance(outer, IID_IUnknown, object.outVoid()); FAILED(hr))
+    if (HRESULT hr = createInstance(clsid, context, serverInfo,
+                                    [&](IClassFactory& factory) {
+                                        object.reset();
+                                        return factory.CreateInstance(outer, IID_IUnknown,
+                                                                      object.outVoid());
+                                    });
+        FAILED(hr))
         return hr;
     DWORD answered = 0;
     for (DWORD i = 0; i < count; ++i) {

@@ -51,7 +51,9 @@ HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* progId);
 HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, void* serverInfo, REFIID riid,
                          void** object);
 // The class object's IClassFactory::CreateInstance; with an outer object the caller must ask
-// for IUnknown (the factory answers CLASS_E_NOAGGREGATION otherwise).
+// for IUnknown (the factory answers CLASS_E_NOAGGREGATION otherwise). A local server that ended
+// between handing out its class object and making the instance (RPC_E_DISCONNECTED) is
+// activated once more.
 HRESULT CoCreateInstance(REFCLSID clsid, IUnknown* outer, DWORD context, REFIID riid,
                          void** object);
 

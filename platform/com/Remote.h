@@ -63,8 +63,9 @@
 // begins with its process id), so no peer can release what another holds by taking its name;
 // references move from one peer's account to another's only between peers of one user. A peer
 // never holds the apartment up: what it does not read waits while the apartment serves the
-// others, and a peer that leaves it unread for 10 s, or lets more than 1 MB gather behind the
-// frame it is taking, is dropped (RemoteApartment.h).
+// others, and a peer that takes none of it for 10 s, or lets more than 1 MB gather behind the
+// frame it is taking, is dropped (RemoteApartment.h); a peer that reads, however slowly, is
+// not, nor one a call of this thread waits on (the call's CallDeadline governs that).
 
 #include <chrono>
 #include <optional>

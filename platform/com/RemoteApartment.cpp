@@ -88,6 +88,7 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr std::size_t kKeptBuffer = 1 << 20;
 
 thread_local std::unique_ptr<Apartment> t_apartment;
+std::atomic<int> g_sendDeadlineMs{kSendDeadlineMs};
 
 std::uint64_t monotonicMs()
 {
@@ -146,6 +147,13 @@ void writeObjectRef(WireWriter& out, const std::string& exporter, std::uint64_t 
 
 }  // namespace
 
+int sendDeadlineMs() { return g_sendDeadlineMs.load(std::memory_order_relaxed); }
+
+void setSendDeadlineMs(int milliseconds)
+{
+    g_sendDeadlineMs.store(milliseconds, std::memory_order_relaxed);
+}
+
 bool isApartmentName(std::string_view name)
 {
     if (name.empty() || name.size() > kMaxNameLength)
@@ -184,8 +192,8 @@ std::optional<std::uint64_t> Channel::deadline() const
         owes(acceptedAt + kHelloDeadlineMs);
     if (inbound && partSince)
         owes(partSince + kFrameDeadlineMs);
-    if (waitingSince)
-        owes(waitingSince + kSendDeadlineMs);
+    if (waitingSince && !awaitingReplies)
+        owes(waitingSince + static_cast<std::uint64_t>(sendDeadlineMs()));
     return due;
 }
 
@@ -367,8 +375,10 @@ bool Channel::queueOutput(const std::vector<char>& frame, std::uint64_t now)
     if (closed)
         return false;
     if (outputWaiting()) {
-        // Behind the frame the peer is taking: a peer that reads goes on taking it.
-        if (output_.size() - takingEnd_ + frame.size() > kMaxWaitingOutput)
+        // Behind the frame the peer is taking: a peer that reads goes on taking it. What already
+        // waits there is bounded, not the frame joining it: a call's own large argument or
+        // answer may follow the frame in flight, while a flood of answers piles up behind it.
+        if (output_.size() - takingEnd_ > kMaxWaitingOutput)
             return false;
         output_.insert(output_.end(), frame.begin(), frame.end());
         return true;
@@ -394,19 +404,22 @@ bool Channel::queueOutput(const std::vector<char>& frame, std::uint64_t now)
     return true;
 }
 
-bool Channel::flushOutput()
+bool Channel::flushOutput(std::uint64_t now)
 {
+    bool taken = false;
     while (outputWaiting()) {
         ssize_t n = ::send(fd, output_.data() + sent_, output_.size() - sent_,
                            MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n > 0)
+        if (n > 0) {
             sent_ += static_cast<std::size_t>(n);
-        else if (n < 0 && errno == EINTR)
+            taken = true;
+        } else if (n < 0 && errno == EINTR) {
             continue;
-        else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             break;
-        else
+        } else {
             return false;
+        }
     }
     // The frames the peer has taken whole; the next one is the one it is taking.
     while (sent_ >= takingEnd_ && output_.size() - takingEnd_ >= 4) {
@@ -418,7 +431,11 @@ bool Channel::flushOutput()
         sent_ = takingEnd_ = 0;
         std::vector<char>().swap(output_);
         waitingSince = 0;
-    } else if (sent_ >= kReadChunk && sent_ * 2 >= output_.size()) {
+        return true;
+    }
+    if (taken)
+        waitingSince = now;  // a peer that reads is given time for the rest
+    if (sent_ >= kReadChunk && sent_ * 2 >= output_.size()) {
         // What has gone is let go of, so that a peer that reads keeps only what waits.
         output_.erase(output_.begin(), output_.begin() + static_cast<std::ptrdiff_t>(sent_));
         takingEnd_ -= sent_;
@@ -690,11 +707,11 @@ void Apartment::endLateConnections()
 {
     const std::uint64_t now = monotonicMs();
     for (const auto& channel : sweepDeadlines(channels_, now).late) {
-        // What waited in the socket while this thread was busy counts as come in time, and what
-        // the peer can take now as taken in time.
+        // What waited in the socket while this thread was busy counts as come in time, and a
+        // peer that takes more now as reading: its time restarts.
         if (!channel->eof)
             channel->readAvailable();
-        if (channel->outputWaiting() && channel->flushOutput())
+        if (channel->outputWaiting() && channel->flushOutput(now))
             watchWritable(*channel, channel->outputWaiting());
         if (const auto due = channel->deadline(); due && *due <= now)
             closeChannel(channel);
@@ -792,11 +809,23 @@ HRESULT Apartment::call(Channel& channel, FrameType type, WireWriter& request,
     putHeader(request, type, callId);
     Pending pending{callId, &channel, false, {}};
     pending_.push_back(&pending);
+    // While the call waits, what it sends waits for the peer without the send deadline: the
+    // call's own deadline governs the peer (RPC_E_TIMEOUT), and without one the call waits.
+    ++channel.awaitingReplies;
     struct Unlist {
-        std::vector<Pending*>& list;
+        Apartment& apartment;
+        Channel& channel;
         Pending* p;
-        ~Unlist() { std::erase(list, p); }
-    } unlist{pending_, &pending};
+        ~Unlist()
+        {
+            std::erase(apartment.pending_, p);
+            if (--channel.awaitingReplies == 0 && channel.outputWaiting()) {
+                // The peer's time for what still waits for it starts now.
+                channel.waitingSince = monotonicMs();
+                apartment.armDeadlineTimer(channel.waitingSince);
+            }
+        }
+    } unlist{*this, channel, &pending};
     if (!send(channel, request.bytes()))
         return RPC_E_DISCONNECTED;
     // The answer usually comes within microseconds: worth a look before sleeping. The look
@@ -871,7 +900,7 @@ void Apartment::flushWritable()
     for (int i = 0; i < n; ++i)
         for (const auto& channel : channels_)
             if (channel->serial == events[i].data.u64) {
-                if (!channel->flushOutput())
+                if (!channel->flushOutput(monotonicMs()))
                     dropChannel(*channel);
                 else if (!channel->outputWaiting())
                     watchWritable(*channel, false);

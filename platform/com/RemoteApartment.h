@@ -54,12 +54,17 @@ inline constexpr int kHelloDeadlineMs = 5000;
 // How long a connecting peer may take over the rest of a frame once its first bytes came; later
 // the connection is closed, and with it what it held of the frame.
 inline constexpr int kFrameDeadlineMs = 10'000;
-// How long a peer may leave what is sent to it unread: once a frame cannot be sent whole at
-// once, the rest waits for the peer, and a peer that has not taken all that waits for it by
-// then is dropped, as is one for which more waits than kMaxWaitingOutput behind the frame it
-// is taking. Nothing is ever waited for: the apartment serves its other peers meanwhile.
+// How long a peer may take nothing of what is sent to it: once a frame cannot be sent whole at
+// once, the rest waits for the peer, and a peer that takes none of it for that long is dropped
+// (one that reads, however slowly, is not), as is one for which more than kMaxWaitingOutput
+// already waits behind the frame it is taking when another frame joins. A connection on which
+// this thread waits for an answer is exempt: the call's own deadline governs it. Nothing is
+// ever waited for: the apartment serves its other peers meanwhile.
 inline constexpr int kSendDeadlineMs = 10'000;
 inline constexpr std::size_t kMaxWaitingOutput = 1u << 20;
+// The send deadline in force (kSendDeadlineMs unless a test shortened it for the process).
+int sendDeadlineMs();
+void setSendDeadlineMs(int milliseconds);
 inline constexpr std::uint16_t kProtocolVersion = 2;
 // The most interfaces an object reference lists as known.
 inline constexpr std::uint8_t kMaxKnownInterfaces = 16;
@@ -104,13 +109,16 @@ public:
     // When the first bytes of a frame that has not all come were read (CLOCK_MONOTONIC, ms);
     // 0 while no frame is part way.
     std::uint64_t partSince = 0;
-    // Since when output has waited for the peer to read (CLOCK_MONOTONIC, ms); 0 while none.
+    // Since when output has waited for the peer with nothing taken (CLOCK_MONOTONIC, ms): when
+    // it began to wait or the peer last took some of it; 0 while none waits.
     std::uint64_t waitingSince = 0;
+    // The calls of this thread waiting for their answer on the connection.
+    unsigned awaitingReplies = 0;
 
     // When the connection must have done what it owes: an inbound one its Hello
     // kHelloDeadlineMs after it was accepted and the rest of a frame kFrameDeadlineMs after its
-    // first bytes; any peer what waits for it kSendDeadlineMs after it began to wait. nullopt
-    // when nothing is owed.
+    // first bytes; a peer that output waits for and no call of this thread waits on,
+    // sendDeadlineMs() after waitingSince. nullopt when nothing is owed.
     std::optional<std::uint64_t> deadline() const;
 
     // Reads what the socket holds into the input buffer; false at end of input or error. A
@@ -128,8 +136,9 @@ public:
     // Sends what it can of a frame at once and keeps the rest, after what already waits; false
     // when the peer has gone or leaves too much unread (kMaxWaitingOutput).
     bool queueOutput(const std::vector<char>& frame, std::uint64_t now);
-    // Sends what waits, as far as the peer takes it; false when the peer has gone.
-    bool flushOutput();
+    // Sends what waits, as far as the peer takes it (what it takes restarts waitingSince at
+    // `now`); false when the peer has gone.
+    bool flushOutput(std::uint64_t now);
     bool outputWaiting() const { return sent_ < output_.size(); }
 
 private:

@@ -85,6 +85,30 @@ TEST_F(PermissionsTest, FolderGetsEntryForUsersThatFilesBelowInherit)
     EXPECT_EQ(log(), "");
 }
 
+// What the folder holds already inherits the entry too, as what is made there later does: all
+// the way down, while a link is passed over and what it leads to is left as it was.
+TEST_F(PermissionsTest, WhatTheFolderHoldsAlreadyInheritsTheEntry)
+{
+    fs::create_directories(hive_.dir().file("install/estimates/old/older"));
+    hive_.dir().write("install/estimates/old/older/3.est", "older");
+    hive_.dir().write("elsewhere/secret.txt", "secret");
+    fs::create_symlink(hive_.dir().file("elsewhere/secret.txt"),
+                       hive_.dir().file("install/estimates/link.est"));
+    fs::create_directory_symlink(hive_.dir().file("elsewhere"),
+                                 hive_.dir().file("install/estimates/linked"));
+    ASSERT_EQ(SetFilePermissions(install().c_str()), 0);
+    for (const char* below : {"install/kez.ini", "install/estimates/1.est", "install/estimates/old",
+                              "install/estimates/old/older/3.est"})
+        EXPECT_NE(getfacl(hive_.dir().file(below)).find("\ngroup:users:rwx"), std::string::npos)
+            << below;
+    EXPECT_NE(getfacl(hive_.dir().file("install/estimates/old/older")).find("default:group:users:rwx"),
+              std::string::npos);
+    for (const char* outside : {"elsewhere", "elsewhere/secret.txt"})
+        EXPECT_EQ(getfacl(hive_.dir().file(outside)).find("group:users"), std::string::npos)
+            << outside;
+    EXPECT_EQ(log(), "");
+}
+
 // Whatever the installer names is opened, inside the installation or not; a link on the way is
 // refused without being followed, and the folder it leads to is left as it was.
 TEST_F(PermissionsTest, FileResultsAndLogEntries)

@@ -85,6 +85,23 @@ public:
     int runs = 0;
 };
 
+// A class object whose server has ended for its first calls (a proxy to nobody).
+class EndedFactory : public IClassFactory {
+public:
+    using Interfaces = InterfaceList<IClassFactory>;
+    HRESULT CreateInstance(IUnknown*, REFIID riid, void** object) override
+    {
+        if (++calls <= failures)
+            return failure;
+        ComPtr<IUnknown> made(static_cast<IRunnableObject*>(new ComObject<Runnable>()));
+        return made->QueryInterface(riid, object);
+    }
+    HRESULT LockServer(BOOL) override { return S_OK; }
+    int calls = 0;
+    int failures = 0;
+    HRESULT failure = RPC_E_DISCONNECTED;
+};
+
 struct HookLog {
     std::string command;
     int registered = 0;
@@ -139,6 +156,43 @@ TEST_F(Activation, ARegisteredServerIsCreatedByProgIdAndClsidUntilItIsUnregister
     EXPECT_EQ(CoCreateInstance(CLSID_ServerShop, nullptr, CLSCTX_ALL, IID_IUnknown,
                                none.outVoid()),
               REGDB_E_CLASSNOTREG);
+}
+
+// A server that ended between handing out its class object and making the instance is asked
+// once more (which starts it anew); a server that stays gone, or any other failure, is
+// answered as it is.
+TEST_F(Activation, AnInstanceOfAServerThatEndedMeanwhileIsAskedForOnceMore)
+{
+    constexpr CLSID kFading = guid("5A0C2E7B-9D41-4F36-8E1A-2B7C6D0F9E35");
+    struct Case {
+        int failures;
+        HRESULT failure;
+        HRESULT answer;
+        int calls;
+    };
+    const Case cases[] = {
+        {1, RPC_E_DISCONNECTED, S_OK, 2},
+        {5, RPC_E_DISCONNECTED, RPC_E_DISCONNECTED, 2},
+        {1, E_FAIL, E_FAIL, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failures);
+        auto* factory = new ComObject<EndedFactory>();
+        ComPtr<IClassFactory> held(factory);
+        factory->failures = c.failures;
+        factory->failure = c.failure;
+        DWORD cookie = 0;
+        ASSERT_EQ(CoRegisterClassObject(kFading, held.get(), CLSCTX_INPROC_SERVER,
+                                        REGCLS_MULTIPLEUSE, &cookie),
+                  S_OK);
+        ComPtr<IRunnableObject> object;
+        EXPECT_EQ(CoCreateInstance(kFading, nullptr, CLSCTX_INPROC_SERVER,
+                                   IRunnableObject::iid, object.outVoid()),
+                  c.answer);
+        EXPECT_EQ(factory->calls, c.calls);
+        EXPECT_EQ(object != nullptr, SUCCEEDED(c.answer));
+        EXPECT_EQ(CoRevokeClassObject(cookie), S_OK);
+    }
 }
 
 TEST_F(Activation, KezregsvrReportsWhatWentWrong)

@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <filesystem>
 #include <fstream>
+#include <latch>
 #include <optional>
 #include <sstream>
 #include <pwd.h>
@@ -597,6 +598,7 @@ TEST(ConnectionDeadlines, EachConnectionIsLateAtItsOwnDeadlineTheEarliestComingF
         std::uint64_t part;
         bool inbound = true;
         std::uint64_t waiting = 0;
+        unsigned awaiting = 0;  // calls of this side waiting on it for their answer
     };
     constexpr std::uint64_t kSend = remote::kSendDeadlineMs;
     struct Case {
@@ -626,6 +628,8 @@ TEST(ConnectionDeadlines, EachConnectionIsLateAtItsOwnDeadlineTheEarliestComingF
          200 + kSend},
         {"output unread by a peer this side called, at its deadline",
          {{0, true, 0, false, 200}}, 200 + kSend, {0}, 0},
+        {"output unread by a peer a call waits on, long past its deadline",
+         {{0, true, 0, false, 200, 1}}, 200 + kSend * 10, {}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -637,6 +641,7 @@ TEST(ConnectionDeadlines, EachConnectionIsLateAtItsOwnDeadlineTheEarliestComingF
             channel->acceptedAt = kStart + m.accepted;
             channel->partSince = m.part ? kStart + m.part : 0;
             channel->waitingSince = m.waiting ? kStart + m.waiting : 0;
+            channel->awaitingReplies = m.awaiting;
             channels.push_back(channel);
         }
         remote::DeadlineSweep sweep = remote::sweepDeadlines(channels, kStart + c.now);
@@ -647,6 +652,53 @@ TEST(ConnectionDeadlines, EachConnectionIsLateAtItsOwnDeadlineTheEarliestComingF
         EXPECT_EQ(late, c.late);
         EXPECT_EQ(sweep.next, c.next ? kStart + c.next : 0);
     }
+}
+
+// Output for a peer over a socket pair: what already waits behind the frame the peer is taking
+// is bounded, not the frame joining it, so a large frame may follow the one in flight while
+// frames piling up behind it are refused; and the peer's time restarts whenever it takes some.
+TEST(ChannelOutput, BoundsWhatWaitsBehindTheFrameInFlightAndRestartsWhenThePeerTakesSome)
+{
+    int ends[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    remote::Channel channel;
+    channel.fd = ends[0];
+    auto frame = [](std::size_t payload) {
+        std::vector<char> bytes(remote::kFrameHeader + payload);
+        const auto length = static_cast<std::uint32_t>(bytes.size() - 4);
+        std::memcpy(bytes.data(), &length, 4);
+        bytes[4] = static_cast<char>(remote::FrameType::Reply);
+        return bytes;
+    };
+    // What the peer takes now; false once it has nothing more to take.
+    std::vector<char> sink(1 << 20);
+    auto peerReads = [&] {
+        return ::recv(ends[1], sink.data(), sink.size(), MSG_DONTWAIT) > 0;
+    };
+
+    ASSERT_TRUE(channel.queueOutput(frame(4 << 20), 1000));
+    ASSERT_TRUE(channel.outputWaiting()) << "more than the socket holds";
+    EXPECT_EQ(channel.waitingSince, 1000u);
+    EXPECT_TRUE(channel.queueOutput(frame(16), 1001));
+    EXPECT_TRUE(channel.queueOutput(frame(2 << 20), 1002)) << "a large frame behind";
+    EXPECT_FALSE(channel.queueOutput(frame(16), 1003)) << "more than the bound behind";
+
+    EXPECT_TRUE(channel.flushOutput(2000));
+    EXPECT_EQ(channel.waitingSince, 1000u) << "nothing taken";
+    ASSERT_TRUE(peerReads());
+    EXPECT_TRUE(channel.flushOutput(3000));
+    EXPECT_EQ(channel.waitingSince, 3000u) << "some taken";
+
+    // The peer takes the rest: nothing waits, nothing is owed.
+    for (std::uint64_t now = 4000; channel.outputWaiting() && now < 100'000; ++now) {
+        while (peerReads()) {
+        }
+        ASSERT_TRUE(channel.flushOutput(now));
+    }
+    EXPECT_FALSE(channel.outputWaiting());
+    EXPECT_EQ(channel.waitingSince, 0u);
+    ::close(ends[0]);
+    ::close(ends[1]);
 }
 
 TEST_F(LocalServers, APeerThatStopsPartWayThroughAFrameIsClosedAtTheFramesDeadline)
@@ -887,6 +939,87 @@ TEST_F(LocalServers, APeerThatDoesNotReadIsDroppedWhileOthersAreServed)
     }
     EXPECT_LT(slowest, 2000ms) << "the other client waited";
     EXPECT_LT(held, 16 * 1024) << "kB held for peers that do not read";
+}
+
+// Shortens the send deadline in this process and in the servers COM starts meanwhile.
+class ShortSendDeadline {
+public:
+    explicit ShortSendDeadline(int milliseconds)
+        : servers_("KEZ_TEST_SEND_DEADLINE_MS", std::to_string(milliseconds))
+    {
+        remote::setSendDeadlineMs(milliseconds);
+    }
+    ~ShortSendDeadline() { remote::setSendDeadlineMs(remote::kSendDeadlineMs); }
+
+private:
+    ScopedEnvironment servers_;
+};
+
+// A frame far larger than the sockets hold outlasts the send deadline while its reader is busy
+// in another client's call, as long as the reader takes it when it can: a large argument for a
+// server that spends longer than the deadline in another call (this side waits on the call, with
+// no deadline of its own), and a large answer from a server that, having sent the start of it,
+// spends that long in another call (this client reads all along). Both arrive, and the proxy
+// serves on.
+TEST_F(LocalServers, ALargeFrameOutlastsTheSendDeadlineWhileItsReaderServesAnotherClient)
+{
+    constexpr int kDeadline = 1000;
+    ShortSendDeadline shortDeadline(kDeadline);
+    auto object = create();
+    ASSERT_TRUE(object);
+    constexpr LONG kBusy = kDeadline + 800;  // the other client's call
+    constexpr LONG kChars = 2 << 20;         // 4 MB on the wire
+    struct Case {
+        const char* what;
+        std::chrono::milliseconds otherAt, ownAt;  // when each client's call starts
+        bool largeAnswer;  // TextAfter's answer; else StringLength's argument
+    };
+    const Case cases[] = {
+        {"a large argument for a server busy in another client's call", 0ms, 300ms, false},
+        // The server works 500 ms on this call; the other one's comes in meanwhile and is
+        // served as soon as the start of the answer has gone.
+        {"a large answer from a server then busy in another client's call", 200ms, 0ms, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::latch connected(2);
+        HRESULT otherResult = E_FAIL;
+        std::thread other([&] {
+            CoInitialize(nullptr);
+            {
+                ComPtr<IRemoteTest> theirs;
+                HRESULT hr = CoCreateInstance(CLSID_RemoteTest, nullptr, CLSCTX_LOCAL_SERVER,
+                                              IRemoteTest::iid, theirs.outVoid());
+                connected.arrive_and_wait();
+                std::this_thread::sleep_for(c.otherAt);
+                otherResult = SUCCEEDED(hr) ? theirs->Sleep(kBusy) : hr;
+            }
+            CoUninitialize();
+        });
+        connected.arrive_and_wait();
+        std::this_thread::sleep_for(c.ownAt);
+        const auto start = std::chrono::steady_clock::now();
+        HRESULT hr = E_FAIL;
+        LONG chars = 0;
+        if (c.largeAnswer) {
+            Bstr text;
+            hr = object->TextAfter(500, kChars, text.out());
+            chars = static_cast<LONG>(text.length());
+        } else {
+            const Bstr text(std::u16string(kChars, u'x'));
+            LONG bytes = 0;
+            hr = object->StringLength(text.get(), &bytes);
+            chars = bytes / 2;
+        }
+        const auto took = std::chrono::steady_clock::now() - start;
+        other.join();
+        EXPECT_EQ(hr, S_OK);
+        EXPECT_EQ(chars, kChars);
+        EXPECT_GT(took, std::chrono::milliseconds(kDeadline)) << "the frame outlasted the deadline";
+        EXPECT_EQ(otherResult, S_OK);
+        LONG sum = 0;
+        EXPECT_EQ(object->Add(2, 3, &sum), S_OK) << "the proxy serves on";
+    }
 }
 
 // A peer may say Hello only in the name of an apartment of its own process: one that takes

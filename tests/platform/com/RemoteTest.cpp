@@ -1,5 +1,6 @@
 #include "tests/platform/com/RemoteTest.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -59,6 +60,7 @@ const InterfaceDesc& IRemoteTest::description()
             method<&IRemoteTest::PeerProcessId>(15, "PeerProcessId", {"pid"}),
             method<&IRemoteTest::PeerCallerProcessId>(16, "PeerCallerProcessId", {"pid"}),
             method<&IRemoteTest::PeerSleep>(17, "PeerSleep", {"milliseconds"}),
+            method<&IRemoteTest::TextAfter>(18, "TextAfter", {"milliseconds", "length", "text"}),
         });
     return d;
 }
@@ -218,6 +220,18 @@ HRESULT RemoteObject::PeerCallerProcessId(LONG* pid)
 HRESULT RemoteObject::PeerSleep(LONG milliseconds)
 {
     return peer_ ? peer_->Sleep(milliseconds) : E_POINTER;
+}
+
+HRESULT RemoteObject::TextAfter(LONG milliseconds, LONG length, BSTR* text)
+{
+    if (length < 0)
+        return E_INVALIDARG;
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    *text = SysAllocStringLen(nullptr, static_cast<UINT>(length));
+    if (!*text)
+        return E_OUTOFMEMORY;
+    std::fill(*text, *text + length, u'x');
+    return S_OK;
 }
 
 }  // namespace kez::test

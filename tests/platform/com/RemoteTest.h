@@ -44,6 +44,8 @@ struct IRemoteTest : IDispatch {
     virtual HRESULT PeerCallerProcessId(LONG* pid) = 0;
     // The peer's Sleep: this server waits on another process for the time given.
     virtual HRESULT PeerSleep(LONG milliseconds) = 0;
+    // Waits the time given, then answers a text of `length` characters.
+    virtual HRESULT TextAfter(LONG milliseconds, LONG length, BSTR* text) = 0;
 };
 
 inline constexpr CLSID CLSID_RemoteTest = guid("3D5B7E21-6A0C-4F8E-B1D2-7C9A0E4F6B10");
@@ -80,6 +82,7 @@ public:
     HRESULT PeerProcessId(LONG* pid) override;
     HRESULT PeerCallerProcessId(LONG* pid) override;
     HRESULT PeerSleep(LONG milliseconds) override;
+    HRESULT TextAfter(LONG milliseconds, LONG length, BSTR* text) override;
 
 private:
     platform::com::ComPtr<IRemoteTest> peer_;

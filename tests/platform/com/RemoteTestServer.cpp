@@ -3,8 +3,10 @@
 // processes. It does what LocalServer.h says a local server does.
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/com/Apartment.h"
+#include "platform/com/RemoteApartment.h"
 #include "platform/com/local/LocalServer.h"
 #include "platform/com/objects/ObjectMap.h"
 #include "platform/gui/Messages.h"
@@ -59,6 +61,9 @@ int main(int argc, char** argv)
                                                          : map.unregisterServer())
                    ? 1
                    : 0;
+    // A test that shortens the send deadline for itself has its servers shorten it too.
+    if (const char* deadline = std::getenv("KEZ_TEST_SEND_DEADLINE_MS"); deadline && *deadline)
+        remote::setSendDeadlineMs(std::atoi(deadline));
     CoInitialize(nullptr);
     if (HRESULT hr = map.registerClassObjects(CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE);
         FAILED(hr)) {
