@@ -38,7 +38,6 @@
 #include "platform/os/CommandLine.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/Registry.h"
-#include "platform/os/TrustedFiles.h"
 #include "tools/ToolArguments.h"
 #include "tools/kezsupplier/SupplierCatalog.h"
 
@@ -54,8 +53,7 @@ constexpr const char* kUsage =
     "       kezsupplier --catalog FILE [SWITCHES] [-Embedding]\n"
     "The stand-in for the catalog supplier's COM server. -RegServer registers it in the\n"
     "registry hive (KEZ_REGISTRY) with the switches given (none may hold a double quote),\n"
-    "which the server started by COM reads there, from a hive no other user may change;\n"
-    "-UnregServer removes it.\n"
+    "which the server started by COM reads there; -UnregServer removes it.\n"
     "  --catalog FILE  the answers, one a line: SUPPLIER<tab>VERB<tab>PARAMETERS<tab>STATUS\n"
     "                  <tab>RESPONSE; SUPPLIER \"*\" is any, a \"*\" in PARAMETERS any text;\n"
     "                  \\g is GS, \\r RS, \\e ETB, \\t a tab, \\\\ a backslash; lines starting\n"
@@ -188,17 +186,11 @@ bool registerCommand(const Options& options)
            platform::Registry::writeString(kCommandKey, "Switches", switches);
 }
 
-// The registered switches as words (a word in quotes may hold blanks), only from a hive no
-// other user may change: one shared with a group could name any file of this user's as the
-// catalog, as the rule for a server's command arguments keeps them from doing there.
+// The registered switches as words (a word in quotes may hold blanks). They are settings of
+// the installation, read from a hive the registry trusts: the members of an installation opened
+// to their group share them, as they share its other settings.
 std::vector<std::string> registeredSwitches()
 {
-    if (std::string reason = platform::untrustedReason(platform::Registry::hivePath());
-        !reason.empty()) {
-        std::fprintf(stderr, "kezsupplier: the switches registered are not used: %s\n",
-                     reason.c_str());
-        return {};
-    }
     return platform::commandLineWords(
         platform::Registry::readString(kCommandKey, "Switches").value_or(std::string()));
 }
