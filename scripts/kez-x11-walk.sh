@@ -678,7 +678,7 @@ kez_pid=$!
 await '^Brimolt' >/dev/null
 sleep 2
 main=$(widest_window)
-close_tip 5
+close_tip 20
 keys alt+g Escape ctrl+p
 await '^Print Estimate$' >/dev/null
 shot
