@@ -779,7 +779,7 @@ start_kez() {
   await '^Brimolt' >/dev/null
   sleep 2
   main=$(widest_window)
-  close_tip 5
+  close_tip 20
 }
 
 # Kez on the worksheet of vehicle 1068 after Estimating, ending after 12 seconds without input.
