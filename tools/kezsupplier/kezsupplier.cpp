@@ -20,9 +20,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,6 +33,7 @@
 #include "platform/com/local/LocalServer.h"
 #include "platform/com/objects/ObjectMap.h"
 #include "platform/gui/Messages.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/os/CommandLine.h"
 #include "platform/os/MessageBox.h"
 #include "platform/os/Registry.h"
@@ -70,6 +69,7 @@ constexpr LONG kNotReadyCode = 21;         // the device is not ready
 constexpr LONG kNoCatalogCode = 2;         // the file is not found
 constexpr LONG kBadCatalogCode = 13;       // the data is invalid
 constexpr std::int32_t kMaxDelayMs = 600000;
+constexpr long long kMostCatalogBytes = 64LL << 20;
 
 struct Options {
     std::string catalogPath;
@@ -197,17 +197,20 @@ std::vector<std::string> registeredSwitches()
 
 void loadCatalog(ServerState& s)
 {
-    std::ifstream file(s.options.catalogPath, std::ios::binary);
-    if (!file) {
+    // The catalog's path is a setting its group may change: only a plain file of a catalog's
+    // size is read, never a FIFO or a device that would hold or flood the server.
+    const platform::FileStamp stamp = platform::fileStamp(s.options.catalogPath);
+    std::string text;
+    if (!stamp.exists || !stamp.regular || stamp.size > kMostCatalogBytes ||
+        !platform::readWholeFile(s.options.catalogPath, text) ||
+        text.size() > static_cast<size_t>(kMostCatalogBytes)) {
         std::fprintf(stderr, "kezsupplier: cannot read the catalog %s\n",
                      s.options.catalogPath.c_str());
         s.notReadyCode = kNoCatalogCode;
         return;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
     std::string problem;
-    auto catalog = SupplierCatalog::parse(text.str(), &problem);
+    auto catalog = SupplierCatalog::parse(text, &problem);
     if (!catalog) {
         std::fprintf(stderr, "kezsupplier: %s: %s\n", s.options.catalogPath.c_str(),
                      problem.c_str());

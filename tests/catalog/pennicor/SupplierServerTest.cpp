@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <functional>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -279,9 +280,14 @@ TEST_F(SupplierServer, SwitchesAnswerNotReadyAChosenStatusOrRawText)
         {{"--status", "7"}, static_cast<HRESULT>(0x92340007), ""},
         {{"--raw", "N\\gFive\\g5\\r\\e"}, S_OK, "(Five,5)"},
         {{"--delay", "50"}, S_OK, "(Brakes,1)(Engine,2)"},
+        // A catalog that is no plain file is not read: the server neither waits on a FIFO nor
+        // reads a device without end; it is not ready, as without its file.
+        {{"--catalog", dir_.file("fifo")}, static_cast<HRESULT>(0x92340002), ""},
+        {{"--catalog", "/dev/zero"}, static_cast<HRESULT>(0x92340002), ""},
     };
+    ASSERT_EQ(::mkfifo(dir_.file("fifo").c_str(), 0600), 0);
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.switches.front());
+        SCOPED_TRACE(c.switches.front() + " " + c.switches.back());
         ASSERT_TRUE(registerServer(c.switches));
         platform::Registry::writeString(
             "HKEY_LOCAL_MACHINE\\Software\\QSCommercial\\Pennicor Catalog", "Supplier", "TS");
