@@ -480,6 +480,8 @@ if [ "$(id -u)" -eq 0 ] && command -v useradd >/dev/null && command -v runuser >
     echo "hostile-users: root's backups and restores under a second user's swaps need Xvfb and xdotool; left out"
   fi
   shared_hive_commands "$intruder"
+else
+  echo "hostile-users: the attacks of a second user need root, useradd, runuser and the group users; left out"
 fi
 
 if [ "$failures" -ne 0 ]; then
