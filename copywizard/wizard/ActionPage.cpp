@@ -88,6 +88,7 @@ void ActionPage::setProgressRange(int count)
 {
     range_ = count;
     shownPosition_ = -1;
+    latestPosition_ = -1;
     onPageThread([this, count] { progress.SetRange32(0, count); });
 }
 
@@ -105,15 +106,21 @@ void ActionPage::setProgressPosBytes(std::int64_t bytes)
 {
     // A file's copy reports every chunk: the bar moves when it moves by a 200th of its range
     // and its last move is a moment ago, so the worker does not wait on the interface thread
-    // for nothing.
+    // for nothing. The position held back last is shown when the action ends.
     const int position = static_cast<int>(bytes / kBytesPerStep);
     const int step = std::max(1, range_ / kVisibleSteps);
-    const auto now = std::chrono::steady_clock::now();
+    latestPosition_ = position;
     if (shownPosition_ >= 0 && position != range_ &&
-        (std::abs(position - shownPosition_) < step || now - shownAt_ < kProgressInterval))
+        (std::abs(position - shownPosition_) < step ||
+         std::chrono::steady_clock::now() - shownAt_ < kProgressInterval))
         return;
+    showPosition(position);
+}
+
+void ActionPage::showPosition(int position)
+{
     shownPosition_ = position;
-    shownAt_ = now;
+    shownAt_ = std::chrono::steady_clock::now();
     onPageThread([this, position] {
         if (progress.m_hWnd)
             progress.SetPos(position);
@@ -137,6 +144,10 @@ void ActionPage::appendLog(const std::string& text)
 
 void ActionPage::endAction(bool done)
 {
+    // The bar ends where the action got to, also when the last moves came too soon after the
+    // one shown.
+    if (latestPosition_ >= 0 && latestPosition_ != shownPosition_)
+        showPosition(latestPosition_);
     onPageThread([this, done] {
         log.SetWindowText(completeAction(logText(), done).c_str());
         showEnd(log);

@@ -54,13 +54,17 @@ protected:
     // Runs `action` on the interface thread and returns when it is done.
     template <typename Action>
     void onPageThread(Action action);
+    // Moves the bar to `position` (thousands of bytes) and notes it as shown.
+    void showPosition(int position);
 
     ActionThread::ThreadMaker makeThread_;
     std::unique_ptr<ActionThread> worker_;
     bool finished_ = false;
-    // The worker's side of the bar: its range and the position last shown.
+    // The worker's side of the bar: its range, the position last shown and the last one asked
+    // for (-1: none since the range was set).
     int range_ = 0;
     int shownPosition_ = -1;
+    int latestPosition_ = -1;
     std::chrono::steady_clock::time_point shownAt_;
     DECLARE_MESSAGE_MAP()
 };

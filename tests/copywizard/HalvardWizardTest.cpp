@@ -369,6 +369,97 @@ TEST_F(HalvardWizardTest, EscapeAndTheCloseBoxDoNothingOnTheLastStep)
     EXPECT_EQ(result_, static_cast<INT_PTR>(ID_WIZFINISH));
 }
 
+// What the progress bar of step 6 is told while the worker runs, and whether it shows then.
+struct BarWatch {
+    static inline WNDPROC barProc = nullptr;
+    static inline int moves = 0;
+    static inline bool hiddenWhileMoving = false;
+    static inline LPARAM range = -1;
+    static inline WPARAM position = 0;
+
+    static void watch(HWND bar)
+    {
+        moves = 0;
+        hiddenWhileMoving = false;
+        range = -1;
+        position = 0;
+        barProc = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&proc)));
+    }
+    static LRESULT proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (message == PBM_SETRANGE32)
+            range = lParam;
+        if (message == PBM_SETPOS) {
+            ++moves;
+            hiddenWhileMoving = hiddenWhileMoving || !IsWindowVisible(hwnd);
+            position = wParam;
+        }
+        return CallWindowProcA(barProc, hwnd, message, wParam, lParam);
+    }
+};
+
+// The static text of a page that begins with `start`.
+HWND staticStarting(HWND page, const std::string& start)
+{
+    for (HWND child = GetWindow(page, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (windowText(child).starts_with(start))
+            return child;
+    return nullptr;
+}
+
+// Step 6's text speaks of "the Progress Bar below": the bar stands between that text and the
+// last one, as wide as the text, and shows while the disc is copied, ending at the bytes copied
+// also when the copy is over before the bar's next move was due (the sample disc copies in a
+// moment); when the run ends it goes, with "Cancel Current Operation" disabled and only Finish
+// enabled.
+TEST_F(HalvardWizardTest, TheProgressBarBelowItsTextFollowsTheCopyAndGoesAtTheEnd)
+{
+    RECT bar{}, above{}, below{};
+    bool barShownAtEnd = true, cancelEnabledAtEnd = true;
+    std::string buttonsAtEnd;
+    runWizard([&](CHalvardDlg& sheet) {
+        ASSERT_TRUE(nextTo(sheet, CHalvardDlg::kSummary));
+        sheet.actionPage.setThreadMaker([&sheet](std::function<void()> job) {
+            BarWatch::watch(GetDlgItem(sheet.actionPage.m_hWnd, IDC_PROGRESS));
+            return std::thread(std::move(job));
+        });
+        next(sheet);
+        waitForFinish(sheet);
+        HWND page = sheet.actionPage.m_hWnd;
+        HWND progress = GetDlgItem(page, IDC_PROGRESS);
+        ASSERT_TRUE(progress);
+        GetWindowRect(progress, &bar);
+        HWND text = staticStarting(page, "The Progress Bar below indicates");
+        HWND last = staticStarting(page, "When the last action has completed");
+        ASSERT_TRUE(text && last);
+        GetWindowRect(text, &above);
+        GetWindowRect(last, &below);
+        barShownAtEnd = IsWindowVisible(progress);
+        cancelEnabledAtEnd = IsWindowEnabled(GetDlgItem(page, IDC_CANCEL_OPERATION));
+        buttonsAtEnd = buttons(sheet);
+        Robot::click(sheet.m_hWnd, static_cast<int>(ID_WIZFINISH));
+    });
+    EXPECT_GT(BarWatch::moves, 0);
+    EXPECT_FALSE(BarWatch::hiddenWhileMoving);
+    EXPECT_GT(BarWatch::range, 0);
+    // The bar ends at the bytes copied, in thousands.
+    std::uintmax_t copied = 0;
+    for (const auto& entry :
+         fs::recursive_directory_iterator(installation_->file("drive_c/BRIMOLTData/BRIMP2611")))
+        if (entry.is_regular_file())
+            copied += entry.file_size();
+    EXPECT_GT(copied, 0u);
+    EXPECT_EQ(BarWatch::position, copied / 1000);
+    EXPECT_GE(bar.top, above.bottom);
+    EXPECT_LE(bar.bottom, below.top);
+    EXPECT_EQ(bar.left, above.left);
+    EXPECT_GT(bar.right - bar.left, (above.right - above.left) * 9 / 10);
+    EXPECT_FALSE(barShownAtEnd);
+    EXPECT_FALSE(cancelEnabledAtEnd);
+    EXPECT_EQ(buttonsAtEnd, "finish ");
+}
+
 // A worker whose thread cannot be made: the page says so, nothing is copied or rewritten, and
 // Finish is the way out.
 TEST_F(HalvardWizardTest, AWorkerThatCannotStartLeavesFinishEnabled)
