@@ -2,7 +2,8 @@
 // copy of the sample installation's registry, over the parts catalog registered there, the
 // vehicle made in the vehicle server; the test's process is the client. The catalog server's
 // own members, the collections' dispatch-only items (through Invoke), part lines, forged items,
-// errors with their texts, and the line-filtering store and configurations, all through proxies.
+// errors with their texts, the line-filtering store and configurations, and the repair server's
+// navigation over a catalog without specifications, all through proxies.
 
 #include <gtest/gtest.h>
 
@@ -95,7 +96,8 @@ protected:
     void TearDown() override
     {
         CoUninitialize();
-        installation_.endServers({CLSID_iSHOPQSCatalogServer, vehicleserver::CLSID_Vehicle});
+        installation_.endServers(
+            {CLSID_iSHOPQSCatalogServer, CLSID_iSHOPQSRepairServer, vehicleserver::CLSID_Vehicle});
     }
 
     // The catalog server opened for this computer with vehicle 1068 (or the vehicle of the AAIA
@@ -109,6 +111,27 @@ protected:
         if (!server)
             return server;
         EXPECT_EQ(server->Open(Bstr::fromAnsi(thisComputer())), S_OK);
+        EXPECT_EQ(server->SetVehicle(vehicle(aaiaCode).get()), S_OK);
+        return server;
+    }
+
+    // The parent firm's repair server opened for this computer with vehicle 1068.
+    ComPtr<IiSHOPRepairServer2> openRepairServer()
+    {
+        ComPtr<IiSHOPRepairServer2> server;
+        EXPECT_EQ(CoCreateInstance(CLSID_iSHOPQSRepairServer, nullptr, CLSCTX_LOCAL_SERVER,
+                                   IiSHOPRepairServer2::iid, server.outVoid()),
+                  S_OK);
+        if (!server)
+            return server;
+        EXPECT_EQ(server->Open(Bstr::fromAnsi(thisComputer())), S_OK);
+        EXPECT_EQ(server->SetVehicle(vehicle().get()), S_OK);
+        return server;
+    }
+
+    // A vehicle of the vehicle server: 1068 by its BRIMOLT id, or the vehicle of the AAIA code.
+    static ComPtr<vehicleserver::IiSHOPVehicle> vehicle(LONG aaiaCode = 0)
+    {
         ComPtr<vehicleserver::IiSHOPVehicle> vehicle;
         EXPECT_EQ(CoCreateInstance(vehicleserver::CLSID_Vehicle, nullptr, CLSCTX_LOCAL_SERVER,
                                    vehicleserver::IiSHOPVehicle::iid, vehicle.outVoid()),
@@ -124,8 +147,7 @@ protected:
                                                1, added.out()),
                       S_OK);
         }
-        EXPECT_EQ(server->SetVehicle(vehicle.get()), S_OK);
-        return server;
+        return vehicle;
     }
 
     // Chooses the first entry of each collection `steps` times; the last collection.
@@ -281,6 +303,49 @@ TEST_F(QSRemote, RequestsAfterAFailedNavigationAnswerEPointer)
     EXPECT_TRUE(answer.as<IiSHOPPartsLaborDataItemList>());
     ASSERT_EQ(server->ClearNavState(), S_OK);
     ASSERT_TRUE(walk(server.get(), 1));
+}
+
+// The repair server's root is the catalog's specifications, which the installation's catalog
+// library does not offer: every navigation answers E_NOTIMPL and leaves the element stack empty,
+// also with two states added without a navigation in between, so no request meets an empty top
+// entry. The specification requests, through both interfaces, answer S_OK without an object
+// before and after the states are cleared; BRiShop stays up for the next request.
+TEST_F(QSRemote, TheRepairServerKeepsNoEmptyEntryAfterFailedNavigations)
+{
+    ComPtr<IiSHOPRepairServer2> server = openRepairServer();
+    ASSERT_TRUE(server);
+    ComPtr<IQSiSHOPRepairServer> own = server.as<IQSiSHOPRepairServer>();
+    ASSERT_TRUE(own);
+    ComPtr<IiSHOPNavSet> collection;
+    EXPECT_EQ(server->Navigate(collection.out()), E_NOTIMPL);
+    EXPECT_FALSE(collection);
+    // The states the root's first two entries would give.
+    for (LONG value : {1, 2}) {
+        rUVIRNavSet* set = nullptr;
+        ComPtr<IiSHOPNavSet> root = makeComObject<rUVIRNavSet, IiSHOPNavSet>(set);
+        set->initialize("QSPartGroup", "x", "x", 0, "");
+        set->addItem(value, "entry", "QSPartGroupQuery");
+        EXPECT_EQ(server->AddNavState(itemAt(root.get(), 1).get()), S_OK);
+    }
+    for (bool cleared : {false, true}) {
+        SCOPED_TRACE(cleared ? "states cleared" : "two states");
+        if (cleared) {
+            ASSERT_EQ(server->ClearNavState(), S_OK);
+        }
+        EXPECT_EQ(server->Navigate(collection.out()), E_NOTIMPL);
+        EXPECT_FALSE(collection);
+        ComPtr<IDispatch> data;
+        EXPECT_EQ(server->GetSpecificationData(data.out()), S_OK);
+        EXPECT_FALSE(data);
+        EXPECT_EQ(own->GetSpecificationData(data.out()), S_OK);
+        EXPECT_FALSE(data);
+        ComPtr<IiSHOPNavStateSet> states;
+        ASSERT_EQ(server->GetNavState(states.out()), S_OK);
+        ASSERT_TRUE(states);
+        LONG count = -1;
+        EXPECT_EQ(states->get_Count(&count), S_OK);
+        EXPECT_EQ(count, cleared ? 0 : 2);
+    }
 }
 
 // A vehicle chosen by its AAIA code: the catalog asks for the engine below the disc brakes, and
