@@ -194,6 +194,36 @@ TEST_F(AftermarketInKezTest, TwoPartsOfAPartListGoOnTheEstimate)
     Robot::click(control().m_hWnd, rows[1]->addBox()->controlId());
     Robot::pump();
     ASSERT_TRUE(rows[1]->inEstimate());
+    // The spin stands against the entry's right edge, as high as the entry and 10 pixels wide.
+    // With the entry's "1" and the spin at 1, a click on its upper arrow steps the quantity up,
+    // one on its lower arrow down again.
+    {
+        HWND entry = rows[1]->quantityEdit()->m_hWnd;
+        HWND spin = rows[1]->quantitySpin()->m_hWnd;
+        ASSERT_TRUE(IsWindowVisible(spin));
+        RECT entryRect{}, spinRect{}, arrows{};
+        GetWindowRect(entry, &entryRect);
+        GetWindowRect(spin, &spinRect);
+        GetClientRect(spin, &arrows);
+        EXPECT_EQ(spinRect.left, entryRect.right);
+        EXPECT_EQ(spinRect.top, entryRect.top);
+        EXPECT_EQ(spinRect.bottom, entryRect.bottom);
+        EXPECT_EQ(spinRect.right - spinRect.left, 10);
+        const struct {
+            int y;
+            const char* quantity;
+        } clicks[] = {{arrows.bottom / 4, "2"}, {arrows.bottom * 3 / 4, "1"}};
+        for (const auto& click : clicks) {
+            Robot::clickAt(spin, {arrows.right / 2, click.y});
+            Robot::pump();
+            CString quantity;
+            rows[1]->quantityEdit()->GetWindowText(quantity);
+            EXPECT_EQ(std::string(quantity), click.quantity);
+            Estimate& onIt = *currentEstimate().estimate(false);
+            ASSERT_EQ(onIt.root().childCount(), 2);
+            EXPECT_EQ(onIt.root().child(1)->child(0)->quantityText(), click.quantity);
+        }
+    }
     Robot::typeInto(control().m_hWnd, rows[1]->quantityEdit()->controlId(), "3");
     Robot::pump();
     EXPECT_GT(std::filesystem::file_size(shot("aftermarket-part-list.png")), 0u);
