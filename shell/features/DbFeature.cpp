@@ -40,6 +40,23 @@ LinkWindowMaker& linkWindowMaker()
     return maker;
 }
 
+// Whether the node lies below the other one: the other one is among its parents.
+bool liesBelow(const DbNode& node, const DbNode& above)
+{
+    for (DbNode p = node.empty() ? DbNode() : node.parent(); !p.empty(); p = p.parent())
+        if (sameNode(p, above))
+            return true;
+    return false;
+}
+
+bool chainHolds(const StateHistory& state, const DbNode& node)
+{
+    for (const DbNode& n : state.chain())
+        if (sameNode(n, node))
+            return true;
+    return false;
+}
+
 bool isContentType(int type)
 {
     return type == LaborBlock || type == ArticleBlock || type == ImageRecordBlock ||
@@ -624,9 +641,17 @@ int DbFeature::restoreState(StateHistory* state, const DbNode& node)
         component = component.parent();
     if (!(switched && sameNode(component, node)) && !node.empty() && !sameNode(node, current_)) {
         followNode(node);
-        while (state_->hasChain())
-            if (sameNode(state_->pop(), node))
-                break;
+        if (chainHolds(*state_, node)) {
+            while (state_->hasChain())
+                if (sameNode(state_->pop(), node))
+                    break;
+        } else {
+            // A node the way here did not pass (the component, when a row of the contents led
+            // straight to one of its information types): only the steps taken below it go, the
+            // way that led to it stays for Back.
+            while (state_->hasChain() && liesBelow(state_->last(), node))
+                state_->pop();
+        }
     }
     removeSplittersUnlessKept();
     activate();
@@ -640,9 +665,16 @@ void DbFeature::selectInfoType(int index)
     DbNode component = state_->componentNode();
     if (sameNode(component, current_)) {
         state_->push(component);
-    } else {
+    } else if (chainHolds(*state_, component)) {
         while (state_->hasChain() && !sameNode(state_->last(), component))
             state_->pop();
+    } else if (!component.empty()) {
+        // The way here skipped the component (a row of the contents led straight to one of its
+        // information types): the steps taken below it go and the component ends the chain, as
+        // when the way passed it, so that Back leads through it to where the way came from.
+        while (state_->hasChain() && liesBelow(state_->last(), component))
+            state_->pop();
+        state_->push(component);
     }
     visit(current_);
     current_ = state_->menuEntry(index).node;

@@ -1,7 +1,10 @@
 // The descriptions and repair feature in a running Kez over the sample data base, as a user goes
 // through it: a component's information types reached from the contents, their headings, a
-// "See:" link followed, the followed-links window's entry and Go > Back.
+// "See:" link followed, the followed-links window's entry, Go > Back, and the feature's pop-up
+// menu: where it opens and where its Back leads.
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,7 +13,10 @@
 #include "pages/SpecificationLayout.h"
 #include "pages/views/ArticleWnd.h"
 #include "platform/framework/Menu.h"
+#include "platform/gui/Menu.h"
+#include "platform/gui/Modal.h"
 #include "platform/gui/Robot.h"
+#include "shell/controls/BmMenu.h"
 #include "shell/features/GuiView.h"
 #include "shell/owncontrols/JumpStore.h"
 #include "shell/services/ShellCommands.h"
@@ -84,6 +90,26 @@ protected:
     {
         command(kGoBackCommand);
         Robot::pump();
+    }
+
+    // The feature's pop-up menu opened as a right click on the page opens it, and its first
+    // item with the text chosen; false when the menu has none.
+    bool chooseInFeatureMenu(const std::string& text)
+    {
+        BmMenu& popup = feature()->menu();
+        feature()->menuList().fillMenu(popup);
+        UINT id = 0;
+        for (const auto& item : popup.items())
+            if (item->text == text) {
+                id = static_cast<UINT>(item->id);
+                break;
+            }
+        if (!id)
+            return false;
+        platform::Menus::script({id});
+        command(kFeatureMenuCommand);
+        Robot::pump();
+        return true;
     }
 
     // The article window of the views, or none.
@@ -244,6 +270,119 @@ TEST_F(NavigationInKezTest, BackAfterAJumpReturnsToThePageTheJumpCameFrom)
     Robot::pump();
     ASSERT_NE(links_, nullptr);
     EXPECT_EQ(*links_, std::vector<std::string>{feature()->title()});
+}
+
+// The feature menu's Back (its first item, Up) on an information type or a component reached
+// through the menu itself leads back the way the user came, up to the contents and then Home:
+// reaching a node by the menu keeps the way that led to the component.
+TEST_F(NavigationInKezTest, TheFeatureMenusBackLeadsUpTheWayTakenAndEndsAtHome)
+{
+    open(1068, 340);
+    const DbNode contents = feature()->currentNode();
+    const DbNode brakes = child(contents, "Brakes");
+    ASSERT_FALSE(brakes.empty());
+    constexpr std::int32_t home = 0;
+    const struct {
+        const char* row;        // the information type of the brakes clicked in the contents
+        const char* menuEntry;  // then the entry of the feature menu chosen, or none
+        std::string caption;
+        std::vector<std::int32_t> chain;  // the state's Back chain there
+        std::vector<std::int32_t> backs;  // where each Back of the menu leads, Home last
+    } cases[] = {
+        {"Specifications", nullptr, "Brakes:  Specifications", {contents.id()},
+         {contents.id(), home}},
+        {"Service & Repair", "Specifications", "Brakes:  Specifications",
+         {contents.id(), brakes.id()}, {brakes.id(), contents.id(), home}},
+        {"Specifications", "Brakes:", "Brakes", {contents.id()}, {contents.id(), home}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.row) + " then " + (c.menuEntry ? c.menuEntry : "nothing"));
+        if (app_->features().currentFeature()->type() != kDescriptionsFeature) {
+            command(340);
+            Robot::pump();
+        }
+        ASSERT_NE(feature(), nullptr);
+        ASSERT_EQ(feature()->currentNode().id(), contents.id());
+        clickRow(contents, {"Brakes", c.row});
+        if (c.menuEntry) {
+            ASSERT_TRUE(chooseInFeatureMenu(c.menuEntry));
+        }
+        EXPECT_EQ(app_->titleCaption(), c.caption);
+        std::vector<std::int32_t> chain;
+        for (const DbNode& node : feature()->currentState()->chain())
+            chain.push_back(node.id());
+        EXPECT_EQ(chain, c.chain);
+
+        std::vector<std::int32_t> backs;
+        while (backs.size() < 5 &&
+               app_->features().currentFeature()->type() == kDescriptionsFeature) {
+            // The menu's first item is its Up entry, offered as "Back".
+            BmMenu& popup = feature()->menu();
+            ASSERT_TRUE(feature()->menuList().fillMenu(popup));
+            ASSERT_FALSE(popup.items().empty());
+            EXPECT_EQ(popup.items().front()->id, 600);
+            EXPECT_EQ(popup.items().front()->text, "Back");
+            ASSERT_TRUE(chooseInFeatureMenu("Back"));
+            backs.push_back(app_->features().currentFeature()->type() == kHomeFeature
+                                ? home
+                                : feature()->currentNode().id());
+        }
+        EXPECT_EQ(backs, c.backs);
+    }
+}
+
+// The feature menu opens where the pointer is: centred on it and 10 pixels above it, or, near
+// the screen's right edge, ending 5 pixels right of it; from the tool-bar button near the left
+// edge it is kept on the screen, at its left edge.
+TEST_F(NavigationInKezTest, TheFeatureMenuOpensAtThePointer)
+{
+    open(1068, 340);
+    clickRow(feature()->currentNode(), {"Brakes", "Specifications"});
+    RECT shown{};
+    platform::ModalLoops::setHandler([&](HWND popup) { ::GetWindowRect(popup, &shown); });
+    struct Reset {
+        ~Reset() { platform::ModalLoops::setHandler({}); }
+    } reset;
+    const int screen = ::GetSystemMetrics(SM_CXSCREEN);
+    const int widest = [this] {
+        feature()->menuList().fillMenu(feature()->menu());
+        return feature()->menu().widestItem();
+    }();
+    ASSERT_GT(widest, 100);
+
+    // At the pointer, as a right click on the page or the command opens it.
+    for (POINT at : {POINT{screen / 2, 400}, POINT{screen - 20, 300}}) {
+        SCOPED_TRACE(at.x);
+        shown = RECT{};
+        ::SetCursorPos(at.x, at.y);
+        command(kFeatureMenuCommand);
+        Robot::pump();
+        ASSERT_GT(shown.right, shown.left);
+        EXPECT_EQ(shown.top, at.y - 10);
+        if (at.x > screen - widest + 50) {
+            EXPECT_EQ(shown.right, at.x + 5);
+        } else {
+            EXPECT_LE(std::abs((shown.left + shown.right) / 2 - at.x), 1);
+        }
+        EXPECT_EQ(feature()->currentNode().type(), ArticleBlock);  // nothing chosen
+    }
+
+    // From its tool-bar button: over the button, 10 pixels above the point clicked.
+    CToolBar& bar = app_->mainFrame()->toolBar();
+    RECT button{};
+    ASSERT_GE(bar.CommandToIndex(kFeatureMenuCommand), 0);
+    bar.GetItemRect(bar.CommandToIndex(kFeatureMenuCommand), &button);
+    POINT middle{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+    POINT clicked = middle;
+    bar.ClientToScreen(&clicked);
+    shown = RECT{};
+    Robot::clickAt(bar.m_hWnd, middle);
+    ASSERT_GT(shown.right, shown.left);
+    EXPECT_EQ(shown.top, clicked.y - 10);
+    const int width = shown.right - shown.left;
+    EXPECT_EQ(shown.left, std::max(0, clicked.x - width / 2));
+    EXPECT_LE(shown.left, clicked.x);
+    EXPECT_GE(shown.right, clicked.x);
 }
 
 }  // namespace
