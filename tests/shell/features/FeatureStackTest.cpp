@@ -666,6 +666,46 @@ TEST_F(FeatureStackTest, ChoosingAVehicleReadsAVehicleFileReplacedDuringTheRun)
     EXPECT_EQ(statusText(2), "Kestrel");
 }
 
+// The status bar on Home: Kez asks for no vehicle at start, so a vehicle the new-vehicle dialog
+// would answer with (as "--vehicle" gives) shows nowhere until New Vehicle is chosen; then the
+// year's last two digits, make, model and engine, and the idle text, which names the data base
+// once one is open.
+TEST_F(FeatureStackTest, TheHomeStatusBarShowsTheVehicleOnceOneIsChosen)
+{
+    startWithScriptFeatures();
+    chooser_.cars = {1068};
+    platform::Robot::pump();
+    ASSERT_EQ(currentType(), kHomeFeature);
+    EXPECT_EQ(app_->currentCarId(), 0);
+    EXPECT_EQ(chooser_.cars.size(), 1u);  // nobody asked
+    const auto panes = [this] {
+        std::vector<std::string> texts;
+        for (int pane = 0; pane <= 4; ++pane)
+            texts.push_back(statusText(pane));
+        return texts;
+    };
+    EXPECT_EQ(panes(), (std::vector<std::string>{"Ready", "", "", "", ""}));
+
+    command(kNewVehicleCommand);
+    platform::Robot::pump();
+    ASSERT_EQ(app_->currentCarId(), 1068);
+    EXPECT_EQ(currentType(), kHomeFeature);
+    // Home needs no data base: none is opened, and the idle text stays.
+    EXPECT_EQ(app_->dbArray()->size(), 0u);
+    EXPECT_EQ(panes(), (std::vector<std::string>{"Ready", "95", "Jeep", "Cherokee", "4.0L L6 VIN S"}));
+
+    // Back on Home after a feature that opened the vehicle's data base: its title is the idle text.
+    app_->features().showFeature(2);
+    app_->openDb(0);
+    command(kHomeCommand);
+    platform::Robot::pump();
+    ASSERT_EQ(currentType(), kHomeFeature);
+    ASSERT_NE(app_->currentDb(), nullptr);
+    EXPECT_EQ(panes(), (std::vector<std::string>{app_->currentDb()->name(), "95", "Jeep", "Cherokee",
+                                                 "4.0L L6 VIN S"}));
+    EXPECT_NE(statusText(0), "Ready");
+}
+
 // In house, a unit the data base's unit table lacks is named in Kez's message 40185.
 TEST_F(FeatureStackTest, AnUnknownUnitIsNamedInItsMessage)
 {
