@@ -63,6 +63,11 @@ struct Tracker {
     std::vector<PopupLevel> levels;
     bool done = false;
     UINT chosen = 0;
+    // A pop-up menu opened under the pointer by a button press takes the release of that press
+    // for no item: only once the pointer has left the place the menu opened at, or a button
+    // has been pressed since, does a release choose.
+    bool releaseChooses = true;
+    POINT openedAt{};
     bool notify() const { return !(flags & TPM_NONOTIFY); }
 };
 
@@ -435,6 +440,10 @@ bool handleMouse(Tracker& t, const MSG& msg)
     bool down = msg.message == WM_LBUTTONDOWN || msg.message == WM_RBUTTONDOWN ||
                 msg.message == WM_NCLBUTTONDOWN || msg.message == WM_NCRBUTTONDOWN;
     bool up = msg.message == WM_LBUTTONUP || msg.message == WM_RBUTTONUP;
+    if (down || (msg.message == WM_MOUSEMOVE && (pt.x != t.openedAt.x || pt.y != t.openedAt.y)))
+        t.releaseChooses = true;
+    else if (up && !t.releaseChooses)
+        return true;
     for (size_t level = t.levels.size(); level-- > 0;) {
         RECT r;
         GetWindowRect(t.levels[level].window, &r);
@@ -671,6 +680,7 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const
     Tracker t;
     t.owner = owner;
     t.flags = flags;
+    t.releaseChooses = !GetCursorPos(&t.openedAt);
     if (t.notify()) {
         send(owner, WM_ENTERMENULOOP, TRUE, 0);
         send(owner, WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);

@@ -1,6 +1,7 @@
 // Menus: items and states, popup and menu-bar tracking with their notifications, owner-drawn
 // items, accelerators.
 
+#include <functional>
 #include <vector>
 
 #include "platform/gui/Input.h"
@@ -270,6 +271,57 @@ LRESULT ownerDrawProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     return DefWindowProcA(hwnd, message, wParam, lParam);
+}
+
+// A pop-up menu opened under the pointer by a button press: the release of that press chooses
+// nothing and the menu stays open; a release after the pointer moved, or after a press in the
+// menu, chooses the item under it.
+TEST_F(GuiTest, APopupMenuTakesNoItemFromTheReleaseOfThePressThatOpenedIt)
+{
+    constexpr UINT kBack = 301;
+    HWND hwnd = topLevel();
+    HMENU popup = CreatePopupMenu();
+    AppendMenuA(popup, MF_STRING, kBack, "Back");
+    AppendMenuA(popup, MF_STRING, 302, "Other");
+    Robot::pump();
+    const POINT at{60, 56};  // over the first item of a menu opened at (50, 50)
+    const POINT near{62, 57};
+    const struct {
+        const char* name;
+        std::function<void()> input;
+        UINT chosen;
+    } cases[] = {
+        {"the release alone, then Escape",
+         [&] {
+             Input::mouseButton(MouseButton::Right, false, at);
+             Robot::pump();
+             Robot::key(VK_ESCAPE);
+         },
+         0},
+        {"a release after the pointer moved",
+         [&] {
+             Input::mouseMove(near);
+             Input::mouseButton(MouseButton::Right, false, near);
+         },
+         kBack},
+        {"a click in the menu after the release",
+         [&] {
+             Input::mouseButton(MouseButton::Right, false, at);
+             Input::mouseButton(MouseButton::Left, true, at);
+             Input::mouseButton(MouseButton::Left, false, at);
+         },
+         kBack},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Input::mouseMove(at);
+        Robot::pump();
+        Robot::onModal([&](HWND) { c.input(); });
+        EXPECT_EQ(TrackPopupMenu(popup, TPM_RETURNCMD, 50, 50, 0, hwnd, nullptr),
+                  static_cast<BOOL>(c.chosen));
+        Robot::pump();
+    }
+    DestroyMenu(popup);
 }
 
 TEST_F(GuiTest, OwnerDrawnItemsAreMeasuredAndDrawnByTheOwner)
