@@ -29,8 +29,6 @@ constexpr int kRightValueColumn = 72;
 constexpr int kSignatureWidth = 50;
 constexpr int kDateColumn = 51;
 
-const std::string kTotalsRule(53, '-');
-
 void emphasis(std::string& out) { appendCommandStringCode(out, 'm', 1); }
 void plain(std::string& out) { appendCommandStringCode(out, 'm', 0); }
 
@@ -139,7 +137,8 @@ void totalsBlock(std::string& out, const EstimatePrintColumns& at, Estimate& est
         appendCommandStringNewLines(out, 1);
     };
     auto rule = [&] {
-        estimateCell(out, at(kLabelColumn), kTotalsRule);
+        const std::string dashes(static_cast<size_t>(at.ruleDashes(kLabelColumn, kRightEdge)), '-');
+        estimateCell(out, at(kLabelColumn), dashes);
         appendCommandStringNewLines(out, 1);
     };
     row("Labor Total", EstimateTotals::LaborSubtotal);
@@ -209,11 +208,22 @@ int pageDigits(LayoutContext& page)
     return digit > 0 ? page.width() / digit : EstimatePrintColumns::kLaidOutWidth;
 }
 
+EstimatePrintColumns estimatePrintColumns(LayoutContext& page)
+{
+    const int digits = pageDigits(page);
+    KezFont& font = page.font();
+    const int digit = font.textWidth("0");
+    font.selectFont(EstimatePrintColumns(digits).textSize(), kProportionalFamily, kPlain);
+    const int dash = font.textWidth("-");
+    font.setCurrentFont(font.defaultFont());
+    return EstimatePrintColumns(digits, digit, dash);
+}
+
 void printEstimateDivider(std::string& out, EstimatePrintColumns columns)
 {
     appendCommandStringCode(out, 'w', 0);
     appendCommandStringCode(out, 'R', columns(kRightEdge));
-    out.append(158, '-');
+    out.append(static_cast<size_t>(columns.ruleDashes(0, kRightEdge)), '-');
     out += '\n';
     appendCommandStringCode(out, 'w', 1);
 }

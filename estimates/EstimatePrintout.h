@@ -28,6 +28,12 @@ public:
     static constexpr int kTextSize = 10;
 
     explicit EstimatePrintColumns(int pageDigits = kLaidOutWidth) : pageDigits_(pageDigits) {}
+    // With the widths in pixels of a digit of the page's base font (the column unit) and of a
+    // dash of the printout's text.
+    EstimatePrintColumns(int pageDigits, int digitWidth, int dashWidth)
+        : pageDigits_(pageDigits), digitWidth_(digitWidth), dashWidth_(dashWidth)
+    {
+    }
     // Where a column of the 105-digit layout lies on this page.
     int operator()(int column) const
     {
@@ -38,15 +44,29 @@ public:
     {
         return fits() ? kTextSize : std::max(1, kTextSize * pageDigits_ / kLaidOutWidth);
     }
+    // The number of dashes that rule from one column of the 105-digit layout to a later one: as
+    // many as end within the later column on this page; without the widths a dash is taken as
+    // two thirds of a digit (158 dashes across the whole width).
+    int ruleDashes(int from, int to) const
+    {
+        if (digitWidth_ <= 0 || dashWidth_ <= 0)
+            return (3 * (to - from) + 1) / 2;
+        const long long span = static_cast<long long>((*this)(to) - (*this)(from)) * digitWidth_;
+        return static_cast<int>(std::max(0LL, span / dashWidth_));
+    }
 
 private:
     bool fits() const { return pageDigits_ >= kLaidOutWidth; }
 
     int pageDigits_;
+    int digitWidth_ = 0;
+    int dashWidth_ = 0;
 };
 
 // The printable width of a page in digits of its layout's base font.
 int pageDigits(LayoutContext& page);
+// The printout's columns on a page, its rules measured in the page's fonts.
+EstimatePrintColumns estimatePrintColumns(LayoutContext& page);
 
 // What the line printer needs while the lines are walked. The setup is read when the context is
 // made.
@@ -67,7 +87,7 @@ struct EstimatePrintContext {
 // out when 0, then the text (its control bytes written as '>').
 void estimateCell(std::string& out, int indent, std::string_view text, int rightLimit = 0,
                   int alignment = 0);
-// Appends the rule between the blocks: 158 dashes, unwrapped, up to the right edge (column 105).
+// Appends the rule between the blocks: dashes, unwrapped, up to the right edge (column 105).
 void printEstimateDivider(std::string& out, EstimatePrintColumns columns = EstimatePrintColumns());
 // Appends one estimate line, and its data-base description below it.
 void printEstimateLine(EstimatePrintContext& context, EstimateNode& line);

@@ -30,7 +30,7 @@ EstimatePrintColumns printColumnsOf(PrinterManager& printer)
 {
     try {
         LayoutContext page = printer.pageInfo();
-        return EstimatePrintColumns(pageDigits(page));
+        return estimatePrintColumns(page);
     } catch (const PrinterException&) {
         return EstimatePrintColumns();
     }

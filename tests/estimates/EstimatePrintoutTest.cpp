@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <sstream>
@@ -113,6 +114,41 @@ protected:
         estimate.totals().compute();
         return readable(estimatePrintoutText(estimate, kPrintTime));
     }
+
+    // Runs `check` over the page of a printer for each paper the printers offer, upright and
+    // across: the page's layout context at the printer's resolution and its fonts.
+    void forEachPaper(const std::function<void(LayoutContext&, GdiFont&)>& check)
+    {
+        const struct {
+            short paper;
+            short orientation;
+        } papers[] = {{DMPAPER_LETTER, DMORIENT_PORTRAIT},  {DMPAPER_LEGAL, DMORIENT_PORTRAIT},
+                      {DMPAPER_A4, DMORIENT_PORTRAIT},      {DMPAPER_LETTER, DMORIENT_LANDSCAPE},
+                      {DMPAPER_LEGAL, DMORIENT_LANDSCAPE},  {DMPAPER_A4, DMORIENT_LANDSCAPE}};
+        platform::PrinterInfo printer;
+        printer.name = "Printout Papers";
+        printer.spoolFolder = dir_.file("spool");
+        ASSERT_TRUE(platform::Printers::define(printer));
+        for (const auto& p : papers) {
+            SCOPED_TRACE("paper " + std::to_string(p.paper) + " orientation " +
+                         std::to_string(p.orientation));
+            DEVMODEA mode{};
+            mode.dmSize = sizeof mode;
+            mode.dmFields = DM_PAPERSIZE | DM_ORIENTATION;
+            mode.dmPaperSize = p.paper;
+            mode.dmOrientation = p.orientation;
+            HDC dc = CreateDCA("winspool", printer.name.c_str(), nullptr, &mode);
+            ASSERT_NE(dc, nullptr);
+            {
+                GdiFont fonts(dc);
+                LayoutContext page(LayoutSurface::Printer, fonts, GetDeviceCaps(dc, HORZRES),
+                                   GetDeviceCaps(dc, VERTRES));
+                check(page, fonts);
+            }
+            DeleteDC(dc);
+        }
+        platform::Printers::remove(printer.name);
+    }
 };
 
 TEST_F(EstimatePrintoutTest, BrakeJobMatchesItsGoldenText)
@@ -216,54 +252,80 @@ TEST_F(EstimatePrintoutTest, EveryAmountIsPrintedWholeOnEveryPaper)
     amounts.erase("0.00");
     ASSERT_TRUE(amounts.count("122221.44"));
 
-    const struct {
-        short paper;
-        short orientation;
-    } papers[] = {{DMPAPER_LETTER, DMORIENT_PORTRAIT},  {DMPAPER_LEGAL, DMORIENT_PORTRAIT},
-                  {DMPAPER_A4, DMORIENT_PORTRAIT},      {DMPAPER_LETTER, DMORIENT_LANDSCAPE},
-                  {DMPAPER_LEGAL, DMORIENT_LANDSCAPE},  {DMPAPER_A4, DMORIENT_LANDSCAPE}};
-    platform::PrinterInfo printer;
-    printer.name = "Printout Papers";
-    printer.spoolFolder = dir_.file("spool");
-    ASSERT_TRUE(platform::Printers::define(printer));
-    for (const auto& p : papers) {
-        SCOPED_TRACE("paper " + std::to_string(p.paper) + " orientation " +
-                     std::to_string(p.orientation));
-        DEVMODEA mode{};
-        mode.dmSize = sizeof mode;
-        mode.dmFields = DM_PAPERSIZE | DM_ORIENTATION;
-        mode.dmPaperSize = p.paper;
-        mode.dmOrientation = p.orientation;
-        HDC dc = CreateDCA("winspool", printer.name.c_str(), nullptr, &mode);
-        ASSERT_NE(dc, nullptr);
-        {
-            GdiFont fonts(dc);
-            LayoutContext page(LayoutSurface::Printer, fonts, GetDeviceCaps(dc, HORZRES),
-                               GetDeviceCaps(dc, VERTRES));
-            CommandString layout(page);
-            layout.parse(estimatePrintoutText(*estimate, kPrintTime,
-                                              EstimatePrintColumns(pageDigits(page))));
-            std::set<std::string> words;
-            int x = 0;
-            for (CommandStringCursor cursor(layout); !cursor.atEnd(); cursor.next()) {
-                if (cursor.kind() == XItem) {
-                    x = cursor.value();
-                } else if (cursor.kind() == FontItem) {
-                    fonts.setCurrentFont(cursor.value());
-                } else if (cursor.kind() == TextItem) {
-                    const std::string& text = cursor.item()->text();
-                    x += fonts.textWidth(text);
-                    EXPECT_LE(x, page.width()) << "\"" << text << "\" runs off the page";
-                    std::istringstream split(text);
-                    words.insert(std::istream_iterator<std::string>(split), {});
-                }
+    forEachPaper([&](LayoutContext& page, GdiFont& fonts) {
+        CommandString layout(page);
+        layout.parse(estimatePrintoutText(*estimate, kPrintTime, estimatePrintColumns(page)));
+        std::set<std::string> words;
+        int x = 0;
+        for (CommandStringCursor cursor(layout); !cursor.atEnd(); cursor.next()) {
+            if (cursor.kind() == XItem) {
+                x = cursor.value();
+            } else if (cursor.kind() == FontItem) {
+                fonts.setCurrentFont(cursor.value());
+            } else if (cursor.kind() == TextItem) {
+                const std::string& text = cursor.item()->text();
+                x += fonts.textWidth(text);
+                EXPECT_LE(x, page.width()) << "\"" << text << "\" runs off the page";
+                std::istringstream split(text);
+                words.insert(std::istream_iterator<std::string>(split), {});
             }
-            for (const std::string& amount : amounts)
-                EXPECT_TRUE(words.count(amount)) << amount << " is not printed whole";
         }
-        DeleteDC(dc);
-    }
-    platform::Printers::remove(printer.name);
+        for (const std::string& amount : amounts)
+            EXPECT_TRUE(words.count(amount)) << amount << " is not printed whole";
+    });
+}
+
+// The dashed rules, the dividers above and below the column heads and the rules of the totals,
+// reach across the Extended column to its right edge: they end less than a dash before it and
+// never after it, on every paper, whatever the widths of a dash and a digit of the printer's
+// fonts.
+TEST_F(EstimatePrintoutTest, RulesReachAcrossTheExtendedColumnOnEveryPaper)
+{
+    setSetup(0, 1, 1);
+    auto estimate = brakeJob();
+    estimate->rates().setValueText(EstimateRateValues::PartsTax, "6.25");
+    estimate->rates().setValueText(EstimateRateValues::LaborTax, "5");
+    estimate->totals().compute();
+    forEachPaper([&](LayoutContext& page, GdiFont& fonts) {
+        const int pageDigits = kez::pageDigits(page);
+        const EstimatePrintColumns at(pageDigits);
+        const int unit = fonts.textWidth("0");  // of the base font, current after pageDigits
+        const int extendedLeft = at(94) * unit;
+        const int rightEdge = at(EstimatePrintColumns::kLaidOutWidth) * unit;
+        fonts.selectFont(at.textSize(), kProportionalFamily, kPlain);
+        const int dash = fonts.textWidth("-");
+        ASSERT_GT(dash, 0);
+
+        CommandString layout(page);
+        layout.parse(estimatePrintoutText(*estimate, kPrintTime, estimatePrintColumns(page)));
+        struct Rule {
+            int from, to;
+        };
+        std::vector<Rule> rules;
+        int x = 0;
+        for (CommandStringCursor cursor(layout); !cursor.atEnd(); cursor.next()) {
+            if (cursor.kind() == XItem) {
+                x = cursor.value();
+            } else if (cursor.kind() == FontItem) {
+                fonts.setCurrentFont(cursor.value());
+            } else if (cursor.kind() == TextItem) {
+                const std::string& text = cursor.item()->text();
+                if (text.size() > 1 && text.find_first_not_of('-') == std::string::npos)
+                    rules.push_back({x, x + fonts.textWidth(text)});
+                x += fonts.textWidth(text);
+            }
+        }
+        // Two dividers; the rules above the sub-total, the tax total and the total.
+        ASSERT_EQ(rules.size(), 5u);
+        for (size_t i = 0; i < rules.size(); ++i) {
+            SCOPED_TRACE("rule " + std::to_string(i) + " of dashes from " +
+                         std::to_string(rules[i].from) + " to " + std::to_string(rules[i].to));
+            EXPECT_EQ(rules[i].from, i < 2 ? 0 : at(70) * unit);
+            EXPECT_GT(rules[i].to, extendedLeft);
+            EXPECT_GT(rules[i].to, rightEdge - dash);
+            EXPECT_LE(rules[i].to, rightEdge);
+        }
+    });
 }
 
 TEST_F(EstimatePrintoutTest, CustomerBlockEdgeCases)

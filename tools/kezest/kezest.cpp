@@ -223,7 +223,7 @@ int print(Estimate& estimate, int copies)
     estimate.totals().compute();
     LayoutContext page = printer.pageInfo();
     const std::string text = estimatePrintoutText(estimate, platform::Clock::now(),
-                                                  EstimatePrintColumns(pageDigits(page)));
+                                                  estimatePrintColumns(page));
     for (int copy = 0; copy < copies; ++copy)
         printer.printText(text, 0);
     while (printer.processQueue() == 1) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -990,6 +991,59 @@ TEST_F(WorksheetInKezTest, TwoCopiesOnThePdfPrinterCarryOneSerialNumber)
             test::run("pdftotext -layout " + test::shellQuoted(pdf.spoolFolder + "/" + document) + " -");
         EXPECT_NE(text.find("Estimate Ref: " + std::to_string(serial)), std::string::npos) << text;
         EXPECT_NE(text.find("Check brakes"), std::string::npos) << text;
+    }
+    platform::Printers::remove(pdf.name);
+}
+
+// On the PDF printer's page the dashed rules of the printout (the dividers around the column
+// heads, the rules of the totals) end at the right edge of the Extended column, as the head
+// "Extended" does, short of it by less than a dash.
+TEST_F(WorksheetInKezTest, ThePrintedRulesReachAcrossTheExtendedColumn)
+{
+    platform::PrinterInfo pdf;
+    pdf.name = "Estimate Rules PDF";
+    pdf.spoolFolder = dir_.file("spool");
+    ASSERT_TRUE(platform::Printers::define(pdf));
+    ASSERT_TRUE(platform::Printers::setDefault(pdf.name));
+    app_->setCurrentCar(1068, nullptr);
+    ASSERT_TRUE(app_->features().showFeature(kWorksheetFeature));
+    Robot::pump();
+    typeCell(0, 0, "Check brakes");
+    Estimate& estimate = *currentEstimate().estimate(false);
+    PrinterManager printer;
+    Robot::onModal([](HWND dialog) { Robot::click(dialog, IDOK); });
+    printAndNumber(estimate, printer);
+    Robot::onModal({});
+    while (printer.processQueue() == 1) {
+    }
+    const std::vector<std::string> documents = test::filesIn(pdf.spoolFolder);
+    ASSERT_EQ(documents.size(), 1u);
+    // The words of the page with their boxes, in points.
+    const std::string boxes = test::run(
+        "pdftotext -bbox " + test::shellQuoted(pdf.spoolFolder + "/" + documents[0]) + " -");
+    struct Word {
+        double left, right;
+        std::string text;
+    };
+    std::vector<Word> words;
+    const std::regex word(R"re(<word xMin="([0-9.]+)" yMin="[0-9.]+" xMax="([0-9.]+)" )re"
+                          R"re(yMax="[0-9.]+">([^<]*)</word>)re");
+    for (std::sregex_iterator it(boxes.begin(), boxes.end(), word), end; it != end; ++it)
+        words.push_back({std::stod((*it)[1]), std::stod((*it)[2]), (*it)[3]});
+    double extendedRight = -1;
+    std::vector<Word> rules;
+    for (const Word& w : words) {
+        if (w.text == "Extended")
+            extendedRight = w.right;
+        if (w.text.size() > 1 && w.text.find_first_not_of('-') == std::string::npos)
+            rules.push_back(w);
+    }
+    ASSERT_GT(extendedRight, 0) << boxes;
+    ASSERT_GE(rules.size(), 4u) << boxes;
+    for (const Word& rule : rules) {
+        const double dash = (rule.right - rule.left) / static_cast<double>(rule.text.size());
+        EXPECT_GT(rule.right, extendedRight - dash) << rule.left << "-" << rule.right;
+        EXPECT_LE(rule.right, extendedRight + dash) << rule.left << "-" << rule.right;
     }
     platform::Printers::remove(pdf.name);
 }
