@@ -1,10 +1,12 @@
 // The article window and page in a running Kez over a small data base: layout widths, figure
 // buttons of images, pieces and tables, links, note marks, the pressed figure, the help topics,
-// the developer dialog's item lines and an article too tall for a narrower pane.
+// the developer dialog's item lines, an article too tall for a narrower pane and the captions
+// of the printed figures.
 
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -581,6 +583,36 @@ TEST_F(ArticleTest, TheArticleAndTheContentsPrintToThePrinter)
     text = printedText();
     for (const char* expected : {"Engine description.", "See: Testing"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+}
+
+// Every printed figure has its caption under it, the first as well as the later ones: printed
+// from the page (the figures it shows) and as the article with its figures in the text.
+TEST_F(ArticleTest, EveryPrintedFigureHasItsCaptionTheFirstToo)
+{
+    ASSERT_NE(app_->printer(), nullptr);
+    TestFeature feature(kDescriptionsFeature);
+    auto* page = new ArticlePage(&view(), &feature, &links_);
+    page->setNode(article("Description"));
+    platform::Robot::pump();
+    // The captions of the printout, each a line of its own, in order.
+    auto captions = [](const std::string& text) {
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) {
+            const size_t first = line.find_first_not_of(' ');
+            line = first == std::string::npos ? std::string() : line.substr(first);
+            if (line == "Engine" || line == "Engine in three")
+                lines.push_back(line);
+        }
+        return lines;
+    };
+    const std::vector<std::string> both{"Engine", "Engine in three"};
+    page->printImages(app_->printer(), "Figures");
+    std::string text = printedText();
+    EXPECT_EQ(captions(text), both) << text;
+    app_->printer()->printNode(article("Description"), "Article", 0);
+    text = printedText();
+    EXPECT_EQ(captions(text), both) << text;
 }
 
 TEST_F(ArticleTest, HelpTopicsFollowTheFeature)

@@ -1,14 +1,15 @@
 // The specification page in a running Kez over the sample data base: the tables one window
 // shows, the page type and its window, no picture before a camera button is pressed, a page
 // shown again for another node keeping one window, the pane's whole width, note marks and
-// placing, the menu from the image page, the developer dialog; and over tables too tall for a
-// narrow pane, the layout kept.
+// placing, the tables' rules drawn below the text they follow, the menu from the image page,
+// the developer dialog; and over tables too tall for a narrow pane, the layout kept.
 
 #include <string>
 #include <vector>
 
 #include "data/KezDbFile.h"
 #include "html/print/PrinterManager.h"
+#include "pages/CommandStringCursor.h"
 #include "pages/SpecificationLayout.h"
 #include "pages/UnitConversion.h"
 #include "pages/views/SpecificationPage.h"
@@ -18,6 +19,7 @@
 #include "platform/os/MessageBox.h"
 #include "shell/controls/NamedBitmaps.h"
 #include "shell/features/GuiView.h"
+#include "shell/features/MarkupWnd.h"
 #include "shell/owncontrols/ImgInfo.h"
 #include "shell/services/AppCommandSeams.h"
 #include "shell/services/ShellServices.h"
@@ -376,6 +378,103 @@ TEST_F(SpecificationPageTest, NoteMarksStandHalfAMarkApartAndNoLowerThanTheText)
     EXPECT_TRUE(page->handleKey(VK_DOWN));
     window->endPlacingNote();
     EXPECT_FALSE(window->keyWhilePlacingNote(VK_DOWN));
+}
+
+// The rules of a table are drawn three pixels below the y their items carry, on the top of the
+// gap under a row's text, and the vertical rules run between the same heights. The items' own y
+// lies on the lowest rows of the text above (the descenders of its "p", "q" and "y"): a rule
+// drawn there would strike that text through.
+TEST_F(SpecificationPageTest, RulesRunUnderTheTextOfTheRowAboveThem)
+{
+    SpecificationWnd* window = showEngineTables();
+    ASSERT_NE(window, nullptr);
+    window->Invalidate();
+    window->UpdateWindow();
+    CommandString* layout = window->commandString();
+    ASSERT_NE(layout, nullptr);
+    KezFont& fonts = layout->context().font();
+    fonts.setCurrentFont(fonts.defaultFont());
+    const int unit = fonts.textWidth("0");
+
+    struct Box {
+        int left, top, right, bottom;
+    };
+    std::vector<Box> texts;
+    std::vector<Box> rules;     // a horizontal rule: its ends at its item's y
+    std::vector<Box> verticals; // a vertical rule: its x, from its top's to its bottom's item y
+    CommandStringCursor cursor(*layout);
+    LayoutWalk walk;
+    int top = 0, bottom = 0;
+    for (cursor.next(); !cursor.atEnd(); cursor.next()) {
+        walk.take(cursor);
+        if (cursor.kind() == TextItem &&
+            cursor.item()->text().find_first_not_of(' ') != std::string::npos) {
+            fonts.setCurrentFont(walk.font);
+            texts.push_back({walk.x, walk.y, walk.x + fonts.textWidth(cursor.item()->text()),
+                             walk.y + fonts.lineHeight()});
+        } else if (cursor.kind() == RuleItem) {
+            const auto columns = static_cast<std::uint32_t>(cursor.value());
+            rules.push_back({static_cast<int>(columns & 0xFFFF) * unit, walk.y,
+                             static_cast<int>(columns >> 16) * unit, walk.y});
+        } else if (cursor.kind() == VerticalItem) {
+            switch (cursor.value() & 0xFFFF) {
+            case 0: top = walk.y; break;
+            case 1: bottom = walk.y; break;
+            case 2: verticals.push_back({walk.x, top, walk.x, bottom}); break;
+            }
+        }
+    }
+    ASSERT_GT(verticals.size(), 10u);
+    auto across = [](const Box& text, const Box& rule, int y) {
+        return text.left < rule.right && text.right > rule.left && text.top <= y &&
+               y < text.bottom;
+    };
+
+    // The rules in the part of the window the pane shows.
+    HDC dc = GetDC(window->m_hWnd);
+    auto shown = [dc](int x, int y) { return GetPixel(dc, x, y) != CLR_INVALID; };
+    std::erase_if(rules, [&](const Box& rule) { return !shown(rule.left, rule.top + 3); });
+    std::erase_if(verticals, [&](const Box& v) { return !shown(v.left, v.bottom); });
+    ASSERT_GT(rules.size(), 10u);
+    const COLORREF background = GetSysColor(COLOR_WINDOW);
+    int struckAtItemY = 0, inkAtItemY = 0;
+    for (const Box& rule : rules) {
+        SCOPED_TRACE("rule at " + std::to_string(rule.top) + " from " + std::to_string(rule.left) +
+                     " to " + std::to_string(rule.right));
+        const int drawn = rule.top + 3;
+        int gaps = 0;
+        for (int x = rule.left; x < rule.right; ++x)
+            gaps += GetPixel(dc, x, drawn) != RGB(0, 0, 0);
+        EXPECT_EQ(gaps, 0);
+        bool struck = false;
+        for (const Box& text : texts) {
+            EXPECT_FALSE(across(text, rule, drawn));
+            struck = struck || across(text, rule, rule.top);
+        }
+        struckAtItemY += struck;
+        for (int x = rule.left + 1; x < rule.right - 1; ++x) {
+            bool onVertical = false;
+            for (const Box& v : verticals)
+                onVertical = onVertical || v.left == x;
+            inkAtItemY += !onVertical && GetPixel(dc, x, rule.top) != background;
+        }
+    }
+    // The vertical rules' ends carry the y of the line the horizontal rules are drawn on; below
+    // the first table's top rule they start, above it there is nothing.
+    const int tableTop = rules.front().top + 3;
+    int fromTableTop = 0;
+    for (const Box& v : verticals) {
+        EXPECT_EQ(GetPixel(dc, v.left, v.bottom - 1), RGB(0, 0, 0)) << v.left << " " << v.bottom;
+        if (v.top == tableTop) {
+            ++fromTableTop;
+            EXPECT_EQ(GetPixel(dc, v.left, tableTop), RGB(0, 0, 0)) << v.left;
+            EXPECT_EQ(GetPixel(dc, v.left, tableTop - 1), background) << v.left;
+        }
+    }
+    EXPECT_GE(fromTableTop, 2);
+    ReleaseDC(window->m_hWnd, dc);
+    EXPECT_GT(struckAtItemY, 0) << "no text reaches down to the rule items' y";
+    EXPECT_GT(inkAtItemY, 0) << "no text is drawn on the rule items' y";
 }
 
 TEST_F(SpecificationPageTest, TheImagePagesMenuCommandOpensTheConversionMenu)
