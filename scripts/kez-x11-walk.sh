@@ -42,6 +42,8 @@ fi
 kez=$PWD/build/bin/kez
 build/bin/kezsample "$out/sample" >/dev/null
 . "$out/sample/env.sh"
+# What Kez hands the desktop (help files, documents, addresses), a line each.
+export KEZ_DESKTOP_LOG=$out/desktop.log
 step=0
 name=start
 kez_pid=
@@ -963,6 +965,8 @@ else
   shot
   keys Return
   gone '^HTML Help$'
+  grep -Eq '^help .*BRDOM2611[\\/]Shop_Operations\.chm(::.*)?$' "$out/desktop.log" ||
+    fail "Help > Shop Operations did not look in the data folder: $(grep -s Shop_Operations "$out/desktop.log")"
 fi
 # Back on Home: Home is where Back ends; Alt+Left there, twice, leaves Home as it is rather than
 # going forward to the page just left.
