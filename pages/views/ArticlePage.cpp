@@ -199,10 +199,15 @@ void ArticlePage::printImages(PrinterManager* printer, const std::string& title)
 {
     if (!printer || !window_)
         return;
+    // The article's figures are its images: a table's or a node's entry among them would take
+    // the place of an image, and the printout would end before the last images.
     std::vector<PrintedFigure> figures;
-    for (auto [number, pieces] : window_->printedFigures())
-        if (static_cast<int>(figures.size()) < node().imageCount())
+    for (auto [number, pieces] : window_->printedFigures()) {
+        auto figure = number > 0 ? node().nodeAt(number) : nullptr;
+        if (figure && figure->typeCode() == ImageRecordBlock &&
+            static_cast<int>(figures.size()) < node().imageCount())
             figures.push_back(PrintedFigure{number, pieces});
+    }
     printer->printArticleImages(node(), title, 0, "", figures);
 }
 

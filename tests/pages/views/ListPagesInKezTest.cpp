@@ -12,6 +12,7 @@
 
 #include "data/BlockType.h"
 #include "html/print/PrinterManager.h"
+#include "pages/views/ArticlePage.h"
 #include "pages/views/ArticleWnd.h"
 #include "pages/views/PromPage.h"
 #include "pages/views/PromWnd.h"
@@ -323,6 +324,30 @@ TEST_F(ListPagesInKezTest, TheTableButtonShowsTheTableBesideTheArticle)
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->helpId(), 2007);
     EXPECT_TRUE(Robot::screenshot(app_->mainWindow()->m_hWnd, dir_.file("table.png")));
+}
+
+// The article's figures printed from its page: both images whole, each piece of them, the table
+// between them taking no image's place.
+TEST_F(ListPagesInKezTest, AnArticlesFiguresPrintWholeWithATableAmongThem)
+{
+    open(1020, 340);
+    goTo({"Electrical", "Wiring Harness"});
+    ArticlePage* page = nullptr;
+    for (GuiView* view : views())
+        if (!page)
+            page = dynamic_cast<ArticlePage*>(view->page());
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(app_->printer(), nullptr);
+    std::string transcript;
+    app_->printer()->printer()->keepTranscript(&transcript);
+    page->printImages(app_->printer(), "Figures");
+    app_->printer()->printer()->keepTranscript(nullptr);
+    app_->printer()->clearQueue();
+    size_t pieces = 0;
+    for (size_t at = transcript.find("[figure"); at != std::string::npos;
+         at = transcript.find("[figure", at + 1))
+        ++pieces;
+    EXPECT_EQ(pieces, 6u) << transcript;
 }
 
 TEST_F(ListPagesInKezTest, AnArticleMadeOfASectionNamesItsTablesByTheirTitles)
