@@ -115,6 +115,27 @@ protected:
         return readable(estimatePrintoutText(estimate, kPrintTime));
     }
 
+    // The printout laid out on a page: each text item with the x it starts at, drawn in the
+    // font current in `fonts` while `take` runs.
+    static void forEachText(LayoutContext& page, GdiFont& fonts, const std::string& printout,
+                            const std::function<void(int x, const std::string& text)>& take)
+    {
+        CommandString layout(page);
+        layout.parse(printout);
+        int x = 0;
+        for (CommandStringCursor cursor(layout); !cursor.atEnd(); cursor.next()) {
+            if (cursor.kind() == XItem) {
+                x = cursor.value();
+            } else if (cursor.kind() == FontItem) {
+                fonts.setCurrentFont(cursor.value());
+            } else if (cursor.kind() == TextItem) {
+                const std::string& text = cursor.item()->text();
+                take(x, text);
+                x += fonts.textWidth(text);
+            }
+        }
+    }
+
     // Runs `check` over the page of a printer for each paper the printers offer, upright and
     // across: the page's layout context at the printer's resolution and its fonts.
     void forEachPaper(const std::function<void(LayoutContext&, GdiFont&)>& check)
@@ -253,23 +274,15 @@ TEST_F(EstimatePrintoutTest, EveryAmountIsPrintedWholeOnEveryPaper)
     ASSERT_TRUE(amounts.count("122221.44"));
 
     forEachPaper([&](LayoutContext& page, GdiFont& fonts) {
-        CommandString layout(page);
-        layout.parse(estimatePrintoutText(*estimate, kPrintTime, estimatePrintColumns(page)));
         std::set<std::string> words;
-        int x = 0;
-        for (CommandStringCursor cursor(layout); !cursor.atEnd(); cursor.next()) {
-            if (cursor.kind() == XItem) {
-                x = cursor.value();
-            } else if (cursor.kind() == FontItem) {
-                fonts.setCurrentFont(cursor.value());
-            } else if (cursor.kind() == TextItem) {
-                const std::string& text = cursor.item()->text();
-                x += fonts.textWidth(text);
-                EXPECT_LE(x, page.width()) << "\"" << text << "\" runs off the page";
-                std::istringstream split(text);
-                words.insert(std::istream_iterator<std::string>(split), {});
-            }
-        }
+        forEachText(page, fonts,
+                    estimatePrintoutText(*estimate, kPrintTime, estimatePrintColumns(page)),
+                    [&](int x, const std::string& text) {
+                        EXPECT_LE(x + fonts.textWidth(text), page.width())
+                            << "\"" << text << "\" runs off the page";
+                        std::istringstream split(text);
+                        words.insert(std::istream_iterator<std::string>(split), {});
+                    });
         for (const std::string& amount : amounts)
             EXPECT_TRUE(words.count(amount)) << amount << " is not printed whole";
     });
@@ -296,25 +309,16 @@ TEST_F(EstimatePrintoutTest, RulesReachAcrossTheExtendedColumnOnEveryPaper)
         const int dash = fonts.textWidth("-");
         ASSERT_GT(dash, 0);
 
-        CommandString layout(page);
-        layout.parse(estimatePrintoutText(*estimate, kPrintTime, estimatePrintColumns(page)));
         struct Rule {
             int from, to;
         };
         std::vector<Rule> rules;
-        int x = 0;
-        for (CommandStringCursor cursor(layout); !cursor.atEnd(); cursor.next()) {
-            if (cursor.kind() == XItem) {
-                x = cursor.value();
-            } else if (cursor.kind() == FontItem) {
-                fonts.setCurrentFont(cursor.value());
-            } else if (cursor.kind() == TextItem) {
-                const std::string& text = cursor.item()->text();
-                if (text.size() > 1 && text.find_first_not_of('-') == std::string::npos)
-                    rules.push_back({x, x + fonts.textWidth(text)});
-                x += fonts.textWidth(text);
-            }
-        }
+        forEachText(page, fonts,
+                    estimatePrintoutText(*estimate, kPrintTime, estimatePrintColumns(page)),
+                    [&](int x, const std::string& text) {
+                        if (text.size() > 1 && text.find_first_not_of('-') == std::string::npos)
+                            rules.push_back({x, x + fonts.textWidth(text)});
+                    });
         // Two dividers; the rules above the sub-total, the tax total and the total.
         ASSERT_EQ(rules.size(), 5u);
         for (size_t i = 0; i < rules.size(); ++i) {

@@ -135,6 +135,37 @@ protected:
     {
         test::typeCell(page().grid(), column, row, text);
     }
+    // A line "Check brakes" on the worksheet of vehicle 1068 printed on a PDF printer of that
+    // name, made the default; `answer` answers the print dialog. The documents spooled, with
+    // their folders; the estimate printed.
+    std::vector<std::string> printOnPdf(const std::string& name,
+                                        const std::function<void(HWND)>& answer,
+                                        Estimate** printed = nullptr)
+    {
+        platform::PrinterInfo pdf;
+        pdf.name = name;
+        pdf.spoolFolder = dir_.file("spool");
+        EXPECT_TRUE(platform::Printers::define(pdf));
+        EXPECT_TRUE(platform::Printers::setDefault(pdf.name));
+        app_->setCurrentCar(1068, nullptr);
+        EXPECT_TRUE(app_->features().showFeature(kWorksheetFeature));
+        Robot::pump();
+        typeCell(0, 0, "Check brakes");
+        Estimate& estimate = *currentEstimate().estimate(false);
+        PrinterManager printer;
+        Robot::onModal(answer);
+        printAndNumber(estimate, printer);
+        Robot::onModal({});
+        while (printer.processQueue() == 1) {
+        }
+        std::vector<std::string> documents;
+        for (const std::string& document : test::filesIn(pdf.spoolFolder))
+            documents.push_back(pdf.spoolFolder + "/" + document);
+        platform::Printers::remove(pdf.name);
+        if (printed)
+            *printed = &estimate;
+        return documents;
+    }
     void chooseItem(int row, int item) { test::chooseItem(page().grid(), row, item); }
     std::string shot(const std::string& name)
     {
@@ -963,36 +994,23 @@ TEST_F(WorksheetInKezTest, TheFaxCoverNamesMissingFieldsAndKeepsTheShopsData)
 
 TEST_F(WorksheetInKezTest, TwoCopiesOnThePdfPrinterCarryOneSerialNumber)
 {
-    platform::PrinterInfo pdf;
-    pdf.name = "Estimate Print PDF";
-    pdf.spoolFolder = dir_.file("spool");
-    ASSERT_TRUE(platform::Printers::define(pdf));
-    ASSERT_TRUE(platform::Printers::setDefault(pdf.name));
-    app_->setCurrentCar(1068, nullptr);
-    ASSERT_TRUE(app_->features().showFeature(kWorksheetFeature));
-    Robot::pump();
-    typeCell(0, 0, "Check brakes");
-    Estimate& estimate = *currentEstimate().estimate(false);
-    PrinterManager printer;
-    Robot::onModal([](HWND dialog) {
-        Robot::typeInto(dialog, IDC_ESTIMATE_PRINT_COPIES, "2");
-        Robot::click(dialog, IDOK);
-    });
-    printAndNumber(estimate, printer);
-    Robot::onModal({});
-    while (printer.processQueue() == 1) {
-    }
-    const std::int32_t serial = estimate.serialNumber();
+    Estimate* estimate = nullptr;
+    const std::vector<std::string> documents = printOnPdf(
+        "Estimate Print PDF",
+        [](HWND dialog) {
+            Robot::typeInto(dialog, IDC_ESTIMATE_PRINT_COPIES, "2");
+            Robot::click(dialog, IDOK);
+        },
+        &estimate);
+    ASSERT_NE(estimate, nullptr);
+    const std::int32_t serial = estimate->serialNumber();
     ASSERT_GT(serial, 0);
-    const std::vector<std::string> documents = test::filesIn(pdf.spoolFolder);
     ASSERT_EQ(documents.size(), 2u);
     for (const std::string& document : documents) {
-        const std::string text =
-            test::run("pdftotext -layout " + test::shellQuoted(pdf.spoolFolder + "/" + document) + " -");
+        const std::string text = test::run("pdftotext -layout " + test::shellQuoted(document) + " -");
         EXPECT_NE(text.find("Estimate Ref: " + std::to_string(serial)), std::string::npos) << text;
         EXPECT_NE(text.find("Check brakes"), std::string::npos) << text;
     }
-    platform::Printers::remove(pdf.name);
 }
 
 // On the PDF printer's page the dashed rules of the printout (the dividers around the column
@@ -1000,27 +1018,11 @@ TEST_F(WorksheetInKezTest, TwoCopiesOnThePdfPrinterCarryOneSerialNumber)
 // "Extended" does, short of it by less than a dash.
 TEST_F(WorksheetInKezTest, ThePrintedRulesReachAcrossTheExtendedColumn)
 {
-    platform::PrinterInfo pdf;
-    pdf.name = "Estimate Rules PDF";
-    pdf.spoolFolder = dir_.file("spool");
-    ASSERT_TRUE(platform::Printers::define(pdf));
-    ASSERT_TRUE(platform::Printers::setDefault(pdf.name));
-    app_->setCurrentCar(1068, nullptr);
-    ASSERT_TRUE(app_->features().showFeature(kWorksheetFeature));
-    Robot::pump();
-    typeCell(0, 0, "Check brakes");
-    Estimate& estimate = *currentEstimate().estimate(false);
-    PrinterManager printer;
-    Robot::onModal([](HWND dialog) { Robot::click(dialog, IDOK); });
-    printAndNumber(estimate, printer);
-    Robot::onModal({});
-    while (printer.processQueue() == 1) {
-    }
-    const std::vector<std::string> documents = test::filesIn(pdf.spoolFolder);
+    const std::vector<std::string> documents =
+        printOnPdf("Estimate Rules PDF", [](HWND dialog) { Robot::click(dialog, IDOK); });
     ASSERT_EQ(documents.size(), 1u);
     // The words of the page with their boxes, in points.
-    const std::string boxes = test::run(
-        "pdftotext -bbox " + test::shellQuoted(pdf.spoolFolder + "/" + documents[0]) + " -");
+    const std::string boxes = test::run("pdftotext -bbox " + test::shellQuoted(documents[0]) + " -");
     struct Word {
         double left, right;
         std::string text;
@@ -1045,7 +1047,6 @@ TEST_F(WorksheetInKezTest, ThePrintedRulesReachAcrossTheExtendedColumn)
         EXPECT_GT(rule.right, extendedRight - dash) << rule.left << "-" << rule.right;
         EXPECT_LE(rule.right, extendedRight + dash) << rule.left << "-" << rule.right;
     }
-    platform::Printers::remove(pdf.name);
 }
 
 }  // namespace

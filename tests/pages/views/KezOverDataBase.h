@@ -4,6 +4,7 @@
 // registered: a vehicle chosen and a feature opened go through the program's own commands.
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "data/CurrentVehicle.h"
 #include "data/DataFolders.h"
 #include "data/KezDbFile.h"
+#include "html/print/PrinterManager.h"
 #include "pages/views/AtoZ.h"
 #include "pages/views/RepairPages.h"
 #include "platform/gdi/Print.h"
@@ -113,6 +115,24 @@ protected:
         return out;
     }
     DbFeature* feature() { return dynamic_cast<DbFeature*>(app_->features().currentFeature()); }
+    // What the program's printer was sent while `print` printed with it (the device's
+    // transcript), the queue emptied afterwards; and how many figure pieces that holds.
+    struct Printed {
+        std::string transcript;
+        size_t figurePieces = 0;
+    };
+    Printed printed(const std::function<void(PrinterManager*)>& print)
+    {
+        Printed out;
+        app_->printer()->printer()->keepTranscript(&out.transcript);
+        print(app_->printer());
+        app_->printer()->printer()->keepTranscript(nullptr);
+        app_->printer()->clearQueue();
+        for (size_t at = out.transcript.find("[figure"); at != std::string::npos;
+             at = out.transcript.find("[figure", at + 1))
+            ++out.figurePieces;
+        return out;
+    }
 
     TempDir dir_;
     std::unique_ptr<App> app_;

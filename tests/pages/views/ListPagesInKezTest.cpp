@@ -338,16 +338,8 @@ TEST_F(ListPagesInKezTest, AnArticlesFiguresPrintWholeWithATableAmongThem)
             page = dynamic_cast<ArticlePage*>(view->page());
     ASSERT_NE(page, nullptr);
     ASSERT_NE(app_->printer(), nullptr);
-    std::string transcript;
-    app_->printer()->printer()->keepTranscript(&transcript);
-    page->printImages(app_->printer(), "Figures");
-    app_->printer()->printer()->keepTranscript(nullptr);
-    app_->printer()->clearQueue();
-    size_t pieces = 0;
-    for (size_t at = transcript.find("[figure"); at != std::string::npos;
-         at = transcript.find("[figure", at + 1))
-        ++pieces;
-    EXPECT_EQ(pieces, 6u) << transcript;
+    const Printed out = printed([&](PrinterManager* printer) { page->printImages(printer, "Figures"); });
+    EXPECT_EQ(out.figurePieces, 6u) << out.transcript;
 }
 
 TEST_F(ListPagesInKezTest, AnArticleMadeOfASectionNamesItsTablesByTheirTitles)

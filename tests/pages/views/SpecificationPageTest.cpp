@@ -575,17 +575,9 @@ TEST_F(SpecificationPrintTest, AFigureOfTwoPiecesPrintsBothFromThePage)
     Robot::pump();
     ASSERT_NE(page->specificationWindow(), nullptr);
     EXPECT_EQ(page->specificationWindow()->figureButtons().size(), 1u);
-    std::string transcript;
-    app_->printer()->printer()->keepTranscript(&transcript);
-    page->printImages(app_->printer(), "Figures");
-    app_->printer()->printer()->keepTranscript(nullptr);
-    app_->printer()->clearQueue();
-    size_t pieces = 0;
-    for (size_t at = transcript.find("[figure"); at != std::string::npos;
-         at = transcript.find("[figure", at + 1))
-        ++pieces;
-    EXPECT_EQ(pieces, 2u) << transcript;
-    EXPECT_NE(transcript.find("'Fig. 2: Left and right']"), std::string::npos) << transcript;
+    const Printed out = printed([&](PrinterManager* printer) { page->printImages(printer, "Figures"); });
+    EXPECT_EQ(out.figurePieces, 2u) << out.transcript;
+    EXPECT_NE(out.transcript.find("'Fig. 2: Left and right']"), std::string::npos) << out.transcript;
 }
 
 TEST_F(SpecificationPageTest, TablesTooTallForANarrowPaneKeepTheFormerLayout)
