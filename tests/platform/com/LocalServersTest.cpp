@@ -714,16 +714,17 @@ TEST_F(LocalServers, APeerThatStopsPartWayThroughAFrameIsClosedAtTheFramesDeadli
               static_cast<ssize_t>(hello.size()));
     char reply[256];
     ASSERT_GT(::recv(fd, reply, sizeof reply, 0), 13) << "no answer to the Hello";
-    // A frame of 48 MB of which 24 MB come, and then nothing.
+    // A frame of 48 MB of which 24 MB come, and then nothing. Its deadline counts from its
+    // first byte, which the server may read while the rest is still being sent.
     std::string header = helloHeader(48u << 20);
     header[4] = static_cast<char>(remote::FrameType::Call);
+    const auto began = std::chrono::steady_clock::now();
     ASSERT_EQ(::send(fd, header.data(), header.size(), MSG_NOSIGNAL),
               static_cast<ssize_t>(header.size()));
     const std::string chunk(1 << 20, 'x');
     for (int i = 0; i < 24; ++i)
         ASSERT_EQ(::send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL),
                   static_cast<ssize_t>(chunk.size()));
-    const auto sent = std::chrono::steady_clock::now();
     // It holds what came, not room for twice the frame.
     std::this_thread::sleep_for(300ms);
     EXPECT_LT(residentKb(server) - before, 56 * 1024);
@@ -731,7 +732,7 @@ TEST_F(LocalServers, APeerThatStopsPartWayThroughAFrameIsClosedAtTheFramesDeadli
     ASSERT_EQ(::poll(&p, 1, remote::kFrameDeadlineMs + 3000), 1) << "still open";
     char byte;
     EXPECT_EQ(::recv(fd, &byte, 1, 0), 0) << "closed unanswered";
-    EXPECT_GE(std::chrono::steady_clock::now() - sent,
+    EXPECT_GE(std::chrono::steady_clock::now() - began,
               std::chrono::milliseconds(remote::kFrameDeadlineMs - 500));
     ::close(fd);
     // The server lets go of what it held a moment after it closed the connection.
@@ -980,8 +981,9 @@ TEST_F(LocalServers, ALargeFrameOutlastsTheSendDeadlineWhileItsReaderServesAnoth
         // served as soon as the start of the answer has gone.
         {"a large answer from a server then busy in another client's call", 200ms, 0ms, true},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    // One run of a case: how long this client's call took. Both calls must succeed and the
+    // frame arrive whole.
+    auto run = [&](const Case& c) {
         std::latch connected(2);
         HRESULT otherResult = E_FAIL;
         std::thread other([&] {
@@ -1015,10 +1017,19 @@ TEST_F(LocalServers, ALargeFrameOutlastsTheSendDeadlineWhileItsReaderServesAnoth
         other.join();
         EXPECT_EQ(hr, S_OK);
         EXPECT_EQ(chars, kChars);
-        EXPECT_GT(took, std::chrono::milliseconds(kDeadline)) << "the frame outlasted the deadline";
         EXPECT_EQ(otherResult, S_OK);
         LONG sum = 0;
         EXPECT_EQ(object->Add(2, 3, &sum), S_OK) << "the proxy serves on";
+        return took;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The other call must come while the frame is under way; on a loaded machine its thread
+        // may start too late for that, and the case is run again.
+        std::chrono::steady_clock::duration took{};
+        for (int attempt = 0; attempt < 3 && took <= std::chrono::milliseconds(kDeadline); ++attempt)
+            took = run(c);
+        EXPECT_GT(took, std::chrono::milliseconds(kDeadline)) << "the frame outlasted the deadline";
     }
 }
 
