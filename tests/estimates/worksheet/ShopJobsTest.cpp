@@ -522,10 +522,6 @@ std::unique_ptr<EstimateNode> jobLine(int kind, int taxClass, const char* quanti
     return l;
 }
 
-// A job's amounts from its lines to the estimate: the rows of the shop job dialog (a percentage
-// charge's "(%)"), the amount the Shop Jobs list shows beside the job (its percentage charges
-// included), and the worksheet's sub total once the job's box, at the right of the item, is
-// clicked. Labor extends its exact unit price: 0.25 h at 85.55 shows 21.39, three come to 64.16.
 // In a large window font the totals strip still has room for its three totals side by side:
 // the dialog grows, the strip spanning from the OK button to the Help button as ever.
 TEST_F(ShopJobsInKezTest, TheTotalsStripHasRoomForItsTotalsInALargeWindowFont)
@@ -551,6 +547,10 @@ TEST_F(ShopJobsInKezTest, TheTotalsStripHasRoomForItsTotalsInALargeWindowFont)
     Robot::onModal({});
 }
 
+// A job's amounts from its lines to the estimate: the rows of the shop job dialog (a percentage
+// charge's "(%)"), the amount the Shop Jobs list shows beside the job (its percentage charges
+// included), and the worksheet's sub total once the job's box, at the right of the item, is
+// clicked. Labor extends its exact unit price: 0.25 h at 85.55 shows 21.39, three come to 64.16.
 TEST_F(ShopJobsInKezTest, AJobsAmountIsWhatTheEstimateTakesWhenItsBoxIsClicked)
 {
     CustomPartsPage& page = showShopJobs();
