@@ -13,9 +13,9 @@
 //
 // Switches for tests: --not-ready (checkReady answers 0, lastError 21), --status N (every
 // request answers status N), --delay MS (every request answers after MS milliseconds), --raw
-// TEXT (every request answers TEXT, \g \r \e escapes as in the file). A catalog file that is
-// missing or malformed makes the server not ready (lastError 2 or 13), and the reason goes to
-// standard error.
+// TEXT (every request answers TEXT, \g \r \e escapes as in the file). A catalog that is
+// missing, not a plain file or over 64 MB (lastError 2), or malformed (lastError 13), makes the
+// server not ready, and the reason goes to standard error.
 
 #include <cctype>
 #include <chrono>
@@ -62,8 +62,8 @@ constexpr const char* kUsage =
     "  --delay MS      every request answers after MS milliseconds (at most 600000)\n"
     "  --raw TEXT      every request answers TEXT (escapes as in the file), status 0 unless\n"
     "                  --status is given\n"
-    "A catalog file that is missing or malformed makes the server not ready (lastError 2 or\n"
-    "13), with the reason on standard error.\n";
+    "A catalog that is missing, not a plain file or over 64 MB (lastError 2), or malformed\n"
+    "(lastError 13), makes the server not ready, with the reason on standard error.\n";
 
 constexpr LONG kNotReadyCode = 21;         // the device is not ready
 constexpr LONG kNoCatalogCode = 2;         // the file is not found
