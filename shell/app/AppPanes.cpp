@@ -228,8 +228,12 @@ void AppPanes::retileHalves()
 
 void AppPanes::onFrameSize()
 {
-    if (mainSplitter_ && !mainSplitter_->rows() && maximizedPane_ == 0)
-        mainSplitter_->tile(windowRect(bars_.mainWindow()), true);
+    if (mainSplitter_ && !mainSplitter_->rows() && maximizedPane_ == 0) {
+        // The title's texts stay split over the panes, as when the panes are tiled by command.
+        const CRect rect = windowRect(bars_.mainWindow());
+        mainSplitter_->tile(rect, true);
+        bars_.setTitleSplit(rect.Width() / 2);
+    }
 }
 
 void AppPanes::resizeFirstPane(int size)

@@ -7,6 +7,7 @@
 
 #include "shell/app/AppPanes.h"
 #include "shell/features/KezSplitter.h"
+#include "shell/frame/TitleBar.h"
 #include "tests/shell/owncontrols/ShellFixture.h"
 
 namespace kez::test {
@@ -101,11 +102,13 @@ TEST_F(AppPanesTest, TiledPanesFollowTheWindowAndTheFirstPaneTakesTheSizeAsked)
     panes().resizeFirstPane(200);
     EXPECT_EQ(main().firstPaneSize(), 200);
 
-    // A new window size shares the window again while both panes show...
+    // A new window size shares the window again while both panes show, the title's texts
+    // split over the panes as they are...
     CRect r;
     frame().GetWindowRect(&r);
     frame().MoveWindow(r.left, r.top, r.Width() - 200, r.Height());
     EXPECT_LE(std::abs(main().firstPaneSize() - frameWidth() / 2), 8);
+    EXPECT_EQ(frame().titleBar().titleWnd().split(), frameWidth() / 2);
 
     // ...and leaves a maximized pane alone.
     panes().OnMaximizeFirstPane();
