@@ -16,7 +16,8 @@
 # sample figure's note and the note dialog's keys, the followed-links window and Back after an
 # A to Z jump, F1 without a desktop opener, and the main window's minimum size; a note's
 # punctuation stored as typed, a note placed on the figure beside its article (by a click, and by
-# Tab and Enter), Help > Shop Operations found in the data folder, Back on Home staying there, the
+# Tab and Enter), the figure's caption wrapped whole at the window's minimum width, Help > Shop
+# Operations found in the data folder, Back on Home staying there, the
 # customer's name typed with its punctuation and saved as typed, and Knobset2 without its
 # resources failing with a message; on the brakes' article a click on the plain text after a
 # link, and the engine's specifications converted to the other unit of every type and printed.
@@ -920,6 +921,31 @@ begin note-on-figure
 note_on_figure "Guide pin: (upper) #1"
 begin note-on-figure-keys
 note_on_figure "Rotor: (inner) 2%" Tab Return
+# The window made wide and then as narrow as it goes with the figure beside its article: the
+# figure's caption stands over the figure's pane (the panes' halves at each size) and wraps
+# there, nothing of it cut at the window's right edge. The window then takes its size again.
+begin caption-wraps
+read -r x y width height < <(geometry)
+wide=$width
+high=$height
+xdotool windowsize "$main" 1240 900 || true
+sleep 1
+xdotool windowsize "$main" 800 715 || true
+sleep 1
+read -r x y width height < <(geometry)
+shot
+# The strip above the panes, from 20 pixels left of the middle to the window's frame: the
+# pixels darker than 30% grey, and the box around them (WxH+LEFT+TOP).
+strip="$((width / 2 + 17))x40+$((x + width / 2 - 20))+$((y + 80))"
+[ "$(convert "$shot_file" -crop "$strip" +repage -threshold 30% -negate -format '%[fx:int(w*h*mean+0.5)]' info:)" -gt 50 ] ||
+  fail "no caption over the figure's pane ($shot_file)"
+box=$(convert "$shot_file" -crop "$strip" +repage -threshold 30% -format '%@' info:)
+left=${box#*+}
+[ "${left%%+*}" -lt 50 ] || fail "the caption starts $((${left%%+*} - 20)) pixels into the figure's pane ($shot_file)"
+[ "$((${box%%x*} + ${left%%+*}))" -lt "$((width / 2 + 5))" ] ||
+  fail "the caption is cut at the window's edge ($shot_file)"
+xdotool windowsize "$main" "$wide" "$high" || true
+sleep 1
 # The A to Z index's "Vehicle Information": the followed-links window opens, and its Close
 # (dialog units 163-213 across 220, 129-143 down 150, below the caption) closes it.
 begin jump-links-close

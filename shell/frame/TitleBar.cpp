@@ -1,6 +1,8 @@
 #include "shell/frame/TitleBar.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "platform/framework/WinApp.h"
 #include "platform/os/System.h"
@@ -240,28 +242,32 @@ void TitleWnd::OnPaint()
                       static_cast<UINT>(leftText_.size()), nullptr);
     x = client.left + 6;
     if (x + split_ < client.right && !rightText_.empty()) {
-        // A right text too long for its line (a figure's caption in a narrow window) wraps: its
-        // start takes the line above, over the second pane, and the rest stands on its own line.
+        // A right text too long for its line (a figure's caption in a narrow window) wraps at
+        // its blanks over the second pane, upwards into the caption's line as far as the strip
+        // is high: its last line stands on the strip's bottom, the start above it.
         const int left = x + split_ + 2;
-        const size_t cut = fittingPart(dc, rightText_, client.right - left);
-        std::string first = rightText_.substr(0, cut), rest;
-        if (cut < rightText_.size()) {
-            first.erase(first.find_last_not_of(' ') + 1);
-            const size_t next = rightText_.find_first_not_of(' ', cut);
-            if (next != std::string::npos)
-                rest = rightText_.substr(next);
+        const int lineHeight = std::max(sideLineHeight_, 1);
+        const size_t most = static_cast<size_t>(std::max(client.Height() / lineHeight, 1));
+        std::vector<std::string> lines;
+        for (size_t at = 0; at < rightText_.size();) {
+            const std::string rest = rightText_.substr(at);
+            const size_t cut =
+                lines.size() + 1 < most ? fittingPart(dc, rest, client.right - left) : rest.size();
+            std::string line = rest.substr(0, cut);
+            line.erase(line.find_last_not_of(' ') + 1);
+            lines.push_back(line);
+            const size_t next = rightText_.find_first_not_of(' ', at + cut);
+            at = next == std::string::npos ? rightText_.size() : next;
         }
         dc.SetBkMode(OPAQUE);
         dc.SetBkColor(background_);
-        int bottom = client.bottom - (rest.empty() ? 0 : sideLineHeight_);
-        for (const std::string* line : {&first, &rest}) {
-            if (line->empty())
-                continue;
-            CRect area(split_, bottom - sideLineHeight_, client.right, bottom);
+        int bottom = client.bottom - static_cast<int>(lines.size() - 1) * lineHeight;
+        for (const std::string& line : lines) {
+            CRect area(split_, bottom - lineHeight, client.right, bottom);
             dc.FillSolidRect(&area, background_);
-            dc.ExtTextOut(left, bottom, ETO_OPAQUE | ETO_CLIPPED, &area, line->c_str(),
-                          static_cast<UINT>(line->size()), nullptr);
-            bottom += sideLineHeight_;
+            dc.ExtTextOut(left, bottom, ETO_OPAQUE | ETO_CLIPPED, &area, line.c_str(),
+                          static_cast<UINT>(line.size()), nullptr);
+            bottom += lineHeight;
         }
     }
     dc.SetTextAlign(oldAlign);

@@ -670,39 +670,50 @@ TEST_F(KezAppTest, ATitleLineTooLongForTheSecondPaneWraps)
 {
     ASSERT_TRUE(start());
     TitleWnd& strip = frame().titleBar().titleWnd();
-    CRect client;
-    strip.GetClientRect(&client);
-    const int split = client.Width() - 300;
-    // The fonts Kez gives the strip at start.
-    strip.setCaptionFont(14, kBoldFont, false);
+    // The side font Kez gives the strip at start, under a caption font large enough for the
+    // strip to hold three of its lines.
+    strip.setCaptionFont(20, kBoldFont, false);
     strip.setSideFont(10, 0, true);
     frame().RecalcLayout();
+    CRect client;
     strip.GetClientRect(&client);
-    strip.setSplit(split);
-    const int lineTop = client.bottom - strip.sideLineHeight();
-    // The dark pixels right of the split: above the right text's own line, and the rightmost.
-    const auto ink = [&](const char* text) {
+    const int lineHeight = strip.sideLineHeight();
+    ASSERT_GE(client.Height(), 3 * lineHeight);
+    // The dark pixels right of the split: above the right text's own line, above its two
+    // bottom lines, and the rightmost.
+    struct Ink {
+        int above = 0, third = 0, rightmost = -1;
+    };
+    const auto ink = [&](int split, const char* text) {
+        strip.setSplit(split);
         strip.setSideText(1, text);
         strip.UpdateWindow();
         HDC dc = ::GetDC(strip.m_hWnd);
-        int above = 0, rightmost = -1;
+        Ink found;
         for (int y = client.top; y < client.bottom; ++y)
             for (int x = split + 1; x < client.right; ++x)
                 if (const COLORREF c = GetPixel(dc, x, y);
                     GetRValue(c) < 128 && GetGValue(c) < 128 && GetBValue(c) < 128) {
-                    above += y < lineTop;
-                    rightmost = std::max(rightmost, x);
+                    found.above += y < client.bottom - lineHeight;
+                    found.third += y < client.bottom - 2 * lineHeight;
+                    found.rightmost = std::max(found.rightmost, x);
                 }
         ::ReleaseDC(strip.m_hWnd, dc);
-        return std::make_pair(above, rightmost);
+        return found;
     };
-    const auto [shortAbove, shortRight] = ink("Fig. 1: Caliper");
-    EXPECT_EQ(shortAbove, 0);
-    EXPECT_GT(shortRight, split);
-    const auto [longAbove, longRight] =
-        ink("Fig. 1: Caliper, rotor and pads (left); pads with wear indicators (right)");
-    EXPECT_GT(longAbove, 0);
-    EXPECT_LT(longRight, client.right - 2);  // nothing cut at the edge
+    const Ink fits = ink(client.Width() - 300, "Fig. 1: Caliper");
+    EXPECT_EQ(fits.above, 0);
+    EXPECT_GT(fits.rightmost, client.Width() - 300);
+    // Two lines in a pane of 300 pixels; in one of 160 (the figure's pane at the window's
+    // minimum width) a third, in the caption's line.
+    const char* caption = "Fig. 1: Caliper, rotor and pads (left); pads with wear indicators (right)";
+    for (int pane : {300, 160}) {
+        SCOPED_TRACE(pane);
+        const Ink wrapped = ink(client.Width() - pane, caption);
+        EXPECT_GT(wrapped.above, 0);
+        EXPECT_EQ(wrapped.third > 0, pane == 160);
+        EXPECT_LT(wrapped.rightmost, client.right - 2);  // nothing cut at the edge
+    }
     strip.setSideText(1, "");
 }
 
