@@ -17,10 +17,10 @@
 # A to Z jump, F1 without a desktop opener, and the main window's minimum size; a note's
 # punctuation stored as typed, a note placed on the figure beside its article (by a click, and by
 # Tab and Enter), the figure's caption wrapped whole at the window's minimum width, Help > Shop
-# Operations found in the data folder, Back on Home staying there, the
-# customer's name typed with its punctuation and saved as typed, and Knobset2 without its
-# resources failing with a message; on the brakes' article a click on the plain text after a
-# link, and the engine's specifications converted to the other unit of every type and printed.
+# Operations found in the data folder, Back on Home staying there, the customer's name typed
+# with its punctuation and saved as typed, and Knobset2 without its resources failing with a
+# message; on the brakes' article a click on the plain text after a link, and the engine's
+# specifications converted to the other unit of every type and printed.
 # Every step keeps a screenshot of the screen (NN-step.png); the walk fails, naming the step, when
 # Kez ends before File > Exit or with an exit code other than 0, stops answering (an awaited
 # window does not come within seconds), or leaves its page area one flat colour.
