@@ -714,6 +714,11 @@ TEST_F(KezAppTest, ATitleLineTooLongForTheSecondPaneWraps)
         EXPECT_EQ(wrapped.third > 0, pane == 160);
         EXPECT_LT(wrapped.rightmost, client.right - 2);  // nothing cut at the edge
     }
+    // In a pane too narrow for the lines the strip holds, the strip's lines are all taken (the
+    // last holds the rest, clipped at the edge).
+    const Ink narrow = ink(client.Width() - 60, caption);
+    EXPECT_GT(narrow.third, 0);
+    EXPECT_LT(narrow.rightmost, client.right);
     strip.setSideText(1, "");
 }
 
