@@ -234,7 +234,7 @@ PY
 
 # Root restores KEZ.INI from a backup folder the users may write: the second user's link there to
 # a file of root's, and a settings file of the second user's, are refused; root's own backup is
-# restored, its owner's alone.
+# restored as readable to the installation's users as a settings file written anew.
 settings_restored_through_a_link() (
   local start=$failures
   local base=$work/settings
@@ -252,8 +252,10 @@ settings_restored_through_a_link() (
   brutil_choose 4 1 '^(Restore KEZ.ini File|KEZ.INI)$'
   if ! cmp -s "$base/kez.ini.was" "$settings"; then
     fail "root's own KEZ.INI backup was not restored"
-  elif [ "$(stat -c %a "$settings")" != 600 ]; then
-    fail "the restored KEZ.INI is open to others ($(stat -c %a "$settings"))"
+  elif [ "$(stat -c %a "$settings")" != 644 ]; then
+    fail "the restored KEZ.INI has mode $(stat -c %a "$settings"), not a settings file's 644"
+  elif ! as_intruder cat "$settings" >/dev/null 2>&1; then
+    fail "a member of the users' group cannot read the restored KEZ.INI"
   fi
   secret_kept "$base" "root's restore of KEZ.INI"
   [ "$failures" -eq "$start" ]

@@ -331,6 +331,7 @@ std::string skippedText(const std::vector<std::string>& skipped)
 }
 
 constexpr const char* kSettingsFile = "kez.ini";
+constexpr mode_t kNewSettingsMode = 0644;  // as a settings file written anew
 
 // Why a backup's settings file, open at `in` (-1 when the open failed), may not be restored;
 // empty when it may.
@@ -353,7 +354,9 @@ std::string settingsRefusal(int in, int openError, struct stat& file)
 // that tells the outcome. Both folders are reached through no other user's link, and only a
 // plain file of one name that belongs to the running user or to root is copied: a link, or a
 // file another user put in the backup folder, would give the installation that user's settings
-// or the contents of a file they may not read. The copy is its owner's alone.
+// or the contents of a file they may not read. The copy gets the permissions a settings file
+// gets when it is first written, so that an installation opened to its users' group stays
+// readable to them (its inherited entry for the group is masked by the group's bits).
 std::string restoreSettingsFile(const UtilityFolders& folders, const std::string& sourceText)
 {
     const std::string notRestored = "The KEZ.INI file was not restored.";
@@ -377,7 +380,7 @@ std::string restoreSettingsFile(const UtilityFolders& folders, const std::string
                                            " and was not used.");
     }
     const std::string target = platform::joinPath(installation.path(), kSettingsFile);
-    bool copied = copyToNewFile(in, 0600, target);
+    bool copied = copyToNewFile(in, kNewSettingsMode, target);
     ::close(in);
     if (copied) {
         const timespec times[2] = {file.st_atim, file.st_mtim};

@@ -82,7 +82,7 @@ std::vector<std::string> removeEstimateLocks(const std::vector<EstimateLockRow>&
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
         const auto& row = *it;
         if (row.identity)
-            removeIfUnchanged(row.path, *row.identity);
+            removeIfSameFile(row.path, *row.identity);
         if (platform::fileExists(row.path))
             failed.push_back(row.name.empty() ? row.path : row.name);
     }

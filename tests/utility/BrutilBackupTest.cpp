@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -328,7 +330,8 @@ TEST_F(BrutilBackupTest, FailedRestoreKeepsTheCurrentEstimates)
 
 // The swap of a new backup for the previous one, step by step: where the file system cannot
 // exchange the two, the previous one steps aside, and when the new one then cannot take its
-// place the previous one comes back whole.
+// place the previous one comes back whole. A previous backup that a run cut short left aside,
+// with no backup beside it, takes the backup's name again before anything else.
 TEST_F(BrutilBackupTest, ASwapThatFailsHalfWayPutsThePreviousBackupBack)
 {
     using Step = DataBackup::SwapStep;
@@ -337,18 +340,26 @@ TEST_F(BrutilBackupTest, ASwapThatFailsHalfWayPutsThePreviousBackupBack)
         std::map<Step, int> failures;  // the errno each failing step fails with
         std::vector<Step> steps;       // the steps tried
         bool placed;
+        bool leftAside;  // the previous backup stands as "estimate.old", no "estimate"
     };
     const Case cases[] = {
-        {"exchanged", {}, {Step::Exchange}, true},
-        {"exchange failing", {{Step::Exchange, EIO}}, {Step::Exchange}, false},
+        {"exchanged", {}, {Step::Exchange}, true, false},
+        {"exchange failing", {{Step::Exchange, EIO}}, {Step::Exchange}, false, false},
         {"stepped aside and put in place",
          {{Step::Exchange, EINVAL}},
          {Step::Exchange, Step::StepAside, Step::PutInPlace},
-         true},
+         true,
+         false},
         {"put in place failing after the step aside",
          {{Step::Exchange, EINVAL}, {Step::PutInPlace, EIO}},
          {Step::Exchange, Step::StepAside, Step::PutInPlace, Step::PutBack},
+         false,
          false},
+        {"left aside by a run cut short, exchange failing",
+         {{Step::Exchange, EIO}},
+         {Step::Exchange},
+         false,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -358,6 +369,8 @@ TEST_F(BrutilBackupTest, ASwapThatFailsHalfWayPutsThePreviousBackupBack)
             write(std::string("install/estimate/") + name, std::string("new ") + name);
         }
         write("KIVBackup/estimate/readme.txt", "no estimate, kept");
+        if (c.leftAside)
+            std::filesystem::rename(file("KIVBackup/estimate"), file("KIVBackup/estimate.old"));
         std::vector<Step> steps;
         DataBackup::setSwapFailureHook([&](Step step) {
             steps.push_back(step);
@@ -505,7 +518,8 @@ TEST_F(BrutilBackupTest, SettingsAreRestoredOnlyFromAPlainFileOfTheUsersOwn)
             EXPECT_EQ(message, "The KEZ.INI file has been restored.");
             EXPECT_EQ(read("install/kez.ini"), "[Backup]\n");
             EXPECT_EQ(fs::status(file("install/kez.ini")).permissions() & fs::perms::all,
-                      fs::perms::owner_read | fs::perms::owner_write);
+                      fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                          fs::perms::others_read);
             continue;
         }
         EXPECT_EQ(message, "The KEZ.INI file was not restored.\n\nThe file " +
@@ -514,6 +528,49 @@ TEST_F(BrutilBackupTest, SettingsAreRestoredOnlyFromAPlainFileOfTheUsersOwn)
         EXPECT_FALSE(fs::exists(fs::symlink_status(file("install/kez.ini"))));
         EXPECT_EQ(read("secret/root-only"), "root's secret");
     }
+}
+
+// The ACL entry an installation opened to its users' group gives a file of it, as getfacl
+// prints it ("group:users:rwx\t#effective:r--"); empty when there is none.
+std::string usersEntry(const std::string& path)
+{
+    std::string command = "getfacl --omit-header --absolute-names '" + path + "' 2>/dev/null";
+    std::string entry;
+    if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, pipe))
+            if (std::string(line).rfind("group:users:", 0) == 0)
+                entry = line;
+        ::pclose(pipe);
+    }
+    return entry;
+}
+
+// What a member of the users' group may do with a file: the entry's rights, limited by the mask.
+std::string usersRights(const std::string& entry)
+{
+    const std::string effective = "#effective:";
+    auto at = entry.find(effective);
+    return at != std::string::npos ? entry.substr(at + effective.size(), 3)
+                                   : entry.substr(std::string("group:users:").size(), 3);
+}
+
+// In an installation opened to its users (the group's entry inherited by every new file), a
+// restored settings file stays readable to the other members, as one Kez writes anew does.
+TEST_F(BrutilBackupTest, RestoredSettingsStayReadableToTheInstallationsUsers)
+{
+    std::filesystem::remove(file("install/kez.ini"));
+    const std::string open = "setfacl -m g:users:rwx,d:g:users:rwx '" + file("install") +
+                             "' 2>/dev/null";
+    if (std::system(open.c_str()) != 0)
+        GTEST_SKIP() << "no ACLs here";
+    write("KIVBackup/kez.ini", "[Backup]\n");
+    platform::MessageBoxes::script({IDOK});
+    DataBackup(folders_, nullptr).restoreSettings();
+    ASSERT_EQ(lastMessage(), "The KEZ.INI file has been restored.");
+    const std::string entry = usersEntry(file("install/kez.ini"));
+    ASSERT_FALSE(entry.empty());
+    EXPECT_EQ(usersRights(entry).front(), 'r') << entry;
 }
 
 struct LockCase {

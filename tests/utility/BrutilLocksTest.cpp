@@ -93,17 +93,33 @@ TEST_F(BrutilLocksTest, RemovesFreshAndStaleLocksAlike)
     EXPECT_TRUE(messages().empty());
 }
 
-// A lock that another computer took after the list was shown is not the one the user checked:
-// it stays, and its estimate is named among those not unlocked.
-TEST_F(BrutilLocksTest, ALockTakenAgainSinceItWasListedStays)
+// A lock its holder refreshed since the list was shown (Kez moves its write time while the
+// estimate is open) is still the lock the user checked, and goes; one that another computer
+// put in its place is not: it stays, and its estimate is named among those not unlocked.
+TEST_F(BrutilLocksTest, ALockRefreshedGoesAndALockReplacedStays)
 {
-    lock("00000000.LOC", "SHOP-PC1", 3600);
-    auto list = listEstimateLocks(file("install/estimate"));
-    ASSERT_EQ(names(list.rows), std::vector<std::string>{"Brakes@SHOP-PC1"});
-    std::filesystem::remove(file("install/estimate/00000000.LOC"));
-    lock("00000000.LOC", "SHOP-PC2", 0);
-    EXPECT_EQ(removeEstimateLocks(list.rows), std::vector<std::string>{"Brakes"});
-    EXPECT_TRUE(exists("install/estimate/00000000.LOC"));
+    struct Case {
+        const char* name;
+        bool replaced;  // else refreshed in place
+    } cases[] = {{"refreshed", false}, {"replaced", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lock("00000000.LOC", "SHOP-PC1", 3600);
+        auto list = listEstimateLocks(file("install/estimate"));
+        ASSERT_EQ(names(list.rows), std::vector<std::string>{"Brakes@SHOP-PC1"});
+        if (c.replaced) {
+            // Made beside it and renamed over it: another file, whatever inode numbers are reused.
+            write("install/estimate/taken.tmp", "SHOP-PC2\r\n12/14/2026 09:30:00\r\n");
+            std::filesystem::rename(file("install/estimate/taken.tmp"),
+                                    file("install/estimate/00000000.LOC"));
+        } else {
+            platform::setFileModifiedTime(file("install/estimate/00000000.LOC"), now_);
+        }
+        EXPECT_EQ(removeEstimateLocks(list.rows),
+                  c.replaced ? std::vector<std::string>{"Brakes"} : std::vector<std::string>{});
+        EXPECT_EQ(exists("install/estimate/00000000.LOC"), c.replaced);
+        std::filesystem::remove(file("install/estimate/00000000.LOC"));
+    }
 }
 
 TEST_F(BrutilLocksTest, LiveLockOfASecondProcessIsRemovedWithoutAQuestion)
