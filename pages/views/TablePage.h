@@ -169,8 +169,9 @@ public:
     void setNode(const DbNode& node) override;
     void reset() override;
     int helpId() const override { return 2007; }
-    // The table shown: the node's own, or the one at the article's table offset.
-    void print(PrinterManager* printer, const std::string& title) override;
+    // Prints the table shown (the node's own, or the one at the article's table offset) at
+    // once. File > Print on the page itself goes through the print choices of DbPage::print.
+    void printTable(PrinterManager* printer, const std::string& title) override;
     void setTableOffset(std::int32_t offset) override { tableOffset_ = offset; }
 
     std::int32_t tableOffset() const { return tableOffset_; }

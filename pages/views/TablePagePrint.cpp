@@ -5,7 +5,7 @@
 
 namespace kez {
 
-void TablePage::print(PrinterManager* printer, const std::string& title)
+void TablePage::printTable(PrinterManager* printer, const std::string& title)
 {
     if (!printer || node().empty())
         return;

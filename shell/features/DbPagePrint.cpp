@@ -151,7 +151,7 @@ public:
             break;
         case IDC_PRINT_CHOICE_3:
             if (isPageOfType(second_, kTablePageType))
-                second_->print(&printer, title);
+                second_->printTable(&printer, title);
             else if (DbPage* image = secondImagePage()) {
                 if (choices_[2] == IDS_PRINT_VISIBLE_FILLED)
                     image->printVisibleArea(&printer, title, 10);

@@ -147,6 +147,9 @@ public:
     // printed with those figures as they are shown.
     virtual int figureCount() const { return 0; }
     virtual void printWithFigures(PrinterManager* /*printer*/, const std::string& /*title*/) {}
+    // Table page: the table it shows printed at once, when the print choices of the other
+    // pane's page ask for it.
+    virtual void printTable(PrinterManager* /*printer*/, const std::string& /*title*/) {}
 
     // Image page: the data-base offset of the image from the page's node (0: the node is the
     // image) and the piece it opens at, set before it shows a node.

@@ -1,7 +1,7 @@
 // The table page in a running Kez over a small data base: the grid's fields and records, the
 // asterisks of noted cells, the fixed columns, the notes box and its scroll bar, the header's
-// columns under a click, the field widths after a font change, and the table printed from the
-// offset an article hands over.
+// columns under a click, the field widths after a font change, the table printed from the
+// offset an article hands over, and File > Print on the page going through the print choices.
 
 #include <filesystem>
 #include <memory>
@@ -17,7 +17,9 @@
 #include "platform/resources/Modules.h"
 #include "shell/app/KezApp.h"
 #include "shell/features/GuiView.h"
+#include "shell/features/PrintAllDlg.h"
 #include "shell/ownfeatures/Features.h"
+#include "shell/services/ShellCommands.h"
 #include "shell/services/ShellServices.h"
 #include "tests/pages/views/FontOffset.h"
 #include "tests/pages/views/Photograph.h"
@@ -64,6 +66,7 @@ protected:
 
     void TearDown() override
     {
+        platform::Robot::onModal({});
         test::stopKezApp(app_);
         shellServices() = ShellServices{};
         platform::Printers::remove("Table Test PDF");
@@ -301,13 +304,59 @@ TEST_F(TablePageTest, TheTableOfAnArticlePrintsFromItsOffset)
     page_->setNode(table("Loose"));
     ASSERT_NE(page_->window(), nullptr);
     EXPECT_EQ(page_->window()->grid().message1341(), 2);
-    page_->print(app_->printer(), "Tables");
+    page_->printTable(app_->printer(), "Tables");
     while (app_->printer()->processQueue() == 1) {
     }
     std::string spool = dir_.file("spool");
     std::vector<std::string> documents = test::filesIn(spool);
     ASSERT_EQ(documents.size(), 1u);
     std::string text = test::run("pdftotext -layout " + test::shellQuoted(spool + "/" + documents[0]) + " -");
+    for (const char* expected : {"Front", "12.5", "Rear"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+}
+
+// File > Print on the table page asks first, with the table's one print choice: Cancel prints
+// nothing, OK prints the table.
+TEST_F(TablePageTest, FilePrintOnTheTableAsksAndCancelPrintsNothing)
+{
+    ASSERT_NE(app_->printer(), nullptr);
+    show("Noted");
+    struct Shown {
+        std::string caption;
+        std::vector<std::string> choices;
+    };
+    std::vector<Shown> dialogs;
+    int answer = IDCANCEL;
+    platform::Robot::onModal([&](HWND box) {
+        char text[256]{};
+        GetWindowTextA(box, text, sizeof text);
+        Shown seen{text, {}};
+        for (int id = PrintAllDlg::kFirstChoice; id < PrintAllDlg::kFirstChoice + 6; ++id)
+            if (HWND item = GetDlgItem(box, id); item && IsWindowVisible(item)) {
+                GetWindowTextA(item, text, sizeof text);
+                seen.choices.push_back(text);
+            }
+        dialogs.push_back(seen);
+        platform::Robot::click(box, answer);
+    });
+    const std::string spool = dir_.file("spool");
+    auto documents = [&] {
+        while (app_->printer()->processQueue() == 1) {
+        }
+        return std::filesystem::exists(spool) ? test::filesIn(spool).size() : 0u;
+    };
+
+    app_->mainWindow()->SendMessage(WM_COMMAND, kPrintCommand);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].caption, "Print");
+    EXPECT_EQ(dialogs[0].choices, std::vector<std::string>{"Print the table"});
+    EXPECT_EQ(documents(), 0u);
+
+    answer = IDOK;
+    app_->mainWindow()->SendMessage(WM_COMMAND, kPrintCommand);
+    EXPECT_EQ(dialogs.size(), 2u);
+    ASSERT_EQ(documents(), 1u);
+    std::string text = test::onlyDocumentText(spool);
     for (const char* expected : {"Front", "12.5", "Rear"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
 }

@@ -184,12 +184,9 @@ public:
         : DbPage(view, feature, nullptr, type), name_(std::move(name))
     {
     }
-    void print(PrinterManager* printer, const std::string& title) override
+    void printTable(PrinterManager*, const std::string&) override
     {
-        if (type() == kTablePageType)
-            g_printed.push_back(name_ + " prints itself");
-        else
-            DbPage::print(printer, title);
+        g_printed.push_back(name_ + " prints its table");
     }
     bool isFitToWindow() const override { return fitted; }
     int figureCount() const override { return figures; }
@@ -434,7 +431,7 @@ TEST_F(DbPagePrintTest, EachChoicePrintsThroughThePageOrThePrinter)
         {{"html", kArticlePageType, 2, 0, false, false}, 260, "node html mode 0 'Title'"},
         // The second pane's page.
         {{"figures", kArticlePageType, 2, kTablePageType, false, false}, 262,
-         "second prints itself"},
+         "second prints its table"},
         {{"figures", kArticlePageType, 2, kImagePageType, false, false}, 262,
          "second whole image 2"},
         {{"figures", kArticlePageType, 2, kImagePageType, false, false}, 264,
@@ -471,7 +468,7 @@ TEST_F(DbPagePrintTest, TheImageToolBarsPrintStartsOnTheImageChoice)
         {{"figures", kArticlePageType, 2, kImagePageType, false, false}, 262,
          "second whole image 2"},
         {{"figures", kArticlePageType, 2, kTablePageType, false, false}, 262,
-         "second prints itself"},
+         "second prints its table"},
         {{"image", kTocPageType, 0, kImagePageType, false, false}, 260,
          "node image mode 0 'Title'"},
     };
