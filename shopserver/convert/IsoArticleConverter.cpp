@@ -221,14 +221,12 @@ void IsoArticleConverter::applyJustification(std::int32_t justification)
         centring = 2;
         segment_.text += tag::center;
     } else {
-        if (centring == 2) {
-            // A size set inside the centred text ends with it, so that the elements nest.
-            if (segment_.fontOpen) {
-                segment_.text += tag::fontEnd;
-                segment_.fontOpen = false;
-            }
+        // Only the centring ends here: a size stays open to the column or line end, so the
+        // text after the centred part keeps it. A size set before the centring thus encloses
+        // it; one set inside it is ended by a browser with the centring and taken up again
+        // for the text after it, up to its own end tag.
+        if (centring == 2)
             segment_.text += tag::centerEnd;
-        }
         centring = 0;
     }
 }

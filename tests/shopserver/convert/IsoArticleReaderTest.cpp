@@ -143,6 +143,17 @@ TEST_F(IsoArticleReaderTest, TextRunsAreEscapedButReferenceTagsPass)
     }
 }
 
+// The centring's end writes that end alone; a size ends at the column or line end. A size set
+// before the centring encloses it and keeps the text after it.
+TEST_F(IsoArticleReaderTest, TheCentringEndsAloneAndTheSizeAtTheLineEnd)
+{
+    expectParses({
+        {"^15C^6FTitle^5Fafter", "2{0:<FONT SIZE=+1><CENTER>Title</CENTER>after</FONT>}\n"},
+        {"^6F^15CTitle^5Fafter", "2{0:<CENTER><FONT SIZE=+1>Title</CENTER>after</FONT>}\n"},
+        {"^15C^6FTitle^5FA^20GB", "3{0:<FONT SIZE=+1><CENTER>Title</CENTER>A</FONT>}{20:B}\n"},
+    });
+}
+
 // The open style and the centring state carry over to the next article of the same context.
 TEST_F(IsoArticleReaderTest, OpenStyleAndCentringOutliveAnArticle)
 {

@@ -9,9 +9,12 @@ installation, is walked through its year, make and model questions and serves it
 
 Every page reachable from the first page of the maker's repair and parts servers (car 1068) and
 of the parent firm's parts server is crawled as a shop system's browser meets it: each link and
-picture answers 200, pages have balanced markup, no escaped HTML, no bare ampersand, no text escaped
-twice, no template tag but those the page builder keeps and no link a browser cannot follow, pictures are valid (ImageMagick's identify), and every page fetched
-again, in the opposite order, is what it was.
+picture answers 200, pages have balanced markup (a size set inside an article's centred text
+may end after the centring, as the article conversion writes it), no escaped HTML, no bare
+ampersand, no text escaped twice, no template tag but those the page builder keeps and no link a
+browser cannot follow, pictures are valid (ImageMagick's identify), and every page fetched
+again, in the opposite order, is what it was. The markup check itself is tried on a few pieces
+of markup.
 
 Usage: brishop_walk_clients.py KEZSAMPLE BRISHOP VEHICLESERVER KEZSHOP KEZBROWSE KEZREGSVR
        PENNICORCATALOG
@@ -88,11 +91,18 @@ class PageChecker(html.parser.HTMLParser):
         if tag not in self.open:
             self.problems.append("</%s> closes nothing" % tag)
             return
+        taken_up = []
         while self.open[-1] != tag:
             inner = self.open.pop()
-            if inner not in OPTIONAL_END:
+            if tag == "center" and inner == "font":
+                # An article's size set inside its centred text ends at the line's end: a
+                # browser ends it with the centring and takes it up again for the text after,
+                # up to its own end tag, which must still come.
+                taken_up.append(inner)
+            elif inner not in OPTIONAL_END:
                 self.problems.append("<%s> left open inside <%s>" % (inner, tag))
         self.open.pop()
+        self.open += reversed(taken_up)
 
     def close(self):
         super().close()
@@ -128,6 +138,26 @@ def fetch(url):
             return response.status, response.headers.get("Content-Type"), response.read()
     except urllib.error.HTTPError as error:
         return error.code, error.headers.get("Content-Type"), error.read()
+
+
+class PageCheck(unittest.TestCase):
+    def test_the_markup_check_takes_the_articles_sizes_and_catches_misnesting(self):
+        cases = [
+            ("<P><FONT SIZE=+1><CENTER>Title</CENTER>after</FONT></P>", []),
+            ("<P><CENTER><FONT SIZE=+1><B>Title</B></CENTER>after</FONT></P>", []),
+            ("<P><FONT SIZE=+1><CENTER>Title</FONT></CENTER>after</P>",
+             ["<center> left open inside <font>", "</center> closes nothing"]),
+            ("<P><CENTER><FONT SIZE=+1>Title</CENTER>after</P>",
+             ["<font> left open inside <p>"]),
+            ("<CENTER><FONT SIZE=+1>Title</CENTER>", ["left open: ['font']"]),
+            ("<CENTER><B>Title</CENTER></B>",
+             ["<b> left open inside <center>", "</b> closes nothing"]),
+            ("<DIV><FONT SIZE=+1>Title</DIV></FONT>",
+             ["<font> left open inside <div>", "</font> closes nothing"]),
+        ]
+        for text, problems in cases:
+            with self.subTest(text=text):
+                self.assertEqual(page_problems(text)[0], problems)
 
 
 class BrishopWalk(unittest.TestCase):
