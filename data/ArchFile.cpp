@@ -221,19 +221,4 @@ SettingsArchive::~SettingsArchive()
         setArchiveSource(nullptr);
 }
 
-VehicleFileArchive::VehicleFileArchive(const std::string& vehicleFile)
-{
-    try {
-        auto cars = std::make_unique<CarDb>(vehicleFile);
-        cars->load();
-        cars_ = std::move(cars);
-    } catch (const CarDbErr&) {
-        return;  // the programs report a vehicle file they cannot read where they use it
-    }
-    archive_ = std::make_unique<SettingsArchive>(*cars_);
-}
-
-// The archive goes before the vehicle file it reads makes from.
-VehicleFileArchive::~VehicleFileArchive() { archive_.reset(); }
-
 }  // namespace kez

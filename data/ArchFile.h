@@ -1,6 +1,8 @@
 #pragma once
 // The manufacturer archive: the current numbers and prices of the parts, by manufacturer. Part
 // nodes look a part up by its number and take the archive's texts in place of the data base's.
+// Kez is the one program that opens it; BRiShop and the parts-data library price parts from the
+// data base.
 //
 // File layout (little-endian):
 //   0: int32 count of manufacturer rows, then the rows {int16 make id, int32 archive code}; a
@@ -138,24 +140,6 @@ public:
 
 private:
     std::unique_ptr<ArchFile> file_;
-};
-
-// The program's archive over a vehicle file of its own, for the programs that keep none for as
-// long as they run (BRiShop, the parts-data library): a SettingsArchive while it lives. Without
-// the vehicle file there is no archive, and the part nodes keep the data base's texts. These
-// programs serve no user at the screen: their whole run is one action, whose first failure
-// shows its box.
-class VehicleFileArchive {
-public:
-    explicit VehicleFileArchive(const std::string& vehicleFile);
-    ~VehicleFileArchive();
-    VehicleFileArchive(const VehicleFileArchive&) = delete;
-    VehicleFileArchive& operator=(const VehicleFileArchive&) = delete;
-
-private:
-    ArchiveErrorAction run_;
-    std::unique_ptr<CarDb> cars_;
-    std::unique_ptr<SettingsArchive> archive_;
 };
 
 }  // namespace kez

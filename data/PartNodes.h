@@ -12,7 +12,8 @@ namespace kez {
 // Block type 8: the spot (the part's position or use; above "1.6" only) and the offset of a part
 // block (type 21: an unused int32, manufacturer, number, price, description). When the
 // application holds a manufacturer archive, the archive's number and price replace the part
-// block's.
+// block's. Only Kez lends one (archiveSource); in BRiShop and the parts-data library the part
+// nodes keep the part block's number and price.
 class PartNode : public RealNode {
 public:
     // KezDbException 2010 when the part block has another type.

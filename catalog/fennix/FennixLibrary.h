@@ -16,7 +16,6 @@
 #include "catalog/fennix/BrimoltCarMapping.h"
 #include "catalog/fennix/BrimoltPartAccess.h"
 #include "catalog/fennix/CFennixApp.h"
-#include "data/ArchFile.h"
 #include "platform/gui/Display.h"
 
 namespace kez::fennix {
@@ -68,17 +67,9 @@ private:
 };
 
 struct FennixLibrary {
-    explicit FennixLibrary(const platform::DisplayOptions& display)
-        : app(display), archive(kVehicleFileName)
-    {
-    }
-
-    static constexpr const char* kVehicleFileName = "brimolt.car";
+    explicit FennixLibrary(const platform::DisplayOptions& display) : app(display) {}
 
     CFennixApp app;
-    // The installation's parts archive: the part records carry its numbers and prices, as Kez
-    // shows them.
-    VehicleFileArchive archive;
     BrimoltCarMapping mapping;
     HandleTable handles;
 };

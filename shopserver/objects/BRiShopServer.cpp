@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "data/ArchFile.h"
 #include "data/DataLocationList.h"
 #include "data/DataHost.h"
 #include "platform/com/Apartment.h"
@@ -165,9 +164,6 @@ int runBRiShop(int argc, char** argv)
     }
 
     enterInstallation();
-    // The installation's parts archive: the part nodes carry its numbers and prices, as Kez
-    // shows them.
-    const VehicleFileArchive archive("brimolt.car");
     if (FAILED(map.registerClassObjects(CLSCTX_LOCAL_SERVER, REGCLS_MULTIPLEUSE))) {
         map.revokeClassObjects();
         CoUninitialize();

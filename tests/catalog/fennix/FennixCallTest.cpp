@@ -83,10 +83,10 @@ TEST_F(FennixCallTest, ShopSystemCallsTheLibrary)
          "selectComponent(handle, 0) = 1\n"
          "getSubComponent(handle, text, index) = 0\n"
          "getPLData(handle, text) = 1\n"
-         // The installation's parts archive prices the head gasket as Kez does; the data base
-         // says 38.60.
+         // The data base's price of the head gasket: the installation's parts archive, which
+         // lists it at 41.20 for Kez, is not read here.
          "  ;PART_NAME=Parts & Labor;PART_NUMBER=53007523;PART_DESCRIPTION=Gasket, cylinder "
-         "head;PART_PRICE=41.20;PART_MANUFACTURER=Jeep;LEVEL=0;\n"
+         "head;PART_PRICE=38.60;PART_MANUFACTURER=Jeep;LEVEL=0;\n"
          "getPLData(handle, text) = 1\n"
          "  ;PART_NAME=Parts & Labor;PART_NUMBER=4637556;PART_DESCRIPTION=Spark plug;"
          "PART_PRICE=3.15;PART_MANUFACTURER=Jeep;LEVEL=0;\n"
