@@ -230,15 +230,16 @@ KEZ_REGISTRY="$work/stalled.reg" "$bin/kezsupplier" -RegServer --catalog "$catal
 printf '\r\n[HKEY_LOCAL_MACHINE\\Software\\QSCommercial\\Pennicor Catalog]\r\n"SupplierTimeout"=dword:00000001\r\n' >>"$work/stalled.reg"
 KEZ_REGISTRY="$work/stalled.reg" KEZ_COM_RUNTIME_DIR="$work/stalled.com" \
   run refused kezcatalog source makes 1995
-# A supplier that answers a word that is no list: a year row whose id is no number, so kezcatalog
-# refuses the years and the parent firm's parts server the walk, which starts with them.
+# A supplier that answers a word that is no list: the years list holds that word as its one year,
+# read as 0: kezcatalog walks on from it to the makes, which the word fills no row of, and the
+# parent firm's parts server, finding no car for that vehicle, refuses the walk.
 cp "$KEZ_REGISTRY" "$work/garbage.reg"
 KEZ_REGISTRY="$work/garbage.reg" "$bin/kezsupplier" -RegServer --catalog "$catalog" --raw garbage >/dev/null
 for server in brishop BRiShopVehicleServer; do
   KEZ_REGISTRY="$work/garbage.reg" "$bin/$server" -RegServer >/dev/null 2>&1
 done
 KEZ_REGISTRY="$work/garbage.reg" KEZ_COM_RUNTIME_DIR="$work/garbage.com" \
-  run refused kezcatalog source years
+  run any kezcatalog walk
 KEZ_REGISTRY="$work/garbage.reg" KEZ_COM_RUNTIME_DIR="$work/garbage.walkcom" \
   run refused kezshop --progid QSCommercial.rUvirPartsServer walk --car 1068
 # The estimate client without a service to answer, and with bytes that are no request.

@@ -38,39 +38,6 @@ HRESULT win32Error(LONG code) { return HRESULT_FROM_WIN32(code); }
 
 bool isSeparator(char16_t c) { return c == kFieldEnd || c == kSectionEnd || c == kRequestEnd; }
 
-// A decimal integer, blanks around it allowed: how the supplier writes every id.
-bool isDecimalNumber(std::u16string_view text)
-{
-    std::size_t at = text.find_first_not_of(u' ');
-    const std::size_t end = text.find_last_not_of(u' ') + 1;
-    if (at == std::u16string_view::npos)
-        return false;
-    if (text[at] == u'-' || text[at] == u'+')
-        ++at;
-    return at < end && std::all_of(text.begin() + static_cast<std::ptrdiff_t>(at),
-                                   text.begin() + static_cast<std::ptrdiff_t>(end),
-                                   [](char16_t c) { return c >= u'0' && c <= u'9'; });
-}
-
-// The rows an answer added. Each row's id, the column the catalog reads as a number, is a decimal
-// number in the supplier's format: an answer with a row whose id is not is no list of the
-// supplier's, adds no row and fails. An answer without a token, or without one whole row, is an
-// empty list (the parser's S_FALSE).
-template <std::size_t N>
-HRESULT checkedRows(HRESULT parsed, CPennicorDataSource::Rows<N>& rows, std::size_t before,
-                    std::size_t idColumn = CPennicorDataSource::kIdColumn)
-{
-    if (FAILED(parsed))
-        return parsed;
-    const bool numbered =
-        std::all_of(rows.begin() + static_cast<std::ptrdiff_t>(before), rows.end(),
-                    [&](const auto& row) { return isDecimalNumber(row[idColumn]); });
-    if (numbered)
-        return parsed;
-    rows.resize(before);
-    return CPennicorDataSource::kMalformedAnswer;
-}
-
 // The parameter text of a request, field by field.
 class Parameters {
 public:
@@ -171,9 +138,7 @@ HRESULT componentsAnswer(HRESULT hr, const std::u16string& answer, CPennicorData
         CPennicorDataSource::errorRow(answer, rows);
         return hr;
     }
-    const std::size_t before = rows.size();
-    return checkedRows(CPennicorDataSource::parseQuads(answer, rows), rows, before,
-                       CPennicorDataSource::kPartTypeIdColumn);
+    return CPennicorDataSource::parseQuads(answer, rows);
 }
 
 // How long one call to the supplier's server may take: the registry's "SupplierTimeout" beside
@@ -254,8 +219,6 @@ std::string CPennicorDataSource::failureText(HRESULT hr, const std::u16string& s
         return named + " did not answer within " + std::to_string(seconds) +
                (seconds == 1 ? " second." : " seconds.");
     }
-    if (hr == kMalformedAnswer)
-        return named + " sent an answer that is not in the supplier's format.";
     return platform::com::ComError(hr).errorMessage();
 }
 
@@ -333,8 +296,7 @@ HRESULT CPennicorDataSource::Years(std::int32_t code, Pairs& rows) const
     std::u16string answer;
     HRESULT hr = code == 0 ? impl_->send(answer, u"VY", Parameters())
                            : impl_->send(answer, u"vY", Parameters().number(code));
-    const std::size_t before = rows.size();
-    return FAILED(hr) ? hr : checkedRows(parsePairs(answer, rows, PairMode::Single), rows, before);
+    return FAILED(hr) ? hr : parsePairs(answer, rows, PairMode::Single);
 }
 
 HRESULT CPennicorDataSource::Makes(std::int32_t code, std::int32_t year, Triples& rows) const
@@ -342,10 +304,9 @@ HRESULT CPennicorDataSource::Makes(std::int32_t code, std::int32_t year, Triples
     if (code < 0)
         return E_INVALIDARG;
     std::u16string answer;
-    const std::size_t before = rows.size();
     if (code == 0) {
         HRESULT hr = impl_->send(answer, u"VM", Parameters().number(year));
-        return FAILED(hr) ? hr : checkedRows(parseTriples(answer, rows), rows, before);
+        return FAILED(hr) ? hr : parseTriples(answer, rows);
     }
     HRESULT hr = impl_->send(answer, u"vM", Parameters().number(code).number(year));
     if (FAILED(hr))
@@ -353,7 +314,7 @@ HRESULT CPennicorDataSource::Makes(std::int32_t code, std::int32_t year, Triples
     Pairs pairs;
     parsePairs(answer, pairs);
     widenRows(pairs, rows);
-    return checkedRows(rows.empty() ? S_FALSE : S_OK, rows, before);
+    return rows.empty() ? S_FALSE : S_OK;
 }
 
 HRESULT CPennicorDataSource::Models(std::int32_t code, std::int32_t year, std::int32_t make,
@@ -362,15 +323,14 @@ HRESULT CPennicorDataSource::Models(std::int32_t code, std::int32_t year, std::i
     if (code < 0)
         return E_INVALIDARG;
     std::u16string answer;
-    const std::size_t before = rows.size();
     if (code == 0) {
         HRESULT hr = impl_->send(answer, u"Vm", Parameters().number(year).number(make));
-        return FAILED(hr) ? hr : checkedRows(parsePairs(answer, rows), rows, before);
+        return FAILED(hr) ? hr : parsePairs(answer, rows);
     }
     HRESULT hr = impl_->send(answer, u"vm", Parameters().number(code).number(year).number(make));
     if (hr == supplierError(kStatusNoSuchVehicleCode))
         return Models(0, year, make, rows);
-    return FAILED(hr) ? hr : checkedRows(parsePairs(answer, rows), rows, before);
+    return FAILED(hr) ? hr : parsePairs(answer, rows);
 }
 
 HRESULT CPennicorDataSource::Engines(std::int32_t code, std::int32_t year, std::int32_t make,
@@ -386,24 +346,21 @@ HRESULT CPennicorDataSource::Engines(std::int32_t code, std::int32_t year, std::
             : impl_->send(answer, u"vE",
                           Parameters().number(code).number(year).number(make).number(model).number(
                               0));
-    const std::size_t before = rows.size();
-    return FAILED(hr) ? hr : checkedRows(parsePairs(answer, rows), rows, before);
+    return FAILED(hr) ? hr : parsePairs(answer, rows);
 }
 
 HRESULT CPennicorDataSource::Categories(Pairs& rows) const
 {
     std::u16string answer;
     HRESULT hr = impl_->send(answer, u"CT", Parameters());
-    const std::size_t before = rows.size();
-    return FAILED(hr) ? hr : checkedRows(parsePairs(answer, rows), rows, before);
+    return FAILED(hr) ? hr : parsePairs(answer, rows);
 }
 
 HRESULT CPennicorDataSource::PartGroups(std::int32_t category, Triples& rows) const
 {
     std::u16string answer;
     HRESULT hr = impl_->send(answer, u"PG", Parameters().number(category));
-    const std::size_t before = rows.size();
-    return FAILED(hr) ? hr : checkedRows(parseTriples(answer, rows), rows, before);
+    return FAILED(hr) ? hr : parseTriples(answer, rows);
 }
 
 HRESULT CPennicorDataSource::Components(std::int32_t group, Quads& rows) const

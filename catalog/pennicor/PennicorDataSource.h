@@ -14,12 +14,12 @@
 // 0x92340000 | s (facility FACILITY_PENNICOR), registry failures as Win32 HRESULTs, and E_POINTER
 // for a request before Open. Query members append to their lists; the failing Components and
 // PartsOrConditions leave the supplier's message in place of their rows. A list answer that
-// yields no token, or no whole row, is an empty list: S_FALSE, as every row parser answers it. A
-// row whose id (the column read as a number: kIdColumn, for part types kPartTypeIdColumn) is no
-// decimal number is not in the supplier's format: the answer adds no row and fails with
-// kMalformedAnswer. Every call to the server has a deadline: the registry's
-// "SupplierTimeout" beside "Supplier" (REG_DWORD, seconds, 1 to 3600), else 30 seconds; a server
-// that answers later fails the call with RPC_E_TIMEOUT.
+// yields no token, or no whole row, is an empty list: S_FALSE, as every row parser answers it.
+// Rows keep the supplier's texts as sent; the catalog reads a row's id (the column kIdColumn, for
+// part types kPartTypeIdColumn) as its leading decimal number, 0 when it has no digit, so a row
+// whose id is no number is listed like any other. Every call to the server has a deadline: the
+// registry's "SupplierTimeout" beside "Supplier" (REG_DWORD, seconds, 1 to 3600), else 30
+// seconds; a server that answers later fails the call with RPC_E_TIMEOUT.
 
 #include <array>
 #include <chrono>
@@ -35,8 +35,6 @@
 class CPennicorDataSource {
 public:
     static constexpr std::uint16_t FACILITY_PENNICOR = 0x1234;
-    // The failure of a list answer that is not in the supplier's format: "The data is invalid."
-    static constexpr HRESULT kMalformedAnswer = HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
     // The column of a row that holds its id: the second; of a part type's row of four (its
     // name second, the first and fourth not read), the third.
     static constexpr std::size_t kIdColumn = 1;

@@ -68,8 +68,8 @@ void printTexts(const std::vector<std::u16string>& texts)
         std::printf("%s\n", utf8(t).c_str());
 }
 
-// The failure in words; the supplier's own (a status, no answer in time, an answer not in its
-// format) names the recorded supplier.
+// The failure in words; the supplier's own (a status, no answer in time) names the recorded
+// supplier.
 int failed(const char* what, HRESULT hr)
 {
     std::u16string supplier;

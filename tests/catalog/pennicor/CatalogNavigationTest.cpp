@@ -105,6 +105,16 @@ TEST_F(CatalogNavigation, BridgeStepsHandOutTheNextElement)
         {"the whole tree's years", years,
          [](CatalogNavigation& n, ICatalogElement** e) { return n.catalog_->get_AAIAVehicle(0, e); },
          S_OK, "[2] Select a Year: 1995=1995; 1996=1996"},
+        // A year is read by its leading digits after blanks, 0 without any, beyond 32 bits as
+        // the largest; such rows are listed beside the others.
+        {"years whose texts are no plain numbers",
+         [](CatalogNavigation& n) {
+             n.answer("VY", "Y|1995|12A|garbage| 1996|99999999999|^$");
+         },
+         [](CatalogNavigation& n, ICatalogElement** e) { return n.catalog_->get_AAIAVehicle(0, e); },
+         S_OK,
+         "[2] Select a Year: 1995=1995; 12A=12; garbage=0;  1996=1996; "
+         "99999999999=2147483647"},
         {"an AAIA code with two years", years,
          [](CatalogNavigation& n, ICatalogElement** e) {
              n.answer("vY", "Y|1995|1996|^$");
@@ -213,13 +223,15 @@ TEST_F(CatalogNavigation, BridgeStepsHandOutTheNextElement)
          },
          S_OK,
          "[9] Answer this Question: Front rotor=601; Show All=-1001; None of the above=-1002"},
-        {"part types whose third text is no id",
-         [](CatalogNavigation& n) { n.answer("Pv", "Y|BP|Brake pad|101x|1|^$"); },
+        {"part types whose third text is no plain id",
+         [](CatalogNavigation& n) {
+             n.answer("Pv", "Y|BP|Brake pad|101x|1|BR|Brake rotor|x|1|^$");
+         },
          [](CatalogNavigation& n, ICatalogElement** e) {
              n.chooseVehicle();
              return n.bridge().selectPartGroup(11, e);
          },
-         S_OK, "[9] Answer this Question: The catalog supplier's server failed (0x8007000D).=-1"},
+         S_OK, "[7] Select a Part Type: BRAKE PAD=101; BRAKE ROTOR=0"},
         {"part types of a group without rows",
          [](CatalogNavigation& n) { n.answer("Pv", "N|^$"); },
          [](CatalogNavigation& n, ICatalogElement** e) {

@@ -150,20 +150,21 @@ TEST_F(DataSource, ReadsAnswersIntoRows)
              out = rowsText(rows);
              return hr;
          }, S_FALSE, ""},
-        // Not the supplier's format: a row whose id is no number. Such an answer adds no row,
-        // whatever the list held before.
+        // A row whose id is no number is a row like the others, its texts as sent (the catalog
+        // reads such an id by its leading digits, 0 without any); the rows beside it stay. A lone
+        // word is one year.
         {"VY", "garbage", 0, [&](std::string& out) {
              CPennicorDataSource::Pairs rows;
              HRESULT hr = source.Years(0, rows);
              out = rowsText(rows);
              return hr;
-         }, CPennicorDataSource::kMalformedAnswer, ""},
+         }, S_OK, "(garbage,garbage)"},
         {"CT", "Y|Brakes|1|Engine|two|^$", 0, [&](std::string& out) {
              CPennicorDataSource::Pairs rows{{u"Old", u"9"}};
              HRESULT hr = source.Categories(rows);
              out = rowsText(rows);
              return hr;
-         }, CPennicorDataSource::kMalformedAnswer, "(Old,9)"},
+         }, S_OK, "(Old,9)(Brakes,1)(Engine,two)"},
         {"vM", "Y|Jeep| 7 |Eagle|-8|^$", 0, [&](std::string& out) {
              CPennicorDataSource::Triples rows;
              HRESULT hr = source.Makes(12, 1995, rows);
@@ -175,7 +176,7 @@ TEST_F(DataSource, ReadsAnswersIntoRows)
              HRESULT hr = source.Components(u"x", rows);
              out = rowsText(rows);
              return hr;
-         }, CPennicorDataSource::kMalformedAnswer, ""},
+         }, S_OK, "(a,b,c,d)"},
         {"vM", "Y|Jeep|7|Eagle|8|x", 0, [&](std::string& out) {
              CPennicorDataSource::Triples rows;
              HRESULT hr = source.Makes(12, 1995, rows);
@@ -194,7 +195,7 @@ TEST_F(DataSource, ReadsAnswersIntoRows)
              HRESULT hr = source.Components(u"x", rows);
              out = rowsText(rows);
              return hr;
-         }, CPennicorDataSource::kMalformedAnswer, ""},
+         }, S_OK, "(a,1,b,2)"},
         {"PD", "No such part", 5, [&](std::string& out) {
              CPennicorDataSource::Quads rows{{u"old", u"", u"", u""}};
              HRESULT hr = source.Components(rows);

@@ -308,18 +308,15 @@ TEST_F(SupplierServer, SwitchesAnswerNotReadyAChosenStatusOrRawText)
 }
 
 // kezcatalog names what went wrong with the supplier: a refusal with the supplier and its
-// status, no answer within the deadline (shortened to a second here), an answer that is not in
-// the supplier's format, of which nothing is listed; an answer without a whole row is an empty
-// list, which it says.
+// status, no answer within the deadline (shortened to a second here); an answer without a whole
+// row is an empty list, which it says. Rows whose ids are no numbers are rows like the others,
+// listed as sent.
 TEST_F(SupplierServer, CatalogCommandNamesTheSuppliersFailures)
 {
     const char* key = "HKEY_LOCAL_MACHINE\\Software\\QSCommercial\\Pennicor Catalog";
     platform::Registry::writeString(key, "Supplier", "TS");
     platform::Registry::writeDword(key, "SupplierTimeout", 1);
     const std::string prefix = "kezcatalog: opening the supplier's server failed: ";
-    const std::string malformed = "kezcatalog: the query failed: 0x8007000D The catalog supplier "
-                                  "\"TS\" sent an answer that is not in the supplier's format.\n"
-                                  "exit 1";
     const std::string noRows = "kezcatalog: the supplier's answer lists no rows (S_FALSE)\nexit 0";
     const struct {
         std::vector<std::string> switches;
@@ -336,11 +333,11 @@ TEST_F(SupplierServer, CatalogCommandNamesTheSuppliersFailures)
         {{"--delay", "4000"}, "source makes 1995",
          prefix + "0x8001011F The catalog supplier \"TS\" did not answer within 1 second.\n"
                   "exit 1"},
-        {{"--raw", "Y\\ggarbage\\r\\e"}, "source years", malformed},
-        {{"--raw", "Y\\gBrakes\\gone\\r\\e"}, "source categories", malformed},
-        // A word that is no list: a year row whose id is no number; no whole row of the other
-        // lists, which are empty; the supplier names and the part answer are texts.
-        {{"--raw", "garbage"}, "source years", malformed},
+        {{"--raw", "Y\\ggarbage\\r\\e"}, "source years", "garbage\tgarbage\nexit 0"},
+        {{"--raw", "Y\\gBrakes\\gone\\r\\e"}, "source categories", "Brakes\tone\nexit 0"},
+        // A word that is no list: one year row; no whole row of the other lists, which are
+        // empty; the supplier names and the part answer are texts.
+        {{"--raw", "garbage"}, "source years", "garbage\tgarbage\nexit 0"},
         {{"--raw", "garbage"}, "source categories", noRows},
         {{"--raw", "garbage"}, "source types 11", noRows},
         {{"--raw", "garbage"}, "source suppliers", "garbage\nexit 0"},
