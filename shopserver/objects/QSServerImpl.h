@@ -97,9 +97,9 @@ public:
     HRESULT put_DocumentType(LONG type) override;
     // The stores of the catalog's registry key ("HomeStore", "HubStore", "Sec1" to "Sec4"; a
     // slot without a number is none) as a new collection, none without the key; the chosen
-    // store recorded as "CurrentStoreNumber" and handed to the catalog (a store the catalog
-    // refuses, also with E_NOTIMPL, changes nothing: the store recorded before is restored);
-    // the text of the current store (the home store's without a current one).
+    // store recorded as "CurrentStoreNumber", then handed to the catalog (a store the catalog
+    // refuses, also with E_NOTIMPL, stays recorded and current: its error is answered after
+    // the recording); the text of the current store (the home store's without a current one).
     HRESULT get_Stores(IiSHOPNavSet** stores) override;
     HRESULT put_Store(IiSHOPNavItem* store) override;
     HRESULT get_CurrentStore(BSTR* text) override;

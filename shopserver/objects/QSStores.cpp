@@ -137,22 +137,17 @@ HRESULT iSHOPQSServerImpl::get_CurrentStore(BSTR* text)
 
 HRESULT iSHOPQSServerImpl::put_Store(IiSHOPNavItem* store)
 {
-    const std::optional<std::string> previous =
-        platform::Registry::readString(kCatalogKey, "CurrentStoreNumber");
     const HRESULT hr = recordStore(store);
     if (FAILED(hr) || !catalog_)
         return hr;
+    // The store stays recorded whatever the catalog answers: the catalog reads the recorded
+    // store when it is made again.
     LONG number = 0;
     HRESULT step = store->get_Value(&number);
     if (SUCCEEDED(step))
         step = catalog_->put_storeNumber(number);
     if (SUCCEEDED(step))
         return hr;
-    // A refused store changes nothing: the store recorded before is recorded again.
-    if (previous)
-        platform::Registry::writeString(kCatalogKey, "CurrentStoreNumber", *previous);
-    else
-        platform::Registry::deleteValue(kCatalogKey, "CurrentStoreNumber");
     return reportError(step, step == E_NOTIMPL ? "The catalog does not take a store number"
                                                : "The catalog did not take the store number");
 }

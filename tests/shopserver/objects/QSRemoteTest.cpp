@@ -3,7 +3,8 @@
 // vehicle made in the vehicle server; the test's process is the client. The catalog server's
 // own members, the collections' dispatch-only items (through Invoke), part lines, forged items,
 // errors with their texts, the line-filtering store and configurations, and the repair server's
-// navigation over a catalog without specifications, all through proxies.
+// navigation over a catalog without specifications, all through proxies; a store the catalog
+// refuses, chosen with kezshop.
 
 #include <gtest/gtest.h>
 
@@ -385,6 +386,23 @@ TEST_F(QSRemote, ACodedVehiclesLevelsKeepTheirListsAndNumbersAcrossAClear)
     ComPtr<IiSHOPNavSet> again = engines();
     ASSERT_TRUE(again);
     EXPECT_EQ(textsOf(again.get()), engineTexts);
+}
+
+// The sample's catalog library takes no store number: the hub store chosen with kezshop answers
+// the library's E_NOTIMPL, and stays recorded, so that it is the current store afterwards.
+TEST_F(QSRemote, AStoreTheCatalogRefusesIsRecordedAndCurrent)
+{
+    const std::string kezshop =
+        std::string(KEZ_KEZSHOP) + " --progid QSCommercial.rUvirPartsServer ";
+    const std::string before = programOutput(kezshop + "stores 2>&1");
+    EXPECT_NE(before.find("current: Main Street"), std::string::npos) << before;
+    const std::string chosen = programOutput(kezshop + "store 200 2>&1; echo \"exit $?\"");
+    EXPECT_NE(chosen.find("kezshop: put_Store failed: 0x80004001 The catalog does not take a "
+                          "store number\nexit 1"),
+              std::string::npos)
+        << chosen;
+    const std::string after = programOutput(kezshop + "stores 2>&1");
+    EXPECT_NE(after.find("current: Hub Warehouse"), std::string::npos) << after;
 }
 
 TEST_F(QSRemote, TheLineFilteringStoreAndItsConfigurations)

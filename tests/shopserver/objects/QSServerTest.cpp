@@ -896,7 +896,7 @@ TEST_F(QSServer, EachPartsDocumentTypeListsItsRoot)
     }
 }
 
-TEST_F(QSServer, TheStoreReachesTheCatalogOrIsRestored)
+TEST_F(QSServer, TheStoreIsRecordedThenHandedToTheCatalog)
 {
     auto vehicle = vehicleWith({{"VehicleID", "4711"}});
     const char* key = "HKEY_LOCAL_MACHINE\\Software\\QSCommercial\\QSCatalog";
@@ -909,7 +909,8 @@ TEST_F(QSServer, TheStoreReachesTheCatalogOrIsRestored)
         return itemAt(made.get(), 1);
     };
     auto impl = server(vehicle.get());
-    // A store the catalog refuses, for whatever reason, leaves the recorded one.
+    // A store the catalog refuses, for whatever reason, is answered with the catalog's error
+    // and stays recorded.
     struct Case {
         const char* name;
         std::function<void()> catalog;
@@ -919,8 +920,8 @@ TEST_F(QSServer, TheStoreReachesTheCatalogOrIsRestored)
     };
     const Case cases[] = {
         {"taken", [] {}, 12, S_OK, "12"},
-        {"refused", [&] { catalog_->storeResult = E_FAIL; }, 14, E_FAIL, "12"},
-        {"no store number taken at all", [&] { catalog_->stubbed = true; }, 15, E_NOTIMPL, "12"},
+        {"refused", [&] { catalog_->storeResult = E_FAIL; }, 14, E_FAIL, "14"},
+        {"no store number taken at all", [&] { catalog_->stubbed = true; }, 15, E_NOTIMPL, "15"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
