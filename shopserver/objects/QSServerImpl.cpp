@@ -487,24 +487,43 @@ void iSHOPQSServerImpl::popNavState(bool all)
     }
 }
 
-LONG iSHOPQSServerImpl::levelNumber(const std::vector<LONG>& path)
+LONG iSHOPQSServerImpl::levelNumber(LONG root, const std::vector<LONG>& path)
 {
-    // Below zero, where no vehicle question's number lies (they count up from 30000): the
-    // positions as three-digit groups, negated, -2 for the second entry of the root, -2001 for
-    // the first entry below it. A deeper path, or a position above 999, takes a number of its
-    // own from -kFirstSpareNumber down, kept while the root is the same list.
+    // Below zero, where no vehicle question's number lies (they count up from 30000): below
+    // the first root the positions as three-digit groups, negated, -2 for the second entry of
+    // the root, -2001 for the first entry below it. A deeper path, a position above 999, or a
+    // level of another root takes a number of its own from -kFirstSpareNumber down, kept while
+    // the roots show the same list.
     constexpr LONG kGroup = 1000;
     constexpr std::size_t kDigitGroups = 3;
-    if (path.size() <= kDigitGroups &&
+    if (path.empty())
+        return root;
+    if (root == 0 && path.size() <= kDigitGroups &&
         std::all_of(path.begin(), path.end(), [](LONG v) { return v >= 1 && v < kGroup; })) {
         LONG number = 0;
         for (LONG position : path)
             number = number * kGroup + position;
         return -number;
     }
-    auto [spare, added] = spareNumbers_.try_emplace(
-        path, -(kFirstSpareNumber + static_cast<LONG>(spareNumbers_.size())));
+    auto [spare, added] = spareNumbers_.try_emplace({root, path}, 0);
+    if (added)
+        spare->second = takeSpareNumber();
     return spare->second;
+}
+
+LONG iSHOPQSServerImpl::rootNumber(LONG vehicle)
+{
+    auto [root, added] = rootNumbers_.try_emplace(vehicle, 0);
+    if (added && rootNumbers_.size() > 1)
+        root->second = takeSpareNumber();
+    return root->second;
+}
+
+LONG iSHOPQSServerImpl::takeSpareNumber() { return -(kFirstSpareNumber + sparesTaken_++); }
+
+iSHOPQSServerImpl::RootList iSHOPQSServerImpl::rootList()
+{
+    return RootList{partsDocumentType_, navigationKeyValue()};
 }
 
 void iSHOPQSServerImpl::pushLevel(ComPtr<ICatalogElement> element, LONG number)
@@ -513,7 +532,7 @@ void iSHOPQSServerImpl::pushLevel(ComPtr<ICatalogElement> element, LONG number)
     stackNumbers_.push_back(number);
 }
 
-ComPtr<ICatalogElement> iSHOPQSServerImpl::rootElement()
+ComPtr<ICatalogElement> iSHOPQSServerImpl::rootElement(const RootList& list)
 {
     if (!catalog_)
         throw ComError(E_POINTER);
@@ -523,12 +542,12 @@ ComPtr<ICatalogElement> iSHOPQSServerImpl::rootElement()
         return root;
     }
     ComPtr<IPartsBuyersGuide> guide = as<IPartsBuyersGuide>(catalog_.get());
-    if (!guide && partsDocumentType_ != 0)
+    if (!guide && list.documentType != 0)
         throw ComError(E_NOTIMPL);
-    const Bstr key = Bstr::fromAnsi(navigationKeyValue());
-    switch (partsDocumentType_) {
+    const Bstr key = Bstr::fromAnsi(list.keyValue);
+    switch (list.documentType) {
     case 0:
-        if (!navigationKeyValue().empty())
+        if (!list.keyValue.empty())
             checkResult(catalog_->getPartTypeBySearch(key.get(), root.out()), catalog_.get(),
                         ICatalog::iid);
         else
@@ -566,14 +585,18 @@ ComPtr<ICatalogElement> iSHOPQSServerImpl::chosenElement(IiSHOPNavItem* state, L
     // What an entry leads to depends on what the catalog was last asked (the part type chosen,
     // the answers given, an engine picked): the catalog is brought to the state the level was
     // reached in first.
-    bringCatalogTo(level->second);
+    bringCatalogTo(parent);
+    const LONG vehicleBefore = catalogVehicleAt_;
     ComPtr<ICatalogElement> chosen = choose(level->second.element.get(), value);
+    const LONG root = level->second.root;
     std::vector<LONG> path = level->second.path;
     path.push_back(value);
-    number = levelNumber(path);
-    catalogAt_ = path;
+    number = levelNumber(root, path);
+    catalogAt_ = number;
     catalogVehicleAt_ = catalogVehicle();
-    levels_[number] = Level{chosen, std::move(path), catalogVehicleAt_};
+    if (catalogVehicleAt_ != vehicleBefore)
+        rememberWay(catalogVehicleAt_, root, path);
+    levels_[number] = Level{chosen, std::move(path), catalogVehicleAt_, 0, root};
     return chosen;
 }
 
@@ -590,17 +613,18 @@ ComPtr<ICatalogElement> iSHOPQSServerImpl::choose(ICatalogElement* holder, LONG 
     return chosen;
 }
 
-void iSHOPQSServerImpl::bringCatalogTo(Level& level)
+void iSHOPQSServerImpl::bringCatalogTo(LONG number)
 {
-    if (catalogAt_ == level.path && catalogVehicle() == catalogVehicleAt_)
+    if (catalogAt_ == number && catalogVehicle() == catalogVehicleAt_)
         return;
-    // The root made again for the vehicle it was made for, then each choice of the way down
-    // made again; the levels passed take the elements made now.
-    auto root = levels_.find(0);
-    if (root == levels_.end())
+    // The level's root made again for the vehicle it was made for, then each choice of the way
+    // down made again; the levels passed take the elements made now.
+    const Level& level = levels_.at(number);
+    auto root = levels_.find(level.root);
+    if (root == levels_.end() || !rootList_)
         throw ComError(E_INVALIDARG);
     selectRootVehicle(root->second.carId);
-    ComPtr<ICatalogElement> element = rootElement();
+    ComPtr<ICatalogElement> element = rootElement(*rootList_);
     root->second.element = element;
     std::vector<LONG> way;
     for (LONG position : level.path) {
@@ -608,11 +632,38 @@ void iSHOPQSServerImpl::bringCatalogTo(Level& level)
         if (!element)
             throw ComError(E_POINTER);
         way.push_back(position);
-        if (auto passed = levels_.find(levelNumber(way)); passed != levels_.end())
+        if (auto passed = levels_.find(levelNumber(level.root, way)); passed != levels_.end())
             passed->second.element = element;
     }
-    catalogAt_ = level.path;
+    catalogAt_ = number;
     catalogVehicleAt_ = catalogVehicle();
+}
+
+void iSHOPQSServerImpl::rememberWay(LONG vehicle, LONG root, const std::vector<LONG>& path)
+{
+    if (partsDocumentType_ != 0 || vehicle == 0 || !rootList_ || vehicleWays_.count(vehicle))
+        return;
+    const LONG rootCarId = levels_.at(root).carId;
+    if (rootCarId == vehicle)
+        return;
+    vehicleWays_.emplace(vehicle, VehicleWay{*rootList_, rootCarId, path, vehicleWays_.size()});
+}
+
+void iSHOPQSServerImpl::followWay(const VehicleWay& way)
+{
+    auto before = vehicleWays_.find(way.rootCarId);
+    if (before != vehicleWays_.end() && before->second.order < way.order) {
+        followWay(before->second);
+    } else {
+        vehicle_->selectRecordedVehicle();
+        selectVehicle(way.rootCarId);
+    }
+    ComPtr<ICatalogElement> element = rootElement(way.list);
+    for (LONG position : way.path) {
+        element = choose(element.get(), position);
+        if (!element)
+            throw ComError(E_POINTER);
+    }
 }
 
 ComPtr<ICatalogElement> iSHOPQSServerImpl::currentElement()
@@ -622,23 +673,32 @@ ComPtr<ICatalogElement> iSHOPQSServerImpl::currentElement()
     if (elementStack_.empty()) {
         // Another list at the root (a document type, a search text) makes the levels below it
         // other levels.
-        const RootList list{partsDocumentType_, navigationKeyValue()};
+        const RootList list = rootList();
         if (rootList_ != list) {
             levels_.clear();
             spareNumbers_.clear();
+            rootNumbers_.clear();
+            sparesTaken_ = 0;
             rootList_ = list;
         }
-        // A root made again is made from the state the first was made in, whatever vehicle
-        // an engine chosen inside the catalog has recorded since: its levels stay the lists
-        // their numbers name.
-        const auto first = levels_.find(0);
-        const LONG carId = first != levels_.end() ? first->second.carId : currentCarId();
-        selectRootVehicle(carId);
-        ComPtr<ICatalogElement> root = rootElement();
-        catalogAt_ = std::vector<LONG>();
+        // The root is made for the car id the navigation selected, which a vehicle chosen
+        // inside the catalog (an engine) has become: it stays chosen. A catalog that holds
+        // another vehicle since (the page of another level was shown) is set to it again.
+        const LONG carId = currentCarId();
+        if (partsDocumentType_ == 0 && catalogVehicle() != carId)
+            selectRootVehicle(carId);
+        ComPtr<ICatalogElement> root = rootElement(list);
         catalogVehicleAt_ = catalogVehicle();
-        levels_[0] = Level{root, {}, catalogVehicleAt_, carId};
-        pushLevel(root, 0);
+        // The root of the catalog's vehicle: made again after a clear, it keeps its number and
+        // the car id it was first made for. A root of another vehicle has levels of numbers of
+        // their own, so that an address still names the list it named. Buyers-guide lists need
+        // no vehicle: one root.
+        const LONG number = rootNumber(partsDocumentType_ == 0 ? catalogVehicleAt_ : 0);
+        catalogAt_ = number;
+        Level& level = levels_.try_emplace(number, Level{{}, {}, 0, carId, number}).first->second;
+        level.element = root;
+        level.vehicle = catalogVehicleAt_;
+        pushLevel(root, number);
         return root;
     }
     if (elementStack_.size() == n + 1)
@@ -674,11 +734,16 @@ ComPtr<ICatalogElement> iSHOPQSServerImpl::currentElement()
 
 void iSHOPQSServerImpl::selectRootVehicle(LONG carId)
 {
-    // The client's vehicle selected again as it was found, which unchooses an engine chosen
-    // inside the catalog since (whatever the vehicle's id shows), then the car id selected as
-    // a navigation selects it: every root is made, and made again, from the same state.
+    // A vehicle chosen inside the catalog is chosen again the way it was (the catalog selects
+    // no such vehicle by its id). Any other: the client's vehicle selected again as it was
+    // found, which unchooses an engine chosen inside the catalog since, then the car id
+    // selected as a navigation selects it. A root is made again from the state it was made in.
     if (partsDocumentType_ != 0)
         return;
+    if (auto way = vehicleWays_.find(carId); way != vehicleWays_.end()) {
+        followWay(way->second);
+        return;
+    }
     vehicle_->selectRecordedVehicle();
     selectVehicle(carId);
 }
@@ -834,7 +899,7 @@ ComPtr<IiSHOPNavSet> iSHOPQSServerImpl::collectionNamed(LONG number)
                                                   : ComPtr<IiSHOPNavSet>();
     // Listed with the catalog as the level was reached (its vehicle, an engine chosen on the
     // way), which the page's vehicle text shows.
-    bringCatalogTo(level->second);
+    bringCatalogTo(number);
     ComPtr<IiSHOPNavSet> collection;
     checkResult(levelCollection(level->second.element.get(), number, collection.out()));
     return collection;
@@ -899,7 +964,10 @@ HRESULT iSHOPQSServerImpl::SetVehicle(vehicleserver::IiSHOPVehicle* vehicle)
     if (vehicle != vehicle_->vehicle()) {
         levels_.clear();
         spareNumbers_.clear();
+        rootNumbers_.clear();
+        sparesTaken_ = 0;
         rootList_.reset();
+        vehicleWays_.clear();
         catalogAt_.reset();
     }
     return rUVIRServerImpl::SetVehicle(vehicle);

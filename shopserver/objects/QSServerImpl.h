@@ -10,11 +10,13 @@
 // every step, so a selection goes on after a new Open.
 //
 // iSHOPQSServerImpl keeps a stack of catalog elements that follows the navigation states: entry
-// 0 is the root (part groups, a search, a buyers-guide list or the specifications), entry k the
-// element reached through the k-th state. Every collection it answers lists the entries of the
-// top element; its number names the level by the positions chosen from the root (0 the root, -2
-// its second entry, -2001 the first entry below that: below zero, apart from the vehicle
-// questions' numbers), an item's parent node is that number and its value the entry's position.
+// 0 is the root (part groups, a search, a buyers-guide list or the specifications), made for the
+// vehicle the navigation selected, entry k the element reached through the k-th state. Every
+// collection it answers lists the entries of the top element; its number names the level by the
+// positions chosen from the root (0 the first root, -2 its second entry, -2001 the first entry
+// below that: below zero, apart from the vehicle questions' numbers; a root made for a vehicle
+// chosen inside the catalog, and its levels, take numbers of their own), an item's parent node
+// is that number and its value the entry's position.
 
 #include <functional>
 #include <map>
@@ -165,30 +167,53 @@ protected:
     void resetQuestions() override;
 
 private:
-    // A level of the catalog reached: its element and the positions of the entries chosen from
-    // the root to it. Its number is made of those positions, so that an address names the same
-    // level in every session.
+    // A level of the catalog reached: its element, its root's number and the positions of the
+    // entries chosen from that root to it. The number of a level of the first root is made of
+    // those positions, so that an address names the same level in every session.
     struct Level {
         platform::com::ComPtr<ICatalogElement> element;
         std::vector<LONG> path;
         LONG vehicle = 0;  // the catalog's vehicle when it was reached
-        LONG carId = 0;    // the root's: the car id selected before it was made
+        LONG carId = 0;    // a root's: the car id it was first made for
+        LONG root = 0;     // the number of its root
     };
     static constexpr LONG kFirstSpareNumber = 1000000000;
-    // The number of the level the path reaches: 0 for the root, below zero for the others.
-    LONG levelNumber(const std::vector<LONG>& path);
+    // The number of the level the path reaches from the root numbered `root`: 0 for the first
+    // root, below zero for the others.
+    LONG levelNumber(LONG root, const std::vector<LONG>& path);
+    // The number of the root of the catalog's vehicle: 0 for the first, a number of its own
+    // for a root of another vehicle (one chosen inside the catalog).
+    LONG rootNumber(LONG vehicle);
+    LONG takeSpareNumber();
     // What the root lists: the parts document type and the navigation key value.
     struct RootList {
         LONG documentType = 0;
         std::string keyValue;
         bool operator==(const RootList&) const = default;
     };
+    RootList rootList();
+    // How a vehicle chosen inside the catalog (an engine) was reached: the list of the root it
+    // was chosen below, the car id that root was made for and the positions chosen from it.
+    // `order` keeps the ways apart in the order they were found, so that each leads only
+    // through ways found before it.
+    struct VehicleWay {
+        RootList list;
+        LONG rootCarId = 0;
+        std::vector<LONG> path;
+        std::size_t order = 0;
+    };
+    // Records the way to the catalog's vehicle when a choice from the level of the root
+    // numbered `root` changed it (the first way found to a vehicle is kept).
+    void rememberWay(LONG vehicle, LONG root, const std::vector<LONG>& path);
+    // Chooses the way's vehicle again: its root made again, then its choices.
+    void followWay(const VehicleWay& way);
     void pushLevel(platform::com::ComPtr<ICatalogElement> element, LONG number);
     // The catalog's current vehicle (0 without a catalog), and selecting one (0: none).
     LONG catalogVehicle();
     void selectVehicle(LONG id);
-    // Before a root is made, or made again: the parts catalog set to the client's vehicle as
-    // it was found, then to the car id.
+    // Before a root is made, or made again: the parts catalog set to the car id, by the way it
+    // was chosen inside the catalog or else by the client's vehicle as it was found, then the
+    // car id selected.
     void selectRootVehicle(LONG carId);
     // The collection of a level's entries, numbered.
     HRESULT levelCollection(ICatalogElement* element, LONG number, IiSHOPNavSet** collection);
@@ -198,7 +223,7 @@ private:
     void fillInStoreInfo(rUVIRNavSet& collection, const std::string& slot);
     // Records the chosen store's number in the registry.
     HRESULT recordStore(IiSHOPNavItem* store);
-    platform::com::ComPtr<ICatalogElement> rootElement();
+    platform::com::ComPtr<ICatalogElement> rootElement(const RootList& list);
     // The item at the index (from 1) that can be chosen; null outside the collection and for a
     // question's own text.
     static platform::com::ComPtr<IiSHOPNavItem> choosableItem(IiSHOPNavSet* collection,
@@ -217,21 +242,24 @@ private:
     static platform::com::ComPtr<ICatalogElement> choose(ICatalogElement* holder, LONG position);
     // The element a state chose, with the number of its level.
     platform::com::ComPtr<ICatalogElement> chosenElement(IiSHOPNavItem* state, LONG& number);
-    // Brings the catalog to the state the level was reached in: the root and the choices down
-    // to the level made again, unless the catalog was last asked for that level (with the
-    // vehicle it had then).
-    void bringCatalogTo(Level& level);
+    // Brings the catalog to the state the level numbered `number` was reached in: its root and
+    // the choices down to the level made again, unless the catalog was last asked for that
+    // level (with the vehicle it had then).
+    void bringCatalogTo(LONG number);
 
     CatalogFactory factory_;
     platform::com::ComPtr<ICatalog> catalog_;
     std::vector<platform::com::ComPtr<ICatalogElement>> elementStack_;
     std::vector<LONG> stackNumbers_;  // the number of each entry's level
-    std::map<LONG, Level> levels_;    // every level reached since the root was made
-    std::map<std::vector<LONG>, LONG> spareNumbers_;
-    std::optional<RootList> rootList_;  // the root the levels were reached from
-    // The way to the level the catalog was last asked for, and the catalog's vehicle then;
-    // the catalog is still there while its vehicle is that one.
-    std::optional<std::vector<LONG>> catalogAt_;
+    std::map<LONG, Level> levels_;    // every level reached since the list was the root's
+    std::map<std::pair<LONG, std::vector<LONG>>, LONG> spareNumbers_;  // by root and path
+    std::map<LONG, LONG> rootNumbers_;  // by the catalog's vehicle the root was made with
+    LONG sparesTaken_ = 0;
+    std::optional<RootList> rootList_;  // the list the levels' roots show
+    std::map<LONG, VehicleWay> vehicleWays_;  // by the vehicle chosen
+    // The level the catalog was last asked for, and the catalog's vehicle then; the catalog is
+    // still there while its vehicle is that one.
+    std::optional<LONG> catalogAt_;
     LONG catalogVehicleAt_ = 0;
     // The vehicle of the level a page's navigation starts from, while it runs.
     std::optional<LONG> pageVehicle_;

@@ -74,6 +74,33 @@ std::string memberLine(IUnknown* object, REFCLSID clsid, const std::string& memb
     return {};
 }
 
+// The last supplier vehicle recorded on the server's vehicle ("VehicleID"/"QSVehicle").
+std::string recordedVehicle(IiSHOPPartsLaborServer2* server)
+{
+    ComPtr<vehicleserver::IiSHOPVehicle> vehicle;
+    EXPECT_EQ(server->GetVehicle(vehicle.out()), S_OK);
+    ComPtr<vehicleserver::IiSHOPVehicleQualifierSet> qualifiers;
+    EXPECT_EQ(vehicle->get_Qualifiers(qualifiers.out()), S_OK);
+    LONG count = 0;
+    EXPECT_EQ(qualifiers->get_Count(&count), S_OK);
+    std::string found;
+    for (LONG i = 1; i <= count; ++i) {
+        Variant position;
+        position.vt = VT_I4;
+        position.lVal = i;
+        ComPtr<IDispatch> entry;
+        EXPECT_EQ(qualifiers->get_Item(position, entry.out()), S_OK);
+        auto qualifier = entry.as<vehicleserver::IiSHOPVehicleQualifier>();
+        Bstr name, type, value;
+        qualifier->get_Name(name.out());
+        qualifier->get_Type(type.out());
+        qualifier->get_ValueText(value.out());
+        if (name.ansi() == "QSVehicle" && type.ansi() == "VehicleID")
+            found = value.ansi();
+    }
+    return found;
+}
+
 class QSRemote : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -350,42 +377,55 @@ TEST_F(QSRemote, TheRepairServerKeepsNoEmptyEntryAfterFailedNavigations)
 }
 
 // A vehicle chosen by its AAIA code: the catalog asks for the engine below the disc brakes, and
-// an engine chosen there completes the vehicle. After the states are cleared the levels are
-// the same lists under the same numbers: the engine question again, and each level below it a
-// number of its own.
-TEST_F(QSRemote, ACodedVehiclesLevelsKeepTheirListsAndNumbersAcrossAClear)
+// the engine chosen there completes the vehicle, which is recorded on the client's vehicle.
+// After the states are cleared the root is made for that vehicle: the same way down lists the
+// part types at once, asks no engine again and leaves the client's vehicle as it was. The root
+// and its levels have numbers of their own, apart from the first root's, kept across clears.
+TEST_F(QSRemote, AnEngineChosenInTheCatalogStaysChosenAfterAClear)
 {
     ComPtr<IiSHOPPartsLaborServer2> server = openCatalogServer(12345);
     ASSERT_TRUE(server);
-    // Brakes, then disc brakes: the engines.
-    auto engines = [&] {
-        EXPECT_EQ(server->ClearNavState(), S_OK);
-        return walk(server.get(), 2);
+    ComPtr<IQSiSHOPPartsLaborServer> own = server.as<IQSiSHOPPartsLaborServer>();
+    ASSERT_TRUE(own);
+    auto description = [&] {
+        Bstr text;
+        EXPECT_EQ(own->get_VehicleDescription(text.out()), S_OK);
+        return text.ansi();
     };
-    ComPtr<IiSHOPNavSet> first = engines();
-    ASSERT_TRUE(first);
-    const std::vector<std::string> engineTexts = textsOf(first.get());
-    ASSERT_EQ(engineTexts.size(), 2u);
+    // Brakes, then disc brakes: the engines.
+    ComPtr<IiSHOPNavSet> engines = walk(server.get(), 2);
+    ASSERT_TRUE(engines);
+    EXPECT_EQ(textsOf(engines.get()), (std::vector<std::string>{"4.0L L6 VIN S", "2.5L L4 VIN P"}));
     LONG number = 0;
-    ASSERT_EQ(first->get_Number(&number), S_OK);
+    ASSERT_EQ(engines->get_Number(&number), S_OK);
     EXPECT_EQ(number, -1001);
-    std::vector<LONG> below;
-    for (LONG engine : {1, 2}) {
-        SCOPED_TRACE(engine);
-        ComPtr<IiSHOPNavSet> levels = engines();
-        ASSERT_TRUE(levels);
-        EXPECT_EQ(textsOf(levels.get()), engineTexts);
-        ASSERT_EQ(server->AddNavState(itemAt(levels.get(), engine).get()), S_OK);
-        ComPtr<IiSHOPNavSet> chosen;
-        ASSERT_EQ(server->Navigate(chosen.out()), S_OK);
-        LONG level = 0;
-        ASSERT_EQ(chosen->get_Number(&level), S_OK);
-        below.push_back(level);
+    const std::string withoutEngine = recordedVehicle(server.get());
+    ASSERT_EQ(server->AddNavState(itemAt(engines.get(), 2).get()), S_OK);
+    ComPtr<IiSHOPNavSet> partTypes;
+    ASSERT_EQ(server->Navigate(partTypes.out()), S_OK);
+    ASSERT_TRUE(partTypes);
+    ASSERT_EQ(partTypes->get_Number(&number), S_OK);
+    EXPECT_EQ(number, -1001002);
+    const std::vector<std::string> partTypeTexts = textsOf(partTypes.get());
+    const std::string chosen = description();
+    EXPECT_NE(chosen.find("2.5L L4 VIN P"), std::string::npos) << chosen;
+    const std::string withEngine = recordedVehicle(server.get());
+    EXPECT_NE(withEngine, withoutEngine);
+
+    std::vector<LONG> numbers;
+    for (int clear = 1; clear <= 2; ++clear) {
+        SCOPED_TRACE(clear);
+        ASSERT_EQ(server->ClearNavState(), S_OK);
+        ComPtr<IiSHOPNavSet> again = walk(server.get(), 2);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(textsOf(again.get()), partTypeTexts);
+        ASSERT_EQ(again->get_Number(&number), S_OK);
+        EXPECT_LT(number, -999999999);
+        numbers.push_back(number);
+        EXPECT_EQ(description(), chosen);
+        EXPECT_EQ(recordedVehicle(server.get()), withEngine);
     }
-    EXPECT_EQ(below, (std::vector<LONG>{-1001001, -1001002}));
-    ComPtr<IiSHOPNavSet> again = engines();
-    ASSERT_TRUE(again);
-    EXPECT_EQ(textsOf(again.get()), engineTexts);
+    EXPECT_EQ(numbers[0], numbers[1]);
 }
 
 // The sample's catalog library takes no store number: the hub store chosen with kezshop answers

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -227,7 +228,10 @@ ComPtr<IQSData> guideRow(const std::string& number)
 // A catalog of two model years, two makes and one model each, three part groups and their
 // categories, and car ids 7 (one vehicle, 12 with extra 3), 8 (two vehicles) and 9 (a list of
 // years). Members it does not know answer E_NOTIMPL; `stubbed` also refuses the buyers guide,
-// the specifications and the store number, as the library does.
+// the specifications and the store number, as the library does. With `engines`, a category
+// asks the engine of a vehicle that has none yet (an id below kFirstEngineId): the engine chosen
+// makes the id a hundred times larger plus the engine's, an id QSVehicle does not know (it
+// answers the years).
 class TestCatalog : public platform::com::DispatchImpl<ICatalog>,
                     public platform::com::DispatchImpl<IPartsBuyersGuide> {
 public:
@@ -235,6 +239,8 @@ public:
 
     bool stubbed = false;
     bool failVehicle = false;
+    bool engines = false;
+    static constexpr LONG kFirstEngineId = 100000;
     LONG currentId = 0;
     std::optional<LONG> storeNumber;
     HRESULT storeResult = S_OK;
@@ -305,15 +311,23 @@ public:
         return element<IPartGroups>(
             NavigationPartGroups, {{"Brakes", 1}, {"Engine", 2}, {"Wiper blades", -1}},
             [this](LONG) {
-                return element<IPartCategories>(NavigationPartCategories,
-                                                {{"Pads", 3}, {"Rotors", 4}}, [this](LONG) {
-                                                    if (!lines.empty())
-                                                        return dataElement<IPartLines>(
-                                                            NavigationParts, "Brake pads", lines);
-                                                    return element<IPartLines>(NavigationParts,
-                                                                               {{"lines", -1}});
-                                                });
+                return element<IPartCategories>(
+                    NavigationPartCategories, {{"Pads", 3}, {"Rotors", 4}}, [this](LONG) {
+                        if (engines && currentId < kFirstEngineId)
+                            return element<IVehicleEngines>(
+                                VehicleEngines, {{"2.0L", 1}, {"2.4L", 2}}, [this](LONG engine) {
+                                    currentId = currentId * 100 + engine;
+                                    return partLines();
+                                });
+                        return partLines();
+                    });
             });
+    }
+    ComPtr<ICatalogElement> partLines()
+    {
+        if (!lines.empty())
+            return dataElement<IPartLines>(NavigationParts, "Brake pads", lines);
+        return element<IPartLines>(NavigationParts, {{"lines", -1}});
     }
 
     HRESULT get_Vehicle(LONG carId, ICatalogElement** out) override
@@ -363,7 +377,7 @@ public:
     HRESULT get_QSVehicle(LONG id, ICatalogElement** out) override
     {
         ++calls;
-        if (id == 0) {
+        if (id == 0 || (engines && id >= kFirstEngineId)) {
             *out = years().detach();
             return S_OK;
         }
@@ -1109,6 +1123,78 @@ TEST_F(QSServer, LevelsOfTheirOwnNumbersKeepThemAcrossAClear)
     const HTTPPage page = impl->HTTPAnswer("/NAVCOLLECTION." + std::to_string(first.number));
     EXPECT_EQ(page.status, 200);
     EXPECT_NE(page.body.find("Category 1001.1<"), std::string::npos) << page.body;
+}
+
+// An engine chosen inside the catalog stays chosen after the states are cleared: the root is made
+// for the vehicle with that engine, so the way down asks no engine again and records no other
+// vehicle. That root and its levels take numbers of their own, so that the addresses of the
+// levels reached before still name their lists: every page answers the same in one order of
+// visits and in the opposite one.
+TEST_F(QSServer, AnEngineChosenInTheCatalogStaysChosenAfterAClear)
+{
+    catalog_->engines = true;
+    auto vehicle = vehicleWith({{"VehicleID", "4711"}});
+    auto impl = server(vehicle.get());
+    // The part groups, the brakes, then the pads' engines or part lines.
+    auto walkToPads = [&] {
+        std::vector<Answer> levels{navigate(*impl)};
+        choose(*impl, levels.back(), 1);
+        levels.push_back(navigate(*impl));
+        choose(*impl, levels.back(), 1);
+        levels.push_back(navigate(*impl));
+        return levels;
+    };
+    const std::vector<Answer> first = walkToPads();
+    const Answer& engines = first[2];
+    ASSERT_EQ(engines.result, S_OK);
+    EXPECT_EQ(engines.number, -1001);
+    EXPECT_EQ(engines.items, (std::vector<std::string>{"2.0L=1", "2.4L=2"}));
+    choose(*impl, engines, 2);
+    const Answer lines = navigate(*impl);
+    ASSERT_EQ(lines.result, S_OK);
+    EXPECT_EQ(lines.number, -1001002);
+    EXPECT_EQ(lines.items, (std::vector<std::string>{"lines=-1"}));
+    EXPECT_EQ(qualifierValue(vehicle.get(), "VehicleID"), "471102");
+
+    ASSERT_EQ(impl->ClearNavState(), S_OK);
+    const std::vector<Answer> again = walkToPads();
+    ASSERT_EQ(again[2].result, S_OK);
+    EXPECT_EQ(again[2].items, lines.items);
+    EXPECT_EQ(catalog_->currentId, 471102);
+    EXPECT_EQ(qualifierValue(vehicle.get(), "VehicleID"), "471102");
+    std::set<LONG> numbers{0, -1, -1001, -1001002};
+    for (std::size_t depth = 0; depth < again.size(); ++depth) {
+        SCOPED_TRACE(depth);
+        if (depth < 2) {
+            EXPECT_EQ(again[depth].items, first[depth].items);
+        }
+        EXPECT_LT(again[depth].number, -999999999);
+        EXPECT_TRUE(numbers.insert(again[depth].number).second) << again[depth].number;
+    }
+
+    // The pages of both roots' levels and of entries chosen there (an engine among them).
+    auto address = [](LONG number, const std::string& item = "") {
+        return "/NAVCOLLECTION." + std::to_string(number) + item;
+    };
+    const std::vector<std::string> addresses = {
+        address(-1001),           address(again[2].number), address(-1001, ".1"),
+        address(0),               address(again[0].number, ".1"), address(-1, ".1"),
+        address(again[1].number), address(-1001002),
+    };
+    std::map<std::string, std::string> bodies;
+    for (const std::string& path : addresses) {
+        const HTTPPage page = impl->HTTPAnswer(path);
+        ASSERT_EQ(page.status, 200) << path;
+        bodies[path] = page.body;
+    }
+    EXPECT_NE(bodies[address(-1001)].find(">2.4L<"), std::string::npos) << bodies[address(-1001)];
+    EXPECT_NE(bodies[address(-1, ".1")].find(">2.4L<"), std::string::npos);
+    for (const std::string& path : {address(again[2].number), address(-1001002)}) {
+        EXPECT_EQ(bodies[path].find(">2.4L<"), std::string::npos) << bodies[path];
+        EXPECT_NE(bodies[path].find(">lines<"), std::string::npos) << bodies[path];
+    }
+    for (auto path = addresses.rbegin(); path != addresses.rend(); ++path)
+        EXPECT_EQ(impl->HTTPAnswer(*path).body, bodies[*path]) << *path;
 }
 
 // ---- Data requests -----------------------------------------------------------------------------
