@@ -226,6 +226,11 @@ void TitleWnd::OnPaint()
                             : client.top + client.Height() / 2 + captionLineHeight_ / 2;
     dc.ExtTextOut(x, captionBottom, ETO_CLIPPED, &client, caption_.c_str(),
                   static_cast<UINT>(caption_.size()), nullptr);
+    // Where the caption's text ends (0 without one).
+    const int captionEnd =
+        caption_.empty()
+            ? 0
+            : x + dc.GetTextExtent(caption_.c_str(), static_cast<int>(caption_.size())).cx;
     if (split_ > 0 && bitmap_) {
         int y = (client.bottom - bitmapHeight_ - captionBottom) / 2 + captionLineHeight_;
         CDC source;
@@ -244,10 +249,13 @@ void TitleWnd::OnPaint()
     if (x + split_ < client.right && !rightText_.empty()) {
         // A right text too long for its line (a figure's caption in a narrow window) wraps at
         // its blanks over the second pane, upwards into the caption's line as far as the strip
-        // is high: its last line stands on the strip's bottom, the start above it.
+        // is high: its last line stands on the strip's bottom, the start above it. A caption
+        // that runs past the split keeps its line: the right text then has only the strip
+        // below it, and its last line holds the rest, clipped at the edge.
         const int left = x + split_ + 2;
         const int lineHeight = std::max(sideLineHeight_, 1);
-        const size_t most = static_cast<size_t>(std::max(client.Height() / lineHeight, 1));
+        const int top = captionEnd > split_ ? captionBottom : client.top;
+        const size_t most = static_cast<size_t>(std::max((client.bottom - top) / lineHeight, 1));
         std::vector<std::string> lines;
         for (size_t at = 0; at < rightText_.size();) {
             const std::string rest = rightText_.substr(at);

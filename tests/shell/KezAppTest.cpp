@@ -1,6 +1,7 @@
 // Kez's application object driven headless: start-up in order and its refusals, the pane
 // layouts, the command route, the font change, the colour settings and the window placement.
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <map>
@@ -720,6 +721,54 @@ TEST_F(KezAppTest, ATitleLineTooLongForTheSecondPaneWraps)
     EXPECT_GT(narrow.third, 0);
     EXPECT_LT(narrow.rightmost, client.right);
     strip.setSideText(1, "");
+}
+
+// A page title that runs past the split keeps its line whole: a right text too long for the
+// second pane then takes only the strip below the title's line, where its rest is clipped.
+TEST_F(KezAppTest, AWrappedTitleLineLeavesAPageTitleRunningPastTheSplitWhole)
+{
+    ASSERT_TRUE(start());
+    TitleWnd& strip = frame().titleBar().titleWnd();
+    const std::string caption = strip.caption();
+    // The fonts of the wrapping test: the strip holds three side lines.
+    strip.setCaptionFont(20, kBoldFont, false);
+    strip.setSideFont(10, 0, true);
+    frame().RecalcLayout();
+    CRect client;
+    strip.GetClientRect(&client);
+    ASSERT_GE(client.Height(), 3 * strip.sideLineHeight());
+    const int split = client.Width() - 160;
+    strip.setSplit(split);
+    strip.setCaption("Brakes/Front Disc Brake Caliper, Rotor and Pads: Removal and Installation");
+    // The dark pixels right of the split in the title's line, and their count below it.
+    const int titleBottom = client.top + strip.captionLineHeight();
+    const auto ink = [&](const char* text, int& below) {
+        strip.setSideText(1, text);
+        strip.UpdateWindow();
+        HDC dc = ::GetDC(strip.m_hWnd);
+        std::vector<bool> title;
+        below = 0;
+        for (int y = client.top; y < client.bottom; ++y)
+            for (int x = split + 1; x < client.right; ++x) {
+                const COLORREF c = GetPixel(dc, x, y);
+                const bool dark = GetRValue(c) < 128 && GetGValue(c) < 128 && GetBValue(c) < 128;
+                if (y < titleBottom)
+                    title.push_back(dark);
+                else
+                    below += dark;
+            }
+        ::ReleaseDC(strip.m_hWnd, dc);
+        return title;
+    };
+    int shortBelow = 0, longBelow = 0;
+    const std::vector<bool> beside = ink("Fig. 1", shortBelow);
+    ASSERT_NE(std::count(beside.begin(), beside.end(), true), 0) << "the title ends left of the split";
+    const std::vector<bool> wrapped =
+        ink("Fig. 1: Caliper, rotor and pads (left); pads with wear indicators (right)", longBelow);
+    EXPECT_TRUE(wrapped == beside) << "the figure's caption painted over the page title";
+    EXPECT_GT(longBelow, shortBelow);
+    strip.setSideText(1, "");
+    strip.setCaption(caption);
 }
 
 class FontProbe : public GuiControl {
