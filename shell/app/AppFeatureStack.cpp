@@ -267,7 +267,7 @@ void AppFeatureStack::OnShowFeature(UINT id)
 void AppFeatureStack::OnUpdateShowFeature(CCmdUI* ui)
 {
     ui->Enable(TRUE);
-    ui->SetCheck(currentFeatureNameId() == ui->m_nID);
+    ui->SetRadio(currentFeatureNameId() == ui->m_nID);
 }
 
 void AppFeatureStack::OnShowEstimate() { showAndFocus(kEstimateFeature); }
@@ -275,7 +275,7 @@ void AppFeatureStack::OnShowEstimate() { showAndFocus(kEstimateFeature); }
 void AppFeatureStack::OnUpdateShowEstimate(CCmdUI* ui)
 {
     ui->Enable(TRUE);
-    ui->SetCheck(currentFeatureNameId() == ID_FEATURE_ESTIMATING);
+    ui->SetRadio(currentFeatureNameId() == ID_FEATURE_ESTIMATING);
 }
 
 void AppFeatureStack::OnShowWorksheet()

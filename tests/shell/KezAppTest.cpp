@@ -1028,8 +1028,9 @@ TEST_F(AppCommandsTest, AProgramFileIsTakenFromBesideTheProgramElseFromTheLastLo
 
 TEST_F(AppCommandsTest, UpdateQueriesFollowTheCurrentFeatureAndItsPage)
 {
-    g_features = {{kDescriptionsFeature, 340}, {kAftermarketFeature, 348},
-                  {kWorksheetFeature, 345},   {kOnlineFeature, 349}};
+    g_features = {{kDescriptionsFeature, 340}, {kMaintenanceFeature, 341},
+                  {kEstimateFeature, 342},     {kAftermarketFeature, 348},
+                  {kWorksheetFeature, 345},    {kOnlineFeature, 349}};
     writeSetting("Options", "AnnotationNavigation", "1");
     ASSERT_TRUE(start());
     AppCommandSeams& seams = appCommandSeams();
@@ -1044,6 +1045,16 @@ TEST_F(AppCommandsTest, UpdateQueriesFollowTheCurrentFeatureAndItsPage)
         int radio;    // -1: not set
     };
     const Case cases[] = {
+        // The feature commands mark the current feature as a radio item, never with a check.
+        {kHomeFeature, 354, 1, -1, 1},
+        {kDescriptionsFeature, 354, 1, -1, 0},
+        {kDescriptionsFeature, 340, 1, -1, 1},
+        {kHomeFeature, 340, 1, -1, 0},
+        {kMaintenanceFeature, 341, 1, -1, 1},
+        {kEstimateFeature, 342, 1, -1, 1},
+        {kAftermarketFeature, 348, 1, -1, 1},
+        {kOnlineFeature, 348, 1, -1, 0},
+        {kOnlineFeature, 349, 1, -1, 1},
         {kHomeFeature, 343, 1, -1, 0},
         {kHomeFeature, 363, 0, -1, -1},
         {kDescriptionsFeature, 363, 0, -1, -1},  // the feature can go back
