@@ -99,8 +99,8 @@ AftermarketPartsImageControl::AftermarketPartsImageControl(AftermarketPartsPageC
                                                            int controlId)
     : parent_(parent), row_(row)
 {
-    if (ProgramSession* session = programSession(); session && session->systemFontHeight() > 0)
-        fontHeight_ = session->systemFontHeight();
+    const QuantityEntry entry = QuantityEntry::measure();
+    fontHeight_ = entry.fontHeight;
     if (row_.kind != 2) {
         width = height = 0;
         return;
@@ -117,16 +117,12 @@ AftermarketPartsImageControl::AftermarketPartsImageControl(AftermarketPartsPageC
         flags |= AButton::kChecked;
     addBox_ = std::make_unique<AButton>(RECT{0, 0, kSide, kSide}, "", controlId, this, flags);
     addBox_->create(&parent, POINT{0, 0});
-    if (HDC dc = GetDC(parent.m_hWnd)) {
-        SIZE size{};
-        if (GetTextExtentPoint32A(dc, "8000", 4, &size))
-            editWidth_ = size.cx + 20;
-        ReleaseDC(parent.m_hWnd, dc);
-    }
-    quantityEdit_ = std::make_unique<AEdit>(RECT{0, 0, editWidth_, fontHeight_ + 6},
+    editWidth_ = entry.width;
+    quantityEdit_ = std::make_unique<AEdit>(RECT{0, 0, editWidth_, entry.height},
                                             controlId + PnlRowIds::kEditOffset, this,
                                             ES_AUTOHSCROLL);
     quantityEdit_->create(&parent, POINT{0, 0});
+    quantityEdit_->setFont(QuantityEntry::kFontSize, 0, false);
     quantityEdit_->SetWindowText(quantity.c_str());
     quantitySpin_ = std::make_unique<ASpinControl>(
         RECT{0, 0, PnlSpinBox::kWidth, PnlSpinBox::kHeight}, controlId + PnlRowIds::kSpinOffset,

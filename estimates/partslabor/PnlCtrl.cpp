@@ -15,6 +15,7 @@
 #include "platform/os/MessageBox.h"
 #include "resources/kez/PartsLaborResources.h"
 #include "shell/controls/NamedBitmaps.h"
+#include "shell/controls/WindowFont.h"
 #include "shell/owncontrols/AButton.h"
 #include "shell/owncontrols/AEdit.h"
 #include "shell/owncontrols/TocText.h"
@@ -63,6 +64,22 @@ std::string spinQuantity(const std::string& text, int position)
     return out;
 }
 
+QuantityEntry QuantityEntry::measure()
+{
+    QuantityEntry entry;
+    ProgramSession* session = programSession();
+    WindowFont* fonts = session ? session->windowFont() : nullptr;
+    if (!fonts)
+        return entry;
+    const int before = fonts->currentIndex();
+    fonts->select(kFontSize, kProportionalFont, 0);
+    entry.fontHeight = fonts->textHeight();
+    entry.width = fonts->textWidth("8000") + 20;
+    fonts->setCurrent(before);
+    entry.height = entry.fontHeight + 6;
+    return entry;
+}
+
 void showReadOnlyEstimateMessage(CWnd* owner)
 {
     platform::showMessageBox(owner ? owner->m_hWnd : nullptr,
@@ -72,8 +89,8 @@ void showReadOnlyEstimateMessage(CWnd* owner)
 
 PnlCtrl::PnlCtrl(const PnlCtrlInfo& info, CWnd* parent, int rowId) : info_(info)
 {
-    if (ProgramSession* session = programSession(); session && session->systemFontHeight() > 0)
-        fontHeight_ = session->systemFontHeight();
+    const QuantityEntry entry = QuantityEntry::measure();
+    fontHeight_ = entry.fontHeight;
     if (info_.kind == PnlCtrlInfo::DisplaySettings) {
         number = PnlRowIds::kDisplaySettingsCommand;
         int side = bitmapSize(findBitmap("PNLDISP")).cy + 6;
@@ -100,19 +117,12 @@ PnlCtrl::PnlCtrl(const PnlCtrlInfo& info, CWnd* parent, int rowId) : info_(info)
     button_->create(parent, POINT{0, 0});
 
     std::string quantity = line ? line->quantityText() : "0";
-    editWidth_ = 40 + 20;
-    if (CWnd* p = parent; p && p->m_hWnd) {
-        HDC dc = GetDC(p->m_hWnd);
-        SIZE size{};
-        if (dc && GetTextExtentPoint32A(dc, "8000", 4, &size))
-            editWidth_ = size.cx + 20;
-        if (dc)
-            ReleaseDC(p->m_hWnd, dc);
-    }
-    editHeight_ = fontHeight_ + 6;
+    editWidth_ = entry.width;
+    editHeight_ = entry.height;
     edit_ = std::make_unique<AEdit>(RECT{0, 0, editWidth_, editHeight_},
                                     rowId + PnlRowIds::kEditOffset, this, kQuantityEditStyle);
     edit_->create(parent, POINT{0, 0});
+    edit_->setFont(QuantityEntry::kFontSize, 0, false);
     edit_->SetWindowText(quantity.c_str());
     spin_ = std::make_unique<ASpinControl>(RECT{0, 0, PnlSpinBox::kWidth, PnlSpinBox::kHeight},
                                            rowId + PnlRowIds::kSpinOffset, this,

@@ -52,6 +52,19 @@ struct PnlSpinBox {
     static constexpr int kHighest = 100;
 };
 
+// The quantity entry of a row, drawn in the window font's entry 10 (the list's own text, so
+// that it grows with the font the user chooses): that font's height, and the entry as wide as
+// "8000" in it plus 20 and as high as the font plus 6.
+struct QuantityEntry {
+    static constexpr int kFontSize = 10;
+    int fontHeight = 16;
+    int width = 60;
+    int height = 22;
+
+    // Measured in the application's window font; the defaults without one.
+    static QuantityEntry measure();
+};
+
 // The spin rule: the quantity after a move of the spin to `position` from the edit's text
 // (a step down or up, wrapping between 0 and 100); the text to write back.
 std::string spinQuantity(const std::string& text, int position);

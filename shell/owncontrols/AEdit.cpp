@@ -24,6 +24,14 @@ AEdit::AEdit(const RECT& rect, int controlId, CommandStringFigure* figure, DWORD
 {
 }
 
+int AEdit::setLogFont(const LOGFONTA& logFont, bool redraw)
+{
+    const int made = AFieldControl::setLogFont(logFont, redraw);
+    if (m_hWnd)
+        SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font_), redraw);
+    return made;
+}
+
 ASpinControl::ASpinControl(const RECT& rect, int controlId, CommandStringFigure* figure,
                            DWORD extraStyle)
     : AFieldControl("msctls_updown32", rect, controlId, figure, extraStyle)

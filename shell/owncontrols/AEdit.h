@@ -22,6 +22,9 @@ private:
 class AEdit : public AFieldControl {
 public:
     AEdit(const RECT& rect, int controlId, CommandStringFigure* figure, DWORD extraStyle);
+
+    // The edit shows its text in the control's font, made again after a font change.
+    int setLogFont(const LOGFONTA& logFont, bool redraw) override;
 };
 
 // An up-down control.

@@ -3,8 +3,9 @@
 // list and puts two parts on the estimate with quantities 1 and 3, which the worksheet then
 // holds as two group lines; the part list shown again after descriptions and the worksheet
 // finds both parts on the estimate, and prints; made read-only, the estimate refuses the rows'
-// changes. Vehicle 1027 asks for its catalog vehicle; the supplier box in the title bar changes
-// the supplier. A supplier that refuses or does not answer in time ends the wait with Kez's
+// changes; its quantity entries, as those of the parts-and-labor list, follow the window font.
+// Vehicle 1027 asks for its catalog vehicle; the supplier box in the title bar changes the
+// supplier. A supplier that refuses or does not answer in time ends the wait with Kez's
 // message that the catalog cannot be opened.
 
 #include <gtest/gtest.h>
@@ -26,6 +27,8 @@
 #include "estimates/aftermarket/AftermarketPartsFeature.h"
 #include "estimates/aftermarket/AftermarketPartsPage.h"
 #include "estimates/partslabor/PnlCtrl.h"
+#include "estimates/partslabor/PnlPage.h"
+#include "estimates/partslabor/PnlWnd.h"
 #include "estimates/worksheet/Worksheet.h"
 #include "html/print/PrinterManager.h"
 #include "pages/views/RepairPages.h"
@@ -47,8 +50,11 @@
 #include "shell/owncontrols/AEdit.h"
 #include "shell/ownfeatures/Features.h"
 #include "shell/services/AppCommandSeams.h"
+#include "shell/services/ShellCommands.h"
 #include "shell/services/ShellServices.h"
+#include "tests/estimates/partslabor/PnlTestSupport.h"
 #include "tests/estimates/worksheet/WorksheetInKez.h"
+#include "tests/pages/views/FontOffset.h"
 #include "tests/platform/GuiTestSupport.h"
 #include "tests/platform/PrinterTestSupport.h"
 #include "tests/shell/KezInstallation.h"
@@ -168,6 +174,7 @@ protected:
     std::string savedHive_;
     std::string savedWindows_;
     test::QuietEstimateHost host_;
+    test::PnlTestFeature partsFeature_;  // the feature a parts-and-labor page is shown for
     std::unique_ptr<TestApp> app_;
 };
 
@@ -329,6 +336,99 @@ TEST_F(AftermarketInKezTest, TwoPartsOfAPartListGoOnTheEstimate)
         EXPECT_EQ(estimate.root().child(1)->child(0)->quantityText(), "3");
     }
     estimate.info().setReadOnly(false);
+}
+
+// The quantity entries of both part lists show their text in the window font's entry 10, the
+// lists' own text, and follow it when the user enlarges that font: each entry as high as the
+// font plus 6 and as wide as "8000" in it plus 20, its spin as high as the entry.
+TEST_F(AftermarketInKezTest, TheQuantityEntriesGrowWithTheWindowFont)
+{
+    app_->setCurrentCar(1068, nullptr);
+    PnlPage* partsPage = nullptr;
+    struct Entry {
+        AEdit* edit = nullptr;
+        ASpinControl* spin = nullptr;
+    };
+    const struct {
+        const char* page;
+        std::function<void()> show;
+        std::function<Entry()> firstEntry;  // made again with every layout
+    } pages[] = {
+        {"aftermarket part list",
+         [&] {
+             ASSERT_TRUE(app_->features().showFeature(kAftermarketFeature));
+             Robot::pump();
+             for (int step = 0; step < 3; ++step) {
+                 control().choose(1);
+                 Robot::pump();
+             }
+         },
+         [&] {
+             std::vector<AftermarketPartsImageControl*> rows = partRows();
+             return rows.empty() ? Entry{}
+                                 : Entry{rows[0]->quantityEdit(), rows[0]->quantitySpin()};
+         }},
+        {"parts-and-labor list",
+         [&] {
+             command(ID_FEATURE_DESCRIPTIONS);
+             DbNode electrical;
+             for (DbNode n = app_->mainRootNode(1).firstChild(); !n.empty(); n = n.sibling(0))
+                 if (n.qualifiedName() == "Electrical")
+                     electrical = n;
+             ASSERT_FALSE(electrical.empty());
+             partsPage = new PnlPage(app_->panes().currentView(), &partsFeature_, nullptr);
+             partsPage->setNode(electrical);
+             Robot::pump();
+         },
+         [&] {
+             for (PnlCtrl* row : partsPage->window()->controls())
+                 if (row->quantityEdit())
+                     return Entry{row->quantityEdit(), row->spin()};
+             return Entry{};
+         }},
+    };
+    const auto enlargeBy = [&](int points) {
+        ASSERT_TRUE(test::enlargeProportionalFont(*app_, points));
+        app_->mainWindow()->SendMessageToDescendants(WM_COMMAND, kFontsChangedCommand);
+        Robot::pump();
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.page);
+        page.show();
+        if (HasFatalFailure())
+            return;
+        int heights[2] = {0, 0};
+        for (int points : {0, 8}) {
+            SCOPED_TRACE(points);
+            enlargeBy(points);
+            const Entry entry = page.firstEntry();
+            ASSERT_NE(entry.edit, nullptr);
+            const LOGFONTA listFont = test::proportionalEntry(*app_, 10);
+            auto* shown = reinterpret_cast<HFONT>(entry.edit->SendMessage(WM_GETFONT));
+            LOGFONTA font{};
+            ASSERT_TRUE(shown && GetObjectA(shown, sizeof font, &font)) << "the entry has no font";
+            EXPECT_EQ(font.lfHeight, listFont.lfHeight);
+            EXPECT_STREQ(font.lfFaceName, listFont.lfFaceName);
+            // The entry's size from its own font's measures.
+            HDC dc = GetDC(nullptr);
+            HGDIOBJ old = SelectObject(dc, shown);
+            TEXTMETRICA metrics{};
+            GetTextMetricsA(dc, &metrics);
+            SIZE eights{};
+            GetTextExtentPoint32A(dc, "8000", 4, &eights);
+            SelectObject(dc, old);
+            ReleaseDC(nullptr, dc);
+            RECT edit{}, spin{};
+            GetWindowRect(entry.edit->m_hWnd, &edit);
+            GetWindowRect(entry.spin->m_hWnd, &spin);
+            EXPECT_EQ(edit.bottom - edit.top, metrics.tmHeight + 6);
+            EXPECT_EQ(edit.right - edit.left, eights.cx + 20);
+            EXPECT_EQ(spin.bottom - spin.top, edit.bottom - edit.top);
+            heights[points == 0 ? 0 : 1] = edit.bottom - edit.top;
+        }
+        EXPECT_GT(heights[1], heights[0]);
+        enlargeBy(0);
+    }
 }
 
 // A quantity typed into a part's entry is checked before the page is left for another feature,

@@ -1,11 +1,18 @@
 #pragma once
-// The window font's fixed face enlarged by a point offset, as the font dialog would; kept apart
-// from tests that include the printer's layout, which has a font table of its own.
+// The window font's faces enlarged by a point offset, as the font dialog would, and its entries
+// read; kept apart from tests that include the printer's layout, which has a font table of its
+// own.
+
+#include "platform/gdi/Gdi.h"
 
 namespace kez {
 class KezApp;
 namespace test {
 // False when the program has no window font.
 bool enlargeFixedFont(KezApp& app, int pointOffset);
+bool enlargeProportionalFont(KezApp& app, int pointOffset);
+// The proportional entry of the size (the offset added), without style flags; empty when the
+// program has no window font.
+LOGFONTA proportionalEntry(KezApp& app, int size);
 }  // namespace test
 }  // namespace kez
