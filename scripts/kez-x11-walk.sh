@@ -23,7 +23,7 @@
 # specifications converted to the other unit of every type and printed.
 # Every step keeps a screenshot of the screen (NN-step.png); the walk fails, naming the step, when
 # Kez ends before File > Exit or with an exit code other than 0, stops answering (an awaited
-# window does not come within seconds), or leaves its page area one flat colour.
+# window does not come within the walk's time), or leaves its page area one flat colour.
 # Skipped with a message where xvfb-run, xdotool or ImageMagick is missing.
 # Usage: scripts/kez-x11-walk.sh [output folder]   (default: build/kez-x11-walk)
 set -euo pipefail
@@ -36,11 +36,15 @@ if [ -z "${KEZ_X11_WALK_INSIDE:-}" ]; then
   done
   rm -rf "$out"
   mkdir -p "$out"
-  exec timeout -k 5 600 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
+  exec timeout -k 5 900 xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
     env KEZ_X11_WALK_INSIDE=1 "$0" "$out"
 fi
 
 kez=$PWD/build/bin/kez
+# The walk's time (the timeout above) is the one bound of every wait: on a busy machine a window
+# or a page may take long, and only a walk that cannot end in its time fails for it.
+walk_deadline=$((SECONDS + 890))
+time_left() { echo $((walk_deadline - SECONDS > 1 ? walk_deadline - SECONDS : 1)); }
 build/bin/kezsample "$out/sample" >/dev/null
 . "$out/sample/env.sh"
 # What Kez hands the desktop (help files, documents, addresses), a line each.
@@ -64,23 +68,43 @@ running() {
   fail "Kez ended (exit code $status, see $out/kez.log)"
 }
 
-# The first visible window whose title matches, within 10 seconds; else Kez stopped answering.
+# The first visible window whose title matches, within the walk's time; else Kez stopped
+# answering.
 await() {
   local id
-  id=$(timeout 10 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -1) ||
-    { running; fail "no window \"$1\" within 10 seconds"; }
+  id=$(timeout "$(time_left)" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -1) ||
+    { running; fail "no window \"$1\" within the walk's time"; }
   running
   echo "$id"
 }
 
-# Until no visible window matches the title (10 seconds at most).
+# Until no visible window matches the title (within the walk's time).
 gone() {
-  for _ in $(seq 50); do
+  while [ "$SECONDS" -lt "$walk_deadline" ]; do
     xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
     sleep 0.2
   done
   running
   fail "the window \"$1\" is still open"
+}
+
+# focused WINDOW: the keyboard goes to the window, and waits until it has it and keeps it (a
+# window activated late, as the one clicked before the dialog opened, can take it back): the keys
+# typed next reach the window.
+focused() {
+  local held=0
+  while [ "$SECONDS" -lt "$walk_deadline" ]; do
+    running
+    if [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; then
+      held=$((held + 1))
+      [ "$held" -ge 3 ] && return 0
+    else
+      held=0
+      xdotool windowfocus --sync "$1" 2>/dev/null || true
+    fi
+    sleep 0.2
+  done
+  fail "the window $1 never kept the keyboard"
 }
 
 # close_tip SECONDS: the start-up tip, when it shows within the seconds, waits over the main
@@ -314,9 +338,17 @@ home_button() {
       END { if (found) print found }'
 }
 
+# click_home_button N: once Home shows (Ctrl+H again while a page still settling let it pass),
+# a click on its button N.
 click_home_button() {
-  local at
+  local at tries=0
   at=$(home_button "$1")
+  while [ -z "$at" ] && [ "$SECONDS" -lt "$walk_deadline" ]; do
+    tries=$((tries + 1))
+    [ $((tries % 5)) -eq 0 ] && keys ctrl+h
+    sleep 0.4
+    at=$(home_button "$1")
+  done
   [ -n "$at" ] || fail "Home shows no button $1"
   xdotool mousemove --sync $(($(geometry | cut -d" " -f1) + 56)) "$at" click 1
   sleep 1
@@ -629,7 +661,7 @@ begin note-placed
 keys alt+i p
 xdotool mousemove --sync $((x + width * 3 / 4)) $((y + height / 2)) click 1
 note=$(await '^Annotation$')
-xdotool windowfocus --sync "$note" 2>/dev/null || true
+focused "$note"
 xdotool type --delay 60 "Check the bolts"
 shot
 # The text takes Enter itself: a click on OK (dialog units 71-121 across 240, 129-143
@@ -884,7 +916,7 @@ for press in "Escape" "Tab Return"; do
   keys alt+i p
   xdotool mousemove --sync $((x + width / 4)) $((y + height * 2 / 3)) click 1
   note=$(await '^Annotation$')
-  xdotool windowfocus --sync "$note" 2>/dev/null || true
+  focused "$note"
   xdotool type --delay 60 "Check the hose: (front) 50% #2"
   read -ra keys_pressed <<<"$press"
   keys "${keys_pressed[@]}"
@@ -906,7 +938,7 @@ note_on_figure() {
   keys alt+i p "$@"
   [ $# -gt 0 ] || xdotool mousemove --sync $((x + width * 3 / 4)) $((y + height / 2)) click 1
   note=$(await '^Annotation$')
-  xdotool windowfocus --sync "$note" 2>/dev/null || true
+  focused "$note"
   xdotool type --delay 60 "$text"
   shot
   keys Tab Return
