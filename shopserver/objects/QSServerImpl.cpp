@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <cstdlib>
 #include <string_view>
@@ -481,6 +482,7 @@ void iSHOPQSServerImpl::popNavState(bool all)
         // The levels reached keep their numbers, which pages already show: the next root
         // forgets them only when it is another list (currentElement).
         catalogAt_.reset();
+        answeredPage_.reset();
     } else if (!elementStack_.empty()) {
         elementStack_.pop_back();
         stackNumbers_.pop_back();
@@ -521,6 +523,22 @@ LONG iSHOPQSServerImpl::rootNumber(LONG vehicle)
 
 LONG iSHOPQSServerImpl::takeSpareNumber() { return -(kFirstSpareNumber + sparesTaken_++); }
 
+LONG iSHOPQSServerImpl::navigationNumber(const Level& level)
+{
+    std::vector<LONG> positions;
+    std::copy_if(level.path.begin(), level.path.end(), std::back_inserter(positions),
+                 [](LONG step) { return step > 0; });
+    return levelNumber(0, positions);
+}
+
+std::size_t iSHOPQSServerImpl::stackEntryNumbered(LONG number) const
+{
+    for (std::size_t k = elementStack_.size(); k-- > 0;)
+        if (elementStack_[k] && stackNumbers_[k].navigation == number)
+            return k;
+    throw ComError(E_INVALIDARG);
+}
+
 iSHOPQSServerImpl::RootList iSHOPQSServerImpl::rootList()
 {
     return RootList{partsDocumentType_, navigationKeyValue()};
@@ -528,8 +546,11 @@ iSHOPQSServerImpl::RootList iSHOPQSServerImpl::rootList()
 
 void iSHOPQSServerImpl::pushLevel(ComPtr<ICatalogElement> element, LONG number)
 {
+    StackNumbers numbers;
+    if (auto level = levels_.find(number); element && level != levels_.end())
+        numbers = StackNumbers{number, navigationNumber(level->second)};
     elementStack_.push_back(std::move(element));
-    stackNumbers_.push_back(number);
+    stackNumbers_.push_back(numbers);
 }
 
 ComPtr<ICatalogElement> iSHOPQSServerImpl::rootElement(const RootList& list)
@@ -579,17 +600,44 @@ ComPtr<ICatalogElement> iSHOPQSServerImpl::chosenElement(IiSHOPNavItem* state, L
     Bstr owner;
     checkResult(state->get_Owner(owner.out()), state, IiSHOPNavItem::iid);
     checkResult(state->get_Value(&value), state, IiSHOPNavItem::iid);
-    auto level = levels_.find(parent);
-    if (owner.ansi() != "QSPartGroup" || level == levels_.end())
+    if (owner.ansi() != "QSPartGroup")
         throw ComError(E_INVALIDARG);
-    // What an entry leads to depends on what the catalog was last asked (the part type chosen,
-    // the answers given, an engine picked): the catalog is brought to the state the level was
-    // reached in first.
-    bringCatalogTo(parent);
-    const LONG vehicleBefore = catalogVehicleAt_;
-    ComPtr<ICatalogElement> chosen = choose(level->second.element.get(), value);
+    LONG from = parent;
+    ComPtr<ICatalogElement> holder;
+    if (servingPage_) {
+        // What an entry leads to depends on what the catalog was last asked (the part type
+        // chosen, the answers given, an engine picked): the catalog is brought to the state
+        // the page's level was reached in first.
+        auto level = levels_.find(parent);
+        if (level == levels_.end())
+            throw ComError(E_INVALIDARG);
+        bringCatalogTo(parent);
+        holder = level->second.element;
+    } else {
+        // The navigation's own element chooses, with the catalog as the navigation left it: an
+        // engine chosen below a level stays chosen after a step back to it. A page that moved
+        // the catalog since has it brought back to the vehicle the session holds.
+        const std::size_t entry = stackEntryNumbered(parent);
+        from = stackNumbers_[entry].page;
+        holder = elementStack_[entry];
+        if (pageMovedCatalog_) {
+            selectRootVehicle(currentCarId());
+            pageMovedCatalog_ = false;
+        }
+    }
+    auto level = levels_.find(from);
+    if (level == levels_.end() || !holder)
+        throw ComError(E_INVALIDARG);
     const LONG root = level->second.root;
     std::vector<LONG> path = level->second.path;
+    // A navigation's choice made after the catalog was given another vehicle than the level
+    // was reached with (an engine chosen below it, then a step back) keeps that vehicle in
+    // its way, so that its page is made again the same.
+    const LONG vehicleBefore = catalogVehicle();
+    if (!servingPage_ && partsDocumentType_ == 0 && vehicleBefore != 0 &&
+        vehicleBefore != level->second.vehicle)
+        path.push_back(-vehicleBefore);
+    ComPtr<ICatalogElement> chosen = choose(holder.get(), value);
     path.push_back(value);
     number = levelNumber(root, path);
     catalogAt_ = number;
@@ -617,8 +665,8 @@ void iSHOPQSServerImpl::bringCatalogTo(LONG number)
 {
     if (catalogAt_ == number && catalogVehicle() == catalogVehicleAt_)
         return;
-    // The level's root made again for the vehicle it was made for, then each choice of the way
-    // down made again; the levels passed take the elements made now.
+    // The level's root made again for the vehicle it was made for, then the way down made
+    // again; the levels passed take the elements made now.
     const Level& level = levels_.at(number);
     auto root = levels_.find(level.root);
     if (root == levels_.end() || !rootList_)
@@ -626,17 +674,36 @@ void iSHOPQSServerImpl::bringCatalogTo(LONG number)
     selectRootVehicle(root->second.carId);
     ComPtr<ICatalogElement> element = rootElement(*rootList_);
     root->second.element = element;
-    std::vector<LONG> way;
-    for (LONG position : level.path) {
-        element = choose(element.get(), position);
-        if (!element)
-            throw ComError(E_POINTER);
-        way.push_back(position);
-        if (auto passed = levels_.find(levelNumber(level.root, way)); passed != levels_.end())
-            passed->second.element = element;
-    }
+    const LONG rootNumber = level.root;
+    followPath(element, level.path, vehicleWays_.size(),
+               [&](const std::vector<LONG>& way, ICatalogElement* reached) {
+                   auto passed = levels_.find(levelNumber(rootNumber, way));
+                   if (passed != levels_.end())
+                       passed->second.element = ComPtr<ICatalogElement>(reached);
+               });
     catalogAt_ = number;
     catalogVehicleAt_ = catalogVehicle();
+    pageMovedCatalog_ = true;
+}
+
+ComPtr<ICatalogElement> iSHOPQSServerImpl::followPath(
+    ComPtr<ICatalogElement> element, const std::vector<LONG>& path, std::size_t before,
+    const std::function<void(const std::vector<LONG>&, ICatalogElement*)>& passed)
+{
+    std::vector<LONG> way;
+    for (LONG step : path) {
+        way.push_back(step);
+        if (step < 0) {
+            selectChosenVehicle(-step, before);
+            continue;
+        }
+        element = choose(element.get(), step);
+        if (!element)
+            throw ComError(E_POINTER);
+        if (passed)
+            passed(way, element.get());
+    }
+    return element;
 }
 
 void iSHOPQSServerImpl::rememberWay(LONG vehicle, LONG root, const std::vector<LONG>& path)
@@ -651,19 +718,18 @@ void iSHOPQSServerImpl::rememberWay(LONG vehicle, LONG root, const std::vector<L
 
 void iSHOPQSServerImpl::followWay(const VehicleWay& way)
 {
-    auto before = vehicleWays_.find(way.rootCarId);
-    if (before != vehicleWays_.end() && before->second.order < way.order) {
-        followWay(before->second);
-    } else {
-        vehicle_->selectRecordedVehicle();
-        selectVehicle(way.rootCarId);
+    selectChosenVehicle(way.rootCarId, way.order);
+    followPath(rootElement(way.list), way.path, way.order);
+}
+
+void iSHOPQSServerImpl::selectChosenVehicle(LONG id, std::size_t before)
+{
+    if (auto way = vehicleWays_.find(id); way != vehicleWays_.end() && way->second.order < before) {
+        followWay(way->second);
+        return;
     }
-    ComPtr<ICatalogElement> element = rootElement(way.list);
-    for (LONG position : way.path) {
-        element = choose(element.get(), position);
-        if (!element)
-            throw ComError(E_POINTER);
-    }
+    vehicle_->selectRecordedVehicle();
+    selectVehicle(id);
 }
 
 ComPtr<ICatalogElement> iSHOPQSServerImpl::currentElement()
@@ -689,10 +755,11 @@ ComPtr<ICatalogElement> iSHOPQSServerImpl::currentElement()
             selectRootVehicle(carId);
         ComPtr<ICatalogElement> root = rootElement(list);
         catalogVehicleAt_ = catalogVehicle();
-        // The root of the catalog's vehicle: made again after a clear, it keeps its number and
-        // the car id it was first made for. A root of another vehicle has levels of numbers of
-        // their own, so that an address still names the list it named. Buyers-guide lists need
-        // no vehicle: one root.
+        pageMovedCatalog_ = false;
+        // The root of the catalog's vehicle: made again after a clear, it keeps its page number
+        // and the car id it was first made for. A root of another vehicle has pages of numbers
+        // of their own, so that an address still names the list it named; a navigation answers
+        // every root as 0. Buyers-guide lists need no vehicle: one root.
         const LONG number = rootNumber(partsDocumentType_ == 0 ? catalogVehicleAt_ : 0);
         catalogAt_ = number;
         Level& level = levels_.try_emplace(number, Level{{}, {}, 0, carId, number}).first->second;
@@ -740,12 +807,7 @@ void iSHOPQSServerImpl::selectRootVehicle(LONG carId)
     // selected as a navigation selects it. A root is made again from the state it was made in.
     if (partsDocumentType_ != 0)
         return;
-    if (auto way = vehicleWays_.find(carId); way != vehicleWays_.end()) {
-        followWay(way->second);
-        return;
-    }
-    vehicle_->selectRecordedVehicle();
-    selectVehicle(carId);
+    selectChosenVehicle(carId, vehicleWays_.size());
 }
 
 ICatalogElement& iSHOPQSServerImpl::topElement() const
@@ -793,10 +855,17 @@ HRESULT iSHOPQSServerImpl::navigateCheck(IiSHOPNavSet** collection)
     ComPtr<ICatalogElement> element = currentElement();
     if (!element)
         throw ComError(E_POINTER);
-    return levelCollection(element.get(), stackNumbers_.back(), collection);
+    // A page's collection is numbered by the address of its level, a navigation's by the
+    // positions chosen from its root; both carry the page's address.
+    const StackNumbers numbers = stackNumbers_.back();
+    const HRESULT hr = levelCollection(
+        element.get(), servingPage_ ? numbers.page : numbers.navigation, numbers.page, collection);
+    if (SUCCEEDED(hr))
+        answeredPage_ = numbers.page;
+    return hr;
 }
 
-HRESULT iSHOPQSServerImpl::levelCollection(ICatalogElement* element, LONG number,
+HRESULT iSHOPQSServerImpl::levelCollection(ICatalogElement* element, LONG number, LONG page,
                                            IiSHOPNavSet** collection)
 {
     ComPtr<IDataCollection> entries = entriesOf(element);
@@ -805,7 +874,7 @@ HRESULT iSHOPQSServerImpl::levelCollection(ICatalogElement* element, LONG number
     if (!made)
         return E_OUTOFMEMORY;
     set->initialize("QSPartGroup", "QS Commercial Parts", "Select an entry", number,
-                    collectionURL(number));
+                    collectionURL(page));
     const LONG count = countOf(entries.get());
     for (LONG m = 1; m <= count; ++m) {
         ComPtr<IQSQuery> query = queryAt(entries.get(), m);
@@ -836,11 +905,19 @@ HTTPPage iSHOPQSServerImpl::serveCommand(const std::string& path)
         const std::optional<PageAddress> address = PageAddress::parse(path);
         if (!address || address->word != "NAVCOLLECTION")
             return notFoundPage();
+        servingPage_ = true;
+        struct PageServed {
+            bool& flag;
+            ~PageServed() { flag = false; }
+        } served{servingPage_};
         syncCatalogVehicle();
         ComPtr<IiSHOPNavSet> collection;
         ComPtr<IiSHOPPartsLaborDataItemList> lines;
         if (!address->collection) {
+            // The current collection, a level's as its page shows it.
             collection = currentNavCollection();
+            if (collection && answeredPage_ && isCatalogCollection(collection.get()))
+                collection = collectionNamed(*answeredPage_);
         } else {
             collection = collectionNamed(*address->collection);
             if (!collection)
@@ -892,16 +969,23 @@ ComPtr<IiSHOPNavItem> iSHOPQSServerImpl::choosableItem(IiSHOPNavSet* collection,
 ComPtr<IiSHOPNavSet> iSHOPQSServerImpl::collectionNamed(LONG number)
 {
     // A vehicle question as it was asked; a level of the catalog made again from its element,
-    // so that its page is the same whatever was chosen since.
+    // so that its page is the same whatever was chosen since. A navigation's collection of the
+    // catalog kept under its number names no page: its address is its level's.
     auto level = levels_.find(number);
-    if (level == levels_.end() || !level->second.element)
-        return storedCollections().count(number) ? storedCollections().at(number).collection
-                                                  : ComPtr<IiSHOPNavSet>();
+    if (level == levels_.end()) {
+        auto stored = storedCollections().find(number);
+        if (stored == storedCollections().end() ||
+            isCatalogCollection(stored->second.collection.get()))
+            return {};
+        return stored->second.collection;
+    }
     // Listed with the catalog as the level was reached (its vehicle, an engine chosen on the
     // way), which the page's vehicle text shows.
     bringCatalogTo(number);
+    if (!level->second.element)
+        return {};
     ComPtr<IiSHOPNavSet> collection;
-    checkResult(levelCollection(level->second.element.get(), number, collection.out()));
+    checkResult(levelCollection(level->second.element.get(), number, number, collection.out()));
     return collection;
 }
 
@@ -923,7 +1007,9 @@ HRESULT iSHOPQSServerImpl::navigateTo(IiSHOPNavItem* item, IiSHOPNavSet* level,
     const auto numbersBefore = stackNumbers_;
     if (rUVIRNavStateSet* states = navStates(); states && isCatalogLevel(item) &&
                                                  reached != levels_.end()) {
-        const auto depth = static_cast<LONG>(reached->second.path.size());
+        const auto depth = static_cast<LONG>(
+            std::count_if(reached->second.path.begin(), reached->second.path.end(),
+                          [](LONG step) { return step > 0; }));
         while (states->count() > depth) {
             states->remove(states->count());
             popNavState(false);
@@ -946,7 +1032,7 @@ HRESULT iSHOPQSServerImpl::navigateTo(IiSHOPNavItem* item, IiSHOPNavSet* level,
 
 void iSHOPQSServerImpl::restoreNavigation(
     const std::vector<ComPtr<IiSHOPNavItem>>& states,
-    const std::vector<ComPtr<ICatalogElement>>& stack, const std::vector<LONG>& numbers)
+    const std::vector<ComPtr<ICatalogElement>>& stack, const std::vector<StackNumbers>& numbers)
 {
     if (rUVIRNavStateSet* now = navStates()) {
         now->clear();
@@ -969,8 +1055,16 @@ HRESULT iSHOPQSServerImpl::SetVehicle(vehicleserver::IiSHOPVehicle* vehicle)
         rootList_.reset();
         vehicleWays_.clear();
         catalogAt_.reset();
+        answeredPage_.reset();
     }
     return rUVIRServerImpl::SetVehicle(vehicle);
+}
+
+bool iSHOPQSServerImpl::isCatalogCollection(IiSHOPNavSet* collection)
+{
+    Bstr owner;
+    checkResult(collection->get_Owner(owner.out()), collection, IiSHOPNavSet::iid);
+    return owner.ansi() == "QSPartGroup";
 }
 
 bool iSHOPQSServerImpl::isCatalogLevel(IiSHOPNavItem* item)

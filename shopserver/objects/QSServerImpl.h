@@ -13,10 +13,12 @@
 // 0 is the root (part groups, a search, a buyers-guide list or the specifications), made for the
 // vehicle the navigation selected, entry k the element reached through the k-th state. Every
 // collection it answers lists the entries of the top element; its number names the level by the
-// positions chosen from the root (0 the first root, -2 its second entry, -2001 the first entry
-// below that: below zero, apart from the vehicle questions' numbers; a root made for a vehicle
-// chosen inside the catalog, and its levels, take numbers of their own), an item's parent node
-// is that number and its value the entry's position.
+// positions chosen from the root (0 the root, -2 its second entry, -2001 the first entry below
+// that: below zero, apart from the vehicle questions' numbers), an item's parent node is that
+// number and its value the entry's position. Pages name levels by numbers of their own, which
+// keep their list whatever is visited after: the same as a navigation's for the levels of the
+// first root, numbers from -1000000000 down for a root made for another vehicle (one chosen
+// inside the catalog) and for the levels reached after a vehicle changed above them.
 
 #include <functional>
 #include <map>
@@ -167,9 +169,12 @@ protected:
     void resetQuestions() override;
 
 private:
-    // A level of the catalog reached: its element, its root's number and the positions of the
-    // entries chosen from that root to it. The number of a level of the first root is made of
-    // those positions, so that an address names the same level in every session.
+    // A level of the catalog reached: its element, its root's page number and the way from
+    // that root to it: the positions of the entries chosen, each after the id of the vehicle
+    // the catalog had been given since the level above was reached, negated (a step back to a
+    // level above an engine chosen inside the catalog goes on with that engine). The page
+    // number of a level of the first root that no vehicle changed on the way is made of the
+    // positions, so that an address names the same level in every session.
     struct Level {
         platform::com::ComPtr<ICatalogElement> element;
         std::vector<LONG> path;
@@ -177,10 +182,22 @@ private:
         LONG carId = 0;    // a root's: the car id it was first made for
         LONG root = 0;     // the number of its root
     };
+    // An entry of the stack: the page number of its level and the number a navigation answers
+    // for it (made of the positions chosen from the root); -1 both for an empty entry.
+    struct StackNumbers {
+        LONG page = -1;
+        LONG navigation = -1;
+    };
     static constexpr LONG kFirstSpareNumber = 1000000000;
     // The number of the level the path reaches from the root numbered `root`: 0 for the first
     // root, below zero for the others.
     LONG levelNumber(LONG root, const std::vector<LONG>& path);
+    // The number a navigation answers for the level: its positions from the root, whatever
+    // root it is of.
+    LONG navigationNumber(const Level& level);
+    // The stack entry of a navigation's number (the highest that has it), for a choice from the
+    // collection of that number; ComError E_INVALIDARG when no entry has it.
+    std::size_t stackEntryNumbered(LONG number) const;
     // The number of the root of the catalog's vehicle: 0 for the first, a number of its own
     // for a root of another vehicle (one chosen inside the catalog).
     LONG rootNumber(LONG vehicle);
@@ -207,6 +224,15 @@ private:
     void rememberWay(LONG vehicle, LONG root, const std::vector<LONG>& path);
     // Chooses the way's vehicle again: its root made again, then its choices.
     void followWay(const VehicleWay& way);
+    // Selects the vehicle again the way it was chosen inside the catalog, by a way found before
+    // the `before`-th; any other: the client's vehicle as it was found, then the id selected.
+    void selectChosenVehicle(LONG id, std::size_t before);
+    // Follows a way down from the element (positions chosen, vehicles selected again, ways
+    // found before the `before`-th leading to them); `passed` sees each level reached.
+    platform::com::ComPtr<ICatalogElement> followPath(
+        platform::com::ComPtr<ICatalogElement> element, const std::vector<LONG>& path,
+        std::size_t before,
+        const std::function<void(const std::vector<LONG>&, ICatalogElement*)>& passed = {});
     void pushLevel(platform::com::ComPtr<ICatalogElement> element, LONG number);
     // The catalog's current vehicle (0 without a catalog), and selecting one (0: none).
     LONG catalogVehicle();
@@ -215,8 +241,9 @@ private:
     // was chosen inside the catalog or else by the client's vehicle as it was found, then the
     // car id selected.
     void selectRootVehicle(LONG carId);
-    // The collection of a level's entries, numbered.
-    HRESULT levelCollection(ICatalogElement* element, LONG number, IiSHOPNavSet** collection);
+    // The collection of a level's entries, numbered, with the address of the level's page.
+    HRESULT levelCollection(ICatalogElement* element, LONG number, LONG page,
+                            IiSHOPNavSet** collection);
     // The collection an address's number names: a level reached, or a vehicle question kept.
     platform::com::ComPtr<IiSHOPNavSet> collectionNamed(LONG number);
     // One store slot into the collection.
@@ -235,23 +262,28 @@ private:
     // Puts the navigation states and the element stack back as they were before a choice.
     void restoreNavigation(const std::vector<platform::com::ComPtr<IiSHOPNavItem>>& states,
                            const std::vector<platform::com::ComPtr<ICatalogElement>>& stack,
-                           const std::vector<LONG>& numbers);
+                           const std::vector<StackNumbers>& numbers);
     static bool isCatalogLevel(IiSHOPNavItem* item);
+    static bool isCatalogCollection(IiSHOPNavSet* collection);
     // What the entry at the position (from 1) of the element's entries leads to; E_INVALIDARG
     // for a position that names no entry.
     static platform::com::ComPtr<ICatalogElement> choose(ICatalogElement* holder, LONG position);
-    // The element a state chose, with the number of its level.
+    // The element a state chose, with the page number of its level. A page's item names the
+    // level of its page, to which the catalog is brought first; a navigation's item names an
+    // entry of the stack, whose element chooses, with the catalog as the navigation left it
+    // (a page that moved it since: brought back to the vehicle the session holds).
     platform::com::ComPtr<ICatalogElement> chosenElement(IiSHOPNavItem* state, LONG& number);
-    // Brings the catalog to the state the level numbered `number` was reached in: its root and
-    // the choices down to the level made again, unless the catalog was last asked for that
+    // Brings the catalog to the state the level of the page number was reached in: its root
+    // and the way down to the level made again, unless the catalog was last asked for that
     // level (with the vehicle it had then).
     void bringCatalogTo(LONG number);
 
     CatalogFactory factory_;
     platform::com::ComPtr<ICatalog> catalog_;
     std::vector<platform::com::ComPtr<ICatalogElement>> elementStack_;
-    std::vector<LONG> stackNumbers_;  // the number of each entry's level
-    std::map<LONG, Level> levels_;    // every level reached since the list was the root's
+    std::vector<StackNumbers> stackNumbers_;  // the numbers of each entry's level
+    std::map<LONG, Level> levels_;  // by page number, every level reached since the list was
+                                    // the root's
     std::map<std::pair<LONG, std::vector<LONG>>, LONG> spareNumbers_;  // by root and path
     std::map<LONG, LONG> rootNumbers_;  // by the catalog's vehicle the root was made with
     LONG sparesTaken_ = 0;
@@ -263,6 +295,12 @@ private:
     LONG catalogVehicleAt_ = 0;
     // The vehicle of the level a page's navigation starts from, while it runs.
     std::optional<LONG> pageVehicle_;
+    // While a page is served: its levels and collections go by page numbers.
+    bool servingPage_ = false;
+    // A page brought the catalog to another level than the navigation left it at.
+    bool pageMovedCatalog_ = false;
+    // The page number of the level of the last collection a navigation answered.
+    std::optional<LONG> answeredPage_;
     std::vector<PhotoEntry> photoList_;
     LONG partsDocumentType_ = 0;
     LONG repairDocumentType_ = 0;

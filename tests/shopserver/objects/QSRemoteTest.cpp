@@ -376,56 +376,110 @@ TEST_F(QSRemote, TheRepairServerKeepsNoEmptyEntryAfterFailedNavigations)
     }
 }
 
-// A vehicle chosen by its AAIA code: the catalog asks for the engine below the disc brakes, and
-// the engine chosen there completes the vehicle, which is recorded on the client's vehicle.
-// After the states are cleared the root is made for that vehicle: the same way down lists the
-// part types at once, asks no engine again and leaves the client's vehicle as it was. The root
-// and its levels have numbers of their own, apart from the first root's, kept across clears.
-TEST_F(QSRemote, AnEngineChosenInTheCatalogStaysChosenAfterAClear)
+// A vehicle chosen by its AAIA code, or by the first year, make and model of the catalog's when
+// it has none: the catalog asks for the engine below the disc brakes, and
+// the engine chosen there completes the vehicle, which is recorded on the client's vehicle. A
+// step back to the brakes and the disc brakes chosen again list the part types at once. After
+// the states are cleared the root is made for that vehicle: the same way down lists the part
+// types at once and leaves the client's vehicle as it was, and each level has the number it had
+// on the first walk, the root 0.
+TEST_F(QSRemote, AnEngineChosenInTheCatalogStaysChosen)
 {
-    ComPtr<IiSHOPPartsLaborServer2> server = openCatalogServer(12345);
-    ASSERT_TRUE(server);
-    ComPtr<IQSiSHOPPartsLaborServer> own = server.as<IQSiSHOPPartsLaborServer>();
-    ASSERT_TRUE(own);
-    auto description = [&] {
-        Bstr text;
-        EXPECT_EQ(own->get_VehicleDescription(text.out()), S_OK);
-        return text.ansi();
-    };
-    // Brakes, then disc brakes: the engines.
-    ComPtr<IiSHOPNavSet> engines = walk(server.get(), 2);
-    ASSERT_TRUE(engines);
-    EXPECT_EQ(textsOf(engines.get()), (std::vector<std::string>{"4.0L L6 VIN S", "2.5L L4 VIN P"}));
-    LONG number = 0;
-    ASSERT_EQ(engines->get_Number(&number), S_OK);
-    EXPECT_EQ(number, -1001);
-    const std::string withoutEngine = recordedVehicle(server.get());
-    ASSERT_EQ(server->AddNavState(itemAt(engines.get(), 2).get()), S_OK);
-    ComPtr<IiSHOPNavSet> partTypes;
-    ASSERT_EQ(server->Navigate(partTypes.out()), S_OK);
-    ASSERT_TRUE(partTypes);
-    ASSERT_EQ(partTypes->get_Number(&number), S_OK);
-    EXPECT_EQ(number, -1001002);
-    const std::vector<std::string> partTypeTexts = textsOf(partTypes.get());
-    const std::string chosen = description();
-    EXPECT_NE(chosen.find("2.5L L4 VIN P"), std::string::npos) << chosen;
-    const std::string withEngine = recordedVehicle(server.get());
-    EXPECT_NE(withEngine, withoutEngine);
+    for (LONG code : {12345, 0}) {
+        SCOPED_TRACE(code);
+        ComPtr<IiSHOPPartsLaborServer2> server;
+        ASSERT_EQ(CoCreateInstance(CLSID_iSHOPQSCatalogServer, nullptr, CLSCTX_LOCAL_SERVER,
+                                   IiSHOPPartsLaborServer2::iid, server.outVoid()),
+                  S_OK);
+        ASSERT_EQ(server->Open(Bstr::fromAnsi(thisComputer())), S_OK);
+        ComPtr<vehicleserver::IiSHOPVehicle> vehicle;
+        ASSERT_EQ(CoCreateInstance(vehicleserver::CLSID_Vehicle, nullptr, CLSCTX_LOCAL_SERVER,
+                                   vehicleserver::IiSHOPVehicle::iid, vehicle.outVoid()),
+                  S_OK);
+        ASSERT_EQ(vehicle->put_AAIAVehicleID(code), S_OK);
+        ASSERT_EQ(server->SetVehicle(vehicle.get()), S_OK);
+        ComPtr<IQSiSHOPPartsLaborServer> own = server.as<IQSiSHOPPartsLaborServer>();
+        ASSERT_TRUE(own);
+        auto description = [&] {
+            Bstr text;
+            EXPECT_EQ(own->get_VehicleDescription(text.out()), S_OK);
+            return text.ansi();
+        };
+        auto numberOf = [](IiSHOPNavSet* collection) {
+            LONG number = 1;
+            EXPECT_EQ(collection->get_Number(&number), S_OK);
+            return number;
+        };
+        // The vehicle's questions answered with their first entries, then the part groups, brakes,
+        // then disc brakes: the engines.
+        ComPtr<IiSHOPNavSet> groups = walk(server.get(), 0);
+        ASSERT_TRUE(groups);
+        for (int question = 0; question < 3 && textOf(groups.get(), &IiSHOPNavSet::get_Owner) ==
+                                                   "QSVehicle";
+             ++question) {
+            ASSERT_EQ(server->AddNavState(itemAt(groups.get(), 1).get()), S_OK);
+            groups.reset();
+            ASSERT_EQ(server->Navigate(groups.out()), S_OK);
+            ASSERT_TRUE(groups);
+        }
+        ASSERT_EQ(server->AddNavState(itemAt(groups.get(), 1).get()), S_OK);
+        ComPtr<IiSHOPNavSet> brakes;
+        ASSERT_EQ(server->Navigate(brakes.out()), S_OK);
+        ASSERT_TRUE(brakes);
+        ASSERT_EQ(server->AddNavState(itemAt(brakes.get(), 1).get()), S_OK);
+        ComPtr<IiSHOPNavSet> engines;
+        ASSERT_EQ(server->Navigate(engines.out()), S_OK);
+        ASSERT_TRUE(engines);
+        EXPECT_EQ(textsOf(engines.get()),
+                  (std::vector<std::string>{"4.0L L6 VIN S", "2.5L L4 VIN P"}));
+        const std::vector<LONG> firstNumbers{numberOf(groups.get()), numberOf(brakes.get()),
+                                             numberOf(engines.get())};
+        EXPECT_EQ(firstNumbers, (std::vector<LONG>{0, -1, -1001}));
+        const std::string withoutEngine = recordedVehicle(server.get());
+        ASSERT_EQ(server->AddNavState(itemAt(engines.get(), 1).get()), S_OK);
+        ComPtr<IiSHOPNavSet> partTypes;
+        ASSERT_EQ(server->Navigate(partTypes.out()), S_OK);
+        ASSERT_TRUE(partTypes);
+        EXPECT_EQ(numberOf(partTypes.get()), -1001001);
+        const std::vector<std::string> partTypeTexts = textsOf(partTypes.get());
+        ASSERT_FALSE(partTypeTexts.empty());
+        EXPECT_EQ(partTypeTexts.front(), "BRAKE PAD");
+        const std::string chosen = description();
+        EXPECT_NE(chosen.find("4.0L L6 VIN S"), std::string::npos) << chosen;
+        const std::string withEngine = recordedVehicle(server.get());
+        EXPECT_NE(withEngine, withoutEngine);
 
-    std::vector<LONG> numbers;
-    for (int clear = 1; clear <= 2; ++clear) {
-        SCOPED_TRACE(clear);
-        ASSERT_EQ(server->ClearNavState(), S_OK);
-        ComPtr<IiSHOPNavSet> again = walk(server.get(), 2);
-        ASSERT_TRUE(again);
-        EXPECT_EQ(textsOf(again.get()), partTypeTexts);
-        ASSERT_EQ(again->get_Number(&number), S_OK);
-        EXPECT_LT(number, -999999999);
-        numbers.push_back(number);
+        // Back to the brakes, and the disc brakes again.
+        ASSERT_EQ(server->RemoveNavState(-1), S_OK);
+        ASSERT_EQ(server->RemoveNavState(-1), S_OK);
+        ASSERT_EQ(server->AddNavState(itemAt(brakes.get(), 1).get()), S_OK);
+        ComPtr<IiSHOPNavSet> back;
+        ASSERT_EQ(server->Navigate(back.out()), S_OK);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(textsOf(back.get()), partTypeTexts);
+        EXPECT_EQ(numberOf(back.get()), -1001);
         EXPECT_EQ(description(), chosen);
         EXPECT_EQ(recordedVehicle(server.get()), withEngine);
+
+        for (int clear = 1; clear <= 2; ++clear) {
+            SCOPED_TRACE(clear);
+            ASSERT_EQ(server->ClearNavState(), S_OK);
+            std::vector<LONG> numbers;
+            ComPtr<IiSHOPNavSet> again = walk(server.get(), 0);
+            for (int step = 0; step < 2 && again; ++step) {
+                numbers.push_back(numberOf(again.get()));
+                ASSERT_EQ(server->AddNavState(itemAt(again.get(), 1).get()), S_OK);
+                again.reset();
+                ASSERT_EQ(server->Navigate(again.out()), S_OK);
+            }
+            ASSERT_TRUE(again);
+            numbers.push_back(numberOf(again.get()));
+            EXPECT_EQ(textsOf(again.get()), partTypeTexts);
+            EXPECT_EQ(numbers, firstNumbers);
+            EXPECT_EQ(description(), chosen);
+            EXPECT_EQ(recordedVehicle(server.get()), withEngine);
+        }
     }
-    EXPECT_EQ(numbers[0], numbers[1]);
 }
 
 // The sample's catalog library takes no store number: the hub store chosen with kezshop answers

@@ -1125,16 +1125,25 @@ TEST_F(QSServer, LevelsOfTheirOwnNumbersKeepThemAcrossAClear)
     EXPECT_NE(page.body.find("Category 1001.1<"), std::string::npos) << page.body;
 }
 
-// An engine chosen inside the catalog stays chosen after the states are cleared: the root is made
-// for the vehicle with that engine, so the way down asks no engine again and records no other
-// vehicle. That root and its levels take numbers of their own, so that the addresses of the
-// levels reached before still name their lists: every page answers the same in one order of
-// visits and in the opposite one.
-TEST_F(QSServer, AnEngineChosenInTheCatalogStaysChosenAfterAClear)
+// An engine chosen inside the catalog stays chosen: a step back above it and the same choice
+// again list the part lines at once, and so does the way down after the states are cleared,
+// where the root is made for the vehicle with that engine. A navigation numbers each level as
+// on the first walk, the root 0. The pages of these levels, whose addresses the collections
+// carry, have numbers of their own, so that the addresses of the levels reached before still
+// name their lists: every page answers the same in one order of visits and in the opposite one.
+TEST_F(QSServer, AnEngineChosenInTheCatalogStaysChosen)
 {
     catalog_->engines = true;
     auto vehicle = vehicleWith({{"VehicleID", "4711"}});
     auto impl = server(vehicle.get());
+    // The page number a collection's address names.
+    auto pageOf = [](const Answer& answer) {
+        ComPtr<IBRiSHOPNavSet> own = answer.collection.as<IBRiSHOPNavSet>();
+        Bstr url;
+        EXPECT_TRUE(own && SUCCEEDED(own->URL(url.out())));
+        const std::string text = url.ansi();
+        return static_cast<LONG>(std::stol(text.substr(text.rfind('.') + 1)));
+    };
     // The part groups, the brakes, then the pads' engines or part lines.
     auto walkToPads = [&] {
         std::vector<Answer> levels{navigate(*impl)};
@@ -1147,13 +1156,25 @@ TEST_F(QSServer, AnEngineChosenInTheCatalogStaysChosenAfterAClear)
     const std::vector<Answer> first = walkToPads();
     const Answer& engines = first[2];
     ASSERT_EQ(engines.result, S_OK);
-    EXPECT_EQ(engines.number, -1001);
     EXPECT_EQ(engines.items, (std::vector<std::string>{"2.0L=1", "2.4L=2"}));
+    for (std::size_t depth = 0; depth < first.size(); ++depth)
+        EXPECT_EQ(pageOf(first[depth]), first[depth].number) << depth;
     choose(*impl, engines, 2);
     const Answer lines = navigate(*impl);
     ASSERT_EQ(lines.result, S_OK);
     EXPECT_EQ(lines.number, -1001002);
     EXPECT_EQ(lines.items, (std::vector<std::string>{"lines=-1"}));
+    EXPECT_EQ(qualifierValue(vehicle.get(), "VehicleID"), "471102");
+
+    // Back to the brakes, and the pads again.
+    ASSERT_EQ(impl->RemoveNavState(-1), S_OK);
+    ASSERT_EQ(impl->RemoveNavState(-1), S_OK);
+    choose(*impl, first[1], 1);
+    const Answer back = navigate(*impl);
+    ASSERT_EQ(back.result, S_OK);
+    EXPECT_EQ(back.items, lines.items);
+    EXPECT_EQ(back.number, -1001);
+    EXPECT_EQ(catalog_->currentId, 471102);
     EXPECT_EQ(qualifierValue(vehicle.get(), "VehicleID"), "471102");
 
     ASSERT_EQ(impl->ClearNavState(), S_OK);
@@ -1162,24 +1183,34 @@ TEST_F(QSServer, AnEngineChosenInTheCatalogStaysChosenAfterAClear)
     EXPECT_EQ(again[2].items, lines.items);
     EXPECT_EQ(catalog_->currentId, 471102);
     EXPECT_EQ(qualifierValue(vehicle.get(), "VehicleID"), "471102");
-    std::set<LONG> numbers{0, -1, -1001, -1001002};
+    std::set<LONG> pages{0, -1, -1001, -1001002, pageOf(back)};
+    EXPECT_LT(pageOf(back), -999999999);
     for (std::size_t depth = 0; depth < again.size(); ++depth) {
         SCOPED_TRACE(depth);
         if (depth < 2) {
             EXPECT_EQ(again[depth].items, first[depth].items);
         }
-        EXPECT_LT(again[depth].number, -999999999);
-        EXPECT_TRUE(numbers.insert(again[depth].number).second) << again[depth].number;
+        EXPECT_EQ(again[depth].number, first[depth].number);
+        EXPECT_LT(pageOf(again[depth]), -999999999);
+        EXPECT_TRUE(pages.insert(pageOf(again[depth])).second) << pageOf(again[depth]);
     }
+    // The current collection's page is its level's, under its page's number.
+    const HTTPPage current = impl->HTTPAnswer("/NAVCOLLECTION");
+    ASSERT_EQ(current.status, 200);
+    EXPECT_NE(current.body.find(">lines<"), std::string::npos) << current.body;
+    EXPECT_EQ(current.body,
+              impl->HTTPAnswer("/NAVCOLLECTION." + std::to_string(pageOf(again[2]))).body);
 
-    // The pages of both roots' levels and of entries chosen there (an engine among them).
+    // The pages of both roots' levels, of the level the step back reached and of entries
+    // chosen there (an engine among them).
     auto address = [](LONG number, const std::string& item = "") {
         return "/NAVCOLLECTION." + std::to_string(number) + item;
     };
     const std::vector<std::string> addresses = {
-        address(-1001),           address(again[2].number), address(-1001, ".1"),
-        address(0),               address(again[0].number, ".1"), address(-1, ".1"),
-        address(again[1].number), address(-1001002),
+        address(-1001),           address(pageOf(again[2])), address(-1001, ".1"),
+        address(pageOf(back)),    address(0),                address(pageOf(again[0]), ".1"),
+        address(-1, ".1"),        address(pageOf(again[1])), address(-1001002),
+        address(pageOf(again[1]), ".1"),
     };
     std::map<std::string, std::string> bodies;
     for (const std::string& path : addresses) {
@@ -1189,12 +1220,32 @@ TEST_F(QSServer, AnEngineChosenInTheCatalogStaysChosenAfterAClear)
     }
     EXPECT_NE(bodies[address(-1001)].find(">2.4L<"), std::string::npos) << bodies[address(-1001)];
     EXPECT_NE(bodies[address(-1, ".1")].find(">2.4L<"), std::string::npos);
-    for (const std::string& path : {address(again[2].number), address(-1001002)}) {
+    for (const std::string& path : {address(pageOf(again[2])), address(pageOf(back)),
+                                    address(-1001002), address(pageOf(again[1]), ".1")}) {
         EXPECT_EQ(bodies[path].find(">2.4L<"), std::string::npos) << bodies[path];
         EXPECT_NE(bodies[path].find(">lines<"), std::string::npos) << bodies[path];
     }
     for (auto path = addresses.rbegin(); path != addresses.rend(); ++path)
         EXPECT_EQ(impl->HTTPAnswer(*path).body, bodies[*path]) << *path;
+
+    // A page that brought the catalog back to the first root's vehicle leaves the navigation
+    // its own: the pads chosen from the brakes list the part lines, for the vehicle the session
+    // holds (the pages chose an engine too).
+    ASSERT_EQ(impl->ClearNavState(), S_OK);
+    Answer root = navigate(*impl);
+    choose(*impl, root, 1);
+    const Answer brakes = navigate(*impl);
+    const std::string held = qualifierValue(vehicle.get(), "VehicleID");
+    ASSERT_GE(held.size(), 6u);
+    ASSERT_EQ(impl->HTTPAnswer(address(-1001)).body, bodies[address(-1001)]);
+    EXPECT_EQ(catalog_->currentId, 4711);
+    choose(*impl, brakes, 1);
+    const Answer pads = navigate(*impl);
+    ASSERT_EQ(pads.result, S_OK);
+    EXPECT_EQ(pads.items, lines.items);
+    EXPECT_EQ(pads.number, -1001);
+    EXPECT_EQ(std::to_string(catalog_->currentId), held);
+    EXPECT_EQ(qualifierValue(vehicle.get(), "VehicleID"), held);
 }
 
 // ---- Data requests -----------------------------------------------------------------------------
