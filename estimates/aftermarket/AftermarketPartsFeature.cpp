@@ -159,11 +159,7 @@ std::int32_t AftermarketPartsFeature::currentCatalogVehicleId()
 {
     if (!navigator_)
         return 0;
-    try {
-        navigator_->vehicleDescription();
-    } catch (const ComError&) {
-        return 0;
-    }
+    navigator_->vehicleDescription();
     return navigator_->catalogVehicleId();
 }
 
@@ -307,7 +303,11 @@ void registerAftermarketParts()
         FeatureStack* features = featureStack();
         auto* feature =
             features ? dynamic_cast<AftermarketPartsFeature*>(features->currentFeature()) : nullptr;
-        return feature && feature->currentCatalogVehicleId() != 0;
+        try {
+            return feature && feature->currentCatalogVehicleId() != 0;
+        } catch (const ComError&) {
+            return false;  // a catalog that cannot say has no vehicle to search in
+        }
     };
     seams.pageCanPrint = [before = seams.pageCanPrint](Page& page) {
         if (page.type() == kAftermarketPageType)

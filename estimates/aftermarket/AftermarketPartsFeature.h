@@ -42,7 +42,7 @@ public:
     bool wasVisited(IQSQuery* item) const;
     // The catalog's current vehicle as text (raises the COM error).
     std::string vehicleDescription();
-    // The catalog's current vehicle id; 0 none or when the catalog cannot say.
+    // The catalog's current vehicle id; 0 none (raises the COM error).
     std::int32_t currentCatalogVehicleId();
     bool showsStockIndicator() const { return catalog_.showsStockIndicator(); }
     std::string activeConfigurationName() const { return catalog_.activeConfigurationName(); }

@@ -184,14 +184,14 @@ void AftermarketPartsImageControl::showQuantity(bool on, const std::string& text
     quantitySpin_->ShowWindow(on ? SW_SHOW : SW_HIDE);
 }
 
-void AftermarketPartsImageControl::addToEstimate()
+bool AftermarketPartsImageControl::addToEstimate()
 {
     OpenData* data = openData();
     MainWindowBars* bars = mainWindowBars();
     try {
         Estimate* shown = estimate();
         if (!shown || !data || !bars)
-            return;
+            return true;
         CatalogVehicleStamp stamp;
         AftermarketPartsFeature& feature = parent_.feature();
         stamp.noCurrentCar = data->ensureVehicle(false) == 0;
@@ -200,19 +200,18 @@ void AftermarketPartsImageControl::addToEstimate()
         stamp.id = feature.currentCatalogVehicleId();
         if (addCatalogPart(*shown, row_.part, bars->titleCaption(), stamp) == PartEdit::ReadOnly) {
             addBox_->SendMessage(BM_SETCHECK, BST_UNCHECKED);
-            return;
+            return true;
         }
-    } catch (const ComError& error) {
-        parent_.feature().report({IDS_AFT_CATALOG_FAILED, comFailureText(error)});
-        addBox_->SendMessage(BM_SETCHECK, BST_UNCHECKED);
-        return;
-    } catch (const KezException&) {
+    } catch (const std::exception&) {
+        // A catalog or data failure: no message; the application forgets the vehicle and shows
+        // Home, which takes this page and its rows away.
         addBox_->SendMessage(BM_SETCHECK, BST_UNCHECKED);
         if (data)
             data->handleDbError(nullptr);
-        return;
+        return false;
     }
     showQuantity(true, "1");
+    return true;
 }
 
 void AftermarketPartsImageControl::removeFromEstimate()
@@ -595,10 +594,12 @@ void AftermarketPartsPageControl::addClicked(int id)
     auto* row = dynamic_cast<AftermarketPartsImageControl*>(figureForControl(id));
     if (!row || !row->addBox())
         return;
-    if (row->addBox()->SendMessage(BM_GETCHECK) == BST_CHECKED)
-        row->addToEstimate();
-    else
+    if (row->addBox()->SendMessage(BM_GETCHECK) == BST_CHECKED) {
+        if (!row->addToEstimate())
+            return;  // this control may be gone: nothing follows
+    } else {
         row->removeFromEstimate();
+    }
     if (CWnd* parent = GetParent())
         parent->SetFocus();
 }

@@ -49,7 +49,9 @@ public:
     void placeControls(int x, int y);
     // Draws the arrow (or stock mark) ending left of x; true for a visited entry.
     bool drawArrow(HDC dc, int x, int y);
-    void addToEstimate();
+    // Puts the row's part on the estimate; false when a failure sent the application Home (the
+    // page and this figure may be gone).
+    bool addToEstimate();
     void removeFromEstimate();
     // Shows or hides the quantity entry and spin with the quantity.
     void showQuantity(bool on, const std::string& text);

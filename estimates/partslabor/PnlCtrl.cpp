@@ -31,6 +31,22 @@ constexpr DWORD kQuantityEditStyle = ES_AUTOHSCROLL;
 
 Estimate* estimateToChange(bool create) { return currentEstimate().estimate(create); }
 
+constexpr const char* kDisplaySettingsLabel = "Display Settings";
+
+// The width of a text in the window font's entry 10, the list's own text; 160 without a font.
+int listTextWidth(const char* text)
+{
+    ProgramSession* session = programSession();
+    WindowFont* fonts = session ? session->windowFont() : nullptr;
+    if (!fonts)
+        return 160;
+    const int before = fonts->currentIndex();
+    fonts->select(QuantityEntry::kFontSize, kProportionalFont, 0);
+    const int width = fonts->textWidth(text);
+    fonts->setCurrent(before);
+    return width;
+}
+
 }  // namespace
 
 std::string spinQuantity(const std::string& text, int position)
@@ -99,8 +115,12 @@ PnlCtrl::PnlCtrl(const PnlCtrlInfo& info, CWnd* parent, int rowId) : info_(info)
                                             PnlRowIds::kDisplaySettingsCommand, this,
                                             AButton::kBitmapButton | AButton::kPushButton);
         button_->create(parent, POINT{0, 0});
-        label_ = std::make_unique<TocText>(RECT{0, 0, 160, fontHeight_ + 2}, "Display Settings",
-                                           kNoControlId, nullptr, 0, "", 0, TocText::kHidden, 0);
+        // The label is written in the list's font, so that its text stands on the button's
+        // bottom line as place() puts it, and follows the font the user chooses.
+        label_ = std::make_unique<TocText>(
+            RECT{0, 0, listTextWidth(kDisplaySettingsLabel) + 2, fontHeight_ + 2},
+            kDisplaySettingsLabel, kNoControlId, nullptr, 0, "", 0, TocText::kHidden, 0);
+        label_->setFont(QuantityEntry::kFontSize, 0, false);
         label_->create(parent, POINT{0, 0});
         return;
     }

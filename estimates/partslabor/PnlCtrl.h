@@ -91,6 +91,8 @@ public:
     AButton* button() const { return button_.get(); }
     AEdit* quantityEdit() const { return edit_.get(); }
     ASpinControl* spin() const { return spin_.get(); }
+    // The display-settings button's label; null for a row.
+    TocText* label() const { return label_.get(); }
     // Shows or hides the quantity edit and the spin with the box's state.
     void showQuantity(bool on, const std::string& text);
 

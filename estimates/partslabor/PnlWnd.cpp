@@ -579,7 +579,7 @@ void PnlWnd::applyQuantity(int editId, bool validate, bool uncheckAtZero)
             heldLine->quantityText() != checkedQuantity_)
             heldLine->setQuantity(checkedQuantity_);
         platform::showMessageBox(m_hWnd, fw::loadResourceString(IDS_PNL_BAD_QUANTITY), "",
-                                 MB_OK | MB_ICONEXCLAMATION | MB_HELP, IDH_PNL_BAD_QUANTITY);
+                                 MB_OK | MB_HELP, IDH_PNL_BAD_QUANTITY);
         edit->SetFocus();
         setEditSelection(edit, 0, -1);
         return;

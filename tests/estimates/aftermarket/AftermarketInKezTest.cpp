@@ -6,7 +6,8 @@
 // changes; its quantity entries, as those of the parts-and-labor list, follow the window font.
 // Vehicle 1027 asks for its catalog vehicle; the supplier box in the title bar changes the
 // supplier. A supplier that refuses or does not answer in time ends the wait with Kez's
-// message that the catalog cannot be opened.
+// message that the catalog cannot be opened; a catalog failure while a part is added shows Home
+// without the vehicle. A quantity that is no quantity is refused without an icon in both lists.
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,11 @@
 #include "estimates/worksheet/Worksheet.h"
 #include "html/print/PrinterManager.h"
 #include "pages/views/RepairPages.h"
+#include "platform/com/Activation.h"
+#include "platform/com/Bstr.h"
 #include "platform/com/ComError.h"
+#include "platform/com/ComObject.h"
+#include "platform/com/Dispatch.h"
 #include "platform/framework/WinApp.h"
 #include "platform/gdi/Print.h"
 #include "platform/gui/Robot.h"
@@ -67,6 +72,119 @@ namespace kez {
 namespace {
 
 using platform::Robot;
+using platform::com::ComPtr;
+
+// Kez's catalog as its ProgID makes it, in front of which the test puts a failure: while
+// `vehicleFailure` is a failure code, the catalog cannot say which vehicle it is at. Every other
+// call, and every other interface, is the catalog's own.
+class FailingCatalog : public platform::com::DispatchImpl<ICatalog> {
+public:
+    using Interfaces = platform::com::InterfaceList<ICatalog>;
+    static inline HRESULT vehicleFailure = S_OK;
+    ComPtr<ICatalog> inner;
+
+    HRESULT queryExtraInterface(REFIID riid, void** out)
+    {
+        return inner->QueryInterface(riid, out);
+    }
+    HRESULT getQSVehicleInfo(LONG* id, BSTR* text) override
+    {
+        return FAILED(vehicleFailure) ? vehicleFailure : inner->getQSVehicleInfo(id, text);
+    }
+    HRESULT get_Vehicle(LONG id, ICatalogElement** out) override
+    {
+        return inner->get_Vehicle(id, out);
+    }
+    HRESULT initialize(BSTR path, LONG store, LONG pin) override
+    {
+        return inner->initialize(path, store, pin);
+    }
+    HRESULT getPartGroups(ICatalogElement** out) override { return inner->getPartGroups(out); }
+    HRESULT getPartTypes(BSTR term, ICatalogElement** out) override
+    {
+        return inner->getPartTypes(term, out);
+    }
+    HRESULT getPartTypeBySearch(BSTR term, ICatalogElement** out) override
+    {
+        return inner->getPartTypeBySearch(term, out);
+    }
+    HRESULT getBRIMOLTId(ICatalogElement** out) override { return inner->getBRIMOLTId(out); }
+    HRESULT get_stockIndicatorFlag(LONG* out) override
+    {
+        return inner->get_stockIndicatorFlag(out);
+    }
+    HRESULT get_ReleaseDate(BSTR* out) override { return inner->get_ReleaseDate(out); }
+    HRESULT get_ReleaseVersion(LONG* out) override { return inner->get_ReleaseVersion(out); }
+    HRESULT get_QSVehicle(LONG id, ICatalogElement** out) override
+    {
+        return inner->get_QSVehicle(id, out);
+    }
+    HRESULT put_storeNumber(LONG value) override { return inner->put_storeNumber(value); }
+    HRESULT get_storeNumber(LONG* out) override { return inner->get_storeNumber(out); }
+    HRESULT get_AAIAVehicle(LONG id, ICatalogElement** out) override
+    {
+        return inner->get_AAIAVehicle(id, out);
+    }
+    HRESULT getSpecifications(ICatalogElement** out) override
+    {
+        return inner->getSpecifications(out);
+    }
+    HRESULT get_AllowImages(signed char* out) override { return inner->get_AllowImages(out); }
+    HRESULT put_AllowImages(signed char value) override { return inner->put_AllowImages(value); }
+    HRESULT ResetAppQuestionStore() override { return inner->ResetAppQuestionStore(); }
+    HRESULT get_CatalogPickList(BSTR part, IDataCollection** out) override
+    {
+        return inner->get_CatalogPickList(part, out);
+    }
+    HRESULT CheckStoreID(LONG id, LONG* out) override { return inner->CheckStoreID(id, out); }
+};
+
+class FailingCatalogFactory : public IClassFactory {
+public:
+    using Interfaces = platform::com::InterfaceList<IClassFactory>;
+    ComPtr<IClassFactory> real;
+
+    HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) override
+    {
+        if (outer)
+            return CLASS_E_NOAGGREGATION;
+        auto made = platform::com::makeObject<FailingCatalog>();
+        if (HRESULT hr = real->CreateInstance(nullptr, ICatalog::iid, made->inner.outVoid());
+            FAILED(hr))
+            return hr;
+        return made->QueryInterface(riid, object);
+    }
+    HRESULT LockServer(BOOL) override { return S_OK; }
+};
+
+// While it lives, the catalog's ProgID makes a FailingCatalog in this process.
+class FailingCatalogClass {
+public:
+    FailingCatalogClass()
+    {
+        CLSID clsid{};
+        if (FAILED(CLSIDFromString(
+                platform::com::Bstr::fromAnsi(AftermarketCatalog::kProgId).get(), &clsid)))
+            return;
+        auto factory = platform::com::makeObject<FailingCatalogFactory>();
+        if (FAILED(CoGetClassObject(clsid, CLSCTX_INPROC_SERVER, nullptr, IClassFactory::iid,
+                                    factory->real.outVoid())))
+            return;
+        registered_ = SUCCEEDED(CoRegisterClassObject(clsid, factory.get(), CLSCTX_INPROC_SERVER,
+                                                      REGCLS_MULTIPLEUSE, &cookie_));
+    }
+    ~FailingCatalogClass()
+    {
+        FailingCatalog::vehicleFailure = S_OK;
+        if (registered_)
+            CoRevokeClassObject(cookie_);
+    }
+    bool registered() const { return registered_; }
+
+private:
+    DWORD cookie_ = 0;
+    bool registered_ = false;
+};
 
 class TestApp : public KezApp {
 public:
@@ -336,6 +454,124 @@ TEST_F(AftermarketInKezTest, TwoPartsOfAPartListGoOnTheEstimate)
         EXPECT_EQ(estimate.root().child(1)->child(0)->quantityText(), "3");
     }
     estimate.info().setReadOnly(false);
+}
+
+// A catalog failure while a part goes on the estimate (here the catalog cannot say which vehicle
+// it is at) is handled as the application's data failures are: no message, the vehicle forgotten
+// and Home shown, and nothing on the estimate.
+TEST_F(AftermarketInKezTest, ACatalogFailureWhileAddingAPartShowsHomeWithoutTheVehicle)
+{
+    FailingCatalogClass failing;
+    ASSERT_TRUE(failing.registered());
+    app_->setCurrentCar(1068, nullptr);
+    ASSERT_TRUE(app_->features().showFeature(kAftermarketFeature));
+    Robot::pump();
+    ASSERT_NE(dynamic_cast<FailingCatalog*>(feature().catalog()), nullptr)
+        << "Kez made the catalog by its ProgID";
+    for (int step = 0; step < 3; ++step) {
+        control().choose(1);
+        Robot::pump();
+    }
+    ASSERT_TRUE(control().listsPartLines());
+    std::vector<AftermarketPartsImageControl*> rows = partRows();
+    ASSERT_FALSE(rows.empty());
+
+    FailingCatalog::vehicleFailure = E_UNEXPECTED;
+    platform::MessageBoxes::clearLog();
+    Robot::click(control().m_hWnd, rows[0]->addBox()->controlId());
+    Robot::pump();
+    FailingCatalog::vehicleFailure = S_OK;
+    for (const auto& shown : platform::MessageBoxes::log())
+        ADD_FAILURE() << "a message: " << shown.text;
+    ASSERT_NE(app_->features().currentFeature(), nullptr);
+    EXPECT_EQ(app_->features().currentFeature()->type(), kHomeFeature);
+    EXPECT_EQ(app_->currentCarId(), 0);
+    Estimate* estimate = currentEstimate().estimate(false);
+    EXPECT_TRUE(!estimate || estimate->root().childCount() == 0);
+}
+
+// A quantity that is no number from 0 to 99999.99 is refused in both part lists with message
+// 33010 in a box with its Help button and help topic, and without an icon.
+TEST_F(AftermarketInKezTest, ABadQuantityIsRefusedWithoutAnIconInBothLists)
+{
+    app_->setCurrentCar(1068, nullptr);
+    PnlPage* partsPage = nullptr;
+    struct Rows {
+        HWND list = nullptr;
+        int box = 0;       // the first row's box and entry
+        int entry = 0;
+        int otherBox = 0;  // the next row's box
+    };
+    const struct {
+        const char* list;
+        std::function<void()> show;
+        std::function<Rows()> rows;  // made again with every layout
+    } lists[] = {
+        {"aftermarket part list",
+         [&] {
+             ASSERT_TRUE(app_->features().showFeature(kAftermarketFeature));
+             Robot::pump();
+             for (int step = 0; step < 3; ++step) {
+                 control().choose(1);
+                 Robot::pump();
+             }
+         },
+         [&] {
+             std::vector<AftermarketPartsImageControl*> rows = partRows();
+             if (rows.size() < 2)
+                 return Rows{};
+             return Rows{control().m_hWnd, rows[0]->addBox()->controlId(),
+                         rows[0]->quantityEdit()->controlId(), rows[1]->addBox()->controlId()};
+         }},
+        {"parts-and-labor list",
+         [&] {
+             command(ID_FEATURE_DESCRIPTIONS);
+             DbNode electrical;
+             for (DbNode n = app_->mainRootNode(1).firstChild(); !n.empty(); n = n.sibling(0))
+                 if (n.qualifiedName() == "Electrical")
+                     electrical = n;
+             ASSERT_FALSE(electrical.empty());
+             partsPage = new PnlPage(app_->panes().currentView(), &partsFeature_, nullptr);
+             partsPage->setNode(electrical);
+             Robot::pump();
+         },
+         [&] {
+             std::vector<PnlCtrl*> rows;
+             for (PnlCtrl* row : partsPage->window()->controls())
+                 if (row->quantityEdit())
+                     rows.push_back(row);
+             if (rows.size() < 2)
+                 return Rows{};
+             return Rows{partsPage->window()->m_hWnd, rows[0]->button()->controlId(),
+                         rows[0]->quantityEdit()->controlId(), rows[1]->button()->controlId()};
+         }},
+    };
+    const std::string badQuantity = fw::loadResourceString(IDS_PNL_BAD_QUANTITY);
+    for (const auto& list : lists) {
+        SCOPED_TRACE(list.list);
+        list.show();
+        if (HasFatalFailure())
+            return;
+        Rows rows = list.rows();
+        ASSERT_NE(rows.list, nullptr);
+        Robot::click(rows.list, rows.box);
+        Robot::pump();
+        rows = list.rows();
+        platform::MessageBoxes::clearLog();
+        Robot::typeInto(rows.list, rows.entry, "abc");
+        SetFocus(GetDlgItem(rows.list, rows.otherBox));
+        Robot::pump();
+        ASSERT_EQ(platform::MessageBoxes::log().size(), 1u);
+        const platform::MessageBoxRecord& shown = platform::MessageBoxes::log()[0];
+        EXPECT_EQ(shown.text, badQuantity);
+        EXPECT_EQ(shown.type & MB_ICONMASK, 0u) << "an icon";
+        EXPECT_TRUE(shown.type & MB_HELP);
+        EXPECT_EQ(shown.helpId, 33010u);
+        // A quantity again, so that the list may be left.
+        Robot::typeInto(rows.list, rows.entry, "1");
+        SetFocus(GetDlgItem(rows.list, rows.otherBox));
+        Robot::pump();
+    }
 }
 
 // The quantity entries of both part lists show their text in the window font's entry 10, the

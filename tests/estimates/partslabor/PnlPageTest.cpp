@@ -1,7 +1,7 @@
 // The parts-and-labor page inside Kez on the sample data base and vehicle 1068: the list window,
 // ticking rows into the estimate with their group lines, quantities typed, spun and checked,
-// a read-only estimate refusing every change, the note marks, the developer text and the
-// printout; screenshots of the page.
+// a read-only estimate refusing every change, the note marks, the developer text, the printout
+// and the display-settings label in the window font; screenshots of the page.
 
 #include <gtest/gtest.h>
 
@@ -37,9 +37,12 @@
 #include "shell/features/GuiView.h"
 #include "shell/owncontrols/AButton.h"
 #include "shell/owncontrols/AEdit.h"
+#include "shell/owncontrols/TocText.h"
 #include "shell/services/AppCommandSeams.h"
+#include "shell/services/ShellCommands.h"
 #include "shell/services/ShellServices.h"
 #include "tests/estimates/partslabor/PnlTestSupport.h"
+#include "tests/pages/views/FontOffset.h"
 #include "tests/platform/GuiTestSupport.h"
 #include "tests/platform/PrinterTestSupport.h"
 #include "tests/shell/KezInstallation.h"
@@ -473,6 +476,52 @@ TEST_F(PnlPageTest, AnArchiveWithoutTheMakeAsksOncePerUserAction)
     g_onAction = {};
     DestroyWindow(target);
     setArchiveSource(kezArchive);
+}
+
+// The label beside the title's display-settings button is written in the list's own font, the
+// window font's entry 10, and follows it when the user enlarges that font: its text stands on the
+// button's bottom line, as the button's place is reckoned from that font, and shows whole.
+TEST_F(PnlPageTest, TheDisplaySettingsLabelFollowsTheWindowFont)
+{
+    PnlPage* page = showPage(component("Electrical"));
+    ASSERT_NE(page->window(), nullptr);
+    int heights[2] = {0, 0};
+    for (int points : {0, 8}) {
+        SCOPED_TRACE(points);
+        ASSERT_TRUE(test::enlargeProportionalFont(*app_, points));
+        app_->mainWindow()->SendMessageToDescendants(WM_COMMAND, kFontsChangedCommand);
+        Robot::pump();
+        PnlCtrl* settings = nullptr;  // made again with every layout
+        for (PnlCtrl* control : page->window()->controls())
+            if (control->info().kind == PnlCtrlInfo::DisplaySettings)
+                settings = control;
+        ASSERT_NE(settings, nullptr);
+        ASSERT_NE(settings->label(), nullptr);
+        HWND label = settings->label()->m_hWnd;
+        ASSERT_TRUE(IsWindowVisible(label));
+        const LOGFONTA listFont = test::proportionalEntry(*app_, 10);
+        HFONT shown = settings->label()->font();
+        LOGFONTA font{};
+        ASSERT_TRUE(shown && GetObjectA(shown, sizeof font, &font)) << "the label has no font";
+        EXPECT_EQ(font.lfHeight, listFont.lfHeight);
+        EXPECT_STREQ(font.lfFaceName, listFont.lfFaceName);
+        HDC dc = GetDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, shown);
+        TEXTMETRICA metrics{};
+        GetTextMetricsA(dc, &metrics);
+        SIZE text{};
+        GetTextExtentPoint32A(dc, "Display Settings", 16, &text);
+        SelectObject(dc, old);
+        ReleaseDC(nullptr, dc);
+        RECT labelRect{}, button{};
+        GetWindowRect(label, &labelRect);
+        GetWindowRect(settings->button()->m_hWnd, &button);
+        EXPECT_EQ(labelRect.top + metrics.tmHeight, button.bottom);
+        EXPECT_GE(labelRect.right - labelRect.left, text.cx) << "the text is cut";
+        heights[points == 0 ? 0 : 1] = metrics.tmHeight;
+    }
+    EXPECT_GT(heights[1], heights[0]);
+    ASSERT_TRUE(test::enlargeProportionalFont(*app_, 0));
 }
 
 // The display options: a Show Time choice fixes the Use Time choice unless both times show, and
