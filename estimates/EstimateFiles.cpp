@@ -139,13 +139,6 @@ void removeIfUnchanged(const std::string& hostPath, const FileIdentity& seen)
         ::unlink(hostPath.c_str());
 }
 
-void removeIfSameFile(const std::string& hostPath, const FileIdentity& seen)
-{
-    if (auto now = FileIdentity::of(hostPath);
-        now && now->device == seen.device && now->inode == seen.inode)
-        ::unlink(hostPath.c_str());
-}
-
 bool readFile(const std::string& hostPath, std::string& bytes, size_t maxBytes)
 {
     int fd = openPlainFile(hostPath);

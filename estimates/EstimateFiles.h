@@ -66,9 +66,6 @@ struct FileIdentity {
 // Deletes the file only while it is still the one seen, so that a lock file left behind is
 // removed but not one that another computer has just put in its place.
 void removeIfUnchanged(const std::string& hostPath, const FileIdentity& seen);
-// Deletes the file while it is still the same file (device and inode), written since or not:
-// a lock its holder refreshed goes, one that another file took the place of stays.
-void removeIfSameFile(const std::string& hostPath, const FileIdentity& seen);
 
 // The most the program reads of one file of the estimates folder. The folder may be open to
 // every user: a file made sparse or padded to gigabytes must not take the program's memory.

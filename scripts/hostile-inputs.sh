@@ -231,15 +231,22 @@ printf '\r\n[HKEY_LOCAL_MACHINE\\Software\\QSCommercial\\Pennicor Catalog]\r\n"S
 KEZ_REGISTRY="$work/stalled.reg" KEZ_COM_RUNTIME_DIR="$work/stalled.com" \
   run refused kezcatalog source makes 1995
 # A supplier that answers a word that is no list: the years list holds that word as its one year,
-# read as 0: kezcatalog walks on from it to the makes, which the word fills no row of, and the
-# parent firm's parts server, finding no car for that vehicle, refuses the walk.
+# read as 0: kezcatalog walks on from it to the makes, which the word fills no row of (the walk
+# ends at an empty makes list, exit 0), and the parent firm's parts server, finding no car for
+# that vehicle, refuses the walk.
 cp "$KEZ_REGISTRY" "$work/garbage.reg"
 KEZ_REGISTRY="$work/garbage.reg" "$bin/kezsupplier" -RegServer --catalog "$catalog" --raw garbage >/dev/null
 for server in brishop BRiShopVehicleServer; do
   KEZ_REGISTRY="$work/garbage.reg" "$bin/$server" -RegServer >/dev/null 2>&1
 done
-KEZ_REGISTRY="$work/garbage.reg" KEZ_COM_RUNTIME_DIR="$work/garbage.com" \
-  run any kezcatalog walk
+walked=$(KEZ_REGISTRY="$work/garbage.reg" KEZ_COM_RUNTIME_DIR="$work/garbage.com" \
+  timeout -k 2 20 "$bin/kezcatalog" walk </dev/null 2>"$work/garbage-walk.err")
+rc=$?
+if [ "$rc" -ne 0 ] || [ "$walked" != "[type 3] Select a Make" ]; then
+  echo "hostile-inputs: kezcatalog walk over a supplier answering garbage exited $rc and printed" \
+    "'$(printf '%s' "$walked" | head -c 300)', not an empty makes list:" \
+    "$(head -c 300 "$work/garbage-walk.err")" >"$work/failed-garbage-walk"
+fi
 KEZ_REGISTRY="$work/garbage.reg" KEZ_COM_RUNTIME_DIR="$work/garbage.walkcom" \
   run refused kezshop --progid QSCommercial.rUvirPartsServer walk --car 1068
 # The estimate client without a service to answer, and with bytes that are no request.

@@ -307,11 +307,7 @@ void CMainFrame::OnDestroy()
 
 DataBackup CMainFrame::backup() { return DataBackup(brutilApp()->folders(), m_hWnd); }
 
-void CMainFrame::OnBackupAnnotations()
-{
-    CWaitCursor wait;
-    backup().backupAnnotations();
-}
+void CMainFrame::OnBackupAnnotations() { backup().backupAnnotations(); }
 
 void CMainFrame::OnRestoreAnnotations() { backup().restoreAnnotations(); }
 
@@ -319,11 +315,7 @@ void CMainFrame::OnBackupIni() { backup().backupSettings(); }
 
 void CMainFrame::OnRestoreIni() { backup().restoreSettings(); }
 
-void CMainFrame::OnBackupEstimates()
-{
-    CWaitCursor wait;
-    backup().backupEstimates();
-}
+void CMainFrame::OnBackupEstimates() { backup().backupEstimates(); }
 
 void CMainFrame::OnRestoreEstimates() { backup().restoreEstimates(); }
 

@@ -19,6 +19,7 @@
 #include "estimates/EstimateFiles.h"
 #include "estimates/EstimateLock.h"
 #include "estimates/EstimateTime.h"
+#include "platform/framework/WinApp.h"
 #include "platform/os/AtomicFile.h"
 #include "platform/os/Clock.h"
 #include "platform/os/FolderEntries.h"
@@ -333,6 +334,13 @@ std::string skippedText(const std::vector<std::string>& skipped)
 constexpr const char* kSettingsFile = "kez.ini";
 constexpr mode_t kNewSettingsMode = 0644;  // as a settings file written anew
 
+// The entries of a folder named as the settings file, without regard to case ("KEZ.INI" too),
+// folders left out.
+std::vector<std::string> settingsFilesIn(const std::string& hostFolder)
+{
+    return matchingFiles(hostFolder, {kSettingsFile});
+}
+
 // Why a backup's settings file, open at `in` (-1 when the open failed), may not be restored;
 // empty when it may.
 std::string settingsRefusal(int in, int openError, struct stat& file)
@@ -350,14 +358,15 @@ std::string settingsRefusal(int in, int openError, struct stat& file)
     return "";
 }
 
-// Copies the backup's settings file into the installation, where none may stand yet; the message
-// that tells the outcome. Both folders are reached through no other user's link, and only a
-// plain file of one name that belongs to the running user or to root is copied: a link, or a
-// file another user put in the backup folder, would give the installation that user's settings
-// or the contents of a file they may not read. The copy gets the permissions a settings file
-// gets when it is first written, so that an installation opened to its users' group stays
-// readable to them (its inherited entry for the group is masked by the group's bits).
-std::string restoreSettingsFile(const UtilityFolders& folders, const std::string& sourceText)
+// Copies the backup's settings file into the installation, where none may stand yet under any case
+// of its name; the message that tells the outcome. The backup's file is the one entry of its name
+// there, in whatever case. Both folders are reached through no other user's link, and only a plain
+// file of one name that belongs to the running user or to root is copied: a link, or a file another
+// user put in the backup folder, would give the installation that user's settings or the contents
+// of a file they may not read. The copy gets the permissions a settings file gets when it is first
+// written, so that an installation opened to its users' group stays readable to them (its inherited
+// entry for the group is masked by the group's bits).
+std::string restoreSettingsFile(const UtilityFolders& folders)
 {
     const std::string notRestored = "The KEZ.INI file was not restored.";
     HeldFolder backups(hostFolder(folders.backup), HeldFolder::Missing::Fail);
@@ -368,7 +377,13 @@ std::string restoreSettingsFile(const UtilityFolders& folders, const std::string
         return notRestored + plantedLinkText(folders.installation, installation);
     if (!backups.valid() || !installation.valid())
         return notRestored;
-    const int in = ::openat(backups.fd(), kSettingsFile,
+    const std::vector<std::string> backedUp = settingsFilesIn(backups.path());
+    // Kez would read a settings file of the installation under any case of its name: none may
+    // stand there, and a second one is never made beside it.
+    if (backedUp.size() != 1 || !settingsFilesIn(installation.path()).empty())
+        return notRestored;
+    const std::string sourceText = platform::joinPath(folders.backup, backedUp.front());
+    const int in = ::openat(backups.fd(), backedUp.front().c_str(),
                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     struct stat file {};
     const std::string refusal = settingsRefusal(in, errno, file);
@@ -418,8 +433,22 @@ bool removeFolderTree(const std::string& hostFolder)
     return removed;
 }
 
-int DataBackup::show(const std::string& text, const std::string& caption, UINT type) const
+DataBackup::DataBackup(UtilityFolders folders, HWND owner)
+    : folders_(std::move(folders)), owner_(owner)
 {
+}
+
+DataBackup::~DataBackup() = default;
+
+void DataBackup::beginWait()
+{
+    if (!wait_)
+        wait_ = std::make_unique<CWaitCursor>();
+}
+
+int DataBackup::show(const std::string& text, const std::string& caption, UINT type)
+{
+    wait_.reset();
     return MessageBoxA(owner_, text.c_str(), caption.c_str(), type);
 }
 
@@ -438,6 +467,7 @@ void DataBackup::backup(const FileKind& kind, const std::string& sourceText,
         show(kind.nothingToBackUp + skippedText(files.skipped), kind.caption, MB_OK);
         return;
     }
+    beginWait();
     HeldFolder backups(hostFolder(folders_.backup), HeldFolder::Missing::Made);
     if (!backups.valid()) {
         show(notBackedUp + (backups.plantedLink().empty()
@@ -544,6 +574,7 @@ void DataBackup::restore(const FileKind& kind, const std::string& sourceText,
     }
     if (&kind == &kEstimates && refuseForOpenEstimates(target))
         return;
+    beginWait();
 
     // The current files step aside into the backup folder until the backup's files are all in
     // place and flushed; then they are deleted, and when a copy fails they come back.
@@ -682,15 +713,14 @@ void DataBackup::backupSettings()
 
 void DataBackup::restoreSettings()
 {
-    std::string source = platform::joinPath(folders_.backup, kSettingsFile);
-    if (!platform::fileExists(source)) {
+    if (settingsFilesIn(hostFolder(folders_.backup)).size() != 1) {
         show("There is no KEZ.INI file to restore.", "KEZ.INI", MB_OK);
         return;
     }
     if (show("Are you sure you want to restore the KEZ.INI file?", "Restore KEZ.ini File",
              MB_OKCANCEL) != IDOK)
         return;
-    show(restoreSettingsFile(folders_, source), "KEZ.INI", MB_OK);
+    show(restoreSettingsFile(folders_), "KEZ.INI", MB_OK);
 }
 
 void DataBackup::clearCache()
@@ -703,6 +733,7 @@ void DataBackup::clearCache()
     if (show("Are you sure you want to clear the Cache directory?", "Clear Cache", MB_OKCANCEL) !=
         IDOK)
         return;
+    beginWait();
     for (const auto& key : keys) {
         std::string value = getProfileString("DeviceWindow", key, "");
         if ((key + "=" + value).find(',') != std::string::npos)

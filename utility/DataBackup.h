@@ -1,7 +1,9 @@
 #pragma once
 // The utility's backups and restores of the annotations, the estimates and the settings file,
 // and the clearing of the image caches. Each command tells its outcome in message boxes owned by
-// the given window.
+// the given window. The wait cursor shows while the backups and restores of the annotations
+// and the estimates work on their files and while the caches are cleared; it is off again
+// before any message box.
 //
 // A backup is copied whole into a new folder beside the previous one ("<folder>.new") and
 // flushed; only then do the two swap places and the previous one is removed, so a backup that
@@ -23,21 +25,28 @@
 // estimates folders and the backup folder themselves are reached through no link of another
 // user (HeldFolder): a command refuses such a folder and names the link.
 //
-// The settings file is restored only from a plain file of one name that belongs to the running
-// user or to root, never through a link, and the copy is its owner's alone.
+// The settings file's name is matched without regard to case, as the system's searches match
+// it. It is restored only from a plain file of one name that belongs to the running user or to
+// root, never through a link, and only into an installation that holds no settings file under
+// any case of its name; the copy gets a settings file's permissions (0644), so that the
+// installation's users may read it.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/os/WinTypes.h"
 #include "utility/UtilityFolders.h"
 
+class CWaitCursor;
+
 namespace kez {
 
 class DataBackup {
 public:
-    DataBackup(UtilityFolders folders, HWND owner) : folders_(std::move(folders)), owner_(owner) {}
+    DataBackup(UtilityFolders folders, HWND owner);
+    ~DataBackup();
 
     void backupAnnotations();
     void backupEstimates();
@@ -69,10 +78,13 @@ private:
     void restore(const FileKind& kind, const std::string& source, const std::string& target);
     bool refuseForOpenEstimates(const std::string& target);
     void clearCacheFolder(const std::string& location);
-    int show(const std::string& text, const std::string& caption, UINT type) const;
+    // The wait cursor from here to the next message box, which ends it.
+    void beginWait();
+    int show(const std::string& text, const std::string& caption, UINT type);
 
     UtilityFolders folders_;
     HWND owner_;
+    std::unique_ptr<CWaitCursor> wait_;
 };
 
 // Removes a folder and everything below it without following links (platform::removeTreeAt): a

@@ -1,7 +1,10 @@
 #include "utility/EstimateLocks.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "estimates/EstimateDirectory.h"
@@ -14,14 +17,75 @@ namespace kez {
 
 namespace {
 
-std::string firstLine(const std::string& path)
+// A lock file as it stands: its entry (a link is not followed) and, when that is a plain file
+// that can be read, its text. The text is of the file the entry names: the file read is held
+// open while the entry is looked at, so its inode number cannot pass to a file made meanwhile.
+class LockFile {
+public:
+    explicit LockFile(const std::string& path)
+    {
+        fd_ = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        struct stat opened {};
+        std::optional<std::string> text;
+        if (fd_ >= 0 && ::fstat(fd_, &opened) == 0 && S_ISREG(opened.st_mode))
+            text = readText();
+        struct stat named {};
+        if (::lstat(path.c_str(), &named) != 0)
+            return;
+        if (text && (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino))
+            text.reset();  // another file took the name while this one was read
+        identity_ = FileIdentity{named.st_dev, named.st_ino, named.st_mtim};
+        text_ = std::move(text);
+    }
+    ~LockFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    LockFile(const LockFile&) = delete;
+    LockFile& operator=(const LockFile&) = delete;
+
+    const std::optional<FileIdentity>& identity() const { return identity_; }
+    const std::optional<std::string>& text() const { return text_; }
+
+private:
+    std::optional<std::string> readText() const
+    {
+        std::string text;
+        char buffer[kLockTextBytes];
+        while (text.size() < kLockTextBytes) {
+            ssize_t n = ::read(fd_, buffer, kLockTextBytes - text.size());
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return std::nullopt;
+            if (n == 0)
+                break;
+            text.append(buffer, static_cast<size_t>(n));
+        }
+        return text;
+    }
+
+    int fd_ = -1;
+    std::optional<FileIdentity> identity_;
+    std::optional<std::string> text_;
+};
+
+std::string firstLine(const std::optional<std::string>& text)
 {
-    std::string line;
-    std::string bytes;
-    if (!readFile(path, bytes, 4096))
-        return line;
-    line = bytes.substr(0, bytes.find_first_of("\r\n"));
-    return line;
+    return text ? text->substr(0, text->find_first_of("\r\n")) : std::string();
+}
+
+// Deletes a listed lock only while its name holds the file listed (device and inode), with the
+// text listed. The file stays open until it is deleted, so that the inode seen is no new file's.
+void removeIfListedLock(const EstimateLockRow& row)
+{
+    if (!row.identity)
+        return;
+    LockFile now(row.path);
+    if (now.identity() && now.identity()->device == row.identity->device &&
+        now.identity()->inode == row.identity->inode && now.text() == row.text)
+        ::unlink(row.path.c_str());
 }
 
 }  // namespace
@@ -59,10 +123,12 @@ EstimateLockList listEstimateLocks(const std::string& folder)
         row.vid = entry.vid;
         row.number = entry.serialNumber;
         row.path = lock;
-        row.identity = FileIdentity::of(lock);
+        const LockFile listed(lock);
+        row.identity = listed.identity();
+        row.text = listed.text();
         if (::access(lock.c_str(), R_OK) == 0) {
             row.written = platform::fileModifiedTime(lock);
-            row.machine = firstLine(lock);
+            row.machine = firstLine(row.text);
             if (row.written)
                 row.lockedText = lockTimeText(*row.written);
         }
@@ -81,8 +147,7 @@ std::vector<std::string> removeEstimateLocks(const std::vector<EstimateLockRow>&
     std::vector<std::string> failed;
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
         const auto& row = *it;
-        if (row.identity)
-            removeIfSameFile(row.path, *row.identity);
+        removeIfListedLock(row);
         if (platform::fileExists(row.path))
             failed.push_back(row.name.empty() ? row.path : row.name);
     }

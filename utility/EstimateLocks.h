@@ -3,7 +3,10 @@
 // the lock was last written, oldest first, and their removal. Every lock is listed and removed
 // alike, whatever its age: the user who checks a lock decides, and removing the lock of an
 // estimate still open elsewhere lets a second user open it. A lock is removed only while it is
-// still the file that was listed: one that another computer has taken since is left.
+// still the file that was listed and says what it said then: one its holder refreshed (which
+// moves only its write time) goes; one that another computer has taken since is left, whether
+// it was made anew (Kez deletes a stale lock and makes its own, which may get the inode number
+// just freed) or written over in place.
 
 #include <cstdint>
 #include <ctime>
@@ -23,8 +26,12 @@ struct EstimateLockRow {
     std::string lockedText;       // its write time, "%d/%d/%d %02d:%02d:%02d"; empty unread
     std::string path;             // the lock file (host path)
     std::optional<std::time_t> written;
-    std::optional<FileIdentity> identity;  // the file as listed
+    std::optional<FileIdentity> identity;  // the entry as listed (a link is not followed)
+    std::optional<std::string> text;       // its text as listed (kLockTextBytes at most)
 };
+
+// The most of a lock file that is read: Kez writes a computer name and a time.
+inline constexpr size_t kLockTextBytes = 4096;
 
 struct EstimateLockList {
     std::vector<EstimateLockRow> rows;

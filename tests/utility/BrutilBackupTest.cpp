@@ -2,8 +2,9 @@
 // at any file or at any step of the swap keeping the previous backup or the current files whole
 // and nothing piling up beside the backup, links beside the backup (also swapped in while a
 // backup runs) and another user's link for the estimates folder never followed, the settings
-// file restored only from a plain file of the user's or root's, restores refused while an
-// estimate is open elsewhere, and the cache cleared without following links.
+// file restored only from a plain file of the user's or root's and never beside one in another
+// case, restores refused while an estimate is open elsewhere, and the cache cleared without
+// following links.
 
 #include <gtest/gtest.h>
 
@@ -528,6 +529,54 @@ TEST_F(BrutilBackupTest, SettingsAreRestoredOnlyFromAPlainFileOfTheUsersOwn)
         EXPECT_FALSE(fs::exists(fs::symlink_status(file("install/kez.ini"))));
         EXPECT_EQ(read("secret/root-only"), "root's secret");
     }
+}
+
+// The settings file's name is matched without regard to case on both sides: a backup's
+// "KEZ.INI" is restored as the installation's "kez.ini", and an installation that holds
+// "KEZ.INI" keeps it and gets no second settings file beside it (Kez would read that one).
+TEST_F(BrutilBackupTest, SettingsNamesMatchWithoutRegardToCase)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        const char* backup;        // the backup's settings files, by name
+        const char* installation;  // the installation's settings file; "" none
+        const char* message;
+        std::vector<std::string> installed;  // the installation's settings files afterwards
+    };
+    const Case cases[] = {
+        {"a backup's KEZ.INI", "KEZ.INI", "", "The KEZ.INI file has been restored.", {"kez.ini"}},
+        {"an installation's KEZ.INI", "kez.ini", "KEZ.INI", "The KEZ.INI file was not restored.",
+         {"KEZ.INI"}},
+        {"an installation's Kez.Ini", "KEZ.INI", "Kez.Ini", "The KEZ.INI file was not restored.",
+         {"Kez.Ini"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(file("KIVBackup"));
+        fs::remove_all(file("install"));
+        write(std::string("KIVBackup/") + c.backup, "[Backup]\n");
+        fs::create_directories(file("install"));
+        if (*c.installation)
+            write(std::string("install/") + c.installation, "[Mine]\n");
+        platform::MessageBoxes::script({IDOK});
+        DataBackup(folders_, nullptr).restoreSettings();
+        const std::vector<std::string> shown{"Are you sure you want to restore the KEZ.INI file?",
+                                             c.message};
+        EXPECT_EQ(messages(), shown);
+        EXPECT_EQ(filesOf("install"), c.installed);
+        const std::string kept = *c.installation ? "[Mine]\n" : "[Backup]\n";
+        EXPECT_EQ(read("install/" + c.installed.front()), kept);
+        EXPECT_EQ(read(std::string("KIVBackup/") + c.backup), "[Backup]\n");
+    }
+    // Two settings files in the backup, one in each case: there is no one file to restore.
+    write("KIVBackup/kez.ini", "[Backup]\n");
+    write("KIVBackup/KEZ.INI", "[Other]\n");
+    fs::remove(file("install/Kez.Ini"));
+    platform::MessageBoxes::script({IDOK});
+    DataBackup(folders_, nullptr).restoreSettings();
+    EXPECT_EQ(messages(), std::vector<std::string>{"There is no KEZ.INI file to restore."});
+    EXPECT_TRUE(filesOf("install").empty());
 }
 
 // The ACL entry an installation opened to its users' group gives a file of it, as getfacl

@@ -1,12 +1,15 @@
 // The estimate locks the utility lists and removes: rows oldest first, only for estimates of
 // the index, a damaged index listing what lies before the damage, and every checked lock removed
-// whatever its age, without a second question.
+// whatever its age, without a second question, unless another computer has taken it since.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <iterator>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -93,32 +96,72 @@ TEST_F(BrutilLocksTest, RemovesFreshAndStaleLocksAlike)
     EXPECT_TRUE(messages().empty());
 }
 
-// A lock its holder refreshed since the list was shown (Kez moves its write time while the
-// estimate is open) is still the lock the user checked, and goes; one that another computer
-// put in its place is not: it stays, and its estimate is named among those not unlocked.
-TEST_F(BrutilLocksTest, ALockRefreshedGoesAndALockReplacedStays)
+// A lock its holder refreshed since the list was shown (Kez's lock keeper moves its write time
+// while the estimate is open, and writes nothing) is still the lock the user checked, and goes.
+// One that another computer holds now is not: taken over as Kez takes a stale lock (deleted,
+// then made anew with that computer's name and time, where the file system commonly hands the
+// new file the inode number just freed), written over in place, or renamed over it: it stays,
+// and its estimate is named among those not unlocked.
+TEST_F(BrutilLocksTest, ALockRefreshedGoesAndALockTakenSinceStays)
 {
+    const std::string path = file("install/estimate/00000000.LOC");
+    const std::string taken = "SHOP-PC2\r\n12/14/2026 09:30:00\r\n";
     struct Case {
         const char* name;
-        bool replaced;  // else refreshed in place
-    } cases[] = {{"refreshed", false}, {"replaced", true}};
+        std::function<void()> change;
+        bool stays;
+    };
+    const Case cases[] = {
+        {"refreshed by its keeper",
+         [&] {
+             int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+             ASSERT_GE(fd, 0);
+             const timespec times[2] = {{now_, 0}, {now_, 0}};
+             ::futimens(fd, times);
+             ::close(fd);
+         },
+         false},
+        {"taken over by another computer",
+         [&] {
+             ASSERT_EQ(::unlink(path.c_str()), 0);
+             ASSERT_TRUE(createNewFile(path, taken));
+         },
+         true},
+        {"written over in place by another computer",
+         [&] {
+             int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+             ASSERT_GE(fd, 0);
+             ASSERT_EQ(::write(fd, taken.data(), taken.size()), static_cast<ssize_t>(taken.size()));
+             ::close(fd);
+         },
+         true},
+        {"renamed over by another computer",
+         [&] {
+             write("install/estimate/taken.tmp", taken);
+             std::filesystem::rename(file("install/estimate/taken.tmp"), path);
+         },
+         true},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         lock("00000000.LOC", "SHOP-PC1", 3600);
         auto list = listEstimateLocks(file("install/estimate"));
         ASSERT_EQ(names(list.rows), std::vector<std::string>{"Brakes@SHOP-PC1"});
-        if (c.replaced) {
-            // Made beside it and renamed over it: another file, whatever inode numbers are reused.
-            write("install/estimate/taken.tmp", "SHOP-PC2\r\n12/14/2026 09:30:00\r\n");
-            std::filesystem::rename(file("install/estimate/taken.tmp"),
-                                    file("install/estimate/00000000.LOC"));
-        } else {
-            platform::setFileModifiedTime(file("install/estimate/00000000.LOC"), now_);
-        }
+        c.change();
+        // Whether the file standing now has the listed one's inode number: the check must hold
+        // either way.
+        auto now = FileIdentity::of(path);
+        ASSERT_TRUE(now && list.rows[0].identity);
+        const bool sameInode = now->inode == list.rows[0].identity->inode;
+        RecordProperty(std::string(c.name) + ": same inode", sameInode ? "yes" : "no");
+        SCOPED_TRACE(sameInode ? "the same inode number" : "another inode number");
         EXPECT_EQ(removeEstimateLocks(list.rows),
-                  c.replaced ? std::vector<std::string>{"Brakes"} : std::vector<std::string>{});
-        EXPECT_EQ(exists("install/estimate/00000000.LOC"), c.replaced);
-        std::filesystem::remove(file("install/estimate/00000000.LOC"));
+                  c.stays ? std::vector<std::string>{"Brakes"} : std::vector<std::string>{});
+        EXPECT_EQ(exists("install/estimate/00000000.LOC"), c.stays);
+        if (c.stays) {
+            EXPECT_EQ(read("install/estimate/00000000.LOC"), taken);
+        }
+        std::filesystem::remove(path);
     }
 }
 

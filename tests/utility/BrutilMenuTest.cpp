@@ -180,6 +180,64 @@ TEST_F(BrutilMenu, DialogsOpenFromTheDataMenu)
     EXPECT_TRUE(messages().empty());
 }
 
+// The wait cursor shows while the files are copied, never at a message box: a box waits for the
+// user, who must see the arrow there. A restore whose copy fails ends the same way.
+TEST_F(BrutilMenu, WaitCursorShowsWhileFilesAreCopiedAndNeverAtAMessage)
+{
+    auto waiting = [this] {
+        return app_->m_nWaitCursorCount > 0 && GetCursor() == LoadCursorA(nullptr, IDC_WAIT);
+    };
+    std::vector<bool> atCopies;
+    std::vector<std::string> boxesWaiting;  // the boxes shown under the wait cursor
+    bool failCopies = false;
+    DataBackup::setCopyFailureHook([&](const std::string&) {
+        atCopies.push_back(waiting());
+        return failCopies;
+    });
+    platform::MessageBoxes::setPresenter(
+        [&](HWND, const std::string& text, const std::string&, UINT, DWORD) {
+            if (waiting())
+                boxesWaiting.push_back(text);
+            return IDOK;
+        });
+    struct PresenterBack {
+        ~PresenterBack() { platform::MessageBoxes::setPresenter({}); }
+    } back;
+    struct Case {
+        const char* name;
+        UINT command;
+        bool failing;
+        const char* outcome;  // the last message
+    };
+    const Case cases[] = {
+        {"BackupEstimates", ID_BACKUP_ESTIMATES, false, "The Estimate files have been backed up."},
+        {"RestoreEstimates", ID_RESTORE_ESTIMATES, false, "The Estimate files have been restored."},
+        {"RestoreEstimatesFailing", ID_RESTORE_ESTIMATES, true,
+         "The Estimate files were not restored."},
+        {"BackupAnnotations", ID_BACKUP_ANNOTATIONS, false,
+         "The Annotation files have been backed up."},
+        {"RestoreAnnotations", ID_RESTORE_ANNOTATIONS, false,
+         "The Annotation files have been restored."},
+        {"ClearCache", ID_CLEAR_CACHE, false, "The Cache directory has been cleared."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        atCopies.clear();
+        boxesWaiting.clear();
+        failCopies = c.failing;
+        choose(c.command);
+        auto shown = messages();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back().substr(0, std::string(c.outcome).size()), c.outcome);
+        if (c.command != ID_CLEAR_CACHE) {
+            ASSERT_FALSE(atCopies.empty());
+            EXPECT_EQ(atCopies, std::vector<bool>(atCopies.size(), true));
+        }
+        EXPECT_EQ(boxesWaiting, std::vector<std::string>{});
+        EXPECT_FALSE(waiting());
+    }
+}
+
 // The sample's logs of 10, 30 and 20 KB and a floppy with room for 35 KB that shrinks as files
 // land: the 10 and 20 KB logs are copied, the user gives up at the prompt for a new disc.
 TEST_F(BrutilMenu, UsageLogsGoToTheFloppyThroughTheLoggingDialog)
