@@ -275,6 +275,32 @@ protected:
                 rows.push_back(row);
         return rows;
     }
+    // The catalog's first entry chosen three levels down: a list of parts.
+    void showFirstPartList()
+    {
+        ASSERT_TRUE(app_->features().showFeature(kAftermarketFeature));
+        Robot::pump();
+        for (int step = 0; step < 3; ++step) {
+            control().choose(1);
+            Robot::pump();
+        }
+    }
+    // The parts-and-labor list of the vehicle's electrical component, on a page of its own;
+    // null when the vehicle has none.
+    PnlPage* showElectricalPartsList()
+    {
+        command(ID_FEATURE_DESCRIPTIONS);
+        DbNode electrical;
+        for (DbNode n = app_->mainRootNode(1).firstChild(); !n.empty(); n = n.sibling(0))
+            if (n.qualifiedName() == "Electrical")
+                electrical = n;
+        if (electrical.empty())
+            return nullptr;
+        auto* page = new PnlPage(app_->panes().currentView(), &partsFeature_, nullptr);
+        page->setNode(electrical);
+        Robot::pump();
+        return page;
+    }
     std::string caption() { return app_->titleCaption(); }
     void command(UINT id)
     {
@@ -507,15 +533,7 @@ TEST_F(AftermarketInKezTest, ABadQuantityIsRefusedWithoutAnIconInBothLists)
         std::function<void()> show;
         std::function<Rows()> rows;  // made again with every layout
     } lists[] = {
-        {"aftermarket part list",
-         [&] {
-             ASSERT_TRUE(app_->features().showFeature(kAftermarketFeature));
-             Robot::pump();
-             for (int step = 0; step < 3; ++step) {
-                 control().choose(1);
-                 Robot::pump();
-             }
-         },
+        {"aftermarket part list", [&] { showFirstPartList(); },
          [&] {
              std::vector<AftermarketPartsImageControl*> rows = partRows();
              if (rows.size() < 2)
@@ -525,15 +543,8 @@ TEST_F(AftermarketInKezTest, ABadQuantityIsRefusedWithoutAnIconInBothLists)
          }},
         {"parts-and-labor list",
          [&] {
-             command(ID_FEATURE_DESCRIPTIONS);
-             DbNode electrical;
-             for (DbNode n = app_->mainRootNode(1).firstChild(); !n.empty(); n = n.sibling(0))
-                 if (n.qualifiedName() == "Electrical")
-                     electrical = n;
-             ASSERT_FALSE(electrical.empty());
-             partsPage = new PnlPage(app_->panes().currentView(), &partsFeature_, nullptr);
-             partsPage->setNode(electrical);
-             Robot::pump();
+             partsPage = showElectricalPartsList();
+             ASSERT_NE(partsPage, nullptr);
          },
          [&] {
              std::vector<PnlCtrl*> rows;
@@ -590,15 +601,7 @@ TEST_F(AftermarketInKezTest, TheQuantityEntriesGrowWithTheWindowFont)
         std::function<void()> show;
         std::function<Entry()> firstEntry;  // made again with every layout
     } pages[] = {
-        {"aftermarket part list",
-         [&] {
-             ASSERT_TRUE(app_->features().showFeature(kAftermarketFeature));
-             Robot::pump();
-             for (int step = 0; step < 3; ++step) {
-                 control().choose(1);
-                 Robot::pump();
-             }
-         },
+        {"aftermarket part list", [&] { showFirstPartList(); },
          [&] {
              std::vector<AftermarketPartsImageControl*> rows = partRows();
              return rows.empty() ? Entry{}
@@ -606,15 +609,8 @@ TEST_F(AftermarketInKezTest, TheQuantityEntriesGrowWithTheWindowFont)
          }},
         {"parts-and-labor list",
          [&] {
-             command(ID_FEATURE_DESCRIPTIONS);
-             DbNode electrical;
-             for (DbNode n = app_->mainRootNode(1).firstChild(); !n.empty(); n = n.sibling(0))
-                 if (n.qualifiedName() == "Electrical")
-                     electrical = n;
-             ASSERT_FALSE(electrical.empty());
-             partsPage = new PnlPage(app_->panes().currentView(), &partsFeature_, nullptr);
-             partsPage->setNode(electrical);
-             Robot::pump();
+             partsPage = showElectricalPartsList();
+             ASSERT_NE(partsPage, nullptr);
          },
          [&] {
              for (PnlCtrl* row : partsPage->window()->controls())
@@ -646,14 +642,7 @@ TEST_F(AftermarketInKezTest, TheQuantityEntriesGrowWithTheWindowFont)
             EXPECT_EQ(font.lfHeight, listFont.lfHeight);
             EXPECT_STREQ(font.lfFaceName, listFont.lfFaceName);
             // The entry's size from its own font's measures.
-            HDC dc = GetDC(nullptr);
-            HGDIOBJ old = SelectObject(dc, shown);
-            TEXTMETRICA metrics{};
-            GetTextMetricsA(dc, &metrics);
-            SIZE eights{};
-            GetTextExtentPoint32A(dc, "8000", 4, &eights);
-            SelectObject(dc, old);
-            ReleaseDC(nullptr, dc);
+            const auto [metrics, eights] = test::measureText(shown, "8000");
             RECT edit{}, spin{};
             GetWindowRect(entry.edit->m_hWnd, &edit);
             GetWindowRect(entry.spin->m_hWnd, &spin);

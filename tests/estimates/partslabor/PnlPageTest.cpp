@@ -505,14 +505,7 @@ TEST_F(PnlPageTest, TheDisplaySettingsLabelFollowsTheWindowFont)
         ASSERT_TRUE(shown && GetObjectA(shown, sizeof font, &font)) << "the label has no font";
         EXPECT_EQ(font.lfHeight, listFont.lfHeight);
         EXPECT_STREQ(font.lfFaceName, listFont.lfFaceName);
-        HDC dc = GetDC(nullptr);
-        HGDIOBJ old = SelectObject(dc, shown);
-        TEXTMETRICA metrics{};
-        GetTextMetricsA(dc, &metrics);
-        SIZE text{};
-        GetTextExtentPoint32A(dc, "Display Settings", 16, &text);
-        SelectObject(dc, old);
-        ReleaseDC(nullptr, dc);
+        const auto [metrics, text] = test::measureText(shown, "Display Settings");
         RECT labelRect{}, button{};
         GetWindowRect(label, &labelRect);
         GetWindowRect(settings->button()->m_hWnd, &button);

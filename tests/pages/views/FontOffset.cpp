@@ -1,5 +1,7 @@
 #include "tests/pages/views/FontOffset.h"
 
+#include <cstring>
+
 #include "shell/app/KezApp.h"
 #include "shell/controls/WindowFont.h"
 
@@ -33,6 +35,18 @@ LOGFONTA proportionalEntry(KezApp& app, int size)
     const LOGFONTA entry = fonts->current().logFont;
     fonts->setCurrent(before);
     return entry;
+}
+
+TextMeasures measureText(HFONT font, const char* text)
+{
+    TextMeasures measures;
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    GetTextMetricsA(dc, &measures.metrics);
+    GetTextExtentPoint32A(dc, text, static_cast<int>(std::strlen(text)), &measures.extent);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return measures;
 }
 
 }  // namespace kez::test

@@ -14,5 +14,11 @@ bool enlargeProportionalFont(KezApp& app, int pointOffset);
 // The proportional entry of the size (the offset added), without style flags; empty when the
 // program has no window font.
 LOGFONTA proportionalEntry(KezApp& app, int size);
+// A font's metrics and the extent of a text in it, as the screen measures them.
+struct TextMeasures {
+    TEXTMETRICA metrics{};
+    SIZE extent{};
+};
+TextMeasures measureText(HFONT font, const char* text);
 }  // namespace test
 }  // namespace kez
