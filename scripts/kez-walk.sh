@@ -79,6 +79,15 @@ rm -rf "$out"
 mkdir -p "$out"
 "$bin/kezsample" "$out/sample" >/dev/null
 . "$out/sample/env.sh"
+# The walk's local servers are its own. In the user's shared table a catalog supplier started
+# by another Kez of the user (another walk, a test run, a shop's session) would serve this walk
+# too, its calls one after another and from that installation's catalog; on a busy machine the
+# walk's calls then wait past their deadline.
+export KEZ_COM_RUNTIME_DIR=$out/com
+# A sanitized supplier on a busy machine answers slowly: the walk's sample gives a call two
+# minutes (the setting's default is 30 seconds).
+printf '\r\n[HKEY_LOCAL_MACHINE\\Software\\QSCommercial\\Pennicor Catalog]\r\n"SupplierTimeout"=dword:00000078\r\n' \
+  >>"$KEZ_REGISTRY"
 
 fail() {
   echo "kez-walk: $*" >&2

@@ -26,6 +26,7 @@
 # window does not come within the walk's time), or leaves its page area one flat colour.
 # Skipped with a message where xvfb-run, xdotool or ImageMagick is missing.
 # Usage: scripts/kez-x11-walk.sh [output folder]   (default: build/kez-x11-walk)
+# KEZ_BIN_DIR names the folder of the programs walked (default: build/bin), as of another build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-$PWD/build/kez-x11-walk}
@@ -40,12 +41,13 @@ if [ -z "${KEZ_X11_WALK_INSIDE:-}" ]; then
     env KEZ_X11_WALK_INSIDE=1 "$0" "$out"
 fi
 
-kez=$PWD/build/bin/kez
+bin=${KEZ_BIN_DIR:-$PWD/build/bin}
+kez=$bin/kez
 # The walk's time (the timeout above) is the one bound of every wait: on a busy machine a window
 # or a page may take long, and only a walk that cannot end in its time fails for it.
 walk_deadline=$((SECONDS + 890))
 time_left() { echo $((walk_deadline - SECONDS > 1 ? walk_deadline - SECONDS : 1)); }
-build/bin/kezsample "$out/sample" >/dev/null
+"$bin/kezsample" "$out/sample" >/dev/null
 . "$out/sample/env.sh"
 # What Kez hands the desktop (help files, documents, addresses), a line each.
 export KEZ_DESKTOP_LOG=$out/desktop.log
@@ -465,7 +467,13 @@ sed -i 's/^state=normal/state=maximized/' "$out/sample/kez.ini"
 "$kez" --vehicle 1068 --commands 32700,340 --click "Service & Repair" >"$out/kez-heading.log" 2>&1 &
 kez_pid=$!
 await '^Brimolt' >/dev/null
-close_tip 8
+# The article is there once its figure's cyan parts (#40ffff) show in the screen's right half,
+# beside the start-up tip, under which the click ran; the tip is closed then. (On a busy machine
+# the page may come long after the window.)
+shot_file=$out/heading-wait.png
+scripts/x11-poll.sh "$shot_file" "$(time_left)" colour 640 100 640 900 "64,255,255" ||
+  fail "the article's figure is not shown ($shot_file)"
+close_tip 20
 main=$(widest_window)
 shot
 not_flat
@@ -513,7 +521,7 @@ sed -i 's/^state=maximized/state=normal/' "$out/sample/kez.ini"
 # not read it), and Exit leaves kez.ini as it was.
 begin knobset2
 mkdir -p "$out/knobset"
-cp build/bin/knobset2 build/bin/knobset2.res "$out/knobset/"
+cp "$bin/knobset2" "$bin/knobset2.res" "$out/knobset/"
 printf '[Options]\nNoEWS=0\nNoMaint=0\nNoPNL=0\n' >"$out/knobset/kez.ini"
 cp "$out/knobset/kez.ini" "$out/knobset/kez.ini.before"
 "$out/knobset/knobset2" >"$out/knobset2.log" 2>&1 &
@@ -550,9 +558,9 @@ read -r x y width height < <(geometry)
 page="$((width - 20))x$((height - 150))+$((x + 10))+$((y + 80))"
 # The service's heading is dark blue (#204080); the page's links are blue (#0000ff).
 shot_file=$(printf '%s/%02d-%s-page.png' "$out" "$step" "$name")
-scripts/x11-poll.sh "$shot_file" 30 colour "$((x + 10))" "$((y + 80))" "$((width - 20))" "$((height - 150))" \
-  "32,64,128" || fail "the online page is not shown ($shot_file)"
-close_tip 5
+scripts/x11-poll.sh "$shot_file" "$(time_left)" colour "$((x + 10))" "$((y + 80))" "$((width - 20))" \
+  "$((height - 150))" "32,64,128" || fail "the online page is not shown ($shot_file)"
+close_tip 20
 [ -z "$tip_closed" ] || import -window root "$shot_file"
 read -r link_x link_y < <(convert "$shot_file" -crop "$page" +repage txt:- |
   awk -v dx="$((x + 10))" -v dy="$((y + 80))" '
@@ -608,7 +616,7 @@ figs_kez() {
   sleep 1
   main=$(widest_window)
   read -r x y width height < <(geometry)
-  scripts/x11-poll.sh "$out/figs-poll.png" 30 colour "$x" "$y" "$width" "$height" "$colour" ||
+  scripts/x11-poll.sh "$out/figs-poll.png" "$(time_left)" colour "$x" "$y" "$width" "$height" "$colour" ||
     { running; fail "the page did not come ($out/figs-poll.png)"; }
   sleep 1
 }
@@ -859,7 +867,7 @@ ended 30
 # boxes ticked), its message names the file; Kez then keeps the worksheet closed.
 begin knobset2-saved
 cp "$out/sample/kez.ini" "$out/kez.ini.before-knobset2"
-cp build/bin/knobset2 build/bin/knobset2.res "$out/sample/"
+cp "$bin/knobset2" "$bin/knobset2.res" "$out/sample/"
 "$out/sample/knobset2" >"$out/knobset2-saved.log" 2>&1 &
 kez_pid=$!
 await '^Set Options$' >/dev/null
@@ -883,7 +891,7 @@ cp "$out/kez.ini.before-knobset2" "$out/sample/kez.ini"
 
 # Halvard's introduction: Enter presses Next (Kez does not run, the disc list loads).
 begin halvard-enter
-build/bin/halvard >"$out/halvard.log" 2>&1 &
+"$bin/halvard" >"$out/halvard.log" 2>&1 &
 kez_pid=$!
 await '^Halvard - Introduction$' >/dev/null
 shot
@@ -909,8 +917,8 @@ article_heading=$(heading_mask heading-before-jump)
 # dialog; Tab leaves the text for OK, Enter then stores it, its punctuation as typed.
 begin note-keys
 # (kezanno's first line ends "N notes"; each note's text stands on a line "   note: TEXT".)
-notes() { build/bin/kezanno "$out/sample/annotate/1068.ano" | awk 'NR == 1 { print $(NF - 1) }'; }
-last_note() { build/bin/kezanno "$out/sample/annotate/1068.ano" | sed -n 's/^   note: //p' | tail -1; }
+notes() { "$bin/kezanno" "$out/sample/annotate/1068.ano" | awk 'NR == 1 { print $(NF - 1) }'; }
+last_note() { "$bin/kezanno" "$out/sample/annotate/1068.ano" | sed -n 's/^   note: //p' | tail -1; }
 before=$(notes)
 for press in "Escape" "Tab Return"; do
   keys alt+i p
@@ -945,7 +953,7 @@ note_on_figure() {
   gone '^Annotation$'
   after=$(notes)
   [ "$after" = "$((before + 1))" ] || fail "the notes went from $before to $after"
-  build/bin/kezanno "$out/sample/annotate/1068.ano" | grep '^[0-9]*\. ' | tail -1 | grep -q 'image note' ||
+  "$bin/kezanno" "$out/sample/annotate/1068.ano" | grep '^[0-9]*\. ' | tail -1 | grep -q 'image note' ||
     fail "the note was not placed on the figure"
   [ "$(last_note)" = "$text" ] || fail "the note was stored as \"$(last_note)\""
 }
@@ -1073,7 +1081,7 @@ keys alt+r
 ended 40
 stored=
 for file in "$out"/sample/estimate/[0-9]*.KEZ; do
-  build/bin/kezest "$out/sample/estimate" show "${file##*/}" >"$out/customer-estimate.txt" 2>&1 || continue
+  "$bin/kezest" "$out/sample/estimate" show "${file##*/}" >"$out/customer-estimate.txt" 2>&1 || continue
   if grep -qF "$(printf 'customer\tJohn O'"'"'Neil (fleet #12) & Sons,')" "$out/customer-estimate.txt" &&
     grep -qF "$(printf 'phone\tday (813) 555-0142,')" "$out/customer-estimate.txt"; then
     stored=$file
@@ -1086,7 +1094,7 @@ done
 # with no window.
 begin knobset2-alone
 mkdir -p "$out/knobset-alone"
-cp build/bin/knobset2 "$out/knobset-alone/"
+cp "$bin/knobset2" "$out/knobset-alone/"
 status=0
 timeout 20 "$out/knobset-alone/knobset2" >"$out/knobset2-alone.log" 2>&1 || status=$?
 [ "$status" -ne 0 ] || fail "Knobset2 without its resources ended with exit code 0"

@@ -321,6 +321,13 @@ private:
 
     void handle(XEvent& e)
     {
+        // The keyboard is the program's, not a window's: a key released over a window of ours
+        // that closed while the key was held (the server still names it) is released all the
+        // same, else the key would stay down for every later shortcut.
+        if (e.type == KeyPress || e.type == KeyRelease) {
+            key(e.xkey);
+            return;
+        }
         auto it = windows_.find(e.xany.window);
         if (it == windows_.end())
             return;
@@ -393,20 +400,37 @@ private:
         case MotionNotify:
             platform::Input::mouseMove({e.xmotion.x_root, e.xmotion.y_root});
             break;
-        case KeyPress:
-        case KeyRelease: {
-            char text[8] = {};
-            KeySym sym = 0;
-            int n = XLookupString(&e.xkey, text, sizeof text, &sym, nullptr);
-            auto key = x11::translateKey(sym, XLookupKeysym(&e.xkey, 0),
-                                         std::string_view(text, n > 0 ? static_cast<size_t>(n) : 0),
-                                         e.type == KeyPress);
-            if (key.virtualKey)
-                platform::Input::key(key.virtualKey, e.type == KeyPress, key.character);
-            break;
-        }
         default: break;
         }
+    }
+
+    void key(XKeyEvent& e)
+    {
+        char text[8] = {};
+        KeySym sym = 0;
+        int n = XLookupString(&e, text, sizeof text, &sym, nullptr);
+        const bool press = e.type == KeyPress;
+        const std::string_view lookedUp(text, n > 0 ? static_cast<size_t>(n) : 0);
+        auto typed = x11::translateKey(sym, XLookupKeysym(&e, 0), lookedUp, press);
+        // The server's modifiers before this key: one released where no window of ours heard it
+        // (the keyboard was elsewhere for a moment) is released here first.
+        struct Modifier {
+            unsigned int mask;
+            UINT virtualKey;
+        };
+        static constexpr Modifier kModifiers[] = {
+            {ShiftMask, VK_SHIFT}, {ControlMask, VK_CONTROL}, {Mod1Mask, VK_MENU}};
+        for (const auto& m : kModifiers) {
+            const bool released = !(e.state & m.mask) && typed.virtualKey != m.virtualKey;
+            if ((heldModifiers_ & m.mask) && released) {
+                heldModifiers_ &= ~m.mask;
+                platform::Input::key(m.virtualKey, false);
+            }
+            if (typed.virtualKey == m.virtualKey)
+                heldModifiers_ = press ? (heldModifiers_ | m.mask) : (heldModifiers_ & ~m.mask);
+        }
+        if (typed.virtualKey)
+            platform::Input::key(typed.virtualKey, press, typed.character);
     }
 
     // Minimising asks the window manager to iconify the window (ICCCM's WM_CHANGE_STATE); with
@@ -487,6 +511,7 @@ private:
     std::map<::Window, HWND> windows_;
     std::map<unsigned int, Cursor> cursors_;
     bool canFake_ = false;  // the server has the XTEST extension
+    unsigned int heldModifiers_ = 0;  // Shift, Control and Alt as last handed on, X's masks
     unsigned long focusSerial_ = 0;  // the request that last gave one of our windows the focus
 };
 
