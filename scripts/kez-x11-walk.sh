@@ -70,20 +70,50 @@ running() {
   fail "Kez ended (exit code $status, see $out/kez.log)"
 }
 
+# find_window SECONDS TITLE: the first visible window whose title matches, as soon as one shows
+# within the seconds; fails when none did. (xdotool ends at once, with an X error, when a window
+# closes while it looks through them, as the program's own do at start-up: it looks again.)
+find_window() {
+  local until=$((SECONDS + $1)) ids status
+  while :; do
+    status=0
+    ids=$(timeout "$((until - SECONDS > 1 ? until - SECONDS : 1))" \
+      xdotool search --sync --onlyvisible --name "$2" 2>/dev/null) || status=$?
+    if [ "$status" -eq 0 ] && [ -n "$ids" ]; then
+      echo "${ids%%$'\n'*}"
+      return 0
+    fi
+    [ "$status" -ne 124 ] && [ "$SECONDS" -lt "$until" ] || return 1
+    sleep 0.1
+  done
+}
+
 # The first visible window whose title matches, within the walk's time; else Kez stopped
 # answering.
 await() {
   local id
-  id=$(timeout "$(time_left)" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -1) ||
-    { running; fail "no window \"$1\" within the walk's time"; }
+  id=$(find_window "$(time_left)" "$1") || { running; fail "no window \"$1\" within the walk's time"; }
   running
   echo "$id"
 }
 
+# visible_windows TITLE: the visible windows whose title matches, an id a line (looking again
+# after an X error, as find_window does).
+visible_windows() {
+  local ids
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    ids=$(xdotool search --onlyvisible --name "$1" 2>"$out/xdotool.err") || true
+    grep -q '^X Error' "$out/xdotool.err" || break
+  done
+  [ -z "$ids" ] || printf '%s\n' "$ids"
+}
+# shows TITLE: whether a visible window's title matches.
+shows() { [ -n "$(visible_windows "$1")" ]; }
+
 # Until no visible window matches the title (within the walk's time).
 gone() {
   while [ "$SECONDS" -lt "$walk_deadline" ]; do
-    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+    shows "$1" || return 0
     sleep 0.2
   done
   running
@@ -110,14 +140,15 @@ focused() {
 }
 
 # close_tip SECONDS: the start-up tip, when it shows within the seconds, waits over the main
-# window: a click on its caption (the script's clicks took the focus), then Escape closes it.
+# window: a click on its caption (the script's clicks took the focus), and once the tip holds the
+# keyboard (a start-up step may activate the main window after the click), Escape closes it.
 # tip_closed is 1 when a tip was closed, empty otherwise.
 close_tip() {
   local tip
   tip_closed=
-  tip=$(timeout "$1" xdotool search --sync --onlyvisible --name '^Tip of the Day$' 2>/dev/null | head -1) ||
-    return 0
+  tip=$(find_window "$1" '^Tip of the Day$') || return 0
   xdotool mousemove --sync --window "$tip" 60 8 click 1
+  focused "$tip"
   keys Escape
   gone '^Tip of the Day$'
   tip_closed=1
@@ -163,7 +194,7 @@ not_flat() {
 # The widest window of the program on the screen: its main window.
 widest_window() {
   local id widest=0 found=
-  for id in $(xdotool search --onlyvisible --name 'Brimolt'); do
+  for id in $(visible_windows 'Brimolt'); do
     eval "$(xdotool getwindowgeometry --shell "$id")"
     if [ "$WIDTH" -gt "$widest" ]; then
       widest=$WIDTH
@@ -184,7 +215,7 @@ main=$(widest_window)
 [ -n "$main" ] || fail "no main window"
 shot
 # The sample installation has a tip file: the tip opens over the main window at start-up.
-if xdotool search --onlyvisible --name '^Tip of the Day$' >/dev/null 2>&1; then
+if shows '^Tip of the Day$'; then
   keys Escape
   gone '^Tip of the Day$'
 fi
@@ -212,7 +243,7 @@ not_flat
 
 # A feature that drops the vehicle opens New Vehicle again instead.
 kept_vehicle() {
-  ! xdotool search --onlyvisible --name '^New Vehicle$' >/dev/null 2>&1 ||
+  ! shows '^New Vehicle$' ||
     fail "the feature asks for a vehicle again"
 }
 
@@ -267,7 +298,7 @@ shot
 begin where-am-i-print
 keys alt+p
 sleep 1
-if xdotool search --onlyvisible --name '^Print$' >/dev/null 2>&1; then
+if shows '^Print$'; then
   keys Return
   gone '^Print$'
 fi
@@ -306,7 +337,7 @@ begin minimise
 caption_button 1
 sleep 0.8
 shot
-xdotool search --onlyvisible --name 'Brimolt' 2>/dev/null | grep -qx "$main" &&
+visible_windows 'Brimolt' | grep -qx "$main" &&
   fail "the minimise button left the window on the screen"
 begin restore
 status=0
@@ -315,7 +346,7 @@ timeout 20 "$kez" >"$out/second-start.log" 2>&1 || status=$?
 await '^Brimolt' >/dev/null
 sleep 0.5
 shot
-xdotool search --onlyvisible --name 'Brimolt' | grep -qx "$main" || fail "the window was not restored"
+visible_windows 'Brimolt' | grep -qx "$main" || fail "the window was not restored"
 not_flat
 
 # Home's own buttons, clicked where they are drawn: the picture buttons stand one below the
@@ -379,7 +410,7 @@ begin exit
 keys alt+f x
 for _ in $(seq 50); do
   kill -0 "$kez_pid" 2>/dev/null || break
-  if xdotool search --onlyvisible --name '^Print Information Accessed$' >/dev/null 2>&1; then
+  if shows '^Print Information Accessed$'; then
     shot
     keys Escape
   fi
@@ -402,7 +433,7 @@ open_index() {
 go_to_first_line() {
   keys Tab Down Return
   gone '^A to Z Index$'
-  if xdotool search --onlyvisible --name '^Tip of the Day$' >/dev/null 2>&1; then
+  if shows '^Tip of the Day$'; then
     keys Escape
     gone '^Tip of the Day$'
   fi
@@ -1137,7 +1168,7 @@ runs=$(printf '%s\n' "$link_runs" | grep -c . || true)
 read -r link_top link_bottom link_left < <(printf '%s\n' "$link_runs" | tail -1)
 xdotool mousemove --sync $((x + 120)) $((link_bottom + 9)) click 1
 sleep 1.5
-if xdotool search --onlyvisible --name '^Followed Links$' >/dev/null 2>&1; then
+if shows '^Followed Links$'; then
   shot
   fail "a click on the plain text below the link followed a link ($shot_file)"
 fi
@@ -1193,7 +1224,7 @@ keys ctrl+p
 # printout is the PDF file written after the mark.
 printed=
 for _ in $(seq 40); do
-  if xdotool search --onlyvisible --name '^Print' >/dev/null 2>&1; then
+  if shows '^Print'; then
     keys Return
   fi
   printed=$(find "$out/sample/spool" -name '*.pdf' -newer "$out/print-mark" | head -1)
