@@ -58,17 +58,7 @@ stage=categories
 scripts/x11-poll.sh "$out/1-categories.png" 40 colour 10 150 1000 560 "$link" ||
   fail "no part categories as links within 40 seconds"
 main=$(main_window) || fail "no main window captioned Brimolt"
-# The sample installation's start-up tip comes once the commands are done and waits over the
-# main window for a user, who clicks its caption and presses Escape.
-if tip=$(timeout 40 xdotool search --sync --onlyvisible --name '^Tip of the Day$' 2>/dev/null | head -1); then
-  xdotool mousemove --sync --window "$tip" 60 8 click 1
-  sleep 0.5
-  xdotool key Escape
-  for _ in $(seq 50); do
-    xdotool search --onlyvisible --name '^Tip of the Day$' >/dev/null 2>&1 || break
-    sleep 0.2
-  done
-fi
+close_start_tip 40
 settled_shot "$out/1-categories.png"
 
 previous="$out/1-categories.png"
@@ -118,7 +108,7 @@ stage=print
 spool=$(dirname "$KEZ_REGISTRY")/spool
 before=$(find "$spool" -name '*.pdf' 2>/dev/null | wc -l)
 xdotool key ctrl+p
-timeout 10 xdotool search --sync --onlyvisible --name '^Print Estimate$' >/dev/null 2>&1 ||
+find_window 10 '^Print Estimate$' >/dev/null ||
   fail "Ctrl+P on the worksheet asked for no copies"
 settled_shot "$out/7-copies.png"
 xdotool key Return
@@ -153,7 +143,7 @@ for _ in $(seq 75); do
   if app_box "$main"; then
     [ -s "$out/9-save.png" ] || settled_shot "$out/9-save.png"
     xdotool key n
-  elif xdotool search --onlyvisible --name '^Print Information Accessed$' >/dev/null 2>&1; then
+  elif shows '^Print Information Accessed$'; then
     xdotool key Escape
   fi
   sleep 0.2

@@ -59,21 +59,6 @@ keys() {
   sleep 0.5
 }
 
-# The sample installation's start-up tip comes once the commands are done and waits over the
-# main window for a user, who clicks its caption and presses Escape.
-close_tip() {
-  local tip
-  tip=$(timeout 5 xdotool search --sync --onlyvisible --name '^Tip of the Day$' 2>/dev/null | head -1) ||
-    return 0
-  xdotool mousemove --sync --window "$tip" 60 8 click 1
-  sleep 0.5
-  xdotool key Escape
-  for _ in $(seq 50); do
-    xdotool search --onlyvisible --name '^Tip of the Day$' >/dev/null 2>&1 || return 0
-    sleep 0.2
-  done
-}
-
 # Waits for Kez to end by itself; fails on an exit code other than 0.
 ended() {
   local status=0
@@ -93,7 +78,7 @@ stage=online
 scripts/x11-poll.sh "$out/1-online.png" 40 colour $area_x $area_y $area_w $area_h "32,64,128" ||
   fail "the online page of 1068 is not shown within 40 seconds"
 main=$(main_window) || fail "no main window captioned Brimolt"
-close_tip
+close_start_tip 5
 settled_shot "$out/1-online.png"
 
 # A click on the heading gives the page the keyboard; the first Tab reaches the first item's
@@ -113,7 +98,7 @@ stage=printed
 before=$(ls "$sample/spool" | wc -l)
 keys ctrl+p
 # A print dialog, where there is one, is answered with its default printer.
-if timeout 3 xdotool search --sync --onlyvisible --name '^Print$' >/dev/null 2>&1; then
+if find_window 3 '^Print$' >/dev/null; then
   keys Return
 fi
 for _ in $(seq 50); do
@@ -140,10 +125,10 @@ for _ in $(seq 75); do
   if app_box "$main"; then
     [ -s "$out/4-saved.png" ] || settled_shot "$out/4-saved.png"
     xdotool key y
-  elif xdotool search --onlyvisible --name '^Save Estimate$' >/dev/null 2>&1; then
+  elif shows '^Save Estimate$'; then
     xdotool type --delay 50 "Online walk"
     xdotool key Return
-  elif xdotool search --onlyvisible --name '^Print Information Accessed$' >/dev/null 2>&1; then
+  elif shows '^Print Information Accessed$'; then
     xdotool key Escape
   fi
   sleep 0.2
@@ -162,7 +147,7 @@ KEZ_DESKTOP_LOG=$out/desktop.log "${KEZ_BIN_DIR:-build/bin}/kez" --quit-after 60
 kez_pid=$!
 scripts/x11-poll.sh "$out/5-partner.png" 40 colour $area_x $area_y $area_w $area_h "51,102,153" ||
   fail "the partner page is not shown within 40 seconds"
-close_tip
+close_start_tip 5
 settled_shot "$out/5-partner.png"
 read -r x y < <(first_pixel "$out/5-partner.png" "51,102,153") || fail "no logo to click"
 xdotool mousemove --sync "$((x + 4))" "$((y + 4))" click 1
@@ -170,13 +155,13 @@ sleep 0.5
 
 stage=calculator
 keys Tab Tab Tab Tab Tab Return
-calculator=$(timeout 15 xdotool search --sync --onlyvisible --name '^Conversion Calculator$' | head -1) ||
+calculator=$(find_window 15 '^Conversion Calculator$') ||
   fail "the calculator did not open"
 sleep 1
 settled_shot "$out/6-calculator.png"
 xdotool windowfocus --sync "$calculator" key Escape
 sleep 1
-xdotool search --onlyvisible --name '^Conversion Calculator$' >/dev/null 2>&1 &&
+shows '^Conversion Calculator$' &&
   fail "Escape did not close the calculator"
 
 # Back on the page (a click on the logo), the first Tab reaches the first partner's link.
@@ -193,11 +178,11 @@ grep -qx "url http://www.example.com/partners/brakes" "$out/desktop.log" 2>/dev/
   fail "the partner's address was not handed to the desktop"
 # Without a desktop opener here Kez tells, in a box over its main window, that the address
 # could not be opened.
-[ "$(xdotool search --onlyvisible --name '^Brimolt$' 2>/dev/null | wc -l)" -lt 2 ] || keys Return
+[ "$(visible_windows '^Brimolt$' | wc -l)" -lt 2 ] || keys Return
 keys alt+f x
 for _ in $(seq 50); do
   kill -0 "$kez_pid" 2>/dev/null || break
-  xdotool search --onlyvisible --name '^Print Information Accessed$' >/dev/null 2>&1 && xdotool key Escape
+  shows '^Print Information Accessed$' && xdotool key Escape
   sleep 0.2
 done
 ended kez-partner.log

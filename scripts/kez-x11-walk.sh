@@ -43,6 +43,7 @@ fi
 
 bin=${KEZ_BIN_DIR:-$PWD/build/bin}
 kez=$bin/kez
+. scripts/walk-lib.sh
 # The walk's time (the timeout above) is the one bound of every wait: on a busy machine a window
 # or a page may take long, and only a walk that cannot end in its time fails for it.
 walk_deadline=$((SECONDS + 890))
@@ -70,24 +71,6 @@ running() {
   fail "Kez ended (exit code $status, see $out/kez.log)"
 }
 
-# find_window SECONDS TITLE: the first visible window whose title matches, as soon as one shows
-# within the seconds; fails when none did. (xdotool ends at once, with an X error, when a window
-# closes while it looks through them, as the program's own do at start-up: it looks again.)
-find_window() {
-  local until=$((SECONDS + $1)) ids status
-  while :; do
-    status=0
-    ids=$(timeout "$((until - SECONDS > 1 ? until - SECONDS : 1))" \
-      xdotool search --sync --onlyvisible --name "$2" 2>/dev/null) || status=$?
-    if [ "$status" -eq 0 ] && [ -n "$ids" ]; then
-      echo "${ids%%$'\n'*}"
-      return 0
-    fi
-    [ "$status" -ne 124 ] && [ "$SECONDS" -lt "$until" ] || return 1
-    sleep 0.1
-  done
-}
-
 # The first visible window whose title matches, within the walk's time; else Kez stopped
 # answering.
 await() {
@@ -96,19 +79,6 @@ await() {
   running
   echo "$id"
 }
-
-# visible_windows TITLE: the visible windows whose title matches, an id a line (looking again
-# after an X error, as find_window does).
-visible_windows() {
-  local ids
-  for _ in 1 2 3 4 5 6 7 8 9 10; do
-    ids=$(xdotool search --onlyvisible --name "$1" 2>"$out/xdotool.err") || true
-    grep -q '^X Error' "$out/xdotool.err" || break
-  done
-  [ -z "$ids" ] || printf '%s\n' "$ids"
-}
-# shows TITLE: whether a visible window's title matches.
-shows() { [ -n "$(visible_windows "$1")" ]; }
 
 # Until no visible window matches the title (within the walk's time).
 gone() {
@@ -577,7 +547,6 @@ cmp -s "$out/knobset/kez.ini" "$out/knobset/kez.ini.before" || fail "Exit change
 # port; a click on the page's first link ("Brake diagram") opens the image popup over the main
 # window, and Escape closes it.
 begin online-popup
-. scripts/walk-lib.sh
 trap 'kill "$online_pid" 2>/dev/null || true' EXIT
 start_kezonline "$out" "$out/sample/kez.ini" || fail "kezonline did not start: $online_base"
 "$kez" --vehicle 1068 --commands 32700,349 >"$out/kez-online.log" 2>&1 &

@@ -27,13 +27,60 @@ settled_shot() {
   done
 }
 
+# find_window SECONDS TITLE: the first visible window whose title matches, as soon as one shows
+# within the seconds; fails when none did. (xdotool ends at once, with an X error, when a window
+# closes while it looks through them, as the program's own do at start-up: it looks again.)
+find_window() {
+  local until=$((SECONDS + $1)) ids status
+  while :; do
+    status=0
+    ids=$(timeout "$((until - SECONDS > 1 ? until - SECONDS : 1))" \
+      xdotool search --sync --onlyvisible --name "$2" 2>/dev/null) || status=$?
+    if [ "$status" -eq 0 ] && [ -n "$ids" ]; then
+      echo "${ids%%$'\n'*}"
+      return 0
+    fi
+    [ "$status" -ne 124 ] && [ "$SECONDS" -lt "$until" ] || return 1
+    sleep 0.1
+  done
+}
+
+# visible_windows TITLE: the visible windows whose title matches, an id a line (looking again
+# after an X error, as find_window does).
+visible_windows() {
+  local found
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    found=$(xdotool search --onlyvisible --name "$1" 2>&1) || true
+    [[ "$found" == *"X Error"* ]] || break
+  done
+  grep -x '[0-9][0-9]*' <<<"$found" || true
+}
+
+# shows TITLE: whether a visible window's title matches.
+shows() { [ -n "$(visible_windows "$1")" ]; }
+
 # app_box MAIN-WINDOW: whether a box captioned with the program's title ("Brimolt", as its main
 # window MAIN-WINDOW is) shows, such as the question whether to save the estimate.
 app_box() {
-  xdotool search --onlyvisible --name '^Brimolt$' 2>/dev/null | grep -qvx "$1"
+  visible_windows '^Brimolt$' | grep -qvx "$1"
 }
 
 # main_window: the X window of Kez's main window, waiting up to 40 seconds for it.
 main_window() {
-  timeout 40 xdotool search --sync --onlyvisible --name '^Brimolt$' 2>/dev/null | head -1
+  find_window 40 '^Brimolt$'
+}
+
+# close_start_tip SECONDS: the sample installation's start-up tip, when it comes within the
+# seconds (once the commands are done), waits over the main window for a user, who clicks its
+# caption and presses Escape; up to 10 seconds for it to go.
+close_start_tip() {
+  local tip
+  tip=$(find_window "$1" '^Tip of the Day$') || return 0
+  xdotool mousemove --sync --window "$tip" 60 8 click 1
+  sleep 0.5
+  xdotool key Escape
+  for _ in $(seq 50); do
+    shows '^Tip of the Day$' || return 0
+    sleep 0.2
+  done
 }

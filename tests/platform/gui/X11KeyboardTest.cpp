@@ -6,7 +6,7 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -14,6 +14,7 @@
 #include "platform/gui/Input.h"
 #include "platform/gui/Robot.h"
 #include "platform/gui/Window.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -59,7 +60,7 @@ protected:
         ::close(numbers[0]);
         ASSERT_FALSE(number.empty()) << "Xvfb gave no display";
         const std::string display = ":" + number;
-        ::setenv("DISPLAY", display.c_str(), 1);
+        display_.emplace("DISPLAY", display);
         ASSERT_TRUE(platform::Display::start({}));
         peer_ = XOpenDisplay(display.c_str());
         ASSERT_NE(peer_, nullptr);
@@ -78,7 +79,7 @@ protected:
         platform::Display::stop();
         if (peer_)
             XCloseDisplay(peer_);
-        ::unsetenv("DISPLAY");
+        display_.reset();
         if (server_ > 0) {
             ::kill(server_, SIGTERM);
             ::waitpid(server_, nullptr, 0);
@@ -128,6 +129,7 @@ protected:
     }
 
     pid_t server_ = -1;
+    std::optional<kez::test::ScopedEnvironment> display_;
     Display* peer_ = nullptr;
 };
 
