@@ -480,9 +480,9 @@ void iSHOPQSServerImpl::popNavState(bool all)
         elementStack_.clear();
         stackNumbers_.clear();
         // The levels reached keep their numbers, which pages already show: the next root
-        // forgets them only when it is another list (currentElement).
+        // forgets them only when it is another list (currentElement). The current collection
+        // stays the one last answered, and its page its level's.
         catalogAt_.reset();
-        answeredPage_.reset();
     } else if (!elementStack_.empty()) {
         elementStack_.pop_back();
         stackNumbers_.pop_back();
@@ -523,12 +523,17 @@ LONG iSHOPQSServerImpl::rootNumber(LONG vehicle)
 
 LONG iSHOPQSServerImpl::takeSpareNumber() { return -(kFirstSpareNumber + sparesTaken_++); }
 
-LONG iSHOPQSServerImpl::navigationNumber(const Level& level)
+std::vector<LONG> iSHOPQSServerImpl::positionsOf(const std::vector<LONG>& path)
 {
     std::vector<LONG> positions;
-    std::copy_if(level.path.begin(), level.path.end(), std::back_inserter(positions),
+    std::copy_if(path.begin(), path.end(), std::back_inserter(positions),
                  [](LONG step) { return step > 0; });
-    return levelNumber(0, positions);
+    return positions;
+}
+
+LONG iSHOPQSServerImpl::navigationNumber(const Level& level)
+{
+    return levelNumber(0, positionsOf(level.path));
 }
 
 std::size_t iSHOPQSServerImpl::stackEntryNumbered(LONG number) const
@@ -612,16 +617,17 @@ ComPtr<ICatalogElement> iSHOPQSServerImpl::chosenElement(IiSHOPNavItem* state, L
         if (level == levels_.end())
             throw ComError(E_INVALIDARG);
         bringCatalogTo(parent);
+        pageMovedCatalog_ = true;
         holder = level->second.element;
     } else {
         // The navigation's own element chooses, with the catalog as the navigation left it: an
         // engine chosen below a level stays chosen after a step back to it. A page that moved
-        // the catalog since has it brought back to the vehicle the session holds.
+        // the catalog since has the level's way walked again for the vehicle the session holds.
         const std::size_t entry = stackEntryNumbered(parent);
         from = stackNumbers_[entry].page;
         holder = elementStack_[entry];
         if (pageMovedCatalog_) {
-            selectRootVehicle(currentCarId());
+            walkAgainForSession(from);
             pageMovedCatalog_ = false;
         }
     }
@@ -659,6 +665,20 @@ ComPtr<ICatalogElement> iSHOPQSServerImpl::choose(ICatalogElement* holder, LONG 
     ComPtr<ICatalogElement> chosen;
     checkResult(holder->put(entry.get(), chosen.out()));
     return chosen;
+}
+
+void iSHOPQSServerImpl::walkAgainForSession(LONG number)
+{
+    // What a choice lists depends on what the catalog was last asked (the part group, the part
+    // type, the answers): the way from the root to the level is asked again. The vehicle is
+    // the session's, so the way's own vehicle steps are left out.
+    auto level = levels_.find(number);
+    if (level == levels_.end() || !rootList_)
+        throw ComError(E_INVALIDARG);
+    const std::vector<LONG> positions = positionsOf(level->second.path);
+    catalogAt_.reset();
+    selectRootVehicle(currentCarId());
+    followPath(rootElement(*rootList_), positions, vehicleWays_.size());
 }
 
 void iSHOPQSServerImpl::bringCatalogTo(LONG number)
@@ -746,6 +766,7 @@ ComPtr<ICatalogElement> iSHOPQSServerImpl::currentElement()
             rootNumbers_.clear();
             sparesTaken_ = 0;
             rootList_ = list;
+            answeredPage_.reset();
         }
         // The root is made for the car id the navigation selected, which a vehicle chosen
         // inside the catalog (an engine) has become: it stays chosen. A catalog that holds
@@ -834,6 +855,8 @@ void iSHOPQSServerImpl::selectVehicle(LONG id)
 {
     if (id == 0 || !catalog_ || catalogVehicle() == id)
         return;
+    if (servingPage_)
+        pageMovedCatalog_ = true;
     ComPtr<ICatalogElement> vehicle;
     checkResult(catalog_->get_QSVehicle(id, vehicle.out()), catalog_.get(), ICatalog::iid);
     if (vehicle) {
@@ -992,9 +1015,9 @@ ComPtr<IiSHOPNavSet> iSHOPQSServerImpl::collectionNamed(LONG number)
 HRESULT iSHOPQSServerImpl::navigateTo(IiSHOPNavItem* item, IiSHOPNavSet* level,
                                       ComPtr<IiSHOPNavSet>& collection)
 {
-    // An entry of a level leads one level below it, whatever was chosen since: the states
-    // below that level go first (the collections kept for them stay, for the pages that name
-    // them).
+    // An entry of a level leads one level below it, whatever the navigation did since (a
+    // clear, a step back, a walk elsewhere): the navigation moves to the level first, the
+    // collections kept for the states it leaves staying for the pages that name them.
     LONG from = 0;
     checkResult(level->get_Number(&from), level, IiSHOPNavSet::iid);
     auto reached = levels_.find(from);
@@ -1005,16 +1028,8 @@ HRESULT iSHOPQSServerImpl::navigateTo(IiSHOPNavItem* item, IiSHOPNavSet* level,
             statesBefore.emplace_back(states->at(i));
     const auto stackBefore = elementStack_;
     const auto numbersBefore = stackNumbers_;
-    if (rUVIRNavStateSet* states = navStates(); states && isCatalogLevel(item) &&
-                                                 reached != levels_.end()) {
-        const auto depth = static_cast<LONG>(
-            std::count_if(reached->second.path.begin(), reached->second.path.end(),
-                          [](LONG step) { return step > 0; }));
-        while (states->count() > depth) {
-            states->remove(states->count());
-            popNavState(false);
-        }
-    }
+    if (isCatalogLevel(item) && reached != levels_.end())
+        standAt(from);
     if (HRESULT hr = AddNavState(item); FAILED(hr)) {
         restoreNavigation(statesBefore, stackBefore, numbersBefore);
         return hr;
@@ -1024,10 +1039,62 @@ HRESULT iSHOPQSServerImpl::navigateTo(IiSHOPNavItem* item, IiSHOPNavSet* level,
     const HRESULT hr = Navigate(collection.out());
     pageVehicle_.reset();
     // A choice the catalog refuses leaves the states and the stack as they were, and the
-    // collections kept for the pages that name them.
+    // collections kept for the pages that name them. A choice made leaves the catalog where
+    // the navigation now stands.
     if (FAILED(hr))
         restoreNavigation(statesBefore, stackBefore, numbersBefore);
+    else
+        pageMovedCatalog_ = false;
     return hr;
+}
+
+void iSHOPQSServerImpl::standAt(LONG number)
+{
+    rUVIRNavStateSet* states = navStates();
+    if (!states)
+        throw ComError(E_UNEXPECTED);
+    // The levels from the root down to this one, each with the position chosen above it.
+    const Level& target = levels_.at(number);
+    std::vector<std::pair<LONG, LONG>> way{{target.root, 0}};
+    std::vector<LONG> steps;
+    for (LONG step : target.path) {
+        steps.push_back(step);
+        if (step > 0)
+            way.emplace_back(levelNumber(target.root, steps), step);
+    }
+    std::vector<ComPtr<IiSHOPNavItem>> chosen;
+    for (std::size_t k = 1; k < way.size(); ++k) {
+        auto above = levels_.find(way[k - 1].first);
+        if (above == levels_.end() || !above->second.element)
+            throw ComError(E_INVALIDARG);
+        ComPtr<IiSHOPNavSet> entries;
+        checkResult(levelCollection(above->second.element.get(), navigationNumber(above->second),
+                                    above->first, entries.out()));
+        chosen.push_back(itemValued(entries.get(), way[k].second));
+        if (!chosen.back())
+            throw ComError(E_INVALIDARG);
+    }
+    states->clear();
+    elementStack_.clear();
+    stackNumbers_.clear();
+    for (std::size_t k = 0; k < way.size(); ++k) {
+        if (k > 0)
+            states->add(chosen[k - 1].get());
+        pushLevel(levels_.at(way[k].first).element, way[k].first);
+    }
+}
+
+ComPtr<IiSHOPNavItem> iSHOPQSServerImpl::itemValued(IiSHOPNavSet* collection, LONG value)
+{
+    LONG count = 0;
+    checkResult(collection->get_Count(&count), collection, IiSHOPNavSet::iid);
+    for (LONG i = 1; i <= count; ++i) {
+        ComPtr<IiSHOPNavItem> item = NavigationState::itemAt(collection, i);
+        LONG itemValue = 0;
+        if (item && SUCCEEDED(item->get_Value(&itemValue)) && itemValue == value)
+            return item;
+    }
+    return {};
 }
 
 void iSHOPQSServerImpl::restoreNavigation(

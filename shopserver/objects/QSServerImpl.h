@@ -18,7 +18,10 @@
 // number and its value the entry's position. Pages name levels by numbers of their own, which
 // keep their list whatever is visited after: the same as a navigation's for the levels of the
 // first root, numbers from -1000000000 down for a root made for another vehicle (one chosen
-// inside the catalog) and for the levels reached after a vehicle changed above them.
+// inside the catalog) and for the levels reached after a vehicle changed above them. A level's
+// page leaves the navigation where it stands (the catalog it moved is asked the way to the level
+// the navigation next chooses from again, for the session's vehicle); an entry followed on a page
+// moves the navigation to that entry's level, as a navigation's choice would.
 
 #include <functional>
 #include <map>
@@ -195,6 +198,8 @@ private:
     // The number a navigation answers for the level: its positions from the root, whatever
     // root it is of.
     LONG navigationNumber(const Level& level);
+    // The positions chosen on a way, without its vehicle steps.
+    static std::vector<LONG> positionsOf(const std::vector<LONG>& path);
     // The stack entry of a navigation's number (the highest that has it), for a choice from the
     // collection of that number; ComError E_INVALIDARG when no entry has it.
     std::size_t stackEntryNumbered(LONG number) const;
@@ -255,10 +260,15 @@ private:
     // question's own text.
     static platform::com::ComPtr<IiSHOPNavItem> choosableItem(IiSHOPNavSet* collection,
                                                               LONG index);
-    // Navigates to an item of the collection `level` (of a catalog level: the states below
-    // that level removed first).
+    // Navigates to an item of the collection `level`; an item of a catalog level moves the
+    // navigation to that level first (standAt), whatever it did before.
     HRESULT navigateTo(IiSHOPNavItem* item, IiSHOPNavSet* level,
                        platform::com::ComPtr<IiSHOPNavSet>& collection);
+    // Puts the navigation at the level of the page number: the states become the entries
+    // chosen on its way from its root, the stack that root and the levels below it.
+    void standAt(LONG number);
+    // The item of the collection with the value; null for none.
+    static platform::com::ComPtr<IiSHOPNavItem> itemValued(IiSHOPNavSet* collection, LONG value);
     // Puts the navigation states and the element stack back as they were before a choice.
     void restoreNavigation(const std::vector<platform::com::ComPtr<IiSHOPNavItem>>& states,
                            const std::vector<platform::com::ComPtr<ICatalogElement>>& stack,
@@ -271,8 +281,12 @@ private:
     // The element a state chose, with the page number of its level. A page's item names the
     // level of its page, to which the catalog is brought first; a navigation's item names an
     // entry of the stack, whose element chooses, with the catalog as the navigation left it
-    // (a page that moved it since: brought back to the vehicle the session holds).
+    // (a page that moved it since: the level's way walked again, walkAgainForSession).
     platform::com::ComPtr<ICatalogElement> chosenElement(IiSHOPNavItem* state, LONG& number);
+    // Brings the catalog back to the state a navigation left it in at the level of the page
+    // number: its way from the root list asked again (the part group, the part type and the
+    // answers chosen on it) for the vehicle the session holds now.
+    void walkAgainForSession(LONG number);
     // Brings the catalog to the state the level of the page number was reached in: its root
     // and the way down to the level made again, unless the catalog was last asked for that
     // level (with the vehicle it had then).
@@ -297,7 +311,8 @@ private:
     std::optional<LONG> pageVehicle_;
     // While a page is served: its levels and collections go by page numbers.
     bool servingPage_ = false;
-    // A page brought the catalog to another level than the navigation left it at.
+    // A page request left the catalog elsewhere than the navigation left it (a level brought
+    // back, an entry chosen, a vehicle selected).
     bool pageMovedCatalog_ = false;
     // The page number of the level of the last collection a navigation answered.
     std::optional<LONG> answeredPage_;

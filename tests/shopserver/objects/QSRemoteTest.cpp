@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "tests/platform/com/RemoteFixture.h"
 #include "tests/shopserver/objects/ServerSample.h"
 #include "tests/shopserver/objects/ShopServerTestSupport.h"
+#include "tests/support/LoopbackClient.h"
 #include "tools/sample/SampleInstallation.h"
 #include "vehicleserver/interfaces/VehicleInterfaces.h"
 
@@ -63,6 +65,41 @@ std::vector<std::string> textsOf(IiSHOPNavSet* set)
         texts.push_back(text.ansi());
     }
     return texts;
+}
+
+// A page of BRiShop's HTTP server fetched as a browser fetches it: the status and the body.
+struct Fetched {
+    int status = 0;
+    std::string body;
+};
+
+Fetched fetch(const std::string& url)
+{
+    // "http://<host>:<port>/<path>"
+    const std::size_t host = url.find("//") + 2;
+    const std::size_t path = url.find('/', host);
+    const std::size_t colon = url.rfind(':', path);
+    Fetched page;
+    if (host == 1 || path == std::string::npos || colon == std::string::npos || colon < host) {
+        ADD_FAILURE() << "no address of a page: " << url;
+        return page;
+    }
+    LoopbackClient client(std::stoi(url.substr(colon + 1, path - colon - 1)));
+    client.send("GET " + url.substr(path) + " HTTP/1.0\r\nHost: localhost\r\n\r\n");
+    const std::string answer = client.readAll(60000);
+    std::sscanf(answer.c_str(), "HTTP/%*s %d", &page.status);
+    if (const std::size_t end = answer.find("\r\n\r\n"); end != std::string::npos)
+        page.body = answer.substr(end + 4);
+    return page;
+}
+
+// The address of a page of the server's, with another collection's number and item.
+std::string pageAddress(IiSHOPPartsLaborServer2* server, const std::string& numbers)
+{
+    Bstr url;
+    EXPECT_EQ(server->GetURL(url.out()), S_OK);
+    const std::string text = url.ansi();
+    return text.substr(0, text.rfind('/') + 1) + "NavCollection." + numbers;
 }
 
 // The member's answer as readMembers gives it ("ParentNode S_OK 2"); empty when not read.
@@ -129,8 +166,8 @@ protected:
     }
 
     // The catalog server opened for this computer with vehicle 1068 (or the vehicle of the AAIA
-    // code), at the catalog's root.
-    ComPtr<IiSHOPPartsLaborServer2> openCatalogServer(LONG aaiaCode = 0)
+    // code; with `identified` false, a vehicle without either), at the catalog's root.
+    ComPtr<IiSHOPPartsLaborServer2> openCatalogServer(LONG aaiaCode = 0, bool identified = true)
     {
         ComPtr<IiSHOPPartsLaborServer2> server;
         EXPECT_EQ(CoCreateInstance(CLSID_iSHOPQSCatalogServer, nullptr, CLSCTX_LOCAL_SERVER,
@@ -139,7 +176,7 @@ protected:
         if (!server)
             return server;
         EXPECT_EQ(server->Open(Bstr::fromAnsi(thisComputer())), S_OK);
-        EXPECT_EQ(server->SetVehicle(vehicle(aaiaCode).get()), S_OK);
+        EXPECT_EQ(server->SetVehicle(vehicle(aaiaCode, identified).get()), S_OK);
         return server;
     }
 
@@ -157,8 +194,9 @@ protected:
         return server;
     }
 
-    // A vehicle of the vehicle server: 1068 by its BRIMOLT id, or the vehicle of the AAIA code.
-    static ComPtr<vehicleserver::IiSHOPVehicle> vehicle(LONG aaiaCode = 0)
+    // A vehicle of the vehicle server: 1068 by its BRIMOLT id, or the vehicle of the AAIA code;
+    // unidentified, a vehicle with the AAIA code 0 and nothing else.
+    static ComPtr<vehicleserver::IiSHOPVehicle> vehicle(LONG aaiaCode = 0, bool identified = true)
     {
         ComPtr<vehicleserver::IiSHOPVehicle> vehicle;
         EXPECT_EQ(CoCreateInstance(vehicleserver::CLSID_Vehicle, nullptr, CLSCTX_LOCAL_SERVER,
@@ -166,7 +204,7 @@ protected:
                   S_OK);
         ComPtr<vehicleserver::IiSHOPVehicleQualifierSet> qualifiers;
         ComPtr<vehicleserver::IiSHOPVehicleQualifier> added;
-        if (aaiaCode != 0) {
+        if (aaiaCode != 0 || !identified) {
             EXPECT_EQ(vehicle->put_AAIAVehicleID(aaiaCode), S_OK);
         } else {
             EXPECT_EQ(vehicle->get_Qualifiers(qualifiers.out()), S_OK);
@@ -176,6 +214,38 @@ protected:
                       S_OK);
         }
         return vehicle;
+    }
+
+    // The catalog server opened for this computer with a vehicle of the AAIA code (0: a
+    // vehicle without an identification), each question about it answered with its first entry
+    // (the year, make and model, or one of several vehicles); the root.
+    ComPtr<IiSHOPNavSet> rootByYears(ComPtr<IiSHOPPartsLaborServer2>& server, LONG aaiaCode = 0)
+    {
+        server = openCatalogServer(aaiaCode, false);
+        if (!server)
+            return {};
+        ComPtr<IiSHOPNavSet> collection;
+        EXPECT_EQ(server->Navigate(collection.out()), S_OK);
+        for (int question = 0; question < 3 && collection &&
+                               textOf(collection.get(), &IiSHOPNavSet::get_Owner) == "QSVehicle";
+             ++question) {
+            EXPECT_EQ(server->AddNavState(itemAt(collection.get(), 1).get()), S_OK);
+            collection.reset();
+            EXPECT_EQ(server->Navigate(collection.out()), S_OK);
+        }
+        EXPECT_TRUE(collection && textOf(collection.get(), &IiSHOPNavSet::get_Owner) == "QSPartGroup");
+        return collection;
+    }
+
+    // Chooses the entry at the position of the collection; the collection it leads to.
+    static ComPtr<IiSHOPNavSet> choose(IiSHOPPartsLaborServer2* server, IiSHOPNavSet* from,
+                                       LONG position)
+    {
+        ComPtr<IiSHOPNavSet> next;
+        EXPECT_EQ(server->AddNavState(itemAt(from, position).get()), S_OK);
+        EXPECT_EQ(server->Navigate(next.out()), S_OK);
+        EXPECT_TRUE(next);
+        return next;
     }
 
     // Chooses the first entry of each collection `steps` times; the last collection.
@@ -387,17 +457,11 @@ TEST_F(QSRemote, AnEngineChosenInTheCatalogStaysChosen)
 {
     for (LONG code : {12345, 0}) {
         SCOPED_TRACE(code);
+        // The vehicle's questions answered with their first entries, then the part groups,
+        // brakes, then disc brakes: the engines.
         ComPtr<IiSHOPPartsLaborServer2> server;
-        ASSERT_EQ(CoCreateInstance(CLSID_iSHOPQSCatalogServer, nullptr, CLSCTX_LOCAL_SERVER,
-                                   IiSHOPPartsLaborServer2::iid, server.outVoid()),
-                  S_OK);
-        ASSERT_EQ(server->Open(Bstr::fromAnsi(thisComputer())), S_OK);
-        ComPtr<vehicleserver::IiSHOPVehicle> vehicle;
-        ASSERT_EQ(CoCreateInstance(vehicleserver::CLSID_Vehicle, nullptr, CLSCTX_LOCAL_SERVER,
-                                   vehicleserver::IiSHOPVehicle::iid, vehicle.outVoid()),
-                  S_OK);
-        ASSERT_EQ(vehicle->put_AAIAVehicleID(code), S_OK);
-        ASSERT_EQ(server->SetVehicle(vehicle.get()), S_OK);
+        ComPtr<IiSHOPNavSet> groups = rootByYears(server, code);
+        ASSERT_TRUE(groups);
         ComPtr<IQSiSHOPPartsLaborServer> own = server.as<IQSiSHOPPartsLaborServer>();
         ASSERT_TRUE(own);
         auto description = [&] {
@@ -410,18 +474,6 @@ TEST_F(QSRemote, AnEngineChosenInTheCatalogStaysChosen)
             EXPECT_EQ(collection->get_Number(&number), S_OK);
             return number;
         };
-        // The vehicle's questions answered with their first entries, then the part groups, brakes,
-        // then disc brakes: the engines.
-        ComPtr<IiSHOPNavSet> groups = walk(server.get(), 0);
-        ASSERT_TRUE(groups);
-        for (int question = 0; question < 3 && textOf(groups.get(), &IiSHOPNavSet::get_Owner) ==
-                                                   "QSVehicle";
-             ++question) {
-            ASSERT_EQ(server->AddNavState(itemAt(groups.get(), 1).get()), S_OK);
-            groups.reset();
-            ASSERT_EQ(server->Navigate(groups.out()), S_OK);
-            ASSERT_TRUE(groups);
-        }
         ASSERT_EQ(server->AddNavState(itemAt(groups.get(), 1).get()), S_OK);
         ComPtr<IiSHOPNavSet> brakes;
         ASSERT_EQ(server->Navigate(brakes.out()), S_OK);
@@ -480,6 +532,71 @@ TEST_F(QSRemote, AnEngineChosenInTheCatalogStaysChosen)
             EXPECT_EQ(recordedVehicle(server.get()), withEngine);
         }
     }
+}
+
+// A browser shows BRiShop's pages beside the shop system's own navigation. The sample's supplier
+// keeps the part group last chosen, so a page of the oil filters' engine question, asked between
+// two steps of a navigation at the disc brakes' engine question, leaves the engine chosen there
+// listing the disc brakes' part types.
+TEST_F(QSRemote, APageBetweenTwoNavigationStepsLeavesTheNextAnswerAlone)
+{
+    ComPtr<IiSHOPPartsLaborServer2> server;
+    ComPtr<IiSHOPNavSet> root = rootByYears(server);
+    ASSERT_TRUE(root);
+    ComPtr<IiSHOPNavSet> engine = choose(server.get(), root.get(), 2);
+    ComPtr<IiSHOPNavSet> oilFilters = choose(server.get(), engine.get(), 1);
+    ASSERT_TRUE(oilFilters);
+    EXPECT_EQ(textsOf(oilFilters.get()),
+              (std::vector<std::string>{"4.0L L6 VIN S", "2.5L L4 VIN P"}));
+    Bstr url;
+    ASSERT_EQ(server->GetURL(url.out()), S_OK);
+    EXPECT_EQ(url.ansi().substr(url.ansi().rfind('/') + 1), "NavCollection.-2001");
+
+    ASSERT_EQ(server->RemoveNavState(-1), S_OK);
+    ASSERT_EQ(server->RemoveNavState(-1), S_OK);
+    ComPtr<IiSHOPNavSet> again;
+    ASSERT_EQ(server->Navigate(again.out()), S_OK);
+    ComPtr<IiSHOPNavSet> brakes = choose(server.get(), again.get(), 1);
+    ComPtr<IiSHOPNavSet> discBrakes = choose(server.get(), brakes.get(), 1);
+    ASSERT_TRUE(discBrakes);
+    LONG number = 0;
+    EXPECT_EQ(discBrakes->get_Number(&number), S_OK);
+    EXPECT_EQ(number, -1001);
+
+    const Fetched page = fetch(url.ansi());
+    EXPECT_EQ(page.status, 200);
+    EXPECT_NE(page.body.find(">4.0L L6 VIN S<"), std::string::npos) << page.body;
+    ComPtr<IiSHOPNavSet> partTypes = choose(server.get(), discBrakes.get(), 1);
+    ASSERT_TRUE(partTypes);
+    EXPECT_EQ(textsOf(partTypes.get()), (std::vector<std::string>{"BRAKE PAD", "BRAKE ROTOR"}));
+}
+
+// An entry followed on a page after the shop system cleared its navigation leads where it led
+// before the clear, the disc brakes to the engine question, and moves the navigation there: the
+// next Navigate answers that question.
+TEST_F(QSRemote, AnEntryFollowedAfterAClearMovesTheNavigationThere)
+{
+    ComPtr<IiSHOPPartsLaborServer2> server;
+    ComPtr<IiSHOPNavSet> root = rootByYears(server);
+    ASSERT_TRUE(root);
+    ComPtr<IiSHOPNavSet> brakes = choose(server.get(), root.get(), 1);
+    ASSERT_TRUE(brakes);
+    const std::string discBrakes = pageAddress(server.get(), "-1.1");
+    Bstr url;
+    ASSERT_EQ(server->GetURL(url.out()), S_OK);
+    EXPECT_EQ(url.ansi().substr(url.ansi().rfind('/') + 1), "NavCollection.-1");
+    ASSERT_EQ(server->ClearNavState(), S_OK);
+
+    const Fetched page = fetch(discBrakes);
+    EXPECT_EQ(page.status, 200);
+    EXPECT_NE(page.body.find(">4.0L L6 VIN S<"), std::string::npos) << page.body;
+    ComPtr<IiSHOPNavSet> next;
+    ASSERT_EQ(server->Navigate(next.out()), S_OK);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(textsOf(next.get()), (std::vector<std::string>{"4.0L L6 VIN S", "2.5L L4 VIN P"}));
+    ComPtr<IiSHOPNavSet> partTypes = choose(server.get(), next.get(), 1);
+    ASSERT_TRUE(partTypes);
+    EXPECT_EQ(textsOf(partTypes.get()), (std::vector<std::string>{"BRAKE PAD", "BRAKE ROTOR"}));
 }
 
 // The sample's catalog library takes no store number: the hub store chosen with kezshop answers

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -280,6 +281,11 @@ public:
                 return element<IVehicleMapping>(QSVehicleMapping, {{"picked", currentId}});
             });
     }
+    // The part group (1 brakes, 2 engine) and the category (3 pads, 4 rotors) last chosen. As
+    // the supplier does, the catalog keeps them: the part lines an engine or a category leads to
+    // are those of the last ones chosen, from whichever element the choice was made.
+    LONG lastGroup = 0;
+    LONG lastCategory = 0;
     // A root of this many part groups of this many categories each, when set; the category of
     // this position leads nowhere (the catalog refuses it).
     LONG wideLists = 0;
@@ -310,13 +316,19 @@ public:
         }
         return element<IPartGroups>(
             NavigationPartGroups, {{"Brakes", 1}, {"Engine", 2}, {"Wiper blades", -1}},
-            [this](LONG) {
+            [this](LONG group) {
+                lastGroup = group;
                 return element<IPartCategories>(
-                    NavigationPartCategories, {{"Pads", 3}, {"Rotors", 4}}, [this](LONG) {
+                    NavigationPartCategories, {{"Pads", 3}, {"Rotors", 4}}, [this](LONG category) {
+                        lastCategory = category;
                         if (engines && currentId < kFirstEngineId)
                             return element<IVehicleEngines>(
                                 VehicleEngines, {{"2.0L", 1}, {"2.4L", 2}}, [this](LONG engine) {
-                                    currentId = currentId * 100 + engine;
+                                    // Another engine chosen replaces the one chosen before.
+                                    const LONG without = currentId < kFirstEngineId
+                                                             ? currentId
+                                                             : currentId / 100;
+                                    currentId = without * 100 + engine;
                                     return partLines();
                                 });
                         return partLines();
@@ -327,7 +339,10 @@ public:
     {
         if (!lines.empty())
             return dataElement<IPartLines>(NavigationParts, "Brake pads", lines);
-        return element<IPartLines>(NavigationParts, {{"lines", -1}});
+        // Named after the group and the category last chosen, whichever element chose.
+        const std::string group = lastGroup == 1 ? "Brakes" : "Engine";
+        const std::string category = lastCategory == 3 ? "pads" : "rotors";
+        return element<IPartLines>(NavigationParts, {{group + " " + category, -1}});
     }
 
     HRESULT get_Vehicle(LONG carId, ICatalogElement** out) override
@@ -1163,7 +1178,7 @@ TEST_F(QSServer, AnEngineChosenInTheCatalogStaysChosen)
     const Answer lines = navigate(*impl);
     ASSERT_EQ(lines.result, S_OK);
     EXPECT_EQ(lines.number, -1001002);
-    EXPECT_EQ(lines.items, (std::vector<std::string>{"lines=-1"}));
+    EXPECT_EQ(lines.items, (std::vector<std::string>{"Brakes pads=-1"}));
     EXPECT_EQ(qualifierValue(vehicle.get(), "VehicleID"), "471102");
 
     // Back to the brakes, and the pads again.
@@ -1197,7 +1212,7 @@ TEST_F(QSServer, AnEngineChosenInTheCatalogStaysChosen)
     // The current collection's page is its level's, under its page's number.
     const HTTPPage current = impl->HTTPAnswer("/NAVCOLLECTION");
     ASSERT_EQ(current.status, 200);
-    EXPECT_NE(current.body.find(">lines<"), std::string::npos) << current.body;
+    EXPECT_NE(current.body.find(">Brakes pads<"), std::string::npos) << current.body;
     EXPECT_EQ(current.body,
               impl->HTTPAnswer("/NAVCOLLECTION." + std::to_string(pageOf(again[2]))).body);
 
@@ -1223,7 +1238,7 @@ TEST_F(QSServer, AnEngineChosenInTheCatalogStaysChosen)
     for (const std::string& path : {address(pageOf(again[2])), address(pageOf(back)),
                                     address(-1001002), address(pageOf(again[1]), ".1")}) {
         EXPECT_EQ(bodies[path].find(">2.4L<"), std::string::npos) << bodies[path];
-        EXPECT_NE(bodies[path].find(">lines<"), std::string::npos) << bodies[path];
+        EXPECT_NE(bodies[path].find(">Brakes pads<"), std::string::npos) << bodies[path];
     }
     for (auto path = addresses.rbegin(); path != addresses.rend(); ++path)
         EXPECT_EQ(impl->HTTPAnswer(*path).body, bodies[*path]) << *path;
@@ -1246,6 +1261,153 @@ TEST_F(QSServer, AnEngineChosenInTheCatalogStaysChosen)
     EXPECT_EQ(pads.number, -1001);
     EXPECT_EQ(std::to_string(catalog_->currentId), held);
     EXPECT_EQ(qualifierValue(vehicle.get(), "VehicleID"), held);
+}
+
+// What a choice lists depends on where the catalog stands: the test catalog keeps the part group
+// and the category last chosen, as the supplier does. Crossed here: the states a shop system's
+// navigation leaves (at a question mid-walk, a step back then another way, an engine chosen then
+// a step back, a clear before and after Navigate, an engine chosen then clears) with the pages a
+// browser asks for meanwhile, of levels and of entries reached on the first walk. Each page
+// lists what a quiet visit of its address lists, and the current page is its collection's
+// level's; after a level's page the navigation answers what it answers without one; after an
+// entry's page the navigation stands at the entry's level: it answers the page's list, a step
+// back the list above it, and the same entry again the same list.
+TEST_F(QSServer, PagesBetweenNavigationStepsLeaveItsAnswersAlone)
+{
+    catalog_->engines = true;
+    // A step: a position chosen from the last answer (then Navigate), or one of these.
+    constexpr LONG N = 0, B = -1, C = -2;  // Navigate, RemoveNavState(-1), ClearNavState
+    // The brakes and the engine lead to the pads and rotors, those to the engine question.
+    const std::vector<LONG> firstWalk{N, 2, 1};  // the engine's pads: the question, -2001
+    struct Setup {
+        const char* name;
+        std::vector<LONG> steps;  // after the first walk
+        std::vector<LONG> next;   // Navigate, then these positions chosen
+        const char* lines;        // what the last of them lists
+    };
+    const std::vector<Setup> setups = {
+        {"at a question", {}, {2}, "Engine pads"},
+        {"a step back, then another way", {B, B, N, 1, 2}, {2}, "Brakes rotors"},
+        {"an engine chosen, then a step back", {2, B, B}, {2}, "Engine rotors"},
+        {"a clear", {C}, {1, 2, 1}, "Brakes rotors"},
+        {"a clear, then Navigate", {C, N}, {1, 2, 1}, "Brakes rotors"},
+        {"an engine chosen, then clears", {2, C, N, 1, C}, {1, 2}, "Brakes rotors"},
+    };
+    const std::vector<std::string> levelPages{"0", "-2", "-2001"};
+    const std::vector<std::string> entryPages{"0.1", "-2.2", "-2001.2"};
+
+    auto open = [&] {
+        auto vehicle = vehicleWith({{"VehicleID", "4711"}});
+        auto impl = server(vehicle.get());
+        catalog_->currentId = 0;
+        catalog_->lastGroup = catalog_->lastCategory = 0;
+        return impl;
+    };
+    auto run = [](iSHOPQSServerImpl& impl, const std::vector<LONG>& steps, Answer& last) {
+        for (LONG step : steps) {
+            if (step == B)
+                EXPECT_EQ(impl.RemoveNavState(-1), S_OK);
+            else if (step == C)
+                EXPECT_EQ(impl.ClearNavState(), S_OK);
+            else {
+                if (step > 0)
+                    choose(impl, last, step);
+                last = navigate(impl);
+                EXPECT_EQ(last.result, S_OK);
+            }
+        }
+    };
+    auto prepared = [&](const Setup* setup) {
+        auto impl = open();
+        Answer last;
+        run(*impl, firstWalk, last);
+        if (setup)
+            run(*impl, setup->steps, last);
+        return impl;
+    };
+    // The navigation's answers from where a setup left it: numbers and items.
+    auto goOn = [&](iSHOPQSServerImpl& impl, const Setup& setup) {
+        std::vector<std::pair<LONG, std::vector<std::string>>> answers;
+        Answer last = navigate(impl);
+        answers.emplace_back(last.number, last.items);
+        for (LONG position : setup.next) {
+            choose(impl, last, position);
+            last = navigate(impl);
+            answers.emplace_back(last.number, last.items);
+        }
+        return answers;
+    };
+    // The entries a page or an answer lists, by their texts.
+    auto pageEntries = [](const std::string& body) {
+        static const std::regex entry(
+            R"(<li class="question">([^<]*)</li>|<a href="NavCollection[^"]*">([^<]*)</a>)");
+        std::vector<std::string> texts;
+        for (std::sregex_iterator it(body.begin(), body.end(), entry), end; it != end; ++it)
+            texts.push_back((*it)[1].matched ? (*it)[1].str() : (*it)[2].str());
+        std::sort(texts.begin(), texts.end());
+        return texts;
+    };
+    auto answerEntries = [](const Answer& answer) {
+        std::vector<std::string> texts;
+        for (const std::string& item : answer.items)
+            texts.push_back(item.substr(0, item.rfind('=')));
+        std::sort(texts.begin(), texts.end());
+        return texts;
+    };
+    auto address = [](const std::string& page) { return "/NAVCOLLECTION." + page; };
+
+    // Each address visited right after the first walk.
+    std::map<std::string, std::string> quiet;
+    for (const auto& pages : {levelPages, entryPages})
+        for (const std::string& page : pages) {
+            const HTTPPage visit = prepared(nullptr)->HTTPAnswer(address(page));
+            ASSERT_EQ(visit.status, 200) << page;
+            quiet[page] = visit.body;
+        }
+    EXPECT_NE(quiet["-2001"].find(">2.4L<"), std::string::npos) << quiet["-2001"];
+    EXPECT_NE(quiet["-2001.2"].find("Engine pads"), std::string::npos) << quiet["-2001.2"];
+
+    for (const Setup& setup : setups) {
+        SCOPED_TRACE(setup.name);
+        const auto withoutPages = goOn(*prepared(&setup), setup);
+        EXPECT_EQ(withoutPages.back().second,
+                  (std::vector<std::string>{std::string(setup.lines) + "=-1"}));
+        {
+            // The current page is the page its collection's address names.
+            auto impl = prepared(&setup);
+            ComPtr<IBRiSHOPNavSet> current = impl->currentNavCollection().as<IBRiSHOPNavSet>();
+            ASSERT_TRUE(current);
+            Bstr url;
+            ASSERT_EQ(current->URL(url.out()), S_OK);
+            const std::string own = "/" + url.ansi().substr(url.ansi().rfind('/') + 1);
+            const HTTPPage page = impl->HTTPAnswer("/NAVCOLLECTION");
+            ASSERT_EQ(page.status, 200);
+            EXPECT_EQ(page.body, impl->HTTPAnswer(own).body) << own;
+            EXPECT_EQ(goOn(*impl, setup), withoutPages) << "after the current page";
+        }
+        for (const std::string& page : levelPages) {
+            SCOPED_TRACE(page);
+            auto impl = prepared(&setup);
+            EXPECT_EQ(impl->HTTPAnswer(address(page)).body, quiet[page]);
+            EXPECT_EQ(goOn(*impl, setup), withoutPages);
+        }
+        for (const std::string& page : entryPages) {
+            SCOPED_TRACE(page);
+            auto impl = prepared(&setup);
+            const HTTPPage shown = impl->HTTPAnswer(address(page));
+            EXPECT_EQ(shown.body, quiet[page]);
+            const Answer there = navigate(*impl);
+            EXPECT_EQ(answerEntries(there), pageEntries(shown.body));
+            EXPECT_EQ(impl->RemoveNavState(-1), S_OK);
+            const Answer above = navigate(*impl);
+            const std::string level = page.substr(0, page.rfind('.'));
+            EXPECT_EQ(answerEntries(above), pageEntries(quiet[level]));
+            if (!above.collection)
+                continue;
+            choose(*impl, above, std::stol(page.substr(page.rfind('.') + 1)));
+            EXPECT_EQ(navigate(*impl).items, there.items);
+        }
+    }
 }
 
 // ---- Data requests -----------------------------------------------------------------------------
