@@ -200,29 +200,34 @@ void PnlCtrl::showQuantity(bool on, const std::string& text)
         spin_->ShowWindow(on ? SW_SHOW : SW_HIDE);
 }
 
-void PnlCtrl::check()
+bool PnlCtrl::check()
 {
     CWnd* owner = button_ ? button_->GetParent() : nullptr;
+    // A read that fails may first go back a feature (the user cancelled the disc dialog), which
+    // takes the list and this control away: after a failure only the box's handle is asked.
+    HWND box = button_ ? button_->m_hWnd : nullptr;
     try {
         Estimate* estimate = estimateToChange(true);
         if (!estimate || info_.node.empty())
-            return;
+            return true;
         if (estimate->info().isReadOnly()) {
             showReadOnlyEstimateMessage(owner);
             button_->SendMessage(BM_SETCHECK, BST_UNCHECKED);
-            return;
+            return true;
         }
         if (!estimate->addDbNode(NodeAttributes(info_.node))) {
             button_->SendMessage(BM_SETCHECK, BST_UNCHECKED);
-            return;
+            return true;
         }
         showQuantity(true, "1");
     } catch (const KezException&) {
-        if (button_ && button_->m_hWnd)
-            button_->SendMessage(BM_SETCHECK, BST_UNCHECKED);
+        if (::IsWindow(box))
+            ::SendMessageA(box, BM_SETCHECK, BST_UNCHECKED, 0);
         if (OpenData* data = openData())
             data->handleDbError(nullptr);
+        return false;
     }
+    return true;
 }
 
 void PnlCtrl::uncheck()

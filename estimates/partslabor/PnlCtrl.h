@@ -80,8 +80,9 @@ public:
     // Moves the windows to the figure's place (pixels of the list window).
     void place(int x, int y);
     // The box was ticked: the row's node with its group lines goes into the estimate (refused
-    // for a read-only estimate or another vehicle's; the box is cleared then).
-    void check();
+    // for a read-only estimate or another vehicle's; the box is cleared then). False when the
+    // data base failed and the application went Home: the list and this control may be gone.
+    bool check();
     // The box was cleared: the line goes (refused for a read-only estimate: the box is ticked
     // again).
     void uncheck();

@@ -547,10 +547,12 @@ void PnlWnd::checkBoxClicked(int id)
     auto* control = dynamic_cast<PnlCtrl*>(figureForControl(id));
     if (!control || !control->button())
         return;
-    if (control->button()->SendMessage(BM_GETCHECK) == BST_CHECKED)
-        control->check();
-    else
+    if (control->button()->SendMessage(BM_GETCHECK) == BST_CHECKED) {
+        if (!control->check())
+            return;  // this window may be gone: nothing follows
+    } else {
         control->uncheck();
+    }
     rebuildJumpLinks();
     if (CWnd* parent = GetParent())
         parent->SetFocus();

@@ -392,14 +392,21 @@ void ControlFocusList::activateFocus()
     if (!link)
         return;
     if (link->kind == kChildButtonLink || link->kind == kCheckBoxLink) {
-        HWND child = ::GetDlgItem(control->m_hWnd, link->key);
-        if (link->kind == kCheckBoxLink && child) {
+        // The command may make the control's links anew, or take the page, this list and the
+        // control away (a data failure sends the application Home): nothing of them is touched
+        // after it but the control's handle.
+        const HWND window = control->m_hWnd;
+        const bool button = link->kind == kChildButtonLink;
+        HWND child = ::GetDlgItem(window, link->key);
+        if (!button && child) {
             LRESULT checked = ::SendMessageA(child, BM_GETCHECK, 0, 0);
             ::SendMessageA(child, BM_SETCHECK, checked == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED, 0);
         }
         control->SendMessage(WM_COMMAND, MAKEWPARAM(link->key, 0), reinterpret_cast<LPARAM>(child));
+        if (!::IsWindow(window))
+            return;
         if (CFrameWnd* frame = mainFrameWindow(); frame && view_)
-            frame->SetActiveView(view_, link->kind == kChildButtonLink);
+            frame->SetActiveView(view_, button);
         return;
     }
     pressAt(*control, POINT{link->rect.left, link->rect.top});

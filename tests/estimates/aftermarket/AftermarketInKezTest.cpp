@@ -7,7 +7,9 @@
 // Vehicle 1027 asks for its catalog vehicle; the supplier box in the title bar changes the
 // supplier. A supplier that refuses or does not answer in time ends the wait with Kez's
 // message that the catalog cannot be opened; a catalog failure while a part is added shows Home
-// without the vehicle. A quantity that is no quantity is refused without an icon in both lists.
+// without the vehicle, as does a data base that fails while a parts-and-labor row is ticked,
+// whether by a click or from the keyboard. A quantity that is no quantity is refused without an
+// icon in both lists.
 
 #include <gtest/gtest.h>
 
@@ -19,8 +21,12 @@
 #include <string>
 #include <vector>
 
+#include "data/BlockType.h"
 #include "data/ConnectionManager.h"
 #include "data/DataFolders.h"
+#include "data/DataHost.h"
+#include "data/KezDbFile.h"
+#include "data/KezException.h"
 #include "estimates/CurrentEstimate.h"
 #include "estimates/Estimate.h"
 #include "estimates/EstimateHost.h"
@@ -49,6 +55,7 @@
 #include "resources/kez/FeatureCommands.h"
 #include "resources/kez/PartsLaborResources.h"
 #include "shell/app/KezApp.h"
+#include "shell/features/GuiView.h"
 #include "shell/features/PageFactory.h"
 #include "shell/frame/MainFrame.h"
 #include "shell/owncontrols/AButton.h"
@@ -66,6 +73,7 @@
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/support/TempDir.h"
 #include "tools/sample/SampleCatalog.h"
+#include "tools/sample/SampleDataBase.h"
 #include "tools/sample/SampleInstallation.h"
 
 namespace kez {
@@ -184,6 +192,25 @@ public:
 private:
     DWORD cookie_ = 0;
     bool registered_ = false;
+};
+
+// The data base of a disc or share that goes away while Kez shows its nodes: it reads until
+// told to fail, then fails every read, at once or, as a connection does once the user cancels
+// its disc dialog, after going back a feature with the vehicle forgotten.
+class VanishingDataBase : public KezDbFile {
+public:
+    enum class Failure { None, AtOnce, AfterGoingBack };
+    using KezDbFile::KezDbFile;
+    Failure failure = Failure::None;
+
+    std::optional<KezBlock> readBlock(std::int32_t offset) override
+    {
+        if (failure == Failure::AfterGoingBack)
+            dataHost().goBackFeature(true);
+        if (failure != Failure::None)
+            throw DeviceException(MessageCode::DiscChanged);
+        return KezDbFile::readBlock(offset);
+    }
 };
 
 class TestApp : public KezApp {
@@ -514,6 +541,84 @@ TEST_F(AftermarketInKezTest, ACatalogFailureWhileAddingAPartShowsHomeWithoutTheV
     EXPECT_EQ(app_->currentCarId(), 0);
     Estimate* estimate = currentEstimate().estimate(false);
     EXPECT_TRUE(!estimate || estimate->root().childCount() == 0);
+}
+
+// A parts-and-labor row ticked, by a click or from the keyboard, while the data base fails to
+// read its node (at once, or going back a feature first as a cancelled disc dialog does): no
+// message, the vehicle forgotten and Home shown, the list and its rows gone, and nothing on the
+// estimate. While the data base reads, the row goes on the estimate and the list's parent takes
+// the focus.
+TEST_F(AftermarketInKezTest, ADataFailureWhileAPartsAndLaborRowIsTickedShowsHomeWithoutTheVehicle)
+{
+    using Failure = VanishingDataBase::Failure;
+    const struct {
+        const char* name;
+        Failure failure;
+        bool byKeyboard;
+    } cases[] = {
+        {"a click, the data base reading", Failure::None, false},
+        {"Enter, the data base reading", Failure::None, true},
+        {"a click, the read failing", Failure::AtOnce, false},
+        {"Enter, the read failing", Failure::AtOnce, true},
+        {"a click, the disc dialog cancelled", Failure::AfterGoingBack, false},
+        {"Enter, the disc dialog cancelled", Failure::AfterGoingBack, true},
+    };
+    dir_.write("parts.adb", sample::sampleMainDataBase());
+    // Each case reads its nodes afresh; the pages of a case may outlive it.
+    std::vector<std::unique_ptr<VanishingDataBase>> dataBases;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        app_->setCurrentCar(1068, nullptr);
+        command(ID_FEATURE_DESCRIPTIONS);
+        VanishingDataBase& db =
+            *dataBases.emplace_back(std::make_unique<VanishingDataBase>(dir_.file("parts.adb")));
+        db.setCarId(1068);
+        DbNode electrical;
+        for (DbNode n = db.rootNode(1).firstChild(); !n.empty(); n = n.sibling(0))
+            if (n.qualifiedName() == "Electrical")
+                electrical = n;
+        GuiView* view = app_->panes().currentView();
+        auto* page = new PnlPage(view, &partsFeature_, nullptr);
+        page->setNode(electrical);
+        Robot::pump();
+        ASSERT_NE(page->window(), nullptr);
+        const HWND list = page->window()->m_hWnd;
+        const DbNode part = test::firstOfType(*page->partsTree(), PartBlock);
+        PnlCtrl* row = page->window()->controlOf(part.id());
+        ASSERT_NE(row, nullptr);
+        if (c.byKeyboard) {
+            view->SetFocus();
+            for (int down = 0; down < 5 && row->button()->highlight() == 0; ++down)
+                Robot::key(VK_DOWN);
+            ASSERT_EQ(row->button()->highlight(), 1) << "the row's box holds the keyboard mark";
+        }
+
+        db.failure = c.failure;
+        platform::MessageBoxes::clearLog();
+        if (c.byKeyboard)
+            Robot::key(VK_RETURN);
+        else
+            Robot::click(list, row->button()->controlId());
+        Robot::pump();
+        db.failure = Failure::None;
+        for (const auto& shown : platform::MessageBoxes::log())
+            ADD_FAILURE() << "a message: " << shown.text;
+        Estimate* estimate = currentEstimate().estimate(false);
+        if (c.failure == Failure::None) {
+            ASSERT_TRUE(IsWindow(list));
+            EXPECT_EQ(row->button()->SendMessage(BM_GETCHECK), BST_CHECKED);
+            EXPECT_TRUE(estimate && estimate->findNode(part.id(), EstimateNode::ById));
+            EXPECT_EQ(GetFocus(), view->m_hWnd);
+            EXPECT_EQ(app_->currentCarId(), 1068);
+        } else {
+            EXPECT_FALSE(IsWindow(list)) << "the list stands";
+            ASSERT_NE(app_->features().currentFeature(), nullptr);
+            EXPECT_EQ(app_->features().currentFeature()->type(), kHomeFeature);
+            EXPECT_EQ(app_->currentCarId(), 0);
+            EXPECT_TRUE(!estimate || estimate->root().childCount() == 0);
+        }
+        currentEstimate().discard();
+    }
 }
 
 // A quantity that is no number from 0 to 99999.99 is refused in both part lists with message
