@@ -313,12 +313,15 @@ protected:
         }
     }
     // The parts-and-labor list of the vehicle's electrical component, on a page of its own;
-    // null when the vehicle has none.
-    PnlPage* showElectricalPartsList()
+    // null when the vehicle has none. The component is looked for below `components`, by
+    // default the open data base's.
+    PnlPage* showElectricalPartsList(DbNode components = {})
     {
         command(ID_FEATURE_DESCRIPTIONS);
+        if (components.empty())
+            components = app_->mainRootNode(1);
         DbNode electrical;
-        for (DbNode n = app_->mainRootNode(1).firstChild(); !n.empty(); n = n.sibling(0))
+        for (DbNode n = components.firstChild(); !n.empty(); n = n.sibling(0))
             if (n.qualifiedName() == "Electrical")
                 electrical = n;
         if (electrical.empty())
@@ -569,19 +572,13 @@ TEST_F(AftermarketInKezTest, ADataFailureWhileAPartsAndLaborRowIsTickedShowsHome
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         app_->setCurrentCar(1068, nullptr);
-        command(ID_FEATURE_DESCRIPTIONS);
         VanishingDataBase& db =
             *dataBases.emplace_back(std::make_unique<VanishingDataBase>(dir_.file("parts.adb")));
         db.setCarId(1068);
-        DbNode electrical;
-        for (DbNode n = db.rootNode(1).firstChild(); !n.empty(); n = n.sibling(0))
-            if (n.qualifiedName() == "Electrical")
-                electrical = n;
-        GuiView* view = app_->panes().currentView();
-        auto* page = new PnlPage(view, &partsFeature_, nullptr);
-        page->setNode(electrical);
-        Robot::pump();
+        PnlPage* page = showElectricalPartsList(db.rootNode(1));
+        ASSERT_NE(page, nullptr);
         ASSERT_NE(page->window(), nullptr);
+        GuiView* view = app_->panes().currentView();
         const HWND list = page->window()->m_hWnd;
         const DbNode part = test::firstOfType(*page->partsTree(), PartBlock);
         PnlCtrl* row = page->window()->controlOf(part.id());

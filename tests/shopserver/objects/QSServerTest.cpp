@@ -1138,6 +1138,16 @@ TEST_F(QSServer, LevelsOfTheirOwnNumbersKeepThemAcrossAClear)
     const HTTPPage page = impl->HTTPAnswer("/NAVCOLLECTION." + std::to_string(first.number));
     EXPECT_EQ(page.status, 200);
     EXPECT_NE(page.body.find("Category 1001.1<"), std::string::npos) << page.body;
+    // Its entry followed on a page moves the navigation there, the first level's entry being
+    // past what three-digit groups spell.
+    const HTTPPage part =
+        impl->HTTPAnswer("/NAVCOLLECTION." + std::to_string(first.number) + ".1");
+    ASSERT_EQ(part.status, 200);
+    EXPECT_NE(part.body.find("Part of 1001.1<"), std::string::npos) << part.body;
+    const Answer there = navigate(*impl);
+    EXPECT_EQ(there.items, (std::vector<std::string>{"Part of 1001.1=1"}));
+    ASSERT_EQ(impl->RemoveNavState(-1), S_OK);
+    EXPECT_EQ(navigate(*impl).number, first.number);
 }
 
 // An engine chosen inside the catalog stays chosen: a step back above it and the same choice
@@ -1384,6 +1394,16 @@ TEST_F(QSServer, PagesBetweenNavigationStepsLeaveItsAnswersAlone)
             ASSERT_EQ(page.status, 200);
             EXPECT_EQ(page.body, impl->HTTPAnswer(own).body) << own;
             EXPECT_EQ(goOn(*impl, setup), withoutPages) << "after the current page";
+            // Its first entry followed: the navigation answers what the entry's page lists.
+            static const std::regex link(R"re(href="(NavCollection\.[^"]*)")re");
+            std::smatch first;
+            if (std::regex_search(page.body, first, link)) {
+                auto followed = prepared(&setup);
+                const HTTPPage entry = followed->HTTPAnswer("/" + first[1].str());
+                ASSERT_EQ(entry.status, 200) << first[1];
+                EXPECT_EQ(answerEntries(navigate(*followed)), pageEntries(entry.body))
+                    << first[1];
+            }
         }
         for (const std::string& page : levelPages) {
             SCOPED_TRACE(page);
