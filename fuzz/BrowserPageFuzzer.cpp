@@ -57,8 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     layout.setDocument(doc, "file:///C:/Kez/html/page.htm");
     layout.layout(160, 120);
     layout.paint(PaintTarget{dc}, RECT{0, 0, 160, 120});
-    if (auto box = layout.borderBox(*doc->body()))
-        layout.elementAt((box->left + box->right) / 2, (box->top + box->bottom) / 2);
+    if (auto box = layout.borderBox(*doc->body())) {
+        auto middle = [](LONG a, LONG b) {
+            return static_cast<int>((static_cast<long long>(a) + b) / 2);
+        };
+        layout.elementAt(middle(box->left, box->right), middle(box->top, box->bottom));
+    }
 
     // The first element with content gets new content, as pages change theirs.
     Element* target = nullptr;

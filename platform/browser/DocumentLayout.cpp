@@ -260,9 +260,13 @@ litehtml::position borderBoxOf(const litehtml::element& el)
     litehtml::position p = el.get_placement();
     litehtml::margins pad = el.get_paddings();
     litehtml::margins border = el.get_borders();
-    return litehtml::position(p.x - pad.left - border.left, p.y - pad.top - border.top,
-                              p.width + pad.width() + border.width(),
-                              p.height + pad.height() + border.height());
+    return litehtml::position(
+        withinInt(static_cast<long long>(p.x) - pad.left - border.left),
+        withinInt(static_cast<long long>(p.y) - pad.top - border.top),
+        withinInt(static_cast<long long>(p.width) + pad.left + pad.right + border.left +
+                  border.right),
+        withinInt(static_cast<long long>(p.height) + pad.top + pad.bottom + border.top +
+                  border.bottom));
 }
 
 bool shown(const litehtml::element::ptr& el)
@@ -283,7 +287,9 @@ std::optional<TagStyled::Reach> measureReach(litehtml::element& el)
     const litehtml::position& p = el.get_position();
     litehtml::margins pad = el.get_paddings();
     litehtml::margins border = el.get_borders();
-    TagStyled::Reach reach{p.y - pad.top - border.top, p.bottom() + pad.bottom + border.bottom};
+    TagStyled::Reach reach{
+        withinInt(static_cast<long long>(p.y) - pad.top - border.top),
+        withinInt(static_cast<long long>(p.y) + p.height + pad.bottom + border.bottom)};
     bool known = !el.is_positioned() && el.get_float() == litehtml::float_none;
     size_t children = el.get_children_count();
     if (children == 0)  // a word, or an element with nothing in it to pass over
@@ -293,8 +299,9 @@ std::optional<TagStyled::Reach> measureReach(litehtml::element& el)
         if (!child) {
             known = false;
         } else if (child->top < child->bottom) {
-            reach.top = std::min(reach.top, p.y + child->top);
-            reach.bottom = std::max(reach.bottom, p.y + child->bottom);
+            reach.top = std::min(reach.top, withinInt(static_cast<long long>(p.y) + child->top));
+            reach.bottom =
+                std::max(reach.bottom, withinInt(static_cast<long long>(p.y) + child->bottom));
         }
     }
     std::optional<TagStyled::Reach> result;
@@ -1253,16 +1260,18 @@ std::optional<RECT> DocumentLayout::borderBox(const Element& element) const
             litehtml::position origin = parent ? parent->get_placement() : litehtml::position();
             RECT r{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
             for (const auto& b : boxes) {
-                r.left = std::min<LONG>(r.left, origin.x + b.x);
-                r.top = std::min<LONG>(r.top, origin.y + b.y);
-                r.right = std::max<LONG>(r.right, origin.x + b.right());
-                r.bottom = std::max<LONG>(r.bottom, origin.y + b.bottom());
+                auto x = [&](int at) { return withinInt(static_cast<long long>(origin.x) + at); };
+                auto y = [&](int at) { return withinInt(static_cast<long long>(origin.y) + at); };
+                r.left = std::min<LONG>(r.left, x(b.x));
+                r.top = std::min<LONG>(r.top, y(b.y));
+                r.right = std::max<LONG>(r.right, x(rightOf(b)));
+                r.bottom = std::max<LONG>(r.bottom, y(bottomOf(b)));
             }
             return r;
         }
     }
     litehtml::position p = borderBoxOf(*el);
-    return RECT{p.x, p.y, p.right(), p.bottom()};
+    return RECT{p.x, p.y, rightOf(p), bottomOf(p)};
 }
 
 std::optional<RECT> DocumentLayout::paddingBox(const Element& element) const
@@ -1274,8 +1283,10 @@ std::optional<RECT> DocumentLayout::paddingBox(const Element& element) const
     if (el == html_->root())
         return box;
     litehtml::margins border = el->get_borders();
-    return RECT{box->left + border.left, box->top + border.top, box->right - border.right,
-                box->bottom - border.bottom};
+    return RECT{withinInt(static_cast<long long>(box->left) + border.left),
+                withinInt(static_cast<long long>(box->top) + border.top),
+                withinInt(static_cast<long long>(box->right) - border.right),
+                withinInt(static_cast<long long>(box->bottom) - border.bottom)};
 }
 
 Element* DocumentLayout::offsetParent(const Element& element) const
@@ -1309,7 +1320,7 @@ Element* DocumentLayout::elementAt(int x, int y) const
             continue;
         size_t n = el->get_children_count();
         bool inlineParent = el->get_display() == litehtml::display_inline && n > 0;
-        if (!inlineParent && borderBoxOf(*el).is_point_inside(x, y))
+        if (!inlineParent && holds(borderBoxOf(*el), x, y))
             hit = el;
         for (size_t i = n; i-- > 0;)
             stack.push_back(el->get_child(static_cast<int>(i)).get());
@@ -1333,7 +1344,7 @@ std::vector<std::pair<int, int>> DocumentLayout::lineExtents() const
         if (leaf) {
             litehtml::position p = el->get_placement();
             if (p.height > 0)
-                extents.emplace_back(p.y, p.bottom());
+                extents.emplace_back(p.y, bottomOf(p));
             continue;
         }
         for (size_t i = 0; i < n; ++i)

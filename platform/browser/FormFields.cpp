@@ -117,10 +117,16 @@ void FieldBox::draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::positi
     if (!element || !is_visible())
         return;
     const auto& target = *reinterpret_cast<const PaintTarget*>(hdc);
-    litehtml::position box = m_pos;
-    box.x += x;
-    box.y += y;
-    if (clip && !box.does_intersect(clip))
+    // The box as the page placed it, held where the sums of its edges drawn below stay within
+    // int: a page may place and size a field near int's ends.
+    constexpr long long kFar = 1 << 26;
+    auto place = [&](int at, int origin) {
+        return static_cast<int>(std::clamp(static_cast<long long>(at) + origin, -kFar, kFar));
+    };
+    auto extent = [&](int size) { return static_cast<int>(std::clamp<long long>(size, 0, kFar)); };
+    litehtml::position box(place(m_pos.x, x), place(m_pos.y, y), extent(m_pos.width),
+                           extent(m_pos.height));
+    if (!meets(box, clip))
         return;
     PageContainer& c = layout_.container();
     litehtml::uint_ptr font = layout_.fieldFont();

@@ -256,7 +256,7 @@ void PageContainer::draw_text(litehtml::uint_ptr hdc, const char* text, litehtml
     if (!text || color.alpha == 0)
         return;
     const Font* f = this->font(font);
-    int top = f ? pos.bottom() - f->metrics.height : pos.y;
+    int top = f ? withinInt(static_cast<long long>(bottomOf(pos)) - f->metrics.height) : pos.y;
     drawTextAt(target(hdc), text, font, colourOf(color), pos.x, top);
 }
 
@@ -281,9 +281,9 @@ void PageContainer::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::lis
     // Markers are drawn inside their box, a number at most a line above or below it.
     if (painting_ && !paintArea_.empty()) {
         const Font* f = font(marker.font);
-        int reach = std::max(marker.pos.height, f ? f->metrics.height : 0) + 1;
-        if (marker.pos.y - reach >= paintArea_.bottom() ||
-            marker.pos.bottom() + reach <= paintArea_.y)
+        long long reach = std::max(marker.pos.height, f ? f->metrics.height : 0) + 1LL;
+        if (marker.pos.y - reach >= bottomOf(paintArea_) ||
+            bottomOf(marker.pos) + reach <= paintArea_.y)
             return;
     }
     COLORREF colour = colourOf(marker.color);
@@ -332,8 +332,10 @@ void PageContainer::draw_list_marker(litehtml::uint_ptr hdc, const litehtml::lis
     int width = textWidth(text, marker.font);
     const Font* f = font(marker.font);
     int height = f ? f->metrics.height : marker.pos.height;
-    int x = marker.pos.right() - width + marker.pos.width / 2 - 2;
-    int top = marker.pos.y + marker.pos.height / 2 - height / 2 - (f ? f->metrics.descent / 2 : 0);
+    int x = withinInt(static_cast<long long>(rightOf(marker.pos)) - width + marker.pos.width / 2 -
+                      2);
+    int top = withinInt(static_cast<long long>(marker.pos.y) + marker.pos.height / 2 - height / 2 -
+                        (f ? f->metrics.descent / 2 : 0));
     drawTextAt(t, text, marker.font, colour, x, top);
 }
 
@@ -433,29 +435,28 @@ void PageContainer::draw_background(litehtml::uint_ptr hdc, const litehtml::back
     int saved = SaveDC(t.dc);
     IntersectClipRect(t.dc, clip.left, clip.top, clip.right, clip.bottom);
     const litehtml::position& area = bg.clip_box;
-    int x0 = bg.position_x;
-    int y0 = bg.position_y;
+    long long x0 = bg.position_x;
+    long long y0 = bg.position_y;
     // A picture left out shows once, not as tiles.
     bool repeatX = !picture->leftOut && (bg.repeat == litehtml::background_repeat_repeat ||
                                          bg.repeat == litehtml::background_repeat_repeat_x);
     bool repeatY = !picture->leftOut && (bg.repeat == litehtml::background_repeat_repeat ||
                                          bg.repeat == litehtml::background_repeat_repeat_y);
-    if (repeatX)
-        while (x0 > area.x)
-            x0 -= w;
-    if (repeatY)
-        while (y0 > area.y)
-            y0 -= h;
+    // Tiles start at the last one at or before the area's edge.
+    if (repeatX && x0 > area.x)
+        x0 -= (x0 - area.x + w - 1) / w * w;
+    if (repeatY && y0 > area.y)
+        y0 -= (y0 - area.y + h - 1) / h * h;
     // At most a few thousand tiles: a tiny picture on a huge area is drawn coarsely.
     long long tiles = 1;
     if (repeatX)
-        tiles *= (area.right() - x0) / w + 1;
+        tiles *= (rightOf(area) - x0) / w + 1;
     if (repeatY)
-        tiles *= (area.bottom() - y0) / h + 1;
+        tiles *= (bottomOf(area) - y0) / h + 1;
     if (tiles <= 4096) {
-        for (int y = y0; y < (repeatY ? area.bottom() : y0 + 1); y += h)
-            for (int x = x0; x < (repeatX ? area.right() : x0 + 1); x += w)
-                drawPicture(t, *picture, litehtml::position(x, y, w, h));
+        for (long long y = y0; y < (repeatY ? bottomOf(area) : y0 + 1); y += h)
+            for (long long x = x0; x < (repeatX ? rightOf(area) : x0 + 1); x += w)
+                drawPicture(t, *picture, litehtml::position(withinInt(x), withinInt(y), w, h));
     }
     RestoreDC(t.dc, saved);
 }

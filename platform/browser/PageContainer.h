@@ -5,6 +5,8 @@
 // page). Drawing can be scaled (a printer has more pixels to the inch than the screen the page
 // is laid out for). Text is drawn in the system's code page: characters outside it show as '?'.
 
+#include <algorithm>
+#include <climits>
 #include <functional>
 #include <litehtml/litehtml.h>
 #include <map>
@@ -20,6 +22,32 @@
 
 namespace platform::browser {
 
+// Sums of layout positions are taken wide and held within int: a page may give boxes places
+// and sizes near int's ends, and the layout's own sums of them may have wrapped anywhere.
+inline int withinInt(long long value)
+{
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
+inline int rightOf(const litehtml::position& p)
+{
+    return withinInt(static_cast<long long>(p.x) + p.width);
+}
+inline int bottomOf(const litehtml::position& p)
+{
+    return withinInt(static_cast<long long>(p.y) + p.height);
+}
+// Whether the box holds the point, edges included.
+inline bool holds(const litehtml::position& p, int x, int y)
+{
+    return x >= p.x && x <= rightOf(p) && y >= p.y && y <= bottomOf(p);
+}
+// Whether two boxes meet, edges included; any box meets no box at all (null).
+inline bool meets(const litehtml::position& a, const litehtml::position* b)
+{
+    return !b || (a.x <= rightOf(*b) && rightOf(a) >= b->x && a.y <= bottomOf(*b) &&
+                  bottomOf(a) >= b->y);
+}
+
 // Where a page is drawn: layout pixel (x, y) lands on device pixel
 // (originX + x * scale, originY + y * scale).
 struct PaintTarget {
@@ -28,11 +56,20 @@ struct PaintTarget {
     int originY = 0;
     double scale = 1.0;
 
-    int x(int layoutX) const { return originX + static_cast<int>(layoutX * scale + (layoutX >= 0 ? 0.5 : -0.5)); }
-    int y(int layoutY) const { return originY + static_cast<int>(layoutY * scale + (layoutY >= 0 ? 0.5 : -0.5)); }
+    int x(long long layoutX) const { return onDevice(originX, layoutX); }
+    int y(long long layoutY) const { return onDevice(originY, layoutY); }
     RECT rect(const litehtml::position& p) const
     {
-        return {x(p.x), y(p.y), x(p.x + p.width), y(p.y + p.height)};
+        return {x(p.x), y(p.y), x(static_cast<long long>(p.x) + p.width),
+                y(static_cast<long long>(p.y) + p.height)};
+    }
+
+private:
+    int onDevice(int origin, long long layout) const
+    {
+        double scaled =
+            std::clamp(static_cast<double>(layout) * scale, double(INT_MIN), double(INT_MAX));
+        return withinInt(origin + static_cast<long long>(scaled + (layout >= 0 ? 0.5 : -0.5)));
     }
 };
 

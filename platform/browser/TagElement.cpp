@@ -270,7 +270,12 @@ long long TagStyled::contentPassedOver()
 
 bool TagStyled::drawsNothingIn(int y, const litehtml::position* clip) const
 {
-    if (!clip || !reach_ || (y + reach_->bottom > clip->top() && y + reach_->top < clip->bottom()))
+    if (!clip || !reach_)
+        return false;
+    // Summed wide: a page may place content near int's ends.
+    long long top = static_cast<long long>(y) + reach_->top;
+    long long bottom = static_cast<long long>(y) + reach_->bottom;
+    if (bottom > clip->top() && top < clip->bottom())
         return false;
     passedOver.fetch_add(1, std::memory_order_relaxed);
     return true;

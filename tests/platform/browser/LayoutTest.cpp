@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <functional>
 #include <map>
 #include <set>
@@ -564,6 +565,27 @@ TEST(Layout, HostileSizesAreBounded)
     EXPECT_LT(t.right - t.left, 400);
     RECT i = page.box("i");
     EXPECT_EQ(i.right - i.left, LayoutLimits{}.maxLength);
+}
+
+// A page may place boxes near the ends of int: their edges stay in order, points inside them
+// find them, and tiles placed that far still cover their box.
+TEST(Layout, BoxesNearTheEndsOfIntKeepTheirEdgesInOrder)
+{
+    Page page("<div id=tiled style=\"background:url(t.gif) 2147483000px 2147483000px;width:50px;"
+              "height:20px\"></div>"
+              "<div id=far style=\"margin-left:2147483000px;width:1000px;height:20px\"></div>");
+    page.pictures.loaded["file:///C:/Kez/html/t.gif"] = solidPicture(1, 1, 0xFF00FF00);
+    page.layout.invalidate();
+    page.layout.layout(400, 300);
+    RECT far = page.box("far");
+    EXPECT_EQ(far.right, INT_MAX);
+    EXPECT_EQ(page.layout.elementAt(far.left + 10, far.top + 10), &page["far"]);
+
+    Canvas canvas;
+    canvas.paint(page.layout);
+    RECT tiled = page.box("tiled");
+    EXPECT_EQ(GetPixel(canvas.dc(), tiled.left, tiled.top), RGB(0, 255, 0));
+    EXPECT_EQ(GetPixel(canvas.dc(), tiled.right - 1, tiled.bottom - 1), RGB(0, 255, 0));
 }
 
 TEST(Layout, DeeplyNestedTablesAreLaidOutInBoundedTime)
