@@ -41,7 +41,7 @@ inline bool holds(const litehtml::position& p, int x, int y)
 {
     return x >= p.x && x <= rightOf(p) && y >= p.y && y <= bottomOf(p);
 }
-// Whether two boxes meet, edges included; any box meets no box at all (null).
+// Whether two boxes meet, edges included; a null box stands for no bound, which every box meets.
 inline bool meets(const litehtml::position& a, const litehtml::position* b)
 {
     return !b || (a.x <= rightOf(*b) && rightOf(a) >= b->x && a.y <= bottomOf(*b) &&

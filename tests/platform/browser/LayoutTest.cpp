@@ -6,6 +6,7 @@
 #include <chrono>
 #include <climits>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <set>
 
@@ -50,12 +51,23 @@ struct Page {
     Pictures pictures;
     DocumentLayout layout{&pictures};
     std::shared_ptr<Document> doc;
+    int pageWidth;
 
-    explicit Page(std::string_view html, int width = 400)
+    explicit Page(std::string_view html, int width = 400) : pageWidth(width)
     {
         doc = parseDocument(html);
         layout.setDocument(doc, "file:///C:/Kez/html/page.htm");
         layout.layout(width, 300);
+    }
+    using Arrival = std::pair<const char*, std::shared_ptr<const Picture>>;
+    // Gives the page its pictures (names in its folder), as though they had arrived, and lays it
+    // out again.
+    void arrive(std::initializer_list<Arrival> loaded)
+    {
+        for (const auto& [name, picture] : loaded)
+            pictures.loaded[std::string("file:///C:/Kez/html/") + name] = picture;
+        layout.invalidate();
+        layout.layout(pageWidth, 300);
     }
     Element& operator[](std::string_view id) const
     {
@@ -358,10 +370,8 @@ TEST(Layout, ElementsStyledAlikeDrawWhatEachStyledAloneDraws)
     auto draw = [](const std::string& html, bool shared) {
         StyleSharing::setEnabled(shared);
         Page page(html);
-        page.pictures.loaded["file:///C:/Kez/html/bg.gif"] = solidPicture(4, 4, 0xFF00FF00);
-        page.pictures.loaded["file:///C:/Kez/html/dot.gif"] = solidPicture(3, 3, 0xFFFF0000);
-        page.layout.invalidate();
-        page.layout.layout(400, 300);
+        page.arrive({{"bg.gif", solidPicture(4, 4, 0xFF00FF00)},
+                     {"dot.gif", solidPicture(3, 3, 0xFFFF0000)}});
         StyleSharing::setEnabled(true);
         Canvas canvas;
         canvas.paint(page.layout);
@@ -411,9 +421,7 @@ TEST(Layout, ScrolledPagesDrawWhatTheWholePageDraws)
                     "moved up</p><span class=ib>inline block</span>";
     }
     Page page(html);
-    page.pictures.loaded["file:///C:/Kez/html/p.gif"] = solidPicture(2, 2, 0xFF0000FF);
-    page.layout.invalidate();
-    page.layout.layout(400, 300);
+    page.arrive({{"p.gif", solidPicture(2, 2, 0xFF0000FF)}});
     ASSERT_GT(page.layout.height(), 1200);
     long long passedOver = TagStyled::contentPassedOver();
     std::vector<int> scrolls;
@@ -530,9 +538,7 @@ TEST(Layout, PaintsColoursBordersAndPictures)
     Page page("<body bgcolor=#ffffcc><p><a id=a href=x.htm style=\"font-size:40px\">"
               "MMMM</a></p><table id=t border=4 cellspacing=0><tr><td id=c>x</td></tr></table>"
               "<img id=i src=p.gif width=20 height=10></body>");
-    page.pictures.loaded["file:///C:/Kez/html/p.gif"] = solidPicture(2, 1, 0xFFFF0000);
-    page.layout.invalidate();
-    page.layout.layout(400, 300);
+    page.arrive({{"p.gif", solidPicture(2, 1, 0xFFFF0000)}});
 
     Canvas canvas;
     canvas.paint(page.layout);
@@ -574,9 +580,7 @@ TEST(Layout, BoxesNearTheEndsOfIntKeepTheirEdgesInOrder)
     Page page("<div id=tiled style=\"background:url(t.gif) 2147483000px 2147483000px;width:50px;"
               "height:20px\"></div>"
               "<div id=far style=\"margin-left:2147483000px;width:1000px;height:20px\"></div>");
-    page.pictures.loaded["file:///C:/Kez/html/t.gif"] = solidPicture(1, 1, 0xFF00FF00);
-    page.layout.invalidate();
-    page.layout.layout(400, 300);
+    page.arrive({{"t.gif", solidPicture(1, 1, 0xFF00FF00)}});
     RECT far = page.box("far");
     EXPECT_EQ(far.right, INT_MAX);
     EXPECT_EQ(page.layout.elementAt(far.left + 10, far.top + 10), &page["far"]);
