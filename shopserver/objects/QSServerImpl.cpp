@@ -476,86 +476,290 @@ void iSHOPQSServerImpl::resetQuestions()
 
 void iSHOPQSServerImpl::popNavState(bool all)
 {
-    if (all) {
+    // The levels reached keep their pages, and the current collection its level's.
+    if (all)
         elementStack_.clear();
-        stackNumbers_.clear();
-        // The levels reached keep their numbers, which pages already show: the next root
-        // forgets them only when it is another list (currentElement). The current collection
-        // stays the one last answered, and its page its level's.
-        catalogAt_.reset();
-    } else if (!elementStack_.empty()) {
+    else if (!elementStack_.empty())
         elementStack_.pop_back();
-        stackNumbers_.pop_back();
-    }
 }
 
-LONG iSHOPQSServerImpl::levelNumber(LONG root, const std::vector<LONG>& path)
+// ---- Numbers -----------------------------------------------------------------------------------
+
+LONG iSHOPQSServerImpl::navigationNumber(const std::vector<LONG>& positions)
 {
-    // Below zero, where no vehicle question's number lies (they count up from 30000): below
-    // the first root the positions as three-digit groups, negated, -2 for the second entry of
-    // the root, -2001 for the first entry below it. A deeper path, a position above 999, or a
-    // level of another root takes a number of its own from -kFirstSpareNumber down, kept while
-    // the roots show the same list.
+    // Below zero, where no vehicle question's number lies (they count up from 30000): the
+    // positions as three-digit groups, negated, -2 for the second entry of the root, -2001 for
+    // the first entry below it. A deeper way or a position above 999 takes a number of its own,
+    // kept while the levels are.
     constexpr LONG kGroup = 1000;
     constexpr std::size_t kDigitGroups = 3;
-    if (path.empty())
-        return root;
-    if (root == 0 && path.size() <= kDigitGroups &&
-        std::all_of(path.begin(), path.end(), [](LONG v) { return v >= 1 && v < kGroup; })) {
+    if (positions.size() <= kDigitGroups &&
+        std::all_of(positions.begin(), positions.end(),
+                    [](LONG v) { return v >= 1 && v < kGroup; })) {
         LONG number = 0;
-        for (LONG position : path)
+        for (LONG position : positions)
             number = number * kGroup + position;
         return -number;
     }
-    auto [spare, added] = spareNumbers_.try_emplace({root, path}, 0);
+    auto [spare, added] = spareNumbers_.try_emplace(positions, 0);
     if (added)
-        spare->second = takeSpareNumber();
+        spare->second = -(kFirstSpareNumber + sparesTaken_++);
     return spare->second;
-}
-
-LONG iSHOPQSServerImpl::rootNumber(LONG vehicle)
-{
-    auto [root, added] = rootNumbers_.try_emplace(vehicle, 0);
-    if (added && rootNumbers_.size() > 1)
-        root->second = takeSpareNumber();
-    return root->second;
-}
-
-LONG iSHOPQSServerImpl::takeSpareNumber() { return -(kFirstSpareNumber + sparesTaken_++); }
-
-std::vector<LONG> iSHOPQSServerImpl::positionsOf(const std::vector<LONG>& path)
-{
-    std::vector<LONG> positions;
-    std::copy_if(path.begin(), path.end(), std::back_inserter(positions),
-                 [](LONG step) { return step > 0; });
-    return positions;
-}
-
-LONG iSHOPQSServerImpl::navigationNumber(const Level& level)
-{
-    return levelNumber(0, positionsOf(level.path));
 }
 
 std::size_t iSHOPQSServerImpl::stackEntryNumbered(LONG number) const
 {
     for (std::size_t k = elementStack_.size(); k-- > 0;)
-        if (elementStack_[k] && stackNumbers_[k].navigation == number)
+        if (elementStack_[k].element && elementStack_[k].navigation == number)
             return k;
     throw ComError(E_INVALIDARG);
 }
 
+// ---- Ways and levels ---------------------------------------------------------------------------
+
+std::string iSHOPQSServerImpl::keyOf(const std::vector<CatalogCall>& calls)
+{
+    std::string key;
+    for (const CatalogCall& call : calls) {
+        switch (call.kind) {
+        case CatalogCall::Kind::ClientVehicle:
+            key += "V" + std::to_string(call.vehicle);
+            break;
+        case CatalogCall::Kind::ChosenVehicle:
+            key += "W{" + call.way->key + "}";
+            break;
+        case CatalogCall::Kind::Vehicle:
+            key += "S" + std::to_string(call.vehicle);
+            break;
+        case CatalogCall::Kind::Root:
+            key += "R" + std::to_string(call.list.documentType) + "," +
+                   std::to_string(call.list.keyValue.size()) + ":" + call.list.keyValue;
+            break;
+        case CatalogCall::Kind::Choose:
+            key += "C" + std::to_string(call.from) + "." + std::to_string(call.position);
+            break;
+        }
+        key += ";";
+    }
+    return key;
+}
+
+iSHOPQSServerImpl::CatalogCall iSHOPQSServerImpl::vehicleCall() const
+{
+    CatalogCall call;
+    if (vehicleWay_.way && vehicleWay_.id == currentCarId()) {
+        call.kind = CatalogCall::Kind::ChosenVehicle;
+        call.way = vehicleWay_.way;
+    } else {
+        call.kind = CatalogCall::Kind::ClientVehicle;
+        call.vehicle = currentCarId();
+    }
+    return call;
+}
+
+std::vector<ComPtr<ICatalogElement>> iSHOPQSServerImpl::replay(
+    const std::vector<CatalogCall>& calls)
+{
+    std::vector<ComPtr<ICatalogElement>> made(calls.size());
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        const CatalogCall& call = calls[i];
+        switch (call.kind) {
+        case CatalogCall::Kind::ClientVehicle:
+            // The client's vehicle walked again as it was found sets the catalog's year, make
+            // and model anew, which forgets an engine chosen since.
+            vehicle_->selectRecordedVehicle();
+            selectVehicle(call.vehicle);
+            break;
+        case CatalogCall::Kind::ChosenVehicle:
+            replay(call.way->calls);
+            break;
+        case CatalogCall::Kind::Vehicle:
+            selectVehicle(call.vehicle);
+            break;
+        case CatalogCall::Kind::Root:
+            made[i] = rootElement(call.list);
+            break;
+        case CatalogCall::Kind::Choose:
+            if (call.from >= i || !made[call.from])
+                throw ComError(E_INVALIDARG);
+            made[i] = choose(made[call.from].get(), call.position);
+            break;
+        }
+        if (call.kind >= CatalogCall::Kind::Root && !made[i])
+            throw ComError(E_POINTER);
+    }
+    return made;
+}
+
+bool iSHOPQSServerImpl::isFirstRootWay(const std::vector<CatalogCall>& calls)
+{
+    const auto root = std::find_if(calls.begin(), calls.end(), [](const CatalogCall& call) {
+        return call.kind == CatalogCall::Kind::Root;
+    });
+    if (root == calls.end())
+        return false;
+    const std::string start = keyOf({calls.begin(), root});
+    if (!firstRootStart_) {
+        if (root + 1 != calls.end())
+            return false;
+        firstRootStart_ = start;
+    }
+    if (start != *firstRootStart_)
+        return false;
+    // Each entry chosen from the level reached last; the session's vehicle may have been
+    // selected again in between (a coded vehicle's id is not the catalog's until a choice).
+    auto above = static_cast<std::size_t>(root - calls.begin());
+    for (auto call = root + 1; call != calls.end(); ++call) {
+        if (call->kind == CatalogCall::Kind::Vehicle)
+            continue;
+        if (call->kind != CatalogCall::Kind::Choose || call->from != above)
+            return false;
+        above = static_cast<std::size_t>(call - calls.begin());
+    }
+    return true;
+}
+
+LONG iSHOPQSServerImpl::newPageNumber(const std::vector<CatalogCall>& calls)
+{
+    // A straight way down from the first root's vehicle is numbered as a navigation numbers
+    // it, so that an address names the same level in every session; any other way, and one
+    // whose number another way took first, takes a page number of its own.
+    if (isFirstRootWay(calls)) {
+        std::vector<LONG> positions;
+        for (const CatalogCall& call : calls)
+            if (call.kind == CatalogCall::Kind::Choose)
+                positions.push_back(call.position);
+        const LONG number = navigationNumber(positions);
+        if (!levels_.count(number))
+            return number;
+    }
+    return -(kFirstOwnPageNumber + ownPagesTaken_++);
+}
+
+std::pair<LONG, std::shared_ptr<const iSHOPQSServerImpl::Level>> iSHOPQSServerImpl::keepLevel(
+    const std::vector<CatalogCall>& calls, ComPtr<ICatalogElement> element)
+{
+    std::string key = keyOf(calls);
+    if (auto known = pageNumbers_.find(key); known != pageNumbers_.end())
+        return {known->second, levels_.at(known->second)};
+    auto level = std::make_shared<Level>();
+    level->element = std::move(element);
+    const LONG vehicle = catalogVehicle(&level->vehicleText);
+    level->vehicle =
+        vehicleWay_.id == vehicle ? vehicleWay_ : VehicleWay{vehicle, std::shared_ptr<const Way>()};
+    level->way = std::make_shared<Way>(Way{calls, std::move(key)});
+    const LONG page = newPageNumber(calls);
+    pageNumbers_.emplace(level->way->key, page);
+    levels_.emplace(page, level);
+    return {page, level};
+}
+
+void iSHOPQSServerImpl::pushReached(ComPtr<ICatalogElement> element, std::vector<LONG> positions,
+                                    std::size_t call)
+{
+    StackEntry entry;
+    // An element the catalog did not make is no level: its entry answers E_POINTER.
+    if (element) {
+        auto [page, level] =
+            keepLevel({way_.begin(), way_.begin() + static_cast<std::ptrdiff_t>(call) + 1},
+                      element);
+        entry.element = std::move(element);
+        entry.level = std::move(level);
+        entry.call = call;
+        entry.navigation = navigationNumber(positions);
+        entry.positions = std::move(positions);
+        entry.page = page;
+    }
+    elementStack_.push_back(std::move(entry));
+}
+
+void iSHOPQSServerImpl::forgetLevels()
+{
+    levels_.clear();
+    pageNumbers_.clear();
+    spareNumbers_.clear();
+    sparesTaken_ = 0;
+    ownPagesTaken_ = 0;
+    firstRootStart_.reset();
+    answeredLevel_.reset();
+    // The levels the navigation stands on keep pages, numbered anew.
+    for (StackEntry& entry : elementStack_) {
+        if (!entry.level)
+            continue;
+        entry.navigation = navigationNumber(entry.positions);
+        auto [known, added] = pageNumbers_.try_emplace(entry.level->way->key, 0);
+        if (added) {
+            known->second = newPageNumber(entry.level->way->calls);
+            levels_.emplace(known->second, entry.level);
+        }
+        entry.page = known->second;
+    }
+}
+
+// ---- The catalog's vehicle ---------------------------------------------------------------------
+
+LONG iSHOPQSServerImpl::catalogVehicle(std::string* text)
+{
+    LONG id = 0;
+    if (catalog_) {
+        Bstr description;
+        checkResult(catalog_->getQSVehicleInfo(&id, description.out()), catalog_.get(),
+                    ICatalog::iid);
+        if (text)
+            *text = description.ansi();
+    }
+    return id;
+}
+
+void iSHOPQSServerImpl::selectVehicle(LONG id)
+{
+    if (id != 0 && catalog_ && catalogVehicle() != id)
+        startVehicle(id);
+}
+
+void iSHOPQSServerImpl::startVehicle(LONG id)
+{
+    ComPtr<ICatalogElement> vehicle;
+    checkResult(catalog_->get_QSVehicle(id, vehicle.out()), catalog_.get(), ICatalog::iid);
+    if (vehicle) {
+        ComPtr<IDataCollection> started;
+        checkResult(vehicle->start(started.out()));
+    }
+}
+
+void iSHOPQSServerImpl::syncCatalogVehicle()
+{
+    const LONG id = currentCarId();
+    if (id == 0 || !catalog_ || catalogVehicle() == id)
+        return;
+    startVehicle(id);
+    // Below a root the selection is one of the way's calls; a root selects afresh anyway.
+    if (!elementStack_.empty()) {
+        CatalogCall call;
+        call.kind = CatalogCall::Kind::Vehicle;
+        call.vehicle = id;
+        way_.push_back(std::move(call));
+    }
+}
+
+void iSHOPQSServerImpl::adoptCatalogVehicle(const VehicleWay& known)
+{
+    // As after a choice that changed it: the catalog's vehicle is recorded on the client's
+    // vehicle, whose next resolution then answers it. Buyers-guide lists may run without one.
+    const LONG id = catalogVehicle();
+    vehicleWay_ = id == known.id ? known : VehicleWay{id, std::shared_ptr<const Way>()};
+    if (id == 0 || id == currentCarId())
+        return;
+    setCurrentCarId(id);
+    if (vehicle_->hasVehicle())
+        vehicle_->addVehicleQualifier(id);
+}
+
+// ---- Navigation --------------------------------------------------------------------------------
+
 iSHOPQSServerImpl::RootList iSHOPQSServerImpl::rootList()
 {
     return RootList{partsDocumentType_, navigationKeyValue()};
-}
-
-void iSHOPQSServerImpl::pushLevel(ComPtr<ICatalogElement> element, LONG number)
-{
-    StackNumbers numbers;
-    if (auto level = levels_.find(number); element && level != levels_.end())
-        numbers = StackNumbers{number, navigationNumber(level->second)};
-    elementStack_.push_back(std::move(element));
-    stackNumbers_.push_back(numbers);
 }
 
 ComPtr<ICatalogElement> iSHOPQSServerImpl::rootElement(const RootList& list)
@@ -595,65 +799,6 @@ ComPtr<ICatalogElement> iSHOPQSServerImpl::rootElement(const RootList& list)
     return root;
 }
 
-ComPtr<ICatalogElement> iSHOPQSServerImpl::chosenElement(IiSHOPNavItem* state, LONG& number)
-{
-    // Only an item of this server's collections names an entry: its parent node is the number
-    // of a level reached and its value a position of that level's entries.
-    LONG parent = -1, value = 0;
-    if (FAILED(rUVIRNavItem::parentNodeOf(state, parent)))
-        throw ComError(E_INVALIDARG);
-    Bstr owner;
-    checkResult(state->get_Owner(owner.out()), state, IiSHOPNavItem::iid);
-    checkResult(state->get_Value(&value), state, IiSHOPNavItem::iid);
-    if (owner.ansi() != "QSPartGroup")
-        throw ComError(E_INVALIDARG);
-    LONG from = parent;
-    ComPtr<ICatalogElement> holder;
-    if (servingPage_) {
-        // What an entry leads to depends on what the catalog was last asked (the part type
-        // chosen, the answers given, an engine picked): the catalog is brought to the state
-        // the page's level was reached in first.
-        auto level = levels_.find(parent);
-        if (level == levels_.end())
-            throw ComError(E_INVALIDARG);
-        bringCatalogTo(parent);
-        pageMovedCatalog_ = true;
-        holder = level->second.element;
-    } else {
-        // The navigation's own element chooses, with the catalog as the navigation left it: an
-        // engine chosen below a level stays chosen after a step back to it. A page that moved
-        // the catalog since has the level's way walked again for the vehicle the session holds.
-        const std::size_t entry = stackEntryNumbered(parent);
-        from = stackNumbers_[entry].page;
-        holder = elementStack_[entry];
-        if (pageMovedCatalog_) {
-            walkAgainForSession(from);
-            pageMovedCatalog_ = false;
-        }
-    }
-    auto level = levels_.find(from);
-    if (level == levels_.end() || !holder)
-        throw ComError(E_INVALIDARG);
-    const LONG root = level->second.root;
-    std::vector<LONG> path = level->second.path;
-    // A navigation's choice made after the catalog was given another vehicle than the level
-    // was reached with (an engine chosen below it, then a step back) keeps that vehicle in
-    // its way, so that its page is made again the same.
-    const LONG vehicleBefore = catalogVehicle();
-    if (!servingPage_ && partsDocumentType_ == 0 && vehicleBefore != 0 &&
-        vehicleBefore != level->second.vehicle)
-        path.push_back(-vehicleBefore);
-    ComPtr<ICatalogElement> chosen = choose(holder.get(), value);
-    path.push_back(value);
-    number = levelNumber(root, path);
-    catalogAt_ = number;
-    catalogVehicleAt_ = catalogVehicle();
-    if (catalogVehicleAt_ != vehicleBefore)
-        rememberWay(catalogVehicleAt_, root, path);
-    levels_[number] = Level{chosen, std::move(path), catalogVehicleAt_, 0, root};
-    return chosen;
-}
-
 ComPtr<ICatalogElement> iSHOPQSServerImpl::choose(ICatalogElement* holder, LONG position)
 {
     ComPtr<IDataCollection> entries = entriesOf(holder);
@@ -667,91 +812,6 @@ ComPtr<ICatalogElement> iSHOPQSServerImpl::choose(ICatalogElement* holder, LONG 
     return chosen;
 }
 
-void iSHOPQSServerImpl::walkAgainForSession(LONG number)
-{
-    // What a choice lists depends on what the catalog was last asked (the part group, the part
-    // type, the answers): the way from the root to the level is asked again. The vehicle is
-    // the session's, so the way's own vehicle steps are left out.
-    auto level = levels_.find(number);
-    if (level == levels_.end() || !rootList_)
-        throw ComError(E_INVALIDARG);
-    const std::vector<LONG> positions = positionsOf(level->second.path);
-    catalogAt_.reset();
-    selectRootVehicle(currentCarId());
-    followPath(rootElement(*rootList_), positions, vehicleWays_.size());
-}
-
-void iSHOPQSServerImpl::bringCatalogTo(LONG number)
-{
-    if (catalogAt_ == number && catalogVehicle() == catalogVehicleAt_)
-        return;
-    // The level's root made again for the vehicle it was made for, then the way down made
-    // again; the levels passed take the elements made now.
-    const Level& level = levels_.at(number);
-    auto root = levels_.find(level.root);
-    if (root == levels_.end() || !rootList_)
-        throw ComError(E_INVALIDARG);
-    selectRootVehicle(root->second.carId);
-    ComPtr<ICatalogElement> element = rootElement(*rootList_);
-    root->second.element = element;
-    const LONG rootNumber = level.root;
-    followPath(element, level.path, vehicleWays_.size(),
-               [&](const std::vector<LONG>& way, ICatalogElement* reached) {
-                   auto passed = levels_.find(levelNumber(rootNumber, way));
-                   if (passed != levels_.end())
-                       passed->second.element = ComPtr<ICatalogElement>(reached);
-               });
-    catalogAt_ = number;
-    catalogVehicleAt_ = catalogVehicle();
-    pageMovedCatalog_ = true;
-}
-
-ComPtr<ICatalogElement> iSHOPQSServerImpl::followPath(
-    ComPtr<ICatalogElement> element, const std::vector<LONG>& path, std::size_t before,
-    const std::function<void(const std::vector<LONG>&, ICatalogElement*)>& passed)
-{
-    std::vector<LONG> way;
-    for (LONG step : path) {
-        way.push_back(step);
-        if (step < 0) {
-            selectChosenVehicle(-step, before);
-            continue;
-        }
-        element = choose(element.get(), step);
-        if (!element)
-            throw ComError(E_POINTER);
-        if (passed)
-            passed(way, element.get());
-    }
-    return element;
-}
-
-void iSHOPQSServerImpl::rememberWay(LONG vehicle, LONG root, const std::vector<LONG>& path)
-{
-    if (partsDocumentType_ != 0 || vehicle == 0 || !rootList_ || vehicleWays_.count(vehicle))
-        return;
-    const LONG rootCarId = levels_.at(root).carId;
-    if (rootCarId == vehicle)
-        return;
-    vehicleWays_.emplace(vehicle, VehicleWay{*rootList_, rootCarId, path, vehicleWays_.size()});
-}
-
-void iSHOPQSServerImpl::followWay(const VehicleWay& way)
-{
-    selectChosenVehicle(way.rootCarId, way.order);
-    followPath(rootElement(way.list), way.path, way.order);
-}
-
-void iSHOPQSServerImpl::selectChosenVehicle(LONG id, std::size_t before)
-{
-    if (auto way = vehicleWays_.find(id); way != vehicleWays_.end() && way->second.order < before) {
-        followWay(way->second);
-        return;
-    }
-    vehicle_->selectRecordedVehicle();
-    selectVehicle(id);
-}
-
 ComPtr<ICatalogElement> iSHOPQSServerImpl::currentElement()
 {
     rUVIRNavStateSet* states = navStates();
@@ -761,130 +821,95 @@ ComPtr<ICatalogElement> iSHOPQSServerImpl::currentElement()
         // other levels.
         const RootList list = rootList();
         if (rootList_ != list) {
-            levels_.clear();
-            spareNumbers_.clear();
-            rootNumbers_.clear();
-            sparesTaken_ = 0;
+            forgetLevels();
             rootList_ = list;
-            answeredPage_.reset();
         }
-        // The root is made for the car id the navigation selected, which a vehicle chosen
-        // inside the catalog (an engine) has become: it stays chosen. A catalog that holds
-        // another vehicle since (the page of another level was shown) is set to it again.
-        const LONG carId = currentCarId();
-        if (partsDocumentType_ == 0 && catalogVehicle() != carId)
-            selectRootVehicle(carId);
+        // Every root starts its way with the session's vehicle selected afresh, as it was
+        // found or as it was chosen inside the catalog (an engine stays chosen): its levels
+        // can be reached again by their way alone. Buyers-guide lists need no vehicle.
+        way_.clear();
+        if (partsDocumentType_ == 0) {
+            way_.push_back(vehicleCall());
+            replay({way_.back()});
+        }
         ComPtr<ICatalogElement> root = rootElement(list);
-        catalogVehicleAt_ = catalogVehicle();
-        pageMovedCatalog_ = false;
-        // The root of the catalog's vehicle: made again after a clear, it keeps its page number
-        // and the car id it was first made for. A root of another vehicle has pages of numbers
-        // of their own, so that an address still names the list it named; a navigation answers
-        // every root as 0. Buyers-guide lists need no vehicle: one root.
-        const LONG number = rootNumber(partsDocumentType_ == 0 ? catalogVehicleAt_ : 0);
-        catalogAt_ = number;
-        Level& level = levels_.try_emplace(number, Level{{}, {}, 0, carId, number}).first->second;
-        level.element = root;
-        level.vehicle = catalogVehicleAt_;
-        pushLevel(root, number);
+        CatalogCall made;
+        made.kind = CatalogCall::Kind::Root;
+        made.list = list;
+        way_.push_back(std::move(made));
+        pushReached(root, {}, way_.size() - 1);
         return root;
     }
     if (elementStack_.size() == n + 1)
-        return elementStack_.back();
+        return elementStack_.back().element;
     if (elementStack_.size() == n) {
-        LONG number = 0;
-        ComPtr<ICatalogElement> chosen =
-            chosenElement(states->at(static_cast<LONG>(n)), number);
+        // Only an item of this server's collections names an entry: its parent node is the
+        // number of a level on the stack and its value a position of that level's entries.
+        IiSHOPNavItem* state = states->at(static_cast<LONG>(n));
+        LONG parent = -1, value = 0;
+        if (FAILED(rUVIRNavItem::parentNodeOf(state, parent)))
+            throw ComError(E_INVALIDARG);
+        Bstr owner;
+        checkResult(state->get_Owner(owner.out()), state, IiSHOPNavItem::iid);
+        checkResult(state->get_Value(&value), state, IiSHOPNavItem::iid);
+        if (owner.ansi() != "QSPartGroup")
+            throw ComError(E_INVALIDARG);
+        // The element the stack holds chooses, with the catalog as the navigation left it.
+        // (Copied: a request served while the catalog waits on its supplier may change the
+        // stack.)
+        const StackEntry holder = elementStack_[stackEntryNumbered(parent)];
+        ComPtr<ICatalogElement> chosen = choose(holder.element.get(), value);
+        std::vector<LONG> positions = holder.positions;
+        positions.push_back(value);
+        CatalogCall made;
+        made.kind = CatalogCall::Kind::Choose;
+        made.from = holder.call;
+        made.position = value;
+        way_.push_back(std::move(made));
+        // A vehicle chosen inside the catalog (an engine) becomes the session's, chosen by
+        // this way. Buyers-guide lists run without a vehicle: nothing to record on then.
         if (catalog_) {
-            LONG id = 0;
-            Bstr text;
-            checkResult(catalog_->getQSVehicleInfo(&id, text.out()), catalog_.get(),
-                        ICatalog::iid);
-            // Buyers-guide lists run without a vehicle: nothing to record on then.
+            const LONG id = catalogVehicle();
             if (id != currentCarId()) {
                 setCurrentCarId(id);
+                vehicleWay_ = {id, std::make_shared<Way>(Way{way_, keyOf(way_)})};
                 if (vehicle_->hasVehicle())
                     vehicle_->addVehicleQualifier(id);
             }
         }
-        pushLevel(chosen, number);
+        pushReached(chosen, std::move(positions), way_.size() - 1);
         return chosen;
     }
     if (elementStack_.size() > n + 1) {
         elementStack_.resize(n + 1);
-        stackNumbers_.resize(n + 1);
-        return elementStack_.back();
+        return elementStack_.back().element;
     }
     // Several states added without a navigation in between name no element.
-    pushLevel(ComPtr<ICatalogElement>(), -1);
+    elementStack_.emplace_back();
     return {};
-}
-
-void iSHOPQSServerImpl::selectRootVehicle(LONG carId)
-{
-    // A vehicle chosen inside the catalog is chosen again the way it was (the catalog selects
-    // no such vehicle by its id). Any other: the client's vehicle selected again as it was
-    // found, which unchooses an engine chosen inside the catalog since, then the car id
-    // selected as a navigation selects it. A root is made again from the state it was made in.
-    if (partsDocumentType_ != 0)
-        return;
-    selectChosenVehicle(carId, vehicleWays_.size());
 }
 
 ICatalogElement& iSHOPQSServerImpl::topElement() const
 {
-    ICatalogElement* top = elementStack_.back().get();
+    ICatalogElement* top = elementStack_.back().element.get();
     if (!top)
         throw ComError(E_POINTER);
     return *top;
 }
 
-void iSHOPQSServerImpl::syncCatalogVehicle() { selectVehicle(currentCarId()); }
-
-LONG iSHOPQSServerImpl::catalogVehicle()
-{
-    LONG id = 0;
-    if (catalog_) {
-        Bstr text;
-        checkResult(catalog_->getQSVehicleInfo(&id, text.out()), catalog_.get(), ICatalog::iid);
-    }
-    return id;
-}
-
-void iSHOPQSServerImpl::selectVehicle(LONG id)
-{
-    if (id == 0 || !catalog_ || catalogVehicle() == id)
-        return;
-    if (servingPage_)
-        pageMovedCatalog_ = true;
-    ComPtr<ICatalogElement> vehicle;
-    checkResult(catalog_->get_QSVehicle(id, vehicle.out()), catalog_.get(), ICatalog::iid);
-    if (vehicle) {
-        ComPtr<IDataCollection> started;
-        checkResult(vehicle->start(started.out()));
-    }
-}
-
 HRESULT iSHOPQSServerImpl::navigateCheck(IiSHOPNavSet** collection)
 {
     *collection = nullptr;
-    if (partsDocumentType_ == 0) {
-        // A page's level brings the vehicle it was reached with, whatever the client's
-        // vehicle has recorded since.
-        if (pageVehicle_)
-            setCurrentCarId(*pageVehicle_);
+    if (partsDocumentType_ == 0)
         syncCatalogVehicle();
-    }
     ComPtr<ICatalogElement> element = currentElement();
     if (!element)
         throw ComError(E_POINTER);
-    // A page's collection is numbered by the address of its level, a navigation's by the
-    // positions chosen from its root; both carry the page's address.
-    const StackNumbers numbers = stackNumbers_.back();
-    const HRESULT hr = levelCollection(
-        element.get(), servingPage_ ? numbers.page : numbers.navigation, numbers.page, collection);
+    // Numbered by the positions chosen from the root; the address is the level's page.
+    const StackEntry& top = elementStack_.back();
+    const HRESULT hr = levelCollection(element.get(), top.navigation, top.page, collection);
     if (SUCCEEDED(hr))
-        answeredPage_ = numbers.page;
+        answeredLevel_ = top.level;
     return hr;
 }
 
@@ -916,6 +941,20 @@ HRESULT iSHOPQSServerImpl::levelCollection(ICatalogElement* element, LONG number
     return S_OK;
 }
 
+HRESULT iSHOPQSServerImpl::SetVehicle(vehicleserver::IiSHOPVehicle* vehicle)
+{
+    // The levels reached are lists of the vehicle they were reached for, and their ways walk
+    // it again: another vehicle's levels are numbered anew, and no vehicle it was not given
+    // is chosen for it.
+    if (vehicle != vehicle_->vehicle()) {
+        forgetLevels();
+        vehicleWay_ = {};
+    }
+    return rUVIRServerImpl::SetVehicle(vehicle);
+}
+
+// ---- Pages -------------------------------------------------------------------------------------
+
 HTTPPage iSHOPQSServerImpl::serveCommand(const std::string& path)
 {
     auto failed = [this](const char* where, HRESULT code) {
@@ -928,54 +967,185 @@ HTTPPage iSHOPQSServerImpl::serveCommand(const std::string& path)
         const std::optional<PageAddress> address = PageAddress::parse(path);
         if (!address || address->word != "NAVCOLLECTION")
             return notFoundPage();
-        servingPage_ = true;
-        struct PageServed {
-            bool& flag;
-            ~PageServed() { flag = false; }
-        } served{servingPage_};
-        syncCatalogVehicle();
-        ComPtr<IiSHOPNavSet> collection;
-        ComPtr<IiSHOPPartsLaborDataItemList> lines;
-        if (!address->collection) {
-            // The current collection, a level's as its page shows it.
-            collection = currentNavCollection();
-            if (collection && answeredPage_ && isCatalogCollection(collection.get()))
-                collection = collectionNamed(*answeredPage_);
-        } else {
-            collection = collectionNamed(*address->collection);
-            if (!collection)
-                return notFoundPage();
-        }
+        // A level's page lists the element the navigation got and asks the catalog nothing.
+        std::optional<Shown> shown =
+            address->collection ? pageNamed(*address->collection) : currentPage();
+        if (!shown)
+            return notFoundPage();
         ComPtr<IiSHOPNavItem> item = findNavItem(path, [&] {
-            return address->item ? choosableItem(collection.get(), *address->item)
+            return address->item ? choosableItem(shown->collection.get(), *address->item)
                                  : ComPtr<IiSHOPNavItem>();
         });
+        ComPtr<IiSHOPPartsLaborDataItemList> lines;
         if (address->item) {
             if (!item)
                 return notFoundPage();
-            ComPtr<IiSHOPNavSet> level = std::move(collection);
-            if (HRESULT hr = navigateTo(item.get(), level.get(), collection); FAILED(hr))
+            // An entry followed is a step of the navigation; a vehicle question's answer too.
+            ComPtr<IiSHOPNavSet> reached;
+            HRESULT hr = S_OK;
+            if (shown->level) {
+                LONG value = 0;
+                checkResult(item->get_Value(&value), item.get(), IiSHOPNavItem::iid);
+                hr = followEntry(*address->collection, value, reached);
+            } else {
+                hr = AddNavState(item.get());
+                if (SUCCEEDED(hr))
+                    hr = Navigate(reached.out());
+            }
+            if (FAILED(hr))
                 return failed("Building NavCollection", hr);
             ComPtr<IDispatch> list;
-            if (HRESULT hr = PartsLaborData(list.out()); FAILED(hr))
-                return failed("Reading the part lines", hr);
+            if (HRESULT read = PartsLaborData(list.out()); FAILED(read))
+                return failed("Reading the part lines", read);
             if (list)
                 list->QueryInterface(IiSHOPPartsLaborDataItemList::iid, lines.outVoid());
+            shown = currentPage();
+            if (!shown)
+                return notFoundPage();
         }
-        if (!collection)
-            return notFoundPage();
-        markupPage_.setNavSet(collection.get());
+        markupPage_.setNavSet(shown->collection.get());
         PageBuilder builder(&markupPage_);
         LONG count = 0;
         if (lines && SUCCEEDED(lines->get_Count(&count)) && count > 0)
             builder.addPartsLaborData(lines.get(), "QSParts", true);
-        builder.addNavCollection(collection.get(), "QSiSHOPData", false);
+        builder.addNavCollection(shown->collection.get(), "QSiSHOPData", false);
+        struct NamedVehicle {
+            const std::string*& text;
+            ~NamedVehicle() { text = nullptr; }
+        } named{pageVehicleText_};
+        if (shown->level)
+            pageVehicleText_ = &shown->level->vehicleText;
         HTTPPage page;
         page.body = builder.finishPage(*this, nullptr);
         return page;
     } catch (const ComError& e) {
         return failed("Building page", e.error());
     }
+}
+
+std::string iSHOPQSServerImpl::vehicleDescription()
+{
+    return pageVehicleText_ ? *pageVehicleText_ : rUVIRServerImpl::vehicleDescription();
+}
+
+std::optional<iSHOPQSServerImpl::Shown> iSHOPQSServerImpl::pageNamed(LONG number)
+{
+    // A level reached: its entries numbered by its page, so that its links name it. A vehicle
+    // question as it was asked. A navigation's collection of the catalog kept under its number
+    // names no page: its address is its level's.
+    if (auto level = levels_.find(number); level != levels_.end()) {
+        Shown shown;
+        shown.level = level->second;
+        checkResult(levelCollection(level->second->element.get(), number, number,
+                                    shown.collection.out()));
+        return shown;
+    }
+    auto stored = storedCollections().find(number);
+    if (stored == storedCollections().end() ||
+        isCatalogCollection(stored->second.collection.get()))
+        return std::nullopt;
+    return Shown{stored->second.collection, nullptr};
+}
+
+std::optional<iSHOPQSServerImpl::Shown> iSHOPQSServerImpl::currentPage()
+{
+    ComPtr<IiSHOPNavSet> current = currentNavCollection();
+    if (!current)
+        return std::nullopt;
+    if (!isCatalogCollection(current.get()))
+        return Shown{current, nullptr};
+    // A level's collection is shown as its page shows it; a level forgotten with its vehicle
+    // has none.
+    if (!answeredLevel_)
+        return std::nullopt;
+    auto known = pageNumbers_.find(answeredLevel_->way->key);
+    if (known == pageNumbers_.end())
+        return std::nullopt;
+    return pageNamed(known->second);
+}
+
+void iSHOPQSServerImpl::standAt(const Level& level)
+{
+    rUVIRNavStateSet* states = navStates();
+    if (!states)
+        throw ComError(E_UNEXPECTED);
+    const std::vector<CatalogCall>& calls = level.way->calls;
+    std::vector<ComPtr<ICatalogElement>> made = replay(calls);
+    // The calls of the levels from the root down to this one.
+    std::vector<std::size_t> chain{calls.size() - 1};
+    while (calls[chain.back()].kind == CatalogCall::Kind::Choose)
+        chain.push_back(calls[chain.back()].from);
+    if (calls[chain.back()].kind != CatalogCall::Kind::Root)
+        throw ComError(E_INVALIDARG);
+    std::reverse(chain.begin(), chain.end());
+    way_ = calls;
+    states->clear();
+    elementStack_.clear();
+    for (std::size_t call : chain) {
+        std::vector<LONG> positions;
+        if (!elementStack_.empty()) {
+            // The state the entry was chosen by, from the collection of the level above.
+            const StackEntry& above = elementStack_.back();
+            positions = above.positions;
+            positions.push_back(calls[call].position);
+            ComPtr<IiSHOPNavSet> entries;
+            checkResult(levelCollection(above.element.get(), above.navigation, above.page,
+                                        entries.out()));
+            ComPtr<IiSHOPNavItem> chosen = itemValued(entries.get(), calls[call].position);
+            if (!chosen)
+                throw ComError(E_INVALIDARG);
+            states->add(chosen.get());
+        }
+        pushReached(made[call], std::move(positions), call);
+    }
+    adoptCatalogVehicle(level.vehicle);
+}
+
+HRESULT iSHOPQSServerImpl::followEntry(LONG page, LONG value, ComPtr<IiSHOPNavSet>& collection)
+{
+    const std::shared_ptr<const Level> level = levels_.at(page);
+    rUVIRNavStateSet* states = navStates();
+    if (!states)
+        return E_UNEXPECTED;
+    // What the choice replaces, put back when the catalog refuses it.
+    std::vector<ComPtr<IiSHOPNavItem>> statesBefore;
+    for (LONG i = 1; i <= states->count(); ++i)
+        statesBefore.emplace_back(states->at(i));
+    const std::vector<StackEntry> stackBefore = elementStack_;
+    const std::vector<CatalogCall> wayBefore = way_;
+    const VehicleWay vehicleBefore = vehicleWay_;
+    const LONG carIdBefore = currentCarId();
+    // The entry leads where it led when its level was reached, whatever the navigation did
+    // since: the level's way is made again even where the navigation stands at it.
+    HRESULT hr = S_OK;
+    try {
+        standAt(*level);
+        const StackEntry& top = elementStack_.back();
+        ComPtr<IiSHOPNavSet> entries;
+        checkResult(levelCollection(top.element.get(), top.navigation, top.page, entries.out()));
+        ComPtr<IiSHOPNavItem> item = itemValued(entries.get(), value);
+        hr = item ? AddNavState(item.get()) : E_INVALIDARG;
+        if (SUCCEEDED(hr))
+            hr = Navigate(collection.out());
+    } catch (const ComError& e) {
+        hr = e.error();
+    }
+    if (SUCCEEDED(hr))
+        return hr;
+    states->clear();
+    for (const auto& state : statesBefore)
+        states->add(state.get());
+    elementStack_ = stackBefore;
+    way_ = wayBefore;
+    vehicleWay_ = vehicleBefore;
+    if (currentCarId() != carIdBefore) {
+        setCurrentCarId(carIdBefore);
+        if (vehicle_->hasVehicle() && carIdBefore != 0)
+            vehicle_->addVehicleQualifier(carIdBefore);
+    }
+    // The catalog where the navigation left it.
+    replay(std::vector<CatalogCall>(way_));
+    return hr;
 }
 
 ComPtr<IiSHOPNavItem> iSHOPQSServerImpl::choosableItem(IiSHOPNavSet* collection, LONG index)
@@ -987,101 +1157,6 @@ ComPtr<IiSHOPNavItem> iSHOPQSServerImpl::choosableItem(IiSHOPNavSet* collection,
     LONG value = 0;
     checkResult(item->get_Value(&value), item.get(), IiSHOPNavItem::iid);
     return value == kDataEntry ? ComPtr<IiSHOPNavItem>() : item;
-}
-
-ComPtr<IiSHOPNavSet> iSHOPQSServerImpl::collectionNamed(LONG number)
-{
-    // A vehicle question as it was asked; a level of the catalog made again from its element,
-    // so that its page is the same whatever was chosen since. A navigation's collection of the
-    // catalog kept under its number names no page: its address is its level's.
-    auto level = levels_.find(number);
-    if (level == levels_.end()) {
-        auto stored = storedCollections().find(number);
-        if (stored == storedCollections().end() ||
-            isCatalogCollection(stored->second.collection.get()))
-            return {};
-        return stored->second.collection;
-    }
-    // Listed with the catalog as the level was reached (its vehicle, an engine chosen on the
-    // way), which the page's vehicle text shows.
-    bringCatalogTo(number);
-    if (!level->second.element)
-        return {};
-    ComPtr<IiSHOPNavSet> collection;
-    checkResult(levelCollection(level->second.element.get(), number, number, collection.out()));
-    return collection;
-}
-
-HRESULT iSHOPQSServerImpl::navigateTo(IiSHOPNavItem* item, IiSHOPNavSet* level,
-                                      ComPtr<IiSHOPNavSet>& collection)
-{
-    // An entry of a level leads one level below it, whatever the navigation did since (a
-    // clear, a step back, a walk elsewhere): the navigation moves to the level first, the
-    // collections kept for the states it leaves staying for the pages that name them.
-    LONG from = 0;
-    checkResult(level->get_Number(&from), level, IiSHOPNavSet::iid);
-    auto reached = levels_.find(from);
-    // What the choice replaces, for putting back when the catalog refuses it.
-    std::vector<ComPtr<IiSHOPNavItem>> statesBefore;
-    if (rUVIRNavStateSet* states = navStates())
-        for (LONG i = 1; i <= states->count(); ++i)
-            statesBefore.emplace_back(states->at(i));
-    const auto stackBefore = elementStack_;
-    const auto numbersBefore = stackNumbers_;
-    if (isCatalogLevel(item) && reached != levels_.end())
-        standAt(from);
-    if (HRESULT hr = AddNavState(item); FAILED(hr)) {
-        restoreNavigation(statesBefore, stackBefore, numbersBefore);
-        return hr;
-    }
-    if (reached != levels_.end() && reached->second.vehicle != 0)
-        pageVehicle_ = reached->second.vehicle;
-    const HRESULT hr = Navigate(collection.out());
-    pageVehicle_.reset();
-    // A choice the catalog refuses leaves the states and the stack as they were, and the
-    // collections kept for the pages that name them. A choice made leaves the catalog where
-    // the navigation now stands.
-    if (FAILED(hr))
-        restoreNavigation(statesBefore, stackBefore, numbersBefore);
-    else
-        pageMovedCatalog_ = false;
-    return hr;
-}
-
-void iSHOPQSServerImpl::standAt(LONG number)
-{
-    rUVIRNavStateSet* states = navStates();
-    if (!states)
-        throw ComError(E_UNEXPECTED);
-    // The levels from the root down to this one, each with the position chosen above it.
-    const Level& target = levels_.at(number);
-    std::vector<std::pair<LONG, LONG>> way{{target.root, 0}};
-    std::vector<LONG> steps;
-    for (LONG step : target.path) {
-        steps.push_back(step);
-        if (step > 0)
-            way.emplace_back(levelNumber(target.root, steps), step);
-    }
-    std::vector<ComPtr<IiSHOPNavItem>> chosen;
-    for (std::size_t k = 1; k < way.size(); ++k) {
-        auto above = levels_.find(way[k - 1].first);
-        if (above == levels_.end() || !above->second.element)
-            throw ComError(E_INVALIDARG);
-        ComPtr<IiSHOPNavSet> entries;
-        checkResult(levelCollection(above->second.element.get(), navigationNumber(above->second),
-                                    above->first, entries.out()));
-        chosen.push_back(itemValued(entries.get(), way[k].second));
-        if (!chosen.back())
-            throw ComError(E_INVALIDARG);
-    }
-    states->clear();
-    elementStack_.clear();
-    stackNumbers_.clear();
-    for (std::size_t k = 0; k < way.size(); ++k) {
-        if (k > 0)
-            states->add(chosen[k - 1].get());
-        pushLevel(levels_.at(way[k].first).element, way[k].first);
-    }
 }
 
 ComPtr<IiSHOPNavItem> iSHOPQSServerImpl::itemValued(IiSHOPNavSet* collection, LONG value)
@@ -1097,47 +1172,10 @@ ComPtr<IiSHOPNavItem> iSHOPQSServerImpl::itemValued(IiSHOPNavSet* collection, LO
     return {};
 }
 
-void iSHOPQSServerImpl::restoreNavigation(
-    const std::vector<ComPtr<IiSHOPNavItem>>& states,
-    const std::vector<ComPtr<ICatalogElement>>& stack, const std::vector<StackNumbers>& numbers)
-{
-    if (rUVIRNavStateSet* now = navStates()) {
-        now->clear();
-        for (const auto& state : states)
-            now->add(state.get());
-    }
-    elementStack_ = stack;
-    stackNumbers_ = numbers;
-}
-
-HRESULT iSHOPQSServerImpl::SetVehicle(vehicleserver::IiSHOPVehicle* vehicle)
-{
-    // The levels reached, and their numbers, are lists of the vehicle they were reached for:
-    // another vehicle's root is made for it and its levels numbered anew.
-    if (vehicle != vehicle_->vehicle()) {
-        levels_.clear();
-        spareNumbers_.clear();
-        rootNumbers_.clear();
-        sparesTaken_ = 0;
-        rootList_.reset();
-        vehicleWays_.clear();
-        catalogAt_.reset();
-        answeredPage_.reset();
-    }
-    return rUVIRServerImpl::SetVehicle(vehicle);
-}
-
 bool iSHOPQSServerImpl::isCatalogCollection(IiSHOPNavSet* collection)
 {
     Bstr owner;
     checkResult(collection->get_Owner(owner.out()), collection, IiSHOPNavSet::iid);
-    return owner.ansi() == "QSPartGroup";
-}
-
-bool iSHOPQSServerImpl::isCatalogLevel(IiSHOPNavItem* item)
-{
-    Bstr owner;
-    checkResult(item->get_Owner(owner.out()), item, IiSHOPNavItem::iid);
     return owner.ansi() == "QSPartGroup";
 }
 

@@ -10,18 +10,23 @@
 // every step, so a selection goes on after a new Open.
 //
 // iSHOPQSServerImpl keeps a stack of catalog elements that follows the navigation states: entry
-// 0 is the root (part groups, a search, a buyers-guide list or the specifications), made for the
-// vehicle the navigation selected, entry k the element reached through the k-th state. Every
-// collection it answers lists the entries of the top element; its number names the level by the
-// positions chosen from the root (0 the root, -2 its second entry, -2001 the first entry below
-// that: below zero, apart from the vehicle questions' numbers), an item's parent node is that
-// number and its value the entry's position. Pages name levels by numbers of their own, which
-// keep their list whatever is visited after: the same as a navigation's for the levels of the
-// first root, numbers from -1000000000 down for a root made for another vehicle (one chosen
-// inside the catalog) and for the levels reached after a vehicle changed above them. A level's
-// page leaves the navigation where it stands (the catalog it moved is asked the way to the level
-// the navigation next chooses from again, for the session's vehicle); an entry followed on a page
-// moves the navigation to that entry's level, as a navigation's choice would.
+// 0 is the root (part groups, a search, a buyers-guide list or the specifications), entry k the
+// element reached through the k-th state. Every collection it answers lists the entries of the
+// top element; its number names the level by the positions chosen from the root (0 the root, -2
+// its second entry, -2001 the first entry below that: below zero, apart from the vehicle
+// questions' numbers), an item's parent node is that number and its value the entry's position.
+//
+// The navigation records the calls that moved its catalog since its root was made: the vehicle
+// selected afresh for the root (the client's vehicle as it was found, or a vehicle chosen inside
+// the catalog, by the calls that chose it), the root and the entries chosen. The calls up to a
+// level are its way: made again from a fresh selection, they bring the catalog to the state the
+// level was reached in. Every level reached is kept with its element and its way under a page
+// number, given by the navigation alone: the navigation's number for the levels of the first
+// root walked straight down, one of the pages' own (from -2000000000 down) for any other way.
+// A level's page lists the element kept and names the vehicle of then: it asks the catalog
+// nothing, so it changes nothing the navigation answers. An entry followed on a page is a
+// navigation step: the navigation is put at the page's level as it was reached (its way made
+// again) and chooses the entry; a choice the catalog refuses puts everything back.
 
 #include <functional>
 #include <map>
@@ -158,6 +163,8 @@ public:
     iSHOPQSVehicleImpl& qsVehicle() { return *vehicle_; }
     // Another vehicle than the one held forgets the levels reached for that one.
     HRESULT SetVehicle(vehicleserver::IiSHOPVehicle* vehicle) override;
+    // While a level's page is built, the vehicle its level was reached with.
+    std::string vehicleDescription() override;
 
 protected:
     HRESULT navigateCheck(IiSHOPNavSet** collection) override;
@@ -165,157 +172,160 @@ protected:
     // item leads to with the part lines found there ("NAVCOLLECTION.<level>.<item>"), or of
     // the current one ("NAVCOLLECTION"): 404 for an address naming none (a question's own text
     // names none), the error page with 500 when the navigation or the catalog fails, the
-    // states then as they were.
+    // navigation then as it was.
     HTTPPage serveCommand(const std::string& path) override;
     bool usesDefaultDocumentType() override { return partsDocumentType_ == 0; }
     void popNavState(bool all) override;
     void resetQuestions() override;
 
 private:
-    // A level of the catalog reached: its element, its root's page number and the way from
-    // that root to it: the positions of the entries chosen, each after the id of the vehicle
-    // the catalog had been given since the level above was reached, negated (a step back to a
-    // level above an engine chosen inside the catalog goes on with that engine). The page
-    // number of a level of the first root that no vehicle changed on the way is made of the
-    // positions, so that an address names the same level in every session.
-    struct Level {
-        platform::com::ComPtr<ICatalogElement> element;
-        std::vector<LONG> path;
-        LONG vehicle = 0;  // the catalog's vehicle when it was reached
-        LONG carId = 0;    // a root's: the car id it was first made for
-        LONG root = 0;     // the number of its root
-    };
-    // An entry of the stack: the page number of its level and the number a navigation answers
-    // for it (made of the positions chosen from the root); -1 both for an empty entry.
-    struct StackNumbers {
-        LONG page = -1;
-        LONG navigation = -1;
-    };
-    static constexpr LONG kFirstSpareNumber = 1000000000;
-    // The number of the level the path reaches from the root numbered `root`: 0 for the first
-    // root, below zero for the others.
-    LONG levelNumber(LONG root, const std::vector<LONG>& path);
-    // The number a navigation answers for the level: its positions from the root, whatever
-    // root it is of.
-    LONG navigationNumber(const Level& level);
-    // The positions chosen on a way, without its vehicle steps.
-    static std::vector<LONG> positionsOf(const std::vector<LONG>& path);
-    // The stack entry of a navigation's number (the highest that has it), for a choice from the
-    // collection of that number; ComError E_INVALIDARG when no entry has it.
-    std::size_t stackEntryNumbered(LONG number) const;
-    // The number of the root of the catalog's vehicle: 0 for the first, a number of its own
-    // for a root of another vehicle (one chosen inside the catalog).
-    LONG rootNumber(LONG vehicle);
-    LONG takeSpareNumber();
     // What the root lists: the parts document type and the navigation key value.
     struct RootList {
         LONG documentType = 0;
         std::string keyValue;
         bool operator==(const RootList&) const = default;
     };
-    RootList rootList();
-    // How a vehicle chosen inside the catalog (an engine) was reached: the list of the root it
-    // was chosen below, the car id that root was made for and the positions chosen from it.
-    // `order` keeps the ways apart in the order they were found, so that each leads only
-    // through ways found before it.
-    struct VehicleWay {
+    struct Way;
+    // One call that moved the navigation's catalog.
+    struct CatalogCall {
+        enum class Kind {
+            ClientVehicle,  // the client's vehicle selected as it was found, then `vehicle`
+            ChosenVehicle,  // a vehicle chosen inside the catalog: `way`'s calls made again
+            Vehicle,        // the session's car id `vehicle` selected again below a root
+            Root,           // the root of `list` made
+            Choose,         // the entry at `position` of the element call `from` made chosen
+        };
+        Kind kind = Kind::Root;
+        LONG vehicle = 0;
+        std::shared_ptr<const Way> way;
         RootList list;
-        LONG rootCarId = 0;
-        std::vector<LONG> path;
-        std::size_t order = 0;
+        std::size_t from = 0;
+        LONG position = 0;
     };
-    // Records the way to the catalog's vehicle when a choice from the level of the root
-    // numbered `root` changed it (the first way found to a vehicle is kept).
-    void rememberWay(LONG vehicle, LONG root, const std::vector<LONG>& path);
-    // Chooses the way's vehicle again: its root made again, then its choices.
-    void followWay(const VehicleWay& way);
-    // Selects the vehicle again the way it was chosen inside the catalog, by a way found before
-    // the `before`-th; any other: the client's vehicle as it was found, then the id selected.
-    void selectChosenVehicle(LONG id, std::size_t before);
-    // Follows a way down from the element (positions chosen, vehicles selected again, ways
-    // found before the `before`-th leading to them); `passed` sees each level reached.
-    platform::com::ComPtr<ICatalogElement> followPath(
-        platform::com::ComPtr<ICatalogElement> element, const std::vector<LONG>& path,
-        std::size_t before,
-        const std::function<void(const std::vector<LONG>&, ICatalogElement*)>& passed = {});
-    void pushLevel(platform::com::ComPtr<ICatalogElement> element, LONG number);
-    // The catalog's current vehicle (0 without a catalog), and selecting one (0: none).
-    LONG catalogVehicle();
+    // The calls that reach a level from a fresh selection of its vehicle; equal keys, equal
+    // calls.
+    struct Way {
+        std::vector<CatalogCall> calls;
+        std::string key;
+    };
+    // The catalog's vehicle, with the way that chose it inside the catalog (none for the
+    // client's vehicle).
+    struct VehicleWay {
+        LONG id = 0;
+        std::shared_ptr<const Way> way;
+    };
+    // A level the navigation reached: the element it got, the way to it and the catalog's
+    // vehicle then (its text is what the level's page names).
+    struct Level {
+        platform::com::ComPtr<ICatalogElement> element;
+        std::shared_ptr<const Way> way;
+        VehicleWay vehicle;
+        std::string vehicleText;
+    };
+    // An entry of the stack. An empty one (states added without a navigation in between) has
+    // no element and no level.
+    struct StackEntry {
+        platform::com::ComPtr<ICatalogElement> element;
+        std::shared_ptr<const Level> level;
+        std::size_t call = 0;         // the call of the navigation's way that made it
+        std::vector<LONG> positions;  // chosen from the root down to it
+        LONG navigation = -1;         // the number a navigation answers for it
+        LONG page = -1;               // its level's page number
+    };
+    // A collection a page shows: a level's (null for a vehicle question kept).
+    struct Shown {
+        platform::com::ComPtr<IiSHOPNavSet> collection;
+        std::shared_ptr<const Level> level;
+    };
+    static constexpr LONG kFirstSpareNumber = 1000000000;
+    static constexpr LONG kFirstOwnPageNumber = 2000000000;
+
+    RootList rootList();
+    platform::com::ComPtr<ICatalogElement> rootElement(const RootList& list);
+    // What the entry at the position (from 1) of the element's entries leads to; E_INVALIDARG
+    // for a position that names no entry.
+    static platform::com::ComPtr<ICatalogElement> choose(ICatalogElement* holder, LONG position);
+    // The number a navigation answers for the level the positions reach from the root: three-
+    // digit groups, negated, or a number of its own from -kFirstSpareNumber down.
+    LONG navigationNumber(const std::vector<LONG>& positions);
+    // The stack entry of a navigation's number (the highest that has it), for a choice from the
+    // collection of that number; ComError E_INVALIDARG when no entry has it.
+    std::size_t stackEntryNumbered(LONG number) const;
+
+    // The call that selects the session's car id afresh for a root.
+    CatalogCall vehicleCall() const;
+    // Makes the calls again on the catalog; the elements they made, by call.
+    std::vector<platform::com::ComPtr<ICatalogElement>> replay(
+        const std::vector<CatalogCall>& calls);
+    static std::string keyOf(const std::vector<CatalogCall>& calls);
+    // The page number of the level the calls reach, the level kept under it when it is new.
+    std::pair<LONG, std::shared_ptr<const Level>> keepLevel(
+        const std::vector<CatalogCall>& calls, platform::com::ComPtr<ICatalogElement> element);
+    // Whether the way goes straight down from a root of the first root's vehicle (the
+    // session's vehicle selected again on the way aside).
+    bool isFirstRootWay(const std::vector<CatalogCall>& calls);
+    // A new level's page number.
+    LONG newPageNumber(const std::vector<CatalogCall>& calls);
+    // Pushes the element the call of the navigation's way made, its level kept.
+    void pushReached(platform::com::ComPtr<ICatalogElement> element, std::vector<LONG> positions,
+                     std::size_t call);
+    // Forgets the levels and their numbers; the stack's levels are kept again.
+    void forgetLevels();
+    // The catalog's current vehicle (0 without a catalog), with its text; selecting one (0:
+    // none) unless the catalog holds it already, and selecting it at once.
+    LONG catalogVehicle(std::string* text = nullptr);
     void selectVehicle(LONG id);
-    // Before a root is made, or made again: the parts catalog set to the car id, by the way it
-    // was chosen inside the catalog or else by the client's vehicle as it was found, then the
-    // car id selected.
-    void selectRootVehicle(LONG carId);
+    void startVehicle(LONG id);
+    // The catalog's vehicle becomes the session's, recorded on the client's vehicle when it is
+    // another: `known` tells the way that chose it when it is that vehicle.
+    void adoptCatalogVehicle(const VehicleWay& known);
+
     // The collection of a level's entries, numbered, with the address of the level's page.
     HRESULT levelCollection(ICatalogElement* element, LONG number, LONG page,
                             IiSHOPNavSet** collection);
-    // The collection an address's number names: a level reached, or a vehicle question kept.
-    platform::com::ComPtr<IiSHOPNavSet> collectionNamed(LONG number);
+    // The page's collection of a number: a level reached, or a vehicle question kept.
+    std::optional<Shown> pageNamed(LONG number);
+    // The page of the current collection: its level's, or the vehicle question as it is.
+    std::optional<Shown> currentPage();
+    // Follows the entry of the level's page: the navigation put at the level (its way made
+    // again) chooses it. A refused choice puts the states, the stack, the way, the vehicle and
+    // the catalog back.
+    HRESULT followEntry(LONG page, LONG value, platform::com::ComPtr<IiSHOPNavSet>& collection);
+    // Puts the navigation at the level: its way made again, the states the entries chosen from
+    // its root, the stack that root and the levels below it.
+    void standAt(const Level& level);
     // One store slot into the collection.
     void fillInStoreInfo(rUVIRNavSet& collection, const std::string& slot);
     // Records the chosen store's number in the registry.
     HRESULT recordStore(IiSHOPNavItem* store);
-    platform::com::ComPtr<ICatalogElement> rootElement(const RootList& list);
     // The item at the index (from 1) that can be chosen; null outside the collection and for a
     // question's own text.
     static platform::com::ComPtr<IiSHOPNavItem> choosableItem(IiSHOPNavSet* collection,
                                                               LONG index);
-    // Navigates to an item of the collection `level`; an item of a catalog level moves the
-    // navigation to that level first (standAt), whatever it did before.
-    HRESULT navigateTo(IiSHOPNavItem* item, IiSHOPNavSet* level,
-                       platform::com::ComPtr<IiSHOPNavSet>& collection);
-    // Puts the navigation at the level of the page number: the states become the entries
-    // chosen on its way from its root, the stack that root and the levels below it.
-    void standAt(LONG number);
     // The item of the collection with the value; null for none.
     static platform::com::ComPtr<IiSHOPNavItem> itemValued(IiSHOPNavSet* collection, LONG value);
-    // Puts the navigation states and the element stack back as they were before a choice.
-    void restoreNavigation(const std::vector<platform::com::ComPtr<IiSHOPNavItem>>& states,
-                           const std::vector<platform::com::ComPtr<ICatalogElement>>& stack,
-                           const std::vector<StackNumbers>& numbers);
-    static bool isCatalogLevel(IiSHOPNavItem* item);
     static bool isCatalogCollection(IiSHOPNavSet* collection);
-    // What the entry at the position (from 1) of the element's entries leads to; E_INVALIDARG
-    // for a position that names no entry.
-    static platform::com::ComPtr<ICatalogElement> choose(ICatalogElement* holder, LONG position);
-    // The element a state chose, with the page number of its level. A page's item names the
-    // level of its page, to which the catalog is brought first; a navigation's item names an
-    // entry of the stack, whose element chooses, with the catalog as the navigation left it
-    // (a page that moved it since: the level's way walked again, walkAgainForSession).
-    platform::com::ComPtr<ICatalogElement> chosenElement(IiSHOPNavItem* state, LONG& number);
-    // Brings the catalog back to the state a navigation left it in at the level of the page
-    // number: its way from the root list asked again (the part group, the part type and the
-    // answers chosen on it) for the vehicle the session holds now.
-    void walkAgainForSession(LONG number);
-    // Brings the catalog to the state the level of the page number was reached in: its root
-    // and the way down to the level made again, unless the catalog was last asked for that
-    // level (with the vehicle it had then).
-    void bringCatalogTo(LONG number);
 
     CatalogFactory factory_;
     platform::com::ComPtr<ICatalog> catalog_;
-    std::vector<platform::com::ComPtr<ICatalogElement>> elementStack_;
-    std::vector<StackNumbers> stackNumbers_;  // the numbers of each entry's level
-    std::map<LONG, Level> levels_;  // by page number, every level reached since the list was
-                                    // the root's
-    std::map<std::pair<LONG, std::vector<LONG>>, LONG> spareNumbers_;  // by root and path
-    std::map<LONG, LONG> rootNumbers_;  // by the catalog's vehicle the root was made with
-    LONG sparesTaken_ = 0;
+    std::vector<StackEntry> elementStack_;
+    std::vector<CatalogCall> way_;  // the navigation's calls since its root's vehicle was selected
+    VehicleWay vehicleWay_;         // how the session's car id was chosen inside the catalog
     std::optional<RootList> rootList_;  // the list the levels' roots show
-    std::map<LONG, VehicleWay> vehicleWays_;  // by the vehicle chosen
-    // The level the catalog was last asked for, and the catalog's vehicle then; the catalog is
-    // still there while its vehicle is that one.
-    std::optional<LONG> catalogAt_;
-    LONG catalogVehicleAt_ = 0;
-    // The vehicle of the level a page's navigation starts from, while it runs.
-    std::optional<LONG> pageVehicle_;
-    // While a page is served: its levels and collections go by page numbers.
-    bool servingPage_ = false;
-    // A page request left the catalog elsewhere than the navigation left it (a level brought
-    // back, an entry chosen, a vehicle selected).
-    bool pageMovedCatalog_ = false;
-    // The page number of the level of the last collection a navigation answered.
-    std::optional<LONG> answeredPage_;
+    // The levels reached since the vehicle or the root's list last changed, by page number,
+    // and their page numbers by way.
+    std::map<LONG, std::shared_ptr<const Level>> levels_;
+    std::map<std::string, LONG> pageNumbers_;
+    std::map<std::vector<LONG>, LONG> spareNumbers_;  // navigation numbers of their own
+    LONG sparesTaken_ = 0;
+    LONG ownPagesTaken_ = 0;
+    // What selected the vehicle of the first root kept: the levels straight below such roots
+    // take the navigation's numbers as page numbers.
+    std::optional<std::string> firstRootStart_;
+    // The level of the last collection a navigation answered.
+    std::shared_ptr<const Level> answeredLevel_;
+    // While a level's page is built: the vehicle it names.
+    const std::string* pageVehicleText_ = nullptr;
     std::vector<PhotoEntry> photoList_;
     LONG partsDocumentType_ = 0;
     LONG repairDocumentType_ = 0;

@@ -23,6 +23,7 @@
 #include "shopserver/objects/ShopObjects.h"
 #include "shopserver/objects/interfaces/ShopInterfaces.h"
 #include "tests/platform/com/RemoteFixture.h"
+#include "tests/shopserver/objects/NavigationScripts.h"
 #include "tests/shopserver/objects/ServerSample.h"
 #include "tests/shopserver/objects/ShopServerTestSupport.h"
 #include "tests/support/LoopbackClient.h"
@@ -30,6 +31,7 @@
 #include "vehicleserver/interfaces/VehicleInterfaces.h"
 
 using namespace kez::test;
+namespace scripts = kez::test::scripts;
 using namespace kez::shop;
 using platform::com::Bstr;
 using platform::com::ComPtr;
@@ -597,6 +599,199 @@ TEST_F(QSRemote, AnEntryFollowedAfterAClearMovesTheNavigationThere)
     ComPtr<IiSHOPNavSet> partTypes = choose(server.get(), next.get(), 1);
     ASSERT_TRUE(partTypes);
     EXPECT_EQ(textsOf(partTypes.get()), (std::vector<std::string>{"BRAKE PAD", "BRAKE ROTOR"}));
+}
+
+// ---- Pages between the steps of a shop system ---------------------------------------------------
+
+// A catalog server of BRiShop with one of the sample's vehicles: car 1068 by its BRIMOLT id, the
+// coded vehicle 12345 (its engine unknown), or one asked by year, make and model; the pages
+// fetched over HTTP from the address GetURL gave.
+class RemoteSession : public scripts::Session {
+public:
+    enum class Vehicle { CarId, Coded, ByYears };
+
+    explicit RemoteSession(Vehicle kind) : kind_(kind)
+    {
+        EXPECT_EQ(CoCreateInstance(CLSID_iSHOPQSCatalogServer, nullptr, CLSCTX_LOCAL_SERVER,
+                                   IiSHOPPartsLaborServer2::iid, server_.outVoid()),
+                  S_OK);
+        if (!server_)
+            return;
+        EXPECT_EQ(server_->Open(Bstr::fromAnsi(thisComputer())), S_OK);
+        vehicle_ = makeVehicle();
+        EXPECT_EQ(server_->SetVehicle(vehicle_.get()), S_OK);
+    }
+
+    HRESULT navigate(ComPtr<IiSHOPNavSet>& collection) override
+    {
+        collection.reset();
+        return server_ ? server_->Navigate(collection.out()) : E_UNEXPECTED;
+    }
+    HRESULT addNavState(IiSHOPNavItem* item) override { return server_->AddNavState(item); }
+    HRESULT removeNavState() override { return server_->RemoveNavState(-1); }
+    HRESULT clearNavState() override { return server_->ClearNavState(); }
+    HRESULT getURL(std::string& address) override
+    {
+        Bstr url;
+        const HRESULT hr = server_->GetURL(url.out());
+        const std::string text = url.ansi();
+        address = text.substr(text.rfind('/') + 1);
+        if (SUCCEEDED(hr))
+            base_ = text.substr(0, text.rfind('/') + 1);
+        return hr;
+    }
+    HRESULT setVehicle(bool anotherObject) override
+    {
+        if (anotherObject)
+            vehicle_ = makeVehicle();
+        return server_->SetVehicle(vehicle_.get());
+    }
+    std::pair<int, std::string> page(const std::string& address) override
+    {
+        if (base_.empty())
+            return {0, {}};
+        const Fetched fetched = fetch(base_ + address);
+        return {fetched.status, fetched.body};
+    }
+
+private:
+    ComPtr<vehicleserver::IiSHOPVehicle> makeVehicle() const
+    {
+        ComPtr<vehicleserver::IiSHOPVehicle> vehicle;
+        EXPECT_EQ(CoCreateInstance(vehicleserver::CLSID_Vehicle, nullptr, CLSCTX_LOCAL_SERVER,
+                                   vehicleserver::IiSHOPVehicle::iid, vehicle.outVoid()),
+                  S_OK);
+        if (kind_ == Vehicle::CarId) {
+            ComPtr<vehicleserver::IiSHOPVehicleQualifierSet> qualifiers;
+            ComPtr<vehicleserver::IiSHOPVehicleQualifier> added;
+            EXPECT_EQ(vehicle->get_Qualifiers(qualifiers.out()), S_OK);
+            EXPECT_EQ(qualifiers->AddQualifier(Bstr(u"VehicleID"), Bstr(u"1068"),
+                                               Bstr(u"BRIMOLTVehicle"), Bstr(u"BRIMOLT Vehicle ID"),
+                                               1, added.out()),
+                      S_OK);
+        } else {
+            EXPECT_EQ(vehicle->put_AAIAVehicleID(kind_ == Vehicle::Coded ? 12345 : 0), S_OK);
+        }
+        return vehicle;
+    }
+
+    Vehicle kind_;
+    ComPtr<IiSHOPPartsLaborServer2> server_;
+    ComPtr<vehicleserver::IiSHOPVehicle> vehicle_;
+    std::string base_;
+};
+
+// Seeded random scripts of a shop system through BRiShop, each run as it is and with a browser
+// fetching level pages between its steps: both runs answer the same and every page lists what
+// the navigation listed for its level; in the scripts that follow entries of pages (in both
+// runs), the navigation then lists what the page listed.
+TEST_F(QSRemote, PagesBetweenTheStepsOfRandomScriptsLeaveTheNavigationAlone)
+{
+    auto open = [](unsigned seed) -> std::unique_ptr<scripts::Session> {
+        return std::make_unique<RemoteSession>(static_cast<RemoteSession::Vehicle>(seed % 3));
+    };
+    {
+        SCOPED_TRACE("level pages");
+        scripts::checkScripts(open, 1, 24, 30, false);
+    }
+    {
+        SCOPED_TRACE("entries followed in both runs");
+        scripts::checkScripts(open, 1001, 12, 30, true);
+    }
+}
+
+// Sequences that once let a page change the navigation: each runs without and with the pages
+// (the vehicle's questions answered with their first entries), and the navigation answers the
+// same. Steps: a position chosen from the last answer and Navigate, "N" Navigate, "B" a step
+// back, "C" a clear, "U" GetURL, "P<address>" a page asked for only in the second run ("P" the
+// address GetURL gave), "F<address>" an entry followed in both runs.
+TEST_F(QSRemote, SequencesOfPagesAndNavigationStepsAnswerAsWithoutThePages)
+{
+    struct Sequence {
+        const char* name;
+        RemoteSession::Vehicle vehicle;
+        std::vector<std::string> steps;
+        std::vector<std::string> last;  // what the navigation answers last
+    };
+    const std::vector<Sequence> sequences = {
+        {"a choice from a question after a step back below an engine chosen in the catalog, "
+         "its page between",
+         RemoteSession::Vehicle::ByYears,
+         {"1", "1", "1", "2", "2", "B", "N", "U", "P", "3"},
+         {}},
+        {"a level's page of a coded vehicle before the engine question",
+         RemoteSession::Vehicle::Coded,
+         {"2", "U", "PNavCollection.0", "B", "N", "1", "1"},
+         {"4.0L L6 VIN S", "2.5L L4 VIN P"}},
+        {"a level's page after an entry followed on the first root's page",
+         RemoteSession::Vehicle::ByYears,
+         {"1", "1", "1", "C", "N", "U", "FNavCollection.0.1", "PNavCollection.-1001", "N", "1"},
+         {"4.0L L6 VIN S", "2.5L L4 VIN P"}},
+        {"the navigation's addresses after a level's page",
+         RemoteSession::Vehicle::Coded,
+         {"2", "1", "U", "PNavCollection.-2", "2", "U", "1"},
+         {}},
+    };
+    for (const Sequence& sequence : sequences) {
+        SCOPED_TRACE(sequence.name);
+        std::vector<std::string> transcripts[2];
+        for (bool pages : {false, true}) {
+            RemoteSession session(sequence.vehicle);
+            std::vector<std::string>& transcript = transcripts[pages];
+            ComPtr<IiSHOPNavSet> last;
+            std::string given;
+            auto navigate = [&] {
+                ComPtr<IiSHOPNavSet> collection;
+                const HRESULT hr = session.navigate(collection);
+                std::string line = "navigate " + std::to_string(hr);
+                if (SUCCEEDED(hr) && collection) {
+                    LONG number = 0;
+                    collection->get_Number(&number);
+                    line += " " + std::to_string(number);
+                    for (const std::string& text : textsOf(collection.get()))
+                        line += " | " + text;
+                    last = collection;
+                }
+                transcript.push_back(line);
+            };
+            // The vehicle's questions, each answered with its first entry.
+            navigate();
+            while (last && textOf(last.get(), &IiSHOPNavSet::get_Owner) == "QSVehicle") {
+                ASSERT_EQ(session.addNavState(itemAt(last.get(), 1).get()), S_OK);
+                navigate();
+            }
+            for (const std::string& step : sequence.steps) {
+                if (step == "N") {
+                    navigate();
+                } else if (step == "B") {
+                    transcript.push_back("back " + std::to_string(session.removeNavState()));
+                } else if (step == "C") {
+                    transcript.push_back("clear " + std::to_string(session.clearNavState()));
+                } else if (step == "U") {
+                    const HRESULT hr = session.getURL(given);
+                    transcript.push_back("url " + std::to_string(hr) + " " + given);
+                } else if (step[0] == 'P' || step[0] == 'F') {
+                    if (step[0] == 'P' && !pages)
+                        continue;
+                    const std::string address = step.size() > 1 ? step.substr(1) : given;
+                    const auto [status, body] = session.page(address);
+                    EXPECT_EQ(status, 200) << address << "\n" << body << ::testing::PrintToString(transcript);
+                    if (step[0] == 'F')
+                        transcript.push_back("followed " + address + " " + std::to_string(status));
+                } else {
+                    ASSERT_TRUE(last);
+                    ASSERT_EQ(session.addNavState(itemAt(last.get(), std::stol(step)).get()), S_OK);
+                    navigate();
+                }
+            }
+            if (!sequence.last.empty()) {
+                ASSERT_TRUE(last);
+                EXPECT_EQ(textsOf(last.get()), sequence.last) << (pages ? "with" : "without")
+                                                               << " the pages";
+            }
+        }
+        EXPECT_EQ(transcripts[0], transcripts[1]);
+    }
 }
 
 // The sample's catalog library takes no store number: the hub store chosen with kezshop answers

@@ -34,7 +34,9 @@
 #include "shopserver/objects/QSServerImpl.h"
 #include "shopserver/objects/ServerClasses.h"
 #include "shopserver/objects/ShopObjects.h"
+#include "tests/shopserver/objects/NavigationScripts.h"
 #include "tests/shopserver/objects/TestLineFilters.h"
+#include "tests/shopserver/objects/TestQSCatalog.h"
 #include "tests/shopserver/objects/ServerSample.h"
 #include "tests/shopserver/objects/ShopServerTestSupport.h"
 #include "tests/support/TempDir.h"
@@ -48,452 +50,13 @@ using kez::test::TempDir;
 using platform::com::Bstr;
 using platform::com::ComObject;
 using platform::com::ComPtr;
+using kez::test::TestCatalog;
+using kez::test::partLine;
+using kez::test::guideRow;
+using kez::test::vehicleWith;
+using kez::test::LineFields;
 
 namespace {
-
-using Entry = kez::test::FilterEntry;
-
-class TestCatalog;
-
-// One pick list of the test catalog; put hands the chosen entry's value to `next`.
-template <class Marker>
-class TestElement : public platform::com::DispatchImpl<Marker> {
-public:
-    using Interfaces = platform::com::InterfaceList<Marker>;
-
-    TestElement(CatalogElementType type, std::vector<Entry> entries,
-                std::function<ComPtr<ICatalogElement>(LONG)> next)
-        : type_(type), entries_(std::move(entries)), next_(std::move(next))
-    {
-    }
-
-    HRESULT get(IDataCollection** out) override { return kez::test::entriesOf(entries_, out); }
-    HRESULT put(IQSQuery* entry, ICatalogElement** out) override
-    {
-        LONG value = 0;
-        entry->get_value(&value);
-        ComPtr<ICatalogElement> made = next_ ? next_(value) : ComPtr<ICatalogElement>();
-        *out = made.detach();
-        return *out ? S_OK : E_INVALIDARG;
-    }
-    HRESULT get_title(BSTR* out) override
-    {
-        *out = nullptr;
-        return S_OK;
-    }
-    HRESULT start(IDataCollection** out) override
-    {
-        if (next_)
-            next_(0);
-        return get(out);
-    }
-    HRESULT get_elementType(CatalogElementType* out) override
-    {
-        *out = type_;
-        return S_OK;
-    }
-
-private:
-    CatalogElementType type_;
-    std::vector<Entry> entries_;
-    std::function<ComPtr<ICatalogElement>(LONG)> next_;
-};
-
-template <class Marker>
-ComPtr<ICatalogElement> element(CatalogElementType type, std::vector<Entry> entries,
-                                std::function<ComPtr<ICatalogElement>(LONG)> next = {})
-{
-    ComPtr<Marker> made(new ComObject<TestElement<Marker>>(type, std::move(entries),
-                                                           std::move(next)));
-    return ComPtr<ICatalogElement>(made.get());
-}
-
-// A list of data entries (part lines, buyers-guide rows) under a title.
-template <class Marker>
-class DataElement : public platform::com::DispatchImpl<Marker> {
-public:
-    using Interfaces = platform::com::InterfaceList<Marker>;
-
-    DataElement(CatalogElementType type, std::string title, std::vector<ComPtr<IQSData>> entries)
-        : type_(type), title_(std::move(title)), entries_(std::move(entries))
-    {
-    }
-
-    HRESULT get(IDataCollection** out) override
-    {
-        auto* list = new ComObject<CDataCollection>();
-        ComPtr<IDataCollection> held(list);
-        for (const auto& entry : entries_)
-            list->add(entry.get());
-        *out = held.detach();
-        return S_OK;
-    }
-    HRESULT put(IQSQuery*, ICatalogElement**) override { return E_INVALIDARG; }
-    HRESULT get_title(BSTR* out) override
-    {
-        *out = Bstr::fromAnsi(title_).detach();
-        return S_OK;
-    }
-    HRESULT start(IDataCollection** out) override { return get(out); }
-    HRESULT get_elementType(CatalogElementType* out) override
-    {
-        *out = type_;
-        return S_OK;
-    }
-
-private:
-    CatalogElementType type_;
-    std::string title_;
-    std::vector<ComPtr<IQSData>> entries_;
-};
-
-template <class Marker>
-ComPtr<ICatalogElement> dataElement(CatalogElementType type, std::string title,
-                                    std::vector<ComPtr<IQSData>> entries)
-{
-    ComPtr<Marker> made(
-        new ComObject<DataElement<Marker>>(type, std::move(title), std::move(entries)));
-    return ComPtr<ICatalogElement>(made.get());
-}
-
-HRESULT answerText(const std::string& text, BSTR* out)
-{
-    *out = Bstr::fromAnsi(text).detach();
-    return S_OK;
-}
-
-struct LineFields {
-    std::string partNumber, catalogName, quickNote, techNote, alternative, location;
-    LONG callout = 0;
-    LONG item = 0;
-    long long price = 0;  // ten-thousandths
-};
-
-class TestPartLine : public platform::com::DispatchImpl<IQSPartLine> {
-public:
-    using Interfaces = platform::com::InterfaceList<IQSPartLine>;
-    LineFields f;
-
-    HRESULT get_CoreValue(LONG* out) override { return *out = 0, S_OK; }
-    HRESULT get_CatalogName(BSTR* out) override { return answerText(f.catalogName, out); }
-    HRESULT get_IsStockItem(LONG* out) override { return *out = 1, S_OK; }
-    HRESULT get_PartNumber(BSTR* out) override { return answerText(f.partNumber, out); }
-    HRESULT get_QuickNote(BSTR* out) override { return answerText(f.quickNote, out); }
-    HRESULT get_TechNote(BSTR* out) override { return answerText(f.techNote, out); }
-    HRESULT get_Price(CY* out) override { return out->int64 = f.price, S_OK; }
-    HRESULT get_Warranty(BSTR* out) override { return answerText("", out); }
-    HRESULT get_AlternativePartNumber(BSTR* out) override
-    {
-        return answerText(f.alternative, out);
-    }
-    HRESULT get_Item(LONG* out) override { return *out = f.item, S_OK; }
-    HRESULT get_CatalogId(LONG* out) override { return *out = 31, S_OK; }
-    HRESULT get_PartTypeId(LONG* out) override { return *out = 1684, S_OK; }
-    HRESULT get_CatalogCode(BSTR* out) override { return answerText("BRK", out); }
-    HRESULT get_Availability(LONG* out) override { return *out = 2, S_OK; }
-    HRESULT get_DisplayLocation(BSTR* out) override { return answerText(f.location, out); }
-    HRESULT get_Callout(LONG* out) override { return *out = f.callout, S_OK; }
-};
-
-ComPtr<IQSData> partLine(LineFields fields)
-{
-    auto* made = new ComObject<TestPartLine>();
-    made->f = std::move(fields);
-    return ComPtr<IQSData>(static_cast<IQSPartLine*>(made));
-}
-
-class TestGuideRow : public platform::com::DispatchImpl<IQSPBGData> {
-public:
-    using Interfaces = platform::com::InterfaceList<IQSPBGData>;
-    std::string number;
-
-    HRESULT get_PartNumber(BSTR* out) override { return answerText(number, out); }
-    HRESULT get_ManufacturerName(BSTR* out) override { return answerText("Acme", out); }
-    HRESULT get_ModelName(BSTR* out) override { return answerText("Roadster", out); }
-    HRESULT get_EngineName(BSTR* out) override { return answerText("2.0L", out); }
-    HRESULT get_YearRange(BSTR* out) override { return answerText("2001-2002", out); }
-    HRESULT get_ApplicationNote(BSTR* out) override { return answerText("note", out); }
-    HRESULT get_partType(BSTR* out) override { return answerText("Oil filter", out); }
-    HRESULT get_catalog(BSTR* out) override { return answerText("Brand", out); }
-    HRESULT get_Price(CY* out) override { return out->int64 = 45000, S_OK; }
-    HRESULT get_POPCode(BSTR* out) override { return answerText("P", out); }
-};
-
-ComPtr<IQSData> guideRow(const std::string& number)
-{
-    auto* made = new ComObject<TestGuideRow>();
-    made->number = number;
-    return ComPtr<IQSData>(static_cast<IQSPBGData*>(made));
-}
-
-// A catalog of two model years, two makes and one model each, three part groups and their
-// categories, and car ids 7 (one vehicle, 12 with extra 3), 8 (two vehicles) and 9 (a list of
-// years). Members it does not know answer E_NOTIMPL; `stubbed` also refuses the buyers guide,
-// the specifications and the store number, as the library does. With `engines`, a category
-// asks the engine of a vehicle that has none yet (an id below kFirstEngineId): the engine chosen
-// makes the id a hundred times larger plus the engine's, an id QSVehicle does not know (it
-// answers the years).
-class TestCatalog : public platform::com::DispatchImpl<ICatalog>,
-                    public platform::com::DispatchImpl<IPartsBuyersGuide> {
-public:
-    using Interfaces = platform::com::InterfaceList<ICatalog, IPartsBuyersGuide>;
-
-    bool stubbed = false;
-    bool failVehicle = false;
-    bool engines = false;
-    static constexpr LONG kFirstEngineId = 100000;
-    LONG currentId = 0;
-    std::optional<LONG> storeNumber;
-    HRESULT storeResult = S_OK;
-    std::string initializedPath;
-    int calls = 0;
-    // Entries of the last level of the part groups, of the specifications and of a part type
-    // of the buyers guide, when set.
-    std::vector<ComPtr<IQSData>> lines, specificationLines, guideRows;
-    // The line-filter configurations, which the stubbed catalog does not offer.
-    kez::test::TestConfigList* configurations = new ComObject<kez::test::TestConfigList>();
-    ComPtr<ILineFilterConfigList> configurationsRef{configurations};
-
-    HRESULT queryExtraInterface(REFIID riid, void** out)
-    {
-        if (stubbed || riid != ILineFilterConfigList::iid)
-            return E_NOINTERFACE;
-        configurationsRef->AddRef();
-        *out = configurationsRef.get();
-        return S_OK;
-    }
-
-    ComPtr<ICatalogElement> years()
-    {
-        return element<IVehicleYears>(VehicleYears, {{"2002", 2002}, {"2001", 2001}},
-                                      [this](LONG year) { return makes(year); });
-    }
-    ComPtr<ICatalogElement> makes(LONG year)
-    {
-        return element<IVehicleMfgs>(VehicleMfgs, {{"Acme", 10}, {"Brio", 11}},
-                                     [this, year](LONG make) { return models(year, make); });
-    }
-    ComPtr<ICatalogElement> models(LONG year, LONG make)
-    {
-        return element<IVehicleModels>(
-            VehicleModels, {{"Roadster", 5}}, [this, year, make](LONG) {
-                currentId = year * 100 + make;
-                return element<IVehicleMapping>(QSVehicleMapping, {{"picked", currentId}});
-            });
-    }
-    // The part group (1 brakes, 2 engine) and the category (3 pads, 4 rotors) last chosen. As
-    // the supplier does, the catalog keeps them: the part lines an engine or a category leads to
-    // are those of the last ones chosen, from whichever element the choice was made.
-    LONG lastGroup = 0;
-    LONG lastCategory = 0;
-    // A root of this many part groups of this many categories each, when set; the category of
-    // this position leads nowhere (the catalog refuses it).
-    LONG wideLists = 0;
-    LONG refusedCategory = 0;
-
-    ComPtr<ICatalogElement> partGroups()
-    {
-        if (wideLists > 0) {
-            auto numbered = [this](const std::string& name) {
-                std::vector<Entry> entries;
-                for (LONG i = 1; i <= wideLists; ++i)
-                    entries.push_back({name + std::to_string(i), i});
-                return entries;
-            };
-            return element<IPartGroups>(
-                NavigationPartGroups, numbered("Group "), [this, numbered](LONG group) {
-                    return element<IPartCategories>(
-                        NavigationPartCategories,
-                        numbered("Category " + std::to_string(group) + "."),
-                        [this, group](LONG category) -> ComPtr<ICatalogElement> {
-                            if (category == refusedCategory)
-                                return {};
-                            const std::string name = "Part of " + std::to_string(group) + "." +
-                                                     std::to_string(category);
-                            return element<IPartLines>(NavigationParts, {{name, 1}});
-                        });
-                });
-        }
-        return element<IPartGroups>(
-            NavigationPartGroups, {{"Brakes", 1}, {"Engine", 2}, {"Wiper blades", -1}},
-            [this](LONG group) {
-                lastGroup = group;
-                return element<IPartCategories>(
-                    NavigationPartCategories, {{"Pads", 3}, {"Rotors", 4}}, [this](LONG category) {
-                        lastCategory = category;
-                        if (engines && currentId < kFirstEngineId)
-                            return element<IVehicleEngines>(
-                                VehicleEngines, {{"2.0L", 1}, {"2.4L", 2}}, [this](LONG engine) {
-                                    // Another engine chosen replaces the one chosen before.
-                                    const LONG without = currentId < kFirstEngineId
-                                                             ? currentId
-                                                             : currentId / 100;
-                                    currentId = without * 100 + engine;
-                                    return partLines();
-                                });
-                        return partLines();
-                    });
-            });
-    }
-    ComPtr<ICatalogElement> partLines()
-    {
-        if (!lines.empty())
-            return dataElement<IPartLines>(NavigationParts, "Brake pads", lines);
-        // Named after the group and the category last chosen, whichever element chose.
-        const std::string group = lastGroup == 1 ? "Brakes" : "Engine";
-        const std::string category = lastCategory == 3 ? "pads" : "rotors";
-        return element<IPartLines>(NavigationParts, {{group + " " + category, -1}});
-    }
-
-    HRESULT get_Vehicle(LONG carId, ICatalogElement** out) override
-    {
-        ++calls;
-        ComPtr<ICatalogElement> made;
-        if (carId == 7)
-            made = element<IVehicleMapping>(QSVehicleMapping, {{"one", 12, 3}});
-        else if (carId == 8)
-            made = element<IVehicleMapping>(QSVehicleMapping, {{"first", 12, 1}, {"second", 13}});
-        else if (carId == 9)
-            made = years();
-        else
-            return E_FAIL;
-        *out = made.detach();
-        return S_OK;
-    }
-    HRESULT initialize(BSTR path, LONG, LONG) override
-    {
-        initializedPath = platform::com::bstrToAnsi(path);
-        return S_OK;
-    }
-    HRESULT getQSVehicleInfo(LONG* id, BSTR* text) override
-    {
-        ++calls;
-        if (failVehicle)
-            return E_FAIL;
-        *id = currentId;
-        *text = Bstr::fromAnsi("Vehicle " + std::to_string(currentId)).detach();
-        return S_OK;
-    }
-    HRESULT getPartGroups(ICatalogElement** out) override
-    {
-        *out = partGroups().detach();
-        return S_OK;
-    }
-    HRESULT getPartTypes(BSTR, ICatalogElement**) override { return E_NOTIMPL; }
-    HRESULT getPartTypeBySearch(BSTR term, ICatalogElement** out) override
-    {
-        *out = element<IPartCategories>(NavigationPartTypes, {{platform::com::bstrToAnsi(term), 30}}).detach();
-        return S_OK;
-    }
-    HRESULT getBRIMOLTId(ICatalogElement**) override { return E_NOTIMPL; }
-    HRESULT get_stockIndicatorFlag(LONG*) override { return E_NOTIMPL; }
-    HRESULT get_ReleaseDate(BSTR*) override { return E_NOTIMPL; }
-    HRESULT get_ReleaseVersion(LONG*) override { return E_NOTIMPL; }
-    HRESULT get_QSVehicle(LONG id, ICatalogElement** out) override
-    {
-        ++calls;
-        if (id == 0 || (engines && id >= kFirstEngineId)) {
-            *out = years().detach();
-            return S_OK;
-        }
-        *out = element<IVehicleMapping>(QSVehicleMapping, {}, [this, id](LONG) {
-                   currentId = id;
-                   return ComPtr<ICatalogElement>();
-               }).detach();
-        return S_OK;
-    }
-    HRESULT put_storeNumber(LONG value) override
-    {
-        if (stubbed)
-            return E_NOTIMPL;
-        if (SUCCEEDED(storeResult))
-            storeNumber = value;
-        return storeResult;
-    }
-    HRESULT get_storeNumber(LONG*) override { return E_NOTIMPL; }
-    HRESULT get_AAIAVehicle(LONG code, ICatalogElement** out) override
-    {
-        ++calls;
-        if (code != 55)
-            return E_FAIL;
-        *out = element<IQSAAIAVehicleMapping>(AAIAVehicleMapping, {{"aaia", 77}}).detach();
-        return S_OK;
-    }
-    HRESULT getSpecifications(ICatalogElement** out) override
-    {
-        if (stubbed)
-            return E_NOTIMPL;
-        *out = specificationLines.empty()
-                   ? element<IComponents>(::SpecificationData, {{"Capacities", 1}}).detach()
-                   : dataElement<IComponents>(::SpecificationData, "Capacities",
-                                              specificationLines)
-                         .detach();
-        return S_OK;
-    }
-    HRESULT get_AllowImages(signed char*) override { return E_NOTIMPL; }
-    HRESULT put_AllowImages(signed char) override { return S_OK; }
-    HRESULT ResetAppQuestionStore() override { return S_OK; }
-    HRESULT get_CatalogPickList(BSTR, IDataCollection**) override { return E_NOTIMPL; }
-    HRESULT CheckStoreID(LONG, LONG*) override { return E_NOTIMPL; }
-
-    HRESULT getPBGPartTypes(ICatalogElement** out) override
-    {
-        if (stubbed)
-            return E_NOTIMPL;
-        // Choosing a part type selects a vehicle of the catalog's own.
-        *out = element<IPartCategories>(PBG_PartTypes, {{"Filters", 1}, {"Belts", 2}},
-                                        [this](LONG) {
-                                            currentId = 99;
-                                            if (!guideRows.empty())
-                                                return dataElement<IPartCategories>(
-                                                    PBG_Parts, "Filters", guideRows);
-                                            return element<IPartCategories>(PBG_Catalogs,
-                                                                            {{"Brand", 1}});
-                                        })
-                   .detach();
-        return S_OK;
-    }
-    HRESULT getPBGCatalogs(ICatalogElement** out) override
-    {
-        if (stubbed)
-            return E_NOTIMPL;
-        *out = element<IPartCategories>(PBG_Catalogs, {{"Brand", 1}, {"Other brand", 2}})
-                   .detach();
-        return S_OK;
-    }
-    HRESULT getPBGPartNumbers(BSTR number, ICatalogElement** out) override
-    {
-        if (stubbed)
-            return E_NOTIMPL;
-        *out = element<IPartCategories>(PBG_PartNumbers,
-                                        {{"number " + platform::com::bstrToAnsi(number), 1}})
-                   .detach();
-        return S_OK;
-    }
-};
-
-ComPtr<vehicleserver::IiSHOPVehicle> vehicleWith(
-    std::vector<std::pair<const char*, std::string>> qualifiers, LONG aaiaCode = 0)
-{
-    auto* made = new ComObject<vehicleserver::CVehicle>();
-    ComPtr<vehicleserver::IiSHOPVehicle> vehicle(static_cast<vehicleserver::IiSHOPVehicle*>(made));
-    EXPECT_EQ(made->finalConstruct(), S_OK);
-    if (aaiaCode)
-        vehicle->put_AAIAVehicleID(aaiaCode);
-    ComPtr<vehicleserver::IiSHOPVehicleQualifierSet> set;
-    vehicle->get_Qualifiers(set.out());
-    for (const auto& [type, value] : qualifiers) {
-        const std::string typeText = type;
-        // "BRIMOLTVehicle:VehicleID" names another flavour's qualifier.
-        const auto colon = typeText.find(':');
-        const std::string name = colon == std::string::npos ? "QSVehicle" : typeText.substr(0, colon);
-        const std::string kind = colon == std::string::npos ? typeText : typeText.substr(colon + 1);
-        ComPtr<vehicleserver::IiSHOPVehicleQualifier> added;
-        set->AddQualifier(Bstr::fromAnsi(kind), Bstr::fromAnsi(value), Bstr::fromAnsi(name),
-                          Bstr::fromAnsi("test"), 1, added.out());
-    }
-    return vehicle;
-}
 
 std::string textOf(IiSHOPNavSet* set, HRESULT (IiSHOPNavSet::*member)(BSTR*))
 {
@@ -976,10 +539,12 @@ TEST_F(QSServer, PagesOfTheCollections)
         std::ofstream(golden, std::ios::binary) << page.body;
     std::ifstream stored(golden, std::ios::binary);
     EXPECT_EQ(page.body, std::string(std::istreambuf_iterator<char>(stored), {}));
-    // The catalog fails while the page is built: the error page.
+    // A level's page asks the catalog nothing; an entry followed asks it, and a failure then
+    // answers the error page.
     catalog_->currentId = 0;
     catalog_->failVehicle = true;
-    EXPECT_EQ(impl->HTTPAnswer("NavCollection").status, 500);
+    EXPECT_EQ(impl->HTTPAnswer("NavCollection").body, page.body);
+    EXPECT_EQ(impl->HTTPAnswer("NavCollection.0.1").status, 500);
 }
 
 TEST_F(QSServer, PagesNameTheirLevelsAndShowThePartLines)
@@ -1253,9 +818,9 @@ TEST_F(QSServer, AnEngineChosenInTheCatalogStaysChosen)
     for (auto path = addresses.rbegin(); path != addresses.rend(); ++path)
         EXPECT_EQ(impl->HTTPAnswer(*path).body, bodies[*path]) << *path;
 
-    // A page that brought the catalog back to the first root's vehicle leaves the navigation
-    // its own: the pads chosen from the brakes list the part lines, for the vehicle the session
-    // holds (the pages chose an engine too).
+    // The page of a level reached before the engine was chosen asks the catalog nothing: the
+    // pads chosen from the brakes list the part lines, for the vehicle the session holds (the
+    // entries followed chose an engine too).
     ASSERT_EQ(impl->ClearNavState(), S_OK);
     Answer root = navigate(*impl);
     choose(*impl, root, 1);
@@ -1263,7 +828,7 @@ TEST_F(QSServer, AnEngineChosenInTheCatalogStaysChosen)
     const std::string held = qualifierValue(vehicle.get(), "VehicleID");
     ASSERT_GE(held.size(), 6u);
     ASSERT_EQ(impl->HTTPAnswer(address(-1001)).body, bodies[address(-1001)]);
-    EXPECT_EQ(catalog_->currentId, 4711);
+    EXPECT_EQ(std::to_string(catalog_->currentId), held);
     choose(*impl, brakes, 1);
     const Answer pads = navigate(*impl);
     ASSERT_EQ(pads.result, S_OK);
@@ -1734,4 +1299,91 @@ TEST_F(QSServer, TheLibrarysStubsAreAnsweredAndTheServerGoesOn)
     ASSERT_EQ(repair.SetVehicle(vehicleWith({{"VehicleID", "4711"}}).get()), S_OK);
     EXPECT_EQ(navigate(repair).result, E_NOTIMPL);
     EXPECT_EQ(navigate(impl).question, "YearID");
+}
+
+// ---- Pages between the steps of a shop system ---------------------------------------------------
+
+namespace {
+
+// A parts server over a test catalog of its own that decides what a choice lists as the
+// supplier does, with one of four vehicles: a supplier vehicle recorded, a coded vehicle
+// (engine unknown), one asked by year, make and model, and a car of two supplier vehicles.
+class ScriptedSession : public kez::test::scripts::Session {
+public:
+    explicit ScriptedSession(unsigned seed)
+    {
+        auto* catalog = new ComObject<TestCatalog>();
+        catalog->engines = true;
+        catalog->supplier = true;
+        ComPtr<ICatalog> held(catalog);
+        server_ = std::make_unique<iSHOPQSServerImpl>(
+            CLSID_rUVIRPartsServer, false, [held](ComPtr<ICatalog>& out) {
+                out = held;
+                return S_OK;
+            });
+        EXPECT_EQ(server_->Open(2, Bstr::fromAnsi(thisComputer())), S_OK);
+        switch (seed % 4) {
+        case 0: qualifiers_ = {{"VehicleID", "4711"}}; break;
+        case 1: aaiaCode_ = 55; break;
+        case 2: break;
+        case 3: qualifiers_ = {{"BRIMOLTVehicle:VehicleID", "8"}}; break;
+        }
+        vehicle_ = vehicleWith(qualifiers_, aaiaCode_);
+        EXPECT_EQ(server_->SetVehicle(vehicle_.get()), S_OK);
+    }
+
+    HRESULT navigate(ComPtr<IiSHOPNavSet>& collection) override
+    {
+        collection.reset();
+        bool stored = false;
+        return server_->Navigate(collection.out(), &stored);
+    }
+    HRESULT addNavState(IiSHOPNavItem* item) override { return server_->AddNavState(item); }
+    HRESULT removeNavState() override { return server_->RemoveNavState(-1); }
+    HRESULT clearNavState() override { return server_->ClearNavState(); }
+    HRESULT getURL(std::string& address) override
+    {
+        Bstr url;
+        const HRESULT hr = server_->GetURL(url.out());
+        address = url.ansi().substr(url.ansi().rfind('/') + 1);
+        return hr;
+    }
+    HRESULT setVehicle(bool anotherObject) override
+    {
+        if (anotherObject)
+            vehicle_ = vehicleWith(qualifiers_, aaiaCode_);
+        return server_->SetVehicle(vehicle_.get());
+    }
+    std::pair<int, std::string> page(const std::string& address) override
+    {
+        const HTTPPage answer = server_->HTTPAnswer("/" + address);
+        return {answer.status, answer.body};
+    }
+
+private:
+    std::unique_ptr<iSHOPQSServerImpl> server_;
+    std::vector<std::pair<const char*, std::string>> qualifiers_;
+    LONG aaiaCode_ = 0;
+    ComPtr<vehicleserver::IiSHOPVehicle> vehicle_;
+};
+
+}  // namespace
+
+// Seeded random scripts of a shop system, each run as it is and with a browser asking for level
+// pages between its steps (the current page, addresses GetURL gave): both runs answer the same,
+// every page lists what the navigation listed for its level, and an entry followed on a page
+// moves the navigation there (in both runs of the scripts that follow entries).
+TEST_F(QSServer, PagesBetweenTheStepsOfRandomScriptsLeaveTheNavigationAlone)
+{
+    auto open = [](unsigned seed) -> std::unique_ptr<kez::test::scripts::Session> {
+        return std::make_unique<ScriptedSession>(seed);
+    };
+    {
+        SCOPED_TRACE("level pages");
+        kez::test::scripts::checkScripts(open, 1, 500, 40, false);
+    }
+    {
+        SCOPED_TRACE("entries followed in both runs");
+        kez::test::scripts::checkScripts(open, 1001, 500, 40, true);
+    }
 }
