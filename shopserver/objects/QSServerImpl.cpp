@@ -681,8 +681,8 @@ void iSHOPQSServerImpl::forgetLevels()
     sparesTaken_ = 0;
     ownPagesTaken_ = 0;
     firstRootStart_.reset();
-    answeredLevel_.reset();
-    // The levels the navigation stands on keep pages, numbered anew.
+    // The levels the navigation stands on keep pages, numbered anew (the current collection's
+    // among them, when it is one of them).
     for (StackEntry& entry : elementStack_) {
         if (!entry.level)
             continue;

@@ -140,6 +140,35 @@ public:
     virtual std::pair<int, std::string> page(const std::string& address) = 0;
 };
 
+// The shop system's side of a session over a parts server (a server object in this process or
+// a proxy of one in BRiShop), which `server_` points to.
+template <class Server>
+class ServerSession : public Session {
+public:
+    HRESULT navigate(platform::com::ComPtr<IiSHOPNavSet>& collection) override
+    {
+        collection.reset();
+        return server_ ? server_->Navigate(collection.out()) : E_UNEXPECTED;
+    }
+    HRESULT addNavState(IiSHOPNavItem* item) override { return server_->AddNavState(item); }
+    HRESULT removeNavState() override { return server_->RemoveNavState(-1); }
+    HRESULT clearNavState() override { return server_->ClearNavState(); }
+    HRESULT getURL(std::string& address) override
+    {
+        platform::com::Bstr url;
+        const HRESULT hr = server_->GetURL(url.out());
+        const std::string text = url.ansi();
+        address = text.substr(text.rfind('/') + 1);
+        if (SUCCEEDED(hr))
+            base_ = text.substr(0, text.rfind('/') + 1);
+        return hr;
+    }
+
+protected:
+    Server* server_ = nullptr;
+    std::string base_;  // the object's URL, once GetURL gave it
+};
+
 struct Run {
     std::vector<std::string> transcript;  // what the shop system and the followed pages saw
     std::vector<std::string> faults;      // pages that answered otherwise than their level

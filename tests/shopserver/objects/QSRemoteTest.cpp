@@ -606,15 +606,16 @@ TEST_F(QSRemote, AnEntryFollowedAfterAClearMovesTheNavigationThere)
 // A catalog server of BRiShop with one of the sample's vehicles: car 1068 by its BRIMOLT id, the
 // coded vehicle 12345 (its engine unknown), or one asked by year, make and model; the pages
 // fetched over HTTP from the address GetURL gave.
-class RemoteSession : public scripts::Session {
+class RemoteSession : public scripts::ServerSession<IiSHOPPartsLaborServer2> {
 public:
     enum class Vehicle { CarId, Coded, ByYears };
 
     explicit RemoteSession(Vehicle kind) : kind_(kind)
     {
         EXPECT_EQ(CoCreateInstance(CLSID_iSHOPQSCatalogServer, nullptr, CLSCTX_LOCAL_SERVER,
-                                   IiSHOPPartsLaborServer2::iid, server_.outVoid()),
+                                   IiSHOPPartsLaborServer2::iid, held_.outVoid()),
                   S_OK);
+        server_ = held_.get();
         if (!server_)
             return;
         EXPECT_EQ(server_->Open(Bstr::fromAnsi(thisComputer())), S_OK);
@@ -622,24 +623,6 @@ public:
         EXPECT_EQ(server_->SetVehicle(vehicle_.get()), S_OK);
     }
 
-    HRESULT navigate(ComPtr<IiSHOPNavSet>& collection) override
-    {
-        collection.reset();
-        return server_ ? server_->Navigate(collection.out()) : E_UNEXPECTED;
-    }
-    HRESULT addNavState(IiSHOPNavItem* item) override { return server_->AddNavState(item); }
-    HRESULT removeNavState() override { return server_->RemoveNavState(-1); }
-    HRESULT clearNavState() override { return server_->ClearNavState(); }
-    HRESULT getURL(std::string& address) override
-    {
-        Bstr url;
-        const HRESULT hr = server_->GetURL(url.out());
-        const std::string text = url.ansi();
-        address = text.substr(text.rfind('/') + 1);
-        if (SUCCEEDED(hr))
-            base_ = text.substr(0, text.rfind('/') + 1);
-        return hr;
-    }
     HRESULT setVehicle(bool anotherObject) override
     {
         if (anotherObject)
@@ -676,9 +659,8 @@ private:
     }
 
     Vehicle kind_;
-    ComPtr<IiSHOPPartsLaborServer2> server_;
+    ComPtr<IiSHOPPartsLaborServer2> held_;
     ComPtr<vehicleserver::IiSHOPVehicle> vehicle_;
-    std::string base_;
 };
 
 // Seeded random scripts of a shop system through BRiShop, each run as it is and with a browser

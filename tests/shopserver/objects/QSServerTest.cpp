@@ -1308,7 +1308,7 @@ namespace {
 // A parts server over a test catalog of its own that decides what a choice lists as the
 // supplier does, with one of four vehicles: a supplier vehicle recorded, a coded vehicle
 // (engine unknown), one asked by year, make and model, and a car of two supplier vehicles.
-class ScriptedSession : public kez::test::scripts::Session {
+class ScriptedSession : public kez::test::scripts::ServerSession<iSHOPQSServerImpl> {
 public:
     explicit ScriptedSession(unsigned seed)
     {
@@ -1316,11 +1316,12 @@ public:
         catalog->engines = true;
         catalog->supplier = true;
         ComPtr<ICatalog> held(catalog);
-        server_ = std::make_unique<iSHOPQSServerImpl>(
+        owned_ = std::make_unique<iSHOPQSServerImpl>(
             CLSID_rUVIRPartsServer, false, [held](ComPtr<ICatalog>& out) {
                 out = held;
                 return S_OK;
             });
+        server_ = owned_.get();
         EXPECT_EQ(server_->Open(2, Bstr::fromAnsi(thisComputer())), S_OK);
         switch (seed % 4) {
         case 0: qualifiers_ = {{"VehicleID", "4711"}}; break;
@@ -1332,22 +1333,6 @@ public:
         EXPECT_EQ(server_->SetVehicle(vehicle_.get()), S_OK);
     }
 
-    HRESULT navigate(ComPtr<IiSHOPNavSet>& collection) override
-    {
-        collection.reset();
-        bool stored = false;
-        return server_->Navigate(collection.out(), &stored);
-    }
-    HRESULT addNavState(IiSHOPNavItem* item) override { return server_->AddNavState(item); }
-    HRESULT removeNavState() override { return server_->RemoveNavState(-1); }
-    HRESULT clearNavState() override { return server_->ClearNavState(); }
-    HRESULT getURL(std::string& address) override
-    {
-        Bstr url;
-        const HRESULT hr = server_->GetURL(url.out());
-        address = url.ansi().substr(url.ansi().rfind('/') + 1);
-        return hr;
-    }
     HRESULT setVehicle(bool anotherObject) override
     {
         if (anotherObject)
@@ -1361,7 +1346,7 @@ public:
     }
 
 private:
-    std::unique_ptr<iSHOPQSServerImpl> server_;
+    std::unique_ptr<iSHOPQSServerImpl> owned_;
     std::vector<std::pair<const char*, std::string>> qualifiers_;
     LONG aaiaCode_ = 0;
     ComPtr<vehicleserver::IiSHOPVehicle> vehicle_;
