@@ -516,7 +516,7 @@ private:
     {
         layout_.nodes_[el.get()] =
             std::static_pointer_cast<Element>(const_cast<Element&>(e).shared_from_this());
-        const_cast<Element&>(e).setLayoutObject(el);
+        layout_.remember(e, el);
     }
 
     litehtml::string_map attributesOf(const Element& e)
@@ -790,6 +790,7 @@ DocumentLayout::~DocumentLayout()
 {
     // The elements refer to the document, which refers to the container: drop them first.
     nodes_.clear();
+    ownElements_.clear();
     dropTree();
     giveBackMatching();
 }
@@ -943,6 +944,7 @@ void DocumentLayout::styleSubtrees(const std::vector<litehtml::element::ptr>& el
 void DocumentLayout::buildAll()
 {
     nodes_.clear();
+    ownElements_.clear();
     dropTree();
     html_ = litehtml::document::createFromUTF8("<html></html>", container_.get(),
                                                &sharedContext());
@@ -957,7 +959,7 @@ void DocumentLayout::buildAll()
     Element* html = document_->documentElement();
     if (html) {
         nodes_[root.get()] = std::static_pointer_cast<Element>(html->shared_from_this());
-        html->setLayoutObject(root);
+        remember(*html, root);
         for (const auto& a : html->attributes())
             root->set_attr(toLower(a.name).c_str(), a.value.c_str());
         builder.children(*html, root);
@@ -969,7 +971,19 @@ void DocumentLayout::buildAll()
 
 litehtml::element::ptr DocumentLayout::layoutOf(const Node& node) const
 {
+    if (watch_ == Watch::Once) {
+        auto found = ownElements_.find(&node);
+        return found == ownElements_.end() ? nullptr : found->second.lock();
+    }
     return std::static_pointer_cast<litehtml::element>(node.layoutObject().lock());
+}
+
+void DocumentLayout::remember(const Node& node, const litehtml::element::ptr& element)
+{
+    if (watch_ == Watch::Once)
+        ownElements_[&node] = element;
+    else
+        const_cast<Node&>(node).setLayoutObject(element);
 }
 
 Element* DocumentLayout::elementOf(const litehtml::element* element) const
@@ -1201,7 +1215,8 @@ int DocumentLayout::width() const
     if (document_ && document_->body())
         if (auto body = layoutOf(*document_->body()))
             margin = body->margin_right();
-    return html_->width() > width_ ? html_->width() + margin : html_->width();
+    return html_->width() > width_ ? withinInt(static_cast<long long>(html_->width()) + margin)
+                                   : html_->width();
 }
 
 int DocumentLayout::height() const

@@ -166,7 +166,11 @@ private:
     void collectStyleSheets();
     // Styles freshly built elements and the subtrees below them.
     void styleSubtrees(const std::vector<litehtml::element::ptr>& elements);
+    // A node's element in this layout. The node holds the element of the layout that follows
+    // its document's changes (the screen's); a layout built once (a printout's) keeps its own,
+    // so that it leaves the screen's layout in place.
     litehtml::element::ptr layoutOf(const Node& node) const;
+    void remember(const Node& node, const litehtml::element::ptr& element);
     Element* elementOf(const litehtml::element* element) const;
 
     PageResources* resources_;
@@ -179,6 +183,7 @@ private:
     // Style attributes parsed once per distinct text, which our elements point to.
     std::unordered_map<std::string, litehtml::style> parsedStyles_;
     std::unordered_map<const litehtml::element*, std::weak_ptr<Element>> nodes_;
+    std::unordered_map<const Node*, std::weak_ptr<litehtml::element>> ownElements_;  // built once
     FieldState fields_;
     LayoutBudget ownBudget_;
     LayoutBudget* budget_;

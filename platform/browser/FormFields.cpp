@@ -1,6 +1,7 @@
 #include "platform/browser/FormFields.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/browser/DocumentLayout.h"
 #include "platform/browser/Forms.h"
@@ -141,24 +142,33 @@ void FieldBox::draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::positi
     auto textAt = [&](const std::string& text, int left, int top, COLORREF colour) {
         c.drawTextAt(target, text, font, colour, left, top);
     };
-    auto sunken = [&](COLORREF inside) {
-        RECT edge = r;
+    auto sunken = [&](RECT edge, COLORREF inside) {
         fill(dc, edge, inside);
         DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT);
     };
     std::string type = element->is("input") ? inputType(*element) : element->tagName();
     if (type == "checkbox" || type == "radio") {
+        // GDI draws a shape through a mask as large as the shape's rectangle: the mark of a box
+        // or button is drawn at most kLargestMark across, in the middle of a larger field.
+        constexpr LONG kLargestMark = 1 << 12;
+        auto middle = [&](LONG from, LONG to) {
+            LONG cut = std::max<LONG>(0, (to - from - kLargestMark) / 2);
+            return std::pair{from + cut, to - cut};
+        };
+        auto [markLeft, markRight] = middle(r.left, r.right);
+        auto [markTop, markBottom] = middle(r.top, r.bottom);
+        const RECT m{markLeft, markTop, markRight, markBottom};
         bool checked = isChecked(*element);
         if (type == "checkbox") {
-            sunken(kWhite);
+            sunken(m, kWhite);
             if (checked) {
                 HPEN pen = CreatePen(PS_SOLID, std::max(1, static_cast<int>(2 * target.scale)), kText);
                 HGDIOBJ old = SelectObject(dc, pen);
-                int w = r.right - r.left;
-                int h = r.bottom - r.top;
-                POINT tick[3] = {{r.left + w * 3 / 13, r.top + h * 6 / 13},
-                                 {r.left + w * 5 / 13, r.top + h * 9 / 13},
-                                 {r.left + w * 10 / 13, r.top + h * 3 / 13}};
+                int w = m.right - m.left;
+                int h = m.bottom - m.top;
+                POINT tick[3] = {{m.left + w * 3 / 13, m.top + h * 6 / 13},
+                                 {m.left + w * 5 / 13, m.top + h * 9 / 13},
+                                 {m.left + w * 10 / 13, m.top + h * 3 / 13}};
                 Polyline(dc, tick, 3);
                 SelectObject(dc, old);
                 DeleteObject(pen);
@@ -168,13 +178,13 @@ void FieldBox::draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::positi
             HBRUSH white = CreateSolidBrush(kWhite);
             HGDIOBJ oldPen = SelectObject(dc, pen);
             HGDIOBJ oldBrush = SelectObject(dc, white);
-            Ellipse(dc, r.left, r.top, r.right, r.bottom);
+            Ellipse(dc, m.left, m.top, m.right, m.bottom);
             if (checked) {
                 HBRUSH dot = CreateSolidBrush(kText);
                 SelectObject(dc, dot);
-                int dx = (r.right - r.left) / 3;
-                int dy = (r.bottom - r.top) / 3;
-                Ellipse(dc, r.left + dx, r.top + dy, r.right - dx, r.bottom - dy);
+                int dx = (m.right - m.left) / 3;
+                int dy = (m.bottom - m.top) / 3;
+                Ellipse(dc, m.left + dx, m.top + dy, m.right - dx, m.bottom - dy);
                 SelectObject(dc, white);
                 DeleteObject(dot);
             }
@@ -191,7 +201,7 @@ void FieldBox::draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::positi
         int w = c.textWidth(label, font);
         textAt(label, box.x + (box.width - w) / 2, box.y + (box.height - lineHeight) / 2, kText);
     } else if (element->is("select")) {
-        sunken(kWhite);
+        sunken(r, kWhite);
         int button = std::min(box.height - 4, 17);
         litehtml::position arrowBox(box.right() - 2 - button, box.y + 2, button, box.height - 4);
         RECT a = target.rect(arrowBox);
@@ -223,7 +233,7 @@ void FieldBox::draw(litehtml::uint_ptr hdc, int x, int y, const litehtml::positi
         }
     } else {
         // Text fields: one line for inputs, lines for text areas.
-        sunken(kWhite);
+        sunken(r, kWhite);
         std::string text = shownText(*element);
         int left = box.x + 4;
         int top = element->is("textarea") ? box.y + 3 : box.y + (box.height - lineHeight) / 2;

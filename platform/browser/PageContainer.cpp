@@ -104,6 +104,48 @@ std::string toAlpha(int n, bool upper)
     return out;
 }
 
+// Pieces of a picture along one side, each drawn on its own: `count` pixels of the picture, from
+// `first`, stretched over device pixels [from, to).
+struct PicturePiece {
+    int first;
+    int count;
+    int from;
+    int to;
+};
+
+// The pieces that show a side of a picture of `count` pixels stretched over device pixels
+// [from, to), where [seenFrom, seenTo) can be seen. GDI takes memory and time for every device
+// pixel a picture is stretched over, seen or not: a side that reaches far beyond the device is
+// cut to the pixels of the picture seen, each shown where the whole side shows it (pixels of a
+// piece of several, within a device pixel of it).
+std::vector<PicturePiece> seenPieces(int count, long long from, long long to, int seenFrom,
+                                     int seenTo)
+{
+    constexpr long long kStretchedWhole = 1 << 16;
+    auto device = [&](long long at) { return PaintTarget::held(from + at); };
+    const long long size = to - from;
+    if (size <= kStretchedWhole)
+        return {{0, count, device(0), device(size)}};
+    long long a = std::clamp(seenFrom - from, 0LL, size);
+    long long b = std::clamp(seenTo - from, a, size);
+    if (a == b)
+        return {};
+    // Device pixel i shows the picture's pixel i * count / size; pixel k starts at start(k).
+    auto start = [&](long long k) { return (k * size + count - 1) / count; };
+    long long first = a * count / size;
+    long long end = (b - 1) * count / size + 1;
+    // Three pixels or more seen: those within take at most the part seen, all at most three
+    // times it. Fewer may each reach far beyond it, and show one colour wherever they are cut.
+    if (end - first >= 3)
+        return {{static_cast<int>(first), static_cast<int>(end - first), device(start(first)),
+                 device(start(end))}};
+    std::vector<PicturePiece> pieces;
+    for (long long k = first; k < end; ++k)
+        pieces.push_back({static_cast<int>(k), 1, device(std::max(a, start(k))),
+                          device(std::min(b, start(k + 1)))});
+    return pieces;
+}
+
 }  // namespace
 
 PageContainer::PageContainer() : measure_(CreateCompatibleDC(nullptr)) {}
@@ -366,7 +408,7 @@ void PageContainer::drawPicture(const PaintTarget& t, const Picture& picture,
                                 const litehtml::position& box)
 {
     RECT r = t.rect(box);
-    if (r.right <= r.left || r.bottom <= r.top || picture.width <= 0)
+    if (r.right <= r.left || r.bottom <= r.top || picture.width <= 0 || picture.height <= 0)
         return;
     if (picture.leftOut) {
         // A grey box crossed from corner to corner stands for a picture left out.
@@ -391,12 +433,24 @@ void PageContainer::drawPicture(const PaintTarget& t, const Picture& picture,
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
+    RECT seen{};
+    GetClipBox(t.dc, &seen);
+    auto across = seenPieces(picture.width, t.exactX(box.x),
+                             t.exactX(static_cast<long long>(box.x) + box.width), seen.left,
+                             seen.right);
+    auto down = seenPieces(picture.height, t.exactY(box.y),
+                           t.exactY(static_cast<long long>(box.y) + box.height), seen.top,
+                           seen.bottom);
+    auto stretch = [&](const void* pixels, DWORD rop) {
+        for (const PicturePiece& y : down)
+            for (const PicturePiece& x : across)
+                StretchDIBits(t.dc, x.from, y.from, x.to - x.from, y.to - y.from, x.first,
+                              y.first, x.count, y.count, pixels, &info, DIB_RGB_COLORS, rop);
+    };
     int oldMode = SetStretchBltMode(t.dc, COLORONCOLOR);
     if (!picture.transparent) {
-        StretchDIBits(t.dc, r.left, r.top, r.right - r.left, r.bottom - r.top, 0, 0,
-                      picture.width, picture.height, picture.pixels.data(), &info, DIB_RGB_COLORS,
-                      SRCCOPY);
-    } else {
+        stretch(picture.pixels.data(), SRCCOPY);
+    } else if (!across.empty() && !down.empty()) {
         // Transparent pixels keep what is below: a mask (white where transparent) ANDed in,
         // then the picture (black where transparent) ORed in.
         std::vector<std::uint32_t> mask(picture.pixels.size());
@@ -406,12 +460,8 @@ void PageContainer::drawPicture(const PaintTarget& t, const Picture& picture,
             mask[i] = opaque ? 0 : 0x00FFFFFF;
             colour[i] = opaque ? picture.pixels[i] & 0x00FFFFFF : 0;
         }
-        int w = r.right - r.left;
-        int h = r.bottom - r.top;
-        StretchDIBits(t.dc, r.left, r.top, w, h, 0, 0, picture.width, picture.height,
-                      mask.data(), &info, DIB_RGB_COLORS, SRCAND);
-        StretchDIBits(t.dc, r.left, r.top, w, h, 0, 0, picture.width, picture.height,
-                      colour.data(), &info, DIB_RGB_COLORS, SRCPAINT);
+        stretch(mask.data(), SRCAND);
+        stretch(colour.data(), SRCPAINT);
     }
     SetStretchBltMode(t.dc, oldMode);
 }

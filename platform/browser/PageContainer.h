@@ -49,27 +49,39 @@ inline bool meets(const litehtml::position& a, const litehtml::position* b)
 }
 
 // Where a page is drawn: layout pixel (x, y) lands on device pixel
-// (originX + x * scale, originY + y * scale).
+// (originX + x * scale, originY + y * scale), held within kFarOnDevice of the device's origin:
+// far outside any device (a page printed at 1200 dpi is some 20,000 pixels across), yet near
+// enough that the sums of a shape's edges, the control's and GDI's, stay within int, and that
+// cairo below GDI (whose coordinates are fixed point, 24 bits whole) draws the shape as it is.
 struct PaintTarget {
+    static constexpr long long kFarOnDevice = 1 << 20;
+
     HDC dc = nullptr;
     int originX = 0;
     int originY = 0;
     double scale = 1.0;
 
-    int x(long long layoutX) const { return onDevice(originX, layoutX); }
-    int y(long long layoutY) const { return onDevice(originY, layoutY); }
+    int x(long long layoutX) const { return held(exactX(layoutX)); }
+    int y(long long layoutY) const { return held(exactY(layoutY)); }
     RECT rect(const litehtml::position& p) const
     {
         return {x(p.x), y(p.y), x(static_cast<long long>(p.x) + p.width),
                 y(static_cast<long long>(p.y) + p.height)};
     }
+    // Where a layout position lands before it is held: for what the control cuts to the part
+    // of the device seen before GDI is given it.
+    long long exactX(long long layoutX) const { return onDevice(originX, layoutX); }
+    long long exactY(long long layoutY) const { return onDevice(originY, layoutY); }
+    static int held(long long device)
+    {
+        return static_cast<int>(std::clamp(device, -kFarOnDevice, kFarOnDevice));
+    }
 
 private:
-    int onDevice(int origin, long long layout) const
+    long long onDevice(int origin, long long layout) const
     {
-        double scaled =
-            std::clamp(static_cast<double>(layout) * scale, double(INT_MIN), double(INT_MAX));
-        return withinInt(origin + static_cast<long long>(scaled + (layout >= 0 ? 0.5 : -0.5)));
+        double scaled = std::clamp(static_cast<double>(layout) * scale, -0x1p62, 0x1p62);
+        return origin + static_cast<long long>(scaled + (layout >= 0 ? 0.5 : -0.5));
     }
 };
 

@@ -106,13 +106,15 @@ void framesetRects(const Element& frameset, const RECT& area, std::map<const Ele
         size_t r = cell / cols.size();
         size_t c = cell % cols.size();
         ++cell;
-        RECT rect = area;
+        // Summed wide: the area may lie near int's ends.
+        long long top = area.top;
         for (size_t i = 0; i < r; ++i)
-            rect.top += rows[i];
-        rect.bottom = rect.top + rows[r];
+            top += rows[i];
+        long long left = area.left;
         for (size_t i = 0; i < c; ++i)
-            rect.left += cols[i];
-        rect.right = rect.left + cols[c];
+            left += cols[i];
+        RECT rect{withinInt(left), withinInt(top), withinInt(left + cols[c]),
+                  withinInt(top + rows[r])};
         if (e.is("frame"))
             out[&e] = rect;
         else
@@ -169,6 +171,44 @@ bool isTextField(const Element& e)
 
 }  // namespace
 
+std::optional<RECT> frameArea(const DocumentLayout& layout, const Element& owner,
+                              const RECT& area, POINT scroll)
+{
+    Element* body = layout.document() ? layout.document()->body() : nullptr;
+    if (body && body->is("frameset")) {
+        std::map<const Element*, RECT> cells;
+        framesetRects(*body, area, cells, 0);
+        if (auto found = cells.find(&owner); found != cells.end())
+            return found->second;
+    }
+    auto box = layout.paddingBox(owner);
+    if (!box)
+        return std::nullopt;
+    // Summed wide: a page may place a frame near int's ends, and scroll as far.
+    auto x = [&](LONG at) { return withinInt(static_cast<long long>(area.left) + at - scroll.x); };
+    auto y = [&](LONG at) { return withinInt(static_cast<long long>(area.top) + at - scroll.y); };
+    return RECT{x(box->left), y(box->top), x(box->right), y(box->bottom)};
+}
+
+RECT paintInFrame(DocumentLayout& layout, HDC dc, const RECT& rect, const RECT& visible,
+                  POINT scroll, const RECT& dirty)
+{
+    RECT r = intersect(visible, dirty);
+    if (empty(r))
+        return r;
+    int saved = SaveDC(dc);
+    IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
+    HBRUSH canvas = CreateSolidBrush(layout.canvasColour());
+    FillRect(dc, &r, canvas);
+    DeleteObject(canvas);
+    PaintTarget target{dc, rect.left - scroll.x, rect.top - scroll.y, 1.0};
+    RECT clip{r.left - target.originX, r.top - target.originY, r.right - target.originX,
+              r.bottom - target.originY};
+    layout.paint(target, clip);
+    RestoreDC(dc, saved);
+    return r;
+}
+
 PageView::PageView(Browser& browser) : browser_(browser) {}
 
 void PageView::resize(int width, int height)
@@ -187,30 +227,16 @@ void PageView::layoutFrames(Frame& frame, const RECT& area)
 {
     RECT visible = frame.parent() ? intersect(area, frame.parent()->visibleRect()) : area;
     frame.place(area, visible);
-    const auto& doc = frame.document();
-    if (!doc)
+    if (!frame.document())
         return;
-    Element* body = doc->body();
-    std::map<const Element*, RECT> rects;
-    if (body && body->is("frameset"))
-        framesetRects(*body, area, rects, 0);
     for (auto& child : frame.children()) {
         Element* owner = child->ownerElement();
         if (!owner)
             continue;
-        auto found = rects.find(owner);
-        if (found != rects.end()) {
-            layoutFrames(*child, found->second);
-            continue;
-        }
-        auto box = frame.layout().paddingBox(*owner);
-        if (!box) {
+        if (auto childArea = frameArea(frame.layout(), *owner, area, frame.scroll()))
+            layoutFrames(*child, *childArea);
+        else
             child->place({}, {});
-            continue;
-        }
-        RECT r{area.left + box->left - frame.scroll().x, area.top + box->top - frame.scroll().y,
-               area.left + box->right - frame.scroll().x, area.top + box->bottom - frame.scroll().y};
-        layoutFrames(*child, r);
     }
 }
 
@@ -239,20 +265,10 @@ void PageView::paint(HDC dc, const RECT& dirty)
 
 void PageView::paintFrame(Frame& frame, HDC dc, const RECT& dirty)
 {
-    RECT r = intersect(frame.visibleRect(), dirty);
+    RECT r = paintInFrame(frame.layout(), dc, frame.rect(), frame.visibleRect(), frame.scroll(),
+                          dirty);
     if (empty(r))
         return;
-    int saved = SaveDC(dc);
-    IntersectClipRect(dc, r.left, r.top, r.right, r.bottom);
-    HBRUSH canvas = CreateSolidBrush(frame.layout().canvasColour());
-    FillRect(dc, &r, canvas);
-    DeleteObject(canvas);
-    POINT scroll = frame.scroll();
-    PaintTarget target{dc, frame.rect().left - scroll.x, frame.rect().top - scroll.y, 1.0};
-    RECT clip{r.left - target.originX, r.top - target.originY, r.right - target.originX,
-              r.bottom - target.originY};
-    frame.layout().paint(target, clip);
-    RestoreDC(dc, saved);
     for (auto& child : frame.children())
         paintFrame(*child, dc, r);
 }

@@ -78,4 +78,19 @@ private:
     bool swallowSpace_ = false;
 };
 
+// How the view places the frames of a document and paints a document in its frame: for the
+// view's frames, and for documents shown as frames without a browser (the page fuzzer's).
+
+// Where a frame goes, in client coordinates, when the document that holds its FRAME or IFRAME
+// element (`owner`) is laid out in `area` and scrolled to `scroll`: a cell of the frameset that
+// is that document's body, or else the element's padding box; nullopt when it has no box.
+std::optional<RECT> frameArea(const DocumentLayout& layout, const Element& owner,
+                              const RECT& area, POINT scroll);
+
+// Paints the part inside `dirty` of a document in a frame at `rect`, of which `visible` can be
+// seen, scrolled to `scroll` (client coordinates), on the document's canvas colour. Returns the
+// part painted (empty when none), within which the frames inside it are painted.
+RECT paintInFrame(DocumentLayout& layout, HDC dc, const RECT& rect, const RECT& visible,
+                  POINT scroll, const RECT& dirty);
+
 }  // namespace platform::browser

@@ -375,10 +375,10 @@ public:
         }
         return S_OK;
     }
-    HRESULT get_offsetLeft(LONG* value) override { return offset(value, [](const RECT& r, const RECT& p) { return r.left - p.left; }); }
-    HRESULT get_offsetTop(LONG* value) override { return offset(value, [](const RECT& r, const RECT& p) { return r.top - p.top; }); }
-    HRESULT get_offsetWidth(LONG* value) override { return offset(value, [](const RECT& r, const RECT&) { return r.right - r.left; }); }
-    HRESULT get_offsetHeight(LONG* value) override { return offset(value, [](const RECT& r, const RECT&) { return r.bottom - r.top; }); }
+    HRESULT get_offsetLeft(LONG* value) override { return offset(value, [](const RECT& r, const RECT& p) { return static_cast<long long>(r.left) - p.left; }); }
+    HRESULT get_offsetTop(LONG* value) override { return offset(value, [](const RECT& r, const RECT& p) { return static_cast<long long>(r.top) - p.top; }); }
+    HRESULT get_offsetWidth(LONG* value) override { return offset(value, [](const RECT& r, const RECT&) { return static_cast<long long>(r.right) - r.left; }); }
+    HRESULT get_offsetHeight(LONG* value) override { return offset(value, [](const RECT& r, const RECT&) { return static_cast<long long>(r.bottom) - r.top; }); }
     HRESULT get_offsetParent(IHTMLElement** parent) override
     {
         Frame* frame = frameOfElement();
@@ -612,6 +612,8 @@ private:
         changed();
         return handAs(model_->element(element), out);
     }
+    // A measure of the element's border box against its offset parent's, taken wide and held
+    // within int: a page may place the two near int's opposite ends.
     template <class F>
     HRESULT offset(LONG* value, F part)
     {
@@ -628,7 +630,7 @@ private:
         if (Element* p = l->offsetParent(*element_); p && p != element_->document()->body())
             if (auto pb = l->borderBox(*p))
                 parent = *pb;
-        *value = part(*box, parent);
+        *value = withinInt(part(*box, parent));
         return S_OK;
     }
     HRESULT client(LONG* value, bool width)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <climits>
 #include <filesystem>
 #include <thread>
 
@@ -418,6 +419,24 @@ TEST_F(Control, TheObjectModelReadsAndChangesTheDocument)
     root->get_nodeName(&rootName);
     EXPECT_EQ(utf8(rootName), "PART");
     SysFreeString(rootName);
+}
+
+// An element and its offset parent near int's opposite ends: its offsets are held within int.
+TEST_F(Control, OffsetsOfElementsNearTheEndsOfIntAreHeld)
+{
+    dir.write("far.htm",
+              "<html><body><div id=parent style=\"position:relative;left:-2000000000px;"
+              "top:-2000000000px;padding:2000000000px 0 0 2000000000px\"><div id=child "
+              "style=\"margin:2000000000px 0 0 2000000000px;width:10px;height:10px\"></div>"
+              "</div></body></html>");
+    navigate("file://" + dir.file("far.htm"));
+    auto child = byId("child");
+    ASSERT_TRUE(child);
+    LONG left = 0, top = 0;
+    child->get_offsetLeft(&left);
+    child->get_offsetTop(&top);
+    EXPECT_EQ(left, INT_MAX);
+    EXPECT_EQ(top, INT_MAX);
 }
 
 TEST_F(Control, DocumentTextLoadsAndSavesThroughItsStreamInterface)

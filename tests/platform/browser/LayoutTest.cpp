@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <functional>
 #include <initializer_list>
 #include <map>
@@ -102,13 +103,16 @@ public:
     }
     HDC dc() const { return dc_; }
 
-    void paint(DocumentLayout& layout)
+    // At a scale: a printer's draws each layout pixel over several of its own.
+    void paint(DocumentLayout& layout, double scale = 1.0)
     {
         RECT all{0, 0, kWidth, kHeight};
         HBRUSH canvas = CreateSolidBrush(layout.canvasColour());
         FillRect(dc_, &all, canvas);
         DeleteObject(canvas);
-        layout.paint(PaintTarget{dc_}, all);
+        layout.paint(PaintTarget{dc_, 0, 0, scale},
+                     RECT{0, 0, static_cast<LONG>(std::ceil(kWidth / scale)),
+                          static_cast<LONG>(std::ceil(kHeight / scale))});
     }
     std::vector<std::uint32_t> pixels() const
     {
@@ -590,6 +594,35 @@ TEST(Layout, BoxesNearTheEndsOfIntKeepTheirEdgesInOrder)
     RECT tiled = page.box("tiled");
     EXPECT_EQ(GetPixel(canvas.dc(), tiled.left, tiled.top), RGB(0, 255, 0));
     EXPECT_EQ(GetPixel(canvas.dc(), tiled.right - 1, tiled.bottom - 1), RGB(0, 255, 0));
+}
+
+// A page that reaches the end of int is as wide as int goes: its margin past that is held.
+TEST(Layout, APageReachingTheEndOfIntIsAsWideAsIntGoes)
+{
+    Page page("<table style=\"border:2147483647px solid\"><tr><td style=\"padding:-21px\">q"
+              "</td></tr></table>");
+    EXPECT_EQ(page.layout.width(), INT_MAX);
+}
+
+// Printed, a picture far larger than the page shows the part of it that falls on the page, where
+// the whole picture places it.
+TEST(Layout, APrintedPictureFarLargerThanThePageShowsItsOwnPart)
+{
+    // A red and a green pixel, 2^29 layout pixels wide each, meeting at layout x 32: device x
+    // 200 on a 600 dpi printer.
+    Page page("<img src=rg.gif style=\"position:absolute;left:-536870880px;top:0;"
+              "width:1073741824px;height:16px\">");
+    auto redGreen = std::make_shared<Picture>();
+    redGreen->width = 2;
+    redGreen->height = 1;
+    redGreen->pixels = {0xFFFF0000, 0xFF00FF00};
+    page.arrive({{"rg.gif", redGreen}});
+    Canvas canvas;
+    canvas.paint(page.layout, 600.0 / 96);
+    EXPECT_EQ(GetPixel(canvas.dc(), 0, 50), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(canvas.dc(), 199, 50), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(canvas.dc(), 200, 50), RGB(0, 255, 0));
+    EXPECT_EQ(GetPixel(canvas.dc(), 399, 50), RGB(0, 255, 0));
 }
 
 TEST(Layout, DeeplyNestedTablesAreLaidOutInBoundedTime)

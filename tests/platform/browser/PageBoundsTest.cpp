@@ -1,7 +1,8 @@
 // A hostile page cannot starve the program that shows it: a page of a huge number of elements,
 // frames of such pages, and a page framing itself on every level over the network fail or stop
 // at the bounds of their tree, with few threads and fetches at once; pictures of endless scans,
-// pages of short words and frames of slow style rules stop at the page's budgets.
+// pages of short words and frames of slow style rules stop at the page's budgets; frames placed
+// near int's ends keep their edges in order.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -22,6 +24,7 @@
 
 #include "platform/browser/Browser.h"
 #include "platform/browser/BrowserWindow.h"
+#include "platform/browser/PageView.h"
 #include "platform/browser/TagElement.h"
 #include "platform/gui/Messages.h"
 #include "platform/gui/Robot.h"
@@ -765,6 +768,40 @@ TEST_F(PageBounds, AStyleSheetArrivingLaysOutAgainOnlyTheFramesThatUseIt)
     EXPECT_EQ(server.requests.load(), 1);
     EXPECT_GT(styled.layout().layoutCount(), styledBefore);
     EXPECT_EQ(plain.layout().layoutCount(), plainBefore);
+}
+
+// Frames a page places near the ends of int, and the cells of a frameset in such a frame (one
+// wider than the frame), keep their edges in order, however far the page is scrolled.
+TEST_F(PageBounds, FramesNearTheEndsOfIntKeepTheirEdgesInOrder)
+{
+    dir.write("cells.htm",
+              "<frameset cols=\"1000,*\"><frame name=first><frame name=second></frameset>");
+    dir.write("far.htm",
+              "<html><body><div style=\"width:2147483000px;height:10px\"></div>"
+              "<iframe name=left style=\"position:absolute;left:-2147483000px;top:5px;"
+              "width:100px;height:50px\"></iframe><iframe name=right src=cells.htm "
+              "style=\"margin-left:2147483000px;width:2000px;height:40px\"></iframe></body></html>");
+    browser.navigate({url("far.htm")});
+    settle();
+    PageView view(browser);
+    view.resize(400, 300);
+    auto rect = [&](const char* name) {
+        Frame* frame = browser.top().findFrame(name);
+        return frame ? *view.frameRect(*frame) : RECT{1, 1, 0, 0};
+    };
+    for (int scroll : {0, INT_MAX}) {
+        view.scrollTo(scroll, 0);
+        RECT left = rect("left");
+        EXPECT_LE(left.left, left.right) << scroll;
+        EXPECT_LE(left.right, 0) << scroll;  // left of the view
+        RECT right = rect("right");
+        RECT first = rect("first");
+        RECT second = rect("second");
+        EXPECT_EQ(first.left, right.left) << scroll;
+        EXPECT_LE(first.left, first.right) << scroll;
+        EXPECT_EQ(second.left, first.right) << scroll;
+        EXPECT_LE(second.left, second.right) << scroll;
+    }
 }
 
 // The window that shows a page past its bounds says so in a strip below the page, and gives the

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/browser/HtmlParser.h"
 #include "platform/browser/Printing.h"
 #include "platform/gdi/Print.h"
 #include "tests/platform/browser/BrowserTestSupport.h"
@@ -63,14 +64,20 @@ TEST(PrintPages, BreaksFallBetweenLines)
     EXPECT_EQ(pageBreaks({}, 0, 100), (std::vector<int>{0}));
 }
 
-TEST(PrintDocument, ALongPageGoesToThePdfPrinterPageByPage)
+// The default printer: a PDF printer of the test's own, writing its files into `spool`.
+void printToPdf(const kez::test::TempDir& spool)
 {
-    kez::test::TempDir spool;
     PrinterInfo printer;
     printer.name = "Test PDF";
     printer.spoolFolder = spool.path();
     ASSERT_TRUE(Printers::define(printer));
     ASSERT_TRUE(Printers::setDefault(printer.name));
+}
+
+TEST(PrintDocument, ALongPageGoesToThePdfPrinterPageByPage)
+{
+    kez::test::TempDir spool;
+    ASSERT_NO_FATAL_FAILURE(printToPdf(spool));
 
     test::ManualTasks tasks;
     test::EventRecorder events;
@@ -103,6 +110,33 @@ TEST(PrintDocument, ALongPageGoesToThePdfPrinterPageByPage)
         EXPECT_NE(at, std::string::npos) << line;
         EXPECT_EQ(text.find(line, at + 1), std::string::npos) << line;
     }
+}
+
+// A printout lays the document out again for the printer's page: the screen's layout keeps its
+// own, so that what lies under a point is found there as before, and what the page changes
+// afterwards is laid out there.
+TEST(PrintDocument, TheScreensLayoutStaysAsItWas)
+{
+    kez::test::TempDir spool;
+    ASSERT_NO_FATAL_FAILURE(printToPdf(spool));
+    test::ManualTasks tasks;
+    test::EventRecorder events;
+    Browser browser(tasks, events);
+    browser.loadHtml("<html><body style=\"margin:4px\"><p id=text style=\"color:#123456\">Brake "
+                     "<a id=link href=a.htm>job</a></p></body></html>");
+    ASSERT_TRUE(tasks.runUntil([&] { return events.documentCompletes > 0; }));
+    Frame& frame = browser.top();
+    frame.place({0, 0, 400, 300}, {0, 0, 400, 300});
+    Document& doc = *frame.document();
+    Element& link = *doc.getElementById("link");
+    auto box = frame.layout().borderBox(link);
+    ASSERT_TRUE(box);
+
+    ASSERT_TRUE(printDocument(frame, {}).ok);
+    EXPECT_EQ(frame.layout().elementAt(box->left + 1, box->top + 1), &link);
+    setInnerHtml(*doc.getElementById("text"), "<b id=bold>Rotors</b>");
+    frame.updateLayout();
+    EXPECT_TRUE(frame.layout().borderBox(*doc.getElementById("bold")));
 }
 
 }  // namespace
