@@ -655,17 +655,15 @@ std::pair<LONG, std::shared_ptr<const iSHOPQSServerImpl::Level>> iSHOPQSServerIm
 }
 
 void iSHOPQSServerImpl::pushReached(ComPtr<ICatalogElement> element, std::vector<LONG> positions,
-                                    std::size_t call)
+                                    const std::vector<CatalogCall>& calls)
 {
     StackEntry entry;
     // An element the catalog did not make is no level: its entry answers E_POINTER.
     if (element) {
-        auto [page, level] =
-            keepLevel({way_.begin(), way_.begin() + static_cast<std::ptrdiff_t>(call) + 1},
-                      element);
+        auto [page, level] = keepLevel(calls, element);
         entry.element = std::move(element);
         entry.level = std::move(level);
-        entry.call = call;
+        entry.call = calls.size() - 1;
         entry.navigation = navigationNumber(positions);
         entry.positions = std::move(positions);
         entry.page = page;
@@ -837,7 +835,7 @@ ComPtr<ICatalogElement> iSHOPQSServerImpl::currentElement()
         made.kind = CatalogCall::Kind::Root;
         made.list = list;
         way_.push_back(std::move(made));
-        pushReached(root, {}, way_.size() - 1);
+        pushReached(root, {}, std::vector<CatalogCall>(way_));
         return root;
     }
     if (elementStack_.size() == n + 1)
@@ -866,18 +864,19 @@ ComPtr<ICatalogElement> iSHOPQSServerImpl::currentElement()
         made.from = holder.call;
         made.position = value;
         way_.push_back(std::move(made));
+        const std::vector<CatalogCall> reached = way_;
         // A vehicle chosen inside the catalog (an engine) becomes the session's, chosen by
         // this way. Buyers-guide lists run without a vehicle: nothing to record on then.
         if (catalog_) {
             const LONG id = catalogVehicle();
             if (id != currentCarId()) {
                 setCurrentCarId(id);
-                vehicleWay_ = {id, std::make_shared<Way>(Way{way_, keyOf(way_)})};
+                vehicleWay_ = {id, std::make_shared<Way>(Way{reached, keyOf(reached)})};
                 if (vehicle_->hasVehicle())
                     vehicle_->addVehicleQualifier(id);
             }
         }
-        pushReached(chosen, std::move(positions), way_.size() - 1);
+        pushReached(chosen, std::move(positions), reached);
         return chosen;
     }
     if (elementStack_.size() > n + 1) {
@@ -1096,7 +1095,8 @@ void iSHOPQSServerImpl::standAt(const Level& level)
                 throw ComError(E_INVALIDARG);
             states->add(chosen.get());
         }
-        pushReached(made[call], std::move(positions), call);
+        pushReached(made[call], std::move(positions),
+                    {calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(call) + 1});
     }
     adoptCatalogVehicle(level.vehicle);
 }

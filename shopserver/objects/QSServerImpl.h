@@ -266,9 +266,9 @@ private:
     bool isFirstRootWay(const std::vector<CatalogCall>& calls);
     // A new level's page number.
     LONG newPageNumber(const std::vector<CatalogCall>& calls);
-    // Pushes the element the call of the navigation's way made, its level kept.
+    // Pushes the element the last of the calls made, its level kept.
     void pushReached(platform::com::ComPtr<ICatalogElement> element, std::vector<LONG> positions,
-                     std::size_t call);
+                     const std::vector<CatalogCall>& calls);
     // Forgets the levels and their numbers; the stack's levels are kept again.
     void forgetLevels();
     // The catalog's current vehicle (0 without a catalog), with its text; selecting one (0:
