@@ -490,7 +490,7 @@ LONG iSHOPQSServerImpl::navigationNumber(const std::vector<LONG>& positions)
     // Below zero, where no vehicle question's number lies (they count up from 30000): the
     // positions as three-digit groups, negated, -2 for the second entry of the root, -2001 for
     // the first entry below it. A deeper way or a position above 999 takes a number of its own,
-    // kept while the levels are.
+    // kept for the object's life: the collections handed out keep naming their levels.
     constexpr LONG kGroup = 1000;
     constexpr std::size_t kDigitGroups = 3;
     if (positions.size() <= kDigitGroups &&
@@ -675,8 +675,6 @@ void iSHOPQSServerImpl::forgetLevels()
 {
     levels_.clear();
     pageNumbers_.clear();
-    spareNumbers_.clear();
-    sparesTaken_ = 0;
     ownPagesTaken_ = 0;
     firstRootStart_.reset();
     // The levels the navigation stands on keep pages, numbered anew (the current collection's
@@ -684,7 +682,6 @@ void iSHOPQSServerImpl::forgetLevels()
     for (StackEntry& entry : elementStack_) {
         if (!entry.level)
             continue;
-        entry.navigation = navigationNumber(entry.positions);
         auto [known, added] = pageNumbers_.try_emplace(entry.level->way->key, 0);
         if (added) {
             known->second = newPageNumber(entry.level->way->calls);
@@ -1087,10 +1084,7 @@ void iSHOPQSServerImpl::standAt(const Level& level)
             const StackEntry& above = elementStack_.back();
             positions = above.positions;
             positions.push_back(calls[call].position);
-            ComPtr<IiSHOPNavSet> entries;
-            checkResult(levelCollection(above.element.get(), above.navigation, above.page,
-                                        entries.out()));
-            ComPtr<IiSHOPNavItem> chosen = itemValued(entries.get(), calls[call].position);
+            ComPtr<IiSHOPNavItem> chosen = stateChoosing(above, calls[call].position);
             if (!chosen)
                 throw ComError(E_INVALIDARG);
             states->add(chosen.get());
@@ -1120,10 +1114,7 @@ HRESULT iSHOPQSServerImpl::followEntry(LONG page, LONG value, ComPtr<IiSHOPNavSe
     HRESULT hr = S_OK;
     try {
         standAt(*level);
-        const StackEntry& top = elementStack_.back();
-        ComPtr<IiSHOPNavSet> entries;
-        checkResult(levelCollection(top.element.get(), top.navigation, top.page, entries.out()));
-        ComPtr<IiSHOPNavItem> item = itemValued(entries.get(), value);
+        ComPtr<IiSHOPNavItem> item = stateChoosing(elementStack_.back(), value);
         hr = item ? AddNavState(item.get()) : E_INVALIDARG;
         if (SUCCEEDED(hr))
             hr = Navigate(collection.out());
@@ -1146,6 +1137,14 @@ HRESULT iSHOPQSServerImpl::followEntry(LONG page, LONG value, ComPtr<IiSHOPNavSe
     // The catalog where the navigation left it.
     replay(std::vector<CatalogCall>(way_));
     return hr;
+}
+
+ComPtr<IiSHOPNavItem> iSHOPQSServerImpl::stateChoosing(const StackEntry& holder, LONG position)
+{
+    ComPtr<IiSHOPNavSet> entries;
+    checkResult(levelCollection(holder.element.get(), holder.navigation, holder.page,
+                                entries.out()));
+    return itemValued(entries.get(), position);
 }
 
 ComPtr<IiSHOPNavItem> iSHOPQSServerImpl::choosableItem(IiSHOPNavSet* collection, LONG index)

@@ -269,7 +269,7 @@ private:
     // Pushes the element the last of the calls made, its level kept.
     void pushReached(platform::com::ComPtr<ICatalogElement> element, std::vector<LONG> positions,
                      const std::vector<CatalogCall>& calls);
-    // Forgets the levels and their numbers; the stack's levels are kept again.
+    // Forgets the levels and their page numbers; the stack's levels are kept again.
     void forgetLevels();
     // The catalog's current vehicle (0 without a catalog), with its text; selecting one (0:
     // none) unless the catalog holds it already, and selecting it at once.
@@ -294,6 +294,9 @@ private:
     // Puts the navigation at the level: its way made again, the states the entries chosen from
     // its root, the stack that root and the levels below it.
     void standAt(const Level& level);
+    // The navigation state that chooses the entry at the position of the stack entry's
+    // element, as an item of the collection a navigation answers for it; null for none.
+    platform::com::ComPtr<IiSHOPNavItem> stateChoosing(const StackEntry& holder, LONG position);
     // One store slot into the collection.
     void fillInStoreInfo(rUVIRNavSet& collection, const std::string& slot);
     // Records the chosen store's number in the registry.
@@ -316,7 +319,7 @@ private:
     // and their page numbers by way.
     std::map<LONG, std::shared_ptr<const Level>> levels_;
     std::map<std::string, LONG> pageNumbers_;
-    std::map<std::vector<LONG>, LONG> spareNumbers_;  // navigation numbers of their own
+    std::map<std::vector<LONG>, LONG> spareNumbers_;  // navigation numbers of their own, kept
     LONG sparesTaken_ = 0;
     LONG ownPagesTaken_ = 0;
     // What selected the vehicle of the first root kept: the levels straight below such roots

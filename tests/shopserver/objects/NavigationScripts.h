@@ -200,6 +200,7 @@ private:
     struct Address {
         std::string address;
         std::vector<std::string> texts;
+        bool question = false;  // a vehicle question's, not a level's
     };
 
     void note(const std::string& line)
@@ -260,8 +261,8 @@ private:
             Listed listed{collection, {}};
             LONG number = 0;
             collection->get_Number(&number);
-            line << " " << textOf(collection.get(), &IiSHOPNavSet::get_Owner) << " "
-                 << collectionName(number) << ":";
+            const std::string owner = textOf(collection.get(), &IiSHOPNavSet::get_Owner);
+            line << " " << owner << " " << collectionName(number) << ":";
             for (LONG i = 1; i <= countOf(collection.get()); ++i) {
                 platform::com::ComPtr<IiSHOPNavItem> item = itemAt(collection.get(), i);
                 platform::com::Bstr text;
@@ -274,6 +275,7 @@ private:
             answered_.push_back(listed);
             current_ = listed.texts;
             hasCurrent_ = true;
+            currentIsQuestion_ = owner == "QSVehicle";
         }
         note(line.str());
     }
@@ -324,7 +326,7 @@ private:
             const HRESULT hr = session_.getURL(address);
             note("url 0x" + hex(hr) + " " + addressName(address));
             if (SUCCEEDED(hr) && hasCurrent_)
-                addresses_.push_back({address, current_});
+                addresses_.push_back({address, current_, currentIsQuestion_});
             break;
         }
         case Op::SetVehicle:
@@ -401,7 +403,7 @@ private:
         navigate();
         // A vehicle question's answer is no navigation state: the navigation goes on with the
         // states the shop system left.
-        if (addressName(level.address).find(".q") != std::string::npos)
+        if (level.question)
             return;
         std::vector<std::string> listed = answered_.empty() ? std::vector<std::string>()
                                                               : answered_.back().texts;
@@ -429,6 +431,7 @@ private:
     std::vector<Listed> answered_;
     std::vector<std::string> current_;
     bool hasCurrent_ = false;
+    bool currentIsQuestion_ = false;
     std::vector<Address> addresses_;
     std::map<LONG, std::size_t> questions_;
 };

@@ -715,6 +715,30 @@ TEST_F(QSServer, LevelsOfTheirOwnNumbersKeepThemAcrossAClear)
     EXPECT_EQ(navigate(*impl).number, first.number);
 }
 
+// Another vehicle set while the navigation stands on a level of a number of its own: the
+// collections handed out keep naming the levels they list, so that a choice from them goes on.
+TEST_F(QSServer, AnotherVehicleLeavesTheNumbersOfTheCollectionsHandedOut)
+{
+    catalog_->wideLists = 1001;
+    auto first = vehicleWith({{"VehicleID", "4711"}});
+    auto impl = server(first.get());
+    Answer level;
+    for (LONG position : {1000, 1001}) {
+        ASSERT_EQ(impl->ClearNavState(), S_OK);
+        Answer root = navigate(*impl);
+        choose(*impl, root, position);
+        level = navigate(*impl);
+        ASSERT_EQ(level.result, S_OK);
+    }
+    EXPECT_EQ(level.number, -1000000001);
+    auto second = vehicleWith({{"VehicleID", "4711"}});
+    ASSERT_EQ(impl->SetVehicle(second.get()), S_OK);
+    choose(*impl, level, 1);
+    const Answer part = navigate(*impl);
+    ASSERT_EQ(part.result, S_OK);
+    EXPECT_EQ(part.items, (std::vector<std::string>{"Part of 1001.1=1"}));
+}
+
 // An engine chosen inside the catalog stays chosen: a step back above it and the same choice
 // again list the part lines at once, and so does the way down after the states are cleared,
 // where the root is made for the vehicle with that engine. A navigation numbers each level as
@@ -774,7 +798,8 @@ TEST_F(QSServer, AnEngineChosenInTheCatalogStaysChosen)
     EXPECT_EQ(catalog_->currentId, 471102);
     EXPECT_EQ(qualifierValue(vehicle.get(), "VehicleID"), "471102");
     std::set<LONG> pages{0, -1, -1001, -1001002, pageOf(back)};
-    EXPECT_LT(pageOf(back), -999999999);
+    // The first level reached another way than straight down takes the pages' first number.
+    EXPECT_EQ(pageOf(back), -2000000000);
     for (std::size_t depth = 0; depth < again.size(); ++depth) {
         SCOPED_TRACE(depth);
         if (depth < 2) {
